@@ -1,0 +1,28 @@
+#pragma once
+// Hand-over areas between a caller and a modal form, and the other shared
+// globals of the common routines.
+#include <QString>
+#include <array>
+
+namespace RutinasGenerales {
+
+extern std::array<QString, 101> AuxiliarAlfa;   // texts of up to 200 characters; 0 = mode in, choice out
+extern std::array<double, 101> AuxiliarNume;
+extern std::array<float, 101> AuxiliarSimple;
+extern std::array<int, 101> AuxiliarEntero;
+extern std::array<QString, 11> AuxiliarCadena;
+extern std::array<qint32, 11> AuxiliarLargo;
+extern std::array<double, 101> AuxiliarFecha;    // OLE dates
+extern bool Encontrado;
+extern QString RespuestaFormulario;
+extern QString ModoConsulta;
+extern QString ModoBusquedaTecla;
+extern QString ComandoMenuGrilla;
+extern QString IdiomaActual;
+extern QString SeparadorDecimal;
+extern QString SeparadorMiles;
+
+// Clears the hand-over areas: texts to empty, numbers to 0.
+void LimpiaVectores();
+
+} // namespace RutinasGenerales

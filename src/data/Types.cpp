@@ -1,0 +1,5 @@
+#include "data/Types.h"
+
+namespace Types {
+TipoParametrosEmpresa ParametrosEmpresa;
+} // namespace Types

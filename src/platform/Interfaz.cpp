@@ -1,0 +1,203 @@
+#include "platform/Interfaz.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+
+namespace Interfaz {
+
+namespace {
+std::shared_ptr<Puerto>& Instancia()
+{
+    static std::shared_ptr<Puerto> p = std::make_shared<PuertoConsola>();
+    return p;
+}
+} // namespace
+
+std::vector<Respuesta> RespuestasDe(int estilo)
+{
+    switch (estilo & 7) {
+    case vbOKCancel: return {vbOK, vbCancel};
+    case vbAbortRetryIgnore: return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel: return {vbYes, vbNo, vbCancel};
+    case vbYesNo: return {vbYes, vbNo};
+    case vbRetryCancel: return {vbRetry, vbCancel};
+    default: return {vbOK};
+    }
+}
+
+Respuesta RespuestaPorDefecto(int estilo)
+{
+    auto r = RespuestasDe(estilo);
+    size_t i = static_cast<size_t>((estilo & 0x300) >> 8);
+    if (i >= r.size()) i = 0;
+    return r[i];
+}
+
+static QString TextoRespuesta(Respuesta r)
+{
+    switch (r) {
+    case vbOK: return QStringLiteral("Aceptar");
+    case vbCancel: return QStringLiteral("Cancelar");
+    case vbAbort: return QStringLiteral("Anular");
+    case vbRetry: return QStringLiteral("Reintentar");
+    case vbIgnore: return QStringLiteral("Omitir");
+    case vbYes: return QStringLiteral("Sí");
+    case vbNo: return QStringLiteral("No");
+    }
+    return {};
+}
+
+QString TextoBotones(int estilo)
+{
+    QStringList l;
+    for (auto r : RespuestasDe(estilo)) l << TextoRespuesta(r);
+    return l.join(QLatin1Char('/'));
+}
+
+Puerto& Actual() { return *Instancia(); }
+
+void Establecer(std::shared_ptr<Puerto> puerto)
+{
+    Instancia() = puerto ? std::move(puerto) : std::make_shared<PuertoConsola>();
+}
+
+void EstablecerSegunEntorno()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())
+        && QGuiApplication::platformName() != QLatin1String("offscreen")
+        && QGuiApplication::platformName() != QLatin1String("minimal"))
+        Establecer(std::make_shared<PuertoQt>());
+    else
+        Establecer(std::make_shared<PuertoConsola>());
+}
+
+int MsgBox(const QString& texto, int estilo, const QString& titulo)
+{
+    return Actual().MsgBox(texto, estilo, titulo);
+}
+QString InputBox(const QString& texto, const QString& titulo, const QString& defecto)
+{
+    return Actual().InputBox(texto, titulo, defecto);
+}
+void DoEvents() { Actual().ProcesarEventos(); }
+void RelojArena(bool activo) { Actual().RelojArena(activo); }
+
+// ---- console ----
+int PuertoConsola::MsgBox(const QString& texto, int estilo, const QString& titulo)
+{
+    Respuesta r = RespuestaPorDefecto(estilo);
+    std::fprintf(stderr, "[%s] %s (%s -> %s)\n", qUtf8Printable(titulo), qUtf8Printable(texto),
+                 qUtf8Printable(TextoBotones(estilo)), qUtf8Printable(TextoRespuesta(r)));
+    return r;
+}
+QString PuertoConsola::InputBox(const QString& texto, const QString& titulo, const QString& defecto)
+{
+    std::fprintf(stderr, "[%s] %s -> %s\n", qUtf8Printable(titulo), qUtf8Printable(texto),
+                 qUtf8Printable(defecto));
+    return defecto;
+}
+void PuertoConsola::ProcesarEventos()
+{
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+// ---- scripted ----
+int PuertoGuionado::MsgBox(const QString& texto, int estilo, const QString& titulo)
+{
+    cajas.push_back({titulo, texto, estilo});
+    if (!respuestas.empty()) {
+        int r = respuestas.front();
+        respuestas.erase(respuestas.begin());
+        return r;
+    }
+    return RespuestaPorDefecto(estilo);
+}
+QString PuertoGuionado::InputBox(const QString& texto, const QString& titulo, const QString& defecto)
+{
+    cajas.push_back({titulo, texto, -1});
+    if (!textos.isEmpty()) return textos.takeFirst();
+    return defecto;
+}
+QString PuertoGuionado::ElegirArchivo(const QString& titulo, const QString&, const QString&, bool)
+{
+    cajas.push_back({titulo, QStringLiteral("<archivo>"), -1});
+    return archivos.isEmpty() ? QString() : archivos.takeFirst();
+}
+QString PuertoGuionado::ElegirCarpeta(const QString& titulo, const QString&)
+{
+    cajas.push_back({titulo, QStringLiteral("<carpeta>"), -1});
+    return archivos.isEmpty() ? QString() : archivos.takeFirst();
+}
+void PuertoGuionado::ProcesarEventos()
+{
+    ++eventosProcesados;
+    if (alProcesarEventos) alProcesarEventos();
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+bool PuertoGuionado::AlgunaContiene(const QString& fragmento) const
+{
+    for (const auto& c : cajas)
+        if (c.texto.contains(fragmento) || c.titulo.contains(fragmento)) return true;
+    return false;
+}
+
+// ---- Qt ----
+int PuertoQt::MsgBox(const QString& texto, int estilo, const QString& titulo)
+{
+    QMessageBox caja(QApplication::activeWindow());
+    caja.setWindowTitle(titulo.isEmpty() ? QCoreApplication::applicationName() : titulo);
+    caja.setText(texto);
+    switch (estilo & 0x70) {
+    case vbCritical: caja.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: caja.setIcon(QMessageBox::Question); break;
+    case vbExclamation: caja.setIcon(QMessageBox::Warning); break;
+    case vbInformation: caja.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    auto respuestas = RespuestasDe(estilo);
+    std::vector<std::pair<QPushButton*, Respuesta>> botones;
+    for (auto r : respuestas) {
+        QMessageBox::ButtonRole rol = (r == vbCancel || r == vbNo || r == vbAbort)
+                                          ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        botones.push_back({caja.addButton(TextoRespuesta(r), rol), r});
+    }
+    Respuesta def = RespuestaPorDefecto(estilo);
+    for (auto& [b, r] : botones) {
+        if (r == def) caja.setDefaultButton(b);
+        if (r == vbCancel || (r == vbNo && respuestas.size() == 2) || respuestas.size() == 1)
+            caja.setEscapeButton(b);
+    }
+    caja.exec();
+    for (auto& [b, r] : botones)
+        if (caja.clickedButton() == b) return r;
+    return respuestas.size() == 1 ? vbOK : vbCancel;
+}
+QString PuertoQt::InputBox(const QString& texto, const QString& titulo, const QString& defecto)
+{
+    bool ok = false;
+    QString r = QInputDialog::getText(QApplication::activeWindow(), titulo, texto, QLineEdit::Normal, defecto, &ok);
+    return ok ? r : QString();
+}
+QString PuertoQt::ElegirArchivo(const QString& titulo, const QString& carpeta, const QString& filtro, bool guardar)
+{
+    return guardar ? QFileDialog::getSaveFileName(QApplication::activeWindow(), titulo, carpeta, filtro)
+                   : QFileDialog::getOpenFileName(QApplication::activeWindow(), titulo, carpeta, filtro);
+}
+QString PuertoQt::ElegirCarpeta(const QString& titulo, const QString& carpeta)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), titulo, carpeta);
+}
+void PuertoQt::RelojArena(bool activo)
+{
+    if (activo) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+}
+void PuertoQt::ProcesarEventos() { QCoreApplication::processEvents(); }
+
+} // namespace Interfaz

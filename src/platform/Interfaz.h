@@ -1,0 +1,114 @@
+#pragma once
+// The port through which business code talks to the person. Business code
+// never includes a widget header: it calls these routines, and the program
+// chooses at start-up whether boxes are Qt windows, console text, or (in
+// tests) scripted answers.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Interfaz {
+
+// Buttons, icons, default button and answers keep the original's values so
+// that callers can combine and compare them as numbers.
+inline constexpr int vbOKOnly = 0, vbOKCancel = 1, vbAbortRetryIgnore = 2, vbYesNoCancel = 3,
+                     vbYesNo = 4, vbRetryCancel = 5;
+inline constexpr int vbCritical = 16, vbQuestion = 32, vbExclamation = 48, vbInformation = 64;
+inline constexpr int vbDefaultButton1 = 0, vbDefaultButton2 = 256, vbDefaultButton3 = 512,
+                     vbDefaultButton4 = 768;
+enum Respuesta : int {
+    vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7
+};
+
+// The answers a box with these buttons can give, in button order.
+std::vector<Respuesta> RespuestasDe(int estilo);
+// The answer taken when the person just confirms (the default button).
+Respuesta RespuestaPorDefecto(int estilo);
+// Texts of the buttons ("Aceptar", "Sí", ...), for logs and console.
+QString TextoBotones(int estilo);
+
+struct Caja {
+    QString titulo;
+    QString texto;
+    int estilo = 0;   // buttons | icon | default button
+};
+
+class Puerto {
+public:
+    virtual ~Puerto() = default;
+    // MsgBox: returns one of Respuesta.
+    virtual int MsgBox(const QString& texto, int estilo, const QString& titulo) = 0;
+    // InputBox: returns the text typed, or an empty text on cancel.
+    virtual QString InputBox(const QString& texto, const QString& titulo, const QString& defecto) = 0;
+    // File and folder choosers: an empty text when cancelled.
+    virtual QString ElegirArchivo(const QString& titulo, const QString& carpeta,
+                                  const QString& filtro, bool guardar) = 0;
+    virtual QString ElegirCarpeta(const QString& titulo, const QString& carpeta) = 0;
+    // Hourglass pointer on/off.
+    virtual void RelojArena(bool activo) = 0;
+    // DoEvents: process pending window events.
+    virtual void ProcesarEventos() = 0;
+};
+
+// The port in use. Never null: a console port is used until one is set.
+Puerto& Actual();
+void Establecer(std::shared_ptr<Puerto> puerto);
+// Chooses Qt when a display is available (a QApplication must exist), else
+// the console port.
+void EstablecerSegunEntorno();
+
+// Shorthands.
+int MsgBox(const QString& texto, int estilo = vbOKOnly, const QString& titulo = QString());
+QString InputBox(const QString& texto, const QString& titulo = QString(), const QString& defecto = QString());
+void DoEvents();
+void RelojArena(bool activo);
+
+// Console port: prints to standard error and takes the default button.
+class PuertoConsola : public Puerto {
+public:
+    int MsgBox(const QString& texto, int estilo, const QString& titulo) override;
+    QString InputBox(const QString& texto, const QString& titulo, const QString& defecto) override;
+    QString ElegirArchivo(const QString&, const QString&, const QString&, bool) override { return {}; }
+    QString ElegirCarpeta(const QString&, const QString&) override { return {}; }
+    void RelojArena(bool) override {}
+    void ProcesarEventos() override;
+};
+
+// Scripted port for tests: answers are queued; every box shown is logged.
+class PuertoGuionado : public Puerto {
+public:
+    std::vector<Caja> cajas;            // every box shown, in order
+    std::vector<int> respuestas;        // queued MsgBox answers (front first)
+    QStringList textos;                 // queued InputBox answers
+    QStringList archivos;               // queued chooser answers
+    int eventosProcesados = 0;
+    bool reloj = false;
+    // Called for every DoEvents, so a test can act "while the process runs".
+    std::function<void()> alProcesarEventos;
+
+    int MsgBox(const QString& texto, int estilo, const QString& titulo) override;
+    QString InputBox(const QString& texto, const QString& titulo, const QString& defecto) override;
+    QString ElegirArchivo(const QString&, const QString&, const QString&, bool) override;
+    QString ElegirCarpeta(const QString&, const QString&) override;
+    void RelojArena(bool activo) override { reloj = activo; }
+    void ProcesarEventos() override;
+
+    // The last box, or an empty one.
+    Caja Ultima() const { return cajas.empty() ? Caja{} : cajas.back(); }
+    bool AlgunaContiene(const QString& fragmento) const;
+};
+
+// Qt port: real message boxes and dialogs.
+class PuertoQt : public Puerto {
+public:
+    int MsgBox(const QString& texto, int estilo, const QString& titulo) override;
+    QString InputBox(const QString& texto, const QString& titulo, const QString& defecto) override;
+    QString ElegirArchivo(const QString& titulo, const QString& carpeta, const QString& filtro, bool guardar) override;
+    QString ElegirCarpeta(const QString& titulo, const QString& carpeta) override;
+    void RelojArena(bool activo) override;
+    void ProcesarEventos() override;
+};
+
+} // namespace Interfaz

@@ -1,0 +1,24 @@
+// QApplication for every test program, so forms and SQL drivers work offscreen.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+struct Aplicacion {
+    Aplicacion()
+    {
+        static int argc = 1;
+        static char nombre[] = "rivi12-tests";
+        static char* argv[] = {nombre, nullptr};
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = new QApplication(argc, argv);
+    }
+    QApplication* app;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    static Aplicacion a;
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,89 @@
+#include "support/Soporte.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace Soporte {
+
+EntornoGuionado::EntornoGuionado() : ui_(std::make_shared<Interfaz::PuertoGuionado>())
+{
+    Interfaz::Establecer(ui_);
+    Proceso::EstablecerManejador([](int codigo) { throw Proceso::FinInterceptado{codigo}; });
+}
+
+EntornoGuionado::~EntornoGuionado()
+{
+    Proceso::RestablecerManejador();
+    Interfaz::Establecer(nullptr);
+}
+
+void PruebaConUi::SetUp()
+{
+    entorno_ = std::make_unique<EntornoGuionado>();
+    dir_ = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(dir_->isValid());
+}
+
+void PruebaConUi::TearDown()
+{
+    entorno_.reset();
+    dir_.reset();
+}
+
+QString PruebaConUi::Carpeta() const { return dir_->path() + QLatin1Char('/'); }
+
+bool EnCI() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
+
+QString OpcionesPostgres() { return qEnvironmentVariable("RIVI12_TEST_PG"); }
+
+QString ValorPostgres(const QString& clave)
+{
+    const auto partes = OpcionesPostgres().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const auto& p : partes) {
+        int i = p.indexOf(QLatin1Char('='));
+        if (i > 0 && p.left(i) == clave) return p.mid(i + 1);
+    }
+    return {};
+}
+
+QString CrearBasePostgres(const QString& prefijo)
+{
+    if (OpcionesPostgres().isEmpty()) return {};
+    QString nombre = (prefijo + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(12)).toLower();
+    const QString con = QStringLiteral("soporte_admin_") + nombre;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), con);
+        db.setHostName(ValorPostgres(QStringLiteral("host")));
+        db.setPort(ValorPostgres(QStringLiteral("port")).toInt());
+        db.setUserName(ValorPostgres(QStringLiteral("user")));
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("CREATE DATABASE ") + nombre);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(con);
+    return ok ? nombre : QString();
+}
+
+QByteArray LeerBytes(const QString& ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+void EscribirBytes(const QString& ruta, const QByteArray& datos)
+{
+    QFile f(ruta);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(datos);
+}
+
+} // namespace Soporte

@@ -1,0 +1,59 @@
+#pragma once
+// Shared test support: scripted UI, fatal-path interception, temporary
+// folders and the PostgreSQL test server.
+#include "platform/Interfaz.h"
+#include "platform/Proceso.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace Soporte {
+
+// Installs a scripted UI port for the life of the object and turns the
+// fatal path into a FinInterceptado exception.
+class EntornoGuionado {
+public:
+    EntornoGuionado();
+    ~EntornoGuionado();
+    Interfaz::PuertoGuionado& ui() { return *ui_; }
+private:
+    std::shared_ptr<Interfaz::PuertoGuionado> ui_;
+};
+
+// A GoogleTest fixture with a scripted UI and a temporary folder.
+class PruebaConUi : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    Interfaz::PuertoGuionado& ui() { return entorno_->ui(); }
+    // Temporary folder with a trailing "/".
+    QString Carpeta() const;
+    std::unique_ptr<EntornoGuionado> entorno_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+// Connection options of the PostgreSQL test server (RIVI12_TEST_PG), or empty.
+QString OpcionesPostgres();
+// Creates a fresh database on the test server and returns its name, or an
+// empty text (the caller then skips, or fails when CI=true).
+QString CrearBasePostgres(const QString& prefijo);
+// A value of the PostgreSQL connection options ("host", "port", "user").
+QString ValorPostgres(const QString& clave);
+bool EnCI();
+
+// Skips (or fails under CI) when no PostgreSQL test server is configured.
+#define RIVI_REQUIERE_POSTGRES()                                                     \
+    do {                                                                             \
+        if (::Soporte::OpcionesPostgres().isEmpty()) {                               \
+            if (::Soporte::EnCI()) FAIL() << "RIVI12_TEST_PG is not set under CI";   \
+            GTEST_SKIP() << "RIVI12_TEST_PG not set: no PostgreSQL test server";     \
+        }                                                                            \
+    } while (0)
+
+// Reads a whole file as bytes.
+QByteArray LeerBytes(const QString& ruta);
+void EscribirBytes(const QString& ruta, const QByteArray& datos);
+
+} // namespace Soporte
