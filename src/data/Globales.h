@@ -21,6 +21,7 @@ extern QString ComandoMenuGrilla;
 extern QString IdiomaActual;
 extern QString SeparadorDecimal;
 extern QString SeparadorMiles;
+extern QString SeparadorLista;   // ",", or ";" when the decimal separator is ","
 
 // Clears the hand-over areas: texts to empty, numbers to 0.
 void LimpiaVectores();

@@ -13,6 +13,7 @@ struct TipoParametrosEmpresa {
     QString NombreEmpresa;
     QString NombreEmpresa2;
     QString NombreEmpresa3;
+    int DecimalesImporte = 0;     // decimals of local-currency amounts
     // Further fields are added by the loader's owner, named as the record's fields.
 };
 
