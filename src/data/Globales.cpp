@@ -18,6 +18,7 @@ QString IdiomaActual;
 QString SeparadorDecimal = QStringLiteral(".");
 QString SeparadorMiles = QStringLiteral(",");
 QString SeparadorLista = QStringLiteral(",");
+bool SeguridadActiva = false;
 
 void LimpiaVectores()
 {

@@ -22,6 +22,8 @@ extern QString IdiomaActual;
 extern QString SeparadorDecimal;
 extern QString SeparadorMiles;
 extern QString SeparadorLista;   // ",", or ";" when the decimal separator is ","
+// Security switch of the run: written only by the security switch at start-up.
+extern bool SeguridadActiva;
 
 // Clears the hand-over areas: texts to empty, numbers to 0.
 void LimpiaVectores();

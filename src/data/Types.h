@@ -15,6 +15,21 @@ struct TipoParametrosEmpresa {
     QString NombreEmpresa3;
     int DecimalesImporte = 0;     // decimals of local-currency amounts
     // Further fields are added by the loader's owner, named as the record's fields.
+    int LongitudSucursal = 5;
+    // Audit switches (company row "SI001" + "06", positions 69 and 71).
+    bool AuditaOperaciones = false;
+    bool AuditaTablas = false;
+    // Mail settings.
+    bool MailUsaSMTP = false;
+    QString MailServidorSMTP;
+    QString MailPuerto = QStringLiteral("25");
+    bool MailSSL = false;
+    bool MailTLS = false;
+    QString MailUsuario;
+    QString MailClave;
+    QString MailRemitente;
+    bool MailCuentaGenerica = false;
+    QString DominioCorreo;
 };
 
 extern TipoParametrosEmpresa ParametrosEmpresa;
