@@ -14,6 +14,15 @@ struct TipoParametrosEmpresa {
     QString NombreEmpresa2;
     QString NombreEmpresa3;
     // Further fields are added by the loader's owner, named as the record's fields.
+
+    // Read by the code tables, validators, code levels and permissions.
+    bool JurisdiccionExtra = false;           // adds the La Plata jurisdiction row
+    qint16 LongitudSucursal = 4;              // characters of a branch number
+    QString ModoCentroCosto = QStringLiteral(" ");   // "C" accounting database, "T" parameter table
+    QString NivelesArticulos = QString(100, QLatin1Char(' '));
+    QString NivelesClientes = QString(100, QLatin1Char(' '));
+    QString NivelesProveedores = QString(100, QLatin1Char(' '));
+    QString CodigosPermitidos;                // branches the user may use, ";"-separated
 };
 
 extern TipoParametrosEmpresa ParametrosEmpresa;
