@@ -14,10 +14,24 @@ struct TipoParametrosEmpresa {
     QString NombreEmpresa2;
     QString NombreEmpresa3;
     // Further fields are added by the loader's owner, named as the record's fields.
+    int LongitudSucursal = 5;
+    // Audit switches (company row "SI001" + "06", positions 69 and 71).
+    bool AuditaOperaciones = false;
+    bool AuditaTablas = false;
+    // Mail settings.
+    bool MailUsaSMTP = false;
+    QString MailServidorSMTP;
+    QString MailPuerto = QStringLiteral("25");
+    bool MailSSL = false;
+    bool MailTLS = false;
+    QString MailUsuario;
+    QString MailClave;
+    QString MailRemitente;
+    bool MailCuentaGenerica = false;
+    QString DominioCorreo;
 
     // Read by the code tables, validators, code levels and permissions.
     bool JurisdiccionExtra = false;           // adds the La Plata jurisdiction row
-    qint16 LongitudSucursal = 4;              // characters of a branch number
     QString ModoCentroCosto = QStringLiteral(" ");   // "C" accounting database, "T" parameter table
     QString NivelesArticulos = QString(100, QLatin1Char(' '));
     QString NivelesClientes = QString(100, QLatin1Char(' '));
