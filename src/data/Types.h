@@ -29,6 +29,14 @@ struct TipoParametrosEmpresa {
     QString MailRemitente;
     bool MailCuentaGenerica = false;
     QString DominioCorreo;
+
+    // Read by the code tables, validators, code levels and permissions.
+    bool JurisdiccionExtra = false;           // adds the La Plata jurisdiction row
+    QString ModoCentroCosto = QStringLiteral(" ");   // "C" accounting database, "T" parameter table
+    QString NivelesArticulos = QString(100, QLatin1Char(' '));
+    QString NivelesClientes = QString(100, QLatin1Char(' '));
+    QString NivelesProveedores = QString(100, QLatin1Char(' '));
+    QString CodigosPermitidos;                // branches the user may use, ";"-separated
 };
 
 extern TipoParametrosEmpresa ParametrosEmpresa;
