@@ -17,6 +17,7 @@ QString ComandoMenuGrilla;
 QString IdiomaActual;
 QString SeparadorDecimal = QStringLiteral(".");
 QString SeparadorMiles = QStringLiteral(",");
+QString SeparadorLista = QStringLiteral(",");
 bool SeguridadActiva = false;
 
 void LimpiaVectores()

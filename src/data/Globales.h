@@ -21,6 +21,7 @@ extern QString ComandoMenuGrilla;
 extern QString IdiomaActual;
 extern QString SeparadorDecimal;
 extern QString SeparadorMiles;
+extern QString SeparadorLista;   // ",", or ";" when the decimal separator is ","
 // Security switch of the run: written only by the security switch at start-up.
 extern bool SeguridadActiva;
 
