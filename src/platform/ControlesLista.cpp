@@ -16,6 +16,8 @@ const QListWidget* Lista(const QWidget* w) { return qobject_cast<const QListWidg
 QListWidget* Lista(QWidget* w) { return qobject_cast<QListWidget*>(w); }
 } // namespace
 
+bool EsLista(const QWidget* control) { return Combo(control) || Lista(control); }
+
 int CantidadItems(const QWidget* lista)
 {
     if (auto c = Combo(lista)) return c->count();

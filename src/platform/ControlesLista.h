@@ -9,6 +9,8 @@ class QWidget;
 
 namespace Controles {
 
+// True for a QComboBox or a QListWidget.
+bool EsLista(const QWidget* control);
 int CantidadItems(const QWidget* lista);
 QString TextoItem(const QWidget* lista, int indice);
 void AgregarItem(QWidget* lista, const QString& texto);
