@@ -31,7 +31,7 @@
 
 namespace RutinasGenerales {
 
-std::function<void()> ControlaBloqueoSistema;
+std::function<void()> ControlaBloqueoInicio;
 std::function<void()> AplicaConfiguracionGeneral;
 std::function<void(QTableView*)> IniciaGrilla;
 std::function<void(QTableView*)> BuscarEnGrilla;
@@ -75,7 +75,7 @@ static QRect Pantalla(QWidget* f)
 void InicioFormulario(QWidget* formulario, bool controla)
 {
     if (!formulario) return;
-    if (controla && ControlaBloqueoSistema) ControlaBloqueoSistema();
+    if (controla && ControlaBloqueoInicio) ControlaBloqueoInicio();
     // The main window stays hidden: the form is centred on the screen,
     // each half-difference rounded to whole twips.
     const QRect p = Pantalla(formulario);

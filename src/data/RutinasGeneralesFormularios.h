@@ -29,7 +29,7 @@ TipoControl Tipo(const QWidget* control);
 
 // Hooks filled by later libraries (grids, lookups, language captions) and
 // by the users file (system lock and working hours). Empty = nothing to do.
-extern std::function<void()> ControlaBloqueoSistema;
+extern std::function<void()> ControlaBloqueoInicio;   // system lock and working hours
 extern std::function<void()> AplicaConfiguracionGeneral;          // general grid look
 extern std::function<void(QTableView*)> IniciaGrilla;              // initial grid setup
 extern std::function<void(QTableView*)> BuscarEnGrilla;            // find form of a grid (F3)
