@@ -19,6 +19,10 @@ QString SeparadorDecimal = QStringLiteral(".");
 QString SeparadorMiles = QStringLiteral(",");
 QString SeparadorLista = QStringLiteral(",");
 bool SeguridadActiva = false;
+QString AplicadoVacio = QStringLiteral("0000000000000");
+QString SucursalInterna = QStringLiteral("88888");
+QString SucursalCero = QStringLiteral("00000");
+QString LetraRemitos = QStringLiteral("X");
 
 void LimpiaVectores()
 {
