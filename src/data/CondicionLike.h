@@ -1,6 +1,6 @@
 #pragma once
 // LIKE conditions on a prefix taken from data (codes, keys): the prefix's own
-// "%" and "_" are escaped so they match themselves, not any text.
+// "%", "_" and "[" are escaped so they match themselves, not any text.
 #include <QString>
 
 namespace CondicionLike {

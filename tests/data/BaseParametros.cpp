@@ -37,6 +37,8 @@ bool Base::Abrir(Motor motor, const QString& nombre, QString* error)
         con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
         con->SetEntrecomilladorFecha(QStringLiteral("'"));
         ConstantesInicio::TipoBaseDatos = QStringLiteral("POSTGRESQL");
+        ConstantesInicio::VersionBaseDatos = QStringLiteral("15");
+        con->SetVersionBaseDeDatos(QStringLiteral("15"));
         ConstantesInicio::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
         ConstantesInicio::DelimitadorFecha = QStringLiteral("'");
         ConstantesInicio::OperadorConcatenacion = QStringLiteral("||");

@@ -111,7 +111,7 @@ TEST_P(TablasParametros, UpdateKeepsTheSideColumnsTheCallerDidNotSet)
 
 TEST_P(TablasParametros, PrefixScansAndDeletesTreatWildcardsAsText)
 {
-    for (const char* k : {"SI12AB", "SI12AB  X", "SI12ABC", "SI12A_C", "SI12A%C", "SI12AXC", "SI13AB"})
+    for (const char* k : {"SI12AB", "SI12AB  X", "SI12ABC", "SI12A_C", "SI12A%C", "SI12AXC", "SI13AB", "SI14!A", "SI14!!"})
         ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE, FUNCION) VALUES ('%1','f')").arg(QLatin1String(k))));
 
     EXPECT_EQ(RG::ClavesConPrefijo(QStringLiteral("TABLAS"), QStringLiteral("SI12A_")),
@@ -119,6 +119,7 @@ TEST_P(TablasParametros, PrefixScansAndDeletesTreatWildcardsAsText)
     EXPECT_EQ(RG::ClavesConPrefijo(QStringLiteral("TABLAS"), QStringLiteral("SI12A%")),
               QStringList{QStringLiteral("SI12A%C")});
     EXPECT_EQ(RG::ClavesConPrefijo(QStringLiteral("TABLAS"), QStringLiteral("SI12AB")).size(), 3);
+    EXPECT_EQ(RG::ClavesConPrefijo(QStringLiteral("TABLAS"), QStringLiteral("SI14!!")), QStringList{QStringLiteral("SI14!!")});
 
     // "LSRT" keeps the trailing blanks of the key, "L" drops them.
     ASSERT_TRUE(RutinasZebrio::GrabaTablas(QStringLiteral("LSRT"), QStringLiteral("SI12AB  "), QString()));
@@ -129,7 +130,8 @@ TEST_P(TablasParametros, PrefixScansAndDeletesTreatWildcardsAsText)
                            QStringLiteral("SI12AXC")}));
     ASSERT_TRUE(RutinasZebrio::GrabaTablas(QStringLiteral("L"), QStringLiteral("SI12AB  "), QString()));
     EXPECT_EQ(Ordenadas(RG::ClavesConPrefijo(QStringLiteral("TABLAS"), QStringLiteral("SI1"))),
-              Ordenadas(QStringList{QStringLiteral("SI12A%C"), QStringLiteral("SI12AXC"), QStringLiteral("SI13AB")}));
+              Ordenadas(QStringList{QStringLiteral("SI12A%C"), QStringLiteral("SI12AXC"), QStringLiteral("SI13AB"),
+                                    QStringLiteral("SI14!A"), QStringLiteral("SI14!!")}));
     ASSERT_TRUE(RutinasZebrio::GrabaTablas(QStringLiteral("D"), QStringLiteral("SI13AB"), QString()));
     EXPECT_EQ(RutinasQuimel::LeerTablas(QStringLiteral("SI13AB")), QString());
 }
