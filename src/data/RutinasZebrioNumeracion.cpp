@@ -379,6 +379,36 @@ QString ProximoNumeroInterno(const QString& clave, qint16& contador, qint16)
     return sucursal + numero;
 }
 
+QString AltaNumeracion(const QString& clave, qint16& contador, Recordset& rs)
+{
+    NormalizaContador(contador);
+    const QString sql = QStringLiteral("SELECT * FROM TABLAS WHERE CLAVE= ") + Comillas(clave);
+    if (!Leer(rs, sql)) {
+        QString f = Vb::Space(100);
+        f.replace(8 * contador - 8, 8, QStringLiteral("00000000"));
+        rs.AddNew();
+        rs.SetField(QStringLiteral("CLAVE"), Vb::Trim(clave));
+        rs.SetField(QStringLiteral("FUNCION"), Vb::RTrim(f));
+        QString titulo = QStringLiteral("Alta Numeración");
+        RutinasBaseDatos::ActualizarRecordset(rs, false, titulo, ConexionGestion);
+        rs.Close();
+        Leer(rs, sql);
+    }
+    if (ConexionGestion) ConexionGestion->EditRecordset(rs);
+    const QString actual = Contador(Vb::Fijo(rs.Texto(QStringLiteral("FUNCION")), 100), contador);
+    return Ceros(std::llround(Vb::Val(Vb::Trim(actual))) + 1, 8);
+}
+
+bool ModificaNumeracion(const QString& numero, qint16& contador, bool aviso, Recordset& rs)
+{
+    NormalizaContador(contador);
+    QString f = Vb::Fijo(rs.Texto(QStringLiteral("FUNCION")), 100);
+    f.replace(8 * contador - 8, 8, Vb::Fijo(numero, 8));
+    rs.SetField(QStringLiteral("FUNCION"), Vb::RTrim(f));
+    QString titulo = QStringLiteral("Actualización Numeración");
+    return RutinasBaseDatos::ActualizarRecordset(rs, aviso, titulo, ConexionGestion);
+}
+
 void ListaProximosNumeros(const QString& sucursal, std::array<QString, 3>& etiquetas)
 {
     const QString base = QStringLiteral("SI091FC") + Vb::Trim(sucursal);

@@ -30,6 +30,11 @@ QString ObtieneNumeroCertificado(const QString& tipo, const QString& sucursal, q
                                  const QString& letra);
 // Internal number (branch + 8 digits) for a voucher's numbering key, or empty.
 QString ProximoNumeroInterno(const QString& clave, qint16& contador, qint16 noUsado = 0);
+// The older two-step form on a counter row of TABLAS held open by the caller:
+// opens (adding the row when missing) and puts it in edit mode, returning
+// counter k + 1 as 8 digits; then writes the number into counter k.
+QString AltaNumeracion(const QString& clave, qint16& contador, Recordset& rs);
+bool ModificaNumeracion(const QString& numero, qint16& contador, bool aviso, Recordset& rs);
 // Next invoice numbers of a branch, as the captions of three labels.
 void ListaProximosNumeros(const QString& sucursal, std::array<QString, 3>& etiquetas);
 // Whether a number is used already; optionally says where.

@@ -35,5 +35,6 @@ private:
 };
 
 inline const char* NombreMotor(Motor m) { return m == Motor::Sqlite ? "sqlite" : "postgresql"; }
+inline void PrintTo(Motor m, std::ostream* os) { *os << NombreMotor(m); }
 
 } // namespace PruebaBase

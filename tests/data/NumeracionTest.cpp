@@ -1,6 +1,7 @@
 #include "BaseParametros.h"
 
 #include "data/Conexiones.h"
+#include "data/Recordset.h"
 #include "data/Globales.h"
 #include "data/RutinasBaseDatos.h"
 #include "data/RutinasTablasParametros.h"
@@ -179,6 +180,17 @@ TEST_P(Numeracion, GiveBackRaiseAndInternalNumbers)
     EXPECT_FALSE(Existe(QStringLiteral("SI091IF00001A")));
     Fila(QStringLiteral("SI091IF00001A"), QStringLiteral("00000009"), 2);
     EXPECT_EQ(RZ::ProximoNumeroInterno(clave0, k2), QStringLiteral("0000100000010"));
+
+    // The two-step form on TABLAS.
+    Recordset rs;
+    qint16 k3 = 3;
+    EXPECT_EQ(RZ::AltaNumeracion(QStringLiteral("SI091XX00001A"), k3, rs), QStringLiteral("00000001"));
+    EXPECT_TRUE(RZ::ModificaNumeracion(QStringLiteral("00000001"), k3, false, rs));
+    rs.Close();
+    EXPECT_EQ(RZ::AltaNumeracion(QStringLiteral("SI091XX00001A"), k3, rs), QStringLiteral("00000002"));
+    rs.Close();
+    EXPECT_EQ(Vb::Mid(base.Valor(QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE='SI091XX00001A'")).toString(), 17, 8),
+              QStringLiteral("00000001"));
 
     std::array<QString, 3> etiquetas;
     Fila(QStringLiteral("SI091FC00009M"), QStringLiteral("00000044"));
