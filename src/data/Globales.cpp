@@ -23,6 +23,9 @@ QString AplicadoVacio = QStringLiteral("0000000000000");
 QString SucursalInterna = QStringLiteral("88888");
 QString SucursalCero = QStringLiteral("00000");
 QString LetraRemitos = QStringLiteral("X");
+QString MailErrores;
+QString PreguntaMailErrores;
+QString MailVentas;
 
 void LimpiaVectores()
 {
