@@ -16,14 +16,6 @@ struct TipoParametrosEmpresa {
     int DecimalesImporte = 0;     // decimals of local-currency amounts
     // Further fields are added by the loader's owner, named as the record's fields.
     int LongitudSucursal = 5;
-    // Numbering and emission log (company row "SI001").
-    QString NotasConNumeracionFactura = QStringLiteral("N");   // "S": notes take the invoice numbering
-    QString RegistraControl;                                   // "N": no emission control rows
-    QString Sucursal;                                          // branch of the run
-    QString SucursalFE;
-    QString HabilitarFE = QStringLiteral("N");
-    QString SugerirSucursalFE = QStringLiteral("N");
-    bool HayPadronRUC = false;
     // Audit switches (company row "SI001" + "06", positions 69 and 71).
     bool AuditaOperaciones = false;
     bool AuditaTablas = false;
