@@ -17,6 +17,8 @@ QString ComandoMenuGrilla;
 QString IdiomaActual;
 QString SeparadorDecimal = QStringLiteral(".");
 QString SeparadorMiles = QStringLiteral(",");
+QString SeparadorLista = QStringLiteral(",");
+bool SeguridadActiva = false;
 
 void LimpiaVectores()
 {

@@ -21,6 +21,9 @@ extern QString ComandoMenuGrilla;
 extern QString IdiomaActual;
 extern QString SeparadorDecimal;
 extern QString SeparadorMiles;
+extern QString SeparadorLista;   // ",", or ";" when the decimal separator is ","
+// Security switch of the run: written only by the security switch at start-up.
+extern bool SeguridadActiva;
 
 // Clears the hand-over areas: texts to empty, numbers to 0.
 void LimpiaVectores();

@@ -1,0 +1,25 @@
+-- Management database: customer current accounts and order headers (the
+-- columns the used-number check reads; the customer records add the rest).
+
+CREATE TABLE CTACLI (
+    CLIENTE VARCHAR(20) NOT NULL,
+    CABEZA VARCHAR(20) NOT NULL,
+    CODCABEZA VARCHAR(10) NOT NULL,
+    APLICADO VARCHAR(20) NOT NULL,
+    CODAPLICAD VARCHAR(10) NOT NULL,
+    PRIMARY KEY (CLIENTE, CABEZA, CODCABEZA, APLICADO, CODAPLICAD)
+);
+
+CREATE TABLE CTACLICOMP (
+    CLIENTE VARCHAR(20) NOT NULL,
+    NROINTERNO VARCHAR(20) NOT NULL,
+    CODIGO VARCHAR(10) NOT NULL,
+    PRIMARY KEY (CLIENTE, NROINTERNO, CODIGO)
+);
+
+-- Read only: written by another application.
+CREATE TABLE PDCABEZA (
+    TIPO VARCHAR(2),
+    CLIENTE VARCHAR(20),
+    NROPED VARCHAR(20)
+);

@@ -1,0 +1,90 @@
+// The schema scripts of db/ build a working database on every test engine.
+#include "data/EsquemaSql.h"
+#include "support/Soporte.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace {
+
+const QString kCarpetaDb = QStringLiteral(RIVI_SOURCE_DIR "/db");
+
+TEST(EsquemaSql, LineasPropiasDeCadaMotor)
+{
+    const QString texto = QStringLiteral(
+        "-- comentario\n"
+        "--@postgresql CREATE SEQUENCE T_ID;\n"
+        "CREATE TABLE T (\n  ID INTEGER PRIMARY KEY,\n  A VARCHAR(2)\n);\n"
+        "--@sqlite CREATE INDEX T_A ON T (A);\n");
+    EXPECT_EQ(EsquemaSql::Sentencias(texto, QStringLiteral("sqlite")),
+              (QStringList{QStringLiteral("CREATE TABLE T (\n  ID INTEGER PRIMARY KEY,\n  A VARCHAR(2)\n)"),
+                           QStringLiteral("CREATE INDEX T_A ON T (A)")}));
+    const auto pg = EsquemaSql::Sentencias(texto, QStringLiteral("postgresql"));
+    ASSERT_EQ(pg.size(), 2);
+    EXPECT_EQ(pg[0], QStringLiteral("CREATE SEQUENCE T_ID"));
+}
+
+// Builds every table, then checks the generated keys and the parameter row.
+void ComprobarBase(QSqlDatabase db, bool postgres)
+{
+    QString error;
+    ASSERT_TRUE(EsquemaSql::EjecutarCarpeta(db, kCarpetaDb, &error)) << error.toStdString();
+    QSqlQuery q(db);
+    for (const char* t : {"TABLAS", "TABLASI09", "AUDITA", "CONTROL", "MENSAJES", "MENSAJESPARA",
+                          "CTAPRO", "CTAPROCOMP", "CTACLI", "CTACLICOMP", "PDCABEZA", "ITCABEZA",
+                          "ITITEMS", "CTAPROTASAS"})
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1=2").arg(QLatin1String(t)))) << t;
+
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO AUDITA (USUARIO,FECHA,MENU) VALUES ('A','2024-01-05 10:20:30','LG')")));
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO AUDITA (USUARIO,FECHA,MENU) VALUES ('B','2024-01-06 00:00:00','LG')")));
+    if (postgres) {
+        // The connection asks the sequence named table + "_" + column.
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT CURRVAL('AUDITA_SECUENCIA') AS ULTIMOID")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 2);
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT SECUENCIA FROM AUDITA WHERE FECHA >= '2024-01-06 00:00:00' ORDER BY SECUENCIA")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
+    EXPECT_FALSE(q.next());
+
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION,ALFA01,NUME10) VALUES ('SI00100','Empresa','x',1.5)")));
+    EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO TABLAS (CLAVE) VALUES ('SI00100')"))) << "CLAVE is unique";
+}
+
+TEST(EsquemaSql, ConstruyeLaBaseSqlite)
+{
+    QTemporaryDir dir;
+    const QString nombre = QStringLiteral("esquema_sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        db.setDatabaseName(dir.filePath(QStringLiteral("base.db")));
+        ASSERT_TRUE(db.open());
+        ComprobarBase(db, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nombre);
+}
+
+TEST(EsquemaSql, ConstruyeLaBasePostgres)
+{
+    RIVI_REQUIERE_POSTGRES();
+    const QString base = Soporte::CrearBasePostgres(QStringLiteral("esquema"));
+    ASSERT_FALSE(base.isEmpty());
+    const QString nombre = QStringLiteral("esquema_pg");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nombre);
+        db.setHostName(Soporte::ValorPostgres(QStringLiteral("host")));
+        db.setPort(Soporte::ValorPostgres(QStringLiteral("port")).toInt());
+        db.setUserName(Soporte::ValorPostgres(QStringLiteral("user")));
+        db.setDatabaseName(base);
+        ASSERT_TRUE(db.open());
+        ComprobarBase(db, true);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nombre);
+}
+
+} // namespace
