@@ -8,7 +8,7 @@ QString ClaveRegistroBase, CodigoAplicacion, TituloSistema, ArchivoIniBase, Arch
     TablaIdioma, TablaConsultasSQL, TablaConsultasSQLUsuarios, NombreComputadoraSesion,
     UsuarioWindowsSesion;
 
-QString CarpetaInstalacion, CarpetaModelo, CarpetaEmpresa, CodigoEmpresa, LineaComandos,
+QString CarpetaInstalacion, CarpetaModelo, CarpetaEmpresa, CarpetaImagenes, CodigoEmpresa, LineaComandos,
     TareaComando, EmpresaComando, UsuarioComando;
 bool RegistroPorUsuario = false;
 
@@ -38,7 +38,7 @@ QString BaseTerceros;
 
 void RestableceGlobales()
 {
-    CarpetaInstalacion.clear(); CarpetaModelo.clear(); CarpetaEmpresa.clear();
+    CarpetaInstalacion.clear(); CarpetaModelo.clear(); CarpetaEmpresa.clear(); CarpetaImagenes.clear();
     CodigoEmpresa.clear(); LineaComandos.clear(); TareaComando.clear();
     EmpresaComando.clear(); UsuarioComando.clear();
     RegistroPorUsuario = false;

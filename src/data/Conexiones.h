@@ -37,6 +37,7 @@ extern QString UsuarioWindowsSesion;
 extern QString CarpetaInstalacion;       // with trailing separator
 extern QString CarpetaModelo;
 extern QString CarpetaEmpresa;           // with trailing separator
+extern QString CarpetaImagenes;          // images and attachments, with trailing separator
 extern QString CodigoEmpresa;
 extern QString LineaComandos;
 extern QString TareaComando;

@@ -1,0 +1,68 @@
+#pragma once
+// Numbered files: the line, text and fixed-record input and output the
+// system's routines are written against. A file number is taken with
+// LibreArchivo, opened, used and closed by its owner. Texts are read and
+// written as Windows-1252 with CR LF line ends. Paths may use "\" or "/".
+#include <QByteArray>
+#include <QString>
+
+namespace Archivos {
+
+enum class Modo {
+    Entrada,    // read; the file must exist
+    Salida,     // created or emptied
+    Agregar,    // written at the end; created when missing
+    Aleatorio,  // fixed records, read and write; created when missing
+};
+
+enum class Bloqueo {
+    Ninguno,
+    Compartido, // other shared openers allowed; an exclusive one is refused
+    Exclusivo,  // refused while anyone else holds the file
+};
+
+// The error numbers of the numbered-file layer.
+inline constexpr int ErrNumeroIncorrecto = 52;
+inline constexpr int ErrNoEncontrado = 53;
+inline constexpr int ErrYaAbierto = 55;
+inline constexpr int ErrEntradaSalida = 57;
+inline constexpr int ErrFinArchivo = 62;
+inline constexpr int ErrPermisoDenegado = 70; // held by another opener
+inline constexpr int ErrAccesoRuta = 75;
+inline constexpr int ErrRutaNoEncontrada = 76;
+
+struct Error {
+    int numero = 0;
+    QString descripcion;
+};
+
+// The description of an error number ("Permiso denegado", ...).
+QString DescripcionError(int numero);
+
+// "\" turned into "/": the form the file system takes.
+QString RutaLocal(const QString& ruta);
+
+// Lowest free file number (1..511), 0 when none is free.
+int LibreArchivo();
+bool Abrir(int numero, const QString& ruta, Modo modo, int largoRegistro = 128,
+           Bloqueo bloqueo = Bloqueo::Ninguno, Error* error = nullptr);
+void Cerrar(int numero);
+void CerrarTodos();
+bool Abierto(int numero);
+// Length of the open file in bytes; -1 when not open.
+qint64 Largo(int numero);
+// True at the end of an input file (or when not open).
+bool Fin(int numero);
+// Reads one line (up to CR LF, CR or LF); false at the end of the file.
+bool LeerLinea(int numero, QString& linea, Error* error = nullptr);
+// Writes the text followed by CR LF.
+bool EscribirLinea(int numero, const QString& texto, Error* error = nullptr);
+// Writes the text as is.
+bool Escribir(int numero, const QString& texto, Error* error = nullptr);
+bool EscribirDatos(int numero, const QByteArray& datos, Error* error = nullptr);
+// Fixed records, numbered from 1. A record past the end reads as zeros.
+bool LeerRegistro(int numero, qint64 registro, QByteArray& datos, Error* error = nullptr);
+bool EscribirRegistro(int numero, qint64 registro, const QByteArray& datos, Error* error = nullptr);
+int LargoRegistro(int numero);
+
+} // namespace Archivos

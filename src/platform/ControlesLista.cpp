@@ -1,0 +1,130 @@
+#include "platform/ControlesLista.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+namespace Controles {
+
+namespace {
+const QComboBox* Combo(const QWidget* w) { return qobject_cast<const QComboBox*>(w); }
+QComboBox* Combo(QWidget* w) { return qobject_cast<QComboBox*>(w); }
+const QListWidget* Lista(const QWidget* w) { return qobject_cast<const QListWidget*>(w); }
+QListWidget* Lista(QWidget* w) { return qobject_cast<QListWidget*>(w); }
+} // namespace
+
+int CantidadItems(const QWidget* lista)
+{
+    if (auto c = Combo(lista)) return c->count();
+    if (auto l = Lista(lista)) return l->count();
+    return 0;
+}
+
+QString TextoItem(const QWidget* lista, int indice)
+{
+    if (auto c = Combo(lista)) return c->itemText(indice);
+    if (auto l = Lista(lista)) {
+        auto* item = l->item(indice);
+        return item ? item->text() : QString();
+    }
+    return {};
+}
+
+void AgregarItem(QWidget* lista, const QString& texto)
+{
+    if (auto c = Combo(lista)) c->addItem(texto);
+    else if (auto l = Lista(lista)) l->addItem(texto);
+}
+
+void QuitarItem(QWidget* lista, int indice)
+{
+    if (indice < 0 || indice >= CantidadItems(lista)) return;
+    if (auto c = Combo(lista)) c->removeItem(indice);
+    else if (auto l = Lista(lista)) delete l->takeItem(indice);
+}
+
+void Limpiar(QWidget* lista)
+{
+    if (auto c = Combo(lista)) c->clear();
+    else if (auto l = Lista(lista)) l->clear();
+}
+
+int IndiceSeleccionado(const QWidget* lista)
+{
+    if (auto c = Combo(lista)) return c->currentIndex();
+    if (auto l = Lista(lista)) return l->currentRow();
+    return -1;
+}
+
+void Seleccionar(QWidget* lista, int indice)
+{
+    if (auto c = Combo(lista)) c->setCurrentIndex(indice);
+    else if (auto l = Lista(lista)) l->setCurrentRow(indice);
+}
+
+void MarcarItem(QWidget* lista, int indice, bool marcado)
+{
+    if (auto l = Lista(lista))
+        if (auto* item = l->item(indice)) item->setSelected(marcado);
+}
+
+bool ItemMarcado(const QWidget* lista, int indice)
+{
+    if (auto l = Lista(lista))
+        if (auto* item = l->item(indice)) return item->isSelected();
+    return false;
+}
+
+void ConfigurarColumnas(QWidget* combo, const QString& delimitador, int columnaValor)
+{
+    if (!combo) return;
+    combo->setProperty("ColDelim", delimitador);
+    combo->setProperty("ValueCol", columnaValor);
+    combo->setProperty("CodigoPrimero", columnaValor == 0);
+}
+
+QString Texto(const QWidget* control)
+{
+    if (auto e = qobject_cast<const QLineEdit*>(control)) return e->text();
+    if (auto c = Combo(control)) return c->currentText();
+    if (auto p = qobject_cast<const QPlainTextEdit*>(control)) return p->toPlainText();
+    return {};
+}
+
+void PonerTexto(QWidget* control, const QString& texto)
+{
+    if (auto e = qobject_cast<QLineEdit*>(control)) e->setText(texto);
+    else if (auto c = Combo(control)) {
+        if (c->isEditable()) c->setEditText(texto);
+        else {
+            const int i = c->findText(texto);
+            if (i >= 0) c->setCurrentIndex(i);
+        }
+    } else if (auto p = qobject_cast<QPlainTextEdit*>(control)) p->setPlainText(texto);
+}
+
+void Habilitar(QWidget* control, bool habilitado)
+{
+    if (control) control->setEnabled(habilitado);
+}
+
+bool Habilitado(const QWidget* control) { return control && control->isEnabled(); }
+
+void LimitarCaracteres(QWidget* control, const QString& tabla)
+{
+    if (!control) return;
+    control->setProperty("CharacterTable", tabla);
+    auto* e = qobject_cast<QLineEdit*>(control);
+    if (!e) return;
+    if (tabla.isEmpty()) {
+        e->setValidator(nullptr);
+        return;
+    }
+    const QRegularExpression re(QStringLiteral("[") + QRegularExpression::escape(tabla) + QStringLiteral("]*"));
+    e->setValidator(new QRegularExpressionValidator(re, e));
+}
+
+} // namespace Controles
