@@ -158,6 +158,9 @@ bool Distintos(const QVariant& a, const QVariant& b, TipoCampo tipo)
 QString TextoNumero(double valor, bool simple)
 {
     QString s = TextoNumeroPlano(valor, simple);
+    // no leading zero before the decimal point, as the original writes
+    if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0."))) s.remove(1, 1);
     return valor < 0 ? s : QStringLiteral(" ") + s;
 }
 
@@ -167,9 +170,6 @@ QString TextoNumeroPlano(double valor, bool simple)
     QString s = QString::number(simple ? double(float(valor)) : valor, 'g', simple ? 7 : 15);
     const int e = s.indexOf(QLatin1Char('e'));
     if (e >= 0) s[e] = QLatin1Char('E');
-    // no leading zero before the decimal point, as the original writes
-    if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0."))) s.remove(1, 1);
     return s;
 }
 
@@ -233,6 +233,7 @@ void RegistroEntidad::LeerDeRecordset(const Recordset& RS)
             if (ComoNumero(v, c.tipo, n)) actual_[i] = n;
         }
     }
+    DespuesDeLeerFila();
     GuardaValoresOriginales();
 }
 
@@ -562,9 +563,20 @@ QString RegistroEntidad::SentenciaInsert()
     }
     AntesDeInsertar();
     QStringList columnas, valores;
+    if (def_->columnaAutonumerica >= 0 && con_) {
+        // engines that take the key from a named sequence list it first
+        const QString columna = QLatin1String(def_->columnas[def_->columnaAutonumerica].nombre);
+        const QString nombre = con_->AutonumericoInsert(columna);
+        if (!nombre.isEmpty()) {
+            columnas << nombre.left(nombre.size() - 1);
+            const QString valor = con_->AutonumericoValue(def_->tabla, columna);
+            valores << valor.left(valor.size() - 1);
+        }
+    }
     for (size_t i = 0; i < def_->columnas.size(); ++i) {
         const DefColumna& c = def_->columnas[i];
         if (c.banderas & SinInsertar) continue;
+        if (int(i) == def_->columnaAutonumerica) continue;
         columnas << QLatin1String(c.nombre);
         if (def_->sellos == FormaSellos::Sentencia && int(i) == iFecAlta)
             valores << FechaHoraNow();
@@ -616,7 +628,16 @@ bool RegistroEntidad::Grabar(const QString& Opcion, const QString& poClausula)
     } else {
         return true;
     }
-    if (!EjecutarEscritura(sentencia, titulo)) return false;
+    if (!EjecutarEscritura(sentencia, titulo, nullptr, TituloErrorGrabar(titulo))) return false;
+    if (Opcion == QLatin1String("I") && Vb::Trim(poClausula).isEmpty() && def_->columnaAutonumerica >= 0) {
+        // the new row's key, so that a following update reaches this row
+        const int col = def_->columnaAutonumerica;
+        const qint32 id = con_->AutonumericoInsertado(def_->tabla, QLatin1String(def_->columnas[col].nombre));
+        if (id > 0) {
+            actual_[col] = qlonglong(id);
+            guardado_[col] = qlonglong(id);
+        }
+    }
     return DespuesDeGrabar(Opcion, true);
 }
 

@@ -57,6 +57,7 @@ struct Definicion {
     bool sellosModificacion = false;    // FECMOD and USRMOD
     std::vector<int> ordenDiferencias;  // empty = table order
     QStringList escrituraIgnorada;      // names Propiedad accepts on write and ignores
+    int columnaAutonumerica = -1;       // key the database assigns (read back after an insert)
 
     int Indice(const QString& nombre) const;   // -1 when no column has the name
 };
@@ -126,6 +127,10 @@ protected:
     // After a successful statement of Grabar (or none for a "U" without
     // changes when the class asks for it); its result becomes Grabar's.
     virtual bool DespuesDeGrabar(const QString& Opcion, bool corrioSentencia) { return true; }
+    // After a row was read into the fields, before the kept values are taken.
+    virtual void DespuesDeLeerFila() {}
+    // Title under which a failed save is reported.
+    virtual QString TituloErrorGrabar(const QString& tituloSentencia) const { return tituloSentencia; }
     // Whether DespuesDeGrabar also runs after a "U" that changed nothing.
     virtual bool SeguirSinCambios() const { return false; }
     virtual QString TextoInexistente(const QStringList& claves) const;
@@ -133,7 +138,8 @@ protected:
     virtual QString TituloLeer() const { return QStringLiteral("Leyendo ") + def_->sustantivo; }
     virtual QString TituloClausula() const { return def_->sustantivo; }
 
-    // --- engine operations for the classes ---
+public:
+    // --- engine operations, for the classes and for writers that hang on them ---
     // Each text key argument that is blank takes the object's own value.
     QStringList ResolverClaves(const QStringList& argumentos) const;
     // " WHERE K1 = 'a' AND K2 = 'b'" from resolved key values.
@@ -204,6 +210,7 @@ protected:
     const QVariant& Guardado(int col) const { return guardado_[col]; }
     bool Cambio(int col) const;
 
+protected:
     void InicializaCampos();
     void GuardaValoresOriginales();
 
