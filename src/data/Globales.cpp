@@ -19,6 +19,9 @@ QString SeparadorDecimal = QStringLiteral(".");
 QString SeparadorMiles = QStringLiteral(",");
 QString SeparadorLista = QStringLiteral(",");
 bool SeguridadActiva = false;
+QString MailErrores;
+QString PreguntaMailErrores;
+QString MailVentas;
 
 void LimpiaVectores()
 {

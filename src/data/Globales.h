@@ -24,6 +24,11 @@ extern QString SeparadorMiles;
 extern QString SeparadorLista;   // ",", or ";" when the decimal separator is ","
 // Security switch of the run: written only by the security switch at start-up.
 extern bool SeguridadActiva;
+// Error-mail settings, read at the start of work: the address of error
+// reports ("NULL" in any case: none), the question asked first, the sales address.
+extern QString MailErrores;
+extern QString PreguntaMailErrores;
+extern QString MailVentas;
 
 // Clears the hand-over areas: texts to empty, numbers to 0.
 void LimpiaVectores();

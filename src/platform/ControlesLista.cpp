@@ -113,6 +113,11 @@ void Habilitar(QWidget* control, bool habilitado)
 
 bool Habilitado(const QWidget* control) { return control && control->isEnabled(); }
 
+void Enfocar(QWidget* control)
+{
+    if (control && control->isEnabled()) control->setFocus();
+}
+
 void LimitarCaracteres(QWidget* control, const QString& tabla)
 {
     if (!control) return;

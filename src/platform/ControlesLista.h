@@ -30,6 +30,7 @@ QString Texto(const QWidget* control);
 void PonerTexto(QWidget* control, const QString& texto);
 void Habilitar(QWidget* control, bool habilitado);
 bool Habilitado(const QWidget* control);
+void Enfocar(QWidget* control);
 // Only the characters of the table may be typed; an empty table lifts the
 // restriction. The table is kept in the property "CharacterTable".
 void LimitarCaracteres(QWidget* control, const QString& tabla);

@@ -1,0 +1,33 @@
+#pragma once
+// Small utilities forms use on their controls: progress bars, spin ranges,
+// text selection, multi-line limits, coded list entries, search hints, the
+// loaded-form test and a timed wait.
+#include <QString>
+
+class QWidget;
+class QProgressBar;
+class QSpinBox;
+
+namespace RutinasZebrio {
+void ActualizaBarraProgreso(QProgressBar* barra, qint32 total, qint32 hecho);
+} // namespace RutinasZebrio
+
+namespace RutinasGenerales {
+
+void IniciaProgreso(QProgressBar* barra, qint32 maximo);
+void AvanzaProgreso(QProgressBar* barra, qint16 paso);
+qint16 ControlaRangoSpin(QSpinBox* spin, const QString& valor, bool usaValorActual);
+void SeleccionaTexto(QWidget* texto);
+// Text of a multi-line box (QPlainTextEdit, QTextEdit or QLineEdit).
+bool ControlaLineasTexto(QWidget* texto, const QString& titulo, qint16 maximoLineas, qint16 maximoCaracteres);
+bool ControlaLineasTexto(const QString& texto, const QString& titulo, qint16 maximoLineas, qint16 maximoCaracteres);
+// List boxes (QComboBox or QListWidget) whose items hold description ";"
+// code; the box's property "CodigoPrimero" = true marks items that begin
+// with the code instead.
+void AsignaValorLista(QWidget* lista, const QString& texto);
+void SeleccionaCodigoLista(QWidget* lista, const QString& codigo);
+void AyudaBusqueda(const QString& tipo, QWidget* control);
+bool FormularioCargado(const QString& nombre);
+void Espera(qint16 segundos);
+
+} // namespace RutinasGenerales

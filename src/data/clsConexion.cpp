@@ -1,0 +1,1447 @@
+#include "data/clsConexion.h"
+
+#include "data/DialectoSqlite.h"
+#include "data/RecordsetDatos.h"
+#include "data/Vb.h"
+#include "platform/Interfaz.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QThread>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <functional>
+#include <cmath>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// ADO numbers the system compares with.
+constexpr int kErrProveedor = -2147467259;          // 0x80004005: provider failure
+constexpr int kErrFilaCambiada = -2147217864;       // 0x80040E38: row changed by another terminal
+constexpr int kErrArgumento = 5;                    // invalid procedure call or argument
+
+std::atomic<int> g_contador{0};
+
+// Windows-1252 encoding of the text files of the program.
+QByteArray Cp1252(const QString& s)
+{
+    static const ushort altos[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    QByteArray r;
+    r.reserve(s.size());
+    for (QChar c : s) {
+        const ushort u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) { r.append(char(u)); continue; }
+        char b = '?';
+        for (int i = 0; i < 32; ++i)
+            if (altos[i] == u && u != 0) { b = char(0x80 + i); break; }
+        r.append(b);
+    }
+    return r;
+}
+
+// Appends bytes to a file; a new file is readable by owner and group only.
+bool Anexar(const QString& ruta, const QByteArray& datos, QString& error)
+{
+    QFile f(ruta);
+    const bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append,
+                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    if (!ok) { error = f.errorString(); return false; }
+    if (f.write(datos) != datos.size()) { error = f.errorString(); return false; }
+    f.close();
+    return true;
+}
+
+QString Sello()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+QString ConSeparador(QString carpeta)
+{
+    carpeta = carpeta.trimmed();
+    carpeta.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!carpeta.isEmpty() && !carpeta.endsWith(QLatin1Char('/'))) carpeta += QLatin1Char('/');
+    return carpeta;
+}
+
+// Upper case per character, so that positions stay those of the original.
+QString MayusculasMismoLargo(const QString& s)
+{
+    QString r = s;
+    for (auto& c : r) c = c.toUpper();
+    return r;
+}
+
+// A date in one of the system's patterns: DD, MM, YYYY, HH, MM after "HH:", SS.
+QString FormatearPatron(const QDateTime& v, const QString& patron)
+{
+    QString r;
+    bool trasHora = false;
+    int i = 0;
+    const int n = int(patron.size());
+    auto dos = [](int x) { return QStringLiteral("%1").arg(x, 2, 10, QLatin1Char('0')); };
+    while (i < n) {
+        const QString resto = patron.mid(i).toUpper();
+        if (resto.startsWith(QLatin1String("YYYY"))) { r += QStringLiteral("%1").arg(v.date().year(), 4, 10, QLatin1Char('0')); i += 4; trasHora = false; }
+        else if (resto.startsWith(QLatin1String("DD"))) { r += dos(v.date().day()); i += 2; trasHora = false; }
+        else if (resto.startsWith(QLatin1String("HH"))) { r += dos(v.time().hour()); i += 2; trasHora = true; continue; }
+        else if (resto.startsWith(QLatin1String("MM"))) {
+            const bool minutos = trasHora && r.endsWith(QLatin1Char(':'));
+            r += dos(minutos ? v.time().minute() : v.date().month());
+            i += 2; trasHora = false;
+        }
+        else if (resto.startsWith(QLatin1String("SS"))) { r += dos(v.time().second()); i += 2; trasHora = false; }
+        else {
+            r += patron.at(i);
+            if (patron.at(i) != QLatin1Char(':')) trasHora = false;
+            ++i;
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+// ===================================================================== life
+
+clsConexion::clsConexion()
+{
+    nombreConexion_ = QStringLiteral("rivi_conexion_%1").arg(++g_contador);
+}
+
+clsConexion::~clsConexion()
+{
+    CloseDB();
+    if (QSqlDatabase::contains(nombreConexion_)) QSqlDatabase::removeDatabase(nombreConexion_);
+}
+
+QSqlDatabase clsConexion::ConexionActiva() const
+{
+    if (!QSqlDatabase::contains(nombreConexion_)) return QSqlDatabase();
+    return QSqlDatabase::database(nombreConexion_, false);
+}
+
+QString clsConexion::Driver() const
+{
+    const QString t = TipoMayus();
+    if (t.startsWith(QLatin1String("ACCESS"))) return QStringLiteral("QSQLITE");
+    if (t == QLatin1String("POSTGRESQL")) return QStringLiteral("QPSQL");
+    if (t.startsWith(QLatin1String("MYSQL"))) return QStringLiteral("QMYSQL");
+    return QStringLiteral("QODBC");
+}
+
+bool clsConexion::EsSqlite() const
+{
+    return (state_ == 1 ? driverAbierto_ : Driver()) == QLatin1String("QSQLITE");
+}
+
+double clsConexion::NumeroVersion() const { return Vb::Val(versionBaseDeDatos_.left(3)); }
+
+// ============================================================ connection string
+
+QString clsConexion::CadenaConexion(bool CatalogoBases) const
+{
+    const QString prov = provider_.trimmed().toUpper();
+    QString proveedor = provider_, servidor = dataSource_, base = initialCatalog_, usuario = userID_,
+            clave = password_;
+    QString cadena = connectionString_;
+    if (cadena.isEmpty()) {
+        auto local = [&] {
+            if (servidor.trimmed().toUpper() == computerName_.toUpper()) {
+                servidor.clear(); usuario.clear(); clave.clear();
+            }
+        };
+        auto anexa = [&](const QString& clave_, QString& valor) {
+            if (!valor.isEmpty()) cadena += clave_ + valor;
+            valor.clear();
+        };
+        if (prov == QLatin1String("MYSQLPROV")) {
+            local();
+            cadena = QStringLiteral("Provider=") + provider_.trimmed();
+            anexa(QStringLiteral(";Data Source="), base);
+            anexa(QStringLiteral(";Location="), servidor);
+            proveedor.clear();
+        } else if (prov == QLatin1String("POSTGRESQL")) {
+            local();
+            cadena = QStringLiteral("Provider=") + provider_.trimmed();
+            anexa(QStringLiteral(";Data Source="), servidor);
+            anexa(QStringLiteral(";Location="), base);
+            proveedor.clear();
+        } else if (prov == QLatin1String("IBOLEDB")) {
+            cadena = QStringLiteral("Provider=") + provider_.trimmed();
+            anexa(QStringLiteral(";Data Source="), base);
+            anexa(QStringLiteral(";Location="), servidor);
+            proveedor.clear();
+        } else if (prov.left(8) == QLatin1String("IBMDADB2")) {
+            cadena = QStringLiteral("Provider=") + provider_.trimmed();
+            anexa(QStringLiteral(";Location="), servidor);
+            anexa(QStringLiteral(";Data Source="), base);
+            proveedor.clear();
+        }
+    }
+    if (cadena.isEmpty()) return {};
+    const QString m = cadena.toUpper();
+    const bool dsn = m.contains(QLatin1String("DSN=")) || m.contains(QLatin1String("DSN ="));
+    if (!usuario.isEmpty()) cadena += (dsn ? QStringLiteral(";UID=") : QStringLiteral(";User ID=")) + usuario;
+    if (!clave.isEmpty()) cadena += (dsn ? QStringLiteral(";PWD=") : QStringLiteral(";Password=")) + clave;
+    if (!servidor.isEmpty()) cadena += QStringLiteral(";SERVER=") + servidor;
+    if (CatalogoBases) cadena += QStringLiteral(";DATABASE=");
+    else if (!base.isEmpty()) cadena += QStringLiteral(";DATABASE=") + base;
+    if (TipoMayus() == QLatin1String("POSTGRESQL")) cadena += QStringLiteral(";ByteaAsLongVarBinary=1");
+    if (!cadena.endsWith(QLatin1Char(';'))) cadena += QLatin1Char(';');
+    return cadena;
+}
+
+// ================================================================== errors
+
+void clsConexion::LimpiaError()
+{
+    err_ = ErrorBd{};
+    levantado_ = false;
+}
+
+std::vector<clsConexion::ErrorBd> clsConexion::ErroresDe(const QSqlError& e) const
+{
+    ErrorBd r;
+    r.numero = kErrProveedor;
+    r.descripcion = e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed();
+    if (r.descripcion.isEmpty()) r.descripcion = QStringLiteral("Error no especificado");
+    r.origen = (state_ == 1 ? driverAbierto_ : Driver());
+    const QString nativo = e.nativeErrorCode().trimmed();
+    bool numerico = false;
+    nativo.toLongLong(&numerico);
+    if (r.origen == QLatin1String("QPSQL")) {
+        r.estadoSQL = nativo;
+        r.errorNativo = QStringLiteral("0");
+    } else {
+        r.errorNativo = numerico ? nativo : QStringLiteral("0");
+        if (!numerico) r.estadoSQL = nativo;
+    }
+    return {r};
+}
+
+QString clsConexion::Enmascara(const QString& texto) const
+{
+    QString r = texto;
+    if (password_.size() >= 4) r.replace(password_, QStringLiteral("****"));
+    static const QRegularExpression re(QStringLiteral(R"(\b(PWD|Password)(\s*=\s*)[^;]*)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    r.replace(re, QStringLiteral("\\1\\2****"));
+    return r;
+}
+
+AplicacionLlamadora clsConexion::Aplicacion() const
+{
+    if (app_) return *app_;
+    AplicacionLlamadora a;
+    a.Path = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    a.EXEName = QCoreApplication::instance() ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+                                             : QStringLiteral("rivi12");
+    const QStringList v = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+    a.Major = v.value(0).toInt();
+    a.Minor = v.value(1).toInt();
+    a.Revision = v.value(2).toInt();
+    return a;
+}
+
+void clsConexion::ReportaErrores(const QString& Titulo, const QString& Sentencia, const std::vector<ErrorBd>& errores)
+{
+    for (const auto& e : errores) {
+        MuestraError(Titulo, e);
+        GrabaLogErrores(Titulo, e, Sentencia);
+    }
+}
+
+void clsConexion::MuestraError(const QString& Titulo, const ErrorBd& e)
+{
+    if (err_.numero == 0) {
+        err_.numero = e.numero;
+        err_.descripcion = e.descripcion;
+        err_.origen = e.origen;
+        err_.archivoAyuda = e.archivoAyuda;
+        err_.contextoAyuda = e.contextoAyuda;
+    }
+    if (claseServidora_ || !mostrarErrores_) return;
+    QString m = e.descripcion + kCrLf + kCrLf + QStringLiteral("Error Nº: ") + QString::number(e.numero) + kCrLf + kCrLf;
+    if (!e.origen.trimmed().isEmpty()) m += QStringLiteral("(Origen: ") + e.origen + QStringLiteral(")") + kCrLf;
+    if (!e.estadoSQL.trimmed().isEmpty()) m += QStringLiteral("(Estado de SQL: ") + e.estadoSQL + QStringLiteral(")") + kCrLf;
+    if (!e.errorNativo.trimmed().isEmpty()) m += QStringLiteral("(Error nativo: ") + e.errorNativo + QStringLiteral(")") + kCrLf;
+    if (!e.archivoAyuda.isEmpty()) {
+        m += QStringLiteral("(Archivo de Ayuda: ") + e.archivoAyuda + QStringLiteral(")") + kCrLf;
+        m += QStringLiteral("(Contexto de Ayuda: ") + QString::number(e.contextoAyuda) + QStringLiteral(")") + kCrLf;
+    }
+    Interfaz::MsgBox(Enmascara(m), Interfaz::vbCritical, Titulo);
+    Interfaz::DoEvents();
+}
+
+void clsConexion::GrabaLogErrores(const QString& Titulo, const ErrorBd& e, const QString& Sentencia)
+{
+    const AplicacionLlamadora app = Aplicacion();
+    if (archivoDeLog_.trimmed().isEmpty()) {
+        const QString carpeta = !directorioEmpresa_.trimmed().isEmpty() ? ConSeparador(directorioEmpresa_)
+                                                                       : ConSeparador(app.Path);
+        archivoDeLog_ = carpeta + app.EXEName + QStringLiteral(".log");
+    }
+    const QString cabecera = QStringLiteral("%1.%2.%3 ").arg(app.Major).arg(app.Minor).arg(app.Revision) + Sello() +
+                             QStringLiteral(" Usuario: ") + appUserLoggin_ + QStringLiteral(" PC Name: ") +
+                             computerName_ + QStringLiteral(" Usuario de red: ") + userName_ +
+                             QStringLiteral(" ADO Version: ") + QStringLiteral("Qt Sql ") + QString::fromLatin1(qVersion());
+    QString ruta = archivoDeLog_;
+    ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (EscribeLogErrores(ruta, cabecera, Titulo, e, Sentencia) != 0 && app_) {
+        EscribeLogErrores(ConSeparador(app_->Path) + app_->EXEName + QStringLiteral(".log"), cabecera, Titulo, e,
+                          Sentencia);
+    }
+}
+
+int clsConexion::EscribeLogErrores(const QString& Ruta, const QString& Cabecera, const QString& Titulo,
+                                   const ErrorBd& e, const QString& Sentencia)
+{
+    const QString numero = e.numero >= 0 ? QStringLiteral(" ") + QString::number(e.numero) : QString::number(e.numero);
+    QString t = Cabecera + kCrLf;
+    t += QStringLiteral("       Operacion: ") + Titulo + QStringLiteral(" Error Nro.:") + numero +
+         QStringLiteral(" ") + QStringLiteral(" Descripcion: ") + e.descripcion + kCrLf;
+    t += QStringLiteral("       Origen: ") + e.origen + QStringLiteral("  Estado de SQL: ") + e.estadoSQL +
+         QStringLiteral("   Error nativo: ") + e.errorNativo + kCrLf;
+    if (!Sentencia.trimmed().isEmpty()) t += QStringLiteral("       Sentencia: ") + Sentencia + kCrLf;
+    t += kCrLf;
+    QString fallo;
+    if (Anexar(Ruta, Cp1252(Enmascara(t)), fallo)) return 0;
+    if (!claseServidora_ && mostrarErrores_) {
+        Interfaz::MsgBox(fallo + kCrLf + kCrLf + Ruta + kCrLf + kCrLf + QStringLiteral("Error Nº: ") + QStringLiteral("75"),
+                         Interfaz::vbCritical, QStringLiteral("Grabando Archivo Log de Errores"));
+        Interfaz::DoEvents();
+    }
+    return 75;   // path/file access error
+}
+
+void clsConexion::GrabaTraza(const QString& Tipo, const QString& Texto, QString& SelloTraza)
+{
+    const AplicacionLlamadora app = Aplicacion();
+    const QString carpeta = !directorioEmpresa_.trimmed().isEmpty() ? ConSeparador(directorioEmpresa_)
+                                                                   : ConSeparador(app.Path);
+    EscribeTraza(carpeta + app.EXEName + QStringLiteral("Traza.log"), Tipo, Texto, SelloTraza);
+}
+
+void clsConexion::EscribeTraza(const QString& Ruta, const QString& Tipo, const QString& Texto, QString& SelloTraza)
+{
+    QString t;
+    if (Tipo == QLatin1String("E")) {
+        SelloTraza = Sello() + QStringLiteral(" Usuario: ") + appUserLoggin_ + QStringLiteral(" PC Name: ") +
+                     computerName_ + QStringLiteral(" Usuario de red: ") + userName_;
+        t = QStringLiteral("Enviado: ") + SelloTraza + kCrLf + QStringLiteral("Sentencia: ") + Texto + kCrLf + kCrLf;
+    } else {
+        if (!SelloTraza.isEmpty()) t = QStringLiteral("Respuesta de: ") + SelloTraza + kCrLf;
+        t += QStringLiteral("Resultado: ") + Texto + kCrLf + kCrLf + kCrLf;
+    }
+    QString fallo;
+    if (Anexar(Ruta, Cp1252(Enmascara(t)), fallo)) return;
+    if (!claseServidora_ && mostrarErrores_) {
+        Interfaz::MsgBox(fallo + kCrLf + kCrLf + Ruta + kCrLf + kCrLf + QStringLiteral("Error Nº: 75"),
+                         Interfaz::vbCritical, QStringLiteral("Grabando Archivo de Trazas"));
+        Interfaz::DoEvents();
+    }
+}
+
+bool clsConexion::EsBloqueo(const std::vector<ErrorBd>& errores)
+{
+    bool bloqueo = false;
+    for (const auto& e : errores) {
+        bool ok = false;
+        const int nativo = e.errorNativo.toInt(&ok);
+        if (e.origen == QLatin1String("QSQLITE"))
+            bloqueo = ok && ((nativo & 0xff) == SQLITE_BUSY || (nativo & 0xff) == SQLITE_LOCKED);
+        else if (e.origen == QLatin1String("QPSQL"))
+            bloqueo = e.estadoSQL == QLatin1String("55P03") || e.estadoSQL == QLatin1String("40001") ||
+                      e.estadoSQL == QLatin1String("40P01");
+        else if (e.origen == QLatin1String("QMYSQL"))
+            bloqueo = ok && (nativo == 1205 || nativo == 1213);
+        else
+            for (const char* n : {"3260", "3218", "3624", "3046", "3187"})
+                if (e.estadoSQL.contains(QLatin1String(n))) bloqueo = true;
+        if (bloqueo) break;
+    }
+    if (!bloqueo) return false;
+    // The wait does not process window events: the user interface stays
+    // frozen, as in the original.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < EsperaBloqueoMs) QThread::msleep(std::min<qint64>(50, EsperaBloqueoMs - t.elapsed()) + 0);
+    return true;
+}
+
+// ================================================================ open/close
+
+bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
+{
+    LimpiaError();
+    QString titulo = QStringLiteral("Abriendo Base de Datos");
+    if (!Titulo.trimmed().isEmpty()) titulo += QStringLiteral(": ") + Titulo;
+    else if (!nombre_.isEmpty()) titulo += QStringLiteral(": ") + nombre_;
+
+    CloseDB();
+    const QString driver = Driver();
+    auto falla = [&](const QString& descripcion) {
+        ErrorBd e;
+        e.numero = kErrProveedor;
+        e.descripcion = descripcion;
+        e.origen = driver;
+        e.errorNativo = QStringLiteral("0");
+        ReportaErrores(titulo, QString(), {e});
+        Levanta();
+        return false;
+    };
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        return falla(QStringLiteral("No está disponible el controlador de base de datos ") + driver + QStringLiteral("."));
+
+    if (QSqlDatabase::contains(nombreConexion_)) {
+        if (QSqlDatabase::database(nombreConexion_, false).driverName() != driver)
+            QSqlDatabase::removeDatabase(nombreConexion_);
+    }
+    QSqlDatabase db = QSqlDatabase::contains(nombreConexion_) ? QSqlDatabase::database(nombreConexion_, false)
+                                                               : QSqlDatabase::addDatabase(driver, nombreConexion_);
+    QString descripcion;
+    if (driver == QLatin1String("QSQLITE")) {
+        QString archivo = !dataSource_.trimmed().isEmpty() ? dataSource_.trimmed() : initialCatalog_.trimmed();
+        archivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        // The file engine never creates a missing database: opening it is an error.
+        if (archivo.isEmpty() || !QFileInfo(archivo).isFile())
+            return falla(QStringLiteral("No se encuentra el archivo de base de datos '") + archivo + QStringLiteral("'."));
+        db.setDatabaseName(archivo);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(EsperaMotorBloqueoMs));
+        descripcion = QStringLiteral("Driver=QSQLITE;Data Source=") + archivo + QLatin1Char(';');
+    } else if (driver == QLatin1String("QPSQL") || driver == QLatin1String("QMYSQL")) {
+        QString servidor = dataSource_.trimmed(), base = initialCatalog_.trimmed(), usuario = userID_,
+                clave = password_;
+        int puerto = -1;
+        const QString prov = provider_.trimmed().toUpper();
+        if (connectionString_.isEmpty() && (prov == QLatin1String("MYSQLPROV") || prov == QLatin1String("POSTGRESQL")) &&
+            servidor.toUpper() == computerName_.toUpper() && !servidor.isEmpty()) {
+            servidor.clear(); usuario.clear(); clave.clear();
+        }
+        // An explicit string names its own values (keys as ODBC writes them).
+        for (const QString& par : connectionString_.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const int i = int(par.indexOf(QLatin1Char('=')));
+            if (i <= 0) continue;
+            const QString k = par.left(i).trimmed().toUpper(), v = par.mid(i + 1).trimmed();
+            if (k == QLatin1String("SERVER") || k == QLatin1String("HOST") || k == QLatin1String("DATA SOURCE")) servidor = v;
+            else if (k == QLatin1String("PORT")) puerto = v.toInt();
+            else if (k == QLatin1String("DATABASE") || k == QLatin1String("INITIAL CATALOG")) base = v;
+            else if (k == QLatin1String("UID") || k == QLatin1String("USER ID") || k == QLatin1String("USER")) usuario = v;
+            else if (k == QLatin1String("PWD") || k == QLatin1String("PASSWORD")) clave = v;
+        }
+        static const QRegularExpression rePuerto(QStringLiteral(R"(^(.*)[:,](\d+)$)"));
+        const auto m = rePuerto.match(servidor);
+        if (m.hasMatch()) { servidor = m.captured(1); puerto = m.captured(2).toInt(); }
+        if (CatalogoBases) base = driver == QLatin1String("QPSQL") ? QStringLiteral("postgres") : QString();
+        db.setHostName(servidor);
+        if (puerto > 0) db.setPort(puerto);
+        db.setDatabaseName(base);
+        db.setUserName(usuario);
+        db.setPassword(clave);
+        if (driver == QLatin1String("QPSQL"))
+            db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(std::max(1, coneccionTimeOut_)));
+        else
+            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(std::max(1, coneccionTimeOut_)));
+        descripcion = QStringLiteral("Driver=%1;Server=%2;Port=%3;Database=%4;User ID=%5;Password=%6;")
+                          .arg(driver, servidor, puerto > 0 ? QString::number(puerto) : QString(), base, usuario,
+                               clave.isEmpty() ? QString() : QStringLiteral("****"));
+    } else {
+        QString cadena = CadenaConexion(CatalogoBases);
+        if (cadena.isEmpty()) {
+            // SQL Server and Sybase through FreeTDS when no string is given.
+            cadena = QStringLiteral("DRIVER={FreeTDS};SERVER=") + dataSource_ + QStringLiteral(";DATABASE=") +
+                     (CatalogoBases ? QString() : initialCatalog_) + QStringLiteral(";UID=") + userID_ +
+                     QStringLiteral(";PWD=") + password_ + QLatin1Char(';');
+        }
+        db.setDatabaseName(cadena);
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(std::max(1, coneccionTimeOut_)));
+        descripcion = Enmascara(cadena);
+    }
+
+    if (!db.open()) {
+        const auto errores = ErroresDe(db.lastError());
+        ReportaErrores(titulo, QString(), errores);
+        Levanta();
+        return false;
+    }
+    driverAbierto_ = driver;
+    state_ = 1;
+    {
+        QSqlQuery q(db);
+        if (driver == QLatin1String("QSQLITE")) {
+            DialectoSqlite::RegistrarFunciones(db);
+        } else if (driver == QLatin1String("QPSQL")) {
+            q.exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(1, EsperaMotorBloqueoMs)));
+            q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(comandoTimeOut_) * 1000));
+        } else if (driver == QLatin1String("QMYSQL")) {
+            q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1")
+                       .arg(std::max(1, (EsperaMotorBloqueoMs + 999) / 1000)));
+        }
+    }
+    connectionStringADO_ = descripcion;
+    transaccionEnCurso_ = false;
+    return true;
+}
+
+void clsConexion::CloseDB()
+{
+    if (QSqlDatabase::contains(nombreConexion_)) {
+        QSqlDatabase db = QSqlDatabase::database(nombreConexion_, false);
+        if (db.isOpen()) db.close();
+    }
+    connectionStringADO_.clear();
+    state_ = 0;
+    transaccionEnCurso_ = false;
+}
+
+// ================================================================ translation
+
+QString clsConexion::SentenciaParaMotor(const QString& Sentencia, bool* ok) const
+{
+    bool bien = true;
+    QString s = Sentencia;
+    if (convertirSentencia_) {
+        s = CorrigeSQL(s, &bien);
+        // The LIKE rewrite gives the file engine's "*"; SQLite keeps "%".
+        if (bien && !EsSqlite()) s = CorrigeLike(s);
+    }
+    if (bien && EsSqlite()) s = DialectoSqlite::Traducir(s);
+    if (ok) *ok = bien;
+    return s;
+}
+
+namespace {
+
+// The rules of the translation, on a text whose literals are protected.
+struct Reglas {
+    QString s;
+    bool ok = true;
+
+    int Busca(const QString& que, int desde = 0) const
+    {
+        return int(MayusculasMismoLargo(s).indexOf(que, desde));
+    }
+
+    // LEFT$ -> F x ",1" (comma and what follows stay)
+    void Left(const QString& F)
+    {
+        int p;
+        while (ok && (p = Busca(QStringLiteral("LEFT$("))) >= 0) {
+            const int c = int(s.indexOf(QLatin1Char(','), p));
+            if (c < 0) { ok = false; return; }
+            const QString x = s.mid(p + 6, c - p - 6);
+            s.replace(p, c - p, F + x + QStringLiteral(",1"));
+        }
+    }
+    void Mid(const QString& F)
+    {
+        int p;
+        while ((p = Busca(QStringLiteral("MID$("))) >= 0) s.replace(p, 5, F);
+    }
+    void Right(const QString& F, const QString& L)
+    {
+        int p;
+        while (ok && (p = Busca(QStringLiteral("RIGHT$("))) >= 0) {
+            const int c = int(s.indexOf(QLatin1Char(','), p));
+            const int e = c < 0 ? -1 : int(s.indexOf(QLatin1Char(')'), c));
+            if (c < 0 || e < 0) { ok = false; return; }
+            const QString x = s.mid(p + 7, c - p - 7);
+            const double k = Vb::Val(s.mid(c + 1, e - c - 1)) - 1;
+            s.replace(p, c - p, F + x + L + x + QStringLiteral(")-") + QString::number(k));
+        }
+    }
+    void Renombra(const QString& de, const QString& a)
+    {
+        int p;
+        while ((p = Busca(de)) >= 0) s.replace(p, de.size(), a);
+    }
+    void ParteFecha(const QString& nombre, const std::function<QString(const QString&)>& forma)
+    {
+        int p;
+        const QString buscado = nombre + QLatin1Char('(');
+        while (ok && (p = Busca(buscado)) >= 0) {
+            const int e = int(s.indexOf(QLatin1Char(')'), p));
+            if (e < 0) { ok = false; return; }
+            const QString x = s.mid(p + buscado.size(), e - p - buscado.size());
+            s.replace(p, e - p + 1, forma(x));
+        }
+    }
+    void RoundCast()
+    {
+        int desde = 0, p;
+        while (ok && (p = Busca(QStringLiteral("ROUND("), desde)) >= 0) {
+            const int c = int(s.indexOf(QLatin1Char(','), p));
+            const int e = c < 0 ? -1 : int(s.indexOf(QLatin1Char(')'), c));
+            if (c < 0 || e < 0) { ok = false; return; }
+            const QString x = s.mid(p + 6, c - p - 6);
+            s.replace(p, c - p, QStringLiteral("ROUND(CAST(") + x + QStringLiteral(" AS NUMERIC)"));
+            desde = e;
+        }
+    }
+    void RoundFuera()
+    {
+        int p;
+        while (ok && (p = Busca(QStringLiteral("ROUND("))) >= 0) {
+            const int c = int(s.indexOf(QLatin1Char(','), p));
+            const int e = c < 0 ? -1 : int(s.indexOf(QLatin1Char(')'), c));
+            if (c < 0 || e < 0) { ok = false; return; }
+            const QString x = s.mid(p + 6, c - p - 6);
+            s.replace(p, e - p + 1, x);
+        }
+    }
+    void Subcadenas(const QString& F, const QString& L)
+    {
+        Left(F);
+        Mid(F);
+        Right(F, L);
+    }
+    void Extract()
+    {
+        for (const char* n : {"YEAR", "MONTH", "DAY"}) {
+            const QString nombre = QString::fromLatin1(n);
+            ParteFecha(nombre, [&](const QString& x) {
+                return QStringLiteral(" EXTRACT(") + nombre + QStringLiteral(" FROM ") + x + QStringLiteral(")");
+            });
+        }
+    }
+    void ToChar()
+    {
+        const std::pair<const char*, const char*> partes[] = {{"YEAR", "YYYY"}, {"MONTH", "MM"}, {"DAY", "DD"}};
+        for (const auto& [n, f] : partes) {
+            ParteFecha(QString::fromLatin1(n), [&](const QString& x) {
+                return QStringLiteral(" TO_NUMBER(TO_CHAR(") + x + QStringLiteral(",'") + QString::fromLatin1(f) +
+                       QStringLiteral("'))");
+            });
+        }
+    }
+};
+
+} // namespace
+
+QString clsConexion::CorrigeSQL(const QString& Sentencia, bool* ok) const
+{
+    if (ok) *ok = true;
+    const QString t = TipoMayus();
+    const bool motor = t.startsWith(QLatin1String("ACCESS")) || t.startsWith(QLatin1String("ORACLE")) ||
+                       t.startsWith(QLatin1String("SYBASE")) || t.startsWith(QLatin1String("MYSQL")) ||
+                       t.startsWith(QLatin1String("DB2 EXPRESS")) || t == QLatin1String("SQL SERVER") ||
+                       t == QLatin1String("INTERBASE") || t == QLatin1String("POSTGRESQL");
+    if (!motor) return Sentencia;
+
+    // Only the text outside quoted literals is rewritten: stored text is never altered.
+    auto protegido = DialectoSqlite::ProtegerLiterales(Sentencia);
+    const QString m = MayusculasMismoLargo(protegido.texto);
+    bool abre = false;
+    for (const char* p : {"LEN(", "UCASE(", "ROUND(", " AS ", "RIGHT$(", "MID$(", "LEFT$(", "YEAR(", "MONTH(", "DAY("})
+        if (m.contains(QLatin1String(p))) { abre = true; break; }
+    if (!abre) return Sentencia;
+
+    Reglas r{protegido.texto};
+    const QString substring = QStringLiteral(" SUBSTRING("), substr = QStringLiteral(" SUBSTR(");
+    const QString len = QStringLiteral(",LEN("), length = QStringLiteral(",LENGTH(");
+    if (t == QLatin1String("ACCESS") || t == QLatin1String("ACCESS ATACHADO")) {
+        r.Renombra(QStringLiteral("LEFT$("), QStringLiteral("LEFT("));
+        r.Renombra(QStringLiteral("MID$("), QStringLiteral("MID("));
+        r.Renombra(QStringLiteral("RIGHT$("), QStringLiteral("RIGHT("));
+    } else if (t == QLatin1String("SQL SERVER") || t == QLatin1String("SYBASE ANYWHERE") ||
+               t == QLatin1String("SYBASE ENTERPRISE")) {
+        r.Subcadenas(substring, len);
+        r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
+    } else if (t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX")) {
+        r.Subcadenas(substring, length);
+        r.Renombra(QStringLiteral("LEN("), QStringLiteral("LENGTH("));
+        r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
+    } else if (t == QLatin1String("ORACLE") || t == QLatin1String("ORACLE 10G")) {
+        r.Subcadenas(substr, length);
+        r.Renombra(QStringLiteral(" AS "), QStringLiteral(" "));
+        r.ToChar();
+        r.Renombra(QStringLiteral("LEN("), QStringLiteral("LENGTH("));
+        r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
+    } else if (t == QLatin1String("POSTGRESQL")) {
+        r.Subcadenas(substr, length);
+        r.Extract();
+        if (NumeroVersion() >= 7.3) r.RoundCast();
+        r.Renombra(QStringLiteral("LEN("), QStringLiteral("LENGTH("));
+        r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
+    } else if (t == QLatin1String("DB2 EXPRESS")) {
+        r.Subcadenas(substr, length);
+        r.Renombra(QStringLiteral("LEN("), QStringLiteral("LENGTH("));
+        r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
+    } else if (t == QLatin1String("INTERBASE")) {
+        r.RoundFuera();
+        r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
+    }
+    if (!r.ok) {
+        if (ok) *ok = false;
+        return Sentencia;
+    }
+    return DialectoSqlite::RestaurarLiterales(r.s, protegido.literales);
+}
+
+QString clsConexion::CorrigeUcase(const QString& Sentencia)
+{
+    Reglas r{Sentencia};
+    r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
+    return r.s;
+}
+
+QString clsConexion::CorrigeLike(const QString& Sentencia) const
+{
+    if (TipoMayus() != QLatin1String("ACCESS") || engine_ != 1 || wildCard_ != QLatin1String("%")) return Sentencia;
+    QString s = Sentencia;
+    int p = int(s.indexOf(QLatin1String("LIKE"), 0, Qt::CaseInsensitive));
+    while (p >= 0) {
+        const std::pair<const char*, const char*> cambios[] = {{"'%", "'*"}, {"' %", "' *"}, {"%'", "*'"}, {"% '", "* '"}};
+        for (const auto& [de, a] : cambios) {
+            const int i = int(s.indexOf(QLatin1String(de), p));
+            if (i >= 0) s.replace(i, int(qstrlen(de)), QLatin1String(a));
+        }
+        p = int(s.indexOf(QLatin1String("LIKE"), p + 4, Qt::CaseInsensitive));
+    }
+    return s;
+}
+
+// =================================================================== literals
+
+QString clsConexion::Comillas(const QString& vData) const
+{
+    QString s = Vb::RTrim(vData);
+    if (!s.isEmpty()) {
+        s.replace(QChar(0), QLatin1Char(' '));
+        s.replace(QChar(255), QLatin1Char(' '));
+        s = Vb::RTrim(s);
+        if (s.endsWith(QLatin1String("\r\n"))) s.chop(2);
+        if (s.endsWith(QLatin1Char('\n'))) s.chop(1);
+        if (s.endsWith(QLatin1Char('\r'))) s.chop(1);
+        if (s.endsWith(QLatin1Char('\t'))) s.chop(1);
+        s = Vb::RTrim(s);
+    }
+    if (s.isEmpty()) return QStringLiteral("NULL");
+    s.replace(QLatin1String("'"), QLatin1String("''"));
+    const QString t = TipoMayus();
+    if (t.startsWith(QLatin1String("MYSQL")) || (t == QLatin1String("POSTGRESQL") && NumeroVersion() < 9.1))
+        s.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+QString clsConexion::Fecha(const QDateTime& vData) const
+{
+    if (!vData.isValid() || Vb::FechaOle(vData) <= 0) return QStringLiteral("NULL");
+    const QString f = formatoFecha_;
+    if (f.isEmpty()) return vData.toString(QStringLiteral("dd/MM/yyyy"));
+    if (f == QLatin1String("TO_DATE"))
+        return QStringLiteral("TO_DATE(") + Comillas(vData.toString(QStringLiteral("MM/dd/yyyy"))) + QLatin1Char(',') +
+               Comillas(QStringLiteral("MM/DD/YYYY")) + QLatin1Char(')');
+    if (f == QLatin1String("TS"))
+        return QStringLiteral("{d ") + Comillas(vData.toString(QStringLiteral("yyyy-MM-dd"))) + QLatin1Char('}');
+    return entrecomilladorFecha_ + FormatearPatron(vData, f) + entrecomilladorFecha_;
+}
+
+QString clsConexion::FechaHora(const QDateTime& vData) const
+{
+    if (!vData.isValid() || Vb::FechaOle(vData) <= 0) return QStringLiteral("NULL");
+    const QString f = formatoFecha_;
+    if (f.isEmpty()) return vData.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    if (f == QLatin1String("TO_DATE"))
+        return QStringLiteral("TO_DATE(") + Comillas(vData.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"))) +
+               QLatin1Char(',') + Comillas(QStringLiteral("MM/DD/YYYY HH24:MI:SS")) + QLatin1Char(')');
+    if (f == QLatin1String("TS"))
+        return QStringLiteral("{ts ") + Comillas(vData.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) + QLatin1Char('}');
+    return entrecomilladorFecha_ + FormatearPatron(vData, f) + vData.toString(QStringLiteral(" HH:mm:ss")) +
+           entrecomilladorFecha_;
+}
+
+QString clsConexion::Fecha(double vData) const
+{
+    return vData <= 0 ? QStringLiteral("NULL") : Fecha(Vb::DesdeOleHora(vData));
+}
+
+QString clsConexion::FechaHora(double vData) const
+{
+    return vData <= 0 ? QStringLiteral("NULL") : FechaHora(Vb::DesdeOleHora(vData));
+}
+
+QString clsConexion::FechaNow() const { return Fecha(QDateTime(QDate::currentDate(), QTime(0, 0))); }
+QString clsConexion::FechaHoraNow() const { return FechaHora(QDateTime::currentDateTime()); }
+
+QString clsConexion::Concatenar(const QString& vData1, const QString& vData2, const QString& vData3,
+                                const QString& vData4) const
+{
+    const QString t = TipoMayus();
+    if (t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX") || t == QLatin1String("DB2 EXPRESS")) {
+        QString r = QStringLiteral("CONCAT(") + vData1 + QLatin1Char(',') + vData2;
+        if (!vData3.isEmpty()) r += QLatin1Char(',') + vData3;
+        if (!vData4.isEmpty()) r += QLatin1Char(',') + vData4;
+        return r + QLatin1Char(')');
+    }
+    QString r = vData1 + concatenacion_ + vData2;
+    if (!vData3.isEmpty()) r += concatenacion_ + vData3;
+    if (!vData4.isEmpty()) r += concatenacion_ + vData4;
+    return r;
+}
+
+double clsConexion::Redondear(double Importe, int Decimales)
+{
+    const double f = std::pow(10.0, Decimales);
+    const double signo = Importe < 0 ? -1.0 : (Importe > 0 ? 1.0 : 0.0);
+    return signo * std::floor(std::fabs(Importe) * f + 0.5) / f;
+}
+
+// ================================================================= recordsets
+
+bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores)
+{
+    QSqlDatabase db = ConexionActiva();
+    if (!db.isOpen()) {
+        ErrorBd e;
+        e.numero = 3704;
+        e.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
+        e.origen = Driver();
+        e.errorNativo = QStringLiteral("0");
+        errores = {e};
+        return false;
+    }
+    auto d = std::make_shared<Recordset::Datos>();
+    d->cursor = CursorType;
+    d->fuente = sql;
+    d->sqlite = driverAbierto_ == QLatin1String("QSQLITE");
+    auto q = std::make_unique<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q->exec(sql)) {
+        errores = ErroresDe(q->lastError());
+        return false;
+    }
+    const QSqlRecord rec = q->record();
+    for (int i = 0; i < rec.count(); ++i) d->nombres << rec.fieldName(i);
+    d->clasesFecha.assign(rec.count(), 0);
+    if (d->sqlite) {
+        const QVariant h = q->result() ? q->result()->handle() : QVariant();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) {
+            auto* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+            for (int i = 0; stmt && i < rec.count(); ++i) {
+                const char* dt = sqlite3_column_decltype(stmt, i);
+                const QString tipo = QString::fromLatin1(dt ? dt : "").toUpper();
+                if (tipo.contains(QLatin1String("TIME"))) d->clasesFecha[i] = 2;
+                else if (tipo.contains(QLatin1String("DATE"))) d->clasesFecha[i] = 1;
+            }
+        }
+    }
+    d->abierto = true;
+    if (CursorType == 0) {
+        d->adelante = true;
+        d->consulta = std::move(q);
+        d->posAdelante = -1;
+        d->Siguiente();
+        d->vacioAdelante = d->finAdelante;
+    } else {
+        while (q->next()) d->filas.push_back(d->LeerFila(*q));
+        if (q->lastError().isValid()) {
+            errores = ErroresDe(q->lastError());
+            return false;
+        }
+        d->pos = d->filas.empty() ? -1 : 0;
+    }
+    Rst.d_ = d;
+    return true;
+}
+
+bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int CursorType, int CursorLocation,
+                                const QString& Titulo)
+{
+    Q_UNUSED(CursorLocation);
+    ocupadoAbriendoRS_ = true;
+    LimpiaError();
+    Rst.Close();
+    const QString titulo = !Titulo.isEmpty() ? Titulo
+                           : engine_ == 1 ? QStringLiteral("Abrir Recordset DAO")
+                                          : QStringLiteral("Abrir Recordset ADO");
+    bool ok = true;
+    const QString s = SentenciaParaMotor(Sentencia, &ok);
+    QString sello;
+    if (!ok) {
+        ErrorBd e;
+        e.numero = kErrArgumento;
+        e.descripcion = QStringLiteral("Argumento o llamada a procedimiento no válida");
+        e.origen = Aplicacion().EXEName;
+        if (trazaSelect_) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
+        ReportaErrores(titulo, Sentencia, {e});
+        Levanta();
+        ocupadoAbriendoRS_ = false;
+        return false;
+    }
+    if (trazaSelect_) GrabaTraza(QStringLiteral("E"), s, sello);
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        std::vector<ErrorBd> errores;
+        if (AbrirInterno(s, Rst, CursorType, errores)) break;
+        // The retry is bounded like that of statements: a lock never released
+        // ends in the normal error path.
+        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoSeg) * 1000) continue;
+        if (trazaSelect_) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
+        ReportaErrores(titulo, s, errores);
+        Levanta();
+        ocupadoAbriendoRS_ = false;
+        return false;
+    }
+    const bool hay = !(Rst.Eof() && Rst.Bof());
+    if (trazaSelect_)
+        GrabaTraza(QStringLiteral("R"), QStringLiteral("Registro(s) Leido(s): ") + QString::number(RecordsetRecordCount(Rst)),
+                   sello);
+    ocupadoAbriendoRS_ = false;
+    return hay;
+}
+
+bool clsConexion::OpenRecordsetAsincronico(const QString& Sentencia, Recordset& Rst, int CursorType,
+                                           int CursorLocation, const QString& Titulo)
+{
+    // The open runs to its end before returning; without a trace entry.
+    const bool traza = trazaSelect_;
+    trazaSelect_ = false;
+    const bool r = OpenRecordset(Sentencia, Rst, CursorType, CursorLocation,
+                                 !Titulo.isEmpty() ? Titulo
+                                 : engine_ == 1    ? QStringLiteral("Abrir Recordset Asincronico DAO")
+                                                   : QStringLiteral("Abrir Recordset Asincronico ADO"));
+    trazaSelect_ = traza;
+    Interfaz::DoEvents();
+    return r;
+}
+
+void clsConexion::CloseRecordset(Recordset& RS) { RS.Close(); }
+
+qint32 clsConexion::RecordsetRecordCount(Recordset& Rst)
+{
+    if (!Rst.IsOpen()) return 0;
+    if (Rst.Eof() && Rst.Bof()) return 0;
+    if (Rst.RecordCount() > 1) return Rst.RecordCount();
+    qint32 n = 0;
+    Rst.MoveFirst();
+    while (!Rst.Eof()) {
+        ++n;
+        Rst.MoveNext();
+    }
+    Rst.MoveFirst();
+    return n;
+}
+
+bool clsConexion::EditRecordset(Recordset& RS)
+{
+    Q_UNUSED(RS);
+    LimpiaError();
+    return true;
+}
+
+void clsConexion::RefreshJet()
+{
+    // SQLite keeps no cache of its own between connections: nothing to do.
+}
+
+// ================================================================= statements
+
+bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afectados, std::vector<ErrorBd>& errores)
+{
+    Q_UNUSED(contar);
+    QSqlDatabase db = ConexionActiva();
+    if (!db.isOpen()) {
+        ErrorBd e;
+        e.numero = 3704;
+        e.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
+        e.origen = Driver();
+        e.errorNativo = QStringLiteral("0");
+        errores = {e};
+        return false;
+    }
+    // On PostgreSQL a failed statement spoils the whole transaction; a save
+    // point keeps the transaction usable, so that a lock conflict can be
+    // retried and the caller still decides to commit or roll back.
+    const bool puntoGuardado = driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_;
+    QSqlQuery q(db);
+    if (puntoGuardado) q.exec(QStringLiteral("SAVEPOINT rivi_sentencia"));
+    if (!q.exec(sql)) {
+        errores = ErroresDe(q.lastError());
+        if (puntoGuardado) QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT rivi_sentencia"));
+        return false;
+    }
+    afectados = q.numRowsAffected();
+    if (puntoGuardado) QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT rivi_sentencia"));
+    return true;
+}
+
+bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint32* RegistrosAfectados)
+{
+    ocupadoEjecutando_ = true;
+    LimpiaError();
+    const QString titulo = Titulo.isEmpty() ? QStringLiteral("Execute") : Titulo;
+    const bool contar = RegistrosAfectados || trazaInsert_ || trazaUpdate_ || trazaDelete_;
+    bool ok = true;
+    const QString s = SentenciaParaMotor(Sentencia, &ok);
+    const QString clase = s.trimmed().toUpper().left(6);
+    const bool traza = (clase == QLatin1String("INSERT") && trazaInsert_) ||
+                       (clase == QLatin1String("UPDATE") && trazaUpdate_) ||
+                       (clase == QLatin1String("DELETE") && trazaDelete_);
+    QString sello;
+    if (!ok) {
+        ErrorBd e;
+        e.numero = kErrArgumento;
+        e.descripcion = QStringLiteral("Argumento o llamada a procedimiento no válida");
+        e.origen = Aplicacion().EXEName;
+        if (traza) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
+        ReportaErrores(titulo, Sentencia, {e});
+        Levanta();
+        ocupadoEjecutando_ = false;
+        return false;
+    }
+    if (traza) GrabaTraza(QStringLiteral("E"), s, sello);
+    QElapsedTimer reloj;
+    reloj.start();
+    qint32 afectados = 0;
+    for (;;) {
+        std::vector<ErrorBd> errores;
+        if (EjecutarInterno(s, contar, afectados, errores)) break;
+        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoSeg) * 1000) continue;
+        if (traza) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
+        ReportaErrores(titulo, s, errores);
+        Levanta();
+        ocupadoEjecutando_ = false;
+        return false;
+    }
+    if (RegistrosAfectados) *RegistrosAfectados = afectados;
+    Interfaz::DoEvents();
+    if (traza) GrabaTraza(QStringLiteral("R"), QString::number(afectados) + QStringLiteral(" Registro(s) Afectado(s)"), sello);
+    ocupadoEjecutando_ = false;
+    return true;
+}
+
+bool clsConexion::ExecuteAsincronico(const QString& Sentencia, const QString& Titulo, qint32* RegistrosAfectados)
+{
+    return Execute(Sentencia, Titulo, RegistrosAfectados);
+}
+
+// =============================================================== transactions
+
+bool clsConexion::Transaction(int Action)
+{
+    LimpiaError();
+    if (!transacciones_) return true;
+    QString titulo;
+    QSqlDatabase db = ConexionActiva();
+    bool ok = true;
+    QString sello;
+    if (Action == 0) {
+        titulo = QStringLiteral("Transaccion [Comenzar]");
+        if (!transaccionEnCurso_) {
+            if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
+            ok = db.isOpen() && db.transaction();
+        }
+        if (ok) transaccionEnCurso_ = true;
+    } else if (Action == 1 || Action == 2) {
+        titulo = Action == 1 ? QStringLiteral("Transaccion [Finalizar]") : QStringLiteral("Transaccion [Deshacer]");
+        if (!transaccionEnCurso_) return true;
+        transaccionEnCurso_ = false;
+        if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
+        ok = db.isOpen() && (Action == 1 ? db.commit() : db.rollback());
+    } else {
+        return true;
+    }
+    if (ok) return true;
+    const QSqlError e = db.isOpen() ? db.lastError() : QSqlError();
+    const QString texto = e.text().toLower();
+    // "No transaction is open" is not a failure.
+    if (texto.contains(QLatin1String("no transaction is active")) ||
+        texto.contains(QLatin1String("no transaction in progress")))
+        return true;
+    std::vector<ErrorBd> errores;
+    if (db.isOpen()) errores = ErroresDe(e);
+    else {
+        ErrorBd x;
+        x.numero = 3704;
+        x.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
+        x.origen = Driver();
+        x.errorNativo = QStringLiteral("0");
+        errores = {x};
+    }
+    if (trazaTransaccion_) {
+        QString sinSello;
+        GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error en Transaccion **"), sinSello);
+    }
+    ReportaErrores(titulo, QString(), errores);
+    Levanta();
+    return false;
+}
+
+// =========================================================== writing a row back
+
+namespace {
+
+QString TablaDe(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral(R"(\bFROM\s+([A-Za-z0-9_\.\[\]"`]+))"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sql);
+    if (!m.hasMatch()) return {};
+    QString t = m.captured(1);
+    t.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('"')).remove(QLatin1Char('`'));
+    return t;
+}
+
+QVariant ParaEnlazar(const QVariant& v, bool sqlite)
+{
+    if (!sqlite || v.isNull()) return v;
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return v;
+}
+
+} // namespace
+
+bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
+{
+    LimpiaError();
+    const QString titulo = !Titulo.isEmpty() ? Titulo
+                           : engine_ == 1 ? QStringLiteral("Actualizar Recordset DAO")
+                                          : QStringLiteral("Actualizar Recordset ADO");
+    auto& d = *RS.d_;
+    auto falla = [&](int numero, const QString& descripcion) {
+        ErrorBd e;
+        e.numero = numero;
+        e.descripcion = descripcion;
+        e.origen = driverAbierto_;
+        e.errorNativo = QStringLiteral("0");
+        ReportaErrores(titulo, d.fuente, {e});
+        Levanta();
+        return false;
+    };
+    if (!d.abierto) return falla(3704, QStringLiteral("La operación no está permitida si el objeto está cerrado."));
+    if (d.modoEdicion == 0) return true;
+    const QString tabla = TablaDe(d.fuente);
+    if (tabla.isEmpty())
+        return falla(-2147217887, QStringLiteral("No se puede determinar la tabla a actualizar."));
+    QSqlDatabase db = ConexionActiva();
+    QString sql;
+    QVariantList valores;
+    const int n = int(d.nombres.size());
+    if (d.modoEdicion == 2) {
+        QStringList cols, marcas;
+        for (int i = 0; i < n; ++i)
+            if (d.cambiados[i]) {
+                cols << d.nombres[i];
+                marcas << QStringLiteral("?");
+                valores << ParaEnlazar(d.valores[i], d.sqlite);
+            }
+        if (cols.isEmpty()) return falla(-2147217887, QStringLiteral("No hay valores para agregar la fila."));
+        sql = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + cols.join(QLatin1Char(',')) +
+              QStringLiteral(") VALUES (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
+    } else {
+        QStringList sets, condiciones;
+        for (int i = 0; i < n; ++i)
+            if (d.cambiados[i] && d.valores[i] != d.originales[i]) {
+                sets << d.nombres[i] + QStringLiteral("=?");
+                valores << ParaEnlazar(d.valores[i], d.sqlite);
+            }
+        if (sets.isEmpty()) {
+            RS.CancelUpdate();
+            return true;
+        }
+        // The row is found by its key and by the values read of the columns
+        // changed: when another terminal changed them, no row matches.
+        std::vector<bool> enCondicion(n, false);
+        const QSqlIndex clave = db.primaryIndex(tabla);
+        bool claveCompleta = clave.count() > 0;
+        for (int k = 0; k < clave.count(); ++k) {
+            const int i = RS.FieldIndex(clave.fieldName(k));
+            if (i < 0) claveCompleta = false;
+            else enCondicion[i] = true;
+        }
+        for (int i = 0; i < n; ++i)
+            if (!claveCompleta || d.cambiados[i]) enCondicion[i] = true;
+        QVariantList valoresCondicion;
+        for (int i = 0; i < n; ++i) {
+            if (!enCondicion[i]) continue;
+            if (d.originales[i].isNull()) condiciones << d.nombres[i] + QStringLiteral(" IS NULL");
+            else {
+                condiciones << d.nombres[i] + QStringLiteral("=?");
+                valoresCondicion << ParaEnlazar(d.originales[i], d.sqlite);
+            }
+        }
+        valores << valoresCondicion;
+        sql = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
+              QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
+    }
+    const bool puntoGuardado = driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_;
+    QSqlQuery q(db);
+    if (puntoGuardado) q.exec(QStringLiteral("SAVEPOINT rivi_sentencia"));
+    bool ok = q.prepare(sql);
+    for (int i = 0; ok && i < valores.size(); ++i) q.bindValue(i, valores[i]);
+    if (ok) ok = q.exec();
+    if (!ok) {
+        const auto errores = ErroresDe(q.lastError());
+        if (puntoGuardado) QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT rivi_sentencia"));
+        ReportaErrores(titulo, sql, errores);
+        Levanta();
+        return false;
+    }
+    const int afectados = q.numRowsAffected();
+    if (puntoGuardado) QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT rivi_sentencia"));
+    if (d.modoEdicion == 1 && afectados == 0) {
+        // A concurrent change: kept and raised without box or log entry.
+        err_.numero = kErrFilaCambiada;
+        err_.descripcion = QStringLiteral(
+            "No se encuentra la fila para actualizar: algunos valores pueden haber cambiado desde la última lectura.");
+        err_.origen = driverAbierto_;
+        Levanta();
+        return false;
+    }
+    // The recordset now shows the row as written.
+    if (d.adelante) d.actual = d.valores;
+    else if (d.modoEdicion == 2) {
+        d.filas.push_back(d.valores);
+        d.pos = int(d.filas.size()) - 1;
+    } else if (d.pos >= 0 && d.pos < int(d.filas.size())) d.filas[d.pos] = d.valores;
+    d.modoEdicion = 0;
+    d.originales.clear();
+    d.valores.clear();
+    d.cambiados.clear();
+    return true;
+}
+
+// =========================================================== generated keys
+
+QString clsConexion::AutonumericoInsert(const QString& Campo) const
+{
+    const QString t = TipoMayus();
+    if (t == QLatin1String("ORACLE") || t == QLatin1String("ORACLE 10G") || t == QLatin1String("INTERBASE"))
+        return Campo + QLatin1Char(',');
+    return {};
+}
+
+QString clsConexion::AutonumericoValue(const QString& Tabla, const QString& Campo) const
+{
+    const QString t = TipoMayus();
+    if (t == QLatin1String("ORACLE") || t == QLatin1String("ORACLE 10G"))
+        return Tabla + QLatin1Char('_') + Campo + QStringLiteral(".NEXTVAL,");
+    if (t == QLatin1String("INTERBASE")) return QStringLiteral("GEN_ID (") + Tabla + QLatin1Char('_') + Campo + QStringLiteral(",1),");
+    return {};
+}
+
+qint32 clsConexion::AutonumericoInsertado(const QString& Tabla, const QString& Campo)
+{
+    const QString t = TipoMayus();
+    QString sql;
+    if (t == QLatin1String("ORACLE") || t == QLatin1String("ORACLE 10G"))
+        sql = QStringLiteral("SELECT ") + Tabla + QLatin1Char('_') + Campo + QStringLiteral(".CURRVAL AS ULTIMOID FROM DUAL");
+    else if (t == QLatin1String("POSTGRESQL"))
+        sql = QStringLiteral("SELECT CURRVAL('") + Tabla + QLatin1Char('_') + Campo + QStringLiteral("') AS ULTIMOID");
+    else if (t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX"))
+        sql = QStringLiteral("SELECT LAST_INSERT_ID() AS ULTIMOID");
+    else if (t == QLatin1String("DB2 EXPRESS"))
+        sql = QStringLiteral("SELECT ") + Campo + QStringLiteral(" AS ULTIMOID FROM ") + Tabla + QStringLiteral(" WHERE ") +
+              Campo + QStringLiteral("=IDENTITY_VAL_LOCAL()");
+    else if (EsSqlite())
+        sql = QStringLiteral("SELECT last_insert_rowid() AS ULTIMOID");
+    else
+        sql = QStringLiteral("SELECT @@IDENTITY AS ULTIMOID");
+    Recordset rs;
+    qint32 r = 0;
+    if (OpenRecordset(sql, rs, tipoDeCursor_, ubicacionCursor_, QStringLiteral("Ultimo ID Insertado")))
+        r = qint32(rs.Numero(QStringLiteral("ULTIMOID")));
+    rs.Close();
+    return r;
+}
+
+// ========================================================== server questions
+
+QDateTime clsConexion::FechayHoraDelServidor()
+{
+    QDateTime r = QDateTime::currentDateTime();
+    const QString t = TipoMayus();
+    QString sql;
+    if (t == QLatin1String("SQL SERVER") || t == QLatin1String("SYBASE ANYWHERE") || t == QLatin1String("SYBASE ENTERPRISE"))
+        sql = QStringLiteral("SELECT GETDATE() AS FECHA");
+    else if (t == QLatin1String("ORACLE") || t == QLatin1String("ORACLE 10G"))
+        sql = QStringLiteral("SELECT SYSDATE FECHA FROM DUAL");
+    else if (t == QLatin1String("POSTGRESQL") || t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX"))
+        sql = QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA");
+    else if (t == QLatin1String("DB2 EXPRESS"))
+        sql = QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA FROM DUAL");
+    if (sql.isEmpty()) return r;
+    Recordset rs;
+    if (OpenRecordset(sql, rs, tipoDeCursor_, ubicacionCursor_, QStringLiteral("Fecha del Servidor"))) {
+        const QVariant v = rs.Field(QStringLiteral("FECHA"));
+        QDateTime f = v.toDateTime();
+        if (f.isValid()) r = f.toLocalTime();
+    }
+    rs.Close();
+    return r;
+}
+
+bool clsConexion::BasesDeDatos(QStringList& Bases)
+{
+    Bases = QStringList{QString()};
+    const QString t = TipoMayus();
+    QString sql;
+    if (t == QLatin1String("SQL SERVER")) sql = QStringLiteral("SELECT name AS NOMBRE FROM master..sysdatabases");
+    else if (t == QLatin1String("POSTGRESQL")) sql = QStringLiteral("SELECT DATNAME AS NOMBRE FROM PG_DATABASE");
+    else if (t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX"))
+        sql = QStringLiteral("SELECT SCHEMA_NAME AS NOMBRE FROM INFORMATION_SCHEMA.SCHEMATA");
+    if (sql.isEmpty()) return false;
+    Recordset rs;
+    bool r = false;
+    if (OpenRecordset(sql, rs, tipoDeCursor_, ubicacionCursor_, QStringLiteral("Bases de Datos del Servidor"))) {
+        Bases.clear();
+        rs.MoveFirst();
+        while (!rs.Eof()) {
+            Bases << rs.Texto(QStringLiteral("NOMBRE")).trimmed();
+            rs.MoveNext();
+        }
+        Bases << QString();
+        r = true;
+    }
+    rs.Close();
+    return r;
+}
+
+qint32 clsConexion::BaseDeDatosSize()
+{
+    const QString t = TipoMayus();
+    if (t == QLatin1String("ACCESS")) {
+        QString archivo = !dataSource_.trimmed().isEmpty() ? dataSource_.trimmed() : initialCatalog_.trimmed();
+        archivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return qint32(std::nearbyint(double(QFileInfo(archivo).size()) / 1024.0));
+    }
+    QString sql;
+    if (t == QLatin1String("SQL SERVER")) sql = QStringLiteral("SELECT SUM(size * 8) AS TAMANIO FROM sysfiles");
+    else if ((t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX")) && !initialCatalog_.isEmpty())
+        sql = QStringLiteral("SELECT SUM(data_length + index_length) / 1024 AS TAMANIO FROM INFORMATION_SCHEMA.TABLES "
+                             "WHERE table_schema=") + Comillas(initialCatalog_);
+    else if (t == QLatin1String("POSTGRESQL") && !initialCatalog_.isEmpty())
+        sql = QStringLiteral("SELECT pg_database_size(datname)/1024 AS TAMANIO FROM pg_database WHERE datname=") +
+              Comillas(initialCatalog_);
+    if (sql.isEmpty()) return 0;
+    Recordset rs;
+    qint32 r = 0;
+    if (OpenRecordset(sql, rs, tipoDeCursor_, ubicacionCursor_, QStringLiteral("Tamaño de la Base de Datos")))
+        r = qint32(rs.Numero(QStringLiteral("TAMANIO")));
+    rs.Close();
+    return r;
+}
+
+QStringList clsConexion::Tablas(bool Views)
+{
+    LimpiaError();
+    QSqlDatabase db = ConexionActiva();
+    if (!db.isOpen()) {
+        ErrorBd e;
+        e.numero = 3704;
+        e.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
+        e.origen = Driver();
+        e.errorNativo = QStringLiteral("0");
+        ReportaErrores(QStringLiteral("Existe Tabla"), QString(), {e});
+        Levanta();
+        return {};
+    }
+    QStringList r;
+    for (const QString& n : db.tables(QSql::Tables))
+        if (n.trimmed().toUpper() != QLatin1String("DTPROPERTIES")) r << n;
+    if (Views) r << db.tables(QSql::Views);
+    return r;
+}
+
+bool clsConexion::ExisteTabla(const QString& Tabla)
+{
+    LimpiaError();
+    QSqlDatabase db = ConexionActiva();
+    if (!db.isOpen()) {
+        ErrorBd e;
+        e.numero = 3704;
+        e.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
+        e.origen = Driver();
+        e.errorNativo = QStringLiteral("0");
+        ReportaErrores(QStringLiteral("Existe Tabla"), QString(), {e});
+        Levanta();
+        return false;
+    }
+    const QString buscada = Tabla.trimmed().toUpper();
+    for (const QString& n : db.tables(QSql::AllTables)) {
+        const QString u = n.toUpper();
+        if (u == buscada || u == buscada + QChar(0) || u.endsWith(QLatin1Char('.') + buscada)) return true;
+    }
+    return false;
+}
+
+bool clsConexion::ExisteCampo(const QString& Tabla, const QString& Campo)
+{
+    Recordset rs;
+    OpenRecordset(QStringLiteral("SELECT * FROM ") + Tabla + QStringLiteral(" WHERE 1=2"), rs, 3, 3,
+                  QStringLiteral("Existe Campo"));
+    if (ErrorLevantado()) return false;
+    const bool r = rs.HasField(Campo.trimmed());
+    rs.Close();
+    return r;
+}
+
+bool clsConexion::HayRegistros(const QString& Tabla)
+{
+    Recordset rs;
+    bool r = false;
+    if (OpenRecordset(QStringLiteral("SELECT COUNT(*) AS CANTIDAD FROM ") + Tabla, rs, 3, 3,
+                      QStringLiteral("Hay Registros")))
+        r = rs.Numero(QStringLiteral("CANTIDAD")) != 0;
+    rs.Close();
+    return r;
+}
+
+// ====================================================== recordset internals
+
+std::vector<QVariant> Recordset::Datos::LeerFila(const QSqlQuery& q) const
+{
+    std::vector<QVariant> f(nombres.size());
+    for (int i = 0; i < nombres.size(); ++i) {
+        QVariant v = q.value(i);
+        if (v.isNull()) continue;   // an empty QVariant
+        if (sqlite && clasesFecha[i] != 0 && v.typeId() == QMetaType::QString) {
+            const QDateTime fecha = DialectoSqlite::LeerFecha(v.toString());
+            if (fecha.isValid()) v = clasesFecha[i] == 1 ? QVariant(fecha.date()) : QVariant(fecha);
+        }
+        f[i] = v;
+    }
+    return f;
+}
+
+void Recordset::Datos::Siguiente()
+{
+    if (consulta && consulta->next()) {
+        actual = LeerFila(*consulta);
+        finAdelante = false;
+        ++posAdelante;
+    } else {
+        actual.clear();
+        finAdelante = true;
+    }
+}
+
+void Recordset::Datos::Reejecutar()
+{
+    if (!consulta) return;
+    consulta->exec(fuente);
+    posAdelante = -1;
+    Siguiente();
+}

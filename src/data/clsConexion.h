@@ -1,0 +1,298 @@
+#pragma once
+// One connection to one database: settings, opening and closing, recordsets,
+// statements, transactions with the lock-conflict retry, the error report with
+// its error log and SQL trace, and the SQL dialect translation.
+//
+// Properties are getter/setter pairs: `X()` reads, `SetX(v)` writes.
+//
+// Failures. Operations never throw. Where an operation of the original
+// "reports and raises", this one reports (box, error log, trace) and returns
+// with the kept error set: ErrNumber() != 0 and ErrorLevantado() true until
+// the next operation starts. So:
+//   bool hay = con.OpenRecordset(sql, rs, 3, 2);
+//   if (con.ErrorLevantado()) { ...failure... } else if (!hay) { ...no rows... }
+// Execute/Transaction/UpdateRecordset/OpenDB return false on failure too.
+//
+// Engines. TipoDeBase picks the Qt driver: "ACCESS"/"ACCESS ATACHADO" open a
+// SQLite file (DataSource, else InitialCatalog); "POSTGRESQL" QPSQL; "MYSQL"/
+// "MYSQL UNIX" QMYSQL; any other kind QODBC with the ODBC connection string.
+// Each object owns a QSqlDatabase with a connection name of its own.
+#include "data/Recordset.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+class QSqlError;
+
+// The calling application: folder, file name without extension and version.
+struct AplicacionLlamadora {
+    QString Path;       // folder, without trailing separator
+    QString EXEName;    // file name without extension
+    int Major = 0;
+    int Minor = 0;
+    int Revision = 0;
+};
+
+class clsConexion {
+public:
+    clsConexion();
+    ~clsConexion();
+    clsConexion(const clsConexion&) = delete;
+    clsConexion& operator=(const clsConexion&) = delete;
+
+    // ---- waits that tests shorten (process-wide) ----
+    // Wait between two tries after a lock conflict (the original's 2 seconds).
+    static inline int EsperaBloqueoMs = 2000;
+    // Bound of the lock-conflict retry, for statements and recordsets alike.
+    static inline int LimiteBloqueoSeg = 180;
+    // How long the engine itself waits for a lock before it reports the
+    // conflict (SQLite busy time-out, PostgreSQL lock_timeout, MySQL lock wait).
+    static inline int EsperaMotorBloqueoMs = 1000;
+
+    // ---- settings (defaults as the original) ----
+    bool TrazaDelete() const { return trazaDelete_; }
+    void SetTrazaDelete(bool v) { trazaDelete_ = v; }
+    bool TrazaUpdate() const { return trazaUpdate_; }
+    void SetTrazaUpdate(bool v) { trazaUpdate_ = v; }
+    bool TrazaInsert() const { return trazaInsert_; }
+    void SetTrazaInsert(bool v) { trazaInsert_ = v; }
+    bool TrazaSelect() const { return trazaSelect_; }
+    void SetTrazaSelect(bool v) { trazaSelect_ = v; }
+    bool TrazaTransaccion() const { return trazaTransaccion_; }
+    void SetTrazaTransaccion(bool v) { trazaTransaccion_ = v; }
+
+    QString DirectorioEmpresa() const { return directorioEmpresa_; }
+    void SetDirectorioEmpresa(const QString& v) { directorioEmpresa_ = v; }
+    QString NMOD() const { return nmod_; }
+    void SetNMOD(const QString& v) { nmod_ = v; }
+    QString PAIS() const { return pais_; }
+    void SetPAIS(const QString& v) { pais_ = v; }
+    int LongitudSucursal() const { return longitudSucursal_; }
+    void SetLongitudSucursal(int v) { longitudSucursal_ = v; }
+    int TipoDeCursor() const { return tipoDeCursor_; }
+    void SetTipoDeCursor(int v) { tipoDeCursor_ = v; }
+    int ComandoTimeOut() const { return comandoTimeOut_; }
+    void SetComandoTimeOut(int v) { comandoTimeOut_ = v <= 0 ? 120 : v; }
+    int ConeccionTimeOut() const { return coneccionTimeOut_; }
+    void SetConeccionTimeOut(int v) { coneccionTimeOut_ = v; }
+    QString VersionBaseDeDatos() const { return versionBaseDeDatos_; }
+    void SetVersionBaseDeDatos(const QString& v) { versionBaseDeDatos_ = v; }
+    bool ConvertirSentencia() const { return convertirSentencia_; }
+    void SetConvertirSentencia(bool v) { convertirSentencia_ = v; }
+    QString EntrecomilladorFecha() const { return entrecomilladorFecha_; }
+    void SetEntrecomilladorFecha(const QString& v) { entrecomilladorFecha_ = v; }
+    int UbicacionCursor() const { return ubicacionCursor_; }
+    void SetUbicacionCursor(int v) { ubicacionCursor_ = v; }
+    QString FormatoFecha() const { return formatoFecha_; }
+    void SetFormatoFecha(const QString& v) { formatoFecha_ = v; }
+    QString DeleteFrom() const { return deleteFrom_; }
+    void SetDeleteFrom(const QString& v) { deleteFrom_ = v; }
+    QString UserName() const { return userName_; }
+    void SetUserName(const QString& v) { userName_ = v; }
+    QString ComputerName() const { return computerName_; }
+    void SetComputerName(const QString& v) { computerName_ = v; }
+    QString DBNTerceros() const { return dbnTerceros_; }
+    void SetDBNTerceros(const QString& v) { dbnTerceros_ = v; }
+    QString Concatenacion() const { return concatenacion_; }
+    void SetConcatenacion(const QString& v) { concatenacion_ = v; }
+    QString WildCard() const { return wildCard_; }
+    void SetWildCard(const QString& v) { wildCard_ = v; }
+    bool Transacciones() const { return transacciones_; }
+    void SetTransacciones(bool v) { transacciones_ = v; }
+    bool Talle() const { return talle_; }
+    void SetTalle(bool v) { talle_ = v; }
+    bool TransaccionEnCurso() const { return transaccionEnCurso_; }
+
+    QString Provider() const { return provider_; }
+    void SetProvider(const QString& v) { provider_ = v; }
+    QString DataSource() const { return dataSource_; }
+    void SetDataSource(const QString& v) { dataSource_ = v; }
+    bool SSPI() const { return sspi_; }
+    void SetSSPI(bool v) { sspi_ = v; }
+    bool OcupadoAbriendoRS() const { return ocupadoAbriendoRS_; }
+    bool OcupadoEjecutando() const { return ocupadoEjecutando_; }
+    QString InitialCatalog() const { return initialCatalog_; }
+    void SetInitialCatalog(const QString& v) { initialCatalog_ = v; }
+    int MODO() const { return modo_; }
+    void SetMODO(int v) { modo_ = v; }
+    QString UserID() const { return userID_; }
+    void SetUserID(const QString& v) { userID_ = v; }
+    QString Password() const { return password_; }
+    void SetPassword(const QString& v) { password_ = v; }
+    QString ConnectionString() const { return connectionString_; }
+    void SetConnectionString(const QString& v) { connectionString_ = v; }
+    // The connection as opened (password written as "****"); empty when closed.
+    QString ConnectionStringADO() const { return connectionStringADO_; }
+    QString SystemMdw() const { return systemMdw_; }
+    void SetSystemMdw(const QString& v) { systemMdw_ = v; }
+    int Engine() const { return engine_; }
+    void SetEngine(int v) { engine_ = v == 1 ? 1 : 0; }
+    QString ArchivoDeLog() const { return archivoDeLog_; }
+    void SetArchivoDeLog(const QString& v) { archivoDeLog_ = v; }
+    QString Nombre() const { return nombre_; }
+    void SetNombre(const QString& v) { nombre_ = v; }
+    bool MostrarErrores() const { return mostrarErrores_; }
+    void SetMostrarErrores(bool v) { mostrarErrores_ = v; }
+    bool ClaseServidora() const { return claseServidora_; }
+    void SetClaseServidora(bool v) { claseServidora_ = v; }
+    QString TipoDeBase() const { return tipoDeBase_; }
+    void SetTipoDeBase(const QString& v) { tipoDeBase_ = v; }
+    int State() const { return state_; }
+    void SetAppLlamadora(const AplicacionLlamadora& app) { app_ = app; }
+    std::optional<AplicacionLlamadora> AppLlamadora() const { return app_; }
+    QString AppUserLoggin() const { return appUserLoggin_; }
+    void SetAppUserLoggin(const QString& v) { appUserLoggin_ = v; }
+
+    // ---- kept error ----
+    int ErrNumber() const { return err_.numero; }
+    QString ErrDescription() const { return err_.descripcion; }
+    QString ErrSource() const { return err_.origen; }
+    QString ErrHelpFile() const { return err_.archivoAyuda; }
+    int ErrHelpContext() const { return err_.contextoAyuda; }
+    // The last operation failed and "raised" its kept error.
+    bool ErrorLevantado() const { return levantado_; }
+
+    // ---- opening, closing, server questions ----
+    bool OpenDB(const QString& Titulo = QString(), bool CatalogoBases = false);
+    void CloseDB();
+    // The underlying Qt connection (invalid before the first OpenDB).
+    QSqlDatabase ConexionActiva() const;
+    QDateTime FechayHoraDelServidor();
+    bool BasesDeDatos(QStringList& Bases);
+    qint32 BaseDeDatosSize();
+    QStringList Tablas(bool Views = false);
+    bool ExisteTabla(const QString& Tabla);
+    bool ExisteCampo(const QString& Tabla, const QString& Campo);
+    bool HayRegistros(const QString& Tabla);
+
+    // ---- recordsets, statements, transactions ----
+    // True when the recordset holds at least one row (see "Failures" above).
+    bool OpenRecordset(const QString& Sentencia, Recordset& Rst, int CursorType, int CursorLocation,
+                       const QString& Titulo = QString());
+    bool OpenRecordsetAsincronico(const QString& Sentencia, Recordset& Rst, int CursorType,
+                                  int CursorLocation, const QString& Titulo = QString());
+    void CloseRecordset(Recordset& RS);
+    bool Execute(const QString& Sentencia, const QString& Titulo = QString(),
+                 qint32* RegistrosAfectados = nullptr);
+    bool ExecuteAsincronico(const QString& Sentencia, const QString& Titulo = QString(),
+                            qint32* RegistrosAfectados = nullptr);
+    // 0 begin, 1 commit, 2 roll back.
+    bool Transaction(int Action);
+    // Writes the edited or added current row. A row changed by another
+    // terminal since it was read gives the kept error -2147217864 without box
+    // or log entry.
+    bool UpdateRecordset(Recordset& RS, const QString& Titulo = QString());
+    bool EditRecordset(Recordset& RS);
+    qint32 RecordsetRecordCount(Recordset& Rst);
+    void RefreshJet();
+
+    QString AutonumericoInsert(const QString& Campo) const;
+    QString AutonumericoValue(const QString& Tabla, const QString& Campo) const;
+    qint32 AutonumericoInsertado(const QString& Tabla, const QString& Campo);
+
+    // ---- dialect and literals ----
+    // ok (optional) is false when a rewritten call lacks its comma or closing
+    // parenthesis; the text is then returned unchanged.
+    QString CorrigeSQL(const QString& Sentencia, bool* ok = nullptr) const;
+    QString Comillas(const QString& vData) const;
+    QString Fecha(const QDateTime& vData) const;
+    QString Fecha(double vData) const;          // OLE day number
+    QString FechaHora(const QDateTime& vData) const;
+    QString FechaHora(double vData) const;      // OLE day number with time
+    QString FechaNow() const;
+    QString FechaHoraNow() const;
+    QString Concatenar(const QString& vData1, const QString& vData2,
+                       const QString& vData3 = QString(), const QString& vData4 = QString()) const;
+    static double Redondear(double Importe, int Decimales);
+
+    // The LIKE rewrite to the file engine's "*" wildcard (DAO path only).
+    QString CorrigeLike(const QString& Sentencia) const;
+    static QString CorrigeUcase(const QString& Sentencia);
+
+    // The statement exactly as it will reach the engine: CorrigeSQL (when
+    // ConvertirSentencia is on) and then the forms of the engine behind it
+    // (the SQLite forms for the file engine).
+    QString SentenciaParaMotor(const QString& Sentencia, bool* ok = nullptr) const;
+
+    // The connection string of the original's rules (before mapping onto the
+    // Qt driver); with the password written as it is. For tests and the README.
+    QString CadenaConexion(bool CatalogoBases = false) const;
+    // The Qt driver this engine kind maps to.
+    QString Driver() const;
+
+private:
+    struct ErrorBd {
+        int numero = 0;
+        QString descripcion, origen, estadoSQL, errorNativo, archivoAyuda;
+        int contextoAyuda = 0;
+    };
+
+    // error report, log, trace
+    void LimpiaError();
+    void ReportaErrores(const QString& Titulo, const QString& Sentencia, const std::vector<ErrorBd>& errores);
+    void MuestraError(const QString& Titulo, const ErrorBd& e);
+    void GrabaLogErrores(const QString& Titulo, const ErrorBd& e, const QString& Sentencia);
+    int EscribeLogErrores(const QString& Ruta, const QString& Cabecera, const QString& Titulo,
+                          const ErrorBd& e, const QString& Sentencia);
+    void GrabaTraza(const QString& Tipo, const QString& Texto, QString& Sello);
+    void EscribeTraza(const QString& Ruta, const QString& Tipo, const QString& Texto, QString& Sello);
+    AplicacionLlamadora Aplicacion() const;
+    QString Enmascara(const QString& texto) const;
+    void Levanta() { levantado_ = true; }
+
+    bool EsBloqueo(const std::vector<ErrorBd>& errores);
+    std::vector<ErrorBd> ErroresDe(const QSqlError& e) const;
+    bool AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores);
+    bool EjecutarInterno(const QString& sql, bool contar, qint32& afectados, std::vector<ErrorBd>& errores);
+    bool EsSqlite() const;
+    QString TipoMayus() const { return tipoDeBase_.trimmed().toUpper(); }
+    double NumeroVersion() const;
+
+    // settings
+    bool trazaDelete_ = false, trazaUpdate_ = false, trazaInsert_ = false, trazaSelect_ = false,
+         trazaTransaccion_ = false;
+    QString directorioEmpresa_, nmod_, pais_;
+    int longitudSucursal_ = 4;
+    int tipoDeCursor_ = 3;
+    int comandoTimeOut_ = 120;
+    int coneccionTimeOut_ = 60;
+    QString versionBaseDeDatos_;
+    bool convertirSentencia_ = true;
+    QString entrecomilladorFecha_ = QStringLiteral("#");
+    int ubicacionCursor_ = 2;
+    QString formatoFecha_ = QStringLiteral("MM/DD/YYYY");
+    QString deleteFrom_ = QStringLiteral("DELETE * FROM");
+    QString userName_, computerName_, dbnTerceros_;
+    QString concatenacion_ = QStringLiteral("&");
+    QString wildCard_ = QStringLiteral("%");
+    bool transacciones_ = true;
+    bool talle_ = false;
+    bool transaccionEnCurso_ = false;
+    QString provider_ = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+    QString dataSource_;
+    bool sspi_ = false;
+    bool ocupadoAbriendoRS_ = false, ocupadoEjecutando_ = false;
+    QString initialCatalog_;
+    int modo_ = 16;
+    QString userID_ = QStringLiteral("Admin");
+    QString password_;
+    QString connectionString_, connectionStringADO_, systemMdw_;
+    int engine_ = 0;
+    QString archivoDeLog_, nombre_;
+    bool mostrarErrores_ = true;
+    bool claseServidora_ = false;
+    QString tipoDeBase_ = QStringLiteral("Access");
+    int state_ = 0;
+    std::optional<AplicacionLlamadora> app_;
+    QString appUserLoggin_ = QStringLiteral("DOVOZ");
+
+    ErrorBd err_;
+    bool levantado_ = false;
+    QString nombreConexion_;   // the QSqlDatabase connection name
+    QString driverAbierto_;
+};

@@ -1,0 +1,196 @@
+// Opening, statements, recordsets and transactions of the connection on
+// SQLite and PostgreSQL.
+#include "data/clsConexion.h"
+#include "support/Soporte.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <memory>
+
+namespace {
+
+class ConexionBasica : public Soporte::PruebaConUi {
+protected:
+    // A connection on a fresh SQLite file with one table.
+    std::unique_ptr<clsConexion> AbrirSqlite()
+    {
+        const QString archivo = Carpeta() + QStringLiteral("base.db");
+        {
+            QFile f(archivo);
+            f.open(QIODevice::WriteOnly);
+        }
+        auto con = std::make_unique<clsConexion>();
+        con->SetTipoDeBase(QStringLiteral("ACCESS"));
+        con->SetDataSource(archivo);
+        con->SetDirectorioEmpresa(Carpeta());
+        EXPECT_TRUE(con->OpenDB(QStringLiteral("Prueba")));
+        return con;
+    }
+
+    std::unique_ptr<clsConexion> AbrirPostgres(const QString& base)
+    {
+        auto con = std::make_unique<clsConexion>();
+        con->SetTipoDeBase(QStringLiteral("POSTGRESQL"));
+        con->SetVersionBaseDeDatos(QStringLiteral("15"));
+        con->SetFormatoFecha(QStringLiteral("YYYY-MM-DD"));
+        con->SetEntrecomilladorFecha(QStringLiteral("'"));
+        con->SetDataSource(Soporte::ValorPostgres(QStringLiteral("host")) + QLatin1Char(':') +
+                           Soporte::ValorPostgres(QStringLiteral("port")));
+        con->SetInitialCatalog(base);
+        con->SetUserID(Soporte::ValorPostgres(QStringLiteral("user")));
+        con->SetDirectorioEmpresa(Carpeta());
+        EXPECT_TRUE(con->OpenDB(QStringLiteral("Prueba")));
+        return con;
+    }
+
+    void Recorrido(clsConexion& con)
+    {
+        ASSERT_TRUE(con.Execute(QStringLiteral("CREATE TABLE CLIENTES (NUMERO VARCHAR(10) PRIMARY KEY, NOMBRE VARCHAR(40), "
+                                               "SALDO NUMERIC(15,2), FECALTA DATE)")));
+        qint32 n = -1;
+        ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO CLIENTES (NUMERO,NOMBRE,SALDO,FECALTA) VALUES ('0001',") +
+                                    con.Comillas(QStringLiteral("O'Neill")) + QStringLiteral(",12.5,") +
+                                    con.Fecha(QDateTime(QDate(2024, 3, 15), QTime())) + QStringLiteral(")"),
+                                QString(), &n));
+        EXPECT_EQ(n, 1);
+        ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO CLIENTES (NUMERO,NOMBRE) VALUES ('0002',NULL)")));
+
+        Recordset rs;
+        ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT NUMERO, NOMBRE AS NOM, SALDO, FECALTA FROM CLIENTES ORDER BY NUMERO"),
+                                      rs, 3, 2));
+        EXPECT_FALSE(con.ErrorLevantado());
+        EXPECT_EQ(con.RecordsetRecordCount(rs), 2);
+        EXPECT_EQ(rs.Texto(QStringLiteral("nom")), QStringLiteral("O'Neill"));
+        EXPECT_DOUBLE_EQ(rs.Numero(QStringLiteral("SALDO")), 12.5);
+        EXPECT_EQ(rs.Field(QStringLiteral("FECALTA")).toDate(), QDate(2024, 3, 15));
+        rs.MoveNext();
+        EXPECT_FALSE(rs.Eof());
+        EXPECT_TRUE(rs.Field(QStringLiteral("NOM")).isNull());
+        EXPECT_FALSE(rs.Field(QStringLiteral("NOM")).isValid());
+        rs.MoveNext();
+        EXPECT_TRUE(rs.Eof());
+
+        // No rows: false, no error, an open empty recordset.
+        EXPECT_FALSE(con.OpenRecordset(QStringLiteral("SELECT * FROM CLIENTES WHERE NUMERO='X'"), rs, 3, 2));
+        EXPECT_FALSE(con.ErrorLevantado());
+        EXPECT_TRUE(rs.IsOpen());
+        EXPECT_TRUE(rs.Eof() && rs.Bof());
+
+        // Forward-only streams.
+        ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT NUMERO FROM CLIENTES ORDER BY NUMERO"), rs, 0, 2));
+        EXPECT_EQ(rs.RecordCount(), -1);
+        EXPECT_EQ(rs.Texto(QStringLiteral("NUMERO")), QStringLiteral("0001"));
+        EXPECT_FALSE(rs.MovePrevious());
+        EXPECT_EQ(con.RecordsetRecordCount(rs), 2);
+        EXPECT_EQ(rs.Texto(QStringLiteral("NUMERO")), QStringLiteral("0001"));
+
+        // Edit and add through the recordset.
+        ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT * FROM CLIENTES WHERE NUMERO='0002'"), rs, 1, 2));
+        rs.SetField(QStringLiteral("NOMBRE"), QStringLiteral("Pérez"));
+        EXPECT_TRUE(con.UpdateRecordset(rs));
+        rs.AddNew();
+        rs.SetField(QStringLiteral("NUMERO"), QStringLiteral("0003"));
+        rs.SetField(QStringLiteral("FECALTA"), QDate(2025, 1, 2));
+        EXPECT_TRUE(con.UpdateRecordset(rs));
+        Recordset rs2;
+        ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT * FROM CLIENTES WHERE NUMERO IN ('0002','0003') ORDER BY NUMERO"),
+                                      rs2, 3, 2));
+        EXPECT_EQ(rs2.Texto(QStringLiteral("NOMBRE")), QStringLiteral("Pérez"));
+        rs2.MoveNext();
+        EXPECT_EQ(rs2.Field(QStringLiteral("FECALTA")).toDate(), QDate(2025, 1, 2));
+
+        // A concurrent change is detected and kept without a box.
+        ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT * FROM CLIENTES WHERE NUMERO='0001'"), rs, 1, 2));
+        ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE CLIENTES SET NOMBRE='Otro' WHERE NUMERO='0001'")));
+        const auto cajas = ui().cajas.size();
+        rs.SetField(QStringLiteral("NOMBRE"), QStringLiteral("Mío"));
+        EXPECT_FALSE(con.UpdateRecordset(rs));
+        EXPECT_TRUE(con.ErrorLevantado());
+        EXPECT_EQ(con.ErrNumber(), -2147217864);
+        EXPECT_EQ(ui().cajas.size(), cajas);
+    }
+
+    void Transacciones(clsConexion& con)
+    {
+        ASSERT_TRUE(con.Execute(QStringLiteral("CREATE TABLE T (A INTEGER)")));
+        // begin inside begin joins; one commit ends it
+        EXPECT_TRUE(con.Transaction(0));
+        EXPECT_TRUE(con.Transaction(0));
+        EXPECT_TRUE(con.TransaccionEnCurso());
+        ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO T VALUES (1)")));
+        EXPECT_TRUE(con.Transaction(1));
+        EXPECT_FALSE(con.TransaccionEnCurso());
+        EXPECT_TRUE(con.Transaction(1));   // nothing open: nothing happens
+        EXPECT_TRUE(con.Transaction(2));
+        // roll back drops the work
+        EXPECT_TRUE(con.Transaction(0));
+        ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO T VALUES (2)")));
+        EXPECT_TRUE(con.Transaction(2));
+        EXPECT_TRUE(con.HayRegistros(QStringLiteral("T")));
+        Recordset rs;
+        ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM T"), rs, 3, 2));
+        EXPECT_EQ(rs.Numero(QStringLiteral("N")), 1);
+        // transactions off: nothing begins
+        con.SetTransacciones(false);
+        EXPECT_TRUE(con.Transaction(0));
+        EXPECT_FALSE(con.TransaccionEnCurso());
+        con.SetTransacciones(true);
+        // a failed statement inside a transaction leaves it usable
+        EXPECT_TRUE(con.Transaction(0));
+        EXPECT_FALSE(con.Execute(QStringLiteral("INSERT INTO NOEXISTE VALUES (1)")));
+        EXPECT_TRUE(con.Execute(QStringLiteral("INSERT INTO T VALUES (3)")));
+        EXPECT_TRUE(con.Transaction(1));
+        ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM T"), rs, 3, 2));
+        EXPECT_EQ(rs.Numero(QStringLiteral("N")), 2);
+    }
+};
+
+TEST_F(ConexionBasica, RecorridoSqlite)
+{
+    auto con = AbrirSqlite();
+    Recorrido(*con);
+}
+
+TEST_F(ConexionBasica, RecorridoPostgres)
+{
+    RIVI_REQUIERE_POSTGRES();
+    const QString base = Soporte::CrearBasePostgres(QStringLiteral("conexion"));
+    ASSERT_FALSE(base.isEmpty());
+    auto con = AbrirPostgres(base);
+    Recorrido(*con);
+}
+
+TEST_F(ConexionBasica, TransaccionesSqlite)
+{
+    auto con = AbrirSqlite();
+    Transacciones(*con);
+}
+
+TEST_F(ConexionBasica, TransaccionesPostgres)
+{
+    RIVI_REQUIERE_POSTGRES();
+    const QString base = Soporte::CrearBasePostgres(QStringLiteral("conexion"));
+    ASSERT_FALSE(base.isEmpty());
+    auto con = AbrirPostgres(base);
+    ui().respuestas.clear();
+    Transacciones(*con);
+}
+
+TEST_F(ConexionBasica, ArchivoInexistenteNoSeCrea)
+{
+    clsConexion con;
+    con.SetTipoDeBase(QStringLiteral("ACCESS"));
+    con.SetDirectorioEmpresa(Carpeta());
+    EXPECT_FALSE(con.OpenDB());
+    EXPECT_TRUE(con.ErrorLevantado());
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Abriendo Base de Datos"));
+    con.SetNombre(QStringLiteral("Gestión"));
+    con.SetDataSource(Carpeta() + QStringLiteral("falta.db"));
+    EXPECT_FALSE(con.OpenDB());
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Abriendo Base de Datos: Gestión"));
+    EXPECT_FALSE(QFile::exists(Carpeta() + QStringLiteral("falta.db")));
+    EXPECT_EQ(con.State(), 0);
+}
+
+} // namespace
