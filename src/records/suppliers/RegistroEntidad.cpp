@@ -18,8 +18,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool EsNumerico(TipoCampo t) { return t != TipoCampo::Texto && t != TipoCampo::Fecha; }
-
 QVariant DefectoDe(const DefColumna& c)
 {
     switch (c.tipo) {
