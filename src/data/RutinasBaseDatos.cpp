@@ -1,0 +1,509 @@
+#include "data/RutinasBaseDatos.h"
+
+#include "data/Conexiones.h"
+#include "data/Globales.h"
+#include "data/Recordset.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "data/clsConexion.h"
+#include "platform/Interfaz.h"
+#include "platform/Proceso.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QTemporaryDir>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace RutinasBaseDatos {
+
+EnviadorMail FRMMailMAPISend;
+
+namespace {
+
+using namespace Interfaz;
+namespace CI = ConstantesInicio;
+
+const QString kCrLf = QStringLiteral("\r\n");
+// The two numbers of a row changed by another terminal since it was read.
+constexpr int kCambioConcurrenteAdo = -2147217864;
+constexpr int kCambioConcurrenteDao = 3197;
+
+bool EnModoConsulta() { return RutinasGenerales::ModoConsulta == QLatin1String("ConsultaSQL"); }
+
+// The text of a failure as every wrapper shows and mails it.
+QString TextoError(const clsConexion& con)
+{
+    QString t = con.ErrDescription() + kCrLf + kCrLf + QStringLiteral("Error Nº: ") + QString::number(con.ErrNumber()) +
+                kCrLf + kCrLf;
+    if (!con.MostrarErrores()) {
+        t += QStringLiteral("(Origen: ") + con.ErrSource() + QLatin1Char(')') + kCrLf;
+        if (!con.ErrHelpFile().isEmpty()) {
+            t += QStringLiteral("(Archivo de Ayuda: ") + con.ErrHelpFile() + QLatin1Char(')') + kCrLf;
+            t += QStringLiteral("(Contexto de Ayuda: ") + QString::number(con.ErrHelpContext()) + QLatin1Char(')') + kCrLf;
+        }
+    }
+    return t;
+}
+
+// Boxes the error when the connection did not box it itself.
+void MuestraSiCorresponde(const clsConexion& con, const QString& texto, const QString& titulo)
+{
+    if (con.MostrarErrores()) return;
+    MsgBox(texto, vbCritical, titulo);
+    DoEvents();
+}
+
+// The end of the run on a failed read or transaction command.
+[[noreturn]] void CaminoFatal(bool claseServidora, const QString& titulo, const QString& texto)
+{
+    if (!claseServidora) EnviaErrorPorMail(titulo, texto);
+    CI::CierraConexiones();
+    Proceso::Terminar(1);
+}
+
+// A wrapper called without a connection: the caller's fault, reported as a failure.
+QString TextoSinConexion()
+{
+    return QStringLiteral("No hay conexión con la base de datos.") + kCrLf + kCrLf;
+}
+
+bool AbrirComun(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor, clsConexion& con,
+                const QString& titulo, bool asincronico)
+{
+    const bool consulta = EnModoConsulta();
+    if (consulta) con.SetConvertirSentencia(false);
+    const bool hay = asincronico ? con.OpenRecordsetAsincronico(sql, rs, tipoCursor, ubicacionCursor, QString())
+                                 : con.OpenRecordset(sql, rs, tipoCursor, ubicacionCursor, QString());
+    if (!con.ErrorLevantado()) {
+        con.SetConvertirSentencia(true);
+        return hay;
+    }
+    const QString texto = TextoError(con);
+    MuestraSiCorresponde(con, texto, titulo);
+    if (consulta) {
+        con.SetConvertirSentencia(true);
+        return false;
+    }
+    CaminoFatal(con.ClaseServidora(), titulo, texto);
+}
+
+bool EjecutarComun(const QString& sql, clsConexion& con, const QString& titulo, qint32* afectados,
+                   const QString& tituloMail)
+{
+    const bool consulta = EnModoConsulta();
+    if (consulta) con.SetConvertirSentencia(false);
+    bool ok = con.Execute(sql, titulo, afectados);
+    if (!ok || con.ErrorLevantado()) {
+        ok = false;
+        const QString texto = TextoError(con);
+        MuestraSiCorresponde(con, texto, titulo);
+        if (!consulta && !con.ClaseServidora()) EnviaErrorPorMail(tituloMail, texto);
+    }
+    con.SetConvertirSentencia(true);
+    return ok;
+}
+
+// The program as the error mail names it: the connections' calling
+// application when the start-up gave one, else this process.
+AplicacionLlamadora Programa()
+{
+    if (CI::ConexionGestion && CI::ConexionGestion->AppLlamadora()) return *CI::ConexionGestion->AppLlamadora();
+    AplicacionLlamadora a;
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    a.Path = exe.absolutePath();
+    a.EXEName = exe.completeBaseName();
+    const QStringList v = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+    a.Major = v.value(0).toInt();
+    a.Minor = v.value(1).toInt();
+    a.Revision = v.value(2).toInt();
+    return a;
+}
+
+// A copy of the settings file with every password value removed, for the
+// error mail. Empty when the file cannot be read or the copy written.
+QString CopiaConfiguracionSinClaves(const QString& origen, const QString& carpeta)
+{
+    QFile f(origen);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    // Latin-1 keeps every byte as it is.
+    QString t = QString::fromLatin1(f.readAll());
+    static const QRegularExpression clave(
+        QStringLiteral("^([ \\t]*[^=\\r\\n;\\[]*(?:PWD|PASSWORD|PASS|CLAVE|CONTRASE)[^=\\r\\n]*=)[^\\r\\n]*"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    static const QRegularExpression enCadena(QStringLiteral("((?:PWD|PASSWORD)[ \\t]*=)[^;\\r\\n]*"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    t.replace(clave, QStringLiteral("\\1"));
+    t.replace(enCadena, QStringLiteral("\\1"));
+    QFile copia(carpeta + QLatin1Char('/') + QFileInfo(origen).fileName());
+    if (!copia.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+    copia.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    if (copia.write(t.toLatin1()) < 0) return {};
+    return copia.fileName();
+}
+
+// Minutes counted from a fixed day, for counting minute boundaries.
+qint64 Minutos(const QDateTime& dt)
+{
+    return dt.date().toJulianDay() * 1440 + dt.time().hour() * 60 + dt.time().minute();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- reads
+
+bool AbrirRecordset(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor, clsConexion& con)
+{
+    return AbrirComun(rs, sql, tipoCursor, ubicacionCursor, con, QStringLiteral("Abrir Recordset"), false);
+}
+
+bool AbrirRecordsetBookmark(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor, clsConexion& con)
+{
+    // these engines keep bookmarks only on client-side cursors
+    if (Vb::Left(CI::TipoBaseDatos, 6) == QLatin1String("ORACLE") ||
+        Vb::Left(CI::TipoBaseDatos, 5) == QLatin1String("MYSQL"))
+        ubicacionCursor = 3;
+    return AbrirComun(rs, sql, tipoCursor, ubicacionCursor, con, QStringLiteral("Abrir Recordset Bookmark"), false);
+}
+
+bool AbrirRecordsetAsincronico(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor,
+                               clsConexion& con)
+{
+    return AbrirComun(rs, sql, tipoCursor, ubicacionCursor, con, QStringLiteral("Abrir Recordset Asincronico"), true);
+}
+
+// ---------------------------------------------------------------- statements
+
+bool Ejecutar(const QString& sql, clsConexion& con, const QString& titulo)
+{
+    return EjecutarComun(sql, con, titulo, nullptr, QStringLiteral("Execute"));
+}
+
+bool EjecutarCR(const QString& sql, clsConexion& con, const QString& titulo, qint32& registrosAfectados)
+{
+    registrosAfectados = 0;
+    return EjecutarComun(sql, con, titulo, &registrosAfectados, QStringLiteral("ExecuteCR"));
+}
+
+// ---------------------------------------------------------------- transactions
+
+void Transaccion(clsConexion& con, const QString& operacion, bool forzada)
+{
+    const bool antes = con.Transacciones();
+    const QString letra = operacion.toUpper();
+    bool fallo = false;
+    if (CI::UsaTransacciones || forzada) {
+        con.SetTransacciones(true);
+        int accion = -1;
+        if (letra == QLatin1String("B")) accion = 0;
+        else if (letra == QLatin1String("C")) accion = 1;
+        else if (letra == QLatin1String("R")) accion = 2;
+        if (accion >= 0) fallo = !con.Transaction(accion) || con.ErrorLevantado();
+    }
+    if (fallo) {
+        const QString texto = TextoError(con);
+        con.SetTransacciones(antes);
+        MuestraSiCorresponde(con, texto, QStringLiteral("Transaccion"));
+        CaminoFatal(con.ClaseServidora(), QStringLiteral("Transaccion"), texto);
+    }
+    if (letra != QLatin1String("B")) {
+        RefrescaCacheJet(con);
+        DoEvents();
+        if (CI::ConexionGestionDatos) RefrescaCacheJet(*CI::ConexionGestionDatos);
+        DoEvents();
+    }
+    con.SetTransacciones(antes);
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+bool AbrirBase(clsConexion& con, const QString& proveedor, const QString& servidor, const QString& archivo,
+               const QString& usuario, const QString& clave, const QString& cadenaConexion, const QString& titulo,
+               const QString& systemMdw, bool sspi)
+{
+    RelojArena(true);
+    con.SetProvider(proveedor);
+    con.SetDataSource(servidor);
+    con.SetInitialCatalog(archivo);
+    con.SetUserID(usuario);
+    con.SetPassword(clave);
+    con.SetSSPI(sspi);
+    con.SetConnectionString(cadenaConexion);
+    con.SetSystemMdw(systemMdw);
+    const bool ok = con.OpenDB(titulo, false) && !con.ErrorLevantado();
+    RelojArena(false);
+    if (ok) return true;
+    const QString texto = TextoError(con);
+    MuestraSiCorresponde(con, texto, titulo);
+    if (!con.ClaseServidora()) EnviaErrorPorMail(QStringLiteral("Abrir base de datos"), texto);
+    return false;
+}
+
+bool AbrirServidor(clsConexion& con, const QString& proveedor, const QString& servidor, const QString& usuario,
+                   const QString& clave, const QString& cadenaConexion, const QString& titulo, bool sspi)
+{
+    RelojArena(true);
+    con.SetProvider(proveedor);
+    con.SetDataSource(servidor);
+    con.SetInitialCatalog(QString());
+    con.SetUserID(usuario);
+    con.SetPassword(clave);
+    con.SetSSPI(sspi);
+    con.SetConnectionString(cadenaConexion);
+    con.SetSystemMdw(QString());
+    const bool ok = con.OpenDB(titulo, true) && !con.ErrorLevantado();
+    RelojArena(false);
+    if (ok) return true;
+    MuestraSiCorresponde(con, TextoError(con), titulo);
+    return false;
+}
+
+void CerrarBase(clsConexion& con) { con.CloseDB(); }
+
+// ---------------------------------------------------------------- row update
+
+bool ActualizarRecordset(Recordset& rs, bool avisar, QString& titulo, clsConexion& con)
+{
+    if (Vb::Trim(titulo).isEmpty()) titulo = QStringLiteral("Error en la grabación");
+    bool ok = con.UpdateRecordset(rs, titulo);
+    if (ok && !con.ErrorLevantado()) return true;
+    const int numero = con.ErrNumber();
+    if (numero == kCambioConcurrenteAdo || numero == kCambioConcurrenteDao) {
+        if (!con.MostrarErrores() && avisar) {
+            MsgBox(QStringLiteral("Los datos han sido cambiados por otra terminal. Oprima ACEPTAR para volver a intentar."),
+                   vbInformation, titulo);
+            DoEvents();
+        }
+    } else {
+        const QString texto = TextoError(con);
+        MuestraSiCorresponde(con, texto, titulo);
+        if (!con.ClaseServidora()) EnviaErrorPorMail(QStringLiteral("Graba"), texto);
+    }
+    rs.CancelUpdate();
+    return false;
+}
+
+// ---------------------------------------------------------------- error mail
+
+void EnviaErrorPorMail(const QString& titulo, const QString& textoError)
+{
+    if (RutinasGenerales::MailErrores.toUpper() == QLatin1String("NULL")) return;
+    // without the mail library there is nothing to offer
+    if (!FRMMailMAPISend) return;
+    const AplicacionLlamadora app = Programa();
+    const QString asunto = QStringLiteral("Error ") + app.EXEName + QLatin1Char(' ') + titulo;
+    const QString sistema = CI::TituloSistema.isEmpty() ? QCoreApplication::applicationName() : CI::TituloSistema;
+    const QString cuerpo = QStringLiteral("Empresa: ") + Vb::Trim(Types::ParametrosEmpresa.NombreEmpresa) + kCrLf +
+                           QStringLiteral("Sistema: ") + sistema + kCrLf + QStringLiteral("Versión: ") +
+                           QString::number(app.Major) + QLatin1Char('.') + QString::number(app.Minor) +
+                           QLatin1Char('.') + QString::number(app.Revision) + kCrLf + kCrLf + textoError;
+    const QString pregunta = RutinasGenerales::PreguntaMailErrores.isEmpty()
+                                 ? QStringLiteral("Desea enviar el error por e-mail?")
+                                 : RutinasGenerales::PreguntaMailErrores;
+    if (MsgBox(pregunta, vbYesNo | vbQuestion, QStringLiteral("Enviar el error por E-Mail")) == vbYes) {
+        RelojArena(true);
+        QString resultado;
+        DoEvents();
+        // The settings file travels without its passwords; the copy lives
+        // only while the mail is being handed over.
+        QTemporaryDir temporal;
+        QString adjuntos = CI::CarpetaEmpresa + CI::ArchivoLog;
+        if (temporal.isValid()) {
+            const QString copia = CopiaConfiguracionSinClaves(CI::CarpetaEmpresa + CI::ArchivoIniBase, temporal.path());
+            if (!copia.isEmpty()) adjuntos += QLatin1Char(';') + copia;
+        }
+        FRMMailMAPISend(RutinasGenerales::MailErrores, asunto, cuerpo, false, resultado, adjuntos);
+        RelojArena(false);
+        MsgBox(resultado, vbInformation, QStringLiteral("Envío de correo"));
+        DoEvents();
+    }
+    DoEvents();
+}
+
+// ---------------------------------------------------------------- server clock and names
+
+QDateTime ControlaFechaServidor(clsConexion& con, bool avisar)
+{
+    const QDateTime servidor = con.FechayHoraDelServidor();
+    if (!servidor.isValid()) return QDateTime::currentDateTime();
+    const QDateTime local = QDateTime::currentDateTime();
+    if (std::llabs(Minutos(servidor) - Minutos(local)) > 2 && avisar) {
+        const QString formato = QStringLiteral("dd/MM/yyyy HH:mm");
+        MsgBox(QStringLiteral("La fecha y hora de esta computadora, ") + local.toString(formato) +
+                   QStringLiteral(", NO esta sincronizada con la Fecha y hora del Servidor, ") +
+                   servidor.toString(formato) + QLatin1Char('.'),
+               vbCritical, QStringLiteral("Sincronización con la Fecha del Servidor"));
+        DoEvents();
+    }
+    return servidor;
+}
+
+QString NombreClienteTerminal()
+{
+    // No terminal-services sessions here: the workstation is the computer itself.
+    return QString();
+}
+
+QString NombreComputadora()
+{
+    QString n = Vb::Trim(NombreClienteTerminal());
+    if (n.isEmpty()) n = Vb::Trim(QSysInfo::machineHostName());
+    return n.isEmpty() ? QStringLiteral("Desconocida") : n;
+}
+
+QString UsuarioWindows()
+{
+    QString n;
+    if (const passwd* pw = getpwuid(geteuid())) n = QString::fromLocal8Bit(pw->pw_name);
+    if (n.isEmpty()) n = qEnvironmentVariable("USER");
+    n = Vb::Trim(n);
+    return n.isEmpty() ? QStringLiteral("Desconocido") : n;
+}
+
+// ---------------------------------------------------------------- small utilities
+
+QString CorrigeSQLGestion(const QString& sql)
+{
+    return CI::ConexionGestion ? CI::ConexionGestion->CorrigeSQL(sql) : sql;
+}
+
+bool ExisteTablaSinError(clsConexion& con, const QString& tabla)
+{
+    const bool r = con.ExisteTabla(tabla);
+    return r && !con.ErrorLevantado();
+}
+
+bool HayRegistrosSinError(clsConexion& con, const QString& tabla)
+{
+    const bool r = con.HayRegistros(tabla);
+    return r && !con.ErrorLevantado();
+}
+
+qint32 CantidadRegistrosProgreso(clsConexion& con, Recordset& rs)
+{
+    const qint32 n = con.RecordsetRecordCount(rs);
+    return n <= 0 ? 100 : n;
+}
+
+void AjustaRango(const QString& columna, const QString& tabla, QString& desde, QString& hasta, clsConexion& con)
+{
+    const QString rango = ArmaRango(columna, desde, hasta, QString());
+    QString minimo, maximo;
+    Recordset rs;
+    if (AbrirRecordset(rs,
+                       QStringLiteral("SELECT MIN(") + columna + QStringLiteral(") AS DESDE FROM ") + tabla +
+                           QLatin1Char(' ') + rango,
+                       CI::TipoCursorGestion, CI::UbicacionCursorGestion, con))
+        minimo = Vb::Trim(rs.Texto(QStringLiteral("DESDE")));
+    con.CloseRecordset(rs);
+    if (AbrirRecordset(rs,
+                       QStringLiteral("SELECT MAX(") + columna + QStringLiteral(") AS HASTA FROM ") + tabla +
+                           QLatin1Char(' ') + rango,
+                       CI::TipoCursorGestion, CI::UbicacionCursorGestion, con))
+        maximo = Vb::Trim(rs.Texto(QStringLiteral("HASTA")));
+    con.CloseRecordset(rs);
+    if (QString::compare(minimo, desde) > 0) desde = minimo;
+    if (!maximo.isEmpty() && QString::compare(maximo, hasta) < 0) hasta = maximo;
+}
+
+void RefrescaCacheJet(clsConexion& con) { con.RefreshJet(); }
+
+void PermitirLongitudCero(clsConexion&, const QString&, const QString&, bool) {}
+
+QString AutonumericoInsert(const QString& campo)
+{
+    return CI::ConexionGestion ? CI::ConexionGestion->AutonumericoInsert(campo) : QString();
+}
+
+QString AutonumericoValue(const QString& tabla, const QString& campo)
+{
+    return CI::ConexionGestion ? CI::ConexionGestion->AutonumericoValue(tabla, campo) : QString();
+}
+
+// ---------------------------------------------------------------- global connection pointers
+
+namespace {
+[[noreturn]] void LecturaSinConexion(const QString& titulo)
+{
+    const QString texto = TextoSinConexion();
+    MsgBox(texto, vbCritical, titulo);
+    DoEvents();
+    CaminoFatal(false, titulo, texto);
+}
+} // namespace
+
+bool AbrirRecordset(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor,
+                    const std::shared_ptr<clsConexion>& con)
+{
+    if (!con) LecturaSinConexion(QStringLiteral("Abrir Recordset"));
+    return AbrirRecordset(rs, sql, tipoCursor, ubicacionCursor, *con);
+}
+
+bool AbrirRecordsetBookmark(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor,
+                            const std::shared_ptr<clsConexion>& con)
+{
+    if (!con) LecturaSinConexion(QStringLiteral("Abrir Recordset Bookmark"));
+    return AbrirRecordsetBookmark(rs, sql, tipoCursor, ubicacionCursor, *con);
+}
+
+bool AbrirRecordsetAsincronico(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor,
+                               const std::shared_ptr<clsConexion>& con)
+{
+    if (!con) LecturaSinConexion(QStringLiteral("Abrir Recordset Asincronico"));
+    return AbrirRecordsetAsincronico(rs, sql, tipoCursor, ubicacionCursor, *con);
+}
+
+bool Ejecutar(const QString& sql, const std::shared_ptr<clsConexion>& con, const QString& titulo)
+{
+    if (con) return Ejecutar(sql, *con, titulo);
+    MsgBox(TextoSinConexion(), vbCritical, titulo);
+    DoEvents();
+    return false;
+}
+
+bool EjecutarCR(const QString& sql, const std::shared_ptr<clsConexion>& con, const QString& titulo,
+                qint32& registrosAfectados)
+{
+    if (con) return EjecutarCR(sql, *con, titulo, registrosAfectados);
+    registrosAfectados = 0;
+    MsgBox(TextoSinConexion(), vbCritical, titulo);
+    DoEvents();
+    return false;
+}
+
+void Transaccion(const std::shared_ptr<clsConexion>& con, const QString& operacion, bool forzada)
+{
+    if (!con) LecturaSinConexion(QStringLiteral("Transaccion"));
+    Transaccion(*con, operacion, forzada);
+}
+
+bool ActualizarRecordset(Recordset& rs, bool avisar, QString& titulo, const std::shared_ptr<clsConexion>& con)
+{
+    if (con) return ActualizarRecordset(rs, avisar, titulo, *con);
+    if (Vb::Trim(titulo).isEmpty()) titulo = QStringLiteral("Error en la grabación");
+    MsgBox(TextoSinConexion(), vbCritical, titulo);
+    DoEvents();
+    rs.CancelUpdate();
+    return false;
+}
+
+void CerrarBase(const std::shared_ptr<clsConexion>& con)
+{
+    if (con) CerrarBase(*con);
+}
+
+} // namespace RutinasBaseDatos
+
+namespace ConstantesInicio {
+
+void CierraConexiones()
+{
+    for (const auto& c : {ConexionGestion, ConexionGestionDatos, ConexionContable, ConexionContableDatos})
+        RutinasBaseDatos::CerrarBase(c);
+}
+
+} // namespace ConstantesInicio

@@ -1,0 +1,140 @@
+#include "data/RutinasGeneralesRegistro.h"
+
+#include "data/Conexiones.h"
+#include "data/Registry.h"
+#include "data/RutinasGeneralesUsuarios.h"
+#include "data/Vb.h"
+#include "platform/Interfaz.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QWidget>
+
+namespace RutinasGenerales {
+
+namespace {
+
+constexpr int kTwipsPorPixel = 15;
+constexpr int kMinimoTamano = 3000;
+
+QString SeccionUsuario(const QString& prefijo)
+{
+    QString s = prefijo + Vb::Trim(UsuarioActual.Codigo);
+    s.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return s;
+}
+
+QString SeccionFormulario(const QString& prefijo)
+{
+    QString p = prefijo;
+    if (!p.endsWith(QLatin1Char('\\'))) p += QLatin1Char('\\');
+    return SeccionUsuario(p);
+}
+
+// A form with a sizable border: its size is not fixed.
+bool Redimensionable(const QWidget* f)
+{
+    return f->minimumSize() != f->maximumSize() && !(f->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+}
+
+} // namespace
+
+void GuardaValorUsuario(const QString& prefijo, const QString& nombre, const QString& texto)
+{
+    if (Vb::Trim(prefijo).isEmpty()) return;
+    Registry::GrabaValor(SeccionUsuario(prefijo), nombre, texto);
+}
+
+QString LeeValorUsuario(const QString& prefijo, const QString& nombre)
+{
+    if (Vb::Trim(prefijo).isEmpty()) return {};
+    return Vb::Trim(Registry::LeerValor(SeccionUsuario(prefijo), nombre));
+}
+
+void GuardaConfigFormulario(const QString& prefijo, const QString& nombre, bool valor)
+{
+    if (Vb::Trim(prefijo).isEmpty() || Vb::Trim(nombre).isEmpty()) return;
+    Registry::GrabaValor(SeccionFormulario(prefijo), nombre, valor ? QStringLiteral("S") : QStringLiteral("N"));
+}
+
+bool LeeConfigFormulario(const QString& prefijo, const QString& nombre)
+{
+    if (Vb::Trim(prefijo).isEmpty() || Vb::Trim(nombre).isEmpty()) return false;
+    return Vb::Trim(Registry::LeerValor(SeccionFormulario(prefijo), nombre)) != QLatin1String("N");
+}
+
+void GuardaPedirRangos(QCheckBox* casilla, const QString& prefijo)
+{
+    if (!casilla || Vb::Trim(prefijo).isEmpty()) return;
+    GuardaValorUsuario(prefijo, QStringLiteral("Solicitud Rango"),
+                       casilla->checkState() != Qt::Unchecked ? QStringLiteral("S") : QStringLiteral("N"));
+}
+
+void LeePedirRangos(QCheckBox* casilla, const QString& prefijo)
+{
+    if (!casilla || Vb::Trim(prefijo).isEmpty()) return;
+    casilla->setChecked(LeeValorUsuario(prefijo, QStringLiteral("Solicitud Rango")) == QLatin1String("S"));
+}
+
+void GuardaPosicionFormulario(QWidget* formulario, const QString& prefijo)
+{
+    if (!formulario || Vb::Trim(prefijo).isEmpty()) return;
+    if (formulario->isMinimized() || formulario->isMaximized()) return;
+    const QRect g = formulario->geometry();
+    GuardaValorUsuario(prefijo, QStringLiteral("Left"), QString::number(std::max(0, g.x() * kTwipsPorPixel)));
+    GuardaValorUsuario(prefijo, QStringLiteral("Top"), QString::number(std::max(0, g.y() * kTwipsPorPixel)));
+    if (Redimensionable(formulario)) {
+        GuardaValorUsuario(prefijo, QStringLiteral("Width"),
+                           QString::number(std::max(kMinimoTamano, g.width() * kTwipsPorPixel)));
+        GuardaValorUsuario(prefijo, QStringLiteral("Height"),
+                           QString::number(std::max(kMinimoTamano, g.height() * kTwipsPorPixel)));
+    }
+}
+
+void RestauraPosicionFormulario(QWidget* formulario, const QString& prefijo)
+{
+    if (!formulario || Vb::Trim(prefijo).isEmpty()) return;
+    QRect g = formulario->geometry();
+    const int left = static_cast<int>(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Left"))));
+    const int top = static_cast<int>(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Top"))));
+    if (left > 0) g.moveLeft(left / kTwipsPorPixel);
+    if (top > 0) g.moveTop(top / kTwipsPorPixel);
+    if (Redimensionable(formulario)) {
+        const int ancho = static_cast<int>(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Width"))));
+        const int alto = static_cast<int>(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Height"))));
+        if (ancho > kMinimoTamano) g.setWidth(ancho / kTwipsPorPixel);
+        if (alto > kMinimoTamano) g.setHeight(alto / kTwipsPorPixel);
+    }
+    formulario->setGeometry(g);
+}
+
+bool ControlaPermisosRegistro(const QString& seccion)
+{
+    QString s = Vb::Trim(seccion);
+    if (s.isEmpty()) s = QStringLiteral("Varios\\Prueba Permisos");
+    const QString nombre = QStringLiteral("Valor");
+    const QString escrito = Registry::LeerValor(s, nombre) == QLatin1String("S") ? QStringLiteral("N")
+                                                                                  : QStringLiteral("S");
+    Registry::GrabaValor(s, nombre, escrito);
+    if (Vb::Trim(Registry::LeerValor(s, nombre)) == escrito) return true;
+    const QString crlf = QStringLiteral("\r\n");
+    Interfaz::MsgBox(
+        QStringLiteral("    ¡¡¡ Los datos en el registro de Windows no fueron guardados correctamente !!!") + crlf + crlf
+            + QStringLiteral("Generalmente es debido a un problema de permisos, consulte con el administrador de la red "
+                             "de su empresa.")
+            + crlf + crlf
+            + QStringLiteral("Si no tiene permisos para guardar datos en el registro de Windows puede ser que el "
+                             "sistema no funcione correctamente.")
+            + crlf
+            + QStringLiteral("Verifique y/o asigne permisos de lectura y escritura para la clave y sus subclaves en la "
+                             "siguiente rama del registro de Windows: ")
+            + crlf + crlf + QString(17, QLatin1Char(' '))
+            + (ConstantesInicio::RegistroPorUsuario ? QStringLiteral("HKEY_CURRENT_USER\\")
+                                                    : QStringLiteral("HKEY_LOCAL_MACHINE\\"))
+            + ConstantesInicio::ClaveRegistroBase,
+        Interfaz::vbCritical, QStringLiteral("Control de Permisos en el registro de Windows"));
+    Interfaz::DoEvents();
+    return false;
+}
+
+} // namespace RutinasGenerales

@@ -1,0 +1,40 @@
+#pragma once
+// The registry of our own: a tree of keys holding named values, in two
+// files standing for the machine hive and the user hive. The files are
+// INI-style: one "[key path]" section per key and one line per value,
+//     "Name"="text"      (text: \\ \" \r \n escaped)
+//     "Name"=dword:0000000a
+//     "Name"=hex:01,02,ff
+// Key paths and value names are matched without regard to case. The file
+// of each hive comes from RIVI12_REGISTRO_MAQUINA / RIVI12_REGISTRO_USUARIO,
+// else /etc/rivi12/registro.ini and $XDG_CONFIG_HOME/rivi12/registro.ini.
+// Nothing is cached: every call reads the file, and a change rewrites it
+// whole under a lock, so several programs can share it.
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+namespace AlmacenRegistro {
+
+using HKEY = quint32;
+inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
+inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
+
+inline constexpr int REG_NONE = 0, REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4;
+
+// Result codes are the system's (ErroresSistema.h): 0 success, 2 missing,
+// 5 access denied, 6 invalid handle.
+QString RutaArchivo(HKEY raiz);
+
+long AbrirClave(HKEY raiz, const QString& subclave, HKEY& clave);
+// Creates the key and every missing level above it.
+long CrearClave(HKEY raiz, const QString& subclave, HKEY& clave);
+long CerrarClave(HKEY clave);
+// A text for REG_SZ, an unsigned 32-bit number for REG_DWORD, bytes otherwise.
+long LeerValor(HKEY clave, const QString& nombre, int& tipo, QVariant& valor);
+long EscribirValor(HKEY clave, const QString& nombre, int tipo, const QVariant& valor);
+long BorrarValor(HKEY clave, const QString& nombre);
+// Deletes a key that has no sub-keys.
+long BorrarClave(HKEY raiz, const QString& subclave);
+
+} // namespace AlmacenRegistro

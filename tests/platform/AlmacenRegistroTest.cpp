@@ -1,0 +1,79 @@
+#include "platform/AlmacenRegistro.h"
+#include "platform/ErroresSistema.h"
+#include "support/Soporte.h"
+
+#include <QFile>
+
+using namespace AlmacenRegistro;
+
+class Almacen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("RIVI12_REGISTRO_MAQUINA", (dir.path() + QStringLiteral("/maquina.ini")).toUtf8());
+        qputenv("RIVI12_REGISTRO_USUARIO", (dir.path() + QStringLiteral("/sub/usuario.ini")).toUtf8());
+    }
+    void TearDown() override
+    {
+        qunsetenv("RIVI12_REGISTRO_MAQUINA");
+        qunsetenv("RIVI12_REGISTRO_USUARIO");
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(Almacen, KeysAndValuesByHive)
+{
+    HKEY k = 0;
+    EXPECT_EQ(AbrirClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\X"), k), ErroresSistema::ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(CrearClave(HKEY_CURRENT_USER, QStringLiteral("Software\\X\\Y"), k), 0);
+    EXPECT_EQ(EscribirValor(k, QStringLiteral("Texto"), REG_SZ, QStringLiteral("a \"b\" \\ c\r\nñ")), 0);
+    EXPECT_EQ(EscribirValor(k, QStringLiteral("Numero"), REG_DWORD, 10u), 0);
+    EXPECT_EQ(EscribirValor(k, QStringLiteral("Bytes"), REG_BINARY, QByteArray("\x01\xff", 2)), 0);
+    CerrarClave(k);
+
+    // The parent exists implicitly; names and paths ignore case; the hives are apart.
+    EXPECT_EQ(AbrirClave(HKEY_CURRENT_USER, QStringLiteral("software\\x"), k), 0);
+    CerrarClave(k);
+    EXPECT_EQ(AbrirClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\X\\Y"), k), ErroresSistema::ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(AbrirClave(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\x\\\\y\\"), k), 0);
+    int tipo = 0;
+    QVariant v;
+    EXPECT_EQ(LeerValor(k, QStringLiteral("TEXTO"), tipo, v), 0);
+    EXPECT_EQ(tipo, REG_SZ);
+    EXPECT_EQ(v.toString(), QStringLiteral("a \"b\" \\ c\r\nñ"));
+    EXPECT_EQ(LeerValor(k, QStringLiteral("numero"), tipo, v), 0);
+    EXPECT_EQ(tipo, REG_DWORD);
+    EXPECT_EQ(v.toUInt(), 10u);
+    EXPECT_EQ(LeerValor(k, QStringLiteral("Bytes"), tipo, v), 0);
+    EXPECT_EQ(tipo, REG_BINARY);
+    EXPECT_EQ(v.toByteArray(), QByteArray("\x01\xff", 2));
+    EXPECT_EQ(LeerValor(k, QStringLiteral("Falta"), tipo, v), ErroresSistema::ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(BorrarValor(k, QStringLiteral("numero")), 0);
+    EXPECT_EQ(LeerValor(k, QStringLiteral("Numero"), tipo, v), ErroresSistema::ERROR_FILE_NOT_FOUND);
+    CerrarClave(k);
+    EXPECT_EQ(LeerValor(k, QStringLiteral("Texto"), tipo, v), ErroresSistema::ERROR_INVALID_HANDLE);
+
+    // A key with sub-keys is not deleted; a leaf is.
+    EXPECT_EQ(BorrarClave(HKEY_CURRENT_USER, QStringLiteral("Software\\X")), ErroresSistema::ERROR_ACCESS_DENIED);
+    EXPECT_EQ(BorrarClave(HKEY_CURRENT_USER, QStringLiteral("Software\\X\\Y")), 0);
+    EXPECT_EQ(AbrirClave(HKEY_CURRENT_USER, QStringLiteral("Software\\X\\Y"), k), ErroresSistema::ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Almacen, ReadsAHandWrittenFileAndRefusesAnUnwritableOne)
+{
+    Soporte::EscribirBytes(dir.path() + QStringLiteral("/maquina.ini"),
+                           "[Software\\Tarvesco Software\\Rivi12\\Varios]\n"
+                           "\"Directorio\"=\"/opt/rivi12/\"\n"
+                           "\"Cero\"=dword:00000000\n");
+    HKEY k = 0;
+    ASSERT_EQ(AbrirClave(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Tarvesco Software\\Rivi12\\Varios"), k), 0);
+    int tipo = 0;
+    QVariant v;
+    EXPECT_EQ(LeerValor(k, QStringLiteral("directorio"), tipo, v), 0);
+    EXPECT_EQ(v.toString(), QStringLiteral("/opt/rivi12/"));
+    CerrarClave(k);
+
+    qputenv("RIVI12_REGISTRO_MAQUINA", "/proc/no/se/puede/registro.ini");
+    EXPECT_EQ(CrearClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\X"), k), ErroresSistema::ERROR_ACCESS_DENIED);
+}
