@@ -25,7 +25,7 @@ protected:
         Soporte::PruebaConUi::SetUp();
         ConstantesInicio::RestableceGlobales();
         clsConexion::EsperaBloqueoMs = 10;
-        clsConexion::LimiteBloqueoSeg = 1;
+        clsConexion::LimiteBloqueoMs = 1000;
         con = std::make_shared<clsConexion>();
         if (GetParam() == "postgresql") {
             if (Soporte::OpcionesPostgres().isEmpty()) {
