@@ -42,6 +42,7 @@ CREATE TABLE CTACLITASAS (
 -- Retention certificates (the columns the duplicate control reads).
 CREATE TABLE RETENCIO (
     PROVEEDOR VARCHAR(20) NOT NULL,
+    INTEGRANTE VARCHAR(20),
     CARTA VARCHAR(20) NOT NULL,
     CAI VARCHAR(20)
 );
