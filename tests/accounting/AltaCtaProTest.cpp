@@ -1,7 +1,7 @@
 // The supplier-voucher batch import end to end: source rows of a lot through
 // the form into CTAPROCOMP, CTAPRO, CTAPROTASAS, CTAPROASTO and the
 // numbering rows, with the report file of the run.
-#include "LoteFixture.h"
+#include "support/BaseLote.h"
 
 #include "accounting/FRMAltaCtaPro.h"
 #include "data/Conexiones.h"

@@ -1,4 +1,4 @@
-#include "LoteFixture.h"
+#include "support/BaseLote.h"
 
 #include "accounting/FRMAltaCtaPro.h"
 #include "data/Conexiones.h"
