@@ -9,10 +9,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 using namespace PruebasLote;
+using ConstantesInicio::CarpetaEmpresa;
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "accounting/RutinasZebrioAsientos.h"
 #include "accounting/RutinasZebrioImputaciones.h"
+#include "data/Conexiones.h"
 #include "data/Types.h"
 #include "records/suppliers/ClsProveedo.h"
 

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUuid>
 
 namespace PruebasLote {
@@ -151,7 +152,7 @@ void BaseLote::CargarDatos()
         {"SI121FCP", Funcion({{1, QStringLiteral("Factura de proveedor")}, {16, QStringLiteral("FP")}, {50, QStringLiteral("P01")}}), "FP"},
         {"SI121NCP", Funcion({{1, QStringLiteral("Nota de credito proveedor")}, {16, QStringLiteral("CP")}, {50, QStringLiteral("P01")}, {60, QStringLiteral("-")}}), "CP"},
         {"SI121FSA", Funcion({{1, QStringLiteral("Factura sin asiento")}, {16, QStringLiteral("FP")}}), "FP"},
-        {"SI121FSN", Funcion({{1, QStringLiteral("Factura sin numerador")}, {16, QStringLiteral("FN")}, {50, QStringLiteral("P01")}}), "FP"},
+        {"SI121FSN", Funcion({{1, QStringLiteral("Factura sin numerador")}, {16, QStringLiteral("TC")}, {50, QStringLiteral("P01")}}), "TC"},
         {"SI5610100000 01", Funcion({{1, QStringLiteral("/")}, {16, QStringLiteral("HD")}}), nullptr},
         {"SI5610100000 02", Funcion({{1, QStringLiteral("5.1.01.001")}, {16, QStringLiteral("DD")}}), nullptr},
         {"SI081CC", Funcion({{1, QStringLiteral("Cuenta corriente 30 dias")}, {31, QStringLiteral("N")}}), nullptr},
@@ -179,6 +180,7 @@ void BaseLote::Correr(const QString& lote)
 {
     if (!form) form = std::make_unique<FRMAltaCtaPro>();
     form->TXTLote->setText(lote);
+    ui().respuestas.insert(ui().respuestas.begin(), Interfaz::vbYes);   // the confirmation
     form->CMDAceptar_Click();
 }
 

@@ -10,9 +10,13 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <ostream>
 #include <string>
 
-class FRMAltaCtaPro;
+#include "accounting/FRMAltaCtaPro.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace PruebasLote {
 
