@@ -896,7 +896,7 @@ bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int Cu
         if (AbrirInterno(s, Rst, CursorType, errores)) break;
         // The retry is bounded like that of statements: a lock never released
         // ends in the normal error path.
-        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoSeg) * 1000) continue;
+        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) continue;
         if (trazaSelect_) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
         ReportaErrores(titulo, s, errores);
         Levanta();
@@ -1017,7 +1017,7 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
     for (;;) {
         std::vector<ErrorBd> errores;
         if (EjecutarInterno(s, contar, afectados, errores)) break;
-        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoSeg) * 1000) continue;
+        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) continue;
         if (traza) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
         ReportaErrores(titulo, s, errores);
         Levanta();

@@ -48,8 +48,9 @@ public:
     // ---- waits that tests shorten (process-wide) ----
     // Wait between two tries after a lock conflict (the original's 2 seconds).
     static inline int EsperaBloqueoMs = 2000;
-    // Bound of the lock-conflict retry, for statements and recordsets alike.
-    static inline int LimiteBloqueoSeg = 180;
+    // Bound of the lock-conflict retry (the original's 180 seconds), for statements
+    // and recordsets alike.
+    static inline int LimiteBloqueoMs = 180000;
     // How long the engine itself waits for a lock before it reports the
     // conflict (SQLite busy time-out, PostgreSQL lock_timeout, MySQL lock wait).
     static inline int EsperaMotorBloqueoMs = 1000;
