@@ -36,7 +36,7 @@ protected:
         CI::ArchivoIniBase = QStringLiteral("Kel2Base.ini");
         clsConexion::EsperaBloqueoMs = 20;
         clsConexion::EsperaMotorBloqueoMs = 50;
-        clsConexion::LimiteBloqueoSeg = 1;
+        clsConexion::LimiteBloqueoMs = 1000;
         RB::FRMMailMAPISend = [this](const QString& d, const QString& a, const QString& c, bool m, QString& r,
                                      const QString& adj) {
             MailEnviado e{d, a, c, adj, QString(), m};
