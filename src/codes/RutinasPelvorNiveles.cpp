@@ -1,5 +1,6 @@
 #include "codes/RutinasPelvorNiveles.h"
 
+#include "data/RutinasGeneralesFormularios.h"
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "platform/ControlesLista.h"
@@ -76,7 +77,7 @@ bool ValidaLongitudCodigo(QWidget* control, const QString& tipo)
     if (valido) return true;
     Interfaz::MsgBox(QStringLiteral("La cantidad de caracteres ingresados supera la longitud definida en Datos Generales Niveles."),
                      Interfaz::vbInformation, QStringLiteral("Número de ") + NombreTipo(tipo));
-    Controles::Enfocar(control);
+    RutinasGenerales::PonerFoco(control);
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <utility>
 
 namespace DialectoSqlite {
 
@@ -234,8 +235,10 @@ QString Traducir(const QString& sentencia)
         while (it.hasNext()) {
             const auto m = it.next();
             const int y = m.captured(iso ? 1 : 3).toInt();
-            const int mo = m.captured(iso ? 2 : 1).toInt();
-            const int d = m.captured(iso ? 3 : 2).toInt();
+            int mo = m.captured(iso ? 2 : 1).toInt();
+            int d = m.captured(iso ? 3 : 2).toInt();
+            // as the file engine does: a first number that cannot be a month is the day
+            if (!iso && mo > 12 && d <= 12) std::swap(mo, d);
             QString lit = QStringLiteral("'%1-%2-%3").arg(y, 4, 10, QLatin1Char('0'))
                               .arg(mo, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
             if (m.capturedLength(4) > 0)

@@ -37,7 +37,11 @@ struct TipoParametrosEmpresa {
     QString NivelesArticulos = QString(100, QLatin1Char(' '));
     QString NivelesClientes = QString(100, QLatin1Char(' '));
     QString NivelesProveedores = QString(100, QLatin1Char(' '));
-    QString CodigosPermitidos;                // branches the user may use, ";"-separated
+    // Branches the user may use, ";"-separated; empty = no restriction.
+    // A user restricted from every branch gets the code "-" (no branch has
+    // it) and SinSucursalesPermitidas: a branch condition then matches nothing.
+    QString CodigosPermitidos;
+    bool SinSucursalesPermitidas = false;
     // The accounting entry header has the column of the originating user.
     bool AsientoConUsuarioOrigen = false;
 

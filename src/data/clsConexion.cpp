@@ -805,6 +805,37 @@ double clsConexion::Redondear(double Importe, int Decimales)
     return signo * std::floor(std::fabs(Importe) * f + 0.5) / f;
 }
 
+bool clsConexion::AdjuntarBase(const QString& Archivo, const QString& Esquema)
+{
+    LimpiaError();
+    if (!EsSqlite()) return true;
+    static const QRegularExpression reNombre(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*$)"));
+    QString archivo = Archivo.trimmed();
+    archivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    ErrorBd e;
+    e.origen = QStringLiteral("QSQLITE");
+    e.errorNativo = QStringLiteral("0");
+    e.numero = kErrProveedor;
+    if (!reNombre.match(Esquema).hasMatch()) e.descripcion = QStringLiteral("Nombre de esquema no válido: ") + Esquema;
+    else if (!QFileInfo(archivo).isFile())
+        e.descripcion = QStringLiteral("No se encuentra el archivo de base de datos '") + archivo + QStringLiteral("'.");
+    if (!e.descripcion.isEmpty()) {
+        ReportaErrores(QStringLiteral("Adjuntar Base de Datos"), QString(), {e});
+        Levanta();
+        return false;
+    }
+    QString literal = archivo;
+    literal.replace(QLatin1String("'"), QLatin1String("''"));
+    QSqlQuery q(ConexionActiva());
+    const QString sql = QStringLiteral("ATTACH DATABASE '") + literal + QStringLiteral("' AS ") + Esquema;
+    if (!q.exec(sql)) {
+        ReportaErrores(QStringLiteral("Adjuntar Base de Datos"), sql, ErroresDe(q.lastError()));
+        Levanta();
+        return false;
+    }
+    return true;
+}
+
 // ================================================================= recordsets
 
 bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores)

@@ -171,6 +171,11 @@ public:
     bool ExisteCampo(const QString& Tabla, const QString& Campo);
     bool HayRegistros(const QString& Tabla);
 
+    // SQLite only: attaches another database file under a schema name, so
+    // that its tables are reached as Esquema + "." + table (the external
+    // tables' prefix). Other engines reach such tables natively: true, nothing done.
+    bool AdjuntarBase(const QString& Archivo, const QString& Esquema);
+
     // ---- recordsets, statements, transactions ----
     // True when the recordset holds at least one row (see "Failures" above).
     bool OpenRecordset(const QString& Sentencia, Recordset& Rst, int CursorType, int CursorLocation,

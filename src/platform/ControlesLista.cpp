@@ -16,6 +16,8 @@ const QListWidget* Lista(const QWidget* w) { return qobject_cast<const QListWidg
 QListWidget* Lista(QWidget* w) { return qobject_cast<QListWidget*>(w); }
 } // namespace
 
+bool EsLista(const QWidget* control) { return Combo(control) || Lista(control); }
+
 int CantidadItems(const QWidget* lista)
 {
     if (auto c = Combo(lista)) return c->count();
@@ -113,10 +115,6 @@ void Habilitar(QWidget* control, bool habilitado)
 
 bool Habilitado(const QWidget* control) { return control && control->isEnabled(); }
 
-void Enfocar(QWidget* control)
-{
-    if (control && control->isEnabled()) control->setFocus();
-}
 
 void LimitarCaracteres(QWidget* control, const QString& tabla)
 {

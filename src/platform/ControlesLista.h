@@ -9,6 +9,8 @@ class QWidget;
 
 namespace Controles {
 
+// True for a QComboBox or a QListWidget.
+bool EsLista(const QWidget* control);
 int CantidadItems(const QWidget* lista);
 QString TextoItem(const QWidget* lista, int indice);
 void AgregarItem(QWidget* lista, const QString& texto);
@@ -30,7 +32,6 @@ QString Texto(const QWidget* control);
 void PonerTexto(QWidget* control, const QString& texto);
 void Habilitar(QWidget* control, bool habilitado);
 bool Habilitado(const QWidget* control);
-void Enfocar(QWidget* control);
 // Only the characters of the table may be typed; an empty table lifts the
 // restriction. The table is kept in the property "CharacterTable".
 void LimitarCaracteres(QWidget* control, const QString& tabla);

@@ -100,6 +100,8 @@ TEST(Dialecto, FormasSqlite)
         {"SELECT * FROM T WHERE F=#03/15/2024#", "SELECT * FROM T WHERE F='2024-03-15'"},
         {"SELECT * FROM T WHERE F>=#3/5/2024 14:05:09#", "SELECT * FROM T WHERE F>='2024-03-05 14:05:09'"},
         {"SELECT A & '-' & B FROM T WHERE N='R&D'", "SELECT A || '-' || B FROM T WHERE N='R&D'"},
+        {"SELECT * FROM T WHERE F=#15/03/2024#", "SELECT * FROM T WHERE F='2024-03-15'"},
+        {"SELECT * FROM T WHERE F=#2024-03-15#", "SELECT * FROM T WHERE F='2024-03-15'"},
         {"DELETE * FROM T WHERE A=1", "DELETE FROM T WHERE A=1"},
         {"SELECT TOP 1 A FROM T ORDER BY A", "SELECT A FROM T ORDER BY A LIMIT 1"},
         {"SELECT DISTINCT TOP 5 A FROM T;", "SELECT DISTINCT A FROM T LIMIT 5;"},
@@ -284,6 +286,23 @@ TEST_F(DialectoEnSqlite, SentenciasDelSistemaCorren)
     EXPECT_EQ(bases, QStringList{QString()});
     EXPECT_GT(con.BaseDeDatosSize(), 0);
     EXPECT_TRUE(ui().cajas.empty());
+
+    // The external tables through a schema prefix.
+    const QString otra = Carpeta() + QStringLiteral("terceros.db");
+    {
+        QFile(otra).open(QIODevice::WriteOnly);
+        clsConexion t;
+        t.SetDataSource(otra);
+        ASSERT_TRUE(t.OpenDB());
+        ASSERT_TRUE(t.Execute(QStringLiteral("CREATE TABLE SalidaTrvs_2 (NroLote INTEGER)")));
+        ASSERT_TRUE(t.Execute(QStringLiteral("INSERT INTO SalidaTrvs_2 VALUES (7)")));
+    }
+    ASSERT_TRUE(con.AdjuntarBase(otra, QStringLiteral("TERCEROS")));
+    con.SetDBNTerceros(QStringLiteral("TERCEROS."));
+    ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT * FROM ") + con.DBNTerceros() +
+                                      QStringLiteral("SalidaTrvs_2 WHERE NroLote=7"), rs, 3, 2));
+    EXPECT_FALSE(con.AdjuntarBase(otra, QStringLiteral("X; DROP TABLE CLIENTES")));
+    EXPECT_TRUE(con.ExisteTabla(QStringLiteral("CLIENTES")));
 }
 
 } // namespace

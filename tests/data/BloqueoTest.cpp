@@ -1,0 +1,284 @@
+// Lock conflicts: a second connection, on a thread of its own, holds a lock;
+// the connection waits and tries again, and gives up with the normal error
+// once the bound has passed.
+#include "data/clsConexion.h"
+#include "support/Soporte.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <future>
+#include <thread>
+
+namespace {
+
+// Holds a lock from its own thread and connection until released.
+class Bloqueador {
+public:
+    // abrir: sets up the thread's connection; sentencias: run in order (the
+    // first begins the transaction that holds the lock).
+    Bloqueador(std::function<void(QSqlDatabase&)> abrir, QStringList sentencias)
+    {
+        std::promise<bool> listo;
+        auto futuro = listo.get_future();
+        hilo_ = std::thread([this, abrir, sentencias, &listo] {
+            QString nombre;
+            {
+                QSqlDatabase db;
+                abrir(db);
+                nombre = db.connectionName();
+                bool ok = db.open();
+                QSqlQuery q(db);
+                for (const QString& s : sentencias) ok = ok && q.exec(s);
+                if (!ok) ADD_FAILURE() << qPrintable(q.lastError().text() + db.lastError().text());
+                listo.set_value(ok);
+                while (!soltar_) QThread::msleep(5);
+                q.finish();
+                q.exec(QStringLiteral("COMMIT"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(nombre);
+        });
+        ok_ = futuro.get();
+    }
+    ~Bloqueador() { Esperar(); }
+    bool Bloqueando() const { return ok_; }
+    void Soltar()
+    {
+        soltar_ = true;
+        if (hilo_.joinable()) hilo_.join();
+    }
+    // Releases it after a delay, while the connection is waiting.
+    void SoltarLuego(int ms)
+    {
+        liberador_ = std::thread([this, ms] {
+            QThread::msleep(ms);
+            soltar_ = true;
+        });
+    }
+    void Esperar()
+    {
+        if (liberador_.joinable()) liberador_.join();
+        Soltar();
+    }
+
+private:
+    std::thread hilo_, liberador_;
+    std::atomic<bool> soltar_{false};
+    bool ok_ = false;
+};
+
+class Bloqueo : public Soporte::PruebaConUi {
+protected:
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        clsConexion::EsperaBloqueoMs = 40;
+        clsConexion::EsperaMotorBloqueoMs = 30;
+        clsConexion::LimiteBloqueoMs = 400;
+    }
+    void TearDown() override
+    {
+        clsConexion::EsperaBloqueoMs = 2000;
+        clsConexion::EsperaMotorBloqueoMs = 1000;
+        clsConexion::LimiteBloqueoMs = 180000;
+        Soporte::PruebaConUi::TearDown();
+    }
+
+    void Preparar(clsConexion& con)
+    {
+        con.SetDirectorioEmpresa(Carpeta());
+        con.SetArchivoDeLog(Carpeta() + QStringLiteral("Rivi12.log"));
+        ASSERT_TRUE(con.OpenDB());
+        ASSERT_TRUE(con.Execute(QStringLiteral("CREATE TABLE TABLASI09 (CLAVE VARCHAR(20) PRIMARY KEY, NUME10 INTEGER)")));
+        ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI0910001', 0)")));
+    }
+
+    int Valor(clsConexion& con)
+    {
+        Recordset rs;
+        EXPECT_TRUE(con.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09"), rs, 3, 2));
+        return int(rs.Numero(QStringLiteral("NUME10")));
+    }
+
+    // The statement waits for the lock and runs once it is released.
+    void EsperaYEjecuta(clsConexion& con, Bloqueador& b)
+    {
+        ASSERT_TRUE(b.Bloqueando());
+        clsConexion::LimiteBloqueoMs = 60000;
+        b.SoltarLuego(300);
+        qint32 n = 0;
+        EXPECT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'"), QString(), &n));
+        EXPECT_EQ(n, 1);
+        EXPECT_TRUE(ui().cajas.empty());
+        b.Esperar();
+        EXPECT_EQ(Valor(con), 1);
+    }
+
+    // A lock never released ends in the normal error path.
+    void FallaPasadoElLimite(clsConexion& con, Bloqueador& b)
+    {
+        ASSERT_TRUE(b.Bloqueando());
+        EXPECT_FALSE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910001'"),
+                                 QStringLiteral("Numeracion")));
+        EXPECT_TRUE(con.ErrorLevantado());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Numeracion"));
+        EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("Rivi12.log")));
+        b.Soltar();
+        EXPECT_NE(Valor(con), 2);
+    }
+
+    // A read kept out by a lock is bounded too.
+    void LecturaFallaPasadoElLimite(clsConexion& con, Bloqueador& b)
+    {
+        ASSERT_TRUE(b.Bloqueando());
+        Recordset rs;
+        EXPECT_FALSE(con.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09"), rs, 3, 2));
+        EXPECT_TRUE(con.ErrorLevantado());
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        b.Soltar();
+        EXPECT_EQ(Valor(con), 0);
+    }
+
+    void LecturaEsperaYLee(clsConexion& con, Bloqueador& b)
+    {
+        ASSERT_TRUE(b.Bloqueando());
+        clsConexion::LimiteBloqueoMs = 60000;
+        b.SoltarLuego(300);
+        Recordset rs;
+        EXPECT_TRUE(con.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09"), rs, 3, 2));
+        EXPECT_FALSE(con.ErrorLevantado());
+        EXPECT_TRUE(ui().cajas.empty());
+        b.Esperar();
+    }
+};
+
+// ---------------------------------------------------------------- SQLite
+
+class BloqueoSqlite : public Bloqueo {
+protected:
+    void SetUp() override
+    {
+        Bloqueo::SetUp();
+        archivo_ = Carpeta() + QStringLiteral("base.db");
+        QFile(archivo_).open(QIODevice::WriteOnly);
+        con_.SetTipoDeBase(QStringLiteral("ACCESS"));
+        con_.SetDataSource(archivo_);
+        Preparar(con_);
+    }
+    std::function<void(QSqlDatabase&)> Abrir()
+    {
+        return [a = archivo_](QSqlDatabase& db) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                           QStringLiteral("bloqueador_%1").arg(quintptr(QThread::currentThreadId())));
+            db.setDatabaseName(a);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        };
+    }
+    QString archivo_;
+    clsConexion con_;
+};
+
+TEST_F(BloqueoSqlite, EjecutaAlLiberarse)
+{
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("UPDATE TABLASI09 SET NUME10=9")});
+    EsperaYEjecuta(con_, b);
+}
+
+TEST_F(BloqueoSqlite, FallaPasadoElLimite)
+{
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("UPDATE TABLASI09 SET NUME10=9")});
+    FallaPasadoElLimite(con_, b);
+}
+
+TEST_F(BloqueoSqlite, LecturaEsperaYLee)
+{
+    Bloqueador x(Abrir(), {QStringLiteral("BEGIN EXCLUSIVE")});
+    LecturaEsperaYLee(con_, x);
+}
+
+TEST_F(BloqueoSqlite, LecturaConLimite)
+{
+    // an exclusive lock keeps readers out
+    Bloqueador x(Abrir(), {QStringLiteral("BEGIN EXCLUSIVE")});
+    LecturaFallaPasadoElLimite(con_, x);
+}
+
+// ------------------------------------------------------------ PostgreSQL
+
+class BloqueoPostgres : public Bloqueo {
+protected:
+    void SetUp() override
+    {
+        Bloqueo::SetUp();
+        if (Soporte::OpcionesPostgres().isEmpty()) return;
+        base_ = Soporte::CrearBasePostgres(QStringLiteral("bloqueo"));
+        ASSERT_FALSE(base_.isEmpty());
+        con_.SetTipoDeBase(QStringLiteral("POSTGRESQL"));
+        con_.SetDataSource(Soporte::ValorPostgres(QStringLiteral("host")) + QLatin1Char(':') +
+                           Soporte::ValorPostgres(QStringLiteral("port")));
+        con_.SetInitialCatalog(base_);
+        con_.SetUserID(Soporte::ValorPostgres(QStringLiteral("user")));
+        Preparar(con_);
+    }
+    std::function<void(QSqlDatabase&)> Abrir()
+    {
+        return [b = base_](QSqlDatabase& db) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
+                                           QStringLiteral("bloqueador_%1").arg(quintptr(QThread::currentThreadId())));
+            db.setHostName(Soporte::ValorPostgres(QStringLiteral("host")));
+            db.setPort(Soporte::ValorPostgres(QStringLiteral("port")).toInt());
+            db.setUserName(Soporte::ValorPostgres(QStringLiteral("user")));
+            db.setDatabaseName(b);
+        };
+    }
+    QString base_;
+    clsConexion con_;
+};
+
+TEST_F(BloqueoPostgres, EjecutaAlLiberarse)
+{
+    RIVI_REQUIERE_POSTGRES();
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("SELECT * FROM TABLASI09 FOR UPDATE")});
+    EsperaYEjecuta(con_, b);
+}
+
+TEST_F(BloqueoPostgres, EjecutaAlLiberarseDentroDeUnaTransaccion)
+{
+    RIVI_REQUIERE_POSTGRES();
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("SELECT * FROM TABLASI09 FOR UPDATE")});
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("CREATE TABLE OTRA (A INTEGER)")));
+    EsperaYEjecuta(con_, b);
+    // the earlier work of the transaction survived the retries
+    EXPECT_TRUE(con_.Transaction(1));
+    EXPECT_TRUE(con_.ExisteTabla(QStringLiteral("otra")));
+}
+
+TEST_F(BloqueoPostgres, FallaPasadoElLimite)
+{
+    RIVI_REQUIERE_POSTGRES();
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("SELECT * FROM TABLASI09 FOR UPDATE")});
+    FallaPasadoElLimite(con_, b);
+}
+
+TEST_F(BloqueoPostgres, LecturaConLimite)
+{
+    RIVI_REQUIERE_POSTGRES();
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE TABLASI09 IN ACCESS EXCLUSIVE MODE")});
+    LecturaFallaPasadoElLimite(con_, b);
+}
+
+TEST_F(BloqueoPostgres, LecturaEsperaYLee)
+{
+    RIVI_REQUIERE_POSTGRES();
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE TABLASI09 IN ACCESS EXCLUSIVE MODE")});
+    LecturaEsperaYLee(con_, b);
+}
+
+} // namespace
