@@ -535,16 +535,21 @@ struct Reglas {
     QString s;
     bool ok = true;
 
+    // Each rule is repeated "from the start" until no occurrence remains. The
+    // text before the last rewrite held none, so the search resumes a
+    // pattern's length before it: the same result without rescanning.
+    static int Atras(int p) { return std::max(0, p - 8); }
+
     int Busca(const QString& que, int desde = 0) const
     {
-        return int(MayusculasMismoLargo(s).indexOf(que, desde));
+        return int(s.indexOf(que, desde, Qt::CaseInsensitive));
     }
 
     // LEFT$ -> F x ",1" (comma and what follows stay)
     void Left(const QString& F)
     {
-        int p;
-        while (ok && (p = Busca(QStringLiteral("LEFT$("))) >= 0) {
+        int p = 0;
+        while (ok && (p = Busca(QStringLiteral("LEFT$("), Atras(p))) >= 0) {
             const int c = int(s.indexOf(QLatin1Char(','), p));
             if (c < 0) { ok = false; return; }
             const QString x = s.mid(p + 6, c - p - 6);
@@ -553,13 +558,13 @@ struct Reglas {
     }
     void Mid(const QString& F)
     {
-        int p;
-        while ((p = Busca(QStringLiteral("MID$("))) >= 0) s.replace(p, 5, F);
+        int p = 0;
+        while ((p = Busca(QStringLiteral("MID$("), Atras(p))) >= 0) s.replace(p, 5, F);
     }
     void Right(const QString& F, const QString& L)
     {
-        int p;
-        while (ok && (p = Busca(QStringLiteral("RIGHT$("))) >= 0) {
+        int p = 0;
+        while (ok && (p = Busca(QStringLiteral("RIGHT$("), Atras(p))) >= 0) {
             const int c = int(s.indexOf(QLatin1Char(','), p));
             const int e = c < 0 ? -1 : int(s.indexOf(QLatin1Char(')'), c));
             if (c < 0 || e < 0) { ok = false; return; }
@@ -570,14 +575,14 @@ struct Reglas {
     }
     void Renombra(const QString& de, const QString& a)
     {
-        int p;
-        while ((p = Busca(de)) >= 0) s.replace(p, de.size(), a);
+        int p = 0;
+        while ((p = Busca(de, Atras(p))) >= 0) s.replace(p, de.size(), a);
     }
     void ParteFecha(const QString& nombre, const std::function<QString(const QString&)>& forma)
     {
-        int p;
+        int p = 0;
         const QString buscado = nombre + QLatin1Char('(');
-        while (ok && (p = Busca(buscado)) >= 0) {
+        while (ok && (p = Busca(buscado, Atras(p))) >= 0) {
             const int e = int(s.indexOf(QLatin1Char(')'), p));
             if (e < 0) { ok = false; return; }
             const QString x = s.mid(p + buscado.size(), e - p - buscado.size());
@@ -598,8 +603,8 @@ struct Reglas {
     }
     void RoundFuera()
     {
-        int p;
-        while (ok && (p = Busca(QStringLiteral("ROUND("))) >= 0) {
+        int p = 0;
+        while (ok && (p = Busca(QStringLiteral("ROUND("), Atras(p))) >= 0) {
             const int c = int(s.indexOf(QLatin1Char(','), p));
             const int e = c < 0 ? -1 : int(s.indexOf(QLatin1Char(')'), c));
             if (c < 0 || e < 0) { ok = false; return; }

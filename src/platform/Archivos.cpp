@@ -140,6 +140,9 @@ bool Abrir(int numero, const QString& ruta, Modo modo, int largoRegistro, Bloque
     }
     // Owner and group only: these files hold company data.
     int fd = ::open(local.constData(), flags, 0660);
+    // A record file that may only be read is still open to readers.
+    if (fd < 0 && modo == Modo::Aleatorio && bloqueo != Bloqueo::Exclusivo && (errno == EACCES || errno == EROFS))
+        fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         Poner(error, DesdeErrno(errno, modo));
         return false;

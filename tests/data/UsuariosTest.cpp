@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QtEndian>
+#include <unistd.h>
 
 using namespace RutinasGenerales;
 
@@ -394,4 +395,16 @@ TEST_F(Usuarios, UserList)
     EXPECT_EQ(items, QStringList({QStringLiteral("DOVOZ"), QStringLiteral("BLOQ"), QStringLiteral("VENC"),
                                   QStringLiteral("ANA"), QStringLiteral("Todos")}));
     EXPECT_EQ(combo.currentText(), QStringLiteral("Todos;Todos los Usuarios"));
+}
+
+TEST_F(Usuarios, ReadOnlyFileIsStillRead)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
+    Escribe({Usuario(QStringLiteral("ANA"), QStringLiteral("Ana"))});
+    QFile::setPermissions(Ruta(), QFileDevice::ReadOwner);
+    EXPECT_TRUE(ConstantesInicio::ValidaUsuarioComando(QStringLiteral("ANA")));
+    int n = -1;
+    qint16 registros = 0;
+    EXPECT_FALSE(AbrirUsuarios(QString(), n, registros, QStringLiteral("W")));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Abriendo Usuarios y Permisos"));
 }
