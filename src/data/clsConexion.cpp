@@ -1471,6 +1471,8 @@ void Recordset::Datos::Siguiente()
     } else {
         actual.clear();
         finAdelante = true;
+        // past the last row: let the engine release what the read holds
+        if (consulta) consulta->finish();
     }
 }
 

@@ -209,6 +209,24 @@ TEST_F(BloqueoSqlite, LecturaConLimite)
     LecturaFallaPasadoElLimite(con_, x);
 }
 
+TEST_F(BloqueoSqlite, LecturaTerminadaNoRetieneLaBase)
+{
+    // A forward-only read that reached its end keeps no lock: another
+    // connection to the same file can still commit its work.
+    Recordset rs;
+    ASSERT_TRUE(con_.OpenRecordset(QStringLiteral("SELECT * FROM TABLASI09"), rs, 0, 2));
+    while (!rs.Eof()) rs.MoveNext();
+    clsConexion otra;
+    otra.SetDataSource(archivo_);
+    otra.SetDirectorioEmpresa(Carpeta());
+    ASSERT_TRUE(otra.OpenDB());
+    ASSERT_TRUE(otra.Transaction(0));
+    ASSERT_TRUE(otra.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=5")));
+    EXPECT_TRUE(otra.Transaction(1));
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(Valor(con_), 5);
+}
+
 // ------------------------------------------------------------ PostgreSQL
 
 class BloqueoPostgres : public Bloqueo {
