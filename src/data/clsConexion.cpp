@@ -1455,7 +1455,9 @@ std::vector<QVariant> Recordset::Datos::LeerFila(const QSqlQuery& q) const
         if (v.isNull()) continue;   // an empty QVariant
         if (sqlite && clasesFecha[i] != 0 && v.typeId() == QMetaType::QString) {
             const QDateTime fecha = DialectoSqlite::LeerFecha(v.toString());
-            if (fecha.isValid()) v = clasesFecha[i] == 1 ? QVariant(fecha.date()) : QVariant(fecha);
+            // a date column that holds a time keeps it
+            if (fecha.isValid())
+                v = clasesFecha[i] == 1 && fecha.time() == QTime(0, 0) ? QVariant(fecha.date()) : QVariant(fecha);
         }
         f[i] = v;
     }

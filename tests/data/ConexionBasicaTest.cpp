@@ -55,6 +55,15 @@ protected:
                                 QString(), &n));
         EXPECT_EQ(n, 1);
         ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO CLIENTES (NUMERO,NOMBRE) VALUES ('0002',NULL)")));
+        if (con.Driver() == QLatin1String("QSQLITE")) {
+            // a date column written with a time keeps it when read
+            ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO CLIENTES (NUMERO,FECALTA) VALUES ('0009',") +
+                                    con.FechaHora(QDateTime(QDate(2024, 3, 15), QTime(10, 1, 2))) + QStringLiteral(")")));
+            Recordset r;
+            ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT FECALTA FROM CLIENTES WHERE NUMERO='0009'"), r, 3, 2));
+            EXPECT_EQ(r.Field(QStringLiteral("FECALTA")).toDateTime(), QDateTime(QDate(2024, 3, 15), QTime(10, 1, 2)));
+            ASSERT_TRUE(con.Execute(QStringLiteral("DELETE FROM CLIENTES WHERE NUMERO='0009'")));
+        }
 
         Recordset rs;
         ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT NUMERO, NOMBRE AS NOM, SALDO, FECALTA FROM CLIENTES ORDER BY NUMERO"),
