@@ -5,8 +5,9 @@
 -- directly by sqlite3 for the SQLite engine):
 --   * plain types only: VARCHAR(n), INTEGER, DOUBLE PRECISION, TIMESTAMP;
 --   * dates and date-times are TIMESTAMP columns. PostgreSQL keeps them as
---     timestamps; SQLite keeps them as ISO text 'YYYY-MM-DD HH:MM:SS' (a
---     whole date is written with 00:00:00), so that text order is date order;
+--     timestamps; SQLite keeps them as ISO text, as the file engine's date
+--     literals write them: 'YYYY-MM-DD' for a whole date, 'YYYY-MM-DD
+--     HH:MM:SS' with the time, so that text order is date order;
 --   * generated keys are INTEGER PRIMARY KEY (SQLite numbers them itself);
 --     PostgreSQL takes them from a sequence named TABLE_COLUMN, the name the
 --     connection asks for the last key inserted. Lines starting

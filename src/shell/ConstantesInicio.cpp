@@ -1,11 +1,263 @@
 #include "shell/ConstantesInicio.h"
 
+#include "data/Conexiones.h"
+#include "data/Globales.h"
+#include "data/RutinasGeneralesArchivos.h"
+#include "data/RutinasGeneralesUsuarios.h"
+#include "data/TablasTrabajo.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "data/clsConexion.h"
+#include "platform/Archivos.h"
+#include "platform/Interfaz.h"
+#include "platform/ObjetoPDF.h"
+#include "platform/Proceso.h"
+#include "shell/Modificaciones.h"
+#include "shell/EnlacesInicio.h"
+#include "shell/RutinasPelvor.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+
 namespace ConstantesInicio {
+
+int EsperaImpresoraPDFMs = 100;
+
+namespace {
+
+// Windows that are still open (the task's modal form, or others it left).
+int VentanasAbiertas()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return 0;
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) ++n;
+    return n;
+}
+
+} // namespace
+
+void CargaConstantes()
+{
+    ClaveRegistroBase = QStringLiteral("SOFTWARE\\Tarvesco Software\\Rivi12\\");
+    CodigoAplicacion = QStringLiteral("Rivi12");
+    TituloSistema = QStringLiteral("Sistema de Merovan");
+    ArchivoIniBase = QStringLiteral("Kel2Base.ini");
+    ArchivoEmpresas = QStringLiteral("Kel2Emp.dat");
+    ArchivoUsuarios = QStringLiteral("Kel2Pas.dat");
+    BaseTemporal = QStringLiteral("Rivi12Tmp.mdb");
+    BaseLocal = QStringLiteral("Rivi12.mdb");
+    ArchivoLog = QStringLiteral("Rivi12.log");
+    TablaParametros = QStringLiteral("TABLAS");
+    CodigoSistema = QStringLiteral("SI");
+    TablaAuditoria = QStringLiteral("AUDITA");
+    TablaMensajes = QStringLiteral("MENSAJES");
+    TablaMensajesPara = QStringLiteral("MENSAJESPARA");
+    TablaReportesSQL = QStringLiteral("REPORTESSQL");
+    TablaCuadernoTareas = QStringLiteral("CUADERNOTAREAS");
+    TablaIdioma = QStringLiteral("IDIOMAG");
+    TablaConsultasSQL = QStringLiteral("CONSULTASSQL");
+    TablaConsultasSQLUsuarios = QStringLiteral("CONSULTASSQLUSUARIOS");
+    NombreComputadoraSesion = Enlaces::NombreComputadora();
+    UsuarioWindowsSesion = Enlaces::UsuarioWindows();
+}
+
+QString LeerComandoSinTabs(const QString& comando)
+{
+    QString s = comando;
+    s.remove(QLatin1Char('\t'));
+    return s;
+}
+
+void LeerLineaComandos(const QString& comando)
+{
+    LineaComandos = LeerComandoSinTabs(comando);
+    const QStringList partes = LineaComandos.split(QLatin1Char('/'));
+    TareaComando = partes.size() > 0 ? Vb::Trim(partes[0]) : QString();
+    EmpresaComando = partes.size() > 1 ? Vb::Trim(partes[1]) : QString();
+    UsuarioComando = partes.size() > 2 ? Vb::Trim(partes[2]) : QString();
+    if (EmpresaComando.isEmpty())
+        EmpresaComando = Vb::Trim(Enlaces::LeerRegistro(QStringLiteral("Varios"), QStringLiteral("Empresa")));
+    if (UsuarioComando.isEmpty())
+        UsuarioComando = Vb::Trim(Enlaces::LeerRegistro(QStringLiteral("Varios"), QStringLiteral("Usuario")));
+}
+
+QString LeerEmpresaRegistro()
+{
+    return Vb::Trim(Enlaces::LeerRegistro(QStringLiteral("Varios"), QStringLiteral("Empresa")));
+}
+
+void IniciaSesion()
+{
+    Enlaces::CargaMailErrores();
+    AbreBaseDatos();
+    Enlaces::CargaMailErrores();
+    const QString usuario = Vb::Trim(Enlaces::CodigoUsuarioActual());
+    for (const auto& c : {ConexionGestion, ConexionGestionDatos, ConexionContable, ConexionContableDatos})
+        if (c) c->SetAppUserLoggin(usuario);
+    if (ConexionGestion) ConexionGestion->SetTalle(true);
+    if (ConexionGestionDatos) ConexionGestionDatos->SetTalle(true);
+    Modificaciones::EjecutaTarea();
+    Interfaz::DoEvents();
+}
+
+void AbreBaseDatos()
+{
+    if (!AbrirConexiones()) {
+        // The opening closed every connection already.
+        Proceso::Terminar(1);
+    }
+    RutinasPelvor::CargaTablaComprobantes();
+    Types::ParametrosEmpresa.AsientoConUsuarioOrigen = RutinasZebrio::ExisteUsuarioOrigenAsiento();
+}
+
+void RegistraSalidaSistema()
+{
+    const QString usuario = Vb::Trim(Enlaces::CodigoUsuarioActual());
+    if (!usuario.isEmpty()) {
+        Enlaces::RegistraFechaUsuario(usuario, QStringLiteral("LO"));
+        Enlaces::GrabaAuditoriaSalida();
+        Enlaces::NotificaSalida();
+    }
+    Enlaces::BlanqueaCodigoUsuarioActual();
+    Enlaces::CierraConexiones();
+}
+
+void FinalizaPrograma()
+{
+    RegistraSalidaSistema();
+    ConexionGestion.reset();
+    ConexionGestionDatos.reset();
+    ConexionContable.reset();
+    ConexionContableDatos.reset();
+    CierraImpresoraPDF();
+}
+
+void CierraImpresoraPDF()
+{
+    // The driver is outside the program: nothing it does may stop the end.
+    try {
+        if (ObjetoPDFCreado && ObjetoPDF) {
+            if (ObjetoPDF->cClose()) {
+                int sondeos = 0;
+                while (sondeos < 4 && ObjetoPDF->cProgramIsRunning()) {
+                    ++sondeos;
+                    Interfaz::DoEvents();
+                    QThread::msleep(static_cast<unsigned long>(EsperaImpresoraPDFMs));
+                }
+            }
+        }
+    } catch (...) {
+    }
+    ObjetoPDF.reset();
+}
 
 int Main(const QString& comando)
 {
-    Q_UNUSED(comando);
+    Enlaces::InicializaTablasNivel();
+    ConstantesInicio::TablaTextos.assign(51, QString());
+    Types::ParametrosEmpresa.NombreEmpresa.clear();
+    Types::ParametrosEmpresa.NombreEmpresa2.clear();
+    Types::ParametrosEmpresa.NombreEmpresa3.clear();
+    Types::ParametrosEmpresa.Pais.clear();
+
+    CargaConstantes();
+    PreparaTablaOpciones();
+    Enlaces::InicializaUsuarioActual();
+    RutinasGenerales::LimpiaVectores();
+    RutinasZebrio::InicializaAcumStock();
+    RutinasPelvor::InicializaTablasGlobales();
+
+    Enlaces::LeerRegistroInicial();
+    CarpetaModelo = CarpetaInstalacion + QStringLiteral("Modelo");
+
+    ConexionGestion = Enlaces::NuevaConexion(QStringLiteral("Gestión"));
+    ConexionGestion->SetMostrarErrores(false);
+    ConexionGestionDatos = Enlaces::NuevaConexion(QStringLiteral("Gestión"));
+    ConexionContable = Enlaces::NuevaConexion(QStringLiteral("Contabilidad"));
+    ConexionContable->SetMostrarErrores(false);
+    ConexionContableDatos = Enlaces::NuevaConexion(QStringLiteral("Contabilidad"));
+
+    LeerLineaComandos(comando);
+
+    if (!TareaComando.isEmpty() && !EmpresaComando.isEmpty()) {
+        CodigoEmpresa = EmpresaComando;
+        CarpetaEmpresa = RutinasGenerales::LeeEmpresa(CodigoEmpresa);
+        if (!CarpetaEmpresa.isEmpty() && !UsuarioComando.isEmpty() && ValidaUsuarioComando(UsuarioComando))
+            IniciaSesion();
+    }
+
+    while (VentanasAbiertas() > 0) {
+        Interfaz::DoEvents();
+        QThread::msleep(10);
+    }
+    FinalizaPrograma();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::closeAllWindows();
     return 0;
 }
 
 } // namespace ConstantesInicio
+
+namespace RutinasGenerales {
+
+QString LeeEmpresa(const QString& codigo)
+{
+    const QString buscado = Vb::Trim(codigo).toUpper();
+    if (buscado.isEmpty()) return {};
+    int numero = -1;
+    qint64 largo = 0;
+    AbrirArchivo(ConstantesInicio::CarpetaInstalacion + ConstantesInicio::ArchivoEmpresas,
+                 QStringLiteral("I"), numero, largo);
+    if (numero < 0) return {};
+    QString carpeta;
+    QString linea;
+    while (Archivos::LeerLinea(numero, linea)) {
+        const int coma = linea.indexOf(QLatin1Char(','));
+        if (coma < 0) continue;
+        if (Vb::Trim(linea.left(coma)).toUpper() == buscado) {
+            carpeta = Vb::Trim(linea.mid(coma + 1));
+            break;
+        }
+    }
+    Archivos::Cerrar(numero);
+    return carpeta;
+}
+
+bool CreaArchivoEmpresas()
+{
+    const QString ruta = ConstantesInicio::CarpetaInstalacion + ConstantesInicio::ArchivoEmpresas;
+    int numero = -1;
+    qint64 largo = 0;
+    AbrirArchivo(ruta, QStringLiteral("A"), numero, largo, false, true);
+    if (numero < 0) return false;
+    Archivos::Error error;
+    bool ok = true;
+    if (Archivos::Largo(numero) == 0) {
+        ok = Archivos::EscribirLinea(numero, QStringLiteral("Empresa Modelo,") + ConstantesInicio::CarpetaInstalacion
+                                                 + QStringLiteral("Modelo\\"), &error)
+             && Archivos::EscribirLinea(numero, QStringLiteral("Empresa Modelo Con Talle,")
+                                                    + ConstantesInicio::CarpetaInstalacion
+                                                    + QStringLiteral("ModeloConTalle\\"), &error);
+    }
+    Archivos::Cerrar(numero);
+    if (!ok) {
+        Interfaz::MsgBox(error.descripcion + QStringLiteral("\r\n\r\nError Nº: ") + QString::number(error.numero),
+                         Interfaz::vbCritical, QStringLiteral("Archivo de Empresas Inicia"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace RutinasGenerales
+
+namespace RutinasZebrio {
+
+bool ExisteUsuarioOrigenAsiento()
+{
+    if (ConstantesInicio::TipoBaseContable.isEmpty() || !ConstantesInicio::ConexionContableDatos) return false;
+    return ConstantesInicio::ConexionContableDatos->ExisteCampo(QStringLiteral("ASIENTOC"), QStringLiteral("USRORIG"));
+}
+
+} // namespace RutinasZebrio
+

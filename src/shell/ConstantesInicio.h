@@ -1,9 +1,51 @@
 #pragma once
+// Start-up and shut-down of the program: constants, command line, company and
+// user check, the start of work and the close of everything at the end.
 #include <QString>
+#include <functional>
 
 namespace ConstantesInicio {
 
 // The process entry: start-up, the task, shut-down. Returns the exit code.
 int Main(const QString& comando);
 
+void CargaConstantes();
+// The command text without tab characters.
+QString LeerComandoSinTabs(const QString& comando);
+// Fills LineaComandos, TareaComando, EmpresaComando and UsuarioComando;
+// empty company or user codes come from the registry.
+void LeerLineaComandos(const QString& comando);
+// The trimmed registry value "Varios" / "Empresa" (current hive).
+QString LeerEmpresaRegistro();
+// The start of work: connections, parameters, tables, the task.
+void IniciaSesion();
+// Opens the connections and loads the start-up tables; ends the process
+// when the opening fails.
+void AbreBaseDatos();
+// Reads the company settings file and opens the four connections.
+bool AbrirConexiones();
+void FinalizaPrograma();
+void RegistraSalidaSistema();
+void CierraImpresoraPDF();
+
+// Pause between two polls of the PDF driver at shut-down (tests shorten it).
+extern int EsperaImpresoraPDFMs;
+
 } // namespace ConstantesInicio
+
+namespace RutinasGenerales {
+
+// The folder of a company in the companies list; empty when the code is
+// blank or not listed.
+QString LeeEmpresa(const QString& codigo);
+// Writes the sample companies list when the file is empty or new.
+bool CreaArchivoEmpresas();
+
+} // namespace RutinasGenerales
+
+namespace RutinasZebrio {
+
+// True with an accounting link whose entry header table has USRORIG.
+bool ExisteUsuarioOrigenAsiento();
+
+} // namespace RutinasZebrio

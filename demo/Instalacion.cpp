@@ -1,0 +1,139 @@
+#include "Instalacion.h"
+
+#include "data/Conexiones.h"
+#include "data/EsquemaSql.h"
+#include "data/Registry.h"
+#include "data/RutinasGeneralesUsuarios.h"
+#include "shell/ConstantesInicio.h"
+#include "platform/Ansi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUuid>
+
+namespace Instalacion {
+
+QString ConBarra(const QString& carpeta)
+{
+    QString c = QDir::cleanPath(carpeta);
+    if (!c.endsWith(QLatin1Char('/'))) c += QLatin1Char('/');
+    return c;
+}
+
+namespace {
+
+bool Escribir(const QString& ruta, const QString& texto, QString* error)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (error) *error = QStringLiteral("No se puede escribir ") + ruta;
+        return false;
+    }
+    QString t = texto;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    f.write(Ansi::Codificar(t));
+    return true;
+}
+
+bool CrearBase(const Opciones& o, QString* error)
+{
+    const QString nombre = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = true;
+    {
+        const bool postgres = o.Motor == QLatin1String("POSTGRESQL");
+        QSqlDatabase db = QSqlDatabase::addDatabase(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), nombre);
+        if (postgres) {
+            db.setHostName(o.ServidorPostgres);
+            if (!o.PuertoPostgres.isEmpty()) db.setPort(o.PuertoPostgres.toInt());
+            db.setUserName(o.UsuarioPostgres);
+            db.setDatabaseName(o.BasePostgres);
+        } else {
+            const QString archivo = o.CarpetaEmpresa + o.ArchivoBase;
+            QFile::remove(archivo);
+            db.setDatabaseName(archivo);
+        }
+        if (!db.open()) {
+            if (error) *error = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
+            ok = false;
+        }
+        if (ok && !o.CarpetaEsquema.isEmpty()) ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquema, error);
+        for (const QString& s : o.ScriptsDatos)
+            if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nombre);
+    return ok;
+}
+
+bool CrearUsuarios(const Opciones& o, QString* error)
+{
+    std::vector<RutinasGenerales::RegistroUsuario> usuarios;
+    for (const QString& codigo : o.Usuarios) {
+        RutinasGenerales::RegistroUsuario u;
+        u.Codigo = codigo;
+        u.Nombre = codigo;
+        u.Nivel = QStringLiteral("9");
+        usuarios.push_back(u);
+    }
+    const QString ruta = o.CarpetaEmpresa + QStringLiteral("Kel2Pas.dat");
+    if (!RutinasGenerales::EscribeArchivoUsuarios(ruta, RutinasGenerales::CabeceraUsuarios{}, usuarios)) {
+        if (error) *error = QStringLiteral("No se puede escribir ") + ruta;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString TextoKel2Base(const Opciones& o)
+{
+    QString t = QStringLiteral("[DATABASE]\n");
+    if (o.Motor == QLatin1String("POSTGRESQL")) {
+        t += QStringLiteral("BASE=POSTGRESQL\n");
+        t += QStringLiteral("SERVER=") + o.ServidorPostgres
+             + (o.PuertoPostgres.isEmpty() ? QString() : QLatin1Char(':') + o.PuertoPostgres) + QLatin1Char('\n');
+        t += QStringLiteral("ARCHIVO=") + o.BasePostgres + QLatin1Char('\n');
+        t += QStringLiteral("USUARIO=") + o.UsuarioPostgres + QLatin1Char('\n');
+    } else {
+        t += QStringLiteral("BASE=ACCESS\n");
+        t += QStringLiteral("ARCHIVO=") + o.ArchivoBase + QLatin1Char('\n');
+    }
+    t += QStringLiteral("TRANSACCIONES=S\nE-MAIL=NULL\n\n[CONTABILIDAD]\nBASE=SIN CONEXION\n\n[TERCEROS]\nARCHIVO=\n");
+    return t;
+}
+
+bool Crear(Opciones o, QString* error)
+{
+    o.CarpetaInstalacion = ConBarra(o.CarpetaInstalacion);
+    if (o.CarpetaEmpresa.isEmpty()) o.CarpetaEmpresa = o.CarpetaInstalacion + o.CodigoEmpresa + QLatin1Char('/');
+    o.CarpetaEmpresa = ConBarra(o.CarpetaEmpresa);
+    if (!QDir().mkpath(o.CarpetaEmpresa)) {
+        if (error) *error = QStringLiteral("No se puede crear ") + o.CarpetaEmpresa;
+        return false;
+    }
+    if (!Escribir(o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat"),
+                  o.CodigoEmpresa + QLatin1Char(',') + o.CarpetaEmpresa + QLatin1Char('\n'), error))
+        return false;
+    if (!Escribir(o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini"), TextoKel2Base(o), error)) return false;
+    if (!CrearBase(o, error)) return false;
+
+    // The registry: installation folder and default company and user.
+    if (o.RegistroMaquina.isEmpty()) o.RegistroMaquina = o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini");
+    if (o.RegistroUsuario.isEmpty()) o.RegistroUsuario = o.CarpetaInstalacion + QStringLiteral("registro/usuario.ini");
+    QDir().mkpath(QFileInfo(o.RegistroMaquina).absolutePath());
+    QDir().mkpath(QFileInfo(o.RegistroUsuario).absolutePath());
+    qputenv("RIVI12_REGISTRO_MAQUINA", o.RegistroMaquina.toLocal8Bit());
+    qputenv("RIVI12_REGISTRO_USUARIO", o.RegistroUsuario.toLocal8Bit());
+    if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
+    Registry::GrabaValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio"), o.CarpetaInstalacion);
+    if (Registry::LeerValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio")) != o.CarpetaInstalacion) {
+        if (error) *error = QStringLiteral("No se puede escribir el registro en ") + o.RegistroMaquina;
+        return false;
+    }
+    return CrearUsuarios(o, error);
+}
+
+} // namespace Instalacion

@@ -1,0 +1,42 @@
+#pragma once
+// Builds an installation with one company ready to run: the companies list,
+// the company folder with its settings file and users file, the registry
+// hive files and the database built from the schema scripts. The demo and
+// the tests use it.
+#include <QString>
+#include <QStringList>
+
+namespace Instalacion {
+
+struct Opciones {
+    // Installation folder (created when missing); a trailing "/" is added.
+    QString CarpetaInstalacion;
+    QString CodigoEmpresa = QStringLiteral("DEMO");
+    // Company folder; empty = CarpetaInstalacion + CodigoEmpresa + "/".
+    QString CarpetaEmpresa;
+    // Users written to the users file (any non-empty code).
+    QStringList Usuarios = {QStringLiteral("DEMO")};
+    // "ACCESS" (a SQLite file in the company folder) or "POSTGRESQL".
+    QString Motor = QStringLiteral("ACCESS");
+    // SQLite file name, relative to the company folder.
+    QString ArchivoBase = QStringLiteral("Rivi12.db");
+    // PostgreSQL: server, port, user and an existing empty database.
+    QString ServidorPostgres, PuertoPostgres, UsuarioPostgres, BasePostgres;
+    // Folder of the schema scripts, and data scripts run after them.
+    QString CarpetaEsquema;
+    QStringList ScriptsDatos;
+    // Registry hive files; empty = CarpetaInstalacion + "registro/maquina.ini"
+    // and "registro/usuario.ini". The caller points the registry at them.
+    QString RegistroMaquina, RegistroUsuario;
+};
+
+// The settings file text for the options (DATABASE section).
+QString TextoKel2Base(const Opciones& o);
+
+// Creates everything; false with a reason in *error.
+bool Crear(Opciones o, QString* error = nullptr);
+
+// Folder of a path with a trailing "/".
+QString ConBarra(const QString& carpeta);
+
+} // namespace Instalacion

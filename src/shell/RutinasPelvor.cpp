@@ -1,0 +1,8 @@
+#include "shell/RutinasPelvor.h"
+
+namespace RutinasPelvor {
+
+void CargaParametrosEmpresa() {}
+void CargaTablaComprobantes() {}
+
+} // namespace RutinasPelvor

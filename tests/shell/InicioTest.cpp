@@ -1,0 +1,221 @@
+// Start-up from the command line: company list, user check, the settings
+// file, the four connections and the task dispatch.
+#include "data/Conexiones.h"
+#include "data/Registry.h"
+#include "data/Types.h"
+#include "data/clsConexion.h"
+#include "platform/ObjetoPDF.h"
+#include "shell/ConstantesInicio.h"
+#include "shell/Modificaciones.h"
+#include "support/EmpresaPrueba.h"
+#include "support/Soporte.h"
+
+#include <QDate>
+
+namespace {
+
+using Soporte::EmpresaPrueba;
+
+// What the dispatch saw when it ran the task.
+struct Despacho {
+    int veces = 0;
+    QString tarea, empresa, usuario, carpeta;
+    bool gestionAbierta = false, datosAbierta = false;
+    QString usuarioConexion;
+};
+
+class Inicio : public Soporte::PruebaConUi {
+protected:
+    void SetUp() override
+    {
+        PruebaConUi::SetUp();
+        ConstantesInicio::RestableceGlobales();
+        Types::ParametrosEmpresa = {};
+        Registry::RaizRegistro = 0;
+        ConstantesInicio::EsperaImpresoraPDFMs = 1;
+        anterior_ = Modificaciones::MostrarAltaCtaPro;
+        Modificaciones::MostrarAltaCtaPro = [this] {
+            ++despacho.veces;
+            despacho.tarea = ConstantesInicio::TareaComando;
+            despacho.empresa = ConstantesInicio::CodigoEmpresa;
+            despacho.usuario = ConstantesInicio::UsuarioComando;
+            despacho.carpeta = ConstantesInicio::CarpetaEmpresa;
+            auto& g = ConstantesInicio::ConexionGestion;
+            auto& d = ConstantesInicio::ConexionGestionDatos;
+            despacho.gestionAbierta = g && g->State() == 1;
+            despacho.datosAbierta = d && d->State() == 1;
+            despacho.usuarioConexion = g ? g->AppUserLoggin() : QString();
+        };
+    }
+    void TearDown() override
+    {
+        Modificaciones::MostrarAltaCtaPro = anterior_;
+        ConstantesInicio::RestableceGlobales();
+        PruebaConUi::TearDown();
+    }
+
+    // Runs the whole start-up; the exit code, or the code of the fatal end.
+    int Ejecutar(const QString& comando)
+    {
+        try {
+            return ConstantesInicio::Main(comando);
+        } catch (const Proceso::FinInterceptado& f) {
+            terminado = true;
+            return f.codigo;
+        }
+    }
+
+    Despacho despacho;
+    bool terminado = false;
+
+private:
+    std::function<void()> anterior_;
+};
+
+TEST_F(Inicio, SinComandoTerminaEnSilencio)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    EXPECT_EQ(Ejecutar(QString()), 0);
+    EXPECT_EQ(despacho.veces, 0);
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_FALSE(QFile::exists(e.CarpetaEmpresa() + QStringLiteral("Rivi12.log")));
+}
+
+TEST_F(Inicio, EmpresaDesconocidaTerminaEnSilencio)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    EXPECT_EQ(Ejecutar(QStringLiteral("00/OTRA/DEMO")), 0);
+    EXPECT_EQ(despacho.veces, 0);
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_TRUE(ConstantesInicio::CarpetaEmpresa.isEmpty());
+}
+
+TEST_F(Inicio, IniSinBaseMuestraElAvisoYTermina)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    e.EscribirIni(QStringLiteral("[DATABASE]\nARCHIVO=Rivi12.db\n"));
+    EXPECT_EQ(Ejecutar(QStringLiteral("00/PRUEBA/DEMO")), 1);
+    EXPECT_TRUE(terminado);
+    EXPECT_EQ(despacho.veces, 0);
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    const auto caja = ui().Ultima();
+    EXPECT_EQ(caja.titulo, QStringLiteral("TARVESCO SOFTWARE - Sistema de Merovan"));
+    EXPECT_EQ(caja.estilo, Interfaz::vbInformation);
+    EXPECT_EQ(caja.texto,
+              QStringLiteral("No se ha definido el Tipo de Base de Datos en el archivo Kel2Base.ini.\r\n\r\n"
+                             "Ingrese a Archivo --> Configurar Conexión a la Base de Datos y verifique "
+                             "los parametros de conexión. Si los valores mostrados son correctos oprima "
+                             "Aceptar para actualizarlos."));
+    EXPECT_EQ(ConstantesInicio::ConexionGestion->State(), 0);
+}
+
+TEST_F(Inicio, AbreLasConexionesYDespachaLaTarea)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    EXPECT_EQ(Ejecutar(QStringLiteral("00/PRUEBA/DEMO")), 0);
+    EXPECT_FALSE(terminado);
+    EXPECT_TRUE(ui().cajas.empty()) << ui().Ultima().texto.toStdString();
+    ASSERT_EQ(despacho.veces, 1);
+    EXPECT_EQ(despacho.tarea, QStringLiteral("00"));
+    EXPECT_EQ(despacho.empresa, QStringLiteral("PRUEBA"));
+    EXPECT_EQ(despacho.carpeta, e.CarpetaEmpresa());
+    EXPECT_TRUE(despacho.gestionAbierta);
+    EXPECT_TRUE(despacho.datosAbierta);
+    EXPECT_EQ(despacho.usuarioConexion, QStringLiteral("DEMO"));
+    // Shut-down released the connections.
+    EXPECT_FALSE(ConstantesInicio::ConexionGestion);
+}
+
+TEST_F(Inicio, AbreLasConexionesEnPostgres)
+{
+    RIVI_REQUIERE_POSTGRES();
+    EmpresaPrueba e(EmpresaPrueba::Motor::Postgres);
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    EXPECT_EQ(Ejecutar(QStringLiteral("00/PRUEBA/DEMO")), 0);
+    EXPECT_TRUE(ui().cajas.empty()) << ui().Ultima().texto.toStdString();
+    ASSERT_EQ(despacho.veces, 1);
+    EXPECT_TRUE(despacho.gestionAbierta);
+    EXPECT_TRUE(despacho.datosAbierta);
+}
+
+// Command-line forms that reach the dispatch, and those that do not.
+TEST_F(Inicio, FormasDelComando)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    struct Caso {
+        const char* comando;
+        int despachos;
+    } casos[] = {
+        {"0\t0/PRUEBA/DEMO", 1},          // tabs dropped before the split
+        {"00/ prueba /DEMO/extra", 1},   // company in any case and blanks; 4th part ignored
+        {"00\t/PRUEBA\t/DEMO", 1},
+        {"01/PRUEBA/DEMO", 0},           // another task: nothing shown
+        {"00/PRUEBA", 0},                // no user
+        {"/PRUEBA/DEMO", 0},             // no task
+        {"00/PRUEBA/demo", 0},           // user codes are matched exactly
+        {"00/PRUEBA/OTRO", 0},           // not in the users file
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.comando);
+        ConstantesInicio::RestableceGlobales();
+        despacho = {};
+        EXPECT_EQ(Ejecutar(QString::fromUtf8(c.comando)), 0);
+        EXPECT_EQ(despacho.veces, c.despachos);
+        EXPECT_TRUE(ui().cajas.empty());
+    }
+}
+
+TEST_F(Inicio, EmpresaYUsuarioDelRegistro)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    Registry::GrabaValorMaquina(QStringLiteral("Varios"), QStringLiteral("Empresa"), QStringLiteral("PRUEBA"));
+    Registry::GrabaValorMaquina(QStringLiteral("Varios"), QStringLiteral("Usuario"), QStringLiteral("DEMO"));
+    EXPECT_EQ(Ejecutar(QStringLiteral("00")), 0);
+    ASSERT_EQ(despacho.veces, 1);
+    EXPECT_EQ(despacho.empresa, QStringLiteral("PRUEBA"));
+    EXPECT_EQ(despacho.usuario, QStringLiteral("DEMO"));
+}
+
+TEST_F(Inicio, ListaDeEmpresas)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    Soporte::EscribirBytes(e.CarpetaInstalacion() + QStringLiteral("Kel2Emp.dat"),
+                           "SIN COMA\r\n"
+                           " Alfa , C:\\Rivi\\Alfa\\ \r\n"
+                           "ALFA,/otra/\r\n"
+                           "BETA,/carpeta,con,comas/\r\n");
+    ConstantesInicio::CargaConstantes();
+    ConstantesInicio::CarpetaInstalacion = e.CarpetaInstalacion();
+    EXPECT_EQ(RutinasGenerales::LeeEmpresa(QStringLiteral(" alfa ")), QStringLiteral("C:\\Rivi\\Alfa\\"));
+    EXPECT_EQ(RutinasGenerales::LeeEmpresa(QStringLiteral("BETA")), QStringLiteral("/carpeta,con,comas/"));
+    EXPECT_EQ(RutinasGenerales::LeeEmpresa(QStringLiteral("SIN COMA")), QString());
+    EXPECT_EQ(RutinasGenerales::LeeEmpresa(QStringLiteral("  ")), QString());
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+// A PDF driver that never stops: the shut-down polls it four times at most.
+TEST_F(Inicio, ImpresoraPdfQueNoTermina)
+{
+    struct Pdf : AutomatizacionPDF {
+        int cierres = 0, sondeos = 0;
+        bool cClose() override { ++cierres; return true; }
+        bool cProgramIsRunning() override { ++sondeos; return true; }
+    };
+    auto pdf = std::make_shared<Pdf>();
+    ConstantesInicio::ObjetoPDF = pdf;
+    ConstantesInicio::ObjetoPDFCreado = true;
+    ConstantesInicio::CierraImpresoraPDF();
+    EXPECT_EQ(pdf->cierres, 1);
+    EXPECT_EQ(pdf->sondeos, 4);
+    EXPECT_FALSE(ConstantesInicio::ObjetoPDF);
+    ConstantesInicio::ObjetoPDFCreado = false;
+}
+
+} // namespace
