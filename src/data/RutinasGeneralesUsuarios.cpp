@@ -3,6 +3,8 @@
 #include "data/Conexiones.h"
 #include "data/Globales.h"
 #include "data/Registry.h"
+#include "data/RutinasBaseDatos.h"
+#include "data/clsConexion.h"
 #include "data/Vb.h"
 #include "platform/Ansi.h"
 #include "platform/Archivos.h"
@@ -417,7 +419,13 @@ void ControlaBloqueoSistema()
         AdvertenciasHorario = 0;
         return;
     }
-    double ahora = FechaHoraServidor ? FechaHoraServidor() : 0;
+    double ahora = 0;
+    if (FechaHoraServidor) {
+        ahora = FechaHoraServidor();
+    } else if (ConstantesInicio::ConexionGestion) {
+        const QDateTime servidor = RutinasBaseDatos::ControlaFechaServidor(*ConstantesInicio::ConexionGestion, false);
+        if (servidor.isValid()) ahora = Vb::FechaOle(servidor);
+    }
     if (ahora <= 0) ahora = Vb::Ahora();
     const int posicion = PosicionHorario(Vb::DesdeOleHora(ahora));
     const QString grilla = Vb::Fijo(UsuarioActual.Permisos2, 168);

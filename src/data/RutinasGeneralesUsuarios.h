@@ -88,6 +88,7 @@ bool AbrirUsuarios(const QString& ruta, int& numero, qint16& registros, const QS
 QString CodificaUsuario(int direccion, const QString& texto);
 QString CodificaUsuarioInvertido(const QString& texto);
 QString DecodificaUsuarioInvertido(const QString& texto);
+// A check value of a text: the sum of position² × code, times 3/7.
 qint64 SumaControlTexto(const QString& texto);
 // The record as stored (enciphered).
 bool BuscaUsuario(const QString& ruta, const QString& codigo, RegistroUsuario& registro);
@@ -108,7 +109,8 @@ void CargaUsuarios(QWidget* lista, bool incluyeSupervisor, bool incluyeBloqueado
 
 // Hooks filled by later parts: the password form in a mode ("I" system
 // lock, "H" working hours), leaving Encontrado set when accepted; the
-// database server's date and time (0 when it cannot answer).
+// database server's date and time (0 when it cannot answer; unset: the
+// management connection's server clock).
 extern std::function<void(const QString& modo)> MuestraFormularioClave;
 extern std::function<double()> FechaHoraServidor;
 

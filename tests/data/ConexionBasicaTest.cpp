@@ -170,6 +170,69 @@ TEST_F(ConexionBasica, RecorridoPostgres)
     Recorrido(*con);
 }
 
+TEST_F(ConexionBasica, PreguntasAlServidorPostgres)
+{
+    RIVI_REQUIERE_POSTGRES();
+    const QString base = Soporte::CrearBasePostgres(QStringLiteral("conexion"));
+    ASSERT_FALSE(base.isEmpty());
+    auto con = AbrirPostgres(base);
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-120);
+    const QDateTime f = con->FechayHoraDelServidor();
+    EXPECT_GT(f, antes);
+    EXPECT_LT(f, antes.addSecs(240));
+    QStringList bases;
+    EXPECT_TRUE(con->BasesDeDatos(bases));
+    EXPECT_TRUE(bases.contains(base));
+    EXPECT_TRUE(bases.last().isEmpty());
+    EXPECT_GT(con->BaseDeDatosSize(), 0);
+    // the sequence of a generated key is named table + "_" + column
+    ASSERT_TRUE(con->Execute(QStringLiteral("CREATE SEQUENCE CLIENTES_ID")));
+    ASSERT_TRUE(con->Execute(QStringLiteral("CREATE TABLE CLIENTES (ID INTEGER DEFAULT nextval('CLIENTES_ID') PRIMARY KEY, "
+                                            "NOMBRE VARCHAR(10))")));
+    ASSERT_TRUE(con->Execute(QStringLiteral("INSERT INTO CLIENTES (") + con->AutonumericoInsert(QStringLiteral("ID")) +
+                             QStringLiteral("NOMBRE) VALUES (") +
+                             con->AutonumericoValue(QStringLiteral("CLIENTES"), QStringLiteral("ID")) +
+                             QStringLiteral("'A')")));
+    EXPECT_EQ(con->AutonumericoInsertado(QStringLiteral("CLIENTES"), QStringLiteral("ID")), 1);
+    EXPECT_TRUE(con->ExisteTabla(QStringLiteral("Clientes")));
+    EXPECT_TRUE(con->ExisteCampo(QStringLiteral("CLIENTES"), QStringLiteral("nombre")));
+    EXPECT_TRUE(con->HayRegistros(QStringLiteral("CLIENTES")));
+    EXPECT_TRUE(con->Tablas().contains(QStringLiteral("clientes")));
+
+    // The server without a database, to list its databases.
+    clsConexion servidor;
+    servidor.SetTipoDeBase(QStringLiteral("POSTGRESQL"));
+    servidor.SetDataSource(con->DataSource());
+    servidor.SetUserID(con->UserID());
+    ASSERT_TRUE(servidor.OpenDB(QString(), true));
+    EXPECT_TRUE(servidor.BasesDeDatos(bases));
+    EXPECT_TRUE(bases.contains(base));
+    EXPECT_FALSE(servidor.ConnectionStringADO().isEmpty());
+    servidor.CloseDB();
+    EXPECT_TRUE(servidor.ConnectionStringADO().isEmpty());
+    servidor.CloseDB();
+    EXPECT_EQ(servidor.State(), 0);
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_F(ConexionBasica, ClaveNoSeMuestraEnLaCadena)
+{
+    RIVI_REQUIERE_POSTGRES();
+    clsConexion c;
+    c.SetTipoDeBase(QStringLiteral("POSTGRESQL"));
+    c.SetDataSource(Soporte::ValorPostgres(QStringLiteral("host")) + QLatin1Char(':') +
+                    Soporte::ValorPostgres(QStringLiteral("port")));
+    c.SetUserID(QStringLiteral("nadie_conocido"));
+    c.SetPassword(QStringLiteral("clave-secreta"));
+    c.SetInitialCatalog(QStringLiteral("postgres"));
+    c.SetArchivoDeLog(Carpeta() + QStringLiteral("Rivi12.log"));
+    EXPECT_FALSE(c.OpenDB());
+    const QByteArray log = Soporte::LeerBytes(Carpeta() + QStringLiteral("Rivi12.log"));
+    EXPECT_FALSE(log.isEmpty());
+    EXPECT_FALSE(log.contains("clave-secreta"));
+    for (const auto& caja : ui().cajas) EXPECT_FALSE(caja.texto.contains(QStringLiteral("clave-secreta")));
+}
+
 TEST_F(ConexionBasica, TransaccionesSqlite)
 {
     auto con = AbrirSqlite();
