@@ -13,6 +13,10 @@
 //   if (con.ErrorLevantado()) { ...failure... } else if (!hay) { ...no rows... }
 // Execute/Transaction/UpdateRecordset/OpenDB return false on failure too.
 //
+// Statements on PostgreSQL inside a transaction run under a save point, so a
+// failed or lock-retried statement leaves the transaction usable (as on the
+// other engines); the caller still decides to commit or roll back.
+//
 // Engines. TipoDeBase picks the Qt driver: "ACCESS"/"ACCESS ATACHADO" open a
 // SQLite file (DataSource, else InitialCatalog); "POSTGRESQL" QPSQL; "MYSQL"/
 // "MYSQL UNIX" QMYSQL; any other kind QODBC with the ODBC connection string.
@@ -180,6 +184,8 @@ public:
     // True when the recordset holds at least one row (see "Failures" above).
     bool OpenRecordset(const QString& Sentencia, Recordset& Rst, int CursorType, int CursorLocation,
                        const QString& Titulo = QString());
+    // The "asynchronous" forms run to their end before returning and then
+    // process pending window events; the recordset form writes no trace.
     bool OpenRecordsetAsincronico(const QString& Sentencia, Recordset& Rst, int CursorType,
                                   int CursorLocation, const QString& Titulo = QString());
     void CloseRecordset(Recordset& RS);
@@ -193,8 +199,10 @@ public:
     // terminal since it was read gives the kept error -2147217864 without box
     // or log entry.
     bool UpdateRecordset(Recordset& RS, const QString& Titulo = QString());
+    // Nothing to do: SetField on the recordset starts the edit.
     bool EditRecordset(Recordset& RS);
     qint32 RecordsetRecordCount(Recordset& Rst);
+    // Nothing to refresh on the engines behind this class: does nothing.
     void RefreshJet();
 
     QString AutonumericoInsert(const QString& Campo) const;
