@@ -137,3 +137,24 @@ TEST_F(RegistroPrueba, PerUserValuesAndFormSettings)
     EXPECT_EQ(g.geometry(), QRect(5, 20, 150, 300));
     EXPECT_TRUE(ui().cajas.empty());
 }
+
+TEST_F(RegistroPrueba, PermissionTestFlipsTheValueAndMaximisedFormsKeepTheirPlace)
+{
+    using namespace RutinasGenerales;
+    EXPECT_TRUE(ControlaPermisosRegistro(QString()));
+    EXPECT_EQ(Registry::LeerValor(QStringLiteral("Varios\\Prueba Permisos"), QStringLiteral("Valor")), QStringLiteral("S"));
+    EXPECT_TRUE(ControlaPermisosRegistro(QStringLiteral(" impresoras\\prueba permisos\\prueba permisos ")));
+    EXPECT_TRUE(ControlaPermisosRegistro(QStringLiteral("Impresoras\\Prueba Permisos\\Prueba Permisos")));
+    EXPECT_EQ(Registry::LeerValor(QStringLiteral("Impresoras\\Prueba Permisos\\Prueba Permisos"), QStringLiteral("Valor")),
+              QStringLiteral("N"));
+    EXPECT_TRUE(ui().cajas.empty());
+
+    QDialog f;
+    f.setGeometry(30, 40, 400, 300);
+    GuardaPosicionFormulario(&f, QStringLiteral("Form\\"));
+    f.showMaximized();
+    f.setWindowState(Qt::WindowMaximized);
+    GuardaPosicionFormulario(&f, QStringLiteral("Form\\"));
+    EXPECT_EQ(LeeValorUsuario(QStringLiteral("Form\\"), QStringLiteral("Left")), QStringLiteral("450"));
+    EXPECT_EQ(LeeValorUsuario(QStringLiteral("Form\\"), QStringLiteral("Width")), QStringLiteral("6000"));
+}
