@@ -1,0 +1,675 @@
+#include "records/suppliers/RegistroEntidad.h"
+
+#include "data/Conexiones.h"
+#include "data/RutinasBaseDatos.h"
+#include "data/Vb.h"
+#include "data/clsConexion.h"
+#include "platform/Interfaz.h"
+#include "platform/Proceso.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+
+namespace Registros {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QVariant DefectoDe(const DefColumna& c)
+{
+    switch (c.tipo) {
+    case TipoCampo::Texto: return c.defecto.isValid() ? QVariant(c.defecto.toString()) : QVariant(QString());
+    case TipoCampo::Fecha:
+    case TipoCampo::Doble: return QVariant(c.defecto.isValid() ? c.defecto.toDouble() : 0.0);
+    case TipoCampo::Simple: return QVariant(c.defecto.isValid() ? c.defecto.toFloat() : 0.0f);
+    case TipoCampo::Entero: return QVariant(c.defecto.isValid() ? c.defecto.toInt() : 0);
+    case TipoCampo::Largo: return QVariant(qlonglong(c.defecto.isValid() ? c.defecto.toLongLong() : 0));
+    }
+    return {};
+}
+
+// A value read from a recordset or passed by a caller as a date (OLE days).
+bool ComoFecha(const QVariant& v, double& salida)
+{
+    if (v.isNull() || !v.isValid()) return false;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid()) return false;
+        salida = Vb::FechaOle(dt);
+        return true;
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        if (!d.isValid()) return false;
+        salida = Vb::FechaOle(d);
+        return true;
+    }
+    case QMetaType::QString: {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty()) return false;
+        bool ok = false;
+        const double n = s.toDouble(&ok);
+        if (ok) {
+            salida = n;
+            return true;
+        }
+        for (const char* formato : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss",
+                                    "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy"}) {
+            const QDateTime dt = QDateTime::fromString(s, QLatin1String(formato));
+            if (dt.isValid()) {
+                salida = Vb::FechaOle(dt);
+                return true;
+            }
+        }
+        const QDate d = QDate::fromString(s, Qt::ISODate);
+        if (d.isValid()) {
+            salida = Vb::FechaOle(d);
+            return true;
+        }
+        return false;
+    }
+    default: {
+        bool ok = false;
+        const double n = v.toDouble(&ok);
+        if (!ok) return false;
+        salida = n;
+        return true;
+    }
+    }
+}
+
+// Numbers as VB converts them: halves to the even neighbour for integers.
+bool ComoNumero(const QVariant& v, TipoCampo tipo, QVariant& salida)
+{
+    if (v.isNull() || !v.isValid()) return false;
+    bool ok = false;
+    double n = 0;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        n = s.toDouble(&ok);
+        if (!ok) {
+            QString t = s;
+            t.replace(QLatin1Char(','), QLatin1Char('.'));
+            n = t.toDouble(&ok);
+        }
+    } else if (v.typeId() == QMetaType::Bool) {
+        n = v.toBool() ? -1 : 0;
+        ok = true;
+    } else {
+        n = v.toDouble(&ok);
+    }
+    if (!ok || !std::isfinite(n)) return false;
+    switch (tipo) {
+    case TipoCampo::Doble: salida = n; return true;
+    case TipoCampo::Simple:
+        if (std::fabs(n) > 3.402823e38) return false;
+        salida = float(n);
+        return true;
+    case TipoCampo::Entero: {
+        const double r = std::nearbyint(n);
+        if (r < -32768 || r > 32767) return false;
+        salida = int(r);
+        return true;
+    }
+    case TipoCampo::Largo: {
+        const double r = std::nearbyint(n);
+        if (r < -2147483648.0 || r > 2147483647.0) return false;
+        salida = qlonglong(r);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+QString TextoVisible(const QVariant& v, TipoCampo tipo)
+{
+    switch (tipo) {
+    case TipoCampo::Texto: return v.toString();
+    case TipoCampo::Fecha: return TextoFechaPlano(v.toDouble());
+    case TipoCampo::Simple: return TextoNumeroPlano(v.toFloat(), true);
+    case TipoCampo::Doble: return TextoNumeroPlano(v.toDouble());
+    case TipoCampo::Entero:
+    case TipoCampo::Largo: return QString::number(v.toLongLong());
+    }
+    return {};
+}
+
+bool Distintos(const QVariant& a, const QVariant& b, TipoCampo tipo)
+{
+    switch (tipo) {
+    case TipoCampo::Texto: return a.toString() != b.toString();
+    case TipoCampo::Fecha:
+    case TipoCampo::Doble: return a.toDouble() != b.toDouble();
+    case TipoCampo::Simple: return a.toFloat() != b.toFloat();
+    case TipoCampo::Entero:
+    case TipoCampo::Largo: return a.toLongLong() != b.toLongLong();
+    }
+    return false;
+}
+
+} // namespace
+
+QString TextoNumero(double valor, bool simple)
+{
+    QString s = TextoNumeroPlano(valor, simple);
+    // no leading zero before the decimal point, as the original writes
+    if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0."))) s.remove(1, 1);
+    return valor < 0 ? s : QStringLiteral(" ") + s;
+}
+
+QString TextoNumeroPlano(double valor, bool simple)
+{
+    if (valor == 0) return QStringLiteral("0");
+    QString s = QString::number(simple ? double(float(valor)) : valor, 'g', simple ? 7 : 15);
+    const int e = s.indexOf(QLatin1Char('e'));
+    if (e >= 0) s[e] = QLatin1Char('E');
+    return s;
+}
+
+QString TextoFechaPlano(double fecha)
+{
+    const QDateTime dt = Vb::DesdeOleHora(fecha);
+    const double fraccion = fecha - std::floor(fecha);
+    if (std::floor(fecha) == 0) return dt.time().toString(QStringLiteral("HH:mm:ss"));
+    if (fraccion == 0) return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+    return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+int Definicion::Indice(const QString& nombre) const
+{
+    const QString n = nombre.toUpper();
+    for (size_t i = 0; i < columnas.size(); ++i)
+        if (n == QLatin1String(columnas[i].nombre)) return int(i);
+    return -1;
+}
+
+RegistroEntidad::RegistroEntidad(const Definicion& def)
+    : def_(&def), actual_(def.columnas.size()), guardado_(def.columnas.size())
+{
+    InicializaCampos();
+    GuardaValoresOriginales();
+}
+
+RegistroEntidad::~RegistroEntidad() = default;
+
+void RegistroEntidad::InicializaCampos()
+{
+    for (size_t i = 0; i < def_->columnas.size(); ++i) actual_[i] = DefectoDe(def_->columnas[i]);
+}
+
+void RegistroEntidad::GuardaValoresOriginales() { guardado_ = actual_; }
+
+void RegistroEntidad::Limpiar() { InicializaCampos(); }
+
+bool RegistroEntidad::Cambio(int col) const
+{
+    return Distintos(actual_[col], guardado_[col], def_->columnas[col].tipo);
+}
+
+void RegistroEntidad::LeerDeRecordset(const Recordset& RS)
+{
+    InicializaCampos();
+    for (size_t i = 0; i < def_->columnas.size(); ++i) {
+        const DefColumna& c = def_->columnas[i];
+        if (c.banderas & SinLeer) continue;
+        const QString nombre = QLatin1String(c.nombre);
+        if (!RS.HasField(nombre)) continue;
+        const QVariant v = RS.Field(nombre);
+        if (c.tipo == TipoCampo::Texto) {
+            QString s = v.isNull() ? QString() : v.toString();
+            actual_[i] = (c.banderas & SoloRecortaDerecha) ? Vb::RTrim(s) : Vb::Trim(s);
+        } else if (c.tipo == TipoCampo::Fecha) {
+            double f = 0;
+            if (ComoFecha(v, f)) actual_[i] = f;
+        } else {
+            QVariant n;
+            if (ComoNumero(v, c.tipo, n)) actual_[i] = n;
+        }
+    }
+    DespuesDeLeerFila();
+    GuardaValoresOriginales();
+}
+
+QString RegistroEntidad::Diferencias() const
+{
+    QString texto;
+    auto agrega = [&](int i) {
+        const DefColumna& c = def_->columnas[i];
+        if (c.banderas & SinDiferencias) return;
+        if (!Distintos(actual_[i], guardado_[i], c.tipo)) return;
+        texto += QStringLiteral(" ; ") + QLatin1String(c.nombre) + QStringLiteral(" = ") +
+                 TextoVisible(guardado_[i], c.tipo) + QStringLiteral(" - ") + TextoVisible(actual_[i], c.tipo);
+    };
+    if (def_->ordenDiferencias.empty()) {
+        for (size_t i = 0; i < def_->columnas.size(); ++i) agrega(int(i));
+    } else {
+        for (int i : def_->ordenDiferencias) agrega(i);
+    }
+    return texto.mid(3);
+}
+
+QVariant RegistroEntidad::Propiedad(const QString& strNombre) const
+{
+    auto& err = const_cast<ErrorRegistro&>(errorPropiedad_);
+    err = {};
+    const int i = def_->Indice(strNombre);
+    if (i < 0) {
+        err = {ErrorObjetoDefinido, QStringLiteral("La propiedad ") + strNombre + QStringLiteral(" no existe."),
+               def_->tabla};
+        return {};
+    }
+    return actual_[i];
+}
+
+bool RegistroEntidad::Propiedad(const QString& strNombre, const QVariant& varValor)
+{
+    errorPropiedad_ = {};
+    const int i = def_->Indice(strNombre);
+    if (i < 0) {
+        if (def_->escrituraIgnorada.contains(strNombre.toUpper())) return true;
+        errorPropiedad_ = {ErrorObjetoDefinido,
+                           QStringLiteral("La propiedad ") + strNombre + QStringLiteral(" no existe."), def_->tabla};
+        return false;
+    }
+    const DefColumna& c = def_->columnas[i];
+    switch (c.tipo) {
+    case TipoCampo::Texto:
+        actual_[i] = varValor.isNull() ? QString() : varValor.toString();
+        return true;
+    case TipoCampo::Fecha: {
+        double f = 0;
+        if (!ComoFecha(varValor, f)) f = 0;
+        actual_[i] = f > 0 ? f : 0.0;
+        return true;
+    }
+    default: {
+        QVariant n;
+        if (!ComoNumero(varValor, c.tipo, n)) {
+            errorPropiedad_ = {ErrorConversion, QStringLiteral("No coinciden los tipos"), def_->tabla};
+            return false;
+        }
+        actual_[i] = n;
+        return true;
+    }
+    }
+}
+
+// ---------------------------------------------------------------- literals
+
+QString RegistroEntidad::Comillas(const QString& texto) const
+{
+    return con_ ? con_->Comillas(texto) : RutinasBaseDatos::Comillas(texto);
+}
+
+QString RegistroEntidad::LiteralFecha(double fecha) const
+{
+    if (fecha <= 0) return QStringLiteral("NULL");
+    return con_ ? con_->Fecha(fecha) : RutinasBaseDatos::FechaHoraSQL(std::floor(fecha));
+}
+
+QString RegistroEntidad::LiteralFechaHora(double fecha) const
+{
+    if (fecha <= 0) return QStringLiteral("NULL");
+    return con_ ? con_->FechaHora(fecha) : RutinasBaseDatos::FechaHoraSQL(fecha);
+}
+
+QString RegistroEntidad::Usuario() const { return con_ ? con_->AppUserLoggin() : QString(); }
+
+QString RegistroEntidad::FechaNow() const { return con_ ? con_->FechaNow() : RutinasBaseDatos::FechaActualSQL(); }
+
+QString RegistroEntidad::FechaHoraNow() const
+{
+    return con_ ? con_->FechaHoraNow() : RutinasBaseDatos::FechaHoraActualSQL();
+}
+
+QString RegistroEntidad::BorraDe() const
+{
+    return con_ ? con_->DeleteFrom() : ConstantesInicio::SentenciaDeleteFrom;
+}
+
+QString RegistroEntidad::Literal(int col) const
+{
+    const DefColumna& c = def_->columnas[col];
+    const QVariant& v = actual_[col];
+    switch (c.tipo) {
+    case TipoCampo::Texto: return Comillas(v.toString());
+    case TipoCampo::Fecha: return (c.banderas & ConHora) ? LiteralFechaHora(v.toDouble()) : LiteralFecha(v.toDouble());
+    case TipoCampo::Doble: return TextoNumero(v.toDouble());
+    case TipoCampo::Simple: return TextoNumero(v.toFloat(), true);
+    case TipoCampo::Entero:
+    case TipoCampo::Largo: return TextoNumero(double(v.toLongLong()));
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- keys
+
+QStringList RegistroEntidad::ResolverClaves(const QStringList& argumentos) const
+{
+    QStringList valores;
+    for (size_t k = 0; k < def_->clave.size(); ++k) {
+        const int col = def_->clave[k];
+        const QString arg = k < size_t(argumentos.size()) ? argumentos[int(k)] : QString();
+        const DefColumna& c = def_->columnas[col];
+        if (c.tipo == TipoCampo::Largo) {
+            valores << arg;   // numeric keys are used as passed
+        } else if (c.tipo == TipoCampo::Fecha) {
+            bool ok = false;
+            const double f = arg.toDouble(&ok);
+            valores << ((ok && f != 0) ? arg : QString::number(actual_[col].toDouble(), 'g', 17));
+        } else {
+            valores << (Vb::Trim(arg).isEmpty() ? actual_[col].toString() : arg);
+        }
+    }
+    return valores;
+}
+
+QString RegistroEntidad::CondicionClave(const QStringList& valores, const QString& igual) const
+{
+    QString s = QStringLiteral(" WHERE ");
+    for (size_t k = 0; k < def_->clave.size(); ++k) {
+        const int col = def_->clave[k];
+        const DefColumna& c = def_->columnas[col];
+        const QString v = valores.value(int(k));
+        QString lit;
+        if (c.tipo == TipoCampo::Texto) lit = Comillas(v);
+        else if (c.tipo == TipoCampo::Fecha) lit = LiteralFecha(v.toDouble());
+        else lit = QString::number(v.toLongLong());
+        if (k > 0) s += QStringLiteral(" AND ");
+        s += QLatin1String(c.nombre) + igual + lit;
+    }
+    return s;
+}
+
+QString RegistroEntidad::CondicionClaveActual(const QString& igual) const
+{
+    QStringList valores;
+    for (int col : def_->clave) {
+        const DefColumna& c = def_->columnas[col];
+        if (c.tipo == TipoCampo::Fecha) valores << QString::number(actual_[col].toDouble(), 'g', 17);
+        else valores << actual_[col].toString();
+    }
+    return CondicionClave(valores, igual);
+}
+
+QString RegistroEntidad::TextoInexistente(const QStringList&) const
+{
+    return def_->sustantivo + QStringLiteral(" Inexistente.");
+}
+
+QString RegistroEntidad::TextoExistente(const QStringList&) const
+{
+    return def_->sustantivo + QStringLiteral(" Existente.");
+}
+
+// ---------------------------------------------------------------- reads
+
+bool RegistroEntidad::AbrirLectura(const QString& sentencia, Recordset& rs, const QString& titulo)
+{
+    if (!con_) FallaLectura(titulo);
+    const bool hay = con_->OpenRecordset(sentencia, rs, con_->TipoDeCursor(), con_->UbicacionCursor(), titulo);
+    if (con_->ErrorLevantado()) FallaLectura(titulo);
+    return hay;
+}
+
+void RegistroEntidad::CerrarLectura(Recordset& rs)
+{
+    if (con_) con_->CloseRecordset(rs);
+    else rs.Close();
+}
+
+bool RegistroEntidad::LeerSentencia(const QString& sentencia, const QString& titulo, bool MensajeInexistente,
+                                    const QString& textoInexistente)
+{
+    Recordset rs;
+    const bool hay = AbrirLectura(sentencia, rs, titulo);
+    if (hay) {
+        LeerDeRecordset(rs);
+    } else if (MensajeInexistente) {
+        Interfaz::MsgBox(textoInexistente, Interfaz::vbExclamation, titulo);
+    }
+    CerrarLectura(rs);
+    return hay;
+}
+
+bool RegistroEntidad::LeerClave(const QStringList& argumentos, bool MensajeInexistente, const QString& poClausula)
+{
+    QString sentencia;
+    QStringList valores;
+    if (!Vb::Trim(poClausula).isEmpty()) {
+        sentencia = poClausula;
+    } else {
+        valores = ResolverClaves(argumentos);
+        sentencia = QStringLiteral("SELECT * FROM ") + def_->tabla + CondicionClave(valores);
+    }
+    return LeerSentencia(sentencia, TituloLeer(), MensajeInexistente, TextoInexistente(valores));
+}
+
+bool RegistroEntidad::ExisteClave(const QStringList& argumentos, bool MensajeExistente)
+{
+    const QStringList valores = ResolverClaves(argumentos);
+    const int col = def_->columnaExiste >= 0 ? def_->columnaExiste : def_->clave.front();
+    const QString sentencia = QStringLiteral("SELECT ") + QLatin1String(def_->columnas[col].nombre) +
+                              QStringLiteral(" FROM ") + def_->tabla + CondicionClave(valores);
+    Recordset rs;
+    const bool hay = AbrirLectura(sentencia, rs, TituloLeer());
+    if (hay && MensajeExistente) Interfaz::MsgBox(TextoExistente(valores), Interfaz::vbExclamation, TituloLeer());
+    CerrarLectura(rs);
+    return hay;
+}
+
+bool RegistroEntidad::VerificarEnOrden(const std::vector<std::pair<QString, QString>>& consultas,
+                                       bool MensajeEliminacion, const QString& titulo)
+{
+    for (const auto& [sentencia, texto] : consultas) {
+        Recordset rs;
+        const bool hay = AbrirLectura(sentencia, rs, titulo);
+        CerrarLectura(rs);
+        if (hay) {
+            if (MensajeEliminacion) Interfaz::MsgBox(texto, Interfaz::vbCritical, titulo);
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- writes
+
+bool RegistroEntidad::EjecutarEscritura(const QString& sentencia, const QString& titulo, qint64* afectados,
+                                        const QString& tituloError)
+{
+    const QString tituloInforme = tituloError.isEmpty() ? titulo : tituloError;
+    if (!con_) {
+        InformaError(tituloInforme, {91, QStringLiteral("Variable de objeto o bloque With no establecido"), def_->tabla});
+        return false;
+    }
+    qint32 filas = 0;
+    const bool ok = con_->Execute(sentencia, titulo, &filas);
+    if (!ok || con_->ErrorLevantado()) {
+        InformaError(tituloInforme);
+        return false;
+    }
+    if (afectados) *afectados = filas;
+    return true;
+}
+
+int RegistroEntidad::AbrirLecturaDeEscritura(const QString& sentencia, Recordset& rs, const QString& titulo,
+                                              const QString& tituloError)
+{
+    if (!con_) {
+        InformaError(tituloError, {91, QStringLiteral("Variable de objeto o bloque With no establecido"), def_->tabla});
+        return -1;
+    }
+    const bool hay = con_->OpenRecordset(sentencia, rs, con_->TipoDeCursor(), con_->UbicacionCursor(), titulo);
+    if (con_->ErrorLevantado()) {
+        InformaError(tituloError);
+        CerrarLectura(rs);
+        return -1;
+    }
+    return hay ? 1 : 0;
+}
+
+bool RegistroEntidad::ClaveCompleta(const QStringList& valores, const QString& titulo)
+{
+    for (const QString& v : valores) {
+        if (Vb::Trim(v).isEmpty()) {
+            Rechazo(titulo, TextoInexistente(valores));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RegistroEntidad::EjecutarEnFila(const QString& sentencia, const QString& titulo, const QStringList& valores,
+                                     const QString& tituloError)
+{
+    if (!ClaveCompleta(valores, tituloError.isEmpty() ? titulo : tituloError)) return false;
+    qint64 filas = 0;
+    if (!EjecutarEscritura(sentencia, titulo, &filas, tituloError)) return false;
+    if (filas == 0) {
+        Rechazo(tituloError.isEmpty() ? titulo : tituloError, TextoInexistente(valores));
+        return false;
+    }
+    return true;
+}
+
+bool RegistroEntidad::EjecutarEnOrden(const std::vector<std::pair<QString, QString>>& pasos)
+{
+    for (const auto& [sentencia, titulo] : pasos)
+        if (!EjecutarEscritura(sentencia, titulo)) return false;
+    return true;
+}
+
+QString RegistroEntidad::SentenciaInsert()
+{
+    const int iFecAlta = def_->Indice(QStringLiteral("FECALTA"));
+    const int iUsuario = def_->Indice(QStringLiteral("USUARIO"));
+    if (def_->sellosModificacion) {
+        const int iFecMod = def_->Indice(QStringLiteral("FECMOD"));
+        const int iUsrMod = def_->Indice(QStringLiteral("USRMOD"));
+        if (iFecMod >= 0) actual_[iFecMod] = 0.0;
+        if (iUsrMod >= 0) actual_[iUsrMod] = QString();
+    }
+    if (def_->sellos == FormaSellos::Objeto) {
+        if (iFecAlta >= 0) actual_[iFecAlta] = Vb::Ahora();
+        if (iUsuario >= 0) actual_[iUsuario] = Usuario();
+    }
+    AntesDeInsertar();
+    QStringList columnas, valores;
+    if (def_->columnaAutonumerica >= 0 && con_) {
+        // engines that take the key from a named sequence list it first
+        const QString columna = QLatin1String(def_->columnas[def_->columnaAutonumerica].nombre);
+        const QString nombre = con_->AutonumericoInsert(columna);
+        if (!nombre.isEmpty()) {
+            columnas << nombre.left(nombre.size() - 1);
+            const QString valor = con_->AutonumericoValue(def_->tabla, columna);
+            valores << valor.left(valor.size() - 1);
+        }
+    }
+    for (size_t i = 0; i < def_->columnas.size(); ++i) {
+        const DefColumna& c = def_->columnas[i];
+        if (c.banderas & SinInsertar) continue;
+        if (int(i) == def_->columnaAutonumerica) continue;
+        columnas << QLatin1String(c.nombre);
+        if (def_->sellos == FormaSellos::Sentencia && int(i) == iFecAlta)
+            valores << FechaHoraNow();
+        else if (def_->sellos == FormaSellos::Sentencia && int(i) == iUsuario)
+            valores << Comillas(Usuario());
+        else
+            valores << Literal(int(i));
+    }
+    GuardaValoresOriginales();
+    return QStringLiteral("INSERT INTO ") + def_->tabla + QStringLiteral(" (") + columnas.join(QLatin1Char(',')) +
+           QStringLiteral(") VALUES (") + valores.join(QLatin1Char(',')) + QStringLiteral(")");
+}
+
+QString RegistroEntidad::SentenciaUpdate()
+{
+    static const QStringList sellos = {QStringLiteral("FECALTA"), QStringLiteral("USUARIO"),
+                                       QStringLiteral("FECMOD"), QStringLiteral("USRMOD")};
+    QString lista;
+    for (size_t i = 0; i < def_->columnas.size(); ++i) {
+        const DefColumna& c = def_->columnas[i];
+        if (c.banderas & SinComparar) continue;
+        if (std::find(def_->clave.begin(), def_->clave.end(), int(i)) != def_->clave.end()) continue;
+        if (def_->sellos != FormaSellos::Ninguna || def_->sellosModificacion)
+            if (sellos.contains(QLatin1String(c.nombre))) continue;
+        if (!Cambio(int(i))) continue;
+        lista += QLatin1Char(',') + QLatin1String(c.nombre) + QLatin1Char('=') + Literal(int(i));
+    }
+    if (lista.isEmpty()) return {};
+    if (def_->sellosModificacion)
+        lista += QStringLiteral(",USRMOD=") + Comillas(Usuario()) + QStringLiteral(",FECMOD=") +
+                 FechaHoraNow();
+    return QStringLiteral("UPDATE ") + def_->tabla + QStringLiteral(" SET ") + lista.mid(1) + CondicionClaveActual();
+}
+
+bool RegistroEntidad::Grabar(const QString& Opcion, const QString& poClausula)
+{
+    QString sentencia, titulo;
+    if (!Vb::Trim(poClausula).isEmpty()) {
+        sentencia = poClausula;
+        titulo = TituloClausula();
+    } else if (Opcion == QLatin1String("I")) {
+        sentencia = SentenciaInsert();
+        titulo = QStringLiteral("Insertando ") + def_->sustantivo;
+    } else if (Opcion == QLatin1String("U")) {
+        AntesDeActualizar();
+        sentencia = SentenciaUpdate();
+        titulo = QStringLiteral("Actualizando ") + def_->sustantivo;
+        if (sentencia.isEmpty()) return SeguirSinCambios() ? DespuesDeGrabar(Opcion, false) : true;
+    } else {
+        return true;
+    }
+    if (!EjecutarEscritura(sentencia, titulo, nullptr, TituloErrorGrabar(titulo))) return false;
+    if (Opcion == QLatin1String("I") && Vb::Trim(poClausula).isEmpty() && def_->columnaAutonumerica >= 0) {
+        // the new row's key, so that a following update reaches this row
+        const int col = def_->columnaAutonumerica;
+        const qint32 id = con_->AutonumericoInsertado(def_->tabla, QLatin1String(def_->columnas[col].nombre));
+        if (id > 0) {
+            actual_[col] = qlonglong(id);
+            guardado_[col] = qlonglong(id);
+        }
+    }
+    return DespuesDeGrabar(Opcion, true);
+}
+
+// ---------------------------------------------------------------- errors
+
+void RegistroEntidad::InformaError(const QString& titulo)
+{
+    ErrorRegistro e;
+    if (con_) e = {con_->ErrNumber(), con_->ErrDescription(), con_->ErrSource()};
+    InformaError(titulo, e);
+}
+
+void RegistroEntidad::InformaError(const QString& titulo, const ErrorRegistro& e)
+{
+    const bool muestra = !con_ || !con_->MostrarErrores();
+    QString texto;
+    if (muestra) {
+        texto = QStringLiteral("Error Nº: ") + QString::number(e.numero) + kCrLf + kCrLf + e.descripcion + kCrLf + kCrLf;
+        if (!e.origen.isEmpty()) texto += QStringLiteral("(Origen: ") + e.origen + QStringLiteral(")") + kCrLf + kCrLf;
+        Interfaz::MsgBox(texto, Interfaz::vbCritical, titulo);
+    }
+    if (!con_ || !con_->ClaseServidora()) RutinasBaseDatos::EnviaErrorPorMail(titulo, texto);
+}
+
+void RegistroEntidad::FallaLectura(const QString& titulo)
+{
+    InformaError(titulo);
+    ConstantesInicio::CierraConexiones();
+    Proceso::Terminar(1);
+}
+
+void RegistroEntidad::Rechazo(const QString& titulo, const QString& texto)
+{
+    Interfaz::MsgBox(texto, Interfaz::vbExclamation, titulo);
+}
+
+} // namespace Registros

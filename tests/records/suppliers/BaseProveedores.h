@@ -1,0 +1,115 @@
+#pragma once
+// A management database built from db/ on SQLite (always) or PostgreSQL (when
+// the test server is configured), opened as the management connection with
+// the start-up's settings, and a scripted UI.
+#include "support/Soporte.h"
+
+#include "data/Conexiones.h"
+#include "data/EsquemaSql.h"
+#include "data/clsConexion.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <memory>
+#include <string>
+
+namespace PruebasProveedores {
+
+class BaseProveedores : public Soporte::PruebaConUi, public ::testing::WithParamInterface<std::string> {
+protected:
+    std::shared_ptr<clsConexion> con;
+
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        ConstantesInicio::RestableceGlobales();
+        clsConexion::EsperaBloqueoMs = 10;
+        clsConexion::LimiteBloqueoMs = 1000;
+        con = std::make_shared<clsConexion>();
+        if (GetParam() == "postgresql") {
+            if (Soporte::OpcionesPostgres().isEmpty()) {
+                if (Soporte::EnCI()) FAIL() << "RIVI12_TEST_PG is not set under CI";
+                GTEST_SKIP() << "RIVI12_TEST_PG not set: no PostgreSQL test server";
+            }
+            const QString base = Soporte::CrearBasePostgres(QStringLiteral("prov"));
+            ASSERT_FALSE(base.isEmpty());
+            con->SetTipoDeBase(QStringLiteral("POSTGRESQL"));
+            con->SetProvider(QStringLiteral("PostgreSQL"));
+            con->SetDataSource(Soporte::ValorPostgres(QStringLiteral("host")) + QLatin1Char(':') +
+                               Soporte::ValorPostgres(QStringLiteral("port")));
+            con->SetInitialCatalog(base);
+            con->SetUserID(Soporte::ValorPostgres(QStringLiteral("user")));
+            con->SetPassword(QString());
+            con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
+            con->SetFormatoFecha(QStringLiteral("YYYY-MM-DD"));
+            con->SetEntrecomilladorFecha(QStringLiteral("'"));
+            con->SetConcatenacion(QStringLiteral("||"));
+            ConstantesInicio::TipoBaseDatos = QStringLiteral("POSTGRESQL");
+            ConstantesInicio::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
+        } else {
+            const QString archivo = Carpeta() + QStringLiteral("gestion.db");
+            QFile f(archivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.close();
+            con->SetTipoDeBase(QStringLiteral("ACCESS"));
+            con->SetDataSource(archivo);
+            ConstantesInicio::TipoBaseDatos = QStringLiteral("ACCESS");
+        }
+        con->SetDirectorioEmpresa(Carpeta());
+        con->SetArchivoDeLog(Carpeta() + QStringLiteral("Rivi12.log"));
+        ASSERT_TRUE(con->OpenDB(QStringLiteral("Gestion")));
+        con->SetMostrarErrores(false);
+        con->SetAppUserLoggin(QStringLiteral("PEDRO"));
+        QString error;
+        ASSERT_TRUE(EsquemaSql::EjecutarCarpeta(con->ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db"), &error))
+            << error.toStdString();
+        // tables of other parts that the supplier deletes and checks touch
+        for (const char* s : {
+                 "CREATE TABLE IF NOT EXISTS CTAPROASTO (PROVEEDOR VARCHAR(20), NROINTERNO VARCHAR(20), CODIGO VARCHAR(10), RENGLON INTEGER)",
+                 "CREATE TABLE IF NOT EXISTS CTAPROPERCEP (PROVEEDOR VARCHAR(20), NROINTERNO VARCHAR(20), CODIGO VARCHAR(10), JURISDICCION VARCHAR(5))",
+                 "CREATE TABLE IF NOT EXISTS DESCRIPCIONES (TIPO VARCHAR(1), CLIPROV VARCHAR(20), NUMERO VARCHAR(30), ARTICULO VARCHAR(30))",
+                 "CREATE TABLE IF NOT EXISTS PROVPERCEP (PROVEEDOR VARCHAR(20), ENTREGA VARCHAR(10), JURISDICCION VARCHAR(5))",
+                 "CREATE TABLE IF NOT EXISTS PROVRETEN (PROVEEDOR VARCHAR(20), ENTREGA VARCHAR(10), JURISDICCION VARCHAR(5), CODIGO VARCHAR(1))",
+                 "CREATE TABLE IF NOT EXISTS OCCABEZA (PROVEEDOR VARCHAR(20), NUMERO VARCHAR(20))",
+                 "CREATE TABLE IF NOT EXISTS OPCABEZA (PROVEEDOR VARCHAR(20), NUMERO VARCHAR(20))",
+                 "CREATE TABLE IF NOT EXISTS RETENCIO (PROVEEDOR VARCHAR(20), INTEGRANTE VARCHAR(20), CARTA VARCHAR(20))",
+                 "CREATE TABLE IF NOT EXISTS OIITEMS (ORDENIMP VARCHAR(20), PROVEEDOR VARCHAR(20))"})
+            Sql(QString::fromLatin1(s));
+        ConstantesInicio::ConexionGestion = con;
+    }
+
+    void TearDown() override
+    {
+        ConstantesInicio::ConexionGestion.reset();
+        if (con) con->CloseDB();
+        con.reset();
+        ConstantesInicio::RestableceGlobales();
+        Soporte::PruebaConUi::TearDown();
+    }
+
+    // Runs a statement straight on the database (setting up and checking).
+    void Sql(const QString& s)
+    {
+        QSqlQuery q(con->ConexionActiva());
+        ASSERT_TRUE(q.exec(s)) << s.toStdString() << " : " << q.lastError().text().toStdString();
+    }
+    // The first column of the first row, or an invalid value without rows.
+    QVariant Valor(const QString& s)
+    {
+        QSqlQuery q(con->ConexionActiva());
+        if (!q.exec(s) || !q.next()) return {};
+        return q.value(0);
+    }
+    int Cuenta(const QString& s) { return Valor(QStringLiteral("SELECT COUNT(*) FROM ") + s).toInt(); }
+    bool EsPostgres() const { return GetParam() == "postgresql"; }
+};
+
+inline std::string NombreMotor(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
+
+} // namespace PruebasProveedores
+
+#define RIVI_MOTORES(Clase)                                                                             \
+    INSTANTIATE_TEST_SUITE_P(Motores, Clase,                                                            \
+                             ::testing::Values(std::string("sqlite"), std::string("postgresql")), \
+                             PruebasProveedores::NombreMotor)
