@@ -1,5 +1,6 @@
 #include "accounting/FRMAltaCtaPro.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,4 +24,11 @@ FRMAltaCtaPro::FRMAltaCtaPro(QWidget* parent) : QDialog(parent)
 void FRMAltaCtaPro::CMDCancelar_Click()
 {
     reject();
+}
+
+int FRMAltaCtaPro::exec()
+{
+    const QString plataforma = QGuiApplication::platformName();
+    if (plataforma == QLatin1String("offscreen") || plataforma == QLatin1String("minimal")) return QDialog::Rejected;
+    return QDialog::exec();
 }

@@ -11,6 +11,9 @@ public:
 
     QPushButton* CMDCancelar = nullptr;
 
+    // Without a display nobody can press a button: the form closes at once.
+    int exec() override;
+
 private:
     void CMDCancelar_Click();
 };
