@@ -7,10 +7,7 @@
 #include "data/clsConexion.h"
 #include "support/Soporte.h"
 
-#include <QDir>
 #include <QFile>
-
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace RB = RutinasBaseDatos;
 namespace CI = ConstantesInicio;
@@ -207,7 +204,9 @@ TEST_F(Envoltorios, EjecucionFallidaInformaYDevuelveFalso)
         ui().respuestas = {Interfaz::vbOK, Interfaz::vbNo};   // the error box, then no mail
         EXPECT_FALSE(RB::Ejecutar(QStringLiteral("UPDATE NO_EXISTE SET A=1"), *c, QStringLiteral("Graba Tablas")));
         EXPECT_EQ(CajasCriticas(), 1);
-        if (!mostrar) EXPECT_EQ(ui().cajas.front().titulo, QStringLiteral("Graba Tablas"));
+        if (!mostrar) {
+            EXPECT_EQ(ui().cajas.front().titulo, QStringLiteral("Graba Tablas"));
+        }
         EXPECT_TRUE(ui().AlgunaContiene(QStringLiteral("Enviar el error por E-Mail")));
         EXPECT_TRUE(mails.empty());
         EXPECT_EQ(c->State(), 1);   // the run goes on
