@@ -7,6 +7,7 @@
 #include "data/Recordset.h"
 #include "data/RutinasBaseDatos.h"
 #include "data/RutinasGeneralesArchivos.h"
+#include "data/RutinasPelvorAuditoria.h"
 #include "data/RutinasGeneralesControles.h"
 #include "data/RutinasGeneralesFormularios.h"
 #include "data/RutinasGeneralesTexto.h"
@@ -26,6 +27,7 @@
 
 #include <QDateTime>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -78,9 +80,6 @@ QString FuncionParametro(const QString& clave, bool& existe)
 }
 
 } // namespace
-
-std::function<bool(const QString&, const QString&, const QString&, const QString&, const QString&)>
-    FRMAltaCtaPro::GrabaAuditoria;
 
 FRMAltaCtaPro::FRMAltaCtaPro(QWidget* parent) : QDialog(parent)
 {
@@ -159,6 +158,13 @@ FRMAltaCtaPro::FRMAltaCtaPro(QWidget* parent) : QDialog(parent)
 }
 
 FRMAltaCtaPro::~FRMAltaCtaPro() = default;
+
+int FRMAltaCtaPro::exec()
+{
+    const QString plataforma = QGuiApplication::platformName();
+    if (plataforma == QLatin1String("offscreen") || plataforma == QLatin1String("minimal")) return QDialog::Rejected;
+    return QDialog::exec();
+}
 
 void FRMAltaCtaPro::keyPressEvent(QKeyEvent* e)
 {
@@ -481,11 +487,10 @@ void FRMAltaCtaPro::Proceso()
             ok = RutinasZebrio::GrabaImputacionesProveedor(ctaprocomp.Proveedor(), ctaprocomp.NROINTERNO(),
                                                            ctaprocomp.CODIGO(), TablaAsiento);
         if (ok) {
-            if (GrabaAuditoria)
-                GrabaAuditoria(QStringLiteral("CC"), QStringLiteral("N"),
-                               ctapro.Proveedor() + ctapro.Cabeza() + ctapro.CODCABEZA() + ctapro.APLICADO()
-                                   + ctapro.CODAPLICAD(),
-                               QString(), QStringLiteral("CTAPRO"));
+            RutinasPelvor::GrabaAuditoria(QStringLiteral("CC"), QStringLiteral("N"),
+                                          ctapro.Proveedor() + ctapro.Cabeza() + ctapro.CODCABEZA() + ctapro.APLICADO()
+                                              + ctapro.CODAPLICAD(),
+                                          QString(), QStringLiteral("CTAPRO"));
             ++guardados;
         }
         RutinasBaseDatos::Transaccion(ConexionGestion, ok ? QStringLiteral("C") : QStringLiteral("R"), true);

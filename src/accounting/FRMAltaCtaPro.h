@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QString>
-#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -50,10 +49,8 @@ public:
     // elsewhere or when already attached; false after the connection's report.
     static bool AdjuntaBaseTerceros();
 
-    // The audit record of each saved voucher (menu, operation, key, details,
-    // table); the start-up points it at the audit routine. Empty: no audit.
-    static std::function<bool(const QString&, const QString&, const QString&, const QString&, const QString&)>
-        GrabaAuditoria;
+    // Without a display nobody can press a button: the form closes at once.
+    int exec() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -4,6 +4,7 @@
 #include "data/clsConexion.h"
 #include "data/Registry.h"
 #include "data/RutinasBaseDatos.h"
+#include "data/RutinasGeneralesCorreo.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "data/Vb.h"
 #include "codes/RutinasPelvorNiveles.h"
@@ -70,7 +71,7 @@ void RegistraFechaUsuario(const QString& usuario, const QString& tipo)
 }
 void GrabaAuditoriaSalida() {}
 void NotificaSalida() {}
-void CargaMailErrores() {}
+void CargaMailErrores() { RutinasGenerales::CargaMailErrores(); }
 void InicializaTablasNivel()
 {
     RutinasPelvor::LongitudesNivel.fill(0);
