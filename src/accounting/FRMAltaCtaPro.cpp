@@ -1,8 +1,7 @@
 #include "accounting/FRMAltaCtaPro.h"
 
 #include "accounting/RutinasZebrioImputaciones.h"
-#include "codes/RutinasPelvorLectores.h"
-#include "codes/RutinasPelvorValidadores.h"
+#include "accounting/LecturasLote.h"
 #include "data/Conexiones.h"
 #include "data/Recordset.h"
 #include "data/RutinasBaseDatos.h"
@@ -374,16 +373,10 @@ void FRMAltaCtaPro::Proceso()
             continue;
         }
 
-        QString descripcion, marcaCondicion, filaCondicion;
-        RutinasPelvor::ValidaCondicionCompra(proveedor.CONDCPA(), descripcion, marcaCondicion, false, filaCondicion);
-        if (marcaCondicion.trimmed().isEmpty()) marcaCondicion = QStringLiteral("N");
+        const QString marcaCondicion = LecturasLote::MarcaCondicionCompra(proveedor.CONDCPA());
         RutinasZebrio::LimpiaGrillaTasas(GrillaTasasML, GrillaTasasME);
         if (feEmision != fechaAnterior) {
-            double compra = 0, venta = 0;
-            QString filaCotizacion;
-            RutinasPelvor::LeerCotizacion(Vb::DesdeOle(feEmision).toString(QStringLiteral("yyyyMMdd")), compra, venta,
-                                          filaCotizacion);
-            cotizacion = compra;
+            cotizacion = LecturasLote::Cotizacion(Vb::DesdeOle(feEmision).toString(QStringLiteral("yyyyMMdd")));
             fechaAnterior = feEmision;
         }
 

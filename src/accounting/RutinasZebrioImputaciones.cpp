@@ -1,7 +1,7 @@
 #include "accounting/RutinasZebrioImputaciones.h"
 
 #include "accounting/RutinasZebrioAsientos.h"
-#include "codes/RutinasPelvorContable.h"
+#include "accounting/LecturasLote.h"
 #include "data/Conexiones.h"
 #include "data/Globales.h"
 #include "data/Recordset.h"
@@ -52,6 +52,28 @@ QString TextoML(double v)
                                  : FormatoMascara(v, MascaraML());
 }
 
+// Name and "CI" marks of a line whose account is in column 0; the cost
+// centre and business area are kept only for accounts that take them.
+void Nombres(TablaTexto& tabla, int fila, const QString& centro, const QString& area)
+{
+    QString cuenta = tabla(fila, 0), genCC, genAN;
+    bool encontrado = false;
+    tabla(fila, 1) = LecturasLote::ValidaCuenta(cuenta, genCC, genAN, encontrado);
+    if (!encontrado) tabla(fila, 10) = QStringLiteral("CI");
+    if (genCC == QLatin1String("S")) {
+        tabla(fila, 2) = centro;
+        const QString nombre = LecturasLote::ValidaCentro(false, centro, encontrado);
+        if (encontrado) tabla(fila, 3) = nombre;
+        else tabla(fila, 11) = QStringLiteral("CI");
+    }
+    if (genAN == QLatin1String("S")) {
+        tabla(fila, 4) = area;
+        const QString nombre = LecturasLote::ValidaCentro(true, area, encontrado);
+        if (encontrado) tabla(fila, 5) = nombre;
+        else tabla(fila, 11) = QStringLiteral("CI");
+    }
+}
+
 // Adds a line or merges it into an equal one; the new or merged row, -1 when nothing was added.
 int AgregaLinea(TablaTexto& tabla, const QString& cuenta, const QString& centro, const QString& area,
                 const QString& lado, double ml, double me, double factor, bool omiteCeros)
@@ -79,24 +101,8 @@ int AgregaLinea(TablaTexto& tabla, const QString& cuenta, const QString& centro,
                 break;
             }
         if (fila < 0) return -1;   // the table is full: the line is left out rather than overrun it
-        QString c = cuenta, genCC, genAN;
         tabla(fila, 0) = cuenta;
-        tabla(fila, 1) = RutinasPelvor::ValidaCuentaContable(c, genCC, genAN);
-        if (!RutinasGenerales::Encontrado) tabla(fila, 10) = QStringLiteral("CI");
-        if (genCC == QLatin1String("S")) {
-            QString cc = centro, nombre;
-            tabla(fila, 2) = centro;
-            RutinasPelvor::ValidaCentroCosto(cc, nombre, false);
-            if (RutinasGenerales::Encontrado) tabla(fila, 3) = nombre;
-            else tabla(fila, 11) = QStringLiteral("CI");
-        }
-        if (genAN == QLatin1String("S")) {
-            QString an = area, nombre;
-            tabla(fila, 4) = area;
-            RutinasPelvor::ValidaAreaNegocio(an, nombre, false);
-            if (RutinasGenerales::Encontrado) tabla(fila, 5) = nombre;
-            else tabla(fila, 11) = QStringLiteral("CI");
-        }
+        Nombres(tabla, fila, centro, area);
         tabla(fila, 6) = lado;
     }
     tabla(fila, 7) = TextoML(RedondeaMonedaLocal(ml));
@@ -196,7 +202,7 @@ void SugiereAsientoProveedor(const QString& modelo, const QString& sucursal, con
     }
     const QString sufijo = moneda == QLatin1String("L") ? QStringLiteral("ML") : QStringLiteral("ME");
     Recordset rs;
-    RutinasPelvor::LeerListaSI561(modelo, sucursal, rs);
+    LecturasLote::LineasModelo(modelo, sucursal, rs);
     int ultimaCreada = -1;
     while (!rs.Eof()) {
         const QString funcion = rs.Texto(QStringLiteral("FUNCION"));
@@ -352,23 +358,7 @@ void LeeFilas(const QString& proveedor, const QString& nroInterno, const QString
         const QString area = rs.Texto(QStringLiteral("ANEGOCIO")).trimmed();
         tabla(f, 0) = cuenta;
         if (conNombres) {
-            QString c = cuenta, genCC, genAN;
-            tabla(f, 1) = RutinasPelvor::ValidaCuentaContable(c, genCC, genAN);
-            if (!RutinasGenerales::Encontrado) tabla(f, 10) = QStringLiteral("CI");
-            if (genCC == QLatin1String("S")) {
-                QString cc = centro, nombre;
-                tabla(f, 2) = centro;
-                RutinasPelvor::ValidaCentroCosto(cc, nombre, false);
-                if (RutinasGenerales::Encontrado) tabla(f, 3) = nombre;
-                else tabla(f, 11) = QStringLiteral("CI");
-            }
-            if (genAN == QLatin1String("S")) {
-                QString an = area, nombre;
-                tabla(f, 4) = area;
-                RutinasPelvor::ValidaAreaNegocio(an, nombre, false);
-                if (RutinasGenerales::Encontrado) tabla(f, 5) = nombre;
-                else tabla(f, 11) = QStringLiteral("CI");
-            }
+            Nombres(tabla, f, centro, area);
         } else {
             tabla(f, 2) = centro;
             tabla(f, 4) = area;
