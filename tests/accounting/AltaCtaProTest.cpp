@@ -5,6 +5,7 @@
 
 #include "accounting/FRMAltaCtaPro.h"
 #include "data/Conexiones.h"
+#include "data/EsquemaSql.h"
 #include "data/RutinasZebrioComprobantes.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
 
 using namespace PruebasLote;
 using ConstantesInicio::CarpetaEmpresa;
@@ -278,3 +280,41 @@ TEST_P(AltaCtaProSqlite, ConfirmationAnsweredNoRunsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, AltaCtaProSqlite, ::testing::Values(Motor::Sqlite), NombreMotor);
+
+namespace {
+
+class DemoLote : public LoteParam {};
+
+} // namespace
+
+// The demo company's data and lot 1001 go through whole: every row is saved
+// or rejected with its line, and a second run finds only duplicates.
+TEST_P(DemoLote, Lot1001)
+{
+    QString error;
+    ASSERT_TRUE(EsquemaSql::EjecutarArchivo(empresa->Base(), QStringLiteral(RIVI_SOURCE_DIR "/demo/lote.sql"), &error))
+        << error.toStdString();
+    ASSERT_TRUE(EsquemaSql::EjecutarArchivo(QSqlDatabase::database(conexionFuente),
+                                            QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql"), &error))
+        << error.toStdString();
+    Correr(QStringLiteral("1001"));
+    const QStringList informe = Informe(QStringLiteral("1001"));
+    const int guardados = Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP")).toInt();
+    EXPECT_TRUE(informe.contains(QStringLiteral("Cantidad de comprobantes leidos: 311")));
+    EXPECT_TRUE(informe.contains(QStringLiteral("Cantidad de comprobantes guardados: %1").arg(guardados)));
+    EXPECT_TRUE(informe.contains(QStringLiteral("Cantidad de comprobantes rechazados: %1").arg(311 - guardados)));
+    EXPECT_TRUE(informe.contains(QStringLiteral("** Proceso Terminado **")));
+    EXPECT_GT(guardados, 250);
+    EXPECT_EQ(informe.filter(QStringLiteral("Proveedor: 00999 Inexistente")).size(), 4);
+    EXPECT_FALSE(informe.filter(QStringLiteral("Código de Comprobante: FXX Inexistente")).isEmpty());
+    EXPECT_FALSE(informe.filter(QStringLiteral(" Duplicado")).isEmpty());
+    EXPECT_EQ(informe.filter(QStringLiteral("Datos incompletos")).size(), 1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPRO")).toInt(), guardados);
+    EXPECT_GT(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROASTO")).toInt(), guardados);
+    ui().cajas.clear();
+    Correr(QStringLiteral("1001"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP")).toInt(), guardados);
+    EXPECT_TRUE(Informe(QStringLiteral("1001")).contains(QStringLiteral("Cantidad de comprobantes guardados: 0")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, DemoLote, ::testing::Values(Motor::Sqlite), NombreMotor);
