@@ -30,6 +30,14 @@ extern QString MailErrores;
 extern QString PreguntaMailErrores;
 extern QString MailVentas;
 
+// Texts derived from the branch length by the company parameters load
+// (Argentine defaults until then): the applied-to number of no voucher, the
+// branch of internal vouchers, the zero branch, and the delivery-note letter.
+extern QString AplicadoVacio;     // "0" x (LongitudSucursal + 8)
+extern QString SucursalInterna;   // "8" x LongitudSucursal
+extern QString SucursalCero;      // "0" x LongitudSucursal
+extern QString LetraRemitos;      // "R" or "X"
+
 // Clears the hand-over areas: texts to empty, numbers to 0.
 void LimpiaVectores();
 
