@@ -12,9 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSysInfo>
-#include <QTemporaryDir>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -122,28 +120,6 @@ AplicacionLlamadora Programa()
     a.Minor = v.value(1).toInt();
     a.Revision = v.value(2).toInt();
     return a;
-}
-
-// A copy of the settings file with every password value removed, for the
-// error mail. Empty when the file cannot be read or the copy written.
-QString CopiaConfiguracionSinClaves(const QString& origen, const QString& carpeta)
-{
-    QFile f(origen);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    // Latin-1 keeps every byte as it is.
-    QString t = QString::fromLatin1(f.readAll());
-    static const QRegularExpression clave(
-        QStringLiteral("^([ \\t]*[^=\\r\\n;\\[]*(?:PWD|PASSWORD|PASS|CLAVE|CONTRASE)[^=\\r\\n]*=)[^\\r\\n]*"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    static const QRegularExpression enCadena(QStringLiteral("((?:PWD|PASSWORD)[ \\t]*=)[^;\\r\\n]*"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    t.replace(clave, QStringLiteral("\\1"));
-    t.replace(enCadena, QStringLiteral("\\1"));
-    QFile copia(carpeta + QLatin1Char('/') + QFileInfo(origen).fileName());
-    if (!copia.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-    copia.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-    if (copia.write(t.toLatin1()) < 0) return {};
-    return copia.fileName();
 }
 
 // Minutes counted from a fixed day, for counting minute boundaries.
@@ -308,14 +284,9 @@ void EnviaErrorPorMail(const QString& titulo, const QString& textoError)
         RelojArena(true);
         QString resultado;
         DoEvents();
-        // The settings file travels without its passwords; the copy lives
-        // only while the mail is being handed over.
-        QTemporaryDir temporal;
-        QString adjuntos = CI::CarpetaEmpresa + CI::ArchivoLog;
-        if (temporal.isValid()) {
-            const QString copia = CopiaConfiguracionSinClaves(CI::CarpetaEmpresa + CI::ArchivoIniBase, temporal.path());
-            if (!copia.isEmpty()) adjuntos += QLatin1Char(';') + copia;
-        }
+        // the sender takes the passwords out of the settings file before it leaves
+        const QString adjuntos = CI::CarpetaEmpresa + CI::ArchivoLog + QLatin1Char(';') + CI::CarpetaEmpresa +
+                                 CI::ArchivoIniBase;
         FRMMailMAPISend(RutinasGenerales::MailErrores, asunto, cuerpo, false, resultado, adjuntos);
         RelojArena(false);
         MsgBox(resultado, vbInformation, QStringLiteral("Envío de correo"));

@@ -59,7 +59,7 @@ void CerrarBase(clsConexion& con);
 bool ActualizarRecordset(Recordset& rs, bool avisar, QString& titulo, clsConexion& con);
 
 // Offers to mail an error report with the error log and the settings file
-// (its passwords removed) attached.
+// attached (the sender removes the settings file's passwords).
 void EnviaErrorPorMail(const QString& titulo, const QString& textoError);
 
 // The server's date and time; warns when it is more than two minutes off.

@@ -225,6 +225,50 @@ TEST_P(Numeracion, NumberInUseIsFoundWhereverItIs)
                                       QString(), QString(), QString(), 0, QStringLiteral("A"), QStringLiteral("FC"), false));
 }
 
+TEST_P(Numeracion, TakeSkipsNumbersInUseInEveryPlace)
+{
+    // The caller's loop: take, and take again while the number is in use.
+    const double fecha = Vb::FechaOle(QDate(2024, 3, 15));
+    const QString f = RutinasBaseDatos::FechaSQL(static_cast<qint32>(fecha));
+    // %1 the number, %2 the applied-to number of no voucher, %3 the date.
+    struct Caso { const char* tipo; const char* clase; const char* fila; const char* lugar; };
+    const Caso casos[] = {
+        {"P", "FC", "INSERT INTO CTAPRO (PROVEEDOR,CABEZA,CODCABEZA,APLICADO,CODAPLICAD) VALUES ('K','%1','FCA','%2','FCA')", "Cuenta Corriente"},
+        {"C", "FC", "INSERT INTO CTACLI (CLIENTE,CABEZA,CODCABEZA,APLICADO,CODAPLICAD) VALUES ('K','%1','FCA','%2','FCA')", "Cuenta Corriente"},
+        {"PU", "FC", "INSERT INTO CTAPROCOMP (PROVEEDOR,NROINTERNO,CODIGO) VALUES ('K','%1','FCA')", "Comprobante Unico"},
+        {"CU", "FC", "INSERT INTO CTACLICOMP (CLIENTE,NROINTERNO,CODIGO) VALUES ('K','%1','FCA')", "Comprobante Unico"},
+        {"S", "FC", "INSERT INTO ITCABEZA (FECEMISION,CODMOV,NROCOMP,LETRA) VALUES (%3,'FCA','%1','A')", "Items"},
+        {"C", "FC", "INSERT INTO ITITEMS (FECEMISION,CODMOV,NROCOMP,LETRA) VALUES (%3,'FCA','%1','A')", "Items/Items"},
+        {"C", "RE", "INSERT INTO PDCABEZA (TIPO,CLIENTE,NROPED) VALUES ('R','K','%1')", "Remitos"},
+        {"S", "FC", "INSERT INTO CONTROL (CONTROL,TIPO,LETRA,COMPROBANTE) VALUES (9,'FC','A','%1')", "Archivo de Control"},
+    };
+    int i = 0;
+    for (const auto& c : casos) {
+        const QString sucursal = QStringLiteral("0000%1").arg(++i);   // each case on a branch of its own
+        QString fila = QString::fromLatin1(c.fila);
+        fila.replace(QStringLiteral("%1"), sucursal + QStringLiteral("00000001"))
+            .replace(QStringLiteral("%2"), RG::AplicadoVacio)
+            .replace(QStringLiteral("%3"), f);
+        ASSERT_TRUE(base.Sql(fila)) << fila.toStdString();
+        const QString clave0 = QStringLiteral("SI091FC") + sucursal + QStringLiteral("A");
+        QString numero;
+        for (int vuelta = 0; vuelta < 5; ++vuelta) {
+            QString clave = clave0;
+            qint16 k = 1;
+            numero = sucursal + RZ::ObtieneNumeracion(clave, k);
+            ui().cajas.clear();
+            if (!RZ::ComprobanteEnUso(QString::fromLatin1(c.tipo), QStringLiteral("K"), numero, QStringLiteral("FCA"),
+                                      QString(), QString(), QStringLiteral("K"), fecha, QStringLiteral("A"),
+                                      QString::fromLatin1(c.clase), true))
+                break;
+            ASSERT_EQ(ui().cajas.size(), 1u);
+            EXPECT_TRUE(ui().cajas[0].texto.endsWith(QStringLiteral(" duplicado en ") + QString::fromLatin1(c.lugar)))
+                << ui().cajas[0].texto.toStdString();
+        }
+        EXPECT_EQ(numero, sucursal + QStringLiteral("00000002")) << c.lugar;
+    }
+}
+
 TEST_P(Numeracion, BranchLetterAndAuthorityCodeFromRows)
 {
     EXPECT_EQ(RZ::LetraRemito(), QStringLiteral("X"));

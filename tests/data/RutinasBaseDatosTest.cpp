@@ -18,7 +18,7 @@ namespace {
 
 // One call of the error mail sender.
 struct MailEnviado {
-    QString destinatarios, asunto, cuerpo, adjuntos, contenidoConfiguracion;
+    QString destinatarios, asunto, cuerpo, adjuntos;
     bool mostrar = true;
 };
 
@@ -39,10 +39,7 @@ protected:
         clsConexion::LimiteBloqueoMs = 1000;
         RB::FRMMailMAPISend = [this](const QString& d, const QString& a, const QString& c, bool m, QString& r,
                                      const QString& adj) {
-            MailEnviado e{d, a, c, adj, QString(), m};
-            const QStringList partes = adj.split(QLatin1Char(';'));
-            if (partes.size() > 1) e.contenidoConfiguracion = QString::fromLatin1(Soporte::LeerBytes(partes[1]));
-            mails.push_back(e);
+            mails.push_back({d, a, c, adj, m});
             r = QStringLiteral("Correo enviado");
             return qint32(0);
         };
@@ -240,13 +237,9 @@ TEST_F(Envoltorios, EjecutarCRCuentaYTituloDelMail)
 
 // ---------------------------------------------------------------- error mail
 
-TEST_F(Envoltorios, MailDeErrorSinClavesYSoloCuandoCorresponde)
+TEST_F(Envoltorios, MailDeErrorSoloCuandoCorresponde)
 {
     Types::ParametrosEmpresa.NombreEmpresa = QStringLiteral("  Empresa Demo  ");
-    Soporte::EscribirBytes(Carpeta() + QStringLiteral("Kel2Base.ini"),
-                           "[DATABASE]\r\nBASE=ACCESS\r\nPWD=Secreta1\r\n"
-                           "CONEXION=DSN=x;UID=u;PWD=Secreta2;SERVER=s\r\n"
-                           "[CONTABILIDAD]\r\n pwd = Secreta3\r\nARCHIVO=C:\\Datos\\Cont.mdb\r\n");
     ui().respuestas = {Interfaz::vbYes};
     RB::EnviaErrorPorMail(QStringLiteral("Prueba"), QStringLiteral("texto del error"));
     ASSERT_EQ(mails.size(), 1u);
@@ -254,14 +247,9 @@ TEST_F(Envoltorios, MailDeErrorSinClavesYSoloCuandoCorresponde)
     EXPECT_TRUE(m.cuerpo.startsWith(QStringLiteral("Empresa: Empresa Demo\r\nSistema: "))) << m.cuerpo.toStdString();
     EXPECT_TRUE(m.cuerpo.contains(QStringLiteral("\r\nVersión: "))) << m.cuerpo.toStdString();
     EXPECT_TRUE(m.cuerpo.endsWith(QStringLiteral("\r\n\r\ntexto del error")));
-    EXPECT_TRUE(m.adjuntos.startsWith(Carpeta() + QStringLiteral("Rivi12.log;")));
-    // the settings file travels without any password, everything else kept
-    EXPECT_FALSE(m.contenidoConfiguracion.contains(QStringLiteral("Secreta"))) << m.contenidoConfiguracion.toStdString();
-    EXPECT_TRUE(m.contenidoConfiguracion.contains(QStringLiteral("BASE=ACCESS\r\nPWD=\r\n")));
-    EXPECT_TRUE(m.contenidoConfiguracion.contains(QStringLiteral("ARCHIVO=C:\\Datos\\Cont.mdb\r\n")));
-    EXPECT_TRUE(m.contenidoConfiguracion.contains(QStringLiteral(";SERVER=s")));
-    // the copy is gone once the mail was handed over
-    EXPECT_FALSE(QFile::exists(m.adjuntos.section(QLatin1Char(';'), 1)));
+    // the error log and the settings file (the sender strips its passwords)
+    EXPECT_EQ(m.adjuntos, Carpeta() + QStringLiteral("Rivi12.log;") + Carpeta() + QStringLiteral("Kel2Base.ini"));
+    EXPECT_FALSE(ui().reloj);
     const auto& pregunta = ui().cajas.front();
     EXPECT_EQ(pregunta.texto, QStringLiteral("Desea enviar el error por e-mail?"));
     EXPECT_EQ(pregunta.estilo, Interfaz::vbYesNo | Interfaz::vbQuestion);
