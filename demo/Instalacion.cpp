@@ -71,7 +71,12 @@ bool CrearBase(const Opciones& o, QString* error)
 bool CrearUsuarios(const Opciones& o, QString* error)
 {
     std::vector<RutinasGenerales::RegistroUsuario> usuarios;
-    for (const QString& codigo : o.Usuarios) {
+    // Every users file holds the built-in security administrator (without a
+    // password: security off) and the supervisor.
+    QStringList codigos = o.Usuarios;
+    for (const QString& propio : {QStringLiteral("DOVOZ"), QStringLiteral("DOROZ")})
+        if (!codigos.contains(propio)) codigos.prepend(propio);
+    for (const QString& codigo : codigos) {
         RutinasGenerales::RegistroUsuario u;
         u.Codigo = codigo;
         u.Nombre = codigo;

@@ -5,7 +5,7 @@
 #include "data/RutinasBaseDatos.h"
 #include "data/RutinasBaseDatosLiterales.h"
 #include "data/RutinasGeneralesUsuarios.h"
-#include "data/Recordset.h"
+#include "data/RutinasTablasParametros.h"
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "data/clsConexion.h"
@@ -111,23 +111,6 @@ QString ConItem(const QString& etiqueta, const QString& k, int L)
            + (item == QLatin1String("***") ? QStringLiteral(" Item=Todos") : QStringLiteral(" Item=") + item);
 }
 
-// Title of a parameter table: its header row's FUNCION 1-20.
-QString DescripcionTabla(const QString& tabla)
-{
-    using namespace ConstantesInicio;
-    if (!ConexionGestion) return {};
-    Recordset rs;
-    QString r;
-    if (RutinasBaseDatos::AbrirRecordset(rs, QStringLiteral("SELECT FUNCION FROM ") + TablaParametros
-                                                 + QStringLiteral(" WHERE CLAVE = ")
-                                                 + RutinasBaseDatos::Comillas(tabla + QStringLiteral("000000000")),
-                                         TipoCursorGestion, UbicacionCursorGestion, ConexionGestion)
-        && !rs.Eof())
-        r = Vb::Trim(Vb::Left(rs.Field(0).toString(), 20));
-    rs.Close();
-    return r;
-}
-
 } // namespace
 
 QString ClaveLegibleAuditoria(const QString& menu, const QString& operacion, const QString& claveDada,
@@ -191,7 +174,7 @@ QString ClaveLegibleAuditoria(const QString& menu, const QString& operacion, con
         return QStringLiteral("Cliente=") + Vb::Left(k, n - 2) + QStringLiteral(" Item=") + Vb::Right(k, 2);
     if (tabla == QLatin1String("TABLAS"))
         return QStringLiteral("Tabla=") + Tramo(k, 1, 4) + QStringLiteral(" Argumento=") + Vb::Trim(Vb::Mid(k, 6))
-               + QLatin1Char(' ') + DescripcionTabla(Tramo(k, 1, 4));
+               + QLatin1Char(' ') + RutinasZebrio::DescripcionTablaGeneral(Tramo(k, 1, 4));
     if (tabla == QLatin1String("ORDPROD")) {
         const QString item = Vb::Trim(Tramo(k, N + 1, N + 4));
         QString r = QStringLiteral("Numero=") + Tramo(k, 1, N);

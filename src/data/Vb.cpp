@@ -76,24 +76,29 @@ QString Fijo(const QString& s, int n)
     return s + QString(n - s.size(), QLatin1Char(' '));
 }
 
-static const QDate kOrigen(1899, 12, 30);
+// A function-local origin, so callers in other files' static initialisers get it built.
+static const QDate& Origen()
+{
+    static const QDate origen(1899, 12, 30);
+    return origen;
+}
 
-double FechaOle(const QDate& d) { return d.isValid() ? static_cast<double>(kOrigen.daysTo(d)) : 0.0; }
+double FechaOle(const QDate& d) { return d.isValid() ? static_cast<double>(Origen().daysTo(d)) : 0.0; }
 
 double FechaOle(const QDateTime& dt)
 {
     if (!dt.isValid()) return 0.0;
-    double dias = static_cast<double>(kOrigen.daysTo(dt.date()));
+    double dias = static_cast<double>(Origen().daysTo(dt.date()));
     double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
     return dias + frac;
 }
 
-QDate DesdeOle(double dias) { return kOrigen.addDays(static_cast<qint64>(std::floor(dias))); }
+QDate DesdeOle(double dias) { return Origen().addDays(static_cast<qint64>(std::floor(dias))); }
 
 QDateTime DesdeOleHora(double dias)
 {
     double ent = std::floor(dias);
-    QDate d = kOrigen.addDays(static_cast<qint64>(ent));
+    QDate d = Origen().addDays(static_cast<qint64>(ent));
     int ms = static_cast<int>(std::llround((dias - ent) * 86400000.0));
     if (ms >= 86400000) { d = d.addDays(1); ms -= 86400000; }
     return QDateTime(d, QTime::fromMSecsSinceStartOfDay(ms));

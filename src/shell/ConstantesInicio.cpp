@@ -15,6 +15,7 @@
 #include "shell/Modificaciones.h"
 #include "shell/EnlacesInicio.h"
 #include "shell/RutinasPelvor.h"
+#include "shell/RutinasZebrioSeguridad.h"
 
 #include <QApplication>
 #include <QThread>
@@ -98,6 +99,9 @@ void IniciaSesion()
         if (c) c->SetAppUserLoggin(usuario);
     if (ConexionGestion) ConexionGestion->SetTalle(true);
     if (ConexionGestionDatos) ConexionGestionDatos->SetTalle(true);
+    // Security on: the user must give its password before any work.
+    RutinasZebrio::ControlaSeguridadInicio();
+    if (RutinasGenerales::SeguridadActiva && !RutinasGenerales::Encontrado) return;
     Modificaciones::EjecutaTarea();
     Interfaz::DoEvents();
 }
@@ -162,6 +166,7 @@ int Main(const QString& comando)
     Types::ParametrosEmpresa.NombreEmpresa3.clear();
     Types::ParametrosEmpresa.Pais.clear();
 
+    EnlacesFormularios::Instalar();
     CargaConstantes();
     PreparaTablaOpciones();
     Enlaces::InicializaUsuarioActual();

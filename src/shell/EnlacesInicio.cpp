@@ -5,6 +5,8 @@
 #include "data/Registry.h"
 #include "data/RutinasBaseDatos.h"
 #include "data/RutinasGeneralesCorreo.h"
+#include "data/RutinasGeneralesMensajes.h"
+#include "data/RutinasPelvorAuditoria.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "data/Vb.h"
 #include "codes/RutinasPelvorNiveles.h"
@@ -69,8 +71,12 @@ void RegistraFechaUsuario(const QString& usuario, const QString& tipo)
 {
     ConstantesInicio::RegistraFechaUsuario(usuario, tipo);
 }
-void GrabaAuditoriaSalida() {}
-void NotificaSalida() {}
+void GrabaAuditoriaSalida()
+{
+    RutinasPelvor::GrabaAuditoria(QStringLiteral("LG"), QStringLiteral("O"), QString(), QStringLiteral("Egreso del Sistema"),
+                                  QString());
+}
+void NotificaSalida() { RutinasGenerales::NotificaAccion(QStringLiteral("0010102"), QString()); }
 void CargaMailErrores() { RutinasGenerales::CargaMailErrores(); }
 void InicializaTablasNivel()
 {

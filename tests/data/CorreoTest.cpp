@@ -3,6 +3,7 @@
 // sending window with a settings file attached, and the error-report addresses.
 #include "data/Conexiones.h"
 #include "data/FRMMailMAPI.h"
+#include "data/RutinasBaseDatos.h"
 #include "data/Globales.h"
 #include "data/RutinasGeneralesCorreo.h"
 #include "data/RutinasGeneralesUsuarios.h"
@@ -247,4 +248,37 @@ TEST_F(Correo, DireccionesDeErrores)
     }
     ConstantesInicio::CarpetaEmpresa = carpeta;
     ConstantesInicio::ArchivoIniBase = archivo;
+}
+
+TEST_F(Correo, ErrorPorCorreoConLaConfiguracionSinClaves)
+{
+    Soporte::ServidorSmtp servidor;
+    ASSERT_TRUE(servidor.Iniciado()) << qPrintable(servidor.Error());
+    ParametrosEmpresa.MailPuerto = QString::number(servidor.Puerto());
+    const QString carpeta = ConstantesInicio::CarpetaEmpresa, ini = ConstantesInicio::ArchivoIniBase,
+                  log = ConstantesInicio::ArchivoLog, errores = MailErrores;
+    ConstantesInicio::CarpetaEmpresa = Carpeta();
+    ConstantesInicio::ArchivoIniBase = QStringLiteral("Kel2Base.ini");
+    ConstantesInicio::ArchivoLog = QStringLiteral("Rivi12.log");
+    MailErrores = QStringLiteral("soporte@distribuidor.com");
+    Soporte::EscribirBytes(Carpeta() + QStringLiteral("Kel2Base.ini"), "[DATABASE]\r\nPASSWORD=MuySecreta\r\n");
+    Soporte::EscribirBytes(Carpeta() + QStringLiteral("Rivi12.log"), "linea de error\r\n");
+    auto previo = RutinasBaseDatos::FRMMailMAPISend;
+    RutinasBaseDatos::FRMMailMAPISend = &FRMMailMAPI::Send;
+    ui().respuestas = {Interfaz::vbYes};
+    RutinasBaseDatos::EnviaErrorPorMail(QStringLiteral("Abrir Recordset"), QStringLiteral("Error Nº: 1"));
+    RutinasBaseDatos::FRMMailMAPISend = previo;
+    ConstantesInicio::CarpetaEmpresa = carpeta;
+    ConstantesInicio::ArchivoIniBase = ini;
+    ConstantesInicio::ArchivoLog = log;
+    MailErrores = errores;
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("El correo fue enviado correctamente al servidor SMTP."));
+    ASSERT_EQ(servidor.Mensajes().size(), 1);
+    const auto m = servidor.Mensajes().first();
+    EXPECT_EQ(Lista(m.value(QStringLiteral("para"))), QStringList({QStringLiteral("soporte@distribuidor.com")}));
+    const QString datos = m.value(QStringLiteral("datos")).toString();
+    EXPECT_TRUE(datos.contains(QStringLiteral("filename=\"Rivi12.log\"")));
+    EXPECT_TRUE(datos.contains(QStringLiteral("filename=\"Kel2Base.ini\"")));
+    EXPECT_FALSE(datos.contains(QString::fromLatin1(QByteArray("PASSWORD=MuySecreta").toBase64().left(16))));
+    EXPECT_TRUE(datos.contains(QString::fromLatin1(QByteArray("[DATABASE]\r\nPASSWORD=****\r\n").toBase64())));
 }

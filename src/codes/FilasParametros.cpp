@@ -1,0 +1,51 @@
+#include "codes/FilasParametros.h"
+
+#include "data/CondicionLike.h"
+#include "data/Conexiones.h"
+#include "data/Globales.h"
+#include "data/Recordset.h"
+#include "data/RutinasBaseDatos.h"
+#include "data/RutinasBaseDatosLiterales.h"
+#include "data/RutinasTablasParametros.h"
+#include "data/clsConexion.h"
+
+namespace FilasParametros {
+
+bool LeerFila(const QString& clave, QString& fila)
+{
+    fila = RutinasQuimel::LeerTablas(clave);
+    RutinasGenerales::Encontrado = !fila.isEmpty();
+    if (fila.isEmpty()) fila = QString(100, QLatin1Char(' '));
+    return RutinasGenerales::Encontrado;
+}
+
+bool LeerFuncion(const QString& clave, QString& funcion)
+{
+    funcion.clear();
+    Recordset rs;
+    const bool hay = Abrir(rs, QStringLiteral("SELECT FUNCION FROM ") + RutinasGenerales::TablaDeClave(clave)
+                                   + QStringLiteral(" WHERE CLAVE=") + RutinasBaseDatos::Comillas(clave));
+    if (hay) funcion = rs.Texto(QStringLiteral("FUNCION"));
+    rs.Close();
+    return hay;
+}
+
+QString LeerSinMarca(const QString& clave) { return RutinasQuimel::LeerTablas(clave); }
+
+bool Abrir(Recordset& rs, const QString& sql)
+{
+    return AbrirEn(*ConstantesInicio::ConexionGestion, rs, sql);
+}
+
+bool AbrirEn(clsConexion& conexion, Recordset& rs, const QString& sql)
+{
+    return RutinasBaseDatos::AbrirRecordset(rs, sql, static_cast<qint16>(ConstantesInicio::TipoCursorGestion),
+                                            static_cast<qint16>(ConstantesInicio::UbicacionCursorGestion), conexion);
+}
+
+QString Prefijo(const QString& prefijo)
+{
+    return CondicionLike::Prefijo(prefijo, ConstantesInicio::Comodin);
+}
+
+} // namespace FilasParametros
