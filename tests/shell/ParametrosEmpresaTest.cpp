@@ -330,6 +330,21 @@ TEST_F(Parametros, TasasDeIva)
     }
 }
 
+TEST_F(Parametros, CondicionesPorDefecto)
+{
+    // Weight of a condition: its longest instalment term.
+    Fila(QStringLiteral("SI08101"), Funcion({{31, QStringLiteral("NN")}, {38, QStringLiteral("V")}}));
+    Fila(QStringLiteral("SI08102"), Funcion({{31, QStringLiteral("NN")}, {38, QStringLiteral("C")}}));
+    Fila(QStringLiteral("SI08103"), Funcion({{31, QStringLiteral("NN")}, {33, QStringLiteral("X")}}));
+    Fila(QStringLiteral("SI08104"), Funcion({{31, QStringLiteral("NN")}}));
+    Fila(QStringLiteral("SI16101"), Funcion({{1, QStringLiteral("  30")}, {10, QStringLiteral("  60")}}));
+    Fila(QStringLiteral("SI16102"), Funcion({{1, QStringLiteral("  15")}}));
+    Fila(QStringLiteral("SI16104"), Funcion({{1, QStringLiteral("  90")}}));
+    Cargar();
+    EXPECT_EQ(P.CondicionVentaDefecto, QStringLiteral("01"));
+    EXPECT_EQ(P.CondicionCompraDefecto, QStringLiteral("02"));
+}
+
 TEST_F(Parametros, CodigosDeInstalacion)
 {
     for (const char* codigo : {"GIRK", "ABCD"}) {
