@@ -1,34 +1,548 @@
 #include "accounting/FRMAltaCtaPro.h"
 
+#include "accounting/RutinasZebrioImputaciones.h"
+#include "accounting/LecturasLote.h"
+#include "data/Conexiones.h"
+#include "data/Recordset.h"
+#include "data/RutinasBaseDatos.h"
+#include "data/RutinasGeneralesArchivos.h"
+#include "data/RutinasPelvorAuditoria.h"
+#include "data/RutinasGeneralesControles.h"
+#include "data/RutinasGeneralesFormularios.h"
+#include "data/RutinasGeneralesTexto.h"
+#include "data/RutinasZebrioComprobantes.h"
+#include "data/RutinasZebrioConfirmaciones.h"
+#include "data/RutinasZebrioNumeracion.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "data/clsConexion.h"
+#include "platform/Archivos.h"
+#include "platform/Interfaz.h"
+#include "records/suppliers/ClsCtapro.h"
+#include "records/suppliers/ClsCtaprocomp.h"
+#include "records/suppliers/ClsProveedo.h"
+#include "rules/RutinasZebrioDuplicados.h"
+#include "rules/RutinasZebrioTasas.h"
+
+#include <QDateTime>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QVBoxLayout>
+
+using namespace ConstantesInicio;
+using Types::ParametrosEmpresa;
+
+namespace {
+
+QLabel* EtiquetaProgreso(QWidget* padre, const QString& nombre)
+{
+    auto* l = new QLabel(padre);
+    l->setObjectName(nombre);
+    l->setAlignment(Qt::AlignCenter);
+    l->setFrameShape(QFrame::Box);
+    l->setAutoFillBackground(true);
+    l->setStyleSheet(QStringLiteral("background-color: #FFFF80;"));
+    l->setMinimumWidth(140);
+    return l;
+}
+
+// A date column as an OLE day number; -1 when null or not a date.
+double FechaDe(const QVariant& v)
+{
+    if (v.isNull()) return -1;
+    if (v.typeId() == QMetaType::QDate) return v.toDate().isValid() ? Vb::FechaOle(v.toDate()) : -1;
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().isValid() ? Vb::FechaOle(v.toDateTime()) : -1;
+    const QString t = v.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+    if (dt.isValid()) return Vb::FechaOle(dt);
+    const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    return d.isValid() ? Vb::FechaOle(d) : -1;
+}
+
+QString FuncionParametro(const QString& clave, bool& existe)
+{
+    Recordset rs;
+    existe = RutinasBaseDatos::AbrirRecordset(rs, QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE=")
+                                                      + RutinasBaseDatos::Comillas(clave),
+                                              TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
+    QString funcion = existe ? rs.Texto(QStringLiteral("FUNCION")) : QString();
+    rs.Close();
+    return funcion.leftJustified(100, QLatin1Char(' '));
+}
+
+} // namespace
 
 FRMAltaCtaPro::FRMAltaCtaPro(QWidget* parent) : QDialog(parent)
 {
+    setObjectName(QStringLiteral("FRMAltaCtaPro"));
     setWindowTitle(QStringLiteral("Alta Automática de Cuenta Corriente Acreedora"));
-    // No close box: Cancel is the only way back to the dispatch.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    auto* botones = new QHBoxLayout;
+    // Fixed single border, no control box: Cancel is the only way back.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    QFont letraForm(QStringLiteral("MS Sans Serif"));
+    letraForm.setPointSizeF(8.25);
+    letraForm.setBold(true);
+    setFont(letraForm);
+    QFont letra = letraForm;
+    letra.setBold(false);
+
+    Panel = new QWidget(this);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    Frame[0] = new QGroupBox(Panel);
+    Frame[0]->setObjectName(QStringLiteral("Frame_0"));
+    Frame[1] = new QGroupBox(Panel);
+    Frame[1]->setObjectName(QStringLiteral("Frame_1"));
+
+    Label2 = new QLabel(QStringLiteral("Número de lote de comprobantes para importar "), Frame[0]);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    TXTLote = new QLineEdit(Frame[0]);
+    TXTLote->setObjectName(QStringLiteral("TXTLote"));
+    auto* l0 = new QHBoxLayout(Frame[0]);
+    l0->addWidget(Label2);
+    l0->addWidget(TXTLote);
+
+    Label = new QLabel(QStringLiteral("Proveedor"), Frame[1]);
+    Label->setObjectName(QStringLiteral("Label"));
+    Label1[0] = EtiquetaProgreso(Frame[1], QStringLiteral("Label1_0"));
+    Label1[1] = EtiquetaProgreso(Frame[1], QStringLiteral("Label1_1"));
+    ProgressBar1 = new QProgressBar(Frame[1]);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    auto* l1 = new QVBoxLayout(Frame[1]);
+    auto* fila = new QHBoxLayout;
+    fila->addWidget(Label);
+    fila->addWidget(Label1[0]);
+    fila->addWidget(Label1[1]);
+    l1->addLayout(fila);
+    l1->addWidget(ProgressBar1);
+
+    auto* lp = new QVBoxLayout(Panel);
+    lp->addWidget(Frame[0]);
+    lp->addWidget(Frame[1]);
+
+    CMDAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
+    CMDAceptar->setObjectName(QStringLiteral("CMDAceptar"));
     CMDCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     CMDCancelar->setObjectName(QStringLiteral("CMDCancelar"));
+    CMDCancelar->setProperty("Tag", QStringLiteral("EXIT"));
+    // Enter moves to the next control: no button is the default.
+    CMDAceptar->setAutoDefault(false);
+    CMDCancelar->setAutoDefault(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{Label2, TXTLote, Label, Label1[0], Label1[1], ProgressBar1,
+                                                      CMDAceptar, CMDCancelar})
+        w->setFont(letra);
+    auto* botones = new QHBoxLayout;
     botones->addStretch();
+    botones->addWidget(CMDAceptar);
     botones->addWidget(CMDCancelar);
     auto* principal = new QVBoxLayout(this);
-    principal->addStretch();
+    principal->addWidget(Panel);
     principal->addLayout(botones);
+    resize(449, 224);
+
+    connect(CMDAceptar, &QPushButton::clicked, this, [this] { CMDAceptar_Click(); });
     connect(CMDCancelar, &QPushButton::clicked, this, [this] { CMDCancelar_Click(); });
+
+    Interfaz::RelojArena(true);
+    RutinasGenerales::InicioFormulario(this, true);
+    Interfaz::RelojArena(false);
 }
 
-void FRMAltaCtaPro::CMDCancelar_Click()
-{
-    reject();
-}
+FRMAltaCtaPro::~FRMAltaCtaPro() = default;
 
 int FRMAltaCtaPro::exec()
 {
     const QString plataforma = QGuiApplication::platformName();
     if (plataforma == QLatin1String("offscreen") || plataforma == QLatin1String("minimal")) return QDialog::Rejected;
     return QDialog::exec();
+}
+
+void FRMAltaCtaPro::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        RutinasGenerales::SiguienteControl(this);
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void FRMAltaCtaPro::reject()
+{
+    // Esc is the cancel button.
+    CMDCancelar_Click();
+}
+
+void FRMAltaCtaPro::CMDCancelar_Click()
+{
+    if (CMDAceptar->isEnabled()) QDialog::reject();
+    else CancelarProceso = true;
+}
+
+void FRMAltaCtaPro::CMDAceptar_Click()
+{
+    TXTLote->setText(TXTLote->text().trimmed());
+    const QString titulo = windowTitle();
+    if (TXTLote->text().isEmpty()) {
+        Interfaz::MsgBox(QStringLiteral("Ingrese el número de lote"), Interfaz::vbExclamation, titulo);
+        TXTLote->setFocus();
+        return;
+    }
+    // The lot goes unquoted into the statement and into a file name.
+    static const QRegularExpression entero(QStringLiteral("^[0-9]{1,9}$"));
+    if (!entero.match(TXTLote->text()).hasMatch()) {
+        Interfaz::MsgBox(QStringLiteral("El número de lote debe ser un número entero"), Interfaz::vbExclamation, titulo);
+        TXTLote->setFocus();
+        return;
+    }
+    QString mensaje = QStringLiteral("Está seguro que desea Ejecutar este Proceso ?.\r\n\r\n"
+                                     "Se recomienda hacer una copia de seguridad de la base de datos "
+                                     "antes de Ejecutar este Proceso ya que la información será "
+                                     "agregada y no podrá volver a su estado anterior.");
+    QString tituloConfirma = titulo;
+    if (RutinasZebrio::ConfirmaProceso(mensaje, tituloConfirma) != Interfaz::vbYes) {
+        CMDCancelar->setFocus();
+        return;
+    }
+    Panel->setEnabled(false);
+    CMDAceptar->setEnabled(false);
+    CMDCancelar->setFocus();
+    Proceso();
+    Panel->setEnabled(true);
+    CMDAceptar->setEnabled(true);
+}
+
+bool FRMAltaCtaPro::AdjuntaBaseTerceros()
+{
+    if (!ConexionGestion || !RutinasBaseDatos::Dialecto::EsArchivo(ConexionGestion->TipoDeBase())) return true;
+    QString esquema = BaseTerceros.trimmed();
+    if (esquema.endsWith(QLatin1Char('.'))) esquema.chop(1);
+    if (esquema.isEmpty()) return true;
+    QSqlQuery q(ConexionGestion->ConexionActiva());
+    if (q.exec(QStringLiteral("PRAGMA database_list")))
+        while (q.next())
+            if (q.value(1).toString().compare(esquema, Qt::CaseInsensitive) == 0) return true;
+    return ConexionGestion->AdjuntarBase(CarpetaEmpresa + esquema + QStringLiteral(".db"), esquema);
+}
+
+void FRMAltaCtaPro::Proceso()
+{
+    const QString titulo = windowTitle();
+    const QString lote = TXTLote->text().trimmed();
+    setCursor(Qt::WaitCursor);
+    Interfaz::RelojArena(true);
+    ClsProveedo proveedor;
+    ClsCtapro ctapro;
+    ClsCtaprocomp ctaprocomp;
+    proveedor.ConexionActiva(ConexionGestion);
+    ctapro.ConexionActiva(ConexionGestion);
+    ctaprocomp.ConexionActiva(ConexionGestion);
+    Label1[0]->clear();
+    Label1[1]->clear();
+    ProgressBar1->setValue(0);
+    Interfaz::DoEvents();
+
+    const QString archivo = CarpetaEmpresa + QStringLiteral("Lote") + lote + QStringLiteral(".txt");
+    int nf = -1;
+    qint64 largo = 0;
+    RutinasGenerales::AbrirArchivo(archivo, QStringLiteral("A"), nf, largo, false, true);
+    if (nf < 0) {
+        unsetCursor();
+        Interfaz::RelojArena(false);
+        return;
+    }
+    auto linea = [&](const QString& t) { Archivos::EscribirLinea(nf, t); };
+    linea(QString(80, QLatin1Char('-')));
+    linea(QStringLiteral("Fecha de proceso: ")
+          + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    linea(QStringLiteral("Lote: ") + lote);
+    linea(QString());
+
+    RutinasZebrio::ControlaNumerosTasas(GrillaTasasML, GrillaTasasME);
+
+    if (!AdjuntaBaseTerceros()) {
+        // Without the external tables nothing can be read: end as a cancelled run.
+        linea(QString());
+        linea(QStringLiteral("Cantidad de comprobantes leidos: 0"));
+        linea(QStringLiteral("Cantidad de comprobantes guardados: 0"));
+        linea(QStringLiteral("Cantidad de comprobantes rechazados: 0"));
+        linea(QStringLiteral("** Proceso Cancelado **"));
+        Archivos::Cerrar(nf);
+        unsetCursor();
+        Interfaz::RelojArena(false);
+        return;
+    }
+
+    Recordset rs;
+    RutinasBaseDatos::AbrirRecordset(rs, QStringLiteral("SELECT * FROM ") + BaseTerceros
+                                             + QStringLiteral("SalidaTrvs_2 WHERE NroLote=") + lote
+                                             + QStringLiteral(" ORDER BY NroProveedor,FeContabilizacion,NroFactura"),
+                                     TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
+    const qint32 total = rs.RecordCount();
+    qint32 procesados = 0, leidos = 0, guardados = 0, rechazados = 0;
+    bool todoBien = true;
+    bool cancelado = false;
+    double fechaAnterior = -1;
+    double cotizacion = 0;
+    const QString aplicadoVacio(ParametrosEmpresa.LongitudSucursal + 8, QLatin1Char('0'));
+
+    while (!rs.Eof()) {
+        Interfaz::DoEvents();
+        if (CancelarProceso) {
+            if (Interfaz::MsgBox(QStringLiteral("Está seguro que desea cancelar el proceso ?."),
+                                 Interfaz::vbYesNo | Interfaz::vbQuestion | Interfaz::vbDefaultButton2, titulo)
+                == Interfaz::vbYes) {
+                cancelado = true;
+                break;
+            }
+            CancelarProceso = false;
+        }
+        ++procesados;
+        RutinasZebrio::ActualizaBarraProgreso(ProgressBar1, total, procesados);
+
+        const QVariant vProveedor = rs.Field(QStringLiteral("NroProveedor"));
+        const QString nroProveedor = vProveedor.toString().trimmed();
+        const double feContab = FechaDe(rs.Field(QStringLiteral("FeContabilizacion")));
+        const double feEmision = FechaDe(rs.Field(QStringLiteral("FeEmision")));
+        const double feVenc = FechaDe(rs.Field(QStringLiteral("FeVencimiento")));
+        const QString clase = rs.Texto(QStringLiteral("Clase")).trimmed();
+        const QString nroFactura = rs.Texto(QStringLiteral("NroFactura"));
+        const QString cai = rs.Texto(QStringLiteral("CAI_CAE")).trimmed();
+        const QVariant vTotal = rs.Field(QStringLiteral("ImporteTotal"));
+        const double importeTotal = vTotal.toDouble();
+        rs.MoveNext();
+
+        const int largoNumero = ParametrosEmpresa.LongitudSucursal + 8;
+        const QString nroReal =
+            Vb::Right(QStringLiteral("00000000000000") + RutinasGenerales::SoloDigitosCuit(nroFactura), largoNumero);
+        const QString mostrado = RutinasZebrio::FormatoNroComprobante(nroReal);
+        Label1[0]->setText(nroProveedor);
+        Label1[1]->setText(clase + QStringLiteral(" ") + mostrado);
+        Label1[0]->repaint();
+        Label1[1]->repaint();
+
+        // A row without supplier, dates or total cannot become a voucher.
+        if (nroProveedor.isEmpty() || feContab < 0 || feEmision < 0 || feVenc < 0 || vTotal.isNull()) {
+            linea(QStringLiteral("Comprobante, Proveedor: ") + nroProveedor + QStringLiteral(" Clase: ") + clase
+                  + QStringLiteral(" Numero: ") + mostrado + QStringLiteral(" Datos incompletos"));
+            ++rechazados;
+            ++leidos;
+            continue;
+        }
+        if (!proveedor.Leer(nroProveedor, false, QString())) {
+            linea(QStringLiteral("Proveedor: ") + nroProveedor + QStringLiteral(" Inexistente"));
+            ++rechazados;
+            ++leidos;
+            continue;
+        }
+        const QString codigo = proveedor.CODFACT().trimmed();
+        bool existeCodigo = false;
+        const QString funcion = FuncionParametro(QStringLiteral("SI121") + codigo, existeCodigo);
+        if (codigo.isEmpty() || !existeCodigo) {
+            linea(QStringLiteral("Código de Comprobante: ") + codigo + QStringLiteral(" Inexistente"));
+            ++rechazados;
+            ++leidos;
+            continue;
+        }
+        const QString codigoNumeracion = Vb::Mid(funcion, 16, 2);
+        QString signo = Vb::Mid(funcion, 60, 1);
+        QString cuentaComprobante = Vb::Trim(Vb::Mid(funcion, 71, 12));
+        QString marcaAsiento, modelo;
+        if (Vb::Mid(funcion, 50, 1) == QLatin1String("O") || Vb::Mid(funcion, 50, 1) == QLatin1String("P")) {
+            marcaAsiento = QStringLiteral("P");
+            modelo = Vb::Mid(funcion, 51, 2);
+        }
+        const QString marcaFiscal = proveedor.FISCAL().trimmed() == QLatin1String("E") ? QStringLiteral("E") : QStringLiteral("N");
+        const double vtoCai = feEmision + (marcaFiscal == QLatin1String("E") ? 10 : 30);
+
+        if (RutinasZebrio::ControlaNroRealDuplicado(nroProveedor, nroReal, codigoNumeracion, 1, clase, marcaFiscal, cai,
+                                                    false)) {
+            linea(QStringLiteral("Comprobante, Proveedor: ") + nroProveedor + QStringLiteral(" Clase: ") + clase
+                  + QStringLiteral(" Numero: ") + mostrado + QStringLiteral(" CAI/CAE: ") + cai
+                  + QStringLiteral(" Duplicado"));
+            ++rechazados;
+            ++leidos;
+            continue;
+        }
+
+        const QString marcaCondicion = LecturasLote::MarcaCondicionCompra(proveedor.CONDCPA());
+        RutinasZebrio::LimpiaGrillaTasas(GrillaTasasML, GrillaTasasME);
+        if (feEmision != fechaAnterior) {
+            cotizacion = LecturasLote::Cotizacion(Vb::DesdeOle(feEmision).toString(QStringLiteral("yyyyMMdd")));
+            fechaAnterior = feEmision;
+        }
+
+        RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
+        QString clave = QStringLiteral("SI091") + codigoNumeracion + ParametrosEmpresa.Sucursal + clase;
+        qint16 contador = 1;
+        QString numero = RutinasZebrio::ObtieneNumeracion(clave, contador);
+        QString nroInterno;
+        bool numeracionOk = !numero.isEmpty();
+        if (numeracionOk) {
+            nroInterno = ParametrosEmpresa.Sucursal + numero;
+            while (RutinasZebrio::ComprobanteEnUso(QStringLiteral("P"), nroProveedor, nroInterno, codigo, aplicadoVacio,
+                                                   codigo, QString(), 0, clase, codigoNumeracion, false)) {
+                clave = QStringLiteral("SI091") + codigoNumeracion + ParametrosEmpresa.Sucursal + clase;
+                contador = 1;
+                numero = RutinasZebrio::ObtieneNumeracion(clave, contador);
+                if (numero.isEmpty()) {
+                    numeracionOk = false;
+                    break;
+                }
+                nroInterno = ParametrosEmpresa.Sucursal + numero;
+            }
+        }
+        if (!numeracionOk) {
+            linea(QStringLiteral("Numerador inexistente, agregar numerador en Opciones > Comprobantes > Numeradores"));
+            RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("R"), true);
+            ++rechazados;
+            ++leidos;
+            todoBien = false;
+            break;
+        }
+
+        const double totalME = cotizacion == 0 ? 0 : RutinasGenerales::Redondea2(importeTotal / cotizacion);
+        GrillaTasasML(0, 3) = RutinasZebrio::TextoImporte(importeTotal);
+        GrillaTasasME(0, 3) = RutinasZebrio::TextoImporte(totalME);
+
+        ctapro.Limpiar();
+        ctapro.Proveedor(proveedor.Numero());
+        ctapro.Cabeza(nroInterno);
+        ctapro.CODCABEZA(codigo);
+        ctapro.APLICADO(aplicadoVacio);
+        ctapro.CODAPLICAD(codigo);
+        ctapro.NROINTERNO(nroInterno);
+        ctapro.NROREAL(nroReal);
+        ctapro.LETRA(clase);
+        ctapro.MONEDAORIG(QStringLiteral("L"));
+        ctapro.MONEDACAB(QStringLiteral("L"));
+        ctapro.CONDCOMPRA(proveedor.CONDCPA());
+        ctapro.FECCONTAB(feContab);
+        ctapro.FecEmision(feEmision);
+        ctapro.FECVENC(feVenc);
+        ctapro.Cotizacion(cotizacion);
+        ctapro.RAZSOCIAL(proveedor.RAZONSOC());
+        ctapro.SIGNO(static_cast<qint16>(Vb::Val(signo.trimmed() + QStringLiteral("1"))));
+        ctapro.SIGNOSALDO(static_cast<qint16>(marcaCondicion == QLatin1String("S") ? 0 : 1));
+        ctapro.REFERENCIA(lote);
+        ctapro.TOTALML(importeTotal);
+        ctapro.TOTALME(totalME);
+
+        ctaprocomp.Limpiar();
+        ctaprocomp.Proveedor(proveedor.Numero());
+        ctaprocomp.NROINTERNO(ctapro.NROINTERNO());
+        ctaprocomp.CODIGO(ctapro.CODAPLICAD());
+        ctaprocomp.NROREAL(ctapro.NROREAL());
+        ctaprocomp.LETRA(ctapro.LETRA());
+        ctaprocomp.MONEDAORIG(ctapro.MONEDAORIG());
+        ctaprocomp.MONEDAIMP(QStringLiteral("L"));
+        ctaprocomp.CONDCOMPRA(ctapro.CONDCOMPRA());
+        ctaprocomp.FECCONTAB(ctapro.FECCONTAB());
+        ctaprocomp.FecEmision(ctapro.FecEmision());
+        ctaprocomp.FECVENC(ctapro.FECVENC());
+        ctaprocomp.SIGNO(ctapro.SIGNO());
+        ctaprocomp.SIGNOSALDO(ctapro.SIGNOSALDO());
+        ctaprocomp.NOGRAVT1ML(ctapro.TOTALML());
+        ctaprocomp.TOTALML(ctapro.TOTALML());
+        ctaprocomp.GRAVGANML(RutinasGenerales::RedondeaMonedaLocal(ctaprocomp.GRAVGANML() + ctaprocomp.NOGRAVT1ML()));
+        ctaprocomp.NOGRAVT1ME(ctapro.TOTALME());
+        ctaprocomp.TOTALME(ctapro.TOTALME());
+        ctaprocomp.GRAVGANME(RutinasGenerales::Redondea2(ctaprocomp.GRAVGANME() + ctaprocomp.NOGRAVT1ME()));
+        ctaprocomp.Hojas(1);
+        ctaprocomp.Cotizacion(cotizacion);
+        ctaprocomp.RAZSOCIAL(ctapro.RAZSOCIAL());
+        ctaprocomp.CUIT(proveedor.CUIT());
+        ctaprocomp.Operacion(QStringLiteral("01"));
+        ctaprocomp.Clasificacion(proveedor.SERVICIOS());
+        ctaprocomp.CODRETGAN(proveedor.RETGAN());
+        ctaprocomp.REFERENCIA(lote);
+        ctaprocomp.FISCAL(marcaFiscal);
+        ctaprocomp.Cai(cai);
+        ctaprocomp.VTOCAI(vtoCai);
+        ctaprocomp.PROVINCIA(proveedor.PROVINCIA());
+
+        AsientoSugiere(marcaAsiento, modelo, signo, cuentaComprobante, proveedor, ctaprocomp);
+
+        bool ok = ctaprocomp.Grabar(QStringLiteral("I"));
+        if (ok) ok = ctapro.Grabar(QStringLiteral("I"));
+        if (ok)
+            ok = RutinasZebrio::GrabaTasasComprobante(QStringLiteral("P"), ctaprocomp.Proveedor(), ctaprocomp.NROINTERNO(),
+                                                      ctaprocomp.CODIGO(), GrillaTasasML, GrillaTasasME, QString());
+        if (ok)
+            ok = RutinasZebrio::GrabaImputacionesProveedor(ctaprocomp.Proveedor(), ctaprocomp.NROINTERNO(),
+                                                           ctaprocomp.CODIGO(), TablaAsiento);
+        if (ok) {
+            RutinasPelvor::GrabaAuditoria(QStringLiteral("CC"), QStringLiteral("N"),
+                                          ctapro.Proveedor() + ctapro.Cabeza() + ctapro.CODCABEZA() + ctapro.APLICADO()
+                                              + ctapro.CODAPLICAD(),
+                                          QString(), QStringLiteral("CTAPRO"));
+            ++guardados;
+        }
+        RutinasBaseDatos::Transaccion(ConexionGestion, ok ? QStringLiteral("C") : QStringLiteral("R"), true);
+        ++leidos;
+        if (!ok) {
+            todoBien = false;
+            break;
+        }
+    }
+    rs.Close();
+    unsetCursor();
+    Interfaz::RelojArena(false);
+    const QString resultado = todoBien && !cancelado && !CancelarProceso ? QStringLiteral("Proceso Terminado")
+                                                                           : QStringLiteral("Proceso Cancelado");
+    linea(QString());
+    linea(QStringLiteral("Cantidad de comprobantes leidos: ") + QString::number(leidos));
+    linea(QStringLiteral("Cantidad de comprobantes guardados: ") + QString::number(guardados));
+    linea(QStringLiteral("Cantidad de comprobantes rechazados: ") + QString::number(rechazados));
+    linea(QStringLiteral("** ") + resultado + QStringLiteral(" **"));
+    Archivos::Cerrar(nf);
+    Interfaz::MsgBox(resultado + QStringLiteral(".\r\n\r\nSe guardó el archivo Lote") + lote
+                         + QStringLiteral(".txt\r\n\r\nEn ") + CarpetaEmpresa
+                         + QStringLiteral("\r\n\r\nCon las novedades del proceso."),
+                     Interfaz::vbExclamation, titulo);
+    CancelarProceso = false;
+}
+
+void FRMAltaCtaPro::AsientoSugiere(QString& marcaAsiento, QString& modelo, QString& signo, QString& cuentaComprobante,
+                                   ClsProveedo& proveedor, ClsCtaprocomp& comprobante)
+{
+    TablaAsiento.Redim(RutinasZebrio::UltimaFilaImputaciones, RutinasZebrio::UltimaColumnaImputaciones);
+    if (marcaAsiento.isEmpty() || (comprobante.TOTALML() == 0 && comprobante.TOTALME() == 0)) return;
+    TablaImportes importes(100, 1);
+    const TablaTexto* grillas[2] = {&GrillaTasasML, &GrillaTasasME};
+    importes(1, 0) = comprobante.GRAVT1ML();
+    importes(1, 1) = comprobante.GRAVT1ME();
+    importes(2, 0) = comprobante.NOGRAVT1ML();
+    importes(2, 1) = comprobante.NOGRAVT1ME();
+    importes(3, 0) = comprobante.IVAT1ML();
+    importes(3, 1) = comprobante.IVAT1ME();
+    importes(4, 0) = comprobante.IVANOIT1ML();
+    importes(4, 1) = comprobante.IVANOIT1ME();
+    importes(13, 0) = comprobante.TOTALML();
+    importes(13, 1) = comprobante.TOTALME();
+    for (int m = 0; m < 2; ++m) {
+        const TablaTexto& g = *grillas[m];
+        const QString a = QStringLiteral("A");
+        for (int n = 1; n <= 4; ++n) {
+            importes(4 + n, m) = RutinasZebrio::ImporteTasaAsiento(n, g, QStringLiteral("IV"), a);
+            importes(37 + n, m) = RutinasZebrio::ImporteTasaAsiento(n, g, QStringLiteral("GR"), a);
+            importes(41 + n, m) = RutinasZebrio::ImporteTasaAsiento(n, g, QStringLiteral("NG"), a);
+        }
+        for (int n = 5; n <= 6; ++n) {
+            importes(46 + n, m) = RutinasZebrio::ImporteTasaAsiento(n, g, QStringLiteral("GR"), a);
+            importes(48 + n, m) = RutinasZebrio::ImporteTasaAsiento(n, g, QStringLiteral("NG"), a);
+            importes(50 + n, m) = RutinasZebrio::ImporteTasaAsiento(n, g, QStringLiteral("IV"), a);
+        }
+    }
+    TablaTexto jurisdicciones(0, 10);
+    RutinasZebrio::SugiereAsientoProveedor(modelo, ParametrosEmpresa.Sucursal, signo, cuentaComprobante, TablaAsiento,
+                                           importes, jurisdicciones, true, comprobante.MONEDAORIG(), proveedor);
 }

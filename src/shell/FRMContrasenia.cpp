@@ -1,5 +1,6 @@
 #include "shell/FRMContrasenia.h"
 
+#include "codes/RutinasZebrioPermisos.h"
 #include "data/Conexiones.h"
 #include "data/Globales.h"
 #include "data/Registry.h"
@@ -83,7 +84,12 @@ bool EsAprobacion(const QString& modo)
 } // namespace
 
 int FRMContrasenia::IntentosFallidosTotales = 0;
-std::function<QString(const QString&, const QString&)> FRMContrasenia::LeeOpciones;
+std::function<QString(const QString&, const QString&)> FRMContrasenia::LeeOpciones =
+    [](const QString& usuario, const QString& grupo) {
+        QString u = usuario, opciones;
+        RutinasZebrio::LeeOpcionesUsuario(u, grupo, opciones);
+        return opciones;
+    };
 
 QString FRMContrasenia::ClaveMaestra()
 {

@@ -41,8 +41,7 @@ public:
     // Wrong passwords of the whole run.
     static int IntentosFallidosTotales;
     // The 100 option letters of a user (or its profile user) for an option
-    // group, filled by the user-restrictions library; while it is empty no
-    // user is listed as an approver.
+    // group: the user restrictions' reader (tests replace it).
     static std::function<QString(const QString& usuario, const QString& grupo)> LeeOpciones;
 
 protected:

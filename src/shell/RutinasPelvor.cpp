@@ -1,5 +1,7 @@
 #include "shell/RutinasPelvor.h"
 
+#include "codes/RutinasPelvorIdentificadores.h"
+#include "codes/RutinasPelvorLectores.h"
 #include "codes/RutinasPelvorNiveles.h"
 #include "data/AFIPWSCertificado.h"
 #include "data/Conexiones.h"
@@ -609,32 +611,9 @@ void FilasAutoridad()
 // The department name of a province row "SI031" (its first 20 characters).
 QString NombreDepartamento(const QString& codigo)
 {
-    return Vb::Trim(Vb::Left(LeerFuncion(QStringLiteral("SI031") + codigo), 20));
-}
-
-// The issuer's department, district and city names from the geographic
-// reference; the department code is the province row's, else the code itself.
-void CompletaGeografia(QString& provincia, const QString& distrito, const QString& ciudad, QString& nombreDepartamento,
-                       QString& nombreDistrito, QString& nombreCiudad)
-{
-    const QString departamento = Vb::Trim(M(LeerFuncion(QStringLiteral("SI031") + provincia), 76, 2));
-    if (!departamento.isEmpty()) provincia = departamento;
-    nombreDepartamento.clear();
-    nombreDistrito.clear();
-    nombreCiudad.clear();
-    if (provincia.isEmpty() || distrito.isEmpty() || ciudad.isEmpty()) return;
-    auto& con = *ConexionGestion;
-    Recordset rs;
-    const QString sql = QStringLiteral("SELECT DEPARTAMENTO,DISTRITO,CIUDAD FROM GEOGRAFICA WHERE CODDEP=")
-                        + RutinasBaseDatos::Comillas(provincia) + QStringLiteral(" AND CODDIS=")
-                        + RutinasBaseDatos::Comillas(distrito) + QStringLiteral(" AND CODCIU=")
-                        + RutinasBaseDatos::Comillas(ciudad);
-    if (RutinasBaseDatos::AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, con)) {
-        nombreDepartamento = Vb::Trim(rs.Texto(QStringLiteral("DEPARTAMENTO")));
-        nombreDistrito = Vb::Trim(rs.Texto(QStringLiteral("DISTRITO")));
-        nombreCiudad = Vb::Trim(rs.Texto(QStringLiteral("CIUDAD")));
-    }
-    con.CloseRecordset(rs);
+    QString nombre, fila;
+    RutinasPelvor::NombreProvincia(codigo, nombre, fila);
+    return Vb::Trim(Vb::Left(nombre, 20));
 }
 
 // The per-company registry values of the electronic documents, the credit
@@ -705,8 +684,12 @@ void RegistroDocumentos()
         // The issuer's address completed from the geographic reference.
         p.WSSucursalCodigoDistrito = Vb::Trim(Vb::Mid(p.WSSucursalCodigoPostal, 1, 3));
         p.WSSucursalCodigoCiudad = Vb::Trim(Vb::Mid(p.WSSucursalCodigoPostal, 4));
-        CompletaGeografia(p.WSSucursalCodigoProvincia, p.WSSucursalCodigoDistrito, p.WSSucursalCodigoCiudad,
-                          p.WSSucursalNombreDepartamento, p.WSSucursalNombreDistrito, p.WSSucursalLocalidad);
+        QString departamento, distrito, ciudad, localidad;
+        RutinasPelvor::ValidaGeografica(p.WSSucursalCodigoProvincia, p.WSSucursalCodigoPostal, departamento, distrito,
+                                        ciudad, p.WSSucursalNombreDepartamento, p.WSSucursalNombreDistrito, localidad,
+                                        false);
+        p.WSSucursalCodigoProvincia = departamento;
+        p.WSSucursalLocalidad = localidad;
         SiHay(QStringLiteral("WS Guardar XMLCDC"), sn(p.WSGuardarXMLCDC));
         SiHay(QStringLiteral("WS Carpeta XMLCDC"), [&p](const QString& v) { p.WSCarpetaXMLCDC = Absoluta(v); });
         SiHay(QStringLiteral("WS Librerias NET"), sn(p.WSLibreriasNET));
@@ -847,40 +830,6 @@ void AplicaPais()
     }
 }
 
-// The latest exchange-rate row up to a date: buying and selling rates.
-void CotizacionDelDia(const QString& fecha, double& compra, double& venta)
-{
-    compra = venta = 0;
-    auto& con = *ConexionGestion;
-    Recordset rs;
-    const QString sql = QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE > 'SI371' AND CLAVE <= ")
-                        + RutinasBaseDatos::Comillas(QStringLiteral("SI371") + fecha) + QStringLiteral(" ORDER BY CLAVE DESC");
-    if (RutinasBaseDatos::AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, con)) {
-        const QString f = Vb::Fijo(rs.Texto(QStringLiteral("FUNCION")), 100);
-        compra = RutinasGenerales::ValorNumerico(M(f, 1, 10));
-        venta = RutinasGenerales::ValorNumerico(M(f, 12, 10));
-        if (venta == 0) venta = compra;
-    }
-    con.CloseRecordset(rs);
-}
-
-// The longest instalment term of a payment plan, in days.
-int PlazoMaximo(const QString& plan)
-{
-    int maximo = 0;
-    for (const auto& [clave, f] : Filas(QStringLiteral("SI161") + Vb::Right(QStringLiteral("  ") + plan, 2)))
-        for (int i = 0; i < 7; ++i) maximo = std::max(maximo, Entero(M(f, 9 * i + 1, 4)));
-    return maximo;
-}
-
-// At least one stock location with a code.
-bool HayUbicacionesConCodigo()
-{
-    for (const auto& [clave, f] : Filas(QStringLiteral("SI411")))
-        if (!Vb::Trim(clave.mid(5)).isEmpty()) return true;
-    return false;
-}
-
 // Digits of a tax identifier (letters too in Paraguay).
 QString Digitos(const QString& texto) { return RutinasGenerales::SoloDigitosCuit(texto); }
 
@@ -900,7 +849,9 @@ void CargaParametrosEmpresa()
     Estado e;
 
     // 2. Today's exchange rates, before the rows so that group 07 can use them.
-    CotizacionDelDia(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), p.CotizacionHoy, p.CotizacionHoy2);
+    QString fila;
+    LeerCotizacion(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")), p.CotizacionHoy, p.CotizacionHoy2, fila);
+    if (p.CotizacionHoy2 == 0) p.CotizacionHoy2 = p.CotizacionHoy;
 
     // 3 and 4. The general rows, twice.
     const auto filas = Filas(QStringLiteral("SI001"));
@@ -1031,7 +982,7 @@ void CargaParametrosEmpresa()
 
     // 24 and 25.
     RutinasZebrio::CargaTasasIva();
-    p.HayUbicaciones = HayUbicacionesConCodigo();
+    p.HayUbicaciones = RutinasZebrio::CargaUbicaciones();
 }
 
 void CargaCondicionesCompra()
@@ -1043,7 +994,7 @@ void CargaCondicionesCompra()
     for (const auto& [clave, f] : Filas(QStringLiteral("SI081"))) {
         if (M(f, 31, 2) != QLatin1String("NN") || M(f, 33) != QLatin1String(" ")) continue;
         const QString codigo = Vb::Mid(clave, 6, 2);
-        const int peso = PlazoMaximo(codigo);
+        const int peso = RutinasZebrio::MaximoPlazoCuotas(codigo);
         const QString clase = M(f, 38);
         if ((clase == QLatin1String("V") || clase == QLatin1String(" ")) && peso < pesoVenta) {
             pesoVenta = peso;

@@ -73,13 +73,14 @@ protected:
         FRMContrasenia::EstableceClaveMaestra(QString());
         SeguridadActiva = false;
         usuario_ = UsuarioActual;
+        lectorOpciones_ = FRMContrasenia::LeeOpciones;
         Escribe(QStringLiteral("Adm1"));
     }
     void TearDown() override
     {
         SeguridadActiva = false;
         UsuarioActual = usuario_;
-        FRMContrasenia::LeeOpciones = nullptr;
+        FRMContrasenia::LeeOpciones = lectorOpciones_;
         AuxiliarAlfa[0].clear();
         AuxiliarAlfa[1].clear();
         ConstantesInicio::CarpetaEmpresa.clear();
@@ -129,6 +130,7 @@ protected:
     }
     std::unique_ptr<FRMContrasenia> form_;
     RegistroUsuario usuario_;
+    std::function<QString(const QString&, const QString&)> lectorOpciones_;
 };
 
 } // namespace
@@ -287,6 +289,26 @@ TEST_P(ContraseniaAuditada, IntentosFallidosQuedanEnLaAuditoria)
     ASSERT_EQ(filas.size(), 2);
     EXPECT_EQ(filas[0].mid(1, 3), QStringList({QStringLiteral("LG"), QStringLiteral("F"), QStringLiteral("JUAN")}));
     for (const auto& fila : filas) EXPECT_FALSE(fila.join(QLatin1Char(' ')).contains(QStringLiteral("mala")));
+    AuxiliarAlfa[1].clear();
+}
+
+TEST_P(ContraseniaAuditada, AprobadoresSegunSusOpciones)
+{
+    ConstantesInicio::CarpetaEmpresa = Carpeta();
+    ConstantesInicio::ArchivoUsuarios = QStringLiteral("Kel2Pas.dat");
+    EstableceClaveUsuarios(QString());
+    ASSERT_TRUE(EscribeArchivoUsuarios(Carpeta() + QStringLiteral("Kel2Pas.dat"), CabeceraUsuarios(),
+                                       {Usuario(QStringLiteral("DOROZ"), QStringLiteral("Adm1")),
+                                        Usuario(QStringLiteral("DOVOZ"), QStringLiteral("Super9")),
+                                        Usuario(QStringLiteral("JUAN"), QStringLiteral("Clave1")),
+                                        Usuario(QStringLiteral("ANA"), QStringLiteral("Clave4"))}));
+    QSqlQuery q(con_->ConexionActiva());
+    // JUAN's "FC" flag 8 refuses the credit approval.
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI051JUAN    FC','NNNNNNNS')")));
+    AuxiliarAlfa[0] = QStringLiteral("CE");
+    AuxiliarAlfa[1] = QStringLiteral("F");
+    FRMContrasenia f;
+    EXPECT_EQ(Codigos(f), QStringList({QStringLiteral("DOVOZ"), QStringLiteral("ANA")}));
     AuxiliarAlfa[1].clear();
 }
 

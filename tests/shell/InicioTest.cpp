@@ -200,6 +200,19 @@ TEST_F(Inicio, ListaDeEmpresas)
     EXPECT_TRUE(ui().cajas.empty());
 }
 
+TEST_F(Inicio, ListaDeEjemplo)
+{
+    ConstantesInicio::CargaConstantes();
+    ConstantesInicio::CarpetaInstalacion = Carpeta();
+    ASSERT_TRUE(RutinasGenerales::CreaArchivoEmpresas());
+    const QByteArray esperado = "Empresa Modelo," + Carpeta().toUtf8() + "Modelo\\\r\n"
+                                "Empresa Modelo Con Talle," + Carpeta().toUtf8() + "ModeloConTalle\\\r\n";
+    EXPECT_EQ(Soporte::LeerBytes(Carpeta() + QStringLiteral("Kel2Emp.dat")), esperado);
+    // A list that holds companies is left as it is.
+    ASSERT_TRUE(RutinasGenerales::CreaArchivoEmpresas());
+    EXPECT_EQ(Soporte::LeerBytes(Carpeta() + QStringLiteral("Kel2Emp.dat")), esperado);
+}
+
 // A PDF driver that never stops: the shut-down polls it four times at most.
 TEST_F(Inicio, ImpresoraPdfQueNoTermina)
 {

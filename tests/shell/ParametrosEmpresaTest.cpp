@@ -1,6 +1,7 @@
 // The company parameters record, the voucher-type table and the VAT rates,
 // loaded from fixture parameter rows of each country.
 #include "data/Conexiones.h"
+#include "data/EsquemaSql.h"
 #include "data/Globales.h"
 #include "data/Registry.h"
 #include "data/RutinasBaseDatosClave.h"
@@ -330,6 +331,21 @@ TEST_F(Parametros, TasasDeIva)
     }
 }
 
+TEST_F(Parametros, CondicionesPorDefecto)
+{
+    // Weight of a condition: its longest instalment term.
+    Fila(QStringLiteral("SI08101"), Funcion({{31, QStringLiteral("NN")}, {38, QStringLiteral("V")}}));
+    Fila(QStringLiteral("SI08102"), Funcion({{31, QStringLiteral("NN")}, {38, QStringLiteral("C")}}));
+    Fila(QStringLiteral("SI08103"), Funcion({{31, QStringLiteral("NN")}, {33, QStringLiteral("X")}}));
+    Fila(QStringLiteral("SI08104"), Funcion({{31, QStringLiteral("NN")}}));
+    Fila(QStringLiteral("SI16101"), Funcion({{1, QStringLiteral("  30")}, {10, QStringLiteral("  60")}}));
+    Fila(QStringLiteral("SI16102"), Funcion({{1, QStringLiteral("  15")}}));
+    Fila(QStringLiteral("SI16104"), Funcion({{1, QStringLiteral("  90")}}));
+    Cargar();
+    EXPECT_EQ(P.CondicionVentaDefecto, QStringLiteral("01"));
+    EXPECT_EQ(P.CondicionCompraDefecto, QStringLiteral("02"));
+}
+
 TEST_F(Parametros, CodigosDeInstalacion)
 {
     for (const char* codigo : {"GIRK", "ABCD"}) {
@@ -388,6 +404,35 @@ TEST(ParametrosPostgres, CargaLasFilasDelServidor)
     EXPECT_EQ(Vb::Trim(P.NombreEmpresa), QStringLiteral("EMPRESA EN EL SERVIDOR"));
     EXPECT_EQ(P.Pais, QStringLiteral("U"));
     EXPECT_EQ(P.MascaraComprobante, QStringLiteral("&&&&-&&&&&&&&"));
+    EXPECT_TRUE(entorno.ui().cajas.empty());
+    for (const auto& c : {ConexionGestion, ConexionGestionDatos}) c->CloseDB();
+    ConstantesInicio::RestableceGlobales();
+}
+
+} // namespace
+
+namespace {
+
+// The demo company's rows load as an Argentine company.
+TEST(ParametrosDemo, DatosDeLaDemostracion)
+{
+    Soporte::EntornoGuionado entorno;
+    ConstantesInicio::RestableceGlobales();
+    Soporte::EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    QString error;
+    ASSERT_TRUE(EsquemaSql::EjecutarArchivo(e.Base(), QStringLiteral(RIVI_SOURCE_DIR "/demo/datos.sql"), &error))
+        << error.toStdString();
+    ConstantesInicio::CargaConstantes();
+    ConstantesInicio::CarpetaEmpresa = e.CarpetaEmpresa();
+    ConstantesInicio::CodigoEmpresa = e.Codigo();
+    e.EscribirIni(e.SeccionBase());
+    ASSERT_TRUE(ConstantesInicio::AbrirConexiones());
+    EXPECT_EQ(Vb::Trim(P.NombreEmpresa), QStringLiteral("EMPRESA DE DEMOSTRACION S.A."));
+    EXPECT_EQ(P.CuitNumerico, QStringLiteral("30712345678"));
+    EXPECT_EQ(P.DecimalesImporte, 2);
+    EXPECT_EQ(P.LongitudCodigoArticulos, 9);
+    EXPECT_EQ(P.Sucursal, QStringLiteral("00001"));
     EXPECT_TRUE(entorno.ui().cajas.empty());
     for (const auto& c : {ConexionGestion, ConexionGestionDatos}) c->CloseDB();
     ConstantesInicio::RestableceGlobales();

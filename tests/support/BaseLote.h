@@ -1,0 +1,63 @@
+#pragma once
+// A company opened through the start-up, with the parameter rows, suppliers,
+// numbering rows and an external database holding SalidaTrvs_2, ready for
+// the batch import form. SQLite always; PostgreSQL when the test server is set.
+#include "support/EmpresaPrueba.h"
+#include "support/Soporte.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "accounting/FRMAltaCtaPro.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace PruebasLote {
+
+using Motor = Soporte::EmpresaPrueba::Motor;
+
+// FUNCION text of a parameter row: blanks with texts placed at 1-based positions.
+QString Funcion(std::initializer_list<std::pair<int, QString>> partes);
+
+class BaseLote : public Soporte::PruebaConUi {
+protected:
+    void Preparar(Motor motor);
+    void Cerrar();
+    // Runs statements on the management database.
+    bool Sql(const QString& sql);
+    // First column of the first row, or an invalid QVariant.
+    QVariant Valor(const QString& sql);
+    // All rows of a query, columns joined by "|", numbers in plain notation.
+    QStringList Filas(const QString& sql);
+    // A source row of SalidaTrvs_2 (dates "YYYY-MM-DD"; empty = NULL).
+    bool Fuente(int lote, const QString& proveedor, const QString& contab, const QString& emision,
+                const QString& venc, const QString& clase, const QString& factura, const QString& cai,
+                const QString& total);
+    // The demo-like rows and company data.
+    void CargarDatos();
+    // Runs the form on the lot with the answers queued after the confirmation.
+    void Correr(const QString& lote);
+    // The report file, lines without CR LF, the date-time line masked.
+    QStringList Informe(const QString& lote);
+
+    std::unique_ptr<Soporte::EmpresaPrueba> empresa;
+    std::unique_ptr<FRMAltaCtaPro> form;
+    Motor motor = Motor::Sqlite;
+    QString conexionFuente;
+};
+
+class LoteParam : public BaseLote, public ::testing::WithParamInterface<Motor> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+std::string NombreMotor(const ::testing::TestParamInfo<Motor>& i);
+
+} // namespace PruebasLote
