@@ -363,20 +363,19 @@ qint32 CantidadRegistrosProgreso(clsConexion& con, Recordset& rs)
 void AjustaRango(const QString& columna, const QString& tabla, QString& desde, QString& hasta, clsConexion& con)
 {
     const QString rango = ArmaRango(columna, desde, hasta, QString());
-    QString minimo, maximo;
-    Recordset rs;
-    if (AbrirRecordset(rs,
-                       QStringLiteral("SELECT MIN(") + columna + QStringLiteral(") AS DESDE FROM ") + tabla +
-                           QLatin1Char(' ') + rango,
-                       CI::TipoCursorGestion, CI::UbicacionCursorGestion, con))
-        minimo = Vb::Trim(rs.Texto(QStringLiteral("DESDE")));
-    con.CloseRecordset(rs);
-    if (AbrirRecordset(rs,
-                       QStringLiteral("SELECT MAX(") + columna + QStringLiteral(") AS HASTA FROM ") + tabla +
-                           QLatin1Char(' ') + rango,
-                       CI::TipoCursorGestion, CI::UbicacionCursorGestion, con))
-        maximo = Vb::Trim(rs.Texto(QStringLiteral("HASTA")));
-    con.CloseRecordset(rs);
+    auto extremo = [&](const QString& funcion, const QString& alias) {
+        QString valor;
+        Recordset rs;
+        if (AbrirRecordset(rs,
+                           QStringLiteral("SELECT ") + funcion + QLatin1Char('(') + columna + QStringLiteral(") AS ") +
+                               alias + QStringLiteral(" FROM ") + tabla + QLatin1Char(' ') + rango,
+                           CI::TipoCursorGestion, CI::UbicacionCursorGestion, con))
+            valor = Vb::Trim(rs.Texto(alias));
+        con.CloseRecordset(rs);
+        return valor;
+    };
+    const QString minimo = extremo(QStringLiteral("MIN"), QStringLiteral("DESDE"));
+    const QString maximo = extremo(QStringLiteral("MAX"), QStringLiteral("HASTA"));
     if (QString::compare(minimo, desde) > 0) desde = minimo;
     if (!maximo.isEmpty() && QString::compare(maximo, hasta) < 0) hasta = maximo;
 }

@@ -386,32 +386,39 @@ void ControlaBloqueoSistema()
             MuestraFormularioClave(modo);
         }
     };
-    if (bloqueado) {
-        const QString titulo = QStringLiteral("Sistema Inhabilitado Momentáneamente");
-        const int previo = AdvertenciasBloqueo++;
-        const QString causa =
-            QStringLiteral("El Sistema ha sido inhabilitado momentáneamente por el Administrador de Seguridad. ");
+    // Two warnings, a last one, then the final one that asks for the unlock;
+    // contador counts the warnings shown.
+    auto advierte = [&](int& contador, const QString& titulo, const QString& causa, const QString& ultima,
+                        const QString& cierre, const QString& modo) {
+        const int previo = contador++;
         if (previo <= 1) {
-            Interfaz::MsgBox(QStringLiteral("    ¡¡¡  ADVERTENCIA Nº ") + QString::number(AdvertenciasBloqueo)
+            Interfaz::MsgBox(QStringLiteral("    ¡¡¡  ADVERTENCIA Nº ") + QString::number(contador)
                                  + QStringLiteral("  !!!") + kCrLf + kCrLf + causa
                                  + QStringLiteral("Salga del sistema lo antes posible, si no lo hace a la tercera "
                                                   "advertencia el sistema se bloqueará automáticamente.")
                                  + kCrLf,
                              Interfaz::vbInformation, titulo);
         } else if (previo == 2) {
-            Interfaz::MsgBox(QStringLiteral("    ¡¡¡ ULTIMA ADVERTENCIA  !!!") + kCrLf + kCrLf + causa
+            Interfaz::MsgBox(ultima + kCrLf + kCrLf + causa
                                  + QStringLiteral("Salga del sistema ya mismo, si no lo hace en el próximo mensaje de "
                                                   "advertencia el sistema se bloqueará automáticamente.")
                                  + kCrLf,
                              Interfaz::vbInformation, titulo);
         } else {
-            Interfaz::MsgBox(QStringLiteral("    ¡¡¡  ADVERTENCIA FINAL  !!!") + kCrLf + kCrLf
-                                 + QStringLiteral("El Sistema ha sido inhabilitado momentáneamente por el "
-                                                  "Administrador de Seguridad y será Bloqueado. ")
-                                 + desbloqueo + kCrLf,
+            Interfaz::MsgBox(QStringLiteral("    ¡¡¡  ADVERTENCIA FINAL  !!!") + kCrLf + kCrLf + cierre + desbloqueo
+                                 + kCrLf,
                              Interfaz::vbCritical, titulo);
-            formulario(QStringLiteral("I"));
+            formulario(modo);
         }
+    };
+    if (bloqueado) {
+        const QString titulo = QStringLiteral("Sistema Inhabilitado Momentáneamente");
+        advierte(AdvertenciasBloqueo, titulo,
+                 QStringLiteral("El Sistema ha sido inhabilitado momentáneamente por el Administrador de Seguridad. "),
+                 QStringLiteral("    ¡¡¡ ULTIMA ADVERTENCIA  !!!"),
+                 QStringLiteral("El Sistema ha sido inhabilitado momentáneamente por el "
+                                "Administrador de Seguridad y será Bloqueado. "),
+                 QStringLiteral("I"));
         return;
     }
     AdvertenciasBloqueo = 0;
@@ -431,29 +438,12 @@ void ControlaBloqueoSistema()
     const QString grilla = Vb::Fijo(UsuarioActual.Permisos2, 168);
     if (Ansi::Codigo(grilla[posicion - 1]) == 128) return;
     const QString titulo = QStringLiteral("Usuario Operando Fuera de Horario");
-    const QString causa = QStringLiteral("Usted NO esta habilitado para operar el sistema en este horario. ");
-    const int previo = AdvertenciasHorario++;
-    if (previo <= 1) {
-        Interfaz::MsgBox(QStringLiteral("    ¡¡¡  ADVERTENCIA Nº ") + QString::number(AdvertenciasHorario)
-                             + QStringLiteral("  !!!") + kCrLf + kCrLf + causa
-                             + QStringLiteral("Salga del sistema lo antes posible, si no lo hace a la tercera "
-                                              "advertencia el sistema se bloqueará automáticamente.")
-                             + kCrLf,
-                         Interfaz::vbInformation, titulo);
-    } else if (previo == 2) {
-        Interfaz::MsgBox(QStringLiteral("    ¡¡¡  ULTIMA ADVERTENCIA  !!!") + kCrLf + kCrLf + causa
-                             + QStringLiteral("Salga del sistema ya mismo, si no lo hace en el próximo mensaje de "
-                                              "advertencia el sistema se bloqueará automáticamente.")
-                             + kCrLf,
-                         Interfaz::vbInformation, titulo);
-    } else {
-        Interfaz::MsgBox(QStringLiteral("    ¡¡¡  ADVERTENCIA FINAL  !!!") + kCrLf + kCrLf
-                             + QStringLiteral("Usted NO esta habilitado para operar el sistema en este horario y será "
-                                              "Bloqueado. ")
-                             + desbloqueo + kCrLf,
-                         Interfaz::vbCritical, titulo);
-        formulario(QStringLiteral("H"));
-    }
+    advierte(AdvertenciasHorario, titulo,
+             QStringLiteral("Usted NO esta habilitado para operar el sistema en este horario. "),
+             QStringLiteral("    ¡¡¡  ULTIMA ADVERTENCIA  !!!"),
+             QStringLiteral("Usted NO esta habilitado para operar el sistema en este horario y será "
+                            "Bloqueado. "),
+             QStringLiteral("H"));
 }
 
 bool EscribeArchivoUsuarios(const QString& ruta, const CabeceraUsuarios& cabecera,

@@ -2,6 +2,7 @@
 
 #include "data/DialectoSqlite.h"
 #include "data/RecordsetDatos.h"
+#include "data/RutinasBaseDatosLiterales.h"
 #include "data/Vb.h"
 #include "platform/Interfaz.h"
 
@@ -733,23 +734,7 @@ QString clsConexion::CorrigeLike(const QString& Sentencia) const
 
 QString clsConexion::Comillas(const QString& vData) const
 {
-    QString s = Vb::RTrim(vData);
-    if (!s.isEmpty()) {
-        s.replace(QChar(0), QLatin1Char(' '));
-        s.replace(QChar(255), QLatin1Char(' '));
-        s = Vb::RTrim(s);
-        if (s.endsWith(QLatin1String("\r\n"))) s.chop(2);
-        if (s.endsWith(QLatin1Char('\n'))) s.chop(1);
-        if (s.endsWith(QLatin1Char('\r'))) s.chop(1);
-        if (s.endsWith(QLatin1Char('\t'))) s.chop(1);
-        s = Vb::RTrim(s);
-    }
-    if (s.isEmpty()) return QStringLiteral("NULL");
-    s.replace(QLatin1String("'"), QLatin1String("''"));
-    const QString t = TipoMayus();
-    if (t.startsWith(QLatin1String("MYSQL")) || (t == QLatin1String("POSTGRESQL") && NumeroVersion() < 9.1))
-        s.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
+    return RutinasBaseDatos::Dialecto::Comillas(vData, TipoMayus(), versionBaseDeDatos_);
 }
 
 QString clsConexion::Fecha(const QDateTime& vData) const
@@ -905,6 +890,34 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     return true;
 }
 
+bool clsConexion::Intenta(const QString& titulo, const QString& original, const QString& s, bool valida, bool traza,
+                          QString& sello, const std::function<bool(std::vector<ErrorBd>&)>& intento)
+{
+    if (!valida) {
+        ErrorBd e;
+        e.numero = kErrArgumento;
+        e.descripcion = QStringLiteral("Argumento o llamada a procedimiento no válida");
+        e.origen = Aplicacion().EXEName;
+        if (traza) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
+        ReportaErrores(titulo, original, {e});
+        Levanta();
+        return false;
+    }
+    if (traza) GrabaTraza(QStringLiteral("E"), s, sello);
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        std::vector<ErrorBd> errores;
+        if (intento(errores)) return true;
+        // The retry is bounded: a lock never released ends in the normal error path.
+        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) continue;
+        if (traza) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
+        ReportaErrores(titulo, s, errores);
+        Levanta();
+        return false;
+    }
+}
+
 bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int CursorType, int CursorLocation,
                                 const QString& Titulo)
 {
@@ -918,29 +931,8 @@ bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int Cu
     bool ok = true;
     const QString s = SentenciaParaMotor(Sentencia, &ok);
     QString sello;
-    if (!ok) {
-        ErrorBd e;
-        e.numero = kErrArgumento;
-        e.descripcion = QStringLiteral("Argumento o llamada a procedimiento no válida");
-        e.origen = Aplicacion().EXEName;
-        if (trazaSelect_) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
-        ReportaErrores(titulo, Sentencia, {e});
-        Levanta();
-        ocupadoAbriendoRS_ = false;
-        return false;
-    }
-    if (trazaSelect_) GrabaTraza(QStringLiteral("E"), s, sello);
-    QElapsedTimer reloj;
-    reloj.start();
-    for (;;) {
-        std::vector<ErrorBd> errores;
-        if (AbrirInterno(s, Rst, CursorType, errores)) break;
-        // The retry is bounded like that of statements: a lock never released
-        // ends in the normal error path.
-        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) continue;
-        if (trazaSelect_) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
-        ReportaErrores(titulo, s, errores);
-        Levanta();
+    if (!Intenta(titulo, Sentencia, s, ok, trazaSelect_, sello,
+                 [&](std::vector<ErrorBd>& errores) { return AbrirInterno(s, Rst, CursorType, errores); })) {
         ocupadoAbriendoRS_ = false;
         return false;
     }
@@ -1040,28 +1032,9 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
                        (clase == QLatin1String("UPDATE") && trazaUpdate_) ||
                        (clase == QLatin1String("DELETE") && trazaDelete_);
     QString sello;
-    if (!ok) {
-        ErrorBd e;
-        e.numero = kErrArgumento;
-        e.descripcion = QStringLiteral("Argumento o llamada a procedimiento no válida");
-        e.origen = Aplicacion().EXEName;
-        if (traza) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
-        ReportaErrores(titulo, Sentencia, {e});
-        Levanta();
-        ocupadoEjecutando_ = false;
-        return false;
-    }
-    if (traza) GrabaTraza(QStringLiteral("E"), s, sello);
-    QElapsedTimer reloj;
-    reloj.start();
     qint32 afectados = 0;
-    for (;;) {
-        std::vector<ErrorBd> errores;
-        if (EjecutarInterno(s, contar, afectados, errores)) break;
-        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) continue;
-        if (traza) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
-        ReportaErrores(titulo, s, errores);
-        Levanta();
+    if (!Intenta(titulo, Sentencia, s, ok, traza, sello,
+                 [&](std::vector<ErrorBd>& errores) { return EjecutarInterno(s, contar, afectados, errores); })) {
         ocupadoEjecutando_ = false;
         return false;
     }

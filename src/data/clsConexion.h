@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -263,6 +264,11 @@ private:
     std::vector<ErrorBd> ErroresDe(const QSqlError& e) const;
     bool AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores);
     bool EjecutarInterno(const QString& sql, bool contar, qint32& afectados, std::vector<ErrorBd>& errores);
+    // Runs one attempt on the engine's form s of a statement (valida false: the
+    // statement could not be turned), retrying while a lock holds it back;
+    // traces it and reports a failure.
+    bool Intenta(const QString& titulo, const QString& original, const QString& s, bool valida, bool traza,
+                 QString& sello, const std::function<bool(std::vector<ErrorBd>&)>& intento);
     bool EsSqlite() const;
     QString TipoMayus() const { return tipoDeBase_.trimmed().toUpper(); }
     double NumeroVersion() const;

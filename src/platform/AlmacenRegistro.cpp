@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <sys/file.h>
 #include <unistd.h>
@@ -240,6 +241,22 @@ HKEY NuevoHandle(HKEY raiz, const QString& ruta)
 
 bool RaizValida(HKEY raiz) { return raiz == HKEY_CURRENT_USER || raiz == HKEY_LOCAL_MACHINE; }
 
+// Returned by a change to have the store saved.
+constexpr long kGuardar = -1;
+
+// Read-modify-write of a store under its lock: cambio returns kGuardar to
+// have the hive saved, any other code to leave the file as it was.
+long Modifica(const QString& archivo, const std::function<long(Hive&)>& cambio)
+{
+    Cerrojo cerrojo(archivo);
+    if (!cerrojo.ok()) return ERROR_ACCESS_DENIED;
+    bool ok = true;
+    Hive h = Cargar(archivo, &ok);
+    if (!ok) return ERROR_ACCESS_DENIED;
+    const long r = cambio(h);
+    return r == kGuardar ? Guardar(archivo, h) : r;
+}
+
 } // namespace
 
 QString RutaArchivo(HKEY raiz)
@@ -273,17 +290,12 @@ long CrearClave(HKEY raiz, const QString& subclave, HKEY& clave)
     clave = 0;
     if (!RaizValida(raiz)) return ERROR_INVALID_HANDLE;
     const QString ruta = Normal(subclave);
-    const QString archivo = RutaArchivo(raiz);
-    Cerrojo cerrojo(archivo);
-    if (!cerrojo.ok()) return ERROR_ACCESS_DENIED;
-    bool ok = true;
-    Hive h = Cargar(archivo, &ok);
-    if (!ok) return ERROR_ACCESS_DENIED;
-    if (!h.Buscar(ruta) && !ruta.isEmpty()) {
+    const long r = Modifica(RutaArchivo(raiz), [&](Hive& h) {
+        if (h.Buscar(ruta) || ruta.isEmpty()) return ERROR_SUCCESS;
         h.claves.push_back(Clave{ruta, {}});
-        const long r = Guardar(archivo, h);
-        if (r != ERROR_SUCCESS) return r;
-    }
+        return kGuardar;
+    });
+    if (r != ERROR_SUCCESS) return r;
     clave = NuevoHandle(raiz, ruta);
     return ERROR_SUCCESS;
 }
@@ -318,50 +330,40 @@ long EscribirValor(HKEY clave, const QString& nombre, int tipo, const QVariant& 
 {
     const Abierta* a = Handle(clave);
     if (!a) return ERROR_INVALID_HANDLE;
-    const QString archivo = RutaArchivo(a->raiz);
-    Cerrojo cerrojo(archivo);
-    if (!cerrojo.ok()) return ERROR_ACCESS_DENIED;
-    bool ok = true;
-    Hive h = Cargar(archivo, &ok);
-    if (!ok) return ERROR_ACCESS_DENIED;
-    Clave* c = h.Buscar(a->ruta);
-    if (!c) {
-        if (!h.Existe(a->ruta)) return ERROR_FILE_NOT_FOUND; // deleted since it was opened
-        h.claves.push_back(Clave{a->ruta, {}});
-        c = &h.claves.back();
-    }
-    Valor v{nombre, tipo, tipo == REG_SZ ? QVariant(valor.toString())
-                          : tipo == REG_DWORD ? QVariant(valor.toUInt())
-                                              : QVariant(valor.toByteArray())};
-    bool hecho = false;
-    for (auto& w : c->valores)
-        if (w.nombre.compare(nombre, Qt::CaseInsensitive) == 0) {
-            w = v;
-            hecho = true;
-            break;
+    return Modifica(RutaArchivo(a->raiz), [&](Hive& h) {
+        Clave* c = h.Buscar(a->ruta);
+        if (!c) {
+            if (!h.Existe(a->ruta)) return ERROR_FILE_NOT_FOUND; // deleted since it was opened
+            h.claves.push_back(Clave{a->ruta, {}});
+            c = &h.claves.back();
         }
-    if (!hecho) c->valores.push_back(v);
-    return Guardar(archivo, h);
+        Valor v{nombre, tipo, tipo == REG_SZ ? QVariant(valor.toString())
+                              : tipo == REG_DWORD ? QVariant(valor.toUInt())
+                                                  : QVariant(valor.toByteArray())};
+        for (auto& w : c->valores)
+            if (w.nombre.compare(nombre, Qt::CaseInsensitive) == 0) {
+                w = v;
+                return kGuardar;
+            }
+        c->valores.push_back(v);
+        return kGuardar;
+    });
 }
 
 long BorrarValor(HKEY clave, const QString& nombre)
 {
     const Abierta* a = Handle(clave);
     if (!a) return ERROR_INVALID_HANDLE;
-    const QString archivo = RutaArchivo(a->raiz);
-    Cerrojo cerrojo(archivo);
-    if (!cerrojo.ok()) return ERROR_ACCESS_DENIED;
-    bool ok = true;
-    Hive h = Cargar(archivo, &ok);
-    if (!ok) return ERROR_ACCESS_DENIED;
-    Clave* c = h.Buscar(a->ruta);
-    if (!c) return ERROR_FILE_NOT_FOUND;
-    for (auto it = c->valores.begin(); it != c->valores.end(); ++it)
-        if (it->nombre.compare(nombre, Qt::CaseInsensitive) == 0) {
-            c->valores.erase(it);
-            return Guardar(archivo, h);
-        }
-    return ERROR_FILE_NOT_FOUND;
+    return Modifica(RutaArchivo(a->raiz), [&](Hive& h) {
+        Clave* c = h.Buscar(a->ruta);
+        if (!c) return ERROR_FILE_NOT_FOUND;
+        for (auto it = c->valores.begin(); it != c->valores.end(); ++it)
+            if (it->nombre.compare(nombre, Qt::CaseInsensitive) == 0) {
+                c->valores.erase(it);
+                return kGuardar;
+            }
+        return ERROR_FILE_NOT_FOUND;
+    });
 }
 
 long BorrarClave(HKEY raiz, const QString& subclave)
@@ -369,22 +371,18 @@ long BorrarClave(HKEY raiz, const QString& subclave)
     if (!RaizValida(raiz)) return ERROR_INVALID_HANDLE;
     const QString ruta = Normal(subclave);
     if (ruta.isEmpty()) return ERROR_ACCESS_DENIED;
-    const QString archivo = RutaArchivo(raiz);
-    Cerrojo cerrojo(archivo);
-    if (!cerrojo.ok()) return ERROR_ACCESS_DENIED;
-    bool ok = true;
-    Hive h = Cargar(archivo, &ok);
-    if (!ok) return ERROR_ACCESS_DENIED;
-    if (!h.Existe(ruta)) return ERROR_FILE_NOT_FOUND;
-    const QString prefijo = ruta.toLower() + QLatin1Char('\\');
-    for (const auto& c : h.claves)
-        if (c.ruta.toLower().startsWith(prefijo)) return ERROR_ACCESS_DENIED; // has sub-keys
-    for (auto it = h.claves.begin(); it != h.claves.end(); ++it)
-        if (it->ruta.toLower() == ruta.toLower()) {
-            h.claves.erase(it);
-            break;
-        }
-    return Guardar(archivo, h);
+    return Modifica(RutaArchivo(raiz), [&](Hive& h) {
+        if (!h.Existe(ruta)) return ERROR_FILE_NOT_FOUND;
+        const QString prefijo = ruta.toLower() + QLatin1Char('\\');
+        for (const auto& c : h.claves)
+            if (c.ruta.toLower().startsWith(prefijo)) return ERROR_ACCESS_DENIED; // has sub-keys
+        for (auto it = h.claves.begin(); it != h.claves.end(); ++it)
+            if (it->ruta.toLower() == ruta.toLower()) {
+                h.claves.erase(it);
+                break;
+            }
+        return kGuardar;
+    });
 }
 
 } // namespace AlmacenRegistro

@@ -268,13 +268,24 @@ int LargoRegistro(int numero)
     return a ? a->largoRegistro : 0;
 }
 
-bool LeerRegistro(int numero, qint64 registro, QByteArray& datos, Error* error)
+namespace {
+
+// The open random-access file numero, when registro can be one of its
+// records; null (with the error set) otherwise.
+Abierto_* ParaRegistro(int numero, qint64 registro, Error* error)
 {
     Abierto_* a = Buscar(numero);
-    if (!a || a->modo != Modo::Aleatorio || registro < 1) {
-        Poner(error, ErrNumeroIncorrecto);
-        return false;
-    }
+    if (a && a->modo == Modo::Aleatorio && registro >= 1) return a;
+    Poner(error, ErrNumeroIncorrecto);
+    return nullptr;
+}
+
+} // namespace
+
+bool LeerRegistro(int numero, qint64 registro, QByteArray& datos, Error* error)
+{
+    Abierto_* a = ParaRegistro(numero, registro, error);
+    if (!a) return false;
     datos = QByteArray(a->largoRegistro, '\0');
     const off_t desde = static_cast<off_t>((registro - 1) * a->largoRegistro);
     qsizetype leidos = 0;
@@ -295,11 +306,8 @@ bool LeerRegistro(int numero, qint64 registro, QByteArray& datos, Error* error)
 
 bool EscribirRegistro(int numero, qint64 registro, const QByteArray& datos, Error* error)
 {
-    Abierto_* a = Buscar(numero);
-    if (!a || a->modo != Modo::Aleatorio || registro < 1) {
-        Poner(error, ErrNumeroIncorrecto);
-        return false;
-    }
+    Abierto_* a = ParaRegistro(numero, registro, error);
+    if (!a) return false;
     QByteArray r = datos.left(a->largoRegistro);
     if (r.size() < a->largoRegistro) r.append(QByteArray(a->largoRegistro - r.size(), '\0'));
     const off_t desde = static_cast<off_t>((registro - 1) * a->largoRegistro);

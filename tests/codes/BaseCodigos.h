@@ -8,6 +8,7 @@
 #include "data/Globales.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "data/clsConexion.h"
+#include "support/ConexionPrueba.h"
 #include "support/Soporte.h"
 
 #include <QFile>
@@ -61,14 +62,8 @@ protected:
 
     std::shared_ptr<clsConexion> AbrirSqlite(const QString& nombre)
     {
-        const QString archivo = Carpeta() + nombre;
-        {
-            QFile f(archivo);
-            f.open(QIODevice::WriteOnly);
-        }
         auto con = std::make_shared<clsConexion>();
-        con->SetTipoDeBase(QStringLiteral("ACCESS"));
-        con->SetDataSource(archivo);
+        Soporte::ApuntaSqlite(*con, Carpeta() + nombre);
         con->SetDirectorioEmpresa(Carpeta());
         EXPECT_TRUE(con->OpenDB(nombre));
         return con;
@@ -80,14 +75,10 @@ protected:
         EXPECT_FALSE(base.isEmpty()) << "no PostgreSQL test database";
         if (base.isEmpty()) return nullptr;
         auto con = std::make_shared<clsConexion>();
-        con->SetTipoDeBase(QStringLiteral("POSTGRESQL"));
+        Soporte::ApuntaPostgres(*con, base);
         con->SetVersionBaseDeDatos(QStringLiteral("15"));
         con->SetFormatoFecha(QStringLiteral("YYYY-MM-DD"));
         con->SetEntrecomilladorFecha(QStringLiteral("'"));
-        con->SetDataSource(Soporte::ValorPostgres(QStringLiteral("host")) + QLatin1Char(':')
-                           + Soporte::ValorPostgres(QStringLiteral("port")));
-        con->SetInitialCatalog(base);
-        con->SetUserID(Soporte::ValorPostgres(QStringLiteral("user")));
         con->SetDirectorioEmpresa(Carpeta());
         EXPECT_TRUE(con->OpenDB(prefijo));
         return con;

@@ -9,6 +9,7 @@
 #include "data/TablasTrabajo.h"
 #include "data/Types.h"
 #include "data/clsConexion.h"
+#include "support/ConexionPrueba.h"
 #include "support/Soporte.h"
 
 #include <QFile>
@@ -44,14 +45,10 @@ protected:
             }
             const QString base = Soporte::CrearBasePostgres(QStringLiteral("forms"));
             ASSERT_FALSE(base.isEmpty());
-            con->SetTipoDeBase(QStringLiteral("POSTGRESQL"));
+            Soporte::ApuntaPostgres(*con, base);
             con->SetVersionBaseDeDatos(QStringLiteral("15"));
             con->SetFormatoFecha(QStringLiteral("YYYY-MM-DD"));
             con->SetEntrecomilladorFecha(QStringLiteral("'"));
-            con->SetDataSource(Soporte::ValorPostgres(QStringLiteral("host")) + QLatin1Char(':')
-                               + Soporte::ValorPostgres(QStringLiteral("port")));
-            con->SetInitialCatalog(base);
-            con->SetUserID(Soporte::ValorPostgres(QStringLiteral("user")));
             ConstantesInicio::TipoBaseDatos = QStringLiteral("POSTGRESQL");
             ConstantesInicio::VersionBaseDatos = QStringLiteral("15");
             ConstantesInicio::FormatoFechaSQL = QStringLiteral("YYYY-MM-DD");
@@ -59,12 +56,7 @@ protected:
             ConstantesInicio::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
             con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
         } else {
-            const QString archivo = Carpeta() + QStringLiteral("empresa.db");
-            QFile f(archivo);
-            f.open(QIODevice::WriteOnly);
-            f.close();
-            con->SetTipoDeBase(QStringLiteral("ACCESS"));
-            con->SetDataSource(archivo);
+            Soporte::ApuntaSqlite(*con, Carpeta() + QStringLiteral("empresa.db"));
             ConstantesInicio::TipoBaseDatos = QStringLiteral("ACCESS");
         }
         con->SetDirectorioEmpresa(Carpeta());

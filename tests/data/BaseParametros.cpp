@@ -1,5 +1,6 @@
 #include "BaseParametros.h"
 
+#include "support/ConexionPrueba.h"
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
 
@@ -27,12 +28,8 @@ bool Base::Abrir(Motor motor, const QString& nombre, QString* error)
         con->SetDataSource(nombre);
         ConstantesInicio::TipoBaseDatos = QStringLiteral("ACCESS");
     } else {
-        con->SetTipoDeBase(QStringLiteral("POSTGRESQL"));
+        Soporte::ApuntaPostgres(*con, nombre);
         con->SetProvider(QStringLiteral("PostgreSQL"));
-        con->SetDataSource(Soporte::ValorPostgres(QStringLiteral("host")) + QLatin1Char(':') +
-                           Soporte::ValorPostgres(QStringLiteral("port")));
-        con->SetInitialCatalog(nombre);
-        con->SetUserID(Soporte::ValorPostgres(QStringLiteral("user")));
         con->SetPassword(QString());
         con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
         con->SetEntrecomilladorFecha(QStringLiteral("'"));

@@ -34,6 +34,19 @@ private:
     QString nombre_;
 };
 
+// A test run on each engine, with a fresh database in `base`.
+class PruebaConBase : public Soporte::PruebaConUi, public ::testing::WithParamInterface<Motor> {
+protected:
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        if (GetParam() == Motor::Postgres) RIVI_REQUIERE_POSTGRES();
+        QString error;
+        ASSERT_TRUE(base.Crear(GetParam(), Carpeta(), &error)) << error.toStdString();
+    }
+    Base base;
+};
+
 inline const char* NombreMotor(Motor m) { return m == Motor::Sqlite ? "sqlite" : "postgresql"; }
 inline void PrintTo(Motor m, std::ostream* os) { *os << NombreMotor(m); }
 

@@ -2,6 +2,7 @@
 // the connection waits and tries again, and gives up with the normal error
 // once the bound has passed.
 #include "data/clsConexion.h"
+#include "support/ConexionPrueba.h"
 #include "support/Soporte.h"
 
 #include <QFile>
@@ -166,9 +167,7 @@ protected:
     {
         Bloqueo::SetUp();
         archivo_ = Carpeta() + QStringLiteral("base.db");
-        QFile(archivo_).open(QIODevice::WriteOnly);
-        con_.SetTipoDeBase(QStringLiteral("ACCESS"));
-        con_.SetDataSource(archivo_);
+        Soporte::ApuntaSqlite(con_, archivo_);
         Preparar(con_);
     }
     std::function<void(QSqlDatabase&)> Abrir()
@@ -237,11 +236,7 @@ protected:
         if (Soporte::OpcionesPostgres().isEmpty()) return;
         base_ = Soporte::CrearBasePostgres(QStringLiteral("bloqueo"));
         ASSERT_FALSE(base_.isEmpty());
-        con_.SetTipoDeBase(QStringLiteral("POSTGRESQL"));
-        con_.SetDataSource(Soporte::ValorPostgres(QStringLiteral("host")) + QLatin1Char(':') +
-                           Soporte::ValorPostgres(QStringLiteral("port")));
-        con_.SetInitialCatalog(base_);
-        con_.SetUserID(Soporte::ValorPostgres(QStringLiteral("user")));
+        Soporte::ApuntaPostgres(con_, base_);
         Preparar(con_);
     }
     std::function<void(QSqlDatabase&)> Abrir()

@@ -1,6 +1,7 @@
 // Opening, statements, recordsets and transactions of the connection on
 // SQLite and PostgreSQL.
 #include "data/clsConexion.h"
+#include "support/ConexionPrueba.h"
 #include "support/Soporte.h"
 
 #include <QFile>
@@ -15,14 +16,8 @@ protected:
     // A connection on a fresh SQLite file with one table.
     std::unique_ptr<clsConexion> AbrirSqlite()
     {
-        const QString archivo = Carpeta() + QStringLiteral("base.db");
-        {
-            QFile f(archivo);
-            f.open(QIODevice::WriteOnly);
-        }
         auto con = std::make_unique<clsConexion>();
-        con->SetTipoDeBase(QStringLiteral("ACCESS"));
-        con->SetDataSource(archivo);
+        Soporte::ApuntaSqlite(*con, Carpeta() + QStringLiteral("base.db"));
         con->SetDirectorioEmpresa(Carpeta());
         EXPECT_TRUE(con->OpenDB(QStringLiteral("Prueba")));
         return con;
@@ -31,14 +26,10 @@ protected:
     std::unique_ptr<clsConexion> AbrirPostgres(const QString& base)
     {
         auto con = std::make_unique<clsConexion>();
-        con->SetTipoDeBase(QStringLiteral("POSTGRESQL"));
+        Soporte::ApuntaPostgres(*con, base);
         con->SetVersionBaseDeDatos(QStringLiteral("15"));
         con->SetFormatoFecha(QStringLiteral("YYYY-MM-DD"));
         con->SetEntrecomilladorFecha(QStringLiteral("'"));
-        con->SetDataSource(Soporte::ValorPostgres(QStringLiteral("host")) + QLatin1Char(':') +
-                           Soporte::ValorPostgres(QStringLiteral("port")));
-        con->SetInitialCatalog(base);
-        con->SetUserID(Soporte::ValorPostgres(QStringLiteral("user")));
         con->SetDirectorioEmpresa(Carpeta());
         EXPECT_TRUE(con->OpenDB(QStringLiteral("Prueba")));
         return con;

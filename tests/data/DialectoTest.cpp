@@ -2,6 +2,7 @@
 // routines of the connection, and the SQLite forms of the file engine.
 #include "data/DialectoSqlite.h"
 #include "data/clsConexion.h"
+#include "support/ConexionPrueba.h"
 #include "support/Soporte.h"
 
 #include <QFile>
@@ -232,11 +233,8 @@ class DialectoEnSqlite : public Soporte::PruebaConUi {};
 
 TEST_F(DialectoEnSqlite, SentenciasDelSistemaCorren)
 {
-    const QString archivo = Carpeta() + QStringLiteral("base.db");
-    QFile(archivo).open(QIODevice::WriteOnly);
     clsConexion con;
-    con.SetTipoDeBase(QStringLiteral("ACCESS"));
-    con.SetDataSource(archivo);
+    Soporte::ApuntaSqlite(con, Carpeta() + QStringLiteral("base.db"));
     con.SetDirectorioEmpresa(Carpeta());
     ASSERT_TRUE(con.OpenDB());
     ASSERT_TRUE(con.Execute(QStringLiteral("CREATE TABLE CLIENTES (ID INTEGER PRIMARY KEY AUTOINCREMENT, NUMERO VARCHAR(10), "

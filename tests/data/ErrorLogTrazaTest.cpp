@@ -1,5 +1,6 @@
 // The error box, the error log and the SQL trace of a connection, byte for byte.
 #include "data/clsConexion.h"
+#include "support/ConexionPrueba.h"
 #include "support/Soporte.h"
 
 #include <QDir>
@@ -15,9 +16,7 @@ protected:
     {
         Soporte::PruebaConUi::SetUp();
         archivo_ = Carpeta() + QStringLiteral("base.db");
-        QFile(archivo_).open(QIODevice::WriteOnly);
-        con_.SetTipoDeBase(QStringLiteral("ACCESS"));
-        con_.SetDataSource(archivo_);
+        Soporte::ApuntaSqlite(con_, archivo_);
         con_.SetDirectorioEmpresa(Carpeta());
         con_.SetArchivoDeLog(Carpeta() + QStringLiteral("Rivi12.log"));
         con_.SetAppLlamadora({Carpeta().chopped(1), QStringLiteral("Rivi12"), 1, 2, 3});

@@ -46,14 +46,12 @@ struct Empresa {
     }
 };
 
-class Numeracion : public Soporte::PruebaConUi, public ::testing::WithParamInterface<Motor> {
+class Numeracion : public PruebaBase::PruebaConBase {
 protected:
     void SetUp() override
     {
-        Soporte::PruebaConUi::SetUp();
-        if (GetParam() == Motor::Postgres) RIVI_REQUIERE_POSTGRES();
-        QString error;
-        ASSERT_TRUE(base.Crear(GetParam(), Carpeta(), &error)) << error.toStdString();
+        PruebaBase::PruebaConBase::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Empresa::Pais(" ", 5);
     }
     // A numbering row with counter k set.
@@ -65,7 +63,6 @@ protected:
     }
     QString ContadorDe(const QString& clave, int k = 1) { return Vb::Mid(RutinasQuimel::LeerTablas(clave), 8 * k - 7, 8); }
     bool Existe(const QString& clave) { return !RutinasQuimel::LeerTablas(clave).isEmpty(); }
-    PruebaBase::Base base;
     Empresa empresa;
 };
 

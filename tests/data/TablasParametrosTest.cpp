@@ -11,22 +11,14 @@ namespace RG = RutinasGenerales;
 
 namespace {
 
-class TablasParametros : public Soporte::PruebaConUi, public ::testing::WithParamInterface<Motor> {
+class TablasParametros : public PruebaBase::PruebaConBase {
 protected:
-    void SetUp() override
-    {
-        Soporte::PruebaConUi::SetUp();
-        if (GetParam() == Motor::Postgres) RIVI_REQUIERE_POSTGRES();
-        QString error;
-        ASSERT_TRUE(base.Crear(GetParam(), Carpeta(), &error)) << error.toStdString();
-    }
     void TearDown() override
     {
         RG::LimpiaVectores();
         Soporte::PruebaConUi::TearDown();
     }
     QString Texto(const QString& sql) { return base.Valor(sql).toString(); }
-    PruebaBase::Base base;
 };
 
 // Key order depends on the server's collation for punctuation: compare as sets.

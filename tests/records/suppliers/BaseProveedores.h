@@ -2,6 +2,7 @@
 // A management database built from db/ on SQLite (always) or PostgreSQL (when
 // the test server is configured), opened as the management connection with
 // the start-up's settings, and a scripted UI.
+#include "support/ConexionPrueba.h"
 #include "support/Soporte.h"
 
 #include "data/Conexiones.h"
@@ -34,12 +35,8 @@ protected:
             }
             const QString base = Soporte::CrearBasePostgres(QStringLiteral("prov"));
             ASSERT_FALSE(base.isEmpty());
-            con->SetTipoDeBase(QStringLiteral("POSTGRESQL"));
+            Soporte::ApuntaPostgres(*con, base);
             con->SetProvider(QStringLiteral("PostgreSQL"));
-            con->SetDataSource(Soporte::ValorPostgres(QStringLiteral("host")) + QLatin1Char(':') +
-                               Soporte::ValorPostgres(QStringLiteral("port")));
-            con->SetInitialCatalog(base);
-            con->SetUserID(Soporte::ValorPostgres(QStringLiteral("user")));
             con->SetPassword(QString());
             con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
             con->SetFormatoFecha(QStringLiteral("YYYY-MM-DD"));
@@ -48,12 +45,7 @@ protected:
             ConstantesInicio::TipoBaseDatos = QStringLiteral("POSTGRESQL");
             ConstantesInicio::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
         } else {
-            const QString archivo = Carpeta() + QStringLiteral("gestion.db");
-            QFile f(archivo);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.close();
-            con->SetTipoDeBase(QStringLiteral("ACCESS"));
-            con->SetDataSource(archivo);
+            ASSERT_TRUE(Soporte::ApuntaSqlite(*con, Carpeta() + QStringLiteral("gestion.db")));
             ConstantesInicio::TipoBaseDatos = QStringLiteral("ACCESS");
         }
         con->SetDirectorioEmpresa(Carpeta());
