@@ -1,7 +1,8 @@
 #include "accounting/FRMAltaCtaPro.h"
 
 #include "accounting/RutinasZebrioImputaciones.h"
-#include "accounting/LecturasLote.h"
+#include "codes/RutinasPelvorLectores.h"
+#include "codes/RutinasPelvorValidadores.h"
 #include "data/Conexiones.h"
 #include "data/Recordset.h"
 #include "data/RutinasBaseDatos.h"
@@ -373,10 +374,15 @@ void FRMAltaCtaPro::Proceso()
             continue;
         }
 
-        const QString marcaCondicion = LecturasLote::MarcaCondicionCompra(proveedor.CONDCPA());
+        QString descripcionCondicion, marcaCondicion, filaCondicion;
+        RutinasPelvor::ValidaCondicionCompra(proveedor.CONDCPA(), descripcionCondicion, marcaCondicion, false,
+                                             filaCondicion);
         RutinasZebrio::LimpiaGrillaTasas(GrillaTasasML, GrillaTasasME);
         if (feEmision != fechaAnterior) {
-            cotizacion = LecturasLote::Cotizacion(Vb::DesdeOle(feEmision).toString(QStringLiteral("yyyyMMdd")));
+            double venta = 0;
+            QString filaCotizacion;
+            RutinasPelvor::LeerCotizacion(Vb::DesdeOle(feEmision).toString(QStringLiteral("yyyyMMdd")), cotizacion, venta,
+                                          filaCotizacion);
             fechaAnterior = feEmision;
         }
 

@@ -1,7 +1,7 @@
 #include "accounting/RutinasZebrioImputaciones.h"
 
 #include "accounting/RutinasZebrioAsientos.h"
-#include "accounting/LecturasLote.h"
+#include "codes/RutinasPelvorContable.h"
 #include "data/Conexiones.h"
 #include "data/Globales.h"
 #include "data/Recordset.h"
@@ -57,19 +57,20 @@ QString TextoML(double v)
 void Nombres(TablaTexto& tabla, int fila, const QString& centro, const QString& area)
 {
     QString cuenta = tabla(fila, 0), genCC, genAN;
-    bool encontrado = false;
-    tabla(fila, 1) = LecturasLote::ValidaCuenta(cuenta, genCC, genAN, encontrado);
-    if (!encontrado) tabla(fila, 10) = QStringLiteral("CI");
+    tabla(fila, 1) = RutinasPelvor::ValidaCuentaContable(cuenta, genCC, genAN);
+    if (!RutinasGenerales::Encontrado) tabla(fila, 10) = QStringLiteral("CI");
     if (genCC == QLatin1String("S")) {
         tabla(fila, 2) = centro;
-        const QString nombre = LecturasLote::ValidaCentro(false, centro, encontrado);
-        if (encontrado) tabla(fila, 3) = nombre;
+        QString codigo = centro, nombre;
+        RutinasPelvor::ValidaCentroCosto(codigo, nombre, false);
+        if (RutinasGenerales::Encontrado) tabla(fila, 3) = nombre;
         else tabla(fila, 11) = QStringLiteral("CI");
     }
     if (genAN == QLatin1String("S")) {
         tabla(fila, 4) = area;
-        const QString nombre = LecturasLote::ValidaCentro(true, area, encontrado);
-        if (encontrado) tabla(fila, 5) = nombre;
+        QString codigo = area, nombre;
+        RutinasPelvor::ValidaAreaNegocio(codigo, nombre, false);
+        if (RutinasGenerales::Encontrado) tabla(fila, 5) = nombre;
         else tabla(fila, 11) = QStringLiteral("CI");
     }
 }
@@ -202,7 +203,7 @@ void SugiereAsientoProveedor(const QString& modelo, const QString& sucursal, con
     }
     const QString sufijo = moneda == QLatin1String("L") ? QStringLiteral("ML") : QStringLiteral("ME");
     Recordset rs;
-    LecturasLote::LineasModelo(modelo, sucursal, rs);
+    RutinasPelvor::LeerListaSI561(modelo, sucursal, rs);
     int ultimaCreada = -1;
     while (!rs.Eof()) {
         const QString funcion = rs.Texto(QStringLiteral("FUNCION"));
