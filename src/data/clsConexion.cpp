@@ -828,16 +828,21 @@ bool clsConexion::AdjuntarBase(const QString& Archivo, const QString& Esquema)
 
 // ================================================================= recordsets
 
+clsConexion::ErrorBd clsConexion::ErrorCerrado() const
+{
+    ErrorBd e;
+    e.numero = 3704;
+    e.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
+    e.origen = Driver();
+    e.errorNativo = QStringLiteral("0");
+    return e;
+}
+
 bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores)
 {
     QSqlDatabase db = ConexionActiva();
     if (!db.isOpen()) {
-        ErrorBd e;
-        e.numero = 3704;
-        e.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
-        e.origen = Driver();
-        e.errorNativo = QStringLiteral("0");
-        errores = {e};
+        errores = {ErrorCerrado()};
         return false;
     }
     auto d = std::make_shared<Recordset::Datos>();
@@ -990,12 +995,7 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
     Q_UNUSED(contar);
     QSqlDatabase db = ConexionActiva();
     if (!db.isOpen()) {
-        ErrorBd e;
-        e.numero = 3704;
-        e.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
-        e.origen = Driver();
-        e.errorNativo = QStringLiteral("0");
-        errores = {e};
+        errores = {ErrorCerrado()};
         return false;
     }
     // On PostgreSQL a failed statement spoils the whole transaction; a save
@@ -1080,14 +1080,7 @@ bool clsConexion::Transaction(int Action)
         return true;
     std::vector<ErrorBd> errores;
     if (db.isOpen()) errores = ErroresDe(e);
-    else {
-        ErrorBd x;
-        x.numero = 3704;
-        x.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
-        x.origen = Driver();
-        x.errorNativo = QStringLiteral("0");
-        errores = {x};
-    }
+    else errores = {ErrorCerrado()};
     if (trazaTransaccion_) {
         QString sinSello;
         GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error en Transaccion **"), sinSello);
@@ -1358,12 +1351,7 @@ QStringList clsConexion::Tablas(bool Views)
     LimpiaError();
     QSqlDatabase db = ConexionActiva();
     if (!db.isOpen()) {
-        ErrorBd e;
-        e.numero = 3704;
-        e.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
-        e.origen = Driver();
-        e.errorNativo = QStringLiteral("0");
-        ReportaErrores(QStringLiteral("Existe Tabla"), QString(), {e});
+        ReportaErrores(QStringLiteral("Existe Tabla"), QString(), {ErrorCerrado()});
         Levanta();
         return {};
     }
@@ -1379,12 +1367,7 @@ bool clsConexion::ExisteTabla(const QString& Tabla)
     LimpiaError();
     QSqlDatabase db = ConexionActiva();
     if (!db.isOpen()) {
-        ErrorBd e;
-        e.numero = 3704;
-        e.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
-        e.origen = Driver();
-        e.errorNativo = QStringLiteral("0");
-        ReportaErrores(QStringLiteral("Existe Tabla"), QString(), {e});
+        ReportaErrores(QStringLiteral("Existe Tabla"), QString(), {ErrorCerrado()});
         Levanta();
         return false;
     }
