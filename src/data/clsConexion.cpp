@@ -248,9 +248,8 @@ QString clsConexion::Enmascara(const QString& texto) const
     return r;
 }
 
-AplicacionLlamadora clsConexion::Aplicacion() const
+AplicacionLlamadora AplicacionDelProceso()
 {
-    if (app_) return *app_;
     AplicacionLlamadora a;
     a.Path = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     a.EXEName = QCoreApplication::instance() ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
@@ -261,6 +260,8 @@ AplicacionLlamadora clsConexion::Aplicacion() const
     a.Revision = v.value(2).toInt();
     return a;
 }
+
+AplicacionLlamadora clsConexion::Aplicacion() const { return app_ ? *app_ : AplicacionDelProceso(); }
 
 void clsConexion::ReportaErrores(const QString& Titulo, const QString& Sentencia, const std::vector<ErrorBd>& errores)
 {

@@ -42,6 +42,8 @@ struct AplicacionLlamadora {
     int Minor = 0;
     int Revision = 0;
 };
+// This process as the calling application, when none was set.
+AplicacionLlamadora AplicacionDelProceso();
 
 class clsConexion {
 public:
