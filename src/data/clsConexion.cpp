@@ -229,6 +229,11 @@ std::vector<clsConexion::ErrorBd> clsConexion::ErroresDe(const QSqlError& e) con
     bool numerico = false;
     nativo.toLongLong(&numerico);
     if (r.origen == QLatin1String("QPSQL")) {
+        // The server adds lines (the statement with a caret, the state in
+        // brackets) that would break the box and the CR LF log entry: the
+        // first line is the message.
+        const QString primera = r.descripcion.section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (!primera.isEmpty()) r.descripcion = primera;
         r.estadoSQL = nativo;
         r.errorNativo = QStringLiteral("0");
     } else {
