@@ -46,3 +46,6 @@ CREATE TABLE RETENCIO (
     CARTA VARCHAR(20),
     CAI VARCHAR(20)
 );
+
+-- The duplicate control looks supplier vouchers up by supplier and printed number.
+CREATE INDEX CTAPROCOMP_NROREAL ON CTAPROCOMP (PROVEEDOR, NROREAL);
