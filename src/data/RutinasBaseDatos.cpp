@@ -111,15 +111,7 @@ bool EjecutarComun(const QString& sql, clsConexion& con, const QString& titulo, 
 AplicacionLlamadora Programa()
 {
     if (CI::ConexionGestion && CI::ConexionGestion->AppLlamadora()) return *CI::ConexionGestion->AppLlamadora();
-    AplicacionLlamadora a;
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    a.Path = exe.absolutePath();
-    a.EXEName = exe.completeBaseName();
-    const QStringList v = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
-    a.Major = v.value(0).toInt();
-    a.Minor = v.value(1).toInt();
-    a.Revision = v.value(2).toInt();
-    return a;
+    return AplicacionDelProceso();
 }
 
 // Minutes counted from a fixed day, for counting minute boundaries.

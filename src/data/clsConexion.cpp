@@ -253,9 +253,8 @@ QString clsConexion::Enmascara(const QString& texto) const
     return r;
 }
 
-AplicacionLlamadora clsConexion::Aplicacion() const
+AplicacionLlamadora AplicacionDelProceso()
 {
-    if (app_) return *app_;
     AplicacionLlamadora a;
     a.Path = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     a.EXEName = QCoreApplication::instance() ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
@@ -266,6 +265,8 @@ AplicacionLlamadora clsConexion::Aplicacion() const
     a.Revision = v.value(2).toInt();
     return a;
 }
+
+AplicacionLlamadora clsConexion::Aplicacion() const { return app_ ? *app_ : AplicacionDelProceso(); }
 
 void clsConexion::ReportaErrores(const QString& Titulo, const QString& Sentencia, const std::vector<ErrorBd>& errores)
 {
@@ -833,16 +834,21 @@ bool clsConexion::AdjuntarBase(const QString& Archivo, const QString& Esquema)
 
 // ================================================================= recordsets
 
+clsConexion::ErrorBd clsConexion::ErrorCerrado() const
+{
+    ErrorBd e;
+    e.numero = 3704;
+    e.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
+    e.origen = Driver();
+    e.errorNativo = QStringLiteral("0");
+    return e;
+}
+
 bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores)
 {
     QSqlDatabase db = ConexionActiva();
     if (!db.isOpen()) {
-        ErrorBd e;
-        e.numero = 3704;
-        e.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
-        e.origen = Driver();
-        e.errorNativo = QStringLiteral("0");
-        errores = {e};
+        errores = {ErrorCerrado()};
         return false;
     }
     auto d = std::make_shared<Recordset::Datos>();
@@ -995,12 +1001,7 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
     Q_UNUSED(contar);
     QSqlDatabase db = ConexionActiva();
     if (!db.isOpen()) {
-        ErrorBd e;
-        e.numero = 3704;
-        e.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
-        e.origen = Driver();
-        e.errorNativo = QStringLiteral("0");
-        errores = {e};
+        errores = {ErrorCerrado()};
         return false;
     }
     // On PostgreSQL a failed statement spoils the whole transaction; a save
@@ -1085,14 +1086,7 @@ bool clsConexion::Transaction(int Action)
         return true;
     std::vector<ErrorBd> errores;
     if (db.isOpen()) errores = ErroresDe(e);
-    else {
-        ErrorBd x;
-        x.numero = 3704;
-        x.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
-        x.origen = Driver();
-        x.errorNativo = QStringLiteral("0");
-        errores = {x};
-    }
+    else errores = {ErrorCerrado()};
     if (trazaTransaccion_) {
         QString sinSello;
         GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error en Transaccion **"), sinSello);
@@ -1363,12 +1357,7 @@ QStringList clsConexion::Tablas(bool Views)
     LimpiaError();
     QSqlDatabase db = ConexionActiva();
     if (!db.isOpen()) {
-        ErrorBd e;
-        e.numero = 3704;
-        e.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
-        e.origen = Driver();
-        e.errorNativo = QStringLiteral("0");
-        ReportaErrores(QStringLiteral("Existe Tabla"), QString(), {e});
+        ReportaErrores(QStringLiteral("Existe Tabla"), QString(), {ErrorCerrado()});
         Levanta();
         return {};
     }
@@ -1384,12 +1373,7 @@ bool clsConexion::ExisteTabla(const QString& Tabla)
     LimpiaError();
     QSqlDatabase db = ConexionActiva();
     if (!db.isOpen()) {
-        ErrorBd e;
-        e.numero = 3704;
-        e.descripcion = QStringLiteral("La operación no está permitida si el objeto está cerrado.");
-        e.origen = Driver();
-        e.errorNativo = QStringLiteral("0");
-        ReportaErrores(QStringLiteral("Existe Tabla"), QString(), {e});
+        ReportaErrores(QStringLiteral("Existe Tabla"), QString(), {ErrorCerrado()});
         Levanta();
         return false;
     }

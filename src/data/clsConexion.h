@@ -42,6 +42,8 @@ struct AplicacionLlamadora {
     int Minor = 0;
     int Revision = 0;
 };
+// This process as the calling application, when none was set.
+AplicacionLlamadora AplicacionDelProceso();
 
 class clsConexion {
 public:
@@ -262,6 +264,8 @@ private:
 
     bool EsBloqueo(const std::vector<ErrorBd>& errores);
     std::vector<ErrorBd> ErroresDe(const QSqlError& e) const;
+    // What the engine says of a statement on a closed connection.
+    ErrorBd ErrorCerrado() const;
     bool AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores);
     bool EjecutarInterno(const QString& sql, bool contar, qint32& afectados, std::vector<ErrorBd>& errores);
     // Runs one attempt on the engine's form s of a statement (valida false: the

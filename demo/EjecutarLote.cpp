@@ -1,0 +1,63 @@
+// rivi12-demo-ejecutar: runs task "00" on a company without a display, for
+// the demo on a machine with no screen. It goes through the real start-up
+// and the real batch form; only the person is replaced: the lot is typed
+// from the command line and the confirmation of the run is answered Yes.
+//   rivi12-demo-ejecutar "00/COMPANY/USER" LOT
+#include "accounting/FRMAltaCtaPro.h"
+#include "data/Conexiones.h"
+#include "platform/Ansi.h"
+#include "platform/Interfaz.h"
+#include "shell/ConstantesInicio.h"
+#include "shell/Modificaciones.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <cstdio>
+
+namespace {
+
+// Console boxes, but the one question that starts the run is answered Yes.
+class PuertoDemo : public Interfaz::PuertoConsola {
+public:
+    int MsgBox(const QString& texto, int estilo, const QString& titulo) override
+    {
+        Interfaz::PuertoConsola::MsgBox(texto, estilo, titulo);
+        if ((estilo & 7) == Interfaz::vbYesNo && texto.contains(QStringLiteral("Ejecutar este Proceso")))
+            return Interfaz::vbYes;
+        return Interfaz::RespuestaPorDefecto(estilo);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() != 3) {
+        std::fprintf(stderr, "uso: rivi12-demo-ejecutar \"00/EMPRESA/USUARIO\" LOTE\n");
+        return 2;
+    }
+    Interfaz::Establecer(std::make_shared<PuertoDemo>());
+    const QString lote = a[2];
+    bool corrio = false;
+    Modificaciones::MostrarAltaCtaPro = [&] {
+        FRMAltaCtaPro formulario;
+        formulario.TXTLote->setText(lote);
+        formulario.CMDAceptar_Click();
+        corrio = true;
+    };
+    const int codigo = ConstantesInicio::Main(a[1]);
+    if (!corrio) {
+        std::fprintf(stderr, "rivi12-demo-ejecutar: the task did not start (company, user or settings)\n");
+        return codigo ? codigo : 1;
+    }
+    QFile informe(ConstantesInicio::CarpetaEmpresa + QStringLiteral("Lote") + lote.trimmed() + QStringLiteral(".txt"));
+    if (informe.open(QIODevice::ReadOnly)) {
+        std::fprintf(stdout, "\n== %s ==\n%s", qPrintable(informe.fileName()),
+                     Ansi::Decodificar(informe.readAll()).toLocal8Bit().constData());
+    }
+    return codigo;
+}
