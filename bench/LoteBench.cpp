@@ -11,6 +11,7 @@
 #include "data/clsConexion.h"
 #include "platform/Interfaz.h"
 #include "shell/ConstantesInicio.h"
+#include "support/BaseLote.h"
 #include "support/EmpresaPrueba.h"
 #include "support/Soporte.h"
 
@@ -28,12 +29,7 @@ using namespace ConstantesInicio;
 
 namespace {
 
-QString Funcion(std::initializer_list<std::pair<int, QString>> partes)
-{
-    QString f(100, QLatin1Char(' '));
-    for (const auto& [pos, texto] : partes) f.replace(pos - 1, texto.size(), texto);
-    return f;
-}
+using PruebasLote::Funcion;
 
 constexpr int kProveedores = 20;
 
@@ -48,28 +44,10 @@ public:
         if (!empresa_->Valida()) return;
         CargaConstantes();
         CarpetaEmpresa = empresa_->CarpetaEmpresa();
-        QString dialecto;
-        if (motor == Motor::Postgres)
-            dialecto = QStringLiteral("FECHA='\nDELETE_FROM=DELETE FROM\nCONCATENACION=||\nFORMATOFECHA=YYYY-MM-DD\n");
-        empresa_->EscribirIni(empresa_->SeccionBase() + dialecto
-                              + QStringLiteral("TRANSACCIONES=S\nE-MAIL=NULL\n\n[CONTABILIDAD]\nBASE=SIN CONEXION\n\n"
-                                               "[TERCEROS]\nARCHIVO=TERC.\n"));
-        const QString esquema = QStringLiteral(RIVI_SOURCE_DIR "/db/terceros/01_salida.sql");
-        QSqlDatabase fuente;
-        if (motor == Motor::Postgres) {
-            fuente = empresa_->Base();
-            QSqlQuery q(fuente);
-            q.exec(QStringLiteral("CREATE SCHEMA terc"));
-            q.exec(QStringLiteral("SET search_path TO terc"));
-            EsquemaSql::EjecutarArchivo(fuente, esquema);
-            q.exec(QStringLiteral("SET search_path TO public"));
-        } else {
-            nombreFuente_ = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128);
-            fuente = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombreFuente_);
-            fuente.setDatabaseName(CarpetaEmpresa + QStringLiteral("TERC.db"));
-            fuente.open();
-            EsquemaSql::EjecutarArchivo(fuente, esquema);
-        }
+        nombreFuente_ = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128);
+        QString error;
+        if (!PruebasLote::PreparaTerceros(*empresa_, motor, nombreFuente_, error)) return;
+        QSqlDatabase fuente = motor == Motor::Postgres ? empresa_->Base() : QSqlDatabase::database(nombreFuente_);
         QStringList sql;
         sql << QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI021A01','%1')")
                    .arg(Funcion({{26, QStringLiteral("21")}, {61, QStringLiteral("1")}}))
@@ -119,7 +97,7 @@ public:
         for (const auto& c : {ConexionGestion, ConexionGestionDatos, ConexionContable, ConexionContableDatos})
             if (c) c->CloseDB();
         RestableceGlobales();
-        if (!nombreFuente_.isEmpty()) {
+        if (!nombreFuente_.isEmpty() && QSqlDatabase::contains(nombreFuente_)) {
             QSqlDatabase::database(nombreFuente_).close();
             QSqlDatabase::removeDatabase(nombreFuente_);
         }

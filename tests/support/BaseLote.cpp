@@ -26,6 +26,34 @@ QString Funcion(std::initializer_list<std::pair<int, QString>> partes)
     return f;
 }
 
+bool PreparaTerceros(Soporte::EmpresaPrueba& empresa, Motor motor, const QString& conexionFuente, QString& error)
+{
+    QString dialecto;
+    if (motor == Motor::Postgres)
+        dialecto = QStringLiteral("FECHA='\nDELETE_FROM=DELETE FROM\nCONCATENACION=||\nFORMATOFECHA=YYYY-MM-DD\n");
+    empresa.EscribirIni(empresa.SeccionBase() + dialecto
+                        + QStringLiteral("TRANSACCIONES=S\nE-MAIL=NULL\n\n[CONTABILIDAD]\nBASE=SIN CONEXION\n\n"
+                                         "[TERCEROS]\nARCHIVO=TERC.\n"));
+    const QString esquema = QStringLiteral(RIVI_SOURCE_DIR "/db/terceros/01_salida.sql");
+    if (motor == Motor::Postgres) {
+        QSqlDatabase b = empresa.Base();
+        QSqlQuery q(b);
+        if (!q.exec(QStringLiteral("CREATE SCHEMA terc")) || !q.exec(QStringLiteral("SET search_path TO terc"))) {
+            error = q.lastError().text();
+            return false;
+        }
+        const bool ok = EsquemaSql::EjecutarArchivo(b, esquema, &error);
+        return q.exec(QStringLiteral("SET search_path TO public")) && ok;
+    }
+    QSqlDatabase f = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexionFuente);
+    f.setDatabaseName(empresa.CarpetaEmpresa() + QStringLiteral("TERC.db"));
+    if (!f.open()) {
+        error = f.lastError().text();
+        return false;
+    }
+    return EsquemaSql::EjecutarArchivo(f, esquema, &error);
+}
+
 std::string NombreMotor(const ::testing::TestParamInfo<Motor>& i)
 {
     return i.param == Motor::Postgres ? "postgresql" : "sqlite";
@@ -42,30 +70,10 @@ void BaseLote::Preparar(Motor m)
     ASSERT_TRUE(empresa->Valida()) << empresa->Error().toStdString();
     CargaConstantes();
     CarpetaEmpresa = empresa->CarpetaEmpresa();
-    QString dialecto;
-    if (m == Motor::Postgres)
-        dialecto = QStringLiteral("FECHA='\nDELETE_FROM=DELETE FROM\nCONCATENACION=||\nFORMATOFECHA=YYYY-MM-DD\n");
-    empresa->EscribirIni(empresa->SeccionBase() + dialecto
-                         + QStringLiteral("TRANSACCIONES=S\nE-MAIL=NULL\n\n[CONTABILIDAD]\nBASE=SIN CONEXION\n\n"
-                                          "[TERCEROS]\nARCHIVO=TERC.\n"));
     // The external database.
     conexionFuente = QStringLiteral("fuente_") + QUuid::createUuid().toString(QUuid::Id128);
     QString error;
-    if (m == Motor::Postgres) {
-        QSqlDatabase b = empresa->Base();
-        QSqlQuery q(b);
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE SCHEMA terc"))) << q.lastError().text().toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("SET search_path TO terc")));
-        ASSERT_TRUE(EsquemaSql::EjecutarArchivo(b, QStringLiteral(RIVI_SOURCE_DIR "/db/terceros/01_salida.sql"), &error))
-            << error.toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("SET search_path TO public")));
-    } else {
-        QSqlDatabase f = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexionFuente);
-        f.setDatabaseName(CarpetaEmpresa + QStringLiteral("TERC.db"));
-        ASSERT_TRUE(f.open());
-        ASSERT_TRUE(EsquemaSql::EjecutarArchivo(f, QStringLiteral(RIVI_SOURCE_DIR "/db/terceros/01_salida.sql"), &error))
-            << error.toStdString();
-    }
+    ASSERT_TRUE(PreparaTerceros(*empresa, m, conexionFuente, error)) << error.toStdString();
     ASSERT_TRUE(AbrirConexiones());
     auto& p = Types::ParametrosEmpresa;
     p.Pais = QStringLiteral(" ");

@@ -25,6 +25,12 @@ using Motor = Soporte::EmpresaPrueba::Motor;
 // FUNCION text of a parameter row: blanks with texts placed at 1-based positions.
 QString Funcion(std::initializer_list<std::pair<int, QString>> partes);
 
+// Writes the settings file of a batch company (PostgreSQL dialect when needed,
+// transactions on, no accounting link, TERCEROS prefix "TERC.") and creates
+// the external table SalidaTrvs_2: a "terc" schema on PostgreSQL, the file
+// TERC.db in the company folder on SQLite, opened under conexionFuente.
+bool PreparaTerceros(Soporte::EmpresaPrueba& empresa, Motor motor, const QString& conexionFuente, QString& error);
+
 class BaseLote : public Soporte::PruebaConUi {
 protected:
     void Preparar(Motor motor);
