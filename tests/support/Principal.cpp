@@ -1,4 +1,6 @@
 // QApplication for every test program, so forms and SQL drivers work offscreen.
+#include "support/ProcesoHijo.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@ struct Aplicacion {
 int main(int argc, char** argv)
 {
     static Aplicacion a;
+    if (int codigo = 0; Soporte::CorreHijo(argc, argv, codigo)) return codigo;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
