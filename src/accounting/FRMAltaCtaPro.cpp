@@ -39,6 +39,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <map>
 
 using namespace ConstantesInicio;
 using Types::ParametrosEmpresa;
@@ -282,6 +283,15 @@ void FRMAltaCtaPro::Proceso()
     const QString archivo = CarpetaEmpresa + QStringLiteral("Lote") + lote + QStringLiteral(".txt");
     int nf = -1;
     qint64 largo = 0;
+    // Rows that do not change within a run are read once: the voucher codes, the purchase
+    // conditions, the entry models, and the supplier while the (sorted) lot stays on it.
+    modelosDelProceso_.clear();
+    struct FilaCodigo { bool existe = false; QString funcion; };
+    std::map<QString, FilaCodigo> codigos;
+    std::map<QString, QString> condiciones;
+    std::map<double, double> cotizaciones;
+    QString proveedorLeido;
+    bool proveedorExiste = false;
     RutinasGenerales::AbrirArchivo(archivo, QStringLiteral("A"), nf, largo, false, true);
     if (nf < 0) {
         unsetCursor();
@@ -372,15 +382,25 @@ void FRMAltaCtaPro::Proceso()
             rechaza(QStringLiteral("Fecha fuera de rango"));
             continue;
         }
-        if (!proveedor.Leer(nroProveedor, false, QString())) {
+        if (proveedorLeido.isEmpty() || nroProveedor != proveedorLeido) {
+            proveedorExiste = proveedor.Leer(nroProveedor, false, QString());
+            proveedorLeido = proveedorExiste ? nroProveedor : QString();
+        }
+        if (!proveedorExiste) {
             linea(QStringLiteral("Proveedor: ") + nroProveedor + QStringLiteral(" Inexistente"));
             ++rechazados;
             ++leidos;
             continue;
         }
         const QString codigo = proveedor.CODFACT().trimmed();
-        bool existeCodigo = false;
-        const QString funcion = FuncionParametro(QStringLiteral("SI121") + codigo, existeCodigo);
+        auto filaCodigo = codigos.find(codigo);
+        if (filaCodigo == codigos.end()) {
+            FilaCodigo f;
+            f.funcion = FuncionParametro(QStringLiteral("SI121") + codigo, f.existe);
+            filaCodigo = codigos.emplace(codigo, f).first;
+        }
+        const bool existeCodigo = filaCodigo->second.existe;
+        const QString funcion = filaCodigo->second.funcion;
         if (codigo.isEmpty() || !existeCodigo) {
             linea(QStringLiteral("Código de Comprobante: ") + codigo + QStringLiteral(" Inexistente"));
             ++rechazados;
@@ -412,15 +432,26 @@ void FRMAltaCtaPro::Proceso()
             continue;
         }
 
-        QString descripcionCondicion, marcaCondicion, filaCondicion;
-        RutinasPelvor::ValidaCondicionCompra(proveedor.CONDCPA(), descripcionCondicion, marcaCondicion, false,
-                                             filaCondicion);
+        auto condicion = condiciones.find(proveedor.CONDCPA());
+        if (condicion == condiciones.end()) {
+            QString descripcionCondicion, marcaCondicion, filaCondicion;
+            RutinasPelvor::ValidaCondicionCompra(proveedor.CONDCPA(), descripcionCondicion, marcaCondicion, false,
+                                                 filaCondicion);
+            condicion = condiciones.emplace(proveedor.CONDCPA(), marcaCondicion).first;
+        }
+        const QString marcaCondicion = condicion->second;
         RutinasZebrio::LimpiaGrillaTasas(GrillaTasasML, GrillaTasasME);
         if (feEmision != fechaAnterior) {
-            double venta = 0;
-            QString filaCotizacion;
-            RutinasPelvor::LeerCotizacion(Vb::DesdeOle(feEmision).toString(QStringLiteral("yyyyMMdd")), cotizacion, venta,
-                                          filaCotizacion);
+            const auto leida = cotizaciones.find(feEmision);
+            if (leida != cotizaciones.end()) {
+                cotizacion = leida->second;
+            } else {
+                double venta = 0;
+                QString filaCotizacion;
+                RutinasPelvor::LeerCotizacion(Vb::DesdeOle(feEmision).toString(QStringLiteral("yyyyMMdd")), cotizacion,
+                                              venta, filaCotizacion);
+                cotizaciones.emplace(feEmision, cotizacion);
+            }
             fechaAnterior = feEmision;
         }
 
@@ -593,5 +624,6 @@ void FRMAltaCtaPro::AsientoSugiere(QString& marcaAsiento, QString& modelo, QStri
     }
     TablaTexto jurisdicciones(0, 10);
     RutinasZebrio::SugiereAsientoProveedor(modelo, ParametrosEmpresa.Sucursal, signo, cuentaComprobante, TablaAsiento,
-                                           importes, jurisdicciones, true, comprobante.MONEDAORIG(), proveedor);
+                                           importes, jurisdicciones, true, comprobante.MONEDAORIG(), proveedor,
+                                           &modelosDelProceso_);
 }
