@@ -4,7 +4,8 @@
 // The company is built once per engine and size: 200,000 other parameter
 // rows (other entry models, other families), ten years of daily exchange
 // rates, 200,000 emission-control rows, 500 suppliers and 100,000 earlier
-// vouchers of theirs; "x2" doubles every preloaded table. Each repetition
+// vouchers of theirs (with their rate, imputation and authorisation-code
+// rows); "x2" doubles every preloaded table. Each repetition
 // imports a new lot of 1,000 or 10,000 vouchers, every source row with an
 // authorisation code. The floor, in the same run on the same connection, is
 // the same rows the import just wrote (all columns, same values, other
@@ -306,8 +307,15 @@ private:
             Cargador cta(db, QStringLiteral("INSERT INTO CTAPRO (PROVEEDOR,CABEZA,CODCABEZA,APLICADO,CODAPLICAD,NROINTERNO,"
                                             "NROREAL,LETRA,FECCONTAB,FECEMISION,FECVENC,TOTALML,SALDOML,TOTALME,SALDOME,"
                                             "REFERENCIA)"));
+            Cargador tasas(db, QStringLiteral("INSERT INTO CTAPROTASAS (PROVEEDOR,NROINTERNO,CODIGO,TASA,ALICUOTA,"
+                                              "NOGRAVADOML,NOGRAVADOME)"));
+            Cargador asto(db, QStringLiteral("INSERT INTO CTAPROASTO (PROVEEDOR,NROINTERNO,CODIGO,RENGLON,IMPUTACION,DH,"
+                                             "IMPORTEML,IMPORTEME)"));
             for (int i = 0; i < 100000 * e; ++i) {
                 const QString interno = QStringLiteral("00002%1").arg(i, 8, 10, QLatin1Char('0'));
+                tasas.Fila(QStringLiteral("'%1','%2','FCA','1',21,100,0.1").arg(Proveedor(i), interno));
+                asto.Fila(QStringLiteral("'%1','%2','FCA','001','5.1.01.001','D',100,0.1").arg(Proveedor(i), interno));
+                asto.Fila(QStringLiteral("'%1','%2','FCA','002','2.1.01.001','H',100,0.1").arg(Proveedor(i), interno));
                 const QString real = QStringLiteral("00002%1").arg(i, 8, 10, QLatin1Char('0'));
                 const QString fecha = QStringLiteral("'%1'").arg(QDate(2020, 1, 1).addDays(i % 2000).toString(QStringLiteral("yyyy-MM-dd")));
                 comp.Fila(QStringLiteral("'%1','%2','FCA','%3','A',%4,%4,%4,100,0.1,100,950,'%5',%4,'N','0'")
@@ -316,6 +324,14 @@ private:
                 cta.Fila(QStringLiteral("'%1','%2','FCA','0000000000000','FCA','%2','%3','A',%4,%4,%4,100,100,0.1,0.1,'0'")
                              .arg(Proveedor(i), interno, real, fecha));
             }
+        }
+        {
+            // the authorisation codes of earlier invoices, by branch of their printed numbers
+            Cargador cais(db, QStringLiteral("INSERT INTO PROVCAIS (PROVEEDOR,TIPOCOMP,LETRA,SUCURSAL,CAI,VTOCAI)"));
+            for (int i = 0; i < kProveedores; ++i)
+                for (int s = 1; s <= 4 * e; ++s)
+                    cais.Fila(QStringLiteral("'%1','FP','A','%2','7%3','2025-12-31'")
+                                  .arg(Proveedor(i)).arg(s, 5, 10, QLatin1Char('0')).arg(i, 13, 10, QLatin1Char('0')));
         }
         db.commit();
         if (motor_ == Motor::Postgres) empresa_->Ejecutar(QStringLiteral("ANALYZE"));
