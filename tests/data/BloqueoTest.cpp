@@ -294,4 +294,76 @@ TEST_F(BloqueoPostgres, LecturaEsperaYLee)
     LecturaEsperaYLee(con_, b);
 }
 
+// --------------------------------------------------------------- MariaDB
+
+class BloqueoMysql : public Bloqueo {
+protected:
+    void SetUp() override
+    {
+        Bloqueo::SetUp();
+        if (Soporte::OpcionesMysql().isEmpty()) return;
+        base_ = Soporte::CrearBaseMysql(QStringLiteral("bloqueo"));
+        ASSERT_FALSE(base_.isEmpty());
+        Soporte::ApuntaMysql(con_, base_);
+        Preparar(con_);
+    }
+    std::function<void(QSqlDatabase&)> Abrir()
+    {
+        return [b = base_](QSqlDatabase& db) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"),
+                                           QStringLiteral("bloqueador_%1").arg(quintptr(QThread::currentThreadId())));
+            db.setHostName(Soporte::ValorMysql(QStringLiteral("host")));
+            db.setPort(Soporte::ValorMysql(QStringLiteral("port")).toInt());
+            db.setUserName(Soporte::ValorMysql(QStringLiteral("user")));
+            db.setPassword(Soporte::ValorMysql(QStringLiteral("password")));
+            db.setDatabaseName(b);
+        };
+    }
+    QString base_;
+    clsConexion con_;
+};
+
+TEST_F(BloqueoMysql, EjecutaAlLiberarse)
+{
+    RIVI_REQUIERE_MYSQL();
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("SELECT * FROM TABLASI09 FOR UPDATE")});
+    EsperaYEjecuta(con_, b);
+}
+
+TEST_F(BloqueoMysql, EjecutaAlLiberarseDentroDeUnaTransaccion)
+{
+    RIVI_REQUIERE_MYSQL();
+    // a table created there would end the transaction: it exists before
+    ASSERT_TRUE(con_.Execute(QStringLiteral("CREATE TABLE OTRA (A INTEGER)")));
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("SELECT * FROM TABLASI09 FOR UPDATE")});
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("INSERT INTO OTRA VALUES (1)")));
+    EsperaYEjecuta(con_, b);
+    // the earlier work of the transaction survived the wait
+    EXPECT_TRUE(con_.Transaction(1));
+    EXPECT_TRUE(con_.HayRegistros(QStringLiteral("OTRA")));
+}
+
+TEST_F(BloqueoMysql, FallaPasadoElLimite)
+{
+    RIVI_REQUIERE_MYSQL();
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("SELECT * FROM TABLASI09 FOR UPDATE")});
+    FallaPasadoElLimite(con_, b);
+}
+
+// Plain reads never wait for row locks there: a table lock keeps them out.
+TEST_F(BloqueoMysql, LecturaConLimite)
+{
+    RIVI_REQUIERE_MYSQL();
+    Bloqueador b(Abrir(), {QStringLiteral("LOCK TABLES TABLASI09 WRITE")});
+    LecturaFallaPasadoElLimite(con_, b);
+}
+
+TEST_F(BloqueoMysql, LecturaEsperaYLee)
+{
+    RIVI_REQUIERE_MYSQL();
+    Bloqueador b(Abrir(), {QStringLiteral("LOCK TABLES TABLASI09 WRITE")});
+    LecturaEsperaYLee(con_, b);
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 // Opening, statements, recordsets and transactions of the connection on
 // SQLite and PostgreSQL.
+#include "data/Conexiones.h"
+#include "data/RutinasBaseDatosLiterales.h"
 #include "data/clsConexion.h"
 #include "support/ConexionPrueba.h"
 #include "support/Soporte.h"
@@ -204,6 +206,51 @@ TEST_F(ConexionBasica, PreguntasAlServidorPostgres)
     servidor.CloseDB();
     EXPECT_EQ(servidor.State(), 0);
     EXPECT_TRUE(ui().cajas.empty());
+}
+
+// The backslash is doubled only when the server reads it as an escape, as it
+// says on opening; the settings' version (empty or old) does not decide.
+TEST_F(ConexionBasica, BarrasInvertidasSegunElServidorPostgres)
+{
+    RIVI_REQUIERE_POSTGRES();
+    namespace CI = ConstantesInicio;
+    const QString texto = QStringLiteral("C:\\Datos\\Año\\");
+    for (const bool estandar : {true, false}) {
+        SCOPED_TRACE(estandar ? "standard_conforming_strings on" : "off");
+        const QString base = Soporte::CrearBasePostgres(QStringLiteral("barras"));
+        ASSERT_FALSE(base.isEmpty());
+        if (!estandar) {
+            auto previa = AbrirPostgres(base);
+            ASSERT_TRUE(previa->Execute(QStringLiteral("ALTER DATABASE ") + base +
+                                        QStringLiteral(" SET standard_conforming_strings TO off")));
+            ASSERT_TRUE(previa->Execute(QStringLiteral("ALTER DATABASE ") + base +
+                                        QStringLiteral(" SET escape_string_warning TO off")));
+        }
+        for (const char* version : {"", "8.4", "15"}) {
+            auto con = std::make_shared<clsConexion>();
+            Soporte::ApuntaPostgres(*con, base);
+            con->SetVersionBaseDeDatos(QString::fromLatin1(version));
+            con->SetDirectorioEmpresa(Carpeta());
+            ASSERT_TRUE(con->OpenDB());
+            ASSERT_TRUE(con->CadenasEstandar().has_value());
+            EXPECT_EQ(*con->CadenasEstandar(), estandar);
+            ASSERT_TRUE(con->Execute(QStringLiteral("CREATE TABLE T (A VARCHAR(40))")));
+            ASSERT_TRUE(con->Execute(QStringLiteral("INSERT INTO T VALUES (") + con->Comillas(texto) + QLatin1Char(')')));
+            // the program-wide routine asks the management connection
+            CI::TipoBaseDatos = QStringLiteral("POSTGRESQL");
+            CI::VersionBaseDatos = QString::fromLatin1(version);
+            CI::ConexionGestion = con;
+            ASSERT_TRUE(con->Execute(QStringLiteral("INSERT INTO T VALUES (") + RutinasBaseDatos::Comillas(texto) +
+                                     QLatin1Char(')')));
+            CI::ConexionGestion.reset();
+            Recordset rs;
+            ASSERT_TRUE(con->OpenRecordset(QStringLiteral("SELECT A FROM T"), rs, 3, 2));
+            EXPECT_EQ(rs.RecordCount(), 2);
+            for (; !rs.Eof(); rs.MoveNext()) EXPECT_EQ(rs.Texto(QStringLiteral("A")), texto) << version;
+            ASSERT_TRUE(con->Execute(QStringLiteral("DROP TABLE T")));
+        }
+    }
+    CI::RestableceGlobales();
 }
 
 TEST_F(ConexionBasica, ClaveNoSeMuestraEnLaCadena)

@@ -77,7 +77,8 @@ TEST_F(Literales, ComillasPorMotor)
         {"SQL SERVER", "", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\Datos'")},
         {"MYSQL", "", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\\\Datos'")},
         {"MYSQL UNIX", "", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\\\Datos'")},
-        {"POSTGRESQL", "", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\\\Datos'")},
+        // no version: a current server, which keeps backslashes as they are
+        {"POSTGRESQL", "", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\Datos'")},
         {"POSTGRESQL", "8.4", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\\\Datos'")},
         {"POSTGRESQL", "9.1", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\Datos'")},
         {"POSTGRESQL", "15", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\Datos'")},
@@ -88,6 +89,14 @@ TEST_F(Literales, ComillasPorMotor)
         CI::VersionBaseDatos = QString::fromUtf8(c.version);
         EXPECT_EQ(Comillas(c.entrada), c.esperado) << c.tipo << " " << c.entrada.toStdString();
     }
+    // what the server says outweighs the version
+    const QString barra = QStringLiteral("C:\\Datos");
+    EXPECT_EQ(Dialecto::Comillas(barra, QStringLiteral("POSTGRESQL"), QStringLiteral("8.4"), true),
+              QStringLiteral("'C:\\Datos'"));
+    EXPECT_EQ(Dialecto::Comillas(barra, QStringLiteral("POSTGRESQL"), QStringLiteral("15"), false),
+              QStringLiteral("'C:\\\\Datos'"));
+    EXPECT_EQ(Dialecto::Comillas(barra, QStringLiteral("POSTGRESQL"), QString(), false),
+              QStringLiteral("'C:\\\\Datos'"));
 }
 
 TEST_F(Literales, FechasPorFormato)
@@ -107,11 +116,11 @@ TEST_F(Literales, FechasPorFormato)
          QStringLiteral("'2024-03-15 14:05:09'"), QStringLiteral("'1900-01-01'")},
         {{"SQL SERVER", "", "DD/MM/YYYY", "'", "&"}, QStringLiteral("'15/03/2024'"),
          QStringLiteral("'15/03/2024 14:05:09'"), QStringLiteral("'01/01/1900'")},
-        // the file engine writes ISO texts whatever the Jet settings say
-        {{"ACCESS", "", "MM/DD/YYYY", "#", "&"}, QStringLiteral("'2024-03-15'"),
-         QStringLiteral("'2024-03-15 14:05:09'"), QStringLiteral("'1900-01-01'")},
-        {{"ACCESS ATACHADO", "", "TO_DATE", "#", "&"}, QStringLiteral("'2024-03-15'"),
-         QStringLiteral("'2024-03-15 14:05:09'"), QStringLiteral("'1900-01-01'")},
+        // the file engine writes ISO texts in one form whatever the Jet settings say
+        {{"ACCESS", "", "MM/DD/YYYY", "#", "&"}, QStringLiteral("'2024-03-15 00:00:00'"),
+         QStringLiteral("'2024-03-15 14:05:09'"), QStringLiteral("'1900-01-01 00:00:00'")},
+        {{"ACCESS ATACHADO", "", "TO_DATE", "#", "&"}, QStringLiteral("'2024-03-15 00:00:00'"),
+         QStringLiteral("'2024-03-15 14:05:09'"), QStringLiteral("'1900-01-01 00:00:00'")},
     };
     for (const auto& c : casos) {
         Usar(c.motor);
