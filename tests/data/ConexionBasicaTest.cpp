@@ -1,5 +1,5 @@
 // Opening, statements, recordsets and transactions of the connection on
-// SQLite and PostgreSQL.
+// SQLite, PostgreSQL and MariaDB.
 #include "data/Conexiones.h"
 #include "data/RutinasBaseDatosLiterales.h"
 #include "data/clsConexion.h"
@@ -30,6 +30,17 @@ protected:
         auto con = std::make_unique<clsConexion>();
         Soporte::ApuntaPostgres(*con, base);
         con->SetVersionBaseDeDatos(QStringLiteral("15"));
+        con->SetFormatoFecha(QStringLiteral("YYYY-MM-DD"));
+        con->SetEntrecomilladorFecha(QStringLiteral("'"));
+        con->SetDirectorioEmpresa(Carpeta());
+        EXPECT_TRUE(con->OpenDB(QStringLiteral("Prueba")));
+        return con;
+    }
+
+    std::unique_ptr<clsConexion> AbrirMysql(const QString& base)
+    {
+        auto con = std::make_unique<clsConexion>();
+        Soporte::ApuntaMysql(*con, base);
         con->SetFormatoFecha(QStringLiteral("YYYY-MM-DD"));
         con->SetEntrecomilladorFecha(QStringLiteral("'"));
         con->SetDirectorioEmpresa(Carpeta());
@@ -251,6 +262,59 @@ TEST_F(ConexionBasica, BarrasInvertidasSegunElServidorPostgres)
         }
     }
     CI::RestableceGlobales();
+}
+
+TEST_F(ConexionBasica, RecorridoMysql)
+{
+    RIVI_REQUIERE_MYSQL();
+    const QString base = Soporte::CrearBaseMysql(QStringLiteral("conexion"));
+    ASSERT_FALSE(base.isEmpty());
+    auto con = AbrirMysql(base);
+    Recorrido(*con);
+    // a row written with the values it already holds still counts as found
+    qint32 n = -1;
+    ASSERT_TRUE(con->Execute(QStringLiteral("UPDATE CLIENTES SET NOMBRE=NOMBRE WHERE NUMERO='0001'"), QString(), &n));
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(ConexionBasica, PreguntasAlServidorMysql)
+{
+    RIVI_REQUIERE_MYSQL();
+    const QString base = Soporte::CrearBaseMysql(QStringLiteral("conexion"));
+    ASSERT_FALSE(base.isEmpty());
+    auto con = AbrirMysql(base);
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-120);
+    const QDateTime f = con->FechayHoraDelServidor();
+    EXPECT_GT(f, antes);
+    EXPECT_LT(f, antes.addSecs(240));
+    QStringList bases;
+    EXPECT_TRUE(con->BasesDeDatos(bases));
+    EXPECT_TRUE(bases.contains(base));
+    EXPECT_TRUE(bases.last().isEmpty());
+    ASSERT_TRUE(con->Execute(QStringLiteral("CREATE TABLE CLIENTES (ID INTEGER NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                                            "NOMBRE VARCHAR(10))")));
+    EXPECT_GT(con->BaseDeDatosSize(), 0);
+    for (const char* nombre : {"A", "B"})
+        ASSERT_TRUE(con->Execute(QStringLiteral("INSERT INTO CLIENTES (") + con->AutonumericoInsert(QStringLiteral("ID")) +
+                                 QStringLiteral("NOMBRE) VALUES (") +
+                                 con->AutonumericoValue(QStringLiteral("CLIENTES"), QStringLiteral("ID")) +
+                                 con->Comillas(QString::fromLatin1(nombre)) + QStringLiteral(")")));
+    EXPECT_EQ(con->AutonumericoInsertado(QStringLiteral("CLIENTES"), QStringLiteral("ID")), 2);
+    EXPECT_TRUE(con->ExisteTabla(QStringLiteral("CLIENTES")));
+    EXPECT_TRUE(con->ExisteCampo(QStringLiteral("CLIENTES"), QStringLiteral("nombre")));
+    EXPECT_TRUE(con->HayRegistros(QStringLiteral("CLIENTES")));
+    EXPECT_TRUE(con->Tablas().contains(QStringLiteral("CLIENTES")));
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_F(ConexionBasica, TransaccionesMysql)
+{
+    RIVI_REQUIERE_MYSQL();
+    const QString base = Soporte::CrearBaseMysql(QStringLiteral("conexion"));
+    ASSERT_FALSE(base.isEmpty());
+    auto con = AbrirMysql(base);
+    ui().respuestas.clear();
+    Transacciones(*con);
 }
 
 TEST_F(ConexionBasica, ClaveNoSeMuestraEnLaCadena)

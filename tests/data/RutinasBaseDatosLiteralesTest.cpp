@@ -39,6 +39,7 @@ void Usar(const Motor& m)
 const Motor kSqlServer{"SQL SERVER", "", "MM/DD/YYYY", "'", "+"};
 const Motor kAccess{"ACCESS", "", "MM/DD/YYYY", "#", "&"};
 const Motor kPostgres{"POSTGRESQL", "15", "YYYY-MM-DD", "'", "||"};
+const Motor kMysql{"MYSQL", "", "YYYY-MM-DD", "'", "&"};
 
 class Literales : public Soporte::PruebaConUi {
 protected:
@@ -347,6 +348,21 @@ std::unique_ptr<BaseDePrueba> AbrirPostgres()
     return std::make_unique<BaseDePrueba>(db);
 }
 
+std::unique_ptr<BaseDePrueba> AbrirMysql()
+{
+    const QString base = Soporte::CrearBaseMysql(QStringLiteral("literales"));
+    if (base.isEmpty()) return nullptr;
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"),
+                                        QStringLiteral("lit_") + QUuid::createUuid().toString(QUuid::Id128));
+    db.setHostName(Soporte::ValorMysql(QStringLiteral("host")));
+    db.setPort(Soporte::ValorMysql(QStringLiteral("port")).toInt());
+    db.setUserName(Soporte::ValorMysql(QStringLiteral("user")));
+    db.setPassword(Soporte::ValorMysql(QStringLiteral("password")));
+    db.setDatabaseName(base);
+    EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    return std::make_unique<BaseDePrueba>(db);
+}
+
 // Texts that must come back exactly as written (after the cleaning of Comillas).
 const QStringList& TextosDificiles()
 {
@@ -464,4 +480,14 @@ TEST_F(Literales, FormasCorrenEnPostgres)
     auto b = AbrirPostgres();
     ASSERT_TRUE(b);
     EjecutarFormas(*b, false, false);
+}
+
+TEST_F(Literales, FormasCorrenEnMysql)
+{
+    RIVI_REQUIERE_MYSQL();
+    Usar(kMysql);
+    auto b = AbrirMysql();
+    ASSERT_TRUE(b);
+    // the date differences are written in another engine's form there
+    EjecutarFormas(*b, false, true);
 }
