@@ -22,7 +22,8 @@ TEST(EsquemaSql, LineasPropiasDeCadaMotor)
         "CREATE TABLE U (F TIMESTAMP, TIMESTAMPS INTEGER);\n");
     EXPECT_EQ(EsquemaSql::Sentencias(texto, QStringLiteral("sqlite")),
               (QStringList{QStringLiteral("CREATE TABLE T (\n  ID INTEGER PRIMARY KEY,\n  A VARCHAR(2)\n)"),
-                           QStringLiteral("CREATE INDEX T_A ON T (A)")}));
+                           QStringLiteral("CREATE INDEX T_A ON T (A)"),
+                           QStringLiteral("CREATE TABLE U (F TIMESTAMP, TIMESTAMPS INTEGER)")}));
     const auto pg = EsquemaSql::Sentencias(texto, QStringLiteral("postgresql"));
     ASSERT_EQ(pg.size(), 3);
     EXPECT_EQ(pg[0], QStringLiteral("CREATE SEQUENCE T_ID"));
