@@ -16,9 +16,9 @@ namespace DialectoSqlite {
 bool RegistrarFunciones(const QSqlDatabase& db);
 
 // Rewrites, outside quoted literals: #MM/DD/YYYY[ HH:MM:SS]# date literals to
-// 'YYYY-MM-DD HH:MM:SS' (midnight when no time is given); LEFT( and RIGHT( calls to IZQUIERDA( and
-// DERECHA(; the "&" operator to "||"; "DELETE * FROM" to "DELETE FROM";
-// a leading "SELECT [DISTINCT] TOP n" to a trailing "LIMIT n".
+// 'YYYY-MM-DD HH:MM:SS' (midnight when no time is given); LEFT( and RIGHT(
+// calls to IZQUIERDA( and DERECHA(; the "&" operator to "||"; "DELETE * FROM"
+// to "DELETE FROM"; a leading "SELECT [DISTINCT] TOP n" to a trailing "LIMIT n".
 QString Traducir(const QString& sentencia);
 
 // Quoted literals ('...' with '' inside, and "...") replaced by markers that

@@ -115,7 +115,8 @@ QString Fecha(double valor, bool conHora, const QString& formato, const QString&
     // SQLite keeps dates as ISO texts in one form, the time always written,
     // so that they sort and compare as the dates do.
     if (EsArchivo(tipoBase))
-        return QLatin1Char('\'') + FormateaFecha(conHora ? valor : std::floor(valor), QStringLiteral("YYYY-MM-DD HH:MM:SS")) +
+        return QLatin1Char('\'') +
+               FormateaFecha(conHora ? valor : std::floor(valor), QStringLiteral("YYYY-MM-DD HH:MM:SS")) +
                QLatin1Char('\'');
     const QString f = formato.toUpper();
     if (f.isEmpty()) return QString::number(conHora ? valor : std::floor(valor), 'g', 15);

@@ -118,13 +118,14 @@ QString FormatearPatron(const QDateTime& v, const QString& patron)
     return r;
 }
 
-} // namespace
-
-static QString TextoFechaSqlite(const QDateTime& v, bool comillas)
+// A date as SQLite keeps it, quoted for a literal or bare for a bound value.
+QString TextoFechaSqlite(const QDateTime& v, bool comillas)
 {
     const QString t = DialectoSqlite::TextoFecha(v);
     return comillas ? QLatin1Char('\'') + t + QLatin1Char('\'') : t;
 }
+
+} // namespace
 
 // ===================================================================== life
 
