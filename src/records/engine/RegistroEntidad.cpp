@@ -180,29 +180,73 @@ QString TextoFechaPlano(double fecha)
     return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
+namespace {
+
+inline char16_t Mayuscula(char16_t u)
+{
+    if (u < 128) return (u >= 'a' && u <= 'z') ? char16_t(u - 32) : u;
+    return QChar(u).toUpper().unicode();
+}
+
+quint32 HashNombre(QStringView n)
+{
+    quint32 h = 2166136261u;
+    for (QChar c : n) {
+        h ^= Mayuscula(c.unicode());
+        h *= 16777619u;
+    }
+    return h;
+}
+
+bool MismoNombre(QStringView n, const char* columna)
+{
+    qsizetype i = 0;
+    for (; columna[i]; ++i)
+        if (i >= n.size() || Mayuscula(n[i].unicode()) != Mayuscula(char16_t(uchar(columna[i])))) return false;
+    return i == n.size();
+}
+
+int BuscaRanura(const std::vector<int>& ranuras, const std::vector<DefColumna>& columnas, QStringView nombre)
+{
+    const size_t mascara = ranuras.size() - 1;
+    for (size_t s = HashNombre(nombre) & mascara;; s = (s + 1) & mascara) {
+        const int i = ranuras[s];
+        if (i < 0) return -1;
+        if (MismoNombre(nombre, columnas[size_t(i)].nombre)) return i;
+    }
+}
+
+} // namespace
+
 int Definicion::Indice(const QString& nombre) const
 {
-    if (preparada_) return cache_.indices.value(nombre.toUpper(), -1);
-    const QString n = nombre.toUpper();
-    for (size_t i = 0; i < columnas.size(); ++i)
-        if (n == QLatin1String(columnas[i].nombre)) return int(i);
-    return -1;
+    if (!preparada_) {
+        for (size_t i = 0; i < columnas.size(); ++i)
+            if (MismoNombre(nombre, columnas[i].nombre)) return int(i);
+        return -1;
+    }
+    return BuscaRanura(cache_.ranuras, columnas, nombre);
 }
 
 Definicion&& Definicion::Preparar()
 {
     Cache c;
-    c.indices.reserve(qsizetype(columnas.size()));
+    size_t tam = 8;
+    while (tam < 2 * columnas.size()) tam *= 2;
+    c.ranuras.assign(tam, -1);
     c.esClave.assign(columnas.size(), 0);
     c.esSello.assign(columnas.size(), 0);
     for (size_t i = 0; i < columnas.size(); ++i) {
-        const QString n = QString::fromLatin1(columnas[i].nombre).toUpper();
-        if (!c.indices.contains(n)) c.indices.insert(n, int(i));
+        const QString n = QString::fromLatin1(columnas[i].nombre);
+        if (BuscaRanura(c.ranuras, columnas, n) >= 0) continue;   // a repeated name keeps its first column
+        size_t s = HashNombre(n) & (tam - 1);
+        while (c.ranuras[s] >= 0) s = (s + 1) & (tam - 1);
+        c.ranuras[s] = int(i);
         if (columnas[i].condicion) c.conCondiciones = true;
     }
     for (const QString& n : escrituraIgnorada) c.ignoradas << n.toUpper();
     for (int k : clave) c.esClave[size_t(k)] = 1;
-    auto indice = [&](const QString& n) { return n.isEmpty() ? -1 : c.indices.value(n.toUpper(), -1); };
+    auto indice = [&](const QString& n) { return n.isEmpty() ? -1 : BuscaRanura(c.ranuras, columnas, n); };
     c.iFecAlta = indice(selloFecAlta);
     c.iUsuario = indice(selloUsuario);
     c.iFecMod = indice(selloFecMod);
@@ -256,17 +300,24 @@ bool RegistroEntidad::ColumnaActiva(int col) const
 void RegistroEntidad::LeerDeRecordset(const Recordset& RS)
 {
     InicializaCampos();
-    // Walk the row's fields once and find each column through the name index;
-    // the first field of a name wins, as a read by name would give.
+    // Which column each field of the row fills, worked out once per field list
+    // (a recordset hands the same shared list for every row); the first field
+    // of a name wins, as a read by name would give.
     const QStringList campos = RS.FieldNames();
-    const auto& indices = def_->Cacheado().indices;
-    std::vector<char> visto(def_->columnas.size(), 0);
+    if (campos != camposLeidos_) {
+        camposLeidos_ = campos;
+        columnaDeCampo_.assign(size_t(campos.size()), -1);
+        std::vector<char> visto(def_->columnas.size(), 0);
+        for (int f = 0; f < campos.size(); ++f) {
+            const int i = def_->Indice(campos[f].trimmed());
+            if (i < 0 || visto[size_t(i)]) continue;
+            visto[size_t(i)] = 1;
+            columnaDeCampo_[size_t(f)] = i;
+        }
+    }
     for (int f = 0; f < campos.size(); ++f) {
-        const auto it = indices.constFind(campos[f].trimmed().toUpper());
-        if (it == indices.constEnd()) continue;
-        const int i = it.value();
-        if (visto[size_t(i)]) continue;
-        visto[size_t(i)] = 1;
+        const int i = columnaDeCampo_[size_t(f)];
+        if (i < 0) continue;
         const DefColumna& c = def_->columnas[size_t(i)];
         if (c.banderas & SinLeer) continue;
         if ((c.banderas & LeeConCondicion) && !ColumnaActiva(i)) continue;

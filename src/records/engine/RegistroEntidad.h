@@ -55,7 +55,6 @@
 // and write its own Leer/Existe/Eliminar with the engine operations below.
 #include "data/Recordset.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -134,7 +133,9 @@ struct Definicion {
 
     // Filled by Preparar.
     struct Cache {
-        QHash<QString, int> indices;            // upper-case name -> column
+        // Case-insensitive open-addressing table of the names: slot -> column
+        // (-1 empty); its size is a power of two at least twice the columns.
+        std::vector<int> ranuras;
         QStringList ignoradas;                  // upper-case escrituraIgnorada
         int iFecAlta = -1, iUsuario = -1, iFecMod = -1, iUsrMod = -1;
         std::vector<char> esClave;              // by column
@@ -327,6 +328,9 @@ private:
     std::vector<QVariant> guardado_;
     std::shared_ptr<clsConexion> con_;
     ErrorRegistro errorPropiedad_;
+    // LeerDeRecordset: the field list last read and the column of each field
+    QStringList camposLeidos_;
+    std::vector<int> columnaDeCampo_;
 };
 
 } // namespace Registros
