@@ -21,7 +21,11 @@ const QString kCrLf = QStringLiteral("\r\n");
 QVariant DefectoDe(const DefColumna& c)
 {
     switch (c.tipo) {
-    case TipoCampo::Texto: return c.defecto.isValid() ? QVariant(c.defecto.toString()) : QVariant(QString());
+    case TipoCampo::Texto: {
+        // "" in a column list is the null text, as an unset default
+        const QString s = c.defecto.isValid() ? c.defecto.toString() : QString();
+        return QVariant(s.isEmpty() ? QString() : s);
+    }
     case TipoCampo::Fecha:
     case TipoCampo::Doble: return QVariant(c.defecto.isValid() ? c.defecto.toDouble() : 0.0);
     case TipoCampo::Simple: return QVariant(c.defecto.isValid() ? c.defecto.toFloat() : 0.0f);
