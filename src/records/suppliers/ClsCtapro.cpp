@@ -10,7 +10,8 @@ namespace {
 
 Definicion CreaDefinicion()
 {
-    Definicion d(QStringLiteral("CTAPRO"), QStringLiteral("Cuenta Corriente"), RIVI_DEFCOLUMNAS(CLSCTAPRO_COLUMNAS));
+    Definicion d(QStringLiteral("CTAPRO"), QStringLiteral("Cuenta Corriente"),
+                 RIVI_DEFCOLUMNAS(CLSCTAPRO_COLUMNAS));
     d.clave = {ClsCtapro::cPROVEEDOR, ClsCtapro::cCABEZA, ClsCtapro::cCODCABEZA, ClsCtapro::cAPLICADO,
                ClsCtapro::cCODAPLICAD};
     d.sellos = FormaSellos::Sentencia;

@@ -11,7 +11,8 @@ namespace {
 
 Definicion CreaDefinicion()
 {
-    Definicion d(QStringLiteral("CTAPROCOMP"), QStringLiteral("Comprobante"), RIVI_DEFCOLUMNAS(CLSCTAPROCOMP_COLUMNAS));
+    Definicion d(QStringLiteral("CTAPROCOMP"), QStringLiteral("Comprobante"),
+                 RIVI_DEFCOLUMNAS(CLSCTAPROCOMP_COLUMNAS));
     d.clave = {ClsCtaprocomp::cPROVEEDOR, ClsCtaprocomp::cNROINTERNO, ClsCtaprocomp::cCODIGO};
     d.sellos = FormaSellos::Objeto;
     d.sellosModificacion = true;

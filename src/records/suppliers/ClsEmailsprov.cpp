@@ -8,7 +8,8 @@ namespace {
 
 Definicion CreaDefinicion()
 {
-    Definicion d(QStringLiteral("EMAILSPROV"), QStringLiteral("Emails Proveedor"), RIVI_DEFCOLUMNAS(CLSEMAILSPROV_COLUMNAS));
+    Definicion d(QStringLiteral("EMAILSPROV"), QStringLiteral("Emails Proveedor"),
+                 RIVI_DEFCOLUMNAS(CLSEMAILSPROV_COLUMNAS));
     d.clave = {ClsEmailsprov::cPROVEEDOR, ClsEmailsprov::cTIPO};
     return d.Preparar();
 }

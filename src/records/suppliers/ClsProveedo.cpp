@@ -11,7 +11,8 @@ namespace {
 
 Definicion CreaDefinicion()
 {
-    Definicion d(QStringLiteral("PROVEEDO"), QStringLiteral("Proveedor"), RIVI_DEFCOLUMNAS(CLSPROVEEDO_COLUMNAS));
+    Definicion d(QStringLiteral("PROVEEDO"), QStringLiteral("Proveedor"),
+                 RIVI_DEFCOLUMNAS(CLSPROVEEDO_COLUMNAS));
     d.clave = {ClsProveedo::cNUMERO};
     d.sellos = FormaSellos::Sentencia;
     d.sellosModificacion = true;

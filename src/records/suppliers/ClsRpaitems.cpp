@@ -6,7 +6,8 @@ namespace {
 
 Definicion CreaDefinicion()
 {
-    Definicion d(QStringLiteral("RPAITEMS"), QStringLiteral("Relación Proveedor/Articulo"), RIVI_DEFCOLUMNAS(CLSRPAITEMS_COLUMNAS));
+    Definicion d(QStringLiteral("RPAITEMS"), QStringLiteral("Relación Proveedor/Articulo"),
+                 RIVI_DEFCOLUMNAS(CLSRPAITEMS_COLUMNAS));
     d.clave = {ClsRpaitems::cSECUENCIA};
     d.columnaAutonumerica = ClsRpaitems::cSECUENCIA;
     d.columnas[ClsRpaitems::cSECUENCIA].banderas |= SinDiferencias;
