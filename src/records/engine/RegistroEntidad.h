@@ -16,9 +16,9 @@
 // -----------------
 // 1. In the header, list the columns once, in the table's insert order:
 //
-//      #define CLSEJEMPLO_COLUMNAS(X)             \
-//          X(NUMERO, Texto, Numero, "")           \
-//          X(FECALTA, FechaPos, FECALTA, 0.0)     \
+//      #define CLSEJEMPLO_COLUMNAS(X)    <- one X(...) per line, each ending in a backslash
+//          X(NUMERO, Texto, Numero, "")
+//          X(FECALTA, FechaPos, FECALTA, 0.0)
 //          X(IMPORTE, Doble, Importe, 0)
 //
 //    X(column, kind, property, default). Kinds: Texto, Fecha, FechaPos (a
@@ -49,6 +49,13 @@
 //          return d;
 //      }
 //      ClsEjemplo::ClsEjemplo() : RegistroEntidad(Definicion()) {}
+//
+// What a Part adds to a column is set on d.Columna(c) before Preparar: flags
+// (BanderaColumna: SinComparar, SiempreEnU, ClaveNula, ...), a condition on
+// the connection (country, installation code, sizes), a Diferencias label, a
+// key default. Stamps: d.sellos, d.sellosModificacion and the stamp column
+// names (selloFecMod = "FECMODI", ...). Orders other than the table's:
+// d.ordenDiferencias, d.ordenActualizacion.
 //
 // Then override the hooks the class needs (texts of its boxes, what happens
 // before an insert or after a save, the key literal, the statement builders)
