@@ -3,6 +3,7 @@
 // "U", the delete check and Eliminar without a missing table or column.
 #include "records/BaseRegistros.h"
 
+#include "data/ClsMensajes.h"
 #include "data/Vb.h"
 #include "records/suppliers/ClsCtapro.h"
 #include "records/suppliers/ClsCtaprocomp.h"
@@ -138,5 +139,28 @@ TEST_P(EsquemaTest, EmailsYRelacionesConArticulos)
     EXPECT_TRUE(r.ExisteArtProv(QStringLiteral("A1"), QStringLiteral("PX")));
     EXPECT_TRUE(r.Eliminar(id));
     EXPECT_FALSE(r.Existe(id));
+    EXPECT_TRUE(ui().cajas.empty()) << ui().Ultima().texto.toStdString();
+}
+
+TEST_P(EsquemaTest, MensajeInterno)
+{
+    ClsMensajes m;
+    m.SetConexionActiva(con);
+    m.Fecha = Hoy();
+    m.Asunto = QStringLiteral("Aviso");
+    m.DE = QStringLiteral("PEDRO");
+    m.DESTINO[1] = QStringLiteral("Para");
+    m.DESTINATARIO[1] = QStringLiteral("ANA");
+    ASSERT_TRUE(m.Grabar(QStringLiteral("I")));
+    ASSERT_GT(m.ID, 0);
+    ClsMensajes l;
+    l.SetConexionActiva(con);
+    ASSERT_TRUE(l.Leer(m.ID));
+    l.Asunto = QStringLiteral("Otro");
+    l.DESTINATARIO[2] = QStringLiteral("LUIS");
+    l.DESTINO[2] = QStringLiteral("CC");
+    ASSERT_TRUE(l.Grabar(QStringLiteral("U")));
+    EXPECT_TRUE(l.Eliminar(m.ID));
+    EXPECT_FALSE(l.Existe(m.ID));
     EXPECT_TRUE(ui().cajas.empty()) << ui().Ultima().texto.toStdString();
 }
