@@ -186,7 +186,7 @@ TEST_P(AltaCtaPro, EmptyLot)
     EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Terminado.")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, AltaCtaPro, ::testing::Values(Motor::Sqlite, Motor::Postgres), NombreMotor);
+INSTANTIATE_TEST_SUITE_P(Motores, AltaCtaPro, Motores(), NombreMotor);
 
 namespace {
 
@@ -284,7 +284,7 @@ TEST_P(AltaCtaPro, BadSourceRowsAreRejectedAndTheRunGoesOn)
     if (motor == Motor::Sqlite) {
         filas.push_back({"A", "0001-00000097", "2026-12-01", "2026-12-31", "9e999", "Importe inválido"});
         filas.push_back({"A", "0001-00000098", "2026-12-01", "2026-12-31", "'mucho'", "Importe inválido"});
-    } else {
+    } else if (motor == Motor::Postgres) {
         filas.push_back({"A", "0001-00000097", "2026-12-01", "2026-12-31", "'Infinity'", "Importe inválido"});
     }
     for (const auto& f : filas)
