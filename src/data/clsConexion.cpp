@@ -511,7 +511,7 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
             // A write-ahead log with normal sync: a commit no longer waits for the disk twice, and a
             // killed process still leaves every committed transaction whole (a power cut may lose the
             // last commits). The page cache is sized for a company's tables (negative = KiB).
-            q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            if (DiarioAnticipado) q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
             q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
         } else if (driver == QLatin1String("QPSQL")) {
