@@ -40,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <vector>
@@ -129,6 +130,8 @@ public:
         QString error;
         if (!PruebasLote::PreparaTerceros(*empresa_, motor, nombreFuente_, error)) return;
         Cargar();
+        // the preloaded pages reach the disk now, not in the first timed checkpoint
+        ::sync();
         valida_ = AbrirConexiones();
         auto& p = Types::ParametrosEmpresa;
         p.Pais = QStringLiteral(" ");
