@@ -1,5 +1,6 @@
 #include "platform/ControlesLista.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,7 +38,15 @@ QString TextoItem(const QWidget* lista, int indice)
 
 void AgregarItem(QWidget* lista, const QString& texto)
 {
-    if (auto c = Combo(lista)) c->addItem(texto);
+    if (auto c = Combo(lista)) {
+        if (c->property("Sorted").toBool()) {
+            int i = 0;
+            while (i < c->count() && c->itemText(i).compare(texto, Qt::CaseInsensitive) <= 0) ++i;
+            c->insertItem(i, texto);
+        } else {
+            c->addItem(texto);
+        }
+    }
     else if (auto l = Lista(lista)) l->addItem(texto);
 }
 
@@ -128,6 +137,43 @@ void LimitarCaracteres(QWidget* control, const QString& tabla)
     }
     const QRegularExpression re(QStringLiteral("[") + QRegularExpression::escape(tabla) + QStringLiteral("]*"));
     e->setValidator(new QRegularExpressionValidator(re, e));
+}
+
+bool EsCombo(const QWidget* control) { return Combo(control) != nullptr; }
+
+void Ordenar(QWidget* combo, bool ordenado)
+{
+    if (combo) combo->setProperty("Sorted", ordenado);
+}
+
+bool Ordenado(const QWidget* combo) { return combo && combo->property("Sorted").toBool(); }
+
+void PonerAnchosColumnas(QWidget* combo, const QString& anchos)
+{
+    if (combo) combo->setProperty("ColumnWidths", anchos);
+}
+
+QString AnchosColumnas(const QWidget* combo) { return combo ? combo->property("ColumnWidths").toString() : QString(); }
+
+void PonerAnchoDesplegable(QWidget* combo, int ancho)
+{
+    if (!combo) return;
+    combo->setProperty("DropDownWidth", ancho);
+    if (auto c = Combo(combo)) c->view()->setMinimumWidth(ancho > 0 ? ancho : 0);
+}
+
+int AnchoDesplegable(const QWidget* combo) { return combo ? combo->property("DropDownWidth").toInt() : 0; }
+
+int AnchoTwips(const QWidget* control) { return control ? control->width() * 15 : 0; }
+
+void PonerBusquedaAutomatica(QWidget* combo, int modo)
+{
+    if (combo) combo->setProperty("AutoSearch", modo);
+}
+
+void PonerAlturaFilasEnteras(QWidget* combo, bool enteras)
+{
+    if (combo) combo->setProperty("IntegralHeight", enteras);
 }
 
 } // namespace Controles

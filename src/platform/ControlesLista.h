@@ -36,4 +36,24 @@ bool Habilitado(const QWidget* control);
 // restriction. The table is kept in the property "CharacterTable".
 void LimitarCaracteres(QWidget* control, const QString& tabla);
 
+// Settings of the multi-column combo (a QComboBox; any other list is a plain
+// list). Kept as properties of the control so the view can apply them.
+bool EsCombo(const QWidget* control);
+// Sorted: items added afterwards go to their place by text, ignoring case
+// (property "Sorted").
+void Ordenar(QWidget* combo, bool ordenado);
+bool Ordenado(const QWidget* combo);
+// Column widths as the combo takes them, e.g. "1;25" (property "ColumnWidths").
+void PonerAnchosColumnas(QWidget* combo, const QString& anchos);
+QString AnchosColumnas(const QWidget* combo);
+// Width of the drop-down list in pixels; 0 = as wide as the control.
+void PonerAnchoDesplegable(QWidget* combo, int ancho);
+int AnchoDesplegable(const QWidget* combo);
+// Width of the control in twips (15 to the pixel), the unit forms were laid out in.
+int AnchoTwips(const QWidget* control);
+// Typing searches the items; mode 2 matches the typed prefix (property "AutoSearch").
+void PonerBusquedaAutomatica(QWidget* combo, int modo);
+// The drop-down shows whole rows only (property "IntegralHeight").
+void PonerAlturaFilasEnteras(QWidget* combo, bool enteras);
+
 } // namespace Controles
