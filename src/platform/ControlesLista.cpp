@@ -40,8 +40,12 @@ void AgregarItem(QWidget* lista, const QString& texto)
 {
     if (auto c = Combo(lista)) {
         if (c->property("Sorted").toBool()) {
+            // sorted by the first column, so an item without a code comes first
+            const QString delim = c->property("ColDelim").toString();
+            auto clave = [&delim](const QString& t) { return delim.isEmpty() ? t : t.section(delim, 0, 0); };
+            const QString k = clave(texto);
             int i = 0;
-            while (i < c->count() && c->itemText(i).compare(texto, Qt::CaseInsensitive) <= 0) ++i;
+            while (i < c->count() && clave(c->itemText(i)).compare(k, Qt::CaseInsensitive) <= 0) ++i;
             c->insertItem(i, texto);
         } else {
             c->addItem(texto);
@@ -73,7 +77,14 @@ int IndiceSeleccionado(const QWidget* lista)
 void Seleccionar(QWidget* lista, int indice)
 {
     if (auto c = Combo(lista)) c->setCurrentIndex(indice);
-    else if (auto l = Lista(lista)) l->setCurrentRow(indice);
+    else if (auto l = Lista(lista)) {
+        // on a multi-select list the current item moves without touching the marks
+        const auto modo = l->selectionMode();
+        if (modo == QAbstractItemView::MultiSelection || modo == QAbstractItemView::ExtendedSelection)
+            l->setCurrentRow(indice, QItemSelectionModel::NoUpdate);
+        else
+            l->setCurrentRow(indice);
+    }
 }
 
 void MarcarItem(QWidget* lista, int indice, bool marcado)

@@ -39,8 +39,8 @@ void LimitarCaracteres(QWidget* control, const QString& tabla);
 // Settings of the multi-column combo (a QComboBox; any other list is a plain
 // list). Kept as properties of the control so the view can apply them.
 bool EsCombo(const QWidget* control);
-// Sorted: items added afterwards go to their place by text, ignoring case
-// (property "Sorted").
+// Sorted: items added afterwards go to their place by their first column
+// (the text before the column delimiter), ignoring case (property "Sorted").
 void Ordenar(QWidget* combo, bool ordenado);
 bool Ordenado(const QWidget* combo);
 // Column widths as the combo takes them, e.g. "1;25" (property "ColumnWidths").

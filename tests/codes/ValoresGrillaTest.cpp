@@ -1,4 +1,5 @@
 #include "BaseCodigos.h"
+#include "support/BaseLote.h"
 #include "codes/RutinasZebrioValores.h"
 #include "platform/ColumnaGrilla.h"
 
