@@ -139,6 +139,7 @@ void LlenaListaComprobantes(QWidget* combo, int marca)
         if (Marca(fila, marca) == QLatin1String("X"))
             Controles::AgregarItem(combo, Trim(Mid(fila, 1, 30)) + QLatin1Char(';') + Mid(fila, 33, 2));
     }
+    Controles::Seleccionar(combo, -1); // the caller chooses
 }
 
 QString NombreComprobante(const QString& codigo, int marca)
