@@ -25,7 +25,7 @@ namespace {
 void Filas(const QString& sql, const std::function<void(const Recordset&)>& fila)
 {
     Recordset rs;
-    if (FilasParametros::Abrir(rs, sql))
+    if (FilasParametros::AbrirAdelante(rs, sql))
         for (; !rs.Eof(); rs.MoveNext()) fila(rs);
     rs.Close();
 }

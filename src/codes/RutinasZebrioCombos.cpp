@@ -12,6 +12,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -23,35 +24,58 @@ namespace RutinasZebrio {
 
 namespace {
 
+// Part of a text by 1-based position; empty past its end (no copy).
+QStringView Parte(const QString& t, int inicio, int largo)
+{
+    if (inicio < 1 || largo <= 0 || inicio > t.size()) return {};
+    return QStringView(t).mid(inicio - 1, std::min<qsizetype>(largo, t.size() - inicio + 1));
+}
+// Spaces removed at both ends (only spaces, as the fixed-position rows use).
+QStringView Recorta(QStringView s)
+{
+    qsizetype a = 0, b = s.size();
+    while (a < b && s[a] == QLatin1Char(' ')) ++a;
+    while (b > a && s[b - 1] == QLatin1Char(' ')) --b;
+    return s.mid(a, b - a);
+}
+
 // One source row as the purpose conditions see it.
 struct Fila {
-    QString clave;   // CLAVE followed by code-length blanks
-    QString funcion; // FUNCION as stored: a position past its end is empty
-    QString codigo;  // the code as cut
-    QString K;       // FUNCION 16-17 (voucher kind)
-    QString E;       // FUNCION 22 (stock letter)
+    QString clave;    // CLAVE as stored
+    int relleno = 0;  // the code-length blanks that follow the key
+    QString funcion;  // FUNCION as stored: a position past its end is empty
+    QString codigo;   // the code as cut
+    QStringView K;    // FUNCION 16-17 (voucher kind)
+    QStringView E;    // FUNCION 22 (stock letter)
     QString anterior; // code of the last row kept (SEL, FMdl)
-    QString ext;     // key text wanted by EXT
+    QString ext;      // key text wanted by EXT
     QString proposito;
 
-    QString P(int n) const { return Mid(funcion, n, 1); }
-    QString P(int n, int m) const { return Mid(funcion, n, m - n + 1); }
-    QString C(int n) const { return Mid(clave, n, 1); }
-    QString C(int n, int m) const { return Mid(clave, n, m - n + 1); }
+    QStringView P(int n) const { return Parte(funcion, n, 1); }
+    QStringView P(int n, int m) const { return Parte(funcion, n, m - n + 1); }
+    // Key positions, counting the blanks that pad it.
+    QString C(int n, int m) const
+    {
+        QString r = Parte(clave, n, m - n + 1).toString();
+        const int hasta = std::min(m, int(clave.size()) + relleno);
+        if (hasta >= n && r.size() < hasta - n + 1) r += QString(hasta - n + 1 - r.size(), QLatin1Char(' '));
+        return r;
+    }
+    QString C(int n) const { return C(n, n); }
 };
 
 // "occurs in": a substring test; the empty text occurs everywhere.
-bool En(const QString& valor, const char* texto) { return QString::fromLatin1(texto).contains(valor); }
-bool EnTexto(const QString& valor, const QString& texto) { return texto.contains(valor); }
-bool Blanco(const QString& s) { return s == QLatin1String(" "); }
-bool Vacio(const QString& s) { return Trim(s).isEmpty(); }
-bool Es(const QString& s, std::initializer_list<const char*> valores)
+bool En(QStringView valor, const char* texto) { return valor.isEmpty() || QLatin1String(texto).contains(valor); }
+bool EnTexto(QStringView valor, const QString& texto) { return valor.isEmpty() || texto.contains(valor); }
+bool Blanco(QStringView s) { return s == QLatin1String(" "); }
+bool Vacio(QStringView s) { return Recorta(s).isEmpty(); }
+bool Es(QStringView s, std::initializer_list<const char*> valores)
 {
     for (const char* v : valores)
         if (s == QLatin1String(v)) return true;
     return false;
 }
-int NumeroEn(const QString& c) { return c.size() == 1 && c[0].isDigit() ? c[0].digitValue() : 0; }
+int NumeroEn(QStringView c) { return c.size() == 1 && c[0].isDigit() ? c[0].digitValue() : 0; }
 
 using Condicion = bool (*)(const Fila&);
 
@@ -60,8 +84,8 @@ const char* const kComprobantesCTC = "FC/ND/NC/RC/DC/TQ/FR/RR/FO/CJ/DJ";
 
 bool FiltroTB(const Fila& f, const char* lado)
 {
-    return Trim(f.P(16)) == QLatin1String(lado) && Trim(f.P(18)) == QLatin1String("C")
-        && Es(Trim(f.P(46, 47)), {"BD", "CH"}) && Es(f.P(51), {"1", "2"});
+    return Recorta(f.P(16)) == QLatin1String(lado) && Recorta(f.P(18)) == QLatin1String("C")
+        && Es(Recorta(f.P(46, 47)), {"BD", "CH"}) && Es(f.P(51), {"1", "2"});
 }
 bool FiltroAscendente(const Fila& f, const char* tipos)
 {
@@ -157,9 +181,9 @@ const QHash<QString, Condicion>& Propositos()
         uno({"DCPR"}, [](const Fila& f) { return f.P(24) != QLatin1String("N"); });
         uno({"DFAC"}, [](const Fila& f) { return f.P(25) != QLatin1String("N"); });
         uno({"BP"}, [](const Fila& f) {
-            return Es(Trim(f.P(81, 82)), {"BN", ""}) && !Vacio(f.P(32, 43)) && f.C(6, 8) != QLatin1String("000");
+            return Es(Recorta(f.P(81, 82)), {"BN", ""}) && !Vacio(f.P(32, 43)) && f.C(6, 8) != QLatin1String("000");
         });
-        uno({"BN"}, [](const Fila& f) { return Es(Trim(f.P(81, 82)), {"BN", ""}) && f.C(6, 8) != QLatin1String("000"); });
+        uno({"BN"}, [](const Fila& f) { return Es(Recorta(f.P(81, 82)), {"BN", ""}) && f.C(6, 8) != QLatin1String("000"); });
         uno({"TB"}, [](const Fila& f) { return FiltroTB(f, "C"); });
         uno({"TP"}, [](const Fila& f) { return FiltroTB(f, "P"); });
         uno({"RET"}, [](const Fila& f) { return En(f.K, "RE") && En(f.E, "T"); });
@@ -196,8 +220,8 @@ const QHash<QString, Condicion>& Propositos()
         uno({"PRIIBB"}, [](const Fila& f) {
             return !Vacio(f.P(76, 77)) || Types::ParametrosEmpresa.Pais != QLatin1String(" ");
         });
-        uno({"BNDC"}, [](const Fila& f) { return Es(Trim(f.P(81, 82)), {"BN", "DC", ""}); });
-        uno({"TR"}, [](const Fila& f) { return !Es(Trim(f.P(81, 82)), {"BN", "DC"}); });
+        uno({"BNDC"}, [](const Fila& f) { return Es(Recorta(f.P(81, 82)), {"BN", "DC", ""}); });
+        uno({"TR"}, [](const Fila& f) { return !Es(Recorta(f.P(81, 82)), {"BN", "DC"}); });
         uno({"INFC"}, [](const Fila& f) { return En(f.K, "FC/") && Blanco(f.E); });
         uno({"INND"}, [](const Fila& f) { return En(f.K, "ND/") && Blanco(f.E); });
         uno({"INNC"}, [](const Fila& f) { return En(f.K, "NC/") && Blanco(f.E); });
@@ -210,15 +234,15 @@ const QHash<QString, Condicion>& Propositos()
 // special purpose).
 bool FiltroGeneral(const Fila& f, const QString& tabla, bool incluye)
 {
-    if (f.clave.startsWith(QLatin1String("SI021")) && !Vacio(Mid(f.clave, 9))) return true;
+    if (f.clave.startsWith(QLatin1String("SI021")) && !Vacio(Parte(f.clave, 9, int(f.clave.size())))) return true;
     if (tabla == QLatin1String("12") && f.P(67) == QLatin1String("S") && !incluye) return true;
     if (tabla == QLatin1String("07") && !Vacio(f.C(9))) return true;
     if (tabla == QLatin1String("49") && !Vacio(f.C(7))) return true;
     if (tabla == QLatin1String("19") && !Vacio(f.C(11))) return true;
-    if ((tabla == QLatin1String("22") || tabla == QLatin1String("23")) && Trim(f.C(8)) != QLatin1String("0")) return true;
-    if (tabla == QLatin1String("RE") && Trim(f.C(8, 12)) != QLatin1String("00000")) return true;
-    if (tabla == QLatin1String("57") && Trim(f.C(8, 9)) != QLatin1String("00")) return true;
-    if (tabla == QLatin1String("03") && Trim(f.C(6, 7)) == QLatin1String("ZP") && f.proposito != QLatin1String("GIRK"))
+    if ((tabla == QLatin1String("22") || tabla == QLatin1String("23")) && Recorta(f.C(8)) != QLatin1String("0")) return true;
+    if (tabla == QLatin1String("RE") && Recorta(f.C(8, 12)) != QLatin1String("00000")) return true;
+    if (tabla == QLatin1String("57") && Recorta(f.C(8, 9)) != QLatin1String("00")) return true;
+    if (tabla == QLatin1String("03") && Recorta(f.C(6, 7)) == QLatin1String("ZP") && f.proposito != QLatin1String("GIRK"))
         return true;
     return false;
 }
@@ -251,28 +275,31 @@ void CargaCombo(QWidget* control, const QString& tabla, qint16 largoCodigo, qint
     const bool fmdl = proposito == QLatin1String("FMdl");
     const int inicioCodigo = tabla == QLatin1String("02") ? 7 : tabla == QLatin1String("71") ? 18 : 6;
     const QString pais = Types::ParametrosEmpresa.Pais;
-    const QString relleno = Vb::Space(largoCodigo);
 
+    QStringList items;
     Fila f;
     f.proposito = proposito;
     f.ext = ext;
+    f.relleno = std::max<int>(largoCodigo, 0);
     Recordset rs;
-    if (FilasParametros::Abrir(rs, QStringLiteral("SELECT TABLAS.CLAVE,TABLAS.FUNCION FROM TABLAS WHERE CLAVE ")
-                                       + FilasParametros::Prefijo(QStringLiteral("SI") + tabla + QStringLiteral("1"))
-                                       + QStringLiteral(" ORDER BY CLAVE"))) {
+    const QString sql = QStringLiteral("SELECT TABLAS.CLAVE,TABLAS.FUNCION FROM TABLAS WHERE CLAVE ")
+                      + FilasParametros::Prefijo(QStringLiteral("SI") + tabla + QStringLiteral("1")) + QStringLiteral(" ORDER BY CLAVE");
+    // Paraguayan transports read a companion row per entry: fetch the rows first
+    const bool transportes = combo && tabla == QLatin1String("07") && pais == QLatin1String("P");
+    if (transportes ? FilasParametros::Abrir(rs, sql) : FilasParametros::AbrirAdelante(rs, sql)) {
         for (; !rs.Eof(); rs.MoveNext()) {
-            f.clave = rs.Texto(QStringLiteral("CLAVE")) + relleno;
-            f.funcion = rs.Texto(QStringLiteral("FUNCION"));
+            f.clave = rs.Field(0).toString();
+            f.funcion = rs.Field(1).toString();
             f.K = f.P(16, 17);
             f.E = f.P(22);
-            f.codigo = Mid(f.clave, inicioCodigo, largoCodigo);
+            f.codigo = f.C(inicioCodigo, inicioCodigo + largoCodigo - 1);
             if (FiltroGeneral(f, tabla, incluye)) continue;
             if (condicion && !condicion(f)) continue;
             if (sel) f.anterior = f.C(6, 7);
             if (fmdl) f.anterior = f.C(6, 8);
 
-            const QString origen = fmdl ? Vb::RTrim(f.P(76, 100)) : f.funcion;
-            QString descripcion = Trim(Vb::Left(origen, largoDescripcion));
+            const QString origen = fmdl ? Vb::RTrim(f.P(76, 100).toString()) : f.funcion;
+            QString descripcion = Recorta(QStringView(origen).left(std::max<qsizetype>(largoDescripcion, 0))).toString();
             if (combo) {
                 if (tabla == QLatin1String("07") && pais == QLatin1String("P")) {
                     // Paraguayan transports show their companion row's text too
@@ -284,19 +311,20 @@ void CargaCombo(QWidget* control, const QString& tabla, qint16 largoCodigo, qint
                     if (Controles::AnchoDesplegable(control) == 0 && Controles::AnchoTwips(control) < 3380)
                         Controles::PonerAnchoDesplegable(control, 250);
                 } else if (tabla == QLatin1String("49") && pais == QLatin1String("U")) {
-                    descripcion += QStringLiteral(" - ") + Trim(f.P(62, 65));
+                    descripcion += QStringLiteral(" - ") + Recorta(f.P(62, 65)).toString();
                 }
-                Controles::AgregarItem(control, Vb::RTrim(f.codigo) + QLatin1Char(';') + descripcion);
+                items << Vb::RTrim(f.codigo) + QLatin1Char(';') + descripcion;
             } else {
-                const QString item = tabla == QLatin1String("12")
-                                         ? f.codigo + QLatin1Char('-') + f.K + QLatin1Char('-') + descripcion
-                                         : f.codigo + QLatin1Char('-') + descripcion;
-                Controles::AgregarItem(control, item);
-                Controles::MarcarItem(control, Controles::CantidadItems(control) - 1, true);
+                items << (tabla == QLatin1String("12") ? f.codigo + QLatin1Char('-') + f.K.toString() + QLatin1Char('-') + descripcion
+                                                       : f.codigo + QLatin1Char('-') + descripcion);
             }
         }
     }
     rs.Close();
+    // one insertion for the whole list: a sorted combo sorts once
+    Controles::AgregarItems(control, items);
+    if (!combo)
+        for (int i = 0; i < Controles::CantidadItems(control); ++i) Controles::MarcarItem(control, i, true);
 
     if (proposito == QLatin1String("NAPL")) Controles::AgregarItem(control, QStringLiteral(";No Aplica"));
     if (Controles::CantidadItems(control) > 0) {

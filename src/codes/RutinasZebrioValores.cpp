@@ -48,13 +48,16 @@ void Fijos(GrillaValores& grilla, const QString& columna, const std::vector<std:
 
 // Walks the rows of a family in key order: "SELECT <columnas> FROM TABLAS
 // WHERE CLAVE LIKE 'prefix%' ORDER BY CLAVE".
+// `lee` tells that the walk reads other rows meanwhile, so the rows are
+// fetched whole first.
 void Familia(const QString& columnas, const QString& prefijo,
-             const std::function<void(const QString& clave, const QString& funcion)>& fila)
+             const std::function<void(const QString& clave, const QString& funcion)>& fila, bool lee = false)
 {
     Recordset rs;
-    if (FilasParametros::Abrir(rs, QStringLiteral("SELECT ") + columnas + QStringLiteral(" FROM TABLAS WHERE CLAVE ")
-                                       + FilasParametros::Prefijo(prefijo) + QStringLiteral(" ORDER BY CLAVE"))) {
-        for (; !rs.Eof(); rs.MoveNext()) fila(rs.Texto(QStringLiteral("CLAVE")), rs.Texto(QStringLiteral("FUNCION")));
+    const QString sql = QStringLiteral("SELECT ") + columnas + QStringLiteral(" FROM TABLAS WHERE CLAVE ")
+                      + FilasParametros::Prefijo(prefijo) + QStringLiteral(" ORDER BY CLAVE");
+    if (lee ? FilasParametros::Abrir(rs, sql) : FilasParametros::AbrirAdelante(rs, sql)) {
+        for (; !rs.Eof(); rs.MoveNext()) fila(rs.Field(0).toString(), rs.Field(1).toString());
     }
     rs.Close();
 }
@@ -341,7 +344,8 @@ bool CargaListasPrecioGrilla(GrillaValores& g, int columna)
                 const QString codigo = Mid(clave, 6, 2);
                 if (!TienePermiso(QStringLiteral("L"), codigo)) return;
                 Agregar(*c, Trim(codigo), Trim(codigo) + QStringLiteral(" - ") + Trim(Mid(funcion, 1, 15)));
-            });
+            },
+            true);
     return true;
 }
 

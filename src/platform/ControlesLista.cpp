@@ -8,6 +8,10 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace Controles {
 
 namespace {
@@ -36,22 +40,60 @@ QString TextoItem(const QWidget* lista, int indice)
     return {};
 }
 
+namespace {
+// Sorting key of a combo item: its first column.
+QString ClaveOrden(const QComboBox* c, const QString& texto)
+{
+    const QString delim = c->property("ColDelim").toString();
+    return delim.isEmpty() ? texto : texto.section(delim, 0, 0);
+}
+bool Antes(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
+} // namespace
+
 void AgregarItem(QWidget* lista, const QString& texto)
 {
     if (auto c = Combo(lista)) {
         if (c->property("Sorted").toBool()) {
-            // sorted by the first column, so an item without a code comes first
-            const QString delim = c->property("ColDelim").toString();
-            auto clave = [&delim](const QString& t) { return delim.isEmpty() ? t : t.section(delim, 0, 0); };
-            const QString k = clave(texto);
-            int i = 0;
-            while (i < c->count() && clave(c->itemText(i)).compare(k, Qt::CaseInsensitive) <= 0) ++i;
-            c->insertItem(i, texto);
+            // sorted by the first column, so an item without a code comes first;
+            // equal keys keep their order of arrival
+            const QString k = ClaveOrden(c, texto);
+            int lo = 0, hi = c->count();
+            while (lo < hi) {
+                const int m = (lo + hi) / 2;
+                if (Antes(k, ClaveOrden(c, c->itemText(m)))) hi = m;
+                else lo = m + 1;
+            }
+            c->insertItem(lo, texto);
         } else {
             c->addItem(texto);
         }
     }
     else if (auto l = Lista(lista)) l->addItem(texto);
+}
+
+void AgregarItems(QWidget* lista, const QStringList& textos)
+{
+    if (auto c = Combo(lista)) {
+        if (!c->property("Sorted").toBool()) {
+            c->addItems(textos);
+            return;
+        }
+        std::vector<std::pair<QString, QString>> todos;
+        todos.reserve(size_t(c->count() + textos.size()));
+        for (int i = 0; i < c->count(); ++i) todos.emplace_back(ClaveOrden(c, c->itemText(i)), c->itemText(i));
+        for (const QString& t : textos) todos.emplace_back(ClaveOrden(c, t), t);
+        std::stable_sort(todos.begin(), todos.end(), [](const auto& a, const auto& b) { return Antes(a.first, b.first); });
+        QStringList ordenados;
+        ordenados.reserve(qsizetype(todos.size()));
+        for (auto& [k, t] : todos) ordenados << t;
+        const int actual = c->currentIndex();
+        const QString textoActual = actual >= 0 ? c->itemText(actual) : QString();
+        c->clear();
+        c->addItems(ordenados);
+        if (actual >= 0) c->setCurrentIndex(int(ordenados.indexOf(textoActual)));
+    } else if (auto l = Lista(lista)) {
+        l->addItems(textos);
+    }
 }
 
 void QuitarItem(QWidget* lista, int indice)

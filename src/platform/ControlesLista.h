@@ -4,6 +4,7 @@
 // without including widget headers. A list is a QComboBox or a QListWidget;
 // a text input is a QLineEdit, an editable QComboBox or a QPlainTextEdit.
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -14,6 +15,8 @@ bool EsLista(const QWidget* control);
 int CantidadItems(const QWidget* lista);
 QString TextoItem(const QWidget* lista, int indice);
 void AgregarItem(QWidget* lista, const QString& texto);
+// Several items at once (a sorted combo places them by its order).
+void AgregarItems(QWidget* lista, const QStringList& textos);
 void QuitarItem(QWidget* lista, int indice);
 void Limpiar(QWidget* lista);
 // -1 when nothing is selected.
