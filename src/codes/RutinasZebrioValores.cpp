@@ -361,4 +361,65 @@ void CargaCondicionesIIBBGrilla(GrillaValores& g, const QString& col)
     c->SetTranslate(true);
 }
 
+void CargaValoresTipoGrilla(GrillaValores& g, const QString& tipo)
+{
+    auto siNo = [&g](std::initializer_list<const char*> columnas) {
+        for (const char* c : columnas) CargaSiNo(g, QString::fromLatin1(c));
+    };
+    if (tipo == QLatin1String("C")) {
+        siNo({"LISTAFIJA", "FACTURABLE", "GENERAEST", "DIFCAMBIO", "EXTERIOR", "VINCULADO"});
+        CargaMonedasGrilla(g, QStringLiteral("MONEMISION"));
+        CargaSituacionesIIBB(g, QStringLiteral("CALCPIBPR"));
+        CargaTiposPersona(g, QStringLiteral("PERSONA"));
+        CargaTiposFacturacion(g, QStringLiteral("TIPOFACTURACION"));
+        CargaCondicionesCompraVenta(g, QStringLiteral("CONDVTA"), QStringLiteral("V"));
+        CargaTiposContacto(g, QStringLiteral("CATEGORIA"));
+    } else if (tipo == QLatin1String("P")) {
+        siNo({"GENERAEST", "RETSUS", "RETCONSTRU", "RETLIM", "RETSEGUR", "RETSUSS", "EXTERIOR", "VINCULADO"});
+        CargaTiposFiscal(g, QStringLiteral("FISCAL"));
+        CargaRegimenesRetencion(g, QStringLiteral("RETIVA"));
+        CargaFormasEntregaPago(g, QStringLiteral("FORMAPAGO"));
+        CargaSituacionesIIBB(g, QStringLiteral("CALCPIBPR"));
+        CargaClasificaciones(g, QStringLiteral("SERVICIOS"));
+        CargaTiposContribuyentePY(g, QStringLiteral("SITUACIONTRIB"));
+        CargaTiposPersona(g, QStringLiteral("PERSONA"));
+        CargaCondicionesCompraVenta(g, QStringLiteral("CONDCPA"), QStringLiteral("C"));
+    } else if (tipo == QLatin1String("A")) {
+        CargaTiposPropiedad(g, QStringLiteral("TIPO"));
+        siNo({"DOBLEMED", "INVENTARIO", "DESPACHO", "PARTIDA", "NROSERIE", "MODIFDESCR", "IRRELEVANT", "INTERNOFIJO",
+              "FACTURABLE", "GENERAEST", "KIT", "CATALOGO", "COMENTARIO"});
+        CargaSegunCliente(g, QStringLiteral("LISTAPRECIO"));
+    } else if (tipo == QLatin1String("CCC")) {
+        CargaCondicionesCompraVenta(g, QStringLiteral("CONDCOMPRA"), QStringLiteral("V"));
+    } else if (tipo == QLatin1String("PCC")) {
+        CargaCondicionesCompraVenta(g, QStringLiteral("CONDCOMPRA"), QStringLiteral("C"));
+    } else if (tipo == QLatin1String("RT")) {
+        CargaTiposFiscal(g, QStringLiteral("FISCAL"));
+        CargaEstadosFisco(g, QStringLiteral("ESTADOFISCO"), QStringLiteral("R"));
+        CargaCodigosAnulacion(g, QStringLiteral("CODANULACION"), QStringLiteral("RT/CP/"));
+    } else if (tipo == QLatin1String("PC")) {
+        siNo({"RETENERIIBB", "GENERADO", "ACTGASTOIMPORT"});
+        CargaTiposFiscal(g, QStringLiteral("FISCAL"));
+        CargaClasificaciones(g, QStringLiteral("CLASIFICACION"));
+        CargaEstadosFisco(g, QStringLiteral("ESTADOFISCO"), QString());
+        CargaCondicionesCompraVenta(g, QStringLiteral("CONDCOMPRA"), QStringLiteral("C"));
+        CargaCodigosAnulacion(g, QStringLiteral("CODANULACION"), QStringLiteral("CP"));
+    } else if (tipo == QLatin1String("CC")) {
+        CargaTiposFiscal(g, QStringLiteral("FISCAL"));
+        siNo({"GENERADO"});
+        CargaEstadosFisco(g, QStringLiteral("ESTADOFISCO"), QString());
+        CargaCondicionesCompraVenta(g, QStringLiteral("CONDCOMPRA"), QStringLiteral("V"));
+        CargaTiposFacturacion(g, QStringLiteral("TIPOFACTURACION"));
+        CargaCodigosAnulacion(g, QStringLiteral("CODANULACION"), QStringLiteral("CC"));
+    } else if (tipo == QLatin1String("AMC")) {
+        CargaTiposFiscal(g, QStringLiteral("FISCAL"));
+        siNo({"GENERADO"});
+        CargaEstadosFisco(g, QStringLiteral("ESTADOFISCO"), QString());
+        CargaCondicionesCompraVenta(g, QStringLiteral("CONDVENTA"), QString());
+        CargaCodigosAnulacion(g, QStringLiteral("CODANULACION"), QString());
+    } else if (tipo == QLatin1String("OPTC")) {
+        siNo({"AUTORIZADA"});
+    }
+}
+
 } // namespace RutinasZebrio

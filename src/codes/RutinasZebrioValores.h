@@ -62,4 +62,9 @@ bool CargaListasPrecioGrilla(GrillaValores& grilla, int columna);
 // Gross-income conditions: the column is emptied and refilled.
 void CargaCondicionesIIBBGrilla(GrillaValores& grilla, const QString& columna);
 
+// The coded columns the grid setup fills for a grid kind ("C" customers,
+// "P" suppliers, "A" articles, "CCC", "PCC", "RT", "PC", "CC", "AMC",
+// "OPTC"); columns the grid lacks are passed over. Other kinds fill nothing.
+void CargaValoresTipoGrilla(GrillaValores& grilla, const QString& tipo);
+
 } // namespace RutinasZebrio

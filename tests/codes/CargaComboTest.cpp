@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QSqlQuery>
 
 using namespace RutinasZebrio;
 
@@ -342,4 +343,19 @@ EN_AMBOS_MOTORES(CargaCombos, CountryExceptionsAndEmptyTables)
     CargaCombo(&combo, "B9", 2, 20, QString(), true);
     EXPECT_EQ(ui().Ultima().texto, "No existen datos para la tabla SIB9");
     EXPECT_EQ(combo.count(), 0);
+}
+
+EN_AMBOS_MOTORES(CargaCombos, PrefixScanUsesAnIndex)
+{
+    // the loaders' family read must not scan the whole parameter table
+    QSqlDatabase db = ConstantesInicio::ConexionGestion->ConexionActiva();
+    const bool pg = db.driverName() == QLatin1String("QPSQL");
+    QSqlQuery q(db);
+    if (pg) ASSERT_TRUE(q.exec("SET enable_seqscan = off"));
+    ASSERT_TRUE(q.exec(QString(pg ? "EXPLAIN " : "EXPLAIN QUERY PLAN ")
+                       + "SELECT TABLAS.CLAVE,TABLAS.FUNCION FROM TABLAS WHERE CLAVE LIKE 'SI121%' ORDER BY CLAVE"));
+    QString plan;
+    while (q.next()) plan += q.value(pg ? 0 : 3).toString() + "\n";
+    EXPECT_TRUE(plan.contains("TABLAS_CLAVE_PREFIJO", Qt::CaseInsensitive)) << plan.toStdString();
+    if (pg) EXPECT_TRUE(plan.contains("Index Cond")) << plan.toStdString();
 }

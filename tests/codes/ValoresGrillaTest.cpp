@@ -238,3 +238,24 @@ EN_AMBOS_MOTORES(ValoresTablas, PriceListsFollowThePermissions)
     EXPECT_EQ(c->CantidadItems(), 3);
     EXPECT_FALSE(CargaListasPrecioGrilla(g, 5));
 }
+
+EN_AMBOS_MOTORES(ValoresTablas, ColumnsOfAGridKind)
+{
+    ParametrosGuardados guardados;
+    PonerPais(" ");
+    Fila("SI08101", Texto({{1, "CONTADO"}}));
+    Fila("SI08102", Texto({{1, "30 DIAS COMPRA"}, {38, "C"}}));
+    Fila("SI6710001", Texto({{1, "ANULA"}, {41, "CP"}}));
+    Fila("SI6710002", Texto({{1, "ANULA"}, {41, "RT"}}));
+    GrillaEnMemoria g({"FISCAL", "RETENERIIBB", "CONDCOMPRA", "CODANULACION", "ESTADOFISCO", "OTRA"});
+    CargaValoresTipoGrilla(g, "PC");
+    EXPECT_EQ(g.Columna("FISCAL")->CantidadItems(), 9);
+    EXPECT_EQ(Valores(g.Columna("RETENERIIBB")), QStringList({"S", "N"}));
+    EXPECT_EQ(Valores(g.Columna("CONDCOMPRA")), QStringList({"01", "02"}));
+    EXPECT_EQ(Valores(g.Columna("CODANULACION")), QStringList({"0001"}));
+    EXPECT_EQ(g.Columna("ESTADOFISCO")->CantidadItems(), 0);
+    EXPECT_EQ(g.Columna("OTRA")->CantidadItems(), 0);
+    GrillaEnMemoria rt({"CODANULACION"});
+    CargaValoresTipoGrilla(rt, "RT");
+    EXPECT_EQ(Valores(rt.Columna(0)), QStringList({"0001", "0002"}));
+}
