@@ -3,11 +3,13 @@
 // loader over another, each set against reading the same 500 rows by key
 // range with a plain statement in the same run. The prefix scan's plan is
 // printed so that a full scan shows.
+#include "codes/FilasParametros.h"
 #include "codes/RutinasZebrioCombos.h"
 #include "codes/RutinasZebrioValores.h"
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
 #include "data/Globales.h"
+#include "data/Recordset.h"
 #include "data/clsConexion.h"
 #include "platform/ColumnaGrilla.h"
 #include "support/ConexionPrueba.h"
@@ -151,7 +153,7 @@ void Carga(benchmark::State& state, Motor motor)
     std::fprintf(stderr, "%s, %d rows, prefix scan plan: %s\n", motor == Motor::Postgres ? "postgresql" : "sqlite",
                  int(state.range(0)), qPrintable(base.Plan(motor)));
     QComboBox combo;
-    double tCombo = 0, pisoCombo = 0, valores = 0, pisoValores = 0, prefijo = 0;
+    double tCombo = 0, pisoCombo = 0, valores = 0, pisoValores = 0, prefijo = 0, envoltura = 0;
     int items = 0, filas = 0;
     for (auto _ : state) {
         auto t0 = Reloj::now();
@@ -167,6 +169,19 @@ void Carga(benchmark::State& state, Motor motor)
         t0 = Reloj::now();
         Leer(base.Db(), QStringLiteral("SELECT TABLAS.CLAVE,TABLAS.FUNCION FROM TABLAS WHERE CLAVE LIKE 'SI121%' ORDER BY CLAVE"));
         prefijo += Desde(t0);
+
+        // the same statement walked through the data-access wrapper alone
+        t0 = Reloj::now();
+        {
+            Recordset rs;
+            if (FilasParametros::AbrirAdelante(rs, QStringLiteral("SELECT TABLAS.CLAVE,TABLAS.FUNCION FROM TABLAS WHERE CLAVE LIKE 'SI121%' ORDER BY CLAVE")))
+                for (; !rs.Eof(); rs.MoveNext()) {
+                    benchmark::DoNotOptimize(rs.Field(0).toString());
+                    benchmark::DoNotOptimize(rs.Field(1).toString());
+                }
+            rs.Close();
+        }
+        envoltura += Desde(t0);
 
         GrillaEnMemoria grilla({QStringLiteral("CONDCOMPRA")});
         t0 = Reloj::now();
@@ -184,6 +199,7 @@ void Carga(benchmark::State& state, Motor motor)
     state.counters["combo_floor_ms"] = 1e3 * pisoCombo / n;
     state.counters["combo_x_floor"] = tCombo / pisoCombo;
     state.counters["like_plain_x_floor"] = prefijo / pisoCombo;
+    state.counters["like_wrapper_x_floor"] = envoltura / pisoCombo;
     state.counters["items_ms"] = 1e3 * valores / n;
     state.counters["items_floor_ms"] = 1e3 * pisoValores / n;
     state.counters["items_x_floor"] = valores / pisoValores;

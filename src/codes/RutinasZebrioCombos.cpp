@@ -313,7 +313,11 @@ void CargaCombo(QWidget* control, const QString& tabla, qint16 largoCodigo, qint
                 } else if (tabla == QLatin1String("49") && pais == QLatin1String("U")) {
                     descripcion += QStringLiteral(" - ") + Recorta(f.P(62, 65)).toString();
                 }
-                items << Vb::RTrim(f.codigo) + QLatin1Char(';') + descripcion;
+                QStringView codigo(f.codigo);
+                while (!codigo.isEmpty() && codigo.back() == QLatin1Char(' ')) codigo.chop(1);
+                QString item;
+                item.reserve(codigo.size() + 1 + descripcion.size());
+                items << item.append(codigo).append(QLatin1Char(';')).append(descripcion);
             } else {
                 items << (tabla == QLatin1String("12") ? f.codigo + QLatin1Char('-') + f.K.toString() + QLatin1Char('-') + descripcion
                                                        : f.codigo + QLatin1Char('-') + descripcion);

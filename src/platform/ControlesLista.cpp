@@ -42,10 +42,10 @@ QString TextoItem(const QWidget* lista, int indice)
 
 namespace {
 // Sorting key of a combo item: its first column.
-QString ClaveOrden(const QComboBox* c, const QString& texto)
+QString ClaveOrden(const QString& delim, const QString& texto)
 {
-    const QString delim = c->property("ColDelim").toString();
-    return delim.isEmpty() ? texto : texto.section(delim, 0, 0);
+    const qsizetype i = delim.isEmpty() ? -1 : texto.indexOf(delim);
+    return i < 0 ? texto : texto.left(i);
 }
 bool Antes(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
 } // namespace
@@ -56,11 +56,12 @@ void AgregarItem(QWidget* lista, const QString& texto)
         if (c->property("Sorted").toBool()) {
             // sorted by the first column, so an item without a code comes first;
             // equal keys keep their order of arrival
-            const QString k = ClaveOrden(c, texto);
+            const QString delim = c->property("ColDelim").toString();
+            const QString k = ClaveOrden(delim, texto);
             int lo = 0, hi = c->count();
             while (lo < hi) {
                 const int m = (lo + hi) / 2;
-                if (Antes(k, ClaveOrden(c, c->itemText(m)))) hi = m;
+                if (Antes(k, ClaveOrden(delim, c->itemText(m)))) hi = m;
                 else lo = m + 1;
             }
             c->insertItem(lo, texto);
@@ -78,19 +79,29 @@ void AgregarItems(QWidget* lista, const QStringList& textos)
             c->addItems(textos);
             return;
         }
-        std::vector<std::pair<QString, QString>> todos;
-        todos.reserve(size_t(c->count() + textos.size()));
-        for (int i = 0; i < c->count(); ++i) todos.emplace_back(ClaveOrden(c, c->itemText(i)), c->itemText(i));
-        for (const QString& t : textos) todos.emplace_back(ClaveOrden(c, t), t);
-        std::stable_sort(todos.begin(), todos.end(), [](const auto& a, const auto& b) { return Antes(a.first, b.first); });
-        QStringList ordenados;
-        ordenados.reserve(qsizetype(todos.size()));
-        for (auto& [k, t] : todos) ordenados << t;
+        const QString delim = c->property("ColDelim").toString();
+        QStringList todos;
+        todos.reserve(c->count() + textos.size());
+        for (int i = 0; i < c->count(); ++i) todos << c->itemText(i);
+        todos += textos;
+        auto clave = [&delim](const QString& t) {
+            const qsizetype i = delim.isEmpty() ? -1 : t.indexOf(delim);
+            return i < 0 ? QStringView(t) : QStringView(t).left(i);
+        };
+        auto antes = [&clave](const QString& a, const QString& b) {
+            return clave(a).compare(clave(b), Qt::CaseInsensitive) < 0;
+        };
+        // rows read in key order usually arrive sorted already
+        if (c->count() == 0 && std::is_sorted(todos.cbegin(), todos.cend(), antes)) {
+            c->addItems(todos);
+            return;
+        }
+        std::stable_sort(todos.begin(), todos.end(), antes);
         const int actual = c->currentIndex();
         const QString textoActual = actual >= 0 ? c->itemText(actual) : QString();
         c->clear();
-        c->addItems(ordenados);
-        if (actual >= 0) c->setCurrentIndex(int(ordenados.indexOf(textoActual)));
+        c->addItems(todos);
+        if (actual >= 0) c->setCurrentIndex(int(todos.indexOf(textoActual)));
     } else if (auto l = Lista(lista)) {
         l->addItems(textos);
     }

@@ -266,6 +266,10 @@ EN_AMBOS_MOTORES(Familias, FundAccountSets)
     EXPECT_EQ(c[81], "1.13");
     EXPECT_EQ(c[47] + c[48] + c[49], "4.474.484.49");
     EXPECT_TRUE(c[0].isEmpty() && c[71].isEmpty() && c[90].isEmpty());
+    // a branch without rows of its own finds the zero branch's set
+    CargaParametroSI581("AEF0005", c, hallado);
+    EXPECT_TRUE(hallado.toBool());
+    EXPECT_EQ(c[1], "1.01");
 
     // a set with only rows 03 to 10 fills its entries but is not found
     Fila("SI581BXX0001  03", cuentas12({"2.21"}));
