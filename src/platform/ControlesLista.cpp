@@ -79,11 +79,12 @@ void AgregarItems(QWidget* lista, const QStringList& textos)
             c->addItems(textos);
             return;
         }
+        if (c->count() > 0) {
+            // items already there keep their data: place each new one
+            for (const QString& t : textos) AgregarItem(c, t);
+            return;
+        }
         const QString delim = c->property("ColDelim").toString();
-        QStringList todos;
-        todos.reserve(c->count() + textos.size());
-        for (int i = 0; i < c->count(); ++i) todos << c->itemText(i);
-        todos += textos;
         auto clave = [&delim](const QString& t) {
             const qsizetype i = delim.isEmpty() ? -1 : t.indexOf(delim);
             return i < 0 ? QStringView(t) : QStringView(t).left(i);
@@ -92,16 +93,13 @@ void AgregarItems(QWidget* lista, const QStringList& textos)
             return clave(a).compare(clave(b), Qt::CaseInsensitive) < 0;
         };
         // rows read in key order usually arrive sorted already
-        if (c->count() == 0 && std::is_sorted(todos.cbegin(), todos.cend(), antes)) {
-            c->addItems(todos);
+        if (std::is_sorted(textos.cbegin(), textos.cend(), antes)) {
+            c->addItems(textos);
             return;
         }
-        std::stable_sort(todos.begin(), todos.end(), antes);
-        const int actual = c->currentIndex();
-        const QString textoActual = actual >= 0 ? c->itemText(actual) : QString();
-        c->clear();
-        c->addItems(todos);
-        if (actual >= 0) c->setCurrentIndex(int(todos.indexOf(textoActual)));
+        QStringList ordenados = textos;
+        std::stable_sort(ordenados.begin(), ordenados.end(), antes);
+        c->addItems(ordenados);
     } else if (auto l = Lista(lista)) {
         l->addItems(textos);
     }

@@ -359,3 +359,17 @@ EN_AMBOS_MOTORES(CargaCombos, PrefixScanUsesAnIndex)
     EXPECT_TRUE(plan.contains("TABLAS_CLAVE_PREFIJO", Qt::CaseInsensitive)) << plan.toStdString();
     if (pg) EXPECT_TRUE(plan.contains("Index Cond")) << plan.toStdString();
 }
+
+TEST(CombosOrdenados, ItemsGoToTheirPlaceByCode)
+{
+    QComboBox combo;
+    Controles::ConfigurarColumnas(&combo, ";", 0);
+    Controles::Ordenar(&combo, true);
+    Controles::AgregarItems(&combo, {"B;uno", "a;dos", ";tres", "B;cuatro"});
+    EXPECT_EQ(Items(&combo), QStringList({";tres", "a;dos", "B;uno", "B;cuatro"}));
+    combo.setItemData(2, 42);
+    Controles::AgregarItems(&combo, {"AB;cinco", "0;seis"});
+    Controles::AgregarItem(&combo, "B;siete");
+    EXPECT_EQ(Items(&combo), QStringList({";tres", "0;seis", "a;dos", "AB;cinco", "B;uno", "B;cuatro", "B;siete"}));
+    EXPECT_EQ(combo.itemData(4).toInt(), 42); // items already there keep their data
+}
