@@ -42,7 +42,7 @@ QStringView Recorta(QStringView s)
 // One source row as the purpose conditions see it.
 struct Fila {
     QString clave;    // CLAVE as stored
-    int relleno = 0;  // the code-length blanks that follow the key
+    int relleno = 0;  // the code-length blanks that follow the key (the code length)
     QString funcion;  // FUNCION as stored: a position past its end is empty
     QString codigo;   // the code as cut
     QStringView K;    // FUNCION 16-17 (voucher kind)
@@ -193,7 +193,7 @@ const QHash<QString, Condicion>& Propositos()
         uno({"C"}, [](const Fila& f) { return f.P(38) == QLatin1String("C") || Vacio(f.P(38)); });
         uno({"ROI"}, [](const Fila& f) { return En(f.K, "VM/FP/") && f.E == QLatin1String("E"); });
         uno({"ROIP"}, [](const Fila& f) { return En(f.K, "VM/FP/CP") && Es(f.E, {"E", "S"}); });
-        uno({"NSCERO"}, [](const Fila& f) { return f.codigo != QString(f.codigo.size(), QLatin1Char('0')); });
+        uno({"NSCERO"}, [](const Fila& f) { return f.C(6, 5 + f.relleno) != QString(f.relleno, QLatin1Char('0')); });
         uno({"NFE"}, [](const Fila& f) { return f.P(35) != QLatin1String("S") && f.P(36) != QLatin1String("S"); });
         uno({"NFEX"}, [](const Fila& f) { return f.P(36) != QLatin1String("S"); });
         uno({"SFEA"}, [](const Fila& f) { return f.P(35) == QLatin1String("S"); });
@@ -209,7 +209,7 @@ const QHash<QString, Condicion>& Propositos()
         uno({"UREC"}, [](const Fila& f) { return f.P(33) != QLatin1String("N"); });
         uno({"UCPR"}, [](const Fila& f) { return f.P(34) != QLatin1String("N"); });
         uno({"UFAC"}, [](const Fila& f) { return f.P(35) != QLatin1String("N"); });
-        uno({"ULIS"}, [](const Fila& f) { return !Vacio(f.codigo); });
+        uno({"ULIS"}, [](const Fila& f) { return !Vacio(f.C(6, 5 + f.relleno)); });
         uno({"RCOPFF"}, [](const Fila& f) { return En(f.K, "RC/RR/OP/FC/TQ/FO/NC/ND/FF/FN"); });
         uno({"00"}, [](const Fila& f) { return f.C(6, 7) != QLatin1String("00"); });
         uno({"TF"}, [](const Fila& f) { return f.P(31, 32) == QLatin1String("TF"); });
