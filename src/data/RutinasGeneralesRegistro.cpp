@@ -7,6 +7,7 @@
 #include "platform/Interfaz.h"
 
 #include <QCheckBox>
+#include <cmath>
 #include <QDialog>
 #include <QWidget>
 
@@ -95,13 +96,13 @@ void RestauraPosicionFormulario(QWidget* formulario, const QString& prefijo)
 {
     if (!formulario || Vb::Trim(prefijo).isEmpty()) return;
     QRect g = formulario->geometry();
-    const int left = static_cast<int>(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Left"))));
-    const int top = static_cast<int>(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Top"))));
+    const int left = Vb::EnteroAcotado(std::trunc(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Left")))), 0);
+    const int top = Vb::EnteroAcotado(std::trunc(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Top")))), 0);
     if (left > 0) g.moveLeft(left / kTwipsPorPixel);
     if (top > 0) g.moveTop(top / kTwipsPorPixel);
     if (Redimensionable(formulario)) {
-        const int ancho = static_cast<int>(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Width"))));
-        const int alto = static_cast<int>(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Height"))));
+        const int ancho = Vb::EnteroAcotado(std::trunc(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Width")))), 0);
+        const int alto = Vb::EnteroAcotado(std::trunc(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Height")))), 0);
         if (ancho > kMinimoTamano) g.setWidth(ancho / kTwipsPorPixel);
         if (alto > kMinimoTamano) g.setHeight(alto / kTwipsPorPixel);
     }

@@ -4,10 +4,12 @@
 #include "data/Globales.h"
 #include "data/Registry.h"
 #include "data/RutinasBaseDatos.h"
+#include "data/RutinasGeneralesArchivos.h"
 #include "data/clsConexion.h"
 #include "data/Vb.h"
 #include "platform/Ansi.h"
 #include "platform/Archivos.h"
+#include "platform/Esperas.h"
 #include "platform/Interfaz.h"
 
 #include <QElapsedTimer>
@@ -129,17 +131,15 @@ void MuestraErrorUsuarios(const Archivos::Error& e, const QString& ruta)
 
 void Esperar(int milisegundos)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < milisegundos) {
-        Interfaz::DoEvents();
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(50, milisegundos - t.elapsed())));
-    }
+    Esperas::Esperar(milisegundos, [] { Interfaz::DoEvents(); });
 }
 
 QString RutaUsuarios(const QString& ruta)
 {
-    return Vb::Trim(ruta).isEmpty() ? ConstantesInicio::CarpetaEmpresa + ConstantesInicio::ArchivoUsuarios : ruta;
+    if (!Vb::Trim(ruta).isEmpty()) return ruta;
+    // One separator between the company folder and the file name.
+    const QString& carpeta = ConstantesInicio::CarpetaEmpresa;
+    return (carpeta.isEmpty() ? carpeta : AgregaBarra(carpeta)) + ConstantesInicio::ArchivoUsuarios;
 }
 
 bool Descifrado(const RegistroUsuario& r, const QString& codigo)
@@ -224,7 +224,7 @@ QString CodificaUsuario(int direccion, const QString& texto)
     }
     for (int i = 0, g = 0; i < t.size(); i += 4, ++g) {
         const int k = Ansi::Codigo(clave[g % ciclo]);
-        const int codigo = static_cast<int>(Vb::Val(Vb::Mid(t, i + 2, 3))) - k;
+        const int codigo = Vb::EnteroAcotado(std::trunc(Vb::Val(Vb::Mid(t, i + 2, 3))), -1) - k;
         r += Ansi::Caracter(codigo);
     }
     return r;
@@ -259,8 +259,9 @@ bool AbrirUsuarios(const QString& ruta, int& numero, qint16& registros, const QS
     Archivos::Error e;
     for (int intento = 0;; ++intento) {
         numero = Archivos::LibreArchivo();
+        // Looking a user up never creates the file.
         if (Archivos::Abrir(numero, archivo, Archivos::Modo::Aleatorio, LargoRegistroUsuarios,
-                            escritura ? Archivos::Bloqueo::Exclusivo : Archivos::Bloqueo::Compartido, &e)) {
+                            escritura ? Archivos::Bloqueo::Exclusivo : Archivos::Bloqueo::Compartido, &e, false)) {
             const qint64 largo = Archivos::Largo(numero);
             registros = static_cast<qint16>(std::min<qint64>(largo / LargoRegistroUsuarios, 32767));
             return true;
@@ -270,7 +271,8 @@ bool AbrirUsuarios(const QString& ruta, int& numero, qint16& registros, const QS
         Esperar(EsperaUsuariosMilisegundos);
     }
     numero = -1;
-    MuestraErrorUsuarios(e, archivo);
+    // A missing file holds no user: nothing to tell.
+    if (e.numero != Archivos::ErrNoEncontrado) MuestraErrorUsuarios(e, archivo);
     return false;
 }
 

@@ -7,6 +7,8 @@
 #include "support/Soporte.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtEndian>
 #include <unistd.h>
 
@@ -283,6 +285,27 @@ TEST_F(Usuarios, WaitForAHeldFileIsBoundedThenReported)
     EXPECT_EQ(registros, 2);
     Archivos::Cerrar(n);
     EXPECT_TRUE(ui().cajas.empty());
+}
+
+// The work done between two pauses (window events) may outlast the wait: the
+// time left is then negative and the wait must still end.
+TEST_F(Usuarios, WaitEndsWhenTheTimeLeftGoesNegative)
+{
+    Escribe({Usuario(QStringLiteral("ANA"), QStringLiteral("Ana"))});
+    const int otro = Archivos::LibreArchivo();
+    ASSERT_TRUE(Archivos::Abrir(otro, Ruta(), Archivos::Modo::Aleatorio, 7000, Archivos::Bloqueo::Exclusivo));
+    EsperaUsuariosMilisegundos = 5;
+    IntentosUsuarios = 2;
+    ui().alProcesarEventos = [] { QThread::msleep(30); };
+    QElapsedTimer t;
+    t.start();
+    int n = -1;
+    qint16 registros = 0;
+    EXPECT_FALSE(AbrirUsuarios(QString(), n, registros, QStringLiteral("R")));
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Abriendo Usuarios y Permisos"));
+    ui().alProcesarEventos = nullptr;
+    Archivos::Cerrar(otro);
 }
 
 TEST_F(Usuarios, PasswordPolicy)
