@@ -172,11 +172,26 @@ TEST_F(Usuarios, SmallFilesStillFindTheirUsers)
     Escribe({Usuario(QStringLiteral("ANA"), QStringLiteral("Ana"))});
     EXPECT_TRUE(BuscaUsuario(QString(), QStringLiteral("ANA"), r));
     EXPECT_TRUE(ConstantesInicio::ValidaUsuarioComando(QStringLiteral("ANA")));
-    // A missing file is created empty by the open and holds nobody.
+    // A missing file holds nobody, and a look-up never creates it.
     QFile::remove(Ruta());
     EXPECT_FALSE(BuscaUsuario(QString(), QStringLiteral("ANA"), r));
-    EXPECT_TRUE(QFile::exists(Ruta()));
+    EXPECT_FALSE(ConstantesInicio::ValidaUsuarioComando(QStringLiteral("ANA")));
+    int n = -1;
+    qint16 registros = 0;
+    EXPECT_FALSE(AbrirUsuarios(QString(), n, registros, QStringLiteral("W")));
+    EXPECT_FALSE(QFile::exists(Ruta()));
     EXPECT_TRUE(ui().cajas.empty());
+}
+
+// The company folder written without its trailing separator: the users file
+// is still the one inside it, never "<folder>Kel2Pas.dat" beside it.
+TEST_F(Usuarios, FolderWithoutSeparatorIsJoinedWithOne)
+{
+    Escribe({Usuario(QStringLiteral("ANA"), QStringLiteral("Ana"))});
+    ConstantesInicio::CarpetaEmpresa = Carpeta().chopped(1);
+    RegistroUsuario r;
+    EXPECT_TRUE(BuscaUsuario(QString(), QStringLiteral("ANA"), r));
+    EXPECT_FALSE(QFile::exists(Carpeta().chopped(1) + QStringLiteral("Kel2Pas.dat")));
 }
 
 TEST_F(Usuarios, CommandLineUserCheck)

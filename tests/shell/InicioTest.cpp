@@ -72,11 +72,12 @@ private:
     std::function<void()> anterior_;
 };
 
+// Refused start-ups stay silent but end with a non-zero status.
 TEST_F(Inicio, SinComandoTerminaEnSilencio)
 {
     EmpresaPrueba e;
     ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
-    EXPECT_EQ(Ejecutar(QString()), 0);
+    EXPECT_EQ(Ejecutar(QString()), ConstantesInicio::SalidaRechazada);
     EXPECT_EQ(despacho.veces, 0);
     EXPECT_TRUE(ui().cajas.empty());
     EXPECT_FALSE(QFile::exists(e.CarpetaEmpresa() + QStringLiteral("Rivi12.log")));
@@ -86,7 +87,7 @@ TEST_F(Inicio, EmpresaDesconocidaTerminaEnSilencio)
 {
     EmpresaPrueba e;
     ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
-    EXPECT_EQ(Ejecutar(QStringLiteral("00/OTRA/DEMO")), 0);
+    EXPECT_EQ(Ejecutar(QStringLiteral("00/OTRA/DEMO")), ConstantesInicio::SalidaRechazada);
     EXPECT_EQ(despacho.veces, 0);
     EXPECT_TRUE(ui().cajas.empty());
     EXPECT_TRUE(ConstantesInicio::CarpetaEmpresa.isEmpty());
@@ -164,7 +165,9 @@ TEST_F(Inicio, FormasDelComando)
         SCOPED_TRACE(c.comando);
         ConstantesInicio::RestableceGlobales();
         despacho = {};
-        EXPECT_EQ(Ejecutar(QString::fromUtf8(c.comando)), 0);
+        // A start-up that got to the dispatch ends well, even for a task it does not know.
+        const bool aceptado = c.despachos > 0 || QString::fromUtf8(c.comando).startsWith(QLatin1String("01"));
+        EXPECT_EQ(Ejecutar(QString::fromUtf8(c.comando)), aceptado ? 0 : ConstantesInicio::SalidaRechazada);
         EXPECT_EQ(despacho.veces, c.despachos);
         EXPECT_TRUE(ui().cajas.empty());
     }
