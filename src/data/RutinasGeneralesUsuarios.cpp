@@ -9,6 +9,8 @@
 #include "data/Vb.h"
 #include "platform/Ansi.h"
 #include "platform/Archivos.h"
+#include "platform/ControlesFormulario.h"
+#include "platform/ControlesLista.h"
 #include "platform/Esperas.h"
 #include "platform/Interfaz.h"
 
@@ -531,63 +533,17 @@ void RegistraFechaUsuario(const QString& codigo, const QString& tipo)
 
 } // namespace ConstantesInicio
 
-#include <QComboBox>
-#include <QListWidget>
-
 namespace RutinasGenerales {
-
-namespace {
-
-void Limpia(QWidget* l)
-{
-    if (auto* c = qobject_cast<QComboBox*>(l)) c->clear();
-    else if (auto* w = qobject_cast<QListWidget*>(l)) w->clear();
-}
-
-void Agrega(QWidget* l, const QString& t)
-{
-    if (auto* c = qobject_cast<QComboBox*>(l)) c->addItem(t);
-    else if (auto* w = qobject_cast<QListWidget*>(l)) w->addItem(t);
-}
-
-int Cantidad(QWidget* l)
-{
-    if (auto* c = qobject_cast<QComboBox*>(l)) return c->count();
-    if (auto* w = qobject_cast<QListWidget*>(l)) return w->count();
-    return 0;
-}
-
-QString Item(QWidget* l, int i)
-{
-    if (auto* c = qobject_cast<QComboBox*>(l)) return c->itemText(i);
-    if (auto* w = qobject_cast<QListWidget*>(l)) return w->item(i)->text();
-    return {};
-}
-
-int Seleccionado(QWidget* l)
-{
-    if (auto* c = qobject_cast<QComboBox*>(l)) return c->currentIndex();
-    if (auto* w = qobject_cast<QListWidget*>(l)) return w->currentRow();
-    return -1;
-}
-
-void Selecciona(QWidget* l, int i)
-{
-    if (auto* c = qobject_cast<QComboBox*>(l)) c->setCurrentIndex(i);
-    else if (auto* w = qobject_cast<QListWidget*>(l)) w->setCurrentRow(i);
-}
-
-} // namespace
 
 void CargaUsuarios(QWidget* lista, bool incluyeSupervisor, bool incluyeBloqueados, bool incluyeVencidos,
                    bool agregaTodos)
 {
-    if (!lista) return;
-    Limpia(lista);
+    if (!Controles::EsLista(lista)) return;
+    Controles::Limpiar(lista);
     // Two columns, code and name.
-    lista->setProperty("ColDelim", QStringLiteral(";"));
-    lista->setProperty("ValueCol", 0);
-    lista->setProperty("ColumnWidths", QStringLiteral("6;21"));
+    Controles::PonerPropiedad(lista, "ColDelim", QStringLiteral(";"));
+    Controles::PonerPropiedad(lista, "ValueCol", 0);
+    Controles::PonerPropiedad(lista, "ColumnWidths", QStringLiteral("6;21"));
     int n = -1;
     qint16 registros = 0;
     if (AbrirUsuarios(QString(), n, registros, QStringLiteral("R"))) {
@@ -602,16 +558,16 @@ void CargaUsuarios(QWidget* lista, bool incluyeSupervisor, bool incluyeBloqueado
             if (r.Bloqueado != 0 && !incluyeBloqueados) continue;
             if (r.FechaVencimiento != 0 && std::floor(r.FechaVencimiento) < hoy && !incluyeVencidos) continue;
             if (codigo == QLatin1String("DOVOZ") && !incluyeSupervisor) continue;
-            Agrega(lista, codigo + QLatin1Char(';') + Vb::Trim(CodificaUsuario(0, r.Nombre)));
+            Controles::AgregarItem(lista, codigo + QLatin1Char(';') + Vb::Trim(CodificaUsuario(0, r.Nombre)));
         }
         Archivos::Cerrar(n);
     }
     if (agregaTodos) {
-        Agrega(lista, QStringLiteral("Todos;Todos los Usuarios"));
-        for (int i = 0; i < Cantidad(lista); ++i)
-            if (Item(lista, i).startsWith(QStringLiteral("Todos;"))) Selecciona(lista, i);
-    } else if (Seleccionado(lista) < 0 && Cantidad(lista) > 0) {
-        Selecciona(lista, 0);
+        Controles::AgregarItem(lista, QStringLiteral("Todos;Todos los Usuarios"));
+        for (int i = 0; i < Controles::CantidadItems(lista); ++i)
+            if (Controles::TextoItem(lista, i).startsWith(QStringLiteral("Todos;"))) Controles::Seleccionar(lista, i);
+    } else if (Controles::IndiceSeleccionado(lista) < 0 && Controles::CantidadItems(lista) > 0) {
+        Controles::Seleccionar(lista, 0);
     }
 }
 
