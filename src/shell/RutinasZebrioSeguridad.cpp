@@ -9,6 +9,7 @@
 #include "data/Vb.h"
 #include "platform/Archivos.h"
 #include "platform/Interfaz.h"
+#include "platform/Proceso.h"
 #include "shell/FRMContrasenia.h"
 
 #include <QLineEdit>
@@ -105,6 +106,13 @@ namespace EnlacesFormularios {
 void Instalar()
 {
     MuestraFormularioClave = [](const QString& modo) {
+        if (!Interfaz::Actual().HayVentanas()) {
+            // Nobody can unlock the system without a display: the run ends.
+            Interfaz::MsgBox(QStringLiteral("No hay pantalla para pedir la Contraseña que desbloquea el sistema.")
+                                 + Interfaz::DosLineas() + QStringLiteral("El sistema no puede continuar."),
+                             Interfaz::vbCritical, ConstantesInicio::TituloSistema);
+            Proceso::Terminar(1);
+        }
         AuxiliarAlfa[0] = modo;
         Encontrado = false;
         FRMContrasenia f;

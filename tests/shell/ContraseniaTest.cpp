@@ -425,3 +425,18 @@ TEST_F(InicioSeguro, SinPantallaLaContraseniaSePideEnLaTerminal)
     EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("No hay pantalla ni terminal")));
     EXPECT_EQ(ui().Ultima().estilo & 0x70, Interfaz::vbCritical);
 }
+
+// The unlock form cannot be shown without a display: the run ends with a
+// message instead of asking for ever.
+TEST_F(Contrasenia, SinPantallaElDesbloqueoTerminaLaCorrida)
+{
+    EnlacesFormularios::Instalar();
+    ui().ventanas = false;
+    try {
+        MuestraFormularioClave(QStringLiteral("I"));
+        ADD_FAILURE() << "the run went on";
+    } catch (const Proceso::FinInterceptado& f) {
+        EXPECT_EQ(f.codigo, 1);
+    }
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("No hay pantalla")));
+}
