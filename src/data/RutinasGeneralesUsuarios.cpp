@@ -14,9 +14,7 @@
 #include "platform/Esperas.h"
 #include "platform/Interfaz.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
