@@ -126,15 +126,17 @@ int PuertoConsola::PedirClaveTerminal(const QString& texto, QString& clave)
         ::close(fd);
         return -1;
     }
-    const QByteArray pregunta = texto.toLocal8Bit();
-    if (::write(fd, pregunta.constData(), static_cast<size_t>(pregunta.size())) < 0) {
-        ::close(fd);
-        return -1;
-    }
+    // Echo off before the question shows, so nothing typed after it echoes.
     termios sinEco = antes;
     sinEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     sinEco.c_lflag |= ECHONL;
     ::tcsetattr(fd, TCSAFLUSH, &sinEco);
+    const QByteArray pregunta = texto.toLocal8Bit();
+    if (::write(fd, pregunta.constData(), static_cast<size_t>(pregunta.size())) < 0) {
+        ::tcsetattr(fd, TCSAFLUSH, &antes);
+        ::close(fd);
+        return -1;
+    }
     QByteArray linea;
     bool fin = false;
     for (;;) {
@@ -148,8 +150,9 @@ int PuertoConsola::PedirClaveTerminal(const QString& texto, QString& clave)
         if (c == '\n' || c == '\r') break;
         if (linea.size() < 4096) linea.append(c);
     }
-    ::tcsetattr(fd, TCSAFLUSH, &antes);
+    ::tcsetattr(fd, TCSANOW, &antes);
     if (fin && ::write(fd, "\n", 1) < 0) {
+        // nothing more to tell on a terminal that is gone
     }
     ::close(fd);
     if (fin && linea.isEmpty()) return 0;
