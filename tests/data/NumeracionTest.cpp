@@ -325,7 +325,7 @@ TEST_P(Numeracion, ControlLogRowsAreIdentifiedByTheirGeneratedKey)
     EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM CONTROL")).toInt(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Numeracion, ::testing::Values(Motor::Sqlite, Motor::Postgres),
+INSTANTIATE_TEST_SUITE_P(Motores, Numeracion, PruebaBase::Motores(),
                          [](const auto& i) { return std::string(PruebaBase::NombreMotor(i.param)); });
 
 // ---------------------------------------------------------------------------
@@ -347,7 +347,7 @@ int TrabajadorNumeracion()
         return 1;
     };
     Soporte::EntornoGuionado entorno;
-    const Motor motor = qEnvironmentVariable(kVarMotor) == QLatin1String("sqlite") ? Motor::Sqlite : Motor::Postgres;
+    const Motor motor = PruebaBase::MotorDeNombre(qEnvironmentVariable(kVarMotor));
     PruebaBase::Base base;
     QString error;
     if (!base.Abrir(motor, qEnvironmentVariable(kVarBase), &error)) return falla(error);
@@ -376,7 +376,7 @@ class NumeracionConcurrente : public Soporte::PruebaConUi, public ::testing::Wit
 
 TEST_P(NumeracionConcurrente, TwoProcessesNeverGetTheSameNumber)
 {
-    if (GetParam() == Motor::Postgres) RIVI_REQUIERE_POSTGRES();
+    RIVI_REQUIERE_MOTOR(QString::fromLatin1(PruebaBase::NombreMotor(GetParam())));
     QString nombre;
     {
         PruebaBase::Base base;
@@ -420,5 +420,5 @@ TEST_P(NumeracionConcurrente, TwoProcessesNeverGetTheSameNumber)
     EXPECT_TRUE(numeros.contains(QStringLiteral("00001000")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, NumeracionConcurrente, ::testing::Values(Motor::Sqlite, Motor::Postgres),
+INSTANTIATE_TEST_SUITE_P(Motores, NumeracionConcurrente, PruebaBase::Motores(),
                          [](const auto& i) { return std::string(PruebaBase::NombreMotor(i.param)); });
