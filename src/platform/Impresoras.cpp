@@ -96,7 +96,8 @@ bool Documento::Dispositivo(const QString& nombre)
         impresora_ = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(dispositivo_), QPrinter::HighResolution);
     }
     impresora_->setPageSize(QPageSize(QPageSize::A4));
-    impresora_->setFullPage(false);
+    // A PDF page has no unprintable border: twips count from the page's corner.
+    impresora_->setFullPage(esPdf_);
     return true;
 }
 
