@@ -318,7 +318,7 @@ void EnviaComprobanteMail(TrabajoImpresion& t)
     partes << Vb::Trim(t.Adjuntos) << Vb::Trim(t.AdjuntosAdicionales);
     QStringList adjuntos;
     for (const QString& p : partes.join(QLatin1Char(';')).split(QLatin1Char(';')))
-        if (!Vb::Trim(p).isEmpty()) adjuntos << Vb::Trim(p);
+        if (!Vb::Trim(p).isEmpty()) adjuntos << Archivos::RutaLocal(Vb::Trim(p));
     QString resultado;
     qint32 r;
     while ((r = RutinasGenerales::EnviaMailMAPI(para, t.AsuntoMail, t.TextoMail, 0, resultado,
