@@ -6,6 +6,7 @@
 #include "platform/Interfaz.h"
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QListWidget>
 
 namespace RutinasZebrio {
@@ -84,7 +85,9 @@ void CopiaListBox(const QListWidget* origen, QListWidget* destino)
         destino->addItem(item);
         item->setSelected(origen->item(i)->isSelected());
     }
-    destino->setCurrentRow(origen->currentRow());
+    if (destino->selectionModel())
+        destino->selectionModel()->setCurrentIndex(destino->model()->index(origen->currentRow(), 0),
+                                                   QItemSelectionModel::NoUpdate);
 }
 
 void CopiaCombo(const QComboBox* origen, QComboBox* destino)
