@@ -34,9 +34,10 @@ public:
     void PreparaMenu();
     void MenuItem_Click(int indice);
 
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void reject() override;
 
 private:
     void CambiaHoja();

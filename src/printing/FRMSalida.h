@@ -41,9 +41,10 @@ public:
     void CMDImpresoras_Click();
     void TXTFechaListado_Validar();
 
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void reject() override;
 
 private:
     QString Letra() const;

@@ -33,6 +33,7 @@ protected:
         ConstantesInicio::CarpetaImagenes = Carpeta() + QStringLiteral("imagenes/");
         QDir().mkpath(ConstantesInicio::CarpetaImagenes);
         ConstantesInicio::CodigoEmpresa = QStringLiteral("PRUEBA");
+        ConstantesInicio::CodigoAplicacion = QStringLiteral("Rivi12");
         ConstantesInicio::TablaParametros = QStringLiteral("TABLAS");
         ConstantesInicio::Comodin = QStringLiteral("%");
         RutinasGenerales::SeparadorDecimal = QStringLiteral(".");
