@@ -1,5 +1,6 @@
 #include "printing/FRMPantalla.h"
 #include "printing/RutinasImpresion.h"
+#include "printing/RutinasImpresionInterno.h"
 
 #include "data/Globales.h"
 #include "data/Registry.h"
@@ -95,7 +96,8 @@ FRMPantalla::FRMPantalla(QWidget* padre) : QDialog(padre)
     ColorINI(QStringLiteral("LEE"));
     TrabajoImpresion t = RutinasImpresion::TrabajoSalida;
     if (t.NumeroArchivo != 0) {
-        Archivos::Cerrar(t.NumeroArchivo);
+        // the page being written is completed before it is read
+        RutinasImpresion::Interno::CierraSalida(t.NumeroArchivo);
         RutinasImpresion::TrabajoSalida.NumeroArchivo = 0;
     }
     archivo_ = Vb::Trim(t.Archivo);

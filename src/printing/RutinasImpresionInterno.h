@@ -11,6 +11,13 @@ extern std::unique_ptr<ArchivoExcelBiff> ArchivoExcel;
 extern std::unique_ptr<LibroExcel> Libro;
 extern std::unique_ptr<QTextDocument> DocumentoWord;
 extern int ColumnaPuerto;
+// Output files of a job (page files, text and delimited files, the port of
+// a text printer), buffered; numbered from 1000 so that they never meet the
+// numbered files of the common routines.
+bool AbreSalida(const QString& ruta, qint16& numero, Archivos::Error* e);
+bool EscribeSalida(qint16 numero, const QByteArray& datos, Archivos::Error* e);
+bool EscribeLineaSalida(qint16 numero, const QString& texto, Archivos::Error* e);
+void CierraSalida(qint16 numero);
 // Writes to the port of a text printer (lines wrap at 255 characters).
 bool EscribePuerto(TrabajoImpresion& t, const QString& texto, bool salto, Archivos::Error* e = nullptr);
 // The Retry/Cancel box of the printer preparation; true = retry, false

@@ -203,7 +203,7 @@ void GeneraPDF(TrabajoImpresion& t, bool inicio)
         if (inicio) {
             Interno::AbrePuertoDOS(t);
         } else if (t.NumeroArchivo != 0) {
-            Archivos::Cerrar(t.NumeroArchivo);
+            Interno::CierraSalida(t.NumeroArchivo);
             t.NumeroArchivo = 0;
         }
         return;

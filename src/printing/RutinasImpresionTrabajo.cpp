@@ -26,6 +26,7 @@
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 #include <QThread>
+#include <map>
 #include <cmath>
 
 namespace RutinasImpresion {
@@ -292,10 +293,17 @@ bool EsTotal(const QString& celda)
         || c.startsWith(QStringLiteral("$TOTAL ")) || c.startsWith(QStringLiteral("$ TOTAL "));
 }
 
+bool EnBlanco(const QString& s)
+{
+    for (const QChar c : s)
+        if (c != QLatin1Char(' ')) return false;
+    return true;
+}
+
 int UltimaCelda()
 {
     for (int i = static_cast<int>(CeldasRenglon.size()) - 1; i >= 1; --i)
-        if (!Vb::Trim(CeldasRenglon[static_cast<size_t>(i)]).isEmpty()) return i;
+        if (!EnBlanco(CeldasRenglon[static_cast<size_t>(i)])) return i;
     return 0;
 }
 
@@ -314,7 +322,7 @@ QDate FechaCelda(const QString& resto)
 
 bool EscribeArchivo(TrabajoImpresion& t, const QString& texto, Archivos::Error& e)
 {
-    return Archivos::EscribirLinea(t.NumeroArchivo, texto, &e);
+    return EscribeLineaSalida(t.NumeroArchivo, texto, &e);
 }
 
 // Writes the current line to its output; false with the error when it failed.
@@ -430,7 +438,8 @@ bool EscribeRenglon(TrabajoImpresion& t, Archivos::Error& e, bool& cuenta)
                 if (tipo == QLatin1Char('#')) items << NumeroRegional(Vb::Val(resto));
                 else if (tipo == QLatin1Char('|')) {
                     const QDate f = FechaCelda(resto);
-                    items << (f.isValid() ? QLocale::system().toString(f, QLocale::ShortFormat) : QString());
+                    static const QLocale regional = QLocale::system();
+                    items << (f.isValid() ? regional.toString(f, QLocale::ShortFormat) : QString());
                 } else {
                     QString texto = Vb::RTrim(tipo == QLatin1Char('$') ? resto : celda);
                     texto.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -453,6 +462,55 @@ bool EscribeRenglon(TrabajoImpresion& t, Archivos::Error& e, bool& cuenta)
 
 } // namespace
 
+namespace {
+std::map<qint16, std::unique_ptr<QFile>>& Salidas()
+{
+    static std::map<qint16, std::unique_ptr<QFile>> s;
+    return s;
+}
+} // namespace
+
+bool Interno::AbreSalida(const QString& ruta, qint16& numero, Archivos::Error* e)
+{
+    std::unique_ptr<QFile> f = Impresoras::AbrirPuerto(Archivos::RutaLocal(ruta));
+    if (!f) {
+        QFile prueba(Archivos::RutaLocal(ruta));
+        if (e) *e = {Archivos::ErrRutaNoEncontrada, prueba.open(QIODevice::WriteOnly) ? QStringLiteral("Error de E/S")
+                                                                                    : prueba.errorString()};
+        return false;
+    }
+    qint16 n = 1000;
+    while (Salidas().count(n)) ++n;
+    Salidas()[n] = std::move(f);
+    numero = n;
+    return true;
+}
+
+bool Interno::EscribeSalida(qint16 numero, const QByteArray& datos, Archivos::Error* e)
+{
+    auto i = Salidas().find(numero);
+    if (i == Salidas().end()) {
+        if (e) *e = {Archivos::ErrNumeroIncorrecto, Archivos::DescripcionError(Archivos::ErrNumeroIncorrecto)};
+        return false;
+    }
+    if (i->second->write(datos) == datos.size()) return true;
+    if (e) *e = {Archivos::ErrEntradaSalida, i->second->errorString()};
+    return false;
+}
+
+bool Interno::EscribeLineaSalida(qint16 numero, const QString& texto, Archivos::Error* e)
+{
+    return EscribeSalida(numero, Ansi::Codificar(texto) + QByteArrayLiteral("\r\n"), e);
+}
+
+void Interno::CierraSalida(qint16 numero)
+{
+    auto i = Salidas().find(numero);
+    if (i == Salidas().end()) return;
+    i->second->close();
+    Salidas().erase(i);
+}
+
 bool Interno::EscribePuerto(TrabajoImpresion& t, const QString& texto, bool salto, Archivos::Error* e)
 {
     // The port is a text output whose lines wrap at 255 characters.
@@ -469,7 +527,7 @@ bool Interno::EscribePuerto(TrabajoImpresion& t, const QString& texto, bool salt
         datos += "\r\n";
         ColumnaPuerto = 0;
     }
-    return Archivos::EscribirDatos(t.NumeroArchivo, datos, e);
+    return EscribeSalida(t.NumeroArchivo, datos, e);
 }
 
 // The Retry/Cancel box of the printer preparation; true = retry.
@@ -491,16 +549,14 @@ void Interno::AbrePuertoDOS(TrabajoImpresion& t)
     for (;;) {
         QString puerto = Vb::Trim(t.Puerto);
         if (puerto.toUpper().startsWith(QStringLiteral("LPT"))) puerto = puerto.left(4);
-        const int n = Archivos::LibreArchivo();
         Archivos::Error e;
-        if (n > 0 && Archivos::Abrir(n, Impresoras::RutaPuerto(puerto), Archivos::Modo::Salida, 128,
-                                     Archivos::Bloqueo::Ninguno, &e)) {
-            t.NumeroArchivo = static_cast<qint16>(n);
+        qint16 n = 0;
+        if (AbreSalida(Impresoras::RutaPuerto(puerto), n, &e)) {
+            t.NumeroArchivo = n;
             ColumnaPuerto = 0;
             EscribePuerto(t, Vb::Trim(t.FontNormal) + Vb::Trim(t.Salto16), false);
             return;
         }
-        if (n <= 0) e = {67, QStringLiteral("Demasiados archivos")};
         if (!ErrorPreparacion(t, e.descripcion, e.numero)) return;
     }
 }
@@ -595,7 +651,7 @@ void FinImpresion(TrabajoImpresion& t)
 {
     const QString s = t.Salida;
     if (s == QStringLiteral("P")) {
-        if (t.NumeroArchivo != 0) Archivos::Cerrar(t.NumeroArchivo);
+        if (t.NumeroArchivo != 0) CierraSalida(t.NumeroArchivo);
         t.NumeroArchivo = 0;
         if (!Fin()) {
             RutinasGenerales::ModoConsulta = QStringLiteral("F");
@@ -638,7 +694,7 @@ void FinImpresion(TrabajoImpresion& t)
             if (ArchivoExcel) ArchivoExcel->CloseFile();
             ArchivoExcel.reset();
         } else if (t.NumeroArchivo != 0) {
-            Archivos::Cerrar(t.NumeroArchivo);
+            CierraSalida(t.NumeroArchivo);
             t.NumeroArchivo = 0;
         }
         if (!Fin())
@@ -663,23 +719,17 @@ void EncabezaImpresion(TrabajoImpresion& t)
     bool ok = true;
     const QString s = t.Salida;
     if (s == QStringLiteral("P")) {
-        if (t.NumeroArchivo != 0) Archivos::Cerrar(t.NumeroArchivo);
+        if (t.NumeroArchivo != 0) CierraSalida(t.NumeroArchivo);
         t.NumeroArchivo = 0;
-        const int n = Archivos::LibreArchivo();
         ++t.HojasPantalla;
-        ok = n > 0 && Archivos::Abrir(n, Vb::Trim(t.Archivo) + QStringLiteral(".%1").arg(t.HojasPantalla, 3, 10, QLatin1Char('0')),
-                                      Archivos::Modo::Salida, 128, Archivos::Bloqueo::Ninguno, &e);
-        if (ok) t.NumeroArchivo = static_cast<qint16>(n);
+        ok = AbreSalida(Vb::Trim(t.Archivo) + QStringLiteral(".%1").arg(t.HojasPantalla, 3, 10, QLatin1Char('0')),
+                        t.NumeroArchivo, &e);
     } else if (s == QStringLiteral("I")) {
         if (t.TipoImpresora == QStringLiteral("W")) AplicaFuenteRenglon(t, QStringLiteral("C"));
         else if (t.TipoImpresora == QStringLiteral("D") && t.NumeroArchivo != 0)
             ok = EscribePuerto(t, Vb::Trim(t.FontComprimida) + Vb::Trim(t.Salto16), false, &e);
     } else if (s == QStringLiteral("C") || s == QStringLiteral("R") || s == QStringLiteral("T") || s == QStringLiteral("A")) {
-        if (t.NumeroArchivo == 0) {
-            const int n = Archivos::LibreArchivo();
-            ok = n > 0 && Archivos::Abrir(n, Vb::Trim(t.Archivo), Archivos::Modo::Salida, 128, Archivos::Bloqueo::Ninguno, &e);
-            if (ok) t.NumeroArchivo = static_cast<qint16>(n);
-        }
+        if (t.NumeroArchivo == 0) ok = AbreSalida(Vb::Trim(t.Archivo), t.NumeroArchivo, &e);
     }
     if (ok && t.FechaHoraUsuario == 1) {
         t.Linea = QStringLiteral("Fecha y Hora Actual : ")
@@ -865,6 +915,8 @@ QString ArchivoTemporal()
 void MuestraPantalla(TrabajoImpresion& t)
 {
     if (t.NumeroHoja < t.DesdeHoja) return;
+    // The viewer reads the page being written: it is completed first.
+    if (t.NumeroArchivo != 0) CierraSalida(t.NumeroArchivo);
     TrabajoSalida = t;
     if (MostrarFRMPantalla) MostrarFRMPantalla();
     Interfaz::DoEvents();
