@@ -149,3 +149,21 @@ TEST(CodigosControl, Conversiones)
     EXPECT_EQ(QuitaAcentos(QStringLiteral("Álvaro pidió más café y azúcar en él")),
               QStringLiteral("Álvaro pidio mas cafe y azucar en el"));
 }
+
+TEST_F(BaseImpresion, FuenteProporcional)
+{
+    auto& p = Impresoras::Actual();
+    p.SetFontName(QStringLiteral("Liberation Mono"));
+    QString leyenda = QStringLiteral("fuente normal");
+    EXPECT_FALSE(ControlaFuenteProporcional(QStringLiteral("Courier New"), leyenda));
+    EXPECT_TRUE(ui().cajas.empty());
+    leyenda.clear();
+    ui().respuestas = {Interfaz::vbYes};
+    EXPECT_TRUE(ControlaFuenteProporcional(QStringLiteral("DejaVu Sans"), leyenda));
+    EXPECT_EQ(leyenda, QStringLiteral("fuente"));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Control de Fuente No Proporcional"));
+    EXPECT_TRUE(ui().cajas[0].texto.startsWith(QStringLiteral("    ¡¡¡ La fuente seleccionada es proporcional !!!.")));
+    EXPECT_TRUE(ui().cajas[0].texto.endsWith(QStringLiteral("Desea seleccionar otra fuente ?.")));
+    EXPECT_EQ(p.FontName(), QStringLiteral("Liberation Mono"));
+}
