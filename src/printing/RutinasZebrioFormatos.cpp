@@ -3,6 +3,7 @@
 #include "printing/RutinasImpresion.h"
 #include "printing/RutinasZebrioImpresion.h"
 
+#include "codes/RutinasPelvorListas.h"
 #include "codes/RutinasZebrioCampos.h"
 #include "data/CondicionLike.h"
 #include "data/Conexiones.h"
@@ -189,32 +190,6 @@ int Decimales(const QChar c)
     if (c == QLatin1Char('C')) return p.DecimalesCantidad;
     if (c == QLatin1Char('B')) return p.DecimalesBultos;
     return 0;
-}
-
-// Voucher-code rows of a document type and code (the electronic family
-// when it has rows for that code).
-QString CodigosComprobantePorTipo(const QString& tipo, const QString& codigo)
-{
-    QString familia;
-    if (tipo == QStringLiteral("FC") || tipo == QStringLiteral("FR")) familia = QStringLiteral("EF");
-    else if (tipo == QStringLiteral("ND") || tipo == QStringLiteral("DJ")) familia = QStringLiteral("ED");
-    else if (tipo == QStringLiteral("NC") || tipo == QStringLiteral("CJ")) familia = QStringLiteral("EC");
-    else if (tipo == QStringLiteral("RE") || tipo == QStringLiteral("RP") || tipo == QStringLiteral("DR"))
-        familia = QStringLiteral("ER");
-    auto sql = [&](const QString& f) {
-        return QStringLiteral("SELECT FUNCION FROM ") + ConstantesInicio::TablaParametros + QStringLiteral(" WHERE CLAVE ")
-            + CondicionLike::Prefijo(QStringLiteral("SI141") + f + codigo, ConstantesInicio::Comodin)
-            + QStringLiteral(" ORDER BY CLAVE");
-    };
-    if (!familia.isEmpty()) {
-        Recordset rs;
-        const bool hay = RutinasBaseDatos::AbrirRecordset(rs, sql(familia), ConstantesInicio::TipoCursorGestion,
-                                                          ConstantesInicio::UbicacionCursorGestion,
-                                                          ConstantesInicio::ConexionGestion);
-        rs.Close();
-        if (hay) return sql(familia);
-    }
-    return sql(QStringLiteral("CE"));
 }
 
 } // namespace
@@ -450,7 +425,7 @@ void FormatoUsaCamposItem(const QString& tipoDocumento, const QString& configura
     if (c == QStringLiteral("O")) c = reemplazoO;
     if (c == QStringLiteral("I")) c = reemplazoI;
     const QString sql = familiaElectronica
-        ? CodigosComprobantePorTipo(tipoDocumento, c)
+        ? RutinasPelvor::CodigosComprobantePorTipo(tipoDocumento, c)
         : QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE ")
             + CondicionLike::Prefijo(QStringLiteral("SI141") + tipoDocumento + c, ConstantesInicio::Comodin)
             + QStringLiteral(" ORDER BY CLAVE");

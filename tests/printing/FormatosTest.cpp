@@ -132,6 +132,12 @@ EN_AMBOS_MOTORES(BaseImpresion, FormatoUsaNumerosDeSerie)
     FormatoUsaCamposItem(QStringLiteral("FC"), QStringLiteral("B"), QStringLiteral("O"), QStringLiteral("B"), QString(), false,
                          usa, limite);
     EXPECT_EQ(usa, QStringLiteral("S"));
+    // The electronic family's rows when it has rows for the code.
+    Fila(QStringLiteral("SI141EFC1"), Texto({{24, QStringLiteral("7")}}));
+    FormatoUsaCamposItem(QStringLiteral("FC"), QString(), QStringLiteral("C"), QString(), QString(), true, usa, limite);
+    EXPECT_EQ(usa, QStringLiteral("S"));
+    FormatoUsaCamposItem(QStringLiteral("FC"), QString(), QStringLiteral("C"), QString(), QString(), false, usa, limite);
+    EXPECT_EQ(usa, QStringLiteral("N"));
     Types::ParametrosEmpresa.UsaNumerosSerie = QStringLiteral("N");
     FormatoUsaCamposItem(QStringLiteral("VP"), QString(), QStringLiteral("A"), QString(), QString(), false, usa, limite);
     EXPECT_EQ(usa, QStringLiteral("N"));
