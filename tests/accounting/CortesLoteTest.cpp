@@ -4,7 +4,6 @@
 // the numbering counter must match the last saved number, and running the lot
 // again saves the rest with no voucher twice.
 #include "support/BaseLote.h"
-#include "support/ProcesoHijo.h"
 
 #include "accounting/FRMAltaCtaPro.h"
 #include "data/Conexiones.h"
@@ -53,7 +52,7 @@ int ImportaLote()
     return 0;
 }
 
-const bool registrado = Soporte::RegistraHijo("importa-lote", ImportaLote);
+const Soporte::Trabajador importador(QStringLiteral("importa-lote"), ImportaLote);
 
 class CortesLote : public LoteParam {
 protected:
@@ -72,7 +71,7 @@ protected:
         env.insert(QLatin1String(kVarLote), QStringLiteral("20"));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hijo=importa-lote")});
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=importa-lote")});
         return p;
     }
 
@@ -120,7 +119,6 @@ protected:
 
 TEST_P(CortesLote, KilledRunLeavesWholeVouchersAndARerunSavesTheRest)
 {
-    ASSERT_TRUE(registrado);
     {
         // the source rows: invoices and credit notes, half with an authorisation code
         QSqlDatabase fuente = QSqlDatabase::database(conexionFuente);

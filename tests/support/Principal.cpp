@@ -1,8 +1,8 @@
 // QApplication for every test program, so forms and SQL drivers work offscreen.
-#include "support/ProcesoHijo.h"
-
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#include "support/Soporte.h"
 
 namespace {
 struct Aplicacion {
@@ -21,7 +21,8 @@ struct Aplicacion {
 int main(int argc, char** argv)
 {
     static Aplicacion a;
-    if (int codigo = 0; Soporte::CorreHijo(argc, argv, codigo)) return codigo;
+    int resultado = 0;
+    if (Soporte::EjecutarTrabajador(argc, argv, resultado)) return resultado;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
