@@ -61,6 +61,8 @@ void ControlaSeguridadInicio()
 
 } // namespace RutinasZebrio
 
+#include "grids/ComandosGrilla.h"
+
 namespace EnlacesFormularios {
 
 void Instalar()
@@ -73,6 +75,7 @@ void Instalar()
     };
     ControlaBloqueoInicio = [] { ControlaBloqueoSistema(); };
     RutinasBaseDatos::FRMMailMAPISend = &FRMMailMAPI::Send;
+    RutinasGrilla::EnlazaGanchos();
 }
 
 } // namespace EnlacesFormularios
