@@ -505,13 +505,13 @@ bool AplicaConfiguracion(Grilla& grilla, const QString& nombreGrilla)
             for (int k = 0; 3 * k + 1 <= orden.size() && k < n; ++k) {
                 auto& c = grilla.Columna(k);
                 const int pos = int(Vb::Val(Trozo(orden, 3 * k + 1, 3)));
-                if (pos < n) c.Order = pos;
+                // a position moves the column there, as dragging its heading would
+                if (pos < n) grilla.SetOrden(k, pos);
                 c.Width = ancho.size() >= 4 * k + 1 ? Vb::Val(Trozo(ancho, 4 * k + 1, 4)) : 0;
                 c.HeadAlignment = int(Vb::Val(Trozo(alTit, k + 1, 1)));
                 c.Alignment = int(Vb::Val(Trozo(alItem, k + 1, 1)));
                 if (grilla.ColumnFooters) c.FooterAlignment = c.Alignment;
             }
-            grilla.NormalizaOrden();
             const QString inv = l("Invisible");
             for (int k = 0; 3 * k + 1 <= inv.size(); ++k) {
                 const int i = int(Vb::Val(Trozo(inv, 3 * k + 1, 3)));
