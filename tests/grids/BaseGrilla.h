@@ -11,6 +11,9 @@
 #include <QVariant>
 #include <memory>
 
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace PruebaGrilla {
 
 enum class Motor { Sqlite, Postgres };
