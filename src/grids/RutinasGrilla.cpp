@@ -235,7 +235,8 @@ bool AplicaOrden(Grilla& grilla, RecordsetGrilla& rs, clsConexion& con, const QS
     orden = T(nuevoOrden);
     if (orden == T(viejo)) return true;
     const int p = Vb::InStr(orden, QStringLiteral("ORDER BY"));
-    const QString texto = p > 0 ? T(orden.mid(p - 1 + 8)) : T(Vb::Mid(orden, 9));
+    // without an ORDER BY clause the rows go back to the query's own order
+    const QString texto = p > 0 ? T(orden.mid(p - 1 + 8)) : QString();
     if (!ReabreOMemoria(grilla, rs, con, base, condicion, filtro, orden, texto, clon)) {
         orden = viejo;
         return false;
