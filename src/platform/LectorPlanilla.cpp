@@ -1,7 +1,11 @@
 #include "platform/LectorPlanilla.h"
 
+#include "platform/Ansi.h"
+
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <cstring>
 #include <QHash>
 #include <freexl.h>
 #include <libxml/parser.h>
@@ -20,8 +24,57 @@ QVariant FechaTexto(const char* t, int tipo)
     return s;
 }
 
+// A bare BIFF2 worksheet (no compound document around it), as the grid
+// export writes it: labels, numbers and integers; numbers with a date format
+// come back as dates.
+bool LeerBiff2(const QByteArray& b, const QString& nombre, std::vector<HojaPlanilla>& hojas)
+{
+    HojaPlanilla hoja;
+    hoja.nombre = nombre;
+    int p = 0;
+    auto u16 = [&](int i) { return int(quint8(b[i])) | (int(quint8(b[i + 1])) << 8); };
+    while (p + 4 <= b.size()) {
+        const int op = u16(p), largo = u16(p + 2);
+        const int d = p + 4;
+        if (d + largo > b.size()) return false;
+        if (op == 0x000A) break;
+        if ((op == 2 || op == 3 || op == 4) && largo >= 7) {
+            const int fila = u16(d), col = u16(d + 2);
+            const int formato = quint8(b[d + 5]) & 0x3F;
+            QVariant v;
+            if (op == 4 && largo >= 8) {
+                const int n = quint8(b[d + 7]);
+                v = Ansi::Decodificar(b.mid(d + 8, n));
+            } else if (op == 3 && largo >= 15) {
+                double x;
+                memcpy(&x, b.constData() + d + 7, 8);
+                if (formato >= 12 && formato <= 22 && formato != 18 && formato != 19 && formato != 21)
+                    v = QDate(1899, 12, 30).addDays(qint64(x));
+                else
+                    v = x;
+            } else if (op == 2 && largo >= 9) {
+                v = u16(d + 7);
+            }
+            if (int(hoja.filas.size()) <= fila) hoja.filas.resize(fila + 1);
+            auto& f = hoja.filas[fila];
+            if (int(f.size()) <= col) f.resize(col + 1);
+            f[col] = v;
+        }
+        p = d + largo;
+    }
+    hojas.push_back(std::move(hoja));
+    return true;
+}
+
 bool LeerXls(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString* error)
 {
+    {
+        QFile f(archivo);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray b = f.readAll();
+            if (b.startsWith(QByteArray::fromHex("0900")) && LeerBiff2(b, QFileInfo(archivo).completeBaseName(), hojas)) return true;
+        }
+    }
     const void* h = nullptr;
     if (freexl_open(QFile::encodeName(archivo).constData(), &h) != FREEXL_OK) {
         if (error) *error = QStringLiteral("No se pudo leer la planilla ") + archivo;
