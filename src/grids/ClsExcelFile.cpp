@@ -121,23 +121,44 @@ int ClsExcelFile::WriteValue(int tipo, int fuente, int alineacion, int proteccio
     const int atributo2 = fuente + formato;
     if (!Byte(proteccion) || !Byte(atributo2) || !Byte(alineacion) || !Palabra(fila - 1) || !Palabra(columna - 1))
         return ErrDesborde;
-    const QByteArray cabeza = W(fila - 1) + W(columna - 1) + B(proteccion) + B(atributo2) + B(alineacion);
+    // one record in a fixed buffer: opcode, length, row, column, attributes, value
+    unsigned char r[4 + 8 + 256];
+    auto w16 = [&](int pos, int v) { qToLittleEndian<quint16>(static_cast<quint16>(v), r + pos); };
+    auto cabeza = [&](int op, int largo) {
+        w16(0, op);
+        w16(2, largo);
+        w16(4, fila - 1);
+        w16(6, columna - 1);
+        r[8] = static_cast<unsigned char>(proteccion);
+        r[9] = static_cast<unsigned char>(atributo2);
+        r[10] = static_cast<unsigned char>(alineacion);
+    };
+    auto escribe = [&](int total) {
+        return archivo_->write(reinterpret_cast<const char*>(r), total) == total ? 0 : ErrEscritura;
+    };
     if (tipo == xlsInteger) {
         double d;
         if (!ANumero(valor, d)) return ErrTipo;
-        const double r = std::nearbyint(d);
-        if (r < -32768 || r > 32767) return ErrDesborde;
-        return Escribe(W(2) + W(9) + cabeza + W(int(r) & 0xFFFF));
+        const double e = std::nearbyint(d);
+        if (e < -32768 || e > 32767) return ErrDesborde;
+        cabeza(2, 9);
+        w16(11, int(e) & 0xFFFF);
+        return escribe(13);
     }
     if (tipo == xlsNumber) {
         double d;
         if (!ANumero(valor, d)) return ErrTipo;
-        return Escribe(W(3) + W(15) + cabeza + D(d));
+        cabeza(3, 15);
+        qToLittleEndian<double>(d, r + 11);
+        return escribe(19);
     }
     if (valor.isNull() || !valor.isValid()) return ErrTipo;
     const QByteArray t = Ansi::Codificar(valor.toString());
     if (t.size() > 255) return ErrDesborde;
-    return Escribe(W(4) + W(8 + t.size()) + cabeza + B(t.size()) + t);
+    cabeza(4, 8 + int(t.size()));
+    r[11] = static_cast<unsigned char>(t.size());
+    memcpy(r + 12, t.constData(), size_t(t.size()));
+    return escribe(12 + int(t.size()));
 }
 
 int ClsExcelFile::SetMargin(int codigo, double pulgadas) { return Escribe(W(codigo) + W(8) + D(pulgadas)); }

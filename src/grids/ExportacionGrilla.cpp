@@ -9,6 +9,7 @@
 #include "platform/LibroXlsx.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -73,12 +74,20 @@ namespace {
 bool Recorre(ProcesoExcel& p, RecordsetGrilla& rs, int& contador, QString& pedido,
              const std::function<bool()>& fila)
 {
+    // pending window events are processed every few milliseconds rather than
+    // per row: the stop buttons answer as fast, and long exports are not
+    // slowed down by the event loop
+    QElapsedTimer reloj;
+    reloj.start();
     auto una = [&]() {
         ++contador;
         if (p.progreso)
             p.progreso(contador, QString::number(contador) + QStringLiteral(" de ") + QString::number(p.anunciados)
                                      + QStringLiteral(" renglónes"));
-        Interfaz::DoEvents();
+        if (contador == 1 || reloj.elapsed() >= 25) {
+            Interfaz::DoEvents();
+            reloj.restart();
+        }
         if (!fila()) return false;
         if (p.pedido) pedido = p.pedido();
         return pedido.isEmpty();
@@ -222,9 +231,14 @@ bool Ejecuta(ProcesoExcel& p, RecordsetGrilla& rs, QString& pedido, QString* err
     const QString lista = RutinasGenerales::SeparadorLista.isEmpty() ? QStringLiteral(",") : RutinasGenerales::SeparadorLista;
     const QString sep = p.salida == QLatin1String("T") ? QStringLiteral("\t") : lista;
     bool ok = true;
+    QByteArray buffer;
+    auto vuelca = [&]() {
+        if (!buffer.isEmpty() && f.write(buffer) != buffer.size()) ok = false;
+        buffer.clear();
+    };
     auto escribe = [&](const QStringList& campos) {
-        const QByteArray b = Ansi::Codificar(LineaTexto(campos, sep, lista) + QStringLiteral("\r\n"));
-        if (f.write(b) != b.size()) ok = false;
+        buffer += Ansi::Codificar(LineaTexto(campos, sep, lista) + QStringLiteral("\r\n"));
+        if (buffer.size() > (1 << 20)) vuelca();
         return ok;
     };
     QStringList titulos;
@@ -235,6 +249,7 @@ bool Ejecuta(ProcesoExcel& p, RecordsetGrilla& rs, QString& pedido, QString* err
         for (const auto& c : p.columnas) campos << TextoValor(rs.Field(campoIdx(c)));
         return escribe(campos);
     });
+    vuelca();
     f.close();
     if (!ok || f.error() != QFileDevice::NoError) {
         QFile::remove(ruta);

@@ -62,6 +62,7 @@ struct RecordsetGrilla::Almacen {
     // stream on the connection itself (file engine)
     Recordset fuente;
     bool conFuente = false;
+    bool primeraTomada = false;
     // stream on a connection of its own (server engines)
     std::unique_ptr<QSqlQuery> consulta;
     QString nombreClon;
@@ -90,16 +91,22 @@ struct RecordsetGrilla::Almacen {
         if (completo) return false;
         const int n = int(campos.size());
         if (conFuente) {
-            if (fuente.Eof()) {
-                completo = true;
-                Cerrar();
-                return false;
+            // the stream's own rows, read straight from its query (the open
+            // already read the first one)
+            auto d = fuente.datos();
+            if (!primeraTomada) {
+                primeraTomada = true;
+                if (!d->finAdelante) {
+                    filas.push_back(std::move(d->actual));
+                    return true;
+                }
+            } else if (d->consulta && d->consulta->next()) {
+                filas.push_back(d->LeerFila(*d->consulta));
+                return true;
             }
-            std::vector<QVariant> f(n);
-            for (int i = 0; i < n; ++i) f[i] = fuente.Field(i);
-            filas.push_back(std::move(f));
-            fuente.MoveNext();
-            return true;
+            completo = true;
+            Cerrar();
+            return false;
         }
         if (consulta && consulta->next()) {
             std::vector<QVariant> f(n);

@@ -193,24 +193,20 @@ TEST_P(Exportacion, ParcialYCancelada)
 {
     // stopped after 10 of 100 rows: the title and 10 rows stay
     ui().respuestas = {Interfaz::vbYes};
-    FRMExcel* abierto = nullptr;
-    ui().alProcesarEventos = [&] {
-        if (abierto && abierto->ProgressBar->value() == 10 && abierto->Pedido.isEmpty()) abierto->CMDGrabacionParcial->click();
+    // the button is pressed as the tenth row is shown
+    auto pulsaEn = [](FRMExcel& f, int fila, QPushButton* b) {
+        QObject::connect(f.ProgressBar, &QProgressBar::valueChanged, &f, [&f, fila, b](int v) {
+            if (v == fila && f.Pedido.isEmpty()) b->click();
+        });
     };
-    Excel(QStringLiteral("C"), Carpeta() + QStringLiteral("parcial"), [&](FRMExcel& f) { abierto = &f; });
-    abierto = nullptr;
+    Excel(QStringLiteral("C"), Carpeta() + QStringLiteral("parcial"), [&](FRMExcel& f) { pulsaEn(f, 10, f.CMDGrabacionParcial); });
     const QByteArray b = Soporte::LeerBytes(Carpeta() + QStringLiteral("parcial.csv"));
     EXPECT_EQ(b.count("\r\n"), 12);   // title, 10 rows, the line break inside row 1
     EXPECT_TRUE(b.contains("0010;"));
     EXPECT_FALSE(b.contains("0011;"));
     // cancelled: no file, "Proceso Cancelado"
     ui().respuestas = {Interfaz::vbYes, Interfaz::vbYes};
-    ui().alProcesarEventos = [&] {
-        if (abierto && abierto->ProgressBar->value() == 5 && abierto->Pedido.isEmpty()) abierto->CMDCancelarGrabacion->click();
-    };
-    Excel(QStringLiteral("X"), Carpeta() + QStringLiteral("cancelada"), [&](FRMExcel& f) { abierto = &f; });
-    abierto = nullptr;
-    ui().alProcesarEventos = nullptr;
+    Excel(QStringLiteral("X"), Carpeta() + QStringLiteral("cancelada"), [&](FRMExcel& f) { pulsaEn(f, 5, f.CMDCancelarGrabacion); });
     EXPECT_FALSE(QFile::exists(Carpeta() + QStringLiteral("cancelada.xls")));
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Proceso Cancelado"));
 }
