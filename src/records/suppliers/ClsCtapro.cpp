@@ -10,55 +10,15 @@ namespace {
 
 Definicion CreaDefinicion()
 {
-    Definicion d;
-    d.tabla = QStringLiteral("CTAPRO");
-    d.sustantivo = QStringLiteral("Cuenta Corriente");
-    d.columnas = {
-    {"PROVEEDOR", TipoCampo::Texto, QString(), 0},
-    {"CABEZA", TipoCampo::Texto, QString(), 0},
-    {"CODCABEZA", TipoCampo::Texto, QString(), 0},
-    {"APLICADO", TipoCampo::Texto, QString(), 0},
-    {"CODAPLICAD", TipoCampo::Texto, QString(), 0},
-    {"NROINTERNO", TipoCampo::Texto, QString(), 0},
-    {"LETRA", TipoCampo::Texto, QStringLiteral("A"), 0},
-    {"NROREAL", TipoCampo::Texto, QString(), 0},
-    {"CONDCOMPRA", TipoCampo::Texto, QString(), 0},
-    {"MONEDAORIG", TipoCampo::Texto, QStringLiteral("L"), 0},
-    {"MONEDACAB", TipoCampo::Texto, QStringLiteral("L"), 0},
-    {"FECCONTAB", TipoCampo::Fecha, 0.0, 0},
-    {"FECEMISION", TipoCampo::Fecha, 0.0, 0},
-    {"FECVENC", TipoCampo::Fecha, 0.0, 0},
-    {"SIGNO", TipoCampo::Entero, 1, 0},
-    {"SIGNOSALDO", TipoCampo::Entero, 1, 0},
-    {"TOTALML", TipoCampo::Doble, 0, 0},
-    {"SALDOML", TipoCampo::Doble, 0, 0},
-    {"TOTALME", TipoCampo::Doble, 0, 0},
-    {"SALDOME", TipoCampo::Doble, 0, 0},
-    {"COTIZACION", TipoCampo::Doble, 0, 0},
-    {"RAZSOCIAL", TipoCampo::Texto, QString(), 0},
-    {"USOINTERNO", TipoCampo::Texto, QString(), 0},
-    {"FECALTA", TipoCampo::Fecha, 0.0, 0},
-    {"USUARIO", TipoCampo::Texto, QString(), 0},
-    {"FECMOD", TipoCampo::Fecha, 0.0, 0},
-    {"USRMOD", TipoCampo::Texto, QString(), 0},
-    {"FECTRANS", TipoCampo::Fecha, 0.0, 0},
-    {"FECANULACION", TipoCampo::Fecha, 0.0, 0},
-    {"USRANULACION", TipoCampo::Texto, QString(), 0},
-    {"REFERENCIA", TipoCampo::Texto, QString(), 0},
-    {"COTIZACIONT", TipoCampo::Doble, 0, 0},
-    {"TOTALMT", TipoCampo::Doble, 0, 0},
-    {"SALDOMT", TipoCampo::Doble, 0, 0},
-    {"ESTADOFCE", TipoCampo::Texto, QString(), 0},
-    {"OPCIONFCE", TipoCampo::Texto, QString(), 0},
-    {"XFILLER", TipoCampo::Texto, QString(), 0},
-    };
+    Definicion d(QStringLiteral("CTAPRO"), QStringLiteral("Cuenta Corriente"),
+                 RIVI_DEFCOLUMNAS(CLSCTAPRO_COLUMNAS));
     d.clave = {ClsCtapro::cPROVEEDOR, ClsCtapro::cCABEZA, ClsCtapro::cCODCABEZA, ClsCtapro::cAPLICADO,
                ClsCtapro::cCODAPLICAD};
     d.sellos = FormaSellos::Sentencia;
     d.sellosModificacion = true;
     d.columnas[ClsCtapro::cUSRANULACION].banderas |= SinComparar;
     d.columnas[ClsCtapro::cMONEDACAB].banderas |= SinDiferencias;
-    return d;
+    return d.Preparar();
 }
 
 const QString kTituloLeer = QStringLiteral("Leyendo Cuenta Corriente");

@@ -2,91 +2,54 @@
 // Supplier current-account row, table CTAPRO: a head row per voucher that
 // opens an amount and an application row per voucher applied to it. The head
 // row holds the open balances, recomputed after every change of its rows.
-#include "records/suppliers/RegistroEntidad.h"
+#include "records/engine/RegistroEntidad.h"
+
+// The columns, in insert order: X(column, kind, property, default).
+#define CLSCTAPRO_COLUMNAS(X) \
+    X(PROVEEDOR, Texto, Proveedor, "")        \
+    X(CABEZA, Texto, Cabeza, "")              \
+    X(CODCABEZA, Texto, CODCABEZA, "")        \
+    X(APLICADO, Texto, APLICADO, "")          \
+    X(CODAPLICAD, Texto, CODAPLICAD, "")      \
+    X(NROINTERNO, Texto, NROINTERNO, "")      \
+    X(LETRA, Texto, LETRA, "A")               \
+    X(NROREAL, Texto, NROREAL, "")            \
+    X(CONDCOMPRA, Texto, CONDCOMPRA, "")      \
+    X(MONEDAORIG, Texto, MONEDAORIG, "L")     \
+    X(MONEDACAB, Texto, MONEDACAB, "L")       \
+    X(FECCONTAB, Fecha, FECCONTAB, 0.0)       \
+    X(FECEMISION, Fecha, FecEmision, 0.0)     \
+    X(FECVENC, Fecha, FECVENC, 0.0)           \
+    X(SIGNO, Entero, SIGNO, 1)                \
+    X(SIGNOSALDO, Entero, SIGNOSALDO, 1)      \
+    X(TOTALML, Doble, TOTALML, 0)             \
+    X(SALDOML, Doble, SALDOML, 0)             \
+    X(TOTALME, Doble, TOTALME, 0)             \
+    X(SALDOME, Doble, SALDOME, 0)             \
+    X(COTIZACION, Doble, Cotizacion, 0)       \
+    X(RAZSOCIAL, Texto, RAZSOCIAL, "")        \
+    X(USOINTERNO, Texto, USOINTERNO, "")      \
+    X(FECALTA, Fecha, FECALTA, 0.0)           \
+    X(USUARIO, Texto, USUARIO, "")            \
+    X(FECMOD, Fecha, FECMOD, 0.0)             \
+    X(USRMOD, Texto, USRMOD, "")              \
+    X(FECTRANS, Fecha, FECTRANS, 0.0)         \
+    X(FECANULACION, Fecha, FECANULACION, 0.0) \
+    X(USRANULACION, Texto, USRANULACION, "")  \
+    X(REFERENCIA, Texto, REFERENCIA, "")      \
+    X(COTIZACIONT, Doble, Cotizaciont, 0)     \
+    X(TOTALMT, Doble, TOTALMT, 0)             \
+    X(SALDOMT, Doble, SALDOMT, 0)             \
+    X(ESTADOFCE, Texto, EstadoFCE, "")        \
+    X(OPCIONFCE, Texto, OpcionFCE, "")        \
+    X(XFILLER, Texto, XFILLER, "")
 
 class ClsCtapro : public Registros::RegistroEntidad {
 public:
-    enum Columna : int {
-        cPROVEEDOR,
-        cCABEZA,
-        cCODCABEZA,
-        cAPLICADO,
-        cCODAPLICAD,
-        cNROINTERNO,
-        cLETRA,
-        cNROREAL,
-        cCONDCOMPRA,
-        cMONEDAORIG,
-        cMONEDACAB,
-        cFECCONTAB,
-        cFECEMISION,
-        cFECVENC,
-        cSIGNO,
-        cSIGNOSALDO,
-        cTOTALML,
-        cSALDOML,
-        cTOTALME,
-        cSALDOME,
-        cCOTIZACION,
-        cRAZSOCIAL,
-        cUSOINTERNO,
-        cFECALTA,
-        cUSUARIO,
-        cFECMOD,
-        cUSRMOD,
-        cFECTRANS,
-        cFECANULACION,
-        cUSRANULACION,
-        cREFERENCIA,
-        cCOTIZACIONT,
-        cTOTALMT,
-        cSALDOMT,
-        cESTADOFCE,
-        cOPCIONFCE,
-        cXFILLER,
-        cCantidad
-    };
+    RIVI_COLUMNAS(CLSCTAPRO_COLUMNAS)
 
     ClsCtapro();
     static const Registros::Definicion& Definicion();
-
-    RIVI_TEXTO(Proveedor, cPROVEEDOR)
-    RIVI_TEXTO(Cabeza, cCABEZA)
-    RIVI_TEXTO(CODCABEZA, cCODCABEZA)
-    RIVI_TEXTO(APLICADO, cAPLICADO)
-    RIVI_TEXTO(CODAPLICAD, cCODAPLICAD)
-    RIVI_TEXTO(NROINTERNO, cNROINTERNO)
-    RIVI_TEXTO(LETRA, cLETRA)
-    RIVI_TEXTO(NROREAL, cNROREAL)
-    RIVI_TEXTO(CONDCOMPRA, cCONDCOMPRA)
-    RIVI_TEXTO(MONEDAORIG, cMONEDAORIG)
-    RIVI_TEXTO(MONEDACAB, cMONEDACAB)
-    RIVI_FECHA(FECCONTAB, cFECCONTAB)
-    RIVI_FECHA(FecEmision, cFECEMISION)
-    RIVI_FECHA(FECVENC, cFECVENC)
-    RIVI_ENTERO(SIGNO, cSIGNO)
-    RIVI_ENTERO(SIGNOSALDO, cSIGNOSALDO)
-    RIVI_DOBLE(TOTALML, cTOTALML)
-    RIVI_DOBLE(SALDOML, cSALDOML)
-    RIVI_DOBLE(TOTALME, cTOTALME)
-    RIVI_DOBLE(SALDOME, cSALDOME)
-    RIVI_DOBLE(Cotizacion, cCOTIZACION)
-    RIVI_TEXTO(RAZSOCIAL, cRAZSOCIAL)
-    RIVI_TEXTO(USOINTERNO, cUSOINTERNO)
-    RIVI_FECHA(FECALTA, cFECALTA)
-    RIVI_TEXTO(USUARIO, cUSUARIO)
-    RIVI_FECHA(FECMOD, cFECMOD)
-    RIVI_TEXTO(USRMOD, cUSRMOD)
-    RIVI_FECHA(FECTRANS, cFECTRANS)
-    RIVI_FECHA(FECANULACION, cFECANULACION)
-    RIVI_TEXTO(USRANULACION, cUSRANULACION)
-    RIVI_TEXTO(REFERENCIA, cREFERENCIA)
-    RIVI_DOBLE(Cotizaciont, cCOTIZACIONT)
-    RIVI_DOBLE(TOTALMT, cTOTALMT)
-    RIVI_DOBLE(SALDOMT, cSALDOMT)
-    RIVI_TEXTO(EstadoFCE, cESTADOFCE)
-    RIVI_TEXTO(OpcionFCE, cOPCIONFCE)
-    RIVI_TEXTO(XFILLER, cXFILLER)
 
     bool Leer(const QString& IDProveedor = QString(), const QString& IDCabeza = QString(),
               const QString& IDCodcabeza = QString(), const QString& IDAplicado = QString(),

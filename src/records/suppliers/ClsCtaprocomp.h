@@ -3,265 +3,141 @@
 // local (ML) and foreign (ME) currency, rates, authorisation code, customs
 // data, the state of an electronic credit invoice and annulment data.
 // An insert also records the voucher's authorisation code in PROVCAIS.
-#include "records/suppliers/RegistroEntidad.h"
+#include "records/engine/RegistroEntidad.h"
+
+// The columns, in insert order: X(column, kind, property, default).
+#define CLSCTAPROCOMP_COLUMNAS(X) \
+    X(PROVEEDOR, Texto, Proveedor, "")                 \
+    X(NROINTERNO, Texto, NROINTERNO, "")               \
+    X(CODIGO, Texto, CODIGO, "")                       \
+    X(LETRA, Texto, LETRA, "A")                        \
+    X(NROREAL, Texto, NROREAL, "")                     \
+    X(CONDCOMPRA, Texto, CONDCOMPRA, "")               \
+    X(MONEDAIMP, Texto, MONEDAIMP, "L")                \
+    X(MONEDAORIG, Texto, MONEDAORIG, "L")              \
+    X(FECCONTAB, Fecha, FECCONTAB, 0.0)                \
+    X(FECEMISION, Fecha, FecEmision, 0.0)              \
+    X(HORAEMISION, Texto, HORAEMISION, "")             \
+    X(FECVENC, Fecha, FECVENC, 0.0)                    \
+    X(SIGNO, Entero, SIGNO, 1)                         \
+    X(SIGNOSALDO, Entero, SIGNOSALDO, 1)               \
+    X(TOTALML, Doble, TOTALML, 0)                      \
+    X(GRAVT1ML, Doble, GRAVT1ML, 0)                    \
+    X(NOGRAVT1ML, Doble, NOGRAVT1ML, 0)                \
+    X(EXENTOML, Doble, EXENTOML, 0)                    \
+    X(IVAT1ML, Doble, IVAT1ML, 0)                      \
+    X(IVANOIT1ML, Doble, IVANOIT1ML, 0)                \
+    X(GRAVGANML, Doble, GRAVGANML, 0)                  \
+    X(PERCIBML, Doble, PERCIBML, 0)                    \
+    X(PERCIVAML, Doble, PERCIVAML, 0)                  \
+    X(IMPINTML, Doble, IMPINTML, 0)                    \
+    X(RECFINML, Doble, RECFINML, 0)                    \
+    X(BONIFICML, Doble, BONIFICML, 0)                  \
+    X(DESCARTML, Doble, DESCARTML, 0)                  \
+    X(FILLERX1L, Doble, FILLERX1L, 0)                  \
+    X(FILLERX2L, Doble, FILLERX2L, 0)                  \
+    X(PERCADUML, Doble, PERCADUML, 0)                  \
+    X(TOTALME, Doble, TOTALME, 0)                      \
+    X(GRAVT1ME, Doble, GRAVT1ME, 0)                    \
+    X(NOGRAVT1ME, Doble, NOGRAVT1ME, 0)                \
+    X(EXENTOME, Doble, EXENTOME, 0)                    \
+    X(IVAT1ME, Doble, IVAT1ME, 0)                      \
+    X(IVANOIT1ME, Doble, IVANOIT1ME, 0)                \
+    X(GRAVGANME, Doble, GRAVGANME, 0)                  \
+    X(PERCIBME, Doble, PERCIBME, 0)                    \
+    X(PERCIVAME, Doble, PERCIVAME, 0)                  \
+    X(IMPINTME, Doble, IMPINTME, 0)                    \
+    X(RECFINME, Doble, RECFINME, 0)                    \
+    X(BONIFICME, Doble, BONIFICME, 0)                  \
+    X(DESCARTME, Doble, DESCARTME, 0)                  \
+    X(FILLERX1E, Doble, FILLERX1E, 0)                  \
+    X(FILLERX2E, Doble, FILLERX2E, 0)                  \
+    X(PERCADUME, Doble, PERCADUME, 0)                  \
+    X(RETSERVPOR, Simple, RETSERVPOR, 0)               \
+    X(RETSERV, Doble, RETSERV, 0)                      \
+    X(RETCONSPOR, Simple, RETCONSPOR, 0)               \
+    X(RETCONS, Doble, RETCONS, 0)                      \
+    X(RETCONSARQ, Doble, RETCONSARQ, 0)                \
+    X(COTIZACION, Doble, Cotizacion, 0)                \
+    X(COTIZACIONFCE, Doble, CotizacionFCE, 0)          \
+    X(RAZSOCIAL, Texto, RAZSOCIAL, "")                 \
+    X(CUIT, Texto, CUIT, "")                           \
+    X(USOINTERNO, Texto, USOINTERNO, "")               \
+    X(CODRETGAN, Texto, CODRETGAN, "")                 \
+    X(FECALTA, Fecha, FECALTA, 0.0)                    \
+    X(USUARIO, Texto, USUARIO, "")                     \
+    X(FECMOD, Fecha, FECMOD, 0.0)                      \
+    X(USRMOD, Texto, USRMOD, "")                       \
+    X(FECTRANS, Fecha, FECTRANS, 0.0)                  \
+    X(OPERACION, Texto, Operacion, "")                 \
+    X(ORDENCPRA, Texto, ORDENCPRA, "")                 \
+    X(REMITO, Texto, Remito, "")                       \
+    X(FECSUB, Fecha, FECSUB, 0.0)                      \
+    X(FECHAFC, Fecha, FechaFC, 0.0)                    \
+    X(NRORECFC, Texto, NRORECFC, "")                   \
+    X(LETRAFC, Texto, LETRAFC, "")                     \
+    X(CAIFC, Texto, CAIFC, "")                         \
+    X(REFERENCIA, Texto, REFERENCIA, "")               \
+    X(COMENTARIO, Texto, COMENTARIO, "")               \
+    X(FACTURA, Texto, FACTURA, "")                     \
+    X(CODFACTURA, Texto, CODFACTURA, "")               \
+    X(VTOCAI, Fecha, VTOCAI, 0.0)                      \
+    X(ESTADOFCE, Texto, EstadoFCE, "")                 \
+    X(OPCIONFCE, Texto, OpcionFCE, "")                 \
+    X(ESTADOFISCO, Texto, EstadoFisco, "")             \
+    X(FISCAL, Texto, FISCAL, "N")                      \
+    X(HOJAS, Entero, Hojas, 1)                         \
+    X(CAI, Texto, Cai, "")                             \
+    X(CONCEPTO, Texto, Concepto, "")                   \
+    X(FECANULACION, Fecha, FECANULACION, 0.0)          \
+    X(USRANULACION, Texto, USRANULACION, "")           \
+    X(MOTANULACION, Texto, MOTANULACION, "")           \
+    X(CODANULACION, Texto, CODANULACION, "")           \
+    X(DESPACHO, Texto, Despacho, "")                   \
+    X(ORIGEN, Texto, Origen, "")                       \
+    X(ADUANA, Texto, ADUANA, "")                       \
+    X(FECHADESP, Fecha, FECHADESP, 0.0)                \
+    X(ANIODESP, Texto, ANIODESP, "")                   \
+    X(DESTINACION, Texto, DESTINACION, "")             \
+    X(IMPADUANERA, Doble, IMPADUANERA, 0)              \
+    X(MONEDAIMPORTACION, Texto, MONEDAIMPORTACION, "") \
+    X(OPTRANSITORIA, Texto, OPTRANSITORIA, "")         \
+    X(USRAUTORIZO, Texto, USRAUTORIZO, "")             \
+    X(FECAUTORIZO, Fecha, FECAUTORIZO, 0.0)            \
+    X(XFILLER, Texto, XFILLER, "")                     \
+    X(RETLIMP, Doble, RETLIMP, 0)                      \
+    X(RETLIMPPOR, Simple, RETLIMPPOR, 0)               \
+    X(PERCVAML, Doble, PERCVAML, 0)                    \
+    X(PERCVAME, Doble, PERCVAME, 0)                    \
+    X(PERCOTRML, Doble, PERCOTRML, 0)                  \
+    X(PERCOTRME, Doble, PERCOTRME, 0)                  \
+    X(COTIZACIONT, Doble, Cotizaciont, 0)              \
+    X(TOTALMT, Doble, TOTALMT, 0)                      \
+    X(CLASIFICACION, Texto, Clasificacion, "")         \
+    X(RECIBO, Texto, Recibo, "")                       \
+    X(COBRADOR, Texto, Cobrador, "")                   \
+    X(FECHAREC, Fecha, FECHAREC, 0.0)                  \
+    X(RETENERIIBB, Texto, RETENERIIBB, "S")            \
+    X(PROVINCIA, Texto, PROVINCIA, "")                 \
+    X(ABSORCIONIVA, Doble, ABSORCIONIVA, 0)            \
+    X(ABSORCIONRENTA, Doble, ABSORCIONRENTA, 0)        \
+    X(ORDENIMPORT, Texto, ORDENIMPORT, "")             \
+    X(FOLIO, Texto, FOLIO, "")                         \
+    X(GASTOIMPORT, Texto, GASTOIMPORT, "")             \
+    X(ACTGASTOIMPORT, Texto, ACTGASTOIMPORT, "N")      \
+    X(CDC, Texto, CDC, "")                             \
+    X(MOTEMISION, Texto, MOTEMISION, "")               \
+    X(NROASOCIADO, Texto, NROASOCIADO, "")             \
+    X(CODASOCIADO, Texto, CODASOCIADO, "")             \
+    X(NROORDEN, Texto, NROORDEN, "")                   \
+    X(FECDEVENG, Fecha, FECDEVENG, 0.0)
 
 class ClsCtaprocomp : public Registros::RegistroEntidad {
 public:
-    enum Columna : int {
-        cPROVEEDOR,
-        cNROINTERNO,
-        cCODIGO,
-        cLETRA,
-        cNROREAL,
-        cCONDCOMPRA,
-        cMONEDAIMP,
-        cMONEDAORIG,
-        cFECCONTAB,
-        cFECEMISION,
-        cHORAEMISION,
-        cFECVENC,
-        cSIGNO,
-        cSIGNOSALDO,
-        cTOTALML,
-        cGRAVT1ML,
-        cNOGRAVT1ML,
-        cEXENTOML,
-        cIVAT1ML,
-        cIVANOIT1ML,
-        cGRAVGANML,
-        cPERCIBML,
-        cPERCIVAML,
-        cIMPINTML,
-        cRECFINML,
-        cBONIFICML,
-        cDESCARTML,
-        cFILLERX1L,
-        cFILLERX2L,
-        cPERCADUML,
-        cTOTALME,
-        cGRAVT1ME,
-        cNOGRAVT1ME,
-        cEXENTOME,
-        cIVAT1ME,
-        cIVANOIT1ME,
-        cGRAVGANME,
-        cPERCIBME,
-        cPERCIVAME,
-        cIMPINTME,
-        cRECFINME,
-        cBONIFICME,
-        cDESCARTME,
-        cFILLERX1E,
-        cFILLERX2E,
-        cPERCADUME,
-        cRETSERVPOR,
-        cRETSERV,
-        cRETCONSPOR,
-        cRETCONS,
-        cRETCONSARQ,
-        cCOTIZACION,
-        cCOTIZACIONFCE,
-        cRAZSOCIAL,
-        cCUIT,
-        cUSOINTERNO,
-        cCODRETGAN,
-        cFECALTA,
-        cUSUARIO,
-        cFECMOD,
-        cUSRMOD,
-        cFECTRANS,
-        cOPERACION,
-        cORDENCPRA,
-        cREMITO,
-        cFECSUB,
-        cFECHAFC,
-        cNRORECFC,
-        cLETRAFC,
-        cCAIFC,
-        cREFERENCIA,
-        cCOMENTARIO,
-        cFACTURA,
-        cCODFACTURA,
-        cVTOCAI,
-        cESTADOFCE,
-        cOPCIONFCE,
-        cESTADOFISCO,
-        cFISCAL,
-        cHOJAS,
-        cCAI,
-        cCONCEPTO,
-        cFECANULACION,
-        cUSRANULACION,
-        cMOTANULACION,
-        cCODANULACION,
-        cDESPACHO,
-        cORIGEN,
-        cADUANA,
-        cFECHADESP,
-        cANIODESP,
-        cDESTINACION,
-        cIMPADUANERA,
-        cMONEDAIMPORTACION,
-        cOPTRANSITORIA,
-        cUSRAUTORIZO,
-        cFECAUTORIZO,
-        cXFILLER,
-        cRETLIMP,
-        cRETLIMPPOR,
-        cPERCVAML,
-        cPERCVAME,
-        cPERCOTRML,
-        cPERCOTRME,
-        cCOTIZACIONT,
-        cTOTALMT,
-        cCLASIFICACION,
-        cRECIBO,
-        cCOBRADOR,
-        cFECHAREC,
-        cRETENERIIBB,
-        cPROVINCIA,
-        cABSORCIONIVA,
-        cABSORCIONRENTA,
-        cORDENIMPORT,
-        cFOLIO,
-        cGASTOIMPORT,
-        cACTGASTOIMPORT,
-        cCDC,
-        cMOTEMISION,
-        cNROASOCIADO,
-        cCODASOCIADO,
-        cNROORDEN,
-        cFECDEVENG,
-        cCantidad
-    };
+    RIVI_COLUMNAS(CLSCTAPROCOMP_COLUMNAS)
 
     ClsCtaprocomp();
     static const Registros::Definicion& Definicion();
-
-    RIVI_TEXTO(Proveedor, cPROVEEDOR)
-    RIVI_TEXTO(NROINTERNO, cNROINTERNO)
-    RIVI_TEXTO(CODIGO, cCODIGO)
-    RIVI_TEXTO(LETRA, cLETRA)
-    RIVI_TEXTO(NROREAL, cNROREAL)
-    RIVI_TEXTO(CONDCOMPRA, cCONDCOMPRA)
-    RIVI_TEXTO(MONEDAIMP, cMONEDAIMP)
-    RIVI_TEXTO(MONEDAORIG, cMONEDAORIG)
-    RIVI_FECHA(FECCONTAB, cFECCONTAB)
-    RIVI_FECHA(FecEmision, cFECEMISION)
-    RIVI_TEXTO(HORAEMISION, cHORAEMISION)
-    RIVI_FECHA(FECVENC, cFECVENC)
-    RIVI_ENTERO(SIGNO, cSIGNO)
-    RIVI_ENTERO(SIGNOSALDO, cSIGNOSALDO)
-    RIVI_DOBLE(TOTALML, cTOTALML)
-    RIVI_DOBLE(GRAVT1ML, cGRAVT1ML)
-    RIVI_DOBLE(NOGRAVT1ML, cNOGRAVT1ML)
-    RIVI_DOBLE(EXENTOML, cEXENTOML)
-    RIVI_DOBLE(IVAT1ML, cIVAT1ML)
-    RIVI_DOBLE(IVANOIT1ML, cIVANOIT1ML)
-    RIVI_DOBLE(GRAVGANML, cGRAVGANML)
-    RIVI_DOBLE(PERCIBML, cPERCIBML)
-    RIVI_DOBLE(PERCIVAML, cPERCIVAML)
-    RIVI_DOBLE(IMPINTML, cIMPINTML)
-    RIVI_DOBLE(RECFINML, cRECFINML)
-    RIVI_DOBLE(BONIFICML, cBONIFICML)
-    RIVI_DOBLE(DESCARTML, cDESCARTML)
-    RIVI_DOBLE(FILLERX1L, cFILLERX1L)
-    RIVI_DOBLE(FILLERX2L, cFILLERX2L)
-    RIVI_DOBLE(PERCADUML, cPERCADUML)
-    RIVI_DOBLE(TOTALME, cTOTALME)
-    RIVI_DOBLE(GRAVT1ME, cGRAVT1ME)
-    RIVI_DOBLE(NOGRAVT1ME, cNOGRAVT1ME)
-    RIVI_DOBLE(EXENTOME, cEXENTOME)
-    RIVI_DOBLE(IVAT1ME, cIVAT1ME)
-    RIVI_DOBLE(IVANOIT1ME, cIVANOIT1ME)
-    RIVI_DOBLE(GRAVGANME, cGRAVGANME)
-    RIVI_DOBLE(PERCIBME, cPERCIBME)
-    RIVI_DOBLE(PERCIVAME, cPERCIVAME)
-    RIVI_DOBLE(IMPINTME, cIMPINTME)
-    RIVI_DOBLE(RECFINME, cRECFINME)
-    RIVI_DOBLE(BONIFICME, cBONIFICME)
-    RIVI_DOBLE(DESCARTME, cDESCARTME)
-    RIVI_DOBLE(FILLERX1E, cFILLERX1E)
-    RIVI_DOBLE(FILLERX2E, cFILLERX2E)
-    RIVI_DOBLE(PERCADUME, cPERCADUME)
-    RIVI_SIMPLE(RETSERVPOR, cRETSERVPOR)
-    RIVI_DOBLE(RETSERV, cRETSERV)
-    RIVI_SIMPLE(RETCONSPOR, cRETCONSPOR)
-    RIVI_DOBLE(RETCONS, cRETCONS)
-    RIVI_DOBLE(RETCONSARQ, cRETCONSARQ)
-    RIVI_DOBLE(Cotizacion, cCOTIZACION)
-    RIVI_DOBLE(CotizacionFCE, cCOTIZACIONFCE)
-    RIVI_TEXTO(RAZSOCIAL, cRAZSOCIAL)
-    RIVI_TEXTO(CUIT, cCUIT)
-    RIVI_TEXTO(USOINTERNO, cUSOINTERNO)
-    RIVI_TEXTO(CODRETGAN, cCODRETGAN)
-    RIVI_FECHA(FECALTA, cFECALTA)
-    RIVI_TEXTO(USUARIO, cUSUARIO)
-    RIVI_FECHA(FECMOD, cFECMOD)
-    RIVI_TEXTO(USRMOD, cUSRMOD)
-    RIVI_FECHA(FECTRANS, cFECTRANS)
-    RIVI_TEXTO(Operacion, cOPERACION)
-    RIVI_TEXTO(ORDENCPRA, cORDENCPRA)
-    RIVI_TEXTO(Remito, cREMITO)
-    RIVI_FECHA(FECSUB, cFECSUB)
-    RIVI_FECHA(FechaFC, cFECHAFC)
-    RIVI_TEXTO(NRORECFC, cNRORECFC)
-    RIVI_TEXTO(LETRAFC, cLETRAFC)
-    RIVI_TEXTO(CAIFC, cCAIFC)
-    RIVI_TEXTO(REFERENCIA, cREFERENCIA)
-    RIVI_TEXTO(COMENTARIO, cCOMENTARIO)
-    RIVI_TEXTO(FACTURA, cFACTURA)
-    RIVI_TEXTO(CODFACTURA, cCODFACTURA)
-    RIVI_FECHA(VTOCAI, cVTOCAI)
-    RIVI_TEXTO(EstadoFCE, cESTADOFCE)
-    RIVI_TEXTO(OpcionFCE, cOPCIONFCE)
-    RIVI_TEXTO(EstadoFisco, cESTADOFISCO)
-    RIVI_TEXTO(FISCAL, cFISCAL)
-    RIVI_ENTERO(Hojas, cHOJAS)
-    RIVI_TEXTO(Cai, cCAI)
-    RIVI_TEXTO(Concepto, cCONCEPTO)
-    RIVI_FECHA(FECANULACION, cFECANULACION)
-    RIVI_TEXTO(USRANULACION, cUSRANULACION)
-    RIVI_TEXTO(MOTANULACION, cMOTANULACION)
-    RIVI_TEXTO(CODANULACION, cCODANULACION)
-    RIVI_TEXTO(Despacho, cDESPACHO)
-    RIVI_TEXTO(Origen, cORIGEN)
-    RIVI_TEXTO(ADUANA, cADUANA)
-    RIVI_FECHA(FECHADESP, cFECHADESP)
-    RIVI_TEXTO(ANIODESP, cANIODESP)
-    RIVI_TEXTO(DESTINACION, cDESTINACION)
-    RIVI_DOBLE(IMPADUANERA, cIMPADUANERA)
-    RIVI_TEXTO(MONEDAIMPORTACION, cMONEDAIMPORTACION)
-    RIVI_TEXTO(OPTRANSITORIA, cOPTRANSITORIA)
-    RIVI_TEXTO(USRAUTORIZO, cUSRAUTORIZO)
-    RIVI_FECHA(FECAUTORIZO, cFECAUTORIZO)
-    RIVI_TEXTO(XFILLER, cXFILLER)
-    RIVI_DOBLE(RETLIMP, cRETLIMP)
-    RIVI_SIMPLE(RETLIMPPOR, cRETLIMPPOR)
-    RIVI_DOBLE(PERCVAML, cPERCVAML)
-    RIVI_DOBLE(PERCVAME, cPERCVAME)
-    RIVI_DOBLE(PERCOTRML, cPERCOTRML)
-    RIVI_DOBLE(PERCOTRME, cPERCOTRME)
-    RIVI_DOBLE(Cotizaciont, cCOTIZACIONT)
-    RIVI_DOBLE(TOTALMT, cTOTALMT)
-    RIVI_TEXTO(Clasificacion, cCLASIFICACION)
-    RIVI_TEXTO(Recibo, cRECIBO)
-    RIVI_TEXTO(Cobrador, cCOBRADOR)
-    RIVI_FECHA(FECHAREC, cFECHAREC)
-    RIVI_TEXTO(RETENERIIBB, cRETENERIIBB)
-    RIVI_TEXTO(PROVINCIA, cPROVINCIA)
-    RIVI_DOBLE(ABSORCIONIVA, cABSORCIONIVA)
-    RIVI_DOBLE(ABSORCIONRENTA, cABSORCIONRENTA)
-    RIVI_TEXTO(ORDENIMPORT, cORDENIMPORT)
-    RIVI_TEXTO(FOLIO, cFOLIO)
-    RIVI_TEXTO(GASTOIMPORT, cGASTOIMPORT)
-    RIVI_TEXTO(ACTGASTOIMPORT, cACTGASTOIMPORT)
-    RIVI_TEXTO(CDC, cCDC)
-    RIVI_TEXTO(MOTEMISION, cMOTEMISION)
-    RIVI_TEXTO(NROASOCIADO, cNROASOCIADO)
-    RIVI_TEXTO(CODASOCIADO, cCODASOCIADO)
-    RIVI_TEXTO(NROORDEN, cNROORDEN)
-    RIVI_FECHA(FECDEVENG, cFECDEVENG)
 
     bool Leer(const QString& IDProveedor = QString(), const QString& IDNrointerno = QString(),
               const QString& IDCodigo = QString(), bool MensajeInexistente = false,

@@ -8,16 +8,10 @@ namespace {
 
 Definicion CreaDefinicion()
 {
-    Definicion d;
-    d.tabla = QStringLiteral("EMAILSPROV");
-    d.sustantivo = QStringLiteral("Emails Proveedor");
-    d.columnas = {
-    {"PROVEEDOR", TipoCampo::Texto, QString(), 0},
-    {"TIPO", TipoCampo::Texto, QString(), 0},
-    {"EMAIL", TipoCampo::Texto, QString(), 0},
-    };
+    Definicion d(QStringLiteral("EMAILSPROV"), QStringLiteral("Emails Proveedor"),
+                 RIVI_DEFCOLUMNAS(CLSEMAILSPROV_COLUMNAS));
     d.clave = {ClsEmailsprov::cPROVEEDOR, ClsEmailsprov::cTIPO};
-    return d;
+    return d.Preparar();
 }
 
 } // namespace

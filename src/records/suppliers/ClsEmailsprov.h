@@ -1,22 +1,21 @@
 #pragma once
 // Supplier e-mail addresses by kind of document, table EMAILSPROV: all the
 // addresses of one kind in one text, separated by ";".
-#include "records/suppliers/RegistroEntidad.h"
+#include "records/engine/RegistroEntidad.h"
+
+// The columns, in insert order: X(column, kind, property, default).
+#define CLSEMAILSPROV_COLUMNAS(X) \
+    X(PROVEEDOR, Texto, Proveedor, "") \
+    X(TIPO, Texto, TIPO, "")           \
+    X(EMAIL, TextoPropio, EMAIL, "")
 
 class ClsEmailsprov : public Registros::RegistroEntidad {
 public:
-    enum Columna : int {
-        cPROVEEDOR,
-        cTIPO,
-        cEMAIL,
-        cCantidad
-    };
+    RIVI_COLUMNAS(CLSEMAILSPROV_COLUMNAS)
 
     ClsEmailsprov();
     static const Registros::Definicion& Definicion();
 
-    RIVI_TEXTO(Proveedor, cPROVEEDOR)
-    RIVI_TEXTO(TIPO, cTIPO)
     QString EMAIL() const { return LeeTexto(cEMAIL); }
     // The list is kept on one line: line breaks become ";".
     void EMAIL(const QString& vData);

@@ -11,92 +11,8 @@ namespace {
 
 Definicion CreaDefinicion()
 {
-    Definicion d;
-    d.tabla = QStringLiteral("PROVEEDO");
-    d.sustantivo = QStringLiteral("Proveedor");
-    d.columnas = {
-    {"NUMERO", TipoCampo::Texto, QString(), 0},
-    {"RAZONSOC", TipoCampo::Texto, QString(), 0},
-    {"DIRECCION", TipoCampo::Texto, QString(), 0},
-    {"LOCALIDAD", TipoCampo::Texto, QString(), 0},
-    {"CODPOSTAL", TipoCampo::Texto, QString(), 0},
-    {"PROVINCIA", TipoCampo::Texto, QString(), 0},
-    {"PAIS", TipoCampo::Texto, QString(), 0},
-    {"GLN", TipoCampo::Texto, QString(), 0},
-    {"IMPUESTO", TipoCampo::Texto, QString(), 0},
-    {"CUIT", TipoCampo::Texto, QString(), 0},
-    {"IGRBRT", TipoCampo::Texto, QString(), 0},
-    {"CALCPIBPR", TipoCampo::Texto, QStringLiteral("N"), 0},
-    {"TELEFONOS", TipoCampo::Texto, QString(), 0},
-    {"DESCUENTO", TipoCampo::Simple, 0, 0},
-    {"CODFACT", TipoCampo::Texto, QString(), 0},
-    {"CONDCPA", TipoCampo::Texto, QString(), 0},
-    {"TRANSPORTE", TipoCampo::Texto, QString(), 0},
-    {"FECULTVTA", TipoCampo::Fecha, 0.0, 0},
-    {"FECVALCON", TipoCampo::Fecha, 0.0, 0},
-    {"IMPUTACML", TipoCampo::Texto, QString(), 0},
-    {"IMPUTACME", TipoCampo::Texto, QString(), 0},
-    {"AGRUPA", TipoCampo::Texto, QString(), 0},
-    {"ESTADOCI", TipoCampo::Texto, QString(), 0},
-    {"RETIVA", TipoCampo::Texto, QStringLiteral("N"), 0},
-    {"RETGAN", TipoCampo::Texto, QString(), 0},
-    {"RETSUS", TipoCampo::Texto, QStringLiteral("N"), 0},
-    {"RETSUSS", TipoCampo::Texto, QStringLiteral("N"), 0},
-    {"RETSEGUR", TipoCampo::Texto, QStringLiteral("N"), 0},
-    {"RETCONSTRU", TipoCampo::Texto, QStringLiteral("N"), 0},
-    {"ORDENCHEQ", TipoCampo::Texto, QString(), 0},
-    {"ORDENBONO", TipoCampo::Texto, QString(), 0},
-    {"GENERAEST", TipoCampo::Texto, QStringLiteral("S"), 0},
-    {"CODIGOCUIT", TipoCampo::Texto, QString(), 0},
-    {"AUXILIAR1", TipoCampo::Texto, QString(), 0},
-    {"AUXILIAR2", TipoCampo::Texto, QString(), 0},
-    {"AUXILIAR3", TipoCampo::Texto, QString(), 0},
-    {"AUXILIAR4", TipoCampo::Texto, QString(), 0},
-    {"EMAIL", TipoCampo::Texto, QString(), 0},
-    {"WEB", TipoCampo::Texto, QString(), 0},
-    {"FECVTOGAN", TipoCampo::Fecha, 0.0, 0},
-    {"FECVTOIVA", TipoCampo::Fecha, 0.0, 0},
-    {"FECVTOSUSS", TipoCampo::Fecha, 0.0, 0},
-    {"FECALTA", TipoCampo::Fecha, 0.0, 0},
-    {"USUARIO", TipoCampo::Texto, QString(), 0},
-    {"FECMOD", TipoCampo::Fecha, 0.0, 0},
-    {"USRMOD", TipoCampo::Texto, QString(), 0},
-    {"EXCLUSIONIVA", TipoCampo::Simple, 0, 0},
-    {"FECVTOEXI", TipoCampo::Fecha, 0.0, 0},
-    {"EXCLUSIONGAN", TipoCampo::Simple, 0, 0},
-    {"FECVTOEXG", TipoCampo::Fecha, 0.0, 0},
-    {"FECINFBCO", TipoCampo::Fecha, 0.0, 0},
-    {"FORMAPAGO", TipoCampo::Texto, QString(), 0},
-    {"CUENTA", TipoCampo::Texto, QString(), 0},
-    {"SERVICIOS", TipoCampo::Texto, QStringLiteral("BC"), 0},
-    {"FISCAL", TipoCampo::Texto, QStringLiteral("N"), 0},
-    {"RETLIM", TipoCampo::Texto, QStringLiteral("N"), 0},
-    {"FECINHAB", TipoCampo::Fecha, 0.0, 0},
-    {"CCOSTOSML", TipoCampo::Texto, QString(), 0},
-    {"CCOSTOSME", TipoCampo::Texto, QString(), 0},
-    {"ANEGOCIOML", TipoCampo::Texto, QString(), 0},
-    {"ANEGOCIOME", TipoCampo::Texto, QString(), 0},
-    {"IMPUTACRML", TipoCampo::Texto, QString(), 0},
-    {"IMPUTACRME", TipoCampo::Texto, QString(), 0},
-    {"CCOSTOSRML", TipoCampo::Texto, QString(), 0},
-    {"CCOSTOSRME", TipoCampo::Texto, QString(), 0},
-    {"ANEGOCIORML", TipoCampo::Texto, QString(), 0},
-    {"ANEGOCIORME", TipoCampo::Texto, QString(), 0},
-    {"TERCERMONEDA", TipoCampo::Texto, QString(), 0},
-    {"CODOTRSIS", TipoCampo::Texto, QString(), 0},
-    {"CODPAIS", TipoCampo::Texto, QString(), 0},
-    {"RG3164", TipoCampo::Texto, QStringLiteral("N"), 0},
-    {"CONDGAN", TipoCampo::Texto, QStringLiteral("00"), 0},
-    {"VINCULADO", TipoCampo::Texto, QStringLiteral("N"), 0},
-    {"IDTRIBUTARIA1", TipoCampo::Texto, QString(), 0},
-    {"FANTASIA", TipoCampo::Texto, QString(), 0},
-    {"SITUACIONTRIB", TipoCampo::Texto, QStringLiteral("01"), 0},
-    {"ABSORBERIVA", TipoCampo::Texto, QStringLiteral("N"), 0},
-    {"ABSORBERRENTA", TipoCampo::Texto, QStringLiteral("N"), 0},
-    {"RETIIBBCONF", TipoCampo::Texto, QStringLiteral("N"), 0},
-    {"PERSONA", TipoCampo::Texto, QStringLiteral("J"), 0},
-    {"EXTERIOR", TipoCampo::Texto, QStringLiteral("N"), 0},
-    };
+    Definicion d(QStringLiteral("PROVEEDO"), QStringLiteral("Proveedor"),
+                 RIVI_DEFCOLUMNAS(CLSPROVEEDO_COLUMNAS));
     d.clave = {ClsProveedo::cNUMERO};
     d.sellos = FormaSellos::Sentencia;
     d.sellosModificacion = true;
@@ -106,7 +22,7 @@ Definicion CreaDefinicion()
         d.ordenDiferencias.push_back(i);
         if (i == ClsProveedo::cRAZONSOC) d.ordenDiferencias.push_back(ClsProveedo::cFANTASIA);
     }
-    return d;
+    return d.Preparar();
 }
 
 const QString kTituloLeer = QStringLiteral("Leyendo Proveedor");

@@ -1,183 +1,102 @@
 #pragma once
 // Supplier record, table PROVEEDO: name and address, tax identifiers,
 // withholding settings, accounting imputations, bank-payment data and stamps.
-#include "records/suppliers/RegistroEntidad.h"
+#include "records/engine/RegistroEntidad.h"
 
 #include <QStringList>
 #include <functional>
 #include <vector>
 
+// The columns, in insert order: X(column, kind, property, default).
+#define CLSPROVEEDO_COLUMNAS(X) \
+    X(NUMERO, Texto, Numero, "")                 \
+    X(RAZONSOC, Texto, RAZONSOC, "")             \
+    X(DIRECCION, Texto, DIRECCION, "")           \
+    X(LOCALIDAD, Texto, LOCALIDAD, "")           \
+    X(CODPOSTAL, Texto, CODPOSTAL, "")           \
+    X(PROVINCIA, Texto, PROVINCIA, "")           \
+    X(PAIS, Texto, PAIS, "")                     \
+    X(GLN, Texto, GLN, "")                       \
+    X(IMPUESTO, Texto, IMPUESTO, "")             \
+    X(CUIT, Texto, CUIT, "")                     \
+    X(IGRBRT, Texto, IGRBRT, "")                 \
+    X(CALCPIBPR, Texto, CALCPIBPR, "N")          \
+    X(TELEFONOS, Texto, TELEFONOS, "")           \
+    X(DESCUENTO, Simple, DESCUENTO, 0)           \
+    X(CODFACT, Texto, CODFACT, "")               \
+    X(CONDCPA, Texto, CONDCPA, "")               \
+    X(TRANSPORTE, Texto, TRANSPORTE, "")         \
+    X(FECULTVTA, FechaPos, FECULTVTA, 0.0)       \
+    X(FECVALCON, FechaPos, FECVALCON, 0.0)       \
+    X(IMPUTACML, Texto, IMPUTACML, "")           \
+    X(IMPUTACME, Texto, IMPUTACME, "")           \
+    X(AGRUPA, Texto, Agrupa, "")                 \
+    X(ESTADOCI, Texto, ESTADOCI, "")             \
+    X(RETIVA, Texto, RETIVA, "N")                \
+    X(RETGAN, Texto, RETGAN, "")                 \
+    X(RETSUS, Texto, RETSUS, "N")                \
+    X(RETSUSS, Texto, RetSUSS, "N")              \
+    X(RETSEGUR, Texto, RETSEGUR, "N")            \
+    X(RETCONSTRU, Texto, RETCONSTRU, "N")        \
+    X(ORDENCHEQ, Texto, ORDENCHEQ, "")           \
+    X(ORDENBONO, Texto, OrdenBono, "")           \
+    X(GENERAEST, Texto, GENERAEST, "S")          \
+    X(CODIGOCUIT, Texto, CODIGOCUIT, "")         \
+    X(AUXILIAR1, Texto, AUXILIAR1, "")           \
+    X(AUXILIAR2, Texto, AUXILIAR2, "")           \
+    X(AUXILIAR3, Texto, AUXILIAR3, "")           \
+    X(AUXILIAR4, Texto, AUXILIAR4, "")           \
+    X(EMAIL, Texto, EMAIL, "")                   \
+    X(WEB, Texto, WEB, "")                       \
+    X(FECVTOGAN, FechaPos, FECVTOGAN, 0.0)       \
+    X(FECVTOIVA, FechaPos, FECVTOIVA, 0.0)       \
+    X(FECVTOSUSS, FechaPos, FECVTOSUSS, 0.0)     \
+    X(FECALTA, FechaPos, FECALTA, 0.0)           \
+    X(USUARIO, Texto, USUARIO, "")               \
+    X(FECMOD, FechaPos, FECMOD, 0.0)             \
+    X(USRMOD, Texto, USRMOD, "")                 \
+    X(EXCLUSIONIVA, Simple, EXCLUSIONIVA, 0)     \
+    X(FECVTOEXI, FechaPos, FECVTOEXI, 0.0)       \
+    X(EXCLUSIONGAN, Simple, EXCLUSIONGAN, 0)     \
+    X(FECVTOEXG, FechaPos, FECVTOEXG, 0.0)       \
+    X(FECINFBCO, FechaPos, FECINFBCO, 0.0)       \
+    X(FORMAPAGO, Texto, FORMAPAGO, "")           \
+    X(CUENTA, Texto, Cuenta, "")                 \
+    X(SERVICIOS, Texto, SERVICIOS, "BC")         \
+    X(FISCAL, Texto, FISCAL, "N")                \
+    X(RETLIM, Texto, RETLIM, "N")                \
+    X(FECINHAB, FechaPos, FECINHAB, 0.0)         \
+    X(CCOSTOSML, Texto, CCOSTOSML, "")           \
+    X(CCOSTOSME, Texto, CCOSTOSME, "")           \
+    X(ANEGOCIOML, Texto, ANEGOCIOML, "")         \
+    X(ANEGOCIOME, Texto, ANEGOCIOME, "")         \
+    X(IMPUTACRML, Texto, IMPUTACRML, "")         \
+    X(IMPUTACRME, Texto, IMPUTACRME, "")         \
+    X(CCOSTOSRML, Texto, CCOSTOSRML, "")         \
+    X(CCOSTOSRME, Texto, CCOSTOSRME, "")         \
+    X(ANEGOCIORML, Texto, ANEGOCIORML, "")       \
+    X(ANEGOCIORME, Texto, ANEGOCIORME, "")       \
+    X(TERCERMONEDA, Texto, TERCERMONEDA, "")     \
+    X(CODOTRSIS, Texto, CODOTRSIS, "")           \
+    X(CODPAIS, Texto, CodPais, "")               \
+    X(RG3164, Texto, RG3164, "N")                \
+    X(CONDGAN, Texto, CONDGAN, "00")             \
+    X(VINCULADO, Texto, VINCULADO, "N")          \
+    X(IDTRIBUTARIA1, Texto, IDTRIBUTARIA1, "")   \
+    X(FANTASIA, Texto, FANTASIA, "")             \
+    X(SITUACIONTRIB, Texto, SITUACIONTRIB, "01") \
+    X(ABSORBERIVA, Texto, ABSORBERIVA, "N")      \
+    X(ABSORBERRENTA, Texto, ABSORBERRENTA, "N")  \
+    X(RETIIBBCONF, Texto, RETIIBBCONF, "N")      \
+    X(PERSONA, Texto, PERSONA, "J")              \
+    X(EXTERIOR, Texto, EXTERIOR, "N")
+
 class ClsProveedo : public Registros::RegistroEntidad {
 public:
-    enum Columna : int {
-        cNUMERO,
-        cRAZONSOC,
-        cDIRECCION,
-        cLOCALIDAD,
-        cCODPOSTAL,
-        cPROVINCIA,
-        cPAIS,
-        cGLN,
-        cIMPUESTO,
-        cCUIT,
-        cIGRBRT,
-        cCALCPIBPR,
-        cTELEFONOS,
-        cDESCUENTO,
-        cCODFACT,
-        cCONDCPA,
-        cTRANSPORTE,
-        cFECULTVTA,
-        cFECVALCON,
-        cIMPUTACML,
-        cIMPUTACME,
-        cAGRUPA,
-        cESTADOCI,
-        cRETIVA,
-        cRETGAN,
-        cRETSUS,
-        cRETSUSS,
-        cRETSEGUR,
-        cRETCONSTRU,
-        cORDENCHEQ,
-        cORDENBONO,
-        cGENERAEST,
-        cCODIGOCUIT,
-        cAUXILIAR1,
-        cAUXILIAR2,
-        cAUXILIAR3,
-        cAUXILIAR4,
-        cEMAIL,
-        cWEB,
-        cFECVTOGAN,
-        cFECVTOIVA,
-        cFECVTOSUSS,
-        cFECALTA,
-        cUSUARIO,
-        cFECMOD,
-        cUSRMOD,
-        cEXCLUSIONIVA,
-        cFECVTOEXI,
-        cEXCLUSIONGAN,
-        cFECVTOEXG,
-        cFECINFBCO,
-        cFORMAPAGO,
-        cCUENTA,
-        cSERVICIOS,
-        cFISCAL,
-        cRETLIM,
-        cFECINHAB,
-        cCCOSTOSML,
-        cCCOSTOSME,
-        cANEGOCIOML,
-        cANEGOCIOME,
-        cIMPUTACRML,
-        cIMPUTACRME,
-        cCCOSTOSRML,
-        cCCOSTOSRME,
-        cANEGOCIORML,
-        cANEGOCIORME,
-        cTERCERMONEDA,
-        cCODOTRSIS,
-        cCODPAIS,
-        cRG3164,
-        cCONDGAN,
-        cVINCULADO,
-        cIDTRIBUTARIA1,
-        cFANTASIA,
-        cSITUACIONTRIB,
-        cABSORBERIVA,
-        cABSORBERRENTA,
-        cRETIIBBCONF,
-        cPERSONA,
-        cEXTERIOR,
-        cCantidad
-    };
+    RIVI_COLUMNAS(CLSPROVEEDO_COLUMNAS)
 
     ClsProveedo();
     static const Registros::Definicion& Definicion();
-
-    RIVI_TEXTO(Numero, cNUMERO)
-    RIVI_TEXTO(RAZONSOC, cRAZONSOC)
-    RIVI_TEXTO(DIRECCION, cDIRECCION)
-    RIVI_TEXTO(LOCALIDAD, cLOCALIDAD)
-    RIVI_TEXTO(CODPOSTAL, cCODPOSTAL)
-    RIVI_TEXTO(PROVINCIA, cPROVINCIA)
-    RIVI_TEXTO(PAIS, cPAIS)
-    RIVI_TEXTO(GLN, cGLN)
-    RIVI_TEXTO(IMPUESTO, cIMPUESTO)
-    RIVI_TEXTO(CUIT, cCUIT)
-    RIVI_TEXTO(IGRBRT, cIGRBRT)
-    RIVI_TEXTO(CALCPIBPR, cCALCPIBPR)
-    RIVI_TEXTO(TELEFONOS, cTELEFONOS)
-    RIVI_SIMPLE(DESCUENTO, cDESCUENTO)
-    RIVI_TEXTO(CODFACT, cCODFACT)
-    RIVI_TEXTO(CONDCPA, cCONDCPA)
-    RIVI_TEXTO(TRANSPORTE, cTRANSPORTE)
-    RIVI_FECHAPOS(FECULTVTA, cFECULTVTA)
-    RIVI_FECHAPOS(FECVALCON, cFECVALCON)
-    RIVI_TEXTO(IMPUTACML, cIMPUTACML)
-    RIVI_TEXTO(IMPUTACME, cIMPUTACME)
-    RIVI_TEXTO(Agrupa, cAGRUPA)
-    RIVI_TEXTO(ESTADOCI, cESTADOCI)
-    RIVI_TEXTO(RETIVA, cRETIVA)
-    RIVI_TEXTO(RETGAN, cRETGAN)
-    RIVI_TEXTO(RETSUS, cRETSUS)
-    RIVI_TEXTO(RetSUSS, cRETSUSS)
-    RIVI_TEXTO(RETSEGUR, cRETSEGUR)
-    RIVI_TEXTO(RETCONSTRU, cRETCONSTRU)
-    RIVI_TEXTO(ORDENCHEQ, cORDENCHEQ)
-    RIVI_TEXTO(OrdenBono, cORDENBONO)
-    RIVI_TEXTO(GENERAEST, cGENERAEST)
-    RIVI_TEXTO(CODIGOCUIT, cCODIGOCUIT)
-    RIVI_TEXTO(AUXILIAR1, cAUXILIAR1)
-    RIVI_TEXTO(AUXILIAR2, cAUXILIAR2)
-    RIVI_TEXTO(AUXILIAR3, cAUXILIAR3)
-    RIVI_TEXTO(AUXILIAR4, cAUXILIAR4)
-    RIVI_TEXTO(EMAIL, cEMAIL)
-    RIVI_TEXTO(WEB, cWEB)
-    RIVI_FECHAPOS(FECVTOGAN, cFECVTOGAN)
-    RIVI_FECHAPOS(FECVTOIVA, cFECVTOIVA)
-    RIVI_FECHAPOS(FECVTOSUSS, cFECVTOSUSS)
-    RIVI_FECHAPOS(FECALTA, cFECALTA)
-    RIVI_TEXTO(USUARIO, cUSUARIO)
-    RIVI_FECHAPOS(FECMOD, cFECMOD)
-    RIVI_TEXTO(USRMOD, cUSRMOD)
-    RIVI_SIMPLE(EXCLUSIONIVA, cEXCLUSIONIVA)
-    RIVI_FECHAPOS(FECVTOEXI, cFECVTOEXI)
-    RIVI_SIMPLE(EXCLUSIONGAN, cEXCLUSIONGAN)
-    RIVI_FECHAPOS(FECVTOEXG, cFECVTOEXG)
-    RIVI_FECHAPOS(FECINFBCO, cFECINFBCO)
-    RIVI_TEXTO(FORMAPAGO, cFORMAPAGO)
-    RIVI_TEXTO(Cuenta, cCUENTA)
-    RIVI_TEXTO(SERVICIOS, cSERVICIOS)
-    RIVI_TEXTO(FISCAL, cFISCAL)
-    RIVI_TEXTO(RETLIM, cRETLIM)
-    RIVI_FECHAPOS(FECINHAB, cFECINHAB)
-    RIVI_TEXTO(CCOSTOSML, cCCOSTOSML)
-    RIVI_TEXTO(CCOSTOSME, cCCOSTOSME)
-    RIVI_TEXTO(ANEGOCIOML, cANEGOCIOML)
-    RIVI_TEXTO(ANEGOCIOME, cANEGOCIOME)
-    RIVI_TEXTO(IMPUTACRML, cIMPUTACRML)
-    RIVI_TEXTO(IMPUTACRME, cIMPUTACRME)
-    RIVI_TEXTO(CCOSTOSRML, cCCOSTOSRML)
-    RIVI_TEXTO(CCOSTOSRME, cCCOSTOSRME)
-    RIVI_TEXTO(ANEGOCIORML, cANEGOCIORML)
-    RIVI_TEXTO(ANEGOCIORME, cANEGOCIORME)
-    RIVI_TEXTO(TERCERMONEDA, cTERCERMONEDA)
-    RIVI_TEXTO(CODOTRSIS, cCODOTRSIS)
-    RIVI_TEXTO(CodPais, cCODPAIS)
-    RIVI_TEXTO(RG3164, cRG3164)
-    RIVI_TEXTO(CONDGAN, cCONDGAN)
-    RIVI_TEXTO(VINCULADO, cVINCULADO)
-    RIVI_TEXTO(IDTRIBUTARIA1, cIDTRIBUTARIA1)
-    RIVI_TEXTO(FANTASIA, cFANTASIA)
-    RIVI_TEXTO(SITUACIONTRIB, cSITUACIONTRIB)
-    RIVI_TEXTO(ABSORBERIVA, cABSORBERIVA)
-    RIVI_TEXTO(ABSORBERRENTA, cABSORBERRENTA)
-    RIVI_TEXTO(RETIIBBCONF, cRETIIBBCONF)
-    RIVI_TEXTO(PERSONA, cPERSONA)
-    RIVI_TEXTO(EXTERIOR, cEXTERIOR)
 
     bool Leer(const QString& IDNumero = QString(), bool MensajeInexistente = false,
               const QString& poClausula = QString());

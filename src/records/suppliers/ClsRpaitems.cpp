@@ -6,22 +6,12 @@ namespace {
 
 Definicion CreaDefinicion()
 {
-    Definicion d;
-    d.tabla = QStringLiteral("RPAITEMS");
-    d.sustantivo = QStringLiteral("Relación Proveedor/Articulo");
-    d.columnas = {
-    {"SECUENCIA", TipoCampo::Largo, 0, 0},
-    {"PROVEEDOR", TipoCampo::Texto, QString(), 0},
-    {"ARTICULO", TipoCampo::Texto, QString(), 0},
-    {"FECULTCPRA", TipoCampo::Fecha, 0.0, 0},
-    {"PRECIO", TipoCampo::Doble, 0, 0},
-    {"CANULTCPRA", TipoCampo::Doble, 0, 0},
-    {"MONEDA", TipoCampo::Texto, QString(), 0},
-    };
+    Definicion d(QStringLiteral("RPAITEMS"), QStringLiteral("Relación Proveedor/Articulo"),
+                 RIVI_DEFCOLUMNAS(CLSRPAITEMS_COLUMNAS));
     d.clave = {ClsRpaitems::cSECUENCIA};
     d.columnaAutonumerica = ClsRpaitems::cSECUENCIA;
     d.columnas[ClsRpaitems::cSECUENCIA].banderas |= SinDiferencias;
-    return d;
+    return d.Preparar();
 }
 
 } // namespace

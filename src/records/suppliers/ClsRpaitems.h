@@ -1,31 +1,26 @@
 #pragma once
 // Supplier-article relation, table RPAITEMS: the last purchase of an article
 // from a supplier. The key SECUENCIA is given by the database.
-#include "records/suppliers/RegistroEntidad.h"
+#include "records/engine/RegistroEntidad.h"
+
+// The columns, in insert order: X(column, kind, property, default).
+#define CLSRPAITEMS_COLUMNAS(X) \
+    X(SECUENCIA, LargoPropio, SECUENCIA, 0) \
+    X(PROVEEDOR, Texto, Proveedor, "")      \
+    X(ARTICULO, Texto, Articulo, "")        \
+    X(FECULTCPRA, Fecha, FECULTCPRA, 0.0)   \
+    X(PRECIO, Doble, Precio, 0)             \
+    X(CANULTCPRA, Doble, CANULTCPRA, 0)     \
+    X(MONEDA, Texto, MONEDA, "")
 
 class ClsRpaitems : public Registros::RegistroEntidad {
 public:
-    enum Columna : int {
-        cSECUENCIA,
-        cPROVEEDOR,
-        cARTICULO,
-        cFECULTCPRA,
-        cPRECIO,
-        cCANULTCPRA,
-        cMONEDA,
-        cCantidad
-    };
+    RIVI_COLUMNAS(CLSRPAITEMS_COLUMNAS)
 
     ClsRpaitems();
     static const Registros::Definicion& Definicion();
 
     qint32 SECUENCIA() const { return LeeLargo(cSECUENCIA); }
-    RIVI_TEXTO(Proveedor, cPROVEEDOR)
-    RIVI_TEXTO(Articulo, cARTICULO)
-    RIVI_FECHA(FECULTCPRA, cFECULTCPRA)
-    RIVI_DOBLE(Precio, cPRECIO)
-    RIVI_DOBLE(CANULTCPRA, cCANULTCPRA)
-    RIVI_TEXTO(MONEDA, cMONEDA)
 
     // The numeric key is used as passed, 0 included.
     bool Leer(qint32 IDSecuencia, bool MensajeInexistente = false, const QString& poClausula = QString());

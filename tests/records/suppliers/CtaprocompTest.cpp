@@ -154,7 +154,7 @@ TEST_P(CtaprocompTest, AnularDejaLaFilaEnCero)
     ASSERT_TRUE(v.Grabar(QStringLiteral("I")));
     Sql(QStringLiteral("INSERT INTO CTAPROTASAS (PROVEEDOR,NROINTERNO,CODIGO,TASA) VALUES ('P1','000100000001','FA','01')"));
     Sql(QStringLiteral("INSERT INTO CTAPROASTO (PROVEEDOR,NROINTERNO,CODIGO) VALUES ('P1','000100000001','FA')"));
-    Sql(QStringLiteral("INSERT INTO CTAPROPERCEP (PROVEEDOR,NROINTERNO,CODIGO) VALUES ('P1','000100000001','FA')"));
+    Sql(QStringLiteral("INSERT INTO CTAPROPERCEP (PROVEEDOR,NROINTERNO,CODIGO,JURISDICCION) VALUES ('P1','000100000001','FA','BA')"));
     // empty key arguments take the object's own key
     ASSERT_TRUE(v.Anular(QString(), QString(), QString(), QStringLiteral("01"), QStringLiteral("Error de carga")));
     EXPECT_EQ(Cuenta(QStringLiteral("CTAPROTASAS")), 0);
@@ -236,14 +236,14 @@ TEST_P(CtaprocompTest, EliminarSeDetieneEnElPrimerFallo)
     ClsCtaprocomp v = Nuevo();
     ASSERT_TRUE(v.Grabar(QStringLiteral("I")));
     Sql(QStringLiteral("INSERT INTO CTAPROTASAS (PROVEEDOR,NROINTERNO,CODIGO,TASA) VALUES ('P1','000100000001','FA','01')"));
-    Sql(QStringLiteral("INSERT INTO CTAPROPERCEP (PROVEEDOR,NROINTERNO,CODIGO) VALUES ('P1','000100000001','FA')"));
-    Sql(QStringLiteral("DROP TABLE CTAPROASTO"));
+    Sql(QStringLiteral("INSERT INTO CTAPROPERCEP (PROVEEDOR,NROINTERNO,CODIGO,JURISDICCION) VALUES ('P1','000100000001','FA','BA')"));
+    Sql(QStringLiteral("ALTER TABLE CTAPROASTO RENAME TO CTAPROASTO_FUERA"));
     EXPECT_FALSE(v.Eliminar());
     EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Eliminando Imputaciones"));
     EXPECT_EQ(Cuenta(QStringLiteral("CTAPROTASAS")), 0);
     EXPECT_EQ(Cuenta(QStringLiteral("CTAPROPERCEP")), 1);
     EXPECT_EQ(Cuenta(QStringLiteral("CTAPROCOMP")), 1);
-    Sql(QStringLiteral("CREATE TABLE CTAPROASTO (PROVEEDOR VARCHAR(20), NROINTERNO VARCHAR(20), CODIGO VARCHAR(10))"));
+    Sql(QStringLiteral("ALTER TABLE CTAPROASTO_FUERA RENAME TO CTAPROASTO"));
     EXPECT_TRUE(v.Eliminar());
     EXPECT_EQ(Cuenta(QStringLiteral("CTAPROPERCEP")), 0);
     EXPECT_EQ(Cuenta(QStringLiteral("CTAPROCOMP")), 0);

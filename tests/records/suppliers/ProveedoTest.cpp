@@ -34,12 +34,12 @@ TEST_P(ProveedoTest, EliminarBorraEnOrdenYSeDetieneEnElPrimerFallo)
     Alta(QStringLiteral("P1"), QStringLiteral("Uno"));
     Alta(QStringLiteral("P2"), QStringLiteral("Dos"));
     Sql(QStringLiteral("INSERT INTO EMAILSPROV (PROVEEDOR,TIPO,EMAIL) VALUES ('P1','OP','a@b.c')"));
-    Sql(QStringLiteral("INSERT INTO DESCRIPCIONES (TIPO,CLIPROV,NUMERO) VALUES ('P','P1','X')"));
-    Sql(QStringLiteral("INSERT INTO DESCRIPCIONES (TIPO,CLIPROV,NUMERO) VALUES ('C','P1','X')"));
+    Sql(QStringLiteral("INSERT INTO DESCRIPCIONES (ARTICULO,TIPO,CLIPROV,NUMERO) VALUES ('A1','P','P1','X')"));
+    Sql(QStringLiteral("INSERT INTO DESCRIPCIONES (ARTICULO,TIPO,CLIPROV,NUMERO) VALUES ('A1','C','P1','X')"));
     Sql(QStringLiteral("INSERT INTO PROVPARSOC (PROVEEDOR,INTEGRANTE,PARTICIPACION) VALUES ('P1','P2',50)"));
     Sql(QStringLiteral("INSERT INTO PROVPARSOC (PROVEEDOR,INTEGRANTE,PARTICIPACION) VALUES ('P2','P1',50)"));
     Sql(QStringLiteral("INSERT INTO PROVCAIS (PROVEEDOR,TIPOCOMP,LETRA,SUCURSAL,CAI) VALUES ('P1','FP','A','0001','C')"));
-    Sql(QStringLiteral("DROP TABLE PROVRETEN"));
+    Sql(QStringLiteral("ALTER TABLE PROVRETEN RENAME TO PROVRETEN_FUERA"));
 
     ClsProveedo p;
     p.ConexionActiva(con);
@@ -51,7 +51,7 @@ TEST_P(ProveedoTest, EliminarBorraEnOrdenYSeDetieneEnElPrimerFallo)
     EXPECT_EQ(Cuenta(QStringLiteral("PROVCAIS")), 1);        // after the failure: untouched
     EXPECT_EQ(Cuenta(QStringLiteral("PROVEEDO WHERE NUMERO='P1'")), 1);
 
-    Sql(QStringLiteral("CREATE TABLE PROVRETEN (PROVEEDOR VARCHAR(20))"));
+    Sql(QStringLiteral("ALTER TABLE PROVRETEN_FUERA RENAME TO PROVRETEN"));
     p.Numero(QStringLiteral("P1"));
     EXPECT_TRUE(p.Eliminar());   // the object's own code
     EXPECT_EQ(Cuenta(QStringLiteral("PROVCAIS")), 0);

@@ -1,4 +1,4 @@
-#include "records/suppliers/RegistroEntidad.h"
+#include "records/engine/RegistroEntidad.h"
 
 #include "data/Conexiones.h"
 #include "data/RutinasBaseDatos.h"
@@ -21,7 +21,11 @@ const QString kCrLf = QStringLiteral("\r\n");
 QVariant DefectoDe(const DefColumna& c)
 {
     switch (c.tipo) {
-    case TipoCampo::Texto: return c.defecto.isValid() ? QVariant(c.defecto.toString()) : QVariant(QString());
+    case TipoCampo::Texto: {
+        // "" in a column list is the null text, as an unset default
+        const QString s = c.defecto.isValid() ? c.defecto.toString() : QString();
+        return QVariant(s.isEmpty() ? QString() : s);
+    }
     case TipoCampo::Fecha:
     case TipoCampo::Doble: return QVariant(c.defecto.isValid() ? c.defecto.toDouble() : 0.0);
     case TipoCampo::Simple: return QVariant(c.defecto.isValid() ? c.defecto.toFloat() : 0.0f);
@@ -180,17 +184,97 @@ QString TextoFechaPlano(double fecha)
     return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
+namespace {
+
+inline char16_t Mayuscula(char16_t u)
+{
+    if (u < 128) return (u >= 'a' && u <= 'z') ? char16_t(u - 32) : u;
+    return QChar(u).toUpper().unicode();
+}
+
+quint32 HashNombre(QStringView n)
+{
+    quint32 h = 2166136261u;
+    for (QChar c : n) {
+        h ^= Mayuscula(c.unicode());
+        h *= 16777619u;
+    }
+    return h;
+}
+
+bool MismoNombre(QStringView n, const char* columna)
+{
+    qsizetype i = 0;
+    for (; columna[i]; ++i)
+        if (i >= n.size() || Mayuscula(n[i].unicode()) != Mayuscula(char16_t(uchar(columna[i])))) return false;
+    return i == n.size();
+}
+
+int BuscaRanura(const std::vector<int>& ranuras, const std::vector<DefColumna>& columnas, QStringView nombre)
+{
+    const size_t mascara = ranuras.size() - 1;
+    for (size_t s = HashNombre(nombre) & mascara;; s = (s + 1) & mascara) {
+        const int i = ranuras[s];
+        if (i < 0) return -1;
+        if (MismoNombre(nombre, columnas[size_t(i)].nombre)) return i;
+    }
+}
+
+} // namespace
+
 int Definicion::Indice(const QString& nombre) const
 {
-    const QString n = nombre.toUpper();
-    for (size_t i = 0; i < columnas.size(); ++i)
-        if (n == QLatin1String(columnas[i].nombre)) return int(i);
-    return -1;
+    if (!preparada_) {
+        for (size_t i = 0; i < columnas.size(); ++i)
+            if (MismoNombre(nombre, columnas[i].nombre)) return int(i);
+        return -1;
+    }
+    return BuscaRanura(cache_.ranuras, columnas, nombre);
+}
+
+Definicion&& Definicion::Preparar()
+{
+    Cache c;
+    size_t tam = 8;
+    while (tam < 2 * columnas.size()) tam *= 2;
+    c.ranuras.assign(tam, -1);
+    c.esClave.assign(columnas.size(), 0);
+    c.esSello.assign(columnas.size(), 0);
+    for (size_t i = 0; i < columnas.size(); ++i) {
+        const QString n = QString::fromLatin1(columnas[i].nombre);
+        if (BuscaRanura(c.ranuras, columnas, n) >= 0) continue;   // a repeated name keeps its first column
+        size_t s = HashNombre(n) & (tam - 1);
+        while (c.ranuras[s] >= 0) s = (s + 1) & (tam - 1);
+        c.ranuras[s] = int(i);
+        if (columnas[i].condicion) c.conCondiciones = true;
+    }
+    for (const QString& n : escrituraIgnorada) c.ignoradas << n.toUpper();
+    for (int k : clave) c.esClave[size_t(k)] = 1;
+    auto indice = [&](const QString& n) { return n.isEmpty() ? -1 : BuscaRanura(c.ranuras, columnas, n); };
+    c.iFecAlta = indice(selloFecAlta);
+    c.iUsuario = indice(selloUsuario);
+    c.iFecMod = indice(selloFecMod);
+    c.iUsrMod = indice(selloUsrMod);
+    if (sellos != FormaSellos::Ninguna || sellosModificacion)
+        for (int i : {c.iFecAlta, c.iUsuario, c.iFecMod, c.iUsrMod})
+            if (i >= 0) c.esSello[size_t(i)] = 1;
+    if (!c.conCondiciones && columnaAutonumerica < 0) {
+        QStringList nombres;
+        for (const DefColumna& col : columnas)
+            if (!(col.banderas & SinInsertar)) nombres << QLatin1String(col.nombre);
+        c.cabezaInsert = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + nombres.join(QLatin1Char(',')) +
+                         QStringLiteral(") VALUES (");
+    }
+    cache_ = std::move(c);
+    preparada_ = true;
+    return std::move(*this);
 }
 
 RegistroEntidad::RegistroEntidad(const Definicion& def)
     : def_(&def), actual_(def.columnas.size()), guardado_(def.columnas.size())
 {
+    // a definition is prepared once, where the class builds it
+    if (!def.Preparada()) qFatal("Registros: definicion de %s sin preparar", qPrintable(def.tabla));
     InicializaCampos();
     GuardaValoresOriginales();
 }
@@ -211,21 +295,43 @@ bool RegistroEntidad::Cambio(int col) const
     return Distintos(actual_[col], guardado_[col], def_->columnas[col].tipo);
 }
 
+bool RegistroEntidad::ColumnaActiva(int col) const
+{
+    const Condicion c = def_->columnas[size_t(col)].condicion;
+    return !c || (con_ && c(*con_));
+}
+
 void RegistroEntidad::LeerDeRecordset(const Recordset& RS)
 {
     InicializaCampos();
-    for (size_t i = 0; i < def_->columnas.size(); ++i) {
-        const DefColumna& c = def_->columnas[i];
+    // Which column each field of the row fills, worked out once per field list
+    // (a recordset hands the same shared list for every row); the first field
+    // of a name wins, as a read by name would give.
+    const QStringList campos = RS.FieldNames();
+    if (campos != camposLeidos_) {
+        camposLeidos_ = campos;
+        columnaDeCampo_.assign(size_t(campos.size()), -1);
+        std::vector<char> visto(def_->columnas.size(), 0);
+        for (int f = 0; f < campos.size(); ++f) {
+            const int i = def_->Indice(campos[f].trimmed());
+            if (i < 0 || visto[size_t(i)]) continue;
+            visto[size_t(i)] = 1;
+            columnaDeCampo_[size_t(f)] = i;
+        }
+    }
+    for (int f = 0; f < campos.size(); ++f) {
+        const int i = columnaDeCampo_[size_t(f)];
+        if (i < 0) continue;
+        const DefColumna& c = def_->columnas[size_t(i)];
         if (c.banderas & SinLeer) continue;
-        const QString nombre = QLatin1String(c.nombre);
-        if (!RS.HasField(nombre)) continue;
-        const QVariant v = RS.Field(nombre);
+        if ((c.banderas & LeeConCondicion) && !ColumnaActiva(i)) continue;
+        const QVariant v = RS.Field(f);
         if (c.tipo == TipoCampo::Texto) {
             QString s = v.isNull() ? QString() : v.toString();
             actual_[i] = (c.banderas & SoloRecortaDerecha) ? Vb::RTrim(s) : Vb::Trim(s);
         } else if (c.tipo == TipoCampo::Fecha) {
-            double f = 0;
-            if (ComoFecha(v, f)) actual_[i] = f;
+            double fecha = 0;
+            if (ComoFecha(v, fecha)) actual_[i] = fecha;
         } else {
             QVariant n;
             if (ComoNumero(v, c.tipo, n)) actual_[i] = n;
@@ -241,8 +347,9 @@ QString RegistroEntidad::Diferencias() const
     auto agrega = [&](int i) {
         const DefColumna& c = def_->columnas[i];
         if (c.banderas & SinDiferencias) return;
+        if (c.condicion && !ColumnaActiva(i)) return;
         if (!Distintos(actual_[i], guardado_[i], c.tipo)) return;
-        texto += QStringLiteral(" ; ") + QLatin1String(c.nombre) + QStringLiteral(" = ") +
+        texto += QStringLiteral(" ; ") + QLatin1String(c.etiqueta ? c.etiqueta : c.nombre) + QStringLiteral(" = ") +
                  TextoVisible(guardado_[i], c.tipo) + QStringLiteral(" - ") + TextoVisible(actual_[i], c.tipo);
     };
     if (def_->ordenDiferencias.empty()) {
@@ -271,7 +378,7 @@ bool RegistroEntidad::Propiedad(const QString& strNombre, const QVariant& varVal
     errorPropiedad_ = {};
     const int i = def_->Indice(strNombre);
     if (i < 0) {
-        if (def_->escrituraIgnorada.contains(strNombre.toUpper())) return true;
+        if (def_->Cacheado().ignoradas.contains(strNombre.toUpper())) return true;
         errorPropiedad_ = {ErrorObjetoDefinido,
                            QStringLiteral("La propiedad ") + strNombre + QStringLiteral(" no existe."), def_->tabla};
         return false;
@@ -363,25 +470,33 @@ QStringList RegistroEntidad::ResolverClaves(const QStringList& argumentos) const
             const double f = arg.toDouble(&ok);
             valores << ((ok && f != 0) ? arg : QString::number(actual_[col].toDouble(), 'g', 17));
         } else {
-            valores << (Vb::Trim(arg).isEmpty() ? actual_[col].toString() : arg);
+            QString v = Vb::Trim(arg).isEmpty() ? actual_[col].toString() : arg;
+            if (c.claveDefecto && Vb::Trim(v).isEmpty()) v = QLatin1String(c.claveDefecto);
+            valores << v;
         }
     }
     return valores;
+}
+
+QString RegistroEntidad::CondicionColumna(int col, const QString& valor, const QString& igual) const
+{
+    const DefColumna& c = def_->columnas[col];
+    if ((c.banderas & ClaveNula) && Vb::Trim(valor).isEmpty())
+        return QLatin1String(c.nombre) +
+               (igual.trimmed() == QLatin1String("<>") ? QStringLiteral(" IS NOT NULL") : QStringLiteral(" IS NULL"));
+    QString lit;
+    if (c.tipo == TipoCampo::Texto) lit = Comillas(valor);
+    else if (c.tipo == TipoCampo::Fecha) lit = LiteralFecha(valor.toDouble());
+    else lit = QString::number(valor.toLongLong());
+    return QLatin1String(c.nombre) + igual + lit;
 }
 
 QString RegistroEntidad::CondicionClave(const QStringList& valores, const QString& igual) const
 {
     QString s = QStringLiteral(" WHERE ");
     for (size_t k = 0; k < def_->clave.size(); ++k) {
-        const int col = def_->clave[k];
-        const DefColumna& c = def_->columnas[col];
-        const QString v = valores.value(int(k));
-        QString lit;
-        if (c.tipo == TipoCampo::Texto) lit = Comillas(v);
-        else if (c.tipo == TipoCampo::Fecha) lit = LiteralFecha(v.toDouble());
-        else lit = QString::number(v.toLongLong());
         if (k > 0) s += QStringLiteral(" AND ");
-        s += QLatin1String(c.nombre) + igual + lit;
+        s += CondicionColumna(def_->clave[k], valores.value(int(k)), igual);
     }
     return s;
 }
@@ -461,6 +576,26 @@ bool RegistroEntidad::ExisteClave(const QStringList& argumentos, bool MensajeExi
     if (hay && MensajeExistente) Interfaz::MsgBox(TextoExistente(valores), Interfaz::vbExclamation, TituloLeer());
     CerrarLectura(rs);
     return hay;
+}
+
+bool RegistroEntidad::EliminarClave(const QStringList& argumentos, const QString& titulo)
+{
+    const QStringList valores = ResolverClaves(argumentos);
+    for (size_t k = 0; k < def_->clave.size(); ++k) {
+        const DefColumna& c = def_->columnas[def_->clave[k]];
+        if (!(c.banderas & ClaveNula) && Vb::Trim(valores.value(int(k))).isEmpty()) {
+            Rechazo(titulo, TextoInexistente(valores));
+            return false;
+        }
+    }
+    qint64 filas = 0;
+    if (!EjecutarEscritura(BorraDe() + QLatin1Char(' ') + def_->tabla + CondicionClave(valores), titulo, &filas))
+        return false;
+    if (filas == 0) {
+        Rechazo(titulo, TextoInexistente(valores));
+        return false;
+    }
+    return true;
 }
 
 bool RegistroEntidad::VerificarEnOrden(const std::vector<std::pair<QString, QString>>& consultas,
@@ -545,67 +680,99 @@ bool RegistroEntidad::EjecutarEnOrden(const std::vector<std::pair<QString, QStri
     return true;
 }
 
-QString RegistroEntidad::SentenciaInsert()
+void RegistroEntidad::SellosInsert()
 {
-    const int iFecAlta = def_->Indice(QStringLiteral("FECALTA"));
-    const int iUsuario = def_->Indice(QStringLiteral("USUARIO"));
+    const Definicion::Cache& c = def_->Cacheado();
     if (def_->sellosModificacion) {
-        const int iFecMod = def_->Indice(QStringLiteral("FECMOD"));
-        const int iUsrMod = def_->Indice(QStringLiteral("USRMOD"));
-        if (iFecMod >= 0) actual_[iFecMod] = 0.0;
-        if (iUsrMod >= 0) actual_[iUsrMod] = QString();
+        if (c.iFecMod >= 0) actual_[c.iFecMod] = 0.0;
+        if (c.iUsrMod >= 0) actual_[c.iUsrMod] = QString();
     }
     if (def_->sellos == FormaSellos::Objeto) {
-        if (iFecAlta >= 0) actual_[iFecAlta] = Vb::Ahora();
-        if (iUsuario >= 0) actual_[iUsuario] = Usuario();
+        if (c.iFecAlta >= 0) actual_[c.iFecAlta] = Vb::Ahora();
+        if (c.iUsuario >= 0) actual_[c.iUsuario] = Usuario();
     }
+    // an empty defaulted key column is stored with its default, and the object keeps it
+    for (int k : def_->clave) {
+        const DefColumna& col = def_->columnas[k];
+        if (col.claveDefecto && col.tipo == TipoCampo::Texto && Vb::Trim(actual_[k].toString()).isEmpty())
+            actual_[k] = QString::fromLatin1(col.claveDefecto);
+    }
+}
+
+QString RegistroEntidad::SentenciaInsert()
+{
+    SellosInsert();
     AntesDeInsertar();
-    QStringList columnas, valores;
-    if (def_->columnaAutonumerica >= 0 && con_) {
+    const Definicion::Cache& cache = def_->Cacheado();
+    const bool sentencia = def_->sellos == FormaSellos::Sentencia;
+    QString valores;
+    QString columnas;
+    const bool cabezaFija = !cache.cabezaInsert.isEmpty();
+    if (!cabezaFija && def_->columnaAutonumerica >= 0 && con_) {
         // engines that take the key from a named sequence list it first
         const QString columna = QLatin1String(def_->columnas[def_->columnaAutonumerica].nombre);
         const QString nombre = con_->AutonumericoInsert(columna);
         if (!nombre.isEmpty()) {
-            columnas << nombre.left(nombre.size() - 1);
+            columnas += QLatin1Char(',') + nombre.left(nombre.size() - 1);
             const QString valor = con_->AutonumericoValue(def_->tabla, columna);
-            valores << valor.left(valor.size() - 1);
+            valores += QLatin1Char(',') + valor.left(valor.size() - 1);
         }
     }
     for (size_t i = 0; i < def_->columnas.size(); ++i) {
         const DefColumna& c = def_->columnas[i];
         if (c.banderas & SinInsertar) continue;
         if (int(i) == def_->columnaAutonumerica) continue;
-        columnas << QLatin1String(c.nombre);
-        if (def_->sellos == FormaSellos::Sentencia && int(i) == iFecAlta)
-            valores << FechaHoraNow();
-        else if (def_->sellos == FormaSellos::Sentencia && int(i) == iUsuario)
-            valores << Comillas(Usuario());
+        if (c.condicion && !ColumnaActiva(int(i))) continue;
+        if (!cabezaFija) columnas += QLatin1Char(',') + QLatin1String(c.nombre);
+        valores += QLatin1Char(',');
+        if (sentencia && int(i) == cache.iFecAlta)
+            valores += FechaHoraNow();
+        else if (sentencia && int(i) == cache.iUsuario)
+            valores += Comillas(Usuario());
         else
-            valores << Literal(int(i));
+            valores += Literal(int(i));
     }
     GuardaValoresOriginales();
-    return QStringLiteral("INSERT INTO ") + def_->tabla + QStringLiteral(" (") + columnas.join(QLatin1Char(',')) +
-           QStringLiteral(") VALUES (") + valores.join(QLatin1Char(',')) + QStringLiteral(")");
+    const QString cabeza = cabezaFija ? cache.cabezaInsert
+                                      : QStringLiteral("INSERT INTO ") + def_->tabla + QStringLiteral(" (") +
+                                            columnas.mid(1) + QStringLiteral(") VALUES (");
+    return cabeza + valores.mid(1) + QLatin1Char(')');
+}
+
+QString RegistroEntidad::ListaActualizacion() const
+{
+    const Definicion::Cache& cache = def_->Cacheado();
+    QString lista;
+    auto comparada = [&](int i) {
+        const DefColumna& c = def_->columnas[i];
+        if (c.banderas & (SinComparar | SiempreEnU)) return;
+        if (cache.esClave[size_t(i)] || cache.esSello[size_t(i)]) return;
+        if (c.condicion && !ColumnaActiva(i)) return;
+        if (!Cambio(i)) return;
+        lista += QLatin1Char(',') + QLatin1String(c.nombre) + QLatin1Char('=') + Literal(i);
+    };
+    if (def_->ordenActualizacion.empty()) {
+        for (size_t i = 0; i < def_->columnas.size(); ++i) comparada(int(i));
+    } else {
+        for (int i : def_->ordenActualizacion) comparada(i);
+    }
+    // then the columns written whether they changed or not
+    for (size_t i = 0; i < def_->columnas.size(); ++i) {
+        const DefColumna& c = def_->columnas[i];
+        if (!(c.banderas & SiempreEnU) || (c.banderas & SinComparar)) continue;
+        if (c.condicion && !ColumnaActiva(int(i))) continue;
+        lista += QLatin1Char(',') + QLatin1String(c.nombre) + QLatin1Char('=') + Literal(int(i));
+    }
+    return lista;
 }
 
 QString RegistroEntidad::SentenciaUpdate()
 {
-    static const QStringList sellos = {QStringLiteral("FECALTA"), QStringLiteral("USUARIO"),
-                                       QStringLiteral("FECMOD"), QStringLiteral("USRMOD")};
-    QString lista;
-    for (size_t i = 0; i < def_->columnas.size(); ++i) {
-        const DefColumna& c = def_->columnas[i];
-        if (c.banderas & SinComparar) continue;
-        if (std::find(def_->clave.begin(), def_->clave.end(), int(i)) != def_->clave.end()) continue;
-        if (def_->sellos != FormaSellos::Ninguna || def_->sellosModificacion)
-            if (sellos.contains(QLatin1String(c.nombre))) continue;
-        if (!Cambio(int(i))) continue;
-        lista += QLatin1Char(',') + QLatin1String(c.nombre) + QLatin1Char('=') + Literal(int(i));
-    }
+    QString lista = ListaActualizacion();
     if (lista.isEmpty()) return {};
     if (def_->sellosModificacion)
-        lista += QStringLiteral(",USRMOD=") + Comillas(Usuario()) + QStringLiteral(",FECMOD=") +
-                 FechaHoraNow();
+        lista += QLatin1Char(',') + def_->selloUsrMod + QLatin1Char('=') + Comillas(Usuario()) + QLatin1Char(',') +
+                 def_->selloFecMod + QLatin1Char('=') + FechaHoraNow();
     return QStringLiteral("UPDATE ") + def_->tabla + QStringLiteral(" SET ") + lista.mid(1) + CondicionClaveActual();
 }
 

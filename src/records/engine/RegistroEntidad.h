@@ -11,6 +11,55 @@
 //
 // Error policy: a failed read reports the error, closes every connection and
 // ends the program; a failed write reports it and returns false.
+//
+// Declaring a class
+// -----------------
+// 1. In the header, list the columns once, in the table's insert order:
+//
+//      #define CLSEJEMPLO_COLUMNAS(X)    <- one X(...) per line, each ending in a backslash
+//          X(NUMERO, Texto, Numero, "")
+//          X(FECALTA, FechaPos, FECALTA, 0.0)
+//          X(IMPORTE, Doble, Importe, 0)
+//
+//    X(column, kind, property, default). Kinds: Texto, Fecha, FechaPos (a
+//    date that keeps only values above 0), Doble, Simple, Entero, Largo; the
+//    same kind with "Propio" appended (TextoPropio, LargoPropio, ...) declares
+//    the column but leaves its accessors to the class.
+//
+// 2. In the class body:
+//
+//      class ClsEjemplo : public Registros::RegistroEntidad {
+//      public:
+//          RIVI_COLUMNAS(CLSEJEMPLO_COLUMNAS)   // enum cNUMERO.., cCantidad, accessors
+//          ClsEjemplo();
+//          static const Registros::Definicion& Definicion();
+//          ...
+//
+// 3. In the source, fill a Definicion from the same list and prepare it once:
+//
+//      const Registros::Definicion& ClsEjemplo::Definicion()
+//      {
+//          static const Registros::Definicion d = [] {
+//              Registros::Definicion d(QStringLiteral("EJEMPLO"), QStringLiteral("Ejemplo"),
+//                                      RIVI_DEFCOLUMNAS(CLSEJEMPLO_COLUMNAS));
+//              d.clave = {cNUMERO};
+//              d.Columna(cIMPORTE).banderas |= Registros::SinDiferencias;
+//              return d.Preparar();
+//          }();
+//          return d;
+//      }
+//      ClsEjemplo::ClsEjemplo() : RegistroEntidad(Definicion()) {}
+//
+// What a Part adds to a column is set on d.Columna(c) before Preparar: flags
+// (BanderaColumna: SinComparar, SiempreEnU, ClaveNula, ...), a condition on
+// the connection (country, installation code, sizes), a Diferencias label, a
+// key default. Stamps: d.sellos, d.sellosModificacion and the stamp column
+// names (selloFecMod = "FECMODI", ...). Orders other than the table's:
+// d.ordenDiferencias, d.ordenActualizacion.
+//
+// Then override the hooks the class needs (texts of its boxes, what happens
+// before an insert or after a save, the key literal, the statement builders)
+// and write its own Leer/Existe/Eliminar with the engine operations below.
 #include "data/Recordset.h"
 
 #include <QString>
@@ -34,32 +83,78 @@ enum BanderaColumna : unsigned {
     SoloRecortaDerecha = 8u,   // read with right-trimming only
     ConHora = 16u,             // a date written with its time
     SinLeer = 32u,             // not read from the recordset
+    SiempreEnU = 64u,          // written by every "U", changed or not (after the changed ones)
+    ClaveNula = 128u,          // a key column whose empty value is found with IS NULL
+    LeeConCondicion = 256u,    // the condition also rules the read from a recordset
 };
+
+// A condition on the connection's values (country, installation code, sizes);
+// the column takes part in the insert, the update and Diferencias only while it
+// holds. An object without a connection counts as false.
+using Condicion = bool (*)(const clsConexion&);
 
 struct DefColumna {
     const char* nombre;
     TipoCampo tipo;
     QVariant defecto;
     unsigned banderas = 0;
+    Condicion condicion = nullptr;
+    const char* etiqueta = nullptr;     // Diferencias shows it in place of the name
+    const char* claveDefecto = nullptr; // a key value still blank after resolving takes it
 };
 
-// Creation stamps FECALTA/USUARIO: none, set in the object and written from it,
-// or written straight into the statement (the object keeps what it held).
+// Creation stamps: none, set in the object and written from it, or written
+// straight into the statement (the object keeps what it held).
 enum class FormaSellos { Ninguna, Objeto, Sentencia };
 
 struct Definicion {
+    Definicion() = default;
+    Definicion(QString tabla_, QString sustantivo_, std::vector<DefColumna> columnas_)
+        : tabla(std::move(tabla_)), sustantivo(std::move(sustantivo_)), columnas(std::move(columnas_)) {}
+
     QString tabla;
     QString sustantivo;                 // noun of titles and messages
     std::vector<DefColumna> columnas;   // in insert order
     std::vector<int> clave;             // key columns, in key order
     int columnaExiste = -1;             // selected by Existe; -1 = first key column
     FormaSellos sellos = FormaSellos::Ninguna;
-    bool sellosModificacion = false;    // FECMOD and USRMOD
+    bool sellosModificacion = false;    // the modification stamps
+    // Names of the stamp columns: creation date and user, modification date and user.
+    QString selloFecAlta = QStringLiteral("FECALTA");
+    QString selloUsuario = QStringLiteral("USUARIO");
+    QString selloFecMod = QStringLiteral("FECMOD");
+    QString selloUsrMod = QStringLiteral("USRMOD");
     std::vector<int> ordenDiferencias;  // empty = table order
+    std::vector<int> ordenActualizacion; // columns "U" compares, in order; empty = table order
     QStringList escrituraIgnorada;      // names Propiedad accepts on write and ignores
     int columnaAutonumerica = -1;       // key the database assigns (read back after an insert)
 
-    int Indice(const QString& nombre) const;   // -1 when no column has the name
+    DefColumna& Columna(int i) { return columnas[size_t(i)]; }
+    // -1 when no column has the name (any case).
+    int Indice(const QString& nombre) const;
+
+    // Builds the name index and the cached parts of the statements; call it
+    // once, after the table is complete.
+    Definicion&& Preparar();
+    bool Preparada() const { return preparada_; }
+
+    // Filled by Preparar.
+    struct Cache {
+        // Case-insensitive open-addressing table of the names: slot -> column
+        // (-1 empty); its size is a power of two at least twice the columns.
+        std::vector<int> ranuras;
+        QStringList ignoradas;                  // upper-case escrituraIgnorada
+        int iFecAlta = -1, iUsuario = -1, iFecMod = -1, iUsrMod = -1;
+        std::vector<char> esClave;              // by column
+        std::vector<char> esSello;              // by column: left out of "U"
+        bool conCondiciones = false;
+        QString cabezaInsert;                   // "INSERT INTO T (A,B) VALUES (" when fixed
+    };
+    const Cache& Cacheado() const { return cache_; }
+
+private:
+    bool preparada_ = false;
+    Cache cache_;
 };
 
 // Error raised by Propiedad to its caller.
@@ -98,8 +193,9 @@ public:
     // Fills the object from the current row, column by column; a missing or
     // unconvertible column keeps its default. Kept values = the row.
     void LeerDeRecordset(const Recordset& RS);
-    // " ; " + column + " = " + kept + " - " + current for each change, without
-    // the first three characters.
+    // " ; " + label + " = " + kept + " - " + current for each change, without
+    // the first three characters; the label is the column name unless the
+    // column gives one.
     QString Diferencias() const;
     // A column's current value by name (any case). An unknown name gives an
     // invalid QVariant and ErrorPropiedad() tells why.
@@ -115,6 +211,8 @@ public:
 
     const Definicion& Def() const { return *def_; }
     int CantidadColumnas() const { return int(actual_.size()); }
+    // Whether the column takes part in the statements on this connection.
+    bool ColumnaActiva(int col) const;
 
 protected:
     explicit RegistroEntidad(const Definicion& def);
@@ -137,10 +235,14 @@ protected:
     virtual QString TextoExistente(const QStringList& claves) const;
     virtual QString TituloLeer() const { return QStringLiteral("Leyendo ") + def_->sustantivo; }
     virtual QString TituloClausula() const { return def_->sustantivo; }
+    // One key column's condition: "COL = literal", or "COL IS NULL" for an
+    // empty value of a ClaveNula column.
+    virtual QString CondicionColumna(int col, const QString& valor, const QString& igual) const;
 
 public:
     // --- engine operations, for the classes and for writers that hang on them ---
-    // Each text key argument that is blank takes the object's own value.
+    // Each text key argument that is blank takes the object's own value, then
+    // the column's key default when it is still blank.
     QStringList ResolverClaves(const QStringList& argumentos) const;
     // " WHERE K1 = 'a' AND K2 = 'b'" from resolved key values.
     QString CondicionClave(const QStringList& valores, const QString& igual = QStringLiteral(" = ")) const;
@@ -151,6 +253,9 @@ public:
     bool LeerSentencia(const QString& sentencia, const QString& titulo, bool MensajeInexistente,
                        const QString& textoInexistente);
     bool ExisteClave(const QStringList& argumentos, bool MensajeExistente);
+    // Deletes the row of the key: false, with the not-found box, when a key
+    // value is blank (and not NULL-aware) or no row was deleted.
+    bool EliminarClave(const QStringList& argumentos, const QString& titulo);
     // Opens a read; on a database error this is the fatal path and does not return.
     bool AbrirLectura(const QString& sentencia, Recordset& rs, const QString& titulo);
     void CerrarLectura(Recordset& rs);
@@ -215,9 +320,14 @@ protected:
     void GuardaValoresOriginales();
 
     // Builds the insert from the current values (stamps as the class says).
-    QString SentenciaInsert();
+    virtual QString SentenciaInsert();
     // Builds the update of the changed columns; empty when nothing changed.
-    QString SentenciaUpdate();
+    virtual QString SentenciaUpdate();
+    // The parts of the default builders, for classes that build their own.
+    // Sets the stamps of an insert on the object (as the definition says).
+    void SellosInsert();
+    // "," + column + "=" + literal for each column "U" writes.
+    QString ListaActualizacion() const;
 
 private:
     const Definicion* def_;
@@ -225,6 +335,9 @@ private:
     std::vector<QVariant> guardado_;
     std::shared_ptr<clsConexion> con_;
     ErrorRegistro errorPropiedad_;
+    // LeerDeRecordset: the field list last read and the column of each field
+    QStringList camposLeidos_;
+    std::vector<int> columnaDeCampo_;
 };
 
 } // namespace Registros
@@ -251,3 +364,43 @@ private:
 #define RIVI_LARGO(P, I) \
     qint32 P() const { return LeeLargo(I); } \
     void P(qint32 vData) { PoneLargo(I, vData); }
+
+// Column kinds of a column list: the field type and the accessor macro.
+#define RIVI_TIPO_Texto Registros::TipoCampo::Texto
+#define RIVI_TIPO_Fecha Registros::TipoCampo::Fecha
+#define RIVI_TIPO_FechaPos Registros::TipoCampo::Fecha
+#define RIVI_TIPO_Doble Registros::TipoCampo::Doble
+#define RIVI_TIPO_Simple Registros::TipoCampo::Simple
+#define RIVI_TIPO_Entero Registros::TipoCampo::Entero
+#define RIVI_TIPO_Largo Registros::TipoCampo::Largo
+#define RIVI_TIPO_TextoPropio Registros::TipoCampo::Texto
+#define RIVI_TIPO_FechaPropio Registros::TipoCampo::Fecha
+#define RIVI_TIPO_DoblePropio Registros::TipoCampo::Doble
+#define RIVI_TIPO_SimplePropio Registros::TipoCampo::Simple
+#define RIVI_TIPO_EnteroPropio Registros::TipoCampo::Entero
+#define RIVI_TIPO_LargoPropio Registros::TipoCampo::Largo
+#define RIVI_ACCESO_Texto(P, I) RIVI_TEXTO(P, I)
+#define RIVI_ACCESO_Fecha(P, I) RIVI_FECHA(P, I)
+#define RIVI_ACCESO_FechaPos(P, I) RIVI_FECHAPOS(P, I)
+#define RIVI_ACCESO_Doble(P, I) RIVI_DOBLE(P, I)
+#define RIVI_ACCESO_Simple(P, I) RIVI_SIMPLE(P, I)
+#define RIVI_ACCESO_Entero(P, I) RIVI_ENTERO(P, I)
+#define RIVI_ACCESO_Largo(P, I) RIVI_LARGO(P, I)
+#define RIVI_ACCESO_TextoPropio(P, I)
+#define RIVI_ACCESO_FechaPropio(P, I)
+#define RIVI_ACCESO_DoblePropio(P, I)
+#define RIVI_ACCESO_SimplePropio(P, I)
+#define RIVI_ACCESO_EnteroPropio(P, I)
+#define RIVI_ACCESO_LargoPropio(P, I)
+
+#define RIVI_COL_ENUM(N, K, P, D) c##N,
+#define RIVI_COL_ACCESO(N, K, P, D) RIVI_ACCESO_##K(P, c##N)
+#define RIVI_COL_DEF(N, K, P, D) Registros::DefColumna{#N, RIVI_TIPO_##K, QVariant(D)},
+
+// In the class body: the column enum (cNAME, ..., cCantidad) and the accessors.
+#define RIVI_COLUMNAS(LISTA)                 \
+    enum Columna : int { LISTA(RIVI_COL_ENUM) cCantidad }; \
+    LISTA(RIVI_COL_ACCESO)
+
+// The column table of a list, for the class's Definicion.
+#define RIVI_DEFCOLUMNAS(LISTA) std::vector<Registros::DefColumna>{LISTA(RIVI_COL_DEF)}
