@@ -235,7 +235,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Interfaz::Establecer(std::make_shared<Interfaz::PuertoGuionado>());
     RutinasGenerales::SeparadorLista = QStringLiteral(";");
-    Motor(true);
+    // RIVI12_BENCH_MOTOR=sqlite or postgresql runs one engine only
+    const QString solo = qEnvironmentVariable("RIVI12_BENCH_MOTOR");
+    if (solo.isEmpty() || solo == QLatin1String("sqlite")) Motor(true);
+    if (solo == QLatin1String("sqlite")) return 0;
     if (!Soporte::OpcionesPostgres().isEmpty()) Motor(false);
     else std::printf("postgresql: RIVI12_TEST_PG not set, skipped\n");
     return 0;

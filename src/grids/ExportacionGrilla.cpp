@@ -33,8 +33,9 @@ QString TextoValor(const QVariant& v)
         t = v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
         break;
     case QMetaType::QDateTime: {
-        const QDateTime d = v.toDateTime();
-        t = d.time() == QTime(0, 0) ? d.toString(QStringLiteral("dd/MM/yyyy")) : d.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        // one conversion of the moment (each one asks the time zone)
+        t = v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        if (t.endsWith(QLatin1String(" 00:00:00"))) t.chop(9);
         break;
     }
     case QMetaType::Double:
@@ -56,15 +57,26 @@ QString TextoValor(const QVariant& v)
 
 QString LineaTexto(const QStringList& campos, const QString& separador, const QString& separadorLista)
 {
-    QStringList salida;
-    for (QString c : campos) {
-        const bool encerrar = (!separadorLista.isEmpty() && c.contains(separadorLista)) || c.contains(separador)
-                              || c.contains(QLatin1Char('"')) || c.contains(QLatin1Char('\r'))
-                              || c.contains(QLatin1Char('\n'));
-        c.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        salida << (encerrar ? QLatin1Char('"') + c + QLatin1Char('"') : c);
+    QString linea;
+    bool primero = true;
+    const QChar sepLista = separadorLista.size() == 1 ? separadorLista[0] : QChar();
+    const QChar sep = separador.size() == 1 ? separador[0] : QChar();
+    for (const QString& c : campos) {
+        if (!primero) linea += separador;
+        primero = false;
+        bool encerrar = false, comillas = false;
+        for (const QChar ch : c) {
+            if (ch == QLatin1Char('"')) comillas = encerrar = true;
+            else if (ch == sepLista || ch == sep || ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) encerrar = true;
+        }
+        if (!encerrar && sep.isNull() && c.contains(separador)) encerrar = true;
+        if (!encerrar && sepLista.isNull() && !separadorLista.isEmpty() && c.contains(separadorLista)) encerrar = true;
+        if (encerrar) linea += QLatin1Char('"');
+        if (comillas) linea += QString(c).replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        else linea += c;
+        if (encerrar) linea += QLatin1Char('"');
     }
-    return salida.join(separador);
+    return linea;
 }
 
 namespace {
@@ -113,7 +125,9 @@ bool Ejecuta(ProcesoExcel& p, RecordsetGrilla& rs, QString& pedido, QString* err
     pedido.clear();
     int contador = 0;
     const QString ext = ExtensionSalida(p.salida);
-    auto campoIdx = [&](const Columna& c) { return rs.FieldIndex(c.campo); };
+    std::vector<int> indices;
+    for (const auto& c : p.columnas) indices.push_back(rs.FieldIndex(c.campo));
+    auto campoIdx = [&](const Columna& c) { return indices[&c - p.columnas.data()]; };
     auto fallo = [&](const QString& m) {
         if (error) *error = m;
         return false;

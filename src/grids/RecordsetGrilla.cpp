@@ -3,11 +3,13 @@
 #include "data/RecordsetDatos.h"
 #include "data/RutinasBaseDatos.h"
 #include "data/clsConexion.h"
+#include "data/DialectoSqlite.h"
 #include "data/Vb.h"
 #include "platform/Interfaz.h"
 
 #include <QAtomicInteger>
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -101,7 +103,7 @@ struct RecordsetGrilla::Almacen {
                     return true;
                 }
             } else if (d->consulta && d->consulta->next()) {
-                filas.push_back(d->LeerFila(*d->consulta));
+                filas.push_back(LeerFila(*d));
                 return true;
             }
             completo = true;
@@ -120,6 +122,38 @@ struct RecordsetGrilla::Almacen {
         completo = true;
         Cerrar();
         return false;
+    }
+
+    // The file engine keeps dates as text: each distinct text is turned into
+    // a date once (the conversion asks the time zone), as the connection's
+    // own reads turn them.
+    std::vector<QHash<QString, QVariant>> fechas;
+    std::vector<QVariant> LeerFila(const Recordset::Datos& d)
+    {
+        const int n = int(campos.size());
+        if (fechas.size() != size_t(n)) fechas.resize(n);
+        std::vector<QVariant> f(n);
+        const QSqlQuery& q = *d.consulta;
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q.value(i);
+            if (v.isNull()) continue;
+            const int clase = i < int(d.clasesFecha.size()) ? d.clasesFecha[i] : 0;
+            if (clase != 0 && v.typeId() == QMetaType::QString) {
+                auto& cache = fechas[i];
+                const QString texto = v.toString();
+                auto it = cache.constFind(texto);
+                if (it != cache.constEnd()) {
+                    f[i] = *it;
+                    continue;
+                }
+                const QDateTime fecha = DialectoSqlite::LeerFecha(texto);
+                if (fecha.isValid())
+                    v = clase == 1 && fecha.time() == QTime(0, 0) ? QVariant(fecha.date()) : QVariant(fecha);
+                if (cache.size() < 8192) cache.insert(texto, v);
+            }
+            f[i] = std::move(v);
+        }
+        return f;
     }
 
     int Leer(int cantidad)
