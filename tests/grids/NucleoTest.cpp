@@ -7,6 +7,9 @@
 #include "data/Globales.h"
 #include "grids/ExportacionGrilla.h"
 #include "grids/RutinasGrilla.h"
+#include "data/Vb.h"
+
+#include <QDate>
 
 using namespace RutinasGrilla;
 
@@ -105,16 +108,20 @@ TEST_F(Nucleo, TextosDeFiltroPorTipo)
         {"A | M", TipoCampo::Texto, "(K>='A' AND K<='M')"},
         {"5", TipoCampo::Entero, "K =  5"},
         {"10 | -2,5", TipoCampo::Doble, "(K>= 10 AND K<=-2.5)"},
-        // the last day counts whole: up to the next midnight
-        {"01/03/2024 | 31/03/2024", TipoCampo::FechaHora, "(K>='2024-03-01' AND K<'2024-04-01')"},
-        {"15/03/2024", TipoCampo::Fecha, "(K>='2024-03-15' AND K<'2024-03-16')"},
     };
     for (const auto& c : casos) {
         QString cond;
         ASSERT_TRUE(CondicionFiltro(QStringLiteral("K"), QString::fromLatin1(c.texto), c.tipo, 3, cond)) << c.texto;
         EXPECT_EQ(cond, QString::fromLatin1(c.esperado)) << c.texto;
     }
+    // dates: the main dialect's literal; the last day counts whole, up to the next midnight
+    auto f = [](int a, int m, int d) { return RutinasBaseDatos::FechaSQLDeVariant(Vb::FechaOle(QDate(a, m, d))); };
     QString cond, error;
+    ASSERT_TRUE(CondicionFiltro(QStringLiteral("K"), QStringLiteral("01/03/2024 | 31/03/2024"), TipoCampo::FechaHora, 3, cond));
+    EXPECT_EQ(cond, QStringLiteral("(K>=") + f(2024, 3, 1) + QStringLiteral(" AND K<") + f(2024, 4, 1) + QLatin1Char(')'));
+    ASSERT_TRUE(CondicionFiltro(QStringLiteral("K"), QStringLiteral("15/03/2024"), TipoCampo::Fecha, 3, cond));
+    EXPECT_EQ(cond, QStringLiteral("(K>=") + f(2024, 3, 15) + QStringLiteral(" AND K<") + f(2024, 3, 16) + QLatin1Char(')'));
+    EXPECT_TRUE(f(2024, 3, 15).contains(QLatin1String("2024")));
     EXPECT_FALSE(CondicionFiltro(QStringLiteral("K"), QStringLiteral("31/02/2024"), TipoCampo::Fecha, 3, cond, &error));
     EXPECT_EQ(error, QStringLiteral("Fecha inválida"));
 }
