@@ -164,3 +164,18 @@ TEST_P(GrillaBase, OrdenConservaElGroupBy)
 
 INSTANTIATE_TEST_SUITE_P(Motores, GrillaBase, ::testing::Values(Motor::Sqlite, Motor::Postgres),
                          [](const auto& i) { return std::string(PruebaGrilla::NombreMotor(i.param)); });
+
+TEST_P(GrillaBase, TitulosDeCamposAuxiliares)
+{
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE, FUNCION) VALUES ('SI511A1', 'Color         resto')")));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE, FUNCION) VALUES ('SI511A2', '              sin titulo')")));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE, FUNCION) VALUES ('SI511A3', 'Talle')")));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE, FUNCION) VALUES ('SI511C1', 'Rubro')")));
+    Grilla g;
+    for (int i = 1; i <= 4; ++i) g.AgregaColumna(QStringLiteral("Aux %1").arg(i), QStringLiteral("AUXILIAR%1").arg(i));
+    LeerCamposAuxiliares(QStringLiteral("A"), g);
+    EXPECT_EQ(g.Columna(0).Caption, QStringLiteral("Color"));
+    EXPECT_EQ(g.Columna(1).Caption, QStringLiteral("Aux 2"));
+    EXPECT_EQ(g.Columna(2).Caption, QStringLiteral("Talle"));
+    EXPECT_EQ(g.Columna(3).Caption, QStringLiteral("Aux 4"));
+}

@@ -8,6 +8,7 @@
 #include "grids/ExportacionGrilla.h"
 #include "grids/RutinasGrilla.h"
 #include "data/Vb.h"
+#include "data/Types.h"
 
 #include <QDate>
 
@@ -336,4 +337,52 @@ TEST_F(Nucleo, LineasDeTexto)
               QStringLiteral("\"di \"\"x\"\"\";\"1\r\n2\""));
     EXPECT_EQ(LineaTexto({QString(), QString()}, QStringLiteral("\t"), QStringLiteral(";")), QStringLiteral("\t"));
     EXPECT_EQ(ExportacionGrilla::EscapaHtml(QStringLiteral("<b>&")), QStringLiteral("&lt;b&gt;&amp;"));
+}
+
+TEST_F(Nucleo, ListasDeAyudaYRutinasDeColumnas)
+{
+    auto& p = Types::ParametrosEmpresa;
+    const auto guardado = p;
+    p.ComodinAyuda = QStringLiteral("*");
+    p.ModoCentroCosto = QStringLiteral("T");
+    ConstantesInicio::Comodin = QStringLiteral("%");
+    QString base, cond, orden;
+    ASSERT_TRUE(PartesListaAyuda(QStringLiteral("A"), QStringLiteral("gran*"), QStringLiteral("FC"), base, cond, orden));
+    EXPECT_EQ(base, QStringLiteral("SELECT NUMERO,DESCRIP FROM ARTICULO"));
+    EXPECT_EQ(cond, QStringLiteral("WHERE DESCRIP LIKE 'gran%' AND FACTURABLE='S'"));
+    EXPECT_EQ(orden, QStringLiteral("ORDER BY DESCRIP,NUMERO"));
+    ASSERT_TRUE(PartesListaAyuda(QStringLiteral("P"), QStringLiteral("*gran"), QStringLiteral("FP"), base, cond, orden));
+    EXPECT_EQ(cond, QStringLiteral("WHERE RAZONSOC LIKE '%gran%'"));
+    ASSERT_TRUE(PartesListaAyuda(QStringLiteral("A"), QString(), QStringLiteral("FP"), base, cond, orden));
+    EXPECT_TRUE(cond.isEmpty());   // the wildcard alone: the whole list
+    EXPECT_FALSE(PartesListaAyuda(QStringLiteral("A"), QStringLiteral("gran"), QStringLiteral("FC"), base, cond, orden));
+    EXPECT_FALSE(PartesListaAyuda(QStringLiteral("S"), QStringLiteral("*"), QString(), base, cond, orden));
+    EXPECT_FALSE(PartesListaAyuda(QStringLiteral("I"), QStringLiteral("*"), QStringLiteral("FC"), base, cond, orden));
+    ASSERT_TRUE(PartesListaAyuda(QStringLiteral("I"), QStringLiteral("*"), QStringLiteral("CF"), base, cond, orden));
+    EXPECT_EQ(base, QStringLiteral("SELECT NROCUENTA,NOMCUENTA FROM PLANCTAS"));
+    p.ModoCentroCosto = QStringLiteral("C");
+    ASSERT_TRUE(PartesListaAyuda(QStringLiteral("S"), QStringLiteral("*"), QString(), base, cond, orden));
+    EXPECT_EQ(cond, QStringLiteral("WHERE IMPUTABLE='S' AND IMPUTABLEO='S'"));
+    p = guardado;
+
+    Grilla g;
+    for (const char* c : {"BULTO", "Bulto2", "BULTOS", "CODIGO"}) g.AgregaColumna(QString::fromLatin1(c), QString::fromLatin1(c));
+    IniciaGrillaArreglo(g, QStringLiteral("BULTO"));
+    ASSERT_EQ(g.CantidadColumnas(), 2);
+    EXPECT_EQ(g.Columna(0).DataField, QStringLiteral("Bulto2"));
+    EXPECT_TRUE(IniciaColumnaArreglo(g, QStringLiteral("CODIGO")));
+    EXPECT_FALSE(IniciaColumnaArreglo(g, QStringLiteral("codigo")));
+    bool estado = false;
+    MarcaEstiloColumna(g, estado, 1, 2, QStringLiteral("codigo"), false, QStringLiteral("^A"));
+    EXPECT_TRUE(estado);
+    EXPECT_EQ(g.Columna(1).PatronEstilo, QStringLiteral("^A"));
+    MarcaEstiloColumna(g, estado, 1, 2, QStringLiteral("codigo"), false, QStringLiteral("^A"));
+    EXPECT_FALSE(estado);
+    EXPECT_TRUE(g.Columna(1).PatronEstilo.isEmpty());
+    g.SelStartCol = 0;
+    g.SelEndCol = 0;
+    OcultaColumnas(g, QStringLiteral("I"));
+    EXPECT_FALSE(g.Columna(0).Visible);
+    OcultaColumnas(g, QStringLiteral("V"));
+    EXPECT_TRUE(g.Columna(0).Visible);
 }
