@@ -6,14 +6,21 @@
 #include <algorithm>
 #include <cmath>
 
-QString ColumnaDatos::TextoMostrado(const QVariant& valor) const
+QString ColumnaDatos::Texto(const QVariant& valor) const
 {
-    if (Translate) {
+    if (translate_) {
         const QString t = valor.toString();
-        for (const auto& it : Items)
+        for (const auto& it : items_)
             if (it.Value.toString() == t) return it.DisplayValue;
     }
     return FormateaValorGrilla(valor, NumberFormat);
+}
+
+int ValoresGrilla::CantidadColumnas() const { return g_.CantidadColumnas(); }
+ColumnaGrilla* ValoresGrilla::Columna(const QString& nombre) { return g_.ColumnaPorCampo(nombre); }
+ColumnaGrilla* ValoresGrilla::Columna(int posicion)
+{
+    return posicion >= 0 && posicion < g_.CantidadColumnas() ? &g_.Columna(posicion) : nullptr;
 }
 
 Grilla::Grilla() = default;
@@ -121,7 +128,7 @@ QVariant Grilla::ValorCelda(int fila, int columna) const
 QString Grilla::TextoCelda(int fila, int columna) const
 {
     if (columna < 0 || columna >= CantidadColumnas()) return {};
-    return columnas_[columna]->TextoMostrado(ValorCelda(fila, columna));
+    return columnas_[columna]->Texto(ValorCelda(fila, columna));
 }
 
 QVariant Grilla::MarcaDeFila(int fila) const

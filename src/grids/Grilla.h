@@ -10,6 +10,7 @@
 // Alignment codes: 0 left, 1 right, 2 centred, 3 general.
 // Colours are Windows values (red in the low byte).
 #include "grids/RecordsetGrilla.h"
+#include "platform/ColumnaGrilla.h"
 #include "rules/Tabla.h"
 
 #include <QString>
@@ -27,12 +28,7 @@ struct LetraGrilla {
     bool operator==(const LetraGrilla&) const = default;
 };
 
-struct ItemValor {
-    QVariant Value;
-    QString DisplayValue;
-};
-
-class ColumnaDatos {
+class ColumnaDatos : public ColumnaGrilla {
 public:
     QString Caption;
     QString DataField;
@@ -56,15 +52,42 @@ public:
     QString PatronEstilo;
     qint64 EstiloFrente = -1, EstiloFondo = -1;
 
-    // value items
-    std::vector<ItemValor> Items;
-    bool Translate = false;
-    int MaxComboItems = 0;
-    int Presentation = 0;
-
     // The text shown for a value: the item's display value when translation
-    // is on and an item matches (compared as text), else the value as text.
-    QString TextoMostrado(const QVariant& valor) const;
+    // is on and an item matches (compared as text), else the value in the
+    // column's number format.
+    QString Texto(const QVariant& valor) const;
+
+    // value items (the code-table loaders fill them)
+    QString Nombre() const override { return DataField; }
+    int CantidadItems() const override { return int(items_.size()); }
+    ValueItem Item(int indice) const override { return items_.value(indice); }
+    void AgregarItem(const ValueItem& item) override { items_.append(item); }
+    void LimpiarItems() override { items_.clear(); }
+    bool Translate() const override { return translate_; }
+    void SetTranslate(bool activa) override { translate_ = activa; }
+    int MaxComboItems() const override { return maxCombo_; }
+    void SetMaxComboItems(int filas) override { maxCombo_ = filas; }
+    int Presentation() const override { return presentacion_; }
+    void SetPresentation(int p) override { presentacion_ = p; }
+
+private:
+    QVector<ValueItem> items_;
+    bool translate_ = false;
+    int maxCombo_ = 0;
+    int presentacion_ = PresentacionNormal;
+};
+
+class Grilla;
+// The grid's columns as the code-table loaders see them.
+class ValoresGrilla : public GrillaValores {
+public:
+    explicit ValoresGrilla(Grilla& g) : g_(g) {}
+    int CantidadColumnas() const override;
+    ColumnaGrilla* Columna(const QString& nombre) override;
+    ColumnaGrilla* Columna(int posicion) override;
+
+private:
+    Grilla& g_;
 };
 
 class Grilla {
@@ -76,6 +99,8 @@ public:
 
     // ---- columns ----
     int CantidadColumnas() const { return int(columnas_.size()); }
+    // The value-item interface over these columns.
+    GrillaValores& Valores() { return valores_; }
     ColumnaDatos& Columna(int i) { return *columnas_.at(i); }
     const ColumnaDatos& Columna(int i) const { return *columnas_.at(i); }
     ColumnaDatos* ColumnaPorCampo(const QString& campo);   // case-insensitive, first match
@@ -153,6 +178,7 @@ public:
 private:
     std::vector<std::unique_ptr<ColumnaDatos>> columnas_;
     int filaArreglo_ = -1;
+    ValoresGrilla valores_{*this};
 };
 
 // Number format of a grid column applied to a value: "#,##0.00"-style masks,

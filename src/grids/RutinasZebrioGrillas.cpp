@@ -1,5 +1,6 @@
 #include "grids/RutinasZebrioGrillas.h"
 
+#include "codes/RutinasZebrioValores.h"
 #include "data/Conexiones.h"
 #include "data/Registry.h"
 #include "data/RutinasGeneralesArchivos.h"
@@ -267,11 +268,43 @@ Regla SalvoPais(const char* campo, QChar pais)
     return Regla{L({campo}), a, X};
 }
 
+// The code-table loader of that name on one column.
+void CargaCodigos(Grilla& g, const QString& cargador, const QString& columna, const QString& argumento)
+{
+    using F = void (*)(GrillaValores&, const QString&);
+    using G = void (*)(GrillaValores&, const QString&, const QString&);
+    static const std::map<QString, F> simples = {
+        {QStringLiteral("CargaSiNo"), &RutinasZebrio::CargaSiNo},
+        {QStringLiteral("CargaTiposFiscal"), &RutinasZebrio::CargaTiposFiscal},
+        {QStringLiteral("CargaClasificaciones"), &RutinasZebrio::CargaClasificaciones},
+        {QStringLiteral("CargaTiposFacturacion"), &RutinasZebrio::CargaTiposFacturacion},
+        {QStringLiteral("CargaMonedasGrilla"), &RutinasZebrio::CargaMonedasGrilla},
+        {QStringLiteral("CargaSituacionesIIBB"), &RutinasZebrio::CargaSituacionesIIBB},
+        {QStringLiteral("CargaTiposPersona"), &RutinasZebrio::CargaTiposPersona},
+        {QStringLiteral("CargaTiposContacto"), &RutinasZebrio::CargaTiposContacto},
+        {QStringLiteral("CargaRegimenesRetencion"), &RutinasZebrio::CargaRegimenesRetencion},
+        {QStringLiteral("CargaFormasEntregaPago"), &RutinasZebrio::CargaFormasEntregaPago},
+        {QStringLiteral("CargaTiposContribuyentePY"), &RutinasZebrio::CargaTiposContribuyentePY},
+        {QStringLiteral("CargaTiposPropiedad"), &RutinasZebrio::CargaTiposPropiedad},
+        {QStringLiteral("CargaSegunCliente"), &RutinasZebrio::CargaSegunCliente},
+    };
+    static const std::map<QString, G> conArgumento = {
+        {QStringLiteral("CargaEstadosFisco"), &RutinasZebrio::CargaEstadosFisco},
+        {QStringLiteral("CargaCondicionesCompraVenta"), &RutinasZebrio::CargaCondicionesCompraVenta},
+        {QStringLiteral("CargaCodigosAnulacion"), &RutinasZebrio::CargaCodigosAnulacion},
+    };
+    if (auto it = simples.find(cargador); it != simples.end()) it->second(g.Valores(), columna);
+    else if (auto jt = conArgumento.find(cargador); jt != conArgumento.end()) jt->second(g.Valores(), columna, argumento);
+    // a loader the code tables do not have yet (the request states) leaves the column as it is
+}
+
 void Carga(Grilla& g, const char* cargador, const QStringList& columnas, const QString& argumento = QString())
 {
-    if (!CargaValoresColumna) return;
-    for (const auto& c : columnas)
-        if (g.ColumnaPorCampo(c)) CargaValoresColumna(g, QString::fromLatin1(cargador), c, argumento);
+    for (const auto& c : columnas) {
+        if (!g.ColumnaPorCampo(c)) continue;
+        if (CargaValoresColumna) CargaValoresColumna(g, QString::fromLatin1(cargador), c, argumento);
+        else CargaCodigos(g, QString::fromLatin1(cargador), c, argumento);
+    }
 }
 
 const std::vector<Regla>& ReglasPC()

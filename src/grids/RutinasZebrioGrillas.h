@@ -13,7 +13,8 @@ namespace RutinasZebrio {
 // ---- value items of coded columns ----
 // Fills the value items of a column through a code-table loader, named as in
 // the code tables ("CargaSiNo", "CargaTiposFiscal", ...), with its argument
-// (side or kind; empty when the loader takes none). Set at start-up.
+// (side or kind; empty when the loader takes none). Empty: the code tables'
+// own loaders run; tests set it to see the calls.
 using CargadorValores = std::function<void(Grilla& grilla, const QString& cargador, const QString& columna,
                                            const QString& argumento)>;
 extern CargadorValores CargaValoresColumna;

@@ -14,10 +14,14 @@
 #include <QTableView>
 #include <memory>
 
-class ModeloGrilla : public QAbstractTableModel {
+class ModeloGrilla : public QAbstractTableModel, public GrillaValores {
     Q_OBJECT
 public:
     explicit ModeloGrilla(Grilla& grilla, QObject* padre = nullptr);
+    // the value-item interface: the grid's columns by field name or position
+    int CantidadColumnas() const override { return g_.CantidadColumnas(); }
+    ColumnaGrilla* Columna(const QString& nombre) override { return g_.Valores().Columna(nombre); }
+    ColumnaGrilla* Columna(int posicion) override { return g_.Valores().Columna(posicion); }
     int rowCount(const QModelIndex& padre = QModelIndex()) const override;
     int columnCount(const QModelIndex& padre = QModelIndex()) const override;
     QVariant data(const QModelIndex& i, int rol = Qt::DisplayRole) const override;

@@ -7,6 +7,7 @@
 #include "data/Registry.h"
 #include "data/Types.h"
 #include "grids/RutinasZebrioGrillas.h"
+#include "grids/TDBGrid.h"
 #include "rules/RutinasZebrioRedondeo.h"
 
 #include <QFile>
@@ -254,4 +255,26 @@ TEST_F(Zebrio, CodigoDeColumnas)
     EXPECT_EQ(def.count(QStringLiteral(".Visible = False")), 1);
     EXPECT_TRUE(def.contains(QStringLiteral("Me.colIMPORTE.Width = 105\r\n")));
     EXPECT_TRUE(def.contains(QStringLiteral("DataGridViewCellStyle1.Format = \"#,##0.00\"")));
+}
+
+TEST_F(Zebrio, ListasDeLasTablasDeCodigos)
+{
+    CargaValoresColumna = nullptr;
+    ParametrosEmpresa.Pais = QStringLiteral(" ");
+    TDBGrid vista;
+    Grilla& g = vista.grilla();
+    Columnas(g, {"GENERADO", "CODIGO"});
+    g.DataMode = 1;
+    g.Arreglo.Redim(0, 1);
+    g.Arreglo(0, 0) = QStringLiteral("S");
+    AdaptaColumnasGrilla(QStringLiteral("PC"), QString(), g);
+    // the model answers the value-item interface of the code tables
+    ColumnaGrilla* c = vista.modelo()->Columna(QStringLiteral("generado"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(vista.modelo()->Columna(5), nullptr);
+    ASSERT_GT(c->CantidadItems(), 0);
+    EXPECT_TRUE(c->Translate());
+    EXPECT_EQ(g.TextoCelda(0, 0), c->TextoMostrado(QStringLiteral("S")));
+    EXPECT_NE(g.TextoCelda(0, 0), QStringLiteral("S"));
+    EXPECT_EQ(g.Valores().Columna(QStringLiteral("CODIGO"))->CantidadItems(), 0);
 }
