@@ -52,9 +52,30 @@ QAtomicInteger<int> contadorClones;
 
 } // namespace
 
+// The rows one after another in one block: no allocation per row.
+struct TablaFilas {
+    int ancho = 0;
+    size_t n = 0;
+    std::vector<QVariant> datos;
+    size_t size() const { return n; }
+    QVariant* operator[](size_t r) { return datos.data() + r * size_t(ancho); }
+    const QVariant* operator[](size_t r) const { return datos.data() + r * size_t(ancho); }
+    QVariant* Nueva()
+    {
+        datos.resize(datos.size() + size_t(ancho));
+        ++n;
+        return (*this)[n - 1];
+    }
+    void push_back(std::vector<QVariant>&& f)
+    {
+        QVariant* d = Nueva();
+        for (int i = 0; i < ancho && i < int(f.size()); ++i) d[i] = std::move(f[size_t(i)]);
+    }
+};
+
 struct RecordsetGrilla::Almacen {
     std::vector<CampoGrilla> campos;
-    std::vector<std::vector<QVariant>> filas;
+    TablaFilas filas;
     bool completo = true;
     int tipoCursor = 3;
     int ubicacion = 3;
@@ -103,7 +124,7 @@ struct RecordsetGrilla::Almacen {
                     return true;
                 }
             } else if (d->consulta && d->consulta->next()) {
-                filas.push_back(LeerFila(*d));
+                LeerFila(*d);
                 return true;
             }
             completo = true;
@@ -111,12 +132,11 @@ struct RecordsetGrilla::Almacen {
             return false;
         }
         if (consulta && consulta->next()) {
-            std::vector<QVariant> f(n);
+            QVariant* f = filas.Nueva();
             for (int i = 0; i < n; ++i) {
                 QVariant v = consulta->value(i);
                 if (!v.isNull()) f[i] = std::move(v);
             }
-            filas.push_back(std::move(f));
             return true;
         }
         completo = true;
@@ -128,11 +148,11 @@ struct RecordsetGrilla::Almacen {
     // a date once (the conversion asks the time zone), as the connection's
     // own reads turn them.
     std::vector<QHash<QString, QVariant>> fechas;
-    std::vector<QVariant> LeerFila(const Recordset::Datos& d)
+    void LeerFila(const Recordset::Datos& d)
     {
         const int n = int(campos.size());
         if (fechas.size() != size_t(n)) fechas.resize(n);
-        std::vector<QVariant> f(n);
+        QVariant* f = filas.Nueva();
         const QSqlQuery& q = *d.consulta;
         for (int i = 0; i < n; ++i) {
             QVariant v = q.value(i);
@@ -153,7 +173,6 @@ struct RecordsetGrilla::Almacen {
             }
             f[i] = std::move(v);
         }
-        return f;
     }
 
     int Leer(int cantidad)
@@ -188,10 +207,10 @@ struct RecordsetGrilla::Vista {
         }
         return fila < Tamanio();
     }
-    const std::vector<QVariant>* Actual() const
+    const QVariant* Actual() const
     {
         if (!abierto || pos < 0 || !Asegura(pos)) return nullptr;
-        return &a->filas[Base(pos)];
+        return a->filas[size_t(Base(pos))];
     }
     bool Reaplicar(QString* error);
 };
@@ -284,6 +303,7 @@ bool RecordsetGrilla::Abrir(RecordsetGrilla& rs, const QString& sql, int tipoCur
         a->fuente = fuente;
         a->conFuente = true;
     }
+    a->filas.ancho = int(a->campos.size());
     auto v = std::make_shared<Vista>();
     v->a = a;
     v->abierto = true;
@@ -296,6 +316,7 @@ RecordsetGrilla RecordsetGrilla::EnMemoria(const std::vector<CampoGrilla>& campo
 {
     RecordsetGrilla rs;
     rs.v_->a->campos = campos;
+    rs.v_->a->filas.ancho = int(campos.size());
     rs.v_->a->ubicacion = ubicacionCursor;
     rs.v_->a->tipoCursor = 3;
     rs.v_->abierto = true;
@@ -413,8 +434,8 @@ void RecordsetGrilla::SetAbsolutePosition(int posicion)
 
 QVariant RecordsetGrilla::Field(int i) const
 {
-    const auto* f = v_->Actual();
-    return f && i >= 0 && i < int(f->size()) ? (*f)[i] : QVariant();
+    const QVariant* f = v_->Actual();
+    return f && i >= 0 && i < FieldCount() ? f[i] : QVariant();
 }
 
 QVariant RecordsetGrilla::Field(const QString& nombre) const { return Field(FieldIndex(nombre)); }
@@ -453,8 +474,8 @@ int RecordsetGrilla::RecordCount() const
 QVariant RecordsetGrilla::Valor(int fila, int columna) const
 {
     if (!v_->abierto || fila < 0 || fila >= v_->Tamanio()) return {};
-    const auto& f = v_->a->filas[v_->Base(fila)];
-    return columna >= 0 && columna < int(f.size()) ? f[columna] : QVariant();
+    const QVariant* f = v_->a->filas[size_t(v_->Base(fila))];
+    return columna >= 0 && columna < FieldCount() ? f[columna] : QVariant();
 }
 
 QVariant RecordsetGrilla::MarcaDeFila(int fila) const
@@ -478,9 +499,8 @@ int RecordsetGrilla::FilaActual() const { return v_->Actual() ? v_->pos : -1; }
 
 void RecordsetGrilla::AgregarFila(const std::vector<QVariant>& valores)
 {
-    std::vector<QVariant> f(v_->a->campos.size());
-    for (size_t i = 0; i < f.size() && i < valores.size(); ++i) f[i] = valores[i];
-    v_->a->filas.push_back(std::move(f));
+    QVariant* f = v_->a->filas.Nueva();
+    for (size_t i = 0; i < v_->a->campos.size() && i < valores.size(); ++i) f[i] = valores[i];
     if (!v_->identidad) v_->indices.push_back(int(v_->a->filas.size()) - 1);
     v_->pos = v_->Tamanio() - 1;
 }
@@ -488,7 +508,7 @@ void RecordsetGrilla::AgregarFila(const std::vector<QVariant>& valores)
 bool RecordsetGrilla::SetField(int i, const QVariant& valor)
 {
     if (!v_->Actual() || i < 0 || i >= FieldCount()) return false;
-    v_->a->filas[v_->Base(v_->pos)][i] = valor;
+    v_->a->filas[size_t(v_->Base(v_->pos))][i] = valor;
     return true;
 }
 
