@@ -1,6 +1,7 @@
 #include "rules/RutinasZebrioPercepciones.h"
 
 #include "data/Conexiones.h"
+#include "data/Globales.h"
 #include "data/Recordset.h"
 #include "data/RutinasBaseDatos.h"
 #include "data/RutinasGeneralesTexto.h"
