@@ -23,6 +23,9 @@ namespace RutinasZebrio {
 
 std::function<bool(const QString&, const QString&, const QString&)> ExisteComprobanteCliente;
 std::function<void()> MuestraClienteOcasional;
+std::function<QString(QString&, qint16&)> NumeradorRecibos = [](QString& clave, qint16& contador) {
+    return ObtieneNumeracion(clave, contador);
+};
 
 namespace {
 
@@ -51,7 +54,7 @@ QString ProximoNumeroComprobante(const QString& sucursal, const QString& cliente
     for (;;) {
         QString clave = QStringLiteral("SI091RC") + sucursal + QStringLiteral("X");
         auto c = static_cast<qint16>(contador);
-        const QString numero = ObtieneNumeracion(clave, c);
+        const QString numero = NumeradorRecibos ? NumeradorRecibos(clave, c) : QString();
         // no number from the engine: no receipt number, not the branch alone
         if (numero.isEmpty()) return QString();
         const QString completo = sucursal + numero;

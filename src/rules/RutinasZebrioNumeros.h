@@ -22,6 +22,9 @@ void GuardaClienteOcasional(QString& modo, QString& cliente, std::array<QString,
 // Whether a customer voucher exists (customer, internal number, code): the
 // customer voucher records once wired; until then a plain read.
 extern std::function<bool(const QString&, const QString&, const QString&)> ExisteComprobanteCliente;
+// The numbering engine the receipt numbers are taken from (key in/out,
+// counter); empty when it gives no number.
+extern std::function<QString(QString& clave, qint16& contador)> NumeradorRecibos;
 // The occasional-customer data form, shown modally on the hand-over entries.
 extern std::function<void()> MuestraClienteOcasional;
 
