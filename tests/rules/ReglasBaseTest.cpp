@@ -10,6 +10,8 @@
 #include "rules/RutinasZebrioAutorizaciones.h"
 #include "rules/RutinasZebrioControles.h"
 #include "rules/RutinasZebrioCredito.h"
+#include "rules/RutinasZebrioImpresion.h"
+#include "rules/RutinasZebrioPrecios.h"
 #include "rules/RutinasZebrioNumeros.h"
 #include "rules/RutinasZebrioPercepciones.h"
 #include "rules/RutinasZebrioRetenciones.h"
@@ -174,10 +176,11 @@ TEST_P(Reglas, PerceptionSetupRowsAndTheirLimit)
     ASSERT_TRUE(GrabaJurisdiccionesPercepcion("C", "C05", t, "N"));
     EXPECT_TRUE(Filas("SELECT JURISDICCION FROM CLTESPERCEP WHERE CLIENTE='C05'").isEmpty());
     // 502 setup rows: refused with a box, nothing cut or overrun
-    for (int i = 0; i < 502; ++i) {
-        const QString entrega = QString::number(i).rightJustified(3, QLatin1Char('0'));
-        Setup("CLTESPERCEP", "C06", entrega, "BA", "0", "0", "0", "1");
-    }
+    QStringList valores;
+    for (int i = 0; i < 502; ++i) valores << QStringLiteral("('C06','%1','BA',0,0,0,'1')").arg(i, 3, 10, QLatin1Char('0'));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CLTESPERCEP (CLIENTE,ENTREGA,JURISDICCION,COEFICIENTE,ALICUOTALOCAL,"
+                                   "ALICUOTAMULTI,SITUACION) VALUES ")
+                    + valores.join(QLatin1Char(','))));
     ui().cajas.clear();
     EXPECT_FALSE(CargaJurisdiccionesPercepcion("C", "C06", l));
     EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Jurisdicciones Percepción"));
@@ -224,9 +227,10 @@ TEST_P(Reglas, SupplierRetentionSetup)
     ASSERT_TRUE(CargaRetencionesProveedor("P02", u));
     EXPECT_EQ(u(0, 3), QStringLiteral("31/12/2026"));
     // 502 setup rows are refused
-    for (int i = 0; i < 502; ++i)
-        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO PROVRETEN (PROVEEDOR,ENTREGA,JURISDICCION,CODIGO) VALUES ('P03','%1','BA','1')")
-                            .arg(i, 3, 10, QLatin1Char('0'))));
+    QStringList valores;
+    for (int i = 0; i < 502; ++i) valores << QStringLiteral("('P03','%1','BA','1')").arg(i, 3, 10, QLatin1Char('0'));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO PROVRETEN (PROVEEDOR,ENTREGA,JURISDICCION,CODIGO) VALUES ")
+                    + valores.join(QLatin1Char(','))));
     EXPECT_FALSE(CargaRetencionesProveedor("P03", u));
     EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Jurisdicciones Retenciones"));
     EXPECT_TRUE(u(0, 0).isEmpty());
@@ -453,4 +457,24 @@ TEST_P(Reglas, NextCodesWithinTheLevels)
     EXPECT_EQ(ProximoCodigo("P", "", "_%"), QStringLiteral("_%1"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Reglas, ::testing::Values(Motor::Sqlite, Motor::Postgres), NombreMotor);
+TEST_P(Reglas, SmallReadsOfRatesListsAndPurchases)
+{
+    ASSERT_TRUE(Sql("INSERT INTO CTAPROTASAS (PROVEEDOR,NROINTERNO,CODIGO,TASA,GRAVADOML,GRAVADOME) VALUES ('P1','N1','FCP','4',120.5,1.25)"));
+    double ml = -1, me = -1;
+    LeeGravadoTasaSuspenso("P", "P1", "N1", "FCP", ml, me);
+    EXPECT_EQ(ml, 120.5);
+    EXPECT_EQ(me, 1.25);
+    LeeGravadoTasaSuspenso("C", "P1", "N1", "FCP", ml, me);
+    EXPECT_EQ(ml, 0);
+    EXPECT_EQ(me, 0);
+    EXPECT_FALSE(ExistenListasHeredadas());
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI20101','%1')").arg(Funcion({{1, "Lista 1"}}))));
+    EXPECT_FALSE(ExistenListasHeredadas());
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI20102','%1')").arg(Funcion({{1, "Lista 2"}, {40, "H"}}))));
+    EXPECT_TRUE(ExistenListasHeredadas());
+    ASSERT_TRUE(Sql("INSERT INTO RPAITEMS (SECUENCIA,PROVEEDOR,ARTICULO,PRECIO) VALUES (1,'P1','ART1',10)"));
+    EXPECT_TRUE(ExisteArticuloProveedor("ART1", "P1"));
+    EXPECT_FALSE(ExisteArticuloProveedor("ART1", "P2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, Reglas, Motores(), NombreMotor);
