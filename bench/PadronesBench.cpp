@@ -65,7 +65,7 @@ void GeneraBA(const QString& ruta, qint64 bytes)
     f.open(QIODevice::WriteOnly);
     QByteArray bloque;
     for (qint64 i = 0, escritos = 0; escritos < bytes; ++i) {
-        const QByteArray r = QByteArray(i % 3 ? "P" : "R") + ";01062026;01072026;31072026;" + Cuit(i) + ";C;S;N;0,50;01\r\n";
+        const QByteArray r = QByteArray("P;01062026;01072026;31072026;") + Cuit(i) + ";C;S;N;0,50;01\r\n";
         bloque += r;
         escritos += r.size();
         if (bloque.size() > (1 << 22)) {
@@ -135,11 +135,15 @@ int main(int argc, char** argv)
     const QString ba = dir.filePath("PadronBA.txt");
     GeneraBA(ba, 200LL * 1024 * 1024);
     const double pisoCopia = Mejor([&] { CopiaPlana(ba, dir.filePath("plana.txt")); });
+    QString reducida;
+    bool copiada = false;
     const double copia = Mejor([&] {
-        QString r = ba;
-        RutinasPelvor::CopiaPadronIIBB(r, "BA", "P");
+        reducida = ba;
+        copiada = RutinasPelvor::CopiaPadronIIBB(reducida, "BA", "P");
     });
-    std::printf("BA roll 200 MB: plain copy %.1f ms, reduced copy %.1f ms, ratio %.2f\n", pisoCopia, copia, copia / pisoCopia);
+    std::printf("BA roll 200 MB (%lld bytes): plain copy %.1f ms, reduced copy %.1f ms (ok=%d, %lld bytes), ratio %.2f\n",
+                static_cast<long long>(QFile(ba).size()), pisoCopia, copia, copiada,
+                static_cast<long long>(QFile(reducida).size()), copia / pisoCopia);
     std::printf("Peak memory: %ld kB after generating, %ld kB at the end\n", rssInicio, RssMaxKb());
     return 0;
 }

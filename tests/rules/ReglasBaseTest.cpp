@@ -412,6 +412,17 @@ TEST_P(Reglas, PeriodsByUserAndDisabledSuppliers)
     EXPECT_TRUE(ControlaProveedorInhabilitado("P2", true));
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Proveedor P2 Ayer SA Inhabilitado."));
     EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Control de Inhabilitación"));
+    // a salesperson disabled on the voucher date is accepted for that date
+    ASSERT_TRUE(Sql("INSERT INTO VENDEDOR (NUMERO,APEYNOM,FECINHAB) VALUES ('V01','Vendedor','2026-05-10')"));
+    ASSERT_TRUE(Sql("INSERT INTO VENDEDOR (NUMERO,APEYNOM) VALUES ('V02','Activo')"));
+    ui().cajas.clear();
+    EXPECT_FALSE(ControlaVendedorInhabilitado(Dia(2026, 5, 10), "V01"));
+    EXPECT_FALSE(ControlaVendedorInhabilitado(Dia(2030, 1, 1), "V02"));
+    EXPECT_FALSE(ControlaVendedorInhabilitado(Dia(2030, 1, 1), "V99"));
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_TRUE(ControlaVendedorInhabilitado(Dia(2026, 5, 11), "V01"));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Vendedor/Cobrador Inhabilitado."));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Control del Vendedor/Cobrador"));
     // a disabled voucher code read from its row
     ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI121FXX','%1')")
                         .arg(Funcion({{1, "Factura vieja"}, {67, "S"}}))));
