@@ -228,12 +228,15 @@ bool BuscaEnPadronEmbargo(const QString& ruta, const QString& cuit, double& impo
         }
         return false;
     }
-    while (l.Linea(registro)) {
+    QByteArrayView linea;
+    const QByteArrayView sought(buscado);
+    while (l.Vista(linea)) {
         ++lecturas;
-        const QByteArray clave = registro.mid(8, 11);
-        if (clave > buscado) return false;
-        if (clave == buscado) {
-            importe = Vb::Val(Texto(registro.mid(19, 13))) / 100.0;
+        const QByteArrayView clave = linea.size() > 8 ? linea.sliced(8, std::min<qsizetype>(11, linea.size() - 8)) : QByteArrayView();
+        const int orden = clave.compare(sought);
+        if (orden > 0) return false;
+        if (orden == 0) {
+            importe = linea.size() > 19 ? Vb::Val(Texto(linea.sliced(19, std::min<qsizetype>(13, linea.size() - 19)).toByteArray())) / 100.0 : 0;
             return true;
         }
     }
@@ -297,15 +300,14 @@ bool CopiaPadronIIBB(QString& ruta, const QString& jurisdiccion, const QString& 
     }
     auto porRegistros = [&](int largoRegistro, int desde, int hasta, bool filtra) {
         const qint64 cantidad = std::llround(static_cast<double>(l.Largo()) / largoRegistro);
-        QFile f(Archivos::RutaLocal(ruta));
-        f.open(QIODevice::ReadOnly);
         const qint64 porBloque = std::max<qint64>(1, (1 << 20) / largoRegistro);
+        QByteArray bloque(static_cast<qsizetype>(porBloque * largoRegistro), Qt::Uninitialized);
         for (qint64 hechos = 0; hechos < cantidad;) {
-            const QByteArray bloque = f.read(porBloque * largoRegistro);
-            if (bloque.isEmpty()) break;
-            for (qsizetype p = 0; p < bloque.size() && hechos < cantidad; p += largoRegistro, ++hechos) {
+            const qint64 leidos = l.Leer(bloque.data(), bloque.size());
+            if (leidos <= 0) break;
+            for (qsizetype p = 0; p < leidos && hechos < cantidad; p += largoRegistro, ++hechos) {
                 const char* r = bloque.constData() + p;
-                const qsizetype resto = bloque.size() - p;
+                const qsizetype resto = static_cast<qsizetype>(leidos) - p;
                 if (filtra && !letra.isEmpty() && r[0] != letra[0]) continue;
                 if (resto < desde) {
                     e.Linea(r, 0);
@@ -316,10 +318,10 @@ bool CopiaPadronIIBB(QString& ruta, const QString& jurisdiccion, const QString& 
         }
     };
     auto porLineas = [&](int desde, int hasta, bool filtra) {
-        QByteArray linea;
-        while (l.Linea(linea)) {
+        QByteArrayView linea;
+        while (l.Vista(linea)) {
             if (filtra && !letra.isEmpty() && (linea.isEmpty() || linea[0] != letra[0])) continue;
-            e.Linea(Tramo(linea, desde, hasta));
+            e.Linea(desde > linea.size() ? QByteArrayView() : linea.sliced(desde - 1, std::min<qsizetype>(hasta - desde + 1, linea.size() - desde + 1)));
         }
     };
     if (jurisdiccion == QLatin1String("BA")) {
