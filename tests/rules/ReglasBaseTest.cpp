@@ -152,6 +152,15 @@ TEST_P(Reglas, VoucherPerceptionRowsAreReplacedWhole)
     ASSERT_TRUE(Sql("UPDATE PROVEEDO SET CALCPIBPR='S' WHERE NUMERO='P09'"));
     CargaGrillaPercepciones("P", "P09", "X", "FCP", "1", h, 1, 1, totalML, totalME);
     EXPECT_EQ(h(0, 4), QStringLiteral("4"));
+    // the first failed insert answers False with the statement's box
+    TablaTexto doble(5, 8);
+    for (int f = 0; f < 2; ++f) {
+        doble(f, 0) = QStringLiteral("BA");
+        doble(f, 5) = QStringLiteral("1");
+    }
+    ui().cajas.clear();
+    EXPECT_FALSE(GrabaPercepcionesComprobante("C", "C01", "0000100000001", "FCA", doble));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Grabando Percepciones"));
     // the rows go with an empty grid
     ASSERT_TRUE(GrabaPercepcionesComprobante("C", "C01", "0000100000001", "FCA", TablaTexto(5, 8)));
     EXPECT_TRUE(Filas("SELECT JURISDICCION FROM CTACLIPERCEP").isEmpty());
@@ -352,6 +361,12 @@ TEST_P(Reglas, SupplierCaiRows)
     BuscaCAIProveedor("P01", "FC", "A", "E", "00003", Dia(2026, 7, 1), cai, vto);
     EXPECT_EQ(cai, QStringLiteral("previo"));
     EXPECT_EQ(vto, Dia(2026, 7, 11));
+    TablaTexto doble(1, 4);
+    for (int f = 0; f < 2; ++f)
+        for (int c = 0; c < 5; ++c) doble(f, c) = filas[0][c];
+    ui().cajas.clear();
+    EXPECT_FALSE(GrabaCAIsProveedor("P01", doble));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Grabando CAIS Proveedores"));
     ASSERT_TRUE(GrabaCAIsProveedor("P01", TablaTexto(5, 4)));
     EXPECT_TRUE(Filas("SELECT CAI FROM PROVCAIS").isEmpty());
 }
