@@ -1,0 +1,26 @@
+#pragma once
+// Credit-limit and overdue-invoice controls of customer vouchers and orders
+// (answers 6 go on, 7 stop), with a superior's approval through the password
+// form, and the balance readers that feed them. Occasional customers
+// (numbers beginning "99") stay out of the overdue control and the balance.
+#include <QString>
+#include <functional>
+
+namespace RutinasZebrio {
+
+int ControlaCredito(const QString& moneda, double limite, double saldoL, double saldoE, double comprometidoL,
+                    double comprometidoE, double cotizacion, double importe, const QString& modoAprobacion,
+                    const QString& cliente, const QString& modulo, bool& sigueControlando);
+int ControlaFacturasVencidas(const QString& cliente, const QString& tipo, double cotizacion, double fecha,
+                             const QString& modoAprobacion, const QString& modulo);
+void SaldoCliente(const QString& cliente, double limite, const QString& controla, double& saldoL, double& saldoE,
+                  double& fechaReferencia, double& valoresL, double& valoresE);
+void ValoresEnCarteraCliente(const QString& cliente, double& fechaReferencia, double& valoresL, double& valoresE);
+// "V" overdue movements only, "N" not yet due, anything else all.
+void SaldoClientePorVencimiento(const QString& cliente, const QString& cuales, double& saldoL, double& saldoE);
+
+// The customer's name, read through the customer records once they are
+// wired; until then a plain read of CLIENTES.
+extern std::function<QString(const QString& cliente)> RazonSocialCliente;
+
+} // namespace RutinasZebrio
