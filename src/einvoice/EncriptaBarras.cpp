@@ -6,10 +6,9 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "platform/Interfaz.h"
+#include "printing/RutinasImpresion.h"
 
 namespace EncriptaBarras {
-
-std::function<QString()> FuenteCodigoBarras;
 
 namespace {
 
@@ -46,7 +45,7 @@ QString CodificarBarras(const QString& digitos)
 {
     QString t = digitos.trimmed();
     if (t.isEmpty() || Types::ParametrosEmpresa.Pais != QLatin1String(" ")) return t;
-    const QString f = FuenteCodigoBarras ? FuenteCodigoBarras() : QString();
+    const QString& f = RutinasImpresion::FuenteCodigoBarras;
     if (f == QLatin1String("128AB")) return QStringLiteral("{") + t + QStringLiteral("~ ");
     if (f == QLatin1String("PF Interleaved 2 of 5") || f == QLatin1String("PF Interleaved 2 of 5 Wide") ||
         f == QLatin1String("PF Interleavev 2 of 5 Text"))

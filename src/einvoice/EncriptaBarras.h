@@ -7,10 +7,6 @@
 
 namespace EncriptaBarras {
 
-// The barcode font of the last loaded print format; filled by the printing
-// library at start-up.
-extern std::function<QString()> FuenteCodigoBarras;
-
 QString CodificarBarras(const QString& digitos);
 QString CodificarInterleaved(const QString& digitos);
 QString CodificarInterleavedSinDV(QString& digitos);
