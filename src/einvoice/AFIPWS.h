@@ -94,3 +94,16 @@ bool InsertarAFIPWSFEXML(const ClsCtacliWSFE& registro, const QString& xmlEnviad
                          qint32 numeroError, const QString& descripcionError);
 
 } // namespace AFIPWS
+
+namespace AFIPWS {
+
+// ---- voucher codes, QR value and reprocess control ----
+QString LeeCodigoComprobanteAFIP(const QString& codigo, const QString& letra, const QString& fiscal);
+void AsignarCodigosAFIP(ClsCtacliWSFE& registro);
+void SeparaPuntoVentaNumero(const QString& numero, QString& puntoVenta, QString& nro);
+QString ArmarURLQR(const QString& json);
+QString ArmarValorQR(ClsCtacliWSFE& registro);
+bool ControlarDatosReproceso(const ClsCtacliWSFE& registro, const QString& documento, const QString& tipo,
+                             const QString& puntoVenta, const QString& numero, const QString& emision, double total);
+
+} // namespace AFIPWS
