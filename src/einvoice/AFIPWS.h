@@ -107,3 +107,19 @@ bool ControlarDatosReproceso(const ClsCtacliWSFE& registro, const QString& docum
                              const QString& puntoVenta, const QString& numero, const QString& emision, double total);
 
 } // namespace AFIPWS
+
+class ClsAFIPWSCI;
+
+namespace AFIPWS {
+
+// ---- taxpayer-register cache ----
+qint32 BuscarAFIPWSCI(ClsCtacliWSFE& registro, ClsAFIPWSCI& fila, bool reutilizar);
+bool GrabarAFIPWSCI(ClsAFIPWSCI& fila);
+// Lines and keys of a register answer; cuenta is the last index used (-1: none).
+void LeerRespuestaPadron(const QString& respuesta, QVector<QString>& lineas, QVector<QString>& claves, int& cuenta,
+                         QString& estadoClave, double& fechaRespuesta, QString& error);
+void AgregaLineaPadron(QVector<QString>& lineas, QVector<QString>& claves, int& cuenta, const QString& linea,
+                       const QString& clave);
+void OrdenaLineasPadron(QVector<QString>& claves, QVector<qint16>& orden);
+
+} // namespace AFIPWS
