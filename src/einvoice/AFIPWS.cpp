@@ -11,6 +11,7 @@
 #include "einvoice/ClsCtacliWSFE.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
+#include "rules/RutinasZebrioDuplicados.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,7 +24,11 @@ namespace CI = ConstantesInicio;
 
 Hosts HostsActuales;
 std::function<bool(const QString& servicio)> ObtenerTokenYSign;
-std::function<QString(int motivo)> MensajeRechazoCAE;
+std::function<QString(int motivo)> MensajeRechazoCAE = [](int motivo) {
+    std::array<QString, 21> tabla;
+    RutinasZebrio::CargaMensajesRechazoCAE(tabla);
+    return motivo >= 0 && motivo < int(tabla.size()) ? tabla[size_t(motivo)] : QString();
+};
 
 namespace {
 

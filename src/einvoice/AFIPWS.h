@@ -71,8 +71,8 @@ void MostrarEventos(const Codigos& codigos, const Mensajes& mensajes);
 void MostrarMotivosRechazo(const QString& motivos, const QString& detalle);
 void MuestraRespuestaDummy(const QString& appServer, const QString& dbServer, const QString& authServer,
                            const QString& titulo);
-// The rejection messages of the version-0 service (entries 1 to 13),
-// filled by the voucher-rules library at start-up.
+// The rejection messages of the version-0 service (entries 1 to 13): the
+// voucher rules' table unless replaced.
 extern std::function<QString(int motivo)> MensajeRechazoCAE;
 
 // ---- login-ticket log ----

@@ -217,9 +217,10 @@ TEST_F(Utilidades, BoxesSkipZeroCodesAndEventsAskOnce)
     MostrarEventos(Codigos{3}, Mensajes{QStringLiteral("aviso")});
     EXPECT_TRUE(ui().cajas.empty());
 
+    const auto tabla = MensajeRechazoCAE;
     MensajeRechazoCAE = [](int n) { return QStringLiteral("texto %1").arg(n); };
     MostrarMotivosRechazo(QStringLiteral("01;05"), QString());
-    MensajeRechazoCAE = nullptr;
+    MensajeRechazoCAE = tabla;
     ASSERT_EQ(ui().cajas.size(), 2u);
     EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Motivo = 01\r\n\r\nDescripción = texto 1")));
     EXPECT_TRUE(ui().cajas[1].texto.contains(QStringLiteral("Motivo = 05\r\n\r\nDescripción = texto 5")));
