@@ -102,6 +102,7 @@ bool ControlaSeguridadInicio()
 } // namespace RutinasZebrio
 
 #include "grids/ComandosGrilla.h"
+#include "shell/SalidasPlanilla.h"
 
 namespace EnlacesFormularios {
 
@@ -123,6 +124,7 @@ void Instalar()
     ControlaBloqueoInicio = [] { ControlaBloqueoSistema(); };
     RutinasBaseDatos::FRMMailMAPISend = &FRMMailMAPI::Send;
     RutinasGrilla::EnlazaGanchos();
+    SalidasPlanilla::Enlaza();
 }
 
 } // namespace EnlacesFormularios
