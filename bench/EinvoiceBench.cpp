@@ -38,6 +38,7 @@ using Reloj = std::chrono::steady_clock;
 struct Base {
     QTemporaryDir dir;
     std::shared_ptr<clsConexion> gestion, datos;
+    QString basePg;   // dropped at the end: a million rows a table
     int filas = 0;
     bool ok = false;
 
@@ -65,6 +66,7 @@ struct Base {
         if (pg) {
             nombre = Soporte::CrearBasePostgres(QStringLiteral("benchafip"));
             if (nombre.isEmpty()) return;
+            basePg = nombre;
             CI::TipoBaseDatos = QStringLiteral("POSTGRESQL");
             CI::VersionBaseDatos = QStringLiteral("15");
             CI::DelimitadorFecha = CI::DelimitadorFechaDatos = QStringLiteral("'");
@@ -132,6 +134,14 @@ struct Base {
         if (datos) datos->CloseDB();
         CI::ConexionGestion.reset();
         CI::ConexionGestionDatos.reset();
+        if (!basePg.isEmpty()) {
+            gestion.reset();
+            datos.reset();
+            if (auto admin = Abrir(true, QStringLiteral("postgres"))) {
+                QSqlQuery(admin->ConexionActiva()).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + basePg);
+                admin->CloseDB();
+            }
+        }
     }
 };
 
