@@ -1,0 +1,702 @@
+#include "einvoice/AFIPWS.h"
+
+#include "data/Conexiones.h"
+#include "data/Globales.h"
+#include "data/Recordset.h"
+#include "data/RutinasBaseDatos.h"
+#include "data/RutinasGeneralesUsuarios.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "data/clsConexion.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "platform/DocumentoXml.h"
+#include "platform/Interfaz.h"
+#include "rules/RutinasZebrioDuplicados.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace AFIPWS {
+
+using namespace Interfaz;
+namespace CI = ConstantesInicio;
+
+Hosts HostsActuales;
+std::function<bool(const QString& servicio)> ObtenerTokenYSign;
+std::function<QString(int motivo)> MensajeRechazoCAE = [](int motivo) {
+    std::array<QString, 21> tabla;
+    RutinasZebrio::CargaMensajesRechazoCAE(tabla);
+    return motivo >= 0 && motivo < int(tabla.size()) ? tabla[size_t(motivo)] : QString();
+};
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+Types::TipoParametrosEmpresa& P() { return Types::ParametrosEmpresa; }
+
+QString Host(const ParHosts& par)
+{
+    return P().WSModo == QLatin1String("T") ? par.testing : par.produccion;
+}
+
+// Files the program writes for itself: owner and group only.
+void SoloDuenioYGrupo(const QString& archivo)
+{
+    QFile::setPermissions(archivo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+}
+
+QString Usuario() { return Vb::RTrim(RutinasGenerales::UsuarioActual.Codigo); }
+QString Computadora() { return CI::NombreComputadoraSesion.left(15); }
+
+QString Q(const QString& s) { return RutinasBaseDatos::Comillas(s); }
+
+} // namespace
+
+// ------------------------------------------------------------------ endpoints
+
+QString Endpoint(const QString& tipo)
+{
+    const Hosts& h = HostsActuales;
+    if (tipo == QLatin1String("FCE")) return Host(h.primero) + QStringLiteral("/wsfecred/FECredService");
+    if (tipo == QLatin1String("REC")) return Host(h.primero) + QStringLiteral("/wsremcarne/RemCarneService");
+    if (tipo == QLatin1String("CI")) return Host(h.segundo) + QStringLiteral("/sr-padron/webservices/personaServiceA5");
+    if (tipo == QLatin1String("E") || tipo == QLatin1String("Z"))
+        return Host(h.tercero) + (P().WSVersionXMLFEX == QLatin1String("1") ? QStringLiteral("/wsfexv1/service.asmx")
+                                                                            : QStringLiteral("/wsfex/service.asmx"));
+    if (P().WSRGFE == QLatin1String("2904")) return Host(h.primero) + QStringLiteral("/wsmtxca/services/MTXCAService");
+    if (P().WSVersionXML == QLatin1String("1")) return Host(h.tercero) + QStringLiteral("/wsfev1/service.asmx");
+    return Host(h.tercero) + QStringLiteral("/wsfe/service.asmx");
+}
+
+// ------------------------------------------------------------------ utilities
+
+QString FormatearXML(const QString& texto)
+{
+    QString s = texto.trimmed();
+    if (s.endsWith(CRLF)) s.chop(2);
+    if (s.endsWith(QLatin1Char('\n'))) s.chop(1);
+    if (s.endsWith(QLatin1Char('\r'))) s.chop(1);
+    // ">" followed by a lone LF
+    static const QRegularExpression loneLf(QStringLiteral(">(?<!\\r)\\n"));
+    QString r;
+    r.reserve(s.size() + 64);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('>') && i + 1 < s.size() && s[i + 1] == QLatin1Char('\n')) {
+            r += QStringLiteral(">\r\n");
+            ++i;
+            continue;
+        }
+        r += s[i];
+    }
+    r.replace(QStringLiteral("> </"), QStringLiteral("></"));
+    r.replace(QStringLiteral("><"), QStringLiteral(">\r\n<"));
+    return r.trimmed();
+}
+
+QString ReemplazarEntidadesXML(bool escapar, const QString& texto)
+{
+    QString s = texto.trimmed();
+    if (escapar) {
+        s.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+        s.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+        s.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+        s.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+        s.replace(QLatin1Char('\''), QStringLiteral("&apos;"));
+    } else {
+        s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+        s.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        s.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        s.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    }
+    return s.trimmed();
+}
+
+QString SinCredenciales(const QString& xml)
+{
+    // <token>…</token>, <ns:Sign>…</ns:Sign>, escaped forms included
+    static const QRegularExpression marcado(
+        QStringLiteral("(<([A-Za-z0-9_.-]+:)?(token|sign|Token|Sign)(\\s[^>]*)?>)[^<]*(</)"));
+    static const QRegularExpression escapado(
+        QStringLiteral("(&lt;([A-Za-z0-9_.-]+:)?(token|sign|Token|Sign)&gt;).*?(&lt;/)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QString s = xml;
+    s.replace(marcado, QStringLiteral("\\1****\\5"));
+    s.replace(escapado, QStringLiteral("\\1****\\4"));
+    return s;
+}
+
+bool ComponenteArchivoValido(const QString& nombre)
+{
+    return !nombre.contains(QLatin1Char('/')) && !nombre.contains(QLatin1Char('\\')) &&
+           !nombre.contains(QStringLiteral(".."));
+}
+
+void GuardarArchivoXML(const QString& texto, const QString& ruta)
+{
+    if (texto.trimmed().isEmpty()) return;
+    const QString archivo = ruta + QStringLiteral(".xml");
+    QFile::remove(archivo);
+    DoEvents();
+    DocumentoXml::Documento d;
+    bool hecho = false;
+    if (d.Cargar(texto)) hecho = d.Guardar(archivo);
+    if (!hecho) {
+        QFile f(archivo);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write((texto + CRLF).toUtf8());
+    }
+    SoloDuenioYGrupo(archivo);
+    DoEvents();
+}
+
+void EnviarErrorPorEmail(const QString& asunto, const QString& xmlEnviado, const QString& xmlRecibido,
+                         const QString& detalle)
+{
+    if (RutinasGenerales::MailErrores.toUpper() == QLatin1String("NULL")) return;
+    QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty()) version = QStringLiteral("1.0.0");
+    const QString cuerpo = QStringLiteral("Empresa: ") + P().NombreEmpresa.trimmed() + CRLF + QStringLiteral("Sistema: ") +
+                           CI::TituloSistema + CRLF + QStringLiteral("Version: ") + version + detalle + CRLF + CRLF +
+                           QStringLiteral("xml enviado:") + CRLF + CRLF + SinCredenciales(xmlEnviado) + CRLF + CRLF +
+                           QStringLiteral("xml recibido:") + CRLF + CRLF + SinCredenciales(xmlRecibido);
+    if (MsgBox(RutinasGenerales::PreguntaMailErrores, vbYesNo | vbQuestion, QStringLiteral("Enviar el error por E-Mail")) !=
+        vbYes)
+        return;
+    if (!RutinasBaseDatos::FRMMailMAPISend) return;
+    RelojArena(true);
+    QString resultado;
+    RutinasBaseDatos::FRMMailMAPISend(RutinasGenerales::MailErrores, asunto, cuerpo, false, resultado, QString());
+    RelojArena(false);
+    MsgBox(resultado, vbInformation, QStringLiteral("Envío de correo"));
+}
+
+// ------------------------------------------------------------------ faults
+
+QString LeerFaultCode(const QString& respuesta)
+{
+    DocumentoXml::Documento d;
+    if (d.Cargar(respuesta.trimmed())) {
+        for (const char* ruta : {"/h1", "/html/body/h1", "/html/head/title", "/soap:Envelope/soap:Body/soap:Fault/faultstring",
+                                 "/soapenv:Envelope/soapenv:Body/soapenv:Fault/faultstring",
+                                 "S:Envelope/S:Body/ns2:Fault/faultstring", "S:Envelope/S:Body/S:Fault/faultstring"}) {
+            const QString t = d.Texto(QString::fromLatin1(ruta)).trimmed();
+            if (!t.isEmpty()) return t;
+        }
+        return {};
+    }
+    const QString& s = respuesta;
+    QString titulo, parrafo;
+    qsizetype i = s.indexOf(QStringLiteral("<h1>"));
+    if (i >= 0) {
+        QString resto = s.mid(i + 4);
+        const qsizetype f = resto.indexOf(QStringLiteral("</h1>"));
+        if (f >= 0) {
+            titulo = resto.left(f);
+            resto = resto.mid(f + 5);
+        }
+        const qsizetype p = resto.indexOf(QStringLiteral("<p>"));
+        if (p >= 0) {
+            const QString tras = resto.mid(p + 3);
+            const qsizetype fp = tras.indexOf(QStringLiteral("</p>"));
+            if (fp >= 0) parrafo = tras.left(fp);
+        }
+        QString r;
+        if (!titulo.isEmpty() && !parrafo.isEmpty()) r = titulo + CRLF + CRLF + parrafo;
+        else if (!parrafo.isEmpty()) r = parrafo;
+        else r = titulo;
+        if (!r.isEmpty()) return r;
+    }
+    const DocumentoXml::ErrorParser& e = d.Error();
+    return QStringLiteral("Error Nº: ") + QString::number(e.codigo) + QStringLiteral("  ") + e.razon + CRLF +
+           QStringLiteral("Linea: ") + QString::number(e.linea) + CRLF + QStringLiteral("Linea Posición: ") +
+           QString::number(e.posicionLinea) + CRLF + QStringLiteral("Posición en el Archivo: ") +
+           QString::number(e.posicionArchivo) + CRLF + QStringLiteral("Texto Fuente: ") + e.textoFuente;
+}
+
+void MensajeErrorConexion(const QString& titulo, qint32 numero, QString& descripcion, const QString& paso)
+{
+    auto quita = [&](const QString& pieza) {
+        if (descripcion.size() > pieza.size() && descripcion.endsWith(pieza)) descripcion.chop(pieza.size());
+    };
+    quita(CRLF);
+    quita(QStringLiteral("\r"));
+    quita(QStringLiteral("\n"));
+    quita(QStringLiteral("\r"));
+    QString t = QStringLiteral("Descripción: ") + descripcion + CRLF + CRLF + QStringLiteral("Error Nº: ") +
+                QString::number(numero);
+    if (!paso.isEmpty()) t += CRLF + CRLF + QStringLiteral("Línea de Proceso: ") + paso;
+    if (numero == -2147012894 || numero == -2147012889 || numero == -2147012866 || numero == -2146697211 ||
+        numero == -2146697208) {
+        QStringList l;
+        const QString pais = P().Pais;
+        if (pais == QLatin1String("P") || pais == QLatin1String("U")) {
+            const bool py = pais == QLatin1String("P");
+            l << (py ? QStringLiteral("-Los servidores web del SIFEN están saturados.")
+                     : QStringLiteral("-Los servidores web-service están saturados."))
+              << (py ? QStringLiteral("-Los servidores web del SIFEN no funcionan.")
+                     : QStringLiteral("-Los servidores web-service no funcionan."))
+              << QStringLiteral("-No hay conexión a Internet o se produjo un fallo.")
+              << (py ? QStringLiteral("-No hay conectividad a los servidores web del SIFEN.")
+                     : QStringLiteral("-No hay conectividad a los servidores web-service."))
+              << QStringLiteral("-Si instaló un FireWall o posee un servidor Proxy puede")
+              << QStringLiteral(" ser que deba configurar excepciones.")
+              << QStringLiteral(" Consulte con el administrador de la red.")
+              << QStringLiteral("-No se activaron las casillas Usar SSL x.x y Usar TLS x.x")
+              << QStringLiteral(" en la solapa Opciones avanzadas de las Opciones de Internet.");
+        } else {
+            l << QStringLiteral("-Los servidores web de la AFIP están saturados.")
+              << QStringLiteral("-Los servidores web de la AFIP no funcionan.")
+              << QStringLiteral("-No hay conexión a Internet o se produjo un fallo.")
+              << QStringLiteral("-No hay conectividad a los servidores web de la AFIP.")
+              << QStringLiteral("-Si instaló un FireWall o posee un servidor Proxy puede")
+              << QStringLiteral(" ser que deba configurar excepciones.")
+              << QStringLiteral(" Realice la verificación básica de funcionamiento para")
+              << QStringLiteral(" ver las excepciones.")
+              << QStringLiteral("-No se activaron las casillas Usar SSL x.x y Usar TLS x.x")
+              << QStringLiteral(" en la solapa Opciones avanzadas de las Opciones de Internet.");
+        }
+        t += CRLF + CRLF + QStringLiteral("Posibles causas:") + CRLF + CRLF + l.join(CRLF);
+    }
+    MsgBox(t, vbCritical, titulo);
+}
+
+// ------------------------------------------------------------------ transport
+
+namespace {
+
+bool Postear(const QString& url, const QByteArray& tipoContenido, const QString& soapAction, const QString& request,
+             bool login, const QString& servicio, QString& respuesta, qint32& numeroError,
+             QString& descripcionError)
+{
+    QString paso = QStringLiteral("Dimensionando Msxml2.XMLHTTP");
+    RelojArena(true);
+    paso = login ? QStringLiteral("Post") : QStringLiteral("Abriendo Post");
+    paso = QStringLiteral("Seteo de Cabecera");
+    paso = QStringLiteral("Seteo de SoapAction");
+    paso = QStringLiteral("Enviando el XML");
+    const TransporteHttp::Respuesta r =
+        TransporteHttp::Post(url, {{"Content-Type", tipoContenido}, {"SOAPAction", soapAction.toUtf8()}}, request.toUtf8());
+    if (!r.enviado) {
+        RelojArena(false);
+        numeroError = r.numeroError;
+        descripcionError = r.descripcionError;
+        respuesta.clear();
+        MensajeErrorConexion(login ? QStringLiteral("Consumiendo Servicio Web LoginCMS")
+                                   : QStringLiteral("Consumiendo Servicio Web"),
+                             numeroError, descripcionError, paso);
+        return false;
+    }
+    paso = QStringLiteral("Recibiendo el XML");
+    respuesta = QString::fromUtf8(r.cuerpo).trimmed();
+    if (login) {
+        paso = QStringLiteral("Decodificando el XML");
+        respuesta = ReemplazarEntidadesXML(false, respuesta);
+    }
+    paso = QStringLiteral("Limpiando el XML");
+    respuesta = FormatearXML(respuesta);
+    if (login)
+        respuesta.remove(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"));
+    paso = QStringLiteral("Analizando Fault Code");
+    const QString falla = LeerFaultCode(respuesta);
+    RelojArena(false);
+    if (falla.isEmpty()) return true;
+    const QString carpeta = CI::CarpetaEmpresa;
+    GuardarArchivoXML(SinCredenciales(request), carpeta + (login ? QStringLiteral("WSAAEnviado") : QStringLiteral("WSAFIPEnv")));
+    GuardarArchivoXML(SinCredenciales(respuesta),
+                      carpeta + (login ? QStringLiteral("WSAARecibido") : QStringLiteral("WSAFIPResp")));
+    if (login) {
+        QString t = falla;
+        if (falla.trimmed().toUpper() == QLatin1String("COMPUTADOR NO AUTORIZADO A ACCEDER AL SERVICIO"))
+            t += CRLF + CRLF + QStringLiteral("Debe asociar el certificado digital al web service de negocio (WSN):") + CRLF +
+                 CRLF + servicio;
+        MsgBox(t, vbCritical, QStringLiteral("Error al Consumir el servicio web LoginCMS"));
+    } else {
+        MsgBox(QStringLiteral("Error o respuesta = ") + falla, vbCritical, QStringLiteral("Error al Consumir o Respuesta del WS"));
+    }
+    descripcionError = falla;
+    respuesta.clear();
+    return false;
+}
+
+} // namespace
+
+bool ConsumirServicioWeb(const QString& tipoServicio, const QString& soapAction, const QString& request,
+                         QString& respuesta, qint32& numeroError, QString& descripcionError)
+{
+    return Postear(Endpoint(tipoServicio), "text/xml; charset=utf-8", soapAction, request, false, QString(), respuesta,
+                   numeroError, descripcionError);
+}
+
+bool ConsumirWSLoginCMS(const QString& url, const QString& soapAction, const QString& servicio,
+                        const QString& request, QString& respuesta, qint32& numeroError, QString& descripcionError)
+{
+    return Postear(url, "text/xml; charset=UTF-8", soapAction, request, true, servicio, respuesta, numeroError,
+                   descripcionError);
+}
+
+// ------------------------------------------------------------------ readers
+
+namespace {
+
+struct Lista {
+    Codigos& c;
+    Mensajes& m;
+    qint32 cuenta = 0;
+    void Codigo(qint32 v)
+    {
+        while (c.size() <= cuenta) {
+            c.append(0);
+            m.append(QString());
+        }
+        c[cuenta] = v;
+    }
+    void Mensaje(const QString& t)
+    {
+        while (c.size() <= cuenta) {
+            c.append(0);
+            m.append(QString());
+        }
+        m[cuenta] = t;
+        ++cuenta;
+    }
+};
+
+QString Nivel(const QStringList& a, int i) { return i < a.size() ? a[i] : QString(); }
+
+void Leer(const QString& respuesta, Codigos& codigos, Mensajes& mensajes,
+          const std::function<bool(Lista&, const QString&, const QString&, const QString&, const QString&)>& paso)
+{
+    codigos = Codigos{0};
+    mensajes = Mensajes{QString()};
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) return;
+    Lista l{codigos, mensajes};
+    d.RecorrerTextos([&](const QString& t, const QStringList& a) {
+        return paso(l, t, Nivel(a, 0), Nivel(a, 1), Nivel(a, 2));
+    });
+}
+
+} // namespace
+
+void LeerErrores(const QString& respuesta, Codigos& codigos, Mensajes& mensajes)
+{
+    Leer(respuesta, codigos, mensajes, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
+        // a code that is not a number still marks an error entry
+        auto numero = [&] {
+            bool ok = false;
+            const qint32 v = t.trimmed().toInt(&ok);
+            return ok ? v : -1;
+        };
+        if ((g == QLatin1String("Err") && p == QLatin1String("Code")) ||
+            (g == QLatin1String("FEXErr") && p == QLatin1String("ErrCode")))
+            l.Codigo(numero());
+        else if ((g == QLatin1String("Err") && p == QLatin1String("Msg")) ||
+                 (g == QLatin1String("FEXErr") && p == QLatin1String("ErrMsg")))
+            l.Mensaje(t);
+        else if (g == QLatin1String("codigoDescripcionString") && gg == QLatin1String("arrayErroresFormato")) {
+            if (p == QLatin1String("codigo")) l.Codigo(100 + l.cuenta);
+            else if (p == QLatin1String("descripcion")) l.Mensaje(t);
+        } else if (g == QLatin1String("codigoDescripcion") && gg == QLatin1String("arrayErrores")) {
+            if (p == QLatin1String("codigo")) l.Codigo(numero());
+            else if (p == QLatin1String("descripcion")) {
+                if (l.cuenta < l.c.size() && l.c[l.cuenta] == 1111) l.c[l.cuenta] = 0;
+                else l.Mensaje(t);
+            }
+        }
+        return true;
+    });
+}
+
+void LeerObservaciones(const QString& respuesta, Codigos& codigos, Mensajes& mensajes)
+{
+    Leer(respuesta, codigos, mensajes, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
+        if (g != QLatin1String("Obs") && g != QLatin1String("observaciones") && g != QLatin1String("codigoDescripcion"))
+            return true;
+        const bool anidado = gg == QLatin1String("observaciones") ||
+                             (gg == QLatin1String("arrayObservaciones") && g == QLatin1String("codigoDescripcion"));
+        bool ok = true;
+        if (p == QLatin1String("Code") || (p == QLatin1String("codigo") && anidado)) {
+            const qint32 v = t.trimmed().toInt(&ok);
+            if (!ok) return false;   // a code that is not a number ends the walk
+            l.Codigo(v);
+        } else if (p == QLatin1String("Msg") || (p == QLatin1String("descripcion") && anidado)) {
+            l.Mensaje(t);
+        }
+        return true;
+    });
+}
+
+void LeerEventos(const QString& respuesta, Codigos& codigos, Mensajes& mensajes)
+{
+    Leer(respuesta, codigos, mensajes, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString&) {
+        if (g != QLatin1String("Evt") && g != QLatin1String("evento") && g != QLatin1String("FEXEvents")) return true;
+        if (p == QLatin1String("Code") || p == QLatin1String("codigo") || p == QLatin1String("EventCode")) {
+            bool ok = false;
+            const qint32 v = t.trimmed().toInt(&ok);
+            if (!ok) return false;
+            l.Codigo(v);
+        } else if (p == QLatin1String("Msg") || p == QLatin1String("descripcion") || p == QLatin1String("EventMsg")) {
+            if (l.cuenta < l.c.size() && l.c[l.cuenta] == 1111) l.c[l.cuenta] = 0;
+            else l.Mensaje(t);
+        }
+        return true;
+    });
+}
+
+// ------------------------------------------------------------------ displays
+
+namespace {
+QString Msg(const Mensajes& m, int i) { return i < m.size() ? m[i] : QString(); }
+} // namespace
+
+void MuestraErroresWS(const Codigos& c, const Mensajes& m, const QString& detalle, const QString& titulo)
+{
+    for (int i = 0; i < c.size(); ++i)
+        if (c[i] != 0)
+            MsgBox(QStringLiteral("Código de Error = ") + QString::number(c[i]) + CRLF + CRLF +
+                       QStringLiteral("Descripción del Error = ") + Msg(m, i) + detalle,
+                   vbCritical, titulo);
+}
+
+void MostrarCodigos(const QString& encabezado, const Codigos& c, const Mensajes& m, const QString& detalle,
+                    const QString& titulo)
+{
+    for (int i = 0; i < c.size(); ++i)
+        if (c[i] != 0)
+            MsgBox(encabezado + CRLF + CRLF + QStringLiteral("Código = ") + QString::number(c[i]) + CRLF + CRLF +
+                       QStringLiteral("Descripción = ") + Msg(m, i) + detalle,
+                   vbCritical, titulo);
+}
+
+namespace {
+const QString Rechazada = QStringLiteral("       ¡¡¡ Solicitud Rechazada por la AFIP !!!");
+}
+
+void MostrarRechazo(const Codigos& c, const Mensajes& m, const QString& detalle)
+{
+    for (int i = 0; i < c.size(); ++i)
+        if (c[i] != 0)
+            MsgBox(Rechazada + CRLF + CRLF + QStringLiteral("Motivo = ") + QString::number(c[i]) + CRLF + CRLF +
+                       QStringLiteral("Descripción = ") + Msg(m, i) + detalle,
+                   vbCritical, QStringLiteral("Rechazo de la Solicitud"));
+}
+
+void MostrarEventos(const Codigos& c, const Mensajes& m)
+{
+    if (P().WSMostrarEventos) return;
+    bool alguno = false;
+    for (int i = 0; i < c.size(); ++i)
+        if (c[i] != 0) {
+            MsgBox(QStringLiteral("Código de Evento: ") + QString::number(c[i]) + CRLF + CRLF + QStringLiteral("Mensaje: ") +
+                       Msg(m, i),
+                   vbInformation, QStringLiteral("Mensaje de la AFIP"));
+            alguno = true;
+        }
+    if (!alguno) return;
+    const int r = MsgBox(QStringLiteral("Desea no visualizar los mensajes de la AFIP mientras se encuentra en esta opción del sistema ?"),
+                         vbYesNo | vbDefaultButton2 | vbQuestion, QStringLiteral("Mensajes de la AFIP"));
+    P().WSMostrarEventos = r == vbYes ? 1 : 0;
+}
+
+void MostrarMotivosRechazo(const QString& motivos, const QString& detalle)
+{
+    if (motivos.isEmpty()) return;
+    for (const QString& parte : motivos.split(QLatin1Char(';'))) {
+        const int n = parte.trimmed().toInt();
+        const QString texto = MensajeRechazoCAE && n >= 1 && n <= 13 ? MensajeRechazoCAE(n) : QString();
+        MsgBox(Rechazada + CRLF + CRLF + QStringLiteral("Motivo = ") + parte + CRLF + CRLF + QStringLiteral("Descripción = ") +
+                   texto + detalle,
+               vbCritical, QStringLiteral("Rechazo de la Solicitud"));
+    }
+}
+
+void MuestraRespuestaDummy(const QString& app, const QString& db, const QString& auth, const QString& titulo)
+{
+    MsgBox(QStringLiteral("Respuesta de la AFIP:") + CRLF + CRLF + QStringLiteral("Servidor de Aplicaciones = ") + app + CRLF +
+               QStringLiteral("Servidor de Base de Datos = ") + db + CRLF + QStringLiteral("Servidor de Autorización = ") +
+               auth + CRLF + CRLF +
+               QStringLiteral("Si las respuestas fueron todas OK, puede realizar otras consultas para verificar que") +
+               QStringLiteral(" la conectividad a los Servidores y Servicios Web de la AFIP funcionen correctamente."),
+           vbInformation, titulo);
+}
+
+// ------------------------------------------------------------------ ticket log
+
+namespace {
+
+// The key of the row just inserted on ConexionGestionDatos; 0 when the
+// engine gave none.
+qint32 ClaveInsertada(const QString& tabla, const QString& campo)
+{
+    return CI::ConexionGestionDatos->AutonumericoInsertado(tabla, campo);
+}
+
+void SinClave(const QString& tabla)
+{
+    MsgBox(QStringLiteral("No se obtuvo el identificador del registro insertado en ") + tabla + QLatin1Char('.'), vbCritical,
+           tabla);
+}
+
+QString TextoTicket(const QString& respuesta, const QString& hoja)
+{
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) return {};
+    for (const char* base : {"/soapenv:Envelope/soapenv:Body/loginCmsResponse/loginCmsReturn/loginTicketResponse",
+                             "/S:Envelope/S:Body/ns2:getLoginTicketFromCMSResponse/loginTicketResponse",
+                             "/loginTicketResponse"}) {
+        const QString t = d.Texto(QString::fromLatin1(base) + QLatin1Char('/') + hoja);
+        if (!t.isEmpty()) return t;
+    }
+    return {};
+}
+
+} // namespace
+
+qint32 InsertarAFIPWSAA(const QString& servicio, const QString& modo)
+{
+    auto& con = CI::ConexionGestionDatos;
+    if (!con) return 0;
+    const QString ahora = RutinasBaseDatos::FechaHoraActualSQL();
+    const QString sql = QStringLiteral("INSERT INTO AFIPWSAA (") + con->AutonumericoInsert(QStringLiteral("UNIQUEID")) +
+                        QStringLiteral("SERVICIO,MODO,CODIGOERROR,USUARIO,COMPUTADORA,FECHAALTA) VALUES (") +
+                        con->AutonumericoValue(QStringLiteral("AFIPWSAA"), QStringLiteral("UNIQUEID")) + Q(servicio) +
+                        QLatin1Char(',') + Q(modo) + QStringLiteral(",0,") + Q(Usuario()) + QLatin1Char(',') +
+                        Q(Computadora()) + QLatin1Char(',') + ahora + QLatin1Char(')');
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("B"));
+    if (!RutinasBaseDatos::Ejecutar(sql, con, QStringLiteral("AFIPWSAA"))) {
+        RutinasBaseDatos::Transaccion(con, QStringLiteral("R"));
+        return 0;
+    }
+    const qint32 id = ClaveInsertada(QStringLiteral("AFIPWSAA"), QStringLiteral("UNIQUEID"));
+    if (id <= 0) {
+        // never guessed from the date, user and computer: two terminals may share them
+        RutinasBaseDatos::Transaccion(con, QStringLiteral("R"));
+        SinClave(QStringLiteral("AFIPWSAA"));
+        return 0;
+    }
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("C"));
+    return id;
+}
+
+bool ActualizoAFIPWSAA(qint32 uniqueId, double generacion, double expiracion, const QString& xmlEnviado,
+                       const QString& xmlRecibido, qint32 numeroError, const QString& descripcionError)
+{
+    auto& con = CI::ConexionGestionDatos;
+    if (!con) return false;
+    // the ticket stays in the row for other terminals; the request holds no secret
+    const QString sql = QStringLiteral("UPDATE AFIPWSAA SET GENERATIONTIME=") + RutinasBaseDatos::FechaHoraSQL(generacion) +
+                        QStringLiteral(",EXPIRATIONTIME=") + RutinasBaseDatos::FechaHoraSQL(expiracion) +
+                        QStringLiteral(",XMLENVIADO=") + Q(xmlEnviado) + QStringLiteral(",XMLDEVUELTO=") + Q(xmlRecibido) +
+                        QStringLiteral(",CODIGOERROR=") + QString::number(numeroError) +
+                        QStringLiteral(",DESCRIPCIONERROR=") + Q(descripcionError) + QStringLiteral(" WHERE UNIQUEID=") +
+                        QString::number(uniqueId);
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("B"));
+    const bool ok = RutinasBaseDatos::Ejecutar(sql, con, QStringLiteral("AFIPWSAA"));
+    RutinasBaseDatos::Transaccion(con, ok ? QStringLiteral("C") : QStringLiteral("R"));
+    return ok;
+}
+
+QString LeerToken(const QString& r) { return TextoTicket(r, QStringLiteral("credentials/token")); }
+QString LeerSign(const QString& r) { return TextoTicket(r, QStringLiteral("credentials/sign")); }
+QString LeerGenerationTime(const QString& r) { return TextoTicket(r, QStringLiteral("header/generationTime")); }
+QString LeerExpirationTime(const QString& r) { return TextoTicket(r, QStringLiteral("header/expirationTime")); }
+
+// ------------------------------------------------------------------ request log
+
+qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& r, const QString& resultadoInicial)
+{
+    auto& con = CI::ConexionGestionDatos;
+    if (!con) return 0;
+    const QString modo = P().WSModo;
+    // find and insert under one write lock, so that two processes issuing
+    // one voucher get one new row and one re-send
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("B"), true);
+    const bool pg = con->TipoDeBase().trimmed().toUpper() == QLatin1String("POSTGRESQL");
+    const QString bloqueo = pg ? QStringLiteral("LOCK TABLE AFIPWSFE IN SHARE ROW EXCLUSIVE MODE")
+                               : QStringLiteral("UPDATE AFIPWSFE SET ID=ID WHERE 1=0");
+    if (!RutinasBaseDatos::Ejecutar(bloqueo, con, QStringLiteral("AFIPWSFE"))) {
+        RutinasBaseDatos::Transaccion(con, QStringLiteral("R"), true);
+        return 0;
+    }
+    Recordset rs;
+    const QString buscar = QStringLiteral("SELECT ID FROM AFIPWSFE WHERE CODIGOAFIP=") + Q(r.CodigoAFIP) +
+                           QStringLiteral(" AND COMPROBANTE=") + Q(r.NROREAL) + QStringLiteral(" AND MODO=") + Q(modo) +
+                           QStringLiteral(" AND ACCION=") + Q(r.ACCION) + QStringLiteral(" ORDER BY ID DESC");
+    if (RutinasBaseDatos::AbrirRecordset(rs, buscar, CI::TipoCursorGestion, CI::UbicacionCursorGestion, con)) {
+        const qint32 id = qint32(rs.Numero(QStringLiteral("ID")));
+        rs.Close();
+        RutinasBaseDatos::Transaccion(con, QStringLiteral("C"), true);
+        return -id;
+    }
+    rs.Close();
+    const QString sql =
+        QStringLiteral("INSERT INTO AFIPWSFE (") + con->AutonumericoInsert(QStringLiteral("ID")) +
+        QStringLiteral("IDWSAA,MODO,ACCION,CLTEPROV,CLIENTE,LETRA,COMPROBANTE,CODIGO,CODIGOAFIP,RESULTADO,CODIGOERROR,"
+                       "USUARIO,COMPUTADORA,FECHAALTA) VALUES (") +
+        con->AutonumericoValue(QStringLiteral("AFIPWSFE"), QStringLiteral("ID")) + QString::number(P().WSIdTicket) +
+        QLatin1Char(',') + Q(modo) + QLatin1Char(',') + Q(r.ACCION) + QLatin1Char(',') + Q(r.CLTEPROV) + QLatin1Char(',') +
+        Q(r.NROREALCLI) + QLatin1Char(',') + Q(r.LETRA) + QLatin1Char(',') + Q(r.NROREAL) + QLatin1Char(',') + Q(r.CODIGO) +
+        QLatin1Char(',') + Q(r.CodigoAFIP) + QLatin1Char(',') + Q(resultadoInicial) + QStringLiteral(",0,") + Q(Usuario()) +
+        QLatin1Char(',') + Q(Computadora()) + QLatin1Char(',') + RutinasBaseDatos::FechaHoraActualSQL() + QLatin1Char(')');
+    if (!RutinasBaseDatos::Ejecutar(sql, con, QStringLiteral("AFIPWSFE"))) {
+        RutinasBaseDatos::Transaccion(con, QStringLiteral("R"), true);
+        return 0;
+    }
+    const qint32 id = ClaveInsertada(QStringLiteral("AFIPWSFE"), QStringLiteral("ID"));
+    if (id <= 0) {
+        RutinasBaseDatos::Transaccion(con, QStringLiteral("R"), true);
+        SinClave(QStringLiteral("AFIPWSFE"));
+        return 0;
+    }
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("C"), true);
+    return id;
+}
+
+bool ActualizoAFIPWSFE(qint32 id, const QString& xmlEnviado, const QString& xmlRecibido, const QString& resultado,
+                       const QString& motivo, const QString& reproceso, qint32 numeroError,
+                       const QString& descripcionError, const ClsCtacliWSFE& r)
+{
+    auto& con = CI::ConexionGestionDatos;
+    if (!con) return false;
+    QString sql = QStringLiteral("UPDATE AFIPWSFE SET ");
+    if (!xmlEnviado.trimmed().isEmpty()) sql += QStringLiteral("XMLENVIADO=") + Q(SinCredenciales(xmlEnviado)) + QLatin1Char(',');
+    sql += QStringLiteral("XMLDEVUELTO=") + Q(xmlRecibido) + QStringLiteral(",RESULTADO=") + Q(resultado) +
+           QStringLiteral(",MOTIVO=") + Q(motivo.left(10)) + QStringLiteral(",REPROCESO=") + Q(reproceso) +
+           QStringLiteral(",CODIGOERROR=") + QString::number(numeroError) + QStringLiteral(",DESCRIPCIONERROR=") +
+           Q(descripcionError) + QStringLiteral(",CLIENTE=") + Q(r.NROREALCLI) + QStringLiteral(",LETRA=") + Q(r.LETRA) +
+           QStringLiteral(",CODIGO=") + Q(r.CODIGO) + QStringLiteral(" WHERE ID=") + QString::number(id);
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("B"));
+    const bool ok = RutinasBaseDatos::Ejecutar(sql, con, QStringLiteral("AFIPWSFE"));
+    RutinasBaseDatos::Transaccion(con, ok ? QStringLiteral("C") : QStringLiteral("R"));
+    return ok;
+}
+
+bool InsertarAFIPWSFEXML(const ClsCtacliWSFE& r, const QString& xmlEnviado, const QString& xmlRecibido,
+                         const QString& resultado, const QString& motivo, const QString& reproceso, qint32 numeroError,
+                         const QString& descripcionError)
+{
+    auto& con = CI::ConexionGestionDatos;
+    if (!con) return false;
+    // MOTIVO holds 10 characters: cut like the update, so strict engines keep the row
+    const QString sql =
+        QStringLiteral("INSERT INTO AFIPWSFE (") + con->AutonumericoInsert(QStringLiteral("ID")) +
+        QStringLiteral("IDWSAA,MODO,ACCION,CLTEPROV,CLIENTE,LETRA,COMPROBANTE,CODIGO,CODIGOAFIP,XMLENVIADO,"
+                       "XMLDEVUELTO,RESULTADO,MOTIVO,REPROCESO,CODIGOERROR,DESCRIPCIONERROR,USUARIO,COMPUTADORA,FECHAALTA"
+                       ") VALUES (") +
+        con->AutonumericoValue(QStringLiteral("AFIPWSFE"), QStringLiteral("ID")) + QString::number(P().WSIdTicket) +
+        QLatin1Char(',') + Q(P().WSModo) + QLatin1Char(',') + Q(r.ACCION) + QLatin1Char(',') + Q(r.CLTEPROV) +
+        QLatin1Char(',') + Q(r.NROREALCLI) + QLatin1Char(',') + Q(r.LETRA) + QLatin1Char(',') + Q(r.NROREAL) +
+        QLatin1Char(',') + Q(r.CODIGO) + QLatin1Char(',') + Q(r.CodigoAFIP) + QLatin1Char(',') +
+        Q(SinCredenciales(xmlEnviado)) + QLatin1Char(',') + Q(xmlRecibido) + QLatin1Char(',') + Q(resultado) +
+        QLatin1Char(',') + Q(motivo.left(10)) + QLatin1Char(',') + Q(reproceso) + QLatin1Char(',') +
+        QString::number(numeroError) + QLatin1Char(',') + Q(descripcionError) + QLatin1Char(',') + Q(Usuario()) +
+        QLatin1Char(',') + Q(Computadora()) + QLatin1Char(',') + RutinasBaseDatos::FechaHoraActualSQL() + QLatin1Char(')');
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("B"));
+    const bool ok = RutinasBaseDatos::Ejecutar(sql, con, QStringLiteral("AFIPWSFE"));
+    RutinasBaseDatos::Transaccion(con, ok ? QStringLiteral("C") : QStringLiteral("R"));
+    return ok;
+}
+
+} // namespace AFIPWS

@@ -1,0 +1,125 @@
+#pragma once
+// The Argentine tax-authority clients' plumbing: the two SOAP posts, the XML
+// utilities, the fault and error-list readers, the answer readers and their
+// message boxes, and the login-ticket and request logs.
+#include <QString>
+#include <QVector>
+#include <functional>
+
+#include "platform/TransporteHttp.h"
+
+class ClsCtacliWSFE;
+
+namespace AFIPWS {
+
+// ---- endpoints (settings; tests point them at local servers) ----
+// Each pair: production and testing base URL ("https://host[:port]").
+struct ParHosts {
+    QString produccion;
+    QString testing;
+};
+struct Hosts {
+    ParHosts primero{QStringLiteral("https://serviciosjava.afip.gob.ar"), QStringLiteral("https://fwshomo.afip.gov.ar")};
+    ParHosts segundo{QStringLiteral("https://aws.afip.gov.ar"), QStringLiteral("https://awshomo.afip.gov.ar")};
+    ParHosts tercero{QStringLiteral("https://servicios1.afip.gov.ar"), QStringLiteral("https://wswhomo.afip.gov.ar")};
+};
+extern Hosts HostsActuales;
+
+// The endpoint of a service kind under the company's settings.
+QString Endpoint(const QString& tipoServicio);
+
+// ---- ticket lookup: filled by the login library at start-up ----
+// True when a valid ticket for the service is in ParametrosEmpresa.WSToken,
+// WSSign, WSIdTicket, WSExpiracion and WSServicio.
+extern std::function<bool(const QString& servicio)> ObtenerTokenYSign;
+
+// ---- transport ----
+bool ConsumirServicioWeb(const QString& tipoServicio, const QString& soapAction, const QString& request,
+                         QString& respuesta, qint32& numeroError, QString& descripcionError);
+bool ConsumirWSLoginCMS(const QString& url, const QString& soapAction, const QString& servicio,
+                        const QString& request, QString& respuesta, qint32& numeroError,
+                        QString& descripcionError);
+
+// ---- XML utilities ----
+QString FormatearXML(const QString& texto);
+QString ReemplazarEntidadesXML(bool escapar, const QString& texto);
+void GuardarArchivoXML(const QString& texto, const QString& rutaSinExtension);
+void EnviarErrorPorEmail(const QString& asunto, const QString& xmlEnviado, const QString& xmlRecibido,
+                         const QString& detalle);
+// The text with the contents of token and sign elements written as "****".
+QString SinCredenciales(const QString& xml);
+// The final component of a file name: refused (false) when it holds a path
+// separator or "..".
+bool ComponenteArchivoValido(const QString& nombre);
+
+// ---- faults and connection errors ----
+QString LeerFaultCode(const QString& respuesta);
+void MensajeErrorConexion(const QString& titulo, qint32 numero, QString& descripcion, const QString& paso);
+
+// ---- answer readers: parallel arrays, index 0 code 0 means none ----
+using Codigos = QVector<qint32>;
+using Mensajes = QVector<QString>;
+void LeerErrores(const QString& respuesta, Codigos& codigos, Mensajes& mensajes);
+void LeerObservaciones(const QString& respuesta, Codigos& codigos, Mensajes& mensajes);
+void LeerEventos(const QString& respuesta, Codigos& codigos, Mensajes& mensajes);
+
+void MuestraErroresWS(const Codigos& codigos, const Mensajes& mensajes, const QString& detalle, const QString& titulo);
+void MostrarCodigos(const QString& encabezado, const Codigos& codigos, const Mensajes& mensajes,
+                    const QString& detalle, const QString& titulo);
+void MostrarRechazo(const Codigos& codigos, const Mensajes& mensajes, const QString& detalle);
+void MostrarEventos(const Codigos& codigos, const Mensajes& mensajes);
+void MostrarMotivosRechazo(const QString& motivos, const QString& detalle);
+void MuestraRespuestaDummy(const QString& appServer, const QString& dbServer, const QString& authServer,
+                           const QString& titulo);
+// The rejection messages of the version-0 service (entries 1 to 13): the
+// voucher rules' table unless replaced.
+extern std::function<QString(int motivo)> MensajeRechazoCAE;
+
+// ---- login-ticket log ----
+qint32 InsertarAFIPWSAA(const QString& servicio, const QString& modo);
+bool ActualizoAFIPWSAA(qint32 uniqueId, double generacion, double expiracion, const QString& xmlEnviado,
+                       const QString& xmlRecibido, qint32 numeroError, const QString& descripcionError);
+QString LeerToken(const QString& respuesta);
+QString LeerSign(const QString& respuesta);
+QString LeerGenerationTime(const QString& respuesta);
+QString LeerExpirationTime(const QString& respuesta);
+
+// ---- request log ----
+qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& registro, const QString& resultadoInicial);
+bool ActualizoAFIPWSFE(qint32 id, const QString& xmlEnviado, const QString& xmlRecibido, const QString& resultado,
+                       const QString& motivo, const QString& reproceso, qint32 numeroError,
+                       const QString& descripcionError, const ClsCtacliWSFE& registro);
+bool InsertarAFIPWSFEXML(const ClsCtacliWSFE& registro, const QString& xmlEnviado, const QString& xmlRecibido,
+                         const QString& resultado, const QString& motivo, const QString& reproceso,
+                         qint32 numeroError, const QString& descripcionError);
+
+} // namespace AFIPWS
+
+namespace AFIPWS {
+
+// ---- voucher codes, QR value and reprocess control ----
+QString LeeCodigoComprobanteAFIP(const QString& codigo, const QString& letra, const QString& fiscal);
+void AsignarCodigosAFIP(ClsCtacliWSFE& registro);
+void SeparaPuntoVentaNumero(const QString& numero, QString& puntoVenta, QString& nro);
+QString ArmarURLQR(const QString& json);
+QString ArmarValorQR(ClsCtacliWSFE& registro);
+bool ControlarDatosReproceso(const ClsCtacliWSFE& registro, const QString& documento, const QString& tipo,
+                             const QString& puntoVenta, const QString& numero, const QString& emision, double total);
+
+} // namespace AFIPWS
+
+class ClsAFIPWSCI;
+
+namespace AFIPWS {
+
+// ---- taxpayer-register cache ----
+qint32 BuscarAFIPWSCI(ClsCtacliWSFE& registro, ClsAFIPWSCI& fila, bool reutilizar);
+bool GrabarAFIPWSCI(ClsAFIPWSCI& fila);
+// Lines and keys of a register answer; cuenta is the last index used (-1: none).
+void LeerRespuestaPadron(const QString& respuesta, QVector<QString>& lineas, QVector<QString>& claves, int& cuenta,
+                         QString& estadoClave, double& fechaRespuesta, QString& error);
+void AgregaLineaPadron(QVector<QString>& lineas, QVector<QString>& claves, int& cuenta, const QString& linea,
+                       const QString& clave);
+void OrdenaLineasPadron(QVector<QString>& claves, QVector<qint16>& orden);
+
+} // namespace AFIPWS

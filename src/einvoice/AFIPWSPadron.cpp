@@ -1,0 +1,138 @@
+#include "einvoice/AFIPWS.h"
+
+#include "data/Conexiones.h"
+#include "data/RutinasBaseDatos.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "einvoice/ClsAFIPWSCI.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "platform/DocumentoXml.h"
+
+#include <QDate>
+
+namespace AFIPWS {
+
+namespace CI = ConstantesInicio;
+
+qint32 BuscarAFIPWSCI(ClsCtacliWSFE& r, ClsAFIPWSCI& fila, bool reutilizar)
+{
+    auto& con = CI::ConexionGestionDatos;
+    fila.ConexionActiva(con);
+    const auto& p = Types::ParametrosEmpresa;
+    auto Q = [](const QString& t) { return RutinasBaseDatos::Comillas(t); };
+    if (reutilizar) {
+        const QString sql = QStringLiteral("SELECT * FROM AFIPWSCI WHERE CUIT=") + Q(r.CUIT) + QStringLiteral(" AND FECHAVALIDEZ>=") +
+                            RutinasBaseDatos::FechaSQLDatos(qint32(Vb::FechaOle(QDate::currentDate()))) +
+                            QStringLiteral(" AND MODO=") + Q(p.WSModo) + QStringLiteral(" AND (RESULTADO=") + Q(QStringLiteral("A")) +
+                            QStringLiteral(" OR RESULTADO=") + Q(QStringLiteral("I")) + QStringLiteral(" OR RESULTADO=") +
+                            Q(QStringLiteral("N")) + QStringLiteral(") AND XMLDEVUELTO IS NOT NULL") +
+                            QStringLiteral(" ORDER BY FECHAVALIDEZ DESC,ID DESC");
+        if (fila.Leer(0, false, sql)) {
+            r.XMLRecibido = fila.XMLDEVUELTO();
+            return -fila.ID();
+        }
+    }
+    fila.Limpiar();
+    fila.IDWSAA(p.WSIdTicket);
+    fila.MODO(p.WSModo);
+    fila.CLTEPROV(r.CLTEPROV);
+    fila.NROCLTEPROV(r.Cliente);
+    fila.RAZONSOCIAL(r.RAZONSOCIALREAL());
+    fila.CUIT(r.CUIT);
+    fila.RESULTADO(QStringLiteral("S"));
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("B"));
+    if (!fila.Grabar(QStringLiteral("I"))) {
+        RutinasBaseDatos::Transaccion(con, QStringLiteral("R"));
+        return 0;
+    }
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("C"));
+    return fila.ID();
+}
+
+bool GrabarAFIPWSCI(ClsAFIPWSCI& fila)
+{
+    auto& con = CI::ConexionGestionDatos;
+    fila.ConexionActiva(con);
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("B"));
+    const bool ok = fila.Grabar(QStringLiteral("U"));
+    RutinasBaseDatos::Transaccion(con, ok ? QStringLiteral("C") : QStringLiteral("R"));
+    return ok;
+}
+
+void AgregaLineaPadron(QVector<QString>& lineas, QVector<QString>& claves, int& cuenta, const QString& linea,
+                       const QString& clave)
+{
+    ++cuenta;
+    if (cuenta > lineas.size() - 1) {
+        lineas.resize(cuenta + 10 + 1);
+        claves.resize(cuenta + 10 + 1);
+    }
+    lineas[cuenta] = linea;
+    QString k = clave;
+    if (clave == QLatin1String("01") || clave == QLatin1String("15"))
+        k += QStringLiteral("%1").arg(cuenta % 100, 2, 10, QLatin1Char('0'));
+    claves[cuenta] = k;
+}
+
+void OrdenaLineasPadron(QVector<QString>& claves, QVector<qint16>& orden)
+{
+    orden.resize(claves.size());
+    for (int i = 0; i < claves.size(); ++i) orden[i] = qint16(i);
+    bool cambio = true;
+    while (cambio) {
+        cambio = false;
+        for (int i = 0; i + 1 < claves.size(); ++i)
+            if (claves[i] > claves[i + 1]) {
+                std::swap(claves[i], claves[i + 1]);
+                std::swap(orden[i], orden[i + 1]);
+                cambio = true;
+            }
+    }
+}
+
+void LeerRespuestaPadron(const QString& respuesta, QVector<QString>& lineas, QVector<QString>& claves, int& cuenta,
+                         QString& estadoClave, double& fechaRespuesta, QString& error)
+{
+    lineas = QVector<QString>(11);
+    claves = QVector<QString>(11);
+    cuenta = -1;
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) return;
+    d.RecorrerTextos([&](const QString& t, const QStringList& a) {
+        const QString p = a.value(0).section(QLatin1Char(':'), -1).toUpper();
+        auto linea = [&](const char* etiqueta, const char* clave) {
+            AgregaLineaPadron(lineas, claves, cuenta, QString::fromUtf8(etiqueta) + t, QLatin1String(clave));
+        };
+        const bool enImpuesto = a.value(1).section(QLatin1Char(':'), -1).toUpper() == QLatin1String("IMPUESTO");
+        if (p == QLatin1String("ERROR")) {
+            linea("Error = ", "01");
+            error = t;
+        } else if (p == QLatin1String("TIPOPERSONA")) linea("Tipo de Persona = ", "1001");
+        else if (p == QLatin1String("APELLIDO")) linea("Apellido = ", "1002");
+        else if (p == QLatin1String("NOMBRE")) linea("Nombre = ", "1003");
+        else if (p == QLatin1String("RAZONSOCIAL")) linea("Razon Social = ", "1002");
+        else if (p == QLatin1String("TIPODOMICILIO")) linea("Tipo de Domicilio = ", "1101");
+        else if (p == QLatin1String("DIRECCION")) linea("Dirección = ", "1102");
+        else if (p == QLatin1String("CODPOSTAL")) linea("Codigo Postal = ", "1103");
+        else if (p == QLatin1String("DESCRIPCIONPROVINCIA")) linea("Provincia = ", "1104");
+        else if (p == QLatin1String("TIPOCLAVE")) linea("Tipo de Clave = ", "1201");
+        else if (p == QLatin1String("IDPERSONA") && a.value(1).section(QLatin1Char(':'), -1).toUpper() == QLatin1String("DATOSGENERALES"))
+            linea("Clave = ", "1202");
+        else if (p == QLatin1String("ESTADOCLAVE")) {
+            linea("Estado de la Clave = ", "1203");
+            estadoClave = t;
+        } else if (p == QLatin1String("DESCRIPCIONACTIVIDAD")) linea("Descripción Actividad = ", "1301");
+        else if (p == QLatin1String("IDACTIVIDAD")) linea("Identificación Actividad = ", "1302");
+        else if (p == QLatin1String("DESCRIPCIONCATEGORIA")) linea("Descripción Categoría = ", "1401");
+        else if (p == QLatin1String("IDCATEGORIA")) linea("Identificación Categoría = ", "1402");
+        else if (p == QLatin1String("IDIMPUESTO")) linea("Identificación Impuesto = ", enImpuesto ? "15" : "1403");
+        else if (p == QLatin1String("DESCRIPCIONIMPUESTO")) linea("Descripción Impuesto = ", "15");
+        else if (p == QLatin1String("FECHAHORA")) {
+            const QDate f = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+            if (f.isValid()) fechaRespuesta = Vb::FechaOle(f);
+        }
+        return true;
+    });
+}
+
+} // namespace AFIPWS

@@ -1,0 +1,121 @@
+#include "einvoice/ClsQrCode.h"
+
+#include <QPainter>
+#include <qrencode.h>
+#include <zbar.h>
+
+namespace ClsQrCode {
+
+namespace {
+
+QColor Color(quint32 v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
+
+} // namespace
+
+QImage GetPictureQrCode(const QString& texto, int ancho, int alto, const QString& codificacion, const QString& nivel,
+                        quint32 colorFrente, quint32 colorFondo, int margen, const QString&)
+{
+    const QByteArray datos = codificacion.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 || codificacion.isEmpty()
+                                 ? texto.toUtf8()
+                                 : texto.toLatin1();
+    if (datos.isEmpty()) return {};
+    QRecLevel n = QR_ECLEVEL_L;
+    const QString v = nivel.trimmed().toUpper();
+    if (v == QLatin1String("M")) n = QR_ECLEVEL_M;
+    else if (v == QLatin1String("Q")) n = QR_ECLEVEL_Q;
+    else if (v == QLatin1String("H")) n = QR_ECLEVEL_H;
+    QRcode* q = QRcode_encodeData(int(datos.size()), reinterpret_cast<const unsigned char*>(datos.constData()), 0, n);
+    if (!q) return {};
+    const int m = margen < 0 ? 0 : margen;
+    const int lado = q->width + 2 * m;
+    QImage modulos(lado, lado, QImage::Format_RGB32);
+    modulos.fill(Color(colorFondo));
+    const QRgb frente = Color(colorFrente).rgb();
+    for (int y = 0; y < q->width; ++y)
+        for (int x = 0; x < q->width; ++x)
+            if (q->data[y * q->width + x] & 1) modulos.setPixel(x + m, y + m, frente);
+    QRcode_free(q);
+    const int w = ancho > 0 ? ancho : lado * PixelesPorModulo;
+    const int h = alto > 0 ? alto : lado * PixelesPorModulo;
+    return modulos.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+QString CodificaURL(const QString& texto)
+{
+    QString r;
+    for (QChar c : texto) {
+        const ushort u = c.unicode() & 0xFF;
+        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) r += QChar(u);
+        else r += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return r;
+}
+
+QByteArray ConvierteUTF8(const QString& texto) { return texto.toUtf8(); }
+QString DecodificaUTF8(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
+
+QString ConvierteColor(quint32 color)
+{
+    const QColor c = Color(color);
+    return QStringLiteral("%1%2%3")
+        .arg(c.red(), 2, 16, QLatin1Char('0'))
+        .arg(c.green(), 2, 16, QLatin1Char('0'))
+        .arg(c.blue(), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString StripNull(const QString& texto)
+{
+    const qsizetype i = texto.indexOf(QChar(0));
+    return (i >= 1 ? texto.left(i) : texto).trimmed();
+}
+
+bool DecodeFromPicture(const QImage& imagen, QString& texto)
+{
+    if (imagen.isNull()) return false;
+    // a white border helps pictures drawn without a quiet zone
+    QImage gris(imagen.width() + 40, imagen.height() + 40, QImage::Format_Grayscale8);
+    gris.fill(Qt::white);
+    {
+        QPainter p(&gris);
+        p.drawImage(20, 20, imagen.convertToFormat(QImage::Format_RGB32));
+    }
+    zbar::zbar_image_scanner_t* s = zbar::zbar_image_scanner_create();
+    zbar::zbar_image_scanner_set_config(s, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+    zbar::zbar_image_scanner_set_config(s, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+    QByteArray datos;
+    datos.reserve(gris.width() * gris.height());
+    for (int y = 0; y < gris.height(); ++y)
+        datos.append(reinterpret_cast<const char*>(gris.constScanLine(y)), gris.width());
+    zbar::zbar_image_t* img = zbar::zbar_image_create();
+    zbar::zbar_image_set_format(img, zbar_fourcc('Y', '8', '0', '0'));
+    zbar::zbar_image_set_size(img, unsigned(gris.width()), unsigned(gris.height()));
+    zbar::zbar_image_set_data(img, datos.constData(), unsigned(datos.size()), nullptr);
+    bool ok = false;
+    if (zbar::zbar_scan_image(s, img) > 0) {
+        const zbar::zbar_symbol_t* sim = zbar::zbar_image_first_symbol(img);
+        if (sim) {
+            texto = QString::fromUtf8(zbar::zbar_symbol_get_data(sim), int(zbar::zbar_symbol_get_data_length(sim)));
+            ok = true;
+        }
+    }
+    zbar::zbar_image_destroy(img);
+    zbar::zbar_image_scanner_destroy(s);
+    return ok;
+}
+
+bool DecodeFromStream(const QByteArray& imagen, QString& texto)
+{
+    QImage i;
+    if (!i.loadFromData(imagen)) return false;
+    return DecodeFromPicture(i, texto);
+}
+
+bool DecodeFromFile(const QString& archivo, QString& texto)
+{
+    QImage i;
+    if (!i.load(archivo)) return false;
+    return DecodeFromPicture(i, texto);
+}
+
+} // namespace ClsQrCode

@@ -1,0 +1,34 @@
+#pragma once
+// QR pictures drawn on this machine (libqrencode) and read back on this
+// machine (libzbar): no QR text leaves the computer.
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace ClsQrCode {
+
+// Side of a module in pixels when the caller asks for size 0.
+inline constexpr int PixelesPorModulo = 4;
+
+// A QR picture of the text at width x height pixels (0: the natural size,
+// PixelesPorModulo per module), with the error-correction level ("L", "M",
+// "Q", "H"; anything else "L"), colours as colour values (red in the low
+// byte), and a quiet zone of `margen` modules (negative: none). The text is
+// encoded as UTF-8 unless another encoding ("ISO-8859-1") is named. The
+// service letter is accepted and ignored: every letter draws locally. A null
+// image when the text cannot be encoded.
+QImage GetPictureQrCode(const QString& texto, int ancho, int alto, const QString& codificacion, const QString& nivel,
+                        quint32 colorFrente, quint32 colorFondo, int margen, const QString& letraServicio);
+
+QString CodificaURL(const QString& texto);
+QByteArray ConvierteUTF8(const QString& texto);
+QString DecodificaUTF8(const QByteArray& bytes);
+QString ConvierteColor(quint32 color);
+QString StripNull(const QString& texto);
+
+// Readers: true with the text of the first QR symbol found.
+bool DecodeFromStream(const QByteArray& imagen, QString& texto);
+bool DecodeFromPicture(const QImage& imagen, QString& texto);
+bool DecodeFromFile(const QString& archivo, QString& texto);
+
+} // namespace ClsQrCode

@@ -1,0 +1,114 @@
+#include "BaseLogs.h"
+
+#include "data/Conexiones.h"
+#include "data/EsquemaSql.h"
+#include "support/ConexionPrueba.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+namespace PruebaLogs {
+
+namespace CI = ConstantesInicio;
+
+Base::~Base()
+{
+    for (auto& c : {gestion, datos})
+        if (c) c->CloseDB();
+    if (CI::ConexionGestion == gestion) CI::ConexionGestion.reset();
+    if (CI::ConexionGestionDatos == datos) CI::ConexionGestionDatos.reset();
+    CI::RestableceGlobales();
+}
+
+std::shared_ptr<clsConexion> Base::Conectar(const QString& titulo, QString* error)
+{
+    auto con = std::make_shared<clsConexion>();
+    con->SetMostrarErrores(true);
+    if (motor_ == Motor::Sqlite) {
+        con->SetTipoDeBase(QStringLiteral("ACCESS"));
+        con->SetDataSource(nombre_);
+    } else {
+        Soporte::ApuntaPostgres(*con, nombre_);
+        con->SetProvider(QStringLiteral("PostgreSQL"));
+        con->SetPassword(QString());
+        con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
+        con->SetEntrecomilladorFecha(QStringLiteral("'"));
+        con->SetVersionBaseDeDatos(QStringLiteral("15"));
+    }
+    if (!con->OpenDB(titulo)) {
+        if (error) *error = QStringLiteral("no se abrió la base: ") + con->ErrDescription();
+        return nullptr;
+    }
+    return con;
+}
+
+bool Base::Abrir(Motor motor, const QString& nombre, QString* error)
+{
+    motor_ = motor;
+    nombre_ = nombre;
+    CI::RestableceGlobales();
+    if (motor == Motor::Sqlite) {
+        CI::TipoBaseDatos = QStringLiteral("ACCESS");
+    } else {
+        CI::TipoBaseDatos = QStringLiteral("POSTGRESQL");
+        CI::VersionBaseDatos = QStringLiteral("15");
+        CI::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
+        CI::DelimitadorFecha = QStringLiteral("'");
+        CI::DelimitadorFechaDatos = QStringLiteral("'");
+        CI::OperadorConcatenacion = QStringLiteral("||");
+        CI::FormatoFechaSQL = QStringLiteral("YYYY-MM-DD");
+        CI::FormatoFechaSQLDatos = QStringLiteral("YYYY-MM-DD");
+    }
+    CI::Comodin = QStringLiteral("%");
+    CI::TipoCursorGestion = 3;
+    CI::UbicacionCursorGestion = 3;
+    CI::UsaTransacciones = true;
+    CI::NombreComputadoraSesion = QStringLiteral("TERMINAL-DE-PRUEBA-LARGA");
+    gestion = Conectar(QStringLiteral("Gestión"), error);
+    datos = Conectar(QStringLiteral("Datos"), error);
+    if (!gestion || !datos) return false;
+    CI::ConexionGestion = gestion;
+    CI::ConexionGestionDatos = datos;
+    return true;
+}
+
+bool Base::Crear(Motor motor, const QString& carpeta, QString* error)
+{
+    QString nombre;
+    if (motor == Motor::Sqlite) {
+        nombre = carpeta + QStringLiteral("gestion.db");
+        QFile f(nombre);
+        if (!f.open(QIODevice::WriteOnly)) {
+            if (error) *error = QStringLiteral("no se creó el archivo");
+            return false;
+        }
+    } else {
+        nombre = Soporte::CrearBasePostgres(QStringLiteral("afip"));
+        if (nombre.isEmpty()) {
+            if (error) *error = QStringLiteral("no se creó la base en el servidor");
+            return false;
+        }
+    }
+    if (!Abrir(motor, nombre, error)) return false;
+    QString e;
+    if (!EsquemaSql::EjecutarCarpeta(gestion->ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db"), &e)) {
+        if (error) *error = QStringLiteral("esquema: ") + e;
+        return false;
+    }
+    return true;
+}
+
+bool Base::Sql(const QString& sql)
+{
+    QSqlQuery q(gestion->ConexionActiva());
+    return q.exec(sql);
+}
+
+QVariant Base::Valor(const QString& sql)
+{
+    QSqlQuery q(datos->ConexionActiva());
+    if (!q.exec(sql) || !q.next()) return {};
+    return q.value(0);
+}
+
+} // namespace PruebaLogs

@@ -1,0 +1,213 @@
+// The two SOAP posts against a fake service on 127.0.0.1 over TLS from a
+// test CA: every kind of answer, the dumps, the endpoint and the headers.
+#include "ServidorSoap.h"
+#include "support/Soporte.h"
+
+#include "data/Conexiones.h"
+#include "data/Types.h"
+#include "einvoice/AFIPWS.h"
+#include "platform/Interfaz.h"
+#include "platform/TransporteHttp.h"
+
+#include <QFile>
+#include <memory>
+
+using namespace AFIPWS;
+
+namespace {
+
+const QString kPedido = QStringLiteral(
+    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ar=\"http://ar.gov.afip.dif.FEV1/\">"
+    "<soap:Body><ar:FECAESolicitar><ar:Auth><ar:Token>SECRETO-TOKEN</ar:Token><ar:Sign>SECRETO-SIGN</ar:Sign>"
+    "<ar:Cuit>20111111112</ar:Cuit></ar:Auth></ar:FECAESolicitar></soap:Body></soap:Envelope>");
+
+QString Sobre(const QString& cuerpo)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/"
+                          "envelope/\"><soap:Body><FECAESolicitarResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\">"
+                          "<FECAESolicitarResult>") +
+           cuerpo + QStringLiteral("</FECAESolicitarResult></FECAESolicitarResponse></soap:Body></soap:Envelope>");
+}
+
+QString Leer(const QString& f)
+{
+    QFile a(f);
+    return a.open(QIODevice::ReadOnly) ? QString::fromUtf8(a.readAll()) : QString();
+}
+
+} // namespace
+
+class Transporte : public Soporte::PruebaConUi {
+protected:
+    static void SetUpTestSuite() { servidor = std::make_unique<ServidorSoap>(); }
+    static void TearDownTestSuite() { servidor.reset(); }
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        ASSERT_TRUE(servidor->Iniciado()) << servidor->Error().toStdString();
+        servidor->Olvidar();
+        Types::ParametrosEmpresa = {};
+        Types::ParametrosEmpresa.WSModo = QStringLiteral("T");
+        Types::ParametrosEmpresa.WSVersionXML = QStringLiteral("1");
+        const QString b = servidor->Base();
+        HostsActuales = {{QStringLiteral("https://nadie.invalid"), b}, {QStringLiteral("https://nadie.invalid"), b},
+                         {QStringLiteral("https://nadie.invalid"), b}};
+        TransporteHttp::AjustesActuales = {servidor->CA(), 3000, 5000};
+        ConstantesInicio::CarpetaEmpresa = Carpeta();
+    }
+    void TearDown() override
+    {
+        HostsActuales = {};
+        TransporteHttp::AjustesActuales = {};
+        ConstantesInicio::CarpetaEmpresa.clear();
+        Soporte::PruebaConUi::TearDown();
+    }
+    bool Consumir(const QString& tipo = QStringLiteral("A"))
+    {
+        respuesta = QStringLiteral("previa");
+        numero = 0;
+        descripcion.clear();
+        return ConsumirServicioWeb(tipo, QStringLiteral("http://ar.gov.afip.dif.FEV1/FECAESolicitar"), kPedido, respuesta,
+                                   numero, descripcion);
+    }
+    void EsperaDumpsSinSecretos()
+    {
+        const QString env = Leer(Carpeta() + QStringLiteral("WSAFIPEnv.xml"));
+        EXPECT_TRUE(env.contains(QStringLiteral("20111111112")));
+        EXPECT_FALSE(env.contains(QStringLiteral("SECRETO")));
+        EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSAFIPResp.xml")));
+        EXPECT_FALSE(QFile::permissions(Carpeta() + QStringLiteral("WSAFIPEnv.xml")) & QFile::ReadOther);
+    }
+    static std::unique_ptr<ServidorSoap> servidor;
+    QString respuesta, descripcion;
+    qint32 numero = 0;
+};
+std::unique_ptr<ServidorSoap> Transporte::servidor;
+
+TEST_F(Transporte, AcceptedAnswerIsCleanedAndPostedWithTheTwoHeaders)
+{
+    servidor->Responder(200, Sobre(QStringLiteral("<FeCabResp><Resultado>A</Resultado></FeCabResp>")));
+    ASSERT_TRUE(Consumir());
+    EXPECT_TRUE(respuesta.contains(QStringLiteral("<FeCabResp>\r\n<Resultado>A</Resultado>\r\n</FeCabResp>")));
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_FALSE(QFile::exists(Carpeta() + QStringLiteral("WSAFIPEnv.xml")));
+    const auto p = servidor->Pedidos();
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_EQ(p[0][QStringLiteral("ruta")].toString(), QStringLiteral("/wsfev1/service.asmx"));
+    const auto cab = p[0][QStringLiteral("cabeceras")].toObject();
+    EXPECT_EQ(cab[QStringLiteral("Content-Type")].toString(), QStringLiteral("text/xml; charset=utf-8"));
+    EXPECT_EQ(cab[QStringLiteral("SOAPAction")].toString(), QStringLiteral("http://ar.gov.afip.dif.FEV1/FECAESolicitar"));
+    EXPECT_EQ(p[0][QStringLiteral("cuerpo")].toString(), kPedido);
+}
+
+TEST_F(Transporte, ErrorsObservationsAndEventsArriveAsAnswers)
+{
+    servidor->Responder(200, Sobre(QStringLiteral("<FeDetResp><FECAEDetResponse><Observaciones><Obs><Code>10217</Code><Msg>obs"
+                                                  "</Msg></Obs></Observaciones></FECAEDetResponse></FeDetResp><Errors><Err><Code>"
+                                                  "10016</Code><Msg>err</Msg></Err></Errors><Events><Evt><Code>1111</Code><Msg>x"
+                                                  "</Msg></Evt><Evt><Code>44</Code><Msg>ev</Msg></Evt></Events>")));
+    ASSERT_TRUE(Consumir());
+    Codigos c;
+    Mensajes m;
+    LeerErrores(respuesta, c, m);
+    EXPECT_EQ(c[0], 10016);
+    LeerObservaciones(respuesta, c, m);
+    EXPECT_EQ(c[0], 10217);
+    LeerEventos(respuesta, c, m);
+    EXPECT_EQ(c[0], 44);
+    EXPECT_EQ(m[0], QStringLiteral("ev"));
+}
+
+TEST_F(Transporte, FaultsAreReportedAndDumpedWithoutSecrets)
+{
+    struct Caso {
+        int estado;
+        QString cuerpo;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {500,
+         QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault><faultcode>"
+                        "soap:Client</faultcode><faultstring>Token invalido</faultstring></soap:Fault></soap:Body></soap:Envelope>"),
+         QStringLiteral("Error o respuesta = Token invalido")},
+        {503, QStringLiteral("<html><head><title>503</title></head><body><h1>Service Unavailable</h1><hr><p>Mantenimiento</p>"),
+         QStringLiteral("Error o respuesta = Service Unavailable\r\n\r\nMantenimiento")},
+        {200, QString(), QStringLiteral("Error o respuesta = Error Nº: ")},
+    };
+    for (const Caso& c : casos) {
+        ui().cajas.clear();
+        QFile::remove(Carpeta() + QStringLiteral("WSAFIPEnv.xml"));
+        servidor->Responder(c.estado, c.cuerpo);
+        EXPECT_FALSE(Consumir());
+        EXPECT_TRUE(respuesta.isEmpty());
+        EXPECT_EQ(numero, 0);
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().Ultima().texto.startsWith(c.esperado)) << ui().Ultima().texto.toStdString();
+        EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Error al Consumir o Respuesta del WS"));
+        EXPECT_EQ(descripcion, ui().Ultima().texto.mid(20));
+        EsperaDumpsSinSecretos();
+    }
+}
+
+TEST_F(Transporte, TimeOutAndUntrustedCertificateAreConnectionErrors)
+{
+    TransporteHttp::AjustesActuales.msTotal = 300;
+    servidor->Responder(200, Sobre(QString()), 1.5);
+    EXPECT_FALSE(Consumir());
+    EXPECT_EQ(numero, TransporteHttp::ErrorTiempoAgotado);
+    EXPECT_EQ(servidor->Pedidos().size(), 1);
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consumiendo Servicio Web"));
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("Error Nº: -2147012894")));
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("Posibles causas:")));
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("Línea de Proceso: Enviando el XML")));
+
+    ui().cajas.clear();
+    servidor->Olvidar();
+    TransporteHttp::AjustesActuales = {servidor->OtraCA(), 3000, 5000};
+    servidor->Responder(200, Sobre(QString()));
+    EXPECT_FALSE(Consumir());
+    EXPECT_EQ(numero, TransporteHttp::ErrorCertificado);
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
+    EXPECT_EQ(ui().cajas.size(), 1u);
+}
+
+TEST_F(Transporte, RegisterKindGoesToTheRegisterPathInTesting)
+{
+    servidor->Responder(200, Sobre(QString()));
+    ASSERT_TRUE(Consumir(QStringLiteral("CI")));
+    EXPECT_EQ(servidor->Pedidos().value(0)[QStringLiteral("ruta")].toString(),
+              QStringLiteral("/sr-padron/webservices/personaServiceA5"));
+}
+
+TEST_F(Transporte, LoginAnswerIsUnescapedAndUnauthorisedComputerNamesTheService)
+{
+    const QString ticket = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><loginTicketResponse version=\"1.0\"><header>"
+        "<generationTime>2026-01-01T10:00:00-03:00</generationTime><expirationTime>2026-01-01T22:00:00-03:00"
+        "</expirationTime></header><credentials><token>TK</token><sign>SG</sign></credentials></loginTicketResponse>");
+    servidor->Responder(200, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope xmlns:soapenv=\"http://"
+                                            "schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body><loginCmsResponse xmlns=\"http://"
+                                            "wsaa.view.sua.dvadac.desein.afip.gov\"><loginCmsReturn>") +
+                                 ReemplazarEntidadesXML(true, ticket) +
+                                 QStringLiteral("</loginCmsReturn></loginCmsResponse></soapenv:Body></soapenv:Envelope>"));
+    const QString url = servidor->Base() + QStringLiteral("/ws/services/LoginCms");
+    ASSERT_TRUE(ConsumirWSLoginCMS(url + QStringLiteral("?ID=7"), url, QStringLiteral("wsfe"), QStringLiteral("<cms/>"),
+                                   respuesta, numero, descripcion));
+    EXPECT_EQ(LeerToken(respuesta), QStringLiteral("TK"));
+    EXPECT_EQ(LeerSign(respuesta), QStringLiteral("SG"));
+    EXPECT_EQ(servidor->Pedidos().value(0)[QStringLiteral("ruta")].toString(), QStringLiteral("/ws/services/LoginCms?ID=7"));
+    EXPECT_EQ(servidor->Pedidos().value(0)[QStringLiteral("cabeceras")].toObject()[QStringLiteral("Content-Type")].toString(),
+              QStringLiteral("text/xml; charset=UTF-8"));
+
+    servidor->Responder(500, QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"s\"><soapenv:Body><soapenv:Fault><faultstring>"
+                                            "Computador no autorizado a acceder al servicio</faultstring></soapenv:Fault>"
+                                            "</soapenv:Body></soapenv:Envelope>"));
+    EXPECT_FALSE(ConsumirWSLoginCMS(url, url, QStringLiteral("wsfe"), QStringLiteral("<cms/>"), respuesta, numero, descripcion));
+    EXPECT_TRUE(respuesta.isEmpty());
+    EXPECT_TRUE(ui().Ultima().texto.endsWith(
+        QStringLiteral("\r\n\r\nDebe asociar el certificado digital al web service de negocio (WSN):\r\n\r\nwsfe")));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Error al Consumir el servicio web LoginCMS"));
+    EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSAAEnviado.xml")));
+    EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSAARecibido.xml")));
+}

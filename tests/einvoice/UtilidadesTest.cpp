@@ -1,0 +1,281 @@
+// XML utilities, fault texts, connection errors, answer readers and their
+// boxes, and the endpoint choice.
+#include "support/Soporte.h"
+
+#include "data/Types.h"
+#include "einvoice/AFIPWS.h"
+#include "platform/Interfaz.h"
+
+#include <QFile>
+#include <QString>
+
+using namespace AFIPWS;
+
+namespace {
+const QString CRLF = QStringLiteral("\r\n");
+QString Leer(const QString& f)
+{
+    QFile a(f);
+    return a.open(QIODevice::ReadOnly) ? QString::fromUtf8(a.readAll()) : QStringLiteral("<sin archivo>");
+}
+} // namespace
+
+class Utilidades : public Soporte::PruebaConUi {
+protected:
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        Types::ParametrosEmpresa = {};
+    }
+};
+
+TEST_F(Utilidades, FormatearXmlPutsOneTagPerLine)
+{
+    EXPECT_EQ(FormatearXML(QStringLiteral("  <a><b/></a>\r\n")), QStringLiteral("<a>\r\n<b/>\r\n</a>"));
+    EXPECT_EQ(FormatearXML(QStringLiteral("<a> </a>")), QStringLiteral("<a>\r\n</a>"));
+    EXPECT_EQ(FormatearXML(QStringLiteral("<a>  </a>")), QStringLiteral("<a>  </a>"));
+    EXPECT_EQ(FormatearXML(QStringLiteral("<a>x</a>\n")), QStringLiteral("<a>x</a>"));
+    EXPECT_EQ(FormatearXML(QStringLiteral("<a>\n<b>x</b>\r\n</a>")), QStringLiteral("<a>\r\n<b>x</b>\r\n</a>"));
+}
+
+TEST_F(Utilidades, EntitiesRoundTripAndDoubleEscapesUndoneAtOnce)
+{
+    const QString t = QStringLiteral(" a & b < c > d \" e ' f ");
+    const QString e = ReemplazarEntidadesXML(true, t);
+    EXPECT_EQ(e, QStringLiteral("a &amp; b &lt; c &gt; d &quot; e &apos; f"));
+    EXPECT_EQ(ReemplazarEntidadesXML(false, e), t.trimmed());
+    EXPECT_EQ(ReemplazarEntidadesXML(false, QStringLiteral("&amp;gt;")), QStringLiteral(">"));
+}
+
+TEST_F(Utilidades, SavedXmlKeepsOldFileOnBlankAndWritesRawTextOtherwise)
+{
+    const QString ruta = Carpeta() + QStringLiteral("dump");
+    GuardarArchivoXML(QStringLiteral("<a><b>1</b></a>"), ruta);
+    EXPECT_TRUE(Leer(ruta + QStringLiteral(".xml")).contains(QStringLiteral("<b>1</b>")));
+    GuardarArchivoXML(QStringLiteral("   "), ruta);
+    EXPECT_TRUE(Leer(ruta + QStringLiteral(".xml")).contains(QStringLiteral("<b>1</b>")));
+    GuardarArchivoXML(QStringLiteral("no es xml"), ruta);
+    EXPECT_EQ(Leer(ruta + QStringLiteral(".xml")), QStringLiteral("no es xml\r\n"));
+    const auto permisos = QFile::permissions(ruta + QStringLiteral(".xml"));
+    EXPECT_FALSE(permisos & (QFile::ReadOther | QFile::WriteOther));
+}
+
+TEST_F(Utilidades, CredentialsAreMaskedInEveryForm)
+{
+    const QString x = QStringLiteral("<ar:Auth><ar:Token>T0K3N</ar:Token><ar:Sign>S1GN</ar:Sign><ar:Cuit>20</ar:Cuit></ar:Auth>"
+                                     "<token>abc</token><sign>def</sign>&lt;token&gt;xyz&lt;/token&gt;");
+    const QString r = SinCredenciales(x);
+    for (const char* s : {"T0K3N", "S1GN", "abc", "def", "xyz"}) EXPECT_FALSE(r.contains(QLatin1String(s))) << s;
+    EXPECT_TRUE(r.contains(QStringLiteral("<ar:Token>****</ar:Token>")));
+    EXPECT_TRUE(r.contains(QStringLiteral("<ar:Cuit>20</ar:Cuit>")));
+    EXPECT_TRUE(ComponenteArchivoValido(QStringLiteral("FA-0001-00000001")));
+    for (const char* n : {"../x", "a/b", "a\\b", ".."}) EXPECT_FALSE(ComponenteArchivoValido(QLatin1String(n))) << n;
+}
+
+TEST_F(Utilidades, FaultTexts)
+{
+    const QString soap11 = QStringLiteral(
+        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
+        "<faultcode>soap:Server</faultcode><faultstring>  Falla del servidor  </faultstring></soap:Fault></soap:Body></soap:Envelope>");
+    EXPECT_EQ(LeerFaultCode(soap11), QStringLiteral("Falla del servidor"));
+    EXPECT_EQ(LeerFaultCode(QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                           "<soap:Body><r>1</r></soap:Body></soap:Envelope>")),
+              QString());
+    EXPECT_EQ(LeerFaultCode(QStringLiteral("<S:Envelope xmlns:S=\"e\"><S:Body><ns2:Fault xmlns:ns2=\"f\"><faultstring>jaxws"
+                                           "</faultstring></ns2:Fault></S:Body></S:Envelope>")),
+              QStringLiteral("jaxws"));
+    // not XML: heading and paragraph
+    EXPECT_EQ(LeerFaultCode(QStringLiteral("<html><body><h1>Service Unavailable</h1><br><p>Try later</p></body></html>")),
+              QStringLiteral("Service Unavailable") + CRLF + CRLF + QStringLiteral("Try later"));
+    EXPECT_EQ(LeerFaultCode(QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><h1> Caido </h1></body></html>")),
+              QStringLiteral("Caido"));
+    EXPECT_TRUE(LeerFaultCode(QString()).startsWith(QStringLiteral("Error Nº: ")));
+    const QString sinH1 = LeerFaultCode(QStringLiteral("hola <b> mundo"));
+    EXPECT_TRUE(sinH1.startsWith(QStringLiteral("Error Nº: ")));
+    EXPECT_TRUE(sinH1.contains(CRLF + QStringLiteral("Linea: 1") + CRLF));
+    EXPECT_TRUE(sinH1.contains(QStringLiteral("Texto Fuente: hola <b> mundo")));
+}
+
+TEST_F(Utilidades, ConnectionErrorsListCausesByCountry)
+{
+    struct Caso {
+        qint32 numero;
+        const char* pais;
+        const char* debe;
+        const char* noDebe;
+    };
+    const Caso casos[] = {
+        {-2147012894, " ", "-Los servidores web de la AFIP no funcionan.", "SIFEN"},
+        {-2147012889, "U", "-Los servidores web-service no funcionan.", "AFIP"},
+        {-2147012866, "P", "-Los servidores web del SIFEN están saturados.", "AFIP"},
+        {5, " ", "Error Nº: 5", "Posibles causas:"},
+    };
+    for (const Caso& c : casos) {
+        Types::ParametrosEmpresa.Pais = QLatin1String(c.pais);
+        QString d = QStringLiteral("Algo\r\n\r\n");
+        MensajeErrorConexion(QStringLiteral("Titulo"), c.numero, d, QStringLiteral("Enviando el XML"));
+        // each trailing piece once: CR LF, CR, LF, CR
+        EXPECT_EQ(d, QStringLiteral("Algo"));
+        const auto caja = ui().Ultima();
+        EXPECT_EQ(caja.titulo, QStringLiteral("Titulo"));
+        EXPECT_EQ(caja.estilo, Interfaz::vbCritical);
+        EXPECT_TRUE(caja.texto.startsWith(QStringLiteral("Descripción: Algo\r\n\r\nError Nº: ")))
+            << caja.texto.toStdString();
+        EXPECT_TRUE(caja.texto.contains(QString::fromUtf8(c.debe))) << caja.texto.toStdString();
+        EXPECT_FALSE(caja.texto.contains(QString::fromUtf8(c.noDebe))) << c.numero;
+        EXPECT_TRUE(caja.texto.contains(QStringLiteral("Línea de Proceso: Enviando el XML")));
+    }
+    Types::ParametrosEmpresa.Pais = QStringLiteral("U");
+    QString d = QStringLiteral("x");
+    MensajeErrorConexion(QStringLiteral("T"), -2147012889, d, QString());
+    EXPECT_TRUE(ui().Ultima().texto.endsWith(QStringLiteral(" Consulte con el administrador de la red.\r\n"
+                                                            "-No se activaron las casillas Usar SSL x.x y Usar TLS x.x\r\n"
+                                                            " en la solapa Opciones avanzadas de las Opciones de Internet.")));
+}
+
+TEST_F(Utilidades, ErrorListsOfEveryShape)
+{
+    Codigos c;
+    Mensajes m;
+    LeerErrores(QStringLiteral("<r><Errors><Err><Code>10016</Code><Msg>Fecha</Msg></Err><Err><Code>10015</Code><Msg>Doc</Msg>"
+                               "</Err></Errors></r>"),
+                c, m);
+    EXPECT_EQ(c, (Codigos{10016, 10015}));
+    EXPECT_EQ(m, (Mensajes{QStringLiteral("Fecha"), QStringLiteral("Doc")}));
+    // codes beyond 16 bits are kept
+    LeerErrores(QStringLiteral("<r><FEXErr><ErrCode>1000000</ErrCode><ErrMsg>x</ErrMsg></FEXErr></r>"), c, m);
+    EXPECT_EQ(c[0], 1000000);
+    LeerErrores(QStringLiteral("<r><arrayErroresFormato><codigoDescripcionString><codigo>A</codigo><descripcion>uno</descripcion>"
+                               "</codigoDescripcionString><codigoDescripcionString><codigo>B</codigo><descripcion>dos"
+                               "</descripcion></codigoDescripcionString></arrayErroresFormato></r>"),
+                c, m);
+    EXPECT_EQ(c, (Codigos{100, 101}));
+    EXPECT_EQ(m[1], QStringLiteral("dos"));
+    LeerErrores(QStringLiteral("<r><arrayErrores><codigoDescripcion><codigo>1111</codigo><descripcion>aviso</descripcion>"
+                               "</codigoDescripcion><codigoDescripcion><codigo>7</codigo><descripcion>siete</descripcion>"
+                               "</codigoDescripcion></arrayErrores></r>"),
+                c, m);
+    EXPECT_EQ(c[0], 7);
+    EXPECT_EQ(m[0], QStringLiteral("siete"));
+    // a code that is not a number is still an error
+    LeerErrores(QStringLiteral("<r><Err><Code>X1</Code><Msg>raro</Msg></Err></r>"), c, m);
+    EXPECT_NE(c[0], 0);
+    EXPECT_EQ(m[0], QStringLiteral("raro"));
+    LeerErrores(QStringLiteral("no xml"), c, m);
+    EXPECT_EQ(c, Codigos{0});
+}
+
+TEST_F(Utilidades, ObservationsAndEvents)
+{
+    Codigos c;
+    Mensajes m;
+    LeerEventos(QStringLiteral("<r><Events><Evt><Code>1</Code><Msg>uno</Msg></Evt><Evt><Code>1111</Code><Msg>no</Msg></Evt>"
+                               "<Evt><Code>2</Code><Msg>dos</Msg></Evt></Events></r>"),
+                c, m);
+    EXPECT_EQ(c.mid(0, 2), (Codigos{1, 2}));
+    EXPECT_EQ(m.mid(0, 2), (Mensajes{QStringLiteral("uno"), QStringLiteral("dos")}));
+    LeerObservaciones(QStringLiteral(
+                          "<r><arrayObservaciones><codigoDescripcion><codigo>5</codigo><descripcion>cinco</descripcion>"
+                          "</codigoDescripcion><codigoDescripcion><codigo>6</codigo><descripcion>seis</descripcion>"
+                          "</codigoDescripcion></arrayObservaciones><otro><codigoDescripcion><codigo>9</codigo>"
+                          "<descripcion>nueve</descripcion></codigoDescripcion></otro></r>"),
+                      c, m);
+    EXPECT_EQ(c.mid(0, 2), (Codigos{5, 6}));
+    EXPECT_FALSE(c.contains(9));
+    LeerObservaciones(QStringLiteral("<r><Obs><Code>10</Code><Msg>a</Msg></Obs><Obs><Code>zz</Code><Msg>b</Msg></Obs>"
+                                     "<Obs><Code>11</Code><Msg>c</Msg></Obs></r>"),
+                      c, m);
+    EXPECT_EQ(c[0], 10);
+    EXPECT_FALSE(c.contains(11));
+}
+
+TEST_F(Utilidades, BoxesSkipZeroCodesAndEventsAskOnce)
+{
+    MuestraErroresWS(Codigos{0}, Mensajes{QString()}, QString(), QStringLiteral("T"));
+    MostrarRechazo(Codigos{0}, Mensajes{QString()}, QString());
+    MostrarEventos(Codigos{0}, Mensajes{QString()});
+    MostrarMotivosRechazo(QString(), QString());
+    EXPECT_TRUE(ui().cajas.empty());
+
+    MostrarRechazo(Codigos{0, 12}, Mensajes{QString(), QStringLiteral("malo")}, QStringLiteral("\r\n\r\nCodigo = FC"));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("       ¡¡¡ Solicitud Rechazada por la AFIP !!!\r\n\r\nMotivo = 12\r\n\r\n"
+                                                  "Descripción = malo\r\n\r\nCodigo = FC"));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Rechazo de la Solicitud"));
+
+    ui().cajas.clear();
+    ui().respuestas = {Interfaz::vbOK, Interfaz::vbNo};
+    MostrarEventos(Codigos{3}, Mensajes{QStringLiteral("aviso")});
+    ASSERT_EQ(ui().cajas.size(), 2u);
+    EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Código de Evento: 3\r\n\r\nMensaje: aviso"));
+    EXPECT_EQ(ui().cajas[1].estilo, Interfaz::vbYesNo | Interfaz::vbDefaultButton2 | Interfaz::vbQuestion);
+    EXPECT_EQ(Types::ParametrosEmpresa.WSMostrarEventos, 0);
+    ui().respuestas = {Interfaz::vbOK, Interfaz::vbYes};
+    MostrarEventos(Codigos{3}, Mensajes{QStringLiteral("aviso")});
+    EXPECT_NE(Types::ParametrosEmpresa.WSMostrarEventos, 0);
+    ui().cajas.clear();
+    MostrarEventos(Codigos{3}, Mensajes{QStringLiteral("aviso")});
+    EXPECT_TRUE(ui().cajas.empty());
+
+    const auto tabla = MensajeRechazoCAE;
+    MensajeRechazoCAE = [](int n) { return QStringLiteral("texto %1").arg(n); };
+    MostrarMotivosRechazo(QStringLiteral("01;05"), QString());
+    MensajeRechazoCAE = tabla;
+    ASSERT_EQ(ui().cajas.size(), 2u);
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Motivo = 01\r\n\r\nDescripción = texto 1")));
+    EXPECT_TRUE(ui().cajas[1].texto.contains(QStringLiteral("Motivo = 05\r\n\r\nDescripción = texto 5")));
+}
+
+TEST_F(Utilidades, EndpointPerKindAndMode)
+{
+    HostsActuales = {{QStringLiteral("https://p1"), QStringLiteral("https://t1")},
+                     {QStringLiteral("https://p2"), QStringLiteral("https://t2")},
+                     {QStringLiteral("https://p3"), QStringLiteral("https://t3")}};
+    struct Caso {
+        const char *tipo, *modo, *rg, *v, *vfex, *url;
+    };
+    const Caso casos[] = {
+        {"FCE", "T", "2485", "1", "1", "https://t1/wsfecred/FECredService"},
+        {"REC", "P", "2485", "1", "1", "https://p1/wsremcarne/RemCarneService"},
+        {"CI", "T", "2485", "1", "1", "https://t2/sr-padron/webservices/personaServiceA5"},
+        {"CI", "", "2485", "1", "1", "https://p2/sr-padron/webservices/personaServiceA5"},
+        {"E", "P", "2485", "1", "1", "https://p3/wsfexv1/service.asmx"},
+        {"Z", "P", "2485", "1", "0", "https://p3/wsfex/service.asmx"},
+        {"A", "T", "2904", "1", "1", "https://t1/wsmtxca/services/MTXCAService"},
+        {"B", "T", "2904", "0", "1", "https://t1/wsmtxca/services/MTXCAService"},
+        {"A", "t", "2485", "1", "1", "https://p3/wsfev1/service.asmx"},
+        {"A", "T", "2485", "0", "1", "https://t3/wsfe/service.asmx"},
+        {"fce", "T", "2485", "1", "1", "https://t3/wsfev1/service.asmx"},
+    };
+    for (const Caso& c : casos) {
+        auto& p = Types::ParametrosEmpresa;
+        p.WSModo = QLatin1String(c.modo);
+        p.WSRGFE = QLatin1String(c.rg);
+        p.WSVersionXML = QLatin1String(c.v);
+        p.WSVersionXMLFEX = QLatin1String(c.vfex);
+        EXPECT_EQ(Endpoint(QLatin1String(c.tipo)), QLatin1String(c.url)) << c.tipo << c.modo;
+    }
+    HostsActuales = {};
+}
+
+TEST_F(Utilidades, TicketReadersOnTheThreeShapes)
+{
+    const QString tr = QStringLiteral("<loginTicketResponse version=\"1.0\"><header><generationTime>2026-01-01T10:00:00-03:00"
+                                      "</generationTime><expirationTime>2026-01-01T22:00:00-03:00</expirationTime></header>"
+                                      "<credentials><token>TK</token><sign>SG</sign></credentials></loginTicketResponse>");
+    const QString afip = QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"s\"><soapenv:Body><loginCmsResponse><loginCmsReturn>") + tr +
+                         QStringLiteral("</loginCmsReturn></loginCmsResponse></soapenv:Body></soapenv:Envelope>");
+    const QString ciudad = QStringLiteral("<S:Envelope xmlns:S=\"s\"><S:Body><ns2:getLoginTicketFromCMSResponse xmlns:ns2=\"n\">") +
+                           tr + QStringLiteral("</ns2:getLoginTicketFromCMSResponse></S:Body></S:Envelope>");
+    for (const QString& r : {afip, ciudad, tr}) {
+        EXPECT_EQ(LeerToken(r), QStringLiteral("TK"));
+        EXPECT_EQ(LeerSign(r), QStringLiteral("SG"));
+        EXPECT_EQ(LeerGenerationTime(r), QStringLiteral("2026-01-01T10:00:00-03:00"));
+        EXPECT_EQ(LeerExpirationTime(r), QStringLiteral("2026-01-01T22:00:00-03:00"));
+    }
+    QString sinSign = tr;
+    sinSign.remove(QStringLiteral("<sign>SG</sign>"));
+    EXPECT_EQ(LeerToken(sinSign), QStringLiteral("TK"));
+    EXPECT_EQ(LeerSign(sinSign), QString());
+    EXPECT_EQ(LeerToken(QStringLiteral("<otro/>")), QString());
+}
