@@ -2,7 +2,7 @@
 // Task "00": imports one lot of supplier vouchers from the external table
 // SalidaTrvs_2 into the supplier current accounts, one transaction per
 // voucher, and writes the report file Lote<lot>.txt in the company folder.
-#include "rules/Tabla.h"
+#include "codes/Tabla.h"
 
 #include <QDialog>
 #include <QString>
