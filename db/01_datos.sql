@@ -5,14 +5,15 @@
 -- directly by sqlite3 for the SQLite engine):
 --   * plain types only: VARCHAR(n), INTEGER, DOUBLE PRECISION, TIMESTAMP;
 --   * dates and date-times are TIMESTAMP columns. PostgreSQL keeps them as
---     timestamps; SQLite keeps them as ISO text, as the file engine's date
---     literals write them: 'YYYY-MM-DD' for a whole date, 'YYYY-MM-DD
---     HH:MM:SS' with the time, so that text order is date order;
+--     timestamps; MariaDB as DATETIME (the loader writes that type there: its
+--     TIMESTAMP holds only 1970 to 2038); SQLite keeps them as ISO text in one
+--     form, 'YYYY-MM-DD HH:MM:SS' (the time always written), as the literal
+--     routines write them, so that text order is date order;
 --   * generated keys are INTEGER PRIMARY KEY (SQLite numbers them itself);
 --     PostgreSQL takes them from a sequence named TABLE_COLUMN, the name the
---     connection asks for the last key inserted. Lines starting
---     "--@postgresql " are run only on PostgreSQL ("--@sqlite " only on
---     SQLite), without that prefix;
+--     connection asks for the last key inserted; MariaDB from AUTO_INCREMENT.
+--     Lines starting "--@postgresql " are run only on PostgreSQL ("--@mysql "
+--     only on MariaDB, "--@sqlite " only on SQLite), without that prefix;
 --   * statements end with ";" at the end of a line.
 
 CREATE TABLE TABLAS (
@@ -91,6 +92,7 @@ CREATE TABLE AUDITA (
 );
 --@postgresql ALTER TABLE AUDITA ALTER COLUMN SECUENCIA SET DEFAULT nextval('AUDITA_SECUENCIA');
 --@postgresql ALTER SEQUENCE AUDITA_SECUENCIA OWNED BY AUDITA.SECUENCIA;
+--@mysql ALTER TABLE AUDITA MODIFY SECUENCIA INTEGER NOT NULL AUTO_INCREMENT;
 
 --@postgresql CREATE SEQUENCE MENSAJES_ID;
 CREATE TABLE MENSAJES (
@@ -105,6 +107,7 @@ CREATE TABLE MENSAJES (
 );
 --@postgresql ALTER TABLE MENSAJES ALTER COLUMN ID SET DEFAULT nextval('MENSAJES_ID');
 --@postgresql ALTER SEQUENCE MENSAJES_ID OWNED BY MENSAJES.ID;
+--@mysql ALTER TABLE MENSAJES MODIFY ID INTEGER NOT NULL AUTO_INCREMENT;
 
 --@postgresql CREATE SEQUENCE MENSAJESPARA_IDPARA;
 CREATE TABLE MENSAJESPARA (
@@ -117,4 +120,5 @@ CREATE TABLE MENSAJESPARA (
 );
 --@postgresql ALTER TABLE MENSAJESPARA ALTER COLUMN IDPARA SET DEFAULT nextval('MENSAJESPARA_IDPARA');
 --@postgresql ALTER SEQUENCE MENSAJESPARA_IDPARA OWNED BY MENSAJESPARA.IDPARA;
+--@mysql ALTER TABLE MENSAJESPARA MODIFY IDPARA INTEGER NOT NULL AUTO_INCREMENT;
 CREATE INDEX MENSAJESPARA_IDMENSAJE ON MENSAJESPARA (IDMENSAJE);

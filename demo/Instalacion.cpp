@@ -43,13 +43,16 @@ bool CrearBase(const Opciones& o, QString* error)
     const QString nombre = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = true;
     {
-        const bool postgres = o.Motor == QLatin1String("POSTGRESQL");
-        QSqlDatabase db = QSqlDatabase::addDatabase(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), nombre);
-        if (postgres) {
-            db.setHostName(o.ServidorPostgres);
-            if (!o.PuertoPostgres.isEmpty()) db.setPort(o.PuertoPostgres.toInt());
-            db.setUserName(o.UsuarioPostgres);
-            db.setDatabaseName(o.BasePostgres);
+        const bool servidor = o.Motor == QLatin1String("POSTGRESQL") || o.Motor == QLatin1String("MYSQL");
+        const QString driver = o.Motor == QLatin1String("POSTGRESQL") ? QStringLiteral("QPSQL")
+                               : o.Motor == QLatin1String("MYSQL")    ? QStringLiteral("QMYSQL")
+                                                                      : QStringLiteral("QSQLITE");
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, nombre);
+        if (servidor) {
+            db.setHostName(o.Servidor);
+            if (!o.Puerto.isEmpty()) db.setPort(o.Puerto.toInt());
+            db.setUserName(o.UsuarioServidor);
+            db.setDatabaseName(o.BaseServidor);
         } else {
             const QString archivo = o.CarpetaEmpresa + o.ArchivoBase;
             QFile::remove(archivo);
@@ -96,12 +99,12 @@ bool CrearUsuarios(const Opciones& o, QString* error)
 QString TextoKel2Base(const Opciones& o)
 {
     QString t = QStringLiteral("[DATABASE]\n");
-    if (o.Motor == QLatin1String("POSTGRESQL")) {
-        t += QStringLiteral("BASE=POSTGRESQL\n");
-        t += QStringLiteral("SERVER=") + o.ServidorPostgres
-             + (o.PuertoPostgres.isEmpty() ? QString() : QLatin1Char(':') + o.PuertoPostgres) + QLatin1Char('\n');
-        t += QStringLiteral("ARCHIVO=") + o.BasePostgres + QLatin1Char('\n');
-        t += QStringLiteral("USUARIO=") + o.UsuarioPostgres + QLatin1Char('\n');
+    if (o.Motor == QLatin1String("POSTGRESQL") || o.Motor == QLatin1String("MYSQL")) {
+        t += QStringLiteral("BASE=") + o.Motor + QLatin1Char('\n');
+        t += QStringLiteral("SERVER=") + o.Servidor
+             + (o.Puerto.isEmpty() ? QString() : QLatin1Char(':') + o.Puerto) + QLatin1Char('\n');
+        t += QStringLiteral("ARCHIVO=") + o.BaseServidor + QLatin1Char('\n');
+        t += QStringLiteral("USUARIO=") + o.UsuarioServidor + QLatin1Char('\n');
     } else {
         t += QStringLiteral("BASE=ACCESS\n");
         t += QStringLiteral("ARCHIVO=") + o.ArchivoBase + QLatin1Char('\n');

@@ -16,12 +16,12 @@ struct Opciones {
     QString CarpetaEmpresa;
     // Users written to the users file (any non-empty code).
     QStringList Usuarios = {QStringLiteral("DEMO")};
-    // "ACCESS" (a SQLite file in the company folder) or "POSTGRESQL".
+    // "ACCESS" (a SQLite file in the company folder), "POSTGRESQL" or "MYSQL".
     QString Motor = QStringLiteral("ACCESS");
     // SQLite file name, relative to the company folder.
     QString ArchivoBase = QStringLiteral("Rivi12.db");
-    // PostgreSQL: server, port, user and an existing empty database.
-    QString ServidorPostgres, PuertoPostgres, UsuarioPostgres, BasePostgres;
+    // Server engines: server, port, user (no password) and an existing empty database.
+    QString Servidor, Puerto, UsuarioServidor, BaseServidor;
     // Folder of the schema scripts, and data scripts run after them.
     QString CarpetaEsquema;
     QStringList ScriptsDatos;

@@ -199,6 +199,11 @@ QString RestaurarLiterales(const QString& texto, const QStringList& literales)
     return r;
 }
 
+QString TextoFecha(const QDateTime& valor)
+{
+    return valor.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
 QDateTime LeerFecha(const QString& texto)
 {
     const QString t = texto.trimmed();
@@ -241,10 +246,10 @@ QString Traducir(const QString& sentencia)
             if (!iso && mo > 12 && d <= 12) std::swap(mo, d);
             QString lit = QStringLiteral("'%1-%2-%3").arg(y, 4, 10, QLatin1Char('0'))
                               .arg(mo, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
-            if (m.capturedLength(4) > 0)
-                lit += QStringLiteral(" %1:%2:%3").arg(m.captured(4).toInt(), 2, 10, QLatin1Char('0'))
-                           .arg(m.captured(5).toInt(), 2, 10, QLatin1Char('0'))
-                           .arg(m.captured(6).toInt(), 2, 10, QLatin1Char('0'));
+            // the one form of a date on SQLite: the time always written
+            lit += QStringLiteral(" %1:%2:%3").arg(m.captured(4).toInt(), 2, 10, QLatin1Char('0'))
+                       .arg(m.captured(5).toInt(), 2, 10, QLatin1Char('0'))
+                       .arg(m.captured(6).toInt(), 2, 10, QLatin1Char('0'));
             lit += QLatin1Char('\'');
             r += s.mid(ultimo, m.capturedStart() - ultimo);
             // the new literal is protected like the others

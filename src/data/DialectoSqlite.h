@@ -16,9 +16,9 @@ namespace DialectoSqlite {
 bool RegistrarFunciones(const QSqlDatabase& db);
 
 // Rewrites, outside quoted literals: #MM/DD/YYYY[ HH:MM:SS]# date literals to
-// 'YYYY-MM-DD[ HH:MM:SS]'; LEFT( and RIGHT( calls to IZQUIERDA( and
-// DERECHA(; the "&" operator to "||"; "DELETE * FROM" to "DELETE FROM";
-// a leading "SELECT [DISTINCT] TOP n" to a trailing "LIMIT n".
+// 'YYYY-MM-DD HH:MM:SS' (midnight when no time is given); LEFT( and RIGHT(
+// calls to IZQUIERDA( and DERECHA(; the "&" operator to "||"; "DELETE * FROM"
+// to "DELETE FROM"; a leading "SELECT [DISTINCT] TOP n" to a trailing "LIMIT n".
 QString Traducir(const QString& sentencia);
 
 // Quoted literals ('...' with '' inside, and "...") replaced by markers that
@@ -29,6 +29,11 @@ struct TextoProtegido {
 };
 TextoProtegido ProtegerLiterales(const QString& sentencia);
 QString RestaurarLiterales(const QString& texto, const QStringList& literales);
+
+// The one text form of a date value on SQLite, "YYYY-MM-DD HH:MM:SS" (the time
+// always written), so that a value compares equal to itself and text order is
+// date order; every literal and bound value uses it.
+QString TextoFecha(const QDateTime& valor);
 
 // Reads a date value as SQLite holds it (ISO text, with or without time, or a
 // day number counted from 30 December 1899). Invalid when it is not a date.

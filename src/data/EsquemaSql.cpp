@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,6 +13,7 @@ QString MotorDe(const QSqlDatabase& db)
     const QString d = db.driverName().toUpper();
     if (d == QLatin1String("QPSQL")) return QStringLiteral("postgresql");
     if (d == QLatin1String("QSQLITE")) return QStringLiteral("sqlite");
+    if (d == QLatin1String("QMYSQL")) return QStringLiteral("mysql");
     return db.driverName().toLower();
 }
 
@@ -38,6 +40,13 @@ QStringList Sentencias(const QString& texto, const QString& motor)
         }
     }
     if (!actual.trimmed().isEmpty()) salida << actual.trimmed();
+    if (motor == QLatin1String("mysql")) {
+        // MySQL's TIMESTAMP holds only 1970 to 2038 and follows the session's
+        // time zone: dates are DATETIME there.
+        static const QRegularExpression reTimestamp(QStringLiteral(R"(\bTIMESTAMP\b)"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        for (QString& s : salida) s.replace(reTimestamp, QStringLiteral("DATETIME"));
+    }
     return salida;
 }
 
@@ -50,6 +59,10 @@ bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error)
     }
     const QString texto = QString::fromUtf8(f.readAll());
     QSqlQuery q(db);
+    // InnoDB refuses a wide table when the longest row it could hold passes
+    // half a page (utf8mb4 counts four bytes a character); rows as they are
+    // stored stay far below it.
+    if (MotorDe(db) == QLatin1String("mysql")) q.exec(QStringLiteral("SET SESSION innodb_strict_mode = OFF"));
     for (const QString& s : Sentencias(texto, MotorDe(db))) {
         if (!q.exec(s)) {
             if (error) *error = ruta + QStringLiteral(": ") + q.lastError().text() + QStringLiteral("\n") + s;

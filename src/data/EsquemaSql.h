@@ -1,14 +1,16 @@
 #pragma once
 // Runs the CREATE TABLE scripts of db/ on a database: used to build the demo
 // company and the test databases. Engine-specific lines of a script are
-// written "--@postgresql ..." or "--@sqlite ..." and run only there.
+// written "--@postgresql ...", "--@mysql ..." or "--@sqlite ..." and run only
+// there; on MySQL the TIMESTAMP type is written DATETIME.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 namespace EsquemaSql {
 
-// "postgresql" for QPSQL, "sqlite" for QSQLITE, else the lower-cased driver name.
+// "postgresql" for QPSQL, "sqlite" for QSQLITE, "mysql" for QMYSQL, else the
+// lower-cased driver name.
 QString MotorDe(const QSqlDatabase& db);
 // The statements of a script for an engine, in order, without the final ";".
 QStringList Sentencias(const QString& texto, const QString& motor);

@@ -1,6 +1,7 @@
 #include "data/RutinasBaseDatosLiterales.h"
 
 #include "data/Conexiones.h"
+#include "data/clsConexion.h"
 #include "data/Vb.h"
 #include "platform/Interfaz.h"
 
@@ -79,7 +80,8 @@ QString FormateaFecha(double valor, const QString& patron)
     return r;
 }
 
-QString Comillas(const QString& texto, const QString& tipoBase, const QString& version)
+QString Comillas(const QString& texto, const QString& tipoBase, const QString& version,
+                 std::optional<bool> cadenasEstandar)
 {
     QString s = SinBlancosFinales(texto);
     if (!s.isEmpty()) {
@@ -95,20 +97,26 @@ QString Comillas(const QString& texto, const QString& tipoBase, const QString& v
     if (s.isEmpty()) return QStringLiteral("NULL");
     s.replace(QLatin1String("'"), QLatin1String("''"));
     const QString t = tipoBase.toUpper();
-    if (t.startsWith(QLatin1String("MYSQL")) ||
-        (t == QLatin1String("POSTGRESQL") && NumeroVersion(version) < 9.1))
-        s.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    // PostgreSQL reads a backslash as an escape only with standard_conforming_strings
+    // off: what the server said on opening, else a version below 9.1 (an
+    // unknown version is a current server).
+    const bool barraEscapa =
+        t.startsWith(QLatin1String("MYSQL")) ||
+        (t == QLatin1String("POSTGRESQL") &&
+         (cadenasEstandar ? !*cadenasEstandar
+                          : !Vb::Trim(version).isEmpty() && NumeroVersion(version) < 9.1));
+    if (barraEscapa) s.replace(QLatin1String("\\"), QLatin1String("\\\\"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
 
 QString Fecha(double valor, bool conHora, const QString& formato, const QString& delimitador,
               const QString& tipoBase, const QString& version)
 {
-    // SQLite keeps dates as ISO texts, which sort and compare as the dates do.
+    // SQLite keeps dates as ISO texts in one form, the time always written,
+    // so that they sort and compare as the dates do.
     if (EsArchivo(tipoBase))
         return QLatin1Char('\'') +
-               FormateaFecha(valor, conHora ? QStringLiteral("YYYY-MM-DD HH:MM:SS")
-                                            : QStringLiteral("YYYY-MM-DD")) +
+               FormateaFecha(conHora ? valor : std::floor(valor), QStringLiteral("YYYY-MM-DD HH:MM:SS")) +
                QLatin1Char('\'');
     const QString f = formato.toUpper();
     if (f.isEmpty()) return QString::number(conHora ? valor : std::floor(valor), 'g', 15);
@@ -156,7 +164,13 @@ QString Mes(const QString& e) { return QStringLiteral("CAST(strftime('%m',") + e
 
 } // namespace
 
-QString Comillas(const QString& texto) { return Dialecto::Comillas(texto, TipoBaseDatos, VersionBaseDatos); }
+QString Comillas(const QString& texto)
+{
+    // The management server's own answer, when its connection is open.
+    std::optional<bool> estandar;
+    if (ConexionGestion && ConexionGestion->State() == 1) estandar = ConexionGestion->CadenasEstandar();
+    return Dialecto::Comillas(texto, TipoBaseDatos, VersionBaseDatos, estandar);
+}
 
 QString LimpiaTexto(const QString& texto)
 {

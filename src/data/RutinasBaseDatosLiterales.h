@@ -8,6 +8,7 @@
 // "||" for concatenation, LIMIT instead of TOP, julianday/strftime for date
 // differences, a plain DELETE head).
 #include <QString>
+#include <optional>
 
 namespace RutinasBaseDatos {
 
@@ -50,7 +51,10 @@ QString CondicionIgual(const QString& valor, const QString& columna);
 namespace Dialecto {
 // True for the engine kinds that run on a SQLite file.
 bool EsArchivo(const QString& tipoBase);
-QString Comillas(const QString& texto, const QString& tipoBase, const QString& version);
+// cadenasEstandar: the server's standard_conforming_strings when it said it
+// (PostgreSQL); the version counts only when it did not.
+QString Comillas(const QString& texto, const QString& tipoBase, const QString& version,
+                 std::optional<bool> cadenasEstandar = std::nullopt);
 // A date (conHora false) or date-time literal; no NULL handling here.
 QString Fecha(double valor, bool conHora, const QString& formato, const QString& delimitador,
               const QString& tipoBase, const QString& version);

@@ -118,6 +118,13 @@ QString FormatearPatron(const QDateTime& v, const QString& patron)
     return r;
 }
 
+// A date as SQLite keeps it, quoted for a literal or bare for a bound value.
+QString TextoFechaSqlite(const QDateTime& v, bool comillas)
+{
+    const QString t = DialectoSqlite::TextoFecha(v);
+    return comillas ? QLatin1Char('\'') + t + QLatin1Char('\'') : t;
+}
+
 } // namespace
 
 // ===================================================================== life
@@ -379,7 +386,9 @@ bool clsConexion::EsBloqueo(const std::vector<ErrorBd>& errores)
             bloqueo = e.estadoSQL == QLatin1String("55P03") || e.estadoSQL == QLatin1String("40001") ||
                       e.estadoSQL == QLatin1String("40P01");
         else if (e.origen == QLatin1String("QMYSQL"))
-            bloqueo = ok && (nativo == 1205 || nativo == 1213);
+            // a deadlock there rolls the whole transaction back: trying the
+            // statement again would commit the rest of the work without it
+            bloqueo = ok && (nativo == 1205 || (nativo == 1213 && !transaccionEnCurso_));
         else
             for (const char* n : {"3260", "3218", "3624", "3046", "3187"})
                 if (e.estadoSQL.contains(QLatin1String(n))) bloqueo = true;
@@ -404,6 +413,7 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     else if (!nombre_.isEmpty()) titulo += QStringLiteral(": ") + nombre_;
 
     CloseDB();
+    cadenasEstandar_.reset();
     const QString driver = Driver();
     auto falla = [&](const QString& descripcion) {
         ErrorBd e;
@@ -466,7 +476,10 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         if (driver == QLatin1String("QPSQL"))
             db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(std::max(1, coneccionTimeOut_)));
         else
-            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(std::max(1, coneccionTimeOut_)));
+            // Found rows, not changed rows: an update that writes the values a
+            // row already holds still counts it, as on the other engines.
+            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;CLIENT_FOUND_ROWS=1")
+                                     .arg(std::max(1, coneccionTimeOut_)));
         descripcion = QStringLiteral("Driver=%1;Server=%2;Port=%3;Database=%4;User ID=%5;Password=%6;")
                           .arg(driver, servidor, puerto > 0 ? QString::number(puerto) : QString(), base, usuario,
                                clave.isEmpty() ? QString() : QStringLiteral("****"));
@@ -498,9 +511,14 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         } else if (driver == QLatin1String("QPSQL")) {
             q.exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(1, EsperaMotorBloqueoMs)));
             q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(comandoTimeOut_) * 1000));
+            // Whether a backslash in a literal is an escape: asked, not guessed from the version.
+            if (q.exec(QStringLiteral("SHOW standard_conforming_strings")) && q.next())
+                cadenasEstandar_ = q.value(0).toString().trimmed().toLower() == QLatin1String("on");
         } else if (driver == QLatin1String("QMYSQL")) {
-            q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1")
-                       .arg(std::max(1, (EsperaMotorBloqueoMs + 999) / 1000)));
+            // row locks and table (metadata) locks alike; whole seconds there
+            const int segundos = std::max(1, (EsperaMotorBloqueoMs + 999) / 1000);
+            q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(segundos));
+            q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(segundos));
         }
     }
     connectionStringADO_ = descripcion;
@@ -547,9 +565,17 @@ struct Reglas {
     // pattern's length before it: the same result without rescanning.
     static int Atras(int p) { return std::max(0, p - 8); }
 
+    // A name matches whole only: WEEKDAY( holds no DAY( call, STRLEN( no LEN(.
     int Busca(const QString& que, int desde = 0) const
     {
-        return int(s.indexOf(que, desde, Qt::CaseInsensitive));
+        const bool nombre = !que.isEmpty() && que.at(0).isLetter();
+        int p = int(s.indexOf(que, desde, Qt::CaseInsensitive));
+        while (nombre && p > 0) {
+            const QChar c = s.at(p - 1);
+            if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('$')) break;
+            p = int(s.indexOf(que, p + 1, Qt::CaseInsensitive));
+        }
+        return p;
     }
 
     // LEFT$ -> F x ",1" (comma and what follows stay)
@@ -735,12 +761,13 @@ QString clsConexion::CorrigeLike(const QString& Sentencia) const
 
 QString clsConexion::Comillas(const QString& vData) const
 {
-    return RutinasBaseDatos::Dialecto::Comillas(vData, TipoMayus(), versionBaseDeDatos_);
+    return RutinasBaseDatos::Dialecto::Comillas(vData, TipoMayus(), versionBaseDeDatos_, cadenasEstandar_);
 }
 
 QString clsConexion::Fecha(const QDateTime& vData) const
 {
     if (!vData.isValid() || Vb::FechaOle(vData) <= 0) return QStringLiteral("NULL");
+    if (EsSqlite()) return TextoFechaSqlite(QDateTime(vData.date(), QTime(0, 0)), true);
     const QString f = formatoFecha_;
     if (f.isEmpty()) return vData.toString(QStringLiteral("dd/MM/yyyy"));
     if (f == QLatin1String("TO_DATE"))
@@ -754,6 +781,7 @@ QString clsConexion::Fecha(const QDateTime& vData) const
 QString clsConexion::FechaHora(const QDateTime& vData) const
 {
     if (!vData.isValid() || Vb::FechaOle(vData) <= 0) return QStringLiteral("NULL");
+    if (EsSqlite()) return TextoFechaSqlite(vData, true);
     const QString f = formatoFecha_;
     if (f.isEmpty()) return vData.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     if (f == QLatin1String("TO_DATE"))
@@ -1114,9 +1142,16 @@ QString TablaDe(const QString& sql)
 QVariant ParaEnlazar(const QVariant& v, bool sqlite)
 {
     if (!sqlite || v.isNull()) return v;
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (v.typeId() == QMetaType::QDateTime) return TextoFechaSqlite(v.toDateTime(), false);
+    if (v.typeId() == QMetaType::QDate) return TextoFechaSqlite(QDateTime(v.toDate(), QTime(0, 0)), false);
     return v;
+}
+
+// A date without time of day, as an older file may hold it without the time.
+bool EsDiaEntero(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDate) return v.toDate().isValid();
+    return v.typeId() == QMetaType::QDateTime && v.toDateTime().time() == QTime(0, 0);
 }
 
 } // namespace
@@ -1185,7 +1220,14 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
         for (int i = 0; i < n; ++i) {
             if (!enCondicion[i]) continue;
             if (d.originales[i].isNull()) condiciones << d.nombres[i] + QStringLiteral(" IS NULL");
-            else {
+            else if (d.sqlite && EsDiaEntero(d.originales[i])) {
+                // the row may hold the day with or without the time
+                condiciones << QLatin1Char('(') + d.nombres[i] + QStringLiteral("=? OR ") + d.nombres[i] +
+                                   QStringLiteral("=?)");
+                const QDate dia = d.originales[i].typeId() == QMetaType::QDate ? d.originales[i].toDate()
+                                                                                : d.originales[i].toDateTime().date();
+                valoresCondicion << ParaEnlazar(d.originales[i], true) << dia.toString(QStringLiteral("yyyy-MM-dd"));
+            } else {
                 condiciones << d.nombres[i] + QStringLiteral("=?");
                 valoresCondicion << ParaEnlazar(d.originales[i], d.sqlite);
             }

@@ -89,6 +89,9 @@ public:
     int ConeccionTimeOut() const { return coneccionTimeOut_; }
     void SetConeccionTimeOut(int v) { coneccionTimeOut_ = v; }
     QString VersionBaseDeDatos() const { return versionBaseDeDatos_; }
+    // PostgreSQL's standard_conforming_strings as read on opening; empty when
+    // the server did not say (then the version decides the backslashes).
+    std::optional<bool> CadenasEstandar() const { return cadenasEstandar_; }
     void SetVersionBaseDeDatos(const QString& v) { versionBaseDeDatos_ = v; }
     bool ConvertirSentencia() const { return convertirSentencia_; }
     void SetConvertirSentencia(bool v) { convertirSentencia_ = v; }
@@ -286,6 +289,7 @@ private:
     int comandoTimeOut_ = 120;
     int coneccionTimeOut_ = 60;
     QString versionBaseDeDatos_;
+    std::optional<bool> cadenasEstandar_;
     bool convertirSentencia_ = true;
     QString entrecomilladorFecha_ = QStringLiteral("#");
     int ubicacionCursor_ = 2;

@@ -149,7 +149,7 @@ TEST_P(AltaCtaPro, EmptyLot)
     EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Terminado.")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, AltaCtaPro, ::testing::Values(Motor::Sqlite, Motor::Postgres), NombreMotor);
+INSTANTIATE_TEST_SUITE_P(Motores, AltaCtaPro, Motores(), NombreMotor);
 
 namespace {
 

@@ -228,4 +228,4 @@ TEST_P(Sugerido, BranchModelFirstThenZeroBranchAndSavedRows)
     EXPECT_EQ(LeeNroRealComprobante("P", "P001", "0000100000005", "FCP"), QStringLiteral("0000100000005"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Sugerido, ::testing::Values(Motor::Sqlite, Motor::Postgres), NombreMotor);
+INSTANTIATE_TEST_SUITE_P(Motores, Sugerido, Motores(), NombreMotor);

@@ -121,4 +121,4 @@ TEST_P(Auditoria, AuditoriaSoloConSeguridadYDentroDeLaTransaccion)
     EXPECT_EQ(t[0][1], QStringLiteral("N"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Auditoria, ::testing::Values("sqlite", "postgresql"));
+INSTANTIATE_TEST_SUITE_P(Motores, Auditoria, ::testing::Values("sqlite", "postgresql", "mysql"));

@@ -1,6 +1,6 @@
 #pragma once
 // A company database built from db/ as ConexionGestion (SQLite always,
-// PostgreSQL when configured), with security and the audit switch on.
+// PostgreSQL and MariaDB when configured), with security and the audit switch on.
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
 #include "data/Globales.h"
@@ -38,11 +38,13 @@ protected:
         ConstantesInicio::TituloSistema = QStringLiteral("Sistema de Merovan");
         const QString motor = QString::fromLatin1(GetParam());
         auto con = std::make_shared<clsConexion>();
-        if (motor == QLatin1String("postgresql")) {
-            if (Soporte::OpcionesPostgres().isEmpty()) {
-                if (Soporte::EnCI()) FAIL() << "RIVI12_TEST_PG is not set under CI";
-                GTEST_SKIP() << "RIVI12_TEST_PG not set: no PostgreSQL test server";
-            }
+        RIVI_REQUIERE_MOTOR(motor);
+        if (motor == QLatin1String("mysql")) {
+            const QString base = Soporte::CrearBaseMysql(QStringLiteral("forms"));
+            ASSERT_FALSE(base.isEmpty());
+            Soporte::ApuntaMysql(*con, base);
+            Soporte::DialectoServidor(*con);
+        } else if (motor == QLatin1String("postgresql")) {
             const QString base = Soporte::CrearBasePostgres(QStringLiteral("forms"));
             ASSERT_FALSE(base.isEmpty());
             Soporte::ApuntaPostgres(*con, base);

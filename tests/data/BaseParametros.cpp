@@ -27,6 +27,9 @@ bool Base::Abrir(Motor motor, const QString& nombre, QString* error)
         con->SetTipoDeBase(QStringLiteral("ACCESS"));
         con->SetDataSource(nombre);
         ConstantesInicio::TipoBaseDatos = QStringLiteral("ACCESS");
+    } else if (motor == Motor::Mysql) {
+        Soporte::ApuntaMysql(*con, nombre);
+        Soporte::DialectoServidor(*con);
     } else {
         Soporte::ApuntaPostgres(*con, nombre);
         con->SetProvider(QStringLiteral("PostgreSQL"));
@@ -63,9 +66,10 @@ bool Base::Crear(Motor motor, const QString& carpeta, QString* error)
             return false;
         }
     } else {
-        nombre = Soporte::CrearBasePostgres(QStringLiteral("param"));
+        nombre = motor == Motor::Mysql ? Soporte::CrearBaseMysql(QStringLiteral("param"))
+                                       : Soporte::CrearBasePostgres(QStringLiteral("param"));
         if (nombre.isEmpty()) {
-            if (error) *error = QStringLiteral("no se creó la base PostgreSQL");
+            if (error) *error = QStringLiteral("no se creó la base en el servidor");
             return false;
         }
     }

@@ -21,12 +21,13 @@ namespace {
 class Bloqueador {
 public:
     // abrir: sets up the thread's connection; sentencias: run in order (the
-    // first begins the transaction that holds the lock).
-    Bloqueador(std::function<void(QSqlDatabase&)> abrir, QStringList sentencias)
+    // first begins the transaction that holds the lock); luego: run when
+    // Seguir is called, before the release.
+    Bloqueador(std::function<void(QSqlDatabase&)> abrir, QStringList sentencias, QStringList luego = {})
     {
         std::promise<bool> listo;
         auto futuro = listo.get_future();
-        hilo_ = std::thread([this, abrir, sentencias, &listo] {
+        hilo_ = std::thread([this, abrir, sentencias, luego, &listo] {
             QString nombre;
             {
                 QSqlDatabase db;
@@ -37,6 +38,9 @@ public:
                 for (const QString& s : sentencias) ok = ok && q.exec(s);
                 if (!ok) ADD_FAILURE() << qPrintable(q.lastError().text() + db.lastError().text());
                 listo.set_value(ok);
+                while (!soltar_ && !seguir_) QThread::msleep(5);
+                if (seguir_)
+                    for (const QString& s : luego) q.exec(s);
                 while (!soltar_) QThread::msleep(5);
                 q.finish();
                 q.exec(QStringLiteral("COMMIT"));
@@ -61,6 +65,16 @@ public:
             soltar_ = true;
         });
     }
+    // Runs the later statements after a delay, and releases after another.
+    void SeguirYSoltarLuego(int msSeguir, int msSoltar)
+    {
+        liberador_ = std::thread([this, msSeguir, msSoltar] {
+            QThread::msleep(msSeguir);
+            seguir_ = true;
+            QThread::msleep(msSoltar);
+            soltar_ = true;
+        });
+    }
     void Esperar()
     {
         if (liberador_.joinable()) liberador_.join();
@@ -69,7 +83,7 @@ public:
 
 private:
     std::thread hilo_, liberador_;
-    std::atomic<bool> soltar_{false};
+    std::atomic<bool> soltar_{false}, seguir_{false};
     bool ok_ = false;
 };
 
@@ -291,6 +305,111 @@ TEST_F(BloqueoPostgres, LecturaEsperaYLee)
 {
     RIVI_REQUIERE_POSTGRES();
     Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE TABLASI09 IN ACCESS EXCLUSIVE MODE")});
+    LecturaEsperaYLee(con_, b);
+}
+
+// --------------------------------------------------------------- MariaDB
+
+class BloqueoMysql : public Bloqueo {
+protected:
+    void SetUp() override
+    {
+        Bloqueo::SetUp();
+        if (Soporte::OpcionesMysql().isEmpty()) return;
+        base_ = Soporte::CrearBaseMysql(QStringLiteral("bloqueo"));
+        ASSERT_FALSE(base_.isEmpty());
+        Soporte::ApuntaMysql(con_, base_);
+        Preparar(con_);
+    }
+    std::function<void(QSqlDatabase&)> Abrir()
+    {
+        return [b = base_](QSqlDatabase& db) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"),
+                                           QStringLiteral("bloqueador_%1").arg(quintptr(QThread::currentThreadId())));
+            db.setHostName(Soporte::ValorMysql(QStringLiteral("host")));
+            db.setPort(Soporte::ValorMysql(QStringLiteral("port")).toInt());
+            db.setUserName(Soporte::ValorMysql(QStringLiteral("user")));
+            db.setPassword(Soporte::ValorMysql(QStringLiteral("password")));
+            db.setDatabaseName(b);
+        };
+    }
+    QString base_;
+    clsConexion con_;
+};
+
+TEST_F(BloqueoMysql, EjecutaAlLiberarse)
+{
+    RIVI_REQUIERE_MYSQL();
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("SELECT * FROM TABLASI09 FOR UPDATE")});
+    EsperaYEjecuta(con_, b);
+}
+
+TEST_F(BloqueoMysql, EjecutaAlLiberarseDentroDeUnaTransaccion)
+{
+    RIVI_REQUIERE_MYSQL();
+    // a table created there would end the transaction: it exists before
+    ASSERT_TRUE(con_.Execute(QStringLiteral("CREATE TABLE OTRA (A INTEGER)")));
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("SELECT * FROM TABLASI09 FOR UPDATE")});
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("INSERT INTO OTRA VALUES (1)")));
+    EsperaYEjecuta(con_, b);
+    // the earlier work of the transaction survived the wait
+    EXPECT_TRUE(con_.Transaction(1));
+    EXPECT_TRUE(con_.HayRegistros(QStringLiteral("OTRA")));
+}
+
+TEST_F(BloqueoMysql, FallaPasadoElLimite)
+{
+    RIVI_REQUIERE_MYSQL();
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("SELECT * FROM TABLASI09 FOR UPDATE")});
+    FallaPasadoElLimite(con_, b);
+}
+
+// A deadlock there rolls the whole transaction back: the statement is not
+// tried again (that would write the rest of the work without its start), the
+// failure is reported and the caller rolls back.
+TEST_F(BloqueoMysql, BloqueoMutuoEnTransaccionNoSeReintenta)
+{
+    RIVI_REQUIERE_MYSQL();
+    clsConexion::LimiteBloqueoMs = 60000;
+    ASSERT_TRUE(con_.Execute(QStringLiteral("CREATE TABLE OTRA (A INTEGER)")));
+    for (int i = 2; i <= 9; ++i)
+        ASSERT_TRUE(con_.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI091000%1', 0)").arg(i)));
+    // the other terminal holds many rows (the engine sacrifices the smaller
+    // transaction), then asks for the row this connection holds
+    QStringList otras{QStringLiteral("BEGIN")};
+    for (int i = 2; i <= 9; ++i)   // one row at a time: a scan would lock every row
+        otras << QStringLiteral("UPDATE TABLASI09 SET NUME10=7 WHERE CLAVE='SI091000%1'").arg(i);
+    Bloqueador b(Abrir(), otras, {QStringLiteral("UPDATE TABLASI09 SET NUME10=7 WHERE CLAVE='SI0910001'")});
+    ASSERT_TRUE(b.Bloqueando());
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("INSERT INTO OTRA VALUES (1)")));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+    b.SeguirYSoltarLuego(150, 400);
+    EXPECT_FALSE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910002'")));
+    EXPECT_TRUE(con_.ErrorLevantado());
+    EXPECT_EQ(ui().cajas.size(), 1u);
+    con_.Transaction(2);
+    b.Esperar();
+    // nothing of this connection's work was kept
+    EXPECT_FALSE(con_.HayRegistros(QStringLiteral("OTRA")));
+    Recordset rs;
+    ASSERT_TRUE(con_.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM TABLASI09 WHERE NUME10=1"), rs, 3, 2));
+    EXPECT_EQ(rs.Numero(QStringLiteral("N")), 0);
+}
+
+// Plain reads never wait for row locks there: a table lock keeps them out.
+TEST_F(BloqueoMysql, LecturaConLimite)
+{
+    RIVI_REQUIERE_MYSQL();
+    Bloqueador b(Abrir(), {QStringLiteral("LOCK TABLES TABLASI09 WRITE")});
+    LecturaFallaPasadoElLimite(con_, b);
+}
+
+TEST_F(BloqueoMysql, LecturaEsperaYLee)
+{
+    RIVI_REQUIERE_MYSQL();
+    Bloqueador b(Abrir(), {QStringLiteral("LOCK TABLES TABLASI09 WRITE")});
     LecturaEsperaYLee(con_, b);
 }
 

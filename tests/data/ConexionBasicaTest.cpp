@@ -1,5 +1,7 @@
 // Opening, statements, recordsets and transactions of the connection on
-// SQLite and PostgreSQL.
+// SQLite, PostgreSQL and MariaDB.
+#include "data/Conexiones.h"
+#include "data/RutinasBaseDatosLiterales.h"
 #include "data/clsConexion.h"
 #include "support/ConexionPrueba.h"
 #include "support/Soporte.h"
@@ -28,6 +30,17 @@ protected:
         auto con = std::make_unique<clsConexion>();
         Soporte::ApuntaPostgres(*con, base);
         con->SetVersionBaseDeDatos(QStringLiteral("15"));
+        con->SetFormatoFecha(QStringLiteral("YYYY-MM-DD"));
+        con->SetEntrecomilladorFecha(QStringLiteral("'"));
+        con->SetDirectorioEmpresa(Carpeta());
+        EXPECT_TRUE(con->OpenDB(QStringLiteral("Prueba")));
+        return con;
+    }
+
+    std::unique_ptr<clsConexion> AbrirMysql(const QString& base)
+    {
+        auto con = std::make_unique<clsConexion>();
+        Soporte::ApuntaMysql(*con, base);
         con->SetFormatoFecha(QStringLiteral("YYYY-MM-DD"));
         con->SetEntrecomilladorFecha(QStringLiteral("'"));
         con->SetDirectorioEmpresa(Carpeta());
@@ -204,6 +217,104 @@ TEST_F(ConexionBasica, PreguntasAlServidorPostgres)
     servidor.CloseDB();
     EXPECT_EQ(servidor.State(), 0);
     EXPECT_TRUE(ui().cajas.empty());
+}
+
+// The backslash is doubled only when the server reads it as an escape, as it
+// says on opening; the settings' version (empty or old) does not decide.
+TEST_F(ConexionBasica, BarrasInvertidasSegunElServidorPostgres)
+{
+    RIVI_REQUIERE_POSTGRES();
+    namespace CI = ConstantesInicio;
+    const QString texto = QStringLiteral("C:\\Datos\\Año\\");
+    for (const bool estandar : {true, false}) {
+        SCOPED_TRACE(estandar ? "standard_conforming_strings on" : "off");
+        const QString base = Soporte::CrearBasePostgres(QStringLiteral("barras"));
+        ASSERT_FALSE(base.isEmpty());
+        if (!estandar) {
+            auto previa = AbrirPostgres(base);
+            ASSERT_TRUE(previa->Execute(QStringLiteral("ALTER DATABASE ") + base +
+                                        QStringLiteral(" SET standard_conforming_strings TO off")));
+            ASSERT_TRUE(previa->Execute(QStringLiteral("ALTER DATABASE ") + base +
+                                        QStringLiteral(" SET escape_string_warning TO off")));
+        }
+        for (const char* version : {"", "8.4", "15"}) {
+            auto con = std::make_shared<clsConexion>();
+            Soporte::ApuntaPostgres(*con, base);
+            con->SetVersionBaseDeDatos(QString::fromLatin1(version));
+            con->SetDirectorioEmpresa(Carpeta());
+            ASSERT_TRUE(con->OpenDB());
+            ASSERT_TRUE(con->CadenasEstandar().has_value());
+            EXPECT_EQ(*con->CadenasEstandar(), estandar);
+            ASSERT_TRUE(con->Execute(QStringLiteral("CREATE TABLE T (A VARCHAR(40))")));
+            ASSERT_TRUE(con->Execute(QStringLiteral("INSERT INTO T VALUES (") + con->Comillas(texto) + QLatin1Char(')')));
+            // the program-wide routine asks the management connection
+            CI::TipoBaseDatos = QStringLiteral("POSTGRESQL");
+            CI::VersionBaseDatos = QString::fromLatin1(version);
+            CI::ConexionGestion = con;
+            ASSERT_TRUE(con->Execute(QStringLiteral("INSERT INTO T VALUES (") + RutinasBaseDatos::Comillas(texto) +
+                                     QLatin1Char(')')));
+            CI::ConexionGestion.reset();
+            Recordset rs;
+            ASSERT_TRUE(con->OpenRecordset(QStringLiteral("SELECT A FROM T"), rs, 3, 2));
+            EXPECT_EQ(rs.RecordCount(), 2);
+            for (; !rs.Eof(); rs.MoveNext()) EXPECT_EQ(rs.Texto(QStringLiteral("A")), texto) << version;
+            ASSERT_TRUE(con->Execute(QStringLiteral("DROP TABLE T")));
+        }
+    }
+    CI::RestableceGlobales();
+}
+
+TEST_F(ConexionBasica, RecorridoMysql)
+{
+    RIVI_REQUIERE_MYSQL();
+    const QString base = Soporte::CrearBaseMysql(QStringLiteral("conexion"));
+    ASSERT_FALSE(base.isEmpty());
+    auto con = AbrirMysql(base);
+    Recorrido(*con);
+    // a row written with the values it already holds still counts as found
+    qint32 n = -1;
+    ASSERT_TRUE(con->Execute(QStringLiteral("UPDATE CLIENTES SET NOMBRE=NOMBRE WHERE NUMERO='0001'"), QString(), &n));
+    EXPECT_EQ(n, 1);
+}
+
+TEST_F(ConexionBasica, PreguntasAlServidorMysql)
+{
+    RIVI_REQUIERE_MYSQL();
+    const QString base = Soporte::CrearBaseMysql(QStringLiteral("conexion"));
+    ASSERT_FALSE(base.isEmpty());
+    auto con = AbrirMysql(base);
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-120);
+    const QDateTime f = con->FechayHoraDelServidor();
+    EXPECT_GT(f, antes);
+    EXPECT_LT(f, antes.addSecs(240));
+    QStringList bases;
+    EXPECT_TRUE(con->BasesDeDatos(bases));
+    EXPECT_TRUE(bases.contains(base));
+    EXPECT_TRUE(bases.last().isEmpty());
+    ASSERT_TRUE(con->Execute(QStringLiteral("CREATE TABLE CLIENTES (ID INTEGER NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                                            "NOMBRE VARCHAR(10))")));
+    EXPECT_GT(con->BaseDeDatosSize(), 0);
+    for (const char* nombre : {"A", "B"})
+        ASSERT_TRUE(con->Execute(QStringLiteral("INSERT INTO CLIENTES (") + con->AutonumericoInsert(QStringLiteral("ID")) +
+                                 QStringLiteral("NOMBRE) VALUES (") +
+                                 con->AutonumericoValue(QStringLiteral("CLIENTES"), QStringLiteral("ID")) +
+                                 con->Comillas(QString::fromLatin1(nombre)) + QStringLiteral(")")));
+    EXPECT_EQ(con->AutonumericoInsertado(QStringLiteral("CLIENTES"), QStringLiteral("ID")), 2);
+    EXPECT_TRUE(con->ExisteTabla(QStringLiteral("CLIENTES")));
+    EXPECT_TRUE(con->ExisteCampo(QStringLiteral("CLIENTES"), QStringLiteral("nombre")));
+    EXPECT_TRUE(con->HayRegistros(QStringLiteral("CLIENTES")));
+    EXPECT_TRUE(con->Tablas().contains(QStringLiteral("CLIENTES")));
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_F(ConexionBasica, TransaccionesMysql)
+{
+    RIVI_REQUIERE_MYSQL();
+    const QString base = Soporte::CrearBaseMysql(QStringLiteral("conexion"));
+    ASSERT_FALSE(base.isEmpty());
+    auto con = AbrirMysql(base);
+    ui().respuestas.clear();
+    Transacciones(*con);
 }
 
 TEST_F(ConexionBasica, ClaveNoSeMuestraEnLaCadena)

@@ -40,8 +40,15 @@ TEST(Dialecto, CorrigeSQLPorMotor)
         {"ACCESS ATACHADO", "", "SELECT UCASE(A) AS X FROM T", "SELECT UCASE(A) AS X FROM T"},
         {"ORACLE", "", "SELECT MONTH(F), DAY(F), LEN(A) FROM T",
          "SELECT  TO_NUMBER(TO_CHAR(F,'MM')),  TO_NUMBER(TO_CHAR(F,'DD')), LENGTH(A) FROM T"},
-        // a name that ends in DAY is taken for a DAY call (no word boundaries)
-        {"ORACLE", "", "SELECT WEEKDAY(F) FROM T", "SELECT WEEK TO_NUMBER(TO_CHAR(F,'DD')) FROM T"},
+        // names match whole: a longer name that ends in one is left alone
+        {"ORACLE", "", "SELECT WEEKDAY(F) FROM T", "SELECT WEEKDAY(F) FROM T"},
+        {"ORACLE", "", "SELECT WEEKDAY(F), DAY(F) FROM T", "SELECT WEEKDAY(F),  TO_NUMBER(TO_CHAR(F,'DD')) FROM T"},
+        {"POSTGRESQL", "9.6", "SELECT WEEKDAY(F), X_YEAR(F), DAY(F) FROM T",
+         "SELECT WEEKDAY(F), X_YEAR(F),  EXTRACT(DAY FROM F) FROM T"},
+        {"MYSQL", "", "SELECT STRLEN(A), LEN(A), MYUCASE(A) FROM T", "SELECT STRLEN(A), LENGTH(A), MYUCASE(A) FROM T"},
+        {"POSTGRESQL", "10", "SELECT XROUND(A,2), ROUND(B,2) FROM T",
+         "SELECT XROUND(A,2), ROUND(CAST(B AS NUMERIC),2) FROM T"},
+        {"SQL SERVER", "", "SELECT MYLEFT$(A,2), LEFT$(A,2) FROM T", "SELECT MYLEFT$(A,2),  SUBSTRING(A,1,2) FROM T"},
         // ROUND keeps its form before 7.3
         {"POSTGRESQL", "7.2", "SELECT ROUND(A,2), LEN(A) FROM T", "SELECT ROUND(A,2), LENGTH(A) FROM T"},
         {"POSTGRESQL", "10.5", "SELECT ROUND(A,2) + ROUND(B,0) FROM T",
@@ -98,11 +105,12 @@ TEST(Dialecto, LlamadaIncompletaFalla)
 TEST(Dialecto, FormasSqlite)
 {
     const std::pair<const char*, const char*> casos[] = {
-        {"SELECT * FROM T WHERE F=#03/15/2024#", "SELECT * FROM T WHERE F='2024-03-15'"},
+        {"SELECT * FROM T WHERE F=#03/15/2024#", "SELECT * FROM T WHERE F='2024-03-15 00:00:00'"},
         {"SELECT * FROM T WHERE F>=#3/5/2024 14:05:09#", "SELECT * FROM T WHERE F>='2024-03-05 14:05:09'"},
         {"SELECT A & '-' & B FROM T WHERE N='R&D'", "SELECT A || '-' || B FROM T WHERE N='R&D'"},
-        {"SELECT * FROM T WHERE F=#15/03/2024#", "SELECT * FROM T WHERE F='2024-03-15'"},
-        {"SELECT * FROM T WHERE F=#2024-03-15#", "SELECT * FROM T WHERE F='2024-03-15'"},
+        {"SELECT * FROM T WHERE F=#15/03/2024#", "SELECT * FROM T WHERE F='2024-03-15 00:00:00'"},
+        {"SELECT * FROM T WHERE F=#2024-03-15#", "SELECT * FROM T WHERE F='2024-03-15 00:00:00'"},
+        {"SELECT * FROM T WHERE F=#3/5/2024 14:05#", "SELECT * FROM T WHERE F='2024-03-05 14:05:00'"},
         {"DELETE * FROM T WHERE A=1", "DELETE FROM T WHERE A=1"},
         {"SELECT TOP 1 A FROM T ORDER BY A", "SELECT A FROM T ORDER BY A LIMIT 1"},
         {"SELECT DISTINCT TOP 5 A FROM T;", "SELECT DISTINCT A FROM T LIMIT 5;"},
@@ -141,12 +149,19 @@ TEST(Dialecto, Literales)
     con.SetTipoDeBase(QStringLiteral("MySQL"));
     EXPECT_EQ(con.Comillas(QStringLiteral("C:\\Datos")), QStringLiteral("'C:\\\\Datos'"));
     con.SetTipoDeBase(QStringLiteral("POSTGRESQL"));
-    EXPECT_EQ(con.Comillas(QStringLiteral("C:\\D")), QStringLiteral("'C:\\\\D'"));   // empty version reads 0
+    EXPECT_EQ(con.Comillas(QStringLiteral("C:\\D")), QStringLiteral("'C:\\D'"));   // no version: a current server
+    con.SetVersionBaseDeDatos(QStringLiteral("8.4"));
+    EXPECT_EQ(con.Comillas(QStringLiteral("C:\\D")), QStringLiteral("'C:\\\\D'"));
     con.SetVersionBaseDeDatos(QStringLiteral("9.1"));
     EXPECT_EQ(con.Comillas(QStringLiteral("C:\\D")), QStringLiteral("'C:\\D'"));
 
     clsConexion f;
     const QDateTime d(QDate(2024, 3, 15), QTime(14, 5, 9));
+    // the file engine: one ISO form, the time always written
+    EXPECT_EQ(f.Fecha(d), QStringLiteral("'2024-03-15 00:00:00'"));
+    EXPECT_EQ(f.FechaHora(d), QStringLiteral("'2024-03-15 14:05:09'"));
+    EXPECT_EQ(f.Fecha(0.0), QStringLiteral("NULL"));
+    f.SetTipoDeBase(QStringLiteral("SQL SERVER"));
     EXPECT_EQ(f.Fecha(d), QStringLiteral("#03/15/2024#"));
     EXPECT_EQ(f.FechaHora(d), QStringLiteral("#03/15/2024 14:05:09#"));
     EXPECT_EQ(f.Fecha(0.0), QStringLiteral("NULL"));

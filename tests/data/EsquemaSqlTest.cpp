@@ -17,17 +17,26 @@ TEST(EsquemaSql, LineasPropiasDeCadaMotor)
         "-- comentario\n"
         "--@postgresql CREATE SEQUENCE T_ID;\n"
         "CREATE TABLE T (\n  ID INTEGER PRIMARY KEY,\n  A VARCHAR(2)\n);\n"
-        "--@sqlite CREATE INDEX T_A ON T (A);\n");
+        "--@sqlite CREATE INDEX T_A ON T (A);\n"
+        "--@mysql ALTER TABLE T MODIFY ID INTEGER NOT NULL AUTO_INCREMENT;\n"
+        "CREATE TABLE U (F TIMESTAMP, TIMESTAMPS INTEGER);\n");
     EXPECT_EQ(EsquemaSql::Sentencias(texto, QStringLiteral("sqlite")),
               (QStringList{QStringLiteral("CREATE TABLE T (\n  ID INTEGER PRIMARY KEY,\n  A VARCHAR(2)\n)"),
-                           QStringLiteral("CREATE INDEX T_A ON T (A)")}));
+                           QStringLiteral("CREATE INDEX T_A ON T (A)"),
+                           QStringLiteral("CREATE TABLE U (F TIMESTAMP, TIMESTAMPS INTEGER)")}));
     const auto pg = EsquemaSql::Sentencias(texto, QStringLiteral("postgresql"));
-    ASSERT_EQ(pg.size(), 2);
+    ASSERT_EQ(pg.size(), 3);
     EXPECT_EQ(pg[0], QStringLiteral("CREATE SEQUENCE T_ID"));
+    EXPECT_EQ(pg[2], QStringLiteral("CREATE TABLE U (F TIMESTAMP, TIMESTAMPS INTEGER)"));
+    // MySQL: its own lines, and dates as DATETIME (its TIMESTAMP ends in 2038)
+    const auto my = EsquemaSql::Sentencias(texto, QStringLiteral("mysql"));
+    ASSERT_EQ(my.size(), 3);
+    EXPECT_EQ(my[1], QStringLiteral("ALTER TABLE T MODIFY ID INTEGER NOT NULL AUTO_INCREMENT"));
+    EXPECT_EQ(my[2], QStringLiteral("CREATE TABLE U (F DATETIME, TIMESTAMPS INTEGER)"));
 }
 
 // Builds every table, then checks the generated keys and the parameter row.
-void ComprobarBase(QSqlDatabase db, bool postgres)
+void ComprobarBase(QSqlDatabase db, bool postgres, bool mysql = false)
 {
     QString error;
     ASSERT_TRUE(EsquemaSql::EjecutarCarpeta(db, kCarpetaDb, &error)) << error.toStdString();
@@ -44,6 +53,15 @@ void ComprobarBase(QSqlDatabase db, bool postgres)
         ASSERT_TRUE(q.exec(QStringLiteral("SELECT CURRVAL('AUDITA_SECUENCIA') AS ULTIMOID")));
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toInt(), 2);
+    }
+    if (mysql) {
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT LAST_INSERT_ID() AS ULTIMOID")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 2);
+        // dates before 1970 and after 2038 are kept
+        EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO AUDITA (USUARIO,FECHA) VALUES ('C','1900-01-01 00:00:00')")));
+        EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO AUDITA (USUARIO,FECHA) VALUES ('D','2099-12-31 00:00:00')")));
+        EXPECT_TRUE(q.exec(QStringLiteral("DELETE FROM AUDITA WHERE USUARIO IN ('C','D')")));
     }
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT SECUENCIA FROM AUDITA WHERE FECHA >= '2024-01-06 00:00:00' ORDER BY SECUENCIA")));
     ASSERT_TRUE(q.next());
@@ -82,6 +100,27 @@ TEST(EsquemaSql, ConstruyeLaBasePostgres)
         db.setDatabaseName(base);
         ASSERT_TRUE(db.open());
         ComprobarBase(db, true);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nombre);
+}
+
+TEST(EsquemaSql, ConstruyeLaBaseMysql)
+{
+    RIVI_REQUIERE_MYSQL();
+    const QString base = Soporte::CrearBaseMysql(QStringLiteral("esquema"));
+    ASSERT_FALSE(base.isEmpty());
+    const QString nombre = QStringLiteral("esquema_my");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nombre);
+        db.setHostName(Soporte::ValorMysql(QStringLiteral("host")));
+        db.setPort(Soporte::ValorMysql(QStringLiteral("port")).toInt());
+        db.setUserName(Soporte::ValorMysql(QStringLiteral("user")));
+        db.setPassword(Soporte::ValorMysql(QStringLiteral("password")));
+        db.setDatabaseName(base);
+        ASSERT_TRUE(db.open());
+        EXPECT_EQ(EsquemaSql::MotorDe(db), QStringLiteral("mysql"));
+        ComprobarBase(db, false, true);
         db.close();
     }
     QSqlDatabase::removeDatabase(nombre);

@@ -135,4 +135,4 @@ TEST_P(Mensajes, NotificacionPorCorreoYMensaje)
     EXPECT_TRUE(correos.first().value(QStringLiteral("datos")).toString().contains(QStringLiteral("Subject: Egreso del Sistema")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Mensajes, ::testing::Values("sqlite", "postgresql"));
+INSTANTIATE_TEST_SUITE_P(Motores, Mensajes, ::testing::Values("sqlite", "postgresql", "mysql"));

@@ -324,7 +324,7 @@ TEST_P(Numeracion, ControlLogRowsAreIdentifiedByTheirGeneratedKey)
     EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM CONTROL")).toInt(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Numeracion, ::testing::Values(Motor::Sqlite, Motor::Postgres),
+INSTANTIATE_TEST_SUITE_P(Motores, Numeracion, PruebaBase::Motores(),
                          [](const auto& i) { return std::string(PruebaBase::NombreMotor(i.param)); });
 
 // ---------------------------------------------------------------------------
@@ -344,7 +344,7 @@ TEST(NumeracionTrabajador, TomaNumeros)
 {
     if (qEnvironmentVariableIsEmpty(kVarBase)) GTEST_SKIP() << "runs only as a child of the concurrency test";
     Soporte::EntornoGuionado entorno;
-    const Motor motor = qEnvironmentVariable(kVarMotor) == QLatin1String("sqlite") ? Motor::Sqlite : Motor::Postgres;
+    const Motor motor = PruebaBase::MotorDeNombre(qEnvironmentVariable(kVarMotor));
     PruebaBase::Base base;
     QString error;
     ASSERT_TRUE(base.Abrir(motor, qEnvironmentVariable(kVarBase), &error)) << error.toStdString();
@@ -368,7 +368,7 @@ class NumeracionConcurrente : public Soporte::PruebaConUi, public ::testing::Wit
 
 TEST_P(NumeracionConcurrente, TwoProcessesNeverGetTheSameNumber)
 {
-    if (GetParam() == Motor::Postgres) RIVI_REQUIERE_POSTGRES();
+    RIVI_REQUIERE_MOTOR(QString::fromLatin1(PruebaBase::NombreMotor(GetParam())));
     QString nombre;
     {
         PruebaBase::Base base;
@@ -413,5 +413,5 @@ TEST_P(NumeracionConcurrente, TwoProcessesNeverGetTheSameNumber)
     EXPECT_TRUE(numeros.contains(QStringLiteral("00001000")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, NumeracionConcurrente, ::testing::Values(Motor::Sqlite, Motor::Postgres),
+INSTANTIATE_TEST_SUITE_P(Motores, NumeracionConcurrente, PruebaBase::Motores(),
                          [](const auto& i) { return std::string(PruebaBase::NombreMotor(i.param)); });

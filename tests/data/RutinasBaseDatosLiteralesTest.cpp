@@ -39,6 +39,7 @@ void Usar(const Motor& m)
 const Motor kSqlServer{"SQL SERVER", "", "MM/DD/YYYY", "'", "+"};
 const Motor kAccess{"ACCESS", "", "MM/DD/YYYY", "#", "&"};
 const Motor kPostgres{"POSTGRESQL", "15", "YYYY-MM-DD", "'", "||"};
+const Motor kMysql{"MYSQL", "", "YYYY-MM-DD", "'", "&"};
 
 class Literales : public Soporte::PruebaConUi {
 protected:
@@ -77,7 +78,8 @@ TEST_F(Literales, ComillasPorMotor)
         {"SQL SERVER", "", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\Datos'")},
         {"MYSQL", "", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\\\Datos'")},
         {"MYSQL UNIX", "", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\\\Datos'")},
-        {"POSTGRESQL", "", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\\\Datos'")},
+        // no version: a current server, which keeps backslashes as they are
+        {"POSTGRESQL", "", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\Datos'")},
         {"POSTGRESQL", "8.4", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\\\Datos'")},
         {"POSTGRESQL", "9.1", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\Datos'")},
         {"POSTGRESQL", "15", QStringLiteral("C:\\Datos"), QStringLiteral("'C:\\Datos'")},
@@ -88,6 +90,14 @@ TEST_F(Literales, ComillasPorMotor)
         CI::VersionBaseDatos = QString::fromUtf8(c.version);
         EXPECT_EQ(Comillas(c.entrada), c.esperado) << c.tipo << " " << c.entrada.toStdString();
     }
+    // what the server says outweighs the version
+    const QString barra = QStringLiteral("C:\\Datos");
+    EXPECT_EQ(Dialecto::Comillas(barra, QStringLiteral("POSTGRESQL"), QStringLiteral("8.4"), true),
+              QStringLiteral("'C:\\Datos'"));
+    EXPECT_EQ(Dialecto::Comillas(barra, QStringLiteral("POSTGRESQL"), QStringLiteral("15"), false),
+              QStringLiteral("'C:\\\\Datos'"));
+    EXPECT_EQ(Dialecto::Comillas(barra, QStringLiteral("POSTGRESQL"), QString(), false),
+              QStringLiteral("'C:\\\\Datos'"));
 }
 
 TEST_F(Literales, FechasPorFormato)
@@ -107,11 +117,11 @@ TEST_F(Literales, FechasPorFormato)
          QStringLiteral("'2024-03-15 14:05:09'"), QStringLiteral("'1900-01-01'")},
         {{"SQL SERVER", "", "DD/MM/YYYY", "'", "&"}, QStringLiteral("'15/03/2024'"),
          QStringLiteral("'15/03/2024 14:05:09'"), QStringLiteral("'01/01/1900'")},
-        // the file engine writes ISO texts whatever the Jet settings say
-        {{"ACCESS", "", "MM/DD/YYYY", "#", "&"}, QStringLiteral("'2024-03-15'"),
-         QStringLiteral("'2024-03-15 14:05:09'"), QStringLiteral("'1900-01-01'")},
-        {{"ACCESS ATACHADO", "", "TO_DATE", "#", "&"}, QStringLiteral("'2024-03-15'"),
-         QStringLiteral("'2024-03-15 14:05:09'"), QStringLiteral("'1900-01-01'")},
+        // the file engine writes ISO texts in one form whatever the Jet settings say
+        {{"ACCESS", "", "MM/DD/YYYY", "#", "&"}, QStringLiteral("'2024-03-15 00:00:00'"),
+         QStringLiteral("'2024-03-15 14:05:09'"), QStringLiteral("'1900-01-01 00:00:00'")},
+        {{"ACCESS ATACHADO", "", "TO_DATE", "#", "&"}, QStringLiteral("'2024-03-15 00:00:00'"),
+         QStringLiteral("'2024-03-15 14:05:09'"), QStringLiteral("'1900-01-01 00:00:00'")},
     };
     for (const auto& c : casos) {
         Usar(c.motor);
@@ -338,6 +348,21 @@ std::unique_ptr<BaseDePrueba> AbrirPostgres()
     return std::make_unique<BaseDePrueba>(db);
 }
 
+std::unique_ptr<BaseDePrueba> AbrirMysql()
+{
+    const QString base = Soporte::CrearBaseMysql(QStringLiteral("literales"));
+    if (base.isEmpty()) return nullptr;
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"),
+                                        QStringLiteral("lit_") + QUuid::createUuid().toString(QUuid::Id128));
+    db.setHostName(Soporte::ValorMysql(QStringLiteral("host")));
+    db.setPort(Soporte::ValorMysql(QStringLiteral("port")).toInt());
+    db.setUserName(Soporte::ValorMysql(QStringLiteral("user")));
+    db.setPassword(Soporte::ValorMysql(QStringLiteral("password")));
+    db.setDatabaseName(base);
+    EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    return std::make_unique<BaseDePrueba>(db);
+}
+
 // Texts that must come back exactly as written (after the cleaning of Comillas).
 const QStringList& TextosDificiles()
 {
@@ -455,4 +480,14 @@ TEST_F(Literales, FormasCorrenEnPostgres)
     auto b = AbrirPostgres();
     ASSERT_TRUE(b);
     EjecutarFormas(*b, false, false);
+}
+
+TEST_F(Literales, FormasCorrenEnMysql)
+{
+    RIVI_REQUIERE_MYSQL();
+    Usar(kMysql);
+    auto b = AbrirMysql();
+    ASSERT_TRUE(b);
+    // the date differences are written in another engine's form there
+    EjecutarFormas(*b, false, true);
 }

@@ -85,6 +85,21 @@ protected:
         return c;
     }
 
+    std::shared_ptr<clsConexion> AbrirMysql(const QString& base)
+    {
+        auto c = std::make_shared<clsConexion>();
+        c->SetTipoDeBase(QStringLiteral("MYSQL"));
+        c->SetDirectorioEmpresa(Carpeta());
+        c->SetArchivoDeLog(Carpeta() + QStringLiteral("Rivi12.log"));
+        c->SetTransacciones(CI::UsaTransacciones);
+        EXPECT_TRUE(RB::AbrirBase(*c, QStringLiteral("MYSQLPROV"), Soporte::ValorMysql(QStringLiteral("host")), base,
+                                  Soporte::ValorMysql(QStringLiteral("user")), Soporte::ValorMysql(QStringLiteral("password")),
+                                  QStringLiteral("port=") + Soporte::ValorMysql(QStringLiteral("port")),
+                                  QStringLiteral("Gestión"), QString(), false))
+            << ui().Ultima().texto.toStdString();
+        return c;
+    }
+
     void CrearTabla(clsConexion& c)
     {
         ASSERT_TRUE(RB::Ejecutar(QStringLiteral("CREATE TABLE T (NUMERO VARCHAR(10) NOT NULL PRIMARY KEY, "
@@ -481,6 +496,19 @@ TEST_F(Envoltorios, TransaccionesEnPostgres)
     CI::VersionBaseDatos = QStringLiteral("15");
     CI::ConexionGestion = AbrirPostgres(base);
     CI::ConexionGestionDatos = AbrirPostgres(base);
+    CrearTabla(*CI::ConexionGestion);
+    HistoriaDeTransacciones(*CI::ConexionGestion, *CI::ConexionGestionDatos);
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_F(Envoltorios, TransaccionesEnMysql)
+{
+    RIVI_REQUIERE_MYSQL();
+    const QString base = Soporte::CrearBaseMysql(QStringLiteral("envoltorios"));
+    ASSERT_FALSE(base.isEmpty());
+    CI::TipoBaseDatos = QStringLiteral("MYSQL");
+    CI::ConexionGestion = AbrirMysql(base);
+    CI::ConexionGestionDatos = AbrirMysql(base);
     CrearTabla(*CI::ConexionGestion);
     HistoriaDeTransacciones(*CI::ConexionGestion, *CI::ConexionGestionDatos);
     EXPECT_TRUE(ui().cajas.empty());

@@ -159,5 +159,5 @@ TEST_P(TablasParametros, WriterJoinsTheCallersTransaction)
     EXPECT_EQ(RutinasQuimel::LeerTablas(QStringLiteral("SI021B")), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, TablasParametros, ::testing::Values(Motor::Sqlite, Motor::Postgres),
+INSTANTIATE_TEST_SUITE_P(Motores, TablasParametros, PruebaBase::Motores(),
                          [](const auto& i) { return std::string(PruebaBase::NombreMotor(i.param)); });

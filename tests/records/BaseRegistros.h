@@ -1,7 +1,7 @@
 #pragma once
-// A management database built from db/ alone on SQLite (always) or PostgreSQL
-// (when the test server is configured), opened as the management connection
-// with the start-up's settings, and a scripted UI.
+// A management database built from db/ alone on SQLite (always), PostgreSQL or
+// MariaDB (when their test servers are configured), opened as the management
+// connection with the start-up's settings, and a scripted UI.
 #include "support/ConexionPrueba.h"
 #include "support/Soporte.h"
 
@@ -28,11 +28,13 @@ protected:
         clsConexion::EsperaBloqueoMs = 10;
         clsConexion::LimiteBloqueoMs = 1000;
         con = std::make_shared<clsConexion>();
-        if (GetParam() == "postgresql") {
-            if (Soporte::OpcionesPostgres().isEmpty()) {
-                if (Soporte::EnCI()) FAIL() << "RIVI12_TEST_PG is not set under CI";
-                GTEST_SKIP() << "RIVI12_TEST_PG not set: no PostgreSQL test server";
-            }
+        RIVI_REQUIERE_MOTOR(QString::fromStdString(GetParam()));
+        if (GetParam() == "mysql") {
+            const QString base = Soporte::CrearBaseMysql(QStringLiteral("reg"));
+            ASSERT_FALSE(base.isEmpty());
+            Soporte::ApuntaMysql(*con, base);
+            Soporte::DialectoServidor(*con);
+        } else if (GetParam() == "postgresql") {
             const QString base = Soporte::CrearBasePostgres(QStringLiteral("reg"));
             ASSERT_FALSE(base.isEmpty());
             Soporte::ApuntaPostgres(*con, base);
@@ -91,5 +93,6 @@ inline std::string NombreMotor(const ::testing::TestParamInfo<std::string>& info
 
 #define RIVI_MOTORES(Clase)                                                                             \
     INSTANTIATE_TEST_SUITE_P(Motores, Clase,                                                            \
-                             ::testing::Values(std::string("sqlite"), std::string("postgresql")), \
+                             ::testing::Values(std::string("sqlite"), std::string("postgresql"),   \
+                                               std::string("mysql")),                               \
                              PruebasRegistros::NombreMotor)

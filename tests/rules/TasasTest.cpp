@@ -187,7 +187,7 @@ TEST_P(Tasas, RetentionCertificates)
     EXPECT_FALSE(ControlaNroRealDuplicado("P001", "0000100000044", "CU", 1, "", "", "78", false));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Tasas, ::testing::Values(Motor::Sqlite, Motor::Postgres), NombreMotor);
+INSTANTIATE_TEST_SUITE_P(Motores, Tasas, Motores(), NombreMotor);
 
 TEST(CargaMensajesRechazoCAE, FillsThirteenMotives)
 {

@@ -312,7 +312,7 @@ TEST_P(ContraseniaAuditada, AprobadoresSegunSusOpciones)
     AuxiliarAlfa[1].clear();
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, ContraseniaAuditada, ::testing::Values("sqlite", "postgresql"));
+INSTANTIATE_TEST_SUITE_P(Motores, ContraseniaAuditada, ::testing::Values("sqlite", "postgresql", "mysql"));
 
 // The start-up with security on: the command-line user logs in before the task.
 class InicioSeguro : public Soporte::PruebaConUi {

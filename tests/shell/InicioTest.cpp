@@ -142,6 +142,18 @@ TEST_F(Inicio, AbreLasConexionesEnPostgres)
     EXPECT_TRUE(despacho.datosAbierta);
 }
 
+TEST_F(Inicio, AbreLasConexionesEnMysql)
+{
+    RIVI_REQUIERE_MYSQL();
+    EmpresaPrueba e(EmpresaPrueba::Motor::Mysql);
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    EXPECT_EQ(Ejecutar(QStringLiteral("00/PRUEBA/DEMO")), 0);
+    EXPECT_TRUE(ui().cajas.empty()) << ui().Ultima().texto.toStdString();
+    ASSERT_EQ(despacho.veces, 1);
+    EXPECT_TRUE(despacho.gestionAbierta);
+    EXPECT_TRUE(despacho.datosAbierta);
+}
+
 // Command-line forms that reach the dispatch, and those that do not.
 TEST_F(Inicio, FormasDelComando)
 {

@@ -26,15 +26,38 @@ QString Funcion(std::initializer_list<std::pair<int, QString>> partes)
     return f;
 }
 
+QString PrefijoTerceros(const Soporte::EmpresaPrueba& empresa, Motor motor)
+{
+    // a database of the shared server: named after the company's own
+    if (motor == Motor::Mysql) return empresa.BaseServidor() + QStringLiteral("_terc.");
+    return motor == Motor::Postgres ? QStringLiteral("terc.") : QStringLiteral("TERC.");
+}
+
 bool PreparaTerceros(Soporte::EmpresaPrueba& empresa, Motor motor, const QString& conexionFuente, QString& error)
 {
     QString dialecto;
     if (motor == Motor::Postgres)
         dialecto = QStringLiteral("FECHA='\nDELETE_FROM=DELETE FROM\nCONCATENACION=||\nFORMATOFECHA=YYYY-MM-DD\n");
+    else if (motor == Motor::Mysql)
+        dialecto = QStringLiteral("FECHA='\nDELETE_FROM=DELETE FROM\nFORMATOFECHA=YYYY-MM-DD\n");
+    const QString prefijo = PrefijoTerceros(empresa, motor);
     empresa.EscribirIni(empresa.SeccionBase() + dialecto
                         + QStringLiteral("TRANSACCIONES=S\nE-MAIL=NULL\n\n[CONTABILIDAD]\nBASE=SIN CONEXION\n\n"
-                                         "[TERCEROS]\nARCHIVO=TERC.\n"));
+                                         "[TERCEROS]\nARCHIVO=")
+                        + (motor == Motor::Sqlite ? QStringLiteral("TERC.") : prefijo) + QLatin1Char('\n'));
     const QString esquema = QStringLiteral(RIVI_SOURCE_DIR "/db/terceros/01_salida.sql");
+    if (motor == Motor::Mysql) {
+        QSqlDatabase b = empresa.Base();
+        QSqlQuery q(b);
+        const QString base = prefijo.chopped(1);
+        if (!q.exec(QStringLiteral("CREATE DATABASE ") + base + QStringLiteral(" CHARACTER SET utf8mb4")) ||
+            !q.exec(QStringLiteral("USE ") + base)) {
+            error = q.lastError().text();
+            return false;
+        }
+        const bool ok = EsquemaSql::EjecutarArchivo(b, esquema, &error);
+        return q.exec(QStringLiteral("USE ") + empresa.BaseServidor()) && ok;
+    }
     if (motor == Motor::Postgres) {
         QSqlDatabase b = empresa.Base();
         QSqlQuery q(b);
@@ -56,7 +79,7 @@ bool PreparaTerceros(Soporte::EmpresaPrueba& empresa, Motor motor, const QString
 
 std::string NombreMotor(const ::testing::TestParamInfo<Motor>& i)
 {
-    return i.param == Motor::Postgres ? "postgresql" : "sqlite";
+    return i.param == Motor::Postgres ? "postgresql" : i.param == Motor::Mysql ? "mysql" : "sqlite";
 }
 
 void BaseLote::Preparar(Motor m)
@@ -136,7 +159,8 @@ bool BaseLote::Fuente(int lote, const QString& proveedor, const QString& contab,
                       const QString& total)
 {
     auto t = [](const QString& s) { return s.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + s + QLatin1Char('\''); };
-    const QString tabla = motor == Motor::Postgres ? QStringLiteral("terc.SalidaTrvs_2") : QStringLiteral("SalidaTrvs_2");
+    const QString tabla = motor == Motor::Sqlite ? QStringLiteral("SalidaTrvs_2")
+                                                 : PrefijoTerceros(*empresa, motor) + QStringLiteral("SalidaTrvs_2");
     const QString sql = QStringLiteral("INSERT INTO ") + tabla
         + QStringLiteral(" (NroLote,NroProveedor,FeContabilizacion,FeEmision,FeVencimiento,Clase,NroFactura,CAI_CAE,ImporteTotal)"
                          " VALUES (")
@@ -144,7 +168,7 @@ bool BaseLote::Fuente(int lote, const QString& proveedor, const QString& contab,
         + t(emision) + QLatin1Char(',') + t(venc) + QLatin1Char(',') + t(clase) + QLatin1Char(',') + t(factura)
         + QLatin1Char(',') + t(cai) + QLatin1Char(',') + (total.isEmpty() ? QStringLiteral("NULL") : total)
         + QLatin1Char(')');
-    QSqlQuery q(motor == Motor::Postgres ? empresa->Base() : QSqlDatabase::database(conexionFuente));
+    QSqlQuery q(motor != Motor::Sqlite ? empresa->Base() : QSqlDatabase::database(conexionFuente));
     const bool ok = q.exec(sql);
     if (!ok) ADD_FAILURE() << q.lastError().text().toStdString();
     return ok;
@@ -204,7 +228,7 @@ QStringList BaseLote::Informe(const QString& lote)
 void LoteParam::SetUp()
 {
     PruebaConUi::SetUp();
-    if (GetParam() == Motor::Postgres) RIVI_REQUIERE_POSTGRES();
+    RIVI_REQUIERE_MOTOR(QString::fromStdString(NombreMotor({GetParam(), 0})));
     Preparar(GetParam());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A company opened through the start-up, with the parameter rows, suppliers,
 // numbering rows and an external database holding SalidaTrvs_2, ready for
-// the batch import form. SQLite always; PostgreSQL when the test server is set.
+// the batch import form. SQLite always; PostgreSQL and MariaDB when their test
+// servers are set.
 #include "support/EmpresaPrueba.h"
 #include "support/Soporte.h"
 
@@ -25,11 +26,16 @@ using Motor = Soporte::EmpresaPrueba::Motor;
 // FUNCION text of a parameter row: blanks with texts placed at 1-based positions.
 QString Funcion(std::initializer_list<std::pair<int, QString>> partes);
 
-// Writes the settings file of a batch company (PostgreSQL dialect when needed,
-// transactions on, no accounting link, TERCEROS prefix "TERC.") and creates
-// the external table SalidaTrvs_2: a "terc" schema on PostgreSQL, the file
-// TERC.db in the company folder on SQLite, opened under conexionFuente.
+// Writes the settings file of a batch company (the server's dialect when needed,
+// transactions on, no accounting link, the TERCEROS prefix) and creates the
+// external table SalidaTrvs_2: a "terc" schema on PostgreSQL, a database of
+// the company's own name plus "_terc" on MariaDB, the file TERC.db in the
+// company folder on SQLite, opened under conexionFuente.
 bool PreparaTerceros(Soporte::EmpresaPrueba& empresa, Motor motor, const QString& conexionFuente, QString& error);
+// The TERCEROS prefix of the company, with its final ".".
+QString PrefijoTerceros(const Soporte::EmpresaPrueba& empresa, Motor motor);
+// Every engine the batch runs on.
+inline auto Motores() { return ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql); }
 
 class BaseLote : public Soporte::PruebaConUi {
 protected:

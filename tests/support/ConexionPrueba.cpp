@@ -1,5 +1,6 @@
 #include "support/ConexionPrueba.h"
 
+#include "data/Conexiones.h"
 #include "data/clsConexion.h"
 #include "support/Soporte.h"
 
@@ -23,6 +24,33 @@ void ApuntaPostgres(clsConexion& con, const QString& base)
     con.SetDataSource(ValorPostgres(QStringLiteral("host")) + QLatin1Char(':') + ValorPostgres(QStringLiteral("port")));
     con.SetInitialCatalog(base);
     con.SetUserID(ValorPostgres(QStringLiteral("user")));
+}
+
+void ApuntaMysql(clsConexion& con, const QString& base)
+{
+    con.SetTipoDeBase(QStringLiteral("MYSQL"));
+    con.SetDataSource(ValorMysql(QStringLiteral("host")) + QLatin1Char(':') + ValorMysql(QStringLiteral("port")));
+    con.SetInitialCatalog(base);
+    con.SetUserID(ValorMysql(QStringLiteral("user")));
+    con.SetPassword(ValorMysql(QStringLiteral("password")));
+}
+
+void DialectoServidor(clsConexion& con)
+{
+    namespace CI = ConstantesInicio;
+    const QString tipo = con.TipoDeBase().trimmed().toUpper();
+    const QString borrar = QStringLiteral("DELETE FROM"), comilla = QStringLiteral("'"),
+                  formato = QStringLiteral("YYYY-MM-DD");
+    const QString concatenar = tipo == QLatin1String("POSTGRESQL") ? QStringLiteral("||") : QStringLiteral("&");
+    con.SetDeleteFrom(borrar);
+    con.SetEntrecomilladorFecha(comilla);
+    con.SetFormatoFecha(formato);
+    con.SetConcatenacion(concatenar);
+    CI::TipoBaseDatos = tipo;
+    CI::SentenciaDeleteFrom = borrar;
+    CI::DelimitadorFecha = CI::DelimitadorFechaDatos = comilla;
+    CI::FormatoFechaSQL = CI::FormatoFechaSQLDatos = formato;
+    CI::OperadorConcatenacion = CI::OperadorConcatenacionDatos = concatenar;
 }
 
 } // namespace Soporte

@@ -1,6 +1,6 @@
 #pragma once
 // Where a test's own connection points: an empty SQLite file, or a database
-// on the PostgreSQL test server. The connection is not opened here, so each
+// on the PostgreSQL or MariaDB test server. The connection is not opened here, so each
 // fixture adds the dialect settings it needs first.
 #include <QString>
 
@@ -13,5 +13,11 @@ namespace Soporte {
 bool ApuntaSqlite(clsConexion& con, const QString& archivo);
 // Points con at database base on the PostgreSQL test server.
 void ApuntaPostgres(clsConexion& con, const QString& base);
+// Points con at database base on the MariaDB test server.
+void ApuntaMysql(clsConexion& con, const QString& base);
+// The dialect settings a settings file gives a server engine (quoted ISO
+// dates, plain DELETE head), set on con and on the program's globals for the
+// engine kind con names (POSTGRESQL or MYSQL).
+void DialectoServidor(clsConexion& con);
 
 } // namespace Soporte

@@ -12,6 +12,19 @@
 
 namespace Soporte {
 
+void EmpresaPrueba::Servidor(Instalacion::Opciones& o) const
+{
+    const bool mysql = motor_ == Motor::Mysql;
+    auto valor = [mysql](const char* clave) {
+        return mysql ? ValorMysql(QString::fromLatin1(clave)) : ValorPostgres(QString::fromLatin1(clave));
+    };
+    o.Motor = mysql ? QStringLiteral("MYSQL") : QStringLiteral("POSTGRESQL");
+    o.Servidor = valor("host");
+    o.Puerto = valor("port");
+    o.UsuarioServidor = valor("user");
+    o.BaseServidor = baseServidor_;
+}
+
 EmpresaPrueba::EmpresaPrueba(Motor motor, const QString& codigo, const QStringList& usuarios)
     : dir_(std::make_unique<QTemporaryDir>()), codigo_(codigo), motor_(motor)
 {
@@ -23,17 +36,14 @@ EmpresaPrueba::EmpresaPrueba(Motor motor, const QString& codigo, const QStringLi
     o.CarpetaEmpresa = empresa_;
     o.Usuarios = usuarios;
     o.CarpetaEsquema = QStringLiteral(RIVI_SOURCE_DIR "/db");
-    if (motor == Motor::Postgres) {
-        basePostgres_ = CrearBasePostgres(QStringLiteral("empresa"));
-        if (basePostgres_.isEmpty()) {
-            error_ = QStringLiteral("no se pudo crear la base PostgreSQL");
+    if (motor != Motor::Sqlite) {
+        baseServidor_ = motor == Motor::Mysql ? CrearBaseMysql(QStringLiteral("empresa"))
+                                              : CrearBasePostgres(QStringLiteral("empresa"));
+        if (baseServidor_.isEmpty()) {
+            error_ = QStringLiteral("no se pudo crear la base en el servidor");
             return;
         }
-        o.Motor = QStringLiteral("POSTGRESQL");
-        o.ServidorPostgres = ValorPostgres(QStringLiteral("host"));
-        o.PuertoPostgres = ValorPostgres(QStringLiteral("port"));
-        o.UsuarioPostgres = ValorPostgres(QStringLiteral("user"));
-        o.BasePostgres = basePostgres_;
+        Servidor(o);
     }
     QString error;
     if (!Instalacion::Crear(o, &error)) error_ = error;
@@ -51,13 +61,7 @@ EmpresaPrueba::~EmpresaPrueba()
 QString EmpresaPrueba::SeccionBase() const
 {
     Instalacion::Opciones o;
-    if (motor_ == Motor::Postgres) {
-        o.Motor = QStringLiteral("POSTGRESQL");
-        o.ServidorPostgres = ValorPostgres(QStringLiteral("host"));
-        o.PuertoPostgres = ValorPostgres(QStringLiteral("port"));
-        o.UsuarioPostgres = ValorPostgres(QStringLiteral("user"));
-        o.BasePostgres = basePostgres_;
-    }
+    if (motor_ != Motor::Sqlite) Servidor(o);
     QString t = Instalacion::TextoKel2Base(o);
     return t.left(t.indexOf(QStringLiteral("TRANSACCIONES")));
 }
@@ -73,12 +77,15 @@ QSqlDatabase EmpresaPrueba::Base() const
 {
     if (QSqlDatabase::contains(conexion_)) return QSqlDatabase::database(conexion_);
     QSqlDatabase db;
-    if (motor_ == Motor::Postgres) {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conexion_);
-        db.setHostName(ValorPostgres(QStringLiteral("host")));
-        db.setPort(ValorPostgres(QStringLiteral("port")).toInt());
-        db.setUserName(ValorPostgres(QStringLiteral("user")));
-        db.setDatabaseName(basePostgres_);
+    if (motor_ != Motor::Sqlite) {
+        Instalacion::Opciones o;
+        Servidor(o);
+        db = QSqlDatabase::addDatabase(motor_ == Motor::Mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"),
+                                       conexion_);
+        db.setHostName(o.Servidor);
+        db.setPort(o.Puerto.toInt());
+        db.setUserName(o.UsuarioServidor);
+        db.setDatabaseName(baseServidor_);
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion_);
         db.setDatabaseName(empresa_ + QStringLiteral("Rivi12.db"));

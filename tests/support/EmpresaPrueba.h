@@ -2,18 +2,22 @@
 // A temporary installation with one company, ready for the start-up: the
 // registry hive files, the companies list, the company folder with its
 // settings file and users file, and a database built from db/ (SQLite, or
-// PostgreSQL on the test server).
+// PostgreSQL or MariaDB on their test servers).
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
+namespace Instalacion {
+struct Opciones;
+}
+
 namespace Soporte {
 
 class EmpresaPrueba {
 public:
-    enum class Motor { Sqlite, Postgres };
+    enum class Motor { Sqlite, Postgres, Mysql };
     // codigo: company code; usuarios: users written to the users file.
     explicit EmpresaPrueba(Motor motor = Motor::Sqlite, const QString& codigo = QStringLiteral("PRUEBA"),
                            const QStringList& usuarios = {QStringLiteral("DEMO")});
@@ -25,10 +29,12 @@ public:
     QString CarpetaInstalacion() const { return instalacion_; }   // trailing "/"
     QString CarpetaEmpresa() const { return empresa_; }           // trailing "/"
     QString Codigo() const { return codigo_; }
-    QString BasePostgres() const { return basePostgres_; }
+    // The database on the test server (PostgreSQL or MariaDB).
+    QString BaseServidor() const { return baseServidor_; }
     QString RutaIni() const { return empresa_ + QStringLiteral("Kel2Base.ini"); }
     // The DATABASE section that opens this company's database.
     QString SeccionBase() const;
+    Motor motor() const { return motor_; }
 
     // Replaces the company settings file (CR LF line ends are added).
     void EscribirIni(const QString& texto) const;
@@ -38,8 +44,10 @@ public:
     QSqlDatabase Base() const;
 
 private:
+    // The server engine's part of the installation options.
+    void Servidor(Instalacion::Opciones& o) const;
     std::unique_ptr<QTemporaryDir> dir_;
-    QString instalacion_, empresa_, codigo_, basePostgres_, error_, conexion_;
+    QString instalacion_, empresa_, codigo_, baseServidor_, error_, conexion_;
     Motor motor_;
 };
 

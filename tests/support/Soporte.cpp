@@ -51,6 +51,49 @@ QString ValorPostgres(const QString& clave)
     return {};
 }
 
+QString OpcionesMysql() { return qEnvironmentVariable("RIVI12_TEST_MYSQL"); }
+
+QString ValorMysql(const QString& clave)
+{
+    const auto partes = OpcionesMysql().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const auto& p : partes) {
+        int i = p.indexOf(QLatin1Char('='));
+        if (i > 0 && p.left(i) == clave) return p.mid(i + 1);
+    }
+    return {};
+}
+
+QString FaltaServidor(const QString& motor)
+{
+    if (motor == QLatin1String("postgresql") && OpcionesPostgres().isEmpty())
+        return QStringLiteral("RIVI12_TEST_PG not set: no PostgreSQL test server");
+    if (motor == QLatin1String("mysql") && OpcionesMysql().isEmpty())
+        return QStringLiteral("RIVI12_TEST_MYSQL not set: no MariaDB test server");
+    return {};
+}
+
+QString CrearBaseMysql(const QString& prefijo)
+{
+    if (OpcionesMysql().isEmpty()) return {};
+    QString nombre = (prefijo + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(12)).toLower();
+    const QString con = QStringLiteral("soporte_admin_") + nombre;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), con);
+        db.setHostName(ValorMysql(QStringLiteral("host")));
+        db.setPort(ValorMysql(QStringLiteral("port")).toInt());
+        db.setUserName(ValorMysql(QStringLiteral("user")));
+        db.setPassword(ValorMysql(QStringLiteral("password")));
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("CREATE DATABASE ") + nombre + QStringLiteral(" CHARACTER SET utf8mb4"));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(con);
+    return ok ? nombre : QString();
+}
+
 QString CrearBasePostgres(const QString& prefijo)
 {
     if (OpcionesPostgres().isEmpty()) return {};

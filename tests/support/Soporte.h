@@ -1,6 +1,6 @@
 #pragma once
 // Shared test support: scripted UI, fatal-path interception, temporary
-// folders and the PostgreSQL test server.
+// folders and the database test servers.
 #include "platform/Interfaz.h"
 #include "platform/Proceso.h"
 
@@ -41,16 +41,30 @@ QString OpcionesPostgres();
 QString CrearBasePostgres(const QString& prefijo);
 // A value of the PostgreSQL connection options ("host", "port", "user").
 QString ValorPostgres(const QString& clave);
+
+// The same for the MariaDB (MySQL) test server (RIVI12_TEST_MYSQL).
+QString OpcionesMysql();
+QString CrearBaseMysql(const QString& prefijo);
+QString ValorMysql(const QString& clave);
+
 bool EnCI();
 
-// Skips (or fails under CI) when no PostgreSQL test server is configured.
-#define RIVI_REQUIERE_POSTGRES()                                                     \
-    do {                                                                             \
-        if (::Soporte::OpcionesPostgres().isEmpty()) {                               \
-            if (::Soporte::EnCI()) FAIL() << "RIVI12_TEST_PG is not set under CI";   \
-            GTEST_SKIP() << "RIVI12_TEST_PG not set: no PostgreSQL test server";     \
-        }                                                                            \
+// Why a test on an engine ("sqlite", "postgresql", "mysql") cannot run here:
+// its test server is not configured. Empty when it can run.
+QString FaltaServidor(const QString& motor);
+
+// Skips with the reason (or fails under CI) when the engine's test server is
+// not configured: the one rule every fixture and test uses.
+#define RIVI_REQUIERE_MOTOR(motor)                                                     \
+    do {                                                                               \
+        const QString rivi_falta_ = ::Soporte::FaltaServidor(motor);                   \
+        if (!rivi_falta_.isEmpty()) {                                                  \
+            if (::Soporte::EnCI()) FAIL() << rivi_falta_.toStdString() << " under CI"; \
+            GTEST_SKIP() << rivi_falta_.toStdString();                                 \
+        }                                                                              \
     } while (0)
+#define RIVI_REQUIERE_POSTGRES() RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"))
+#define RIVI_REQUIERE_MYSQL() RIVI_REQUIERE_MOTOR(QStringLiteral("mysql"))
 
 // Reads a whole file as bytes.
 QByteArray LeerBytes(const QString& ruta);
