@@ -101,6 +101,8 @@ bool ControlaSeguridadInicio()
 
 } // namespace RutinasZebrio
 
+#include "grids/ComandosGrilla.h"
+
 namespace EnlacesFormularios {
 
 void Instalar()
@@ -120,6 +122,7 @@ void Instalar()
     };
     ControlaBloqueoInicio = [] { ControlaBloqueoSistema(); };
     RutinasBaseDatos::FRMMailMAPISend = &FRMMailMAPI::Send;
+    RutinasGrilla::EnlazaGanchos();
 }
 
 } // namespace EnlacesFormularios
