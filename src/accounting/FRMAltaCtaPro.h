@@ -3,7 +3,7 @@
 // SalidaTrvs_2 into the supplier current accounts, one transaction per
 // voucher, and writes the report file Lote<lot>.txt in the company folder.
 #include "accounting/RutinasZebrioImputaciones.h"
-#include "rules/Tabla.h"
+#include "codes/Tabla.h"
 
 #include <QDialog>
 #include <QString>

@@ -4,7 +4,7 @@
 // amount, concept, marks): their order, the balance check against the
 // voucher's totals, the conversion between currencies, and small routines on
 // rate grids and currency-tagged tables.
-#include "rules/Tabla.h"
+#include "codes/Tabla.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // suggested lines from the entry model of the voucher code and the
 // supplier's accounts, the rounding fix, saving, deleting and reading the
 // rows, the account / cost-centre pairing checks and two voucher lookups.
-#include "rules/Tabla.h"
+#include "codes/Tabla.h"
 
 #include <QString>
 #include <QStringList>

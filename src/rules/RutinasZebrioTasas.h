@@ -7,7 +7,7 @@
 //
 // Kind "P" selects the supplier tables; any other value the customer ones.
 // Every statement runs on ConexionGestion and opens no transaction of its own.
-#include "rules/Tabla.h"
+#include "codes/Tabla.h"
 
 #include <QMap>
 #include <QString>

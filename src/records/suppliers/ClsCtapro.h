@@ -2,7 +2,7 @@
 // Supplier current-account row, table CTAPRO: a head row per voucher that
 // opens an amount and an application row per voucher applied to it. The head
 // row holds the open balances, recomputed after every change of its rows.
-#include "records/engine/RegistroEntidad.h"
+#include "records/suppliers/CuentaCorriente.h"
 
 // The columns, in insert order: X(column, kind, property, default).
 #define CLSCTAPRO_COLUMNAS(X) \
@@ -44,7 +44,7 @@
     X(OPCIONFCE, Texto, OpcionFCE, "")        \
     X(XFILLER, Texto, XFILLER, "")
 
-class ClsCtapro : public Registros::RegistroEntidad {
+class ClsCtapro : public Registros::CuentaCorriente {
 public:
     RIVI_COLUMNAS(CLSCTAPRO_COLUMNAS)
 
@@ -55,34 +55,7 @@ public:
               const QString& IDCodcabeza = QString(), const QString& IDAplicado = QString(),
               const QString& IDCodaplicad = QString(), bool MensajeInexistente = false,
               const QString& poClausula = QString());
-    // The first row written by a voucher.
-    bool LeerPorInterno(const QString& IDProveedor = QString(), const QString& IDNumeroInterno = QString(),
-                        const QString& IDCodigo = QString(), bool MensajeInexistente = false);
     bool Existe(const QString& IDProveedor = QString(), const QString& IDCabeza = QString(),
                 const QString& IDCodcabeza = QString(), const QString& IDAplicado = QString(),
                 const QString& IDCodaplicad = QString(), bool MensajeExistente = false);
-    bool Eliminar(const QString& IDProveedor = QString(), const QString& IDCabeza = QString(),
-                  const QString& IDCodcabeza = QString(), const QString& IDAplicado = QString(),
-                  const QString& IDCodaplicad = QString());
-    // Cancels one row: zero amounts and signs; an application row's head is
-    // recomputed.
-    bool Anular(const QString& IDProveedor = QString(), const QString& IDCabeza = QString(),
-                const QString& IDCodcabeza = QString(), const QString& IDAplicado = QString(),
-                const QString& IDCodaplicad = QString());
-    // Recomputes the open balances of one head row from all rows of the head.
-    bool ActualizarSaldo(const QString& IDProveedor, const QString& IDCabeza, const QString& IDCodcabeza);
-    // Copies the head voucher's currency into every row of the head.
-    bool ActualizarMonedaCab(const QString& IDProveedor, const QString& IDCabeza, const QString& IDCodcabeza);
-
-    // APLICADO made only of zeros (an empty one too).
-    static bool EsCabeza(const QString& aplicado);
-
-protected:
-    void AntesDeInsertar() override;
-    void AntesDeActualizar() override;
-    bool SeguirSinCambios() const override { return true; }
-    bool DespuesDeGrabar(const QString& Opcion, bool corrioSentencia) override;
-    QString TextoInexistente(const QStringList&) const override { return QStringLiteral("Movimiento Inexistente."); }
-    QString TextoExistente(const QStringList&) const override { return QStringLiteral("Movimiento Existente."); }
-    QString TituloClausula() const override { return QStringLiteral("Cuenta Corriente"); }
 };

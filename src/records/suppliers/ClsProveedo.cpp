@@ -4,6 +4,7 @@
 #include "data/RutinasBaseDatos.h"
 #include "data/Vb.h"
 #include "data/clsConexion.h"
+#include "records/suppliers/EmailsPorTipo.h"
 
 using namespace Registros;
 
@@ -26,15 +27,6 @@ Definicion CreaDefinicion()
 }
 
 const QString kTituloLeer = QStringLiteral("Leyendo Proveedor");
-
-// The address list on one line: CR LF, then CR, then LF become ";".
-QString UnaLinea(QString s)
-{
-    s.replace(QStringLiteral("\r\n"), QStringLiteral(";"));
-    s.replace(QLatin1Char('\r'), QLatin1Char(';'));
-    s.replace(QLatin1Char('\n'), QLatin1Char(';'));
-    return s;
-}
 
 } // namespace
 
@@ -77,7 +69,7 @@ QString ClsProveedo::LeerEmail(const QString& IDTipo)
                                       QStringLiteral(" AND TIPO = ") + Comillas(IDTipo),
                                   rs, QStringLiteral("Leyendo Email"));
     QString s;
-    if (hay) s = Vb::Trim(UnaLinea(Vb::Trim(rs.Texto(QStringLiteral("EMAIL")))));
+    if (hay) s = Vb::Trim(EmailsPorTipo::UnaLinea(Vb::Trim(rs.Texto(QStringLiteral("EMAIL")))));
     CerrarLectura(rs);
     return s;
 }
