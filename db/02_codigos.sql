@@ -10,3 +10,16 @@ CREATE TABLE GEOGRAFICA (
     CIUDAD VARCHAR(60),
     PRIMARY KEY (CODDEP, CODDIS, CODCIU)
 );
+
+-- Salespeople, read by the salespeople pickers.
+CREATE TABLE VENDEDOR (
+    NUMERO VARCHAR(10) NOT NULL PRIMARY KEY,
+    APEYNOM VARCHAR(50),
+    FECINHAB TIMESTAMP
+);
+
+-- Prefix scans of the parameter table (CLAVE LIKE 'SI121%'): SQLite's
+-- case-insensitive LIKE can only use a NOCASE index, PostgreSQL's LIKE only
+-- a pattern-ops one.
+--@sqlite CREATE INDEX TABLAS_CLAVE_PREFIJO ON TABLAS (CLAVE COLLATE NOCASE);
+--@postgresql CREATE INDEX TABLAS_CLAVE_PREFIJO ON TABLAS (CLAVE varchar_pattern_ops);

@@ -37,6 +37,12 @@ bool Abrir(Recordset& rs, const QString& sql)
     return AbrirEn(*ConstantesInicio::ConexionGestion, rs, sql);
 }
 
+bool AbrirAdelante(Recordset& rs, const QString& sql)
+{
+    return RutinasBaseDatos::AbrirRecordset(rs, sql, 0, static_cast<qint16>(ConstantesInicio::UbicacionCursorGestion),
+                                            *ConstantesInicio::ConexionGestion);
+}
+
 bool AbrirEn(clsConexion& conexion, Recordset& rs, const QString& sql)
 {
     return RutinasBaseDatos::AbrirRecordset(rs, sql, static_cast<qint16>(ConstantesInicio::TipoCursorGestion),

@@ -18,6 +18,10 @@ bool LeerFuncion(const QString& clave, QString& funcion);
 QString LeerSinMarca(const QString& clave);
 // Opens a statement on ConexionGestion; true when it holds rows.
 bool Abrir(Recordset& rs, const QString& sql);
+// Opens a statement on ConexionGestion with a forward-only cursor, for a
+// single walk in order; true when it holds rows. No other statement may run
+// on the connection until it is closed (PostgreSQL streams the rows).
+bool AbrirAdelante(Recordset& rs, const QString& sql);
 // Opens a statement on another connection; true when it holds rows.
 bool AbrirEn(clsConexion& conexion, Recordset& rs, const QString& sql);
 // " LIKE " pattern of a key prefix, its own wildcards escaped.

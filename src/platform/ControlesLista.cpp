@@ -1,11 +1,16 @@
 #include "platform/ControlesLista.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace Controles {
 
@@ -35,10 +40,69 @@ QString TextoItem(const QWidget* lista, int indice)
     return {};
 }
 
+namespace {
+// Sorting key of a combo item: its first column.
+QString ClaveOrden(const QString& delim, const QString& texto)
+{
+    const qsizetype i = delim.isEmpty() ? -1 : texto.indexOf(delim);
+    return i < 0 ? texto : texto.left(i);
+}
+bool Antes(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
+} // namespace
+
 void AgregarItem(QWidget* lista, const QString& texto)
 {
-    if (auto c = Combo(lista)) c->addItem(texto);
+    if (auto c = Combo(lista)) {
+        if (c->property("Sorted").toBool()) {
+            // sorted by the first column, so an item without a code comes first;
+            // equal keys keep their order of arrival
+            const QString delim = c->property("ColDelim").toString();
+            const QString k = ClaveOrden(delim, texto);
+            int lo = 0, hi = c->count();
+            while (lo < hi) {
+                const int m = (lo + hi) / 2;
+                if (Antes(k, ClaveOrden(delim, c->itemText(m)))) hi = m;
+                else lo = m + 1;
+            }
+            c->insertItem(lo, texto);
+        } else {
+            c->addItem(texto);
+        }
+    }
     else if (auto l = Lista(lista)) l->addItem(texto);
+}
+
+void AgregarItems(QWidget* lista, const QStringList& textos)
+{
+    if (auto c = Combo(lista)) {
+        if (!c->property("Sorted").toBool()) {
+            c->addItems(textos);
+            return;
+        }
+        if (c->count() > 0) {
+            // items already there keep their data: place each new one
+            for (const QString& t : textos) AgregarItem(c, t);
+            return;
+        }
+        const QString delim = c->property("ColDelim").toString();
+        auto clave = [&delim](const QString& t) {
+            const qsizetype i = delim.isEmpty() ? -1 : t.indexOf(delim);
+            return i < 0 ? QStringView(t) : QStringView(t).left(i);
+        };
+        auto antes = [&clave](const QString& a, const QString& b) {
+            return clave(a).compare(clave(b), Qt::CaseInsensitive) < 0;
+        };
+        // rows read in key order usually arrive sorted already
+        if (std::is_sorted(textos.cbegin(), textos.cend(), antes)) {
+            c->addItems(textos);
+            return;
+        }
+        QStringList ordenados = textos;
+        std::stable_sort(ordenados.begin(), ordenados.end(), antes);
+        c->addItems(ordenados);
+    } else if (auto l = Lista(lista)) {
+        l->addItems(textos);
+    }
 }
 
 void QuitarItem(QWidget* lista, int indice)
@@ -64,7 +128,14 @@ int IndiceSeleccionado(const QWidget* lista)
 void Seleccionar(QWidget* lista, int indice)
 {
     if (auto c = Combo(lista)) c->setCurrentIndex(indice);
-    else if (auto l = Lista(lista)) l->setCurrentRow(indice);
+    else if (auto l = Lista(lista)) {
+        // on a multi-select list the current item moves without touching the marks
+        const auto modo = l->selectionMode();
+        if (modo == QAbstractItemView::MultiSelection || modo == QAbstractItemView::ExtendedSelection)
+            l->setCurrentRow(indice, QItemSelectionModel::NoUpdate);
+        else
+            l->setCurrentRow(indice);
+    }
 }
 
 void MarcarItem(QWidget* lista, int indice, bool marcado)
@@ -128,6 +199,43 @@ void LimitarCaracteres(QWidget* control, const QString& tabla)
     }
     const QRegularExpression re(QStringLiteral("[") + QRegularExpression::escape(tabla) + QStringLiteral("]*"));
     e->setValidator(new QRegularExpressionValidator(re, e));
+}
+
+bool EsCombo(const QWidget* control) { return Combo(control) != nullptr; }
+
+void Ordenar(QWidget* combo, bool ordenado)
+{
+    if (combo) combo->setProperty("Sorted", ordenado);
+}
+
+bool Ordenado(const QWidget* combo) { return combo && combo->property("Sorted").toBool(); }
+
+void PonerAnchosColumnas(QWidget* combo, const QString& anchos)
+{
+    if (combo) combo->setProperty("ColumnWidths", anchos);
+}
+
+QString AnchosColumnas(const QWidget* combo) { return combo ? combo->property("ColumnWidths").toString() : QString(); }
+
+void PonerAnchoDesplegable(QWidget* combo, int ancho)
+{
+    if (!combo) return;
+    combo->setProperty("DropDownWidth", ancho);
+    if (auto c = Combo(combo)) c->view()->setMinimumWidth(ancho > 0 ? ancho : 0);
+}
+
+int AnchoDesplegable(const QWidget* combo) { return combo ? combo->property("DropDownWidth").toInt() : 0; }
+
+int AnchoTwips(const QWidget* control) { return control ? control->width() * 15 : 0; }
+
+void PonerBusquedaAutomatica(QWidget* combo, int modo)
+{
+    if (combo) combo->setProperty("AutoSearch", modo);
+}
+
+void PonerAlturaFilasEnteras(QWidget* combo, bool enteras)
+{
+    if (combo) combo->setProperty("IntegralHeight", enteras);
 }
 
 } // namespace Controles

@@ -4,6 +4,7 @@
 // without including widget headers. A list is a QComboBox or a QListWidget;
 // a text input is a QLineEdit, an editable QComboBox or a QPlainTextEdit.
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -14,6 +15,8 @@ bool EsLista(const QWidget* control);
 int CantidadItems(const QWidget* lista);
 QString TextoItem(const QWidget* lista, int indice);
 void AgregarItem(QWidget* lista, const QString& texto);
+// Several items at once (a sorted combo places them by its order).
+void AgregarItems(QWidget* lista, const QStringList& textos);
 void QuitarItem(QWidget* lista, int indice);
 void Limpiar(QWidget* lista);
 // -1 when nothing is selected.
@@ -35,5 +38,25 @@ bool Habilitado(const QWidget* control);
 // Only the characters of the table may be typed; an empty table lifts the
 // restriction. The table is kept in the property "CharacterTable".
 void LimitarCaracteres(QWidget* control, const QString& tabla);
+
+// Settings of the multi-column combo (a QComboBox; any other list is a plain
+// list). Kept as properties of the control so the view can apply them.
+bool EsCombo(const QWidget* control);
+// Sorted: items added afterwards go to their place by their first column
+// (the text before the column delimiter), ignoring case (property "Sorted").
+void Ordenar(QWidget* combo, bool ordenado);
+bool Ordenado(const QWidget* combo);
+// Column widths as the combo takes them, e.g. "1;25" (property "ColumnWidths").
+void PonerAnchosColumnas(QWidget* combo, const QString& anchos);
+QString AnchosColumnas(const QWidget* combo);
+// Width of the drop-down list in pixels; 0 = as wide as the control.
+void PonerAnchoDesplegable(QWidget* combo, int ancho);
+int AnchoDesplegable(const QWidget* combo);
+// Width of the control in twips (15 to the pixel), the unit forms were laid out in.
+int AnchoTwips(const QWidget* control);
+// Typing searches the items; mode 2 matches the typed prefix (property "AutoSearch").
+void PonerBusquedaAutomatica(QWidget* combo, int modo);
+// The drop-down shows whole rows only (property "IntegralHeight").
+void PonerAlturaFilasEnteras(QWidget* combo, bool enteras);
 
 } // namespace Controles
