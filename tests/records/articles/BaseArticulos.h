@@ -6,6 +6,13 @@ namespace PruebasArticulos {
 
 class BaseArticulos : public PruebasRegistros::BaseRegistros {
 protected:
+    void SetUp() override
+    {
+        PruebasRegistros::BaseRegistros::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // the server's version, as the settings give it: ROUND is cast on it
+        if (EsPostgres()) con->SetVersionBaseDeDatos(QStringLiteral("16.0"));
+    }
     void TearDown() override
     {
         if (con) {
