@@ -4,6 +4,7 @@
 #include "data/Globales.h"
 #include "data/RutinasGeneralesArchivos.h"
 #include "data/RutinasGeneralesCorreo.h"
+#include "data/RutinasGeneralesTexto.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "data/TablasTrabajo.h"
 #include "data/Types.h"
@@ -90,6 +91,8 @@ bool IniciaSesion()
     Enlaces::CargaMailErrores();
     AbreBaseDatos();
     Enlaces::CargaMailErrores();
+    // The delimited outputs need the list separator of the regional settings.
+    RutinasGenerales::ControlaConfiguracionRegional();
     const QString usuario = Vb::Trim(Enlaces::CodigoUsuarioActual());
     for (const auto& c : {ConexionGestion, ConexionGestionDatos, ConexionContable, ConexionContableDatos})
         if (c) c->SetAppUserLoggin(usuario);
