@@ -20,7 +20,8 @@ Definicion CreaDefinicion()
 
 const ParametrosCuenta& Cuenta()
 {
-    static const ParametrosCuenta p{"CTACLI", "CLIENTE", {{"TOTALML", "SALDOML"}, {"TOTALME", "SALDOME"}}};
+    static const ParametrosCuenta p{"CTACLI", "CLIENTE", {{"TOTALML", "SALDOML"}, {"TOTALME", "SALDOME"}},
+                                      "Cuenta Corriente "};
     return p;
 }
 

@@ -35,6 +35,18 @@ CuentaCorriente::CuentaCorriente(const Definicion& def, const ParametrosCuenta& 
     for (const auto& [total, saldo] : p.importes) iImportes_.push_back({Columna(def, total), Columna(def, saldo)});
 }
 
+QString CuentaCorriente::TextoInexistente(const QStringList& claves) const
+{
+    if (!par_->nombreEnMensajes) return QStringLiteral("Movimiento Inexistente.");
+    return QLatin1String(par_->nombreEnMensajes) + claves.join(QLatin1Char(' ')) + QStringLiteral(" Inexistente.");
+}
+
+QString CuentaCorriente::TextoExistente(const QStringList& claves) const
+{
+    if (!par_->nombreEnMensajes) return QStringLiteral("Movimiento Existente.");
+    return QLatin1String(par_->nombreEnMensajes) + claves.join(QLatin1Char(' ')) + QStringLiteral(" Existente.");
+}
+
 bool CuentaCorriente::EsCabeza(const QString& aplicado)
 {
     for (QChar c : aplicado)

@@ -14,6 +14,9 @@ struct ParametrosCuenta {
     const char* parte;      // party column: "PROVEEDOR"
     // Amount sets in balance order: total column and its open-balance column.
     std::vector<std::pair<const char*, const char*>> importes;
+    // The not-found and found boxes name the row's key after this text; a
+    // null one shows only "Movimiento Inexistente." / "Movimiento Existente.".
+    const char* nombreEnMensajes = nullptr;
 };
 
 class CuentaCorriente : public RegistroEntidad {
@@ -44,8 +47,8 @@ protected:
     void AntesDeActualizar() override;
     bool SeguirSinCambios() const override { return true; }
     bool DespuesDeGrabar(const QString& Opcion, bool corrioSentencia) override;
-    QString TextoInexistente(const QStringList&) const override { return QStringLiteral("Movimiento Inexistente."); }
-    QString TextoExistente(const QStringList&) const override { return QStringLiteral("Movimiento Existente."); }
+    QString TextoInexistente(const QStringList& claves) const override;
+    QString TextoExistente(const QStringList& claves) const override;
     QString TituloClausula() const override { return QStringLiteral("Cuenta Corriente"); }
 
     // " WHERE PARTE = p AND CABEZA = h AND CODCABEZA = hc"

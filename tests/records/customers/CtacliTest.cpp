@@ -86,6 +86,10 @@ TEST_P(CtacliTest, FacturaYNotaDeCreditoSaldanCero)
     EXPECT_EQ(b.SIGNO(), 0);
     EXPECT_EQ(b.USRANULACION(), QStringLiteral("PEDRO"));
     EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_FALSE(b.Leer(QStringLiteral("C1"), kCabeza, QStringLiteral("FA"), kVacio, QStringLiteral("XX"), true));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Cuenta Corriente C1 ") + kCabeza + QStringLiteral(" FA ") + kVacio +
+                                       QStringLiteral(" XX Inexistente."));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Leyendo Cuenta Corriente"));
 }
 
 TEST_P(CtacliTest, ComisionSeGrabaPeroNoSeInforma)

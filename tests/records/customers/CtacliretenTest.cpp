@@ -13,7 +13,7 @@ struct RetencionVista : ClsCtaclireten {
     using ClsCtaclireten::SentenciaUpdate;
 };
 
-class CtaclaretenTest : public BaseClientes {
+class CtacliretenTest : public BaseClientes {
 protected:
     void Alta(const QString& interno, const QString& tipo, const QString& jurisdiccion, double importe)
     {
@@ -29,11 +29,11 @@ protected:
         ASSERT_TRUE(r.Grabar(QStringLiteral("I")));
     }
 };
-RIVI_MOTORES(CtaclaretenTest);
+RIVI_MOTORES(CtacliretenTest);
 
 } // namespace
 
-TEST_P(CtaclaretenTest, EliminarTodasLasDelComprobante)
+TEST_P(CtacliretenTest, EliminarTodasLasDelComprobante)
 {
     for (const char* t : {"G", "B"})
         for (const char* j : {"BA", "CF"}) Alta(QStringLiteral("1"), QLatin1String(t), QLatin1String(j), 10);
@@ -48,7 +48,7 @@ TEST_P(CtaclaretenTest, EliminarTodasLasDelComprobante)
     EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Leyendo Retenciones Clientes"));
 }
 
-TEST_P(CtaclaretenTest, ImporteSoloPorLasCincoClavesSinSellos)
+TEST_P(CtacliretenTest, ImporteSoloPorLasCincoClavesSinSellos)
 {
     Alta(QStringLiteral("1"), QStringLiteral("G"), QStringLiteral("BA"), 10);
     RetencionVista r;
