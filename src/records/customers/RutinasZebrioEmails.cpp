@@ -2,6 +2,7 @@
 
 #include "data/Conexiones.h"
 #include "data/RutinasBaseDatos.h"
+#include "data/Types.h"
 #include "data/Vb.h"
 #include "data/clsConexion.h"
 #include "platform/Interfaz.h"
@@ -67,6 +68,19 @@ std::vector<std::pair<QString, QString>> TiposEmail(const QString& Parte, const 
         v.emplace_back(QLatin1String(t.codigo), QString::fromUtf8(t.descripcion));
     }
     return v;
+}
+
+void CargaTiposEmail(const QString& Parte, TablaTexto& Grilla, GrillaValores& Columnas)
+{
+    Grilla.Redim(5, 1);
+    ColumnaGrilla* tipo = Columnas.Columna(0);
+    if (!tipo) return;
+    tipo->SetTranslate(true);
+    tipo->SetPresentation(ColumnaGrilla::PresentacionCombo);
+    tipo->SetMaxComboItems(12);
+    tipo->LimpiarItems();
+    for (const auto& [codigo, descripcion] : TiposEmail(Parte, Types::ParametrosEmpresa.Pais))
+        tipo->AgregarItem({codigo, descripcion});
 }
 
 void CargaEmails(const QString& Parte, const QString& Codigo, TablaTexto& Grilla)

@@ -59,6 +59,30 @@ TEST_P(EmailsDomiciliosTest, TiposDeListaPorPais)
     EXPECT_EQ(TiposEmail(QStringLiteral("P"), QStringLiteral("P"))[5].second, QStringLiteral("Auto Factura Electrónica"));
 }
 
+TEST_P(EmailsDomiciliosTest, ColumnaDeTiposDeLaGrilla)
+{
+    Types::ParametrosEmpresa.Pais = QStringLiteral("P");
+    GrillaEnMemoria grilla({QStringLiteral("TIPO"), QStringLiteral("EMAIL")});
+    grilla.Columna(0)->AgregarItem({QStringLiteral("XX"), QStringLiteral("viejo")});
+    TablaTexto g(20, 3);
+    g(0, 0) = QStringLiteral("FE");
+    CargaTiposEmail(QStringLiteral("P"), g, grilla);
+    EXPECT_EQ(g.UBoundFilas(), 5);
+    EXPECT_EQ(g.UBoundColumnas(), 1);
+    EXPECT_EQ(g(0, 0), QString());
+    ColumnaGrilla* c = grilla.Columna(0);
+    EXPECT_TRUE(c->Translate());
+    EXPECT_EQ(c->Presentation(), ColumnaGrilla::PresentacionCombo);
+    EXPECT_EQ(c->MaxComboItems(), 12);
+    ASSERT_EQ(c->CantidadItems(), 7);
+    EXPECT_EQ(c->TextoMostrado(QStringLiteral("BE")), QStringLiteral("Auto Factura Electrónica"));
+    Types::ParametrosEmpresa.Pais = QStringLiteral("U");
+    CargaTiposEmail(QStringLiteral("P"), g, grilla);
+    EXPECT_EQ(c->TextoMostrado(QStringLiteral("BE")), QStringLiteral("e-Boleta de Entrada"));
+    CargaTiposEmail(QStringLiteral("C"), g, grilla);
+    EXPECT_EQ(c->CantidadItems(), 6);
+}
+
 TEST_P(EmailsDomiciliosTest, GrabaEmailsUneLosTiposRepetidos)
 {
     Sql(QStringLiteral("INSERT INTO EMAILSCLTE (CLIENTE,TIPO,EMAIL) VALUES ('C1','RS','viejo@x.com')"));
