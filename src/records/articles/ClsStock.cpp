@@ -1,0 +1,157 @@
+#include "records/articles/ClsStock.h"
+
+#include "data/EsquemaSql.h"
+#include "data/Vb.h"
+#include "data/clsConexion.h"
+#include "platform/Interfaz.h"
+#include "records/articles/ClsItitems.h"
+
+using namespace Registros;
+
+namespace {
+
+bool ConTalles(const clsConexion& c) { return c.Talle(); }
+
+Definicion CreaDefinicion()
+{
+    using S = ClsStock;
+    Definicion d(QStringLiteral("STOCKS"), QStringLiteral("Stocks"), RIVI_DEFCOLUMNAS(CLSSTOCK_COLUMNAS));
+    d.clave = {S::cARTICULO, S::cDEPOSITO, S::cDESPACHO, S::cPARTIDA, S::cUBICACION};
+    for (int c : {S::cDESPACHO, S::cPARTIDA, S::cUBICACION}) d.Columna(c).banderas |= ClaveNula;
+    for (int i = S::cTALLE00; i <= S::cTALLE14; ++i) {
+        d.Columna(i).condicion = ConTalles;
+        d.Columna(i).banderas |= LeeConCondicion;
+    }
+    d.columnaAutonumerica = S::cIDSTOCK;
+    return d.Preparar();
+}
+
+const QString kTitulo = QStringLiteral("Leyendo Stocks");
+const QString kActualizando = QStringLiteral("Actualizando Stocks");
+
+} // namespace
+
+const Definicion& ClsStock::Definicion()
+{
+    static const Registros::Definicion d = CreaDefinicion();
+    return d;
+}
+
+ClsStock::ClsStock() : RegistroEntidad(Definicion()) {}
+
+double ClsStock::Talle(int Index) const { return Index >= 0 && Index <= 14 ? LeeDoble(cTALLE00 + Index) : 0.0; }
+
+void ClsStock::Talle(int Index, double vData)
+{
+    if (Index >= 0 && Index <= 14) PoneDoble(cTALLE00 + Index, vData);
+}
+
+QString ClsStock::Condicion(const QString& a, const QString& d, const QString& u, const QString& de,
+                            const QString& p) const
+{
+    // the key's own order: article, deposit, dispatch, lot, location
+    return CondicionClave(ResolverClaves({a, d, de, p, u}));
+}
+
+bool ClsStock::Leer(const QString& IDArticulo, const QString& IDDeposito, const QString& IDUbicacion,
+                    const QString& IDDespacho, const QString& IDPartida, bool MensajeInexistente,
+                    const QString& poClausula)
+{
+    const QString sentencia = !Vb::Trim(poClausula).isEmpty()
+                                  ? poClausula
+                                  : QStringLiteral("SELECT * FROM STOCKS") +
+                                        Condicion(IDArticulo, IDDeposito, IDUbicacion, IDDespacho, IDPartida);
+    Recordset rs;
+    const bool hay = AbrirLectura(sentencia, rs, QStringLiteral("Leyendo Stock"));
+    if (hay) LeerDeRecordset(rs);
+    else if (MensajeInexistente) Interfaz::MsgBox(QStringLiteral("Stock Inexistente."), Interfaz::vbExclamation, kTitulo);
+    CerrarLectura(rs);
+    return hay;
+}
+
+bool ClsStock::Existe(const QString& IDArticulo, const QString& IDDeposito, const QString& IDUbicacion,
+                      const QString& IDDespacho, const QString& IDPartida, bool MensajeExistente)
+{
+    Recordset rs;
+    const bool hay = AbrirLectura(QStringLiteral("SELECT IDSTOCK FROM STOCKS") +
+                                      Condicion(IDArticulo, IDDeposito, IDUbicacion, IDDespacho, IDPartida),
+                                  rs, kTitulo);
+    if (hay) {
+        IDSTOCK(qint32(rs.Numero(QStringLiteral("IDSTOCK"))));
+        if (MensajeExistente) Interfaz::MsgBox(QStringLiteral("Stock Existente."), Interfaz::vbExclamation, kTitulo);
+    }
+    CerrarLectura(rs);
+    return hay;
+}
+
+bool ClsStock::ActualizarStock(const QString& Opcion, ClsItitems& TBi, int DecimalesBultos, int DecimalesUnidades)
+{
+    int s = TBi.Propiedad(QStringLiteral("SIGNO")).toInt();
+    if (Opcion != QLatin1String("A")) s = -s;
+    if (s == 0) return true;
+    const auto texto = [&](const char* n) { return Vb::Trim(TBi.Propiedad(QLatin1String(n)).toString()); };
+    const QString articulo = texto("ARTICULO"), deposito = texto("REGISTRO"), despacho = texto("DESPACHO"),
+                  partida = texto("PARTIDA"), ubicacion = texto("UBICACION");
+    // an item without deposit would never find its row and add a new one each time
+    if (deposito.isEmpty() && Vb::Trim(Deposito()).isEmpty()) {
+        Rechazo(kActualizando, QStringLiteral("El item ") + TBi.Item() + QStringLiteral(" del artículo ") + articulo +
+                                   QStringLiteral(" no tiene depósito: no se actualiza el stock."));
+        return false;
+    }
+    const auto con = ConexionActiva();
+    const bool talles = con && con->Talle();
+    const double unidades = s * TBi.UNIDADES(), piezas = s * TBi.PIEZAS();
+    const QString decU = QString::number(DecimalesUnidades), decB = QString::number(DecimalesBultos);
+
+    const auto actualiza = [&]() {
+        QString sql = QStringLiteral(" UPDATE STOCKS SET UNIDADES=ROUND(UNIDADES + ") + TextoNumero(unidades) +
+                      QLatin1Char(',') + decU + QStringLiteral("),BULTOS=ROUND(BULTOS + ") + TextoNumero(piezas) +
+                      QLatin1Char(',') + decB + QLatin1Char(')');
+        if (talles)
+            for (int i = 0; i <= 14; ++i) {
+                const QString t = QStringLiteral("TALLE%1").arg(i, 2, 10, QLatin1Char('0'));
+                sql += QLatin1Char(',') + t + QStringLiteral("=ROUND(") + t + QStringLiteral(" + ") +
+                       TextoNumero(s * TBi.CANTALLE(i)) + QLatin1Char(',') + decU + QLatin1Char(')');
+            }
+        sql += QStringLiteral(" WHERE IDSTOCK=") + QString::number(IDSTOCK());
+        return EjecutarEscritura(sql, kActualizando);
+    };
+
+    if (Existe(articulo, deposito, ubicacion, despacho, partida, false)) return actualiza();
+
+    QString columnas = QStringLiteral("ARTICULO,DEPOSITO,DESPACHO,PARTIDA,UBICACION,UNIDADES,BULTOS");
+    QString valores = Comillas(articulo.isEmpty() ? Articulo() : articulo) + QLatin1Char(',') +
+                      Comillas(deposito.isEmpty() ? Deposito() : deposito) + QLatin1Char(',') +
+                      Comillas(despacho.isEmpty() ? Despacho() : despacho) + QLatin1Char(',') +
+                      Comillas(partida.isEmpty() ? Partida() : partida) + QLatin1Char(',') +
+                      Comillas(ubicacion.isEmpty() ? Ubicacion() : ubicacion) + QLatin1Char(',') +
+                      TextoNumero(unidades) + QLatin1Char(',') + TextoNumero(piezas);
+    if (talles)
+        for (int i = 0; i <= 14; ++i) {
+            columnas += QStringLiteral(",TALLE%1").arg(i, 2, 10, QLatin1Char('0'));
+            valores += QLatin1Char(',') + TextoNumero(s * TBi.CANTALLE(i));
+        }
+    QString cabeza = QStringLiteral("INSERT INTO STOCKS (");
+    if (con) {
+        columnas = con->AutonumericoInsert(QStringLiteral("IDSTOCK")) + columnas;
+        valores = con->AutonumericoValue(QStringLiteral("STOCKS"), QStringLiteral("IDSTOCK")) + valores;
+    }
+    // Another terminal may insert the same key between the look-up and the
+    // insert: the unique key then turns this insert into nothing, and the
+    // item goes to that row as an update.
+    QString cola;
+    const QString motor = con ? EsquemaSql::MotorDe(con->ConexionActiva()) : QString();
+    if (motor == QLatin1String("mysql")) cabeza = QStringLiteral("INSERT IGNORE INTO STOCKS (");
+    else if (motor == QLatin1String("postgresql") || motor == QLatin1String("sqlite"))
+        cola = QStringLiteral(" ON CONFLICT DO NOTHING");
+    qint64 filas = -1;
+    if (!EjecutarEscritura(cabeza + columnas + QStringLiteral(") VALUES (") + valores + QLatin1Char(')') + cola,
+                           kActualizando, &filas))
+        return false;
+    const bool ignoraDuplicado = !cola.isEmpty() || motor == QLatin1String("mysql");
+    if (filas != 0 || !ignoraDuplicado) return true;
+    if (!Existe(articulo, deposito, ubicacion, despacho, partida, false)) return true;
+    const bool ok = actualiza();
+    IDSTOCK(0);
+    return ok;
+}
