@@ -3,6 +3,7 @@
 // suggested lines from the entry model of the voucher code and the
 // supplier's accounts, the rounding fix, saving, deleting and reading the
 // rows, the account / cost-centre pairing checks and two voucher lookups.
+#include "data/FormatoMascara.h"
 #include "rules/Tabla.h"
 
 #include <QString>
@@ -33,9 +34,5 @@ QString LeeNroRealComprobante(const QString& lado, const QString& parte, const Q
                               const QString& codigo);
 void LeeCabezaComprobante(const QString& lado, const QString& parte, const QString& nroInterno,
                           const QString& codigo, QString& cabeza, QString& codigoCabeza);
-
-// An amount written with a number mask ("#", "0", "," grouping, "." decimals)
-// in the regional separators.
-QString FormatoMascara(double importe, const QString& mascara);
 
 } // namespace RutinasZebrio

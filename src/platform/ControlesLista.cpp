@@ -238,4 +238,63 @@ void PonerAlturaFilasEnteras(QWidget* combo, bool enteras)
     if (combo) combo->setProperty("IntegralHeight", enteras);
 }
 
+void PonerTextoItem(QWidget* lista, int indice, const QString& texto)
+{
+    if (auto c = qobject_cast<QComboBox*>(lista)) {
+        if (indice >= 0 && indice < c->count()) c->setItemText(indice, texto);
+    } else if (auto l = qobject_cast<QListWidget*>(lista)) {
+        if (auto* item = l->item(indice)) item->setText(texto);
+    }
+}
+
+bool ItemTildado(const QWidget* lista, int indice)
+{
+    if (auto l = Lista(lista))
+        if (auto* item = l->item(indice)) return item->checkState() == Qt::Checked;
+    return false;
+}
+
+void TildarItem(QWidget* lista, int indice, bool tildado)
+{
+    if (auto l = qobject_cast<QListWidget*>(lista))
+        if (auto* item = l->item(indice)) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(tildado ? Qt::Checked : Qt::Unchecked);
+        }
+}
+
+QString Leyenda(const QWidget* control)
+{
+    if (!control) return {};
+    if (control->isWindow()) return control->windowTitle();
+    const QVariant v = control->property("text");
+    if (v.isValid()) return v.toString();
+    return control->property("title").toString();
+}
+
+void PonerLeyenda(QWidget* control, const QString& texto)
+{
+    if (!control) return;
+    if (control->isWindow()) control->setWindowTitle(texto);
+    else if (control->property("text").isValid()) control->setProperty("text", texto);
+    else if (control->property("title").isValid()) control->setProperty("title", texto);
+}
+
+void Mostrar(QWidget* control, bool visible)
+{
+    if (control) control->setVisible(visible);
+}
+
+bool Visible(const QWidget* control) { return control && !control->isHidden(); }
+
+void PonerPropiedad(QWidget* control, const char* nombre, const QVariant& valor)
+{
+    if (control) control->setProperty(nombre, valor);
+}
+
+QVariant Propiedad(const QWidget* control, const char* nombre)
+{
+    return control ? control->property(nombre) : QVariant();
+}
+
 } // namespace Controles

@@ -5,6 +5,7 @@
 // a text input is a QLineEdit, an editable QComboBox or a QPlainTextEdit.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QWidget;
 
@@ -58,5 +59,20 @@ int AnchoTwips(const QWidget* control);
 void PonerBusquedaAutomatica(QWidget* combo, int modo);
 // The drop-down shows whole rows only (property "IntegralHeight").
 void PonerAlturaFilasEnteras(QWidget* combo, bool enteras);
+
+// Replaces the text of one item, keeping its place and the selection.
+void PonerTextoItem(QWidget* lista, int indice, const QString& texto);
+// Check marks of a list view (a QListWidget whose items are checkable).
+bool ItemTildado(const QWidget* lista, int indice);
+void TildarItem(QWidget* lista, int indice, bool tildado);
+// The caption of a label, frame, button or form.
+QString Leyenda(const QWidget* control);
+void PonerLeyenda(QWidget* control, const QString& texto);
+
+void Mostrar(QWidget* control, bool visible);
+bool Visible(const QWidget* control);
+// Any other property of a control by its Qt name ("maxLength", "FmtIntDigits").
+void PonerPropiedad(QWidget* control, const char* nombre, const QVariant& valor);
+QVariant Propiedad(const QWidget* control, const char* nombre);
 
 } // namespace Controles
