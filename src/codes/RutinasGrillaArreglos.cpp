@@ -99,8 +99,8 @@ void PegaParesEnGrilla(MatrizTexto& arreglo) { PegaParesEnGrilla(arreglo, Portap
 
 void PegaParesEnGrilla(MatrizTexto& arreglo, const QString& texto)
 {
-    int fila = 0, par = 0;   // the next slot to try
     for (const QString& linea : Lineas(texto)) {
+        int fila = 0, par = 0;   // every line looks from the first slot
         const QStringList campos = linea.split(QLatin1Char('\t'));
         QString primero = RutinasBaseDatos::LimpiaTexto(campos.value(0));
         QString segundo;

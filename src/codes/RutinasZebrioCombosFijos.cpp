@@ -101,6 +101,7 @@ void CargaComboCondicionesIIBB(QWidget* combo)
     for (int f = 0; f <= tabla.UBoundFilas(); ++f)
         if (!Trim(tabla(0, f)).isEmpty()) items << tabla(1, f) + QLatin1Char(';') + tabla(0, f);
     Controles::AgregarItems(combo, items);
+    Controles::Seleccionar(combo, -1);
 }
 
 void CargaComboRegimenesRetencion(QWidget* combo)
@@ -111,6 +112,7 @@ void CargaComboRegimenesRetencion(QWidget* combo)
     Controles::PonerAlturaFilasEnteras(combo, true);
     Agregar(combo, {"No Retener;N", Pais() == QLatin1String("P") ? "Agente Retentor;A" : "Agente de Retención;A",
                     "Régimen 1 General;1", "Régimen 2 Sustitutiva (100%);2"});
+    Controles::Seleccionar(combo, -1);
 }
 
 void CargaDepartamentos(QWidget* combo, bool conTodos)
@@ -245,7 +247,7 @@ void CargaComboRetencionIIBB(const QString& jurisdiccion, QWidget* combo)
         Controles::AgregarItems(combo, items);
         Controles::Seleccionar(combo, -1);
         for (int i = 0; i < Controles::CantidadItems(combo); ++i)
-            if (Controles::TextoItem(combo, i) == recordado) Controles::Seleccionar(combo, i);
+            if (Trim(Controles::TextoItem(combo, i)) == recordado) Controles::Seleccionar(combo, i);
     }
     if (Controles::CantidadItems(combo) > 0 && Controles::IndiceSeleccionado(combo) < 0) Controles::Seleccionar(combo, 0);
 }

@@ -266,18 +266,22 @@ void TildarItem(QWidget* lista, int indice, bool tildado)
 QString Leyenda(const QWidget* control)
 {
     if (!control) return {};
-    if (control->isWindow()) return control->windowTitle();
-    const QVariant v = control->property("text");
-    if (v.isValid()) return v.toString();
-    return control->property("title").toString();
+    for (const char* p : {"text", "title"}) {
+        const QVariant v = control->property(p);
+        if (v.isValid()) return v.toString();
+    }
+    return control->windowTitle();
 }
 
 void PonerLeyenda(QWidget* control, const QString& texto)
 {
     if (!control) return;
-    if (control->isWindow()) control->setWindowTitle(texto);
-    else if (control->property("text").isValid()) control->setProperty("text", texto);
-    else if (control->property("title").isValid()) control->setProperty("title", texto);
+    for (const char* p : {"text", "title"})
+        if (control->property(p).isValid()) {
+            control->setProperty(p, texto);
+            return;
+        }
+    control->setWindowTitle(texto);
 }
 
 void Mostrar(QWidget* control, bool visible)
