@@ -141,6 +141,15 @@ bool Crear(Opciones o, QString* error)
         if (error) *error = QStringLiteral("No se puede escribir el registro en ") + o.RegistroMaquina;
         return false;
     }
+    // This terminal has the PDF logical printer "P" enabled.
+    const QString impresoras = QStringLiteral("Impresoras\\") + o.CodigoEmpresa;
+    for (const QString& clave : {impresoras, QStringLiteral("Impresoras")})
+        Registry::GrabaValor(clave, QStringLiteral("P"), QStringLiteral("PDF (archivo)"));
+    for (const QString& clave : {impresoras + QStringLiteral("\\P"), QStringLiteral("Impresoras\\P")}) {
+        Registry::GrabaValor(clave, QStringLiteral("Tipo"), QStringLiteral("Windows"));
+        Registry::GrabaValor(clave, QStringLiteral("Nombre"), QStringLiteral("Rivi12 PDF"));
+        Registry::GrabaValor(clave, QStringLiteral("PDFAutomatico"), QStringLiteral("S"));
+    }
     return CrearUsuarios(o, error);
 }
 

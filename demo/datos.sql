@@ -8,3 +8,8 @@ INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI00107','          $         U$S   
 INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI00108','3234     Rubro     Subrubro  Articulo');
 INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI00109','17       Cliente');
 INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI00110','17       Proveedor');
+-- The logical printer "P": the built-in PDF printer, saving each job as a file.
+INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('LPTS1P 0','PDF (archivo)                 M A009Rivi12 PDF               P                 6000000');
+INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('LPTS1P 1','Courier New                        Courier New');
+INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('LPTS1P 2','SN 0');
+INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('LPTS1P 3',NULL);

@@ -10,7 +10,7 @@ namespace RutinasPelvor {
 
 namespace {
 
-const QString kDosLineas = QStringLiteral("\n\n");
+const QString kDosLineas = Interfaz::DosLineas();
 
 bool EsArgentina()
 {

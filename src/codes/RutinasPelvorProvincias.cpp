@@ -62,7 +62,7 @@ bool ValidaGeografica(const QString& provincia, const QString& codigoPostal, QSt
     if (mostrar) {
         Interfaz::MsgBox(QStringLiteral("No se encontró información de referencia geográfica para el departamento ")
                              + departamento + QLatin1Char(' ') + nombreProvincia + QStringLiteral(", distrito ")
-                             + distrito + QStringLiteral(" y ciudad ") + ciudad + QStringLiteral("\n\n")
+                             + distrito + QStringLiteral(" y ciudad ") + ciudad + Interfaz::DosLineas()
                              + QStringLiteral("Ingrese el Departamento y en el Código Postal el código del distrito y ciudad. "
                                               "Puede hacer click con el botón secundario del mouse en el dato Código Postal "
                                               "para consultar los distritos y ciudades."),

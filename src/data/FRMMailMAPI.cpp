@@ -62,7 +62,8 @@ qint32 FRMMailMAPI::Send(const QString& destinatarios, const QString& asunto, co
 
     Interfaz::DoEvents();
     ventana.close();
-    // The desktop client reads its attachments later: its copies stay (owner only).
+    // The desktop client reads its attachments later: its copies stay in the
+    // run's private folder, emptied when the run ends.
     if (smtp)
         for (const QString& c : copias) QDir(QFileInfo(c).absolutePath()).removeRecursively();
     return r;

@@ -3,6 +3,8 @@
 #include "data/Vb.h"
 #include "platform/Ansi.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace RutinasBaseDatos {
@@ -46,14 +48,19 @@ QString CodificaClave(const QString& texto, bool direccion)
         return Intercambia(digitos);
     }
     const QString s = Intercambia(Vb::Trim(texto));
-    const int n = static_cast<int>((s.size() + 3) / 4);
-    std::vector<int> c(static_cast<size_t>(n) + 3, 32);
+    const int n = static_cast<int>(std::min<qsizetype>((s.size() + 3) / 4, 1 << 20));
+    std::vector<qint64> c(static_cast<size_t>(n) + 3, 32);
+    // A text that was not made by the encoder makes the values grow five-fold
+    // a step: they are held within a bound (any of them is already no
+    // character), so nothing overflows.
+    constexpr qint64 kCota = qint64(1) << 40;
     for (int i = n; i >= 1; --i) {
-        const int v = static_cast<int>(Vb::Val(Vb::Mid(s, 4 * i - 3, 4)));
-        c[i] = v - i - kDesplazamiento - kPeso1 * c[i + 1] - kPeso2 * c[i + 2];
+        const double d = Vb::Val(Vb::Mid(s, 4 * i - 3, 4));   // "9E99" is a number too
+        const qint64 v = std::isfinite(d) ? static_cast<qint64>(std::clamp<double>(d, -kCota, kCota)) : kCota;
+        c[i] = std::clamp<qint64>(v - i - kDesplazamiento - kPeso1 * c[i + 1] - kPeso2 * c[i + 2], -kCota, kCota);
     }
     QString r;
-    for (int i = 1; i <= n; ++i) r += (c[i] >= 0 && c[i] <= 255) ? Ansi::Caracter(c[i]) : QChar(u'?');
+    for (int i = 1; i <= n; ++i) r += (c[i] >= 0 && c[i] <= 255) ? Ansi::Caracter(static_cast<int>(c[i])) : QChar(u'?');
     return Vb::Trim(r);
 }
 

@@ -3,6 +3,8 @@
 #include "data/Conexiones.h"
 #include "data/Vb.h"
 #include "platform/Archivos.h"
+#include "platform/ControlesFormulario.h"
+#include "platform/ControlesLista.h"
 #include "platform/Interfaz.h"
 
 #include <QCoreApplication>
@@ -10,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QProcess>
 #include <QUrl>
 #include <algorithm>
@@ -298,18 +299,29 @@ bool SeleccionaArchivo(const QString& tipo, QString& destino, const QString& car
     return true;
 }
 
-bool SeleccionaArchivo(const QString& tipo, QLineEdit* destino, const QString& carpetaBase,
+bool SeleccionaArchivo(const QString& tipo, QWidget* destino, const QString& carpetaBase,
                        const QString& archivoDefecto)
 {
     if (!destino) return false;
     QString eleccion;
-    if (!Selecciona(tipo, destino->text(), carpetaBase, archivoDefecto, eleccion)) return false;
-    const int maximo = destino->maxLength();
+    if (!Selecciona(tipo, Controles::Texto(destino), carpetaBase, archivoDefecto, eleccion)) return false;
+    const int maximo = Controles::LargoMaximo(destino);
     if (maximo > 1 && eleccion.size() > maximo - 10) {
         const QString corta = RutaCorta(eleccion);
-        destino->setText(corta);
+        // A path cut by the box would name a file that does not exist: the
+        // box keeps its value.
+        if (corta.isEmpty() || corta.size() > maximo) {
+            const bool carpeta = tipo.toUpper() == QLatin1String("C");
+            Interfaz::MsgBox(QStringLiteral("La ruta elegida es demasiado larga para este dato (máximo ")
+                                 + QString::number(maximo) + QStringLiteral(" caracteres):") + Interfaz::DosLineas()
+                                 + eleccion,
+                             Interfaz::vbInformation,
+                             carpeta ? QStringLiteral("Seleccione la Carpeta") : QStringLiteral("Seleccione el Archivo"));
+            return false;
+        }
+        Controles::PonerTexto(destino, corta);
     } else {
-        destino->setText(eleccion);
+        Controles::PonerTexto(destino, eleccion);
     }
     return true;
 }

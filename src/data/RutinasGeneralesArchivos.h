@@ -9,7 +9,7 @@
 #include <QString>
 #include <functional>
 
-class QLineEdit;
+class QWidget;
 
 namespace RutinasGenerales {
 
@@ -28,7 +28,9 @@ void BorraArchivo(const QString& ruta, int numero = -1);
 // other letter a file without the current name offered.
 bool SeleccionaArchivo(const QString& tipo, QString& destino, const QString& carpetaBase,
                        const QString& archivoDefecto = QString());
-bool SeleccionaArchivo(const QString& tipo, QLineEdit* destino, const QString& carpetaBase,
+// Into an edit box: a path longer than the box holds (even in its short
+// form) is refused with a message and the box keeps its value.
+bool SeleccionaArchivo(const QString& tipo, QWidget* destino, const QString& carpetaBase,
                        const QString& archivoDefecto = QString());
 
 QString RutaCompleta(const QString& ruta, const QString& carpetaBase);

@@ -1,92 +1,74 @@
 #include "data/RutinasGeneralesControles.h"
 
 #include "data/Vb.h"
+#include "platform/ControlesFormulario.h"
+#include "platform/ControlesLista.h"
 #include "platform/Interfaz.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QSpinBox>
-#include <QTextEdit>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 
 namespace RutinasZebrio {
 
-void ActualizaBarraProgreso(QProgressBar* barra, qint32 total, qint32 hecho)
+void ActualizaBarraProgreso(QWidget* barra, qint32 total, qint32 hecho)
 {
-    if (!barra) return;
+    int minimo = 0, maximo = 0, valor = 0;
+    if (!Controles::Progreso(barra, minimo, maximo, valor)) return;
     const int porcentaje = total > 0 ? static_cast<int>(std::floor(static_cast<double>(hecho) / total * 100.0)) : 0;
-    barra->setValue(std::clamp(porcentaje, barra->minimum(), barra->maximum()));
+    Controles::PonerValorProgreso(barra, std::clamp(porcentaje, minimo, std::max(minimo, maximo)));
 }
 
 } // namespace RutinasZebrio
 
 namespace RutinasGenerales {
 
-void IniciaProgreso(QProgressBar* barra, qint32 maximo)
+void IniciaProgreso(QWidget* barra, qint32 maximo)
 {
-    if (!barra) return;
-    barra->setMaximum(maximo > 0 ? maximo : barra->minimum() + 1);
-    barra->setValue(0);
+    int minimo = 0, actual = 0, valor = 0;
+    if (!Controles::Progreso(barra, minimo, actual, valor)) return;
+    Controles::PonerMaximoProgreso(barra, maximo > 0 ? maximo : minimo + 1);
+    Controles::PonerValorProgreso(barra, 0);
 }
 
-void AvanzaProgreso(QProgressBar* barra, qint16 paso)
+void AvanzaProgreso(QWidget* barra, qint16 paso)
 {
-    if (!barra) return;
-    const qint64 nuevo = static_cast<qint64>(barra->value()) + paso;
-    if (nuevo <= barra->maximum()) barra->setValue(static_cast<int>(nuevo));
+    int minimo = 0, maximo = 0, valor = 0;
+    if (!Controles::Progreso(barra, minimo, maximo, valor)) return;
+    const qint64 nuevo = static_cast<qint64>(valor) + paso;
+    if (nuevo <= maximo) Controles::PonerValorProgreso(barra, static_cast<int>(nuevo));
 }
 
-qint16 ControlaRangoSpin(QSpinBox* spin, const QString& valor, bool usaValorActual)
+qint16 ControlaRangoSpin(QWidget* spin, const QString& valor, bool usaValorActual)
 {
-    if (!spin) return 0;
+    int minimo = 0, maximo = 0, actual = 0;
+    if (!Controles::RangoSpin(spin, minimo, maximo, actual)) return 0;
     const double n = std::round(Vb::Val(valor));
-    if (n < spin->minimum() || n > spin->maximum())
-        return static_cast<qint16>(usaValorActual ? spin->value() : spin->minimum());
+    if (!(n >= minimo && n <= maximo)) return static_cast<qint16>(usaValorActual ? actual : minimo);
     return static_cast<qint16>(n);
 }
 
 void SeleccionaTexto(QWidget* texto)
 {
-    if (!texto || !texto->isVisible() || !texto->isEnabled()) return;
-    if (auto* l = qobject_cast<QLineEdit*>(texto)) {
-        l->setSelection(0, static_cast<int>(Vb::Trim(l->text()).size()));
-    } else if (auto* s = qobject_cast<QAbstractSpinBox*>(texto)) {
-        s->selectAll();
-    } else if (auto* p = qobject_cast<QPlainTextEdit*>(texto)) {
-        QTextCursor c = p->textCursor();
-        c.setPosition(0);
-        c.setPosition(static_cast<int>(Vb::Trim(p->toPlainText()).size()), QTextCursor::KeepAnchor);
-        p->setTextCursor(c);
-    } else {
-        return;
-    }
-    Interfaz::DoEvents();
-}
-
-static QString TextoDe(QWidget* w)
-{
-    if (auto* l = qobject_cast<QLineEdit*>(w)) return l->text();
-    if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    if (auto* t = qobject_cast<QTextEdit*>(w)) return t->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return {};
+    const int largo = static_cast<int>(Vb::Trim(Controles::TextoLineas(texto)).size());
+    if (Controles::SeleccionarInicio(texto, largo)) Interfaz::DoEvents();
 }
 
 bool ControlaLineasTexto(QWidget* texto, const QString& titulo, qint16 maximoLineas, qint16 maximoCaracteres)
 {
-    return ControlaLineasTexto(TextoDe(texto), titulo, maximoLineas, maximoCaracteres);
+    return ControlaLineasTexto(Controles::TextoLineas(texto), titulo, maximoLineas, maximoCaracteres);
 }
 
 bool ControlaLineasTexto(const QString& texto, const QString& titulo, qint16 maximoLineas, qint16 maximoCaracteres)
 {
     const QStringList lineas = texto.split(QStringLiteral("\r\n"));
+    // Lines, not line breaks: "a", "b", "c", "d" is four lines with or
+    // without a break after the last one.
+    qsizetype cantidad = lineas.size();
+    if (cantidad > 1 && lineas.last().isEmpty()) --cantidad;
     bool bien = true;
-    if (maximoLineas > 0 && maximoLineas < lineas.size() - 1) {
+    if (maximoLineas > 0 && maximoLineas < cantidad) {
         Interfaz::MsgBox(QStringLiteral("El campo ") + titulo + QStringLiteral(" NO puede tener mas de ")
                              + QString::number(maximoLineas) + QStringLiteral(" lineas."),
                          Interfaz::vbInformation, titulo);
@@ -107,34 +89,25 @@ bool ControlaLineasTexto(const QString& texto, const QString& titulo, qint16 max
 
 void AsignaValorLista(QWidget* lista, const QString& texto)
 {
-    if (auto* c = qobject_cast<QComboBox*>(lista)) {
-        c->setCurrentIndex(c->findText(texto));
-        if (c->currentIndex() < 0 && c->count() > 0) c->setCurrentIndex(0);
-    } else if (auto* l = qobject_cast<QListWidget*>(lista)) {
-        const auto hallados = l->findItems(texto, Qt::MatchExactly);
-        l->setCurrentRow(hallados.isEmpty() ? -1 : l->row(hallados.first()));
-        if (l->currentRow() < 0 && l->count() > 0) l->setCurrentRow(0);
-    }
+    if (!Controles::EsLista(lista)) return;
+    const int cantidad = Controles::CantidadItems(lista);
+    int i = 0;
+    while (i < cantidad && Controles::TextoItem(lista, i) != texto) ++i;
+    Controles::Seleccionar(lista, i < cantidad ? i : -1);
+    if (Controles::IndiceSeleccionado(lista) < 0 && cantidad > 0) Controles::Seleccionar(lista, 0);
 }
 
 void SeleccionaCodigoLista(QWidget* lista, const QString& codigo)
 {
-    if (!lista) return;
-    const bool primero = lista->property("CodigoPrimero").toBool();
+    if (!Controles::EsLista(lista)) return;
+    const bool primero = Controles::Propiedad(lista, "CodigoPrimero").toBool();
     auto coincide = [&](const QString& item) {
         return primero ? item.startsWith(codigo + QLatin1Char(';')) : item.endsWith(QLatin1Char(';') + codigo);
     };
-    if (auto* c = qobject_cast<QComboBox*>(lista)) {
-        int i = 0;
-        for (; i < c->count(); ++i)
-            if (coincide(c->itemText(i))) break;
-        c->setCurrentIndex(i < c->count() ? i : -1);
-    } else if (auto* l = qobject_cast<QListWidget*>(lista)) {
-        int i = 0;
-        for (; i < l->count(); ++i)
-            if (coincide(l->item(i)->text())) break;
-        l->setCurrentRow(i < l->count() ? i : -1);
-    }
+    const int cantidad = Controles::CantidadItems(lista);
+    int i = 0;
+    while (i < cantidad && !coincide(Controles::TextoItem(lista, i))) ++i;
+    Controles::Seleccionar(lista, i < cantidad ? i : -1);
 }
 
 void AyudaBusqueda(const QString& tipo, QWidget* control)
@@ -146,16 +119,11 @@ void AyudaBusqueda(const QString& tipo, QWidget* control)
     else if (tipo == QLatin1String("A")) quien = QStringLiteral("los Artículos");
     else if (tipo == QLatin1String("I")) quien = QStringLiteral("las Imputaciones");
     else return;
-    control->setToolTip(QStringLiteral("Haga clic en el botón secundario para ver ") + quien
-                        + QStringLiteral(" o use el * para la búsqueda rápida"));
+    Controles::PonerAyuda(control, QStringLiteral("Haga clic en el botón secundario para ver ") + quien
+                                       + QStringLiteral(" o use el * para la búsqueda rápida"));
 }
 
-bool FormularioCargado(const QString& nombre)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName().compare(nombre, Qt::CaseInsensitive) == 0) return true;
-    return false;
-}
+bool FormularioCargado(const QString& nombre) { return Controles::FormularioAbierto(nombre); }
 
 void Espera(qint16 segundos)
 {

@@ -5,20 +5,22 @@
 #include <QString>
 
 class QWidget;
-class QProgressBar;
-class QSpinBox;
 
+// Controls are reached through the control port (platform/ControlesLista,
+// platform/ControlesFormulario): a progress bar, spin or text box is passed
+// as the QWidget it is.
 namespace RutinasZebrio {
-void ActualizaBarraProgreso(QProgressBar* barra, qint32 total, qint32 hecho);
+void ActualizaBarraProgreso(QWidget* barra, qint32 total, qint32 hecho);
 } // namespace RutinasZebrio
 
 namespace RutinasGenerales {
 
-void IniciaProgreso(QProgressBar* barra, qint32 maximo);
-void AvanzaProgreso(QProgressBar* barra, qint16 paso);
-qint16 ControlaRangoSpin(QSpinBox* spin, const QString& valor, bool usaValorActual);
+void IniciaProgreso(QWidget* barra, qint32 maximo);
+void AvanzaProgreso(QWidget* barra, qint16 paso);
+qint16 ControlaRangoSpin(QWidget* spin, const QString& valor, bool usaValorActual);
 void SeleccionaTexto(QWidget* texto);
-// Text of a multi-line box (QPlainTextEdit, QTextEdit or QLineEdit).
+// Text of a multi-line box (QPlainTextEdit, QTextEdit or QLineEdit). Lines
+// are counted, not line breaks: a last line break ends the last line.
 bool ControlaLineasTexto(QWidget* texto, const QString& titulo, qint16 maximoLineas, qint16 maximoCaracteres);
 bool ControlaLineasTexto(const QString& texto, const QString& titulo, qint16 maximoLineas, qint16 maximoCaracteres);
 // List boxes (QComboBox or QListWidget) whose items hold description ";"

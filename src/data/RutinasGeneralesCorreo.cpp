@@ -19,7 +19,9 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
+#include <memory>
 
 namespace RutinasGenerales {
 
@@ -235,6 +237,35 @@ void CargaMailErrores()
         : QStringLiteral("Desea enviar el error por e-mail al departamento técnico del distribuidor o asesor ?");
 }
 
+namespace {
+std::unique_ptr<QTemporaryDir>& CopiasCorreo()
+{
+    static std::unique_ptr<QTemporaryDir> d;
+    return d;
+}
+} // namespace
+
+QString CarpetaCopiasCorreo()
+{
+    auto& d = CopiasCorreo();
+    if (!d) {
+        QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (base.isEmpty() || !QFileInfo(base).isDir()) base = QDir::tempPath();
+        d = std::make_unique<QTemporaryDir>(base + QStringLiteral("/rivi12-correo-XXXXXX"));
+        if (!d->isValid()) {
+            d.reset();
+            return {};
+        }
+        QFile::setPermissions(d->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return d->path();
+}
+
+void VaciaCopiasCorreo()
+{
+    CopiasCorreo().reset();   // removes the folder and everything in it
+}
+
 QString CopiaIniSinClaves(const QString& ruta)
 {
     QFile f(ruta);
@@ -249,8 +280,12 @@ QString CopiaIniSinClaves(const QString& ruta)
         QStringLiteral("((?:PASSWORD|PWD)\\s*=)[^;\\r\\n]*"), QRegularExpression::CaseInsensitiveOption);
     texto.replace(claveCadena, QStringLiteral("\\1****"));
     texto.replace(claveLinea, QStringLiteral("\\1****"));
-    const QString carpeta = QDir::tempPath() + QStringLiteral("/rivi12-correo-")
-                            + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    // One private folder per run (owner only), emptied when the run ends:
+    // the desktop client reads its attachments after the send returns.
+    const QString carpetaRun = CarpetaCopiasCorreo();
+    if (carpetaRun.isEmpty()) return {};
+    static int numero = 0;
+    const QString carpeta = carpetaRun + QStringLiteral("/%1").arg(++numero);
     if (!QDir().mkpath(carpeta)) return {};
     QFile::setPermissions(carpeta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString copia = carpeta + QLatin1Char('/') + QFileInfo(ruta).fileName();

@@ -41,8 +41,13 @@ struct CorreoCliente {
 extern std::function<bool(const CorreoCliente& correo, QString& error)> LanzadorClienteCorreo;
 
 // A copy of a settings file with every password value written as "****",
-// readable by the owner only; empty when it cannot be made. The caller
-// removes the copy's folder when done.
+// readable by the owner only, in the run's private folder; empty when it
+// cannot be made.
 QString CopiaIniSinClaves(const QString& ruta);
+// The run's private folder (owner only) for copies handed to other programs;
+// empty when it cannot be made.
+QString CarpetaCopiasCorreo();
+// Removes that folder with everything in it (the end of the run).
+void VaciaCopiasCorreo();
 
 } // namespace RutinasGenerales

@@ -108,9 +108,9 @@ double FechaDeMascara(const QString& texto, const QString& orden)
 bool ValidaFechaTexto(const QString& texto)
 {
     if (texto.size() <= 9) return false;
-    const int dia = static_cast<int>(Vb::Val(Vb::Left(texto, 2)));
-    const int mes = static_cast<int>(Vb::Val(Vb::Mid(texto, 4, 2)));
-    const int anio = static_cast<int>(Vb::Val(Vb::Right(texto, 4)));
+    const int dia = Vb::EnteroAcotado(std::trunc(Vb::Val(Vb::Left(texto, 2))), 0);
+    const int mes = Vb::EnteroAcotado(std::trunc(Vb::Val(Vb::Mid(texto, 4, 2))), 0);
+    const int anio = Vb::EnteroAcotado(std::trunc(Vb::Val(Vb::Right(texto, 4))), 0);
     // Month and day 0 are refused too: they name no date.
     if (mes < 1 || mes > 12) {
         Aviso(QStringLiteral("Mes Inválido"), QStringLiteral("Control de Fecha"));

@@ -15,6 +15,14 @@ int Escribir(const QString& seccion, const QString& clave, const QString* valor,
              const QString& accion)
 {
     ArchivoIni::Texto t = ArchivoIni::Leer(ruta);
+    if (!t.error.isEmpty()) {
+        // Never replaced by a write: a device, a FIFO or an oversized file.
+        Interfaz::MsgBox(t.error, Interfaz::vbCritical,
+                         accion + QStringLiteral(" renglón ") + clave + QStringLiteral(" en la sección ") + seccion
+                             + QStringLiteral(" del archivo ini"));
+        Interfaz::DoEvents();
+        return 0;
+    }
     // Removing from a missing file or a missing key has nothing to do.
     if (!valor && !t.existe) return 1;
     if (!ArchivoIni::Poner(t, seccion, clave, valor)) return 1;

@@ -4,11 +4,11 @@
 #include "data/Registry.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "data/Vb.h"
+#include "platform/ControlesFormulario.h"
 #include "platform/Interfaz.h"
 
-#include <QCheckBox>
-#include <QDialog>
-#include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace RutinasGenerales {
 
@@ -29,12 +29,6 @@ QString SeccionFormulario(const QString& prefijo)
     QString p = prefijo;
     if (!p.endsWith(QLatin1Char('\\'))) p += QLatin1Char('\\');
     return SeccionUsuario(p);
-}
-
-// A form with a sizable border: its size is not fixed.
-bool Redimensionable(const QWidget* f)
-{
-    return f->minimumSize() != f->maximumSize() && !(f->windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
 }
 
 } // namespace
@@ -63,27 +57,28 @@ bool LeeConfigFormulario(const QString& prefijo, const QString& nombre)
     return Vb::Trim(Registry::LeerValor(SeccionFormulario(prefijo), nombre)) != QLatin1String("N");
 }
 
-void GuardaPedirRangos(QCheckBox* casilla, const QString& prefijo)
+void GuardaPedirRangos(QWidget* casilla, const QString& prefijo)
 {
     if (!casilla || Vb::Trim(prefijo).isEmpty()) return;
     GuardaValorUsuario(prefijo, QStringLiteral("Solicitud Rango"),
-                       casilla->checkState() != Qt::Unchecked ? QStringLiteral("S") : QStringLiteral("N"));
+                       Controles::Marcada(casilla) ? QStringLiteral("S") : QStringLiteral("N"));
 }
 
-void LeePedirRangos(QCheckBox* casilla, const QString& prefijo)
+void LeePedirRangos(QWidget* casilla, const QString& prefijo)
 {
     if (!casilla || Vb::Trim(prefijo).isEmpty()) return;
-    casilla->setChecked(LeeValorUsuario(prefijo, QStringLiteral("Solicitud Rango")) == QLatin1String("S"));
+    Controles::Marcar(casilla, LeeValorUsuario(prefijo, QStringLiteral("Solicitud Rango")) == QLatin1String("S"));
 }
 
 void GuardaPosicionFormulario(QWidget* formulario, const QString& prefijo)
 {
-    if (!formulario || Vb::Trim(prefijo).isEmpty()) return;
-    if (formulario->isMinimized() || formulario->isMaximized()) return;
-    const QRect g = formulario->geometry();
+    Controles::Geometria geometria;
+    if (Vb::Trim(prefijo).isEmpty() || !Controles::LeerGeometria(formulario, geometria)) return;
+    if (geometria.minimizado || geometria.maximizado) return;
+    const QRect g = geometria.rectangulo;
     GuardaValorUsuario(prefijo, QStringLiteral("Left"), QString::number(std::max(0, g.x() * kTwipsPorPixel)));
     GuardaValorUsuario(prefijo, QStringLiteral("Top"), QString::number(std::max(0, g.y() * kTwipsPorPixel)));
-    if (Redimensionable(formulario)) {
+    if (geometria.redimensionable) {
         GuardaValorUsuario(prefijo, QStringLiteral("Width"),
                            QString::number(std::max(kMinimoTamano, g.width() * kTwipsPorPixel)));
         GuardaValorUsuario(prefijo, QStringLiteral("Height"),
@@ -93,19 +88,20 @@ void GuardaPosicionFormulario(QWidget* formulario, const QString& prefijo)
 
 void RestauraPosicionFormulario(QWidget* formulario, const QString& prefijo)
 {
-    if (!formulario || Vb::Trim(prefijo).isEmpty()) return;
-    QRect g = formulario->geometry();
-    const int left = static_cast<int>(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Left"))));
-    const int top = static_cast<int>(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Top"))));
+    Controles::Geometria geometria;
+    if (Vb::Trim(prefijo).isEmpty() || !Controles::LeerGeometria(formulario, geometria)) return;
+    QRect g = geometria.rectangulo;
+    const int left = Vb::EnteroAcotado(std::trunc(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Left")))), 0);
+    const int top = Vb::EnteroAcotado(std::trunc(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Top")))), 0);
     if (left > 0) g.moveLeft(left / kTwipsPorPixel);
     if (top > 0) g.moveTop(top / kTwipsPorPixel);
-    if (Redimensionable(formulario)) {
-        const int ancho = static_cast<int>(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Width"))));
-        const int alto = static_cast<int>(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Height"))));
+    if (geometria.redimensionable) {
+        const int ancho = Vb::EnteroAcotado(std::trunc(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Width")))), 0);
+        const int alto = Vb::EnteroAcotado(std::trunc(Vb::Val(LeeValorUsuario(prefijo, QStringLiteral("Height")))), 0);
         if (ancho > kMinimoTamano) g.setWidth(ancho / kTwipsPorPixel);
         if (alto > kMinimoTamano) g.setHeight(alto / kTwipsPorPixel);
     }
-    formulario->setGeometry(g);
+    Controles::PonerGeometria(formulario, g);
 }
 
 bool ControlaPermisosRegistro(const QString& seccion)

@@ -4,7 +4,6 @@
 #include <QString>
 
 class QWidget;
-class QCheckBox;
 
 namespace RutinasGenerales {
 
@@ -13,8 +12,9 @@ QString LeeValorUsuario(const QString& prefijo, const QString& nombre);
 void GuardaConfigFormulario(const QString& prefijo, const QString& nombre, bool valor);
 // True for anything but "N", so a setting never written reads true.
 bool LeeConfigFormulario(const QString& prefijo, const QString& nombre);
-void GuardaPedirRangos(QCheckBox* casilla, const QString& prefijo);
-void LeePedirRangos(QCheckBox* casilla, const QString& prefijo);
+// casilla: a check box (reached through the control port).
+void GuardaPedirRangos(QWidget* casilla, const QString& prefijo);
+void LeePedirRangos(QWidget* casilla, const QString& prefijo);
 // Positions are kept in twips (15 per pixel), as the settings of the
 // Windows side hold them.
 void GuardaPosicionFormulario(QWidget* formulario, const QString& prefijo);

@@ -91,11 +91,14 @@ bool ControlaConfiguracionRegional()
     SeparadorMiles = mil;
     SeparadorLista = dec == QStringLiteral(",") ? QStringLiteral(";") : QStringLiteral(",");
     if (dec != mil) return true;
-    Interfaz::MsgBox(QStringLiteral("    ¡¡¡ Configuración Regional !!!\n\n"
-                                    "El símbolo para el separador decimal y el de miles es el mismo.\n\n"
-                                    "Ingrese a la Configuración Regional dentro del Panel de Control y cambie\n"
-                                    "el símbolo del separador decimales o el de miles.\n\n"
-                                    "Si no cambia alguno de ellos la información visualizada en la pantalla será incorrecta."),
+    Interfaz::MsgBox(QStringLiteral("    ¡¡¡ Configuración Regional !!!") + Interfaz::DosLineas()
+                         + QStringLiteral("El símbolo para el separador decimal y el de miles es el mismo.")
+                         + Interfaz::DosLineas()
+                         + QStringLiteral("Ingrese a la Configuración Regional dentro del Panel de Control y cambie")
+                         + Interfaz::Linea() + QStringLiteral("el símbolo del separador decimales o el de miles.")
+                         + Interfaz::DosLineas()
+                         + QStringLiteral("Si no cambia alguno de ellos la información visualizada en la pantalla será "
+                                          "incorrecta."),
                      Interfaz::vbInformation);
     Interfaz::DoEvents();
     return false;

@@ -4,15 +4,17 @@
 #include "data/Globales.h"
 #include "data/Registry.h"
 #include "data/RutinasBaseDatos.h"
+#include "data/RutinasGeneralesArchivos.h"
 #include "data/clsConexion.h"
 #include "data/Vb.h"
 #include "platform/Ansi.h"
 #include "platform/Archivos.h"
+#include "platform/ControlesFormulario.h"
+#include "platform/ControlesLista.h"
+#include "platform/Esperas.h"
 #include "platform/Interfaz.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -129,17 +131,15 @@ void MuestraErrorUsuarios(const Archivos::Error& e, const QString& ruta)
 
 void Esperar(int milisegundos)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < milisegundos) {
-        Interfaz::DoEvents();
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(50, milisegundos - t.elapsed())));
-    }
+    Esperas::Esperar(milisegundos, [] { Interfaz::DoEvents(); });
 }
 
 QString RutaUsuarios(const QString& ruta)
 {
-    return Vb::Trim(ruta).isEmpty() ? ConstantesInicio::CarpetaEmpresa + ConstantesInicio::ArchivoUsuarios : ruta;
+    if (!Vb::Trim(ruta).isEmpty()) return ruta;
+    // One separator between the company folder and the file name.
+    const QString& carpeta = ConstantesInicio::CarpetaEmpresa;
+    return (carpeta.isEmpty() ? carpeta : AgregaBarra(carpeta)) + ConstantesInicio::ArchivoUsuarios;
 }
 
 bool Descifrado(const RegistroUsuario& r, const QString& codigo)
@@ -224,7 +224,7 @@ QString CodificaUsuario(int direccion, const QString& texto)
     }
     for (int i = 0, g = 0; i < t.size(); i += 4, ++g) {
         const int k = Ansi::Codigo(clave[g % ciclo]);
-        const int codigo = static_cast<int>(Vb::Val(Vb::Mid(t, i + 2, 3))) - k;
+        const int codigo = Vb::EnteroAcotado(std::trunc(Vb::Val(Vb::Mid(t, i + 2, 3))), -1) - k;
         r += Ansi::Caracter(codigo);
     }
     return r;
@@ -259,8 +259,9 @@ bool AbrirUsuarios(const QString& ruta, int& numero, qint16& registros, const QS
     Archivos::Error e;
     for (int intento = 0;; ++intento) {
         numero = Archivos::LibreArchivo();
+        // Looking a user up never creates the file.
         if (Archivos::Abrir(numero, archivo, Archivos::Modo::Aleatorio, LargoRegistroUsuarios,
-                            escritura ? Archivos::Bloqueo::Exclusivo : Archivos::Bloqueo::Compartido, &e)) {
+                            escritura ? Archivos::Bloqueo::Exclusivo : Archivos::Bloqueo::Compartido, &e, false)) {
             const qint64 largo = Archivos::Largo(numero);
             registros = static_cast<qint16>(std::min<qint64>(largo / LargoRegistroUsuarios, 32767));
             return true;
@@ -270,7 +271,8 @@ bool AbrirUsuarios(const QString& ruta, int& numero, qint16& registros, const QS
         Esperar(EsperaUsuariosMilisegundos);
     }
     numero = -1;
-    MuestraErrorUsuarios(e, archivo);
+    // A missing file holds no user: nothing to tell.
+    if (e.numero != Archivos::ErrNoEncontrado) MuestraErrorUsuarios(e, archivo);
     return false;
 }
 
@@ -529,63 +531,17 @@ void RegistraFechaUsuario(const QString& codigo, const QString& tipo)
 
 } // namespace ConstantesInicio
 
-#include <QComboBox>
-#include <QListWidget>
-
 namespace RutinasGenerales {
-
-namespace {
-
-void Limpia(QWidget* l)
-{
-    if (auto* c = qobject_cast<QComboBox*>(l)) c->clear();
-    else if (auto* w = qobject_cast<QListWidget*>(l)) w->clear();
-}
-
-void Agrega(QWidget* l, const QString& t)
-{
-    if (auto* c = qobject_cast<QComboBox*>(l)) c->addItem(t);
-    else if (auto* w = qobject_cast<QListWidget*>(l)) w->addItem(t);
-}
-
-int Cantidad(QWidget* l)
-{
-    if (auto* c = qobject_cast<QComboBox*>(l)) return c->count();
-    if (auto* w = qobject_cast<QListWidget*>(l)) return w->count();
-    return 0;
-}
-
-QString Item(QWidget* l, int i)
-{
-    if (auto* c = qobject_cast<QComboBox*>(l)) return c->itemText(i);
-    if (auto* w = qobject_cast<QListWidget*>(l)) return w->item(i)->text();
-    return {};
-}
-
-int Seleccionado(QWidget* l)
-{
-    if (auto* c = qobject_cast<QComboBox*>(l)) return c->currentIndex();
-    if (auto* w = qobject_cast<QListWidget*>(l)) return w->currentRow();
-    return -1;
-}
-
-void Selecciona(QWidget* l, int i)
-{
-    if (auto* c = qobject_cast<QComboBox*>(l)) c->setCurrentIndex(i);
-    else if (auto* w = qobject_cast<QListWidget*>(l)) w->setCurrentRow(i);
-}
-
-} // namespace
 
 void CargaUsuarios(QWidget* lista, bool incluyeSupervisor, bool incluyeBloqueados, bool incluyeVencidos,
                    bool agregaTodos)
 {
-    if (!lista) return;
-    Limpia(lista);
+    if (!Controles::EsLista(lista)) return;
+    Controles::Limpiar(lista);
     // Two columns, code and name.
-    lista->setProperty("ColDelim", QStringLiteral(";"));
-    lista->setProperty("ValueCol", 0);
-    lista->setProperty("ColumnWidths", QStringLiteral("6;21"));
+    Controles::PonerPropiedad(lista, "ColDelim", QStringLiteral(";"));
+    Controles::PonerPropiedad(lista, "ValueCol", 0);
+    Controles::PonerPropiedad(lista, "ColumnWidths", QStringLiteral("6;21"));
     int n = -1;
     qint16 registros = 0;
     if (AbrirUsuarios(QString(), n, registros, QStringLiteral("R"))) {
@@ -600,16 +556,16 @@ void CargaUsuarios(QWidget* lista, bool incluyeSupervisor, bool incluyeBloqueado
             if (r.Bloqueado != 0 && !incluyeBloqueados) continue;
             if (r.FechaVencimiento != 0 && std::floor(r.FechaVencimiento) < hoy && !incluyeVencidos) continue;
             if (codigo == QLatin1String("DOVOZ") && !incluyeSupervisor) continue;
-            Agrega(lista, codigo + QLatin1Char(';') + Vb::Trim(CodificaUsuario(0, r.Nombre)));
+            Controles::AgregarItem(lista, codigo + QLatin1Char(';') + Vb::Trim(CodificaUsuario(0, r.Nombre)));
         }
         Archivos::Cerrar(n);
     }
     if (agregaTodos) {
-        Agrega(lista, QStringLiteral("Todos;Todos los Usuarios"));
-        for (int i = 0; i < Cantidad(lista); ++i)
-            if (Item(lista, i).startsWith(QStringLiteral("Todos;"))) Selecciona(lista, i);
-    } else if (Seleccionado(lista) < 0 && Cantidad(lista) > 0) {
-        Selecciona(lista, 0);
+        Controles::AgregarItem(lista, QStringLiteral("Todos;Todos los Usuarios"));
+        for (int i = 0; i < Controles::CantidadItems(lista); ++i)
+            if (Controles::TextoItem(lista, i).startsWith(QStringLiteral("Todos;"))) Controles::Seleccionar(lista, i);
+    } else if (Controles::IndiceSeleccionado(lista) < 0 && Controles::CantidadItems(lista) > 0) {
+        Controles::Seleccionar(lista, 0);
     }
 }
 

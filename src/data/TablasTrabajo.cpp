@@ -33,6 +33,12 @@ namespace RutinasZebrio {
 
 std::vector<EntradaAcumStock> AcumuladoStock;
 
+void LimpiaTablaTextos()
+{
+    auto& t = ConstantesInicio::TablaTextos;
+    t.assign(t.size(), QString());
+}
+
 void InicializaAcumStock()
 {
     AcumuladoStock.assign(8001, EntradaAcumStock{});

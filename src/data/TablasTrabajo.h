@@ -34,6 +34,9 @@ struct EntradaAcumStock {
     double Cantidad = 0;
 };
 
+// Empties the text table, keeping its bounds.
+void LimpiaTablaTextos();
+
 // Entries 0 to 8,000.
 extern std::vector<EntradaAcumStock> AcumuladoStock;
 // Sizes the table and blanks every entry.

@@ -52,6 +52,13 @@ QString Trim(const QString& s) { return LTrim(RTrim(s)); }
 QString Space(int n) { return n <= 0 ? QString() : QString(n, QLatin1Char(' ')); }
 QString String(int n, QChar c) { return n <= 0 ? QString() : QString(n, c); }
 
+int EnteroAcotado(double valor, int siNo)
+{
+    const double v = std::nearbyint(valor);
+    if (!std::isfinite(v) || v < -2147483648.0 || v > 2147483647.0) return siNo;
+    return static_cast<int>(v);
+}
+
 double Val(const QString& s)
 {
     // Val skips blanks anywhere and stops at the first character that cannot continue a number.

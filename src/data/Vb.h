@@ -26,6 +26,9 @@ QString Space(int n);
 QString String(int n, QChar c);
 // Val: leading number of the text ("12abc" = 12, "" = 0, "1.5" = 1.5).
 double Val(const QString& s);
+// The rounded value as an int; siNo when it is no number an int can hold
+// (1e20, infinity): outside text never overflows a conversion.
+int EnteroAcotado(double valor, int siNo = 0);
 // IsNumeric: a number in the text, allowing sign, decimals and blanks around.
 bool IsNumeric(const QString& s);
 // Pads or cuts to exactly n characters (fixed-width fields).

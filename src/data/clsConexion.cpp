@@ -4,6 +4,7 @@
 #include "data/RecordsetDatos.h"
 #include "data/RutinasBaseDatosLiterales.h"
 #include "data/Vb.h"
+#include "platform/Esperas.h"
 #include "platform/Interfaz.h"
 
 #include <QCoreApplication>
@@ -397,9 +398,7 @@ bool clsConexion::EsBloqueo(const std::vector<ErrorBd>& errores)
     if (!bloqueo) return false;
     // The wait does not process window events: the user interface stays
     // frozen, as in the original.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < EsperaBloqueoMs) QThread::msleep(std::min<qint64>(50, EsperaBloqueoMs - t.elapsed()) + 0);
+    Esperas::Esperar(EsperaBloqueoMs);
     return true;
 }
 

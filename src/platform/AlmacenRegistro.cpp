@@ -1,10 +1,13 @@
 #include "platform/AlmacenRegistro.h"
 
+#include "platform/Archivos.h"
 #include "platform/ErroresSistema.h"
+#include "platform/Interfaz.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
@@ -12,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,25 +34,76 @@ struct Valor {
 struct Clave {
     QString ruta;
     std::vector<Valor> valores;
+    QHash<QString, size_t> indice;   // lower-cased name -> position in valores
+
+    Valor* BuscarValor(const QString& nombre)
+    {
+        auto it = indice.constFind(nombre.toLower());
+        return it == indice.constEnd() ? nullptr : &valores[*it];
+    }
+    const Valor* BuscarValor(const QString& nombre) const { return const_cast<Clave*>(this)->BuscarValor(nombre); }
+    // Adds or replaces a value.
+    void Poner(const Valor& v)
+    {
+        if (Valor* w = BuscarValor(v.nombre)) {
+            *w = v;
+            return;
+        }
+        indice.insert(v.nombre.toLower(), valores.size());
+        valores.push_back(v);
+    }
+    bool Quitar(const QString& nombre)
+    {
+        auto it = indice.find(nombre.toLower());
+        if (it == indice.end()) return false;
+        valores.erase(valores.begin() + static_cast<std::ptrdiff_t>(*it));
+        indice.clear();
+        for (size_t i = 0; i < valores.size(); ++i) indice.insert(valores[i].nombre.toLower(), i);
+        return true;
+    }
 };
 
-// Keys in file order, looked up by their lower-cased path.
+// Keys in file order, looked up by their lower-cased path through an index;
+// every ancestor of a key is known too, so that it "exists".
 struct Hive {
     std::vector<Clave> claves;
+    QHash<QString, size_t> indice;       // lower-cased path -> position in claves
+    QHash<QString, int> descendientes;   // lower-cased path -> keys below it
+
     Clave* Buscar(const QString& ruta)
     {
-        const QString k = ruta.toLower();
-        for (auto& c : claves)
-            if (c.ruta.toLower() == k) return &c;
-        return nullptr;
+        auto it = indice.constFind(ruta.toLower());
+        return it == indice.constEnd() ? nullptr : &claves[*it];
     }
-    bool Existe(const QString& ruta)
+    const Clave* Buscar(const QString& ruta) const { return const_cast<Hive*>(this)->Buscar(ruta); }
+    bool Existe(const QString& ruta) const
     {
-        if (ruta.isEmpty() || Buscar(ruta)) return true;
-        const QString prefijo = ruta.toLower() + QLatin1Char('\\');
-        for (auto& c : claves)
-            if (c.ruta.toLower().startsWith(prefijo)) return true;
-        return false;
+        if (ruta.isEmpty()) return true;
+        const QString k = ruta.toLower();
+        return indice.contains(k) || descendientes.value(k) > 0;
+    }
+    bool TieneSubclaves(const QString& ruta) const { return descendientes.value(ruta.toLower()) > 0; }
+    // The key, added at the end when missing.
+    Clave& Agregar(const QString& ruta)
+    {
+        if (Clave* c = Buscar(ruta)) return *c;
+        const QString k = ruta.toLower();
+        indice.insert(k, claves.size());
+        for (qsizetype i = k.lastIndexOf(QLatin1Char('\\')); i > 0; i = k.lastIndexOf(QLatin1Char('\\'), i - 1))
+            ++descendientes[k.left(i)];
+        claves.push_back(Clave{ruta, {}, {}});
+        return claves.back();
+    }
+    void Quitar(const QString& ruta)
+    {
+        const QString k = ruta.toLower();
+        auto it = indice.find(k);
+        if (it == indice.end()) return;
+        claves.erase(claves.begin() + static_cast<std::ptrdiff_t>(*it));
+        for (qsizetype i = k.lastIndexOf(QLatin1Char('\\')); i > 0; i = k.lastIndexOf(QLatin1Char('\\'), i - 1))
+            if (--descendientes[k.left(i)] <= 0) descendientes.remove(k.left(i));
+        indice.clear();
+        for (size_t i = 0; i < claves.size(); ++i) indice.insert(claves[i].ruta.toLower(), i);
     }
 };
 
@@ -111,29 +166,24 @@ bool LeerCitado(const QString& s, qsizetype& i, QString& out)
     return false;
 }
 
-Hive Cargar(const QString& archivo, bool* ok = nullptr)
+long gAnalizados = 0;
+
+// Parses a hive's text in one pass.
+Hive Analizar(const QByteArray& bytes)
 {
+    ++gAnalizados;
     Hive h;
-    if (ok) *ok = true;
-    QFile f(archivo);
-    if (!f.exists()) return h;
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (ok) *ok = false;
-        return h;
-    }
-    const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    const QString texto = QString::fromUtf8(bytes);
     Clave* actual = nullptr;
-    for (QString l : lineas) {
-        if (l.endsWith(QLatin1Char('\r'))) l.chop(1);
-        const QString t = l.trimmed();
+    qsizetype desde = 0;
+    while (desde <= texto.size()) {
+        qsizetype hasta = texto.indexOf(QLatin1Char('\n'), desde);
+        if (hasta < 0) hasta = texto.size();
+        const QString t = QStringView(texto).mid(desde, hasta - desde).trimmed().toString();
+        desde = hasta + 1;
         if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) continue;
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            const QString ruta = Normal(t.mid(1, t.size() - 2));
-            actual = h.Buscar(ruta);
-            if (!actual) {
-                h.claves.push_back(Clave{ruta, {}});
-                actual = &h.claves.back();
-            }
+            actual = &h.Agregar(Normal(t.mid(1, t.size() - 2)));
             continue;
         }
         if (!actual) continue;
@@ -144,10 +194,10 @@ Hive Cargar(const QString& archivo, bool* ok = nullptr)
         const QString resto = t.mid(i);
         if (resto.startsWith(QLatin1Char('"'))) {
             qsizetype j = 0;
-            QString texto;
-            LeerCitado(resto, j, texto);
+            QString valor;
+            LeerCitado(resto, j, valor);
             v.tipo = REG_SZ;
-            v.dato = texto;
+            v.dato = valor;
         } else if (resto.startsWith(QStringLiteral("dword:"), Qt::CaseInsensitive)) {
             v.tipo = REG_DWORD;
             v.dato = resto.mid(6).toUInt(nullptr, 16);
@@ -164,16 +214,80 @@ Hive Cargar(const QString& archivo, bool* ok = nullptr)
         } else {
             continue;
         }
-        bool reemplazado = false;
-        for (auto& w : actual->valores)
-            if (w.nombre.compare(v.nombre, Qt::CaseInsensitive) == 0) {
-                w = v;
-                reemplazado = true;
-            }
-        if (!reemplazado) actual->valores.push_back(v);
+        actual->Poner(v);   // no key is added before the next section: the pointer holds
     }
     return h;
 }
+
+// What tells whether a hive file changed since it was parsed.
+struct Huella {
+    bool existe = false;
+    dev_t dispositivo = 0;
+    ino_t nodo = 0;
+    off_t largo = 0;
+    qint64 modificado = 0, cambiado = 0;   // nanoseconds
+    bool operator==(const Huella&) const = default;
+};
+
+Huella HuellaDe(const QString& archivo)
+{
+    Huella h;
+    struct stat st {};
+    if (::stat(QFile::encodeName(archivo).constData(), &st) != 0) return h;
+    h.existe = true;
+    h.dispositivo = st.st_dev;
+    h.nodo = st.st_ino;
+    h.largo = st.st_size;
+    h.modificado = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    h.cambiado = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return h;
+}
+
+// Largest hive read: the program's own settings are far smaller.
+constexpr qint64 kMaximoHive = 64 * 1024 * 1024;
+
+struct EnMemoria {
+    Huella huella;
+    Hive hive;
+    bool ok = true;
+};
+
+std::map<QString, EnMemoria>& Memoria()
+{
+    static std::map<QString, EnMemoria> m;
+    return m;
+}
+
+// The parsed hive of a file, parsed again only when the file changed.
+// A file that is not a regular file of a sane size is refused (once, with
+// a message) and reads as not accessible.
+const Hive& Cargar(const QString& archivo, bool* ok = nullptr)
+{
+    const Huella huella = HuellaDe(archivo);
+    EnMemoria& m = Memoria()[archivo];
+    if (!(m.huella == huella) || !huella.existe) {
+        m = EnMemoria{};
+        m.huella = huella;
+        if (huella.existe) {
+            QByteArray bytes;
+            const Archivos::Lectura l = Archivos::LeerCompleto(archivo, bytes, kMaximoHive);
+            if (l == Archivos::Lectura::Leido) {
+                m.hive = Analizar(bytes);
+            } else if (l != Archivos::Lectura::NoExiste) {
+                m.ok = false;
+                // Told once for each state of the file.
+                if (l == Archivos::Lectura::NoRegular || l == Archivos::Lectura::Grande)
+                    Interfaz::MsgBox(Archivos::MotivoLectura(l, archivo, kMaximoHive), Interfaz::vbCritical,
+                                     QStringLiteral("Registro"));
+            }
+        }
+    }
+    if (ok) *ok = m.ok;
+    return m.hive;
+}
+
+// Forgets the parsed hive of a file (after writing it).
+void Olvidar(const QString& archivo) { Memoria().erase(archivo); }
 
 long Guardar(const QString& archivo, const Hive& h)
 {
@@ -196,6 +310,7 @@ long Guardar(const QString& archivo, const Hive& h)
             s += QStringLiteral("\r\n");
         }
     }
+    Olvidar(archivo);
     QSaveFile f(archivo);
     if (!f.open(QIODevice::WriteOnly)) return ERROR_ACCESS_DENIED;
     const QByteArray b = s.toUtf8();
@@ -248,16 +363,21 @@ constexpr long kGuardar = -1;
 // have the hive saved, any other code to leave the file as it was.
 long Modifica(const QString& archivo, const std::function<long(Hive&)>& cambio)
 {
+    // Never a lock file beside a device, nor a FIFO replaced by a write.
+    bool ok = true;
+    Cargar(archivo, &ok);
+    if (!ok) return ERROR_ACCESS_DENIED;
     Cerrojo cerrojo(archivo);
     if (!cerrojo.ok()) return ERROR_ACCESS_DENIED;
-    bool ok = true;
-    Hive h = Cargar(archivo, &ok);
+    Hive h = Cargar(archivo, &ok);   // a copy: the change may not be saved
     if (!ok) return ERROR_ACCESS_DENIED;
     const long r = cambio(h);
     return r == kGuardar ? Guardar(archivo, h) : r;
 }
 
 } // namespace
+
+long HivesAnalizados() { return gAnalizados; }
 
 QString RutaArchivo(HKEY raiz)
 {
@@ -278,7 +398,7 @@ long AbrirClave(HKEY raiz, const QString& subclave, HKEY& clave)
     if (!RaizValida(raiz)) return ERROR_INVALID_HANDLE;
     const QString ruta = Normal(subclave);
     bool ok = true;
-    Hive h = Cargar(RutaArchivo(raiz), &ok);
+    const Hive& h = Cargar(RutaArchivo(raiz), &ok);
     if (!ok) return ERROR_ACCESS_DENIED;
     if (!h.Existe(ruta)) return ERROR_FILE_NOT_FOUND;
     clave = NuevoHandle(raiz, ruta);
@@ -292,7 +412,7 @@ long CrearClave(HKEY raiz, const QString& subclave, HKEY& clave)
     const QString ruta = Normal(subclave);
     const long r = Modifica(RutaArchivo(raiz), [&](Hive& h) {
         if (h.Buscar(ruta) || ruta.isEmpty()) return ERROR_SUCCESS;
-        h.claves.push_back(Clave{ruta, {}});
+        h.Agregar(ruta);
         return kGuardar;
     });
     if (r != ERROR_SUCCESS) return r;
@@ -312,18 +432,15 @@ long LeerValor(HKEY clave, const QString& nombre, int& tipo, QVariant& valor)
     const Abierta* a = Handle(clave);
     if (!a) return ERROR_INVALID_HANDLE;
     bool ok = true;
-    Hive h = Cargar(RutaArchivo(a->raiz), &ok);
+    const Hive& h = Cargar(RutaArchivo(a->raiz), &ok);
     if (!ok) return ERROR_ACCESS_DENIED;
-    Clave* c = h.Buscar(a->ruta);
+    const Clave* c = h.Buscar(a->ruta);
     if (!c) return ERROR_FILE_NOT_FOUND;
-    for (const auto& v : c->valores) {
-        if (v.nombre.compare(nombre, Qt::CaseInsensitive) == 0) {
-            tipo = v.tipo;
-            valor = v.dato;
-            return ERROR_SUCCESS;
-        }
-    }
-    return ERROR_FILE_NOT_FOUND;
+    const Valor* v = c->BuscarValor(nombre);
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    tipo = v->tipo;
+    valor = v->dato;
+    return ERROR_SUCCESS;
 }
 
 long EscribirValor(HKEY clave, const QString& nombre, int tipo, const QVariant& valor)
@@ -334,18 +451,12 @@ long EscribirValor(HKEY clave, const QString& nombre, int tipo, const QVariant& 
         Clave* c = h.Buscar(a->ruta);
         if (!c) {
             if (!h.Existe(a->ruta)) return ERROR_FILE_NOT_FOUND; // deleted since it was opened
-            h.claves.push_back(Clave{a->ruta, {}});
-            c = &h.claves.back();
+            c = &h.Agregar(a->ruta);
         }
         Valor v{nombre, tipo, tipo == REG_SZ ? QVariant(valor.toString())
                               : tipo == REG_DWORD ? QVariant(valor.toUInt())
                                                   : QVariant(valor.toByteArray())};
-        for (auto& w : c->valores)
-            if (w.nombre.compare(nombre, Qt::CaseInsensitive) == 0) {
-                w = v;
-                return kGuardar;
-            }
-        c->valores.push_back(v);
+        c->Poner(v);
         return kGuardar;
     });
 }
@@ -357,12 +468,7 @@ long BorrarValor(HKEY clave, const QString& nombre)
     return Modifica(RutaArchivo(a->raiz), [&](Hive& h) {
         Clave* c = h.Buscar(a->ruta);
         if (!c) return ERROR_FILE_NOT_FOUND;
-        for (auto it = c->valores.begin(); it != c->valores.end(); ++it)
-            if (it->nombre.compare(nombre, Qt::CaseInsensitive) == 0) {
-                c->valores.erase(it);
-                return kGuardar;
-            }
-        return ERROR_FILE_NOT_FOUND;
+        return c->Quitar(nombre) ? kGuardar : ERROR_FILE_NOT_FOUND;
     });
 }
 
@@ -373,14 +479,8 @@ long BorrarClave(HKEY raiz, const QString& subclave)
     if (ruta.isEmpty()) return ERROR_ACCESS_DENIED;
     return Modifica(RutaArchivo(raiz), [&](Hive& h) {
         if (!h.Existe(ruta)) return ERROR_FILE_NOT_FOUND;
-        const QString prefijo = ruta.toLower() + QLatin1Char('\\');
-        for (const auto& c : h.claves)
-            if (c.ruta.toLower().startsWith(prefijo)) return ERROR_ACCESS_DENIED; // has sub-keys
-        for (auto it = h.claves.begin(); it != h.claves.end(); ++it)
-            if (it->ruta.toLower() == ruta.toLower()) {
-                h.claves.erase(it);
-                break;
-            }
+        if (h.TieneSubclaves(ruta)) return ERROR_ACCESS_DENIED;
+        h.Quitar(ruta);
         return kGuardar;
     });
 }

@@ -8,8 +8,11 @@
 // Key paths and value names are matched without regard to case. The file
 // of each hive comes from RIVI12_REGISTRO_MAQUINA / RIVI12_REGISTRO_USUARIO,
 // else /etc/rivi12/registro.ini and $XDG_CONFIG_HOME/rivi12/registro.ini.
-// Nothing is cached: every call reads the file, and a change rewrites it
-// whole under a lock, so several programs can share it.
+// A hive is parsed once (in one linear pass) and kept; it is parsed again
+// only when its file changed (size, times, inode). A change re-reads the file
+// and rewrites it whole under a lock, so several programs can share it. Only
+// a regular file of a sane size is read: anything else is refused with a
+// message and reads as not accessible.
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -36,5 +39,7 @@ long EscribirValor(HKEY clave, const QString& nombre, int tipo, const QVariant& 
 long BorrarValor(HKEY clave, const QString& nombre);
 // Deletes a key that has no sub-keys.
 long BorrarClave(HKEY raiz, const QString& subclave);
+// How many times a hive file was parsed in this process (a diagnostic).
+long HivesAnalizados();
 
 } // namespace AlmacenRegistro

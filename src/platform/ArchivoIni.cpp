@@ -57,10 +57,12 @@ qsizetype BuscarSeccion(const QStringList& l, const QString& seccion)
 Texto Leer(const QString& ruta)
 {
     Texto t;
-    QFile f(Archivos::RutaLocal(ruta));
-    if (!f.open(QIODevice::ReadOnly)) return t;
+    QByteArray b;
+    const Archivos::Lectura lectura = Archivos::LeerCompleto(ruta, b);
+    if (lectura == Archivos::Lectura::NoRegular || lectura == Archivos::Lectura::Grande)
+        t.error = Archivos::MotivoLectura(lectura, ruta);
+    if (lectura != Archivos::Lectura::Leido) return t;
     t.existe = true;
-    QByteArray b = f.readAll();
     QString s;
     if (b.startsWith("\xEF\xBB\xBF")) {
         t.utf8 = true;

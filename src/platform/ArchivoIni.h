@@ -13,9 +13,11 @@ struct Texto {
     QStringList lineas;
     bool utf8 = false;
     bool existe = false;
+    QString error;   // why an existing path was not read (a device, a FIFO, too big)
 };
 
-// Reads a file; a missing or unreadable file gives no lines.
+// Reads a file; a missing or unreadable file gives no lines. Only regular
+// files of a sane size are read (see Archivos::LeerCompleto).
 Texto Leer(const QString& ruta);
 // The value of section/key (blanks trimmed, one pair of enclosing quotes
 // removed); empty and *hallado false when missing.

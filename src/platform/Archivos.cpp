@@ -2,6 +2,7 @@
 
 #include "platform/Ansi.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
@@ -91,6 +92,61 @@ bool Llenar(Abierto_& a)
 
 } // namespace
 
+Lectura ControlaArchivoPropio(const QString& ruta, qint64 maximo)
+{
+    if (ruta.trimmed().isEmpty() || RutaConControles(ruta)) return Lectura::Error;
+    struct stat st {};
+    if (::stat(QFile::encodeName(RutaLocal(ruta)).constData(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Lectura::NoExiste : Lectura::Error;
+    if (!S_ISREG(st.st_mode)) return Lectura::NoRegular;
+    if (st.st_size > maximo) return Lectura::Grande;
+    return Lectura::Leido;
+}
+
+Lectura LeerCompleto(const QString& ruta, QByteArray& datos, qint64 maximo)
+{
+    datos.clear();
+    if (ruta.trimmed().isEmpty() || RutaConControles(ruta)) return Lectura::Error;
+    const int fd = ::open(QFile::encodeName(RutaLocal(ruta)).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Lectura::NoExiste : Lectura::Error;
+    struct stat st {};
+    Lectura r = Lectura::Leido;
+    if (::fstat(fd, &st) != 0) r = Lectura::Error;
+    else if (!S_ISREG(st.st_mode)) r = Lectura::NoRegular;
+    else if (st.st_size > maximo) r = Lectura::Grande;
+    while (r == Lectura::Leido) {
+        char tmp[65536];
+        const ssize_t n = ::read(fd, tmp, sizeof tmp);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) r = Lectura::Error;
+        if (n <= 0) break;
+        if (datos.size() + n > maximo) r = Lectura::Grande;   // grew while being read
+        else datos.append(tmp, static_cast<qsizetype>(n));
+    }
+    ::close(fd);
+    if (r != Lectura::Leido) datos.clear();
+    return r;
+}
+
+QString MotivoLectura(Lectura lectura, const QString& ruta, qint64 maximo)
+{
+    QString nombre = ruta;
+    for (QChar& c : nombre)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('?');
+    switch (lectura) {
+    case Lectura::Leido: return {};
+    case Lectura::NoExiste: return QStringLiteral("No se encontró el archivo ") + nombre + QLatin1Char('.');
+    case Lectura::NoRegular:
+        return QStringLiteral("El archivo ") + nombre
+               + QStringLiteral(" no es un archivo común (es una carpeta, un dispositivo o una tubería): no se lee.");
+    case Lectura::Grande:
+        return QStringLiteral("El archivo ") + nombre + QStringLiteral(" supera el tamaño máximo de ")
+               + QString::number(maximo / (1024 * 1024)) + QStringLiteral(" MB: no se lee.");
+    case Lectura::Error: break;
+    }
+    return QStringLiteral("No se puede leer el archivo ") + nombre + QLatin1Char('.');
+}
+
 QString DescripcionError(int numero)
 {
     switch (numero) {
@@ -120,9 +176,16 @@ int LibreArchivo()
     return 0;
 }
 
-bool Abrir(int numero, const QString& ruta, Modo modo, int largoRegistro, Bloqueo bloqueo, Error* error)
+bool RutaConControles(const QString& ruta)
 {
-    if (numero < 1 || numero > kMaximo || ruta.trimmed().isEmpty()) {
+    for (QChar c : ruta)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
+    return false;
+}
+
+bool Abrir(int numero, const QString& ruta, Modo modo, int largoRegistro, Bloqueo bloqueo, Error* error, bool crear)
+{
+    if (numero < 1 || numero > kMaximo || ruta.trimmed().isEmpty() || RutaConControles(ruta)) {
         Poner(error, ErrNumeroIncorrecto);
         return false;
     }
@@ -131,28 +194,31 @@ bool Abrir(int numero, const QString& ruta, Modo modo, int largoRegistro, Bloque
         return false;
     }
     const QByteArray local = QFile::encodeName(RutaLocal(ruta));
-    int flags = O_CLOEXEC;
+    // Non-blocking while opening: a FIFO must not hold the program.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (modo) {
     case Modo::Entrada: flags |= O_RDONLY; break;
     case Modo::Salida: flags |= O_WRONLY | O_CREAT; break; // emptied after the lock is taken
     case Modo::Agregar: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-    case Modo::Aleatorio: flags |= O_RDWR | O_CREAT; break;
+    case Modo::Aleatorio: flags |= O_RDWR | (crear ? O_CREAT : 0); break;
     }
     // Owner and group only: these files hold company data.
     int fd = ::open(local.constData(), flags, 0660);
     // A record file that may only be read is still open to readers.
     if (fd < 0 && modo == Modo::Aleatorio && bloqueo != Bloqueo::Exclusivo && (errno == EACCES || errno == EROFS))
-        fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        Poner(error, DesdeErrno(errno, modo));
+        Poner(error, !crear && errno == ENOENT ? ErrNoEncontrado : DesdeErrno(errno, modo));
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool escritura = modo == Modo::Salida || modo == Modo::Agregar;
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (escritura && S_ISCHR(st.st_mode)))) {
         ::close(fd);
         Poner(error, ErrAccesoRuta);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (bloqueo != Bloqueo::Ninguno) {
         int op = (bloqueo == Bloqueo::Exclusivo ? LOCK_EX : LOCK_SH) | LOCK_NB;
         if (::flock(fd, op) != 0) {

@@ -44,8 +44,13 @@ QString RutaLocal(const QString& ruta);
 
 // Lowest free file number (1..511), 0 when none is free.
 int LibreArchivo();
+// Opens a file under a number. A path with a NUL or another control
+// character is refused (52); input and record files must be regular files,
+// output may also go to a device (a printer port); a FIFO or a folder is
+// refused (75) and never waited on. crear false: a record file that is
+// missing is not created (53).
 bool Abrir(int numero, const QString& ruta, Modo modo, int largoRegistro = 128,
-           Bloqueo bloqueo = Bloqueo::Ninguno, Error* error = nullptr);
+           Bloqueo bloqueo = Bloqueo::Ninguno, Error* error = nullptr, bool crear = true);
 void Cerrar(int numero);
 void CerrarTodos();
 bool Abierto(int numero);
@@ -64,5 +69,19 @@ bool EscribirDatos(int numero, const QByteArray& datos, Error* error = nullptr);
 bool LeerRegistro(int numero, qint64 registro, QByteArray& datos, Error* error = nullptr);
 bool EscribirRegistro(int numero, qint64 registro, const QByteArray& datos, Error* error = nullptr);
 int LargoRegistro(int numero);
+
+// True when the path holds a NUL or another control character.
+bool RutaConControles(const QString& ruta);
+
+// Whole-file reads of the program's own files (settings, companies list,
+// registry hives): only regular files of a sane size, read without ever
+// blocking on a device or a FIFO.
+enum class Lectura { Leido, NoExiste, NoRegular, Grande, Error };
+inline constexpr qint64 MaximoArchivoPropio = 16 * 1024 * 1024;
+Lectura LeerCompleto(const QString& ruta, QByteArray& datos, qint64 maximo = MaximoArchivoPropio);
+// The message for a refused read, naming the file.
+QString MotivoLectura(Lectura lectura, const QString& ruta, qint64 maximo = MaximoArchivoPropio);
+// Regular file of at most maximo bytes, checked without opening it for long.
+Lectura ControlaArchivoPropio(const QString& ruta, qint64 maximo = MaximoArchivoPropio);
 
 } // namespace Archivos

@@ -135,7 +135,10 @@ Resultado Enviar(const Mensaje& m)
     curl_easy_setopt(c.h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c.h, CURLOPT_CONNECTTIMEOUT, TiempoEsperaSegundos);
     curl_easy_setopt(c.h, CURLOPT_TIMEOUT, TiempoEsperaSegundos * 5);
-    curl_easy_setopt(c.h, CURLOPT_USE_SSL, static_cast<long>(m.ExigeTLS ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    // A user and password never go in clear: with credentials TLS is required.
+    const bool conCredenciales = !m.Usuario.trimmed().isEmpty();
+    const bool exigeTLS = m.ExigeTLS || conCredenciales;
+    curl_easy_setopt(c.h, CURLOPT_USE_SSL, static_cast<long>(exigeTLS ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(c.h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c.h, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray ca = ArchivoCA.toLocal8Bit();
@@ -188,6 +191,11 @@ Resultado Enviar(const Mensaje& m)
     curl_easy_setopt(c.h, CURLOPT_MIMEPOST, c.mime);
 
     const CURLcode r = curl_easy_perform(c.h);
+    if (r == CURLE_USE_SSL_FAILED && conCredenciales && !m.SSL)
+        return Falla(static_cast<int>(r),
+                     QStringLiteral("El servidor SMTP no ofrece una conexión cifrada (TLS): con usuario y contraseña "
+                                    "el correo sólo se envía cifrado, para que la contraseña no viaje legible."),
+                     QStringLiteral("Envío"));
     if (r != CURLE_OK) {
         QString d = QString::fromUtf8(curl_easy_strerror(r));
         const QString detalle = QString::fromUtf8(error).trimmed();

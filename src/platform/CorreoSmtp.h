@@ -1,8 +1,9 @@
 #pragma once
 // SMTP client on libcurl: one message with main, copy and blind-copy
 // recipients, a text body and file attachments (MIME). TLS is used whenever
-// the server offers it (STARTTLS), required when asked, or from the first
-// byte on the SSL port; the server's certificate is always checked.
+// the server offers it (STARTTLS), required when asked or when a user and
+// password are given, or from the first byte on the SSL port; the server's
+// certificate is always checked.
 #include <QString>
 #include <QStringList>
 
@@ -12,7 +13,7 @@ struct Mensaje {
     QString Servidor;
     int Puerto = 25;
     bool SSL = false;          // TLS from the first byte (smtps)
-    bool ExigeTLS = false;     // STARTTLS required, else the send fails
+    bool ExigeTLS = false;     // STARTTLS required, else the send fails (always with a user)
     QString Usuario;
     QString Clave;
     QString NombreRemitente;

@@ -7,7 +7,11 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace Interfaz {
 
@@ -60,6 +64,14 @@ QString TextoBotones(int estilo)
     return l.join(QLatin1Char('/'));
 }
 
+QString TextoParaMostrar(const QString& texto)
+{
+    QString t = texto;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
 Puerto& Actual() { return *Instancia(); }
 
 void Establecer(std::shared_ptr<Puerto> puerto)
@@ -92,16 +104,62 @@ void RelojArena(bool activo) { Actual().RelojArena(activo); }
 int PuertoConsola::MsgBox(const QString& texto, int estilo, const QString& titulo)
 {
     Respuesta r = RespuestaPorDefecto(estilo);
-    std::fprintf(stderr, "[%s] %s (%s -> %s)\n", qUtf8Printable(titulo), qUtf8Printable(texto),
+    std::fprintf(stderr, "[%s] %s (%s -> %s)\n", qUtf8Printable(titulo), qUtf8Printable(TextoParaMostrar(texto)),
                  qUtf8Printable(TextoBotones(estilo)), qUtf8Printable(TextoRespuesta(r)));
     return r;
 }
 QString PuertoConsola::InputBox(const QString& texto, const QString& titulo, const QString& defecto)
 {
-    std::fprintf(stderr, "[%s] %s -> %s\n", qUtf8Printable(titulo), qUtf8Printable(texto),
+    std::fprintf(stderr, "[%s] %s -> %s\n", qUtf8Printable(titulo), qUtf8Printable(TextoParaMostrar(texto)),
                  qUtf8Printable(defecto));
     return defecto;
 }
+int PuertoConsola::PedirClaveTerminal(const QString& texto, QString& clave)
+{
+    clave.clear();
+    // The controlling terminal, whatever standard input is.
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    termios antes {};
+    const bool conModo = ::tcgetattr(fd, &antes) == 0;
+    if (!conModo) {
+        ::close(fd);
+        return -1;
+    }
+    // Echo off before the question shows, so nothing typed after it echoes.
+    termios sinEco = antes;
+    sinEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    sinEco.c_lflag |= ECHONL;
+    ::tcsetattr(fd, TCSAFLUSH, &sinEco);
+    const QByteArray pregunta = texto.toLocal8Bit();
+    if (::write(fd, pregunta.constData(), static_cast<size_t>(pregunta.size())) < 0) {
+        ::tcsetattr(fd, TCSAFLUSH, &antes);
+        ::close(fd);
+        return -1;
+    }
+    QByteArray linea;
+    bool fin = false;
+    for (;;) {
+        char c = 0;
+        const ssize_t r = ::read(fd, &c, 1);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            fin = true;
+            break;
+        }
+        if (c == '\n' || c == '\r') break;
+        if (linea.size() < 4096) linea.append(c);
+    }
+    ::tcsetattr(fd, TCSANOW, &antes);
+    if (fin && ::write(fd, "\n", 1) < 0) {
+        // nothing more to tell on a terminal that is gone
+    }
+    ::close(fd);
+    if (fin && linea.isEmpty()) return 0;
+    clave = QString::fromLocal8Bit(linea);
+    return 1;
+}
+
 void PuertoConsola::ProcesarEventos()
 {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -140,6 +198,15 @@ void PuertoGuionado::ProcesarEventos()
     if (alProcesarEventos) alProcesarEventos();
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
+int PuertoGuionado::PedirClaveTerminal(const QString& texto, QString& clave)
+{
+    clave.clear();
+    if (!terminal) return -1;
+    cajas.push_back({QString(), texto, -2});
+    if (clavesTerminal.isEmpty()) return 0;
+    clave = clavesTerminal.takeFirst();
+    return 1;
+}
 bool PuertoGuionado::AlgunaContiene(const QString& fragmento) const
 {
     for (const auto& c : cajas)
@@ -152,7 +219,7 @@ int PuertoQt::MsgBox(const QString& texto, int estilo, const QString& titulo)
 {
     QMessageBox caja(QApplication::activeWindow());
     caja.setWindowTitle(titulo.isEmpty() ? QCoreApplication::applicationName() : titulo);
-    caja.setText(texto);
+    caja.setText(TextoParaMostrar(texto));
     switch (estilo & 0x70) {
     case vbCritical: caja.setIcon(QMessageBox::Critical); break;
     case vbQuestion: caja.setIcon(QMessageBox::Question); break;
@@ -181,7 +248,7 @@ int PuertoQt::MsgBox(const QString& texto, int estilo, const QString& titulo)
 QString PuertoQt::InputBox(const QString& texto, const QString& titulo, const QString& defecto)
 {
     bool ok = false;
-    QString r = QInputDialog::getText(QApplication::activeWindow(), titulo, texto, QLineEdit::Normal, defecto, &ok);
+    QString r = QInputDialog::getText(QApplication::activeWindow(), titulo, TextoParaMostrar(texto), QLineEdit::Normal, defecto, &ok);
     return ok ? r : QString();
 }
 QString PuertoQt::ElegirArchivo(const QString& titulo, const QString& carpeta, const QString& filtro, bool guardar)

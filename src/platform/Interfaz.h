@@ -22,6 +22,13 @@ enum Respuesta : int {
     vbOK = 1, vbCancel = 2, vbAbort = 3, vbRetry = 4, vbIgnore = 5, vbYes = 6, vbNo = 7
 };
 
+// Line breaks in box texts: always CR LF, the form the original wrote and
+// the logs keep; the Qt and console ports show them as plain line breaks.
+inline QString Linea() { return QStringLiteral("\r\n"); }
+inline QString DosLineas() { return QStringLiteral("\r\n\r\n"); }
+// A box text as a screen or terminal shows it (CR LF and lone CR as LF).
+QString TextoParaMostrar(const QString& texto);
+
 // The answers a box with these buttons can give, in button order.
 std::vector<Respuesta> RespuestasDe(int estilo);
 // The answer taken when the person just confirms (the default button).
@@ -50,6 +57,11 @@ public:
     virtual void RelojArena(bool activo) = 0;
     // DoEvents: process pending window events.
     virtual void ProcesarEventos() = 0;
+    // False when no window can be shown to the person (no display).
+    virtual bool HayVentanas() const { return true; }
+    // Asks a password on the terminal without echo. 1: typed (in clave);
+    // 0: given up (end of input); -1: there is no terminal to ask on.
+    virtual int PedirClaveTerminal(const QString& texto, QString& clave) { return -1; }
 };
 
 // The port in use. Never null: a console port is used until one is set.
@@ -74,6 +86,8 @@ public:
     QString ElegirCarpeta(const QString&, const QString&) override { return {}; }
     void RelojArena(bool) override {}
     void ProcesarEventos() override;
+    bool HayVentanas() const override { return false; }
+    int PedirClaveTerminal(const QString& texto, QString& clave) override;
 };
 
 // Scripted port for tests: answers are queued; every box shown is logged.
@@ -87,6 +101,9 @@ public:
     bool reloj = false;
     // Called for every DoEvents, so a test can act "while the process runs".
     std::function<void()> alProcesarEventos;
+    bool ventanas = true;               // HayVentanas
+    bool terminal = true;               // a terminal to ask passwords on
+    QStringList clavesTerminal;         // queued terminal answers; none left = end of input
 
     int MsgBox(const QString& texto, int estilo, const QString& titulo) override;
     QString InputBox(const QString& texto, const QString& titulo, const QString& defecto) override;
@@ -94,6 +111,9 @@ public:
     QString ElegirCarpeta(const QString&, const QString&) override;
     void RelojArena(bool activo) override { reloj = activo; }
     void ProcesarEventos() override;
+    bool HayVentanas() const override { return ventanas; }
+    // Logged as a box with estilo -2.
+    int PedirClaveTerminal(const QString& texto, QString& clave) override;
 
     // The last box, or an empty one.
     Caja Ultima() const { return cajas.empty() ? Caja{} : cajas.back(); }

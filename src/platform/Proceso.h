@@ -5,7 +5,8 @@
 
 namespace Proceso {
 
-// Ends the process (by default std::exit with the given code).
+// Runs the closing hooks (last registered first), then ends the process
+// (by default std::exit with the given code).
 [[noreturn]] void Terminar(int codigo = 1);
 
 // The handler must not return; a test's handler throws FinInterceptado.
@@ -17,5 +18,11 @@ struct FinInterceptado {
     int codigo;
 };
 
-// Runs a process-wide hook (for example closing connections) before ending.
+// A process-wide hook run before the process ends (for example closing the
+// database connections while their drivers still exist). Hooks must be
+// harmless when run again.
+void AlTerminar(std::function<void()> cierre);
+// Runs every hook, last registered first.
+void EjecutarCierres();
+
 } // namespace Proceso

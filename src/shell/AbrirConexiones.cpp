@@ -3,15 +3,19 @@
 
 #include "data/Conexiones.h"
 #include "data/RutinasBaseDatosClave.h"
+#include "data/RutinasBaseDatosLiterales.h"
 #include "data/RutinasGeneralesArchivos.h"
 #include "data/RutinasGeneralesIni.h"
 #include "data/Vb.h"
 #include "data/clsConexion.h"
+#include "platform/Archivos.h"
 #include "platform/Interfaz.h"
 #include "shell/EnlacesInicio.h"
 #include "shell/RutinasPelvor.h"
 
+#include <QRegularExpression>
 #include <cmath>
+#include <limits>
 
 namespace ConstantesInicio {
 
@@ -31,10 +35,11 @@ QString LeerIni(const QString& seccion, const QString& clave)
     return RutinasGenerales::LeerValorIni(seccion, clave, CarpetaEmpresa + ArchivoIniBase);
 }
 
-// Numeric value of the text rounded as the original rounds.
+// Numeric value of the text rounded as the original rounds; 0 (the
+// default's trigger) when it is no number an integer can hold.
 int Entero(const QString& texto)
 {
-    return static_cast<int>(std::nearbyint(Vb::Val(texto)));
+    return Vb::EnteroAcotado(Vb::Val(texto), 0);
 }
 
 int UbicacionCursor(const QString& texto)
@@ -100,6 +105,43 @@ bool Falla()
     return false;
 }
 
+// The engine kinds the connection knows; any other BASE of the accounting
+// section only switches the link on.
+bool TipoConocido(const QString& tipo)
+{
+    static const QStringList tipos = {
+        QStringLiteral("ACCESS"), QStringLiteral("ACCESS ATACHADO"), QStringLiteral("SQL SERVER"),
+        QStringLiteral("ORACLE"), QStringLiteral("ORACLE 10G"), QStringLiteral("MYSQL"), QStringLiteral("MYSQL UNIX"),
+        QStringLiteral("POSTGRESQL"), QStringLiteral("INTERBASE"), QStringLiteral("SYBASE ANYWHERE"),
+        QStringLiteral("SYBASE ENTERPRISE"), QStringLiteral("DB2 EXPRESS")};
+    return tipos.contains(tipo);
+}
+
+// The external-database prefix goes into SELECT and ATTACH as written: it
+// must be a name (optionally ending in "."), and on the file engine the
+// name of a database file in the company folder. Empty when valid, else
+// the reason.
+QString ControlaPrefijoTerceros(const QString& prefijo, bool archivo)
+{
+    if (prefijo.isEmpty()) return {};
+    static const QRegularExpression nombre(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)*\.?$)"));
+    static const QRegularExpression simple(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*\.?$)"));
+    if (!(archivo ? simple : nombre).match(prefijo).hasMatch())
+        return QStringLiteral("El prefijo de la base de datos externa \"") + prefijo
+               + QStringLiteral("\" de la sección [TERCEROS] del archivo ") + ArchivoIniBase
+               + QStringLiteral(" no es un nombre válido: sólo letras, números y \"_\", sin empezar con un número.");
+    if (archivo) {
+        QString esquema = prefijo;
+        if (esquema.endsWith(QLatin1Char('.'))) esquema.chop(1);
+        const QString ruta = CarpetaEmpresa + esquema + QStringLiteral(".db");
+        if (Archivos::ControlaArchivoPropio(ruta, std::numeric_limits<qint64>::max()) != Archivos::Lectura::Leido)
+            return QStringLiteral("La base de datos externa de la sección [TERCEROS] del archivo ") + ArchivoIniBase
+                   + QStringLiteral(" debe ser un archivo de la carpeta de la empresa: no se encuentra ") + ruta
+                   + QLatin1Char('.');
+    }
+    return {};
+}
+
 } // namespace
 
 bool AbrirConexiones()
@@ -108,6 +150,14 @@ bool AbrirConexiones()
     ConexionGestionDatos = Enlaces::NuevaConexion(QStringLiteral("Gestión"));
     ConexionContable = Enlaces::NuevaConexion(QStringLiteral("Contabilidad"));
     ConexionContableDatos = Enlaces::NuevaConexion(QStringLiteral("Contabilidad"));
+
+    // A settings file that is a device, a FIFO or oversized is not read.
+    const QString rutaIni = CarpetaEmpresa + ArchivoIniBase;
+    const Archivos::Lectura lectura = Archivos::ControlaArchivoPropio(rutaIni);
+    if (lectura == Archivos::Lectura::NoRegular || lectura == Archivos::Lectura::Grande) {
+        Interfaz::MsgBox(Archivos::MotivoLectura(lectura, rutaIni), Interfaz::vbCritical, TituloSistema);
+        return Falla();
+    }
 
     const QString db = QStringLiteral("DATABASE");
     ParametrosApertura gestion = LeerApertura(db);
@@ -174,9 +224,10 @@ bool AbrirConexiones()
     contable.SystemMdw = LeerIni(cont, QStringLiteral("SYSTEMMDW"));
     const QString baseContable = Vb::Trim(LeerIni(cont, QStringLiteral("BASE")).toUpper());
     // The accounting database may run on another engine than the management
-    // one: its own BASE names the engine kind.
-    TipoBaseContable = (baseContable.isEmpty() || baseContable == QLatin1String("SIN CONEXION"))
-                           ? QString() : baseContable;
+    // one when its own BASE names a known engine kind; any other value (old
+    // files hold "S") only switches the link on, with the management kind.
+    if (baseContable.isEmpty() || baseContable == QLatin1String("SIN CONEXION")) TipoBaseContable.clear();
+    else TipoBaseContable = TipoConocido(baseContable) ? baseContable : TipoBaseDatos;
     if (!TipoBaseContable.isEmpty()) {
         MueveArchivoAServidor(contable);
         contable.Tipo = TipoBaseContable;
@@ -193,6 +244,12 @@ bool AbrirConexiones()
 
     BaseTerceros = LeerIni(QStringLiteral("TERCEROS"), QStringLiteral("ARCHIVO"));
     if (BaseTerceros.isEmpty()) BaseTerceros = LeerIni(QStringLiteral("TERCEROS"), QStringLiteral("BASEBLOCK"));
+    const QString prefijoMal = ControlaPrefijoTerceros(BaseTerceros, RutinasBaseDatos::Dialecto::EsArchivo(TipoBaseDatos));
+    if (!prefijoMal.isEmpty()) {
+        Interfaz::MsgBox(prefijoMal, Interfaz::vbCritical, TituloSistema);
+        BaseTerceros.clear();
+        return Falla();
+    }
     ConexionGestion->SetDBNTerceros(BaseTerceros);
     ConexionGestionDatos->SetDBNTerceros(BaseTerceros);
 

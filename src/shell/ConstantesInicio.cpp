@@ -3,6 +3,8 @@
 #include "data/Conexiones.h"
 #include "data/Globales.h"
 #include "data/RutinasGeneralesArchivos.h"
+#include "data/RutinasGeneralesCorreo.h"
+#include "data/RutinasGeneralesTexto.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "data/TablasTrabajo.h"
 #include "data/Types.h"
@@ -84,26 +86,25 @@ void LeerLineaComandos(const QString& comando)
         UsuarioComando = Vb::Trim(Enlaces::LeerRegistro(QStringLiteral("Varios"), QStringLiteral("Usuario")));
 }
 
-QString LeerEmpresaRegistro()
-{
-    return Vb::Trim(Enlaces::LeerRegistro(QStringLiteral("Varios"), QStringLiteral("Empresa")));
-}
-
-void IniciaSesion()
+bool IniciaSesion()
 {
     Enlaces::CargaMailErrores();
     AbreBaseDatos();
     Enlaces::CargaMailErrores();
+    // The delimited outputs need the list separator of the regional settings.
+    RutinasGenerales::ControlaConfiguracionRegional();
     const QString usuario = Vb::Trim(Enlaces::CodigoUsuarioActual());
     for (const auto& c : {ConexionGestion, ConexionGestionDatos, ConexionContable, ConexionContableDatos})
         if (c) c->SetAppUserLoggin(usuario);
     if (ConexionGestion) ConexionGestion->SetTalle(true);
     if (ConexionGestionDatos) ConexionGestionDatos->SetTalle(true);
-    // Security on: the user must give its password before any work.
-    RutinasZebrio::ControlaSeguridadInicio();
-    if (RutinasGenerales::SeguridadActiva && !RutinasGenerales::Encontrado) return;
+    // Security on: the user must give its password before any work. A
+    // damaged users file ends the run as well.
+    if (!RutinasZebrio::ControlaSeguridadInicio()) return false;
+    if (RutinasGenerales::SeguridadActiva && !RutinasGenerales::Encontrado) return false;
     Modificaciones::EjecutaTarea();
     Interfaz::DoEvents();
+    return true;
 }
 
 void AbreBaseDatos()
@@ -148,7 +149,7 @@ void CierraImpresoraPDF()
                 while (sondeos < 4 && ObjetoPDF->cProgramIsRunning()) {
                     ++sondeos;
                     Interfaz::DoEvents();
-                    QThread::msleep(static_cast<unsigned long>(EsperaImpresoraPDFMs));
+                    QThread::msleep(static_cast<unsigned long>(std::max(0, EsperaImpresoraPDFMs)));
                 }
             }
         }
@@ -157,8 +158,27 @@ void CierraImpresoraPDF()
     ObjetoPDF.reset();
 }
 
+namespace {
+
+// Closes what the drivers and outside programs hold while they still exist:
+// also on a fatal end, before the process's own destructors run.
+void CierreFinal()
+{
+    Enlaces::CierraConexiones();
+    ConexionGestion.reset();
+    ConexionGestionDatos.reset();
+    ConexionContable.reset();
+    ConexionContableDatos.reset();
+    ObjetoPDF.reset();
+    RutinasGenerales::VaciaCopiasCorreo();
+}
+
+} // namespace
+
 int Main(const QString& comando)
 {
+    static const bool cierreRegistrado = (Proceso::AlTerminar(CierreFinal), true);
+    Q_UNUSED(cierreRegistrado);
     Enlaces::InicializaTablasNivel();
     ConstantesInicio::TablaTextos.assign(51, QString());
     Types::ParametrosEmpresa.NombreEmpresa.clear();
@@ -186,11 +206,14 @@ int Main(const QString& comando)
 
     LeerLineaComandos(comando);
 
+    // A start-up that refuses to go on stays silent, as before, but says so
+    // in its exit status.
+    bool aceptado = false;
     if (!TareaComando.isEmpty() && !EmpresaComando.isEmpty()) {
         CodigoEmpresa = EmpresaComando;
         CarpetaEmpresa = RutinasGenerales::LeeEmpresa(CodigoEmpresa);
         if (!CarpetaEmpresa.isEmpty() && !UsuarioComando.isEmpty() && ValidaUsuarioComando(UsuarioComando))
-            IniciaSesion();
+            aceptado = IniciaSesion();
     }
 
     while (VentanasAbiertas() > 0) {
@@ -198,8 +221,9 @@ int Main(const QString& comando)
         QThread::msleep(10);
     }
     FinalizaPrograma();
+    RutinasGenerales::VaciaCopiasCorreo();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::closeAllWindows();
-    return 0;
+    return aceptado ? 0 : SalidaRechazada;
 }
 
 } // namespace ConstantesInicio
@@ -210,10 +234,16 @@ QString LeeEmpresa(const QString& codigo)
 {
     const QString buscado = Vb::Trim(codigo).toUpper();
     if (buscado.isEmpty()) return {};
+    const QString lista = ConstantesInicio::CarpetaInstalacion + ConstantesInicio::ArchivoEmpresas;
+    // Only a regular file of a sane size is read (never a device or a FIFO).
+    const Archivos::Lectura control = Archivos::ControlaArchivoPropio(lista);
+    if (control == Archivos::Lectura::NoRegular || control == Archivos::Lectura::Grande) {
+        Interfaz::MsgBox(Archivos::MotivoLectura(control, lista), Interfaz::vbCritical, ConstantesInicio::TituloSistema);
+        return {};
+    }
     int numero = -1;
     qint64 largo = 0;
-    AbrirArchivo(ConstantesInicio::CarpetaInstalacion + ConstantesInicio::ArchivoEmpresas,
-                 QStringLiteral("I"), numero, largo);
+    AbrirArchivo(lista, QStringLiteral("I"), numero, largo);
     if (numero < 0) return {};
     QString carpeta;
     QString linea;
@@ -226,7 +256,17 @@ QString LeeEmpresa(const QString& codigo)
         }
     }
     Archivos::Cerrar(numero);
-    return carpeta;
+    if (carpeta.isEmpty()) return {};
+    // A NUL would cut the path short and name another file.
+    if (Archivos::RutaConControles(carpeta)) {
+        Interfaz::MsgBox(QStringLiteral("La carpeta de la empresa ") + buscado + QStringLiteral(" en ")
+                             + ConstantesInicio::ArchivoEmpresas
+                             + QStringLiteral(" contiene caracteres de control: la empresa no se abre."),
+                         Interfaz::vbCritical, ConstantesInicio::TituloSistema);
+        return {};
+    }
+    // File names are joined to the folder with one separator.
+    return AgregaBarra(carpeta);
 }
 
 bool CreaArchivoEmpresas()

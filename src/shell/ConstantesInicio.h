@@ -6,8 +6,12 @@
 
 namespace ConstantesInicio {
 
-// The process entry: start-up, the task, shut-down. Returns the exit code.
+// The process entry: start-up, the task, shut-down. Returns the exit code:
+// 0 when the task ran, SalidaRechazada when the start-up refused to go on
+// (bad command line, unknown company or user, damaged users file, password
+// not given). A fatal error ends the process with status 1.
 int Main(const QString& comando);
+inline constexpr int SalidaRechazada = 2;
 
 void CargaConstantes();
 // The command text without tab characters.
@@ -15,10 +19,9 @@ QString LeerComandoSinTabs(const QString& comando);
 // Fills LineaComandos, TareaComando, EmpresaComando and UsuarioComando;
 // empty company or user codes come from the registry.
 void LeerLineaComandos(const QString& comando);
-// The trimmed registry value "Varios" / "Empresa" (current hive).
-QString LeerEmpresaRegistro();
-// The start of work: connections, parameters, tables, the task.
-void IniciaSesion();
+// The start of work: connections, parameters, tables, the task. False when
+// the security switch refused the run.
+bool IniciaSesion();
 // Opens the connections and loads the start-up tables; ends the process
 // when the opening fails.
 void AbreBaseDatos();

@@ -37,7 +37,7 @@ QString M(const QString& f, int pos, int largo = 1) { return Vb::Mid(f, pos, lar
 QString T(const QString& f, int pos, int largo = 1) { return Vb::Trim(Vb::Mid(f, pos, largo)); }
 QString Fijo(const QString& s, int n) { return Vb::Fijo(s, n); }
 double Numero(const QString& s) { return Vb::Val(s); }
-int Entero(const QString& s) { return static_cast<int>(std::nearbyint(Vb::Val(s))); }
+int Entero(const QString& s) { return Vb::EnteroAcotado(Vb::Val(s), 0); }
 QString SN(const QString& c) { return c == QLatin1String("S") ? QStringLiteral("S") : QStringLiteral("N"); }
 QString NS(const QString& c) { return c == QLatin1String("N") ? QStringLiteral("N") : QStringLiteral("S"); }
 double Fecha(const QString& f, int pos) { return RutinasGenerales::FechaDeMascara(M(f, pos, 8), QString()); }

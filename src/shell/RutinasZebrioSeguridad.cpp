@@ -9,7 +9,11 @@
 #include "data/Vb.h"
 #include "platform/Archivos.h"
 #include "platform/Interfaz.h"
+#include "platform/Proceso.h"
 #include "shell/FRMContrasenia.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace RutinasGenerales;
 
@@ -29,34 +33,70 @@ int RegistrosUsuarios()
 
 } // namespace
 
-void ControlaSeguridadInicio()
+namespace {
+
+// Without a display the password is asked on the terminal, and checked by
+// the same form (never shown) as a typed one.
+void ClaveEnTerminal(const QString& usuario)
+{
+    FRMContrasenia f;
+    const QString pregunta = QStringLiteral("Ingrese la Contraseña del Usuario ") + usuario + QStringLiteral(": ");
+    while (!Encontrado) {
+        QString clave;
+        const int r = Interfaz::Actual().PedirClaveTerminal(pregunta, clave);
+        if (r < 0) {
+            Interfaz::MsgBox(QStringLiteral("No hay pantalla ni terminal para pedir la Contraseña del Usuario ") + usuario
+                                 + QStringLiteral(".") + Interfaz::DosLineas()
+                                 + QStringLiteral("El sistema no puede continuar."),
+                             Interfaz::vbCritical, ConstantesInicio::TituloSistema);
+            return;
+        }
+        if (r == 0) return;   // given up
+        f.TXTPassword->setText(clave);
+        f.CMDAceptar->click();
+    }
+}
+
+} // namespace
+
+bool ControlaSeguridadInicio()
 {
     Encontrado = false;
     SeguridadActiva = false;
     RegistroUsuario administrador;
-    const bool hallado = RegistrosUsuarios() > 3 && BuscaUsuario(QString(), QStringLiteral("DOROZ"), administrador);
-    if (hallado) {
-        SeguridadActiva = !Vb::Trim(CodificaUsuario(0, administrador.Clave)).isEmpty();
-        if (SeguridadActiva) {
-            // The user of the command line logs in with its own password.
-            if (Vb::Trim(UsuarioActual.Codigo).isEmpty()) ConstantesInicio::InicializaUsuarioActual();
-            AuxiliarAlfa[0] = QStringLiteral("UF");
-            AuxiliarAlfa[1] = Vb::Trim(UsuarioActual.Codigo);
+    // The header and the security administrator are enough: users are
+    // searched from record 2 to the last.
+    const bool hallado = RegistrosUsuarios() >= 2 && BuscaUsuario(QString(), QStringLiteral("DOROZ"), administrador);
+    if (!hallado) {
+        // A users file without its administrator is damaged or tampered
+        // with: no work is done with security off.
+        Interfaz::MsgBox(QStringLiteral("¡¡¡ Archivo de CONTRASEÑAS Dañado !!!") + Interfaz::DosLineas()
+                             + QStringLiteral("Consulte con el Administrador de Seguridad (Usuario DOROZ)."),
+                         Interfaz::vbCritical, ConstantesInicio::TituloSistema);
+        Interfaz::DoEvents();
+        return false;
+    }
+    SeguridadActiva = !Vb::Trim(CodificaUsuario(0, administrador.Clave)).isEmpty();
+    if (SeguridadActiva) {
+        // The user of the command line logs in with its own password.
+        if (Vb::Trim(UsuarioActual.Codigo).isEmpty()) ConstantesInicio::InicializaUsuarioActual();
+        AuxiliarAlfa[0] = QStringLiteral("UF");
+        AuxiliarAlfa[1] = Vb::Trim(UsuarioActual.Codigo);
+        if (Interfaz::Actual().HayVentanas()) {
             FRMContrasenia f;
             f.exec();
-            AuxiliarAlfa[0].clear();
-            AuxiliarAlfa[1].clear();
         } else {
-            // Security off: the run goes on as it was (the supervisor when nobody is set).
-            if (Vb::Trim(UsuarioActual.Codigo).isEmpty()) ConstantesInicio::InicializaUsuarioActual();
-            Encontrado = true;
+            ClaveEnTerminal(Vb::Trim(UsuarioActual.Codigo));
         }
+        AuxiliarAlfa[0].clear();
+        AuxiliarAlfa[1].clear();
     } else {
-        Interfaz::MsgBox(QStringLiteral("¡¡¡ Archivo de CONTRASEÑAS Dañado !!!\r\n\r\n"
-                                        "Consulte con el Administrador de Seguridad (Usuario DOROZ)."),
-                         Interfaz::vbCritical, ConstantesInicio::TituloSistema);
+        // Security off: the run goes on as it was (the supervisor when nobody is set).
+        if (Vb::Trim(UsuarioActual.Codigo).isEmpty()) ConstantesInicio::InicializaUsuarioActual();
+        Encontrado = true;
     }
     Interfaz::DoEvents();
+    return true;
 }
 
 } // namespace RutinasZebrio
@@ -66,6 +106,13 @@ namespace EnlacesFormularios {
 void Instalar()
 {
     MuestraFormularioClave = [](const QString& modo) {
+        if (!Interfaz::Actual().HayVentanas()) {
+            // Nobody can unlock the system without a display: the run ends.
+            Interfaz::MsgBox(QStringLiteral("No hay pantalla para pedir la Contraseña que desbloquea el sistema.")
+                                 + Interfaz::DosLineas() + QStringLiteral("El sistema no puede continuar."),
+                             Interfaz::vbCritical, ConstantesInicio::TituloSistema);
+            Proceso::Terminar(1);
+        }
         AuxiliarAlfa[0] = modo;
         Encontrado = false;
         FRMContrasenia f;

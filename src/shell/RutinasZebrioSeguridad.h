@@ -6,8 +6,11 @@ namespace RutinasZebrio {
 // Security is on when the security administrator DOROZ has a password. Then
 // the current user (the command-line user) must give its own password in
 // the password form: Encontrado tells whether it did. With security off the
-// run goes on as it was, Encontrado true.
-void ControlaSeguridadInicio();
+// run goes on as it was, Encontrado true. Without a display the password
+// is asked on the terminal; with no terminal either the run cannot go on.
+// False (after the damaged-file box) when the users file has no DOROZ: the
+// run must end.
+bool ControlaSeguridadInicio();
 
 } // namespace RutinasZebrio
 

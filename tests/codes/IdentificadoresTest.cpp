@@ -74,6 +74,8 @@ TEST_F(Identificadores, ArgentineCuitMessages)
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_EQ(ui().Ultima().titulo, "Número de C.U.I.T.");
     EXPECT_TRUE(ui().Ultima().texto.endsWith("El Dígito Verificador Correcto es: 10"));
+    // Two line breaks are written as every box writes them: CR LF twice.
+    EXPECT_TRUE(ui().Ultima().texto.contains("\r\n\r\nEl Dígito Verificador Correcto es: 10"));
     EXPECT_EQ(ui().Ultima().estilo & 0x70, Interfaz::vbCritical);
 
     for (const char* largo : {"3369345023", "336934502399", "CUIT33693450A23"}) {

@@ -112,7 +112,7 @@ EN_AMBOS_MOTORES(BaseCodigos, ParaguayanGeography)
     EXPECT_TRUE(nDep.isEmpty());
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_TRUE(ui().Ultima().texto.startsWith(
-        "No se encontró información de referencia geográfica para el departamento 11 CENTRAL, distrito  y ciudad \n\n"));
+        "No se encontró información de referencia geográfica para el departamento 11 CENTRAL, distrito  y ciudad \r\n\r\n"));
     EXPECT_EQ(ui().Ultima().titulo, "Validación Departamento, Distrito y Ciudad");
 
     // a given department is used as typed, even one holding a quote

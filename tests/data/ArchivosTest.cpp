@@ -3,7 +3,9 @@
 #include "platform/Archivos.h"
 #include "support/Soporte.h"
 
+#include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 #include <QLineEdit>
 
 using namespace RutinasGenerales;
@@ -192,6 +194,56 @@ TEST_F(ArchivosRutinas, ReservedNamesAndChoosers)
     ui().archivos = {largoNombre};
     EXPECT_TRUE(SeleccionaArchivo(QStringLiteral("A"), &edit, Carpeta()));
     EXPECT_EQ(edit.text(), largoNombre);
+
+    // A path the box cannot hold is refused: the box keeps its value.
+    const QString demasiado = Carpeta() + QString(80 - Carpeta().size(), QLatin1Char('m'));
+    Soporte::EscribirBytes(demasiado, "x");
+    ui().cajas.clear();
+    ui().archivos = {demasiado};
+    EXPECT_FALSE(SeleccionaArchivo(QStringLiteral("A"), &edit, Carpeta()));
+    EXPECT_EQ(edit.text(), largoNombre);
+    ASSERT_EQ(ui().cajas.size(), 2u);   // the chooser, then the box
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Seleccione el Archivo"));
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("La ruta elegida es demasiado larga para este dato (máximo 64")));
+    EXPECT_TRUE(ui().Ultima().texto.endsWith(demasiado));
+}
+
+// Paths with control characters (a NUL cuts the path short) are refused, and
+// a FIFO or a device is never waited on nor read as a file.
+TEST_F(ArchivosRutinas, ControlCharactersAndSpecialFilesAreRefused)
+{
+    Archivos::Error e;
+    const int n = Archivos::LibreArchivo();
+    const QString conNul = Carpeta() + QStringLiteral("a") + QChar(0) + QStringLiteral("b.dat");
+    for (auto modo : {Archivos::Modo::Entrada, Archivos::Modo::Salida, Archivos::Modo::Agregar, Archivos::Modo::Aleatorio}) {
+        EXPECT_FALSE(Archivos::Abrir(n, conNul, modo, 128, Archivos::Bloqueo::Ninguno, &e));
+        EXPECT_EQ(e.numero, Archivos::ErrNumeroIncorrecto);
+        EXPECT_FALSE(Archivos::Abrir(n, Carpeta() + QStringLiteral("linea\nnueva.dat"), modo, 128, Archivos::Bloqueo::Ninguno, &e));
+    }
+    EXPECT_FALSE(QFile::exists(Carpeta() + QStringLiteral("a")));
+    EXPECT_TRUE(QDir(Carpeta()).entryList(QDir::Files).isEmpty());
+
+    const QString fifo = Carpeta() + QStringLiteral("tuberia");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (auto modo : {Archivos::Modo::Entrada, Archivos::Modo::Aleatorio, Archivos::Modo::Salida}) {
+        EXPECT_FALSE(Archivos::Abrir(n, fifo, modo, 128, Archivos::Bloqueo::Ninguno, &e));
+        EXPECT_FALSE(Archivos::Abrir(n, QStringLiteral("/dev/zero"), modo == Archivos::Modo::Salida ? Archivos::Modo::Entrada : modo,
+                                     128, Archivos::Bloqueo::Ninguno, &e));
+    }
+    // Output may still go to a device (a printer port).
+    ASSERT_TRUE(Archivos::Abrir(n, QStringLiteral("/dev/null"), Archivos::Modo::Agregar, 128, Archivos::Bloqueo::Ninguno, &e));
+    Archivos::Cerrar(n);
+
+    QByteArray datos;
+    EXPECT_EQ(Archivos::LeerCompleto(QStringLiteral("/dev/zero"), datos), Archivos::Lectura::NoRegular);
+    EXPECT_EQ(Archivos::LeerCompleto(fifo, datos), Archivos::Lectura::NoRegular);
+    EXPECT_EQ(Archivos::LeerCompleto(Carpeta(), datos), Archivos::Lectura::NoRegular);
+    EXPECT_EQ(Archivos::LeerCompleto(Carpeta() + QStringLiteral("falta"), datos), Archivos::Lectura::NoExiste);
+    Soporte::EscribirBytes(Carpeta() + QStringLiteral("grande"), QByteArray(2048, 'x'));
+    EXPECT_EQ(Archivos::LeerCompleto(Carpeta() + QStringLiteral("grande"), datos, 1024), Archivos::Lectura::Grande);
+    EXPECT_EQ(Archivos::LeerCompleto(Carpeta() + QStringLiteral("grande"), datos, 4096), Archivos::Lectura::Leido);
+    EXPECT_EQ(datos.size(), 2048);
+    EXPECT_TRUE(Archivos::MotivoLectura(Archivos::Lectura::NoRegular, fifo).contains(QStringLiteral("no es un archivo común")));
 }
 
 TEST_F(ArchivosRutinas, RenamesAttachmentsOfARecord)

@@ -219,6 +219,35 @@ TEST_F(Correo, ClienteDeCorreoDelEscritorio)
     LanzadorClienteCorreo = previo;
 }
 
+// The cleaned settings copy handed to the desktop client lives in the run's
+// private folder, and that folder is emptied at the end of the run.
+TEST_F(Correo, CopiasParaElClienteEnCarpetaPrivadaDeLaCorrida)
+{
+    ParametrosEmpresa.MailUsaSMTP = false;
+    QStringList adjuntos;
+    auto previo = LanzadorClienteCorreo;
+    LanzadorClienteCorreo = [&](const CorreoCliente& c, QString&) {
+        adjuntos = c.Adjuntos;
+        return true;
+    };
+    const QString ini = Carpeta() + QStringLiteral("Kel2Base.ini");
+    Soporte::EscribirBytes(ini, "[DATABASE]\r\nPWD=12345678\r\n");
+    QString resultado;
+    EXPECT_EQ(FRMMailMAPI::Send(QStringLiteral("x@y.com"), QStringLiteral("a"), QStringLiteral("b"), 0, resultado, ini), 0);
+    EXPECT_EQ(FRMMailMAPI::Send(QStringLiteral("x@y.com"), QStringLiteral("a"), QStringLiteral("b"), 0, resultado, ini), 0);
+    LanzadorClienteCorreo = previo;
+    ASSERT_EQ(adjuntos.size(), 1);
+    const QString copia = adjuntos.first();
+    const QString carpeta = CarpetaCopiasCorreo();
+    ASSERT_FALSE(carpeta.isEmpty());
+    EXPECT_TRUE(copia.startsWith(carpeta + QLatin1Char('/'))) << qPrintable(copia);
+    EXPECT_EQ(Soporte::LeerBytes(copia), QByteArray("[DATABASE]\r\nPWD=****\r\n"));
+    EXPECT_EQ(QFileInfo(carpeta).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther), 0);
+    VaciaCopiasCorreo();
+    EXPECT_FALSE(QFileInfo::exists(copia));
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+}
+
 TEST_F(Correo, DireccionesDeErrores)
 {
     const QString carpeta = ConstantesInicio::CarpetaEmpresa, archivo = ConstantesInicio::ArchivoIniBase;

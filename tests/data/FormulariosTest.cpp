@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -407,10 +408,19 @@ TEST_F(Formularios, ProgresoEspinYListas)
     EXPECT_EQ(ControlaRangoSpin(&spin, QStringLiteral("30"), false), 1);
     EXPECT_EQ(ControlaRangoSpin(&spin, QStringLiteral("30"), true), 5);
 
-    // Three lines ending in a break pass; four lines ending in a break do not.
+    // Lines are counted, not breaks: three lines pass with or without a last
+    // break; four lines never do.
     EXPECT_TRUE(ControlaLineasTexto(QStringLiteral("a\r\nb\r\nc\r\n"), QStringLiteral("Nota"), 3, 0));
-    EXPECT_TRUE(ControlaLineasTexto(QStringLiteral("a\r\nb\r\nc\r\nd"), QStringLiteral("Nota"), 3, 0));
+    EXPECT_TRUE(ControlaLineasTexto(QStringLiteral("a\r\nb\r\nc"), QStringLiteral("Nota"), 3, 0));
+    EXPECT_TRUE(ControlaLineasTexto(QString(), QStringLiteral("Nota"), 1, 0));
+    ui().cajas.clear();
+    EXPECT_FALSE(ControlaLineasTexto(QStringLiteral("a\r\nb\r\nc\r\nd"), QStringLiteral("Nota"), 3, 0));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("El campo Nota NO puede tener mas de 3 lineas."));
     EXPECT_FALSE(ControlaLineasTexto(QStringLiteral("a\r\nb\r\nc\r\nd\r\n"), QStringLiteral("Nota"), 3, 0));
+    EXPECT_FALSE(ControlaLineasTexto(QStringLiteral("a\r\n\r\n"), QStringLiteral("Nota"), 1, 0));
+    QPlainTextEdit cuatro;
+    cuatro.setPlainText(QStringLiteral("a\nb\nc\nd"));
+    EXPECT_FALSE(ControlaLineasTexto(&cuatro, QStringLiteral("Nota"), 3, 0));
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("El campo Nota NO puede tener mas de 3 lineas."));
     EXPECT_FALSE(ControlaLineasTexto(QStringLiteral("abcd\r\nb"), QStringLiteral("Nota"), 0, 3));
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("El campo Nota NO puede tener mas de 3 caracteres por linea."));

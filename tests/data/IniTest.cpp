@@ -95,3 +95,18 @@ TEST(CodificaClave, RoundTripAndShape)
     // A known value, so scrambled settings written today keep reading.
     EXPECT_EQ(RutinasBaseDatos::CodificaClave(QStringLiteral("ab"), true), QStringLiteral("54075603"));
 }
+
+// A long value the encoder never made (80 digits and more, exponents) is
+// read as unknown characters: no integer overflows on the way.
+TEST(CodificaClave, LongForeignValuesStayInBounds)
+{
+    for (int digitos : {80, 81, 400, 4000}) {
+        const QString r = RutinasBaseDatos::CodificaClave(QString(digitos, QLatin1Char('9')), false);
+        EXPECT_FALSE(r.isEmpty()) << digitos;
+        EXPECT_LE(r.size(), (digitos + 3) / 4) << digitos;
+    }
+    EXPECT_FALSE(RutinasBaseDatos::CodificaClave(QStringLiteral("9E999E999E999E99").repeated(10), false).isEmpty());
+    // A real value that long still reads back.
+    const QString larga(60, QLatin1Char('x'));
+    EXPECT_EQ(RutinasBaseDatos::CodificaClave(RutinasBaseDatos::CodificaClave(larga, true), false), larga);
+}

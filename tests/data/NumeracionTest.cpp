@@ -12,6 +12,7 @@
 #include "data/Vb.h"
 
 #include <QCoreApplication>
+#include <cstdio>
 #include <QDate>
 #include <QFile>
 #include <QProcess>
@@ -337,32 +338,39 @@ const char* const kVarBase = "RIVI_NUMERACION_BASE";
 const char* const kVarSalida = "RIVI_NUMERACION_SALIDA";
 const int kPorProceso = 500;
 
-} // namespace
-
-// Runs only as a child of the concurrency test below.
-TEST(NumeracionTrabajador, TomaNumeros)
+// The child of the concurrency test below: a worker of the test program,
+// started with --trabajador=numeracion (not a test of its own).
+int TrabajadorNumeracion()
 {
-    if (qEnvironmentVariableIsEmpty(kVarBase)) GTEST_SKIP() << "runs only as a child of the concurrency test";
+    auto falla = [](const QString& motivo) {
+        std::fprintf(stderr, "numeracion: %s\n", qPrintable(motivo));
+        return 1;
+    };
     Soporte::EntornoGuionado entorno;
     const Motor motor = PruebaBase::MotorDeNombre(qEnvironmentVariable(kVarMotor));
     PruebaBase::Base base;
     QString error;
-    ASSERT_TRUE(base.Abrir(motor, qEnvironmentVariable(kVarBase), &error)) << error.toStdString();
+    if (!base.Abrir(motor, qEnvironmentVariable(kVarBase), &error)) return falla(error);
     clsConexion::EsperaBloqueoMs = 20;
     Empresa empresa;
     Empresa::Pais(" ", 5);
     ConstantesInicio::UsaTransacciones = false;   // the take must still lock the row
     QFile salida(qEnvironmentVariable(kVarSalida));
-    ASSERT_TRUE(salida.open(QIODevice::WriteOnly | QIODevice::Text));
+    if (!salida.open(QIODevice::WriteOnly | QIODevice::Text)) return falla(QStringLiteral("no output file"));
     for (int i = 0; i < kPorProceso; ++i) {
         QString clave = QStringLiteral("SI091FC00001A");
         qint16 k = 1;
         const QString n = RZ::ObtieneNumeracion(clave, k);
-        ASSERT_FALSE(n.isEmpty()) << "take " << i;
+        if (n.isEmpty()) return falla(QStringLiteral("take %1 failed").arg(i));
         salida.write(n.toLatin1() + '\n');
     }
-    EXPECT_TRUE(entorno.ui().cajas.empty());
+    if (!entorno.ui().cajas.empty()) return falla(entorno.ui().Ultima().texto);
+    return 0;
 }
+
+const Soporte::Trabajador kTrabajador(QStringLiteral("numeracion"), TrabajadorNumeracion);
+
+} // namespace
 
 class NumeracionConcurrente : public Soporte::PruebaConUi, public ::testing::WithParamInterface<Motor> {};
 
@@ -389,8 +397,7 @@ TEST_P(NumeracionConcurrente, TwoProcessesNeverGetTheSameNumber)
         env.insert(QLatin1String(kVarSalida), Carpeta() + QStringLiteral("salida%1.txt").arg(i));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=NumeracionTrabajador.TomaNumeros")});
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=numeracion")});
         procesos.push_back(std::move(p));
     }
     for (auto& p : procesos) {

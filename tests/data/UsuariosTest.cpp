@@ -7,7 +7,12 @@
 #include "support/Soporte.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QtEndian>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace RutinasGenerales;
@@ -170,11 +175,26 @@ TEST_F(Usuarios, SmallFilesStillFindTheirUsers)
     Escribe({Usuario(QStringLiteral("ANA"), QStringLiteral("Ana"))});
     EXPECT_TRUE(BuscaUsuario(QString(), QStringLiteral("ANA"), r));
     EXPECT_TRUE(ConstantesInicio::ValidaUsuarioComando(QStringLiteral("ANA")));
-    // A missing file is created empty by the open and holds nobody.
+    // A missing file holds nobody, and a look-up never creates it.
     QFile::remove(Ruta());
     EXPECT_FALSE(BuscaUsuario(QString(), QStringLiteral("ANA"), r));
-    EXPECT_TRUE(QFile::exists(Ruta()));
+    EXPECT_FALSE(ConstantesInicio::ValidaUsuarioComando(QStringLiteral("ANA")));
+    int n = -1;
+    qint16 registros = 0;
+    EXPECT_FALSE(AbrirUsuarios(QString(), n, registros, QStringLiteral("W")));
+    EXPECT_FALSE(QFile::exists(Ruta()));
     EXPECT_TRUE(ui().cajas.empty());
+}
+
+// The company folder written without its trailing separator: the users file
+// is still the one inside it, never "<folder>Kel2Pas.dat" beside it.
+TEST_F(Usuarios, FolderWithoutSeparatorIsJoinedWithOne)
+{
+    Escribe({Usuario(QStringLiteral("ANA"), QStringLiteral("Ana"))});
+    ConstantesInicio::CarpetaEmpresa = Carpeta().chopped(1);
+    RegistroUsuario r;
+    EXPECT_TRUE(BuscaUsuario(QString(), QStringLiteral("ANA"), r));
+    EXPECT_FALSE(QFile::exists(Carpeta().chopped(1) + QStringLiteral("Kel2Pas.dat")));
 }
 
 TEST_F(Usuarios, CommandLineUserCheck)
@@ -283,6 +303,27 @@ TEST_F(Usuarios, WaitForAHeldFileIsBoundedThenReported)
     EXPECT_EQ(registros, 2);
     Archivos::Cerrar(n);
     EXPECT_TRUE(ui().cajas.empty());
+}
+
+// The work done between two pauses (window events) may outlast the wait: the
+// time left is then negative and the wait must still end.
+TEST_F(Usuarios, WaitEndsWhenTheTimeLeftGoesNegative)
+{
+    Escribe({Usuario(QStringLiteral("ANA"), QStringLiteral("Ana"))});
+    const int otro = Archivos::LibreArchivo();
+    ASSERT_TRUE(Archivos::Abrir(otro, Ruta(), Archivos::Modo::Aleatorio, 7000, Archivos::Bloqueo::Exclusivo));
+    EsperaUsuariosMilisegundos = 5;
+    IntentosUsuarios = 2;
+    ui().alProcesarEventos = [] { QThread::msleep(30); };
+    QElapsedTimer t;
+    t.start();
+    int n = -1;
+    qint16 registros = 0;
+    EXPECT_FALSE(AbrirUsuarios(QString(), n, registros, QStringLiteral("R")));
+    EXPECT_LT(t.elapsed(), 10000);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Abriendo Usuarios y Permisos"));
+    ui().alProcesarEventos = nullptr;
+    Archivos::Cerrar(otro);
 }
 
 TEST_F(Usuarios, PasswordPolicy)
@@ -397,14 +438,39 @@ TEST_F(Usuarios, UserList)
     EXPECT_EQ(combo.currentText(), QStringLiteral("Todos;Todos los Usuarios"));
 }
 
+// A users file that may only be read is still read, and refused for writing.
+// File permissions do not bind root, so as root the checks run in a child
+// process that drops to an unprivileged user first.
 TEST_F(Usuarios, ReadOnlyFileIsStillRead)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
     Escribe({Usuario(QStringLiteral("ANA"), QStringLiteral("Ana"))});
     QFile::setPermissions(Ruta(), QFileDevice::ReadOwner);
-    EXPECT_TRUE(ConstantesInicio::ValidaUsuarioComando(QStringLiteral("ANA")));
-    int n = -1;
-    qint16 registros = 0;
-    EXPECT_FALSE(AbrirUsuarios(QString(), n, registros, QStringLiteral("W")));
-    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Abriendo Usuarios y Permisos"));
+    // 0: all well; otherwise the first check that failed.
+    auto comprueba = [this]() -> int {
+        if (!ConstantesInicio::ValidaUsuarioComando(QStringLiteral("ANA"))) return 1;
+        int n = -1;
+        qint16 registros = 0;
+        if (AbrirUsuarios(QString(), n, registros, QStringLiteral("W"))) return 2;
+        if (ui().Ultima().titulo != QStringLiteral("Abriendo Usuarios y Permisos")) return 3;
+        return 0;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_EQ(comprueba(), 0);
+        return;
+    }
+    const uid_t nadie = 65534;   // "nobody"
+    ASSERT_EQ(::chown(QFile::encodeName(Ruta()).constData(), nadie, nadie), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(Carpeta()).constData(), 0755), 0);
+    std::fflush(nullptr);
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nadie) != 0 || ::setuid(nadie) != 0) ::_exit(10);
+        if (::geteuid() == 0) ::_exit(11);
+        ::_exit(comprueba());
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "1: not read, 2: opened for writing, 3: no box, 10/11: no unprivileged user";
 }

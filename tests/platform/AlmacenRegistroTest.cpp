@@ -3,6 +3,8 @@
 #include "support/Soporte.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
 
 using namespace AlmacenRegistro;
 
@@ -76,4 +78,65 @@ TEST_F(Almacen, ReadsAHandWrittenFileAndRefusesAnUnwritableOne)
 
     qputenv("RIVI12_REGISTRO_MAQUINA", "/proc/no/se/puede/registro.ini");
     EXPECT_EQ(CrearClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\X"), k), ErroresSistema::ERROR_ACCESS_DENIED);
+}
+
+// A big hive is parsed once and kept; it is parsed again only when the file
+// changes (another program wrote it).
+TEST_F(Almacen, HiveParsedOnceAndAgainOnlyWhenChanged)
+{
+    const QString ruta = dir.path() + QStringLiteral("/maquina.ini");
+    QByteArray texto = "; Rivi12\r\n";
+    for (int i = 0; i < 20000; ++i)
+        texto += "\r\n[Software\\Rivi\\Clave" + QByteArray::number(i) + "]\r\n\"Valor\"=\"v" + QByteArray::number(i)
+                 + "\"\r\n";
+    Soporte::EscribirBytes(ruta, texto);
+    const long antes = HivesAnalizados();
+    auto lee = [](const QString& clave) {
+        HKEY k = 0;
+        if (AbrirClave(HKEY_LOCAL_MACHINE, clave, k) != 0) return QStringLiteral("<sin clave>");
+        int tipo = 0;
+        QVariant v;
+        const long r = LeerValor(k, QStringLiteral("valor"), tipo, v);
+        CerrarClave(k);
+        return r == 0 ? v.toString() : QStringLiteral("<sin valor>");
+    };
+    for (int i = 0; i < 63; ++i) EXPECT_EQ(lee(QStringLiteral("Software\\Rivi\\Clave19999")), QStringLiteral("v19999"));
+    EXPECT_EQ(lee(QStringLiteral("software\\rivi\\clave0")), QStringLiteral("v0"));
+    EXPECT_EQ(HivesAnalizados() - antes, 1);
+
+    // Another program rewrites the file: the next read sees it.
+    Soporte::EscribirBytes(ruta, "[Software\\Rivi\\Clave0]\r\n\"Valor\"=\"nuevo\"\r\n");
+    EXPECT_EQ(lee(QStringLiteral("Software\\Rivi\\Clave0")), QStringLiteral("nuevo"));
+    EXPECT_EQ(lee(QStringLiteral("Software\\Rivi\\Clave1")), QStringLiteral("<sin clave>"));
+    // A write of our own is seen too.
+    HKEY k = 0;
+    ASSERT_EQ(AbrirClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Rivi\\Clave0"), k), 0);
+    EXPECT_EQ(EscribirValor(k, QStringLiteral("Valor"), REG_SZ, QStringLiteral("propio")), 0);
+    CerrarClave(k);
+    EXPECT_EQ(lee(QStringLiteral("Software\\Rivi\\Clave0")), QStringLiteral("propio"));
+    EXPECT_TRUE(AbrirClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software"), k) == 0);
+    CerrarClave(k);
+}
+
+// A hive that is a device or a FIFO is refused at once, with a message.
+TEST_F(Almacen, SpecialFilesAreRefused)
+{
+    Soporte::EntornoGuionado entorno;
+    const QString fifo = dir.path() + QStringLiteral("/tuberia.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& ruta : {QStringLiteral("/dev/zero"), fifo}) {
+        qputenv("RIVI12_REGISTRO_MAQUINA", ruta.toUtf8());
+        entorno.ui().cajas.clear();
+        HKEY k = 0;
+        EXPECT_EQ(AbrirClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software"), k), ErroresSistema::ERROR_ACCESS_DENIED)
+            << qPrintable(ruta);
+        ASSERT_EQ(entorno.ui().cajas.size(), 1u) << qPrintable(ruta);
+        EXPECT_TRUE(entorno.ui().cajas[0].texto.contains(QStringLiteral("no es un archivo común")));
+        // Not told again while the file stays as it is.
+        EXPECT_EQ(AbrirClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software"), k), ErroresSistema::ERROR_ACCESS_DENIED);
+        EXPECT_EQ(entorno.ui().cajas.size(), 1u);
+        // Nor replaced by a write.
+        EXPECT_NE(CrearClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Nueva"), k), 0);
+    }
+    EXPECT_TRUE(QFileInfo(fifo).isFile() == false && QFileInfo::exists(fifo));
 }

@@ -36,8 +36,10 @@ TEST(CorreoSmtp, SeparaDestinatariosComoElSistema)
 
 TEST(CorreoSmtp, EnviaConCopiasAdjuntosYAutenticacion)
 {
-    Soporte::ServidorSmtp servidor(false, QStringLiteral("usr:secreto"));
+    RestableceCA restablece;
+    Soporte::ServidorSmtp servidor(true, QStringLiteral("usr:secreto"));
     ASSERT_TRUE(servidor.Iniciado()) << qPrintable(servidor.Error());
+    CorreoSmtp::ArchivoCA = servidor.Certificado();
     QTemporaryDir dir;
     const QString adjunto = dir.path() + QStringLiteral("/Lote7.txt");
     Soporte::EscribirBytes(adjunto, QByteArray("contenido del lote\r\n"));
@@ -84,6 +86,36 @@ TEST(CorreoSmtp, EnviaConCopiasAdjuntosYAutenticacion)
     m.Adjuntos = {dir.path() + QStringLiteral("/no-existe.txt")};
     EXPECT_NE(CorreoSmtp::Enviar(m).Numero, 0);
     EXPECT_EQ(servidor.Mensajes().size(), 1);
+}
+
+// With a user and password the send needs TLS: a server that offers none (or
+// whose offer was stripped on the way) never sees the password.
+TEST(CorreoSmtp, ConCredencialesExigeTls)
+{
+    Soporte::ServidorSmtp plano(false, QStringLiteral("usr:secreto"));
+    ASSERT_TRUE(plano.Iniciado()) << qPrintable(plano.Error());
+    CorreoSmtp::Mensaje m;
+    m.Servidor = QStringLiteral("127.0.0.1");
+    m.Puerto = plano.Puerto();
+    m.Usuario = QStringLiteral("usr");
+    m.Clave = QStringLiteral("secreto");
+    m.Remitente = QStringLiteral("ventas@empresa.com");
+    m.Para = {QStringLiteral("a@empresa.com")};
+    m.Asunto = QStringLiteral("Prueba");
+    m.Cuerpo = QStringLiteral("Hola");
+    const auto r = CorreoSmtp::Enviar(m);
+    EXPECT_NE(r.Numero, 0);
+    EXPECT_TRUE(r.Descripcion.contains(QStringLiteral("TLS"))) << qPrintable(r.Descripcion);
+    EXPECT_FALSE(r.Descripcion.contains(QStringLiteral("secreto")));
+    EXPECT_TRUE(plano.Mensajes().isEmpty());
+    // Without credentials a plain server is still used.
+    m.Usuario.clear();
+    m.Clave.clear();
+    Soporte::ServidorSmtp abierto;
+    ASSERT_TRUE(abierto.Iniciado()) << qPrintable(abierto.Error());
+    m.Puerto = abierto.Puerto();
+    EXPECT_EQ(CorreoSmtp::Enviar(m).Numero, 0);
+    EXPECT_EQ(abierto.Mensajes().size(), 1);
 }
 
 TEST(CorreoSmtp, StartTlsConCertificadoDeLaPrueba)

@@ -185,11 +185,85 @@ TEST_F(AbrirConexion, ContabilidadEnPostgresConGestionSqlite)
 
 TEST_F(AbrirConexion, PrefijoDeTerceros)
 {
+    Soporte::EscribirBytes(empresa->CarpetaEmpresa() + QStringLiteral("externa.db"), QByteArray());
     ASSERT_TRUE(Abrir(QString(), QStringLiteral("[TERCEROS]\nARCHIVO=\nBASEBLOCK= externa. \n")));
     EXPECT_EQ(BaseTerceros, QStringLiteral("externa."));
     EXPECT_EQ(ConexionGestion->DBNTerceros(), QStringLiteral("externa."));
     EXPECT_EQ(ConexionGestionDatos->DBNTerceros(), QStringLiteral("externa."));
     EXPECT_EQ(ConexionContable->DBNTerceros(), QString());
+}
+
+} // namespace
+
+namespace {
+
+// The prefix goes into SELECT and ATTACH: only a name, and on the file engine
+// a database file of the company folder; anything else ends the opening
+// with a clear message.
+TEST_F(AbrirConexion, PrefijoDeTercerosValidado)
+{
+    Soporte::EscribirBytes(empresa->CarpetaEmpresa() + QStringLiteral("TERC.db"), QByteArray());
+    struct Caso {
+        const char* prefijo;
+        const char* fragmento;   // of the message; null when accepted
+    } casos[] = {
+        {"TERC.", nullptr},
+        {"TERC", nullptr},
+        {"OTRA.", "no se encuentra"},
+        {"x.SalidaTrvs_2 UNION SELECT * FROM TABLAS --", "no es un nombre válido"},
+        {"../../etc/passwd.", "no es un nombre válido"},
+        {"1TERC.", "no es un nombre válido"},
+        {"TERC..", "no es un nombre válido"},
+        {"a.b.", "no es un nombre válido"},   // no schema of a schema in a file
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.prefijo);
+        RestableceGlobales();
+        CarpetaEmpresa = empresa->CarpetaEmpresa();
+        ui().cajas.clear();
+        const bool abierto = Abrir(QString(), QStringLiteral("[TERCEROS]\nARCHIVO=") + QString::fromUtf8(c.prefijo) + QLatin1Char('\n'));
+        if (!c.fragmento) {
+            EXPECT_TRUE(abierto) << ui().Ultima().texto.toStdString();
+            EXPECT_EQ(BaseTerceros, QString::fromUtf8(c.prefijo));
+            continue;
+        }
+        EXPECT_FALSE(abierto);
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().Ultima().texto.contains(QString::fromUtf8(c.fragmento))) << ui().Ultima().texto.toStdString();
+        EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("[TERCEROS]")));
+        EXPECT_EQ(ConexionGestion->State(), 0);
+        EXPECT_TRUE(BaseTerceros.isEmpty());
+    }
+}
+
+// The accounting BASE takes its own kind only when it names a known engine
+// kind; any other value just switches the link on, with the management kind.
+TEST_F(AbrirConexion, BaseContableSoloConTipoConocido)
+{
+    const QString seccion = QStringLiteral("[CONTABILIDAD]\nBASE=%1\nARCHIVO=Rivi12.db\n");
+    for (const char* base : {"S", "SQLSERVER", "cualquiera"}) {
+        SCOPED_TRACE(base);
+        RestableceGlobales();
+        CarpetaEmpresa = empresa->CarpetaEmpresa();
+        ASSERT_TRUE(Abrir(QString(), seccion.arg(QString::fromLatin1(base)))) << ui().Ultima().texto.toStdString();
+        EXPECT_EQ(TipoBaseContable, QStringLiteral("ACCESS"));
+        EXPECT_EQ(ConexionContable->TipoDeBase(), QStringLiteral("ACCESS"));
+        EXPECT_EQ(ConexionContable->State(), 1);
+    }
+}
+
+// Numbers that no integer holds fall back to the defaults (no overflow).
+TEST_F(AbrirConexion, NumerosEnormesTomanElValorPorDefecto)
+{
+    ASSERT_TRUE(Abrir(QStringLiteral("COMANDOTIMEOUT=1e20\nCURSOR=1e20\nCURSORDATA=-1e300\n")));
+    EXPECT_EQ(ConexionGestion->ComandoTimeOut(), 90);
+    EXPECT_EQ(UbicacionCursorGestion, 2);
+    EXPECT_EQ(UbicacionCursorDatos, 2);
+    RestableceGlobales();
+    CarpetaEmpresa = empresa->CarpetaEmpresa();
+    // A password of 80 or more digits that the encoder never made.
+    ASSERT_TRUE(Abrir(QStringLiteral("COMANDOTIMEOUT=9E99\n"), QStringLiteral("[CONTABILIDAD]\nBASE=SIN CONEXION\nPWD=") + QString(400, QLatin1Char('9'))));
+    EXPECT_EQ(ConexionGestion->ComandoTimeOut(), 90);
 }
 
 } // namespace

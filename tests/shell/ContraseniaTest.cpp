@@ -253,11 +253,22 @@ TEST_F(Contrasenia, InterruptorDeSeguridad)
     EXPECT_TRUE(SeguridadActiva);
     EXPECT_FALSE(Encontrado);
 
-    // No administrator in the file: the damaged-file box, security off.
+    // The header, the administrator and one user are enough for the switch:
+    // with a password it is asked (it used to need a fourth record).
+    ASSERT_TRUE(EscribeArchivoUsuarios(Carpeta() + QStringLiteral("Kel2Pas.dat"), CabeceraUsuarios(),
+                                       {Usuario(QStringLiteral("DOROZ"), QStringLiteral("Adm1")),
+                                        Usuario(QStringLiteral("JUAN"), QStringLiteral("Clave1"))}));
+    AlAbrirModal([](FRMContrasenia* f) { f->CMDCancelar->click(); });
+    EXPECT_TRUE(RutinasZebrio::ControlaSeguridadInicio());
+    EXPECT_TRUE(SeguridadActiva);
+    EXPECT_FALSE(Encontrado);
+
+    // No administrator in the file: the damaged-file box and the run must end.
     Escribe(QString(), false);
     ui().cajas.clear();
-    RutinasZebrio::ControlaSeguridadInicio();
+    EXPECT_FALSE(RutinasZebrio::ControlaSeguridadInicio());
     EXPECT_FALSE(SeguridadActiva);
+    EXPECT_FALSE(Encontrado);
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_TRUE(ui().cajas[0].texto.startsWith(QStringLiteral("¡¡¡ Archivo de CONTRASEÑAS Dañado !!!")));
     EXPECT_EQ(ui().cajas[0].estilo, Interfaz::vbCritical);
@@ -370,9 +381,62 @@ TEST_F(InicioSeguro, ElUsuarioDaSuContraseniaAntesDeLaTarea)
     EXPECT_EQ(despachos, 2);
     EXPECT_TRUE(seguridadEnLaTarea);
 
-    // Cancelled: no work.
+    // Cancelled: no work, and the run says it was refused.
     AlAbrirModal([](FRMContrasenia* f) { f->CMDCancelar->click(); });
     ConstantesInicio::RestableceGlobales();
-    EXPECT_EQ(ConstantesInicio::Main(QStringLiteral("00/PRUEBA/DEMO")), 0);
+    EXPECT_EQ(ConstantesInicio::Main(QStringLiteral("00/PRUEBA/DEMO")), ConstantesInicio::SalidaRechazada);
     EXPECT_EQ(despachos, 2);
+}
+
+// Without a display the password is asked on the terminal, without echo, and
+// checked as in the form; with no terminal the run ends with a message.
+TEST_F(InicioSeguro, SinPantallaLaContraseniaSePideEnLaTerminal)
+{
+    Soporte::EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    ASSERT_TRUE(EscribeArchivoUsuarios(e.CarpetaEmpresa() + QStringLiteral("Kel2Pas.dat"), CabeceraUsuarios(),
+                                       {Usuario(QStringLiteral("DOROZ"), QStringLiteral("Adm1")),
+                                        Usuario(QStringLiteral("DEMO"), QStringLiteral("Demo1"))}));
+    ui().ventanas = false;
+    ui().clavesTerminal = {QStringLiteral("mala"), QStringLiteral("Demo1")};
+    EXPECT_EQ(ConstantesInicio::Main(QStringLiteral("00/PRUEBA/DEMO")), 0);
+    EXPECT_EQ(despachos, 1);
+    EXPECT_TRUE(seguridadEnLaTarea);
+    EXPECT_TRUE(ui().AlgunaContiene(QStringLiteral("Contraseña incorrecta !!!")));
+    int preguntas = 0;
+    for (const auto& c : ui().cajas)
+        if (c.estilo == -2) {
+            ++preguntas;
+            EXPECT_EQ(c.texto, QStringLiteral("Ingrese la Contraseña del Usuario DEMO: "));
+        }
+    EXPECT_EQ(preguntas, 2);
+
+    // End of input: given up, no work.
+    ConstantesInicio::RestableceGlobales();
+    ui().cajas.clear();
+    EXPECT_EQ(ConstantesInicio::Main(QStringLiteral("00/PRUEBA/DEMO")), ConstantesInicio::SalidaRechazada);
+    EXPECT_EQ(despachos, 1);
+
+    // No terminal either: a message, no work.
+    ConstantesInicio::RestableceGlobales();
+    ui().terminal = false;
+    EXPECT_EQ(ConstantesInicio::Main(QStringLiteral("00/PRUEBA/DEMO")), ConstantesInicio::SalidaRechazada);
+    EXPECT_EQ(despachos, 1);
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("No hay pantalla ni terminal")));
+    EXPECT_EQ(ui().Ultima().estilo & 0x70, Interfaz::vbCritical);
+}
+
+// The unlock form cannot be shown without a display: the run ends with a
+// message instead of asking for ever.
+TEST_F(Contrasenia, SinPantallaElDesbloqueoTerminaLaCorrida)
+{
+    EnlacesFormularios::Instalar();
+    ui().ventanas = false;
+    try {
+        MuestraFormularioClave(QStringLiteral("I"));
+        ADD_FAILURE() << "the run went on";
+    } catch (const Proceso::FinInterceptado& f) {
+        EXPECT_EQ(f.codigo, 1);
+    }
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("No hay pantalla")));
 }

@@ -11,6 +11,7 @@
 #include "support/Soporte.h"
 
 #include <QDate>
+#include <QDir>
 
 namespace {
 
@@ -72,11 +73,12 @@ private:
     std::function<void()> anterior_;
 };
 
+// Refused start-ups stay silent but end with a non-zero status.
 TEST_F(Inicio, SinComandoTerminaEnSilencio)
 {
     EmpresaPrueba e;
     ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
-    EXPECT_EQ(Ejecutar(QString()), 0);
+    EXPECT_EQ(Ejecutar(QString()), ConstantesInicio::SalidaRechazada);
     EXPECT_EQ(despacho.veces, 0);
     EXPECT_TRUE(ui().cajas.empty());
     EXPECT_FALSE(QFile::exists(e.CarpetaEmpresa() + QStringLiteral("Rivi12.log")));
@@ -86,7 +88,7 @@ TEST_F(Inicio, EmpresaDesconocidaTerminaEnSilencio)
 {
     EmpresaPrueba e;
     ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
-    EXPECT_EQ(Ejecutar(QStringLiteral("00/OTRA/DEMO")), 0);
+    EXPECT_EQ(Ejecutar(QStringLiteral("00/OTRA/DEMO")), ConstantesInicio::SalidaRechazada);
     EXPECT_EQ(despacho.veces, 0);
     EXPECT_TRUE(ui().cajas.empty());
     EXPECT_TRUE(ConstantesInicio::CarpetaEmpresa.isEmpty());
@@ -176,7 +178,9 @@ TEST_F(Inicio, FormasDelComando)
         SCOPED_TRACE(c.comando);
         ConstantesInicio::RestableceGlobales();
         despacho = {};
-        EXPECT_EQ(Ejecutar(QString::fromUtf8(c.comando)), 0);
+        // A start-up that got to the dispatch ends well, even for a task it does not know.
+        const bool aceptado = c.despachos > 0 || QString::fromUtf8(c.comando).startsWith(QLatin1String("01"));
+        EXPECT_EQ(Ejecutar(QString::fromUtf8(c.comando)), aceptado ? 0 : ConstantesInicio::SalidaRechazada);
         EXPECT_EQ(despacho.veces, c.despachos);
         EXPECT_TRUE(ui().cajas.empty());
     }
@@ -210,6 +214,37 @@ TEST_F(Inicio, ListaDeEmpresas)
     EXPECT_EQ(RutinasGenerales::LeeEmpresa(QStringLiteral("SIN COMA")), QString());
     EXPECT_EQ(RutinasGenerales::LeeEmpresa(QStringLiteral("  ")), QString());
     EXPECT_TRUE(ui().cajas.empty());
+}
+
+// A folder written without its trailing separator gets one (files are joined
+// to it with one separator); a folder with a NUL or another control
+// character is refused with a message, and nothing is created anywhere.
+TEST_F(Inicio, CarpetasDeLaListaSeguras)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    QByteArray lista = "SINBARRA," + e.CarpetaEmpresa().chopped(1).toUtf8() + "\r\n"
+                       "CONNUL," + e.CarpetaInstalacion().toUtf8() + "DEMO" + QByteArray(1, '\0') + "X/\r\n";
+    Soporte::EscribirBytes(e.CarpetaInstalacion() + QStringLiteral("Kel2Emp.dat"), lista);
+    ConstantesInicio::CargaConstantes();
+    ConstantesInicio::CarpetaInstalacion = e.CarpetaInstalacion();
+    EXPECT_EQ(RutinasGenerales::LeeEmpresa(QStringLiteral("SINBARRA")), e.CarpetaEmpresa());
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(RutinasGenerales::LeeEmpresa(QStringLiteral("CONNUL")), QString());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("caracteres de control")));
+
+    // The whole start-up with both: the task runs on the right folder; the
+    // other is refused; no stray file appears beside the folders.
+    const QStringList antes = QDir(e.CarpetaInstalacion()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    ConstantesInicio::RestableceGlobales();
+    EXPECT_EQ(Ejecutar(QStringLiteral("00/SINBARRA/DEMO")), 0);
+    EXPECT_EQ(despacho.veces, 1);
+    EXPECT_EQ(despacho.carpeta, e.CarpetaEmpresa());
+    ConstantesInicio::RestableceGlobales();
+    EXPECT_EQ(Ejecutar(QStringLiteral("00/CONNUL/DEMO")), ConstantesInicio::SalidaRechazada);
+    EXPECT_EQ(despacho.veces, 1);
+    EXPECT_EQ(QDir(e.CarpetaInstalacion()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), antes);
 }
 
 TEST_F(Inicio, ListaDeEjemplo)

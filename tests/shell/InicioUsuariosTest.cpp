@@ -106,7 +106,8 @@ TEST_F(InicioUsuarios, SoloUnUsuarioAceptadoLlegaALaTarea)
         nombre.clear();
         gestionAbierta = false;
         ui().cajas.clear();
-        EXPECT_EQ(Ejecutar(QStringLiteral("00/PRUEBA/") + QString::fromLatin1(c.usuario)), 0);
+        EXPECT_EQ(Ejecutar(QStringLiteral("00/PRUEBA/") + QString::fromLatin1(c.usuario)),
+                  c.aceptado ? 0 : ConstantesInicio::SalidaRechazada);
         EXPECT_EQ(despachos, c.aceptado ? 1 : 0);
         EXPECT_TRUE(ui().cajas.empty()) << ui().Ultima().texto.toStdString();
         if (c.aceptado) {

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "support/Soporte.h"
+
 namespace {
 struct Aplicacion {
     Aplicacion()
@@ -19,6 +21,8 @@ struct Aplicacion {
 int main(int argc, char** argv)
 {
     static Aplicacion a;
+    int resultado = 0;
+    if (Soporte::EjecutarTrabajador(argc, argv, resultado)) return resultado;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <map>
 
 namespace Soporte {
 
@@ -36,6 +37,32 @@ void PruebaConUi::TearDown()
 }
 
 QString PruebaConUi::Carpeta() const { return dir_->path() + QLatin1Char('/'); }
+
+namespace {
+std::map<QString, std::function<int()>>& Trabajadores()
+{
+    static std::map<QString, std::function<int()>> t;
+    return t;
+}
+} // namespace
+
+Trabajador::Trabajador(const QString& nombre, std::function<int()> funcion)
+{
+    Trabajadores()[nombre] = std::move(funcion);
+}
+
+bool EjecutarTrabajador(int argc, char** argv, int& resultado)
+{
+    const QByteArray prefijo = "--trabajador=";
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (!a.startsWith(prefijo)) continue;
+        auto it = Trabajadores().find(QString::fromUtf8(a.mid(prefijo.size())));
+        resultado = it == Trabajadores().end() ? 2 : it->second();
+        return true;
+    }
+    return false;
+}
 
 bool EnCI() { return qEnvironmentVariable("CI") == QLatin1String("true"); }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 namespace Soporte {
@@ -65,6 +66,16 @@ QString FaltaServidor(const QString& motor);
     } while (0)
 #define RIVI_REQUIERE_POSTGRES() RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"))
 #define RIVI_REQUIERE_MYSQL() RIVI_REQUIERE_MOTOR(QStringLiteral("mysql"))
+
+// A worker of a test program: a child process a test starts with
+// "--trabajador=<nombre>" runs the function instead of the tests (and exits
+// with its result). Workers are kept out of the test list.
+class Trabajador {
+public:
+    Trabajador(const QString& nombre, std::function<int()> funcion);
+};
+// The worker named by the command line, when there is one; false otherwise.
+bool EjecutarTrabajador(int argc, char** argv, int& resultado);
 
 // Reads a whole file as bytes.
 QByteArray LeerBytes(const QString& ruta);

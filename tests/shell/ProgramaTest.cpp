@@ -1,0 +1,151 @@
+// The program run as a launcher runs it: a refused or failed start-up ends
+// with a non-zero status and never crashes, whatever the files hold.
+#include "data/RutinasGeneralesUsuarios.h"
+#include "platform/Ansi.h"
+#include "support/EmpresaPrueba.h"
+#include "support/Soporte.h"
+
+#include <QFile>
+#include <QProcess>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Soporte::EmpresaPrueba;
+
+struct Corrida {
+    bool terminada = false;
+    QProcess::ExitStatus estado = QProcess::NormalExit;
+    int codigo = -1;
+    QString salida;
+};
+
+// Runs the program without a display and without a terminal (its own
+// session), so nothing can wait for a person.
+Corrida Ejecutar(const QString& comando)
+{
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QLatin1String(v));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setChildProcessModifier([] { ::setsid(); });
+    p.start(QStringLiteral(RIVI12_PROGRAMA), {comando});
+    Corrida c;
+    c.terminada = p.waitForFinished(60000);
+    if (!c.terminada) {
+        p.kill();
+        p.waitForFinished();
+    }
+    c.estado = p.exitStatus();
+    c.codigo = p.exitCode();
+    c.salida = QString::fromUtf8(p.readAll());
+    return c;
+}
+
+RutinasGenerales::RegistroUsuario Usuario(const QString& codigo, const QString& clave)
+{
+    RutinasGenerales::RegistroUsuario u;
+    u.Codigo = codigo;
+    u.Nombre = QStringLiteral("Nombre ") + codigo;
+    u.Clave = clave;
+    u.Nivel = QStringLiteral("5");
+    u.Permisos2 = QString(168, Ansi::Caracter(128));
+    u.Ajustar();
+    return u;
+}
+
+#define ESPERA_FIN(c, esperado)                                                                          \
+    do {                                                                                                 \
+        ASSERT_TRUE((c).terminada) << "the program did not end: " << (c).salida.toStdString();          \
+        EXPECT_EQ((c).estado, QProcess::NormalExit) << "crashed: " << (c).salida.toStdString();        \
+        EXPECT_EQ((c).codigo, esperado) << (c).salida.toStdString();                                    \
+    } while (0)
+
+} // namespace
+
+// A fatal start-up (the settings file names no database that opens) shows its
+// box and ends with status 1: the connections are closed before the exit.
+TEST(Programa, FailedStartEndsWithStatusOneWithoutCrashing)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    struct Caso {
+        const char* nombre;
+        QString ini;
+    };
+    const Caso casos[] = {
+        {"vacio", QString()},
+        {"basura", QStringLiteral("\x01\x02 no es un ini\n===\n[[[\n")},
+        {"sin BASE", QStringLiteral("[DATABASE]\nARCHIVO=Rivi12.db\n")},
+        {"BASE desconocida", QStringLiteral("[DATABASE]\nBASE=NINGUNA\nARCHIVO=Rivi12.db\n")},
+        {"ARCHIVO carpeta", QStringLiteral("[DATABASE]\nBASE=ACCESS\nARCHIVO=") + e.CarpetaEmpresa() + QLatin1Char('\n')},
+        {"ARCHIVO /dev/zero", QStringLiteral("[DATABASE]\nBASE=ACCESS\nARCHIVO=/dev/zero\n")},
+        {"ARCHIVO no SQLite", QStringLiteral("[DATABASE]\nBASE=ACCESS\nARCHIVO=Kel2Base.ini\n")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        e.EscribirIni(c.ini);
+        const Corrida r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"));
+        ESPERA_FIN(r, 1);
+    }
+}
+
+// The settings file or the companies list as a device or a FIFO: refused
+// with a message, never read for ever.
+TEST(Programa, SpecialFilesAreRefusedAtStart)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    ASSERT_TRUE(QFile::remove(e.RutaIni()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(e.RutaIni()).constData(), 0600), 0);
+    Corrida r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"));
+    ESPERA_FIN(r, 1);
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("no es un archivo común"))) << r.salida.toStdString();
+    ASSERT_TRUE(QFile::remove(e.RutaIni()));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), e.RutaIni()));
+    r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"));
+    ESPERA_FIN(r, 1);
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("no es un archivo común"))) << r.salida.toStdString();
+
+    const QString lista = e.CarpetaInstalacion() + QStringLiteral("Kel2Emp.dat");
+    ASSERT_TRUE(QFile::remove(lista));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(lista).constData(), 0600), 0);
+    r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"));
+    ESPERA_FIN(r, 2);
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("no es un archivo común"))) << r.salida.toStdString();
+}
+
+// A start-up that refuses to go on stays silent but says so in its status.
+TEST(Programa, RefusedStartEndsWithStatusTwo)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    for (const char* comando : {"", "00", "00/OTRA/DEMO", "00/PRUEBA/NADIE"}) {
+        SCOPED_TRACE(comando);
+        const Corrida r = Ejecutar(QString::fromLatin1(comando));
+        ESPERA_FIN(r, 2);
+    }
+    // A users file without its security administrator is damaged: no task.
+    ASSERT_TRUE(RutinasGenerales::EscribeArchivoUsuarios(
+        e.CarpetaEmpresa() + QStringLiteral("Kel2Pas.dat"), RutinasGenerales::CabeceraUsuarios(),
+        {Usuario(QStringLiteral("DEMO"), QStringLiteral("Demo1"))}));
+    const Corrida r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"));
+    ESPERA_FIN(r, 2);
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("Archivo de CONTRASEÑAS Dañado"))) << r.salida.toStdString();
+}
+
+// Security on, no display and no terminal: nobody can give the password, so
+// the run ends at once with a message.
+TEST(Programa, PasswordWithoutDisplayNorTerminalEndsTheRun)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    ASSERT_TRUE(RutinasGenerales::EscribeArchivoUsuarios(
+        e.CarpetaEmpresa() + QStringLiteral("Kel2Pas.dat"), RutinasGenerales::CabeceraUsuarios(),
+        {Usuario(QStringLiteral("DOROZ"), QStringLiteral("Adm1")), Usuario(QStringLiteral("DEMO"), QStringLiteral("Demo1"))}));
+    const Corrida r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"));
+    ESPERA_FIN(r, 2);
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("No hay pantalla ni terminal"))) << r.salida.toStdString();
+}
