@@ -8,6 +8,7 @@
 #include "data/RutinasBaseDatosLiterales.h"
 #include "data/RutinasGeneralesTexto.h"
 #include "data/Vb.h"
+#include "platform/ControlesFormulario.h"
 #include "platform/ControlesLista.h"
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include "data/RutinasTablasParametros.h"
 #include "data/Types.h"
 #include "data/Vb.h"
+#include "platform/ControlesFormulario.h"
 #include "platform/ControlesLista.h"
 
 using RutinasBaseDatos::Comillas;

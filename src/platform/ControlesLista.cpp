@@ -291,14 +291,4 @@ void Mostrar(QWidget* control, bool visible)
 
 bool Visible(const QWidget* control) { return control && !control->isHidden(); }
 
-void PonerPropiedad(QWidget* control, const char* nombre, const QVariant& valor)
-{
-    if (control) control->setProperty(nombre, valor);
-}
-
-QVariant Propiedad(const QWidget* control, const char* nombre)
-{
-    return control ? control->property(nombre) : QVariant();
-}
-
 } // namespace Controles

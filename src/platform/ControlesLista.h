@@ -5,7 +5,6 @@
 // a text input is a QLineEdit, an editable QComboBox or a QPlainTextEdit.
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 class QWidget;
 
@@ -71,8 +70,5 @@ void PonerLeyenda(QWidget* control, const QString& texto);
 
 void Mostrar(QWidget* control, bool visible);
 bool Visible(const QWidget* control);
-// Any other property of a control by its Qt name ("maxLength", "FmtIntDigits").
-void PonerPropiedad(QWidget* control, const char* nombre, const QVariant& valor);
-QVariant Propiedad(const QWidget* control, const char* nombre);
 
 } // namespace Controles

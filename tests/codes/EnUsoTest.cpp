@@ -3,6 +3,7 @@
 // stored queries and the improvement check.
 #include "BaseCodigos.h"
 #include "codes/RutinasPelvorCuentas.h"
+#include "codes/RutinasZebrioCampos.h"
 #include "codes/RutinasZebrioCombosFijos.h"
 #include "codes/RutinasZebrioEnUso.h"
 #include "codes/RutinasZebrioSeleccion.h"
@@ -197,7 +198,10 @@ EN_AMBOS_MOTORES(Periferia, ExtraFieldsFillFourSlots)
     EXPECT_EQ(Items(&co[3]), QStringList({"S;Si", "N;No"}));
     EXPECT_EQ(co[3].currentIndex(), 0);
 
+    // the print catalogue's names: the blank kind takes no entry
     std::array<QString, 11> nombres;
+    ListaCamposAuxiliares("C", nombres);
+    EXPECT_EQ(QStringList(nombres.begin(), nombres.begin() + 5), QStringList({"Color", "Alta", "Peso", "Activo", ""}));
     QVector<QString> ninguno;
     ConfiguraCamposAdicionales("P", e, f, t, n, c, ninguno, ultimo);
     EXPECT_EQ(ultimo, -1);

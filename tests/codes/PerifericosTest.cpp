@@ -3,6 +3,7 @@
 #include "PaisGuard.h"
 #include "codes/RutinasGrillaArreglos.h"
 #include "codes/RutinasPelvorCuentas.h"
+#include "codes/RutinasZebrioCampos.h"
 #include "codes/RutinasZebrioCombosFijos.h"
 #include "codes/RutinasZebrioSeleccion.h"
 #include "codes/RutinasZebrioTextos.h"
@@ -90,6 +91,19 @@ TEST(Textos, WorkedExamples)
     EXPECT_EQ(PrimerEmail("  a@b.c ; d@e.f"), "a@b.c");
     EXPECT_EQ(PrimerEmail(" x@y.z "), "x@y.z");
     EXPECT_EQ(PrimerEmail("   "), "");
+}
+
+TEST(Textos, VoucherDescriptionFieldWidth)
+{
+    ParametrosGuardados g;
+    struct Caso { const char *pais, *codigo, *ancho; };
+    for (const Caso& c : {Caso{" ", "FC", "38"}, Caso{"U", "FC", "37"}, Caso{"P", "FC", "34"}, Caso{" ", "FP", "15"},
+                          Caso{"U", "FP", "37"}, Caso{" ", "PD", "15"}, Caso{"U", "PD", "15"}, Caso{"P", "PD", "15"}}) {
+        PonerPais(c.pais);
+        EXPECT_EQ(CampoDescripcionComprobante("14", c.codigo),
+                  QString::fromUtf8("Descripción del Comprobante;A14") + QLatin1String(c.ancho))
+            << c.pais << c.codigo;
+    }
 }
 
 TEST(CodigoFijo, TableLookup)
