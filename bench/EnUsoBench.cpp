@@ -2,7 +2,7 @@
 // whole, with each counted table at 10,000 and 100,000 rows, set against the
 // floor: one plain indexed COUNT per (table, column) of the same chains in
 // the same run. Families whose tables this database lacks are left out and
-// named. The plan of one count is printed so that a full scan shows.
+// named, as are families whose columns it lacks. The plan of one count is printed so that a full scan shows.
 #include "codes/RutinasZebrioEnUso.h"
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
@@ -59,7 +59,8 @@ public:
         // the families whose every table exists here
         QSet<QString> faltan;
         for (const auto& r : RutinasZebrio::ReferenciasCodigos())
-            if (!con_->ExisteTabla(QLatin1String(r.tabla))) faltan.insert(QString::fromLatin1(r.familia).left(4));
+            if (!con_->ExisteTabla(QLatin1String(r.tabla)) || !con_->ExisteCampo(QLatin1String(r.tabla), QLatin1String(r.columna)))
+                faltan.insert(QString::fromLatin1(r.familia).left(4));
         std::map<QString, QStringList> columnas;
         for (const auto& r : RutinasZebrio::ReferenciasCodigos()) {
             const QString fam = QString::fromLatin1(r.familia).left(4);
@@ -71,8 +72,9 @@ public:
         }
         columnas["ARTICULO"] << QStringLiteral("PRESCOMPRA");
         columnas["PROVRETEN"] << QStringLiteral("CODIGO");
-        pares_ << qMakePair(QStringLiteral("ARTICULO"), QStringLiteral("PRESCOMPRA"))
-               << qMakePair(QStringLiteral("PROVRETEN"), QStringLiteral("CODIGO"));
+        // the presentation query reads both columns; the withholding one is one
+        // lookup on (JURISDICCION, CODIGO), as the floor's JURISDICCION count
+        pares_ << qMakePair(QStringLiteral("ARTICULO"), QStringLiteral("PRESCOMPRA"));
         if (!columnas.count("MOVFDOSI") || !columnas["MOVFDOSI"].contains("BANCO")) columnas["MOVFDOSI"] << QStringLiteral("BANCO");
         omitidas_ = QStringList(faltan.begin(), faltan.end());
         omitidas_.sort();
@@ -152,7 +154,7 @@ void EnUso(benchmark::State& state, Motor motor)
         state.SkipWithError("the database could not be prepared");
         return;
     }
-    std::fprintf(stderr, "%s, %d rows per table, %d families, %d counts; left out (tables missing): %s\n  plan: %s\n",
+    std::fprintf(stderr, "%s, %d rows per table, %d families, %d counts; left out (tables or columns missing): %s\n  plan: %s\n",
                  motor == Motor::Postgres ? "postgresql" : "sqlite", int(state.range(0)), int(base.Familias().size()),
                  int(base.Pares().size()), qPrintable(base.Omitidas().join(' ')), qPrintable(base.Plan(motor)));
     double propio = 0, piso = 0;

@@ -63,7 +63,8 @@ qint32 Cantidad(const QString& sql)
 {
     Recordset rs;
     qint32 n = 0;
-    if (FilasParametros::Abrir(rs, sql))
+    // one row read once: a forward-only cursor
+    if (FilasParametros::AbrirAdelante(rs, sql))
         n = static_cast<qint32>(Vb::Val(QStringLiteral("0") + rs.Texto(QStringLiteral("CANTIDAD"))));
     rs.Close();
     return n;
