@@ -38,6 +38,9 @@
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <map>
+
 using namespace ConstantesInicio;
 using Types::ParametrosEmpresa;
 
@@ -66,6 +69,26 @@ double FechaDe(const QVariant& v)
     if (dt.isValid()) return Vb::FechaOle(dt);
     const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
     return d.isValid() ? Vb::FechaOle(d) : -1;
+}
+
+// The dates every engine stores and the literal routines write (4-digit years).
+bool FechaGuardable(double ole)
+{
+    static const double minima = Vb::FechaOle(QDate(100, 1, 1));
+    static const double maxima = Vb::FechaOle(QDate(9999, 12, 31));
+    return ole >= minima && ole <= maxima;
+}
+
+// The total as a number the amount columns hold to the cent; false for text,
+// infinities and magnitudes no amount mask shows.
+bool ImporteValido(const QVariant& v, double& importe)
+{
+    bool ok = false;
+    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
+        importe = v.toString().trimmed().toDouble(&ok);
+    else
+        importe = v.toDouble(&ok);
+    return ok && std::isfinite(importe) && std::fabs(importe) < 1e14;
 }
 
 QString FuncionParametro(const QString& clave, bool& existe)
@@ -238,6 +261,12 @@ void FRMAltaCtaPro::Proceso()
 {
     const QString titulo = windowTitle();
     const QString lote = TXTLote->text().trimmed();
+    // The lot goes unquoted into the statement and into a file name, whoever calls.
+    static const QRegularExpression entero(QStringLiteral("^[0-9]{1,9}$"));
+    if (!entero.match(lote).hasMatch()) {
+        Interfaz::MsgBox(QStringLiteral("El número de lote debe ser un número entero"), Interfaz::vbExclamation, titulo);
+        return;
+    }
     setCursor(Qt::WaitCursor);
     Interfaz::RelojArena(true);
     ClsProveedo proveedor;
@@ -254,6 +283,15 @@ void FRMAltaCtaPro::Proceso()
     const QString archivo = CarpetaEmpresa + QStringLiteral("Lote") + lote + QStringLiteral(".txt");
     int nf = -1;
     qint64 largo = 0;
+    // Rows that do not change within a run are read once: the voucher codes, the purchase
+    // conditions, the entry models, and the supplier while the (sorted) lot stays on it.
+    modelosDelProceso_.clear();
+    struct FilaCodigo { bool existe = false; QString funcion; };
+    std::map<QString, FilaCodigo> codigos;
+    std::map<QString, QString> condiciones;
+    std::map<double, double> cotizaciones;
+    QString proveedorLeido;
+    bool proveedorExiste = false;
     RutinasGenerales::AbrirArchivo(archivo, QStringLiteral("A"), nf, largo, false, true);
     if (nf < 0) {
         unsetCursor();
@@ -269,33 +307,23 @@ void FRMAltaCtaPro::Proceso()
 
     RutinasZebrio::ControlaNumerosTasas(GrillaTasasML, GrillaTasasME);
 
-    if (!AdjuntaBaseTerceros()) {
-        // Without the external tables nothing can be read: end as a cancelled run.
-        linea(QString());
-        linea(QStringLiteral("Cantidad de comprobantes leidos: 0"));
-        linea(QStringLiteral("Cantidad de comprobantes guardados: 0"));
-        linea(QStringLiteral("Cantidad de comprobantes rechazados: 0"));
-        linea(QStringLiteral("** Proceso Cancelado **"));
-        Archivos::Cerrar(nf);
-        unsetCursor();
-        Interfaz::RelojArena(false);
-        return;
-    }
-
+    // Without the external tables nothing can be read: the run ends as cancelled, with its box.
+    const bool adjuntada = AdjuntaBaseTerceros();
     Recordset rs;
-    RutinasBaseDatos::AbrirRecordset(rs, QStringLiteral("SELECT * FROM ") + BaseTerceros
-                                             + QStringLiteral("SalidaTrvs_2 WHERE NroLote=") + lote
-                                             + QStringLiteral(" ORDER BY NroProveedor,FeContabilizacion,NroFactura"),
-                                     TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
-    const qint32 total = rs.RecordCount();
+    if (adjuntada)
+        RutinasBaseDatos::AbrirRecordset(rs, QStringLiteral("SELECT * FROM ") + BaseTerceros
+                                                 + QStringLiteral("SalidaTrvs_2 WHERE NroLote=") + lote
+                                                 + QStringLiteral(" ORDER BY NroProveedor,FeContabilizacion,NroFactura"),
+                                         TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
+    const qint32 total = adjuntada ? rs.RecordCount() : 0;
     qint32 procesados = 0, leidos = 0, guardados = 0, rechazados = 0;
-    bool todoBien = true;
+    bool todoBien = adjuntada;
     bool cancelado = false;
     double fechaAnterior = -1;
     double cotizacion = 0;
     const QString aplicadoVacio(ParametrosEmpresa.LongitudSucursal + 8, QLatin1Char('0'));
 
-    while (!rs.Eof()) {
+    while (adjuntada && !rs.Eof()) {
         Interfaz::DoEvents();
         if (CancelarProceso) {
             if (Interfaz::MsgBox(QStringLiteral("Está seguro que desea cancelar el proceso ?."),
@@ -318,7 +346,9 @@ void FRMAltaCtaPro::Proceso()
         const QString nroFactura = rs.Texto(QStringLiteral("NroFactura"));
         const QString cai = rs.Texto(QStringLiteral("CAI_CAE")).trimmed();
         const QVariant vTotal = rs.Field(QStringLiteral("ImporteTotal"));
-        const double importeTotal = vTotal.toDouble();
+        const QVariant vFactura = rs.Field(QStringLiteral("NroFactura"));
+        double importeTotal = 0;
+        const bool importeValido = !vTotal.isNull() && ImporteValido(vTotal, importeTotal);
         rs.MoveNext();
 
         const int largoNumero = ParametrosEmpresa.LongitudSucursal + 8;
@@ -330,23 +360,47 @@ void FRMAltaCtaPro::Proceso()
         Label1[0]->repaint();
         Label1[1]->repaint();
 
-        // A row without supplier, dates or total cannot become a voucher.
-        if (nroProveedor.isEmpty() || feContab < 0 || feEmision < 0 || feVenc < 0 || vTotal.isNull()) {
+        auto rechaza = [&](const QString& motivo) {
             linea(QStringLiteral("Comprobante, Proveedor: ") + nroProveedor + QStringLiteral(" Clase: ") + clase
-                  + QStringLiteral(" Numero: ") + mostrado + QStringLiteral(" Datos incompletos"));
+                  + QStringLiteral(" Numero: ") + mostrado + QLatin1Char(' ') + motivo);
             ++rechazados;
             ++leidos;
+        };
+        // A row without supplier, class, number, dates or total cannot become a voucher.
+        if (nroProveedor.isEmpty() || clase.isEmpty() || vFactura.isNull()
+            || RutinasGenerales::SoloDigitosCuit(nroFactura).isEmpty() || feContab < 0 || feEmision < 0 || feVenc < 0
+            || vTotal.isNull()) {
+            rechaza(QStringLiteral("Datos incompletos"));
             continue;
         }
-        if (!proveedor.Leer(nroProveedor, false, QString())) {
+        // Nor one whose values would be stored as others.
+        if (!importeValido) {
+            rechaza(QStringLiteral("Importe inválido"));
+            continue;
+        }
+        if (!FechaGuardable(feContab) || !FechaGuardable(feEmision) || !FechaGuardable(feVenc)) {
+            rechaza(QStringLiteral("Fecha fuera de rango"));
+            continue;
+        }
+        if (proveedorLeido.isEmpty() || nroProveedor != proveedorLeido) {
+            proveedorExiste = proveedor.Leer(nroProveedor, false, QString());
+            proveedorLeido = proveedorExiste ? nroProveedor : QString();
+        }
+        if (!proveedorExiste) {
             linea(QStringLiteral("Proveedor: ") + nroProveedor + QStringLiteral(" Inexistente"));
             ++rechazados;
             ++leidos;
             continue;
         }
         const QString codigo = proveedor.CODFACT().trimmed();
-        bool existeCodigo = false;
-        const QString funcion = FuncionParametro(QStringLiteral("SI121") + codigo, existeCodigo);
+        auto filaCodigo = codigos.find(codigo);
+        if (filaCodigo == codigos.end()) {
+            FilaCodigo f;
+            f.funcion = FuncionParametro(QStringLiteral("SI121") + codigo, f.existe);
+            filaCodigo = codigos.emplace(codigo, f).first;
+        }
+        const bool existeCodigo = filaCodigo->second.existe;
+        const QString funcion = filaCodigo->second.funcion;
         if (codigo.isEmpty() || !existeCodigo) {
             linea(QStringLiteral("Código de Comprobante: ") + codigo + QStringLiteral(" Inexistente"));
             ++rechazados;
@@ -363,6 +417,10 @@ void FRMAltaCtaPro::Proceso()
         }
         const QString marcaFiscal = proveedor.FISCAL().trimmed() == QLatin1String("E") ? QStringLiteral("E") : QStringLiteral("N");
         const double vtoCai = feEmision + (marcaFiscal == QLatin1String("E") ? 10 : 30);
+        if (!FechaGuardable(vtoCai)) {
+            rechaza(QStringLiteral("Fecha fuera de rango"));
+            continue;
+        }
 
         if (RutinasZebrio::ControlaNroRealDuplicado(nroProveedor, nroReal, codigoNumeracion, 1, clase, marcaFiscal, cai,
                                                     false)) {
@@ -374,15 +432,26 @@ void FRMAltaCtaPro::Proceso()
             continue;
         }
 
-        QString descripcionCondicion, marcaCondicion, filaCondicion;
-        RutinasPelvor::ValidaCondicionCompra(proveedor.CONDCPA(), descripcionCondicion, marcaCondicion, false,
-                                             filaCondicion);
+        auto condicion = condiciones.find(proveedor.CONDCPA());
+        if (condicion == condiciones.end()) {
+            QString descripcionCondicion, marcaCondicion, filaCondicion;
+            RutinasPelvor::ValidaCondicionCompra(proveedor.CONDCPA(), descripcionCondicion, marcaCondicion, false,
+                                                 filaCondicion);
+            condicion = condiciones.emplace(proveedor.CONDCPA(), marcaCondicion).first;
+        }
+        const QString marcaCondicion = condicion->second;
         RutinasZebrio::LimpiaGrillaTasas(GrillaTasasML, GrillaTasasME);
         if (feEmision != fechaAnterior) {
-            double venta = 0;
-            QString filaCotizacion;
-            RutinasPelvor::LeerCotizacion(Vb::DesdeOle(feEmision).toString(QStringLiteral("yyyyMMdd")), cotizacion, venta,
-                                          filaCotizacion);
+            const auto leida = cotizaciones.find(feEmision);
+            if (leida != cotizaciones.end()) {
+                cotizacion = leida->second;
+            } else {
+                double venta = 0;
+                QString filaCotizacion;
+                RutinasPelvor::LeerCotizacion(Vb::DesdeOle(feEmision).toString(QStringLiteral("yyyyMMdd")), cotizacion,
+                                              venta, filaCotizacion);
+                cotizaciones.emplace(feEmision, cotizacion);
+            }
             fechaAnterior = feEmision;
         }
 
@@ -485,16 +554,21 @@ void FRMAltaCtaPro::Proceso()
         if (ok)
             ok = RutinasZebrio::GrabaImputacionesProveedor(ctaprocomp.Proveedor(), ctaprocomp.NROINTERNO(),
                                                            ctaprocomp.CODIGO(), TablaAsiento);
-        if (ok) {
-            RutinasPelvor::GrabaAuditoria(QStringLiteral("CC"), QStringLiteral("N"),
-                                          ctapro.Proveedor() + ctapro.Cabeza() + ctapro.CODCABEZA() + ctapro.APLICADO()
-                                              + ctapro.CODAPLICAD(),
-                                          QString(), QStringLiteral("CTAPRO"));
-            ++guardados;
-        }
+        // The audit row belongs to the voucher: if it cannot be written, neither is the voucher.
+        if (ok)
+            ok = RutinasPelvor::GrabaAuditoria(QStringLiteral("CC"), QStringLiteral("N"),
+                                               ctapro.Proveedor() + ctapro.Cabeza() + ctapro.CODCABEZA()
+                                                   + ctapro.APLICADO() + ctapro.CODAPLICAD(),
+                                               QString(), QStringLiteral("CTAPRO"));
+        const QString error = ok || !ConexionGestion->ErrorLevantado() ? QString() : ConexionGestion->ErrDescription();
         RutinasBaseDatos::Transaccion(ConexionGestion, ok ? QStringLiteral("C") : QStringLiteral("R"), true);
         ++leidos;
-        if (!ok) {
+        if (ok) {
+            ++guardados;
+        } else {
+            linea(QStringLiteral("Comprobante, Proveedor: ") + nroProveedor + QStringLiteral(" Clase: ") + clase
+                  + QStringLiteral(" Numero: ") + mostrado + QStringLiteral(" Error al grabar")
+                  + (error.trimmed().isEmpty() ? QString() : QStringLiteral(": ") + error.simplified()));
             todoBien = false;
             break;
         }
@@ -550,5 +624,6 @@ void FRMAltaCtaPro::AsientoSugiere(QString& marcaAsiento, QString& modelo, QStri
     }
     TablaTexto jurisdicciones(0, 10);
     RutinasZebrio::SugiereAsientoProveedor(modelo, ParametrosEmpresa.Sucursal, signo, cuentaComprobante, TablaAsiento,
-                                           importes, jurisdicciones, true, comprobante.MONEDAORIG(), proveedor);
+                                           importes, jurisdicciones, true, comprobante.MONEDAORIG(), proveedor,
+                                           &modelosDelProceso_);
 }

@@ -2,6 +2,7 @@
 // Task "00": imports one lot of supplier vouchers from the external table
 // SalidaTrvs_2 into the supplier current accounts, one transaction per
 // voucher, and writes the report file Lote<lot>.txt in the company folder.
+#include "accounting/RutinasZebrioImputaciones.h"
 #include "rules/Tabla.h"
 
 #include <QDialog>
@@ -53,6 +54,9 @@ public:
     int exec() override;
 
 protected:
+    // Entry-model lines read in this run: they do not change while it lasts.
+    RutinasZebrio::LineasModelos modelosDelProceso_;
+
     void keyPressEvent(QKeyEvent* e) override;
     void reject() override;
 };

@@ -175,7 +175,7 @@ bool ControlaPar(const QString& cuenta, const QString& codigo, const QString& co
 void SugiereAsientoProveedor(const QString& modelo, const QString& sucursal, const QString& signo,
                              const QString& cuentaComprobante, TablaTexto& tabla, TablaImportes& importes,
                              const TablaTexto& jurisdicciones, bool omiteCeros, const QString& moneda,
-                             ClsProveedo& proveedor)
+                             ClsProveedo& proveedor, LineasModelos* modelos)
 {
     tabla.Redim(UltimaFilaImputaciones, UltimaColumnaImputaciones);
     for (int c = 1; c <= 100; ++c) {
@@ -183,12 +183,20 @@ void SugiereAsientoProveedor(const QString& modelo, const QString& sucursal, con
         importes(c, 1) = Redondea2(importes(c, 1));
     }
     const QString sufijo = moneda == QLatin1String("L") ? QStringLiteral("ML") : QStringLiteral("ME");
-    Recordset rs;
-    RutinasPelvor::LeerListaSI561(modelo, sucursal, rs);
+    const QString claveModelo = modelo + QLatin1Char('|') + sucursal;
+    const auto guardadas = modelos ? modelos->find(claveModelo) : LineasModelos::iterator();
+    QStringList lineas;
+    if (modelos && guardadas != modelos->end()) {
+        lineas = guardadas->second;
+    } else {
+        Recordset rs;
+        RutinasPelvor::LeerListaSI561(modelo, sucursal, rs);
+        for (; !rs.Eof(); rs.MoveNext()) lineas << rs.Texto(QStringLiteral("FUNCION"));
+        rs.Close();
+        if (modelos) (*modelos)[claveModelo] = lineas;
+    }
     int ultimaCreada = -1;
-    while (!rs.Eof()) {
-        const QString funcion = rs.Texto(QStringLiteral("FUNCION"));
-        rs.MoveNext();
+    for (const QString& funcion : std::as_const(lineas)) {
         QString lado = Vb::Mid(funcion, 16, 1);
         if (signo == QLatin1String("-")) lado = lado == QLatin1String("D") ? QStringLiteral("H") : QStringLiteral("D");
         const QString porcentaje = Vb::Trim(Vb::Mid(funcion, 21, 6));
@@ -245,7 +253,6 @@ void SugiereAsientoProveedor(const QString& modelo, const QString& sucursal, con
         if (ParametrosEmpresa.CodigoInstalacion == QLatin1String("VOSH") && ModoContable() && ultimaCreada >= 0)
             ControlaImputable(tabla(ultimaCreada, 0));
     }
-    rs.Close();
     OrdenaRenglonesAsiento(tabla);
     AjustaRedondeoAsiento(tabla);
 }

@@ -7,6 +7,8 @@
 #include "rules/Tabla.h"
 
 #include <QString>
+#include <QStringList>
+#include <map>
 
 class ClsProveedo;
 
@@ -15,11 +17,15 @@ namespace RutinasZebrio {
 inline constexpr int UltimaFilaImputaciones = 300;
 inline constexpr int UltimaColumnaImputaciones = 11;
 
+// Entry-model lines (FUNCION texts) by model and branch, read once by a caller
+// that suggests many entries in one run.
+using LineasModelos = std::map<QString, QStringList>;
+
 // Amount table: columns 0..100 (rows of the Tabla) x currency 0 local, 1 foreign.
 void SugiereAsientoProveedor(const QString& modelo, const QString& sucursal, const QString& signo,
                              const QString& cuentaComprobante, TablaTexto& tabla, TablaImportes& importes,
                              const TablaTexto& jurisdicciones, bool omiteCeros, const QString& moneda,
-                             ClsProveedo& proveedor);
+                             ClsProveedo& proveedor, LineasModelos* modelos = nullptr);
 void AjustaRedondeoAsiento(TablaTexto& tabla);
 bool GrabaImputacionesProveedor(const QString& proveedor, const QString& nroInterno, const QString& codigo,
                                 const TablaTexto& tabla);

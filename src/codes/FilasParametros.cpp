@@ -54,4 +54,16 @@ QString Prefijo(const QString& prefijo)
     return CondicionLike::Prefijo(prefijo, ConstantesInicio::Comodin);
 }
 
+QString RangoPrefijo(const QString& columna, const QString& prefijo)
+{
+    QString hasta = prefijo;
+    while (!hasta.isEmpty() && hasta.back() == QChar(0xFFFF)) hasta.chop(1);
+    QString condicion = columna + QStringLiteral(" >= ") + RutinasBaseDatos::Comillas(prefijo);
+    if (!hasta.isEmpty()) {
+        hasta.back() = QChar(hasta.back().unicode() + 1);
+        condicion += QStringLiteral(" AND ") + columna + QStringLiteral(" < ") + RutinasBaseDatos::Comillas(hasta);
+    }
+    return condicion + QStringLiteral(" AND ") + columna + QLatin1Char(' ') + Prefijo(prefijo);
+}
+
 } // namespace FilasParametros

@@ -26,5 +26,8 @@ bool AbrirAdelante(Recordset& rs, const QString& sql);
 bool AbrirEn(clsConexion& conexion, Recordset& rs, const QString& sql);
 // " LIKE " pattern of a key prefix, its own wildcards escaped.
 QString Prefijo(const QString& prefijo);
+// "<columna> >= p AND <columna> < p' AND <columna> LIKE p%": the same rows as
+// the LIKE alone, read through the key's index on every engine.
+QString RangoPrefijo(const QString& columna, const QString& prefijo);
 
 } // namespace FilasParametros

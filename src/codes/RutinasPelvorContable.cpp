@@ -152,8 +152,9 @@ QString ValidaAreaNegocio(QString& codigo, QString& nombre, bool mostrar)
 void LeerListaSI561(const QString& modelo, const QString& sucursal, Recordset& rs)
 {
     auto abrir = [&](const QString& suc) {
-        return FilasParametros::Abrir(rs, QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE ")
-                                              + FilasParametros::Prefijo(QStringLiteral("SI561") + modelo + Vb::Fijo(suc, 6))
+        return FilasParametros::Abrir(rs, QStringLiteral("SELECT FUNCION FROM TABLAS WHERE ")
+                                              + FilasParametros::RangoPrefijo(QStringLiteral("CLAVE"),
+                                                                              QStringLiteral("SI561") + modelo + Vb::Fijo(suc, 6))
                                               + QStringLiteral(" AND MID$(CLAVE,14,2)<>'00' ORDER BY CLAVE"));
     };
     if (abrir(sucursal)) return;

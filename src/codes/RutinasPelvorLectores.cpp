@@ -24,9 +24,14 @@ bool UltimaFila(const QString& desde, const QString& hasta, QString& fila)
 {
     fila = QString(100, QLatin1Char(' '));
     Recordset rs;
-    const bool hay = FilasParametros::Abrir(rs, QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE > ") + Comillas(desde)
+    // Only the one latest row: the family may hold years of daily rows.
+    const QString arriba = RutinasBaseDatos::LimiteRegistros(1, true);
+    const QString abajo = RutinasBaseDatos::LimiteRegistros(1, false);
+    const bool hay = FilasParametros::Abrir(rs, QStringLiteral("SELECT ") + (arriba.isEmpty() ? QString() : arriba + QLatin1Char(' '))
+                                                    + QStringLiteral("FUNCION FROM TABLAS WHERE CLAVE > ") + Comillas(desde)
                                                     + QStringLiteral(" AND CLAVE <= ") + Comillas(hasta)
-                                                    + QStringLiteral(" ORDER BY CLAVE DESC"));
+                                                    + QStringLiteral(" ORDER BY CLAVE DESC")
+                                                    + (abajo.isEmpty() ? QString() : QLatin1Char(' ') + abajo));
     if (hay) fila = Vb::Fijo(rs.Texto(QStringLiteral("FUNCION")), 100);
     rs.Close();
     RutinasGenerales::Encontrado = hay;

@@ -225,6 +225,13 @@ QDateTime LeerFecha(const QString& texto)
 
 QString Traducir(const QString& sentencia)
 {
+    // Most statements hold nothing to rewrite: they skip the literal protection and its copies.
+    if (!sentencia.contains(QLatin1Char('#')) && !sentencia.contains(QLatin1Char('&'))
+        && !sentencia.contains(QLatin1String("LEFT("), Qt::CaseInsensitive)
+        && !sentencia.contains(QLatin1String("RIGHT("), Qt::CaseInsensitive)
+        && !sentencia.contains(QLatin1String("DELETE"), Qt::CaseInsensitive)
+        && !sentencia.contains(QLatin1String("TOP"), Qt::CaseInsensitive))
+        return sentencia;
     TextoProtegido p = ProtegerLiterales(sentencia);
     QString& s = p.texto;
 

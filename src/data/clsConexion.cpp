@@ -507,6 +507,12 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         QSqlQuery q(db);
         if (driver == QLatin1String("QSQLITE")) {
             DialectoSqlite::RegistrarFunciones(db);
+            // A write-ahead log with normal sync: a commit no longer waits for the disk twice, and a
+            // killed process still leaves every committed transaction whole (a power cut may lose the
+            // last commits). The page cache is sized for a company's tables (negative = KiB).
+            if (DiarioAnticipado) q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
         } else if (driver == QLatin1String("QPSQL")) {
             q.exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(1, EsperaMotorBloqueoMs)));
             q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(comandoTimeOut_) * 1000));

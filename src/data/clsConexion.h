@@ -61,6 +61,9 @@ public:
     // How long the engine itself waits for a lock before it reports the
     // conflict (SQLite busy time-out, PostgreSQL lock_timeout, MySQL lock wait).
     static inline int EsperaMotorBloqueoMs = 1000;
+    // A SQLite file is opened with its write-ahead log; tests of the rollback
+    // journal's lock conflicts open it without.
+    static inline bool DiarioAnticipado = true;
 
     // ---- settings (defaults as the original) ----
     bool TrazaDelete() const { return trazaDelete_; }

@@ -79,7 +79,8 @@ void ControlaNumerosTasas(TablaTexto& grillaML, TablaTexto& grillaME)
     grillaML.Redim(UltimaFilaTasas, UltimaColumnaTasas);
     grillaME.Redim(UltimaFilaTasas, UltimaColumnaTasas);
     Recordset rs;
-    const QString sql = QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE LIKE ")
+    // The key range lets every engine read the family through the key's index.
+    const QString sql = QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE >= 'SI021A' AND CLAVE < 'SI021B' AND CLAVE LIKE ")
         + Comillas(QStringLiteral("SI021A") + Comodin) + QStringLiteral(" ORDER BY MID$(FUNCION,61,1),CLAVE");
     RutinasBaseDatos::AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
     int filas = 0;

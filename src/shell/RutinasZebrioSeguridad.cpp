@@ -101,6 +101,9 @@ bool ControlaSeguridadInicio()
 
 } // namespace RutinasZebrio
 
+#include "grids/ComandosGrilla.h"
+#include "shell/SalidasPlanilla.h"
+
 namespace EnlacesFormularios {
 
 void Instalar()
@@ -120,6 +123,8 @@ void Instalar()
     };
     ControlaBloqueoInicio = [] { ControlaBloqueoSistema(); };
     RutinasBaseDatos::FRMMailMAPISend = &FRMMailMAPI::Send;
+    RutinasGrilla::EnlazaGanchos();
+    SalidasPlanilla::Enlaza();
 }
 
 } // namespace EnlacesFormularios

@@ -6,13 +6,19 @@
 #include "accounting/FRMAltaCtaPro.h"
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
+#include "data/Globales.h"
+#include "data/RutinasGeneralesTexto.h"
+#include "data/RutinasGeneralesUsuarios.h"
 #include "data/RutinasZebrioComprobantes.h"
+#include "data/Types.h"
+#include "data/Vb.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 
 using namespace PruebasLote;
@@ -58,6 +64,18 @@ protected:
         ASSERT_TRUE(Fuente(8, "P001", "2026-12-04", "2026-12-04", "2026-12-31", "A", "0001-00005555", "", "10"));
     }
     QString Mostrado(const char* n) { return RutinasZebrio::FormatoNroComprobante(QString::fromLatin1(n)); }
+    // Rows with every date cut to YYYY-MM-DD, whatever form the engine keeps it in.
+    QStringList FilasConFechas(const QString& sql)
+    {
+        static const QRegularExpression fecha(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d)[T ]00:00:00(\\.000)?$"));
+        QStringList filas = Filas(sql);
+        for (QString& f : filas) {
+            QStringList c = f.split(QLatin1Char('|'));
+            for (QString& v : c) v.replace(fecha, QStringLiteral("\\1"));
+            f = c.join(QLatin1Char('|'));
+        }
+        return filas;
+    }
 };
 
 } // namespace
@@ -109,10 +127,29 @@ TEST_P(AltaCtaPro, ImportsTheLotAndWritesTheReport)
                            // the credit note's sign swaps debit and credit
                            "P002|0000100000201|NCP|001|2.1.01.001|NULL|NULL|D|121|0.13|NULL",
                            "P002|0000100000201|NCP|002|5.1.01.001|NULL|NULL|H|121|0.13|NULL"}));
+    // the dates as read, the authorisation due date 30 days after issue (10 for an exempt supplier), one sheet
+    EXPECT_EQ(FilasConFechas(QStringLiteral("SELECT PROVEEDOR,NROINTERNO,FECCONTAB,FECEMISION,FECVENC,VTOCAI,HOJAS "
+                                            "FROM CTAPROCOMP ORDER BY PROVEEDOR,NROINTERNO")),
+              (QStringList{"P001|0000100000101|2026-12-01|2026-12-01|2026-12-31|2026-12-31|1",
+                           "P001|0000100000102|2026-12-02|2026-12-01|2026-12-31|2026-12-31|1",
+                           "P002|0000100000201|2026-12-01|2026-12-01|2026-12-31|2026-12-31|1",
+                           "P004|0000100000001|2026-11-01|2026-11-01|2026-11-30|2026-11-11|1"}));
+    EXPECT_EQ(FilasConFechas(QStringLiteral("SELECT PROVEEDOR,FECCONTAB,FECEMISION,FECVENC FROM CTAPRO "
+                                            "ORDER BY PROVEEDOR,CABEZA")),
+              (QStringList{"P001|2026-12-01|2026-12-01|2026-12-31", "P001|2026-12-02|2026-12-01|2026-12-31",
+                           "P002|2026-12-01|2026-12-01|2026-12-31", "P004|2026-11-01|2026-11-01|2026-11-30"}));
+    // the authorisation code of the only voucher that has one, by branch of its printed number
+    EXPECT_EQ(FilasConFechas(QStringLiteral("SELECT PROVEEDOR,TIPOCOMP,LETRA,SUCURSAL,CAI,VTOCAI FROM PROVCAIS")),
+              QStringList{"P001|FP|A|00001|71234567890123|2026-12-31"});
     EXPECT_EQ(Valor(QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091FP00001A'")).toString().left(8),
               QStringLiteral("00000102"));
     EXPECT_EQ(Valor(QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091CP00001A'")).toString().left(8),
               QStringLiteral("00000201"));
+    // the run's date line is today's
+    const QStringList crudo = QString::fromLatin1(Soporte::LeerBytes(CarpetaEmpresa + QStringLiteral("Lote7.txt"))).split(QStringLiteral("\r\n"));
+    ASSERT_GT(crudo.size(), 1);
+    EXPECT_TRUE(crudo[1].startsWith(QStringLiteral("Fecha de proceso: ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))))
+        << crudo[1].toStdString();
     const auto caja = ui().Ultima();
     EXPECT_EQ(caja.titulo, QStringLiteral("Alta Automática de Cuenta Corriente Acreedora"));
     EXPECT_EQ(caja.texto, QStringLiteral("Proceso Terminado.\r\n\r\nSe guardó el archivo Lote7.txt\r\n\r\nEn ") + CarpetaEmpresa
@@ -157,7 +194,7 @@ class AltaCtaProSqlite : public AltaCtaPro {};
 
 } // namespace
 
-TEST_P(AltaCtaProSqlite, NumberInUseIsSkipped)
+TEST_P(AltaCtaPro, NumberInUseIsSkipped)
 {
     ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CTAPROCOMP (PROVEEDOR,NROINTERNO,CODIGO) VALUES ('P001','0000100000101','FCP')")));
     ASSERT_TRUE(Fuente(4, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000020", "", "100"));
@@ -168,7 +205,7 @@ TEST_P(AltaCtaProSqlite, NumberInUseIsSkipped)
               QStringLiteral("00000102"));
 }
 
-TEST_P(AltaCtaProSqlite, MissingNumeratorStopsTheRunKeepingEarlierVouchers)
+TEST_P(AltaCtaPro, MissingNumeratorStopsTheRunKeepingEarlierVouchers)
 {
     ASSERT_TRUE(Fuente(5, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000030", "", "100"));
     ASSERT_TRUE(Fuente(5, "P005", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000031", "", "100"));
@@ -182,24 +219,95 @@ TEST_P(AltaCtaProSqlite, MissingNumeratorStopsTheRunKeepingEarlierVouchers)
     EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
 }
 
-TEST_P(AltaCtaProSqlite, FailedSaveRollsBackThatVoucherOnly)
+TEST_P(AltaCtaPro, FailedSaveRollsBackThatVoucherOnly)
 {
     // the rate rows of the second supplier cannot be written
-    ASSERT_TRUE(Sql(QStringLiteral("CREATE TRIGGER FALLA BEFORE INSERT ON CTAPROTASAS WHEN NEW.PROVEEDOR='P002' "
-                                   "BEGIN SELECT RAISE(ABORT,'falla inyectada'); END")));
+    ASSERT_TRUE(Falla(QStringLiteral("CTAPROTASAS"), QStringLiteral("PROVEEDOR"), QStringLiteral("P002")));
     ASSERT_TRUE(Fuente(6, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000040", "", "100"));
     ASSERT_TRUE(Fuente(6, "P002", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000041", "", "100"));
     ASSERT_TRUE(Fuente(6, "P004", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000042", "", "100"));
     Correr(QStringLiteral("6"));
+    QStringList informe = Informe(QStringLiteral("6"));
+    // the failed voucher is named, with the engine's error
+    const QString fallido = QStringLiteral("Comprobante, Proveedor: P002 Clase: A Numero: ") + Mostrado("0000100000041")
+        + QStringLiteral(" Error al grabar: ");
+    ASSERT_GT(informe.size(), 4);
+    EXPECT_TRUE(informe[4].startsWith(fallido) && informe[4].contains(QStringLiteral("falla_inyectada"))) << informe[4].toStdString();
+    informe.removeAt(4);
     QStringList esperado = Cabecera(QStringLiteral("6"));
     esperado << Cierre(2, 1, 0, QStringLiteral("Proceso Cancelado")) << QString();
-    EXPECT_EQ(Informe(QStringLiteral("6")), esperado);
+    EXPECT_EQ(informe, esperado);
     for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO"})
         EXPECT_EQ(Filas(QStringLiteral("SELECT DISTINCT PROVEEDOR FROM ") + QString::fromLatin1(t)), QStringList{"P001"}) << t;
     // the numbers taken by the rolled-back voucher are given back with it
     EXPECT_EQ(Valor(QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091CP00001A'")).toString().left(8),
               QStringLiteral("00000200"));
-    EXPECT_TRUE(ui().AlgunaContiene(QStringLiteral("falla inyectada")));
+    EXPECT_TRUE(ui().AlgunaContiene(QStringLiteral("falla_inyectada")));
+}
+
+TEST_P(AltaCtaPro, FailedAuditRowRollsBackTheVoucher)
+{
+    Types::ParametrosEmpresa.AuditaOperaciones = true;
+    RutinasGenerales::SeguridadActiva = true;
+    RutinasGenerales::UsuarioActual.Codigo = QStringLiteral("DEMO");
+    // no audit row can be written: the voucher goes with it
+    ASSERT_TRUE(Falla(QStringLiteral("AUDITA"), QStringLiteral("TABLA"), QStringLiteral("CTAPRO")));
+    ASSERT_TRUE(Fuente(12, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000080", "71234567890123", "100"));
+    ASSERT_TRUE(Fuente(12, "P002", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000081", "", "100"));
+    Correr(QStringLiteral("12"));
+    const QStringList informe = Informe(QStringLiteral("12"));
+    EXPECT_EQ(informe.filter(QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ") + Mostrado("0000100000080")
+                             + QStringLiteral(" Error al grabar: ")).size(), 1);
+    EXPECT_TRUE(informe.contains(QStringLiteral("** Proceso Cancelado **")));
+    EXPECT_TRUE(informe.contains(QStringLiteral("Cantidad de comprobantes guardados: 0")));
+    for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO", "PROVCAIS", "AUDITA"})
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)).toInt(), 0) << t;
+    EXPECT_EQ(Valor(QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091FP00001A'")).toString().left(8),
+              QStringLiteral("00000100"));
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
+}
+
+// Rows that cannot become a voucher as they stand are named and counted as
+// rejected; the rows after them are still imported.
+TEST_P(AltaCtaPro, BadSourceRowsAreRejectedAndTheRunGoesOn)
+{
+    struct Fila { const char* clase; const char* factura; const char* emision; const char* venc; const char* total; const char* motivo; };
+    std::vector<Fila> filas = {
+        {"", "0001-00000090", "2026-12-01", "2026-12-31", "100", "Datos incompletos"},
+        {" ", "0001-00000091", "2026-12-01", "2026-12-31", "100", "Datos incompletos"},
+        {"A", "", "2026-12-01", "2026-12-31", "100", "Datos incompletos"},
+        {"A", "ABC-XYZ", "2026-12-01", "2026-12-31", "100", "Datos incompletos"},
+        {"A", "0001-00000094", "2026-12-01", "2026-12-31", "1e300", "Importe inválido"},
+        {"A", "0001-00000095", "2026-12-01", "2026-12-31", "-1e300", "Importe inválido"},
+        {"A", "0001-00000096", "9999-12-31", "9999-12-31", "100", "Fecha fuera de rango"},
+    };
+    if (motor == Motor::Sqlite) {
+        filas.push_back({"A", "0001-00000097", "2026-12-01", "2026-12-31", "9e999", "Importe inválido"});
+        filas.push_back({"A", "0001-00000098", "2026-12-01", "2026-12-31", "'mucho'", "Importe inválido"});
+    } else if (motor == Motor::Postgres) {
+        filas.push_back({"A", "0001-00000097", "2026-12-01", "2026-12-31", "'Infinity'", "Importe inválido"});
+    }
+    for (const auto& f : filas)
+        ASSERT_TRUE(Fuente(13, "P001", "2026-12-01", f.emision, f.venc, f.clase, f.factura, "", f.total));
+    ASSERT_TRUE(Fuente(13, "P002", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000099", "", "100"));
+    Correr(QStringLiteral("13"));
+    const QStringList informe = Informe(QStringLiteral("13"));
+    for (const auto& f : filas) {
+        const QString numero = RutinasZebrio::FormatoNroComprobante(
+            Vb::Right(QStringLiteral("00000000000000") + RutinasGenerales::SoloDigitosCuit(QString::fromLatin1(f.factura)), 13));
+        const QString l = QStringLiteral("Comprobante, Proveedor: P001 Clase: ") + QString::fromLatin1(f.clase).trimmed()
+            + QStringLiteral(" Numero: ") + numero + QLatin1Char(' ') + QString::fromUtf8(f.motivo);
+        EXPECT_TRUE(informe.contains(l)) << l.toStdString();
+    }
+    const int n = int(filas.size());
+    EXPECT_TRUE(informe.contains(QStringLiteral("Cantidad de comprobantes leidos: %1").arg(n + 1)));
+    EXPECT_TRUE(informe.contains(QStringLiteral("Cantidad de comprobantes guardados: 1")));
+    EXPECT_TRUE(informe.contains(QStringLiteral("Cantidad de comprobantes rechazados: %1").arg(n)));
+    EXPECT_TRUE(informe.contains(QStringLiteral("** Proceso Terminado **")));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT PROVEEDOR,NROREAL,TOTALML FROM CTAPROCOMP")), QStringList{"P002|0000100000099|100"});
+    // the rejected rows took no number
+    EXPECT_EQ(Valor(QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091FP00001A'")).toString().left(8),
+              QStringLiteral("00000100"));
 }
 
 TEST_P(AltaCtaProSqlite, NoEntryFlagOrZeroTotalSavesNoImputations)
@@ -277,6 +385,53 @@ TEST_P(AltaCtaProSqlite, ConfirmationAnsweredNoRunsNothing)
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_TRUE(ui().cajas[0].texto.startsWith(QStringLiteral("Está seguro que desea Ejecutar este Proceso ?.")));
     EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Alta Automática de Cuenta Corriente Acreedora"));
+}
+
+// The amounts are the same when the desktop writes decimals with a comma.
+TEST_P(AltaCtaProSqlite, CommaAsDecimalSeparator)
+{
+    RutinasGenerales::SeparadorDecimal = QStringLiteral(",");
+    RutinasGenerales::SeparadorMiles = QStringLiteral(".");
+    ASSERT_TRUE(Fuente(14, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000100", "", "1234567.89"));
+    ASSERT_TRUE(Fuente(14, "P002", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000101", "", "1210.5"));
+    Correr(QStringLiteral("14"));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT PROVEEDOR,TOTALML,TOTALME,NOGRAVT1ML FROM CTAPROCOMP ORDER BY PROVEEDOR")),
+              (QStringList{"P001|1234567.89|1299.55|1234567.89", "P002|1210.5|1.27|1210.5"}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT PROVEEDOR,NOGRAVADOML,NOGRAVADOME FROM CTAPROTASAS ORDER BY PROVEEDOR")),
+              (QStringList{"P001|1234567.89|1299.55", "P002|1210.5|1.27"}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT PROVEEDOR,RENGLON,DH,IMPORTEML,IMPORTEME FROM CTAPROASTO ORDER BY PROVEEDOR,RENGLON")),
+              (QStringList{"P001|001|D|1234567.89|1299.55", "P001|002|H|1234567.89|1299.55", "P002|001|D|1210.5|1.27",
+                           "P002|002|H|1210.5|1.27"}));
+}
+
+// Without its external database the run still ends with its box, and can be started again.
+TEST_P(AltaCtaProSqlite, MissingExternalDatabaseEndsWithTheClosingBox)
+{
+    QSqlDatabase::database(conexionFuente).close();
+    QSqlDatabase::removeDatabase(conexionFuente);
+    conexionFuente.clear();
+    ASSERT_TRUE(QFile::remove(CarpetaEmpresa + QStringLiteral("TERC.db")));
+    form = std::make_unique<FRMAltaCtaPro>();
+    form->CancelarProceso = true;
+    Correr(QStringLiteral("15"));
+    QStringList esperado = Cabecera(QStringLiteral("15"));
+    esperado << Cierre(0, 0, 0, QStringLiteral("Proceso Cancelado")) << QString();
+    EXPECT_EQ(Informe(QStringLiteral("15")), esperado);
+    EXPECT_TRUE(ui().AlgunaContiene(QStringLiteral("TERC.db")));
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.\r\n\r\nSe guardó el archivo Lote15.txt")));
+    EXPECT_FALSE(form->CancelarProceso);
+    EXPECT_TRUE(form->CMDAceptar->isEnabled());
+}
+
+// The run itself refuses a lot that is not a whole number, whoever calls it.
+TEST_P(AltaCtaProSqlite, ProcesoChecksTheLot)
+{
+    form = std::make_unique<FRMAltaCtaPro>();
+    form->TXTLote->setText(QStringLiteral("1 OR 1=1"));
+    form->Proceso();
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("El número de lote debe ser un número entero"));
+    EXPECT_TRUE(QDir(CarpetaEmpresa).entryList({QStringLiteral("Lote*")}).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, AltaCtaProSqlite, ::testing::Values(Motor::Sqlite), NombreMotor);

@@ -217,8 +217,14 @@ TEST_F(BloqueoSqlite, LecturaEsperaYLee)
 
 TEST_F(BloqueoSqlite, LecturaConLimite)
 {
-    // an exclusive lock keeps readers out
-    Bloqueador x(Abrir(), {QStringLiteral("BEGIN EXCLUSIVE")});
+    // An exclusive lock keeps readers out of a file with the rollback journal
+    // (with the write-ahead log readers are never kept out).
+    con_.CloseDB();
+    clsConexion::DiarioAnticipado = false;
+    Bloqueador x(Abrir(), {QStringLiteral("PRAGMA journal_mode=DELETE"), QStringLiteral("BEGIN EXCLUSIVE")});
+    const bool abierta = con_.OpenDB();
+    clsConexion::DiarioAnticipado = true;
+    ASSERT_TRUE(abierta);
     LecturaFallaPasadoElLimite(con_, x);
 }
 

@@ -518,8 +518,11 @@ TEST_F(Envoltorios, TransaccionFallidaEsFatal)
 {
     // A commit that cannot get the file: another terminal holds a read lock.
     CI::UsaTransacciones = true;
+    // A reader keeps a commit out only with the rollback journal.
+    clsConexion::DiarioAnticipado = false;
     CI::ConexionGestion = AbrirSqlite();
     CI::ConexionGestionDatos = AbrirSqlite();
+    clsConexion::DiarioAnticipado = true;
     auto& c = *CI::ConexionGestion;
     auto& otra = *CI::ConexionGestionDatos;
     CrearTabla(c);

@@ -5,12 +5,14 @@
 
 #include "data/Vb.h"
 #include "platform/Ansi.h"
+#include "shell/SalidasPlanilla.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 
 using namespace RutinasImpresion;
@@ -486,4 +488,52 @@ EN_AMBOS_MOTORES(BaseImpresion, FondoDosCopiasYQR)
     const double segunda = 1500 + 2 * Impresoras::TwipsPorPulgada / 6;
     EXPECT_FALSE(rojo(px(2500, 1000 + segunda + 800)));      // nothing below the second copy
     EXPECT_TRUE(azul(px(800, 800)));                         // the QR
+}
+
+// The start-up hands the job the grid library's writers: a real BIFF2 file
+// for "X" and an .xlsx workbook opened with the desktop for "E".
+TEST_F(BaseImpresion, PlanillasConLosEscritoresDeLasGrillas)
+{
+    SalidasPlanilla::Enlaza();
+    TrabajoImpresion t;
+    t.Salida = QStringLiteral("X");
+    t.Archivo = Carpeta() + QStringLiteral("planilla.xls");
+    AbreImpresora(t);
+    ASSERT_FALSE(t.Cancelado);
+    EncabezaImpresion(t);
+    Celdas(t, {QStringLiteral("Cliente"), QStringLiteral("Importe")});
+    Celdas(t, {QStringLiteral("Perez"), QStringLiteral("#12.5")});
+    FinImpresion(t);
+    const QByteArray xls = Bytes(t.Archivo);
+    EXPECT_TRUE(xls.startsWith(QByteArray::fromHex("09000400")));   // BIFF2 beginning of file
+    EXPECT_TRUE(xls.contains("Perez"));
+
+    QString abierto;
+    AbrirConEscritorio = [&](const QString& ruta) {
+        abierto = ruta;
+        return true;
+    };
+    t = TrabajoImpresion();
+    t.Salida = QStringLiteral("E");
+    AbreImpresora(t);
+    ASSERT_FALSE(t.Cancelado);
+    EncabezaImpresion(t);
+    Celdas(t, {QStringLiteral("Cliente"), QStringLiteral("Importe")});
+    Celdas(t, {QStringLiteral("Perez"), QStringLiteral("#12.5")});
+    FinImpresion(t);
+    CreaArchivoExcel = nullptr;
+    CreaLibroExcel = nullptr;
+    ASSERT_TRUE(abierto.endsWith(QStringLiteral(".xlsx")));
+    QProcess p;
+    const QString py = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    p.start(py, {QStringLiteral("-c"),
+                 QStringLiteral("import openpyxl,sys\n"
+                                "for r in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True):\n"
+                                "    print('|'.join('' if v is None else str(v) for v in r))\n"),
+                 abierto});
+    p.waitForFinished(60000);
+    const QString salida = QString::fromUtf8(p.readAllStandardOutput());
+    QFile::remove(abierto);
+    EXPECT_TRUE(salida.contains(QStringLiteral("Cliente|Importe"))) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("Perez|12.5"))) << salida.toStdString();
 }

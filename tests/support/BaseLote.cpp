@@ -9,6 +9,7 @@
 #include "shell/ConstantesInicio.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -98,6 +99,11 @@ void BaseLote::Preparar(Motor m)
     QString error;
     ASSERT_TRUE(PreparaTerceros(*empresa, m, conexionFuente, error)) << error.toStdString();
     ASSERT_TRUE(AbrirConexiones());
+    ParametrosDeLote();
+}
+
+void ParametrosDeLote()
+{
     auto& p = Types::ParametrosEmpresa;
     p.Pais = QStringLiteral(" ");
     p.LongitudSucursal = 5;
@@ -216,12 +222,23 @@ void BaseLote::Correr(const QString& lote)
     form->CMDAceptar_Click();
 }
 
+bool BaseLote::Falla(const QString& tabla, const QString& columna, const QString& valor)
+{
+    if (motor != Motor::Sqlite)
+        return Sql(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT falla_inyectada CHECK (%2 <> '%3')").arg(tabla, columna, valor));
+    return Sql(QStringLiteral("CREATE TRIGGER falla_%1 BEFORE INSERT ON %1 WHEN NEW.%2 = '%3' "
+                              "BEGIN SELECT RAISE(ABORT,'falla_inyectada'); END")
+                   .arg(tabla, columna, valor));
+}
+
 QStringList BaseLote::Informe(const QString& lote)
 {
     const QByteArray b = Soporte::LeerBytes(CarpetaEmpresa + QStringLiteral("Lote") + lote + QStringLiteral(".txt"));
     QStringList l = QString::fromLatin1(b).split(QStringLiteral("\r\n"));
+    // The run's date and time change; their form does not.
+    static const QRegularExpression fecha(QStringLiteral("^Fecha de proceso: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$"));
     for (QString& s : l)
-        if (s.startsWith(QStringLiteral("Fecha de proceso: "))) s = QStringLiteral("Fecha de proceso: *");
+        if (fecha.match(s).hasMatch()) s = QStringLiteral("Fecha de proceso: *");
     return l;
 }
 

@@ -37,6 +37,9 @@ QString PrefijoTerceros(const Soporte::EmpresaPrueba& empresa, Motor motor);
 // Every engine the batch runs on.
 inline auto Motores() { return ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql); }
 
+// The company parameters and separators every batch test runs with.
+void ParametrosDeLote();
+
 class BaseLote : public Soporte::PruebaConUi {
 protected:
     void Preparar(Motor motor);
@@ -55,7 +58,12 @@ protected:
     void CargarDatos();
     // Runs the form on the lot with the answers queued after the confirmation.
     void Correr(const QString& lote);
-    // The report file, lines without CR LF, the date-time line masked.
+    // Makes inserts into the table fail where the column holds the value: a
+    // trigger raising "falla_inyectada" on SQLite, a check constraint of that
+    // name on the servers.
+    bool Falla(const QString& tabla, const QString& columna, const QString& valor);
+    // The report file, lines without CR LF; the date-time line reads "Fecha de
+    // proceso: *" when it has the form dd/MM/yyyy HH:MM:SS, and stays as it is otherwise.
     QStringList Informe(const QString& lote);
 
     std::unique_ptr<Soporte::EmpresaPrueba> empresa;

@@ -1,0 +1,537 @@
+#include "grids/RutinasBaseDatosImportacion.h"
+
+#include "data/Recordset.h"
+#include "data/RutinasBaseDatos.h"
+#include "data/Vb.h"
+#include "data/clsConexion.h"
+#include "platform/Ansi.h"
+#include "platform/Interfaz.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace RutinasBaseDatos {
+
+std::function<QString(const QString&)> ElegirHoja;
+
+namespace {
+
+void CajaError(const QString& descripcion, int numero, const QString& titulo)
+{
+    Interfaz::MsgBox(descripcion + QStringLiteral("\r\n\r\nError Nº: ") + QString::number(numero)
+                         + QStringLiteral("\r\n\r\n(Origen: Rivi12)\r\n"),
+                     Interfaz::vbCritical, titulo);
+}
+
+bool EsNumero(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::Int || t == QMetaType::Double || t == QMetaType::LongLong;
+}
+bool EsFecha(const QVariant& v) { return v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime; }
+
+QString ComoTexto(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return v.toString();
+}
+
+// "Hoja 1$A1:D100" -> sheet "Hoja 1", range "A1:D100".
+void SeparaHoja(const QString& tabla, QString& hoja, QString& rango)
+{
+    QString t = tabla.trimmed();
+    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) t = t.mid(1, t.size() - 2);
+    if (t.startsWith(QLatin1Char('\''))) t.remove(0, 1);
+    const int p = t.lastIndexOf(QLatin1Char('$'));
+    hoja = p >= 0 ? t.left(p) : t;
+    if (hoja.endsWith(QLatin1Char('\''))) hoja.chop(1);
+    rango = p >= 0 ? t.mid(p + 1) : QString();
+    if (rango.startsWith(QLatin1Char('\''))) rango.remove(0, 1);
+}
+
+int ColumnaLetras(const QString& s)
+{
+    int c = 0;
+    for (const QChar ch : s) c = c * 26 + (ch.toUpper().unicode() - 'A' + 1);
+    return c - 1;
+}
+
+std::vector<std::vector<QVariant>> Recorta(const std::vector<std::vector<QVariant>>& filas, const QString& rango)
+{
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z]+)(\\d+)(?::([A-Za-z]+)(\\d+))?$"));
+    const auto m = re.match(rango.trimmed());
+    if (!m.hasMatch()) return filas;
+    const int c1 = ColumnaLetras(m.captured(1)), f1 = m.captured(2).toInt() - 1;
+    const int c2 = m.captured(3).isEmpty() ? c1 : ColumnaLetras(m.captured(3));
+    const int f2 = m.captured(4).isEmpty() ? f1 : m.captured(4).toInt() - 1;
+    std::vector<std::vector<QVariant>> r;
+    for (int f = f1; f <= f2 && f < int(filas.size()); ++f) {
+        std::vector<QVariant> fila;
+        for (int c = c1; c <= c2; ++c) fila.push_back(c < int(filas[f].size()) ? filas[f][c] : QVariant());
+        r.push_back(std::move(fila));
+    }
+    return r;
+}
+
+} // namespace
+
+void ConexionPlanilla::Close()
+{
+    hojas.clear();
+    abierta = false;
+}
+
+RecordsetGrilla RecordsetDeFilas(const std::vector<std::vector<QVariant>>& filas, bool encabezado)
+{
+    size_t ancho = 0;
+    for (const auto& f : filas) ancho = std::max(ancho, f.size());
+    std::vector<CampoGrilla> campos(ancho);
+    const size_t primera = encabezado && !filas.empty() ? 1 : 0;
+    for (size_t c = 0; c < ancho; ++c) {
+        QString n = encabezado && !filas.empty() && c < filas[0].size() ? ComoTexto(filas[0][c]).trimmed() : QString();
+        campos[c].Name = n.isEmpty() ? QStringLiteral("F%1").arg(c + 1) : n;
+        bool numeros = true, fechas = true, alguno = false;
+        for (size_t f = primera; f < filas.size(); ++f) {
+            if (c >= filas[f].size() || filas[f][c].isNull()) continue;
+            alguno = true;
+            numeros = numeros && EsNumero(filas[f][c]);
+            fechas = fechas && EsFecha(filas[f][c]);
+        }
+        campos[c].Type = !alguno ? TipoCampo::Texto : numeros ? TipoCampo::Doble : fechas ? 7 : TipoCampo::Texto;
+        campos[c].DefinedSize = campos[c].Type == TipoCampo::Texto ? 255 : 0;
+    }
+    RecordsetGrilla rs = RecordsetGrilla::EnMemoria(campos, 3);
+    for (size_t f = primera; f < filas.size(); ++f) {
+        std::vector<QVariant> v(ancho);
+        for (size_t c = 0; c < ancho && c < filas[f].size(); ++c) {
+            const QVariant& x = filas[f][c];
+            if (x.isNull()) continue;
+            if (campos[c].Type == TipoCampo::Texto) v[c] = ComoTexto(x);
+            else if (campos[c].Type == TipoCampo::Doble) v[c] = x.toDouble();
+            else v[c] = x;
+        }
+        rs.AgregarFila(v);
+    }
+    rs.MoveFirst();
+    return rs;
+}
+
+bool ConexionExcel(ConexionPlanilla& con, const QString& archivo)
+{
+    con.Close();
+    con.archivo = archivo;
+    const bool xlsx = Vb::Right(archivo, 5).toUpper() == QLatin1String(".XLSX");
+    con.proveedor = xlsx ? QStringLiteral("Microsoft.ACE.OLEDB.12.0") : QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+    con.propiedades = (xlsx ? QStringLiteral("Excel 12.0 Xml") : QStringLiteral("Excel 8.0")) + QStringLiteral(";HDR=Yes;IMEX=1");
+    QString error;
+    if (!LectorPlanilla::Leer(archivo, con.hojas, &error)) {
+        CajaError(error, 3000, QStringLiteral("Abrir Conexión de Excel"));
+        return false;
+    }
+    con.abierta = true;
+    return true;
+}
+
+bool ConexionTexto(ConexionArchivoTexto& con, const QString& carpeta, const QString& propiedades)
+{
+    con.carpeta = carpeta;
+    con.propiedades = propiedades.isEmpty() ? QStringLiteral("TEXT;") : propiedades;
+    if (!QFileInfo(carpeta).isDir()) {
+        CajaError(QStringLiteral("No existe la carpeta ") + carpeta, 3044, QStringLiteral("Abrir Conexión Archivo TXT"));
+        return false;
+    }
+    con.abierta = true;
+    return true;
+}
+
+QStringList TablasPlanilla(const ConexionPlanilla& con)
+{
+    QStringList r;
+    for (const auto& h : con.hojas)
+        r << (h.nombre.contains(QLatin1Char(' ')) ? QLatin1Char('\'') + h.nombre + QStringLiteral("$'") : h.nombre + QLatin1Char('$'));
+    return r;
+}
+
+QString SeleccionaHojaExcel(ConexionPlanilla& con, const QString& rango)
+{
+    Q_UNUSED(rango);
+    QStringList usables;
+    for (QString nombre : TablasPlanilla(con)) {
+        if (!nombre.endsWith(QLatin1Char('$')) && !nombre.endsWith(QStringLiteral("$'"))) continue;
+        if (nombre.startsWith(QLatin1Char('\''))) nombre.remove(0, 1);
+        if (nombre.endsWith(QLatin1Char('\''))) nombre.chop(1);
+        QString hoja, r;
+        SeparaHoja(nombre, hoja, r);
+        for (const auto& h : con.hojas) {
+            if (h.nombre != hoja) continue;
+            const RecordsetGrilla rs = RecordsetDeFilas(h.filas, true);
+            const int n = rs.RecordCount();
+            if (n > 1 || (n == 1 && !rs.Valor(0, 0).isNull() && !ComoTexto(rs.Valor(0, 0)).isEmpty())) usables << nombre;
+        }
+    }
+    if (usables.isEmpty()) return {};
+    if (usables.size() == 1) return usables[0];
+    QString respuesta = QStringLiteral("Cancelo");
+    if (ElegirHoja) respuesta = ElegirHoja(usables.join(QChar(28)));
+    return respuesta;
+}
+
+bool AbrirHojaExcel(RecordsetGrilla& rs, const QString& archivo, QString& hoja, const QString& rango)
+{
+    ConexionPlanilla con;
+    if (!ConexionExcel(con, archivo)) return false;
+    if (hoja.trimmed().isEmpty()) {
+        hoja = SeleccionaHojaExcel(con, rango);
+        if (hoja == QLatin1String("Cancelo")) {
+            con.Close();
+            return false;
+        }
+        if (hoja.isEmpty()) {
+            Interfaz::MsgBox(QStringLiteral("No se encontró ninguna hoja en la planilla ") + archivo, Interfaz::vbInformation,
+                             QStringLiteral("Abrir Planilla de Excel"));
+            con.Close();
+            return false;
+        }
+    }
+    QString nombre, r;
+    SeparaHoja(hoja + (rango.trimmed().isEmpty() ? QString() : rango.trimmed()), nombre, r);
+    for (const auto& h : con.hojas) {
+        if (h.nombre.compare(nombre, Qt::CaseInsensitive) != 0) continue;
+        rs = RecordsetDeFilas(r.isEmpty() ? h.filas : Recorta(h.filas, r), true);
+        con.Close();
+        return true;
+    }
+    con.Close();
+    CajaError(QStringLiteral("No existe la hoja ") + nombre + QStringLiteral(" en la planilla ") + archivo, 3078,
+              QStringLiteral("Abrir Planilla de Excel"));
+    return false;
+}
+
+// ---------------------------------------------------------------- text files
+
+namespace {
+
+struct Esquema {
+    bool encabezado = true;
+    QString formato = QStringLiteral("CSVDelimited");
+    QChar separador = QLatin1Char(',');
+    bool fijo = false;
+    QString juego = QStringLiteral("ANSI");
+    QChar decimal = QLatin1Char('.');
+    struct Col {
+        QString nombre;
+        QString tipo;
+        int ancho = 0;
+    };
+    std::vector<Col> columnas;
+};
+
+// The section of the file in the folder's Schema.ini, when there is one.
+bool LeeEsquema(const QString& carpeta, const QString& archivo, Esquema& e)
+{
+    QDir d(carpeta);
+    QString ruta;
+    for (const QString& n : d.entryList(QDir::Files))
+        if (n.compare(QLatin1String("Schema.ini"), Qt::CaseInsensitive) == 0) ruta = d.filePath(n);
+    if (ruta.isEmpty()) return false;
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QStringList lineas = Ansi::Decodificar(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    bool dentro = false, hallada = false;
+    std::map<int, Esquema::Col> cols;
+    for (QString l : lineas) {
+        l = l.trimmed();
+        if (l.startsWith(QLatin1Char('['))) {
+            dentro = l.mid(1, l.indexOf(QLatin1Char(']')) - 1).trimmed().compare(archivo, Qt::CaseInsensitive) == 0;
+            hallada = hallada || dentro;
+            continue;
+        }
+        if (!dentro) continue;
+        const int p = l.indexOf(QLatin1Char('='));
+        if (p <= 0) continue;
+        const QString k = l.left(p).trimmed(), v = l.mid(p + 1).trimmed();
+        if (k.compare(QLatin1String("ColNameHeader"), Qt::CaseInsensitive) == 0) {
+            e.encabezado = v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+        } else if (k.compare(QLatin1String("Format"), Qt::CaseInsensitive) == 0) {
+            e.formato = v;
+            if (v.compare(QLatin1String("TabDelimited"), Qt::CaseInsensitive) == 0) e.separador = QLatin1Char('\t');
+            else if (v.compare(QLatin1String("FixedLength"), Qt::CaseInsensitive) == 0) e.fijo = true;
+            else if (v.startsWith(QLatin1String("Delimited("), Qt::CaseInsensitive) && v.size() >= 12) e.separador = v[10];
+        } else if (k.compare(QLatin1String("CharacterSet"), Qt::CaseInsensitive) == 0) {
+            e.juego = v;
+        } else if (k.compare(QLatin1String("DecimalSymbol"), Qt::CaseInsensitive) == 0 && !v.isEmpty()) {
+            e.decimal = v[0];
+        } else if (k.startsWith(QLatin1String("Col"), Qt::CaseInsensitive) && k.mid(3).toInt() > 0) {
+            const QStringList w = v.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            Esquema::Col c;
+            c.nombre = w.value(0);
+            c.tipo = w.value(1);
+            const int a = w.indexOf(QRegularExpression(QStringLiteral("^Width$"), QRegularExpression::CaseInsensitiveOption));
+            if (a >= 0) c.ancho = w.value(a + 1).toInt();
+            cols[k.mid(3).toInt()] = c;
+        }
+    }
+    for (const auto& [n, c] : cols) e.columnas.push_back(c);
+    return hallada;
+}
+
+QStringList PartirCsv(const QString& linea, QChar sep)
+{
+    QStringList r;
+    QString campo;
+    bool comillas = false;
+    for (int i = 0; i < linea.size(); ++i) {
+        const QChar ch = linea[i];
+        if (comillas) {
+            if (ch == QLatin1Char('"')) {
+                if (i + 1 < linea.size() && linea[i + 1] == QLatin1Char('"')) {
+                    campo += ch;
+                    ++i;
+                } else {
+                    comillas = false;
+                }
+            } else {
+                campo += ch;
+            }
+        } else if (ch == QLatin1Char('"')) {
+            comillas = true;
+        } else if (ch == sep) {
+            r << campo;
+            campo.clear();
+        } else {
+            campo += ch;
+        }
+    }
+    r << campo;
+    return r;
+}
+
+// Records of a delimited text: a quoted field may hold line breaks.
+QStringList Registros(const QString& texto)
+{
+    QStringList r;
+    QString actual;
+    bool comillas = false;
+    for (int i = 0; i < texto.size(); ++i) {
+        const QChar ch = texto[i];
+        if (ch == QLatin1Char('"')) comillas = !comillas;
+        if (!comillas && (ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))) {
+            if (ch == QLatin1Char('\r') && i + 1 < texto.size() && texto[i + 1] == QLatin1Char('\n')) ++i;
+            r << actual;
+            actual.clear();
+            continue;
+        }
+        actual += ch;
+    }
+    if (!actual.isEmpty()) r << actual;
+    return r;
+}
+
+QVariant Convierte(const QString& t, const QString& tipo, QChar decimal)
+{
+    const QString v = t.trimmed();
+    if (v.isEmpty()) return {};
+    const QString k = tipo.toLower();
+    if (k == QLatin1String("long") || k == QLatin1String("integer") || k == QLatin1String("short") || k == QLatin1String("byte")) {
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        return ok ? QVariant(n) : QVariant(v);
+    }
+    if (k == QLatin1String("double") || k == QLatin1String("single") || k == QLatin1String("float") || k == QLatin1String("currency")) {
+        QString x = v;
+        if (decimal != QLatin1Char('.')) x.replace(decimal, QLatin1Char('.'));
+        bool ok = false;
+        const double n = x.toDouble(&ok);
+        return ok ? QVariant(n) : QVariant(v);
+    }
+    if (k == QLatin1String("date") || k == QLatin1String("datetime")) {
+        for (const char* f : {"dd/MM/yyyy", "yyyy-MM-dd", "dd/MM/yyyy HH:mm:ss", "yyyy-MM-dd HH:mm:ss"}) {
+            const QDateTime d = QDateTime::fromString(v, QString::fromLatin1(f));
+            if (d.isValid()) return d.time() == QTime(0, 0) ? QVariant(d.date()) : QVariant(d);
+        }
+        return v;
+    }
+    if (k == QLatin1String("bit")) return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return t;
+}
+
+} // namespace
+
+bool AbrirArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QString& propiedades, const QString& archivo,
+                       int indiceOptimizar)
+{
+    Q_UNUSED(indiceOptimizar);   // every field is searched in memory
+    ConexionArchivoTexto con;
+    if (!ConexionTexto(con, carpeta, propiedades)) return false;
+    QString nombre = archivo.trimmed();
+    if (nombre.startsWith(QLatin1Char('[')) && nombre.endsWith(QLatin1Char(']'))) nombre = nombre.mid(1, nombre.size() - 2);
+    // the file must lie in the folder: a name is not a path
+    if (nombre.contains(QLatin1Char('/')) || nombre.contains(QLatin1Char('\\')) || nombre == QLatin1String("..")) {
+        CajaError(QStringLiteral("Nombre de archivo inválido: ") + nombre, 3044, QStringLiteral("Abrir Archivo de Texto"));
+        return false;
+    }
+    QFile f(QDir(carpeta).filePath(nombre));
+    if (!f.open(QIODevice::ReadOnly)) {
+        CajaError(QStringLiteral("No se encontró el archivo ") + nombre, 3011, QStringLiteral("Abrir Archivo de Texto"));
+        return false;
+    }
+    Esquema e;
+    const bool conEsquema = LeeEsquema(carpeta, nombre, e);
+    const QByteArray bytes = f.readAll();
+    QString texto;
+    if (e.juego.contains(QLatin1String("65001")) || e.juego.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
+        || (!conEsquema && bytes.startsWith("\xEF\xBB\xBF"))) {
+        texto = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    } else {
+        texto = Ansi::Decodificar(bytes);
+    }
+    std::vector<std::vector<QVariant>> filas;
+    const QStringList registros = e.fijo ? texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts)
+                                         : Registros(texto);
+    for (const QString& r : registros) {
+        if (r.isEmpty()) continue;
+        std::vector<QVariant> fila;
+        if (e.fijo) {
+            int p = 0;
+            for (const auto& c : e.columnas) {
+                fila.push_back(r.mid(p, c.ancho));
+                p += c.ancho;
+            }
+        } else {
+            for (const QString& c : PartirCsv(r, e.separador)) fila.push_back(c);
+        }
+        filas.push_back(std::move(fila));
+    }
+    if (conEsquema && !e.columnas.empty()) {
+        // the schema names and types the columns
+        std::vector<CampoGrilla> campos;
+        for (const auto& c : e.columnas) {
+            CampoGrilla k;
+            k.Name = c.nombre;
+            const QString t = c.tipo.toLower();
+            k.Type = t == QLatin1String("text") || t == QLatin1String("char") || t == QLatin1String("memo") ? TipoCampo::Texto
+                     : t == QLatin1String("date") || t == QLatin1String("datetime")                       ? 7
+                     : t == QLatin1String("bit")                                                           ? TipoCampo::SiNo
+                     : t == QLatin1String("double") || t == QLatin1String("single") || t == QLatin1String("float")
+                             || t == QLatin1String("currency")
+                         ? TipoCampo::Doble
+                         : TipoCampo::Entero;
+            k.DefinedSize = c.ancho;
+            campos.push_back(k);
+        }
+        rs = RecordsetGrilla::EnMemoria(campos, 3);
+        for (size_t i = e.encabezado ? 1 : 0; i < filas.size(); ++i) {
+            std::vector<QVariant> v(campos.size());
+            for (size_t c = 0; c < campos.size() && c < filas[i].size(); ++c)
+                v[c] = Convierte(filas[i][c].toString(), e.columnas[c].tipo, e.decimal);
+            rs.AgregarFila(v);
+        }
+        rs.MoveFirst();
+    } else {
+        // a CSV with its header row; numbers are typed, mixed columns are text
+        for (auto& fila : filas)
+            for (auto& v : fila) {
+                const QString t = v.toString();
+                bool ok = false;
+                const double d = t.trimmed().toDouble(&ok);
+                if (t.trimmed().isEmpty()) v = QVariant();
+                else if (ok && &fila != &filas.front()) v = d;
+            }
+        rs = RecordsetDeFilas(filas, e.encabezado);
+    }
+    if (rs.RecordCount() == 0) {
+        Interfaz::MsgBox(QStringLiteral("El archivo: ") + nombre + QStringLiteral("\r\n\r\nen: ") + carpeta
+                             + QStringLiteral("\r\n\r\nEsta vació o no contiene registros !!!"),
+                         Interfaz::vbCritical, QStringLiteral("Abriendo Archivo de Texto"));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- columns and copies
+
+bool ControlaCampos(clsConexion& destino, clsConexion& origen, const QString& tabla)
+{
+    // the name reaches SQL unquoted: it must be a plain (optionally qualified) identifier
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    if (!ident.match(tabla.trimmed()).hasMatch()) {
+        Interfaz::MsgBox(QStringLiteral("Nombre de tabla inválido: ") + tabla, Interfaz::vbExclamation,
+                         QStringLiteral("Control de Campos"));
+        return false;
+    }
+    const QString sql = QStringLiteral("SELECT * FROM ") + tabla.trimmed() + QStringLiteral(" WHERE 1=2");
+    Recordset d, o;
+    AbrirRecordset(d, sql, 3, 3, destino);
+    AbrirRecordset(o, sql, 3, 3, origen);
+    const QStringList dest = d.FieldNames();
+    QString faltan;
+    for (const QString& campo : o.FieldNames()) {
+        const QString c = campo.trimmed().toUpper();
+        bool esta = false;
+        for (const QString& x : dest)
+            if (x.toUpper().endsWith(c)) esta = true;
+        if (!esta) faltan += campo + QStringLiteral("\r\n");
+    }
+    d.Close();
+    o.Close();
+    if (faltan.isEmpty()) return true;
+    Interfaz::MsgBox(QStringLiteral("Los Siguientes Campos No Existen en la Tabla de Destino ") + tabla
+                         + QStringLiteral("\r\n\r\n") + faltan,
+                     Interfaz::vbExclamation, QStringLiteral("Control de Campos"));
+    return false;
+}
+
+void CopiaCampos(RecordsetGrilla& destino, RecordsetGrilla& origen, int modo)
+{
+    auto copia = [&]() {
+        for (int i = 0; i < origen.FieldCount(); ++i) {
+            const int k = destino.FieldIndex(origen.Campo(i).Name);
+            if (k >= 0) destino.SetField(k, origen.Field(i));
+        }
+    };
+    if (modo == -1) {
+        copia();
+        return;
+    }
+    for (origen.MoveFirst(); !origen.Eof(); origen.MoveNext()) {
+        destino.AgregarFila({});
+        copia();
+    }
+    origen.MoveFirst();
+}
+
+namespace {
+int IndiceLetra(const RecordsetGrilla& rs, const QString& letra)
+{
+    if (letra.trimmed().isEmpty()) return -1;
+    const int i = letra.trimmed()[0].unicode() - 65;
+    return i < 0 || i >= rs.FieldCount() ? -1 : i;
+}
+} // namespace
+
+QString ValorColumnaPlanilla(const RecordsetGrilla& rs, const QString& letra)
+{
+    const int i = IndiceLetra(rs, letra);
+    if (i < 0) return {};
+    const QVariant v = rs.Field(i);
+    if (v.isNull() || !v.isValid()) return {};
+    if (rs.Campo(i).Type == 7) {
+        const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    return ComoTexto(v).trimmed();
+}
+
+QString NombreColumnaPlanilla(const RecordsetGrilla& rs, const QString& letra)
+{
+    const int i = IndiceLetra(rs, letra);
+    return i < 0 ? QString() : rs.Campo(i).Name.trimmed();
+}
+
+} // namespace RutinasBaseDatos

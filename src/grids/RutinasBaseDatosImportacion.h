@@ -1,0 +1,60 @@
+#pragma once
+// Spreadsheet and text-file imports as read-only, disconnected recordsets:
+// a workbook's sheet (".xls" or ".xlsx"), a delimited or fixed-width text
+// file of a folder (its Schema.ini section describes it when present, else it
+// is read as CSV with a header row), the check of a source table's columns
+// against a destination, the copy of rows by field name and the access of a
+// sheet's fields by column letter.
+#include "grids/RecordsetGrilla.h"
+#include "platform/LectorPlanilla.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class clsConexion;
+
+namespace RutinasBaseDatos {
+
+// An open workbook.
+struct ConexionPlanilla {
+    QString archivo;
+    QString proveedor;     // "Microsoft.ACE.OLEDB.12.0" for .xlsx, else "Microsoft.Jet.OLEDB.4.0"
+    QString propiedades;   // "Excel 12.0 Xml;HDR=Yes;IMEX=1" or "Excel 8.0;HDR=Yes;IMEX=1"
+    std::vector<HojaPlanilla> hojas;
+    bool abierta = false;
+    void Close();
+};
+
+// An open folder of text files.
+struct ConexionArchivoTexto {
+    QString carpeta;
+    QString propiedades;
+    bool abierta = false;
+    void Close() { abierta = false; }
+};
+
+bool ConexionExcel(ConexionPlanilla& con, const QString& archivo);
+bool ConexionTexto(ConexionArchivoTexto& con, const QString& carpeta, const QString& propiedades);
+// Sheet names as the workbook lists them: name + "$", in apostrophes when
+// the name holds a blank.
+QStringList TablasPlanilla(const ConexionPlanilla& con);
+QString SeleccionaHojaExcel(ConexionPlanilla& con, const QString& rango);
+bool AbrirHojaExcel(RecordsetGrilla& rs, const QString& archivo, QString& hoja, const QString& rango);
+bool AbrirArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QString& propiedades, const QString& archivo,
+                       int indiceOptimizar);
+bool ControlaCampos(clsConexion& destino, clsConexion& origen, const QString& tabla);
+void CopiaCampos(RecordsetGrilla& destino, RecordsetGrilla& origen, int modo);
+QString ValorColumnaPlanilla(const RecordsetGrilla& rs, const QString& letra);
+QString NombreColumnaPlanilla(const RecordsetGrilla& rs, const QString& letra);
+
+// The sheet chooser: the list of names joined by character 28 in, the
+// chosen name + "$" (or "Cancelo") out. Filled by the sheet dialog.
+extern std::function<QString(const QString& lista)> ElegirHoja;
+
+// A recordset from a sheet's rows: the first row names the fields; a column
+// whose values are all numbers (or all dates) keeps that kind, any other
+// column is read as text.
+RecordsetGrilla RecordsetDeFilas(const std::vector<std::vector<QVariant>>& filas, bool encabezado);
+
+} // namespace RutinasBaseDatos

@@ -1,0 +1,280 @@
+// Footers, page counts, quantity and cost rounding, the column set-up by
+// kind and country and the column code dump.
+#include "BaseGrilla.h"
+
+#include "data/Conexiones.h"
+#include "data/TablasInicio.h"
+#include "data/Registry.h"
+#include "data/Types.h"
+#include "grids/RutinasZebrioGrillas.h"
+#include "grids/TDBGrid.h"
+#include "rules/RutinasZebrioRedondeo.h"
+
+#include <QFile>
+
+using namespace RutinasZebrio;
+using Types::ParametrosEmpresa;
+
+namespace {
+
+class Zebrio : public PruebaGrilla::ConUi {
+protected:
+    void SetUp() override
+    {
+        PruebaGrilla::ConUi::SetUp();
+        guardados_ = ParametrosEmpresa;
+        ParametrosEmpresa.MascaraImporte = QStringLiteral("#,##0.00");
+        ParametrosEmpresa.MascaraImporte2 = QStringLiteral("##########,##0.00");
+        ParametrosEmpresa.MascaraCantidad = QStringLiteral("#,##0.000");
+        ParametrosEmpresa.MascaraBultos = QStringLiteral("#,##0");
+        ParametrosEmpresa.DecimalesImporte = 2;
+        ParametrosEmpresa.DecimalesCantidad = 3;
+        ParametrosEmpresa.DecimalesBultos = 0;
+        llamadas.clear();
+        CargaValoresColumna = [this](Grilla&, const QString& c, const QString& col, const QString& arg) {
+            llamadas << c + QLatin1Char(':') + col + QLatin1Char(':') + arg;
+        };
+        AtributosGastos = [this](Grilla&, const QString& col) { llamadas << QStringLiteral("AtributosGastos:") + col; };
+    }
+    void TearDown() override
+    {
+        ParametrosEmpresa = guardados_;
+        CargaValoresColumna = nullptr;
+        AtributosGastos = nullptr;
+        PruebaGrilla::ConUi::TearDown();
+    }
+    static void Columnas(Grilla& g, const QStringList& campos)
+    {
+        for (const auto& c : campos) g.AgregaColumna(c, c);
+    }
+    static QStringList Campos(const Grilla& g)
+    {
+        QStringList r;
+        for (int i = 0; i < g.CantidadColumnas(); ++i) r << g.Columna(i).DataField;
+        return r;
+    }
+    QStringList llamadas;
+
+private:
+    Types::TipoParametrosEmpresa guardados_;
+};
+
+} // namespace
+
+TEST_F(Zebrio, Redondeos)
+{
+    struct Caso {
+        double v;
+        int d;
+        double r;
+    } casos[] = {{0, 2, 0}, {2.5, 0, 3}, {-2.5, 0, -3}, {2.675, 2, 2.68}, {2.674999, 2, 2.67}, {1.4999997, 0, 1}, {1.4999998, 0, 2}};
+    for (const auto& c : casos) EXPECT_DOUBLE_EQ(RedondeaA(c.v, c.d), c.r) << c.v;
+    ParametrosEmpresa.DecimalesCantidad = 2;
+    EXPECT_DOUBLE_EQ(RedondeaCantidad(2.675), 2.68);
+    EXPECT_NEAR(RedondeaMultiplo(10.01, 0.05, QStringLiteral("+")), 10.05, 1e-9);
+    EXPECT_NEAR(RedondeaMultiplo(10.01, 0.05, QStringLiteral("-")), 10.0, 1e-9);
+    EXPECT_NEAR(RedondeaMultiplo(-10.01, 0.05, QStringLiteral("+")), -10.05, 1e-9);
+    EXPECT_NEAR(RedondeaMultiplo(10, 0.05, QStringLiteral("+")), 10.0, 1e-9);
+    EXPECT_DOUBLE_EQ(RedondeaMultiplo(10.2, 1, QStringLiteral("+")), 11);
+    EXPECT_DOUBLE_EQ(RedondeaMultiplo(10.2, 1, QStringLiteral("-")), 10);
+}
+
+TEST_F(Zebrio, Pies)
+{
+    Grilla g;
+    for (int i = 0; i < 12; ++i) g.AgregaColumna(QString::number(i), QString::number(i)).NumberFormat = QStringLiteral("#,##0.00");
+    TablaTexto t(1, 11);
+    t(0, 0) = QStringLiteral("A1");
+    t(0, 8) = QStringLiteral("1234,5");
+    t(0, 10) = QStringLiteral("2");
+    TotalizaPieComprobantes(g, t, QStringLiteral("FC"));
+    EXPECT_EQ(g.Columna(2).FooterText, QStringLiteral("1 Artículo"));
+    EXPECT_EQ(g.Columna(6).FooterText, QStringLiteral("Totales"));
+    EXPECT_EQ(g.Columna(8).FooterText, QStringLiteral("1.234,50"));
+    EXPECT_EQ(g.Columna(10).FooterText, QStringLiteral("2,00"));
+    Grilla h;
+    for (int i = 0; i < 12; ++i) h.AgregaColumna(QString::number(i), QString::number(i));
+    t(1, 0) = QStringLiteral("A2");
+    TotalizaPieComprobantes(h, t, QStringLiteral("ZZ"));
+    EXPECT_EQ(h.Columna(2).FooterText, QStringLiteral("2 Artículos"));
+    EXPECT_TRUE(h.Columna(8).FooterText.isEmpty());
+    // a zero total is written in the column's format
+    Grilla z;
+    for (int i = 0; i < 4; ++i) z.AgregaColumna(QString::number(i), QString::number(i)).NumberFormat = QStringLiteral("0.00");
+    TotalizaPieGrilla(z, TablaTexto(2, 3), 2, 3);
+    EXPECT_EQ(z.Columna(1).FooterText, QStringLiteral("Totales"));
+    EXPECT_EQ(z.Columna(1).FooterAlignment, 2);
+    EXPECT_EQ(z.Columna(2).FooterText, QStringLiteral("0,00"));
+    // a balanced entry
+    Grilla a;
+    for (int i = 0; i < 9; ++i) a.AgregaColumna(QString::number(i), QString::number(i));
+    TablaTexto e(1, 8);
+    e(0, 0) = QStringLiteral("1");
+    e(0, 6) = QStringLiteral("D");
+    e(0, 7) = QStringLiteral("100,10");
+    e(0, 8) = QStringLiteral("5");
+    e(1, 0) = QStringLiteral("2");
+    e(1, 6) = QStringLiteral("H");
+    e(1, 7) = QStringLiteral("100,10");
+    e(1, 8) = QStringLiteral("5");
+    double ml = -1, me = -1;
+    TotalizaPieAsiento(a, e, ml, me);
+    EXPECT_EQ(ml, 0);
+    EXPECT_EQ(me, 0);
+    EXPECT_EQ(a.Columna(5).FooterText, QStringLiteral("Saldo del Asiento"));
+    EXPECT_EQ(a.Columna(5).FooterAlignment, 1);
+    EXPECT_EQ(a.Columna(7).FooterText, QStringLiteral("0,00"));
+    // a stock movement: entries minus exits, quantities rounded
+    Grilla m;
+    for (int i = 0; i < 11; ++i) m.AgregaColumna(QString::number(i), QString::number(i));
+    TablaTexto mv(1, 10);
+    mv(0, 0) = QStringLiteral("X");
+    mv(0, 3) = QStringLiteral("01");
+    mv(0, 7) = QStringLiteral("5,0004");
+    mv(0, 9) = QStringLiteral("10");
+    mv(0, 10) = QStringLiteral("2");
+    mv(1, 0) = QStringLiteral("Y");
+    mv(1, 5) = QStringLiteral("02");
+    mv(1, 7) = QStringLiteral("1,5");
+    mv(1, 10) = QStringLiteral("1");
+    TotalizaPieMovimiento(m, mv, QStringLiteral("E"));
+    EXPECT_EQ(m.Columna(3).FooterText, QStringLiteral("5,000"));
+    EXPECT_EQ(m.Columna(5).FooterText, QStringLiteral("1,500"));
+    EXPECT_EQ(m.Columna(7).FooterText, QStringLiteral("3,500"));
+    EXPECT_EQ(m.Columna(9).FooterText, QStringLiteral("10,00"));
+    EXPECT_EQ(m.Columna(10).FooterText, QStringLiteral("1"));
+}
+
+TEST_F(Zebrio, Paginas)
+{
+    int capacidad = 12, primera = 1, paginas = 1;
+    EXPECT_TRUE(CalculaCantidadPaginas(25, capacidad, primera, paginas));
+    EXPECT_EQ(capacidad, 10);
+    EXPECT_EQ(primera, 2);
+    EXPECT_EQ(paginas, 3);
+    capacidad = 12;
+    primera = paginas = 1;
+    EXPECT_TRUE(CalculaCantidadPaginas(10, capacidad, primera, paginas));
+    EXPECT_EQ(capacidad, 12);
+    EXPECT_EQ(paginas, 1);
+    capacidad = 2;
+    EXPECT_FALSE(CalculaCantidadPaginas(5, capacidad, primera, paginas));
+}
+
+TEST_F(Zebrio, ColumnasPorTipoYPais)
+{
+    RutinasGenerales::LeyendaCuit = QStringLiteral("RUC");
+    struct Caso {
+        const char* tipo;
+        const char* pais;
+        QStringList antes;
+        QStringList despues;
+    };
+    const std::vector<Caso> casos = {
+        {"PC", " ", {"CUIT", "NROORDEN", "ABSORCIONRENTA", "ABSORCIONIVA", "ESTADOFISCO", "CDC", "CAI", "OPCIONFCE"}, {"CUIT", "CAI", "OPCIONFCE"}},
+        {"PC", "U", {"RECFINML", "RECFINME", "IVANOIT1ML", "CDC", "OPCIONFCE"}, {"IVANOIT1ML"}},
+        {"PC", "B", {"FISCAL", "CAI"}, {"NROORDEN", "CAI"}},
+        {"PC", "Q", {"CDC", "OPCIONFCE", "CAI", "RECFINML"}, {"CAI", "RECFINML"}},
+        {"CC", "B", {"FISCAL", "CONTROL"}, {"CONTROL", "CONTROL"}},
+        {"AMI", " ", {"BULTOS", "INTERNO"}, {"INTERNO"}},
+        {"AMI", "R", {"BULTOS", "INTERNO", "IMPINTML", "PERCIBML"}, {"INTERNO", "IMPINTML"}},
+        {"P", "U", {"RETLIM", "RETSEGUR", "RETSUS", "FISCAL"}, {"RETLIM", "RETSEGUR", "FISCAL"}},
+        {"P", "P", {"RETLIM", "RETSEGUR", "FISCAL"}, {"FISCAL"}},
+        {"P", "R", {"FISCAL", "RETGAN"}, {"RETGAN"}},
+        {"RT", "P", {"CAI", "VTOCAI", "ESTADOFISCO", "ABSORCION", "IMPRETENT2", "JURISDICCION"}, {"CAI", "VTOCAI", "ESTADOFISCO", "ABSORCION", "IMPRETENT2"}},
+        {"A", " ", {"INTERNOFIJO", "TIPO"}, {"INTERNOFIJO", "TIPO"}},
+        {"A", "C", {"INTERNOFIJO", "INTERNOVALOR", "TIPO"}, {"TIPO"}},
+    };
+    for (const auto& c : casos) {
+        ParametrosEmpresa.Pais = QString::fromLatin1(c.pais);
+        Grilla g;
+        Columnas(g, c.antes);
+        AdaptaColumnasGrilla(QString::fromLatin1(c.tipo), QString(), g);
+        EXPECT_EQ(Campos(g), c.despues) << c.tipo << " '" << c.pais << "'";
+    }
+    ParametrosEmpresa.Pais = QStringLiteral("B");
+    Grilla b;
+    Columnas(b, {"FISCAL"});
+    AdaptaColumnasGrilla(QStringLiteral("PC"), QString(), b);
+    EXPECT_EQ(b.Columna(0).Caption, QStringLiteral("Código Control"));
+    EXPECT_EQ(b.Columna(0).Width, 1725);
+    Grilla p;
+    Columnas(p, {"FISCAL", "CUIT"});
+    ConfiguraColumnasGrilla(QStringLiteral("P"), QString(), p);
+    EXPECT_EQ(p.Columna(0).Caption, QStringLiteral("Computarizado"));
+    EXPECT_EQ(p.Columna(1).Caption, QStringLiteral("Número de RUC"));
+    ParametrosEmpresa.Pais = QStringLiteral("R");
+    Grilla r;
+    Columnas(r, {"INTERNO", "IMPINTML"});
+    AdaptaColumnasGrilla(QStringLiteral("AMI"), QString(), r);
+    EXPECT_EQ(r.Columna(0).Caption, QStringLiteral("I.S.C. ML"));
+    EXPECT_EQ(r.Columna(1).Caption, QStringLiteral("I.S.C. ML"));
+    ParametrosEmpresa.Pais = QStringLiteral("P");
+    Grilla t;
+    Columnas(t, {"ESTADOFISCO"});
+    ConfiguraColumnasGrilla(QStringLiteral("RT"), QString(), t);
+    EXPECT_EQ(t.Columna(0).Caption, QStringLiteral("Estado"));
+}
+
+TEST_F(Zebrio, ListasDeValores)
+{
+    ParametrosEmpresa.Pais = QStringLiteral(" ");
+    Grilla g;
+    Columnas(g, {"GENERADO", "FISCAL", "GASTOIMPORT", "CONDCOMPRA", "CODANULACION"});
+    AdaptaColumnasGrilla(QStringLiteral("PC"), QString(), g);
+    EXPECT_EQ(llamadas, (QStringList{"CargaSiNo:GENERADO:", "CargaTiposFiscal:FISCAL:", "AtributosGastos:GASTOIMPORT",
+                                     "CargaCondicionesCompraVenta:CONDCOMPRA:C", "CargaCodigosAnulacion:CODANULACION:CP"}));
+    llamadas.clear();
+    Grilla r;
+    Columnas(r, {"ESTADOFISCO", "CODANULACION"});
+    AdaptaColumnasGrilla(QStringLiteral("RT"), QString(), r);
+    EXPECT_EQ(llamadas, (QStringList{"CargaEstadosFisco:ESTADOFISCO:R", "CargaCodigosAnulacion:CODANULACION:RT/CP/"}));
+}
+
+TEST_F(Zebrio, CodigoDeColumnas)
+{
+    Registry::GrabaValor(QStringLiteral("Varios"), QStringLiteral("Carpeta Codigo Grillas"), Carpeta() + QStringLiteral("net"));
+    Grilla g;
+    g.Name = QStringLiteral("TDBGrid1");
+    g.AgregaColumna(QStringLiteral("Nombre"), QStringLiteral("razonsoc")).Alignment = 0;
+    auto& imp = g.AgregaColumna(QStringLiteral("Importe"), QStringLiteral("IMPORTE"));
+    imp.Alignment = 1;
+    imp.NumberFormat = QStringLiteral("#,##0.00");
+    imp.Width = 1440;
+    auto& fec = g.AgregaColumna(QStringLiteral("Alta"), QStringLiteral("FECALTA"));
+    fec.Visible = false;
+    fec.Alignment = 0;
+    ASSERT_TRUE(ExportaGrillaNet(g, QStringLiteral("col"), 0));
+    auto leer = [&](const char* n) { return QString::fromLatin1(Soporte::LeerBytes(Carpeta() + QStringLiteral("net/") + QString::fromLatin1(n))); };
+    const QString estilos = leer("Tabla1DimCellStyle.txt");
+    EXPECT_EQ(estilos.count(QStringLiteral("Dim DataGridViewCellStyle")), 1);
+    EXPECT_TRUE(estilos.contains(QStringLiteral("Me.TDBGrid1.Columns.AddRange(New System.Windows.Forms.DataGridViewColumn() {Me.colRAZONSOC, Me.colIMPORTE, Me.colFECALTA})")));
+    EXPECT_EQ(leer("Tabla2DimColumns.txt").count(QStringLiteral("= New System.Windows.Forms.DataGridViewTextBoxColumn()")), 3);
+    const QString def = leer("Tabla3DefCampos.txt");
+    EXPECT_TRUE(def.contains(QStringLiteral("        Me.colFECALTA.HeaderText = \"Agregado\"\r\n")));
+    EXPECT_EQ(def.count(QStringLiteral(".Visible = False")), 1);
+    EXPECT_TRUE(def.contains(QStringLiteral("Me.colIMPORTE.Width = 105\r\n")));
+    EXPECT_TRUE(def.contains(QStringLiteral("DataGridViewCellStyle1.Format = \"#,##0.00\"")));
+}
+
+TEST_F(Zebrio, ListasDeLasTablasDeCodigos)
+{
+    CargaValoresColumna = nullptr;
+    ParametrosEmpresa.Pais = QStringLiteral(" ");
+    TDBGrid vista;
+    Grilla& g = vista.grilla();
+    Columnas(g, {"GENERADO", "CODIGO"});
+    g.DataMode = 1;
+    g.Arreglo.Redim(0, 1);
+    g.Arreglo(0, 0) = QStringLiteral("S");
+    AdaptaColumnasGrilla(QStringLiteral("PC"), QString(), g);
+    // the model answers the value-item interface of the code tables
+    ColumnaGrilla* c = vista.modelo()->Columna(QStringLiteral("generado"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(vista.modelo()->Columna(5), nullptr);
+    ASSERT_GT(c->CantidadItems(), 0);
+    EXPECT_TRUE(c->Translate());
+    EXPECT_EQ(g.TextoCelda(0, 0), c->TextoMostrado(QStringLiteral("S")));
+    EXPECT_NE(g.TextoCelda(0, 0), QStringLiteral("S"));
+    EXPECT_EQ(g.Valores().Columna(QStringLiteral("CODIGO"))->CantidadItems(), 0);
+}
