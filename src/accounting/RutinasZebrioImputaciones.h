@@ -4,6 +4,7 @@
 // supplier's accounts, the rounding fix, saving, deleting and reading the
 // rows, the account / cost-centre pairing checks and two voucher lookups.
 #include "codes/Tabla.h"
+#include "data/FormatoMascara.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,9 +40,5 @@ QString LeeNroRealComprobante(const QString& lado, const QString& parte, const Q
                               const QString& codigo);
 void LeeCabezaComprobante(const QString& lado, const QString& parte, const QString& nroInterno,
                           const QString& codigo, QString& cabeza, QString& codigoCabeza);
-
-// An amount written with a number mask ("#", "0", "," grouping, "." decimals)
-// in the regional separators.
-QString FormatoMascara(double importe, const QString& mascara);
 
 } // namespace RutinasZebrio

@@ -1,4 +1,5 @@
 #include "data/RutinasGeneralesFormularios.h"
+#include "data/RutinasGeneralesIdioma.h"
 
 #include "data/Controles.h"
 #include "data/FRMCalendario.h"
@@ -37,7 +38,7 @@ std::function<void(QTableView*)> IniciaGrilla;
 std::function<void(QTableView*)> BuscarEnGrilla;
 std::function<void()> MostrarConsultaArticulos;
 std::function<void()> MostrarSeleccionarImagen;
-std::function<void(QWidget*)> GrabaIdioma;
+std::function<void(QWidget*)> GrabaIdioma = [](QWidget* f) { Idiomas::GrabaIdioma(f); };
 EstadoBusquedaGrilla BusquedaGrilla;
 
 namespace {

@@ -238,4 +238,57 @@ void PonerAlturaFilasEnteras(QWidget* combo, bool enteras)
     if (combo) combo->setProperty("IntegralHeight", enteras);
 }
 
+void PonerTextoItem(QWidget* lista, int indice, const QString& texto)
+{
+    if (auto c = qobject_cast<QComboBox*>(lista)) {
+        if (indice >= 0 && indice < c->count()) c->setItemText(indice, texto);
+    } else if (auto l = qobject_cast<QListWidget*>(lista)) {
+        if (auto* item = l->item(indice)) item->setText(texto);
+    }
+}
+
+bool ItemTildado(const QWidget* lista, int indice)
+{
+    if (auto l = Lista(lista))
+        if (auto* item = l->item(indice)) return item->checkState() == Qt::Checked;
+    return false;
+}
+
+void TildarItem(QWidget* lista, int indice, bool tildado)
+{
+    if (auto l = qobject_cast<QListWidget*>(lista))
+        if (auto* item = l->item(indice)) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(tildado ? Qt::Checked : Qt::Unchecked);
+        }
+}
+
+QString Leyenda(const QWidget* control)
+{
+    if (!control) return {};
+    for (const char* p : {"text", "title"}) {
+        const QVariant v = control->property(p);
+        if (v.isValid()) return v.toString();
+    }
+    return control->windowTitle();
+}
+
+void PonerLeyenda(QWidget* control, const QString& texto)
+{
+    if (!control) return;
+    for (const char* p : {"text", "title"})
+        if (control->property(p).isValid()) {
+            control->setProperty(p, texto);
+            return;
+        }
+    control->setWindowTitle(texto);
+}
+
+void Mostrar(QWidget* control, bool visible)
+{
+    if (control) control->setVisible(visible);
+}
+
+bool Visible(const QWidget* control) { return control && !control->isHidden(); }
+
 } // namespace Controles

@@ -59,4 +59,16 @@ void PonerBusquedaAutomatica(QWidget* combo, int modo);
 // The drop-down shows whole rows only (property "IntegralHeight").
 void PonerAlturaFilasEnteras(QWidget* combo, bool enteras);
 
+// Replaces the text of one item, keeping its place and the selection.
+void PonerTextoItem(QWidget* lista, int indice, const QString& texto);
+// Check marks of a list view (a QListWidget whose items are checkable).
+bool ItemTildado(const QWidget* lista, int indice);
+void TildarItem(QWidget* lista, int indice, bool tildado);
+// The caption of a label, frame, button or form.
+QString Leyenda(const QWidget* control);
+void PonerLeyenda(QWidget* control, const QString& texto);
+
+void Mostrar(QWidget* control, bool visible);
+bool Visible(const QWidget* control);
+
 } // namespace Controles
