@@ -6,6 +6,7 @@
 // (b) ActualizarStock of 10,000 items into STOCKS of 1,000 and 100,000 rows
 //     against plain updates by IDSTOCK.
 // Prints microseconds per operation and the ratios.
+#include "BaseBench.h"
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
 #include "data/clsConexion.h"
@@ -34,37 +35,7 @@ QString Numero(int i) { return QStringLiteral("A%1").arg(i, 7, 10, QLatin1Char('
 QString Gtin(int i) { return QStringLiteral("0779%1").arg(i, 10, 10, QLatin1Char('0')); }
 QString Deposito(int i) { return QStringLiteral("D%1").arg(i % 10); }
 
-std::shared_ptr<clsConexion> Abrir(const QString& motor, QTemporaryDir& dir)
-{
-    auto con = std::make_shared<clsConexion>();
-    ConstantesInicio::RestableceGlobales();
-    if (motor == QLatin1String("postgresql")) {
-        const QString base = Soporte::CrearBasePostgres(QStringLiteral("bench"));
-        if (base.isEmpty()) return nullptr;
-        Soporte::ApuntaPostgres(*con, base);
-        con->SetProvider(QStringLiteral("PostgreSQL"));
-        con->SetPassword(QString());
-        con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
-        con->SetFormatoFecha(QStringLiteral("YYYY-MM-DD"));
-        con->SetEntrecomilladorFecha(QStringLiteral("'"));
-        con->SetConcatenacion(QStringLiteral("||"));
-        ConstantesInicio::TipoBaseDatos = QStringLiteral("POSTGRESQL");
-    } else {
-        if (!Soporte::ApuntaSqlite(*con, dir.path() + QStringLiteral("/gestion.db"))) return nullptr;
-        ConstantesInicio::TipoBaseDatos = QStringLiteral("ACCESS");
-    }
-    con->SetDirectorioEmpresa(dir.path() + QLatin1Char('/'));
-    if (!con->OpenDB(QStringLiteral("Gestion"))) return nullptr;
-    con->SetMostrarErrores(false);
-    con->SetAppUserLoggin(QStringLiteral("BENCH"));
-    QString error;
-    if (!EsquemaSql::EjecutarCarpeta(con->ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db"), &error)) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-        return nullptr;
-    }
-    ConstantesInicio::ConexionGestion = con;
-    return con;
-}
+std::shared_ptr<clsConexion> Abrir(const QString& motor, QTemporaryDir& dir) { return BaseBench::AbrirEmpresa(motor, dir); }
 
 bool LlenarArticulos(clsConexion& con, int cantidad)
 {

@@ -7,6 +7,7 @@
 //     against the plain walk of the same rows, and against that walk plus a
 //     plain keyed read of each address.
 // Prints microseconds per operation and the ratios.
+#include "BaseBench.h"
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
 #include "data/clsConexion.h"
@@ -32,37 +33,7 @@ double Segundos(Reloj::time_point desde) { return std::chrono::duration<double>(
 QString Numero(int i) { return QStringLiteral("C%1").arg(i, 7, 10, QLatin1Char('0')); }
 QString Cuit(int i) { return QStringLiteral("20-%1-3").arg(i, 8, 10, QLatin1Char('0')); }
 
-std::shared_ptr<clsConexion> Abrir(const QString& motor, QTemporaryDir& dir)
-{
-    auto con = std::make_shared<clsConexion>();
-    ConstantesInicio::RestableceGlobales();
-    if (motor == QLatin1String("postgresql")) {
-        const QString base = Soporte::CrearBasePostgres(QStringLiteral("bench"));
-        if (base.isEmpty()) return nullptr;
-        Soporte::ApuntaPostgres(*con, base);
-        con->SetProvider(QStringLiteral("PostgreSQL"));
-        con->SetPassword(QString());
-        con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
-        con->SetFormatoFecha(QStringLiteral("YYYY-MM-DD"));
-        con->SetEntrecomilladorFecha(QStringLiteral("'"));
-        con->SetConcatenacion(QStringLiteral("||"));
-        ConstantesInicio::TipoBaseDatos = QStringLiteral("POSTGRESQL");
-    } else {
-        if (!Soporte::ApuntaSqlite(*con, dir.path() + QStringLiteral("/gestion.db"))) return nullptr;
-        ConstantesInicio::TipoBaseDatos = QStringLiteral("ACCESS");
-    }
-    con->SetDirectorioEmpresa(dir.path() + QLatin1Char('/'));
-    if (!con->OpenDB(QStringLiteral("Gestion"))) return nullptr;
-    con->SetMostrarErrores(false);
-    con->SetAppUserLoggin(QStringLiteral("BENCH"));
-    QString error;
-    if (!EsquemaSql::EjecutarCarpeta(con->ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db"), &error)) {
-        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
-        return nullptr;
-    }
-    ConstantesInicio::ConexionGestion = con;
-    return con;
-}
+std::shared_ptr<clsConexion> Abrir(const QString& motor, QTemporaryDir& dir) { return BaseBench::AbrirEmpresa(motor, dir); }
 
 bool Llenar(clsConexion& con, int cantidad)
 {
