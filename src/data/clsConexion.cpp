@@ -689,13 +689,19 @@ QString clsConexion::CorrigeSQL(const QString& Sentencia, bool* ok) const
                        t == QLatin1String("INTERBASE") || t == QLatin1String("POSTGRESQL");
     if (!motor) return Sentencia;
 
+    auto alguno = [](const QString& m) {
+        for (const char* p : {"LEN(", "UCASE(", "ROUND(", " AS ", "RIGHT$(", "MID$(", "LEFT$(", "YEAR(", "MONTH(", "DAY("})
+            if (m.contains(QLatin1String(p))) return true;
+        return false;
+    };
+    // Most statements hold none of these at all and skip the literal
+    // protection: the protected text is pieces of this one, so it cannot hold
+    // a name this one lacks.
+    if (!alguno(MayusculasMismoLargo(Sentencia))) return Sentencia;
+
     // Only the text outside quoted literals is rewritten: stored text is never altered.
     auto protegido = DialectoSqlite::ProtegerLiterales(Sentencia);
-    const QString m = MayusculasMismoLargo(protegido.texto);
-    bool abre = false;
-    for (const char* p : {"LEN(", "UCASE(", "ROUND(", " AS ", "RIGHT$(", "MID$(", "LEFT$(", "YEAR(", "MONTH(", "DAY("})
-        if (m.contains(QLatin1String(p))) { abre = true; break; }
-    if (!abre) return Sentencia;
+    if (!alguno(MayusculasMismoLargo(protegido.texto))) return Sentencia;
 
     Reglas r{protegido.texto};
     const QString substring = QStringLiteral(" SUBSTRING("), substr = QStringLiteral(" SUBSTR(");
