@@ -1,24 +1,25 @@
 #include "BaseCodigos.h"
 #include "codes/RutinasPelvorContable.h"
+#include "data/EsquemaSql.h"
 #include "data/Recordset.h"
 
 using namespace RutinasPelvor;
 using RutinasGenerales::Encontrado;
 
 namespace {
-// The accounting tables as the accounting database holds them.
+// The accounting database from its schema, with a few rows.
 void CrearContable(clsConexion& c)
 {
-    ASSERT_TRUE(c.Execute("CREATE TABLE CUENTAS (NROCUENTA VARCHAR(20) PRIMARY KEY, NOMCUENTA VARCHAR(50), "
-                          "GENCCOSTO VARCHAR(1), GENANEGOC VARCHAR(1), IMPUTABLE VARCHAR(1), IMPUTABLEO VARCHAR(1))"));
-    for (const char* t : {"CCOSTOS", "CCOSTO2"})
-        ASSERT_TRUE(c.Execute(QStringLiteral("CREATE TABLE %1 (CCOSTO VARCHAR(20) PRIMARY KEY, NOMBRE VARCHAR(50), "
-                                             "IMPUTABLE VARCHAR(1), IMPUTABLEO VARCHAR(1))").arg(t)));
-    ASSERT_TRUE(c.Execute("INSERT INTO CUENTAS VALUES ('1.1.01', ' CAJA ', 'S', 'N', 'S', 'S')"));
-    ASSERT_TRUE(c.Execute("INSERT INTO CUENTAS VALUES ('1.1', 'ACTIVO CORRIENTE', 'S', 'S', 'N', 'S')"));
-    ASSERT_TRUE(c.Execute("INSERT INTO CCOSTOS VALUES ('ADM', 'ADMINISTRACION', 'S', 'S')"));
-    ASSERT_TRUE(c.Execute("INSERT INTO CCOSTOS VALUES ('GRAL', 'GENERAL', 'S', 'N')"));
-    ASSERT_TRUE(c.Execute("INSERT INTO CCOSTO2 VALUES ('AN1', 'AREA UNO', 'S', 'S')"));
+    QString error;
+    ASSERT_TRUE(EsquemaSql::EjecutarCarpeta(c.ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db/contabilidad"), &error))
+        << error.toStdString();
+    const QString cuenta = QStringLiteral("INSERT INTO CUENTAS (NROCUENTA,NOMCUENTA,GENCCOSTO,GENANEGOC,IMPUTABLE,IMPUTABLEO) ");
+    ASSERT_TRUE(c.Execute(cuenta + QStringLiteral("VALUES ('1.1.01', ' CAJA ', 'S', 'N', 'S', 'S')")));
+    ASSERT_TRUE(c.Execute(cuenta + QStringLiteral("VALUES ('1.1', 'ACTIVO CORRIENTE', 'S', 'S', 'N', 'S')")));
+    const QString centro = QStringLiteral(" (CCOSTO,NOMBRE,IMPUTABLE,IMPUTABLEO) ");
+    ASSERT_TRUE(c.Execute(QStringLiteral("INSERT INTO CCOSTOS") + centro + QStringLiteral("VALUES ('ADM', 'ADMINISTRACION', 'S', 'S')")));
+    ASSERT_TRUE(c.Execute(QStringLiteral("INSERT INTO CCOSTOS") + centro + QStringLiteral("VALUES ('GRAL', 'GENERAL', 'S', 'N')")));
+    ASSERT_TRUE(c.Execute(QStringLiteral("INSERT INTO CCOSTO2") + centro + QStringLiteral("VALUES ('AN1', 'AREA UNO', 'S', 'S')")));
 }
 } // namespace
 
