@@ -282,6 +282,7 @@ QString FechaONulo(qint32 fecha)
 }
 
 QString FechaSQL(qint32 fecha) { return FechaPrincipal(fecha < 2 ? 2 : fecha, false); }
+QString FechaSQLDeVariant(double dia) { return FechaSQL(static_cast<qint32>(std::floor(dia < 2 ? 2 : dia))); }
 
 QString FechaSQLDatos(qint32 fecha)
 {

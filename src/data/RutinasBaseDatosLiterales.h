@@ -35,6 +35,7 @@ QString ArmaRango(const QString& columna, const QString& desde, const QString& h
 // Date literals; days counted from 30 December 1899, the fraction is the time.
 QString FechaONulo(qint32 fecha);               // 0 or less: NULL
 QString FechaSQL(qint32 fecha);                 // below 2: 1 January 1900
+QString FechaSQLDeVariant(double dia);          // a day number with its time dropped
 QString FechaSQLDatos(qint32 fecha);            // dialect of ConexionGestionDatos
 QString FechaHoraSQL(double fechaHora);         // 0 or less: NULL
 QString FechaHoraSQLSinNulo(double fechaHora);  // below 2: 1 January 1900

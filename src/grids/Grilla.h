@@ -11,7 +11,7 @@
 // Colours are Windows values (red in the low byte).
 #include "grids/RecordsetGrilla.h"
 #include "platform/ColumnaGrilla.h"
-#include "rules/Tabla.h"
+#include "codes/Tabla.h"
 
 #include <QString>
 #include <QStringList>

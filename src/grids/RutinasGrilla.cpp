@@ -21,13 +21,6 @@
 namespace CI = ConstantesInicio;
 using Interfaz::MsgBox;
 
-namespace RutinasBaseDatos {
-QString FechaSQLDeVariant(double dia)
-{
-    return FechaSQL(static_cast<qint32>(std::floor(dia < 2 ? 2 : dia)));
-}
-} // namespace RutinasBaseDatos
-
 namespace RutinasGrilla {
 
 std::function<void(Grilla&)> PonerFocoGrilla;

@@ -23,11 +23,6 @@ struct ConsultaGrilla {
     QString NombreGrilla;
 };
 
-namespace RutinasBaseDatos {
-// Date literal of the main dialect for a day number (below 2 taken as 2).
-QString FechaSQLDeVariant(double dia);
-} // namespace RutinasBaseDatos
-
 namespace RutinasGrilla {
 
 // ---- query and refresh ----

@@ -3,7 +3,7 @@
 // voucher, movement and entity grids by kind and country, and the dump of a
 // grid's columns as declaration code.
 #include "grids/Grilla.h"
-#include "rules/Tabla.h"
+#include "codes/Tabla.h"
 
 #include <QString>
 #include <functional>

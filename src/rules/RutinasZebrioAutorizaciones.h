@@ -3,7 +3,7 @@
 // timbrado, authorisation, CAE range), the Uruguayan range legend, and the
 // authorisations of each supplier's printed vouchers (PROVCAIS).
 // Dates are whole day numbers; print fields grow when too short.
-#include "rules/Tabla.h"
+#include "codes/Tabla.h"
 
 #include <QString>
 #include <vector>

@@ -6,7 +6,7 @@
 // when too short; MatrizTexto/MatrizNumeros tables are (column, row),
 // TablaTexto tables (row, column).
 #include "codes/MatrizTexto.h"
-#include "rules/Tabla.h"
+#include "codes/Tabla.h"
 
 #include <QString>
 #include <vector>

@@ -9,7 +9,7 @@
 // any other value the customer ones (CLTESPERCEP, CTACLIPERCEP, CLIENTES).
 // Every statement runs on ConexionGestion inside the caller's transaction.
 #include "rules/RutinasZebrioTasas.h"
-#include "rules/Tabla.h"
+#include "codes/Tabla.h"
 
 #include <QString>
 #include <functional>

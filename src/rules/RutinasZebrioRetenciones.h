@@ -5,7 +5,7 @@
 // by 11 columns), its key check and the condensed vectors of the payment
 // computation. Every statement runs on ConexionGestion inside the caller's
 // transaction.
-#include "rules/Tabla.h"
+#include "codes/Tabla.h"
 
 #include <QString>
 #include <array>

@@ -5,6 +5,7 @@
 
 #include "data/Conexiones.h"
 #include "data/Globales.h"
+#include "data/RutinasBaseDatosLiterales.h"
 #include "grids/ExportacionGrilla.h"
 #include "grids/RutinasGrilla.h"
 #include "data/Vb.h"
