@@ -307,6 +307,10 @@ TEST_P(Clientes, ACustomerThatComputesNoPerceptions)
     EXPECT_TRUE(g(0, 0).isEmpty());
     EXPECT_EQ(ml, 0);
     EXPECT_EQ(me, 0);
+    // a customer without record counts as "N", whatever its setup
+    ASSERT_TRUE(Sql("INSERT INTO CLTESPERCEP (CLIENTE,ENTREGA,JURISDICCION,SITUACION) VALUES ('C99','1','BA','1')"));
+    CargaGrillaPercepciones("C", "C99", "X", "FCA", "1", g, 1, 1, ml, me);
+    EXPECT_TRUE(g(0, 0).isEmpty());
     ASSERT_TRUE(Sql("UPDATE CLIENTES SET CALCPIBPR='S' WHERE NUMERO='C09'"));
     CargaGrillaPercepciones("C", "C09", "X", "FCA", "1", g, 1, 1, ml, me);
     EXPECT_EQ(g(0, 0), QStringLiteral("BA"));
