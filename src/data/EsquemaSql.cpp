@@ -56,6 +56,13 @@ QStringList Sentencias(const QString& texto, const QString& motor)
 
 namespace {
 
+// A database held in memory (or unnamed) has no file to keep beside it.
+bool EnArchivo(const QSqlDatabase& db)
+{
+    const QString n = db.databaseName().trimmed();
+    return !n.isEmpty() && n != QLatin1String(":memory:") && !n.startsWith(QLatin1String("file:"));
+}
+
 bool LeerTexto(const QString& ruta, QString& texto, QString* error)
 {
     QFile f(ruta);
@@ -116,7 +123,7 @@ bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error)
     QString texto;
     if (!LeerTexto(ruta, texto, error)) return false;
     const QString aparte = NombreAparte(texto);
-    if (!aparte.isEmpty() && MotorDe(db) == QLatin1String("sqlite"))
+    if (!aparte.isEmpty() && MotorDe(db) == QLatin1String("sqlite") && EnArchivo(db))
         return EjecutarAparte(db.databaseName(), aparte, ruta, texto, error);
     return EjecutarTexto(db, ruta, texto, error);
 }
@@ -151,7 +158,7 @@ QStringList ArchivosAparte(const QString& principal, const QString& carpeta)
 bool AdjuntarAparte(clsConexion& con, const QString& carpeta)
 {
     QSqlDatabase db = con.ConexionActiva();
-    if (MotorDe(db) != QLatin1String("sqlite")) return true;
+    if (MotorDe(db) != QLatin1String("sqlite") || !EnArchivo(db)) return true;
     const QDir dir(carpeta);
     for (const QString& a : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
         QString texto;
