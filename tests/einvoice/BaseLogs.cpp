@@ -22,6 +22,28 @@ Base::~Base()
         QSqlDatabase::database(prueba_, false).close();
         QSqlDatabase::removeDatabase(prueba_);
     }
+    if (creada_) Borrar();
+}
+
+// The server database this fixture made goes with it.
+void Base::Borrar()
+{
+    const bool my = motor_ == Motor::Mysql;
+    const QString con = QStringLiteral("borrar_logs_") + nombre_;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(my ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"), con);
+        auto valor = [my](const char* clave) {
+            return my ? Soporte::ValorMysql(QLatin1String(clave)) : Soporte::ValorPostgres(QLatin1String(clave));
+        };
+        db.setHostName(valor("host"));
+        db.setPort(valor("port").toInt());
+        db.setUserName(valor("user"));
+        if (my) db.setPassword(valor("password"));
+        else db.setDatabaseName(QStringLiteral("postgres"));
+        if (db.open()) QSqlQuery(db).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre_);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(con);
 }
 
 std::shared_ptr<clsConexion> Base::Conectar(const QString& titulo, QString* error)
@@ -109,6 +131,9 @@ bool Base::Crear(Motor motor, const QString& carpeta, QString* error)
             if (error) *error = QStringLiteral("no se creó la base en el servidor");
             return false;
         }
+        creada_ = true;
+        motor_ = motor;
+        nombre_ = nombre;
     }
     if (!Abrir(motor, nombre, error, false)) return false;
     QString e;

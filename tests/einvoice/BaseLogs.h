@@ -40,11 +40,13 @@ public:
 
 private:
     bool Adjuntar(QString* error);
+    void Borrar();
     QSqlDatabase Propia(bool escritura);
     std::shared_ptr<clsConexion> Conectar(const QString& titulo, QString* error);
     Motor motor_ = Motor::Sqlite;
     QString nombre_;
     QString prueba_;   // the test's own connection on MariaDB
+    bool creada_ = false;
 };
 
 } // namespace PruebaLogs
