@@ -118,7 +118,16 @@ void Medir(const QString& motor, int n)
         std::printf("%-10s %8d  skipped (no database)\n", qPrintable(motor), n);
         return;
     }
-    if (pg) con->SetVersionBaseDeDatos(QStringLiteral("16.0"));
+    if (pg) {
+        con->SetVersionBaseDeDatos(QStringLiteral("16.0"));
+        // the dialect the settings file gives a PostgreSQL company
+        ConstantesInicio::FormatoFechaSQL = QStringLiteral("YYYY-MM-DD");
+        ConstantesInicio::DelimitadorFecha = QStringLiteral("'");
+        ConstantesInicio::OperadorConcatenacion = QStringLiteral("||");
+        ConstantesInicio::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
+        ConstantesInicio::Comodin = QStringLiteral("%");
+        ConstantesInicio::VersionBaseDatos = QStringLiteral("16.0");
+    }
     Types::ParametrosEmpresa.DecimalesCantidad = 2;
     Types::ParametrosEmpresa.DecimalesBultos = 0;
     const auto t0 = Reloj::now();
@@ -226,7 +235,9 @@ int main(int argc, char** argv)
     QStringList motores{QStringLiteral("sqlite")};
     if (!Soporte::OpcionesPostgres().isEmpty()) motores << QStringLiteral("postgresql");
     if (argc > 1) motores = QStringList{QString::fromLocal8Bit(argv[1])};
+    std::vector<int> tamanios{100000, 1000000};
+    if (argc > 2) tamanios = {QString::fromLocal8Bit(argv[2]).toInt()};
     for (const QString& m : motores)
-        for (int n : {100000, 1000000}) Medir(m, n);
+        for (int n : tamanios) Medir(m, n);
     return 0;
 }

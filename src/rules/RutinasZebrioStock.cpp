@@ -425,15 +425,17 @@ double CantidadEnComprobante(const QString& modo, const QString& articulo, const
     double suma = 0;
     for (size_t i = 0; i < AcumuladoStock.size(); ++i) {
         const EntradaAcumStock& e = AcumuladoStock[i];
-        if (Blanco(e.Articulo) || int(i) == excluir) continue;
+        if (e.Articulo.isEmpty() || int(i) == excluir) continue;
+        const QString articuloEntrada = e.Articulo.trimmed();
+        // the key begins with the article: most entries are told apart here
+        if (articuloEntrada.isEmpty() || !clave.startsWith(articuloEntrada)) continue;
         QString k;
         if (modo == QLatin1String("P"))
-            k = e.Articulo.trimmed() + e.Deposito.trimmed() + e.Despacho.trimmed() + e.Partida.trimmed()
-                + e.Ubicacion.trimmed();
+            k = articuloEntrada + e.Deposito.trimmed() + e.Despacho.trimmed() + e.Partida.trimmed() + e.Ubicacion.trimmed();
         else if (modo == QLatin1String("D"))
-            k = e.Articulo.trimmed() + e.Deposito.trimmed() + e.Ubicacion.trimmed();
+            k = articuloEntrada + e.Deposito.trimmed() + e.Ubicacion.trimmed();
         else
-            k = e.Articulo.trimmed();
+            k = articuloEntrada;
         if (k == clave) suma += e.Cantidad;
     }
     return RedondeaCantidad(suma);
