@@ -9,6 +9,7 @@
 #include "BaseBench.h"
 #include "data/Conexiones.h"
 #include "data/Globales.h"
+#include "data/Recordset.h"
 #include "data/RutinasBaseDatos.h"
 #include "data/TablasTrabajo.h"
 #include "data/Types.h"
@@ -186,9 +187,21 @@ void Medir(const QString& motor, int n)
                                                 "ITITEMS.ITEM DESC LIMIT 1"));
              })},
         };
+        // the connection layer alone: the floor's first statement opened as the routines open theirs
+        const double capa = Mejor(arts, [&](int a) {
+            QString s = QStringLiteral("SELECT SUM(BULTOS),SUM(UNIDADES)");
+            for (int k = 0; k < 15; ++k) s += QStringLiteral(",SUM(TALLE%1)").arg(k, 2, 10, QLatin1Char('0'));
+            Recordset rs;
+            RutinasBaseDatos::AbrirRecordset(rs, s + QStringLiteral(" FROM STOCKS WHERE ARTICULO=") + q(a),
+                                             ConstantesInicio::TipoCursorGestion, ConstantesInicio::UbicacionCursorGestion,
+                                             ConstantesInicio::ConexionGestion);
+            rs.Close();
+        });
         for (const Fila& fila : filas)
             std::printf("%-10s %8d rows  %-26s %8.1f us  floor %8.1f us  (%.2fx)\n", qPrintable(motor), n, fila.nombre,
                         fila.rutina, fila.piso, fila.rutina / fila.piso);
+        std::printf("%-10s %8d rows  %-26s %8.1f us  floor %8.1f us  (%.2fx)\n", qPrintable(motor), n,
+                    "(same statement, AbrirRecordset)", capa, filas[0].piso, capa / filas[0].piso);
         // a kit line with 500 voucher lines already entered
         RutinasZebrio::InicializaAcumStock();
         for (int k = 1; k <= 500; ++k) {

@@ -19,6 +19,13 @@
 #include "rules/RutinasZebrioTransitorio.h"
 
 #include <QDate>
+#include "shell/ConstantesInicio.h"
+#include <cstdio>
+#include <QSet>
+#include <QProcess>
+#include <QFile>
+#include <QCoreApplication>
+#include <QTemporaryDir>
 
 using namespace PruebasLote;
 using namespace RutinasZebrio;
@@ -36,10 +43,64 @@ double Dia(int a, int m, int d) { return Vb::FechaOle(QDate(a, m, d)); }
 QString F(double dia) { return RutinasBaseDatos::FechaSQL(static_cast<qint32>(dia)); }
 const double kFecha = Dia(2024, 3, 15);
 
+
+// The child of the two-terminal test: a worker of the test program, started
+// with --trabajador=transitorio; it opens the company the parent made and
+// opens transitory movements, one screen each, writing their numbers.
+constexpr int kPorProceso = 8;
+
+int TrabajadorTransitorio()
+{
+    // the connections close before the process ends, not in its exit handlers
+    auto cierra = [] {
+        for (const auto& c : {ConstantesInicio::ConexionGestion, ConstantesInicio::ConexionGestionDatos,
+                              ConstantesInicio::ConexionContable, ConstantesInicio::ConexionContableDatos})
+            if (c) c->CloseDB();
+        ConstantesInicio::RestableceGlobales();
+    };
+    auto falla = [&](const QString& motivo) {
+        std::fprintf(stderr, "transitorio: %s\n", qPrintable(motivo));
+        cierra();
+        return 1;
+    };
+    Soporte::EntornoGuionado entorno;
+    ConstantesInicio::RestableceGlobales();
+    ParametrosEmpresa = {};
+    clsConexion::EsperaBloqueoMs = 10;
+    clsConexion::LimiteBloqueoMs = 10000;
+    ConstantesInicio::CargaConstantes();
+    ConstantesInicio::CarpetaEmpresa = qEnvironmentVariable("RIVI_TRANSITORIO_EMPRESA");
+    if (!ConstantesInicio::AbrirConexiones()) return falla(QStringLiteral("no connection"));
+    ParametrosDeLote();
+    ParametrosEmpresa.MantieneITTransitorio = "S";
+    RutinasGenerales::SucursalInterna = "88888";
+    if (ConstantesInicio::ConexionGestion->Provider().contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+        ConstantesInicio::ConexionGestion->SetVersionBaseDeDatos("16.0");
+    const QString proceso = qEnvironmentVariable("RIVI_TRANSITORIO_PROCESO");
+    QFile salida(qEnvironmentVariable("RIVI_TRANSITORIO_SALIDA"));
+    if (!salida.open(QIODevice::WriteOnly | QIODevice::Text)) return falla(QStringLiteral("no output file"));
+    for (int i = 0; i < kPorProceso; ++i) {
+        ClsItcabeza cab;
+        ClsItitems item;
+        QString numero;
+        if (!MantieneITTransitorio("AC", QStringLiteral("P%1_%2").arg(proceso).arg(i), kFecha, "RM", numero, "R", cab, item))
+            return falla(QStringLiteral("open %1 failed").arg(i));
+        salida.write(numero.toLatin1() + '\n');
+        salida.flush();
+    }
+    cierra();
+    return 0;
+}
+
+const Soporte::Trabajador kTrabajador(QStringLiteral("transitorio"), TrabajadorTransitorio);
+
 class Costos : public LoteParam {
 protected:
     void SetUp() override
     {
+        // the transitory movement is remembered in the registry: the test's own
+        qputenv("RIVI12_REGISTRO_MAQUINA", (registro.path() + QStringLiteral("/maquina.ini")).toUtf8());
+        qputenv("RIVI12_REGISTRO_USUARIO", (registro.path() + QStringLiteral("/usuario.ini")).toUtf8());
         LoteParam::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         auto& p = ParametrosEmpresa;
@@ -62,7 +123,10 @@ protected:
         const QString base = empresa ? empresa->BaseServidor() : QString();
         LoteParam::TearDown();
         BorraBase(base, motor);
+        qunsetenv("RIVI12_REGISTRO_MAQUINA");
+        qunsetenv("RIVI12_REGISTRO_USUARIO");
     }
+    QTemporaryDir registro;
     void Articulo(const QString& numero, const QString& extra = QString(), const QString& valores = QString())
     {
         ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO ARTICULO (NUMERO,DESCRIP%1) VALUES ('%2','Art %2'%3)")
@@ -410,6 +474,39 @@ TEST_P(Costos, TwoTerminalsOpeningAtOnceGetDistinctNumbers)
     ASSERT_TRUE(MantieneITTransitorio("AC", "FM", kFecha, "RM", numero, "R", cab, item));
     EXPECT_EQ(numero, QStringLiteral("8888800000002"));
     EXPECT_EQ(Filas("SELECT NROCOMP FROM ITCABEZA ORDER BY NROCOMP"), (QStringList{"8888800000001", "8888800000002"}));
+}
+
+TEST_P(Costos, TwoProcessesOpeningAtOnceGetDistinctNumbers)
+{
+    std::vector<std::unique_ptr<QProcess>> procesos;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<QProcess>();
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("RIVI_TRANSITORIO_EMPRESA", empresa->CarpetaEmpresa());
+        env.insert("RIVI_TRANSITORIO_PROCESO", QString::number(i));
+        env.insert("RIVI_TRANSITORIO_SALIDA", Carpeta() + QStringLiteral("salida%1.txt").arg(i));
+        env.insert("RIVI12_REGISTRO_MAQUINA", Carpeta() + QStringLiteral("maquina%1.ini").arg(i));
+        env.insert("RIVI12_REGISTRO_USUARIO", Carpeta() + QStringLiteral("usuario%1.ini").arg(i));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=transitorio")});
+        procesos.push_back(std::move(p));
+    }
+    for (auto& p : procesos) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    QSet<QString> numeros;
+    int total = 0;
+    for (int i = 0; i < 2; ++i)
+        for (const QByteArray& l : Soporte::LeerBytes(Carpeta() + QStringLiteral("salida%1.txt").arg(i)).split('\n'))
+            if (!l.isEmpty()) {
+                numeros.insert(QString::fromLatin1(l));
+                ++total;
+            }
+    EXPECT_EQ(total, 2 * kPorProceso);
+    EXPECT_EQ(numeros.size(), 2 * kPorProceso);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ITCABEZA").toInt(), 2 * kPorProceso);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Costos, Motores(), NombreMotor);
