@@ -107,8 +107,11 @@ void MedirBuscar(const QString& motor, int cantidad)
     std::printf("%-10s %7d articles  Leer %7.1f us  Buscar(GS1) %7.1f us (%.2fx)  Buscar(last step) %7.1f us (%.2fx)\n",
                 qPrintable(motor), cantidad, leer, gs1, gs1 / leer, ultimo, ultimo / leer);
     std::fflush(stdout);
+    const QString base = con->ConexionActiva().databaseName();
     ConstantesInicio::ConexionGestion.reset();
     con->CloseDB();
+    con.reset();
+    if (motor == QLatin1String("postgresql")) Soporte::BorrarBasePostgres(base);
 }
 
 void MedirStock(const QString& motor, int filas)
@@ -172,8 +175,11 @@ void MedirStock(const QString& motor, int filas)
     std::printf("%-10s %7d stock rows  ActualizarStock %7.1f us/item  plain update %7.1f us (%.2fx)%s\n",
                 qPrintable(motor), filas, registro, plano, registro / plano, ok ? "" : "  [errors]");
     std::fflush(stdout);
+    const QString base = con->ConexionActiva().databaseName();
     ConstantesInicio::ConexionGestion.reset();
     con->CloseDB();
+    con.reset();
+    if (motor == QLatin1String("postgresql")) Soporte::BorrarBasePostgres(base);
 }
 
 } // namespace

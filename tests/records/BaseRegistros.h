@@ -32,11 +32,13 @@ protected:
         if (GetParam() == "mysql") {
             const QString base = Soporte::CrearBaseMysql(QStringLiteral("reg"));
             ASSERT_FALSE(base.isEmpty());
+            baseMysql_ = base;
             Soporte::ApuntaMysql(*con, base);
             Soporte::DialectoServidor(*con);
         } else if (GetParam() == "postgresql") {
             const QString base = Soporte::CrearBasePostgres(QStringLiteral("reg"));
             ASSERT_FALSE(base.isEmpty());
+            basePostgres_ = base;
             Soporte::ApuntaPostgres(*con, base);
             con->SetProvider(QStringLiteral("PostgreSQL"));
             con->SetPassword(QString());
@@ -63,13 +65,12 @@ protected:
 
     void TearDown() override
     {
-        if (!baseTercerosMysql_.isEmpty()) {
-            QSqlQuery q(con->ConexionActiva());
-            q.exec(QStringLiteral("DROP DATABASE ") + baseTercerosMysql_);
-        }
         ConstantesInicio::ConexionGestion.reset();
         if (con) con->CloseDB();
         con.reset();
+        Soporte::BorrarBaseMysql(baseTercerosMysql_);
+        Soporte::BorrarBaseMysql(baseMysql_);
+        Soporte::BorrarBasePostgres(basePostgres_);
         ConstantesInicio::RestableceGlobales();
         Soporte::PruebaConUi::TearDown();
     }
@@ -135,7 +136,7 @@ protected:
     }
 
 private:
-    QString baseTercerosMysql_;
+    QString baseTercerosMysql_, baseMysql_, basePostgres_;
 };
 
 inline std::string NombreMotor(const ::testing::TestParamInfo<std::string>& info) { return info.param; }

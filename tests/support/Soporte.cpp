@@ -143,6 +143,38 @@ QString CrearBasePostgres(const QString& prefijo)
     return ok ? nombre : QString();
 }
 
+void BorrarBasePostgres(const QString& nombre)
+{
+    if (nombre.isEmpty() || OpcionesPostgres().isEmpty()) return;
+    const QString con = QStringLiteral("soporte_borra_") + nombre;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), con);
+        db.setHostName(ValorPostgres(QStringLiteral("host")));
+        db.setPort(ValorPostgres(QStringLiteral("port")).toInt());
+        db.setUserName(ValorPostgres(QStringLiteral("user")));
+        db.setDatabaseName(QStringLiteral("postgres"));
+        if (db.open()) QSqlQuery(db).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(con);
+}
+
+void BorrarBaseMysql(const QString& nombre)
+{
+    if (nombre.isEmpty() || OpcionesMysql().isEmpty()) return;
+    const QString con = QStringLiteral("soporte_borra_") + nombre;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), con);
+        db.setHostName(ValorMysql(QStringLiteral("host")));
+        db.setPort(ValorMysql(QStringLiteral("port")).toInt());
+        db.setUserName(ValorMysql(QStringLiteral("user")));
+        db.setPassword(ValorMysql(QStringLiteral("password")));
+        if (db.open()) QSqlQuery(db).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(con);
+}
+
 QByteArray LeerBytes(const QString& ruta)
 {
     QFile f(ruta);

@@ -47,6 +47,10 @@ QString ValorPostgres(const QString& clave);
 QString OpcionesMysql();
 QString CrearBaseMysql(const QString& prefijo);
 QString ValorMysql(const QString& clave);
+// Drops a database made by CrearBasePostgres / CrearBaseMysql (its own
+// connections closed first); the disk of the test servers is shared.
+void BorrarBasePostgres(const QString& nombre);
+void BorrarBaseMysql(const QString& nombre);
 
 bool EnCI();
 
