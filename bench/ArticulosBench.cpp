@@ -175,6 +175,7 @@ void MedirStock(const QString& motor, int filas)
     std::printf("%-10s %7d stock rows  ActualizarStock %7.1f us/item  plain update %7.1f us (%.2fx)%s\n",
                 qPrintable(motor), filas, registro, plano, registro / plano, ok ? "" : "  [errors]");
     std::fflush(stdout);
+    db = QSqlDatabase();
     const QString base = con->ConexionActiva().databaseName();
     ConstantesInicio::ConexionGestion.reset();
     con->CloseDB();
@@ -189,9 +190,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList motores{QStringLiteral("sqlite")};
     if (!Soporte::OpcionesPostgres().isEmpty()) motores << QStringLiteral("postgresql");
+    // "buscar" or "stock" as the first argument runs that part alone
+    const QString parte = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     for (const QString& m : motores) {
-        for (int n : {10000, 100000}) MedirBuscar(m, n);
-        for (int n : {1000, 100000}) MedirStock(m, n);
+        if (parte != QLatin1String("stock"))
+            for (int n : {10000, 100000}) MedirBuscar(m, n);
+        if (parte != QLatin1String("buscar"))
+            for (int n : {1000, 100000}) MedirStock(m, n);
     }
     return 0;
 }
