@@ -9,6 +9,7 @@
 #include "records/suppliers/ClsProveedo.h"
 #include "records/suppliers/InterfazTerceros.h"
 
+#include <QFile>
 #include <QSqlRecord>
 
 using namespace PruebasProveedores;
@@ -280,4 +281,22 @@ TEST_P(TercerosTest, PrefijoQueNoEsUnNombreNoLlegaAlSql)
     EXPECT_FALSE(p.Grabar(QStringLiteral("I")));
     EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Insertando i_Entidades"));
     EXPECT_EQ(Cuenta(QStringLiteral("PROVEEDO")), 1);
+}
+
+TEST_P(TercerosTest, ElIdSoloDondeElMotorPideSecuencia)
+{
+    if (GetParam() != "sqlite") GTEST_SKIP() << "the statement is read from the error log of the file engine";
+    con->SetNMOD(QStringLiteral("KAND"));
+    con->SetTipoDeBase(QStringLiteral("ORACLE"));
+    ClsProveedo p;
+    p.ConexionActiva(con);
+    EXPECT_FALSE(p.KandrixEliminar(QStringLiteral("P9")));   // no sequence on this engine
+    QFile log(Carpeta() + QStringLiteral("Rivi12.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromLatin1(log.readAll());
+    EXPECT_TRUE(texto.contains(QStringLiteral("INSERT INTO TERC.i_Entidades (id_i_entidades,codigo_entidades,"
+                                              "codigo_entidades_tipos,razon_social,email,cuit,ingresos_brutos,activo) "
+                                              "VALUES (TERC.i_Entidades_id_i_entidades.NEXTVAL,'P9','PRO',NULL,NULL,"
+                                              "NULL,NULL,0)")))
+        << texto.toStdString();
 }
