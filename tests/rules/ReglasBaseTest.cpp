@@ -401,6 +401,11 @@ TEST_P(Reglas, CustomerValuesCountedAgainstTheCredit)
 
 TEST_P(Reglas, PeriodsByUserAndDisabledSuppliers)
 {
+    // the user is a global: the tests after this one start without it
+    struct Restaura {
+        RutinasGenerales::RegistroUsuario antes = RutinasGenerales::UsuarioActual;
+        ~Restaura() { RutinasGenerales::UsuarioActual = antes; }
+    } restaura;
     RutinasGenerales::UsuarioActual.Codigo = QStringLiteral("ANA");
     ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI051ANA     CC','%1')")
                         .arg(QString(16, QLatin1Char('N')) + QStringLiteral("S"))));
