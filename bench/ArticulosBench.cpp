@@ -111,7 +111,7 @@ void MedirBuscar(const QString& motor, int cantidad)
     ConstantesInicio::ConexionGestion.reset();
     con->CloseDB();
     con.reset();
-    if (motor == QLatin1String("postgresql")) Soporte::BorrarBasePostgres(base);
+    if (motor == QLatin1String("postgresql")) Soporte::BorrarBaseServidor(motor, base);
 }
 
 void MedirStock(const QString& motor, int filas)
@@ -180,7 +180,7 @@ void MedirStock(const QString& motor, int filas)
     ConstantesInicio::ConexionGestion.reset();
     con->CloseDB();
     con.reset();
-    if (motor == QLatin1String("postgresql")) Soporte::BorrarBasePostgres(base);
+    if (motor == QLatin1String("postgresql")) Soporte::BorrarBaseServidor(motor, base);
 }
 
 } // namespace

@@ -68,9 +68,8 @@ protected:
         ConstantesInicio::ConexionGestion.reset();
         if (con) con->CloseDB();
         con.reset();
-        Soporte::BorrarBaseMysql(baseTercerosMysql_);
-        Soporte::BorrarBaseMysql(baseMysql_);
-        Soporte::BorrarBasePostgres(basePostgres_);
+        Soporte::BorrarBaseServidor(QStringLiteral("mysql"), baseMysql_);
+        Soporte::BorrarBaseServidor(QStringLiteral("postgresql"), basePostgres_);
         ConstantesInicio::RestableceGlobales();
         Soporte::PruebaConUi::TearDown();
     }

@@ -153,33 +153,29 @@ QString CrearBasePostgres(const QString& prefijo)
     return ok ? nombre : QString();
 }
 
-void BorrarBasePostgres(const QString& nombre)
+void BorrarBaseServidor(const QString& motor, const QString& nombre)
 {
-    if (nombre.isEmpty() || OpcionesPostgres().isEmpty()) return;
+    if (nombre.isEmpty()) return;
+    const bool mysql = motor == QLatin1String("mysql");
+    if (mysql ? OpcionesMysql().isEmpty() : OpcionesPostgres().isEmpty()) return;
+    auto valor = [&](const char* c) { return mysql ? ValorMysql(QLatin1String(c)) : ValorPostgres(QLatin1String(c)); };
     const QString con = QStringLiteral("soporte_borra_") + nombre;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), con);
-        db.setHostName(ValorPostgres(QStringLiteral("host")));
-        db.setPort(ValorPostgres(QStringLiteral("port")).toInt());
-        db.setUserName(ValorPostgres(QStringLiteral("user")));
-        db.setDatabaseName(QStringLiteral("postgres"));
-        if (db.open()) QSqlQuery(db).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(con);
-}
-
-void BorrarBaseMysql(const QString& nombre)
-{
-    if (nombre.isEmpty() || OpcionesMysql().isEmpty()) return;
-    const QString con = QStringLiteral("soporte_borra_") + nombre;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), con);
-        db.setHostName(ValorMysql(QStringLiteral("host")));
-        db.setPort(ValorMysql(QStringLiteral("port")).toInt());
-        db.setUserName(ValorMysql(QStringLiteral("user")));
-        db.setPassword(ValorMysql(QStringLiteral("password")));
-        if (db.open()) QSqlQuery(db).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre);
+        QSqlDatabase db = QSqlDatabase::addDatabase(mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"), con);
+        db.setHostName(valor("host"));
+        db.setPort(valor("port").toInt());
+        db.setUserName(valor("user"));
+        if (mysql) db.setPassword(valor("password"));
+        else db.setDatabaseName(QStringLiteral("postgres"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (mysql) {
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre);
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre + QStringLiteral("_terc"));
+            } else {
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre + QStringLiteral(" WITH (FORCE)"));
+            }
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(con);

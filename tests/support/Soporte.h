@@ -49,12 +49,12 @@ QString CrearBaseMysql(const QString& prefijo);
 // Drops every server database the two creators made in this process.
 void BorrarBasesCreadas();
 QString ValorMysql(const QString& clave);
-// Drops a database made by CrearBasePostgres / CrearBaseMysql (its own
-// connections closed first); the disk of the test servers is shared.
-void BorrarBasePostgres(const QString& nombre);
-void BorrarBaseMysql(const QString& nombre);
 
 bool EnCI();
+
+// Drops a database made on a test server ("postgresql" or "mysql"); on
+// MariaDB also the external database kept beside it (name + "_terc").
+void BorrarBaseServidor(const QString& motor, const QString& nombre);
 
 // Why a test on an engine ("sqlite", "postgresql", "mysql") cannot run here:
 // its test server is not configured. Empty when it can run.
