@@ -344,7 +344,10 @@ CREATE TABLE STOCKS (
 -- One row per logical key: an empty dispatch, lot or location counts as one value.
 --@sqlite CREATE UNIQUE INDEX STOCKS_CLAVE ON STOCKS (ARTICULO, DEPOSITO, COALESCE(DESPACHO, ''), COALESCE(PARTIDA, ''), COALESCE(UBICACION, ''));
 --@postgresql CREATE UNIQUE INDEX STOCKS_CLAVE ON STOCKS (ARTICULO, DEPOSITO, COALESCE(DESPACHO, ''), COALESCE(PARTIDA, ''), COALESCE(UBICACION, ''));
---@mysql CREATE INDEX STOCKS_CLAVE ON STOCKS (ARTICULO, DEPOSITO, DESPACHO, PARTIDA, UBICACION);
+-- MySQL indexes no expression and lets NULL parts repeat in a unique key:
+-- the key runs there over stored copies of the parts with NULL folded to ''.
+--@mysql ALTER TABLE STOCKS ADD CLAVEDESPACHO VARCHAR(30) AS (COALESCE(DESPACHO, '')) STORED, ADD CLAVEPARTIDA VARCHAR(30) AS (COALESCE(PARTIDA, '')) STORED, ADD CLAVEUBICACION VARCHAR(20) AS (COALESCE(UBICACION, '')) STORED;
+--@mysql CREATE UNIQUE INDEX STOCKS_CLAVE ON STOCKS (ARTICULO, DEPOSITO, CLAVEDESPACHO, CLAVEPARTIDA, CLAVEUBICACION);
 
 -- Prices of an article in a price list: the list's general price (customer
 -- "0") or the price agreed with one customer.
