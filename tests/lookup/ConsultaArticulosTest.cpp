@@ -218,6 +218,24 @@ TEST_P(Articulos, StockPorDepositoTallesYTotal)
     EXPECT_EQ(filas[10][0], QStringLiteral("07"));
     EXPECT_EQ(filas[10][3], QStringLiteral("3"));
     EXPECT_EQ(filas[11][2], QStringLiteral("Comprometido"));
+
+    // committed, pending and reserved: negative sums show 0, sizes without a name nothing
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO PDITEMS (ARTICULO,TIPO,DEPSALIDA,CANTPED,CANTREM,BULTPED,BULTREM,CANTPEDT00,CANTREMT00,"
+                                   "CANTPEDT05,CANTREMT05,CUMPLIDO) VALUES ('030001','P','01',2,5,3,1,1,4,9,0,'N')")));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO OCITEMS (ARTICULO,DEPENTRADA,CANTPED,CANTREC,BULTPED,BULTREC,CANTPEDT01,CANTRECT01) "
+                                   "VALUES ('030001','02',8,2.5,2,0,3,1)")));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO ORDPROD (ARTICULO,ITEM,DEPOSITO,AUTILIZAR,UTILIZADO,AUTILT1,UTILIT1) "
+                                   "VALUES ('030001','0001','01',6,1,2,0)")));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO ORDPROD (ARTICULO,ITEM,DEPOSITO,AUTILIZAR,UTILIZADO) VALUES ('030001','0000','01',50,0)")));
+    CA::CargaTalles(QStringLiteral("T1"), talles);
+    CA::Depositos(filas, QStringLiteral("030001"), talles);
+    EXPECT_EQ(filas[1][3], QStringLiteral("0"));     // 2 ordered, 5 delivered
+    EXPECT_EQ(filas[1][4], QStringLiteral("0"));
+    EXPECT_EQ(filas[1][9], QString());               // size 6 has no name
+    EXPECT_EQ(filas[7][3], QStringLiteral("5.5"));
+    EXPECT_EQ(filas[7][5], QStringLiteral("2"));
+    EXPECT_EQ(filas[3][3], QStringLiteral("5"));     // the product line is not reserved
+    EXPECT_EQ(filas[3][4], QStringLiteral("2"));
     // a size code without its size row clears the captions
     EXPECT_FALSE(CA::CargaTalles(QStringLiteral("ZZ"), talles));
     EXPECT_TRUE(talles[0].isEmpty());
