@@ -4,6 +4,8 @@
 #include "grids/ComandosGrilla.h"
 #include "lookup/FRMConsultaArticulos.h"
 #include "lookup/FRMSeleccionarImagen.h"
+#include "printing/FRMImpresoras.h"
+#include "printing/RutinasImpresion.h"
 
 #include <QApplication>
 
@@ -18,6 +20,11 @@ void Instalar()
     RutinasGenerales::MostrarSeleccionarImagen = [] {
         if (!HayPantalla()) return;
         FRMSeleccionarImagen f;
+        RutinasGrilla::MostrarModal(f);
+    };
+    RutinasImpresion::MostrarFRMImpresoras = [] {
+        if (!HayPantalla()) return;
+        FRMImpresoras f;
         RutinasGrilla::MostrarModal(f);
     };
     RutinasGenerales::MostrarConsultaArticulos = [] {
