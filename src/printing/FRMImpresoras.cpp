@@ -594,7 +594,8 @@ bool FRMImpresoras::Aceptar()
     TXTCodigo->setText(TXTCodigo->text().trimmed());
     QString carpeta = TXTCarpeta->text().trimmed();
     if (!carpeta.isEmpty() && TabDatos->isTabEnabled(2)) {
-        if (!carpeta.endsWith(QLatin1Char('\\')) && !carpeta.endsWith(QLatin1Char('/'))) carpeta += QLatin1Char('/');
+        if (!carpeta.endsWith(QLatin1Char('\\')) && !carpeta.endsWith(QLatin1Char('/')))
+            carpeta += carpeta.contains(QLatin1Char('\\')) ? QLatin1Char('\\') : QLatin1Char('/');
         TXTCarpeta->setText(carpeta);
         // a network (UNC) folder is taken as given
         if (!carpeta.startsWith(QLatin1String("\\\\")) && !carpeta.startsWith(QLatin1String("//"))

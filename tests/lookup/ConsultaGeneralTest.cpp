@@ -173,6 +173,33 @@ TEST_P(ConsultaGeneralBase, EntregaPorTipo)
     EXPECT_TRUE(RG::RespuestaFormulario.isEmpty());
 }
 
+TEST_P(ConsultaGeneralBase, PresetsEInstalaciones)
+{
+    QStringList dialogos;
+    RutinasGrilla::AlMostrarDialogo = [&](QDialog& d) {
+        dialogos << QString::fromLatin1(d.metaObject()->className());
+        d.reject();
+    };
+    for (const char* modo : {"FN", "BD"}) {
+        RG::RespuestaFormulario = QStringLiteral("C");
+        RG::ModoBusquedaTecla = QString::fromLatin1(modo);
+        FRMConsulta f;
+        f.Activacion();
+        EXPECT_TRUE(RG::ModoBusquedaTecla.isEmpty());
+        EXPECT_EQ(f.Tabla->grilla().Col, modo[0] == 'F' ? 0 : 1);
+    }
+    EXPECT_EQ(dialogos.size(), 2);
+    // DUFT: a mode "Z" + title names the customer window
+    ParametrosEmpresa.CodigoInstalacion = QStringLiteral("DUFT");
+    RG::RespuestaFormulario = QStringLiteral("C");
+    RG::ModoConsulta = QStringLiteral("ZClientes de Servicio");
+    FRMConsulta f;
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Clientes de Servicio"));
+    EXPECT_EQ(f.NombreGrilla(), QStringLiteral("clientes de servicio"));
+    EXPECT_TRUE(RG::ModoConsulta.isEmpty());
+    EXPECT_EQ(f.Consulta().Recordset.RecordCount(), 1);
+}
+
 TEST_P(ConsultaGeneralBase, LanzadoresYNivelesDeTablas)
 {
     QStringList codigos;

@@ -158,6 +158,23 @@ EN_AMBOS_MOTORES(Configuracion, GrabaCopiaYRelee)
     ASSERT_TRUE(f.Aceptar());
     EXPECT_TRUE(RI::LeerImpresoraLocal(QStringLiteral("W1"), QString()).isEmpty());
 
+    // a PDF printer: a network folder is taken as given, a missing local one refused
+    f.EditaImpresora(QStringLiteral("N"));
+    f.COMTipo->setCurrentIndex(f.COMTipo->findData(QStringLiteral("W")));
+    f.TXTCodigo->setText(QStringLiteral("P1"));
+    f.TXTDescripcion->setText(QStringLiteral("PDF"));
+    f.COMImpresora->setCurrentIndex(f.COMImpresora->findText(Impresoras::DispositivoPDFInterno));
+    ASSERT_TRUE(f.TabDatos->isTabEnabled(2));
+    f.TXTCarpeta->setText(QStringLiteral("no/existe"));
+    EXPECT_FALSE(f.Aceptar());
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("No existe la carpeta para guardar el archivo pdf !!!."));
+    EXPECT_EQ(f.TabDatos->currentIndex(), 2);
+    f.TXTCarpeta->setText(QStringLiteral("\\\\servidor\\pdf"));
+    f.CHKAutomatico->setChecked(true);
+    ASSERT_TRUE(f.Aceptar());
+    EXPECT_EQ(RI::LeerImpresoraLocal(QStringLiteral("P1"), QStringLiteral("PDFCarpeta")), QStringLiteral("\\\\servidor\\pdf\\"));
+    EXPECT_EQ(IL::LeeDefinicion(QStringLiteral("P1")).tipo, QStringLiteral("W"));
+
     // a fiscal controller: point of sale 12 saved as 00012, the branch offered
     ui().respuestas = {Interfaz::vbYes};
     f.EditaImpresora(QStringLiteral("N"));
