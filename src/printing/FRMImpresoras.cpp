@@ -10,6 +10,8 @@
 #include "data/RutinasTablasParametros.h"
 #include "data/Types.h"
 #include "data/Vb.h"
+#include "data/MDIMenuPrincipal.h"
+#include "grids/ComandosGrilla.h"
 #include "grids/RutinasGrilla.h"
 #include "grids/TDBGrid.h"
 #include "platform/Impresoras.h"
@@ -17,7 +19,11 @@
 #include "printing/ImpresoraLogica.h"
 #include "printing/RutinasImpresion.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
+#include <QMenu>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -304,6 +310,7 @@ FRMImpresoras::FRMImpresoras(QWidget* padre) : QDialog(padre)
     connect(Grilla, &QAbstractItemView::doubleClicked, this, [this] {
         EditaImpresora(fila_ >= 0 && !filas_[size_t(fila_)].codigo.isEmpty() ? QStringLiteral("M") : QStringLiteral("N"));
     });
+    connect(Grilla, &TDBGrid::MenuPedido, this, [this] { Menu(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
     connect(CMDAceptar, &QPushButton::clicked, this, &FRMImpresoras::Aceptar);
     connect(CMDCancelar, &QPushButton::clicked, this, &FRMImpresoras::Cancelar);
     connect(CMDInhabilitar, &QPushButton::clicked, this, [this] {
@@ -687,6 +694,46 @@ void FRMImpresoras::Inhabilitar(const QList<int>& filas)
         if (f >= 0 && f < int(filas_.size())) codigos << filas_[size_t(f)].codigo;
     if (!IL::Inhabilita(codigos)) return;
     CargaImpresorasLogicas();
+}
+
+bool FRMImpresoras::eventFilter(QObject* objeto, QEvent* e)
+{
+    // a double click on a code field fills in its preset code
+    if (e->type() == QEvent::MouseButtonDblClick)
+        if (auto* caja = qobject_cast<QLineEdit*>(objeto); caja && caja->property("preset").isValid()) {
+            caja->setText(caja->property("preset").toString());
+            return true;
+        }
+    return QDialog::eventFilter(objeto, e);
+}
+
+void FRMImpresoras::Menu(bool shift)
+{
+    RG::ComandoMenuGrilla.clear();
+    if (shift) {
+        RecordsetGrilla ninguno;
+        QString filtro, orden;
+        RutinasGrilla::MenuGrilla(this, Grilla->grilla(), ninguno, Grilla->grilla().Name, *CI::ConexionGestion, QString(), QString(),
+                                  filtro, orden, nullptr);
+        return;
+    }
+    auto& m = MDIMenuPrincipal::Instancia();
+    const bool conCodigo = fila_ >= 0 && !filas_[size_t(fila_)].codigo.isEmpty();
+    for (int i = 2; i <= 5; ++i) m.XMenu2[size_t(i)]->setEnabled(conCodigo);
+    m.XMenu2[5]->setText(QStringLiteral("Inhabilitar"));
+    if (conCodigo) m.XMenu2[5]->setEnabled(filas_[size_t(fila_)].observaciones != QLatin1String("No Habilitada"));
+    if (RutinasGrilla::MostrarMenu) RutinasGrilla::MostrarMenu(*m.zMenu2);
+    else m.zMenu2->exec(QCursor::pos());
+    const QString comando = RG::ComandoMenuGrilla;
+    RG::MenuContextual();
+    ComandoMenu(comando);
+}
+
+void FRMImpresoras::ComandoMenu(const QString& comando)
+{
+    if (comando == QLatin1String("N") || comando == QLatin1String("M") || comando == QLatin1String("C")) EditaImpresora(comando);
+    else if (comando == QLatin1String("E")) EliminaImpresora();
+    else if (comando == QLatin1String("I")) CMDInhabilitar->click();
 }
 
 void FRMImpresoras::keyPressEvent(QKeyEvent* e)

@@ -113,7 +113,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* objeto, QEvent* e) override;
     void reject() override;
+
+public:
+    // The list's menu with its command already chosen ("N", "E", "M", "C", "I").
+    void ComandoMenu(const QString& comando);
+
+private:
+    void Menu(bool shift);
 
 private:
     void Panel(bool editando);

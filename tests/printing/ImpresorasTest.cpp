@@ -10,7 +10,9 @@
 #include "printing/ImpresoraLogica.h"
 #include "printing/ImpresorasLogicas.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -127,6 +129,23 @@ EN_AMBOS_MOTORES(Configuracion, GrabaCopiaYRelee)
     EXPECT_EQ(d.salto16, QStringLiteral("027050"));
     ASSERT_EQ(f.Filas().size(), 1u);
     EXPECT_EQ(f.Filas()[0].observaciones, QStringLiteral("Habilitada"));
+
+    // "Inhabilitar" with no row selected changes nothing; with the row, this terminal only
+    ui().respuestas = {Interfaz::vbOK};
+    f.Inhabilitar({});
+    EXPECT_EQ(f.Filas()[0].observaciones, QStringLiteral("Habilitada"));
+    ui().respuestas = {Interfaz::vbCancel};
+    f.Inhabilitar({0});
+    EXPECT_EQ(f.Filas()[0].observaciones, QStringLiteral("Habilitada"));
+    ui().respuestas = {Interfaz::vbOK};
+    f.Inhabilitar({0});
+    EXPECT_EQ(f.Filas()[0].observaciones, QStringLiteral("No Habilitada"));
+    EXPECT_EQ(Filas(QStringLiteral("D")), 4);
+    // a double click on a code field fills in its preset
+    f.TXTCodigos[2]->clear();
+    QMouseEvent doble(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.TXTCodigos[2], &doble);
+    EXPECT_EQ(f.TXTCodigos[2]->text(), QStringLiteral("027069"));
 
     // copied under a new code, not enabled here
     f.CambioFila(0);
