@@ -359,8 +359,25 @@ void Depositos(std::vector<Fila>& filas, const QString& articulo, const std::arr
     }
 }
 
+namespace {
+QString ArmaStockDeposito(const QString& articulo, const QString& despacho, const QString& partida, const QString& deposito);
+}
+
+std::function<void(QString&, const QString&, const QString&, const QString&, const QString&)> ArmoSqlStockDeposito =
+    [](QString& sql, const QString& articulo, const QString& despacho, const QString& partida, const QString& deposito) {
+        sql = ArmaStockDeposito(articulo, despacho, partida, deposito);
+    };
+
 QString SentenciaStockDeposito(const QString& articulo, const QString& despacho, const QString& partida,
                                const QString& deposito)
+{
+    QString sql;
+    ArmoSqlStockDeposito(sql, articulo, despacho, partida, deposito);
+    return sql;
+}
+
+namespace {
+QString ArmaStockDeposito(const QString& articulo, const QString& despacho, const QString& partida, const QString& deposito)
 {
     QString sql = QStringLiteral("SELECT DEPOSITO AS REGISTRO,(SELECT LEFT$(FUNCION,15) FROM TABLAS WHERE CLAVE = ")
         + Concatenar(QStringLiteral("'SI151'"), QStringLiteral("DEPOSITO")) + QStringLiteral(") AS DEPDES,")
@@ -380,6 +397,7 @@ QString SentenciaStockDeposito(const QString& articulo, const QString& despacho,
     }
     return sql + QStringLiteral(" ORDER BY DEPOSITO,UBICACION");
 }
+} // namespace
 
 void PartesDespachos(Vista v, const QString& articulo, QString& base, QString& condicion, QString& orden)
 {
