@@ -41,28 +41,6 @@ protected:
         Types::ParametrosEmpresa.LongitudSucursal = 5;
         RutinasGenerales::SucursalCero = QStringLiteral("00000");
     }
-    void TearDown() override
-    {
-        QString base;
-        if (CI::ConexionGestion && CI::ConexionGestion->TipoDeBase() == QLatin1String("POSTGRESQL"))
-            base = CI::ConexionGestion->InitialCatalog();
-        if (CI::ConexionGestion) CI::ConexionGestion->CloseDB();
-        CI::ConexionGestion.reset();
-        CI::ConexionGestionDatos.reset();
-        if (!base.isEmpty()) {
-            const QString c = QStringLiteral("impresoras_admin");
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), c);
-                db.setHostName(Soporte::ValorPostgres(QStringLiteral("host")));
-                db.setPort(Soporte::ValorPostgres(QStringLiteral("port")).toInt());
-                db.setUserName(Soporte::ValorPostgres(QStringLiteral("user")));
-                db.setDatabaseName(QStringLiteral("postgres"));
-                if (db.open()) QSqlQuery(db).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + base + QStringLiteral(" WITH (FORCE)"));
-            }
-            QSqlDatabase::removeDatabase(c);
-        }
-        BaseImpresion::TearDown();
-    }
     int Filas(const QString& codigo)
     {
         QSqlQuery q(CI::ConexionGestion->ConexionActiva());
