@@ -337,4 +337,26 @@ TEST_P(Articulos, BusquedaPresetYTabsUnaVezPorArticulo)
     RG::MostrarSeleccionarImagen = nullptr;
 }
 
+TEST_P(Articulos, SustitutosEnLaInstalacionQueLosUsa)
+{
+    ParametrosEmpresa.CodigoInstalacion = QStringLiteral("JOLT");
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO SUSTITUTOS (ARTICULO,SUSTITUTO) VALUES ('040001','030002')")));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO STOCKS (IDSTOCK,ARTICULO,DEPOSITO,UNIDADES) VALUES (9,'040001','01',5)")));
+    FRMConsultaArticulos f;
+    EXPECT_TRUE(f.TablaSustitutos->isEnabled());
+    f.Tabla->grilla().SetFilaActual(2);   // 040001
+    EXPECT_EQ(f.ArticuloActual(), QStringLiteral("040001"));
+    EXPECT_EQ(f.TablaSustitutos->grilla().DataSource.RecordCount(), 1);
+    EXPECT_TRUE(f.LBLStock->text().startsWith(QStringLiteral("Stock Total = ")));
+    EXPECT_TRUE(f.LBLStock->property("rojo").toBool());
+    // a substitute clicked becomes the current article; the tabs' enabling stays
+    const bool despachos = f.TabDatos->isTabEnabled(3);
+    f.TablaSustitutos->grilla().SetFilaActual(0);
+    EXPECT_EQ(f.ArticuloActual(), QStringLiteral("030002"));
+    EXPECT_EQ(f.TabDatos->isTabEnabled(3), despachos);
+    f.Aceptar();
+    EXPECT_EQ(RG::RespuestaFormulario, QStringLiteral("030002"));
+    EXPECT_EQ(RG::AuxiliarAlfa[0], QStringLiteral("Clavo sin marca"));   // the list's row, as handed back
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Articulos, ::testing::Values(Motor::Sqlite, Motor::Postgres), NombrePrueba);
