@@ -14,6 +14,7 @@
 #include "data/Vb.h"
 #include "data/clsConexion.h"
 #include "grids/Grilla.h"
+#include "rules/RutinasZebrioStock.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -359,45 +360,13 @@ void Depositos(std::vector<Fila>& filas, const QString& articulo, const std::arr
     }
 }
 
-namespace {
-QString ArmaStockDeposito(const QString& articulo, const QString& despacho, const QString& partida, const QString& deposito);
-}
-
-std::function<void(QString&, const QString&, const QString&, const QString&, const QString&)> ArmoSqlStockDeposito =
-    [](QString& sql, const QString& articulo, const QString& despacho, const QString& partida, const QString& deposito) {
-        sql = ArmaStockDeposito(articulo, despacho, partida, deposito);
-    };
-
 QString SentenciaStockDeposito(const QString& articulo, const QString& despacho, const QString& partida,
                                const QString& deposito)
 {
     QString sql;
-    ArmoSqlStockDeposito(sql, articulo, despacho, partida, deposito);
+    RutinasZebrio::ArmoSqlStockDeposito(sql, articulo, despacho, partida, deposito);
     return sql;
 }
-
-namespace {
-QString ArmaStockDeposito(const QString& articulo, const QString& despacho, const QString& partida, const QString& deposito)
-{
-    QString sql = QStringLiteral("SELECT DEPOSITO AS REGISTRO,(SELECT LEFT$(FUNCION,15) FROM TABLAS WHERE CLAVE = ")
-        + Concatenar(QStringLiteral("'SI151'"), QStringLiteral("DEPOSITO")) + QStringLiteral(") AS DEPDES,")
-        + QStringLiteral("(SELECT LEFT$(FUNCION,30) FROM TABLAS WHERE CLAVE = ")
-        + Concatenar(QStringLiteral("'SI411'"), QStringLiteral("UBICACION")) + QStringLiteral(") AS UBICA,")
-        + QStringLiteral("SUM(UNIDADES) AS STOCK,SUM(BULTOS) AS BULTO");
-    for (int i = 0; i < 15; ++i) sql += QStringLiteral(",SUM(TALLE%1) AS STKTALLE%1").arg(Dos(i));
-    sql += QStringLiteral(" FROM STOCKS ") + QStringLiteral(" WHERE ARTICULO=") + Comillas(articulo);
-    if (!deposito.trimmed().isEmpty()) sql += QStringLiteral(" AND DEPOSITO=") + Comillas(deposito);
-    if (!despacho.trimmed().isEmpty()) sql += QStringLiteral(" AND DESPACHO=") + Comillas(despacho);
-    if (!partida.trimmed().isEmpty()) sql += QStringLiteral(" AND PARTIDA=") + Comillas(partida);
-    sql += QStringLiteral(" GROUP BY DEPOSITO,UBICACION");
-    if (ParametrosEmpresa.MostrarStockEnCero != QLatin1String("S")) {
-        const QString d = QString::number(ParametrosEmpresa.DecimalesCantidad);
-        sql += QStringLiteral(" HAVING (ROUND(SUM(UNIDADES),") + d + QStringLiteral(")<>0 OR ROUND(SUM(BULTOS),") + d
-            + QStringLiteral(")<>0)");
-    }
-    return sql + QStringLiteral(" ORDER BY DEPOSITO,UBICACION");
-}
-} // namespace
 
 void PartesDespachos(Vista v, const QString& articulo, QString& base, QString& condicion, QString& orden)
 {

@@ -54,9 +54,6 @@ void Depositos(std::vector<Fila>& filas, const QString& articulo, const std::arr
 // dispatch, lot and deposit given.
 QString SentenciaStockDeposito(const QString& articulo, const QString& despacho, const QString& partida,
                                const QString& deposito);
-// The builder SentenciaStockDeposito runs (statement out, article, dispatch,
-// lot, deposit): the voucher rules' one when they offer it, else our own.
-extern std::function<void(QString&, const QString&, const QString&, const QString&, const QString&)> ArmoSqlStockDeposito;
 
 // ---- other tabs ----
 void PartesDespachos(Vista v, const QString& articulo, QString& base, QString& condicion, QString& orden);
