@@ -86,18 +86,7 @@ struct Base {
         } else {
             basePg = Soporte::CrearBasePostgres(QStringLiteral("bconsultas"));
             if (basePg.isEmpty()) return false;
-            Soporte::ApuntaPostgres(*con, basePg);
-            con->SetProvider(QStringLiteral("PostgreSQL"));
-            con->SetPassword(QString());
-            con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
-            con->SetEntrecomilladorFecha(QStringLiteral("'"));
-            con->SetVersionBaseDeDatos(QStringLiteral("15"));
-            CI::TipoBaseDatos = QStringLiteral("POSTGRESQL");
-            CI::VersionBaseDatos = QStringLiteral("15");
-            CI::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
-            CI::DelimitadorFecha = QStringLiteral("'");
-            CI::OperadorConcatenacion = QStringLiteral("||");
-            CI::FormatoFechaSQL = QStringLiteral("YYYY-MM-DD");
+            Soporte::ApuntaPostgresEmpresa(*con, basePg);
         }
         CI::TipoCursorGestion = 3;
         CI::UbicacionCursorGestion = 3;

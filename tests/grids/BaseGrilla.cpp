@@ -57,18 +57,7 @@ void ConBase::SetUp()
     } else {
         const QString base = Soporte::CrearBasePostgres(QStringLiteral("grilla"));
         ASSERT_FALSE(base.isEmpty());
-        Soporte::ApuntaPostgres(*con, base);
-        con->SetProvider(QStringLiteral("PostgreSQL"));
-        con->SetPassword(QString());
-        con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
-        con->SetEntrecomilladorFecha(QStringLiteral("'"));
-        con->SetVersionBaseDeDatos(QStringLiteral("15"));
-        CI::TipoBaseDatos = QStringLiteral("POSTGRESQL");
-        CI::VersionBaseDatos = QStringLiteral("15");
-        CI::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
-        CI::DelimitadorFecha = QStringLiteral("'");
-        CI::OperadorConcatenacion = QStringLiteral("||");
-        CI::FormatoFechaSQL = QStringLiteral("YYYY-MM-DD");
+        Soporte::ApuntaPostgresEmpresa(*con, base);
     }
     CI::TipoCursorGestion = 3;
     CI::UbicacionCursorGestion = 3;

@@ -84,18 +84,7 @@ void ConBase::SetUp()
     } else {
         basePg_ = Soporte::CrearBasePostgres(QStringLiteral("consulta"));
         ASSERT_FALSE(basePg_.isEmpty());
-        Soporte::ApuntaPostgres(*con, basePg_);
-        con->SetProvider(QStringLiteral("PostgreSQL"));
-        con->SetPassword(QString());
-        con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
-        con->SetEntrecomilladorFecha(QStringLiteral("'"));
-        con->SetVersionBaseDeDatos(QStringLiteral("15"));
-        CI::TipoBaseDatos = QStringLiteral("POSTGRESQL");
-        CI::VersionBaseDatos = QStringLiteral("15");
-        CI::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
-        CI::DelimitadorFecha = QStringLiteral("'");
-        CI::OperadorConcatenacion = QStringLiteral("||");
-        CI::FormatoFechaSQL = QStringLiteral("YYYY-MM-DD");
+        Soporte::ApuntaPostgresEmpresa(*con, basePg_);
     }
     CI::TipoCursorGestion = 3;
     CI::UbicacionCursorGestion = 3;

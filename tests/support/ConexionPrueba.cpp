@@ -53,4 +53,21 @@ void DialectoServidor(clsConexion& con)
     CI::OperadorConcatenacion = CI::OperadorConcatenacionDatos = concatenar;
 }
 
+void ApuntaPostgresEmpresa(clsConexion& con, const QString& base)
+{
+    namespace CI = ConstantesInicio;
+    ApuntaPostgres(con, base);
+    con.SetProvider(QStringLiteral("PostgreSQL"));
+    con.SetPassword(QString());
+    con.SetDeleteFrom(QStringLiteral("DELETE FROM"));
+    con.SetEntrecomilladorFecha(QStringLiteral("'"));
+    con.SetVersionBaseDeDatos(QStringLiteral("15"));
+    CI::TipoBaseDatos = QStringLiteral("POSTGRESQL");
+    CI::VersionBaseDatos = QStringLiteral("15");
+    CI::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
+    CI::DelimitadorFecha = QStringLiteral("'");
+    CI::OperadorConcatenacion = QStringLiteral("||");
+    CI::FormatoFechaSQL = QStringLiteral("YYYY-MM-DD");
+}
+
 } // namespace Soporte

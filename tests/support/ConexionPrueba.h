@@ -19,5 +19,8 @@ void ApuntaMysql(clsConexion& con, const QString& base);
 // dates, plain DELETE head), set on con and on the program's globals for the
 // engine kind con names (POSTGRESQL or MYSQL).
 void DialectoServidor(clsConexion& con);
+// Points con at database base on the PostgreSQL test server with the settings
+// a PostgreSQL company gives it (version 15, ISO dates, "||"), also on the globals.
+void ApuntaPostgresEmpresa(clsConexion& con, const QString& base);
 
 } // namespace Soporte
