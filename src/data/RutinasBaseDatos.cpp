@@ -406,6 +406,12 @@ bool AbrirRecordset(Recordset& rs, const QString& sql, int tipoCursor, int ubica
     return AbrirRecordset(rs, sql, tipoCursor, ubicacionCursor, *con);
 }
 
+bool AbrirGestion(Recordset& rs, const QString& sql)
+{
+    using namespace ConstantesInicio;
+    return AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
+}
+
 bool AbrirRecordsetBookmark(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor,
                             const std::shared_ptr<clsConexion>& con)
 {

@@ -99,6 +99,8 @@ bool AbrirRecordsetBookmark(Recordset& rs, const QString& sql, int tipoCursor, i
 bool AbrirRecordsetAsincronico(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor,
                                const std::shared_ptr<clsConexion>& con);
 bool Ejecutar(const QString& sql, const std::shared_ptr<clsConexion>& con, const QString& titulo);
+// A read on ConexionGestion with its cursor settings, as the business routines make it.
+bool AbrirGestion(Recordset& rs, const QString& sql);
 bool EjecutarCR(const QString& sql, const std::shared_ptr<clsConexion>& con, const QString& titulo,
                 qint32& registrosAfectados);
 void Transaccion(const std::shared_ptr<clsConexion>& con, const QString& operacion, bool forzada = false);

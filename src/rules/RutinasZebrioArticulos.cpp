@@ -20,10 +20,7 @@ namespace RutinasZebrio {
 
 namespace {
 
-bool Abrir(Recordset& rs, const QString& sql)
-{
-    return RutinasBaseDatos::AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
-}
+constexpr auto Abrir = RutinasBaseDatos::AbrirGestion;
 
 QString Relleno(const QString& s, int n) { return Vb::Fijo(s, n); }
 

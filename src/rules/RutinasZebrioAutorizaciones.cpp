@@ -18,6 +18,7 @@ using Types::ParametrosEmpresa;
 
 namespace {
 
+constexpr auto Abrir = RutinasBaseDatos::AbrirGestion;
 enum class Rutina { Vigente, Comprobante, Timbrado };
 
 struct Busqueda {
@@ -86,10 +87,6 @@ bool EnRango(const QString& funcion, const QString& numero)
 
 QString Funcion(const Recordset& rs) { return Vb::Fijo(rs.Texto(QStringLiteral("FUNCION")), 100); }
 
-bool Abrir(Recordset& rs, const QString& sql)
-{
-    return RutinasBaseDatos::AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
-}
 
 QString NumeroCompleto(const QString& numero) { return Vb::Right(numero, 8); }
 QString SucursalDe(const QString& numero) { return Vb::Left(numero, ParametrosEmpresa.LongitudSucursal); }

@@ -25,12 +25,9 @@ namespace RutinasZebrio {
 
 namespace {
 
+constexpr auto Abrir = RutinasBaseDatos::AbrirGestion;
 const QString kCrlf = QStringLiteral("\r\n");
 
-bool Abrir(Recordset& rs, const QString& sql)
-{
-    return RutinasBaseDatos::AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
-}
 
 double Suma(const QString& sql)
 {

@@ -19,6 +19,7 @@ namespace RutinasZebrio {
 
 namespace {
 
+constexpr auto Abrir = RutinasBaseDatos::AbrirGestion;
 const QString kTitulo = QStringLiteral("Control de Comprobante");
 
 QString Clase(const QString& columna)
@@ -26,10 +27,6 @@ QString Clase(const QString& columna)
     return RutinasBaseDatos::Concatenar(QStringLiteral("'SI121'"), columna);
 }
 
-bool Abrir(Recordset& rs, const QString& sql)
-{
-    return RutinasBaseDatos::AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
-}
 
 QString FraseAutorizacion(const QString& autorizacion)
 {

@@ -28,10 +28,7 @@ namespace RutinasZebrio {
 
 namespace {
 
-bool Abrir(Recordset& rs, const QString& sql)
-{
-    return RutinasBaseDatos::AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
-}
+constexpr auto Abrir = RutinasBaseDatos::AbrirGestion;
 
 // A DDMMYYYY field as a day number, or the fallback when blank.
 double FechaCampo(const QString& texto, double siBlanco)

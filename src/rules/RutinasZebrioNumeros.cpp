@@ -29,10 +29,7 @@ std::function<QString(QString&, qint16&)> NumeradorRecibos = [](QString& clave, 
 
 namespace {
 
-bool Abrir(Recordset& rs, const QString& sql)
-{
-    return RutinasBaseDatos::AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
-}
+constexpr auto Abrir = RutinasBaseDatos::AbrirGestion;
 
 } // namespace
 

@@ -26,6 +26,7 @@ namespace RutinasZebrio {
 
 namespace {
 
+constexpr auto Abrir = RutinasBaseDatos::AbrirGestion;
 bool Proveedor(const QString& tipo) { return tipo == QLatin1String("P"); }
 QString TablaSetup(const QString& tipo) { return Proveedor(tipo) ? QStringLiteral("PROVPERCEP") : QStringLiteral("CLTESPERCEP"); }
 QString TablaComprobante(const QString& tipo)
@@ -40,10 +41,6 @@ QString Union(const QString& tabla)
         + RutinasBaseDatos::Concatenar(QStringLiteral("'SI031'"), tabla + QStringLiteral(".JURISDICCION"));
 }
 
-bool Abrir(Recordset& rs, const QString& sql)
-{
-    return RutinasBaseDatos::AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
-}
 
 QString Numero(const Recordset& rs, const QString& columna)
 {

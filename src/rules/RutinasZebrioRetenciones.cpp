@@ -24,10 +24,7 @@ namespace RutinasZebrio {
 
 namespace {
 
-bool Abrir(Recordset& rs, const QString& sql)
-{
-    return RutinasBaseDatos::AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
-}
+constexpr auto Abrir = RutinasBaseDatos::AbrirGestion;
 
 QString FechaTexto(const Recordset& rs, const QString& columna)
 {

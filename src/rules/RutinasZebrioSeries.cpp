@@ -21,10 +21,7 @@ namespace RutinasZebrio {
 
 namespace {
 
-bool Abrir(Recordset& rs, const QString& sql)
-{
-    return RutinasBaseDatos::AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
-}
+constexpr auto Abrir = RutinasBaseDatos::AbrirGestion;
 
 QString FechaSql(double dia) { return RutinasBaseDatos::FechaSQL(static_cast<qint32>(dia)); }
 

@@ -30,12 +30,9 @@ namespace RutinasZebrio {
 
 namespace {
 
+constexpr auto Abrir = RutinasBaseDatos::AbrirGestion;
 const QString kCrlf = QStringLiteral("\r\n");
 
-bool Abrir(Recordset& rs, const QString& sql)
-{
-    return RutinasBaseDatos::AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
-}
 
 double Num(const Recordset& rs, const QString& campo) { return rs.Numero(campo); }
 
