@@ -385,7 +385,10 @@ void Lote(benchmark::State& state, Motor motor)
         ui.ui().respuestas = {Interfaz::vbYes};
         const double c0 = CpuSegundos();
         const auto t0 = std::chrono::steady_clock::now();
+        static FILE* ctl = qEnvironmentVariableIsSet("LOTE_PERF_CTL") ? std::fopen(qgetenv("LOTE_PERF_CTL").constData(), "w") : nullptr;
+        if (ctl) { std::fputs("enable\n", ctl); std::fflush(ctl); }
         form.CMDAceptar_Click();
+        if (ctl) { std::fputs("disable\n", ctl); std::fflush(ctl); }
         const double lapso = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpuLote += CpuSegundos() - c0;
         segundosLote += lapso;
@@ -450,6 +453,8 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // LOTE_SIN_REUSO=1: every statement compiled anew, to see what reusing them gains
+    if (qEnvironmentVariableIntValue("LOTE_SIN_REUSO") == 1) clsConexion::ReusaSentencias = false;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
