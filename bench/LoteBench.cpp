@@ -385,10 +385,18 @@ void Lote(benchmark::State& state, Motor motor)
         ui.ui().respuestas = {Interfaz::vbYes};
         const double c0 = CpuSegundos();
         const auto t0 = std::chrono::steady_clock::now();
-        static FILE* ctl = qEnvironmentVariableIsSet("LOTE_PERF_CTL") ? std::fopen(qgetenv("LOTE_PERF_CTL").constData(), "w") : nullptr;
-        if (ctl) { std::fputs("enable\n", ctl); std::fflush(ctl); }
+        // LOTE_PERF_CTL=<fifo>: profile the import alone, with
+        // perf record -D -1 --control=fifo:<fifo> (the company, the source rows and the floor left out)
+        static FILE* perf = qEnvironmentVariableIsSet("LOTE_PERF_CTL")
+                                ? std::fopen(qgetenv("LOTE_PERF_CTL").constData(), "w") : nullptr;
+        auto avisa = [](const char* orden) {
+            if (!perf) return;
+            std::fputs(orden, perf);
+            std::fflush(perf);
+        };
+        avisa("enable\n");
         form.CMDAceptar_Click();
-        if (ctl) { std::fputs("disable\n", ctl); std::fflush(ctl); }
+        avisa("disable\n");
         const double lapso = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpuLote += CpuSegundos() - c0;
         segundosLote += lapso;

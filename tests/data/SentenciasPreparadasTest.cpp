@@ -9,6 +9,7 @@
 #include "support/Soporte.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
