@@ -534,9 +534,10 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     return true;
 }
 
-// The kind of engine decides the engine's form of a statement: the kept ones no longer hold.
+// Whether a statement is translated is part of the key of the kept ones.
 void clsConexion::SetConvertirSentencia(bool v) { convertirSentencia_ = v; }
 
+// The kind of engine decides the engine's form of a statement: the kept ones no longer hold.
 void clsConexion::SetTipoDeBase(const QString& v)
 {
     if (v != tipoDeBase_) preparadas_->Vacia();
@@ -1130,7 +1131,15 @@ int clsConexion::Reutilizada(const QString& Sentencia, const QString& titulo, Re
         bool bien;
         if (Rst) {
             bien = AbrirInterno(QString(), *Rst, CursorType, errores, q, &valores);
-            if (bien) Rst->d_->fuenteDiferida = [this, Sentencia] { return SentenciaParaMotor(Sentencia); };
+            // the text the read stands for, made when asked (as it was translated now, or not)
+            if (bien)
+                Rst->d_->fuenteDiferida = [this, Sentencia, convertir = convertirSentencia_] {
+                    const bool antes = convertirSentencia_;
+                    convertirSentencia_ = convertir;
+                    const QString s = SentenciaParaMotor(Sentencia);
+                    convertirSentencia_ = antes;
+                    return s;
+                };
         } else {
             const QSqlError e = SentenciasPreparadas::Cache::Escribe(*q, valores, afectados);
             bien = !e.isValid();
