@@ -467,5 +467,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     empresaActual.reset();
+    // the companies built on the server go with the run
+    Soporte::BorrarBasesCreadas();
     return 0;
 }
