@@ -1,6 +1,7 @@
 #include "shell/RutinasZebrioSeguridad.h"
 
 #include "data/Conexiones.h"
+#include "lookup/EnlacesConsultas.h"
 #include "data/FRMMailMAPI.h"
 #include "data/Globales.h"
 #include "data/RutinasBaseDatos.h"
@@ -125,6 +126,7 @@ void Instalar()
     RutinasBaseDatos::FRMMailMAPISend = &FRMMailMAPI::Send;
     RutinasGrilla::EnlazaGanchos();
     SalidasPlanilla::Enlaza();
+    EnlacesConsultas::Instalar();
 }
 
 } // namespace EnlacesFormularios
