@@ -385,7 +385,18 @@ void Lote(benchmark::State& state, Motor motor)
         ui.ui().respuestas = {Interfaz::vbYes};
         const double c0 = CpuSegundos();
         const auto t0 = std::chrono::steady_clock::now();
+        // LOTE_PERF_CTL=<fifo>: profile the import alone, with
+        // perf record -D -1 --control=fifo:<fifo> (the company, the source rows and the floor left out)
+        static FILE* perf = qEnvironmentVariableIsSet("LOTE_PERF_CTL")
+                                ? std::fopen(qgetenv("LOTE_PERF_CTL").constData(), "w") : nullptr;
+        auto avisa = [](const char* orden) {
+            if (!perf) return;
+            std::fputs(orden, perf);
+            std::fflush(perf);
+        };
+        avisa("enable\n");
         form.CMDAceptar_Click();
+        avisa("disable\n");
         const double lapso = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpuLote += CpuSegundos() - c0;
         segundosLote += lapso;
@@ -450,9 +461,13 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // LOTE_SIN_REUSO=1: every statement compiled anew, to see what reusing them gains
+    if (qEnvironmentVariableIntValue("LOTE_SIN_REUSO") == 1) clsConexion::ReusaSentencias = false;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     empresaActual.reset();
+    // the companies built on the server go with the run
+    Soporte::BorrarBasesCreadas();
     return 0;
 }

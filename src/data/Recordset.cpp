@@ -91,7 +91,7 @@ int Recordset::RecordCount() const
 }
 
 int Recordset::CursorType() const { return d_->cursor; }
-QString Recordset::Source() const { return d_->fuente; }
+QString Recordset::Source() const { return d_->Fuente(); }
 int Recordset::FieldCount() const { return int(d_->nombres.size()); }
 
 QString Recordset::FieldName(int indice) const

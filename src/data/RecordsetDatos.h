@@ -4,13 +4,24 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <functional>
 #include <memory>
 #include <vector>
 
 struct Recordset::Datos {
     bool abierto = false;
     int cursor = 3;
-    QString fuente;            // the statement sent
+    QString fuente;            // the statement sent (see Fuente())
+    // A read through a kept statement gives its text only when asked.
+    std::function<QString()> fuenteDiferida;
+    const QString& Fuente()
+    {
+        if (fuenteDiferida) {
+            fuente = fuenteDiferida();
+            fuenteDiferida = nullptr;
+        }
+        return fuente;
+    }
     QStringList nombres;
     // per column: 0 plain, 1 date-only, 2 date and time (SQLite text dates)
     std::vector<int> clasesFecha;

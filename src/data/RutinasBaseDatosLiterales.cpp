@@ -83,6 +83,16 @@ QString FormateaFecha(double valor, const QString& patron)
 QString Comillas(const QString& texto, const QString& tipoBase, const QString& version,
                  std::optional<bool> cadenasEstandar)
 {
+    // Most texts hold nothing to trim, replace or double: they go as they are.
+    if (!texto.isEmpty()) {
+        const QChar ultimo = texto.back();
+        bool comun = !ultimo.isSpace() && ultimo != QChar(0) && ultimo != QChar(255);
+        for (qsizetype i = 0; comun && i < texto.size(); ++i) {
+            const QChar c = texto[i];
+            comun = c != QLatin1Char('\'') && c != QLatin1Char('\\') && c != QChar(0) && c != QChar(255);
+        }
+        if (comun) return QLatin1Char('\'') + texto + QLatin1Char('\'');
+    }
     QString s = SinBlancosFinales(texto);
     if (!s.isEmpty()) {
         s.replace(QChar(0), QLatin1Char(' '));

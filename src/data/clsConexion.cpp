@@ -4,6 +4,7 @@
 #include "data/DialectoSqlite.h"
 #include "data/RecordsetDatos.h"
 #include "data/RutinasBaseDatosLiterales.h"
+#include "data/SentenciasPreparadas.h"
 #include "data/Vb.h"
 #include "platform/Esperas.h"
 #include "platform/Interfaz.h"
@@ -134,6 +135,7 @@ QString TextoFechaSqlite(const QDateTime& v, bool comillas)
 clsConexion::clsConexion()
 {
     nombreConexion_ = QStringLiteral("rivi_conexion_%1").arg(++g_contador);
+    preparadas_ = std::make_unique<SentenciasPreparadas::Cache>();
 }
 
 clsConexion::~clsConexion()
@@ -408,6 +410,7 @@ bool clsConexion::EsBloqueo(const std::vector<ErrorBd>& errores)
 
 bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
 {
+    preparadas_->Vacia();
     LimpiaError();
     QString titulo = QStringLiteral("Abriendo Base de Datos");
     if (!Titulo.trimmed().isEmpty()) titulo += QStringLiteral(": ") + Titulo;
@@ -533,8 +536,19 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     return true;
 }
 
+// Whether a statement is translated is part of the key of the kept ones.
+void clsConexion::SetConvertirSentencia(bool v) { convertirSentencia_ = v; }
+
+// The kind of engine decides the engine's form of a statement: the kept ones no longer hold.
+void clsConexion::SetTipoDeBase(const QString& v)
+{
+    if (v != tipoDeBase_) preparadas_->Vacia();
+    tipoDeBase_ = v;
+}
+
 void clsConexion::CloseDB()
 {
+    preparadas_->Vacia();
     if (QSqlDatabase::contains(nombreConexion_)) {
         QSqlDatabase db = QSqlDatabase::database(nombreConexion_, false);
         if (db.isOpen()) db.close();
@@ -885,7 +899,8 @@ clsConexion::ErrorBd clsConexion::ErrorCerrado() const
     return e;
 }
 
-bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores)
+bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores,
+                               QSqlQuery* preparada, const std::vector<QVariant>* valores)
 {
     QSqlDatabase db = ConexionActiva();
     if (!db.isOpen()) {
@@ -896,11 +911,18 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     d->cursor = CursorType;
     d->fuente = sql;
     d->sqlite = driverAbierto_ == QLatin1String("QSQLITE");
-    auto q = std::make_unique<QSqlQuery>(db);
-    q->setForwardOnly(true);
-    q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q->exec(sql)) {
+    // A kept statement serves only reads that are materialised at once.
+    std::unique_ptr<QSqlQuery> propia;
+    if (!preparada) {
+        propia = std::make_unique<QSqlQuery>(db);
+        propia->setForwardOnly(true);
+        propia->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    }
+    QSqlQuery* q = preparada ? preparada : propia.get();
+    if (preparada) SentenciasPreparadas::Cache::Enlaza(*preparada, *valores);
+    if (!(preparada ? q->exec() : q->exec(sql))) {
         errores = ErroresDe(q->lastError());
+        if (preparada) q->finish();
         return false;
     }
     const QSqlRecord rec = q->record();
@@ -921,16 +943,17 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     d->abierto = true;
     if (CursorType == 0) {
         d->adelante = true;
-        d->consulta = std::move(q);
+        d->consulta = std::move(propia);
         d->posAdelante = -1;
         d->Siguiente();
         d->vacioAdelante = d->finAdelante;
     } else {
         while (q->next()) d->filas.push_back(d->LeerFila(*q));
-        if (q->lastError().isValid()) {
-            errores = ErroresDe(q->lastError());
-            return false;
-        }
+        const bool fallo = q->lastError().isValid();
+        if (fallo) errores = ErroresDe(q->lastError());
+        // the kept statement lets go of what the read holds
+        if (preparada) q->finish();
+        if (fallo) return false;
         d->pos = d->filas.empty() ? -1 : 0;
     }
     Rst.d_ = d;
@@ -975,6 +998,14 @@ bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int Cu
     const QString titulo = !Titulo.isEmpty() ? Titulo
                            : engine_ == 1 ? QStringLiteral("Abrir Recordset DAO")
                                           : QStringLiteral("Abrir Recordset ADO");
+    if (!trazaSelect_) {
+        qint32 sinUso = 0;
+        const int r = Reutilizada(Sentencia, titulo, &Rst, CursorType, sinUso);
+        if (r >= 0) {
+            ocupadoAbriendoRS_ = false;
+            return r == 1 && !(Rst.Eof() && Rst.Bof());
+        }
+    }
     bool ok = true;
     const QString s = SentenciaParaMotor(Sentencia, &ok);
     QString sello;
@@ -1049,6 +1080,12 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
     // point keeps the transaction usable, so that a lock conflict can be
     // retried and the caller still decides to commit or roll back.
     const bool puntoGuardado = driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_;
+    // a change of the schema or of the attached files: kept statements are compiled anew
+    if (driverAbierto_ == QLatin1String("QSQLITE")) {
+        static const QRegularExpression esquema(QStringLiteral(R"(^\s*(CREATE|ALTER|DROP|ATTACH|DETACH)\b)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        if (esquema.match(sql).hasMatch()) preparadas_->Vacia();
+    }
     QSqlQuery q(db);
     if (puntoGuardado) q.exec(QStringLiteral("SAVEPOINT rivi_sentencia"));
     if (!q.exec(sql)) {
@@ -1061,12 +1098,80 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
     return true;
 }
 
+int clsConexion::Reutilizada(const QString& Sentencia, const QString& titulo, Recordset* Rst, int CursorType,
+                             qint32& afectados)
+{
+    if (!ReusaSentencias || driverAbierto_ != QLatin1String("QSQLITE") || state_ != 1) return -1;
+    if (Rst && CursorType == 0) return -1;   // a forward-only read streams from its own statement
+    QString plantilla;
+    std::vector<QVariant> valores;
+    if (!SentenciasPreparadas::Parametriza(Sentencia, plantilla, valores)) return -1;
+    // statements sent as they stand are another template than translated ones
+    plantilla.prepend(convertirSentencia_ ? QLatin1Char('T') : QLatin1Char('L'));
+    QSqlDatabase db = ConexionActiva();
+    if (!db.isOpen()) return -1;
+    QSqlQuery* q = preparadas_->Busca(db, plantilla);
+    if (!q) {
+        // The translation leaves literals alone: the engine's form of the template is the
+        // template of the engine's form, as long as it holds the same values in the same order.
+        bool ok = true;
+        const QString s = SentenciaParaMotor(Sentencia, &ok);
+        if (!ok) return -1;
+        QString plantillaMotor;
+        std::vector<QVariant> valoresMotor;
+        if (!SentenciasPreparadas::Parametriza(s, plantillaMotor, valoresMotor) || valoresMotor.size() != valores.size())
+            return -1;
+        for (size_t i = 0; i < valores.size(); ++i)
+            if (valores[i].typeId() != valoresMotor[i].typeId() || valores[i] != valoresMotor[i]) return -1;
+        q = preparadas_->Guarda(db, plantilla, plantillaMotor);
+        if (!q) return -1;
+    }
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        std::vector<ErrorBd> errores;
+        bool bien;
+        if (Rst) {
+            bien = AbrirInterno(QString(), *Rst, CursorType, errores, q, &valores);
+            // the text the read stands for, made when asked (as it was translated now, or not)
+            if (bien)
+                Rst->d_->fuenteDiferida = [this, Sentencia, convertir = convertirSentencia_] {
+                    const bool antes = convertirSentencia_;
+                    convertirSentencia_ = convertir;
+                    const QString s = SentenciaParaMotor(Sentencia);
+                    convertirSentencia_ = antes;
+                    return s;
+                };
+        } else {
+            const QSqlError e = SentenciasPreparadas::Cache::Escribe(*q, valores, afectados);
+            bien = !e.isValid();
+            if (!bien) errores = ErroresDe(e);
+        }
+        if (bien) return 1;
+        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) continue;
+        ReportaErrores(titulo, SentenciaParaMotor(Sentencia), errores);
+        Levanta();
+        return 0;
+    }
+}
+
 bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint32* RegistrosAfectados)
 {
     ocupadoEjecutando_ = true;
     LimpiaError();
     const QString titulo = Titulo.isEmpty() ? QStringLiteral("Execute") : Titulo;
     const bool contar = RegistrosAfectados || trazaInsert_ || trazaUpdate_ || trazaDelete_;
+    if (!trazaInsert_ && !trazaUpdate_ && !trazaDelete_) {
+        qint32 afectados = 0;
+        const int r = Reutilizada(Sentencia, titulo, nullptr, 0, afectados);
+        if (r >= 0) {
+            ocupadoEjecutando_ = false;
+            if (r == 0) return false;
+            if (RegistrosAfectados) *RegistrosAfectados = afectados;
+            Interfaz::DoEvents();
+            return true;
+        }
+    }
     bool ok = true;
     const QString s = SentenciaParaMotor(Sentencia, &ok);
     const QString clase = s.trimmed().toUpper().left(6);
@@ -1182,13 +1287,13 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
         e.descripcion = descripcion;
         e.origen = driverAbierto_;
         e.errorNativo = QStringLiteral("0");
-        ReportaErrores(titulo, d.fuente, {e});
+        ReportaErrores(titulo, d.Fuente(), {e});
         Levanta();
         return false;
     };
     if (!d.abierto) return falla(3704, QStringLiteral("La operación no está permitida si el objeto está cerrado."));
     if (d.modoEdicion == 0) return true;
-    const QString tabla = TablaDe(d.fuente);
+    const QString tabla = TablaDe(d.Fuente());
     if (tabla.isEmpty())
         return falla(-2147217887, QStringLiteral("No se puede determinar la tabla a actualizar."));
     QSqlDatabase db = ConexionActiva();

@@ -29,10 +29,15 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QSqlError;
+class QSqlQuery;
+namespace SentenciasPreparadas {
+class Cache;
+}
 
 // The calling application: folder, file name without extension and version.
 struct AplicacionLlamadora {
@@ -64,6 +69,9 @@ public:
     // A SQLite file is opened with its write-ahead log; tests of the rollback
     // journal's lock conflicts open it without.
     static inline bool DiarioAnticipado = true;
+    // On SQLite, statements of the same shape are compiled once per connection
+    // and run with their values bound; tests compare against the plain run.
+    static inline bool ReusaSentencias = true;
 
     // ---- settings (defaults as the original) ----
     bool TrazaDelete() const { return trazaDelete_; }
@@ -97,7 +105,7 @@ public:
     std::optional<bool> CadenasEstandar() const { return cadenasEstandar_; }
     void SetVersionBaseDeDatos(const QString& v) { versionBaseDeDatos_ = v; }
     bool ConvertirSentencia() const { return convertirSentencia_; }
-    void SetConvertirSentencia(bool v) { convertirSentencia_ = v; }
+    void SetConvertirSentencia(bool v);
     QString EntrecomilladorFecha() const { return entrecomilladorFecha_; }
     void SetEntrecomilladorFecha(const QString& v) { entrecomilladorFecha_ = v; }
     int UbicacionCursor() const { return ubicacionCursor_; }
@@ -155,7 +163,7 @@ public:
     bool ClaseServidora() const { return claseServidora_; }
     void SetClaseServidora(bool v) { claseServidora_ = v; }
     QString TipoDeBase() const { return tipoDeBase_; }
-    void SetTipoDeBase(const QString& v) { tipoDeBase_ = v; }
+    void SetTipoDeBase(const QString& v);
     int State() const { return state_; }
     void SetAppLlamadora(const AplicacionLlamadora& app) { app_ = app; }
     std::optional<AplicacionLlamadora> AppLlamadora() const { return app_; }
@@ -272,7 +280,12 @@ private:
     std::vector<ErrorBd> ErroresDe(const QSqlError& e) const;
     // What the engine says of a statement on a closed connection.
     ErrorBd ErrorCerrado() const;
-    bool AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores);
+    bool AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores,
+                      QSqlQuery* preparada = nullptr, const std::vector<QVariant>* valores = nullptr);
+    // Runs a statement through a kept compiled one on SQLite: 1 done, 0 failed
+    // (reported), -1 not a statement for that (run it as before).
+    int Reutilizada(const QString& Sentencia, const QString& titulo, Recordset* Rst, int CursorType,
+                    qint32& afectados);
     bool EjecutarInterno(const QString& sql, bool contar, qint32& afectados, std::vector<ErrorBd>& errores);
     // Runs one attempt on the engine's form s of a statement (valida false: the
     // statement could not be turned), retrying while a lock holds it back;
@@ -326,4 +339,5 @@ private:
     bool levantado_ = false;
     QString nombreConexion_;   // the QSqlDatabase connection name
     QString driverAbierto_;
+    std::unique_ptr<SentenciasPreparadas::Cache> preparadas_;
 };
