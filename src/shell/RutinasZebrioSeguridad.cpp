@@ -101,7 +101,9 @@ bool ControlaSeguridadInicio()
 
 } // namespace RutinasZebrio
 
+#include "accounting/RutinasZebrioAsientosGenera.h"
 #include "grids/ComandosGrilla.h"
+#include "rules/RutinasZebrioKits.h"
 #include "shell/SalidasPlanilla.h"
 
 namespace EnlacesFormularios {
@@ -125,6 +127,8 @@ void Instalar()
     RutinasBaseDatos::FRMMailMAPISend = &FRMMailMAPI::Send;
     RutinasGrilla::EnlazaGanchos();
     SalidasPlanilla::Enlaza();
+    // the kit explosion posts the stock entries of its movements
+    RutinasZebrio::GeneraAsientoStockKit = &RutinasZebrio::GeneraAsientoStock;
 }
 
 } // namespace EnlacesFormularios

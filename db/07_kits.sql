@@ -1,0 +1,2 @@
+-- Order of the components of a kit, read when a kit is exploded.
+ALTER TABLE COMPOSIC ADD COLUMN SECUENCIA INTEGER;
