@@ -10,6 +10,7 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "platform/Interfaz.h"
+#include "records/customers/ClsClientes.h"
 #include "rules/RutinasZebrioPercepciones.h"
 
 using namespace ConstantesInicio;
@@ -21,8 +22,6 @@ using RutinasGenerales::RedondeaMonedaLocal;
 using Types::ParametrosEmpresa;
 
 namespace RutinasZebrio {
-
-std::function<QString(const QString&)> RazonSocialCliente;
 
 namespace {
 
@@ -44,13 +43,9 @@ double Suma(const QString& sql)
 
 QString RazonSocial(const QString& cliente)
 {
-    if (RazonSocialCliente) return RazonSocialCliente(cliente);
-    Recordset rs;
-    QString nombre;
-    if (Abrir(rs, QStringLiteral("SELECT RAZONSOC FROM CLIENTES WHERE NUMERO=") + Comillas(cliente)))
-        nombre = rs.Texto(QStringLiteral("RAZONSOC")).trimmed();
-    rs.Close();
-    return nombre;
+    ClsClientes registro;
+    registro.ConexionActiva(ConexionGestion);
+    return registro.Leer(cliente, false) ? registro.RAZONSOC().trimmed() : QString();
 }
 
 // The superior's approval through the password form; the approving user or empty.

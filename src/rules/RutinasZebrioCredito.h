@@ -4,7 +4,6 @@
 // form, and the balance readers that feed them. Occasional customers
 // (numbers beginning "99") stay out of the overdue control and the balance.
 #include <QString>
-#include <functional>
 
 namespace RutinasZebrio {
 
@@ -18,9 +17,5 @@ void SaldoCliente(const QString& cliente, double limite, const QString& controla
 void ValoresEnCarteraCliente(const QString& cliente, double& fechaReferencia, double& valoresL, double& valoresE);
 // "V" overdue movements only, "N" not yet due, anything else all.
 void SaldoClientePorVencimiento(const QString& cliente, const QString& cuales, double& saldoL, double& saldoE);
-
-// The customer's name, read through the customer records once they are
-// wired; until then a plain read of CLIENTES.
-extern std::function<QString(const QString& cliente)> RazonSocialCliente;
 
 } // namespace RutinasZebrio

@@ -11,6 +11,7 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "platform/Interfaz.h"
+#include "records/customers/ClsCtaclicomp.h"
 
 #include <cmath>
 
@@ -21,7 +22,6 @@ using Types::ParametrosEmpresa;
 
 namespace RutinasZebrio {
 
-std::function<bool(const QString&, const QString&, const QString&)> ExisteComprobanteCliente;
 std::function<void()> MuestraClienteOcasional;
 std::function<QString(QString&, qint16&)> NumeradorRecibos = [](QString& clave, qint16& contador) {
     return ObtieneNumeracion(clave, contador);
@@ -34,21 +34,12 @@ bool Abrir(Recordset& rs, const QString& sql)
     return RutinasBaseDatos::AbrirRecordset(rs, sql, TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
 }
 
-bool ExisteComprobante(const QString& cliente, const QString& numero, const QString& codigo)
-{
-    if (ExisteComprobanteCliente) return ExisteComprobanteCliente(cliente, numero, codigo);
-    Recordset rs;
-    const bool hay = Abrir(rs, QStringLiteral("SELECT CLIENTE FROM CTACLICOMP WHERE CLIENTE=") + Comillas(cliente)
-                                   + QStringLiteral(" AND NROINTERNO=") + Comillas(numero) + QStringLiteral(" AND CODIGO=")
-                                   + Comillas(codigo));
-    rs.Close();
-    return hay;
-}
-
 } // namespace
 
-QString ProximoNumeroComprobante(const QString& sucursal, const QString& cliente, const QString& codigo)
+QString ProximoNumeroComprobante(const QString& sucursal, const QString& cliente, const QString& codigo,
+                                 ClsCtaclicomp& comprobante)
 {
+    if (!comprobante.ConexionActiva()) comprobante.ConexionActiva(ConexionGestion);
     int contador = static_cast<int>(Vb::Val(Vb::Mid(RutinasQuimel::LeerTablas(QStringLiteral("SI121") + codigo), 19, 1)));
     if (contador == 0) contador = 1;
     for (;;) {
@@ -58,7 +49,7 @@ QString ProximoNumeroComprobante(const QString& sucursal, const QString& cliente
         // no number from the engine: no receipt number, not the branch alone
         if (numero.isEmpty()) return QString();
         const QString completo = sucursal + numero;
-        if (!ExisteComprobante(cliente, completo, codigo)) return completo;
+        if (!comprobante.Existe(cliente, completo, codigo, false)) return completo;
     }
 }
 

@@ -6,11 +6,16 @@
 #include <array>
 #include <functional>
 
+class ClsCtaclicomp;
+
 namespace RutinasZebrio {
 
-// Branch + 8 digits not yet held by a voucher of the customer with that code;
-// empty when the numbering engine gives no number.
-QString ProximoNumeroComprobante(const QString& sucursal, const QString& cliente, const QString& codigo);
+// Branch + 8 digits not yet held by a voucher of the customer with that code,
+// looked up through the voucher record given (on the caller's connection;
+// the management one when it has none); empty when the numbering engine
+// gives no number.
+QString ProximoNumeroComprobante(const QString& sucursal, const QString& cliente, const QString& codigo,
+                                 ClsCtaclicomp& comprobante);
 // Kind "P" supplier, "C" customer, "A" article, any other salesperson. Empty
 // (after a box) when the last level under the prefix is full.
 QString ProximoCodigo(const QString& tipo, const QString& codigoActual, const QString& prefijo);
@@ -19,9 +24,6 @@ QString LeeNroRealAplicado(const QString& cliente, const QString& nroInterno, co
 // Arguments 3 to 20 of the hand-over are datos[0] to datos[17].
 void GuardaClienteOcasional(QString& modo, QString& cliente, std::array<QString, 18>& datos, double& numero);
 
-// Whether a customer voucher exists (customer, internal number, code): the
-// customer voucher records once wired; until then a plain read.
-extern std::function<bool(const QString&, const QString&, const QString&)> ExisteComprobanteCliente;
 // The numbering engine the receipt numbers are taken from (key in/out,
 // counter); empty when it gives no number.
 extern std::function<QString(QString& clave, qint16& contador)> NumeradorRecibos;

@@ -9,6 +9,7 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "platform/Interfaz.h"
+#include "records/articles/ClsArticulo.h"
 
 #include <QLocale>
 #include <cmath>
@@ -22,7 +23,6 @@ using Types::ParametrosEmpresa;
 
 namespace RutinasZebrio {
 
-std::function<QString(const QString&)> ImpuestoArticulo;
 
 namespace {
 
@@ -432,7 +432,8 @@ double CalculaPercepcionJurisdiccion(const QString& tipo, int fila, const std::v
 void AjustaPercepcionesMinimo(const QString& tipo, const QString& moneda, double cotizacion, TablaTexto& grilla,
                               std::vector<double>& totales, std::vector<double>& percepciones,
                               const std::vector<double>& a, const std::vector<double>& b, const std::vector<double>& c,
-                              const std::vector<double>& d, const TablaTexto& renglones, const QString& clave)
+                              const std::vector<double>& d, const TablaTexto& renglones, ClsArticulo& registro,
+                              const QString& clave)
 {
     const bool extranjera = moneda == QLatin1String("E");
     bool anulada = false;
@@ -461,7 +462,9 @@ void AjustaPercepcionesMinimo(const QString& tipo, const QString& moneda, double
             double alicuota = ValorNumerico(grilla(f, 4));
             if (tipo == QLatin1String("C") && InstalacionConAlicuotas()) {
                 if (!impuestoLeido) {
-                    impuesto = ImpuestoArticulo ? ImpuestoArticulo(articulo) : QString();
+                    // the article's tax code is the last key part of its installation aliquots
+                    if (!registro.ConexionActiva()) registro.ConexionActiva(ConexionGestion);
+                    impuesto = registro.Leer(articulo, false) ? registro.IMPUESTOS().trimmed() : QString();
                     impuestoLeido = true;
                 }
                 double propia = 0;

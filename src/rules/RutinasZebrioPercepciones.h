@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+class ClsArticulo;
+
 namespace RutinasZebrio {
 
 // Rows of the jurisdiction table of the setup screens (0..500).
@@ -41,10 +43,6 @@ bool GrabaPercepcionesComprobante(const QString& tipo, const QString& entidad, c
 void LimpiaColumnasPercepcion(TablaTexto& grilla);
 double LeeAlicuotasPercepcion(const QString& tipo, const QString& entidad, const QString& jurisdiccion);
 
-// The article's tax code (column IMPUESTOS of the article), filled by the
-// article records when they start; until then no code.
-extern std::function<QString(const QString& articulo)> ImpuestoArticulo;
-
 // amounts: 0 taxed base, 1 total, 2 taxed base plus internal taxes, 3 amount "G".
 double CalculaPercepcionJurisdiccion(const QString& tipo, int fila, const std::vector<double>& importes,
                                      TablaTexto& grilla, const QString& clave1, const QString& clave2);
@@ -53,7 +51,7 @@ void AjustaPercepcionesMinimo(const QString& tipo, const QString& moneda, double
                               std::vector<double>& totalesRenglon, std::vector<double>& percepcionesRenglon,
                               const std::vector<double>& renglonA, const std::vector<double>& renglonB,
                               const std::vector<double>& renglonC, const std::vector<double>& renglonD,
-                              const TablaTexto& renglones, const QString& clave);
+                              const TablaTexto& renglones, ClsArticulo& articulo, const QString& clave);
 double SumaPercepcionesSobreMinimo(const QString& moneda, double cotizacion, const TablaTexto& grilla);
 // Print fields are indexed by field number; they grow when too short.
 void DistribuyePercepciones(const QString& monedaComprobante, const QString& monedaEmision, const TablaTexto& grilla,

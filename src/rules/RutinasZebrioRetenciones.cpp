@@ -9,6 +9,7 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "platform/Interfaz.h"
+#include "records/customers/ClsCtaclireten.h"
 #include "rules/RutinasZebrioPercepciones.h"
 #include "rules/RutinasZebrioTasas.h"
 
@@ -111,26 +112,29 @@ void CargaRetencionesCliente(const QString& cliente, const QString& nroInterno, 
 bool GrabaRetencionesCliente(const QString& cliente, const QString& nroInterno, const QString& codigo,
                              const TablaTexto& grilla, double fecReten, const QString& nroOp)
 {
-    if (!RutinasBaseDatos::Ejecutar(SentenciaDeleteFrom + QStringLiteral(" CTACLIRETEN WHERE CLIENTE = ") + Comillas(cliente)
-                                        + QStringLiteral(" AND NROINTERNO = ") + Comillas(nroInterno)
-                                        + QStringLiteral(" AND CODIGO = ") + Comillas(codigo),
-                                    ConexionGestion, QStringLiteral("Eliminando Retenciones")))
-        return false;
+    ClsCtaclireten retencion;
+    retencion.ConexionActiva(ConexionGestion);
+    if (!retencion.Eliminar(cliente, nroInterno, codigo)) return false;
     const bool paraguay = ParametrosEmpresa.Pais == QLatin1String("P");
     for (int f = 0; f <= grilla.UBoundFilas(); ++f) {
         if (grilla(f, 0).trimmed().isEmpty() || ValorNumerico(grilla(f, 5)) == 0) continue;
-        const double fecha = paraguay ? RutinasGenerales::FechaDeMascara(grilla(f, 9), QStringLiteral("D")) : fecReten;
-        const QString sql =
-            QStringLiteral("INSERT INTO CTACLIRETEN (CLIENTE,NROINTERNO,CODIGO,TIPO,JURISDICCION,CARTA,REGIMEN,BASECALCULO,"
-                           "IMPRETEN,FECRETEN,NROOP,COMPROBANTE,CABEZA,CODCABEZA) VALUES (")
-            + Comillas(cliente) + QLatin1Char(',') + Comillas(nroInterno) + QLatin1Char(',') + Comillas(codigo)
-            + QLatin1Char(',') + Comillas(grilla(f, 7)) + QLatin1Char(',') + Comillas(grilla(f, 8)) + QLatin1Char(',')
-            + Comillas(grilla(f, 2)) + QLatin1Char(',') + Comillas(grilla(f, 3)) + QLatin1Char(',')
-            + NumeroSQL(ValorNumerico(grilla(f, 4))) + QLatin1Char(',') + NumeroSQL(ValorNumerico(grilla(f, 5)))
-            + QLatin1Char(',') + RutinasBaseDatos::FechaONulo(static_cast<qint32>(fecha)) + QLatin1Char(',')
-            + Comillas(nroOp) + QLatin1Char(',') + Comillas(grilla(f, 10)) + QLatin1Char(',') + Comillas(grilla(f, 11))
-            + QLatin1Char(',') + Comillas(grilla(f, 12)) + QLatin1Char(')');
-        if (!RutinasBaseDatos::Ejecutar(sql, ConexionGestion, QStringLiteral("Grabando Retenciones"))) return false;
+        retencion.Limpiar();
+        retencion.Cliente(cliente);
+        retencion.NROINTERNO(nroInterno);
+        retencion.CODIGO(codigo);
+        retencion.TIPO(grilla(f, 7));
+        retencion.Jurisdiccion(grilla(f, 8));
+        retencion.Carta(grilla(f, 2));
+        retencion.REGIMEN(grilla(f, 3));
+        retencion.BaseCalculo(ValorNumerico(grilla(f, 4)));
+        retencion.IMPRETEN(ValorNumerico(grilla(f, 5)));
+        retencion.Propiedad(QStringLiteral("FECRETEN"),
+                            paraguay ? RutinasGenerales::FechaDeMascara(grilla(f, 9), QStringLiteral("D")) : fecReten);
+        retencion.NROOP(nroOp);
+        retencion.COMPROBANTE(grilla(f, 10));
+        retencion.Cabeza(grilla(f, 11));
+        retencion.CODCABEZA(grilla(f, 12));
+        if (!retencion.Grabar(QStringLiteral("I"))) return false;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "data/Types.h"
 #include "data/RutinasZebrioNumeracion.h"
 #include "data/Vb.h"
+#include "records/customers/ClsCtaclicomp.h"
 #include "rules/RutinasZebrioAutorizaciones.h"
 #include "rules/RutinasZebrioControles.h"
 #include "rules/RutinasZebrioCredito.h"
@@ -452,13 +453,14 @@ TEST_P(Reglas, NextReceiptNumbersSkipUsedOnes)
     ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLASI09 (CLAVE,FUNCION) VALUES ('SI091RC00001','%1')")
                         .arg(Funcion({{1, "00000009"}, {9, "00000005"}}))));
     ASSERT_TRUE(Sql("INSERT INTO CTACLICOMP (CLIENTE,NROINTERNO,CODIGO) VALUES ('C01','0000100000006','RCA')"));
-    EXPECT_EQ(ProximoNumeroComprobante("00001", "C01", "RCA"), QStringLiteral("0000100000007"));
-    EXPECT_EQ(ProximoNumeroComprobante("00001", "C02", "RCA"), QStringLiteral("0000100000008"));
+    ClsCtaclicomp comprobante;
+    EXPECT_EQ(ProximoNumeroComprobante("00001", "C01", "RCA", comprobante), QStringLiteral("0000100000007"));
+    EXPECT_EQ(ProximoNumeroComprobante("00001", "C02", "RCA", comprobante), QStringLiteral("0000100000008"));
     EXPECT_EQ(Valor("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091RC00001'").toString().mid(8, 8),
               QStringLiteral("00000008"));
     // the engine gives no number: no receipt number, not the branch alone
     NumeradorRecibos = [](QString&, qint16&) { return QString(); };
-    EXPECT_TRUE(ProximoNumeroComprobante("00001", "C01", "RCA").isEmpty());
+    EXPECT_TRUE(ProximoNumeroComprobante("00001", "C01", "RCA", comprobante).isEmpty());
 }
 
 TEST_P(Reglas, NextCodesWithinTheLevels)

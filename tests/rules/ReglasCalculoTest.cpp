@@ -1,14 +1,13 @@
-// Rate balancing, perception computation, prices, legends, print fields,
-// rounding and the credit control: the routines that work on the caller's
-// tables and amounts.
+// Rate balancing, perception computation, prices, legends, print fields and
+// rounding: the routines that work on the caller's tables and amounts.
 #include "support/Soporte.h"
 
 #include "data/Globales.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "data/Types.h"
 #include "platform/ControlNumerico.h"
+#include "records/articles/ClsArticulo.h"
 #include "rules/RutinasZebrioControles.h"
-#include "rules/RutinasZebrioCredito.h"
 #include "rules/RutinasZebrioImpresion.h"
 #include "rules/RutinasZebrioLeyendas.h"
 #include "rules/RutinasZebrioNumeros.h"
@@ -44,7 +43,6 @@ protected:
     void TearDown() override
     {
         ParametrosEmpresa = {};
-        RazonSocialCliente = nullptr;
         RutinasGenerales::MuestraFormularioClave = nullptr;
         MuestraClienteOcasional = nullptr;
         Soporte::PruebaConUi::TearDown();
@@ -194,7 +192,8 @@ TEST_F(Reglas, MinimumCancelsAJurisdictionAndRecomputesTheLines)
     std::vector<double> totales = {1045, 0}, percepciones = {45, 0};
     const std::vector<double> a = {1000, 0}, b = {0, 0}, c = {0, 0}, d = {0, 0};
     const TablaTexto lineas = Llena(2, 2, {{"1", "ART1"}, {"2", ""}});
-    AjustaPercepcionesMinimo("C", "L", 1, g, totales, percepciones, a, b, c, d, lineas, {});
+    ClsArticulo articulo;   // read only by the installations with their own aliquots
+    AjustaPercepcionesMinimo("C", "L", 1, g, totales, percepciones, a, b, c, d, lineas, articulo, {});
     EXPECT_EQ(g(0, 4), QStringLiteral("0"));
     EXPECT_EQ(g(0, 5), QStringLiteral("0"));
     EXPECT_EQ(g(1, 4), QStringLiteral("3"));
@@ -204,7 +203,7 @@ TEST_F(Reglas, MinimumCancelsAJurisdictionAndRecomputesTheLines)
     TablaTexto h = Llena(6, 9, {{"BA", "Buenos Aires", "1", "1000", "3", "30.0003", "", "100", "S"}});
     totales = {1045};
     percepciones = {45};
-    AjustaPercepcionesMinimo("C", "L", 1, h, totales, percepciones, a, b, c, d, lineas, {});
+    AjustaPercepcionesMinimo("C", "L", 1, h, totales, percepciones, a, b, c, d, lineas, articulo, {});
     EXPECT_EQ(percepciones[0], 45);
     // a foreign voucher: the implied base at the rate
     TablaTexto e = Llena(6, 9, {{"BA", "Buenos Aires", "1", "1000", "3", "0.3", "", "100", "S"}});
@@ -591,68 +590,6 @@ TEST_F(Reglas, RetentionSumsAndKeyChecks)
     EXPECT_EQ(DescripcionTipoRetencion("B"), QStringLiteral("IT"));
     EXPECT_EQ(DescripcionTipoRetencion("O"), QStringLiteral("Otras Retenciones"));
     EXPECT_EQ(NombreProvincia("SE"), QStringLiteral("SANTIAGO DEL ESTERO"));
-}
-
-TEST_F(Reglas, CreditLimitControl)
-{
-    RazonSocialCliente = [](const QString&) { return QStringLiteral("Cliente Prueba"); };
-    bool sigue = false;
-    // a negative limit never asks
-    EXPECT_EQ(ControlaCredito("L", -1, 1e9, 0, 0, 0, 1, 1, "N", "C1", "F", sigue), 6);
-    EXPECT_TRUE(sigue);
-    EXPECT_TRUE(ui().cajas.empty());
-    // within the limit
-    EXPECT_EQ(ControlaCredito("L", 1000, 500, 0, 400, 0, 1, 100, "N", "C1", "F", sigue), 6);
-    EXPECT_TRUE(ui().cajas.empty());
-    // limit 0, plain question, No
-    ui().respuestas = {Interfaz::vbNo};
-    EXPECT_EQ(ControlaCredito("L", 0, 0, 0, 0, 0, 1, 0.01, "N", "C1", "F", sigue), 7);
-    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Excede el Crédito en $: 0.01\r\n\r\nDesea Continuar ?"));
-    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Control del Crédito"));
-    EXPECT_EQ(ui().Ultima().estilo, Interfaz::vbYesNo | Interfaz::vbQuestion | Interfaz::vbDefaultButton2);
-    // foreign voucher: counted at the rate, "Equivale a" shown; Yes, then stop checking
-    ui().cajas.clear();
-    ui().respuestas = {Interfaz::vbYes, Interfaz::vbNo};
-    EXPECT_EQ(ControlaCredito("E", 1000, 100, 1, 0, 0, 200, 5, "N", "C1", "F", sigue), 6);
-    EXPECT_EQ(ui().cajas.at(0).texto, QStringLiteral("Excede el Crédito en $: 300.00\r\n\r\nEquivale a U$S: 1.50\r\n\r\n"
-                                                     "Desea Continuar ?"));
-    EXPECT_EQ(ui().cajas.at(1).texto, QStringLiteral("Desea seguir controlando el crédito por cada ítem ingresado ?"));
-    EXPECT_EQ(ui().cajas.at(1).estilo, Interfaz::vbYesNo | Interfaz::vbQuestion | Interfaz::vbDefaultButton1);
-    EXPECT_FALSE(sigue);
-    // mode "C": committed amounts do not count
-    ParametrosEmpresa.ControlaCreditoModo = QStringLiteral("C");
-    ui().cajas.clear();
-    EXPECT_EQ(ControlaCredito("L", 1000, 500, 0, 1e9, 1e9, 1, 100, "N", "C1", "F", sigue), 6);
-    EXPECT_TRUE(ui().cajas.empty());
-    // a superior's approval through the password form
-    QString modoVisto, moduloVisto;
-    RutinasGenerales::MuestraFormularioClave = [&](const QString& modo) {
-        modoVisto = modo;
-        moduloVisto = RutinasGenerales::AuxiliarAlfa[1];
-        RutinasGenerales::Encontrado = true;
-        RutinasGenerales::AuxiliarAlfa[0] = QStringLiteral("JEFE  ");
-    };
-    ui().cajas.clear();
-    ui().respuestas = {Interfaz::vbYes, Interfaz::vbYes};
-    EXPECT_EQ(ControlaCredito("L", 100, 200, 0, 0, 0, 1, 0, "S", "C1", "M", sigue), 6);
-    EXPECT_EQ(modoVisto, QStringLiteral("CE"));
-    EXPECT_EQ(moduloVisto, QStringLiteral("M"));
-    EXPECT_TRUE(ui().cajas.at(0).texto.endsWith(QStringLiteral("Desea que un superior apruebe el Crédito ?")));
-    EXPECT_TRUE(sigue);
-    // not approved: 7 and the approving user cleared
-    RutinasGenerales::MuestraFormularioClave = [&](const QString&) {
-        RutinasGenerales::Encontrado = false;
-        RutinasGenerales::AuxiliarAlfa[0] = QStringLiteral("CE");
-    };
-    ui().respuestas = {Interfaz::vbYes};
-    EXPECT_EQ(ControlaCredito("L", 100, 200, 0, 0, 0, 1, 0, "S", "C1", "C", sigue), 7);
-    EXPECT_TRUE(RutinasGenerales::AuxiliarAlfa[0].isEmpty());
-    // module "C": no further question after an approval
-    RutinasGenerales::MuestraFormularioClave = [&](const QString&) { RutinasGenerales::Encontrado = true; };
-    ui().cajas.clear();
-    ui().respuestas = {Interfaz::vbYes};
-    EXPECT_EQ(ControlaCredito("L", 100, 200, 0, 0, 0, 1, 0, "S", "C1", "C", sigue), 6);
-    EXPECT_EQ(ui().cajas.size(), 1u);
 }
 
 TEST_F(Reglas, ModulePeriodsWithoutUserOptions)
