@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <cmath>
 #include <memory>
 
@@ -211,7 +212,31 @@ private:
     QString tablaC_, tablaI_;
     bool avisoFecha_ = false;
     bool siCuentas_ = false, siCCostos_ = false, siANegocios_ = false, siCodigos_ = false;
+    // masters read or created in this run (inside its transaction): each looked up once
+    QHash<QString, Cuenta> cuentas_;
+    QSet<QString> ccostos_, anegocios_, codigos_;
+    Cuenta LeeCuentaVista(const QString& cuenta);
+    bool ExisteCodigo(const QString& tabla, const QString& codigo);
 };
+
+Cuenta Importacion::LeeCuentaVista(const QString& cuenta)
+{
+    const auto i = cuentas_.constFind(cuenta);
+    if (i != cuentas_.constEnd()) return i.value();
+    const Cuenta c = LeeCuenta(cuenta, ConexionContable);
+    if (c.existe) cuentas_.insert(cuenta, c);
+    return c;
+}
+
+bool Importacion::ExisteCodigo(const QString& tabla, const QString& codigo)
+{
+    QSet<QString>& vistos = tabla == QLatin1String("CCOSTOS") ? ccostos_ : anegocios_;
+    if (vistos.contains(codigo)) return true;
+    if (tabla == QLatin1String("CCOSTOS")) NombreCentroCosto(codigo, ConexionContable);
+    else NombreAreaNegocio(codigo, ConexionContable);
+    if (RutinasGenerales::Encontrado) vistos.insert(codigo);
+    return RutinasGenerales::Encontrado;
+}
 
 bool Importacion::Lee(qint64 n, QByteArray& bytes)
 {
@@ -277,7 +302,7 @@ bool Importacion::Revisa()
         }
         QString cuenta = Tomar(r, F::CUENTA).trimmed();
         if (cuenta.isEmpty()) cuenta = kZuq;
-        Cuenta c = LeeCuenta(cuenta, ConexionContable);
+        Cuenta c = LeeCuentaVista(cuenta);
         const QString ccosto = Tomar(r, F::CCOSTO).trimmed(), anegoc = Tomar(r, F::ANEGOC).trimmed();
         if (!c.existe) {
             if (!Pregunta(siCuentas_, QStringLiteral("Cuenta ") + cuenta + QStringLiteral(" No Existe. \n")
@@ -285,12 +310,11 @@ bool Importacion::Revisa()
                 return false;
             if (!GrabaCuenta(cuenta, !ccosto.isEmpty(), !anegoc.isEmpty(), ConexionContable))
                 return Falla(QStringLiteral("No se pudo Agregar la Cuenta."));
-            c = LeeCuenta(cuenta, ConexionContable);
+            c = LeeCuentaVista(cuenta);
         }
         if (!ccosto.isEmpty() || c.genCCosto == QLatin1String("S")) {
             const QString codigo = ccosto.isEmpty() ? kZuq : ccosto;
-            NombreCentroCosto(codigo, ConexionContable);
-            if (!RutinasGenerales::Encontrado) {
+            if (!ExisteCodigo(QStringLiteral("CCOSTOS"), codigo)) {
                 if (!Pregunta(siCCostos_, QStringLiteral("C. Costo ") + codigo + QStringLiteral(" No Existe. \n")
                                               + QStringLiteral("Desea agregar los C. Costo Inexistentes?")))
                     return false;
@@ -300,8 +324,7 @@ bool Importacion::Revisa()
         }
         if (!anegoc.isEmpty() || c.genANegoc == QLatin1String("S")) {
             const QString codigo = anegoc.isEmpty() ? kZuq : anegoc;
-            NombreAreaNegocio(codigo, ConexionContable);
-            if (!RutinasGenerales::Encontrado) {
+            if (!ExisteCodigo(QStringLiteral("CCOSTO2"), codigo)) {
                 if (!Pregunta(siANegocios_, QStringLiteral("A. Negocio ") + codigo + QStringLiteral(" No Existe. \n")
                                                 + QStringLiteral("Desea agregar las A. Negocio Inexistentes?")))
                     return false;
@@ -310,13 +333,14 @@ bool Importacion::Revisa()
             }
         }
         const QString codigo = Tomar(r, F::CODIGO).trimmed();
-        if (!ExisteCodigoComprobante(codigo, ConexionContable)) {
+        if (!codigos_.contains(codigo) && !ExisteCodigoComprobante(codigo, ConexionContable)) {
             if (!Pregunta(siCodigos_, QStringLiteral("Cód.Comprobante ") + codigo + QStringLiteral(" No Existe. \n")
                                           + QStringLiteral("Desea agregar los C.Comprobante Inexistentes?")))
                 return false;
             if (!GrabaCodigoComprobante(codigo, ConexionContable, false))
                 return Falla(QStringLiteral("No se pudo Agregar el C.Comprobante."));
         }
+        codigos_.insert(codigo);
         const QString clave = Tomar(r, F::FECHA) + Tomar(r, F::ASIENTO);
         if (!renumerar_ && clave != ultima) {
             ultima = clave;
@@ -337,22 +361,24 @@ bool Importacion::Maestros(const QString& r, QString& cuenta, QString& ccosto, Q
     if (cuenta.isEmpty()) cuenta = kZuq;
     ccosto = Tomar(r, F::CCOSTO).trimmed();
     anegoc = Tomar(r, F::ANEGOC).trimmed();
-    Cuenta c = LeeCuenta(cuenta, ConexionContable);
+    Cuenta c = LeeCuentaVista(cuenta);
     if (!c.existe) {
         if (!GrabaCuenta(cuenta, !ccosto.isEmpty(), !anegoc.isEmpty(), ConexionContable)) return false;
-        c = LeeCuenta(cuenta, ConexionContable);
+        c = LeeCuentaVista(cuenta);
     }
     if (c.genCCosto == QLatin1String("S")) {
         if (ccosto.isEmpty()) ccosto = kZuq;
-        NombreCentroCosto(ccosto, ConexionContable);
-        if (!RutinasGenerales::Encontrado && !GrabaCodigoContable(QStringLiteral("CCOSTOS"), ccosto, ConexionContable))
-            return false;
+        if (!ExisteCodigo(QStringLiteral("CCOSTOS"), ccosto)) {
+            if (!GrabaCodigoContable(QStringLiteral("CCOSTOS"), ccosto, ConexionContable)) return false;
+            ccostos_.insert(ccosto);
+        }
     }
     if (c.genANegoc == QLatin1String("S")) {
         if (anegoc.isEmpty()) anegoc = kZuq;
-        NombreAreaNegocio(anegoc, ConexionContable);
-        if (!RutinasGenerales::Encontrado && !GrabaCodigoContable(QStringLiteral("CCOSTO2"), anegoc, ConexionContable))
-            return false;
+        if (!ExisteCodigo(QStringLiteral("CCOSTO2"), anegoc)) {
+            if (!GrabaCodigoContable(QStringLiteral("CCOSTO2"), anegoc, ConexionContable)) return false;
+            anegocios_.insert(anegoc);
+        }
     }
     return true;
 }

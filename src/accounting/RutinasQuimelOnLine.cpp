@@ -16,6 +16,8 @@
 #include "platform/QuickPak.h"
 #include "rules/RutinasZebrioTasas.h"
 
+#include <QHash>
+#include <QSet>
 #include <cmath>
 
 using namespace ConstantesInicio;
@@ -118,10 +120,29 @@ bool GrabaCodigoContable(const QString& tabla, const QString& codigo, const std:
 
 namespace {
 
+// What one posting has read or created of the masters: each is looked up once.
+struct Vistos {
+    QHash<QString, Cuenta> cuentas;
+    QSet<QString> ccostos, anegocios, codigos;
+};
+
+Cuenta CuentaVista(const QString& cuenta, Vistos& v)
+{
+    const QString clave = Vb::Trim(cuenta);
+    const auto i = v.cuentas.constFind(clave);
+    if (i != v.cuentas.constEnd()) return i.value();
+    const Cuenta c = LeeCuenta(clave, ConexionGestion);
+    if (c.existe) v.cuentas.insert(clave, c);
+    return c;
+}
+
 // A cost centre or business area the line requires: "ZUQ" when blank, created when missing.
-bool ControlaCodigo(TextoFijo<12>& codigo, const QString& tabla)
+bool ControlaCodigo(TextoFijo<12>& codigo, const QString& tabla, Vistos& v)
 {
     if (codigo.Blanco()) codigo = kZuq;
+    QSet<QString>& vistos = tabla == QLatin1String("CCOSTOS") ? v.ccostos : v.anegocios;
+    if (vistos.contains(codigo.Trim())) return true;
+    vistos.insert(codigo.Trim());
     // read on the connection the posting writes on, so that a code created
     // earlier in this posting is seen before the caller commits
     if (tabla == QLatin1String("CCOSTOS")) NombreCentroCosto(codigo.s(), ConexionGestion);
@@ -178,9 +199,12 @@ bool GrabaCuenta(const QString& cuenta, bool conCCosto, bool conANegoc, const st
 namespace {
 
 // The voucher code in the accounting side's parameter rows.
-bool ControlaCodigoComprobante(const QString& codigo)
+bool ControlaCodigoComprobante(const QString& codigo, Vistos& v)
 {
-    return ExisteCodigoComprobante(codigo, ConexionGestion) || GrabaCodigoComprobante(codigo, ConexionGestion, true);
+    if (v.codigos.contains(codigo)) return true;
+    const bool ok = ExisteCodigoComprobante(codigo, ConexionGestion) || GrabaCodigoComprobante(codigo, ConexionGestion, true);
+    if (ok) v.codigos.insert(codigo);
+    return ok;
 }
 
 struct Sumas {
@@ -188,11 +212,13 @@ struct Sumas {
 };
 
 // Account row when missing, link "C", running sums: the common part of every line.
-bool PreparaRenglon(RenglonAsiento& r, Sumas& sumas)
+bool PreparaRenglon(RenglonAsiento& r, Sumas& sumas, Vistos& v)
 {
-    if (!LeeCuenta(r.CUENTA.s(), ConexionGestion).existe
-        && !GrabaCuenta(r.CUENTA.s(), !r.CCOSTO.Blanco(), !r.ANEGOC.Blanco(), ConexionGestion))
-        return false;
+    if (!CuentaVista(r.CUENTA.s(), v).existe) {
+        if (!GrabaCuenta(r.CUENTA.s(), !r.CCOSTO.Blanco(), !r.ANEGOC.Blanco(), ConexionGestion)) return false;
+        v.cuentas.insert(r.CUENTA.Trim(), Cuenta{true, r.CCOSTO.Blanco() ? QStringLiteral("N") : QStringLiteral("S"),
+                                                   r.ANEGOC.Blanco() ? QStringLiteral("N") : QStringLiteral("S")});
+    }
     if (ParametrosEmpresa.EnlaceContable == QLatin1String("C")) {
         r.IMPEXTR = 0;
         r.COTIZACION = 0;
@@ -423,7 +449,8 @@ bool GeneraAsientoOnLine(CabeceraAsiento& c, RenglonesAsiento& renglones)
             if (cuenta.isEmpty()) cuenta = kZuq;
             r.CUENTA = cuenta;
             Sumas s;
-            if (!PreparaRenglon(r, s)) return false;
+            Vistos v;
+            if (!PreparaRenglon(r, s, v)) return false;
             if (modo == QLatin1String("J")) return InsertaRenglon(tablaI, r, fecha, asiento, rng);
             return ActualizaRenglon(tablaI, r, fecha, asiento, rng);
         }
@@ -452,6 +479,7 @@ bool GeneraAsientoOnLine(CabeceraAsiento& c, RenglonesAsiento& renglones)
     // Writing the lines.
     const int ultimo = int(renglones.size()) - 1;
     Sumas sumas;
+    Vistos vistos;
     int ultimoEscrito = 0;
     for (int i = 1; i <= ultimo; ++i) {
         Interfaz::DoEvents();
@@ -468,11 +496,11 @@ bool GeneraAsientoOnLine(CabeceraAsiento& c, RenglonesAsiento& renglones)
             c.TablaRenglones = tablaI;
         }
         const QString rng = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
-        const Cuenta cuenta = LeeCuenta(r.CUENTA.s(), ConexionGestion);
-        if (cuenta.genCCosto == QLatin1String("S") && !ControlaCodigo(r.CCOSTO, QStringLiteral("CCOSTOS"))) return false;
-        if (cuenta.genANegoc == QLatin1String("S") && !ControlaCodigo(r.ANEGOC, QStringLiteral("CCOSTO2"))) return false;
-        if (!ControlaCodigoComprobante(r.CODIGO.s())) return false;
-        if (!PreparaRenglon(r, sumas)) return false;
+        const Cuenta cuenta = CuentaVista(r.CUENTA.s(), vistos);
+        if (cuenta.genCCosto == QLatin1String("S") && !ControlaCodigo(r.CCOSTO, QStringLiteral("CCOSTOS"), vistos)) return false;
+        if (cuenta.genANegoc == QLatin1String("S") && !ControlaCodigo(r.ANEGOC, QStringLiteral("CCOSTO2"), vistos)) return false;
+        if (!ControlaCodigoComprobante(r.CODIGO.s(), vistos)) return false;
+        if (!PreparaRenglon(r, sumas, vistos)) return false;
         if (!InsertaRenglon(tablaI, r, Fecha(c.FECHA.s()), c.ASIENTO.Trim(), rng)) return false;
         ultimoEscrito = i;
     }
@@ -497,7 +525,7 @@ bool GeneraAsientoOnLine(CabeceraAsiento& c, RenglonesAsiento& renglones)
     b.CONCEPTO = QStringLiteral("Diferencia de Balanceo");
     const QString rng = QStringLiteral("%1").arg(ultimoEscrito + 1, 4, 10, QLatin1Char('0'));
     Sumas cierre;
-    if (!PreparaRenglon(b, cierre)) return false;
+    if (!PreparaRenglon(b, cierre, vistos)) return false;
     return InsertaRenglon(tablaI, b, Fecha(c.FECHA.s()), c.ASIENTO.Trim(), rng);
 }
 

@@ -400,13 +400,19 @@ TEST_F(PosteoSegundaConexion, CostCentreCreatedOnceInsideTheTransaction)
 {
     ASSERT_NE(ConexionContable, ConexionGestion);
     ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CUENTAS (NROCUENTA, GENCCOSTO, GENANEGOC) VALUES ('5.1.01', 'S', 'N')")));
+    // two postings in one transaction: the second sees the cost centre the
+    // first created, which the other connection cannot see before the commit
     RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"));
-    CabeceraAsiento c = Cabecera(QStringLiteral("I"));
-    RenglonesAsiento r(3);
-    r[1] = Renglon(QStringLiteral("5.1.01"), QStringLiteral("D"), 10, 0, QStringLiteral("NUEVO"));
-    r[2] = Renglon(QStringLiteral("5.1.01"), QStringLiteral("H"), 10, 0, QStringLiteral("NUEVO"));
-    const bool ok = GeneraAsientoOnLine(c, r);
+    bool ok = true;
+    for (const char* numero : {"00000001", "00000002"}) {
+        CabeceraAsiento c = Cabecera(QStringLiteral("I"), QString::fromLatin1(numero));
+        RenglonesAsiento r(3);
+        r[1] = Renglon(QStringLiteral("5.1.01"), QStringLiteral("D"), 10, 0, QStringLiteral("NUEVO"));
+        r[2] = Renglon(QStringLiteral("5.1.01"), QStringLiteral("H"), 10, 0, QStringLiteral("NUEVO"));
+        ok = ok && GeneraAsientoOnLine(c, r);
+    }
     RutinasBaseDatos::Transaccion(ConexionGestion, ok ? QStringLiteral("C") : QStringLiteral("R"));
     ASSERT_TRUE(ok);
     EXPECT_EQ(Filas(QStringLiteral("SELECT CCOSTO FROM CCOSTOS")), QStringList{QStringLiteral("NUEVO")});
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTOI WHERE CCOSTO = 'NUEVO'")).toInt(), 4);
 }
