@@ -23,6 +23,7 @@
 #include "data/RutinasGeneralesUsuarios.h"
 #include "data/Types.h"
 #include "data/Vb.h"
+#include "platform/Proceso.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -79,6 +80,12 @@ bool Preparar(bool postgres)
     RutinasGenerales::SeparadorMiles = QStringLiteral(",");
     RutinasGenerales::UsuarioActual.Codigo = QStringLiteral("BENCH");
     TipoBaseContable = TipoBaseDatos;
+    // the literal routines follow the engine as the settings file would say
+    if (postgres) {
+        DelimitadorFecha = QStringLiteral("'");
+        FormatoFechaSQL = QStringLiteral("YYYY-MM-DD");
+        SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
+    }
     ConexionContable = ConexionGestion;
     QString error;
     if (!EsquemaSql::EjecutarCarpeta(ConexionGestion->ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db/contabilidad"), &error)) {
@@ -109,7 +116,7 @@ bool Preparar(bool postgres)
 void Limpia()
 {
     Sql(QStringLiteral("DELETE FROM ASIENTOI"));
-    Sql(QStringLiteral("DELETE FROM ASIENTOC WHERE FECHA >= '2026-01-01'"));
+    Sql(QStringLiteral("DELETE FROM ASIENTOC WHERE FECHA >= ") + RutinasBaseDatos::FechaSQL(qint32(Vb::FechaOle(QDate(2026, 1, 1)))));
 }
 
 QString Fecha() { return RutinasBaseDatos::FechaSQL(qint32(Vb::FechaOle(QDate(2026, 12, 1)))); }
@@ -118,17 +125,17 @@ QString Fecha() { return RutinasBaseDatos::FechaSQL(qint32(Vb::FechaOle(QDate(20
 bool Piso(const QString& asiento, int lineas, const QString& numero)
 {
     const QString f = Fecha();
-    if (!Sql(QStringLiteral(" INSERT INTO ASIENTOC (FECHA,ASIENTO,CODIGO,CASA,NUMERO,NROREAL,TEXTO,ORIGEN,FECHAMOV,LETRA,CLTEPROV,"
-                            "FECALTA,USUARIO,FECMODI,USRMODI,FECORIG,USRORIG) VALUES (%1,'%2','FA','00001','%3','%3','Texto',"
-                            "'PR',%1,'A','1000',%1,'BENCH',%1,'BENCH',%1,'BENCH')")
+    if (!Sql(QStringLiteral(" INSERT INTO ASIENTOC (FECHA,ASIENTO,CODIGO,CASA,NUMERO,NROREAL,TEXTO,CODTEXT,REVERSION,REPETICION,"
+                            "ORIGEN,FECHAMOV,LETRA,CLTEPROV,FECALTA,USUARIO,FECMODI,USRMODI,FECORIG,USRORIG,FILLER) VALUES (%1,'%2',"
+                            "'FA','00001','%3','%3','Texto',NULL,NULL,NULL,'PR',%1,'A','1000',%1,'BENCH',%1,'BENCH',%1,'BENCH',NULL)")
                  .arg(f, asiento, numero)))
         return false;
     for (int i = 1; i <= lineas; ++i) {
         const bool d = i % 2;
         if (!Sql(QStringLiteral(" INSERT INTO ASIENTOI (FECHA,ASIENTO,RNG,CUENTA,CCOSTO,ANEGOC,CODIGO,CASA,NUMERO,NROREAL,DH,"
-                                "IMPLOCAL,IMPEXTR,IMPSLOCAL,IMPSEXTR,COTIZACION,CONCEPTO,LETRA,IMPORTE,FECHAMOV,FAJUSTE,FECALTA,"
-                                "USUARIO,FECMODI,USRMODI) VALUES (%1,'%2','%3','%4',NULL,NULL,'FA','00001','%5','%5','%6',"
-                                "10.5,0,%7,0,1,'Concepto','A',0,%1,%1,%1,'BENCH',%1,'BENCH')")
+                                "IMPLOCAL,IMPEXTR,IMPSLOCAL,IMPSEXTR,COTIZACION,CONCEPTO,LETRA,IMPORTE,FECHAMOV,SUBDIARIO,FAJUSTE,"
+                                "FECALTA,USUARIO,FECMODI,USRMODI) VALUES (%1,'%2','%3','%4',NULL,NULL,'FA','00001','%5','%5','%6',"
+                                "10.5,0,%7,0,1,'Concepto','A',0,%1,NULL,%1,%1,'BENCH',%1,'BENCH')")
                      .arg(f, asiento, QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), Cuenta(i / 2), numero,
                           d ? QStringLiteral("D") : QStringLiteral("H"), d ? QStringLiteral("10.5") : QStringLiteral("-10.5"))))
             return false;
@@ -195,12 +202,34 @@ QString Archivo(const QString& carpeta, int registros)
     return ruta;
 }
 
+// The rows the import writes, as plain inserts: the same columns and values.
 bool PisoImportacion(int registros)
 {
+    const QString f = Fecha();
     Sql(QStringLiteral("BEGIN"));
     for (int e = 0; e < registros / 5; ++e) {
         const QString asiento = QStringLiteral("I%1").arg(e, 5, 10, QLatin1Char('0'));
-        if (!Piso(asiento, 5, QStringLiteral("%1").arg(e, 8, 10, QLatin1Char('0')))) return false;
+        const QString numero = QStringLiteral("%1").arg(e, 8, 10, QLatin1Char('0'));
+        if (!Sql(QStringLiteral(" INSERT INTO ASIENTOC (FECHA,ASIENTO,CODIGO,CASA,NUMERO,NROREAL,TEXTO,CODTEXT,REVERSION,REPETICION,"
+                                "ORIGEN,FECHAMOV,LETRA,CLTEPROV,FECALTA,USUARIO,FECMODI,USRMODI,FECORIG,USRORIG,FILLER) VALUES "
+                                "(%1,'%2','FA','00001','%3','%3','Texto del asiento',NULL,NULL,NULL,NULL,NULL,NULL,NULL,%1,'BENCH',"
+                                "%1,'BENCH',%1,'BENCH',NULL)")
+                     .arg(f, asiento, numero)))
+            return false;
+        for (int k = 0; k < 5; ++k) {
+            const int n = e * 5 + k;
+            const bool d = k != 4;
+            if (!Sql(QStringLiteral(" INSERT INTO ASIENTOI (FECHA,ASIENTO,RNG,CUENTA,CCOSTO,ANEGOC,CODIGO,CASA,NUMERO,NROREAL,DH,IMPLOCAL,"
+                                    "IMPEXTR,IMPSLOCAL,IMPSEXTR,COTIZACION,CONCEPTO,LETRA,IMPORTE,FECHAMOV,SUBDIARIO,NETOGRAVADO,"
+                                    "NOGRAVADO,IMPINTERNO,IVA,IVANOINS,PRECIVA,PERCIBTOS,RETIVA,FECEMISION,TASAIVA,FAJUSTE,FECALTA,"
+                                    "FECMODI,USUARIO,USRMODI) VALUES (%1,'%2','%3','%4',NULL,NULL,'FA','00001','%5','%5','%6',%7,0,"
+                                    "%8,0,0,'Concepto',NULL,0,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,NULL,%1,%1,%1,"
+                                    "'BENCH','BENCH')")
+                         .arg(f, asiento, QStringLiteral("%1").arg(k + 1, 4, 10, QLatin1Char('0')), Cuenta(n), numero,
+                              d ? QStringLiteral("D") : QStringLiteral("H"), d ? QStringLiteral("10.5") : QStringLiteral("42"),
+                              d ? QStringLiteral("10.5") : QStringLiteral("-42"))))
+                return false;
+        }
     }
     return Sql(QStringLiteral("COMMIT"));
 }
@@ -294,9 +323,15 @@ void Motor(const QString& motor)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Soporte::EntornoGuionado entorno;
-    Motor(QStringLiteral("sqlite"));
-    if (!Soporte::OpcionesPostgres().isEmpty()) Motor(QStringLiteral("postgresql"));
+    try {
+        Motor(QStringLiteral("sqlite"));
+        if (!Soporte::OpcionesPostgres().isEmpty()) Motor(QStringLiteral("postgresql"));
+    } catch (const Proceso::FinInterceptado&) {
+        for (const auto& c : entorno.ui().cajas) std::fprintf(stderr, "%s: %s\n", qPrintable(c.titulo), qPrintable(c.texto));
+        return 1;
+    }
     RestableceGlobales();
     return 0;
 }

@@ -23,7 +23,17 @@ namespace RutinasQuimel {
 
 double DiaDeTexto(const QString& aaaammdd)
 {
-    const QDate d = QDate::fromString(aaaammdd.trimmed(), QStringLiteral("yyyyMMdd"));
+    // read by hand: it runs for every date of every line
+    if (aaaammdd.size() < 8) return 0.0;
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+        const QChar c = aaaammdd.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 0.0;
+        v[i] = c.unicode() - '0';
+    }
+    for (qsizetype i = 8; i < aaaammdd.size(); ++i)
+        if (aaaammdd.at(i) != QLatin1Char(' ')) return 0.0;
+    const QDate d(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
     return d.isValid() ? Vb::FechaOle(d) : 0.0;
 }
 
@@ -108,9 +118,9 @@ bool ExisteAsiento(double fecha, const QString& asiento, const QString& tablaCab
     if (tabla != QLatin1String("ASIENTOC") && tabla != QLatin1String("ASIENTTC")) return false;
     Recordset rs;
     const bool hay = RutinasBaseDatos::AbrirRecordset(
-        rs, QStringLiteral("SELECT * FROM ") + tabla + QStringLiteral(" WHERE ASIENTO = ") + Comillas(Vb::Trim(asiento))
+        rs, QStringLiteral("SELECT ASIENTO FROM ") + tabla + QStringLiteral(" WHERE ASIENTO = ") + Comillas(Vb::Trim(asiento))
                 + QStringLiteral(" AND FECHA = ") + RutinasBaseDatos::FechaSQL(qint32(fecha)),
-        TipoCursorGestion, UbicacionCursorGestion, ConexionContable);
+        0, UbicacionCursorGestion, ConexionContable);
     rs.Close();
     return hay;
 }

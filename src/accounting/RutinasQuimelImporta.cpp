@@ -160,20 +160,34 @@ double Importe(const QString& r, Campo c, int decimales)
 
 bool FechaValida(const QString& t)
 {
-    return t.trimmed().isEmpty() || QDate::fromString(t, QStringLiteral("yyyyMMdd")).isValid();
+    return t.trimmed().isEmpty() || DiaDeTexto(t) > 0;
 }
 
-QString FechaLit(const QString& t)
-{
-    const double d = DiaDeTexto(t);
-    return d > 0 ? RutinasBaseDatos::FechaSQL(qint32(d)) : QStringLiteral("NULL");
-}
+// Date literals of one run: a file holds few distinct dates, and "now" is
+// the moment the run started.
+class Literales {
+public:
+    QString Fecha(const QString& t)
+    {
+        const auto i = fechas_.constFind(t);
+        if (i != fechas_.constEnd()) return i.value();
+        const double d = DiaDeTexto(t);
+        const QString l = d > 0 ? RutinasBaseDatos::FechaSQL(qint32(d)) : QStringLiteral("NULL");
+        fechas_.insert(t, l);
+        return l;
+    }
+    QString FechaOAhora(const QString& t)
+    {
+        const QString l = Fecha(t);
+        if (l != QLatin1String("NULL")) return l;
+        if (ahora_.isEmpty()) ahora_ = RutinasBaseDatos::FechaHoraActualSQL();
+        return ahora_;
+    }
 
-QString FechaOAhora(const QString& t)
-{
-    const double d = DiaDeTexto(t);
-    return d > 0 ? RutinasBaseDatos::FechaSQL(qint32(d)) : RutinasBaseDatos::FechaHoraActualSQL();
-}
+private:
+    QHash<QString, QString> fechas_;
+    QString ahora_;
+};
 
 QString Usuario() { return Vb::RTrim(RutinasGenerales::UsuarioActual.Codigo); }
 
@@ -215,9 +229,23 @@ private:
     // masters read or created in this run (inside its transaction): each looked up once
     QHash<QString, Cuenta> cuentas_;
     QSet<QString> ccostos_, anegocios_, codigos_;
+    QHash<QString, bool> existentes_;   // FECHA + ASIENTO of the file: found in the header table
+    Literales lit_;
+    QString usuario_ = Comillas(Usuario());
+    bool Existente(const QString& fecha, const QString& asiento);
     Cuenta LeeCuentaVista(const QString& cuenta);
     bool ExisteCodigo(const QString& tabla, const QString& codigo);
 };
+
+bool Importacion::Existente(const QString& fecha, const QString& asiento)
+{
+    const QString clave = fecha + asiento;
+    const auto i = existentes_.constFind(clave);
+    if (i != existentes_.constEnd()) return i.value();
+    const bool existe = ExisteAsiento(DiaDeTexto(fecha), asiento, tablaC_);
+    existentes_.insert(clave, existe);
+    return existe;
+}
 
 Cuenta Importacion::LeeCuentaVista(const QString& cuenta)
 {
@@ -240,7 +268,8 @@ bool Importacion::ExisteCodigo(const QString& tabla, const QString& codigo)
 
 bool Importacion::Lee(qint64 n, QByteArray& bytes)
 {
-    if (!entrada_.seek(n * largo_)) return false;
+    // the passes read in order: a seek only when a pass starts over
+    if (entrada_.pos() != n * largo_ && !entrada_.seek(n * largo_)) return false;
     bytes = entrada_.read(largo_);
     Interfaz::DoEvents();
     return bytes.size() == largo_;
@@ -262,7 +291,7 @@ bool Importacion::Rechaza(const QByteArray& bytes)
 
 bool Importacion::FechasValidas(const QString& r) const
 {
-    if (!QDate::fromString(Tomar(r, F::FECHA), QStringLiteral("yyyyMMdd")).isValid()) return false;
+    if (DiaDeTexto(Tomar(r, F::FECHA)) <= 0) return false;
     for (Campo c : {F::FECHAMOV, F::FECEMISION, F::FECMODI, F::FECALTA, F::FAJUSTE, F::hFECHAMOV, F::hFECALTA,
                     F::hFECMODI, F::FECORIG})
         if (!FechaValida(Tomar(r, c))) return false;
@@ -344,7 +373,7 @@ bool Importacion::Revisa()
         const QString clave = Tomar(r, F::FECHA) + Tomar(r, F::ASIENTO);
         if (!renumerar_ && clave != ultima) {
             ultima = clave;
-            if (ExisteAsiento(DiaDeTexto(Tomar(r, F::FECHA)), Tomar(r, F::ASIENTO), tablaC_)
+            if (Existente(Tomar(r, F::FECHA), Tomar(r, F::ASIENTO))
                 && Interfaz::MsgBox(QStringLiteral("Asiento ") + Tomar(r, F::FECHA) + QLatin1Char(' ') + Tomar(r, F::ASIENTO)
                                         + QStringLiteral(" Ya Existe.\nContinua Importación?"),
                                     Interfaz::vbQuestion | Interfaz::vbYesNo, kTitulo)
@@ -385,7 +414,7 @@ bool Importacion::Maestros(const QString& r, QString& cuenta, QString& ccosto, Q
 
 bool Importacion::InsertaCabecera(const QString& r, const QString& numero)
 {
-    const QString u = Comillas(Usuario());
+    const QString u = usuario_;
     const QString numeroC = Tomar(r, F::hNUMERO);
     const QString real = Tomar(r, F::hNROREAL).trimmed().isEmpty() ? numeroC : Tomar(r, F::hNROREAL);
     const QString usrOrig = Tomar(r, F::USRORIG);
@@ -393,15 +422,15 @@ bool Importacion::InsertaCabecera(const QString& r, const QString& numero)
         QStringLiteral(" INSERT INTO ") + tablaC_
             + QStringLiteral(" (FECHA,ASIENTO,CODIGO,CASA,NUMERO,NROREAL,TEXTO,CODTEXT,REVERSION,REPETICION,ORIGEN,FECHAMOV,"
                              "LETRA,CLTEPROV,FECALTA,USUARIO,FECMODI,USRMODI,FECORIG,USRORIG,FILLER) VALUES (")
-            + FechaLit(Tomar(r, F::FECHA)) + QLatin1Char(',') + Comillas(numero) + QLatin1Char(',')
+            + lit_.Fecha(Tomar(r, F::FECHA)) + QLatin1Char(',') + Comillas(numero) + QLatin1Char(',')
             + Comillas(Tomar(r, F::hCODIGO)) + QLatin1Char(',') + Comillas(Tomar(r, F::hCASA)) + QLatin1Char(',')
             + Comillas(numeroC) + QLatin1Char(',') + Comillas(real) + QLatin1Char(',') + Comillas(Tomar(r, F::TEXTO))
             + QLatin1Char(',') + Comillas(Tomar(r, F::CODTEXT)) + QLatin1Char(',') + Comillas(Tomar(r, F::REVERSION))
             + QLatin1Char(',') + Comillas(Tomar(r, F::REPETICION)) + QLatin1Char(',') + Comillas(Tomar(r, F::ORIGEN))
-            + QLatin1Char(',') + FechaLit(Tomar(r, F::hFECHAMOV)) + QLatin1Char(',') + Comillas(Tomar(r, F::hLETRA))
-            + QLatin1Char(',') + Comillas(Tomar(r, F::CLTEPROV)) + QLatin1Char(',') + FechaOAhora(Tomar(r, F::hFECALTA))
-            + QLatin1Char(',') + u + QLatin1Char(',') + FechaOAhora(Tomar(r, F::hFECMODI)) + QLatin1Char(',') + u
-            + QLatin1Char(',') + FechaOAhora(Tomar(r, F::FECORIG)) + QLatin1Char(',')
+            + QLatin1Char(',') + lit_.Fecha(Tomar(r, F::hFECHAMOV)) + QLatin1Char(',') + Comillas(Tomar(r, F::hLETRA))
+            + QLatin1Char(',') + Comillas(Tomar(r, F::CLTEPROV)) + QLatin1Char(',') + lit_.FechaOAhora(Tomar(r, F::hFECALTA))
+            + QLatin1Char(',') + u + QLatin1Char(',') + lit_.FechaOAhora(Tomar(r, F::hFECMODI)) + QLatin1Char(',') + u
+            + QLatin1Char(',') + lit_.FechaOAhora(Tomar(r, F::FECORIG)) + QLatin1Char(',')
             + (usrOrig.trimmed().isEmpty() ? u : Comillas(usrOrig)) + QStringLiteral(",NULL)"),
         ConexionContable, QStringLiteral("Graba Cabecera Asiento"));
 }
@@ -426,14 +455,14 @@ bool Importacion::InsertaRenglon(const QString& r, const QString& numero, const 
     const QString numeroL = Tomar(r, F::NUMERO);
     const QString real = Tomar(r, F::NROREAL).trimmed().isEmpty() ? numeroL : Tomar(r, F::NROREAL);
     const QString fajuste = Tomar(r, F::FAJUSTE).trimmed().isEmpty() ? Tomar(r, F::FECHA) : Tomar(r, F::FAJUSTE);
-    const QString u = Comillas(Usuario());
+    const QString u = usuario_;
     return RutinasBaseDatos::Ejecutar(
         QStringLiteral(" INSERT INTO ") + tablaI_
             + QStringLiteral(" (FECHA,ASIENTO,RNG,CUENTA,CCOSTO,ANEGOC,CODIGO,CASA,NUMERO,NROREAL,DH,IMPLOCAL,IMPEXTR,"
                              "IMPSLOCAL,IMPSEXTR,COTIZACION,CONCEPTO,LETRA,IMPORTE,FECHAMOV,SUBDIARIO,NETOGRAVADO,NOGRAVADO,"
                              "IMPINTERNO,IVA,IVANOINS,PRECIVA,PERCIBTOS,RETIVA,FECEMISION,TASAIVA,FAJUSTE,FECALTA,FECMODI,"
                              "USUARIO,USRMODI) VALUES (")
-            + FechaLit(Tomar(r, F::FECHA)) + QLatin1Char(',') + Comillas(numero) + QLatin1Char(',')
+            + lit_.Fecha(Tomar(r, F::FECHA)) + QLatin1Char(',') + Comillas(numero) + QLatin1Char(',')
             + Comillas(Tomar(r, F::RNG)) + QLatin1Char(',') + Comillas(cuenta) + QLatin1Char(',') + Comillas(ccosto)
             + QLatin1Char(',') + Comillas(anegoc) + QLatin1Char(',') + Comillas(Tomar(r, F::CODIGO)) + QLatin1Char(',')
             + Comillas(Tomar(r, F::CASA)) + QLatin1Char(',') + Comillas(numeroL) + QLatin1Char(',') + Comillas(real)
@@ -441,11 +470,11 @@ bool Importacion::InsertaRenglon(const QString& r, const QString& numero, const 
             + NumeroSQL(me) + QLatin1Char(',') + NumeroSQL(debe ? ml : -ml) + QLatin1Char(',') + NumeroSQL(debe ? me : -me)
             + QLatin1Char(',') + NumeroSQL(cotizacion) + QLatin1Char(',') + Comillas(Tomar(r, F::CONCEPTO))
             + QLatin1Char(',') + Comillas(Tomar(r, F::LETRA)) + QLatin1Char(',') + NumeroSQL(Importe(r, F::IMPORTE, 2))
-            + QLatin1Char(',') + FechaLit(Tomar(r, F::FECHAMOV)) + QLatin1Char(',') + Comillas(Tomar(r, F::SUBDIARIO))
-            + valoresLibro + QLatin1Char(',') + (libro ? FechaLit(Tomar(r, F::FECEMISION)) : QStringLiteral("NULL"))
+            + QLatin1Char(',') + lit_.Fecha(Tomar(r, F::FECHAMOV)) + QLatin1Char(',') + Comillas(Tomar(r, F::SUBDIARIO))
+            + valoresLibro + QLatin1Char(',') + (libro ? lit_.Fecha(Tomar(r, F::FECEMISION)) : QStringLiteral("NULL"))
             + QLatin1Char(',') + (libro ? NumeroSQL(Importe(r, F::TASAIVA, 2)) : QStringLiteral("NULL"))
-            + QLatin1Char(',') + FechaLit(fajuste) + QLatin1Char(',') + FechaOAhora(Tomar(r, F::FECALTA))
-            + QLatin1Char(',') + FechaOAhora(Tomar(r, F::FECMODI)) + QLatin1Char(',') + u + QLatin1Char(',') + u
+            + QLatin1Char(',') + lit_.Fecha(fajuste) + QLatin1Char(',') + lit_.FechaOAhora(Tomar(r, F::FECALTA))
+            + QLatin1Char(',') + lit_.FechaOAhora(Tomar(r, F::FECMODI)) + QLatin1Char(',') + u + QLatin1Char(',') + u
             + QLatin1Char(')'),
         ConexionContable, QStringLiteral("Graba Renglón ") + Tomar(r, F::RNG));
 }
@@ -491,7 +520,7 @@ bool Importacion::Importa()
                 }
             } else {
                 numero = Tomar(r, F::ASIENTO).trimmed();
-                if (ExisteAsiento(dia, numero, tablaC_)) {
+                if (Existente(Tomar(r, F::FECHA), Tomar(r, F::ASIENTO))) {
                     saltada = clave;
                     if (!Rechaza(bytes)) return false;
                     continue;

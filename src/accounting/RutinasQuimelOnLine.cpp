@@ -18,6 +18,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 using namespace ConstantesInicio;
@@ -42,23 +43,65 @@ bool RechazoParaguay()
 
 QString Usuario() { return Vb::RTrim(RutinasGenerales::UsuarioActual.Codigo); }
 
+// The literals of one posting: its lines share a few dates, and "now" is the
+// moment the posting started (cleared by each posting).
+struct Literales {
+    QHash<QString, QString> fechas, fechasConHora;
+    QString ahora;
+    double hora = -1;
+    void Limpiar()
+    {
+        fechas.clear();
+        fechasConHora.clear();
+        ahora.clear();
+        hora = -1;
+    }
+};
+Literales& Lit()
+{
+    static Literales l;
+    return l;
+}
+
+QString Ahora()
+{
+    Literales& l = Lit();
+    if (l.ahora.isEmpty()) l.ahora = RutinasBaseDatos::FechaHoraActualSQL();
+    return l.ahora;
+}
+
 // A YYYYMMDD field as a date literal; NULL when it holds no date.
 QString Fecha(const QString& aaaammdd)
 {
+    Literales& l = Lit();
+    const auto i = l.fechas.constFind(aaaammdd);
+    if (i != l.fechas.constEnd()) return i.value();
     const double d = DiaDeTexto(aaaammdd);
-    return d > 0 ? RutinasBaseDatos::FechaSQL(qint32(d)) : QStringLiteral("NULL");
+    const QString r = d > 0 ? RutinasBaseDatos::FechaSQL(qint32(d)) : QStringLiteral("NULL");
+    l.fechas.insert(aaaammdd, r);
+    return r;
 }
 
 // A YYYYMMDD field with the current time of day; now when it holds no date.
 QString FechaConHora(const QString& aaaammdd)
 {
+    Literales& l = Lit();
+    const auto i = l.fechasConHora.constFind(aaaammdd);
+    if (i != l.fechasConHora.constEnd()) return i.value();
     const double d = DiaDeTexto(aaaammdd);
-    if (d <= 0) return RutinasBaseDatos::FechaHoraActualSQL();
-    const double ahora = Vb::Ahora();
-    return RutinasBaseDatos::FechaHoraSQL(d + (ahora - std::floor(ahora)));
+    QString r;
+    if (d <= 0) {
+        r = Ahora();
+    } else {
+        if (l.hora < 0) {
+            const double ahora = Vb::Ahora();
+            l.hora = ahora - std::floor(ahora);
+        }
+        r = RutinasBaseDatos::FechaHoraSQL(d + l.hora);
+    }
+    l.fechasConHora.insert(aaaammdd, r);
+    return r;
 }
-
-QString Ahora() { return RutinasBaseDatos::FechaHoraActualSQL(); }
 
 bool Ejecutar(const QString& sql, const QString& titulo)
 {
@@ -123,6 +166,7 @@ namespace {
 // What one posting has read or created of the masters: each is looked up once.
 struct Vistos {
     QHash<QString, Cuenta> cuentas;
+    QSet<QString> ausentes;   // read and missing
     QSet<QString> ccostos, anegocios, codigos;
 };
 
@@ -131,9 +175,39 @@ Cuenta CuentaVista(const QString& cuenta, Vistos& v)
     const QString clave = Vb::Trim(cuenta);
     const auto i = v.cuentas.constFind(clave);
     if (i != v.cuentas.constEnd()) return i.value();
+    if (v.ausentes.contains(clave)) return {};
     const Cuenta c = LeeCuenta(clave, ConexionGestion);
     if (c.existe) v.cuentas.insert(clave, c);
+    else v.ausentes.insert(clave);
     return c;
+}
+
+// The accounts of the lines read a hundred at a time (by the key).
+void LeeCuentas(const RenglonesAsiento& renglones, Vistos& v)
+{
+    QStringList pendientes;
+    for (size_t i = 1; i < renglones.size(); ++i) {
+        const QString c = renglones[i].CUENTA.Trim();
+        if (c.isEmpty() || v.ausentes.contains(c) || v.cuentas.contains(c)) continue;
+        v.ausentes.insert(c);   // until the read finds it
+        pendientes << c;
+    }
+    for (qsizetype desde = 0; desde < pendientes.size(); desde += 100) {
+        QString lista;
+        for (qsizetype k = desde; k < std::min(desde + 100, pendientes.size()); ++k)
+            lista += (lista.isEmpty() ? QString() : QStringLiteral(",")) + Comillas(pendientes[k]);
+        Recordset rs;
+        if (RutinasBaseDatos::AbrirRecordset(rs, QStringLiteral("SELECT NROCUENTA, GENCCOSTO, GENANEGOC FROM CUENTAS WHERE NROCUENTA IN (")
+                                                     + lista + QLatin1Char(')'),
+                                             0, UbicacionCursorGestion, ConexionGestion))
+            for (; !rs.Eof(); rs.MoveNext()) {
+                const QString c = rs.Texto(QStringLiteral("NROCUENTA")).trimmed();
+                v.ausentes.remove(c);
+                v.cuentas.insert(c, Cuenta{true, rs.Texto(QStringLiteral("GENCCOSTO")).trimmed(),
+                                           rs.Texto(QStringLiteral("GENANEGOC")).trimmed()});
+            }
+        rs.Close();
+    }
 }
 
 // A cost centre or business area the line requires: "ZUQ" when blank, created when missing.
@@ -216,6 +290,7 @@ bool PreparaRenglon(RenglonAsiento& r, Sumas& sumas, Vistos& v)
 {
     if (!CuentaVista(r.CUENTA.s(), v).existe) {
         if (!GrabaCuenta(r.CUENTA.s(), !r.CCOSTO.Blanco(), !r.ANEGOC.Blanco(), ConexionGestion)) return false;
+        v.ausentes.remove(r.CUENTA.Trim());
         v.cuentas.insert(r.CUENTA.Trim(), Cuenta{true, r.CCOSTO.Blanco() ? QStringLiteral("N") : QStringLiteral("S"),
                                                    r.ANEGOC.Blanco() ? QStringLiteral("N") : QStringLiteral("S")});
     }
@@ -343,6 +418,7 @@ bool InsertaCabecera(CabeceraAsiento& c, const QString& tabla)
 bool GeneraAsientoOnLine(CabeceraAsiento& c, RenglonesAsiento& renglones)
 {
     if (ParametrosEmpresa.TipoEnlaceContable != QLatin1String("O")) return true;
+    Lit().Limpiar();
     const double fechaMov = DiaDeTexto(c.FECHAMOV.s());
     if (ParametrosEmpresa.FechaEnlaceContable != 0 && fechaMov < ParametrosEmpresa.FechaEnlaceContable) return true;
     if (!ParametrosEmpresa.AsientoConUsuarioOrigen) {
@@ -480,6 +556,7 @@ bool GeneraAsientoOnLine(CabeceraAsiento& c, RenglonesAsiento& renglones)
     const int ultimo = int(renglones.size()) - 1;
     Sumas sumas;
     Vistos vistos;
+    LeeCuentas(renglones, vistos);
     int ultimoEscrito = 0;
     for (int i = 1; i <= ultimo; ++i) {
         Interfaz::DoEvents();
