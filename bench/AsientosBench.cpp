@@ -234,8 +234,11 @@ bool PisoImportacion(int registros)
     return Sql(QStringLiteral("COMMIT"));
 }
 
+QString basePostgres;   // dropped even when a run ends on the fatal path
+
 void BorraBase(const QString& nombre)
 {
+    basePostgres.clear();
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_admin"));
         db.setHostName(Soporte::ValorPostgres(QStringLiteral("host")));
@@ -258,6 +261,7 @@ void Motor(const QString& motor)
         return;
     }
     const QString base = postgres ? con->ConexionActiva().databaseName() : QString();
+    basePostgres = base;
     if (!Preparar(postgres)) {
         if (postgres) BorraBase(base);
         return;
@@ -330,6 +334,8 @@ int main(int argc, char** argv)
         if (!Soporte::OpcionesPostgres().isEmpty()) Motor(QStringLiteral("postgresql"));
     } catch (const Proceso::FinInterceptado&) {
         for (const auto& c : entorno.ui().cajas) std::fprintf(stderr, "%s: %s\n", qPrintable(c.titulo), qPrintable(c.texto));
+        if (ConexionGestion) ConexionGestion->CloseDB();
+        if (!basePostgres.isEmpty()) BorraBase(basePostgres);
         return 1;
     }
     RestableceGlobales();
