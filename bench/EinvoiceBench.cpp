@@ -87,6 +87,9 @@ struct Base {
         CI::ConexionGestion = gestion;
         CI::ConexionGestionDatos = datos;
         if (!EsquemaSql::EjecutarCarpeta(gestion->ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db"))) return;
+        // on SQLite the logs' own file, as the program attaches it
+        for (auto& c : {gestion, datos})
+            if (!EsquemaSql::AdjuntarAparte(*c, QString::fromLatin1(EsquemaSql::CarpetaInterna))) return;
         QSqlQuery q(gestion->ConexionActiva());
         const QString serie = pg ? QStringLiteral("SELECT i FROM generate_series(1,%1) AS s(i)").arg(n)
                                  : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<%1) "
@@ -184,9 +187,10 @@ void Medir(benchmark::State& state, const QString& tabla, const QString& clave, 
 
 void ReenvioAFIPWSFE(benchmark::State& state)
 {
-    Medir(state, QStringLiteral("AFIPWSFE"), QStringLiteral("ID"), [](Base&, int k) {
-        ClsCtacliWSFE r;
-        r.CodigoAFIP = QStringLiteral("1");
+    // the caller's transfer record exists already: only the lookup is timed
+    ClsCtacliWSFE r;
+    r.CodigoAFIP = QStringLiteral("1");
+    Medir(state, QStringLiteral("AFIPWSFE"), QStringLiteral("ID"), [&r](Base&, int k) {
         r.NROREAL = QStringLiteral("00001%1").arg(k, 8, 10, QLatin1Char('0'));
         if (AFIPWS::InsertarAFIPWSFE(r, QStringLiteral("S")) >= 0) std::abort();
     });
@@ -195,25 +199,28 @@ void ReenvioAFIPWSFE(benchmark::State& state)
 void TicketAFIPWSAA(benchmark::State& state)
 {
     Medir(state, QStringLiteral("AFIPWSAA"), QStringLiteral("UNIQUEID"), [](Base& b, int) {
+        // the lookup of a usable ticket: the newest row only, streamed
         Recordset rs;
         const QString ahora = RutinasBaseDatos::FechaHoraActualSQL();
         const bool hay = RutinasBaseDatos::AbrirRecordset(
             rs,
-            QStringLiteral("SELECT UNIQUEID,XMLDEVUELTO FROM AFIPWSAA WHERE SERVICIO='wsfe' AND MODO='P' AND EXPIRATIONTIME>") +
-                ahora + QStringLiteral(" AND GENERATIONTIME<=") + ahora +
-                QStringLiteral(" AND XMLDEVUELTO IS NOT NULL AND CODIGOERROR=0 ORDER BY UNIQUEID DESC"),
-            CI::TipoCursorGestion, CI::UbicacionCursorGestion, b.datos);
+            QStringLiteral("SELECT UNIQUEID,XMLDEVUELTO,EXPIRATIONTIME FROM AFIPWSAA WHERE EXPIRATIONTIME>") + ahora +
+                QStringLiteral(" AND GENERATIONTIME<=") + ahora +
+                QStringLiteral(" AND MODO='P' AND SERVICIO='wsfe' AND XMLDEVUELTO IS NOT NULL AND CODIGOERROR=0 "
+                               "ORDER BY UNIQUEID DESC"),
+            0, CI::UbicacionCursorGestion, b.datos);
         if (!hay) std::abort();
+        benchmark::DoNotOptimize(rs.Texto(QStringLiteral("XMLDEVUELTO")));
         rs.Close();
     });
 }
 
 void ReusoAFIPWSCI(benchmark::State& state)
 {
-    Medir(state, QStringLiteral("AFIPWSCI"), QStringLiteral("ID"), [](Base&, int k) {
-        ClsCtacliWSFE r;
+    ClsCtacliWSFE r;
+    ClsAFIPWSCI f;
+    Medir(state, QStringLiteral("AFIPWSCI"), QStringLiteral("ID"), [&r, &f](Base&, int k) {
         r.CUIT = QStringLiteral("20%1").arg(k, 8, 10, QLatin1Char('0'));
-        ClsAFIPWSCI f;
         if (AFIPWS::BuscarAFIPWSCI(r, f, true) >= 0) std::abort();
     });
 }

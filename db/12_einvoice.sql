@@ -1,7 +1,10 @@
 -- Management database: the tax-authority logs of electronic invoicing:
 -- login tickets (AFIPWSAA), requests about one voucher (AFIPWSFE) and the
 -- taxpayer-register cache (AFIPWSCI). Each row is written in its own
--- transaction, apart from the voucher's work.
+-- transaction, apart from the voucher's work: on SQLite the three live in
+-- a file of their own beside the main one, so that a log row never waits for
+-- the main file's write lock. Add here only tables written that way.
+--@aparte AFIPWS
 
 --@postgresql CREATE SEQUENCE AFIPWSAA_UNIQUEID;
 CREATE TABLE AFIPWSAA (

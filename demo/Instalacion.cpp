@@ -56,6 +56,7 @@ bool CrearBase(const Opciones& o, QString* error)
         } else {
             const QString archivo = o.CarpetaEmpresa + o.ArchivoBase;
             QFile::remove(archivo);
+            for (const QString& aparte : EsquemaSql::ArchivosAparte(archivo, o.CarpetaEsquema)) QFile::remove(aparte);
             db.setDatabaseName(archivo);
         }
         if (!db.open()) {

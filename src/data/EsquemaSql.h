@@ -3,9 +3,17 @@
 // company and the test databases. Engine-specific lines of a script are
 // written "--@postgresql ...", "--@mysql ..." or "--@sqlite ..." and run only
 // there; on MySQL the TIMESTAMP type is written DATETIME.
+//
+// A script with a line "--@aparte NOMBRE" holds tables written apart from
+// the main work (the tax-authority logs): on SQLite they live in a file of
+// their own beside the main one, attached to each connection as schema
+// NOMBRE, so that their short transactions never wait for the lock of a long
+// transaction on the main file. Elsewhere they are ordinary tables.
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+class clsConexion;
 
 namespace EsquemaSql {
 
@@ -18,5 +26,20 @@ QStringList Sentencias(const QString& texto, const QString& motor);
 bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error = nullptr);
 // Runs every *.sql of a folder in name order.
 bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error = nullptr);
+
+// The NOMBRE of a script's "--@aparte" line; empty when it has none.
+QString NombreAparte(const QString& texto);
+// The file of the tables kept apart under nombre, beside the main file
+// ("gestion.db" gives "gestion.afipws.db").
+QString ArchivoAparte(const QString& principal, const QString& nombre);
+// The files kept apart beside principal by the scripts of carpeta.
+QStringList ArchivosAparte(const QString& principal, const QString& carpeta);
+// On SQLite: attaches to con the file of every script of carpeta kept
+// apart, creating it from its script when it is missing. True elsewhere.
+// False (the error reported by the connection) when a file cannot be made
+// or attached.
+bool AdjuntarAparte(clsConexion& con, const QString& carpeta);
+// The folder of the scripts built into the program.
+inline const char* CarpetaInterna = ":/db";
 
 } // namespace EsquemaSql

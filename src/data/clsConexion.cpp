@@ -1,5 +1,6 @@
 #include "data/clsConexion.h"
 
+#include "data/Credenciales.h"
 #include "data/DialectoSqlite.h"
 #include "data/RecordsetDatos.h"
 #include "data/RutinasBaseDatosLiterales.h"
@@ -258,7 +259,8 @@ QString clsConexion::Enmascara(const QString& texto) const
     static const QRegularExpression re(QStringLiteral(R"(\b(PWD|Password)(\s*=\s*)[^;]*)"),
                                        QRegularExpression::CaseInsensitiveOption);
     r.replace(re, QStringLiteral("\\1\\2****"));
-    return r;
+    // the ticket table keeps token and sign for other terminals: never in a trace or log
+    return Credenciales::Ocultar(r);
 }
 
 AplicacionLlamadora AplicacionDelProceso()

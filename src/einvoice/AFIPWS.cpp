@@ -1,6 +1,7 @@
 #include "einvoice/AFIPWS.h"
 
 #include "data/Conexiones.h"
+#include "data/Credenciales.h"
 #include "data/Globales.h"
 #include "data/Recordset.h"
 #include "data/RutinasBaseDatos.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace AFIPWS {
 
@@ -114,19 +116,7 @@ QString ReemplazarEntidadesXML(bool escapar, const QString& texto)
     return s.trimmed();
 }
 
-QString SinCredenciales(const QString& xml)
-{
-    // <token>…</token>, <ns:Sign>…</ns:Sign>, escaped forms included
-    static const QRegularExpression marcado(
-        QStringLiteral("(<([A-Za-z0-9_.-]+:)?(token|sign|Token|Sign)(\\s[^>]*)?>)[^<]*(</)"));
-    static const QRegularExpression escapado(
-        QStringLiteral("(&lt;([A-Za-z0-9_.-]+:)?(token|sign|Token|Sign)&gt;).*?(&lt;/)"),
-        QRegularExpression::DotMatchesEverythingOption);
-    QString s = xml;
-    s.replace(marcado, QStringLiteral("\\1****\\5"));
-    s.replace(escapado, QStringLiteral("\\1****\\4"));
-    return s;
-}
+QString SinCredenciales(const QString& xml) { return Credenciales::Ocultar(xml); }
 
 bool ComponenteArchivoValido(const QString& nombre)
 {
@@ -585,7 +575,8 @@ bool ActualizoAFIPWSAA(qint32 uniqueId, double generacion, double expiracion, co
 {
     auto& con = CI::ConexionGestionDatos;
     if (!con) return false;
-    // the ticket stays in the row for other terminals; the request holds no secret
+    // the ticket stays in the row for other terminals; the trace and the
+    // error log show it as "****"; the request holds no secret
     const QString sql = QStringLiteral("UPDATE AFIPWSAA SET GENERATIONTIME=") + RutinasBaseDatos::FechaHoraSQL(generacion) +
                         QStringLiteral(",EXPIRATIONTIME=") + RutinasBaseDatos::FechaHoraSQL(expiracion) +
                         QStringLiteral(",XMLENVIADO=") + Q(xmlEnviado) + QStringLiteral(",XMLDEVUELTO=") + Q(xmlRecibido) +
@@ -605,32 +596,72 @@ QString LeerExpirationTime(const QString& r) { return TextoTicket(r, QStringLite
 
 // ------------------------------------------------------------------ request log
 
+namespace {
+
+// MySQL's form of the request log's write lock: a named lock of this
+// database held around the transaction. A locking read there leaves two
+// compatible gap locks on an empty key (both then insert), and LOCK TABLES
+// would end the transaction.
+QString NombreBloqueo() { return QStringLiteral("LEFT(CONCAT('AFIPWSFE.',DATABASE()),64)"); }
+
+bool BloqueoMySql(const std::shared_ptr<clsConexion>& con, bool tomar)
+{
+    Recordset rs;
+    const int segundos = std::max(1, clsConexion::LimiteBloqueoMs / 1000);
+    const QString sql = tomar ? QStringLiteral("SELECT GET_LOCK(") + NombreBloqueo() + QLatin1Char(',') +
+                                    QString::number(segundos) + QStringLiteral(") AS BLOQUEO")
+                              : QStringLiteral("SELECT RELEASE_LOCK(") + NombreBloqueo() + QStringLiteral(") AS BLOQUEO");
+    const bool hay = RutinasBaseDatos::AbrirRecordset(rs, sql, 0, CI::UbicacionCursorGestion, con);
+    const bool ok = hay && rs.Numero(QStringLiteral("BLOQUEO")) == 1;
+    rs.Close();
+    if (tomar && !ok)
+        MsgBox(QStringLiteral("No se pudo bloquear la tabla AFIPWSFE: otro proceso la retiene."), vbCritical,
+               QStringLiteral("AFIPWSFE"));
+    return ok;
+}
+
+} // namespace
+
 qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& r, const QString& resultadoInicial)
 {
     auto& con = CI::ConexionGestionDatos;
     if (!con) return 0;
     const QString modo = P().WSModo;
-    // find and insert under one write lock, so that two processes issuing
-    // one voucher get one new row and one re-send
-    RutinasBaseDatos::Transaccion(con, QStringLiteral("B"), true);
-    const bool pg = con->TipoDeBase().trimmed().toUpper() == QLatin1String("POSTGRESQL");
-    const QString bloqueo = pg ? QStringLiteral("LOCK TABLE AFIPWSFE IN SHARE ROW EXCLUSIVE MODE")
-                               : QStringLiteral("UPDATE AFIPWSFE SET ID=ID WHERE 1=0");
-    if (!RutinasBaseDatos::Ejecutar(bloqueo, con, QStringLiteral("AFIPWSFE"))) {
-        RutinasBaseDatos::Transaccion(con, QStringLiteral("R"), true);
-        return 0;
-    }
-    Recordset rs;
-    const QString buscar = QStringLiteral("SELECT ID FROM AFIPWSFE WHERE CODIGOAFIP=") + Q(r.CodigoAFIP) +
-                           QStringLiteral(" AND COMPROBANTE=") + Q(r.NROREAL) + QStringLiteral(" AND MODO=") + Q(modo) +
-                           QStringLiteral(" AND ACCION=") + Q(r.ACCION) + QStringLiteral(" ORDER BY ID DESC");
-    if (RutinasBaseDatos::AbrirRecordset(rs, buscar, CI::TipoCursorGestion, CI::UbicacionCursorGestion, con)) {
-        const qint32 id = qint32(rs.Numero(QStringLiteral("ID")));
+    const QString tipo = con->TipoDeBase().trimmed().toUpper();
+    const bool pg = tipo == QLatin1String("POSTGRESQL");
+    const bool my = tipo == QLatin1String("MYSQL") || tipo == QLatin1String("MYSQL UNIX");
+    // the newest request of the voucher, environment and action; the first
+    // row only, streamed
+    auto previo = [&]() -> qint32 {
+        Recordset rs;
+        const QString buscar = QStringLiteral("SELECT ID FROM AFIPWSFE WHERE CODIGOAFIP=") + Q(r.CodigoAFIP) +
+                               QStringLiteral(" AND COMPROBANTE=") + Q(r.NROREAL) + QStringLiteral(" AND MODO=") + Q(modo) +
+                               QStringLiteral(" AND ACCION=") + Q(r.ACCION) + QStringLiteral(" ORDER BY ID DESC");
+        qint32 id = 0;
+        if (RutinasBaseDatos::AbrirRecordset(rs, buscar, 0, CI::UbicacionCursorGestion, con))
+            id = qint32(rs.Numero(QStringLiteral("ID")));
         rs.Close();
-        RutinasBaseDatos::Transaccion(con, QStringLiteral("C"), true);
-        return -id;
+        return id;
+    };
+    // a logged request is never deleted: found, it needs no lock
+    if (const qint32 id = previo(); id > 0) return -id;
+    // else find again and insert under one write lock, so that two
+    // processes issuing one voucher get one new row and one re-send; on
+    // MySQL the lock is taken before the transaction, so that its reads see
+    // the other's row
+    if (my && !BloqueoMySql(con, true)) return 0;
+    auto terminar = [&](const QString& como, qint32 resultado) {
+        RutinasBaseDatos::Transaccion(con, como, true);
+        if (my) BloqueoMySql(con, false);
+        return resultado;
+    };
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("B"), true);
+    if (!my) {
+        const QString bloqueo = pg ? QStringLiteral("LOCK TABLE AFIPWSFE IN SHARE ROW EXCLUSIVE MODE")
+                                   : QStringLiteral("UPDATE AFIPWSFE SET ID=ID WHERE 1=0");
+        if (!RutinasBaseDatos::Ejecutar(bloqueo, con, QStringLiteral("AFIPWSFE"))) return terminar(QStringLiteral("R"), 0);
     }
-    rs.Close();
+    if (const qint32 id = previo(); id > 0) return terminar(QStringLiteral("C"), -id);
     const QString sql =
         QStringLiteral("INSERT INTO AFIPWSFE (") + con->AutonumericoInsert(QStringLiteral("ID")) +
         QStringLiteral("IDWSAA,MODO,ACCION,CLTEPROV,CLIENTE,LETRA,COMPROBANTE,CODIGO,CODIGOAFIP,RESULTADO,CODIGOERROR,"
@@ -640,18 +671,14 @@ qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& r, const QString& resultadoInicial)
         Q(r.NROREALCLI) + QLatin1Char(',') + Q(r.LETRA) + QLatin1Char(',') + Q(r.NROREAL) + QLatin1Char(',') + Q(r.CODIGO) +
         QLatin1Char(',') + Q(r.CodigoAFIP) + QLatin1Char(',') + Q(resultadoInicial) + QStringLiteral(",0,") + Q(Usuario()) +
         QLatin1Char(',') + Q(Computadora()) + QLatin1Char(',') + RutinasBaseDatos::FechaHoraActualSQL() + QLatin1Char(')');
-    if (!RutinasBaseDatos::Ejecutar(sql, con, QStringLiteral("AFIPWSFE"))) {
-        RutinasBaseDatos::Transaccion(con, QStringLiteral("R"), true);
-        return 0;
-    }
+    if (!RutinasBaseDatos::Ejecutar(sql, con, QStringLiteral("AFIPWSFE"))) return terminar(QStringLiteral("R"), 0);
     const qint32 id = ClaveInsertada(QStringLiteral("AFIPWSFE"), QStringLiteral("ID"));
     if (id <= 0) {
-        RutinasBaseDatos::Transaccion(con, QStringLiteral("R"), true);
+        terminar(QStringLiteral("R"), 0);
         SinClave(QStringLiteral("AFIPWSFE"));
         return 0;
     }
-    RutinasBaseDatos::Transaccion(con, QStringLiteral("C"), true);
-    return id;
+    return terminar(QStringLiteral("C"), id);
 }
 
 bool ActualizoAFIPWSFE(qint32 id, const QString& xmlEnviado, const QString& xmlRecibido, const QString& resultado,

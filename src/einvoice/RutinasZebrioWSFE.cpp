@@ -7,16 +7,15 @@
 
 namespace RutinasZebrio {
 
-void CargaTributosWSFE(ClsCtacliWSFE& r, const GrillaPercepciones& grilla, qint16 columna)
+void CargaTributosWSFE(ClsCtacliWSFE& r, const TablaTexto& grilla, qint16 columna)
 {
-    for (int f = 0; f < int(grilla.size()) && f <= 50; ++f) {
-        const QStringList& fila = grilla[size_t(f)];
-        const double importe = RutinasGenerales::ValorNumerico(fila.value(columna));
+    for (int f = 0; f <= grilla.UBoundFilas() && f <= 50; ++f) {
+        const double importe = RutinasGenerales::ValorNumerico(grilla(f, columna));
         if (importe == 0) continue;
-        const bool municipal = fila.value(0) == QLatin1String("ZP");
+        const bool municipal = grilla(f, 0) == QLatin1String("ZP");
         r.TributoId.Fijar(f, municipal ? QStringLiteral("3") : QStringLiteral("2"));
         r.TributoDesc.Fijar(f, municipal ? QStringLiteral("Impuestos Municipales") : QStringLiteral("Impuestos Provinciales"));
-        const double alicuota = RutinasGenerales::ValorNumerico(fila.value(4));
+        const double alicuota = RutinasGenerales::ValorNumerico(grilla(f, 4));
         r.TributoAlic.Fijar(f, alicuota);
         r.TributoImporte.Fijar(f, importe);
         if (alicuota == 0) continue;

@@ -2,6 +2,7 @@
 #include "shell/ConstantesInicio.h"
 
 #include "data/Conexiones.h"
+#include "data/EsquemaSql.h"
 #include "data/RutinasBaseDatosClave.h"
 #include "data/RutinasBaseDatosLiterales.h"
 #include "data/RutinasGeneralesArchivos.h"
@@ -218,6 +219,9 @@ bool AbrirConexiones()
 
     Configura(*ConexionGestionDatos, true, TipoBaseDatos, timeOut);
     if (!Abre(*ConexionGestionDatos, gestion)) return Falla();
+    // on the file engine the logs written apart live in their own file
+    for (const auto& c : {ConexionGestion, ConexionGestionDatos})
+        if (!EsquemaSql::AdjuntarAparte(*c, QString::fromLatin1(EsquemaSql::CarpetaInterna))) return Falla();
 
     const QString cont = QStringLiteral("CONTABILIDAD");
     ParametrosApertura contable = LeerApertura(cont);

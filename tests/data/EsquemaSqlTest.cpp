@@ -2,6 +2,8 @@
 #include "data/EsquemaSql.h"
 #include "support/Soporte.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -84,6 +86,49 @@ TEST(EsquemaSql, ConstruyeLaBaseSqlite)
         db.close();
     }
     QSqlDatabase::removeDatabase(nombre);
+}
+
+// Tables written apart from the main work live, on SQLite, in a file of
+// their own beside the main one; a database in memory keeps them itself.
+TEST(EsquemaSql, TablasAparteEnSuPropioArchivo)
+{
+    const QString script = kCarpetaDb + QStringLiteral("/12_einvoice.sql");
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(EsquemaSql::NombreAparte(QString::fromUtf8(f.readAll())), QStringLiteral("AFIPWS"));
+    EXPECT_EQ(EsquemaSql::NombreAparte(QStringLiteral("-- --@aparte X\nCREATE TABLE T (A INTEGER);")), QString());
+    EXPECT_EQ(EsquemaSql::ArchivoAparte(QStringLiteral("/x/y/gestion.db"), QStringLiteral("AFIPWS")),
+              QStringLiteral("/x/y/gestion.afipws.db"));
+    QTemporaryDir dir;
+    auto cuenta = [](QSqlDatabase db, const QString& tabla) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name='") + tabla + QLatin1Char('\''));
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    for (const QString& archivo : {dir.filePath(QStringLiteral("base.db")), QStringLiteral(":memory:")}) {
+        SCOPED_TRACE(archivo.toStdString());
+        const QString nombre = QStringLiteral("esquema_aparte");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+            db.setDatabaseName(archivo);
+            ASSERT_TRUE(db.open());
+            QString error;
+            ASSERT_TRUE(EsquemaSql::EjecutarArchivo(db, script, &error)) << error.toStdString();
+            const bool enMemoria = archivo == QLatin1String(":memory:");
+            EXPECT_EQ(cuenta(db, QStringLiteral("AFIPWSFE")), enMemoria ? 1 : 0);
+            if (!enMemoria) {
+                const QString aparte = dir.filePath(QStringLiteral("base.afipws.db"));
+                EXPECT_EQ(EsquemaSql::ArchivosAparte(archivo, kCarpetaDb), QStringList{aparte});
+                QSqlQuery q(db);
+                ASSERT_TRUE(q.exec(QStringLiteral("ATTACH DATABASE '") + aparte + QStringLiteral("' AS AFIPWS")));
+                EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO AFIPWSFE (MODO) VALUES ('P')")));
+                EXPECT_TRUE(q.exec(QStringLiteral("SELECT ID FROM AFIPWS.AFIPWSFE")) && q.next());
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nombre);
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral(":memory:.afipws.db")));
 }
 
 TEST(EsquemaSql, ConstruyeLaBasePostgres)

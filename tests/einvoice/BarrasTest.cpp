@@ -7,6 +7,7 @@
 #include "printing/RutinasImpresion.h"
 
 #include <QDate>
+#include <zint.h>
 
 using namespace EncriptaBarras;
 
@@ -87,4 +88,53 @@ TEST_F(Barras, AuthorityCheckDigitAndLayout)
     Types::ParametrosEmpresa.Pais = QStringLiteral("P");
     EXPECT_EQ(RutinasGenerales::DigitoBarrasAfip(QStringLiteral("R"), QStringLiteral("0000400000012"), QStringLiteral("1"), 46000),
               QString());
+}
+
+namespace {
+
+// The check digit libzint appends to an interleaved 2 of 5 symbol (the last
+// character of its human-readable text); -1 when it refuses the data.
+int DigitoZint(const QString& digitos)
+{
+    zint_symbol* s = ZBarcode_Create();
+    s->symbology = BARCODE_C25INTER;
+    s->option_2 = 1;   // add the mod-10 check digit and show it
+    const QByteArray d = digitos.toLatin1();
+    const int r = ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(d.constData()), int(d.size()));
+    const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(s->text));
+    ZBarcode_Delete(s);
+    if (r >= ZINT_ERROR || texto.isEmpty()) return -1;
+    return texto.right(1).toInt();
+}
+
+} // namespace
+
+TEST_F(Barras, InterleavedCheckDigitsAgreeWithLibzint)
+{
+    // odd lengths, as the authority's 41 digits: the weight 3 falls on the
+    // first digit from either end
+    const QStringList casos = {QStringLiteral("1234567"), QStringLiteral("989990904"), QStringLiteral("999992904"),
+                               QStringLiteral("0"), QStringLiteral("9"), QStringLiteral("000"),
+                               QStringLiteral("20111111112091000047123456789012320260315"),
+                               QStringLiteral("30999999994001000120000000000000019991231")};
+    for (const QString& c : casos) {
+        SCOPED_TRACE(c.toStdString());
+        ASSERT_EQ(c.size() % 2, 1);
+        EXPECT_EQ(DigitoVerificadorAfip(c), DigitoZint(c));
+    }
+    // the font text with check digit carries the same digit in its last pair
+    for (const QString& c : {QStringLiteral("1234567"), QStringLiteral("123456"), QStringLiteral("98")}) {
+        SCOPED_TRACE(c.toStdString());
+        QString d = c;
+        const QString texto = CodificarInterleavedDV(d);
+        const int ultimo = texto.at(texto.size() - 3).unicode();
+        const int par = ultimo >= 33 + 90 ? ultimo - 71 : ultimo - 33;
+        EXPECT_EQ(par % 10, DigitoZint(c));
+    }
+    // and the whole barcode of a transfer record
+    const QString codigo =
+        RutinasGenerales::DigitoBarrasAfip(QStringLiteral("R"), QStringLiteral("0000400000012"), QStringLiteral("71234567890123"),
+                                           Vb::FechaOle(QDate(2026, 3, 15)));
+    ASSERT_EQ(codigo.size(), 42);
+    EXPECT_EQ(codigo.right(1).toInt(), DigitoZint(codigo.left(41)));
 }

@@ -5,6 +5,7 @@
 #include "ServidorSoap.h"
 
 #include "data/Conexiones.h"
+#include "data/EsquemaSql.h"
 #include "data/RutinasBaseDatos.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "data/Types.h"
@@ -13,8 +14,12 @@
 #include "platform/TransporteHttp.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace AFIPWS;
@@ -48,10 +53,18 @@ protected:
     {
         Soporte::PruebaConUi::SetUp();
         RIVI_REQUIERE_MOTOR(QString::fromLatin1(PruebaLogs::NombreMotor(GetParam())));
+        // a lock the engine waits for shows as seconds below
+        clsConexion::EsperaMotorBloqueoMs = 3000;
         QString error;
         ASSERT_TRUE(base.Crear(GetParam(), Carpeta(), &error)) << error.toStdString();
         clsConexion::EsperaBloqueoMs = 10;
         Preparar();
+    }
+    void TearDown() override
+    {
+        clsConexion::EsperaMotorBloqueoMs = 1000;
+        clsConexion::LimiteBloqueoMs = 180000;
+        Soporte::PruebaConUi::TearDown();
     }
     QString Fila(const QString& columnas, qint32 id)
     {
@@ -66,10 +79,17 @@ protected:
     PruebaLogs::Base base;
 };
 
-TEST_P(Logs, LogRowsSurviveARollBackOfTheVoucher)
+TEST_P(Logs, LogRowsNeitherWaitForNorRollBackWithTheVoucher)
 {
+    // the voucher's transaction has written first and holds its lock; a log
+    // row that waited for it would fail here (no retry) after the engine's 3 s
+    clsConexion::LimiteBloqueoMs = 0;
     auto& g = ConstantesInicio::ConexionGestion;
     RutinasBaseDatos::Transaccion(g, QStringLiteral("B"));
+    ASSERT_TRUE(RutinasBaseDatos::Ejecutar(QStringLiteral("INSERT INTO TABLAS (CLAVE) VALUES ('SIPRUEBA')"), g,
+                                           QStringLiteral("TABLAS")));
+    QElapsedTimer reloj;
+    reloj.start();
     const qint32 aa = InsertarAFIPWSAA(QStringLiteral("wsfe"), QStringLiteral("P"));
     ASSERT_GT(aa, 0);
     EXPECT_TRUE(ActualizoAFIPWSAA(aa, 46000.5, 46001.0, QStringLiteral("<loginTicketRequest/>"), QStringLiteral("<r/>"), 0, QString()));
@@ -77,8 +97,9 @@ TEST_P(Logs, LogRowsSurviveARollBackOfTheVoucher)
     ASSERT_GT(fe, 0);
     EXPECT_TRUE(InsertarAFIPWSFEXML(Voucher(QStringLiteral("0000100000002")), QStringLiteral("<a/>"), QStringLiteral("<b/>"),
                                     QStringLiteral("A"), QStringLiteral("0123456789ABC"), QStringLiteral("N"), 0, QString()));
-    ASSERT_TRUE(RutinasBaseDatos::Ejecutar(QStringLiteral("INSERT INTO TABLAS (CLAVE) VALUES ('SIPRUEBA')"), g,
-                                           QStringLiteral("TABLAS")));
+    EXPECT_TRUE(ActualizoAFIPWSFE(fe, QStringLiteral("<a/>"), QStringLiteral("<b/>"), QStringLiteral("A"), QString(),
+                                  QStringLiteral("N"), 0, QString(), Voucher()));
+    EXPECT_LT(reloj.elapsed(), 2500);
     RutinasBaseDatos::Transaccion(g, QStringLiteral("R"));
     EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM TABLAS WHERE CLAVE='SIPRUEBA'")).toInt(), 0);
     EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSAA")).toInt(), 1);
@@ -233,5 +254,61 @@ TEST_P(Logs, TwoProcessesIssuingOneVoucherGetOneNewRowAndOneResend)
     EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSFE")).toInt(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, Logs, ::testing::Values(Motor::Sqlite, Motor::Postgres),
+TEST_P(Logs, TheTicketKeptForOtherTerminalsIsTracedRedacted)
+{
+    auto& d = ConstantesInicio::ConexionGestionDatos;
+    d->SetDirectorioEmpresa(Carpeta());
+    d->SetArchivoDeLog(Carpeta() + QStringLiteral("errores.log"));
+    d->SetTrazaInsert(true);
+    d->SetTrazaUpdate(true);
+    const qint32 aa = InsertarAFIPWSAA(QStringLiteral("wsfe"), QStringLiteral("P"));
+    ASSERT_GT(aa, 0);
+    // the answer as the login service gives it: the ticket escaped inside the envelope
+    const QString respuesta =
+        QStringLiteral("<soapenv:Envelope><soapenv:Body><loginCmsResponse><loginCmsReturn>&lt;loginTicketResponse&gt;"
+                       "&lt;credentials&gt;&lt;token&gt;TOKENSECRETO&lt;/token&gt;&lt;sign&gt;FIRMASECRETA&lt;/sign&gt;"
+                       "&lt;/credentials&gt;&lt;/loginTicketResponse&gt;</loginCmsReturn></loginCmsResponse>"
+                       "</soapenv:Body></soapenv:Envelope>");
+    ASSERT_TRUE(ActualizoAFIPWSAA(aa, 46000.5, 46001.0, QStringLiteral("<loginTicketRequest/>"), respuesta, 0, QString()));
+    // a statement that fails shows its text in the error log
+    ConstantesInicio::NombreComputadoraSesion = QStringLiteral("X");
+    d->SetMostrarErrores(false);
+    qint32 afectados = 0;
+    EXPECT_FALSE(RutinasBaseDatos::EjecutarCR(
+        QStringLiteral("UPDATE AFIPWSAA SET NOCOLUMNA='<token>OTROSECRETO</token>' WHERE 1=0"), *d, QStringLiteral("AFIPWSAA"),
+        afectados));
+    // the row keeps the ticket for other terminals
+    const QString fila = base.Valor(QStringLiteral("SELECT XMLDEVUELTO FROM AFIPWSAA WHERE UNIQUEID=") + QString::number(aa)).toString();
+    EXPECT_TRUE(fila.contains(QStringLiteral("TOKENSECRETO")));
+    QString todo;
+    for (const QFileInfo& f : QDir(Carpeta()).entryInfoList({QStringLiteral("*.log")}, QDir::Files))
+        todo += QString::fromLatin1(Soporte::LeerBytes(f.filePath()));
+    EXPECT_TRUE(todo.contains(QStringLiteral("UPDATE AFIPWSAA SET"))) << todo.toStdString();
+    EXPECT_TRUE(todo.contains(QStringLiteral("&lt;token&gt;****&lt;/token&gt;")));
+    EXPECT_TRUE(todo.contains(QStringLiteral("NOCOLUMNA")));
+    for (const char* secreto : {"TOKENSECRETO", "FIRMASECRETA", "OTROSECRETO"}) EXPECT_FALSE(todo.contains(QLatin1String(secreto)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, Logs, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
+
+// On SQLite the logs live in their own file beside the main one; the
+// program makes it from its built-in scripts when it is missing.
+TEST(LogsAparte, TheLogFileIsMadeWhenMissingAndTheMainFileHoldsNoLog)
+{
+    Soporte::EntornoGuionado entorno;
+    QTemporaryDir dir;
+    const QString principal = dir.filePath(QStringLiteral("empresa.db"));
+    Soporte::EscribirBytes(principal, QByteArray());
+    PruebaLogs::Base base;
+    QString error;
+    ASSERT_TRUE(base.Abrir(Motor::Sqlite, principal, &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("empresa.afipws.db"))));
+    Preparar();
+    EXPECT_GT(InsertarAFIPWSFE(Voucher(), QStringLiteral("S")), 0);
+    EXPECT_GT(InsertarAFIPWSAA(QStringLiteral("wsfe"), QStringLiteral("P")), 0);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWS.AFIPWSFE")).toInt(), 1);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master WHERE name LIKE 'AFIPWS%'")).toInt(), 0);
+    // a second attach is harmless
+    EXPECT_TRUE(EsquemaSql::AdjuntarAparte(*base.datos, QString::fromLatin1(EsquemaSql::CarpetaInterna)));
+}

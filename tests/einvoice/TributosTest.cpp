@@ -14,11 +14,19 @@ TEST(Tributos, LinesFromThePerceptionGrid)
     r.MONEDAEXPORTACION = QStringLiteral("PES");
     r.TributoBaseImp.Fijar(1, 77);
     r.TributoAlic.Fijar(3, 9);
-    auto fila = [](const char* jur, const char* alic, const char* ml, const char* me) {
-        return QStringList{QLatin1String(jur), {}, {}, {}, QLatin1String(alic), QLatin1String(ml), QLatin1String(me), {}, {}};
+    // the grid as the voucher rules load it: rows of nine columns
+    TablaTexto g(4, 8);
+    auto fila = [&g](int f, const char* jur, const char* alic, const char* ml, const char* me) {
+        g(f, 0) = QLatin1String(jur);
+        g(f, 4) = QLatin1String(alic);
+        g(f, 5) = QLatin1String(ml);
+        g(f, 6) = QLatin1String(me);
     };
-    const GrillaPercepciones g = {fila("BA", "3", "150", "1.5"), fila("ZP", "0", "20", "0"), fila("zp", "2", "10", "0"),
-                                  fila("ZP", "5", "0", "0"), fila(" ZP", "1", "1", "0")};
+    fila(0, "BA", "3", "150", "1.5");
+    fila(1, "ZP", "0", "20", "0");
+    fila(2, "zp", "2", "10", "0");
+    fila(3, "ZP", "5", "0", "0");
+    fila(4, " ZP", "1", "1", "0");
     CargaTributosWSFE(r, g, 5);
     EXPECT_EQ(r.TributoId(0), QStringLiteral("2"));
     EXPECT_EQ(r.TributoDesc(0), QStringLiteral("Impuestos Provinciales"));

@@ -24,5 +24,7 @@ int main(int argc, char** argv)
     int resultado = 0;
     if (Soporte::EjecutarTrabajador(argc, argv, resultado)) return resultado;
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    resultado = RUN_ALL_TESTS();
+    Soporte::BorrarBasesCreadas();
+    return resultado;
 }

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <map>
+#include <vector>
 
 namespace Soporte {
 
@@ -43,6 +44,13 @@ std::map<QString, std::function<int()>>& Trabajadores()
 {
     static std::map<QString, std::function<int()>> t;
     return t;
+}
+
+// Server databases this process made, dropped when its tests end.
+std::vector<std::pair<QString, QString>>& Creadas()
+{
+    static std::vector<std::pair<QString, QString>> c;
+    return c;
 }
 } // namespace
 
@@ -118,6 +126,7 @@ QString CrearBaseMysql(const QString& prefijo)
         db.close();
     }
     QSqlDatabase::removeDatabase(con);
+    if (ok) Creadas().push_back({QStringLiteral("QMYSQL"), nombre});
     return ok ? nombre : QString();
 }
 
@@ -140,7 +149,38 @@ QString CrearBasePostgres(const QString& prefijo)
         db.close();
     }
     QSqlDatabase::removeDatabase(con);
+    if (ok) Creadas().push_back({QStringLiteral("QPSQL"), nombre});
     return ok ? nombre : QString();
+}
+
+void BorrarBasesCreadas()
+{
+    for (const auto& [driver, nombre] : Creadas()) {
+        const bool pg = driver == QLatin1String("QPSQL");
+        const QString con = QStringLiteral("soporte_borra_") + nombre;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(driver, con);
+            const auto valor = pg ? ValorPostgres : ValorMysql;
+            db.setHostName(valor(QStringLiteral("host")));
+            db.setPort(valor(QStringLiteral("port")).toInt());
+            db.setUserName(valor(QStringLiteral("user")));
+            if (!pg) db.setPassword(valor(QStringLiteral("password")));
+            db.setDatabaseName(pg ? QStringLiteral("postgres") : QString());
+            if (db.open()) {
+                QSqlQuery q(db);
+                // a connection the program left open must not keep the database alive
+                if (pg)
+                    q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre + QStringLiteral(" WITH (FORCE)"));
+                else {
+                    q.exec(QStringLiteral("SET SESSION lock_wait_timeout=10"));
+                    q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre);
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(con);
+    }
+    Creadas().clear();
 }
 
 QByteArray LeerBytes(const QString& ruta)

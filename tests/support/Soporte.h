@@ -46,6 +46,8 @@ QString ValorPostgres(const QString& clave);
 // The same for the MariaDB (MySQL) test server (RIVI12_TEST_MYSQL).
 QString OpcionesMysql();
 QString CrearBaseMysql(const QString& prefijo);
+// Drops every server database the two creators made in this process.
+void BorrarBasesCreadas();
 QString ValorMysql(const QString& clave);
 
 bool EnCI();

@@ -10,6 +10,8 @@ Definicion CreaDefinicion()
     Definicion d(QStringLiteral("CTACLIRETEN"), QStringLiteral("Retenciones Clientes"),
                  RIVI_DEFCOLUMNAS(CLSCTACLIRETEN_COLUMNAS));
     d.clave = {C::cCLIENTE, C::cNROINTERNO, C::cCODIGO, C::cTIPO, C::cJURISDICCION};
+    // kinds such as "G" carry no jurisdiction: the blank is stored as NULL
+    d.Columna(C::cJURISDICCION).banderas |= ClaveNula;
     return d.Preparar();
 }
 

@@ -72,3 +72,21 @@ TEST_P(CtacliretenTest, ImporteSoloPorLasCincoClavesSinSellos)
     EXPECT_TRUE(r.Existe(QString(), QString(), QString(), QString(), QString(), true));
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Retención C1 1 RC G BA Existente."));
 }
+
+TEST_P(CtacliretenTest, SinJurisdiccionSeGrabaYSeLee)
+{
+    // a kind without jurisdiction (blank written as NULL) must not lose its row
+    Alta(QStringLiteral("1"), QStringLiteral("G"), QString(), 7);
+    Alta(QStringLiteral("1"), QStringLiteral("I"), QString(), 3);
+    EXPECT_EQ(Cuenta(QStringLiteral("CTACLIRETEN")), 2);
+    RetencionVista r;
+    r.ConexionActiva(con);
+    ASSERT_TRUE(r.Leer(QStringLiteral("C1"), QStringLiteral("1"), QStringLiteral("RC"), QStringLiteral("G"), QString()));
+    EXPECT_EQ(r.IMPRETEN(), 7.0);
+    r.IMPRETEN(8);
+    EXPECT_EQ(r.SentenciaUpdate(), QStringLiteral("UPDATE CTACLIRETEN SET IMPRETEN= 8 WHERE CLIENTE = 'C1' AND "
+                                                  "NROINTERNO = '1' AND CODIGO = 'RC' AND TIPO = 'G' AND "
+                                                  "JURISDICCION IS NULL"));
+    ASSERT_TRUE(r.Grabar(QStringLiteral("U")));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT SUM(IMPRETEN) FROM CTACLIRETEN")).toDouble(), 11.0);
+}
