@@ -92,8 +92,13 @@ void ArmadorAsiento::Escribe(const QString& clave, double ml, double me)
             return;
         }
     }
-    // an entry holds 900 lines: further distinct lines have no row
-    if (ultima_ >= 900) return;
+    // past the 900 rows of an entry table the table grows: no line is lost
+    if (ultima_ >= tabla_.UBoundFilas()) {
+        TablaTexto mayor(tabla_.UBoundFilas() + 100, tabla_.UBoundColumnas());
+        for (int r = 0; r <= tabla_.UBoundFilas(); ++r)
+            for (int c = 0; c <= tabla_.UBoundColumnas(); ++c) mayor(r, c) = tabla_(r, c);
+        tabla_ = std::move(mayor);
+    }
     const int f = ++ultima_;
     tabla_(f, 0) = clave.left(12);
     tabla_(f, 2) = QString(12, QLatin1Char(' '));

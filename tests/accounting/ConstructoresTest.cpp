@@ -145,6 +145,12 @@ TEST_P(Constructores, ModelLines)
                                      QStringLiteral("V57||D|57.00|5.70"), QStringLiteral("1.3.01||H|5.00|0.50"),
                                      QStringLiteral("401||H|1.00|0.10"), QStringLiteral("4A||H|1.00|0.10"),
                                      QStringLiteral("4FA||H|1.00|0.10")}));
+    // more distinct lines than the 900 rows: none is lost
+    TablaTexto g;
+    ArmadorAsiento muchas(g);
+    for (int i = 0; i < 950; ++i) muchas.Escribe(QStringLiteral("%1").arg(i, 12, 10, QLatin1Char('0')) + QString(24, QLatin1Char(' ')) + QStringLiteral("D"), 1, 0);
+    muchas.Termina();
+    EXPECT_EQ(Usadas(g).size(), 950);
     // a negative amount changes side; a credit note turns every side
     TablaTexto n;
     ArmadorAsiento b(n);
