@@ -36,6 +36,6 @@ protected:
 };
 
 std::string NombreMotor(const ::testing::TestParamInfo<Motor>& i);
-inline auto MotoresContables() { return ::testing::Values(Motor::Sqlite, Motor::Postgres); }
+inline auto MotoresContables() { return ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql); }
 
 } // namespace PruebasContables

@@ -6,6 +6,8 @@
 #include "data/RutinasGeneralesUsuarios.h"
 #include "data/Types.h"
 
+#include <QSqlQuery>
+
 using namespace PruebasContables;
 using namespace RutinasZebrio;
 
@@ -14,9 +16,10 @@ class Requisiciones : public ContableParam {
 protected:
     void Datos()
     {
-        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO OCITEMS (ARTICULO, PROVEEDOR, NUMERO, ITEM, DEPARTAMENTO, NROREQ, ITEMREQ, PLANILLA, DESADIC) "
-                                       "VALUES ('A1', 'P1', 'OC1', '1', 'COM', 'R7', '2', 'PL9', 'uno' || CHAR(13) || CHAR(10) || 'dos' || CHAR(13) || CHAR(10) || 'tres')")
-                            .replace(QStringLiteral("CHAR("), motor == Motor::Postgres ? QStringLiteral("CHR(") : QStringLiteral("CHAR("))));
+        // one statement as it stands: the text keeps its CR LF
+        QSqlQuery q(empresa->Base());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO OCITEMS (ARTICULO, PROVEEDOR, NUMERO, ITEM, DEPARTAMENTO, NROREQ, ITEMREQ, PLANILLA, DESADIC) "
+                                          "VALUES ('A1', 'P1', 'OC1', '1', 'COM', 'R7', '2', 'PL9', 'uno\r\ndos\r\ntres')")));
         ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO OCITEMS (ARTICULO, PROVEEDOR, NUMERO, ITEM, PLANILLA) VALUES ('A1', 'P1', 'OC1', '2', 'PL8')")));
         ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO REQITEMS (DEPARTAMENTO, NUMERO, ITEM, SECTOR, IMPUTACION, CCOSTOS, ANEGOCIO, COMPRADOR) "
                                        "VALUES ('COM', 'R7', 2, 'S1', '5.1.01', 'ADM', 'AN1', 'JUAN')")));
