@@ -107,8 +107,11 @@ void MedirBuscar(const QString& motor, int cantidad)
     std::printf("%-10s %7d articles  Leer %7.1f us  Buscar(GS1) %7.1f us (%.2fx)  Buscar(last step) %7.1f us (%.2fx)\n",
                 qPrintable(motor), cantidad, leer, gs1, gs1 / leer, ultimo, ultimo / leer);
     std::fflush(stdout);
+    const QString base = con->ConexionActiva().databaseName();
     ConstantesInicio::ConexionGestion.reset();
     con->CloseDB();
+    con.reset();
+    if (motor == QLatin1String("postgresql")) Soporte::BorrarBaseServidor(motor, base);
 }
 
 void MedirStock(const QString& motor, int filas)
@@ -172,8 +175,12 @@ void MedirStock(const QString& motor, int filas)
     std::printf("%-10s %7d stock rows  ActualizarStock %7.1f us/item  plain update %7.1f us (%.2fx)%s\n",
                 qPrintable(motor), filas, registro, plano, registro / plano, ok ? "" : "  [errors]");
     std::fflush(stdout);
+    db = QSqlDatabase();
+    const QString base = con->ConexionActiva().databaseName();
     ConstantesInicio::ConexionGestion.reset();
     con->CloseDB();
+    con.reset();
+    if (motor == QLatin1String("postgresql")) Soporte::BorrarBaseServidor(motor, base);
 }
 
 } // namespace
@@ -183,9 +190,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList motores{QStringLiteral("sqlite")};
     if (!Soporte::OpcionesPostgres().isEmpty()) motores << QStringLiteral("postgresql");
+    // "buscar" or "stock" as the first argument runs that part alone
+    const QString parte = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     for (const QString& m : motores) {
-        for (int n : {10000, 100000}) MedirBuscar(m, n);
-        for (int n : {1000, 100000}) MedirStock(m, n);
+        if (parte != QLatin1String("stock"))
+            for (int n : {10000, 100000}) MedirBuscar(m, n);
+        if (parte != QLatin1String("buscar"))
+            for (int n : {1000, 100000}) MedirStock(m, n);
     }
     return 0;
 }

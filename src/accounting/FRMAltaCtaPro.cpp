@@ -246,15 +246,7 @@ void FRMAltaCtaPro::CMDAceptar_Click()
 
 bool FRMAltaCtaPro::AdjuntaBaseTerceros()
 {
-    if (!ConexionGestion || !RutinasBaseDatos::Dialecto::EsArchivo(ConexionGestion->TipoDeBase())) return true;
-    QString esquema = BaseTerceros.trimmed();
-    if (esquema.endsWith(QLatin1Char('.'))) esquema.chop(1);
-    if (esquema.isEmpty()) return true;
-    QSqlQuery q(ConexionGestion->ConexionActiva());
-    if (q.exec(QStringLiteral("PRAGMA database_list")))
-        while (q.next())
-            if (q.value(1).toString().compare(esquema, Qt::CaseInsensitive) == 0) return true;
-    return ConexionGestion->AdjuntarBase(CarpetaEmpresa + esquema + QStringLiteral(".db"), esquema);
+    return !ConexionGestion || RutinasBaseDatos::AdjuntaBaseTerceros(*ConexionGestion, CarpetaEmpresa);
 }
 
 void FRMAltaCtaPro::Proceso()

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QSysInfo>
 
 #include <pwd.h>
@@ -469,3 +470,20 @@ void CierraConexiones()
 }
 
 } // namespace ConstantesInicio
+
+namespace RutinasBaseDatos {
+
+bool AdjuntaBaseTerceros(clsConexion& con, const QString& carpeta)
+{
+    if (!Dialecto::EsArchivo(con.TipoDeBase())) return true;
+    QString esquema = con.DBNTerceros().trimmed();
+    if (esquema.endsWith(QLatin1Char('.'))) esquema.chop(1);
+    if (esquema.isEmpty()) return true;
+    QSqlQuery q(con.ConexionActiva());
+    if (q.exec(QStringLiteral("PRAGMA database_list")))
+        while (q.next())
+            if (q.value(1).toString().compare(esquema, Qt::CaseInsensitive) == 0) return true;
+    return con.AdjuntarBase(carpeta + esquema + QStringLiteral(".db"), esquema);
+}
+
+} // namespace RutinasBaseDatos

@@ -79,6 +79,12 @@ qint32 CantidadRegistrosProgreso(clsConexion& con, Recordset& rs);
 void AjustaRango(const QString& columna, const QString& tabla, QString& desde, QString& hasta, clsConexion& con);
 void RefrescaCacheJet(clsConexion& con);
 // Zero-length texts are always allowed on the engines used here: nothing to do.
+// On the file engine the external database (the connection's TERCEROS
+// prefix without its dot) is the file of that name + ".db" in the given
+// folder, attached to the connection once under that name. True when it is
+// attached, when there is no prefix, or on a server engine (the prefix
+// names a schema or database there); false, reported, when it cannot be.
+bool AdjuntaBaseTerceros(clsConexion& con, const QString& carpeta);
 void PermitirLongitudCero(clsConexion& con, const QString& tabla, const QString& columna, bool permitir);
 // Sequence-generated keys on ConexionGestion.
 QString AutonumericoInsert(const QString& campo);

@@ -23,6 +23,27 @@ ColumnaGrilla* ValoresGrilla::Columna(int posicion)
     return posicion >= 0 && posicion < g_.CantidadColumnas() ? &g_.Columna(posicion) : nullptr;
 }
 
+void ValoresGrilla::SetPie(int columna, const QString& texto, int alineacion)
+{
+    if (columna < 0 || columna >= g_.CantidadColumnas()) return;
+    g_.Columna(columna).FooterText = texto;
+    g_.Columna(columna).FooterAlignment = alineacion;
+    g_.AvisaColumnas();
+}
+
+QString ValoresGrilla::Pie(int columna) const
+{
+    return columna >= 0 && columna < g_.CantidadColumnas() ? g_.Columna(columna).FooterText : QString();
+}
+
+int ValoresGrilla::AlineacionPie(int columna) const
+{
+    return columna >= 0 && columna < g_.CantidadColumnas() ? g_.Columna(columna).FooterAlignment
+                                                           : int(AlineacionGeneral);
+}
+
+void ValoresGrilla::Refrescar() { g_.AvisaDatos(); }
+
 Grilla::Grilla() = default;
 Grilla::~Grilla() = default;
 

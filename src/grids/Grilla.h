@@ -85,6 +85,11 @@ public:
     int CantidadColumnas() const override;
     ColumnaGrilla* Columna(const QString& nombre) override;
     ColumnaGrilla* Columna(int posicion) override;
+    void SetPie(int columna, const QString& texto, int alineacion) override;
+    QString Pie(int columna) const override;
+    int AlineacionPie(int columna) const override;
+    // The view re-reads the rows (of the array, for an array-backed grid).
+    void Refrescar() override;
 
 private:
     Grilla& g_;

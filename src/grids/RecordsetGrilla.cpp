@@ -89,6 +89,12 @@ struct RecordsetGrilla::Almacen {
     // stream on a connection of its own (server engines)
     std::unique_ptr<QSqlQuery> consulta;
     QString nombreClon;
+    // PostgreSQL streams through a cursor, which it plans for the first rows
+    // (a plain statement is planned for the last one, so a sorted or
+    // subquery-laden list would be computed whole before its first page)
+    bool cursor = false;
+    int enLote = 0;
+    static constexpr int LoteCursor = 256;
 
     ~Almacen() { Cerrar(); }
 
@@ -131,7 +137,22 @@ struct RecordsetGrilla::Almacen {
             Cerrar();
             return false;
         }
-        if (consulta && consulta->next()) {
+        if (consulta && cursor && !consulta->isActive()) return Fin();
+        if (consulta && !consulta->next() && cursor && enLote == LoteCursor) {
+            // the batch is done and may not be the last: fetch the next one
+            enLote = 0;
+            if (!consulta->exec(QStringLiteral("FETCH %1 FROM rivi_grilla").arg(LoteCursor))) return Fin();
+            if (!consulta->next()) return Fin();
+            return Toma(n);
+        }
+        if (consulta && consulta->isValid()) return Toma(n);
+        return Fin();
+    }
+
+    bool Toma(int n)
+    {
+        {
+            ++enLote;
             QVariant* f = filas.Nueva();
             for (int i = 0; i < n; ++i) {
                 QVariant v = consulta->value(i);
@@ -139,6 +160,10 @@ struct RecordsetGrilla::Almacen {
             }
             return true;
         }
+    }
+
+    bool Fin()
+    {
         completo = true;
         Cerrar();
         return false;
@@ -242,7 +267,20 @@ bool RecordsetGrilla::Abrir(RecordsetGrilla& rs, const QString& sql, int tipoCur
             if (db.open()) {
                 auto q = std::make_unique<QSqlQuery>(db);
                 q->setForwardOnly(true);
-                if (q->exec(s)) {
+                const bool pg = con.Driver() == QLatin1String("QPSQL");
+                bool ejecutada = false;
+                if (pg) {
+                    ejecutada = q->exec(QStringLiteral("BEGIN"))
+                        && q->exec(QStringLiteral("SET LOCAL cursor_tuple_fraction = 0.01"))
+                        // compiling a large plan costs more than a page of rows
+                        && q->exec(QStringLiteral("SET LOCAL jit = off"))
+                        && q->exec(QStringLiteral("DECLARE rivi_grilla NO SCROLL CURSOR FOR ") + s)
+                        && q->exec(QStringLiteral("FETCH %1 FROM rivi_grilla").arg(Almacen::LoteCursor));
+                    a->cursor = ejecutada;
+                } else {
+                    ejecutada = q->exec(s);
+                }
+                if (ejecutada) {
                     const QSqlRecord r = q->record();
                     for (int i = 0; i < r.count(); ++i) {
                         const QSqlField f = r.field(i);

@@ -129,6 +129,8 @@ void AjustaColumnas(Grilla& grilla);
 extern std::function<void(Grilla&, int)> AutoAjustaColumna;
 void MarcaColumnas(Grilla& grilla);
 void IniciaGrillaArreglo(Grilla& grilla, const QString& prefijo);
+// The same routine under the name the lookups call it by.
+inline void QuitaColumnas(Grilla& grilla, const QString& prefijo) { IniciaGrillaArreglo(grilla, prefijo); }
 bool IniciaColumnaArreglo(const Grilla& grilla, const QString& campo);
 void LeerCamposAuxiliares(const QString& tipo, Grilla& grilla);
 void MarcaEstiloColumna(Grilla& grilla, bool& estado, qint64 frente, qint64 fondo, const QString& campo,

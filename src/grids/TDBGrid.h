@@ -22,6 +22,13 @@ public:
     int CantidadColumnas() const override { return g_.CantidadColumnas(); }
     ColumnaGrilla* Columna(const QString& nombre) override { return g_.Valores().Columna(nombre); }
     ColumnaGrilla* Columna(int posicion) override { return g_.Valores().Columna(posicion); }
+    void SetPie(int columna, const QString& texto, int alineacion) override
+    {
+        g_.Valores().SetPie(columna, texto, alineacion);
+    }
+    QString Pie(int columna) const override { return g_.Valores().Pie(columna); }
+    int AlineacionPie(int columna) const override { return g_.Valores().AlineacionPie(columna); }
+    void Refrescar() override { g_.Valores().Refrescar(); }
     int rowCount(const QModelIndex& padre = QModelIndex()) const override;
     int columnCount(const QModelIndex& padre = QModelIndex()) const override;
     QVariant data(const QModelIndex& i, int rol = Qt::DisplayRole) const override;

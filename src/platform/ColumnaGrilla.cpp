@@ -34,8 +34,19 @@ GrillaEnMemoria::~GrillaEnMemoria() { qDeleteAll(columnas_); }
 ColumnaEnMemoria* GrillaEnMemoria::AgregarColumna(const QString& nombre)
 {
     columnas_.append(new ColumnaEnMemoria(nombre));
+    pies_.resize(columnas_.size());
     return columnas_.last();
 }
+
+void GrillaEnMemoria::SetPie(int columna, const QString& texto, int alineacion)
+{
+    if (columna < 0 || columna >= pies_.size()) return;
+    pies_[columna] = {texto, alineacion};
+}
+
+QString GrillaEnMemoria::Pie(int columna) const { return pies_.value(columna).texto; }
+
+int GrillaEnMemoria::AlineacionPie(int columna) const { return pies_.value(columna).alineacion; }
 
 ColumnaGrilla* GrillaEnMemoria::Columna(const QString& nombre)
 {

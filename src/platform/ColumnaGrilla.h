@@ -61,12 +61,24 @@ public:
     QString TextoMostrado(const QVariant& valor) const;
 };
 
+// Alignment codes of cells and footers.
+enum AlineacionGrilla { AlineacionIzquierda = 0, AlineacionDerecha = 1, AlineacionCentro = 2, AlineacionGeneral = 3 };
+
 class GrillaValores {
 public:
     virtual ~GrillaValores() = default;
     virtual int CantidadColumnas() const = 0;
     virtual ColumnaGrilla* Columna(const QString& nombre) = 0;
     virtual ColumnaGrilla* Columna(int posicion) = 0;
+
+    // The footer below a column (by position): its text and alignment. A
+    // position outside the grid is ignored (reads give "" and general).
+    virtual void SetPie(int columna, const QString& texto, int alineacion) = 0;
+    virtual QString Pie(int columna) const = 0;
+    virtual int AlineacionPie(int columna) const = 0;
+    // Shows again what the grid holds: an array-backed grid re-reads the
+    // text array it was given (its rows and cells may have changed).
+    virtual void Refrescar() = 0;
 };
 
 // In-memory grid: a list of named columns and nothing else.
@@ -105,7 +117,19 @@ public:
     int CantidadColumnas() const override { return int(columnas_.size()); }
     ColumnaGrilla* Columna(const QString& nombre) override;
     ColumnaGrilla* Columna(int posicion) override;
+    void SetPie(int columna, const QString& texto, int alineacion) override;
+    QString Pie(int columna) const override;
+    int AlineacionPie(int columna) const override;
+    void Refrescar() override { ++refrescos_; }
+    // How many times it was refreshed.
+    int Refrescos() const { return refrescos_; }
 
 private:
+    struct PieColumna {
+        QString texto;
+        int alineacion = AlineacionGeneral;
+    };
     QVector<ColumnaEnMemoria*> columnas_;
+    QVector<PieColumna> pies_;
+    int refrescos_ = 0;
 };

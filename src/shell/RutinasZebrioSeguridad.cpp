@@ -1,6 +1,7 @@
 #include "shell/RutinasZebrioSeguridad.h"
 
 #include "data/Conexiones.h"
+#include "lookup/EnlacesConsultas.h"
 #include "data/FRMMailMAPI.h"
 #include "data/Globales.h"
 #include "data/RutinasBaseDatos.h"
@@ -127,6 +128,7 @@ void Instalar()
     RutinasBaseDatos::FRMMailMAPISend = &FRMMailMAPI::Send;
     RutinasGrilla::EnlazaGanchos();
     SalidasPlanilla::Enlaza();
+    EnlacesConsultas::Instalar();
     // the kit explosion posts the stock entries of its movements
     RutinasZebrio::GeneraAsientoStockKit = &RutinasZebrio::GeneraAsientoStock;
 }

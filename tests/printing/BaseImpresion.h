@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <memory>
 
 class BaseImpresion : public Soporte::PruebaConUi {
@@ -51,10 +53,16 @@ protected:
     }
     void TearDown() override
     {
+        // a server database made for the test is dropped with it
+        QString base;
+        if (ConstantesInicio::ConexionGestion && ConstantesInicio::ConexionGestion->TipoDeBase() == QLatin1String("POSTGRESQL"))
+            base = ConstantesInicio::ConexionGestion->InitialCatalog();
         for (auto* c : {&ConstantesInicio::ConexionGestion}) {
             if (*c) (*c)->CloseDB();
             c->reset();
         }
+        ConstantesInicio::ConexionGestionDatos.reset();
+        if (!base.isEmpty()) BorraBasePostgres(base);
         Impresoras::Falsas.reset();
         Impresoras::EstadoPuertoFalso = nullptr;
         RutinasImpresion::MostrarFRMImpresoras = nullptr;
@@ -67,6 +75,19 @@ protected:
         Soporte::PruebaConUi::TearDown();
     }
 
+    static void BorraBasePostgres(const QString& base)
+    {
+        const QString c = QStringLiteral("impresion_admin");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), c);
+            db.setHostName(Soporte::ValorPostgres(QStringLiteral("host")));
+            db.setPort(Soporte::ValorPostgres(QStringLiteral("port")).toInt());
+            db.setUserName(Soporte::ValorPostgres(QStringLiteral("user")));
+            db.setDatabaseName(QStringLiteral("postgres"));
+            if (db.open()) QSqlQuery(db).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + base + QStringLiteral(" WITH (FORCE)"));
+        }
+        QSqlDatabase::removeDatabase(c);
+    }
     bool AbrirGestion(bool postgres)
     {
         std::shared_ptr<clsConexion> con = std::make_shared<clsConexion>();

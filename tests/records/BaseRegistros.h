@@ -32,11 +32,13 @@ protected:
         if (GetParam() == "mysql") {
             const QString base = Soporte::CrearBaseMysql(QStringLiteral("reg"));
             ASSERT_FALSE(base.isEmpty());
+            baseMysql_ = base;
             Soporte::ApuntaMysql(*con, base);
             Soporte::DialectoServidor(*con);
         } else if (GetParam() == "postgresql") {
             const QString base = Soporte::CrearBasePostgres(QStringLiteral("reg"));
             ASSERT_FALSE(base.isEmpty());
+            basePostgres_ = base;
             Soporte::ApuntaPostgres(*con, base);
             con->SetProvider(QStringLiteral("PostgreSQL"));
             con->SetPassword(QString());
@@ -66,6 +68,8 @@ protected:
         ConstantesInicio::ConexionGestion.reset();
         if (con) con->CloseDB();
         con.reset();
+        Soporte::BorrarBaseServidor(QStringLiteral("mysql"), baseMysql_);
+        Soporte::BorrarBaseServidor(QStringLiteral("postgresql"), basePostgres_);
         ConstantesInicio::RestableceGlobales();
         Soporte::PruebaConUi::TearDown();
     }
@@ -85,6 +89,53 @@ protected:
     }
     int Cuenta(const QString& s) { return Valor(QStringLiteral("SELECT COUNT(*) FROM ") + s).toInt(); }
     bool EsPostgres() const { return GetParam() == "postgresql"; }
+
+    // The external system's tables in the company database itself (no prefix).
+    void TablasTerceros()
+    {
+        QString error;
+        ASSERT_TRUE(EsquemaSql::EjecutarCarpeta(con->ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db/terceros"),
+                                                &error))
+            << error.toStdString();
+    }
+    // The external database apart, as installations have it: the file TERC.db
+    // of the company folder, the schema terc, or a database of its own on
+    // MariaDB; the connection's prefix names it.
+    void BaseTercerosAparte()
+    {
+        QString error;
+        const QString carpeta = QStringLiteral(RIVI_SOURCE_DIR "/db/terceros");
+        QSqlQuery q(con->ConexionActiva());
+        if (GetParam() == "mysql") {
+            const QString base = con->ConexionActiva().databaseName();
+            baseTercerosMysql_ = base + QStringLiteral("_terc");
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE DATABASE ") + baseTercerosMysql_ +
+                               QStringLiteral(" CHARACTER SET utf8mb4")));
+            ASSERT_TRUE(q.exec(QStringLiteral("USE ") + baseTercerosMysql_));
+            ASSERT_TRUE(EsquemaSql::EjecutarCarpeta(con->ConexionActiva(), carpeta, &error)) << error.toStdString();
+            ASSERT_TRUE(q.exec(QStringLiteral("USE ") + base));
+            con->SetDBNTerceros(baseTercerosMysql_ + QLatin1Char('.'));
+        } else if (GetParam() == "postgresql") {
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE SCHEMA terc")));
+            ASSERT_TRUE(q.exec(QStringLiteral("SET search_path TO terc")));
+            ASSERT_TRUE(EsquemaSql::EjecutarCarpeta(con->ConexionActiva(), carpeta, &error)) << error.toStdString();
+            ASSERT_TRUE(q.exec(QStringLiteral("SET search_path TO public")));
+            con->SetDBNTerceros(QStringLiteral("terc."));
+        } else {
+            {
+                QSqlDatabase f = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("terc_prueba"));
+                f.setDatabaseName(Carpeta() + QStringLiteral("TERC.db"));
+                ASSERT_TRUE(f.open());
+                ASSERT_TRUE(EsquemaSql::EjecutarCarpeta(f, carpeta, &error)) << error.toStdString();
+                f.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("terc_prueba"));
+            con->SetDBNTerceros(QStringLiteral("TERC."));
+        }
+    }
+
+private:
+    QString baseTercerosMysql_, baseMysql_, basePostgres_;
 };
 
 inline std::string NombreMotor(const ::testing::TestParamInfo<std::string>& info) { return info.param; }

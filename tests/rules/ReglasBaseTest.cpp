@@ -19,6 +19,7 @@
 #include "rules/RutinasZebrioTasas.h"
 
 #include <QDate>
+#include <QScopeGuard>
 
 using namespace PruebasLote;
 using namespace RutinasZebrio;
@@ -401,6 +402,8 @@ TEST_P(Reglas, CustomerValuesCountedAgainstTheCredit)
 
 TEST_P(Reglas, PeriodsByUserAndDisabledSuppliers)
 {
+    const QString usuario = RutinasGenerales::UsuarioActual.Codigo;
+    const auto restaura = qScopeGuard([&] { RutinasGenerales::UsuarioActual.Codigo = usuario; });
     RutinasGenerales::UsuarioActual.Codigo = QStringLiteral("ANA");
     ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI051ANA     CC','%1')")
                         .arg(QString(16, QLatin1Char('N')) + QStringLiteral("S"))));

@@ -32,6 +32,8 @@ protected:
     void SetUp() override
     {
         LoteParam::SetUp();
+        // the notifications skip the current user: another test may have left it as ANA
+        RutinasGenerales::UsuarioActual.Codigo.clear();
         ParametrosEmpresa.MonedaLocal = QStringLiteral("$         ");
         ParametrosEmpresa.MonedaExtranjera = QStringLiteral("U$S       ");
     }

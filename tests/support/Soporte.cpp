@@ -153,33 +153,41 @@ QString CrearBasePostgres(const QString& prefijo)
     return ok ? nombre : QString();
 }
 
+void BorrarBaseServidor(const QString& motor, const QString& nombre)
+{
+    if (nombre.isEmpty()) return;
+    const bool mysql = motor == QLatin1String("mysql");
+    if (mysql ? OpcionesMysql().isEmpty() : OpcionesPostgres().isEmpty()) return;
+    auto valor = [&](const char* c) { return mysql ? ValorMysql(QLatin1String(c)) : ValorPostgres(QLatin1String(c)); };
+    const QString con = QStringLiteral("soporte_borra_") + nombre;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"), con);
+        db.setHostName(valor("host"));
+        db.setPort(valor("port").toInt());
+        db.setUserName(valor("user"));
+        if (mysql) db.setPassword(valor("password"));
+        else db.setDatabaseName(QStringLiteral("postgres"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (mysql) {
+                // a connection the program left open must not hold the drop for long
+                q.exec(QStringLiteral("SET SESSION lock_wait_timeout=10"));
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre);
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre + QStringLiteral("_terc"));
+            } else {
+                q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre + QStringLiteral(" WITH (FORCE)"));
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(con);
+}
+
 void BorrarBasesCreadas()
 {
-    for (const auto& [driver, nombre] : Creadas()) {
-        const bool pg = driver == QLatin1String("QPSQL");
-        const QString con = QStringLiteral("soporte_borra_") + nombre;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(driver, con);
-            const auto valor = pg ? ValorPostgres : ValorMysql;
-            db.setHostName(valor(QStringLiteral("host")));
-            db.setPort(valor(QStringLiteral("port")).toInt());
-            db.setUserName(valor(QStringLiteral("user")));
-            if (!pg) db.setPassword(valor(QStringLiteral("password")));
-            db.setDatabaseName(pg ? QStringLiteral("postgres") : QString());
-            if (db.open()) {
-                QSqlQuery q(db);
-                // a connection the program left open must not keep the database alive
-                if (pg)
-                    q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre + QStringLiteral(" WITH (FORCE)"));
-                else {
-                    q.exec(QStringLiteral("SET SESSION lock_wait_timeout=10"));
-                    q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + nombre);
-                }
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(con);
-    }
+    for (const auto& [driver, nombre] : Creadas())
+        BorrarBaseServidor(driver == QLatin1String("QPSQL") ? QStringLiteral("postgresql") : QStringLiteral("mysql"),
+                           nombre);
     Creadas().clear();
 }
 

@@ -52,6 +52,10 @@ QString ValorMysql(const QString& clave);
 
 bool EnCI();
 
+// Drops a database made on a test server ("postgresql" or "mysql"); on
+// MariaDB also the external database kept beside it (name + "_terc").
+void BorrarBaseServidor(const QString& motor, const QString& nombre);
+
 // Why a test on an engine ("sqlite", "postgresql", "mysql") cannot run here:
 // its test server is not configured. Empty when it can run.
 QString FaltaServidor(const QString& motor);

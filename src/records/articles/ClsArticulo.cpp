@@ -1,4 +1,5 @@
 #include "records/articles/ClsArticulo.h"
+#include "records/suppliers/InterfazTerceros.h"
 
 #include "data/RutinasBaseDatos.h"
 #include "data/Vb.h"
@@ -37,7 +38,6 @@ const QString kLeyendo = QStringLiteral("Leyendo Artículo");
 
 } // namespace
 
-std::function<bool(ClsArticulo&, const QString&)> ClsArticulo::KandrixGrabarHook;
 QDate ClsArticulo::HoyGS1;
 
 const Definicion& ClsArticulo::Definicion()
@@ -86,15 +86,27 @@ bool ClsArticulo::Existe(const QString& IDNumero, bool MensajeExistente)
 
 bool ClsArticulo::DespuesDeGrabar(const QString& Opcion, bool corrioSentencia)
 {
-    const auto con = ConexionActiva();
-    if (corrioSentencia && con && (con->NMOD() == QLatin1String("KAND") || con->NMOD() == QLatin1String("VESO")))
-        return KandrixGrabar(Opcion);
+    if (corrioSentencia && InterfazTerceros::Alimenta(*this)) return KandrixGrabar(Opcion);
     return true;
 }
 
 bool ClsArticulo::KandrixGrabar(const QString& Opcion)
 {
-    return KandrixGrabarHook ? KandrixGrabarHook(*this, Opcion) : true;
+    const auto con = ConexionActiva();
+    const bool veso = con && con->NMOD() == QLatin1String("VESO");
+    InterfazTerceros t(*this, QStringLiteral("Insertando i_Productos"));
+    QString opcion = Opcion;
+    if (veso) {
+        if (AUXILIAR1() != QLatin1String("SE") && AUXILIAR1() != QLatin1String("PT")) return true;
+        // A change of grouping sends the article whole, flagged new.
+        if (t.Cambio({"AUXILIAR1"})) opcion = QStringLiteral("I");
+    }
+    const bool nuevo = opcion == QLatin1String("I");
+    if (nuevo || t.Cambio({"NUMERO", "DESCRIP", "STKMINIMO", "STKMAXIMO", "PRULTCPAML", "NROSERIE", "PARTIDA"}))
+        if (!t.Producto(veso ? AUXILIAR1() : QStringLiteral("0"), nuevo)) return false;
+    if (nuevo || t.Cambio({"PRESVENTA", "NUMERO", "CODBARRAS"}))
+        return t.Presentacion(veso || !CodBarras().isEmpty() ? CodBarras() : Numero());
+    return true;
 }
 
 bool ClsArticulo::Eliminar(const QString& IDNumero)

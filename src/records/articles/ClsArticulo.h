@@ -138,10 +138,8 @@ public:
     // The date GS1 dates are read against; invalid = today.
     static QDate HoyGS1;
 
-    // The external-system writer of some installations; filled in by the
-    // library that holds it.
+    // Rows for the external system of some installations (KAND, VESO).
     bool KandrixGrabar(const QString& Opcion);
-    static std::function<bool(ClsArticulo&, const QString& Opcion)> KandrixGrabarHook;
 
 protected:
     bool DespuesDeGrabar(const QString& Opcion, bool corrioSentencia) override;

@@ -103,21 +103,38 @@ bool ClsStock::ActualizarStock(const QString& Opcion, ClsItitems& TBi, int Decim
     const double unidades = s * TBi.UNIDADES(), piezas = s * TBi.PIEZAS();
     const QString decU = QString::number(DecimalesUnidades), decB = QString::number(DecimalesBultos);
 
-    const auto actualiza = [&]() {
-        QString sql = QStringLiteral(" UPDATE STOCKS SET UNIDADES=ROUND(UNIDADES + ") + TextoNumero(unidades) +
-                      QLatin1Char(',') + decU + QStringLiteral("),BULTOS=ROUND(BULTOS + ") + TextoNumero(piezas) +
-                      QLatin1Char(',') + decB + QLatin1Char(')');
-        if (talles)
-            for (int i = 0; i <= 14; ++i) {
-                const QString t = QStringLiteral("TALLE%1").arg(i, 2, 10, QLatin1Char('0'));
-                sql += QLatin1Char(',') + t + QStringLiteral("=ROUND(") + t + QStringLiteral(" + ") +
-                       TextoNumero(s * TBi.CANTALLE(i)) + QLatin1Char(',') + decU + QLatin1Char(')');
-            }
-        sql += QStringLiteral(" WHERE IDSTOCK=") + QString::number(IDSTOCK());
-        return EjecutarEscritura(sql, kActualizando);
+    QString cambio = QStringLiteral(" UPDATE STOCKS SET UNIDADES=ROUND(UNIDADES + ") + TextoNumero(unidades) +
+                     QLatin1Char(',') + decU + QStringLiteral("),BULTOS=ROUND(BULTOS + ") + TextoNumero(piezas) +
+                     QLatin1Char(',') + decB + QLatin1Char(')');
+    if (talles)
+        for (int i = 0; i <= 14; ++i) {
+            const QString t = QStringLiteral("TALLE%1").arg(i, 2, 10, QLatin1Char('0'));
+            cambio += QLatin1Char(',') + t + QStringLiteral("=ROUND(") + t + QStringLiteral(" + ") +
+                      TextoNumero(s * TBi.CANTALLE(i)) + QLatin1Char(',') + decU + QLatin1Char(')');
+        }
+    const QString condicion = Condicion(articulo, deposito, ubicacion, despacho, partida);
+    const QString motor = con ? EsquemaSql::MotorDe(con->ConexionActiva()) : QString();
+    // The row found keeps its key in the object. Where the update can return
+    // it, the row of the key is updated in place and gives its key back in
+    // one statement (the common case); elsewhere it is looked up first.
+    const bool devuelve = motor == QLatin1String("postgresql") || motor == QLatin1String("sqlite");
+    const auto actualiza = [&]() -> int {   // 1 updated, 0 no row, -1 failed
+        if (devuelve) {
+            Recordset rs;
+            const int hay = AbrirLecturaDeEscritura(cambio + condicion + QStringLiteral(" RETURNING IDSTOCK"), rs,
+                                                    kActualizando, kActualizando);
+            if (hay == 1) IDSTOCK(qint32(rs.Numero(QStringLiteral("IDSTOCK"))));
+            if (hay >= 0) CerrarLectura(rs);
+            return hay;
+        }
+        if (!Existe(articulo, deposito, ubicacion, despacho, partida, false)) return 0;
+        return EjecutarEscritura(cambio + QStringLiteral(" WHERE IDSTOCK=") + QString::number(IDSTOCK()),
+                                 kActualizando)
+                   ? 1
+                   : -1;
     };
-
-    if (Existe(articulo, deposito, ubicacion, despacho, partida, false)) return actualiza();
+    const int hecho = actualiza();
+    if (hecho != 0) return hecho > 0;
 
     QString columnas = QStringLiteral("ARTICULO,DEPOSITO,DESPACHO,PARTIDA,UBICACION,UNIDADES,BULTOS");
     QString valores = Comillas(articulo.isEmpty() ? Articulo() : articulo) + QLatin1Char(',') +
@@ -140,7 +157,6 @@ bool ClsStock::ActualizarStock(const QString& Opcion, ClsItitems& TBi, int Decim
     // insert: the unique key then turns this insert into nothing, and the
     // item goes to that row as an update.
     QString cola;
-    const QString motor = con ? EsquemaSql::MotorDe(con->ConexionActiva()) : QString();
     if (motor == QLatin1String("mysql")) cabeza = QStringLiteral("INSERT IGNORE INTO STOCKS (");
     else if (motor == QLatin1String("postgresql") || motor == QLatin1String("sqlite"))
         cola = QStringLiteral(" ON CONFLICT DO NOTHING");
@@ -150,8 +166,12 @@ bool ClsStock::ActualizarStock(const QString& Opcion, ClsItitems& TBi, int Decim
         return false;
     const bool ignoraDuplicado = !cola.isEmpty() || motor == QLatin1String("mysql");
     if (filas != 0 || !ignoraDuplicado) return true;
-    if (!Existe(articulo, deposito, ubicacion, despacho, partida, false)) return true;
-    const bool ok = actualiza();
+    const int otraVez = actualiza();
     IDSTOCK(0);
-    return ok;
+    if (otraVez != 0) return otraVez > 0;
+    // A row of the same key with '' in place of NULL parts blocks the insert
+    // and is not found by the key: told, not passed off as done.
+    Rechazo(kActualizando, QStringLiteral("No se pudo actualizar el stock del artículo ") + articulo +
+                               QStringLiteral(" en el depósito ") + deposito + QLatin1Char('.'));
+    return false;
 }

@@ -1,4 +1,5 @@
 #include "records/customers/ClsCLTESENTREGA.h"
+#include "records/suppliers/InterfazTerceros.h"
 
 #include "data/Conexiones.h"
 #include "data/RutinasBaseDatos.h"
@@ -22,8 +23,6 @@ Definicion CreaDefinicion()
 const QString kSustantivo = QStringLiteral("Domicilio de Entrega");
 
 } // namespace
-
-std::function<bool(ClsCLTESENTREGA&, const QString&)> ClsCLTESENTREGA::KandrixGrabarHook;
 
 const Definicion& ClsCLTESENTREGA::Definicion()
 {
@@ -84,14 +83,20 @@ bool ClsCLTESENTREGA::VerificarEliminacion(const QString&, bool) { return true; 
 
 bool ClsCLTESENTREGA::KandrixGrabar(const QString& Opcion)
 {
-    return KandrixGrabarHook ? KandrixGrabarHook(*this, Opcion) : true;
+    const auto con = ConexionActiva();
+    // This installation never sends the addresses of its counter customer.
+    if (con && con->NMOD() == QLatin1String("VESO") && Cliente() == QLatin1String("S001")) return true;
+    InterfazTerceros t(*this, QStringLiteral("Insertando i_Entidades_direcciones"));
+    if (Opcion != QLatin1String("I") && !t.Cambio({"CLIENTE", "TRANSPORTE", "DIRECCION", "CODPOSTAL", "LOCALIDAD",
+                                                    "PROVINCIA", "TELEFONOS", "PREDETERMINADO"}))
+        return true;
+    return t.Direccion(Cliente() + QStringLiteral("CLI") + Renglon(), QStringLiteral("CLI"), Cliente(),
+                       PREDETERMINADO() == QLatin1String("S"));
 }
 
 bool ClsCLTESENTREGA::DespuesDeGrabar(const QString& Opcion, bool corrioSentencia)
 {
-    const auto con = ConexionActiva();
-    if (corrioSentencia && con && (con->NMOD() == QLatin1String("KAND") || con->NMOD() == QLatin1String("VESO")))
-        return KandrixGrabar(Opcion);
+    if (corrioSentencia && InterfazTerceros::Alimenta(*this)) return KandrixGrabar(Opcion);
     return true;
 }
 

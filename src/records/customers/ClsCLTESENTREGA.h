@@ -42,10 +42,8 @@ public:
     // No table depends on a delivery address: it may always be deleted.
     bool VerificarEliminacion(const QString& IDNumero = QString(), bool MensajeEliminar = false);
 
-    // The external-system writer of some installations; filled in by the
-    // library that holds it.
+    // Rows for the external system of some installations (KAND, VESO).
     bool KandrixGrabar(const QString& Opcion);
-    static std::function<bool(ClsCLTESENTREGA&, const QString& Opcion)> KandrixGrabarHook;
 
 protected:
     bool DespuesDeGrabar(const QString& Opcion, bool corrioSentencia) override;

@@ -1,4 +1,5 @@
 #include "records/customers/ClsClientes.h"
+#include "records/suppliers/InterfazTerceros.h"
 
 #include "data/Vb.h"
 #include "data/clsConexion.h"
@@ -68,8 +69,6 @@ const QString kTituloActualizar = QStringLiteral("Actualizando Cliente");
 
 } // namespace
 
-std::function<bool(ClsClientes&, const QString&)> ClsClientes::KandrixGrabarHook;
-std::function<bool(ClsClientes&, const QString&)> ClsClientes::KandrixEliminarHook;
 
 const Definicion& ClsClientes::Definicion()
 {
@@ -382,20 +381,21 @@ bool ClsClientes::ActualizarFechaUltModificacion(const QString& IDNumero)
 
 // ---------------------------------------------------------------- external system
 
-bool ClsClientes::AlimentaSistemaExterno() const
-{
-    const auto con = ConexionActiva();
-    if (!con) return false;
-    const QString nmod = con->NMOD();
-    return nmod == QLatin1String("KAND") || nmod == QLatin1String("VESO");
-}
+bool ClsClientes::AlimentaSistemaExterno() const { return InterfazTerceros::Alimenta(*this); }
 
 bool ClsClientes::KandrixGrabar(const QString& Opcion)
 {
-    return KandrixGrabarHook ? KandrixGrabarHook(*this, Opcion) : true;
+    InterfazTerceros t(*this, QStringLiteral("Insertando i_Entidades"));
+    const QString cli = QStringLiteral("CLI");
+    if (FECINHAB() != 0) return t.Entidad(Numero(), cli, false);
+    // The customer's addresses reach the external system only as delivery addresses.
+    if (Opcion == QLatin1String("I") || t.Cambio({"NUMERO", "RAZONSOC", "EMAIL", "CUIT", "IGRBRT"}))
+        return t.Entidad(Numero(), cli, true);
+    return true;
 }
 
 bool ClsClientes::KandrixEliminar(const QString& IDNumero)
 {
-    return KandrixEliminarHook ? KandrixEliminarHook(*this, IDNumero) : true;
+    InterfazTerceros t(*this, QStringLiteral("Insertando i_Entidades"));
+    return t.Entidad(IDNumero, QStringLiteral("CLI"), false);
 }

@@ -170,12 +170,9 @@ public:
     bool ActualizarUsuarioSegComercial(const QString& IDNumero = QString());
     bool ActualizarFechaUltModificacion(const QString& IDNumero = QString());
 
-    // Rows for the external system of some installations; the writers are
-    // filled in by the library that holds them.
+    // Rows for the external system of some installations (KAND, VESO).
     bool KandrixGrabar(const QString& Opcion);
     bool KandrixEliminar(const QString& IDNumero);
-    static std::function<bool(ClsClientes&, const QString& Opcion)> KandrixGrabarHook;
-    static std::function<bool(ClsClientes&, const QString& IDNumero)> KandrixEliminarHook;
     bool AlimentaSistemaExterno() const;
 
 protected:

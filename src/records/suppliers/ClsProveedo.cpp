@@ -1,4 +1,5 @@
 #include "records/suppliers/ClsProveedo.h"
+#include "records/suppliers/InterfazTerceros.h"
 
 #include "data/Conexiones.h"
 #include "data/RutinasBaseDatos.h"
@@ -30,8 +31,6 @@ const QString kTituloLeer = QStringLiteral("Leyendo Proveedor");
 
 } // namespace
 
-std::function<bool(ClsProveedo&, const QString&)> ClsProveedo::KandrixGrabarHook;
-std::function<bool(ClsProveedo&, const QString&)> ClsProveedo::KandrixEliminarHook;
 
 const Definicion& ClsProveedo::Definicion()
 {
@@ -195,22 +194,24 @@ bool ClsProveedo::ComposicionSocietaria(const QString& IDNumero)
     return hay;
 }
 
-bool ClsProveedo::AlimentaSistemaExterno() const
-{
-    const auto con = ConexionActiva();
-    if (!con) return false;
-    const QString nmod = con->NMOD();
-    return nmod == QLatin1String("KAND") || nmod == QLatin1String("VESO");
-}
+bool ClsProveedo::AlimentaSistemaExterno() const { return InterfazTerceros::Alimenta(*this); }
 
 bool ClsProveedo::KandrixGrabar(const QString& Opcion)
 {
-    return KandrixGrabarHook ? KandrixGrabarHook(*this, Opcion) : true;
+    InterfazTerceros t(*this, QStringLiteral("Insertando i_Entidades"));
+    const QString pro = QStringLiteral("PRO");
+    if (FECINHAB() != 0) return t.Entidad(Numero(), pro, false);
+    const bool nuevo = Opcion == QLatin1String("I");
+    if (nuevo || t.Cambio({"NUMERO", "TRANSPORTE", "DIRECCION", "CODPOSTAL", "LOCALIDAD", "PROVINCIA", "TELEFONOS"}))
+        if (!t.Direccion(Numero() + QStringLiteral("PROAdministracion"), pro, Numero(), true)) return false;
+    if (nuevo || t.Cambio({"NUMERO", "RAZONSOC", "EMAIL", "CUIT", "IGRBRT"})) return t.Entidad(Numero(), pro, true);
+    return true;
 }
 
 bool ClsProveedo::KandrixEliminar(const QString& IDNumero)
 {
-    return KandrixEliminarHook ? KandrixEliminarHook(*this, IDNumero) : true;
+    InterfazTerceros t(*this, QStringLiteral("Insertando i_Entidades"));
+    return t.Entidad(IDNumero, QStringLiteral("PRO"), false);
 }
 
 bool ClsProveedo::DespuesDeGrabar(const QString& Opcion, bool corrioSentencia)

@@ -119,12 +119,9 @@ public:
     // Whether the supplier has partner rows.
     bool ComposicionSocietaria(const QString& IDNumero = QString());
 
-    // Rows for the external system of some installations; the writers are
-    // filled in by the library that holds them.
+    // Rows for the external system of some installations (KAND, VESO).
     bool KandrixGrabar(const QString& Opcion);
     bool KandrixEliminar(const QString& IDNumero);
-    static std::function<bool(ClsProveedo&, const QString& Opcion)> KandrixGrabarHook;
-    static std::function<bool(ClsProveedo&, const QString& IDNumero)> KandrixEliminarHook;
     // True when the connection's installation code feeds the external system.
     bool AlimentaSistemaExterno() const;
 

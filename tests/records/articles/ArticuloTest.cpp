@@ -36,15 +36,13 @@ TEST_P(ArticuloTest, GrabaConSellosYVencimientoSoloEnElObjeto)
 
     a.Vencimiento(QStringLiteral("S"));
     con->SetNMOD(QStringLiteral("KAND"));
-    int llamadas = 0;
-    ClsArticulo::KandrixGrabarHook = [&](ClsArticulo&, const QString&) { ++llamadas; return true; };
+    TablasTerceros();
     EXPECT_TRUE(a.Grabar(QStringLiteral("U")));   // nothing to write, no external writer
-    EXPECT_EQ(llamadas, 0);
+    EXPECT_EQ(Cuenta(QStringLiteral("i_Productos")), 0);
     EXPECT_EQ(a.Diferencias(), QStringLiteral("VENCIMIENTO = N - S"));
     a.STKMINIMO(5);
     EXPECT_TRUE(a.Grabar(QStringLiteral("U")));
-    EXPECT_EQ(llamadas, 1);
-    ClsArticulo::KandrixGrabarHook = nullptr;
+    EXPECT_EQ(Cuenta(QStringLiteral("i_Productos")), 1);
     EXPECT_EQ(Valor(QStringLiteral("SELECT STKMINIMO FROM ARTICULO")).toDouble(), 5.0);
     EXPECT_EQ(Texto(QStringLiteral("SELECT USRMOD FROM ARTICULO")), QStringLiteral("PEDRO"));
 

@@ -251,9 +251,10 @@ TEST_P(MovimientosTest, ActualizarStock)
     EXPECT_FALSE(s.Leer(QStringLiteral("A1"), QStringLiteral("D2"), QString(), QString(), QStringLiteral("L2"), true));
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Stock Inexistente."));
 
-    // the logical key is unique: a second row for it is refused by the database
-    // (MySQL's unique indexes let NULL parts repeat: there the key is not kept yet)
-    if (GetParam() == "mysql") return;
+    // the logical key is unique: a second row for it is refused by the database,
+    // an empty part and NULL counting as one value
     QSqlQuery q(con->ConexionActiva());
     EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO STOCKS (ARTICULO,DEPOSITO,PARTIDA) VALUES ('A1','D2','L1')")));
+    EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO STOCKS (ARTICULO,DEPOSITO,DESPACHO,PARTIDA,UBICACION) "
+                                       "VALUES ('A1','D2','','L1','')")));
 }

@@ -35,12 +35,6 @@ protected:
                            "TRANSPORTE) VALUES ('%1','%2','Deposito','%3','%4','%5','T1')")
                 .arg(cliente, renglon, direccion, QLatin1String(habilitado), QLatin1String(predeterminado)));
     }
-    void TearDown() override
-    {
-        ClsClientes::KandrixGrabarHook = nullptr;
-        ClsClientes::KandrixEliminarHook = nullptr;
-        BaseClientes::TearDown();
-    }
 };
 RIVI_MOTORES(ClientesTest);
 
@@ -104,34 +98,29 @@ TEST_P(ClientesTest, CambioDeCuitMarcaLaFacturaElectronica)
 TEST_P(ClientesTest, SistemaExternoSoloTrasUnaEscrituraHecha)
 {
     con->SetNMOD(QStringLiteral("KAND"));
-    int llamadas = 0;
-    bool respuesta = true;
-    ClsClientes::KandrixGrabarHook = [&](ClsClientes&, const QString&) {
-        ++llamadas;
-        return respuesta;
-    };
+    TablasTerceros();
+    auto llamadas = [&] { return Cuenta(QStringLiteral("i_Entidades")); };
     ClsClientes c;
     c.ConexionActiva(con);
     c.Numero(QStringLiteral("C1"));
     ASSERT_TRUE(c.Grabar(QStringLiteral("I")));
-    EXPECT_EQ(llamadas, 1);
+    EXPECT_EQ(llamadas(), 1);
     // a failed insert (the key exists) does not reach the writer
     EXPECT_FALSE(c.Grabar(QStringLiteral("I")));
-    EXPECT_EQ(llamadas, 1);
+    EXPECT_EQ(llamadas(), 1);
     EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Insertando Cliente"));
     // an update without changes runs nothing, so no writer either
     ASSERT_TRUE(c.Leer(QStringLiteral("C1")));
     EXPECT_TRUE(c.Grabar(QStringLiteral("U")));
-    EXPECT_EQ(llamadas, 1);
+    EXPECT_EQ(llamadas(), 1);
     // the writer's answer is the save's
-    respuesta = false;
+    Sql(QStringLiteral("DROP TABLE i_Entidades"));
     c.RAZONSOC(QStringLiteral("Otro"));
     EXPECT_FALSE(c.Grabar(QStringLiteral("U")));
-    EXPECT_EQ(llamadas, 2);
-    // any other installation: no writer
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Insertando i_Entidades"));
+    // any other installation: no writer (its missing table would fail it)
     con->SetNMOD(QStringLiteral("QOV "));
     EXPECT_TRUE(c.Grabar(QStringLiteral("U")));
-    EXPECT_EQ(llamadas, 2);
 }
 
 TEST_P(ClientesTest, DomicilioDeEntregaPredeterminado)
@@ -202,13 +191,9 @@ TEST_P(ClientesTest, EliminarSeDetieneEnElPasoQueFalla)
 
     Sql(QStringLiteral("ALTER TABLE DESCRIPCIONES_FUERA RENAME TO DESCRIPCIONES"));
     con->SetNMOD(QStringLiteral("VESO"));
-    QString borrado;
-    ClsClientes::KandrixEliminarHook = [&](ClsClientes&, const QString& n) {
-        borrado = n;
-        return true;
-    };
+    TablasTerceros();
     EXPECT_TRUE(c.Eliminar(QStringLiteral("C1")));
-    EXPECT_EQ(borrado, QStringLiteral("C1"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT codigo_entidades FROM i_Entidades WHERE activo=0")), QStringLiteral("C1"));
     EXPECT_EQ(Cuenta(QStringLiteral("CLTESENTREGA")) + Cuenta(QStringLiteral("CONTRATOS")) +
                   Cuenta(QStringLiteral("CLIENTES")),
               0);

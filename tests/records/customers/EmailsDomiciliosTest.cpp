@@ -252,11 +252,9 @@ TEST_P(EmailsDomiciliosTest, ClaseDeDomicilios)
     EXPECT_EQ(Cuenta(QStringLiteral("CLTESENTREGA")), 0);
 
     con->SetNMOD(QStringLiteral("KAND"));
-    int llamadas = 0;
-    ClsCLTESENTREGA::KandrixGrabarHook = [&](ClsCLTESENTREGA&, const QString&) { return ++llamadas > 0; };
+    TablasTerceros();
     ASSERT_TRUE(d.Grabar(QStringLiteral("I")));
-    EXPECT_EQ(llamadas, 1);
+    EXPECT_EQ(Cuenta(QStringLiteral("i_Entidades_Direcciones")), 1);
     EXPECT_TRUE(d.Grabar(QStringLiteral("U")));   // nothing changed
-    EXPECT_EQ(llamadas, 1);
-    ClsCLTESENTREGA::KandrixGrabarHook = nullptr;
+    EXPECT_EQ(Cuenta(QStringLiteral("i_Entidades_Direcciones")), 1);
 }

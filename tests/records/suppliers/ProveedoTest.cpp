@@ -165,23 +165,26 @@ TEST_P(ProveedoTest, DatosDelProveedorEIntegrantes)
 
 TEST_P(ProveedoTest, EscritorExternoSoloParaSusInstalaciones)
 {
-    int llamadas = 0;
-    QString opcion;
-    ClsProveedo::KandrixGrabarHook = [&](ClsProveedo&, const QString& o) { ++llamadas; opcion = o; return false; };
+    TablasTerceros();
+    auto filas = [&] { return Cuenta(QStringLiteral("i_Entidades")) + Cuenta(QStringLiteral("i_Entidades_Direcciones")); };
     ClsProveedo p;
     p.ConexionActiva(con);
     p.Numero(QStringLiteral("P1"));
     EXPECT_TRUE(p.Grabar(QStringLiteral("I")));
-    EXPECT_EQ(llamadas, 0);
+    EXPECT_EQ(filas(), 0);
     con->SetNMOD(QStringLiteral("KAND"));
     p.Numero(QStringLiteral("P2"));
-    EXPECT_FALSE(p.Grabar(QStringLiteral("I")));   // the writer's result
-    EXPECT_EQ(llamadas, 1);
-    EXPECT_EQ(opcion, QStringLiteral("I"));
+    EXPECT_TRUE(p.Grabar(QStringLiteral("I")));
+    EXPECT_EQ(filas(), 2);
     ASSERT_TRUE(p.Leer(QStringLiteral("P2")));
     EXPECT_TRUE(p.Grabar(QStringLiteral("U")));    // nothing changed: no statement, no writer
-    EXPECT_EQ(llamadas, 1);
-    ClsProveedo::KandrixGrabarHook = nullptr;
+    EXPECT_EQ(filas(), 2);
+    // the writer's result is the save's (its table is missing here)
+    Sql(QStringLiteral("DROP TABLE i_Entidades_Direcciones"));
+    p.Numero(QStringLiteral("P3"));
+    EXPECT_FALSE(p.Grabar(QStringLiteral("I")));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Insertando i_Entidades"));
+    EXPECT_EQ(Cuenta(QStringLiteral("PROVEEDO WHERE NUMERO='P3'")), 1);   // its own row stays
 }
 
 TEST_P(ProveedoTest, RelacionProveedorArticuloLeeSuClaveNueva)

@@ -1,2 +1,0 @@
--- Order of the components of a kit, read when a kit is exploded.
-ALTER TABLE COMPOSIC ADD COLUMN SECUENCIA INTEGER;
