@@ -102,7 +102,9 @@ bool ControlaSeguridadInicio()
 
 } // namespace RutinasZebrio
 
+#include "accounting/RutinasZebrioAsientosGenera.h"
 #include "grids/ComandosGrilla.h"
+#include "rules/RutinasZebrioKits.h"
 #include "shell/SalidasPlanilla.h"
 
 namespace EnlacesFormularios {
@@ -127,6 +129,8 @@ void Instalar()
     RutinasGrilla::EnlazaGanchos();
     SalidasPlanilla::Enlaza();
     EnlacesConsultas::Instalar();
+    // the kit explosion posts the stock entries of its movements
+    RutinasZebrio::GeneraAsientoStockKit = &RutinasZebrio::GeneraAsientoStock;
 }
 
 } // namespace EnlacesFormularios

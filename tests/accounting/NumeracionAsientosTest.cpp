@@ -1,0 +1,132 @@
+// Two processes posting entries of one date never share an entry number.
+#include "BaseContable.h"
+
+#include "accounting/RutinasQuimelOnLine.h"
+#include "data/Conexiones.h"
+#include "data/RutinasBaseDatos.h"
+#include "data/RutinasGeneralesUsuarios.h"
+#include "data/Types.h"
+#include "data/clsConexion.h"
+#include "shell/ConstantesInicio.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+
+using namespace PruebasContables;
+using namespace ConstantesInicio;
+
+namespace {
+
+const char* const kVarCarpeta = "RIVI_ASIENTOS_CARPETA";
+const char* const kVarSalida = "RIVI_ASIENTOS_SALIDA";
+const char* const kVarPrimero = "RIVI_ASIENTOS_PRIMERO";
+const int kPorProceso = 200;
+
+// A worker of the test program: posts its entries, one transaction each; a
+// posting the engine refuses on a lock is rolled back and tried again.
+int Postea()
+{
+    RestableceGlobales();
+    Types::ParametrosEmpresa = {};
+    CargaConstantes();
+    CarpetaEmpresa = qEnvironmentVariable(kVarCarpeta);
+    clsConexion::EsperaBloqueoMs = 5;
+    clsConexion::LimiteBloqueoMs = 2000;
+    if (!AbrirConexiones()) return 2;
+    PruebasLote::ParametrosDeLote();
+    auto& p = Types::ParametrosEmpresa;
+    p.TipoEnlaceContable = QStringLiteral("O");
+    p.AsientoConUsuarioOrigen = true;
+    p.CodigoAsientoFondos = QStringLiteral("FO");
+    RutinasGenerales::UsuarioActual.Codigo = QStringLiteral("DEMO");
+    QFile salida(qEnvironmentVariable(kVarSalida));
+    if (!salida.open(QIODevice::WriteOnly | QIODevice::Text)) return 3;
+    const int primero = qEnvironmentVariableIntValue(kVarPrimero);
+    for (int i = 0; i < kPorProceso; ++i) {
+        bool hecho = false;
+        for (int intento = 0; intento < 50 && !hecho; ++intento) {
+            CabeceraAsiento c;
+            c.Modo = QStringLiteral("I");
+            c.FECHA = QStringLiteral("20261201");
+            c.FECHAMOV = QStringLiteral("20261201");
+            c.ASIENTO = QStringLiteral("PR");
+            c.CODIGO = QStringLiteral("FA");
+            c.NUMERO = QStringLiteral("%1").arg(primero + i, 8, 10, QLatin1Char('0'));
+            RenglonesAsiento r(3);
+            for (int k : {1, 2}) {
+                r[size_t(k)].CUENTA = k == 1 ? QStringLiteral("1.1.01") : QStringLiteral("2.1.01");
+                r[size_t(k)].DH = k == 1 ? QStringLiteral("D") : QStringLiteral("H");
+                r[size_t(k)].IMPLOCAL = 10;
+                r[size_t(k)].CODIGO = QStringLiteral("FA");
+            }
+            RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
+            hecho = RutinasQuimel::GeneraAsientoOnLine(c, r);
+            RutinasBaseDatos::Transaccion(ConexionGestion, hecho ? QStringLiteral("C") : QStringLiteral("R"), true);
+            salida.write(hecho ? c.ASIENTO.s().toLatin1() + '\n' : QByteArray("-\n"));
+        }
+        if (!hecho) return 4;
+    }
+    return 0;
+}
+
+int PosteaAsientos()
+{
+    Soporte::EntornoGuionado entorno;
+    const int r = Postea();
+    for (const auto& c : {ConexionGestion, ConexionGestionDatos, ConexionContable, ConexionContableDatos})
+        if (c) c->CloseDB();
+    // the connections go before the program's statics do
+    RestableceGlobales();
+    return r;
+}
+
+const Soporte::Trabajador kPosteador(QStringLiteral("postea-asientos"), PosteaAsientos);
+
+class NumeracionAsientos : public ContableParam {};
+
+} // namespace
+
+TEST_P(NumeracionAsientos, TwoProcessesNeverShareANumber)
+{
+    // the masters exist, so the two only meet on the entry numbers
+    for (const char* cuenta : {"1.1.01", "2.1.01"})
+        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CUENTAS (NROCUENTA, GENCCOSTO, GENANEGOC) VALUES ('%1', 'N', 'N')").arg(cuenta)));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('CG011FA', 'Factura A')")));
+    std::vector<std::unique_ptr<QProcess>> procesos;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<QProcess>();
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kVarCarpeta), CarpetaEmpresa);
+        env.insert(QLatin1String(kVarSalida), empresa->CarpetaEmpresa() + QStringLiteral("salida%1.txt").arg(i));
+        env.insert(QLatin1String(kVarPrimero), QString::number(1 + 1000 * i));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=postea-asientos")});
+        procesos.push_back(std::move(p));
+    }
+    for (auto& p : procesos) {
+        ASSERT_TRUE(p->waitForFinished(240000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    QSet<QString> numeros;
+    int total = 0, fallidos = 0;
+    for (int i = 0; i < 2; ++i)
+        for (const auto& l : Soporte::LeerBytes(empresa->CarpetaEmpresa() + QStringLiteral("salida%1.txt").arg(i)).split('\n'))
+            if (l == "-") {
+                ++fallidos;
+            } else if (!l.isEmpty()) {
+                numeros.insert(QString::fromLatin1(l));
+                ++total;
+            }
+    EXPECT_EQ(total, 2 * kPorProceso);
+    // a taken number is not a failure: the posting draws the next one (a
+    // server waits for the other's commit; a file may still refuse on its lock)
+    if (motor == Motor::Postgres) EXPECT_EQ(fallidos, 0);
+    EXPECT_EQ(numeros.size(), 2 * kPorProceso);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(DISTINCT ASIENTO) FROM ASIENTOC")).toInt(), 2 * kPorProceso);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTOI")).toInt(), 4 * kPorProceso);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, NumeracionAsientos, MotoresContables(), NombreMotor);
