@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlError>
 #include <QUuid>
 
@@ -38,7 +39,7 @@ bool Escribir(const QString& ruta, const QString& texto, QString* error)
     return true;
 }
 
-bool CrearBase(const Opciones& o, QString* error)
+bool CrearBase(const Opciones& o, QString* error, QString* version = nullptr)
 {
     const QString nombre = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = true;
@@ -62,6 +63,12 @@ bool CrearBase(const Opciones& o, QString* error)
         if (!db.open()) {
             if (error) *error = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
             ok = false;
+        }
+        // the statement translation casts ROUND's argument only with a known version
+        if (ok && version && o.Motor == QLatin1String("POSTGRESQL")) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SHOW server_version_num")) && q.next())
+                *version = QString::number(q.value(0).toInt() / 10000);
         }
         if (ok && !o.CarpetaEsquema.isEmpty()) ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquema, error);
         for (const QString& s : o.ScriptsDatos)
@@ -106,6 +113,7 @@ QString TextoKel2Base(const Opciones& o)
              + (o.Puerto.isEmpty() ? QString() : QLatin1Char(':') + o.Puerto) + QLatin1Char('\n');
         t += QStringLiteral("ARCHIVO=") + o.BaseServidor + QLatin1Char('\n');
         t += QStringLiteral("USUARIO=") + o.UsuarioServidor + QLatin1Char('\n');
+        if (!o.VersionBase.isEmpty()) t += QStringLiteral("VERSIONBASE=") + o.VersionBase + QLatin1Char('\n');
     } else {
         t += QStringLiteral("BASE=ACCESS\n");
         t += QStringLiteral("ARCHIVO=") + o.ArchivoBase + QLatin1Char('\n');
@@ -126,8 +134,8 @@ bool Crear(Opciones o, QString* error)
     if (!Escribir(o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat"),
                   o.CodigoEmpresa + QLatin1Char(',') + o.CarpetaEmpresa + QLatin1Char('\n'), error))
         return false;
+    if (!CrearBase(o, error, &o.VersionBase)) return false;
     if (!Escribir(o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini"), TextoKel2Base(o), error)) return false;
-    if (!CrearBase(o, error)) return false;
 
     // The registry: installation folder and default company and user.
     if (o.RegistroMaquina.isEmpty()) o.RegistroMaquina = o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini");

@@ -22,6 +22,8 @@ struct Opciones {
     QString ArchivoBase = QStringLiteral("Rivi12.db");
     // Server engines: server, port, user (no password) and an existing empty database.
     QString Servidor, Puerto, UsuarioServidor, BaseServidor;
+    // VERSIONBASE of the settings file; made from the server when empty (PostgreSQL)
+    QString VersionBase;
     // Folder of the schema scripts, and data scripts run after them.
     QString CarpetaEsquema;
     QStringList ScriptsDatos;

@@ -1,4 +1,5 @@
 #include "rules/RutinasZebrioKits.h"
+#include "rules/RutinasZebrioCostos.h"
 
 #include "data/Conexiones.h"
 #include "data/ModifEsp.h"
@@ -24,7 +25,12 @@ using Types::ParametrosEmpresa;
 namespace RutinasZebrio {
 
 std::function<bool(const QString&, ClsItcabeza&, TablaTexto&, const QString&)> GeneraAsientoStockKit;
-std::function<bool(const QString&, const QString&, const QString&, ClsArticulo&, ClsItitems&)> ActualizaCostoArticuloKit;
+std::function<bool(const QString&, const QString&, const QString&, ClsArticulo&, ClsItitems&)> ActualizaCostoArticuloKit =
+    [](const QString& momento, const QString& uc, const QString& ppp, ClsArticulo& a, ClsItitems& l) {
+        // internal movements: no dispatch data
+        const QString v;
+        return RutinasPelvor::ActualizaCostoArticulo(momento, uc, ppp, v, v, v, v, v, v, v, v, v, a, l);
+    };
 
 namespace {
 

@@ -17,8 +17,8 @@ namespace RutinasZebrio {
 extern std::function<bool(const QString& operacion, ClsItcabeza& movimiento, TablaTexto& tabla, const QString& texto)>
     GeneraAsientoStockKit;
 // The stock and cost posting of a movement line (moment, update last purchase
-// "S", update average cost "S"); filled at start-up where the cost routines are
-// built. Unset: the movements are written without stock posting.
+// "S", update average cost "S"): the cost routine; tests put their own in.
+// Unset: the movements are written without stock posting.
 extern std::function<bool(const QString& momento, const QString& actualizaUltimaCompra, const QString& actualizaPPP,
                           ClsArticulo& articulo, ClsItitems& item)>
     ActualizaCostoArticuloKit;

@@ -28,6 +28,7 @@ protected:
         ContableParam::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         GeneraAsientoStockKit = &GeneraAsientoStock;
+        costos = ActualizaCostoArticuloKit;
         // a cost posting that takes the entry's price as the kit's average cost
         ActualizaCostoArticuloKit = [this](const QString&, const QString&, const QString& ppp, ClsArticulo& a, ClsItitems& l) {
             ++posteos;
@@ -69,12 +70,13 @@ protected:
     }
     void TearDown() override
     {
-        ActualizaCostoArticuloKit = nullptr;
+        ActualizaCostoArticuloKit = costos;
         ContableParam::TearDown();
     }
     ClsItcabeza comprobante;
     ClsItitems linea;
     int posteos = 0;
+    decltype(ActualizaCostoArticuloKit) costos;
 };
 
 } // namespace
@@ -119,6 +121,16 @@ TEST_P(Kits, NothingMovesForFreeOrReturnsDirectionAndBlankEntryCode)
     linea.ES(QStringLiteral("E"));
     ASSERT_TRUE(GeneraMovimientosKit(comprobante, linea));
     EXPECT_EQ(Filas(QStringLiteral("SELECT UNIDADES FROM ITITEMS ORDER BY ITEM")), (QStringList{QStringLiteral("-6"), QStringLiteral("-3")}));
+}
+
+TEST_P(Kits, TheCostRoutinePostsTheMovementsToStock)
+{
+    ActualizaCostoArticuloKit = costos;
+    const bool ok = GeneraMovimientosKit(comprobante, linea);
+    for (auto& c : ui().cajas) ADD_FAILURE() << c.titulo.toStdString() << ": " << c.texto.toStdString();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(Filas(QStringLiteral("SELECT ARTICULO, SUM(UNIDADES) FROM STOCKS GROUP BY ARTICULO ORDER BY ARTICULO")),
+              (QStringList{QStringLiteral("A|-6"), QStringLiteral("B|-3"), QStringLiteral("KIT|3")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Kits, MotoresContables(), NombreMotor);

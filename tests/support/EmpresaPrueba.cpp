@@ -47,6 +47,10 @@ EmpresaPrueba::EmpresaPrueba(Motor motor, const QString& codigo, const QStringLi
     }
     QString error;
     if (!Instalacion::Crear(o, &error)) error_ = error;
+    // the section as the installation wrote it (VERSIONBASE comes from the server)
+    QString t = Ansi::Decodificar(LeerBytes(RutaIni()));
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    seccionBase_ = t.left(t.indexOf(QStringLiteral("TRANSACCIONES")));
     conexion_ = QStringLiteral("empresa_prueba_") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
@@ -60,10 +64,7 @@ EmpresaPrueba::~EmpresaPrueba()
 
 QString EmpresaPrueba::SeccionBase() const
 {
-    Instalacion::Opciones o;
-    if (motor_ != Motor::Sqlite) Servidor(o);
-    QString t = Instalacion::TextoKel2Base(o);
-    return t.left(t.indexOf(QStringLiteral("TRANSACCIONES")));
+    return seccionBase_;
 }
 
 void EmpresaPrueba::EscribirIni(const QString& texto) const

@@ -47,7 +47,7 @@ private:
     // The server engine's part of the installation options.
     void Servidor(Instalacion::Opciones& o) const;
     std::unique_ptr<QTemporaryDir> dir_;
-    QString instalacion_, empresa_, codigo_, baseServidor_, error_, conexion_;
+    QString instalacion_, empresa_, codigo_, baseServidor_, error_, conexion_, seccionBase_;
     Motor motor_;
 };
 
