@@ -21,20 +21,20 @@ TEST(EsquemaSql, LineasPropiasDeCadaMotor)
         "CREATE TABLE T (\n  ID INTEGER PRIMARY KEY,\n  A VARCHAR(2)\n);\n"
         "--@sqlite CREATE INDEX T_A ON T (A);\n"
         "--@mysql ALTER TABLE T MODIFY ID INTEGER NOT NULL AUTO_INCREMENT;\n"
-        "CREATE TABLE U (F TIMESTAMP, TIMESTAMPS INTEGER);\n");
+        "CREATE TABLE CONTROL (F TIMESTAMP, TIMESTAMPS INTEGER);\n");
     EXPECT_EQ(EsquemaSql::Sentencias(texto, QStringLiteral("sqlite")),
               (QStringList{QStringLiteral("CREATE TABLE T (\n  ID INTEGER PRIMARY KEY,\n  A VARCHAR(2)\n)"),
                            QStringLiteral("CREATE INDEX T_A ON T (A)"),
-                           QStringLiteral("CREATE TABLE U (F TIMESTAMP, TIMESTAMPS INTEGER)")}));
+                           QStringLiteral("CREATE TABLE CONTROL (F TIMESTAMP, TIMESTAMPS INTEGER)")}));
     const auto pg = EsquemaSql::Sentencias(texto, QStringLiteral("postgresql"));
     ASSERT_EQ(pg.size(), 3);
     EXPECT_EQ(pg[0], QStringLiteral("CREATE SEQUENCE T_ID"));
-    EXPECT_EQ(pg[2], QStringLiteral("CREATE TABLE U (F TIMESTAMP, TIMESTAMPS INTEGER)"));
+    EXPECT_EQ(pg[2], QStringLiteral("CREATE TABLE CONTROL (F TIMESTAMP, TIMESTAMPS INTEGER)"));
     // MySQL: its own lines, and dates as DATETIME (its TIMESTAMP ends in 2038)
     const auto my = EsquemaSql::Sentencias(texto, QStringLiteral("mysql"));
     ASSERT_EQ(my.size(), 3);
     EXPECT_EQ(my[1], QStringLiteral("ALTER TABLE T MODIFY ID INTEGER NOT NULL AUTO_INCREMENT"));
-    EXPECT_EQ(my[2], QStringLiteral("CREATE TABLE U (F DATETIME, TIMESTAMPS INTEGER)"));
+    EXPECT_EQ(my[2], QStringLiteral("CREATE TABLE CONTROL (F DATETIME, TIMESTAMPS INTEGER)"));
 }
 
 // Builds every table, then checks the generated keys and the parameter row.

@@ -45,7 +45,7 @@ TEST(SentenciasPreparadas, ValoresQueSeLigan)
         // 19 digits and more stay as the engine reads them
         {"SELECT A FROM T WHERE B = 12345678901234567890", "SELECT A FROM T WHERE B = 12345678901234567890", {}},
         {"PRAGMA cache_size=10", nullptr, {}},
-        {"CREATE TABLE X (A INTEGER)", nullptr, {}},
+        {"CREATE TABLE TABLAS (A INTEGER)", nullptr, {}},
         {"SELECT A FROM T WHERE B = ?", nullptr, {}},
         {"SELECT A FROM T WHERE B = :b", nullptr, {}},
         {"SELECT A FROM T -- note", nullptr, {}},
