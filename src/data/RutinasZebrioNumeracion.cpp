@@ -266,11 +266,21 @@ QString ObtieneNumeracion(QString& clave, qint16& contador, qint16)
     const QString cero = RutinasGenerales::SucursalCero;
     QString codigo = Codigo(clave);
     bool crear = true;
+    // the same key is not asked twice in a row
+    QString ultimaClave;
+    bool ultimaRespuesta = false;
+    auto existe = [&](const QString& c) {
+        if (c != ultimaClave) {
+            ultimaClave = c;
+            ultimaRespuesta = ExisteClave(c);
+        }
+        return ultimaRespuesta;
+    };
 
     if (EnLista(codigo, {"CR", "CG", "CI", "CN", "CS", "CL", "CD", "CT", "CV", "CZ"})) {
-        if (!ExisteClave(clave)) {
+        if (!existe(clave)) {
             clave = ConCodigo(clave, QStringLiteral("CU"));
-            if (!ExisteClave(clave)) clave = QStringLiteral("SI091CU") + cero;
+            if (!existe(clave)) clave = QStringLiteral("SI091CU") + cero;
         }
     } else if (EnLista(codigo, {"NC", "ND"})) {
         if (Types::ParametrosEmpresa.NotasConNumeracionFactura == QLatin1String("S")) clave = ConCodigo(clave, QStringLiteral("FC"));
@@ -279,18 +289,18 @@ QString ObtieneNumeracion(QString& clave, qint16& contador, qint16)
     } else if (EnLista(codigo, {"DA", "DC", "RC", "OP"})) {
         if (LetraNoBlanca(clave)) clave = ConLetra(clave, QStringLiteral(" "));
     } else if (EnLista(codigo, {"CH", "CO", "PC", "RQ", "OI", "TC"})) {
-        if (!ExisteClave(clave)) clave = ConSucursal(clave, cero);
+        if (!existe(clave)) clave = ConSucursal(clave, cero);
         if (codigo == QLatin1String("TC")) crear = false;
     } else if (EnLista(codigo, {"FP", "CP", "DP", "RF", "FF", "FN"})) {
         if (codigo == QLatin1String("FF")) clave = ConCodigo(clave, QStringLiteral("FP"));
         else if (codigo == QLatin1String("FN")) clave = ConCodigo(clave, QStringLiteral("CP"));
-        if (!ExisteClave(clave)) {
+        if (!existe(clave)) {
             if (LetraNoBlanca(clave)) clave = ConLetra(clave, QStringLiteral(" "));
-            if (!ExisteClave(clave)) clave = ConCodigo(clave, QStringLiteral("FP"));
+            if (!existe(clave)) clave = ConCodigo(clave, QStringLiteral("FP"));
         }
     }
 
-    if (!ExisteClave(clave)) {
+    if (!existe(clave)) {
         if (!crear) return {};
         Crear(clave);
         if (!ExisteClave(clave)) return {};

@@ -514,10 +514,14 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
             DialectoSqlite::RegistrarFunciones(db);
             // A write-ahead log with normal sync: a commit no longer waits for the disk twice, and a
             // killed process still leaves every committed transaction whole (a power cut may lose the
-            // last commits). The page cache is sized for a company's tables (negative = KiB).
+            // last commits). The page cache is sized for a company's tables (negative = KiB); SQLite
+            // walks the whole cache at every commit, so it is not made larger than that. The log is
+            // copied back into the file every 10,000 pages rather than 1,000: a page written by many
+            // vouchers in a row is copied and synced once.
             if (DiarioAnticipado) q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-            q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
+            q.exec(QStringLiteral("PRAGMA cache_size=-32768"));
+            q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
         } else if (driver == QLatin1String("QPSQL")) {
             q.exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(1, EsperaMotorBloqueoMs)));
             q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(comandoTimeOut_) * 1000));
@@ -533,6 +537,7 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     }
     connectionStringADO_ = descripcion;
     transaccionEnCurso_ = false;
+    puntoGuardado_ = false;
     return true;
 }
 
@@ -556,6 +561,7 @@ void clsConexion::CloseDB()
     connectionStringADO_.clear();
     state_ = 0;
     transaccionEnCurso_ = false;
+    puntoGuardado_ = false;
 }
 
 // ================================================================ translation
@@ -1068,6 +1074,22 @@ void clsConexion::RefreshJet()
 
 // ================================================================= statements
 
+namespace {
+// Ends the save point before the statement just run and sets it again after it.
+constexpr const char kMuevePunto[] = "; RELEASE SAVEPOINT rivi_sentencia; SAVEPOINT rivi_sentencia";
+} // namespace
+
+// The first statement of a PostgreSQL transaction sets its save point on its
+// own; after that the point moves with each statement.
+bool clsConexion::EstablecePuntoGuardado(QSqlDatabase& db, QSqlError& error)
+{
+    if (puntoGuardado_) return true;
+    QSqlQuery q(db);
+    puntoGuardado_ = q.exec(QStringLiteral("SAVEPOINT rivi_sentencia"));
+    if (!puntoGuardado_) error = q.lastError();
+    return puntoGuardado_;
+}
+
 bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afectados, std::vector<ErrorBd>& errores)
 {
     Q_UNUSED(contar);
@@ -1080,6 +1102,11 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
     // point keeps the transaction usable, so that a lock conflict can be
     // retried and the caller still decides to commit or roll back.
     const bool puntoGuardado = driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_;
+    QSqlError errorPunto;
+    if (puntoGuardado && !EstablecePuntoGuardado(db, errorPunto)) {
+        errores = ErroresDe(errorPunto);
+        return false;
+    }
     // a change of the schema or of the attached files: kept statements are compiled anew
     if (driverAbierto_ == QLatin1String("QSQLITE")) {
         static const QRegularExpression esquema(QStringLiteral(R"(^\s*(CREATE|ALTER|DROP|ATTACH|DETACH)\b)"),
@@ -1087,14 +1114,15 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
         if (esquema.match(sql).hasMatch()) preparadas_->Vacia();
     }
     QSqlQuery q(db);
-    if (puntoGuardado) q.exec(QStringLiteral("SAVEPOINT rivi_sentencia"));
-    if (!q.exec(sql)) {
+    // The save point moves past the statement in the same round trip: the
+    // driver answers for the first statement of the text, and the server
+    // skips the rest when that one fails.
+    if (!q.exec(puntoGuardado ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql)) {
         errores = ErroresDe(q.lastError());
         if (puntoGuardado) QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT rivi_sentencia"));
         return false;
     }
     afectados = q.numRowsAffected();
-    if (puntoGuardado) QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT rivi_sentencia"));
     return true;
 }
 
@@ -1207,24 +1235,35 @@ bool clsConexion::Transaction(int Action)
     QSqlDatabase db = ConexionActiva();
     bool ok = true;
     QString sello;
+    QSqlError errorApertura;
     if (Action == 0) {
         titulo = QStringLiteral("Transaccion [Comenzar]");
         if (!transaccionEnCurso_) {
             if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
-            ok = db.isOpen() && db.transaction();
+            puntoGuardado_ = false;
+            if (driverAbierto_ == QLatin1String("QPSQL")) {
+                // the statements' save point goes with the opening, in one round trip
+                QSqlQuery q(db);
+                ok = db.isOpen() && q.exec(QStringLiteral("BEGIN; SAVEPOINT rivi_sentencia"));
+                puntoGuardado_ = ok;
+                if (!ok) errorApertura = q.lastError();
+            } else {
+                ok = db.isOpen() && db.transaction();
+            }
         }
         if (ok) transaccionEnCurso_ = true;
     } else if (Action == 1 || Action == 2) {
         titulo = Action == 1 ? QStringLiteral("Transaccion [Finalizar]") : QStringLiteral("Transaccion [Deshacer]");
         if (!transaccionEnCurso_) return true;
         transaccionEnCurso_ = false;
+        puntoGuardado_ = false;
         if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
         ok = db.isOpen() && (Action == 1 ? db.commit() : db.rollback());
     } else {
         return true;
     }
     if (ok) return true;
-    const QSqlError e = db.isOpen() ? db.lastError() : QSqlError();
+    const QSqlError e = errorApertura.isValid() ? errorApertura : db.isOpen() ? db.lastError() : QSqlError();
     const QString texto = e.text().toLower();
     // "No transaction is open" is not a failure.
     if (texto.contains(QLatin1String("no transaction is active")) ||
@@ -1356,19 +1395,21 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     }
     const bool puntoGuardado = driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_;
     QSqlQuery q(db);
-    if (puntoGuardado) q.exec(QStringLiteral("SAVEPOINT rivi_sentencia"));
-    bool ok = q.prepare(sql);
+    QSqlError errorPunto;
+    bool ok = !puntoGuardado || EstablecePuntoGuardado(db, errorPunto);
+    if (ok) ok = q.prepare(sql);
     for (int i = 0; ok && i < valores.size(); ++i) q.bindValue(i, valores[i]);
     if (ok) ok = q.exec();
     if (!ok) {
-        const auto errores = ErroresDe(q.lastError());
+        const auto errores = ErroresDe(errorPunto.isValid() ? errorPunto : q.lastError());
         if (puntoGuardado) QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT rivi_sentencia"));
         ReportaErrores(titulo, sql, errores);
         Levanta();
         return false;
     }
     const int afectados = q.numRowsAffected();
-    if (puntoGuardado) QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT rivi_sentencia"));
+    // a prepared statement is one statement: the save point moves on its own
+    if (puntoGuardado) QSqlQuery(db).exec(QString::fromLatin1(kMuevePunto + 2));
     if (d.modoEdicion == 1 && afectados == 0) {
         // A concurrent change: kept and raised without box or log entry.
         err_.numero = kErrFilaCambiada;

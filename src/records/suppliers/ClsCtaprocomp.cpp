@@ -128,16 +128,19 @@ bool ClsCtaprocomp::GrabaProvCais()
         sucursal = Vb::Left(NROREAL(), NROREAL().size() < 13 ? 4 : 5);
 
     Recordset rs;
-    int hay = AbrirLecturaDeEscritura(QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE=") +
-                                          Comillas(QStringLiteral("SI121") + CODIGO()),
-                                      rs, QStringLiteral("Leyendo código de comprobante"), titulo);
-    if (hay < 0) return false;
-    if (hay == 0) {
+    auto conocido = tipoCaiPorCodigo_.find(CODIGO());
+    if (conocido == tipoCaiPorCodigo_.end()) {
+        const int hay = AbrirLecturaDeEscritura(QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE=") +
+                                                    Comillas(QStringLiteral("SI121") + CODIGO()),
+                                                rs, QStringLiteral("Leyendo código de comprobante"), titulo);
+        if (hay < 0) return false;
+        std::optional<QString> leido;
+        if (hay > 0) leido = Vb::Mid(rs.Texto(QStringLiteral("FUNCION")), 16, 2);
         CerrarLectura(rs);
-        return true;
+        conocido = tipoCaiPorCodigo_.emplace(CODIGO(), leido).first;
     }
-    QString tipo = Vb::Mid(rs.Texto(QStringLiteral("FUNCION")), 16, 2);
-    CerrarLectura(rs);
+    if (!conocido->second) return true;
+    QString tipo = *conocido->second;
     if (tipo == QLatin1String("FF")) tipo = QStringLiteral("FP");
     else if (tipo == QLatin1String("FN")) tipo = QStringLiteral("CP");
     if (tipo != QLatin1String("FP") && tipo != QLatin1String("DP") && tipo != QLatin1String("CP") &&
@@ -147,7 +150,7 @@ bool ClsCtaprocomp::GrabaProvCais()
     const QString donde = QStringLiteral(" WHERE PROVEEDOR=") + Comillas(Proveedor()) + QStringLiteral(" AND TIPOCOMP=") +
                           Comillas(tipo) + QStringLiteral(" AND LETRA=") + Comillas(LETRA()) +
                           QStringLiteral(" AND SUCURSAL=") + Comillas(sucursal);
-    hay = AbrirLecturaDeEscritura(QStringLiteral("SELECT PROVEEDOR FROM PROVCAIS") + donde, rs,
+    const int hay = AbrirLecturaDeEscritura(QStringLiteral("SELECT PROVEEDOR FROM PROVCAIS") + donde, rs,
                                   QStringLiteral("Leyendo CAIS"), titulo);
     if (hay < 0) return false;
     CerrarLectura(rs);

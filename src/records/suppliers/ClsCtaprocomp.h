@@ -5,6 +5,9 @@
 // An insert also records the voucher's authorisation code in PROVCAIS.
 #include "records/engine/RegistroEntidad.h"
 
+#include <map>
+#include <optional>
+
 // The columns, in insert order: X(column, kind, property, default).
 #define CLSCTAPROCOMP_COLUMNAS(X) \
     X(PROVEEDOR, Texto, Proveedor, "")                 \
@@ -175,4 +178,8 @@ protected:
 private:
     bool GrabaProvCais();
     QString Donde(const QStringList& claves, const QString& igual) const;
+
+    // The voucher code's kind for the authorisation codes, read once per code
+    // and object: a batch saves many vouchers of few codes.
+    std::map<QString, std::optional<QString>> tipoCaiPorCodigo_;
 };
