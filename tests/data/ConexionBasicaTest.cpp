@@ -155,8 +155,7 @@ protected:
         EXPECT_FALSE(con.Execute(QStringLiteral("INSERT INTO NOEXISTE VALUES (1)")));
         EXPECT_TRUE(con.Execute(QStringLiteral("INSERT INTO T VALUES (3)")));
         EXPECT_TRUE(con.Transaction(1));
-        ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM T"), rs, 3, 2));
-        EXPECT_EQ(rs.Numero(QStringLiteral("N")), 2);
+        EXPECT_EQ(Valores(con), (std::vector<int>{1, 3}));
         // and undoes that statement alone, wherever it falls: after good ones,
         // twice in a row, a text that does not parse, a statement ending in a comment
         EXPECT_TRUE(con.Transaction(0));
@@ -167,10 +166,7 @@ protected:
         EXPECT_FALSE(con.Execute(QStringLiteral("INSERT INTO NOEXISTE VALUES (2)")));
         EXPECT_TRUE(con.Execute(QStringLiteral("UPDATE T SET A = A + 10 WHERE A >= 4")));
         EXPECT_TRUE(con.Transaction(1));
-        ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT A FROM T ORDER BY A"), rs, 3, 2));
-        std::vector<int> valores;
-        for (; !rs.Eof(); rs.MoveNext()) valores.push_back(int(rs.Numero(QStringLiteral("A"))));
-        EXPECT_EQ(valores, (std::vector<int>{1, 3, 14, 15}));
+        EXPECT_EQ(Valores(con), (std::vector<int>{1, 3, 14, 15}));
         // a rolled-back transaction leaves the next one its own save point
         EXPECT_TRUE(con.Transaction(0));
         EXPECT_FALSE(con.Execute(QStringLiteral("INSERT INTO NOEXISTE VALUES (3)")));
@@ -179,8 +175,16 @@ protected:
         EXPECT_FALSE(con.Execute(QStringLiteral("INSERT INTO NOEXISTE VALUES (4)")));
         EXPECT_TRUE(con.Execute(QStringLiteral("DELETE FROM T WHERE A = 1")));
         EXPECT_TRUE(con.Transaction(1));
-        ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM T"), rs, 3, 2));
-        EXPECT_EQ(rs.Numero(QStringLiteral("N")), 3);
+        EXPECT_EQ(Valores(con), (std::vector<int>{3, 14, 15}));
+    }
+
+    static std::vector<int> Valores(clsConexion& con)
+    {
+        Recordset rs;
+        std::vector<int> valores;
+        if (!con.OpenRecordset(QStringLiteral("SELECT A FROM T ORDER BY A"), rs, 3, 2)) return valores;
+        for (; !rs.Eof(); rs.MoveNext()) valores.push_back(int(rs.Numero(QStringLiteral("A"))));
+        return valores;
     }
 };
 
