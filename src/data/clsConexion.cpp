@@ -514,8 +514,8 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
             DialectoSqlite::RegistrarFunciones(db);
             // A write-ahead log with normal sync: a commit no longer waits for the disk twice, and a
             // killed process still leaves every committed transaction whole (a power cut may lose the
-            // last commits). The page cache is sized for a company's tables (negative = KiB); SQLite
-            // walks the whole cache at every commit, so it is not made larger than that. The log is
+            // last commits). The page cache is sized for a company's tables (negative = KiB); each
+            // commit costs more the larger the cache, so it is not made larger than that. The log is
             // copied back into the file every 10,000 pages rather than 1,000: a page written by many
             // vouchers in a row is copied and synced once.
             if (DiarioAnticipado) q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
