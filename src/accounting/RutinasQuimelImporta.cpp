@@ -341,26 +341,26 @@ bool Importacion::Revisa()
                 return Falla(QStringLiteral("No se pudo Agregar la Cuenta."));
             c = LeeCuentaVista(cuenta);
         }
-        if (!ccosto.isEmpty() || c.genCCosto == QLatin1String("S")) {
-            const QString codigo = ccosto.isEmpty() ? kZuq : ccosto;
-            if (!ExisteCodigo(QStringLiteral("CCOSTOS"), codigo)) {
-                if (!Pregunta(siCCostos_, QStringLiteral("C. Costo ") + codigo + QStringLiteral(" No Existe. \n")
-                                              + QStringLiteral("Desea agregar los C. Costo Inexistentes?")))
-                    return false;
-                if (!GrabaCodigoContable(QStringLiteral("CCOSTOS"), codigo, ConexionContable))
-                    return Falla(QStringLiteral("No se pudo Agregar el C. Costo."));
-            }
-        }
-        if (!anegoc.isEmpty() || c.genANegoc == QLatin1String("S")) {
-            const QString codigo = anegoc.isEmpty() ? kZuq : anegoc;
-            if (!ExisteCodigo(QStringLiteral("CCOSTO2"), codigo)) {
-                if (!Pregunta(siANegocios_, QStringLiteral("A. Negocio ") + codigo + QStringLiteral(" No Existe. \n")
-                                                + QStringLiteral("Desea agregar las A. Negocio Inexistentes?")))
-                    return false;
-                if (!GrabaCodigoContable(QStringLiteral("CCOSTO2"), codigo, ConexionContable))
-                    return Falla(QStringLiteral("No se pudo Agregar el A. Negocio."));
-            }
-        }
+        // a cost centre or business area the line names, or the master when the account asks for one
+        const auto maestro = [&](const QString& dado, const QString& genera, const QString& tabla, bool& permitido,
+                                 const QString& nombre, const QString& articulo) {
+            if (dado.isEmpty() && genera != QLatin1String("S")) return true;
+            const QString codigo = dado.isEmpty() ? kZuq : dado;
+            if (ExisteCodigo(tabla, codigo)) return true;
+            if (!Pregunta(permitido, nombre + QLatin1Char(' ') + codigo + QStringLiteral(" No Existe. \n")
+                                         + QStringLiteral("Desea agregar ") + articulo + QLatin1Char(' ') + nombre
+                                         + QStringLiteral(" Inexistentes?")))
+                return false;
+            if (!GrabaCodigoContable(tabla, codigo, ConexionContable))
+                return Falla(QStringLiteral("No se pudo Agregar el ") + nombre + QLatin1Char('.'));
+            return true;
+        };
+        if (!maestro(ccosto, c.genCCosto, QStringLiteral("CCOSTOS"), siCCostos_, QStringLiteral("C. Costo"),
+                     QStringLiteral("los")))
+            return false;
+        if (!maestro(anegoc, c.genANegoc, QStringLiteral("CCOSTO2"), siANegocios_, QStringLiteral("A. Negocio"),
+                     QStringLiteral("las")))
+            return false;
         const QString codigo = Tomar(r, F::CODIGO).trimmed();
         if (!codigos_.contains(codigo) && !ExisteCodigoComprobante(codigo, ConexionContable)) {
             if (!Pregunta(siCodigos_, QStringLiteral("Cód.Comprobante ") + codigo + QStringLiteral(" No Existe. \n")

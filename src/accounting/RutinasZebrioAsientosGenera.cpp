@@ -100,6 +100,19 @@ void LlenaAsiento(const DatosAsiento& d, const TablaTexto& tablaDada, CabeceraAs
     }
 }
 
+namespace {
+
+// The entry of one voucher or movement, filled and posted.
+bool PosteaAsiento(const DatosAsiento& d, const TablaTexto& tabla)
+{
+    CabeceraAsiento c;
+    RenglonesAsiento r;
+    LlenaAsiento(d, tabla, c, r);
+    return RutinasQuimel::GeneraAsientoOnLine(c, r);
+}
+
+} // namespace
+
 bool GeneraAsientoProveedor(const QString& operacion, ClsCtaprocomp& v, TablaTexto& tabla, const QString& texto)
 {
     if (ParametrosEmpresa.TipoEnlaceContable != QLatin1String("O")) return true;
@@ -123,10 +136,7 @@ bool GeneraAsientoProveedor(const QString& operacion, ClsCtaprocomp& v, TablaTex
     d.cotizacion = v.Cotizacion();
     d.fecAlta = v.FECALTA();
     d.usuario = v.USUARIO();
-    CabeceraAsiento c;
-    RenglonesAsiento r;
-    LlenaAsiento(d, tabla, c, r);
-    if (!RutinasQuimel::GeneraAsientoOnLine(c, r)) return false;
+    if (!PosteaAsiento(d, tabla)) return false;
     if (operacion == QLatin1String("N") || operacion == QLatin1String("F")) {
         if (PosteoDetenido()) return true;
         return v.ActualizaAsientoGenerado();
@@ -266,10 +276,7 @@ bool GeneraAsientoStock(const QString& operacion, ClsItcabeza& m, TablaTexto& ta
     d.cotizacion = m.Cotizacion();
     d.fecAlta = m.FECALTA();
     d.usuario = m.USUARIO();
-    CabeceraAsiento c;
-    RenglonesAsiento r;
-    LlenaAsiento(d, tabla, c, r);
-    if (!RutinasQuimel::GeneraAsientoOnLine(c, r)) return false;
+    if (!PosteaAsiento(d, tabla)) return false;
     if (operacion == QLatin1String("N") && !PosteoDetenido()) return m.ActualizaAsientoGenerado();
     return true;
 }
@@ -596,10 +603,7 @@ bool GeneraAsientoCliente(const QString& operacion, ClsCtaclicomp& v, TablaTexto
     d.cotizacion = v.Cotizacion();
     d.fecAlta = v.FECALTA();
     d.usuario = v.USUARIO();
-    CabeceraAsiento c;
-    RenglonesAsiento r;
-    LlenaAsiento(d, tabla, c, r);
-    if (!RutinasQuimel::GeneraAsientoOnLine(c, r)) return false;
+    if (!PosteaAsiento(d, tabla)) return false;
     if (operacion != QLatin1String("N") && operacion != QLatin1String("F")) return true;
     if (PosteoDetenido()) return true;
     if (!v.ActualizaAsientoGenerado()) return false;

@@ -537,7 +537,6 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     }
     connectionStringADO_ = descripcion;
     transaccionEnCurso_ = false;
-    puntoGuardado_ = false;
     return true;
 }
 
@@ -561,7 +560,6 @@ void clsConexion::CloseDB()
     connectionStringADO_.clear();
     state_ = 0;
     transaccionEnCurso_ = false;
-    puntoGuardado_ = false;
 }
 
 // ================================================================ translation
@@ -1075,20 +1073,10 @@ void clsConexion::RefreshJet()
 // ================================================================= statements
 
 namespace {
-// Ends the save point before the statement just run and sets it again after it.
+// Ends the save point before the statement just run and sets it again after
+// it; a PostgreSQL transaction opens with the point set.
 constexpr const char kMuevePunto[] = "; RELEASE SAVEPOINT rivi_sentencia; SAVEPOINT rivi_sentencia";
 } // namespace
-
-// The first statement of a PostgreSQL transaction sets its save point on its
-// own; after that the point moves with each statement.
-bool clsConexion::EstablecePuntoGuardado(QSqlDatabase& db, QSqlError& error)
-{
-    if (puntoGuardado_) return true;
-    QSqlQuery q(db);
-    puntoGuardado_ = q.exec(QStringLiteral("SAVEPOINT rivi_sentencia"));
-    if (!puntoGuardado_) error = q.lastError();
-    return puntoGuardado_;
-}
 
 bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afectados, std::vector<ErrorBd>& errores)
 {
@@ -1102,11 +1090,6 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
     // point keeps the transaction usable, so that a lock conflict can be
     // retried and the caller still decides to commit or roll back.
     const bool puntoGuardado = driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_;
-    QSqlError errorPunto;
-    if (puntoGuardado && !EstablecePuntoGuardado(db, errorPunto)) {
-        errores = ErroresDe(errorPunto);
-        return false;
-    }
     // a change of the schema or of the attached files: kept statements are compiled anew
     if (driverAbierto_ == QLatin1String("QSQLITE")) {
         static const QRegularExpression esquema(QStringLiteral(R"(^\s*(CREATE|ALTER|DROP|ATTACH|DETACH)\b)"),
@@ -1240,12 +1223,10 @@ bool clsConexion::Transaction(int Action)
         titulo = QStringLiteral("Transaccion [Comenzar]");
         if (!transaccionEnCurso_) {
             if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
-            puntoGuardado_ = false;
             if (driverAbierto_ == QLatin1String("QPSQL")) {
                 // the statements' save point goes with the opening, in one round trip
                 QSqlQuery q(db);
                 ok = db.isOpen() && q.exec(QStringLiteral("BEGIN; SAVEPOINT rivi_sentencia"));
-                puntoGuardado_ = ok;
                 if (!ok) errorApertura = q.lastError();
             } else {
                 ok = db.isOpen() && db.transaction();
@@ -1256,7 +1237,6 @@ bool clsConexion::Transaction(int Action)
         titulo = Action == 1 ? QStringLiteral("Transaccion [Finalizar]") : QStringLiteral("Transaccion [Deshacer]");
         if (!transaccionEnCurso_) return true;
         transaccionEnCurso_ = false;
-        puntoGuardado_ = false;
         if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
         ok = db.isOpen() && (Action == 1 ? db.commit() : db.rollback());
     } else {
@@ -1395,13 +1375,11 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     }
     const bool puntoGuardado = driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_;
     QSqlQuery q(db);
-    QSqlError errorPunto;
-    bool ok = !puntoGuardado || EstablecePuntoGuardado(db, errorPunto);
-    if (ok) ok = q.prepare(sql);
+    bool ok = q.prepare(sql);
     for (int i = 0; ok && i < valores.size(); ++i) q.bindValue(i, valores[i]);
     if (ok) ok = q.exec();
     if (!ok) {
-        const auto errores = ErroresDe(errorPunto.isValid() ? errorPunto : q.lastError());
+        const auto errores = ErroresDe(q.lastError());
         if (puntoGuardado) QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT rivi_sentencia"));
         ReportaErrores(titulo, sql, errores);
         Levanta();

@@ -287,7 +287,6 @@ private:
     int Reutilizada(const QString& Sentencia, const QString& titulo, Recordset* Rst, int CursorType,
                     qint32& afectados);
     bool EjecutarInterno(const QString& sql, bool contar, qint32& afectados, std::vector<ErrorBd>& errores);
-    bool EstablecePuntoGuardado(QSqlDatabase& db, QSqlError& error);
     // Runs one attempt on the engine's form s of a statement (valida false: the
     // statement could not be turned), retrying while a lock holds it back;
     // traces it and reports a failure.
@@ -318,7 +317,6 @@ private:
     bool transacciones_ = true;
     bool talle_ = false;
     bool transaccionEnCurso_ = false;
-    bool puntoGuardado_ = false;   // PostgreSQL: the statement save point is set
     QString provider_ = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
     QString dataSource_;
     bool sspi_ = false;

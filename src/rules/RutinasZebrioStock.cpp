@@ -42,6 +42,12 @@ QString FechaSql(double dia) { return RutinasBaseDatos::FechaSQL(static_cast<qin
 
 bool Blanco(const QString& s) { return s.trimmed().isEmpty(); }
 
+// " AND column=value" for a condition that applies only when its value is given
+QString SiDado(const char* columna, const QString& valor)
+{
+    return Blanco(valor) ? QString() : QStringLiteral(" AND ") + QLatin1String(columna) + QLatin1Char('=') + Comillas(valor);
+}
+
 // The codes of a deposit list, blank pairs skipped.
 QStringList CodigosDeposito(const QString& lista)
 {
@@ -269,9 +275,9 @@ void CantidadEnStock(const QString& articulo, const QString& despacho, const QSt
     sql += QStringLiteral(" FROM STOCKS WHERE ARTICULO=") + Comillas(articulo);
     const QString dep = CondicionIn(QStringLiteral("DEPOSITO"), depositos);
     if (!dep.isEmpty()) sql += QStringLiteral(" AND ") + dep;
-    if (!Blanco(despacho)) sql += QStringLiteral(" AND DESPACHO=") + Comillas(despacho);
-    if (!Blanco(partida)) sql += QStringLiteral(" AND PARTIDA=") + Comillas(partida);
-    if (!Blanco(ubicacion)) sql += QStringLiteral(" AND UBICACION=") + Comillas(ubicacion);
+    sql += SiDado("DESPACHO", despacho);
+    sql += SiDado("PARTIDA", partida);
+    sql += SiDado("UBICACION", ubicacion);
     Recordset rs;
     if (Abrir(rs, sql) && !rs.Eof()) {
         cantidad = Num(rs, QStringLiteral("CANTIDAD"));
@@ -291,8 +297,8 @@ void StockDepositoUbicacion(const QString& articulo, const QString& despacho, co
     if (Blanco(articulo)) return;
     QString sql = QStringLiteral("SELECT SUM(BULTOS) AS BULTO,SUM(UNIDADES) AS CANTIDAD FROM STOCKS WHERE ARTICULO=")
         + Comillas(articulo) + QStringLiteral(" AND DEPOSITO=") + Comillas(deposito);
-    if (!Blanco(despacho)) sql += QStringLiteral(" AND DESPACHO=") + Comillas(despacho);
-    if (!Blanco(partida)) sql += QStringLiteral(" AND PARTIDA=") + Comillas(partida);
+    sql += SiDado("DESPACHO", despacho);
+    sql += SiDado("PARTIDA", partida);
     sql += Blanco(ubicacion) ? QStringLiteral(" AND (UBICACION IS NULL OR UBICACION='')")
                              : QStringLiteral(" AND UBICACION=") + Comillas(ubicacion);
     Recordset rs;
@@ -317,9 +323,9 @@ void MovimientosPosteriores(const QString& articulo, const QString& despacho, co
         + Comillas(articulo);
     const QString dep = CondicionIn(QStringLiteral("REGISTRO"), depositos);
     if (!dep.isEmpty()) sql += QStringLiteral(" AND ") + dep;
-    if (!Blanco(despacho)) sql += QStringLiteral(" AND DESPACHO=") + Comillas(despacho);
-    if (!Blanco(partida)) sql += QStringLiteral(" AND PARTIDA=") + Comillas(partida);
-    if (!Blanco(ubicacion)) sql += QStringLiteral(" AND UBICACION=") + Comillas(ubicacion);
+    sql += SiDado("DESPACHO", despacho);
+    sql += SiDado("PARTIDA", partida);
+    sql += SiDado("UBICACION", ubicacion);
     Recordset rs;
     if (Abrir(rs, sql) && !rs.Eof()) {
         cantidad -= Num(rs, QStringLiteral("CANTIDAD"));
@@ -366,9 +372,9 @@ void ArmoSqlStockDeposito(QString& sql, const QString& articulo, const QString& 
     sql += QStringLiteral("SUM(UNIDADES) AS STOCK,SUM(BULTOS) AS BULTO");
     for (int i = 0; i < 15; ++i) sql += QStringLiteral(",SUM(TALLE%1) AS STKTALLE%1").arg(Dos(i));
     sql += QStringLiteral(" FROM STOCKS ") + QStringLiteral(" WHERE ARTICULO=") + Comillas(articulo);
-    if (!Blanco(deposito)) sql += QStringLiteral(" AND DEPOSITO=") + Comillas(deposito);
-    if (!Blanco(despacho)) sql += QStringLiteral(" AND DESPACHO=") + Comillas(despacho);
-    if (!Blanco(partida)) sql += QStringLiteral(" AND PARTIDA=") + Comillas(partida);
+    sql += SiDado("DEPOSITO", deposito);
+    sql += SiDado("DESPACHO", despacho);
+    sql += SiDado("PARTIDA", partida);
     sql += QStringLiteral(" GROUP BY DEPOSITO,UBICACION");
     if (ParametrosEmpresa.MostrarStockEnCero != QLatin1String("S")) {
         const QString d = QString::number(ParametrosEmpresa.DecimalesCantidad);
@@ -718,8 +724,8 @@ void UltimoDespachoArticulo(const QString& articulo, QString& despacho, QString&
 {
     const bool nada = Blanco(despacho) && Blanco(partida);
     QString sql = QStringLiteral("SELECT DESPACHO,PARTIDA FROM DESPACHO") + QStringLiteral("  WHERE ARTICULO=") + Comillas(articulo);
-    if (!Blanco(despacho)) sql += QStringLiteral(" AND DESPACHO=") + Comillas(despacho);
-    if (!Blanco(partida)) sql += QStringLiteral(" AND PARTIDA=") + Comillas(partida);
+    sql += SiDado("DESPACHO", despacho);
+    sql += SiDado("PARTIDA", partida);
     sql += QStringLiteral(" ORDER BY FECENTRADA DESC,DESPACHO,PARTIDA");
     Recordset rs;
     despacho.clear();

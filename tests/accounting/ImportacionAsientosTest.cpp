@@ -151,6 +151,26 @@ TEST_P(Importacion, NoInTheCheckingPassLeavesNoMasters)
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTOC")).toInt(), 0);
 }
 
+TEST_P(Importacion, MissingCostCentreAndBusinessAreaAreAskedFor)
+{
+    const QString ruta = Archivo('1', Dos());
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(32);
+    f.write("CC1");
+    f.seek(618 + 44);
+    f.write("AN1");
+    f.close();
+    ui().respuestas = {Interfaz::vbYes, Interfaz::vbNo};
+    EXPECT_FALSE(ImportaAsientos(QStringLiteral("IM"), QStringLiteral("1"), ruta, false));
+    EXPECT_TRUE(ui().AlgunaContiene(QStringLiteral("C. Costo CC1 No Existe. \nDesea agregar los C. Costo Inexistentes?")));
+    ui().respuestas = {Interfaz::vbYes, Interfaz::vbYes, Interfaz::vbNo};
+    EXPECT_FALSE(ImportaAsientos(QStringLiteral("IM"), QStringLiteral("1"), ruta, false));
+    EXPECT_TRUE(ui().AlgunaContiene(QStringLiteral("A. Negocio AN1 No Existe. \nDesea agregar las A. Negocio Inexistentes?")));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CCOSTOS")).toInt(), 0);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CCOSTO2")).toInt(), 0);
+}
+
 TEST_P(Importacion, ControlRowsAndResending)
 {
     ParametrosEmpresa.OpcionEnlaceContable3 = QStringLiteral("S");

@@ -28,7 +28,6 @@ protected:
         ContableParam::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         GeneraAsientoStockKit = &GeneraAsientoStock;
-        costos = ActualizaCostoArticuloKit;
         // a cost posting that takes the entry's price as the kit's average cost
         ActualizaCostoArticuloKit = [this](const QString&, const QString&, const QString& ppp, ClsArticulo& a, ClsItitems& l) {
             ++posteos;
@@ -76,7 +75,8 @@ protected:
     ClsItcabeza comprobante;
     ClsItitems linea;
     int posteos = 0;
-    decltype(ActualizaCostoArticuloKit) costos;
+    // kept at construction, so that a skipped test gives back the hook it found
+    decltype(ActualizaCostoArticuloKit) costos = ActualizaCostoArticuloKit;
 };
 
 } // namespace
