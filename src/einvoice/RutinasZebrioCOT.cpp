@@ -100,6 +100,7 @@ bool SolicitaCOT(double fechaEmision, const QString& codigoMovimiento, const QSt
     const QString s129 = RutinasQuimel::LeerTablas(QStringLiteral("SI00129")).leftJustified(100, QLatin1Char(' '));
 
     ClsItcabeza cabeza;
+    cabeza.ConexionActiva(CI::ConexionGestion);
     if (!cabeza.Leer(fechaEmision, codigoMovimiento, numero, letra, false)) return true;
 
     const QString s121 = RutinasQuimel::LeerTablas(QStringLiteral("SI121") + codigoMovimiento).leftJustified(100, QLatin1Char(' '));
@@ -120,6 +121,7 @@ bool SolicitaCOT(double fechaEmision, const QString& codigoMovimiento, const QSt
     }
 
     ClsClientes cliente;
+    cliente.ConexionActiva(CI::ConexionGestion);
     if (!cliente.Leer(cabeza.Cliente(), false)) {
         Interfaz::MsgBox(QStringLiteral("No se encontró el Cliente ") + cabeza.Cliente() +
                              QStringLiteral(" para solicitar el C.O.T., No será solicitado !!!"),

@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QStringList>
 
 namespace RutinasZebrio {
@@ -61,6 +62,7 @@ bool GeneraArchivoTrazabilidad(double fechaEmision, const QString& codigoMovimie
                                const QString& letra, const QString& operacion)
 {
     ClsItcabeza cabeza;
+    cabeza.ConexionActiva(CI::ConexionGestion);
     if (!cabeza.Leer(fechaEmision, codigoMovimiento, numero, letra, false)) return true;
     const QString s121 = RutinasQuimel::LeerTablas(QStringLiteral("SI121") + codigoMovimiento);
     if (s121.isEmpty()) return true;
@@ -71,6 +73,7 @@ bool GeneraArchivoTrazabilidad(double fechaEmision, const QString& codigoMovimie
     QStringList cliente(6);
     if (clase == QLatin1String("RE") || operacion == QLatin1String("FC") || operacion == QLatin1String("FR")) {
         ClsClientes c;
+        c.ConexionActiva(CI::ConexionGestion);
         const QString numeroCliente = cabeza.FILLER().trimmed().isEmpty() ? cabeza.Cliente() : cabeza.FILLER();
         if (!c.Leer(numeroCliente, false)) return true;
         QString provincia, fila;
@@ -114,6 +117,26 @@ bool GeneraArchivoTrazabilidad(double fechaEmision, const QString& codigoMovimie
                     QStringLiteral(" AND ITITEMS.UNIDADES<>0 AND ITITEMS.ARTICULO=ARTICULO.NUMERO AND ARTICULO.CODBARRAS IS NOT NULL"
                                    " ORDER BY ITITEMS.ITEM")))
         return false;
+
+    // the serial numbers of the whole movement in one read, by item
+    QHash<QString, QList<std::pair<QString, QString>>> series;
+    {
+        Recordset se;
+        if (!RutinasBaseDatos::AbrirGestion(
+                se, QStringLiteral("SELECT ITSERIE.ITEM,ITSERIE.NROSERIE,NROSERIE.FECHAVTO FROM ITSERIE,NROSERIE WHERE ITSERIE.FECEMISION=") +
+                        RutinasBaseDatos::FechaSQL(qint32(fechaEmision)) + QStringLiteral(" AND ITSERIE.CODMOV=") +
+                        Comillas(codigoMovimiento) + QStringLiteral(" AND ITSERIE.NROCOMP=") + Comillas(numero) +
+                        QStringLiteral(" AND ITSERIE.LETRA=") + Comillas(letra) +
+                        QStringLiteral(" AND NROSERIE.ARTICULO=ITSERIE.ARTICULO AND NROSERIE.NUMERO=ITSERIE.NROSERIE"
+                                       " ORDER BY ITSERIE.ITEM,ITSERIE.NROSERIE"))) {
+            rs.Close();
+            return false;
+        }
+        for (; !se.Eof(); se.MoveNext())
+            series[se.Texto(QStringLiteral("ITEM"))].append(
+                {se.Texto(QStringLiteral("NROSERIE")).trimmed(), FechaCampo(se.Field(QStringLiteral("FECHAVTO")))});
+        se.Close();
+    }
 
     int n = -1;
     bool abierto = false;
@@ -163,25 +186,12 @@ bool GeneraArchivoTrazabilidad(double fechaEmision, const QString& codigoMovimie
         struct Linea { QString serie, vence; double cantidad; };
         QList<Linea> lineas;
         if (rs.Texto(QStringLiteral("NROSERIE")) == QLatin1String("S")) {
-            Recordset se;
-            if (!RutinasBaseDatos::AbrirGestion(
-                    se, QStringLiteral("SELECT ITSERIE.NROSERIE,NROSERIE.FECHAVTO FROM ITSERIE,NROSERIE WHERE ITSERIE.FECEMISION=") +
-                            RutinasBaseDatos::FechaSQL(qint32(fechaEmision)) + QStringLiteral(" AND ITSERIE.CODMOV=") +
-                            Comillas(codigoMovimiento) + QStringLiteral(" AND ITSERIE.NROCOMP=") + Comillas(numero) +
-                            QStringLiteral(" AND ITSERIE.LETRA=") + Comillas(letra) + QStringLiteral(" AND ITSERIE.ITEM=") +
-                            Comillas(rs.Texto(QStringLiteral("ITEM"))) +
-                            QStringLiteral(" AND NROSERIE.ARTICULO=ITSERIE.ARTICULO AND NROSERIE.NUMERO=ITSERIE.NROSERIE"
-                                           " ORDER BY ITSERIE.NROSERIE"))) {
-                ok = false;
-                break;
-            }
-            for (; !se.Eof(); se.MoveNext())
-                lineas.append({se.Texto(QStringLiteral("NROSERIE")).trimmed(), FechaCampo(se.Field(QStringLiteral("FECHAVTO"))), 1});
-            se.Close();
+            for (const auto& [serie, vence] : series.value(rs.Texto(QStringLiteral("ITEM")))) lineas.append({serie, vence, 1});
         } else {
             QString vence;
             if (rs.Texto(QStringLiteral("PARART")) == QLatin1String("S")) {
                 ClsDespacho d;
+                d.ConexionActiva(CI::ConexionGestion);
                 // a batch without its record has no expiry
                 if (d.Leer(articulo, rs.Texto(QStringLiteral("DESPACHO")), rs.Texto(QStringLiteral("PARTIDA")), false))
                     vence = Fecha(d.FECHAVTO());

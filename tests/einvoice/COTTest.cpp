@@ -130,6 +130,12 @@ protected:
     }
     bool Solicita(bool automatico = false)
     {
+        try {
+            return RutinasZebrio::SolicitaCOT(fecha, codigo, QStringLiteral("0000300001234"), QStringLiteral("A"), automatico);
+        } catch (...) {
+            for (auto& c : ui().cajas) fprintf(stderr, "CAJA %s | %s\n", qPrintable(c.titulo), qPrintable(c.texto));
+            throw;
+        }
         return RutinasZebrio::SolicitaCOT(fecha, codigo, QStringLiteral("0000300001234"), QStringLiteral("A"), automatico);
     }
     QStringList Archivos() const
@@ -383,7 +389,7 @@ TEST_P(SubidaCOT, AcceptedFormByteForByteAndPermitStored)
                                            "--AaB03x\r\nContent-Disposition: form-data; name=\"file\"; filename=\"") +
                                 nombre.toLatin1() + "\"\r\nContent-Type: text/plain\r\n\r\n" + archivo + "\r\n--AaB03x--\r\n";
     EXPECT_EQ(CuerpoRecibido(), esperado);
-    EXPECT_TRUE(archivo.contains("Ferreter\xEDa Sur"));   // Windows-1252 on the wire too
+    EXPECT_TRUE(archivo.contains("Ferreter\xED" "a Sur"));   // Windows-1252 on the wire too
     EXPECT_EQ(Columna("COTID").toString(), QStringLiteral("123456789012"));
     EXPECT_EQ(Columna("COTCI").toString(), QString(50, QLatin1Char('I')));
     EXPECT_FALSE(Columna("COT").isNull());

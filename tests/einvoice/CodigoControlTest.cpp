@@ -6,6 +6,7 @@
 #include "data/Globales.h"
 #include "data/Types.h"
 #include "data/Vb.h"
+#include "einvoice/EncriptaBarras.h"
 #include "einvoice/RutinasGeneralesCodigoControl.h"
 #include "platform/Ansi.h"
 

@@ -123,9 +123,6 @@ TEST_F(Conectividad, OtherMembersAndTheItemisedRegime)
                                                "<ns1:dummyResponse xmlns:ns1=\"http://impl.service.wsmtxca.afip.gov.ar/service/\">"),
                                 QStringLiteral("</ns1:dummyResponse></soapenv:Body></soapenv:Envelope>"), kMinus, {"OK", "OK", "OK"});
     const Caso casos[] = {
-        {MTXCADummy, "/wsmtxca/services/MTXCAService", "http://impl.service.wsmtxca.afip.gov.ar/service/dummy", mtx, "MTXCADummy",
-         "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-         "xmlns:ser=\"http://impl.service.wsmtxca.afip.gov.ar/service/\">\r\n<soapenv:Header/>\r\n<soapenv:Body/>\r\n</soapenv:Envelope>"},
         {FEXDummy, "/wsfex/service.asmx", "http://ar.gov.afip.dif.fex/FEXDummy",
          Estados(kSoap + QStringLiteral("<FEXDummyResponse><FEXDummyResult>"), QStringLiteral("</FEXDummyResult></FEXDummyResponse>") + kFinSoap,
                  kMayus, {"OK", "OK", "OK"}),
@@ -166,12 +163,24 @@ TEST_F(Conectividad, OtherMembersAndTheItemisedRegime)
     ui().cajas.clear();
     EXPECT_TRUE(FEDummy(r, true));
     EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("MTXCADummy"));
+    EXPECT_EQ(Pedido()[QStringLiteral("ruta")].toString(), QStringLiteral("/wsmtxca/services/MTXCAService"));
+    EXPECT_EQ(Pedido()[QStringLiteral("cabeceras")].toObject()[QStringLiteral("SOAPAction")].toString(),
+              QStringLiteral("http://impl.service.wsmtxca.afip.gov.ar/service/dummy"));
+    EXPECT_EQ(Pedido()[QStringLiteral("cuerpo")].toString(),
+              QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                             "xmlns:ser=\"http://impl.service.wsmtxca.afip.gov.ar/service/\">\r\n<soapenv:Header/>\r\n"
+                             "<soapenv:Body/>\r\n</soapenv:Envelope>"));
+    servidor->Responder(200, kSoap + kFinSoap);
+    EXPECT_FALSE(MTXCADummy(r, true));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Error MTXCADummy"));
     // an empty answer: the transport has spoken, no second box
     servidor->Responder(500, QString());
     const size_t antes = ui().cajas.size();
     EXPECT_FALSE(FCEDummy(r, true));
     EXPECT_LE(ui().cajas.size(), antes + 1);
-    if (ui().cajas.size() == antes + 1) EXPECT_NE(ui().Ultima().titulo, QStringLiteral("Error FCEDummy"));
+    if (ui().cajas.size() == antes + 1) {
+        EXPECT_NE(ui().Ultima().titulo, QStringLiteral("Error FCEDummy"));
+    }
 }
 
 TEST_F(Conectividad, LastRequestIdentifier)

@@ -163,7 +163,7 @@ TEST_P(Trazabilidad, ReceiptsDeliveryNotesAndNothingToTrace)
     // the customer to report is FILLER when given; missing: nothing
     ASSERT_TRUE(Sql(QStringLiteral("UPDATE ITCABEZA SET FILLER='C002'")));
     ASSERT_TRUE(Genera(QStringLiteral("MM")));
-    EXPECT_TRUE(Ultimo().contains(",Droguer\xEDa Norte,30722222223,,,   ,C002,,,,,\r\n"));
+    EXPECT_TRUE(Ultimo().contains(",Droguer\xED" "a Norte,30722222223,,,   ,C002,,,,,\r\n"));
     ASSERT_TRUE(Sql(QStringLiteral("UPDATE ITCABEZA SET FILLER='C999'")));
     const int antes = Archivos().size();
     ASSERT_TRUE(Genera(QStringLiteral("MM")));
