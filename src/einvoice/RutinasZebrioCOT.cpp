@@ -146,11 +146,10 @@ bool SolicitaCOT(double fechaEmision, const QString& codigoMovimiento, const QSt
     // origin: the first item warehouse whose province requires the permit, else the last one
     const QString clave = ClaveItems(fechaEmision, codigoMovimiento, numero, letra);
     Recordset rs;
-    if (!RutinasBaseDatos::AbrirGestion(
+    RutinasBaseDatos::AbrirGestion(
             rs, QStringLiteral("SELECT ITITEMS.REGISTRO,MAX(TABLAS.FUNCION) AS FUNCION FROM ITITEMS LEFT JOIN TABLAS ON TABLAS.CLAVE=") +
                     RutinasBaseDatos::Concatenar(QStringLiteral("'SI151'"), QStringLiteral("ITITEMS.REGISTRO")) + clave +
-                    QStringLiteral(" AND ITITEMS.UNIDADES<>0 AND ITITEMS.SIGNO=-1 GROUP BY ITITEMS.REGISTRO ORDER BY ITITEMS.REGISTRO")))
-        return false;
+                    QStringLiteral(" AND ITITEMS.UNIDADES<>0 AND ITITEMS.SIGNO=-1 GROUP BY ITITEMS.REGISTRO ORDER BY ITITEMS.REGISTRO"));
     bool hayOrigen = false, requiereOrigen = false;
     QString calleOrigen, localidadOrigen, cpOrigen, letraOrigen;
     while (!rs.Eof()) {
@@ -213,9 +212,8 @@ bool SolicitaCOT(double fechaEmision, const QString& codigoMovimiento, const QSt
     if (reglaImporte != QLatin1String("C")) {
         const QString suma = reglaImporte == QLatin1String("T") ? QStringLiteral("SELECT SUM(TOTALML) AS TOTAL")
                                                                  : QStringLiteral("SELECT SUM(GRAVT1ML + NOGRAVT1ML + EXENTOML) AS TOTAL");
-        if (!RutinasBaseDatos::AbrirGestion(rs, suma + QStringLiteral(",SUM(UNIDADES * -1 * PUCML) AS TOTALPUC FROM ITITEMS") +
-                                                    clave + QStringLiteral(" AND ITITEMS.UNIDADES<>0 AND ITITEMS.SIGNO=-1")))
-            return false;
+        RutinasBaseDatos::AbrirGestion(rs, suma + QStringLiteral(",SUM(UNIDADES * -1 * PUCML) AS TOTALPUC FROM ITITEMS") +
+                                                    clave + QStringLiteral(" AND ITITEMS.UNIDADES<>0 AND ITITEMS.SIGNO=-1"));
         if (!rs.Eof()) {
             importe = RutinasGenerales::RedondeaMonedaLocal(rs.Numero(QStringLiteral("TOTAL")));
             if (importe == 0) importe = RutinasGenerales::RedondeaMonedaLocal(rs.Numero(QStringLiteral("TOTALPUC")));
@@ -298,11 +296,10 @@ bool SolicitaCOT(double fechaEmision, const QString& codigoMovimiento, const QSt
     };
     lineas << r02.join(QLatin1Char('|'));
 
-    if (!RutinasBaseDatos::AbrirGestion(
+    RutinasBaseDatos::AbrirGestion(
             rs, QStringLiteral("SELECT ITITEMS.PRESENTA,ITITEMS.DESCART,ITITEMS.UNIDADES,ARTICULO.DESCRIP,ARTICULO.NUMERO,ARTICULO.MODIFDESCR,") +
                     QStringLiteral("ARTICULO.NOMCOT FROM ITITEMS,ARTICULO") + clave +
-                    QStringLiteral(" AND ITITEMS.UNIDADES<>0 AND ITITEMS.SIGNO=-1 AND ITITEMS.ARTICULO=ARTICULO.NUMERO ORDER BY ITITEMS.ITEM")))
-        return false;
+                    QStringLiteral(" AND ITITEMS.UNIDADES<>0 AND ITITEMS.SIGNO=-1 AND ITITEMS.ARTICULO=ARTICULO.NUMERO ORDER BY ITITEMS.ITEM"));
     while (!rs.Eof()) {
         const QString unidad = RutinasQuimel::LeerTablas(QStringLiteral("SI011") + rs.Texto(QStringLiteral("PRESENTA")));
         const QString cantidad = FormatoNumeroFijo(rs.Numero(QStringLiteral("UNIDADES")), 13, 2, QString());

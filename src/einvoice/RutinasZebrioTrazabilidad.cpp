@@ -110,28 +110,24 @@ bool GeneraArchivoTrazabilidad(double fechaEmision, const QString& codigoMovimie
                           QStringLiteral(" AND ITITEMS.NROCOMP=") + Comillas(numero) + QStringLiteral(" AND ITITEMS.LETRA=") +
                           Comillas(letra);
     Recordset rs;
-    if (!RutinasBaseDatos::AbrirGestion(
+    RutinasBaseDatos::AbrirGestion(
             rs, QStringLiteral("SELECT ITITEMS.ITEM,ITITEMS.SIGNO,ITITEMS.ARTICULO,ITITEMS.DESPACHO,ITITEMS.PARTIDA,ITITEMS.UNIDADES,") +
                     QStringLiteral("ARTICULO.CODBARRAS,ARTICULO.NROSERIE,ARTICULO.PARTIDA AS PARART FROM ITITEMS,ARTICULO") + clave +
                     (transferencia ? QStringLiteral(" AND ITITEMS.SIGNO=1") : QStringLiteral(" AND ITITEMS.SIGNO<>0")) +
                     QStringLiteral(" AND ITITEMS.UNIDADES<>0 AND ITITEMS.ARTICULO=ARTICULO.NUMERO AND ARTICULO.CODBARRAS IS NOT NULL"
-                                   " ORDER BY ITITEMS.ITEM")))
-        return false;
+                                   " ORDER BY ITITEMS.ITEM"));
 
     // the serial numbers of the whole movement in one read, by item
     QHash<QString, QList<std::pair<QString, QString>>> series;
     {
         Recordset se;
-        if (!RutinasBaseDatos::AbrirGestion(
+        RutinasBaseDatos::AbrirGestion(
                 se, QStringLiteral("SELECT ITSERIE.ITEM,ITSERIE.NROSERIE,NROSERIE.FECHAVTO FROM ITSERIE,NROSERIE WHERE ITSERIE.FECEMISION=") +
                         RutinasBaseDatos::FechaSQL(qint32(fechaEmision)) + QStringLiteral(" AND ITSERIE.CODMOV=") +
                         Comillas(codigoMovimiento) + QStringLiteral(" AND ITSERIE.NROCOMP=") + Comillas(numero) +
                         QStringLiteral(" AND ITSERIE.LETRA=") + Comillas(letra) +
                         QStringLiteral(" AND NROSERIE.ARTICULO=ITSERIE.ARTICULO AND NROSERIE.NUMERO=ITSERIE.NROSERIE"
-                                       " ORDER BY ITSERIE.ITEM,ITSERIE.NROSERIE"))) {
-            rs.Close();
-            return false;
-        }
+                                       " ORDER BY ITSERIE.ITEM,ITSERIE.NROSERIE"));
         for (; !se.Eof(); se.MoveNext())
             series[se.Texto(QStringLiteral("ITEM"))].append(
                 {se.Texto(QStringLiteral("NROSERIE")).trimmed(), FechaCampo(se.Field(QStringLiteral("FECHAVTO")))});

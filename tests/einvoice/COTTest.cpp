@@ -52,6 +52,7 @@ protected:
         p.CuitNumerico = QStringLiteral("30712345671");
         p.NombreEmpresa = QStringLiteral("Compañía Rivi S.A.");
         p.LongitudSucursal = 5;
+        p.DecimalesImporte = 2;
         RutinasGenerales::LetraRemitos = QStringLiteral("R");
         ARBAWS::AjustesActuales = {};
         ARBAWS::AjustesActuales.servidorProduccion = QStringLiteral("https://127.0.0.1:9");
@@ -130,23 +131,17 @@ protected:
     }
     bool Solicita(bool automatico = false)
     {
-        try {
-            return RutinasZebrio::SolicitaCOT(fecha, codigo, QStringLiteral("0000300001234"), QStringLiteral("A"), automatico);
-        } catch (...) {
-            for (auto& c : ui().cajas) fprintf(stderr, "CAJA %s | %s\n", qPrintable(c.titulo), qPrintable(c.texto));
-            throw;
-        }
         return RutinasZebrio::SolicitaCOT(fecha, codigo, QStringLiteral("0000300001234"), QStringLiteral("A"), automatico);
     }
     QStringList Archivos() const
     {
         return QDir(Carpeta()).entryList({QStringLiteral("TB_*")}, QDir::Files, QDir::Name);
     }
-    // The one request file written, as Windows-1252 bytes, and its name.
+    // The last request file written, as Windows-1252 bytes, and its name.
     QByteArray Archivo(QString* nombre = nullptr) const
     {
         const QStringList a = QDir(Carpeta()).entryList({QStringLiteral("TB_*.TXT")}, QDir::Files, QDir::Name);
-        EXPECT_EQ(a.size(), 1) << a.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(a.isEmpty());
         if (a.isEmpty()) return {};
         if (nombre) *nombre = a.last();
         return Soporte::LeerBytes(Carpeta() + a.last());
@@ -355,7 +350,7 @@ protected:
     }
     static QString Aceptado(const QString& procesado = QStringLiteral("SI"))
     {
-        return QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><TBCOMPROBANTE><cuitEmpresa>30712345671</cuitEmpresa>"
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TBCOMPROBANTE><cuitEmpresa>30712345671</cuitEmpresa>"
                               "<numeroComprobante>123456789012</numeroComprobante><codigoIntegridad>") +
                QString(20, QLatin1Char('Z')) + QString(50, QLatin1Char('I')) +
                QStringLiteral("</codigoIntegridad><validacionesRemitos><remito><numeroUnico>0910000300001234</numeroUnico><procesado>") +

@@ -80,7 +80,8 @@ protected:
     }
     bool Genera(const QString& operacion)
     {
-        return RutinasZebrio::GeneraArchivoTrazabilidad(fecha, codigo, QStringLiteral("0000300001234"), QStringLiteral("A"), operacion);
+        const bool r = RutinasZebrio::GeneraArchivoTrazabilidad(fecha, codigo, QStringLiteral("0000300001234"), QStringLiteral("A"), operacion);
+        return r;
     }
     QStringList Archivos() const
     {
