@@ -284,5 +284,5 @@ TEST_P(CodigoComprobante, ByCountryAndKind)
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Código de tipo de comprobante Inexistente."));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, CodigoComprobante, ::testing::Values(Motor::Sqlite, Motor::Postgres),
+INSTANTIATE_TEST_SUITE_P(Motores, CodigoComprobante, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
