@@ -11,6 +11,7 @@
 #include "data/RutinasZebrioComprobantes.h"
 #include "data/RutinasZebrioNumeracion.h"
 #include "data/Vb.h"
+#include "platform/Ansi.h"
 #include "platform/Archivos.h"
 #include "platform/Interfaz.h"
 #include "records/articles/ClsDespacho.h"
@@ -46,6 +47,12 @@ QString Cantidad(double v)
     while (t.endsWith(QLatin1Char('0'))) t.chop(1);
     if (t.endsWith(QLatin1Char('.'))) t.chop(1);
     return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+// A comma inside any value would add a field.
+QString Campo(const QString& t)
+{
+    return t.contains(QLatin1Char(',')) ? QString(t).replace(QLatin1Char(','), QStringLiteral("#COMA#")) : t;
 }
 
 QString Digitos(const QString& t)
@@ -105,6 +112,16 @@ bool GeneraArchivoTrazabilidad(double fechaEmision, const QString& codigoMovimie
                  << QString() << QString();
     }
 
+    // the fields after the quantity are the same on every line of an event
+    auto Une = [](const QStringList& campos) {
+        QString r;
+        for (const QString& c : campos) r += QLatin1Char(',') + Campo(c);
+        return r;
+    };
+    const QString colaDevolucion =
+        Une(QStringList{Fecha(cabeza.FECREMCLTE()), remitoCliente, emision, factura} + cliente);
+    const QString colaDespacho = Une(despacho + cliente + QStringList(5));
+
     const QString clave = QStringLiteral(" WHERE ITITEMS.FECEMISION=") + RutinasBaseDatos::FechaSQL(qint32(fechaEmision)) +
                           QStringLiteral(" AND ITITEMS.CODMOV=") + Comillas(codigoMovimiento) +
                           QStringLiteral(" AND ITITEMS.NROCOMP=") + Comillas(numero) + QStringLiteral(" AND ITITEMS.LETRA=") +
@@ -138,7 +155,14 @@ bool GeneraArchivoTrazabilidad(double fechaEmision, const QString& codigoMovimie
     bool abierto = false;
     QString ruta;
     Archivos::Error error;
-    auto escribe = [&](const QString& evento, const QStringList& campos) {
+    // lines go out in blocks: one write per line is slow on long files
+    QByteArray pendiente;
+    auto vacia = [&] {
+        const bool ok = pendiente.isEmpty() || Archivos::EscribirDatos(n, pendiente, &error);
+        pendiente.clear();
+        return ok;
+    };
+    auto escribe = [&](const QString& evento, const QString& linea) {
         if (!abierto) {
             QString claveNumeracion = QStringLiteral("SI091ST0000");
             qint16 contador = 1;
@@ -156,12 +180,10 @@ bool GeneraArchivoTrazabilidad(double fechaEmision, const QString& codigoMovimie
             RutinasGenerales::AbrirArchivo(ruta, QStringLiteral("O"), n, largo, false, true);
             if (n < 0) return false;
             abierto = true;
-            if (!Archivos::EscribirLinea(n, evento, &error)) return false;
+            pendiente = Ansi::Codificar(evento) + "\r\n";
         }
-        QStringList limpios;
-        // a comma inside any value would add a field
-        for (const QString& c : campos) limpios << QString(c).replace(QLatin1Char(','), QStringLiteral("#COMA#"));
-        return Archivos::EscribirLinea(n, limpios.join(QLatin1Char(',')), &error);
+        pendiente += Ansi::Codificar(linea) + "\r\n";
+        return pendiente.size() < 65536 || vacia();
     };
 
     bool ok = true;
@@ -195,21 +217,21 @@ bool GeneraArchivoTrazabilidad(double fechaEmision, const QString& codigoMovimie
             lineas.append({QString(), vence, rs.Numero(QStringLiteral("UNIDADES"))});
         }
         for (const Linea& l : lineas) {
-            QStringList campos{barras, l.serie, partida, l.vence};
-            if (evento == QLatin1String("#VF_ALTALOTE")) {
-                campos << Cantidad(signo * l.cantidad);
-            } else if (evento == QLatin1String("#VF_DEVOLUCION")) {
-                campos << Cantidad(l.cantidad) << Fecha(cabeza.FECREMCLTE()) << remitoCliente << emision << factura << cliente;
-            } else {
-                campos << Cantidad(l.cantidad) << despacho << cliente << QString() << QString() << QString() << QString()
-                       << QString();
-            }
-            if (!(ok = escribe(evento, campos))) break;
+            const QString cabezaLinea = Campo(barras) + QLatin1Char(',') + Campo(l.serie) + QLatin1Char(',') + Campo(partida) +
+                                        QLatin1Char(',') + l.vence + QLatin1Char(',');
+            QString linea;
+            if (evento == QLatin1String("#VF_ALTALOTE")) linea = cabezaLinea + Cantidad(signo * l.cantidad);
+            else if (evento == QLatin1String("#VF_DEVOLUCION")) linea = cabezaLinea + Cantidad(l.cantidad) + colaDevolucion;
+            else linea = cabezaLinea + Cantidad(l.cantidad) + colaDespacho;
+            if (!(ok = escribe(evento, linea))) break;
         }
         rs.MoveNext();
     }
     rs.Close();
-    if (abierto) Archivos::Cerrar(n);
+    if (abierto) {
+        if (ok) ok = vacia();
+        Archivos::Cerrar(n);
+    }
     if (!ok && abierto) {
         Interfaz::MsgBox(error.descripcion + Interfaz::DosLineas() + QStringLiteral("Error Nº: ") + QString::number(error.numero) +
                              Interfaz::DosLineas() + QStringLiteral("Archivo: ") + ruta,
