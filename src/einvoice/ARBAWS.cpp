@@ -202,7 +202,15 @@ bool SolicitarCOT(const QString& carpeta, const QString& archivo, const QString&
         produccion = modo == QLatin1String("P");
         ruta = QLatin1String(RutaUsuario);
     } else {
-        if (!AFIPWS::ObtenerTokenYSign || !AFIPWS::ObtenerTokenYSign(QStringLiteral("arba_remito_elec"))) return false;
+        if (!AFIPWS::ObtenerTokenYSign) {
+            // the login library fills the hook; without it no ticket can be had
+            Interfaz::MsgBox(QStringLiteral("No está disponible la obtención del ticket de acceso de AGIP: no se solicitó el C.O.T."),
+                             Interfaz::vbCritical, TituloEnvio);
+            Interfaz::DoEvents();
+            return false;
+        }
+        // the login reports its own failures
+        if (!AFIPWS::ObtenerTokenYSign(QStringLiteral("arba_remito_elec"))) return false;
         campo1 = QStringLiteral("token");
         valor1 = Types::ParametrosEmpresa.WSToken;
         campo2 = QStringLiteral("sign");

@@ -438,6 +438,11 @@ TEST_P(SubidaCOT, CityAgencyTicketAndPlainHttp)
     // the city agency's ticket: token and sign, its own path, its own mode
     Parametro(QStringLiteral("SI00129"), Fila({{1, QStringLiteral("S")}, {2, QStringLiteral("P")}, {10, QStringLiteral("usuario1")},
                                               {25, QStringLiteral("clave1")}, {46, QStringLiteral("S")}}));
+    // without the login library there is no ticket: said, nothing sent
+    AFIPWS::ObtenerTokenYSign = nullptr;
+    EXPECT_FALSE(Solicita());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("ticket de acceso de AGIP")));
     QStringList servicios;
     bool hayTicket = false;
     AFIPWS::ObtenerTokenYSign = [&](const QString& s) {
