@@ -52,6 +52,7 @@ QString CodificaURL(const QString& texto)
 }
 
 QByteArray ConvierteUTF8(const QString& texto) { return texto.toUtf8(); }
+QString TextoUTF8(const QString& texto) { return QString::fromLatin1(texto.toUtf8()); }
 QString DecodificaUTF8(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
 
 QString ConvierteColor(quint32 color)

@@ -22,6 +22,9 @@ QImage GetPictureQrCode(const QString& texto, int ancho, int alto, const QString
 
 QString CodificaURL(const QString& texto);
 QByteArray ConvierteUTF8(const QString& texto);
+// The UTF-8 bytes of the text, one character per byte (what CodificaURL
+// expects, so that "ñ" is sent as "%C3%B1").
+QString TextoUTF8(const QString& texto);
 QString DecodificaUTF8(const QByteArray& bytes);
 QString ConvierteColor(quint32 color);
 QString StripNull(const QString& texto);

@@ -2,11 +2,11 @@
 """Fake SOAP service for the tests: HTTPS on 127.0.0.1, a free port.
 
 argv: folder cert key. Each request is appended to folder/pedidos.jsonl
-(path, headers, body); the answer comes from folder/respuesta.json
+(path, headers, body; the raw body in base64 too); the answer comes from folder/respuesta.json
 ({"estado": 200, "cuerpo": "...", "demora": 0.0}), read per request.
 Prints the port on the first line; ends when stdin closes.
 """
-import json, os, ssl, sys, threading, time
+import base64, json, os, ssl, sys, threading, time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 carpeta, cert, clave = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -19,11 +19,13 @@ class Manejador(BaseHTTPRequestHandler):
 
     def do_POST(self):
         n = int(self.headers.get('Content-Length', '0'))
-        cuerpo = self.rfile.read(n).decode('utf-8', 'replace')
+        crudo = self.rfile.read(n)
+        cuerpo = crudo.decode('utf-8', 'replace')
         with cerrojo:
             with open(os.path.join(carpeta, 'pedidos.jsonl'), 'a') as f:
                 f.write(json.dumps({'ruta': self.path, 'cabeceras': dict(self.headers.items()),
-                                    'cuerpo': cuerpo}) + '\n')
+                                    'cuerpo': cuerpo,
+                                    'cuerpo64': base64.b64encode(crudo).decode('ascii')}) + '\n')
             with open(os.path.join(carpeta, 'respuesta.json')) as f:
                 r = json.load(f)
         if r.get('demora'):

@@ -1,0 +1,210 @@
+#include "einvoice/AFIPWSConectividad.h"
+
+#include "data/Types.h"
+#include "einvoice/AFIPWS.h"
+#include "platform/DocumentoXml.h"
+#include "platform/Interfaz.h"
+
+#include <QStringList>
+
+namespace AFIPWS {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString Declaracion = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+const QString Soap11 = QStringLiteral(
+    "<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">");
+const QString SobreSoapenv = QStringLiteral("xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"");
+const QString NsWSFE = QStringLiteral("http://ar.gov.afip.dif.facturaelectronica/");
+const QString NsWSFEv1 = QStringLiteral("http://ar.gov.afip.dif.FEV1/");
+const QString NsWSFEX = QStringLiteral("http://ar.gov.afip.dif.fex/");
+const QString NsWSFEXv1 = QStringLiteral("http://ar.gov.afip.dif.fexv1/");
+const QString NsMTXCA = QStringLiteral("http://impl.service.wsmtxca.afip.gov.ar/service/");
+const QString NsFCE = QStringLiteral("http://ar.gob.afip.wsfecred/FECredService/");
+const QString NsA5 = QStringLiteral("http://a5.soap.ws.server.puc.sr/");
+
+const Types::TipoParametrosEmpresa& P() { return Types::ParametrosEmpresa; }
+
+QString SobreSoap11(const QStringList& cuerpo)
+{
+    return (QStringList{Declaracion, Soap11, QStringLiteral("<soap:Body>")} + cuerpo +
+            QStringList{QStringLiteral("</soap:Body>"), QStringLiteral("</soap:Envelope>")})
+        .join(CRLF);
+}
+
+// A missing element is the check's run-time failure.
+struct Falla {
+    qint32 numero;
+    QString descripcion;
+};
+
+void MuestraFalla(const Falla& f, const QString& titulo)
+{
+    Interfaz::MsgBox(QStringLiteral("Descripción: ") + f.descripcion + Interfaz::DosLineas() + QStringLiteral("Error Nº: ") +
+                         QString::number(f.numero),
+                     Interfaz::vbCritical, titulo);
+}
+
+bool Elemento(const DocumentoXml::Documento& d, const QString& ruta, QString& texto, Falla& falla)
+{
+    bool hay = false;
+    texto = d.Texto(ruta, &hay);
+    if (!hay) falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + ruta};
+    return hay;
+}
+
+struct Dummy {
+    QString tipo, accion, request, raiz, titulo, error;
+    QStringList estados;
+};
+
+bool Consulta(const Dummy& m, QString& respuesta, bool mostrar)
+{
+    qint32 numero = 0;
+    QString descripcion;
+    respuesta.clear();
+    ConsumirServicioWeb(m.tipo, m.accion, m.request, respuesta, numero, descripcion);
+    // the transport has already said why
+    if (respuesta.isEmpty()) return false;
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) {
+        const auto& e = d.Error();
+        MuestraFalla({e.codigo, e.razon}, m.error);
+        return false;
+    }
+    QStringList valores;
+    Falla falla;
+    for (const QString& e : m.estados) {
+        QString v;
+        if (!Elemento(d, m.raiz + e, v, falla)) {
+            MuestraFalla(falla, m.error);
+            return false;
+        }
+        valores << v.toUpper();
+    }
+    if (mostrar) MuestraRespuestaDummy(valores[0], valores[1], valores[2], m.titulo);
+    return valores.join(QString()) == QLatin1String("OKOKOK");
+}
+
+const QStringList EstadosMinusculas{QStringLiteral("appserver"), QStringLiteral("dbserver"), QStringLiteral("authserver")};
+const QStringList EstadosMayusculas{QStringLiteral("AppServer"), QStringLiteral("DbServer"), QStringLiteral("AuthServer")};
+
+} // namespace
+
+bool FEDummy(QString& respuesta, bool mostrar)
+{
+    if (P().WSRGFE == QLatin1String("2904")) return MTXCADummy(respuesta, mostrar);
+    const bool v1 = P().WSVersionXML == QLatin1String("1");
+    const QString ns = v1 ? NsWSFEv1 : NsWSFE;
+    return Consulta({QStringLiteral("A"), ns + QStringLiteral("FEDummy"),
+                     SobreSoap11({QStringLiteral("<FEDummy xmlns=\"") + ns + QStringLiteral("\" />")}),
+                     QStringLiteral("/soap:Envelope/soap:Body/FEDummyResponse/FEDummyResult/"), QStringLiteral("FEDummy"),
+                     QStringLiteral("Error FEDummy"), v1 ? EstadosMayusculas : EstadosMinusculas},
+                    respuesta, mostrar);
+}
+
+bool MTXCADummy(QString& respuesta, bool mostrar)
+{
+    const QString request = QStringList{QStringLiteral("<soapenv:Envelope ") + SobreSoapenv + QStringLiteral(" xmlns:ser=\"") + NsMTXCA +
+                                            QStringLiteral("\">"),
+                                        QStringLiteral("<soapenv:Header/>"), QStringLiteral("<soapenv:Body/>"),
+                                        QStringLiteral("</soapenv:Envelope>")}
+                                .join(CRLF);
+    return Consulta({QStringLiteral("A"), NsMTXCA + QStringLiteral("dummy"), request,
+                     QStringLiteral("/soapenv:Envelope/soapenv:Body/ns1:dummyResponse/"), QStringLiteral("MTXCADummy"),
+                     QStringLiteral("Error MTXCADummy"), EstadosMinusculas},
+                    respuesta, mostrar);
+}
+
+bool FEXDummy(QString& respuesta, bool mostrar)
+{
+    const QString ns = P().WSVersionXMLFEX == QLatin1String("1") ? NsWSFEXv1 : NsWSFEX;
+    return Consulta({QStringLiteral("E"), ns + QStringLiteral("FEXDummy"),
+                     SobreSoap11({QStringLiteral("<FEXDummy xmlns=\"") + ns + QStringLiteral("\" />")}),
+                     QStringLiteral("/soap:Envelope/soap:Body/FEXDummyResponse/FEXDummyResult/"), QStringLiteral("FEXDummy"),
+                     QStringLiteral("Error FEXDummy"), EstadosMayusculas},
+                    respuesta, mostrar);
+}
+
+bool FCEDummy(QString& respuesta, bool mostrar)
+{
+    const QString request =
+        QStringList{Declaracion, QStringLiteral("<soapenv:Envelope ") + SobreSoapenv + QStringLiteral(">"),
+                    QStringLiteral("<soapenv:Header/>"), QStringLiteral("<soapenv:Body/>"), QStringLiteral("</soapenv:Envelope>")}
+            .join(CRLF);
+    return Consulta({QStringLiteral("FCE"), NsFCE + QStringLiteral("dummy"), request,
+                     QStringLiteral("/S:Envelope/S:Body/ns2:dummyResponse/dummyReturn/"), QStringLiteral("FCEDummy"),
+                     QStringLiteral("Error FCEDummy"), EstadosMinusculas},
+                    respuesta, mostrar);
+}
+
+bool ConstanciaInscripcionDummy(QString& respuesta, bool mostrar)
+{
+    const QString request = QStringList{QStringLiteral("<soapenv:Envelope ") + SobreSoapenv + QStringLiteral(" xmlns:a5=\"") + NsA5 +
+                                            QStringLiteral("\">"),
+                                        QStringLiteral("<soapenv:Header/>"), QStringLiteral("<soapenv:Body>"),
+                                        QStringLiteral("<a5:dummy/>"), QStringLiteral("</soapenv:Body>"),
+                                        QStringLiteral("</soapenv:Envelope>")}
+                                .join(CRLF);
+    return Consulta({QStringLiteral("CI"), QString(), request, QStringLiteral("/soap:Envelope/soap:Body/ns2:dummyResponse/return/"),
+                     QStringLiteral("Constancia Inscripción Dummy"), QStringLiteral("Error Constancia Inscripción Dummy"),
+                     EstadosMinusculas},
+                    respuesta, mostrar);
+}
+
+bool FEUltNroRequest(QString& respuesta, qint64& ultimo, bool mostrar)
+{
+    ultimo = 0;
+    respuesta.clear();
+    const QString titulo = QStringLiteral("FEUltNroRequest");
+    if (!ObtenerTokenYSign || !ObtenerTokenYSign(QStringLiteral("wsfe"))) return false;
+    const QString request = SobreSoap11(
+        {QStringLiteral("<FEUltNroRequest xmlns=\"") + NsWSFE + QStringLiteral("\">"), QStringLiteral("<argAuth>"),
+         QStringLiteral("<Token>") + P().WSToken.trimmed() + QStringLiteral("</Token>"),
+         QStringLiteral("<Sign>") + P().WSSign.trimmed() + QStringLiteral("</Sign>"),
+         QStringLiteral("<cuit>") + P().CuitNumerico + QStringLiteral("</cuit>"), QStringLiteral("</argAuth>"),
+         QStringLiteral("</FEUltNroRequest>")});
+    qint32 numero = 0;
+    QString descripcion;
+    ConsumirServicioWeb(QStringLiteral("A"), NsWSFE + QStringLiteral("FEUltNroRequest"), request, respuesta, numero, descripcion);
+    if (respuesta.isEmpty()) return false;
+    DocumentoXml::Documento d;
+    const QString error = QStringLiteral("Error FEUltNroRequest");
+    if (!d.Cargar(respuesta)) {
+        MuestraFalla({d.Error().codigo, d.Error().razon}, error);
+        return false;
+    }
+    const QString raiz = QStringLiteral("/soap:Envelope/soap:Body/FEUltNroRequestResponse/FEUltNroRequestResult/");
+    QString codigo, mensaje, valor;
+    Falla falla;
+    if (!Elemento(d, raiz + QStringLiteral("RError/percode"), codigo, falla) ||
+        !Elemento(d, raiz + QStringLiteral("RError/perrmsg"), mensaje, falla)) {
+        MuestraFalla(falla, error);
+        return false;
+    }
+    const qint32 nCodigo = codigo.trimmed().toInt();
+    if (nCodigo != 0) {
+        Interfaz::MsgBox(QStringLiteral("Código de Error = ") + QString::number(nCodigo) + Interfaz::DosLineas() +
+                             QStringLiteral("Descripción del Error = ") + mensaje,
+                         Interfaz::vbCritical, titulo);
+        return false;
+    }
+    if (!Elemento(d, raiz + QStringLiteral("nro/value"), valor, falla)) {
+        MuestraFalla(falla, error);
+        return false;
+    }
+    bool ok = false;
+    ultimo = valor.trimmed().toLongLong(&ok);
+    if (!ok) {
+        ultimo = 0;
+        MuestraFalla({13, QStringLiteral("El identificador no es un número: ") + valor}, error);
+        return false;
+    }
+    if (mostrar)
+        Interfaz::MsgBox(QStringLiteral("Ultimo Número ID de Lote = ") + QString::number(ultimo), Interfaz::vbInformation, titulo);
+    return true;
+}
+
+} // namespace AFIPWS

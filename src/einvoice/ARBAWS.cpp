@@ -1,0 +1,272 @@
+#include "einvoice/ARBAWS.h"
+
+#include "data/Credenciales.h"
+#include "data/Registry.h"
+#include "data/Types.h"
+#include "einvoice/AFIPWS.h"
+#include "platform/Ansi.h"
+#include "platform/Archivos.h"
+#include "platform/DocumentoXml.h"
+#include "platform/Interfaz.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace ARBAWS {
+
+Ajustes AjustesActuales;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString TituloRespuesta = QStringLiteral("Respuesta de ARBA");
+const QString TituloEnvio = QStringLiteral("Error al enviar el archivo para solicitar el C.O.T.");
+
+QString TextoParser(const DocumentoXml::ErrorParser& e)
+{
+    return QStringLiteral("Error Nº: ") + QString::number(e.codigo) + QStringLiteral("  ") + e.razon + CRLF +
+           QStringLiteral("Linea: ") + QString::number(e.linea) + CRLF + QStringLiteral("Linea Posición: ") +
+           QString::number(e.posicionLinea) + CRLF + QStringLiteral("Posición en el Archivo: ") +
+           QString::number(e.posicionArchivo) + CRLF + QStringLiteral("Texto Fuente: ") + e.textoFuente;
+}
+
+// The answer's bytes as text: the declared single-byte encodings as
+// Windows-1252, anything else as UTF-8 (invalid UTF-8 as Windows-1252).
+QString TextoRespuesta(const QByteArray& cuerpo)
+{
+    const QByteArray prologo = cuerpo.left(100).toLower();
+    if (prologo.startsWith("<?xml") &&
+        (prologo.contains("iso-8859-1") || prologo.contains("windows-1252") || prologo.contains("latin1")))
+        return Ansi::Decodificar(cuerpo);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString t = utf8.decode(cuerpo);
+    return utf8.hasError() ? Ansi::Decodificar(cuerpo) : t;
+}
+
+QString Parte(const QString& nombre, const QString& valor)
+{
+    return QStringLiteral("--") + QLatin1String(Frontera) + CRLF + QStringLiteral("Content-Disposition: form-data; name=\"") +
+           nombre + QStringLiteral("\"") + CRLF + CRLF + valor + CRLF;
+}
+
+// Effective settings: the machine hive's values over the built-in ones.
+Ajustes AjustesEfectivos()
+{
+    Ajustes a = AjustesActuales;
+    const QString seccion = QStringLiteral("Varios");
+    const QString p = Registry::LeerValorMaquina(seccion, QStringLiteral("COT Servidor Produccion")).trimmed();
+    const QString t = Registry::LeerValorMaquina(seccion, QStringLiteral("COT Servidor Pruebas")).trimmed();
+    if (!p.isEmpty()) a.servidorProduccion = p;
+    if (!t.isEmpty()) a.servidorPruebas = t;
+    if (Registry::LeerValorMaquina(seccion, QStringLiteral("COT Pruebas HTTP")).trimmed().toUpper() == QLatin1String("S"))
+        a.pruebasHttp = true;
+    return a;
+}
+
+bool EsHttps(const QString& url) { return url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive); }
+
+} // namespace
+
+QString LeerArchivo(const QString& ruta)
+{
+    const QString local = Archivos::RutaLocal(ruta);
+    QFileInfo info(local);
+    // a missing file in an existing folder is an empty request, silently
+    if (!info.exists() && info.dir().exists()) return {};
+    QFile f(local);
+    QString falla;
+    int numero = 0;
+    if (!info.isFile()) {
+        numero = info.exists() ? Archivos::ErrAccesoRuta : Archivos::ErrRutaNoEncontrada;
+    } else if (!f.open(QIODevice::ReadOnly)) {
+        numero = Archivos::ErrPermisoDenegado;
+        falla = f.errorString();
+    } else {
+        const QByteArray datos = f.readAll();
+        if (f.error() == QFileDevice::NoError && datos.size() == f.size()) return Ansi::Decodificar(datos);
+        numero = Archivos::ErrEntradaSalida;
+        falla = f.errorString();
+    }
+    if (falla.isEmpty()) falla = Archivos::DescripcionError(numero);
+    Interfaz::MsgBox(falla + Interfaz::DosLineas() + QStringLiteral("Error Nº: ") + QString::number(numero) +
+                         Interfaz::DosLineas() + QStringLiteral("Archivo: ") + Interfaz::DosLineas() + ruta,
+                     Interfaz::vbCritical, QStringLiteral("Abrir Archivo"));
+    Interfaz::DoEvents();
+    return {};
+}
+
+QString LeerErrorARBA(const QString& respuesta)
+{
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) return TextoParser(d.Error());
+    return d.Texto(QStringLiteral("/TBError/mensajeError")).trimmed();
+}
+
+void LeerRespuestaCOT(const QString& respuesta, QString& numero, QString& codigo)
+{
+    numero.clear();
+    codigo.clear();
+    QString mensaje;
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) {
+        mensaje = TextoParser(d.Error());
+    } else {
+        const QString remito = QStringLiteral("/TBCOMPROBANTE/validacionesRemitos/remito/");
+        bool hay = false;
+        const QString procesado = d.Texto(remito + QStringLiteral("procesado"), &hay).trimmed().toUpper();
+        if (!hay || procesado == QLatin1String("SI")) {
+            numero = d.Texto(QStringLiteral("/TBCOMPROBANTE/numeroComprobante")).trimmed();
+            codigo = d.Texto(QStringLiteral("/TBCOMPROBANTE/codigoIntegridad")).trimmed();
+        } else {
+            mensaje = QStringLiteral("Error Nº: ") + d.Texto(remito + QStringLiteral("errores/error/codigo")).trimmed() +
+                      Interfaz::DosLineas() + d.Texto(remito + QStringLiteral("errores/error/descripcion")).trimmed() +
+                      Interfaz::DosLineas() + QStringLiteral("Numero de Comprobante: ") +
+                      d.Texto(remito + QStringLiteral("numeroUnico")).trimmed().mid(3).trimmed();
+        }
+    }
+    if (!mensaje.isEmpty()) {
+        Interfaz::MsgBox(mensaje, Interfaz::vbCritical, TituloRespuesta);
+        Interfaz::DoEvents();
+    }
+}
+
+QByteArray FormularioCOT(const QString& campo1, const QString& valor1, const QString& campo2, const QString& valor2,
+                         const QString& nombreArchivo, const QString& texto)
+{
+    const QString f = QLatin1String(Frontera);
+    const QString cuerpo = Parte(campo1, valor1) + Parte(campo2, valor2) + QStringLiteral("--") + f + CRLF +
+                           QStringLiteral("Content-Disposition: form-data; name=\"file\"; filename=\"") + nombreArchivo +
+                           QStringLiteral("\"") + CRLF + QStringLiteral("Content-Type: text/plain") + CRLF + CRLF + texto +
+                           CRLF + QStringLiteral("--") + f + QStringLiteral("--") + CRLF;
+    return Ansi::Codificar(cuerpo);
+}
+
+QByteArray FormularioSinCredenciales(const QByteArray& formulario)
+{
+    // the value of every part but the file's is a credential
+    const QByteArray delimitador = QByteArray("--") + Frontera;
+    QByteArray r;
+    qsizetype i = 0;
+    for (;;) {
+        const qsizetype parte = formulario.indexOf(delimitador + "\r\n", i);
+        if (parte < 0) break;
+        const qsizetype vacia = formulario.indexOf("\r\n\r\n", parte);
+        if (vacia < 0) break;
+        const qsizetype fin = formulario.indexOf("\r\n" + delimitador, vacia + 2);
+        if (fin < 0) break;
+        const bool archivo = formulario.mid(parte, vacia - parte).contains("filename=");
+        r += formulario.mid(i, vacia + 4 - i);
+        r += archivo ? formulario.mid(vacia + 4, fin - vacia - 4) : QByteArray("****");
+        i = fin;
+    }
+    r += formulario.mid(i);
+    return Ansi::Codificar(Credenciales::Ocultar(Ansi::Decodificar(r)));
+}
+
+TransporteHttp::Respuesta EnviarFormulario(const QString& url, const QByteArray& formulario)
+{
+    TransporteHttp::Ajustes a = TransporteHttp::AjustesActuales;
+    const Ajustes propios = AjustesEfectivos();
+    if (!propios.archivoCA.isEmpty()) a.archivoCA = propios.archivoCA;
+    // a bounded wait: the answer or the time-out, never an endless one
+    a.msTotal = propios.msEspera;
+    if (a.msConexion > a.msTotal) a.msConexion = a.msTotal;
+    return TransporteHttp::Post(url,
+                                {{QByteArray("Content-Type"), QByteArray("multipart/form-data; boundary=") + Frontera}},
+                                formulario, a);
+}
+
+bool SolicitarCOT(const QString& carpeta, const QString& archivo, const QString& modo, const QString& agip,
+                  const QString& usuario, const QString& clave, QString& numero, QString& codigo,
+                  const QString& credencialUsuario, const QString& credencialClave)
+{
+    numero.clear();
+    codigo.clear();
+    // server credentials are not used by this program's callers
+    Q_UNUSED(credencialUsuario);
+    Q_UNUSED(credencialClave);
+    const QString texto = LeerArchivo(carpeta + archivo);
+    if (texto.isEmpty()) return false;
+
+    const Ajustes a = AjustesEfectivos();
+    QString campo1, valor1, campo2, valor2;
+    bool produccion;
+    QString ruta;
+    if (agip != QLatin1String("S")) {
+        campo1 = QStringLiteral("user");
+        valor1 = usuario;
+        campo2 = QStringLiteral("password");
+        valor2 = clave;
+        produccion = modo == QLatin1String("P");
+        ruta = QLatin1String(RutaUsuario);
+    } else {
+        if (!AFIPWS::ObtenerTokenYSign) {
+            // the login library fills the hook; without it no ticket can be had
+            Interfaz::MsgBox(QStringLiteral("No está disponible la obtención del ticket de acceso de AGIP: no se solicitó el C.O.T."),
+                             Interfaz::vbCritical, TituloEnvio);
+            Interfaz::DoEvents();
+            return false;
+        }
+        // the login reports its own failures
+        if (!AFIPWS::ObtenerTokenYSign(QStringLiteral("arba_remito_elec"))) return false;
+        campo1 = QStringLiteral("token");
+        valor1 = Types::ParametrosEmpresa.WSToken;
+        campo2 = QStringLiteral("sign");
+        valor2 = Types::ParametrosEmpresa.WSSign;
+        produccion = Types::ParametrosEmpresa.WSModoAGIP == QLatin1String("P");
+        ruta = QLatin1String(RutaAgip);
+    }
+    const QString servidor = produccion ? a.servidorProduccion : a.servidorPruebas;
+    const QString url = servidor + ruta;
+    if (!EsHttps(url)) {
+        // credentials in clear: never in production, on testing only when allowed
+        if (produccion || !a.pruebasHttp) {
+            Interfaz::MsgBox(QStringLiteral("El servidor de ARBA configurado no usa una conexión segura (HTTPS):") + CRLF + url +
+                                 Interfaz::DosLineas() +
+                                 QStringLiteral("El usuario y la clave no se envían sin cifrar. No se solicitó el C.O.T."),
+                             Interfaz::vbCritical, TituloEnvio);
+            Interfaz::DoEvents();
+            return false;
+        }
+        Interfaz::MsgBox(QStringLiteral("Atención: el servidor de pruebas de ARBA no usa una conexión segura (HTTPS):") + CRLF +
+                             url + Interfaz::DosLineas() +
+                             QStringLiteral("El usuario y la clave viajarán sin cifrar."),
+                         Interfaz::vbExclamation, QStringLiteral("Solicitar el C.O.T."));
+    }
+
+    const QByteArray formulario =
+        FormularioCOT(campo1, valor1, campo2, valor2, archivo, texto);
+    Interfaz::RelojArena(true);
+    const TransporteHttp::Respuesta r = EnviarFormulario(url, formulario);
+    Interfaz::RelojArena(false);
+    if (!r.enviado) {
+        QString descripcion = r.descripcionError;
+        AFIPWS::MensajeErrorConexion(TituloEnvio, r.numeroError, descripcion, QString());
+        Interfaz::DoEvents();
+        return false;
+    }
+    const QString respuesta = TextoRespuesta(r.cuerpo);
+    // the answer beside the request file (same name, ".xml")
+    AFIPWS::GuardarArchivoXML(Credenciales::Ocultar(respuesta), carpeta + archivo.left(archivo.size() - 4));
+    if (r.estado != 200) {
+        Interfaz::MsgBox(QStringLiteral("ARBA respondió con el estado HTTP ") + QString::number(r.estado) +
+                             QStringLiteral(": el archivo no fue presentado y no se obtuvo el C.O.T.") +
+                             Interfaz::DosLineas() + QStringLiteral("Archivo: ") + carpeta + archivo,
+                         Interfaz::vbCritical, TituloRespuesta);
+        Interfaz::DoEvents();
+        return false;
+    }
+    const QString error = LeerErrorARBA(respuesta);
+    if (!error.isEmpty()) {
+        Interfaz::MsgBox(QStringLiteral("Error de respuesta = ") + error, Interfaz::vbCritical, TituloRespuesta);
+        Interfaz::DoEvents();
+        return false;
+    }
+    LeerRespuestaCOT(respuesta, numero, codigo);
+    Interfaz::DoEvents();
+    return !numero.isEmpty();
+}
+
+} // namespace ARBAWS
