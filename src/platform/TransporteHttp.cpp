@@ -89,8 +89,11 @@ QString Origen(const QString& url)
     const qsizetype esquema = url.indexOf(QStringLiteral("://"));
     if (esquema < 0) return url.section(QLatin1Char('?'), 0, 0).left(200);
     const qsizetype fin = url.indexOf(QLatin1Char('/'), esquema + 3);
-    QString o = fin < 0 ? url : url.left(fin);
-    return o.section(QLatin1Char('?'), 0, 0);
+    QString o = (fin < 0 ? url : url.left(fin)).section(QLatin1Char('?'), 0, 0);
+    // user and password written into the address stay out of it too
+    const qsizetype arroba = o.lastIndexOf(QLatin1Char('@'));
+    if (arroba > esquema) o.remove(esquema + 3, arroba - esquema - 2);
+    return o;
 }
 
 Respuesta Falla(qint32 numero, const QString& descripcion)

@@ -6,6 +6,8 @@
 
 #include "platform/TransporteHttp.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/resource.h>
@@ -120,7 +122,7 @@ TEST_F(Transporte, PlainHttpOnlyWithTheFlagOfTheCall)
     // no scheme, another scheme, or no host: refused with a message, the
     // query (which may carry keys) left out of it
     for (const QString& mala : {QStringLiteral("/ws/services/LoginCms?clave=SECRETA"), QStringLiteral("ftp://127.0.0.1/x"),
-                                QString()}) {
+                                QStringLiteral("gopher://usuario:SECRETA@127.0.0.1/x"), QString()}) {
         a = Get(mala, {}, ajustes, o);
         EXPECT_FALSE(a.enviado);
         EXPECT_EQ(a.numeroError, ErrorRecursoNoEncontrado) << mala.toStdString();
@@ -326,4 +328,38 @@ TEST_F(Transporte, MultipartBodiesAsTheServerReceivesThem)
     EXPECT_TRUE(p[0].cuerpo.contains("Content-Disposition: form-data; name=\"file\"; filename=\"COT_1.txt\"\r\n"
                                      "Content-Type: text/plain\r\n\r\n01|20111111112\r\n04|0000000001\r\n\r\n--" + limite));
     EXPECT_EQ(p[0].cuerpo.count("--" + limite), 4);
+}
+
+TEST_F(Transporte, RecordingsAnswerByOperationAndByPath)
+{
+    QTemporaryDir d;
+    const QByteArray falla = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org"
+                             "/soap/envelope/\"><soap:Body><soap:Fault><faultstring>C\xf3" "digo inv\xe1lido</faultstring>"
+                             "</soap:Fault></soap:Body></soap:Envelope>";
+    QFile f(d.path() + QStringLiteral("/falla.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(falla);
+    f.close();
+    QFile g(d.path() + QStringLiteral("/grabaciones.json"));
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(R"({"FECAESolicitar": [{"estado": 500, "archivo": "falla.xml", "tipo": "text/xml; charset=ISO-8859-1"},
+                                   {"cuerpo": "<aprobado/>"}],
+               "/padron": {"estado": 503, "tipo": "text/html", "cuerpo": "<html><h1>Service Unavailable</h1></html>"}})");
+    g.close();
+    ASSERT_TRUE(servicio->CargarGrabaciones(d.path())) << servicio->Error().toStdString();
+    const auto Llamar = [&](const QString& ruta) {
+        return PostSoap(Url(ruta), VersionSoap::Soap11, "http://ar.gov.afip.dif.FEV1/FECAESolicitar", "<e/>", "utf-8", ajustes);
+    };
+    Respuesta a = Llamar(QStringLiteral("/wsfev1/service.asmx"));
+    EXPECT_EQ(a.estado, 500);
+    EXPECT_EQ(a.cuerpo, falla);
+    EXPECT_EQ(a.Charset, QStringLiteral("ISO-8859-1"));
+    EXPECT_EQ(Llamar(QStringLiteral("/wsfev1/service.asmx")).cuerpo, QByteArray("<aprobado/>"));
+    a = Get(Url(QStringLiteral("/padron?id=1")), {}, ajustes);
+    EXPECT_EQ(a.estado, 503);
+    EXPECT_EQ(a.ContentType, QStringLiteral("text/html"));
+    // a request nobody scripted gets a 404, and is counted all the same
+    EXPECT_EQ(Get(Url(QStringLiteral("/otro")), {}, ajustes).estado, 404);
+    EXPECT_EQ(servicio->Cuenta(QStringLiteral("FECAESolicitar")), 2);
+    EXPECT_EQ(servicio->Cuenta(QStringLiteral("/otro")), 1);
 }
