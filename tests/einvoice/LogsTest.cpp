@@ -173,7 +173,7 @@ TEST_P(Logs, ALoggedRequestThatTimedOutIsResentAsAQuery)
     ServicioFalso servidor;
     ASSERT_TRUE(servidor.Iniciado()) << servidor.Error().toStdString();
     const QString b = servidor.Base();
-    HostsActuales = {{b, b}, {b, b}, {b, b}};
+    HostsActuales = {{b, b}, {b, b}, {b, b}, {b, b}, {b, b}};
     TransporteHttp::AjustesActuales = {servidor.CA(), 3000, 300};
     ConstantesInicio::CarpetaEmpresa = Carpeta();
     servidor.Responder(200, QStringLiteral("<r/>"), 1.5);

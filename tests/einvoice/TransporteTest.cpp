@@ -50,8 +50,8 @@ protected:
         Types::ParametrosEmpresa.WSModo = QStringLiteral("T");
         Types::ParametrosEmpresa.WSVersionXML = QStringLiteral("1");
         const QString b = servidor->Base();
-        HostsActuales = {{QStringLiteral("https://nadie.invalid"), b}, {QStringLiteral("https://nadie.invalid"), b},
-                         {QStringLiteral("https://nadie.invalid"), b}, {QStringLiteral("https://nadie.invalid"), b}};
+        const ParHosts par{QStringLiteral("https://nadie.invalid"), b};
+        HostsActuales = {par, par, par, par, par};
         TransporteHttp::AjustesActuales = {servidor->CA(), 3000, 5000};
         ConstantesInicio::CarpetaEmpresa = Carpeta();
     }
