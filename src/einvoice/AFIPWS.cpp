@@ -72,6 +72,14 @@ QString Endpoint(const QString& tipo)
     return Host(h.tercero) + QStringLiteral("/wsfe/service.asmx");
 }
 
+QString EndpointLogin(const QString& conjunto, const QString& modo)
+{
+    const bool ciudad = conjunto == QLatin1String("AGIP");
+    const ParHosts& par = ciudad ? HostsActuales.loginCiudad : HostsActuales.login;
+    return (modo == QLatin1String("T") ? par.testing : par.produccion) +
+           (ciudad ? QStringLiteral("/claveciudad/webservice/LoginWS") : QStringLiteral("/ws/services/LoginCms"));
+}
+
 // ------------------------------------------------------------------ utilities
 
 QString FormatearXML(const QString& texto)
@@ -256,7 +264,7 @@ void MensajeErrorConexion(const QString& titulo, qint32 numero, QString& descrip
 
 namespace {
 
-bool Postear(const QString& url, const QByteArray& tipoContenido, const QString& soapAction, const QString& request,
+bool Postear(const QString& url, const QByteArray& charset, const QString& soapAction, const QString& request,
              bool login, const QString& servicio, QString& respuesta, qint32& numeroError,
              QString& descripcionError)
 {
@@ -266,8 +274,8 @@ bool Postear(const QString& url, const QByteArray& tipoContenido, const QString&
     paso = QStringLiteral("Seteo de Cabecera");
     paso = QStringLiteral("Seteo de SoapAction");
     paso = QStringLiteral("Enviando el XML");
-    const TransporteHttp::Respuesta r =
-        TransporteHttp::Post(url, {{"Content-Type", tipoContenido}, {"SOAPAction", soapAction.toUtf8()}}, request.toUtf8());
+    const TransporteHttp::Respuesta r = TransporteHttp::PostSoap(url, TransporteHttp::VersionSoap::Soap11,
+                                                                 soapAction.toUtf8(), request.toUtf8(), charset);
     if (!r.enviado) {
         RelojArena(false);
         numeroError = r.numeroError;
@@ -315,14 +323,14 @@ bool Postear(const QString& url, const QByteArray& tipoContenido, const QString&
 bool ConsumirServicioWeb(const QString& tipoServicio, const QString& soapAction, const QString& request,
                          QString& respuesta, qint32& numeroError, QString& descripcionError)
 {
-    return Postear(Endpoint(tipoServicio), "text/xml; charset=utf-8", soapAction, request, false, QString(), respuesta,
+    return Postear(Endpoint(tipoServicio), "utf-8", soapAction, request, false, QString(), respuesta,
                    numeroError, descripcionError);
 }
 
 bool ConsumirWSLoginCMS(const QString& url, const QString& soapAction, const QString& servicio,
                         const QString& request, QString& respuesta, qint32& numeroError, QString& descripcionError)
 {
-    return Postear(url, "text/xml; charset=UTF-8", soapAction, request, true, servicio, respuesta, numeroError,
+    return Postear(url, "UTF-8", soapAction, request, true, servicio, respuesta, numeroError,
                    descripcionError);
 }
 

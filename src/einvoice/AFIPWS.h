@@ -22,11 +22,19 @@ struct Hosts {
     ParHosts primero{QStringLiteral("https://serviciosjava.afip.gob.ar"), QStringLiteral("https://fwshomo.afip.gov.ar")};
     ParHosts segundo{QStringLiteral("https://aws.afip.gov.ar"), QStringLiteral("https://awshomo.afip.gov.ar")};
     ParHosts tercero{QStringLiteral("https://servicios1.afip.gov.ar"), QStringLiteral("https://wswhomo.afip.gov.ar")};
+    // the login ticket services: the authority's, and the city agency's
+    // (no built-in host: the settings give it)
+    ParHosts login{QStringLiteral("https://wsaa.afip.gov.ar"), QStringLiteral("https://wsaahomo.afip.gov.ar")};
+    ParHosts loginCiudad;
 };
+// Filled from the settings at start-up.
 extern Hosts HostsActuales;
 
 // The endpoint of a service kind under the company's settings.
 QString Endpoint(const QString& tipoServicio);
+// The login endpoint of a set ("AGIP": the city agency's) in an environment
+// ("T" testing, else production).
+QString EndpointLogin(const QString& conjunto, const QString& modo);
 
 // ---- ticket lookup: filled by the login library at start-up ----
 // True when a valid ticket for the service is in ParametrosEmpresa.WSToken,

@@ -14,6 +14,7 @@
 #include "platform/Interfaz.h"
 #include "platform/ObjetoPDF.h"
 #include "platform/Proceso.h"
+#include "shell/AjustesServiciosWeb.h"
 #include "shell/Modificaciones.h"
 #include "shell/EnlacesInicio.h"
 #include "shell/RutinasPelvor.h"
@@ -195,6 +196,7 @@ int Main(const QString& comando)
     RutinasPelvor::InicializaTablasGlobales();
 
     Enlaces::LeerRegistroInicial();
+    LeerAjustesServiciosWeb();
     CarpetaModelo = CarpetaInstalacion + QStringLiteral("Modelo");
 
     ConexionGestion = Enlaces::NuevaConexion(QStringLiteral("Gestión"));

@@ -2,7 +2,7 @@
 // transactions, the re-send key, the update rules, two processes issuing one
 // voucher, and a logged request that timed out.
 #include "BaseLogs.h"
-#include "ServidorSoap.h"
+#include "ServicioFalso.h"
 
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
@@ -170,10 +170,10 @@ TEST_P(Logs, UpdateRules)
 
 TEST_P(Logs, ALoggedRequestThatTimedOutIsResentAsAQuery)
 {
-    ServidorSoap servidor;
+    ServicioFalso servidor;
     ASSERT_TRUE(servidor.Iniciado()) << servidor.Error().toStdString();
     const QString b = servidor.Base();
-    HostsActuales = {{b, b}, {b, b}, {b, b}};
+    HostsActuales = {{b, b}, {b, b}, {b, b}, {b, b}, {b, b}};
     TransporteHttp::AjustesActuales = {servidor.CA(), 3000, 300};
     ConstantesInicio::CarpetaEmpresa = Carpeta();
     servidor.Responder(200, QStringLiteral("<r/>"), 1.5);

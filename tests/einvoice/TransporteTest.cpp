@@ -1,6 +1,6 @@
 // The two SOAP posts against a fake service on 127.0.0.1 over TLS from a
 // test CA: every kind of answer, the dumps, the endpoint and the headers.
-#include "ServidorSoap.h"
+#include "ServicioFalso.h"
 #include "support/Soporte.h"
 
 #include "data/Conexiones.h"
@@ -39,19 +39,19 @@ QString Leer(const QString& f)
 
 class Transporte : public Soporte::PruebaConUi {
 protected:
-    static void SetUpTestSuite() { servidor = std::make_unique<ServidorSoap>(); }
+    static void SetUpTestSuite() { servidor = std::make_unique<ServicioFalso>(); }
     static void TearDownTestSuite() { servidor.reset(); }
     void SetUp() override
     {
         Soporte::PruebaConUi::SetUp();
         ASSERT_TRUE(servidor->Iniciado()) << servidor->Error().toStdString();
-        servidor->Olvidar();
+        servidor->Reiniciar();
         Types::ParametrosEmpresa = {};
         Types::ParametrosEmpresa.WSModo = QStringLiteral("T");
         Types::ParametrosEmpresa.WSVersionXML = QStringLiteral("1");
         const QString b = servidor->Base();
-        HostsActuales = {{QStringLiteral("https://nadie.invalid"), b}, {QStringLiteral("https://nadie.invalid"), b},
-                         {QStringLiteral("https://nadie.invalid"), b}};
+        const ParHosts par{QStringLiteral("https://nadie.invalid"), b};
+        HostsActuales = {par, par, par, par, par};
         TransporteHttp::AjustesActuales = {servidor->CA(), 3000, 5000};
         ConstantesInicio::CarpetaEmpresa = Carpeta();
     }
@@ -78,11 +78,11 @@ protected:
         EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSAFIPResp.xml")));
         EXPECT_FALSE(QFile::permissions(Carpeta() + QStringLiteral("WSAFIPEnv.xml")) & QFile::ReadOther);
     }
-    static std::unique_ptr<ServidorSoap> servidor;
+    static std::unique_ptr<ServicioFalso> servidor;
     QString respuesta, descripcion;
     qint32 numero = 0;
 };
-std::unique_ptr<ServidorSoap> Transporte::servidor;
+std::unique_ptr<ServicioFalso> Transporte::servidor;
 
 TEST_F(Transporte, AcceptedAnswerIsCleanedAndPostedWithTheTwoHeaders)
 {
@@ -93,11 +93,10 @@ TEST_F(Transporte, AcceptedAnswerIsCleanedAndPostedWithTheTwoHeaders)
     EXPECT_FALSE(QFile::exists(Carpeta() + QStringLiteral("WSAFIPEnv.xml")));
     const auto p = servidor->Pedidos();
     ASSERT_EQ(p.size(), 1);
-    EXPECT_EQ(p[0][QStringLiteral("ruta")].toString(), QStringLiteral("/wsfev1/service.asmx"));
-    const auto cab = p[0][QStringLiteral("cabeceras")].toObject();
-    EXPECT_EQ(cab[QStringLiteral("Content-Type")].toString(), QStringLiteral("text/xml; charset=utf-8"));
-    EXPECT_EQ(cab[QStringLiteral("SOAPAction")].toString(), QStringLiteral("http://ar.gov.afip.dif.FEV1/FECAESolicitar"));
-    EXPECT_EQ(p[0][QStringLiteral("cuerpo")].toString(), kPedido);
+    EXPECT_EQ(p[0].ruta, QStringLiteral("/wsfev1/service.asmx"));
+    EXPECT_EQ(p[0].Cabecera("Content-Type"), QByteArray("text/xml; charset=utf-8"));
+    EXPECT_EQ(p[0].Cabecera("SOAPAction"), QByteArray("http://ar.gov.afip.dif.FEV1/FECAESolicitar"));
+    EXPECT_EQ(p[0].Texto(), kPedido);
 }
 
 TEST_F(Transporte, ErrorsObservationsAndEventsArriveAsAnswers)
@@ -172,12 +171,27 @@ TEST_F(Transporte, TimeOutAndUntrustedCertificateAreConnectionErrors)
     EXPECT_EQ(ui().cajas.size(), 1u);
 }
 
+TEST_F(Transporte, AnAnswerPastTheSizeBoundIsADownloadErrorAndIsNotDumped)
+{
+    TransporteHttp::AjustesActuales.maximoRespuesta = 64 * 1024;
+    ServicioFalso::Respuesta r;
+    r.relleno = 4 * 1024 * 1024;
+    r.sinLargo = true;
+    servidor->Responder(r);
+    EXPECT_FALSE(Consumir());
+    EXPECT_EQ(numero, TransporteHttp::ErrorDescarga);
+    EXPECT_TRUE(respuesta.isEmpty());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consumiendo Servicio Web"));
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("tamaño máximo")));
+    EXPECT_FALSE(QFile::exists(Carpeta() + QStringLiteral("WSAFIPResp.xml")));
+}
+
 TEST_F(Transporte, RegisterKindGoesToTheRegisterPathInTesting)
 {
     servidor->Responder(200, Sobre(QString()));
     ASSERT_TRUE(Consumir(QStringLiteral("CI")));
-    EXPECT_EQ(servidor->Pedidos().value(0)[QStringLiteral("ruta")].toString(),
-              QStringLiteral("/sr-padron/webservices/personaServiceA5"));
+    EXPECT_EQ(servidor->Pedidos().value(0).ruta, QStringLiteral("/sr-padron/webservices/personaServiceA5"));
 }
 
 TEST_F(Transporte, LoginAnswerIsUnescapedAndUnauthorisedComputerNamesTheService)
@@ -191,14 +205,13 @@ TEST_F(Transporte, LoginAnswerIsUnescapedAndUnauthorisedComputerNamesTheService)
                                             "wsaa.view.sua.dvadac.desein.afip.gov\"><loginCmsReturn>") +
                                  ReemplazarEntidadesXML(true, ticket) +
                                  QStringLiteral("</loginCmsReturn></loginCmsResponse></soapenv:Body></soapenv:Envelope>"));
-    const QString url = servidor->Base() + QStringLiteral("/ws/services/LoginCms");
+    const QString url = EndpointLogin(QStringLiteral("AFIP"), QStringLiteral("T"));
     ASSERT_TRUE(ConsumirWSLoginCMS(url + QStringLiteral("?ID=7"), url, QStringLiteral("wsfe"), QStringLiteral("<cms/>"),
                                    respuesta, numero, descripcion));
     EXPECT_EQ(LeerToken(respuesta), QStringLiteral("TK"));
     EXPECT_EQ(LeerSign(respuesta), QStringLiteral("SG"));
-    EXPECT_EQ(servidor->Pedidos().value(0)[QStringLiteral("ruta")].toString(), QStringLiteral("/ws/services/LoginCms?ID=7"));
-    EXPECT_EQ(servidor->Pedidos().value(0)[QStringLiteral("cabeceras")].toObject()[QStringLiteral("Content-Type")].toString(),
-              QStringLiteral("text/xml; charset=UTF-8"));
+    EXPECT_EQ(servidor->Pedidos().value(0).ruta, QStringLiteral("/ws/services/LoginCms?ID=7"));
+    EXPECT_EQ(servidor->Pedidos().value(0).Cabecera("Content-Type"), QByteArray("text/xml; charset=UTF-8"));
 
     servidor->Responder(500, QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"s\"><soapenv:Body><soapenv:Fault><faultstring>"
                                             "Computador no autorizado a acceder al servicio</faultstring></soapenv:Fault>"

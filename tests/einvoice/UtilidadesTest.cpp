@@ -230,7 +230,9 @@ TEST_F(Utilidades, EndpointPerKindAndMode)
 {
     HostsActuales = {{QStringLiteral("https://p1"), QStringLiteral("https://t1")},
                      {QStringLiteral("https://p2"), QStringLiteral("https://t2")},
-                     {QStringLiteral("https://p3"), QStringLiteral("https://t3")}};
+                     {QStringLiteral("https://p3"), QStringLiteral("https://t3")},
+                     {QStringLiteral("https://p4"), QStringLiteral("https://t4")},
+                     {QStringLiteral("https://p5"), QStringLiteral("https://t5")}};
     struct Caso {
         const char *tipo, *modo, *rg, *v, *vfex, *url;
     };
@@ -255,6 +257,12 @@ TEST_F(Utilidades, EndpointPerKindAndMode)
         p.WSVersionXMLFEX = QLatin1String(c.vfex);
         EXPECT_EQ(Endpoint(QLatin1String(c.tipo)), QLatin1String(c.url)) << c.tipo << c.modo;
     }
+    // the login of each set, by the set's own environment
+    EXPECT_EQ(EndpointLogin(QStringLiteral("AFIP"), QStringLiteral("T")), QStringLiteral("https://t4/ws/services/LoginCms"));
+    EXPECT_EQ(EndpointLogin(QStringLiteral("AFIP"), QStringLiteral("P")), QStringLiteral("https://p4/ws/services/LoginCms"));
+    EXPECT_EQ(EndpointLogin(QStringLiteral("AGIP"), QStringLiteral("T")),
+              QStringLiteral("https://t5/claveciudad/webservice/LoginWS"));
+    EXPECT_EQ(EndpointLogin(QStringLiteral("AGIP"), QString()), QStringLiteral("https://p5/claveciudad/webservice/LoginWS"));
     HostsActuales = {};
 }
 
