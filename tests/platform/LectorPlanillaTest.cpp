@@ -271,7 +271,7 @@ TEST_F(LectorPlanillaTest, UnaParteQueInflaSinLimiteSeCorta)
     zip_t* z = zip_open(QFile::encodeName(ruta).constData(), 0, &e);
     ASSERT_NE(z, nullptr);
     static zip_uint64_t resto;
-    resto = 300ULL * 1024 * 1024;
+    resto = 257ULL * 1024 * 1024;
     zip_source_t* s = zip_source_function(z, Ceros, &resto);
     const zip_int64_t i = zip_file_add(z, "xl/sharedStrings.xml", s, ZIP_FL_OVERWRITE);
     ASSERT_GE(i, 0);
