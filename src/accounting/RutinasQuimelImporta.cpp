@@ -13,11 +13,13 @@
 #include "data/Vb.h"
 #include "data/clsConexion.h"
 #include "platform/Ansi.h"
+#include "platform/Archivos.h"
 #include "platform/Interfaz.h"
 #include "rules/RutinasZebrioTasas.h"
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 #include <memory>
@@ -33,6 +35,8 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Importación Contabilidad");
 const QString kZuq = QStringLiteral("ZUQ");
+// Largest file of entries read (some million records).
+constexpr qint64 kMaximoEntrada = 4LL * 1024 * 1024 * 1024;
 
 // Fields of the current layout: position (1-based) and length.
 struct Campo { int pos, largo; };
@@ -158,6 +162,16 @@ double Importe(const QString& r, Campo c, int decimales)
     return Vb::Val(t.left(c.largo - decimales) + QLatin1Char('.') + t.right(decimales));
 }
 
+// An amount field that holds a number where it starts (blank is 0);
+// "inf", "NaN" and other words are not amounts.
+bool ImporteValido(const QString& r, Campo c)
+{
+    static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9.]"));
+    QString t = Tomar(r, c);
+    t.remove(QLatin1Char(' ')).remove(QLatin1Char('\t'));
+    return t.isEmpty() || (numero.match(t).hasMatch() && std::isfinite(Importe(r, c, 2)));
+}
+
 bool FechaValida(const QString& t)
 {
     return t.trimmed().isEmpty() || DiaDeTexto(t) > 0;
@@ -204,6 +218,7 @@ private:
     bool Rechaza(const QByteArray& bytes);
     bool EnRango(const QString& fecha) const { return fecha >= desde_ && fecha <= hasta_; }
     bool FechasValidas(const QString& r) const;
+    bool ImportesValidos(const QString& r) const;
     // A question of the checking pass: yes once per kind of row.
     bool Pregunta(bool& permitido, const QString& texto);
     bool Falla(const QString& texto);
@@ -279,9 +294,11 @@ bool Importacion::Rechaza(const QByteArray& bytes)
 {
     if (!rechazos_) {
         // a run starts its own rejects: the file of an earlier run is emptied
-        rechazos_ = std::make_unique<QFile>(CarpetaEmpresa + QStringLiteral("VRTRECH.DAT"));
-        if (!rechazos_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            Interfaz::MsgBox(QStringLiteral("No se puede escribir ") + rechazos_->fileName(), Interfaz::vbCritical, kTitulo);
+        // never through a link someone left in its place
+        rechazos_ = std::make_unique<QFile>();
+        QString motivo;
+        if (!Archivos::AbrirEscrituraPropia(*rechazos_, CarpetaEmpresa + QStringLiteral("VRTRECH.DAT"), &motivo)) {
+            Interfaz::MsgBox(motivo, Interfaz::vbCritical, kTitulo);
             return false;
         }
     }
@@ -296,6 +313,16 @@ bool Importacion::FechasValidas(const QString& r) const
                     F::hFECMODI, F::FECORIG})
         if (!FechaValida(Tomar(r, c))) return false;
     return true;
+}
+
+bool Importacion::ImportesValidos(const QString& r) const
+{
+    for (Campo c : {F::IMPLOCAL, F::IMPEXTR, F::COTIZACION, F::IMPORTE})
+        if (!ImporteValido(r, c)) return false;
+    if (Tomar(r, F::SUBDIARIO).trimmed().isEmpty()) return true;
+    for (int i = 0; i < 8; ++i)
+        if (!ImporteValido(r, Campo{F::LIBRO.pos + 16 * i, 16})) return false;
+    return ImporteValido(r, F::TASAIVA);
 }
 
 bool Importacion::Pregunta(bool& permitido, const QString& texto)
@@ -321,7 +348,7 @@ bool Importacion::Revisa()
         if (!Lee(n, bytes)) return false;
         const QString r = Ansi::Decodificar(bytes);
         if (r.at(0) != QLatin1Char('1')) continue;
-        if (!FechasValidas(r)) continue;
+        if (!FechasValidas(r) || !ImportesValidos(r)) continue;
         if (!EnRango(Tomar(r, F::FECHA))) {
             if (!avisoFecha_)
                 Interfaz::MsgBox(QStringLiteral("Fecha Fuera de Rango. Algunos Asientos NO serán incorporados."),
@@ -494,8 +521,9 @@ bool Importacion::Importa()
             return false;
         }
         const QString r = tipo_ == QLatin1String("1") ? leido : Convierte(leido, tipo_.isEmpty() ? QChar() : tipo_.at(0), origen_);
-        // a date that is no date, or one outside the open period: rejected
-        if (!FechasValidas(r) || !EnRango(Tomar(r, F::FECHA))) {
+        // a date that is no date, an amount that is no number, or a date
+        // outside the open period: rejected
+        if (!FechasValidas(r) || !ImportesValidos(r) || !EnRango(Tomar(r, F::FECHA))) {
             if (!Rechaza(bytes)) return false;
             continue;
         }
@@ -561,9 +589,13 @@ bool Importacion::Correr()
     else if (tipo_ == QLatin1String("8")) largo_ = 586, marca_ = QLatin1Char('8');
     else if (tipo_ == QLatin1String("6")) largo_ = 582, marca_ = QLatin1Char('6');
     else largo_ = 400, marca_ = QLatin1Char('5');
-    entrada_.setFileName(archivo_);
-    if (!entrada_.open(QIODevice::ReadOnly)) {
-        Interfaz::MsgBox(QStringLiteral("No se puede leer ") + archivo_, Interfaz::vbCritical, kTitulo);
+    // a regular file only: a device or a FIFO would never end
+    const Archivos::Lectura l = Archivos::AbrirLectura(entrada_, archivo_, kMaximoEntrada);
+    if (l != Archivos::Lectura::Leido) {
+        Interfaz::MsgBox(l == Archivos::Lectura::NoRegular || l == Archivos::Lectura::Grande
+                             ? Archivos::MotivoLectura(l, archivo_, kMaximoEntrada)
+                             : QStringLiteral("No se puede leer ") + archivo_,
+                         Interfaz::vbCritical, kTitulo);
         return false;
     }
     registros_ = entrada_.size() / largo_;

@@ -1,5 +1,7 @@
 #include "data/RutinasGeneralesGS1.h"
 
+#include "platform/Interfaz.h"
+
 namespace RutinasGenerales {
 
 namespace {
@@ -65,6 +67,16 @@ void IdentificadoresGS1(const QString& CodigoGS1, TablaGS1& Descompuesto)
         if (id->largo > 0) {
             valor = texto.mid(p, id->largo);
             p += id->largo;
+            // a separator inside a fixed-length value: the code was read wrongly
+            for (const QChar c : valor)
+                if (EsSeparador(c)) {
+                    Interfaz::MsgBox(QStringLiteral("El código GS1 tiene un separador de grupo dentro del dato del identificador ")
+                                         + QLatin1String(id->codigo) + QStringLiteral(" (") + QString::fromUtf8(id->descripcion)
+                                         + QStringLiteral("), que tiene largo fijo de ") + QString::number(id->largo)
+                                         + QStringLiteral(" caracteres: se deja de leer el código."),
+                                     Interfaz::vbExclamation, QStringLiteral("Código GS1"));
+                    return;
+                }
         } else {
             while (p < texto.size()) {
                 const QChar c = texto.at(p++);
@@ -92,12 +104,13 @@ QString ValorIdentificadorGS1(const QString& CodigoGS1, const QString& Dato, con
     }
     const bool fecha = Dato == QLatin1String("11") || Dato == QLatin1String("15") || Dato == QLatin1String("17");
     if (!fecha || valor.isEmpty()) return valor;
-    // a short or non-numeric date cannot be read as one: it comes back as it is
-    bool ok1 = false, ok2 = false, ok3 = false;
-    int aa = valor.mid(0, 2).toInt(&ok1);
-    int mm = valor.mid(2, 2).toInt(&ok2);
-    const int dd = valor.mid(4, 2).toInt(&ok3);
-    if (valor.size() != 6 || !ok1 || !ok2 || !ok3) return valor;
+    // only six digits are a date: anything else comes back as it is
+    if (valor.size() != 6) return valor;
+    for (const QChar c : valor)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return valor;
+    int aa = valor.mid(0, 2).toInt();
+    int mm = valor.mid(2, 2).toInt();
+    const int dd = valor.mid(4, 2).toInt();
     const QDate hoy = hoyDado.isValid() ? hoyDado : QDate::currentDate();
     if (aa == 0) aa = hoy.year() % 100;
     if (mm == 0) mm = hoy.month();

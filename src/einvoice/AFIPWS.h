@@ -128,6 +128,6 @@ void LeerRespuestaPadron(const QString& respuesta, QVector<QString>& lineas, QVe
                          QString& estadoClave, double& fechaRespuesta, QString& error);
 void AgregaLineaPadron(QVector<QString>& lineas, QVector<QString>& claves, int& cuenta, const QString& linea,
                        const QString& clave);
-void OrdenaLineasPadron(QVector<QString>& claves, QVector<qint16>& orden);
+void OrdenaLineasPadron(QVector<QString>& claves, QVector<int>& orden);
 
 } // namespace AFIPWS

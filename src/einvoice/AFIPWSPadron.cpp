@@ -9,6 +9,7 @@
 #include "platform/DocumentoXml.h"
 
 #include <QDate>
+#include <algorithm>
 
 namespace AFIPWS {
 
@@ -74,20 +75,15 @@ void AgregaLineaPadron(QVector<QString>& lineas, QVector<QString>& claves, int& 
     claves[cuenta] = k;
 }
 
-void OrdenaLineasPadron(QVector<QString>& claves, QVector<qint16>& orden)
+void OrdenaLineasPadron(QVector<QString>& claves, QVector<int>& orden)
 {
+    // a stable sort: equal keys keep the order of the answer
     orden.resize(claves.size());
-    for (int i = 0; i < claves.size(); ++i) orden[i] = qint16(i);
-    bool cambio = true;
-    while (cambio) {
-        cambio = false;
-        for (int i = 0; i + 1 < claves.size(); ++i)
-            if (claves[i] > claves[i + 1]) {
-                std::swap(claves[i], claves[i + 1]);
-                std::swap(orden[i], orden[i + 1]);
-                cambio = true;
-            }
-    }
+    for (int i = 0; i < claves.size(); ++i) orden[i] = i;
+    std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return claves[a] < claves[b]; });
+    QVector<QString> ordenadas(claves.size());
+    for (int i = 0; i < orden.size(); ++i) ordenadas[i] = std::move(claves[orden[i]]);
+    claves = std::move(ordenadas);
 }
 
 void LeerRespuestaPadron(const QString& respuesta, QVector<QString>& lineas, QVector<QString>& claves, int& cuenta,

@@ -5,6 +5,7 @@
 #include "data/Vb.h"
 #include "data/clsConexion.h"
 #include "platform/Ansi.h"
+#include "platform/Archivos.h"
 #include "platform/Interfaz.h"
 
 #include <QDate>
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <cmath>
+#include <map>
 
 namespace RutinasBaseDatos {
 
@@ -55,28 +58,42 @@ void SeparaHoja(const QString& tabla, QString& hoja, QString& rango)
     if (rango.startsWith(QLatin1Char('\''))) rango.remove(0, 1);
 }
 
+// Column (from 0) of one to three letters inside the sheet's 16,384; -1 otherwise.
 int ColumnaLetras(const QString& s)
 {
+    if (s.isEmpty() || s.size() > 3) return -1;
     int c = 0;
     for (const QChar ch : s) c = c * 26 + (ch.toUpper().unicode() - 'A' + 1);
-    return c - 1;
+    return c <= 16384 ? c - 1 : -1;
 }
 
-std::vector<std::vector<QVariant>> Recorta(const std::vector<std::vector<QVariant>>& filas, const QString& rango)
+// Row (from 0) inside the sheet's 1,048,576; -1 otherwise.
+int FilaNumero(const QString& s)
+{
+    bool ok = false;
+    const qlonglong f = s.toLongLong(&ok);
+    return ok && f >= 1 && f <= 1048576 ? int(f - 1) : -1;
+}
+
+// The block of a range ("B2", "A1:D100"). False when the text is not a block
+// inside the sheet, its corners in order.
+bool Recorta(const std::vector<std::vector<QVariant>>& filas, const QString& rango, std::vector<std::vector<QVariant>>& r)
 {
     static const QRegularExpression re(QStringLiteral("^([A-Za-z]+)(\\d+)(?::([A-Za-z]+)(\\d+))?$"));
     const auto m = re.match(rango.trimmed());
-    if (!m.hasMatch()) return filas;
-    const int c1 = ColumnaLetras(m.captured(1)), f1 = m.captured(2).toInt() - 1;
+    if (!m.hasMatch()) return false;
+    const int c1 = ColumnaLetras(m.captured(1)), f1 = FilaNumero(m.captured(2));
     const int c2 = m.captured(3).isEmpty() ? c1 : ColumnaLetras(m.captured(3));
-    const int f2 = m.captured(4).isEmpty() ? f1 : m.captured(4).toInt() - 1;
-    std::vector<std::vector<QVariant>> r;
+    const int f2 = m.captured(4).isEmpty() ? f1 : FilaNumero(m.captured(4));
+    if (c1 < 0 || f1 < 0 || c2 < c1 || f2 < f1) return false;
+    r.clear();
     for (int f = f1; f <= f2 && f < int(filas.size()); ++f) {
         std::vector<QVariant> fila;
+        fila.reserve(size_t(c2 - c1 + 1));
         for (int c = c1; c <= c2; ++c) fila.push_back(c < int(filas[f].size()) ? filas[f][c] : QVariant());
         r.push_back(std::move(fila));
     }
-    return r;
+    return true;
 }
 
 } // namespace
@@ -203,7 +220,18 @@ bool AbrirHojaExcel(RecordsetGrilla& rs, const QString& archivo, QString& hoja, 
     SeparaHoja(hoja + (rango.trimmed().isEmpty() ? QString() : rango.trimmed()), nombre, r);
     for (const auto& h : con.hojas) {
         if (h.nombre.compare(nombre, Qt::CaseInsensitive) != 0) continue;
-        rs = RecordsetDeFilas(r.isEmpty() ? h.filas : Recorta(h.filas, r), true);
+        if (r.isEmpty()) {
+            rs = RecordsetDeFilas(h.filas, true);
+        } else {
+            std::vector<std::vector<QVariant>> bloque;
+            if (!Recorta(h.filas, r, bloque)) {
+                con.Close();
+                CajaError(QStringLiteral("Rango inválido: ") + r.left(40) + QStringLiteral(" (una celda o un bloque como A1:D100, hasta la columna XFD y la fila 1048576)"),
+                          3000, QStringLiteral("Abrir Planilla de Excel"));
+                return false;
+            }
+            rs = RecordsetDeFilas(bloque, true);
+        }
         con.Close();
         return true;
     }
@@ -232,20 +260,50 @@ struct Esquema {
     std::vector<Col> columnas;
 };
 
+// Widest column a Schema.ini may give.
+constexpr int kAnchoMaximo = 65535;
+// Largest text file the import reads.
+constexpr qint64 kMaximoTexto = 512LL * 1024 * 1024;
+
+// The file of the folder, read whole when it is a regular file of a sane
+// size that lies in the folder (a link out of it is not followed). False
+// with the reason otherwise.
+bool LeeDeCarpeta(const QString& carpeta, const QString& nombre, qint64 maximo, QByteArray& datos, QString& error)
+{
+    const QString ruta = QDir(carpeta).filePath(nombre);
+    const QFileInfo fi(ruta);
+    const QString dentro = QDir(carpeta).canonicalPath();
+    const QString real = fi.canonicalFilePath();
+    if (fi.isSymLink() && (real.isEmpty() || dentro.isEmpty() || !real.startsWith(dentro + QLatin1Char('/')))) {
+        error = QStringLiteral("El archivo ") + nombre + QStringLiteral(" es un enlace a otro lugar fuera de la carpeta ") + carpeta
+                + QStringLiteral(": no se lee.");
+        return false;
+    }
+    const Archivos::Lectura l = Archivos::LeerCompleto(ruta, datos, maximo);
+    if (l == Archivos::Lectura::Leido) return true;
+    error = l == Archivos::Lectura::NoExiste ? QStringLiteral("No se encontró el archivo ") + nombre
+                                             : Archivos::MotivoLectura(l, ruta, maximo);
+    return false;
+}
+
 // The section of the file in the folder's Schema.ini, when there is one.
-bool LeeEsquema(const QString& carpeta, const QString& archivo, Esquema& e)
+// A Schema.ini that cannot be read, or a column width that is no width,
+// leaves the reason in error.
+bool LeeEsquema(const QString& carpeta, const QString& archivo, Esquema& e, QString& error)
 {
     QDir d(carpeta);
-    QString ruta;
-    for (const QString& n : d.entryList(QDir::Files))
-        if (n.compare(QLatin1String("Schema.ini"), Qt::CaseInsensitive) == 0) ruta = d.filePath(n);
-    if (ruta.isEmpty()) return false;
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QStringList lineas = Ansi::Decodificar(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    QString nombreIni;
+    for (const QString& n : d.entryList(QDir::Files | QDir::System))
+        if (n.compare(QLatin1String("Schema.ini"), Qt::CaseInsensitive) == 0) nombreIni = n;
+    if (nombreIni.isEmpty()) return false;
+    QByteArray bytes;
+    if (!LeeDeCarpeta(carpeta, nombreIni, Archivos::MaximoArchivoPropio, bytes, error)) return false;
+    const QStringList lineas = Ansi::Decodificar(bytes).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     bool dentro = false, hallada = false;
     std::map<int, Esquema::Col> cols;
+    int numero = 0;
     for (QString l : lineas) {
+        ++numero;
         l = l.trimmed();
         if (l.startsWith(QLatin1Char('['))) {
             dentro = l.mid(1, l.indexOf(QLatin1Char(']')) - 1).trimmed().compare(archivo, Qt::CaseInsensitive) == 0;
@@ -273,11 +331,27 @@ bool LeeEsquema(const QString& carpeta, const QString& archivo, Esquema& e)
             c.nombre = w.value(0);
             c.tipo = w.value(1);
             const int a = w.indexOf(QRegularExpression(QStringLiteral("^Width$"), QRegularExpression::CaseInsensitiveOption));
-            if (a >= 0) c.ancho = w.value(a + 1).toInt();
+            if (a >= 0) {
+                bool ok = false;
+                c.ancho = w.value(a + 1).toInt(&ok);
+                if (!ok || c.ancho < 1 || c.ancho > kAnchoMaximo) {
+                    error = QStringLiteral("Ancho de columna inválido en la línea ") + QString::number(numero)
+                            + QStringLiteral(" de ") + nombreIni + QStringLiteral(": ") + l.left(80)
+                            + QStringLiteral(" (de 1 a ") + QString::number(kAnchoMaximo) + QLatin1Char(')');
+                    return false;
+                }
+            }
             cols[k.mid(3).toInt()] = c;
         }
     }
     for (const auto& [n, c] : cols) e.columnas.push_back(c);
+    if (hallada && e.fijo)
+        for (const auto& c : e.columnas)
+            if (c.ancho < 1) {
+                error = QStringLiteral("La columna ") + c.nombre + QStringLiteral(" de la sección [") + archivo + QStringLiteral("] de ")
+                        + nombreIni + QStringLiteral(" no tiene ancho (Width), que el formato FixedLength necesita.");
+                return false;
+            }
     return hallada;
 }
 
@@ -312,50 +386,82 @@ QStringList PartirCsv(const QString& linea, QChar sep)
     return r;
 }
 
-// Records of a delimited text: a quoted field may hold line breaks.
-QStringList Registros(const QString& texto)
+// Records of a delimited text: a quoted field may hold line breaks. Each
+// record carries the line of the file it starts on. A quote still open at
+// the end of the text gives the line where it opened in abierta (else 0).
+struct Registro {
+    QString texto;
+    int linea = 0;
+};
+std::vector<Registro> Registros(const QString& texto, int& abierta)
 {
-    QStringList r;
+    std::vector<Registro> r;
     QString actual;
     bool comillas = false;
+    int linea = 1, inicio = 1;
+    abierta = 0;
     for (int i = 0; i < texto.size(); ++i) {
         const QChar ch = texto[i];
-        if (ch == QLatin1Char('"')) comillas = !comillas;
-        if (!comillas && (ch == QLatin1Char('\n') || ch == QLatin1Char('\r'))) {
-            if (ch == QLatin1Char('\r') && i + 1 < texto.size() && texto[i + 1] == QLatin1Char('\n')) ++i;
-            r << actual;
-            actual.clear();
-            continue;
+        if (ch == QLatin1Char('"')) {
+            comillas = !comillas;
+            if (comillas) abierta = linea;
+        }
+        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\r')) {
+            const bool crlf = ch == QLatin1Char('\r') && i + 1 < texto.size() && texto[i + 1] == QLatin1Char('\n');
+            if (!comillas) {
+                if (crlf) ++i;
+                r.push_back({actual, inicio});
+                actual.clear();
+                inicio = ++linea;
+                continue;
+            }
+            if (ch == QLatin1Char('\n') || !crlf) ++linea;
         }
         actual += ch;
     }
-    if (!actual.isEmpty()) r << actual;
+    if (!actual.isEmpty()) r.push_back({actual, inicio});
+    if (!comillas) abierta = 0;
     return r;
 }
 
-QVariant Convierte(const QString& t, const QString& tipo, QChar decimal)
+// A plain decimal number (digits with an optional sign, point and exponent):
+// "NaN", "inf" and hexadecimal forms are texts.
+bool NumeroSimple(const QString& t, double& n, QChar decimal = QLatin1Char('.'))
 {
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    QString x = t.trimmed();
+    if (decimal != QLatin1Char('.')) x.replace(decimal, QLatin1Char('.'));
+    if (!re.match(x).hasMatch()) return false;
+    bool ok = false;
+    n = x.toDouble(&ok);
+    return ok && std::isfinite(n);
+}
+
+// A value of a typed column. A text that is not of the column's kind keeps
+// the text as read; a date that is no date leaves ok false.
+QVariant Convierte(const QString& t, const QString& tipo, QChar decimal, bool& ok)
+{
+    ok = true;
     const QString v = t.trimmed();
     if (v.isEmpty()) return {};
     const QString k = tipo.toLower();
     if (k == QLatin1String("long") || k == QLatin1String("integer") || k == QLatin1String("short") || k == QLatin1String("byte")) {
-        bool ok = false;
-        const qlonglong n = v.toLongLong(&ok);
-        return ok ? QVariant(n) : QVariant(v);
+        static const QRegularExpression entero(QStringLiteral("^[+-]?\\d+$"));
+        bool es = false;
+        const qlonglong n = v.toLongLong(&es);
+        return es && entero.match(v).hasMatch() ? QVariant(n) : QVariant(t);
     }
     if (k == QLatin1String("double") || k == QLatin1String("single") || k == QLatin1String("float") || k == QLatin1String("currency")) {
-        QString x = v;
-        if (decimal != QLatin1Char('.')) x.replace(decimal, QLatin1Char('.'));
-        bool ok = false;
-        const double n = x.toDouble(&ok);
-        return ok ? QVariant(n) : QVariant(v);
+        double n = 0;
+        return NumeroSimple(v, n, decimal) ? QVariant(n) : QVariant(t);
     }
     if (k == QLatin1String("date") || k == QLatin1String("datetime")) {
         for (const char* f : {"dd/MM/yyyy", "yyyy-MM-dd", "dd/MM/yyyy HH:mm:ss", "yyyy-MM-dd HH:mm:ss"}) {
             const QDateTime d = QDateTime::fromString(v, QString::fromLatin1(f));
             if (d.isValid()) return d.time() == QTime(0, 0) ? QVariant(d.date()) : QVariant(d);
         }
-        return v;
+        ok = false;
+        return t;
     }
     if (k == QLatin1String("bit")) return v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
     return t;
@@ -367,46 +473,76 @@ bool AbrirArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QStrin
                        int indiceOptimizar)
 {
     Q_UNUSED(indiceOptimizar);   // every field is searched in memory
+    const QString titulo = QStringLiteral("Abrir Archivo de Texto");
     ConexionArchivoTexto con;
     if (!ConexionTexto(con, carpeta, propiedades)) return false;
     QString nombre = archivo.trimmed();
     if (nombre.startsWith(QLatin1Char('[')) && nombre.endsWith(QLatin1Char(']'))) nombre = nombre.mid(1, nombre.size() - 2);
     // the file must lie in the folder: a name is not a path
     if (nombre.contains(QLatin1Char('/')) || nombre.contains(QLatin1Char('\\')) || nombre == QLatin1String("..")) {
-        CajaError(QStringLiteral("Nombre de archivo inválido: ") + nombre, 3044, QStringLiteral("Abrir Archivo de Texto"));
+        CajaError(QStringLiteral("Nombre de archivo inválido: ") + nombre, 3044, titulo);
         return false;
     }
-    QFile f(QDir(carpeta).filePath(nombre));
-    if (!f.open(QIODevice::ReadOnly)) {
-        CajaError(QStringLiteral("No se encontró el archivo ") + nombre, 3011, QStringLiteral("Abrir Archivo de Texto"));
+    QByteArray bytes;
+    QString error;
+    if (!LeeDeCarpeta(carpeta, nombre, kMaximoTexto, bytes, error)) {
+        CajaError(error, 3011, titulo);
         return false;
     }
     Esquema e;
-    const bool conEsquema = LeeEsquema(carpeta, nombre, e);
-    const QByteArray bytes = f.readAll();
+    const bool conEsquema = LeeEsquema(carpeta, nombre, e, error);
+    if (!error.isEmpty()) {
+        CajaError(error, 3011, titulo);
+        return false;
+    }
     QString texto;
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (e.juego.contains(QLatin1String("65001")) || e.juego.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
-        || (!conEsquema && bytes.startsWith("\xEF\xBB\xBF"))) {
-        texto = QString::fromUtf8(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+        || (!conEsquema && bom)) {
+        texto = QString::fromUtf8(bom ? bytes.mid(3) : bytes);
+    } else if (!conEsquema) {
+        // without a schema a text that is valid UTF-8 is taken as UTF-8
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        texto = utf8.decode(bytes);
+        if (utf8.hasError()) texto = Ansi::Decodificar(bytes);
     } else {
         texto = Ansi::Decodificar(bytes);
     }
+    bytes.clear();
     std::vector<std::vector<QVariant>> filas;
-    const QStringList registros = e.fijo ? texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts)
-                                         : Registros(texto);
-    for (const QString& r : registros) {
-        if (r.isEmpty()) continue;
+    std::vector<int> lineas;   // line of the file each row starts on
+    std::vector<Registro> registros;
+    if (e.fijo) {
+        int n = 0;
+        for (const QString& l : texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+            ++n;
+            if (!l.isEmpty()) registros.push_back({l, n});
+        }
+    } else {
+        int abierta = 0;
+        registros = Registros(texto, abierta);
+        if (abierta > 0) {
+            CajaError(QStringLiteral("El archivo ") + nombre + QStringLiteral(" tiene unas comillas sin cerrar desde la línea ")
+                          + QString::number(abierta) + QStringLiteral(": no se lee."),
+                      3011, titulo);
+            return false;
+        }
+    }
+    texto.clear();
+    for (const Registro& r : registros) {
+        if (r.texto.isEmpty()) continue;
         std::vector<QVariant> fila;
         if (e.fijo) {
-            int p = 0;
+            qsizetype p = 0;
             for (const auto& c : e.columnas) {
-                fila.push_back(r.mid(p, c.ancho));
+                fila.push_back(r.texto.mid(p, c.ancho));
                 p += c.ancho;
             }
         } else {
-            for (const QString& c : PartirCsv(r, e.separador)) fila.push_back(c);
+            for (const QString& c : PartirCsv(r.texto, e.separador)) fila.push_back(c);
         }
         filas.push_back(std::move(fila));
+        lineas.push_back(r.linea);
     }
     if (conEsquema && !e.columnas.empty()) {
         // the schema names and types the columns
@@ -428,21 +564,44 @@ bool AbrirArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QStrin
         rs = RecordsetGrilla::EnMemoria(campos, 3);
         for (size_t i = e.encabezado ? 1 : 0; i < filas.size(); ++i) {
             std::vector<QVariant> v(campos.size());
-            for (size_t c = 0; c < campos.size() && c < filas[i].size(); ++c)
-                v[c] = Convierte(filas[i][c].toString(), e.columnas[c].tipo, e.decimal);
+            for (size_t c = 0; c < campos.size() && c < filas[i].size(); ++c) {
+                bool ok = true;
+                v[c] = Convierte(filas[i][c].toString(), e.columnas[c].tipo, e.decimal, ok);
+                if (!ok) {
+                    CajaError(QStringLiteral("Fecha inválida en la línea ") + QString::number(lineas[i]) + QStringLiteral(" del archivo ")
+                                  + nombre + QStringLiteral(", columna ") + e.columnas[c].nombre + QStringLiteral(": ")
+                                  + filas[i][c].toString().left(40),
+                              3011, titulo);
+                    rs = RecordsetGrilla();
+                    return false;
+                }
+            }
             rs.AgregarFila(v);
         }
         rs.MoveFirst();
     } else {
-        // a CSV with its header row; numbers are typed, mixed columns are text
-        for (auto& fila : filas)
-            for (auto& v : fila) {
-                const QString t = v.toString();
-                bool ok = false;
-                const double d = t.trimmed().toDouble(&ok);
-                if (t.trimmed().isEmpty()) v = QVariant();
-                else if (ok && &fila != &filas.front()) v = d;
+        // a CSV with its header row: a column of plain numbers is typed, any
+        // other keeps its texts exactly as read
+        size_t ancho = 0;
+        for (const auto& f : filas) ancho = std::max(ancho, f.size());
+        const size_t primera = e.encabezado && !filas.empty() ? 1 : 0;
+        for (size_t c = 0; c < ancho; ++c) {
+            bool numeros = true;
+            for (size_t f = primera; f < filas.size() && numeros; ++f) {
+                if (c >= filas[f].size()) continue;
+                double n = 0;
+                const QString t = filas[f][c].toString();
+                numeros = t.trimmed().isEmpty() || NumeroSimple(t, n);
             }
+            for (size_t f = 0; f < filas.size(); ++f) {
+                if (c >= filas[f].size()) continue;
+                QVariant& v = filas[f][c];
+                const QString t = v.toString();
+                double n = 0;
+                if (t.trimmed().isEmpty()) v = QVariant();
+                else if (numeros && f >= primera && NumeroSimple(t, n)) v = n;
+            }
+        }
         rs = RecordsetDeFilas(filas, e.encabezado);
     }
     if (rs.RecordCount() == 0) {

@@ -128,6 +128,57 @@ Lectura LeerCompleto(const QString& ruta, QByteArray& datos, qint64 maximo)
     return r;
 }
 
+Lectura AbrirLectura(QFile& archivo, const QString& ruta, qint64 maximo)
+{
+    archivo.close();
+    if (ruta.trimmed().isEmpty() || RutaConControles(ruta)) return Lectura::Error;
+    const int fd = ::open(QFile::encodeName(RutaLocal(ruta)).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Lectura::NoExiste : Lectura::Error;
+    struct stat st {};
+    Lectura r = Lectura::Leido;
+    if (::fstat(fd, &st) != 0) r = Lectura::Error;
+    else if (!S_ISREG(st.st_mode)) r = Lectura::NoRegular;
+    else if (st.st_size > maximo) r = Lectura::Grande;
+    if (r == Lectura::Leido) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        if (archivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return r;
+        r = Lectura::Error;
+    }
+    ::close(fd);
+    return r;
+}
+
+bool AbrirEscrituraPropia(QFile& archivo, const QString& ruta, QString* motivo)
+{
+    archivo.close();
+    QString nombre = ruta;
+    for (QChar& c : nombre)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QLatin1Char('?');
+    auto falla = [&](const QString& texto) {
+        if (motivo) *motivo = texto;
+        return false;
+    };
+    if (ruta.trimmed().isEmpty() || RutaConControles(ruta))
+        return falla(QStringLiteral("Nombre de archivo inválido: ") + nombre);
+    const int fd = ::open(QFile::encodeName(RutaLocal(ruta)).constData(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0660);
+    if (fd < 0 && errno == ELOOP)
+        return falla(QStringLiteral("El archivo ") + nombre + QStringLiteral(" es un enlace simbólico: no se escribe a través de él."));
+    if (fd < 0) return falla(QStringLiteral("No se puede escribir el archivo ") + nombre + QLatin1Char('.'));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return falla(QStringLiteral("El archivo ") + nombre
+                     + QStringLiteral(" no es un archivo común (es una carpeta, un dispositivo o una tubería): no se escribe."));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (::ftruncate(fd, 0) != 0 || !archivo.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return falla(QStringLiteral("No se puede escribir el archivo ") + nombre + QLatin1Char('.'));
+    }
+    return true;
+}
+
 QString MotivoLectura(Lectura lectura, const QString& ruta, qint64 maximo)
 {
     QString nombre = ruta;

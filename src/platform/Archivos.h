@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 namespace Archivos {
 
 enum class Modo {
@@ -83,5 +85,13 @@ Lectura LeerCompleto(const QString& ruta, QByteArray& datos, qint64 maximo = Max
 QString MotivoLectura(Lectura lectura, const QString& ruta, qint64 maximo = MaximoArchivoPropio);
 // Regular file of at most maximo bytes, checked without opening it for long.
 Lectura ControlaArchivoPropio(const QString& ruta, qint64 maximo = MaximoArchivoPropio);
+// Opens a file to be read in pieces with the same check, made on the file
+// actually opened: a FIFO is never waited on.
+Lectura AbrirLectura(QFile& archivo, const QString& ruta, qint64 maximo);
+
+// Creates or empties a file the program writes for itself (owner and group
+// only). A symbolic link or anything but a regular file in its place is
+// refused, never written through: false, with the message in motivo.
+bool AbrirEscrituraPropia(QFile& archivo, const QString& ruta, QString* motivo = nullptr);
 
 } // namespace Archivos

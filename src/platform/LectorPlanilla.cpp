@@ -1,12 +1,15 @@
 #include "platform/LectorPlanilla.h"
 
 #include "platform/Ansi.h"
+#include "platform/Archivos.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
 #include <QHash>
+#include <climits>
+#include <cmath>
 #include <freexl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -24,11 +27,40 @@ QVariant FechaTexto(const char* t, int tipo)
     return s;
 }
 
+// Serial days the date conversion takes: 1 January 100 to 31 December 9999.
+constexpr double kPrimerDia = -657434.0, kUltimoDia = 2958465.0;
+
+bool EnRangoFecha(double x) { return std::isfinite(x) && x >= kPrimerDia && x < kUltimoDia + 1.0; }
+
+// A serial day (the fraction is the time) as a date, or a date and time.
+QVariant FechaDeSerie(double num)
+{
+    const qint64 dias = qint64(std::floor(num));
+    const QDateTime dt = QDateTime(QDate(1899, 12, 30).addDays(dias), QTime(0, 0))
+                             .addMSecs(qint64((num - double(dias)) * 86400000.0 + 0.5));
+    return dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
+}
+
+QString NoEsNumero(const QString& hoja, const QString& celda, const QString& texto)
+{
+    return QStringLiteral("La celda ") + celda + QStringLiteral(" de la hoja ") + hoja
+           + QStringLiteral(" no tiene un número válido: ") + texto.left(40);
+}
+
+QString LetrasColumna(int c)
+{
+    QString r;
+    for (++c; c > 0; c = (c - 1) / 26) r.prepend(QChar('A' + (c - 1) % 26));
+    return r;
+}
+
 // A bare BIFF2 worksheet (no compound document around it), as the grid
 // export writes it: labels, numbers and integers; numbers with a date format
 // come back as dates.
-bool LeerBiff2(const QByteArray& b, const QString& nombre, std::vector<HojaPlanilla>& hojas)
+bool LeerBiff2(const QByteArray& b, const QString& nombre, std::vector<HojaPlanilla>& hojas, QString* error)
 {
+    // the format's own limits: 16,384 rows by 256 columns
+    constexpr int kFilas = 16384, kColumnas = 256;
     HojaPlanilla hoja;
     hoja.nombre = nombre;
     int p = 0;
@@ -40,6 +72,11 @@ bool LeerBiff2(const QByteArray& b, const QString& nombre, std::vector<HojaPlani
         if (op == 0x000A) break;
         if ((op == 2 || op == 3 || op == 4) && largo >= 7) {
             const int fila = u16(d), col = u16(d + 2);
+            if (fila >= kFilas || col >= kColumnas) {
+                if (error) *error = QStringLiteral("La planilla ") + nombre + QStringLiteral(" tiene una celda fuera de los límites del formato (fila ")
+                                    + QString::number(fila + 1) + QStringLiteral(", columna ") + QString::number(col + 1) + QStringLiteral(").");
+                return false;
+            }
             const int formato = quint8(b[d + 5]) & 0x3F;
             QVariant v;
             if (op == 4 && largo >= 8) {
@@ -48,8 +85,12 @@ bool LeerBiff2(const QByteArray& b, const QString& nombre, std::vector<HojaPlani
             } else if (op == 3 && largo >= 15) {
                 double x;
                 memcpy(&x, b.constData() + d + 7, 8);
-                if (formato >= 12 && formato <= 22 && formato != 18 && formato != 19 && formato != 21)
-                    v = QDate(1899, 12, 30).addDays(qint64(x));
+                if (!std::isfinite(x)) {
+                    if (error) *error = NoEsNumero(nombre, LetrasColumna(col) + QString::number(fila + 1), QString::number(x));
+                    return false;
+                }
+                if (formato >= 12 && formato <= 22 && formato != 18 && formato != 19 && formato != 21 && EnRangoFecha(x))
+                    v = QDate(1899, 12, 30).addDays(qint64(std::floor(x)));
                 else
                     v = x;
             } else if (op == 2 && largo >= 9) {
@@ -66,13 +107,15 @@ bool LeerBiff2(const QByteArray& b, const QString& nombre, std::vector<HojaPlani
     return true;
 }
 
-bool LeerXls(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString* error)
+bool LeerXls(const QString& archivo, const QByteArray& b, std::vector<HojaPlanilla>& hojas, QString* error)
 {
-    {
-        QFile f(archivo);
-        if (f.open(QIODevice::ReadOnly)) {
-            const QByteArray b = f.readAll();
-            if (b.startsWith(QByteArray::fromHex("0900")) && LeerBiff2(b, QFileInfo(archivo).completeBaseName(), hojas)) return true;
+    if (b.startsWith(QByteArray::fromHex("0900"))) {
+        QString motivo;
+        if (LeerBiff2(b, QFileInfo(archivo).completeBaseName(), hojas, &motivo)) return true;
+        hojas.clear();
+        if (!motivo.isEmpty()) {
+            if (error) *error = motivo;
+            return false;
         }
     }
     const void* h = nullptr;
@@ -99,7 +142,15 @@ bool LeerXls(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString* 
                 if (freexl_get_cell_value(h, f, c, &v) != FREEXL_OK) continue;
                 switch (v.type) {
                 case FREEXL_CELL_INT: fila[c] = v.value.int_value; break;
-                case FREEXL_CELL_DOUBLE: fila[c] = v.value.double_value; break;
+                case FREEXL_CELL_DOUBLE:
+                    if (!std::isfinite(v.value.double_value)) {
+                        if (error) *error = NoEsNumero(hoja.nombre, LetrasColumna(c) + QString::number(f + 1), QString::number(v.value.double_value));
+                        freexl_close(h);
+                        hojas.clear();
+                        return false;
+                    }
+                    fila[c] = v.value.double_value;
+                    break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT: fila[c] = QString::fromUtf8(v.value.text_value); break;
                 case FREEXL_CELL_DATE:
@@ -118,24 +169,73 @@ bool LeerXls(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString* 
     return true;
 }
 
-QByteArray Entrada(zip_t* z, const QString& nombre)
+// Bounds of a workbook: the format's grid, the real inflated size of one
+// part and the cells a sheet may hold in memory.
+constexpr int kMaxFilas = 1048576, kMaxColumnas = 16384;
+constexpr qint64 kMaxParte = 256LL * 1024 * 1024;
+constexpr qint64 kMaxCeldas = 20000000;
+
+enum class Parte { Leida, Falta, Grande, Error };
+
+// A part of the zip, read in pieces up to the bound: the size the header
+// claims is never trusted.
+Parte Entrada(zip_t* z, const QString& nombre, QByteArray& b)
 {
-    zip_stat_t st;
+    b.clear();
     const QByteArray n = nombre.toUtf8();
-    if (zip_stat(z, n.constData(), 0, &st) != 0) return {};
     zip_file_t* f = zip_fopen(z, n.constData(), 0);
-    if (!f) return {};
-    QByteArray b(qsizetype(st.size), '\0');
-    const zip_int64_t leidos = zip_fread(f, b.data(), st.size);
+    if (!f) return zip_name_locate(z, n.constData(), 0) < 0 ? Parte::Falta : Parte::Error;
+    Parte r = Parte::Leida;
+    char tmp[65536];
+    for (;;) {
+        const zip_int64_t leidos = zip_fread(f, tmp, sizeof tmp);
+        if (leidos < 0) {
+            r = Parte::Error;
+            break;
+        }
+        if (leidos == 0) break;
+        if (b.size() + leidos > kMaxParte) {
+            r = Parte::Grande;
+            break;
+        }
+        b.append(tmp, qsizetype(leidos));
+    }
     zip_fclose(f);
-    if (leidos < 0) return {};
-    b.resize(qsizetype(leidos));
-    return b;
+    if (r != Parte::Leida) b.clear();
+    return r;
 }
 
+// True when the document declares a DTD before its root element (UTF-8 text).
+bool ConDtd(const QByteArray& b)
+{
+    qsizetype p = b.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (;;) {
+        while (p < b.size() && (b[p] == ' ' || b[p] == '\t' || b[p] == '\r' || b[p] == '\n')) ++p;
+        if (b.mid(p, 2) == "<?") {
+            const qsizetype f = b.indexOf("?>", p + 2);
+            if (f < 0) return false;
+            p = f + 2;
+        } else if (b.mid(p, 4) == "<!--") {
+            const qsizetype f = b.indexOf("-->", p + 4);
+            if (f < 0) return false;
+            p = f + 3;
+        } else {
+            return b.mid(p, 2) == "<!";
+        }
+    }
+}
+
+// A part parsed as XML. A document with a DTD is refused: its entities are
+// never expanded, nor a network or file entity loaded.
 xmlDocPtr Xml(const QByteArray& b)
 {
-    return b.isEmpty() ? nullptr : xmlReadMemory(b.constData(), int(b.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    if (b.isEmpty() || b.size() > INT_MAX || ConDtd(b)) return nullptr;
+    xmlDocPtr d = xmlReadMemory(b.constData(), int(b.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (d && (d->intSubset || d->extSubset || !xmlDocGetRootElement(d))) {
+        xmlFreeDoc(d);
+        return nullptr;
+    }
+    return d;
 }
 
 QString Nombre(xmlNodePtr n) { return QString::fromUtf8(reinterpret_cast<const char*>(n->name)); }
@@ -161,27 +261,98 @@ void Hijos(xmlNodePtr n, F f)
         if (c->type == XML_ELEMENT_NODE) f(c);
 }
 
+// The column (from 0) of a cell reference such as "B7" or "XFD1048576";
+// -1 when it is not one inside the sheet's limits.
 int ColumnaDe(const QString& ref)
 {
-    int c = 0;
-    for (const QChar ch : ref) {
-        if (!ch.isLetter()) break;
-        c = c * 26 + (ch.toUpper().unicode() - 'A' + 1);
+    int c = 0, i = 0;
+    for (; i < ref.size() && i < 3; ++i) {
+        const QChar ch = ref[i];
+        if (ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) c = c * 26 + (ch.unicode() - 'a' + 1);
+        else if (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z')) c = c * 26 + (ch.unicode() - 'A' + 1);
+        else break;
     }
+    if (i == 0 || c > kMaxColumnas) return -1;
+    bool ok = false;
+    const int fila = QStringView(ref).mid(i).toInt(&ok);
+    if (!ok || fila < 1 || fila > kMaxFilas || !ref[i].isDigit()) return -1;
     return c - 1;
 }
 
-bool LeerXlsx(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString* error)
+// A number format that shows a date: a day or year token outside quoted
+// text, bracketed colours or conditions, and escaped or padding characters.
+bool EsFormatoFecha(const QString& formato)
 {
-    int e = 0;
-    zip_t* z = zip_open(QFile::encodeName(archivo).constData(), ZIP_RDONLY, &e);
-    if (!z) {
-        if (error) *error = QStringLiteral("No se pudo leer la planilla ") + archivo;
+    for (int i = 0; i < formato.size(); ++i) {
+        const QChar ch = formato[i];
+        if (ch == QLatin1Char('"')) {
+            const int f = formato.indexOf(QLatin1Char('"'), i + 1);
+            if (f < 0) return false;
+            i = f;
+        } else if (ch == QLatin1Char('[')) {
+            const int f = formato.indexOf(QLatin1Char(']'), i + 1);
+            if (f < 0) return false;
+            i = f;
+        } else if (ch == QLatin1Char('\\') || ch == QLatin1Char('_') || ch == QLatin1Char('*')) {
+            ++i;
+        } else {
+            const QChar m = ch.toLower();
+            if (m == QLatin1Char('d') || m == QLatin1Char('y')) return true;
+        }
+    }
+    return false;
+}
+
+class Xlsx {
+public:
+    Xlsx(zip_t* z, const QString& archivo) : z_(z), archivo_(archivo) {}
+    bool Leer(std::vector<HojaPlanilla>& hojas);
+    QString error;
+
+private:
+    // The part parsed; a missing optional part gives null without error.
+    xmlDocPtr Documento(const QString& parte, bool obligatoria, bool& ok);
+    bool Falla(const QString& texto)
+    {
+        error = texto;
         return false;
     }
+    bool Hoja(xmlDocPtr d, HojaPlanilla& hoja);
+    zip_t* z_;
+    QString archivo_;
+    QStringList compartidos_;
+    std::vector<bool> estiloFecha_;
+};
+
+xmlDocPtr Xlsx::Documento(const QString& parte, bool obligatoria, bool& ok)
+{
+    QByteArray b;
+    const Parte r = Entrada(z_, parte, b);
+    ok = true;
+    if (r == Parte::Falta && !obligatoria) return nullptr;
+    if (r != Parte::Leida) {
+        ok = false;
+        error = QStringLiteral("No se pudo leer la planilla ") + archivo_ + QStringLiteral(": la parte ") + parte
+                + (r == Parte::Falta    ? QStringLiteral(" no está en el archivo.")
+                   : r == Parte::Grande ? QStringLiteral(" supera el tamaño máximo de ") + QString::number(kMaxParte / (1024 * 1024))
+                                              + QStringLiteral(" MB.")
+                                        : QStringLiteral(" está dañada."));
+        return nullptr;
+    }
+    xmlDocPtr d = Xml(b);
+    if (!d) {
+        ok = false;
+        error = QStringLiteral("No se pudo leer la planilla ") + archivo_ + QStringLiteral(": la parte ") + parte
+                + (ConDtd(b) ? QStringLiteral(" declara un DTD, que no se acepta.") : QStringLiteral(" no es un XML válido."));
+    }
+    return d;
+}
+
+bool Xlsx::Leer(std::vector<HojaPlanilla>& hojas)
+{
+    bool ok = true;
     // shared strings
-    QStringList compartidos;
-    if (xmlDocPtr d = Xml(Entrada(z, QStringLiteral("xl/sharedStrings.xml")))) {
+    if (xmlDocPtr d = Documento(QStringLiteral("xl/sharedStrings.xml"), false, ok)) {
         Hijos(xmlDocGetRootElement(d), [&](xmlNodePtr si) {
             if (Nombre(si) != QLatin1String("si")) return;
             QString t;
@@ -192,117 +363,151 @@ bool LeerXlsx(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString*
                         if (Nombre(y) == QLatin1String("t")) t += TextoNodo(y);
                     });
             });
-            compartidos << t;
+            compartidos_ << t;
         });
         xmlFreeDoc(d);
     }
+    if (!ok) return false;
     // date styles: the cell formats whose number format is a date
-    std::vector<bool> estiloFecha;
-    if (xmlDocPtr d = Xml(Entrada(z, QStringLiteral("xl/styles.xml")))) {
+    if (xmlDocPtr d = Documento(QStringLiteral("xl/styles.xml"), false, ok)) {
         QHash<int, bool> propios;
         Hijos(xmlDocGetRootElement(d), [&](xmlNodePtr n) {
             if (Nombre(n) == QLatin1String("numFmts"))
-                Hijos(n, [&](xmlNodePtr f) {
-                    const QString code = Atributo(f, "formatCode").toLower();
-                    const bool fecha = (code.contains(QLatin1Char('d')) || code.contains(QLatin1Char('y')))
-                                       && !code.contains(QLatin1Char('@'));
-                    propios[Atributo(f, "numFmtId").toInt()] = fecha;
-                });
+                Hijos(n, [&](xmlNodePtr f) { propios[Atributo(f, "numFmtId").toInt()] = EsFormatoFecha(Atributo(f, "formatCode")); });
             if (Nombre(n) == QLatin1String("cellXfs"))
                 Hijos(n, [&](xmlNodePtr xf) {
                     const int id = Atributo(xf, "numFmtId").toInt();
-                    estiloFecha.push_back((id >= 14 && id <= 22) || propios.value(id, false));
+                    estiloFecha_.push_back((id >= 14 && id <= 22) || propios.value(id, false));
                 });
         });
         xmlFreeDoc(d);
     }
+    if (!ok) return false;
     // sheets in workbook order, through the relationships
     QHash<QString, QString> destinos;
-    if (xmlDocPtr d = Xml(Entrada(z, QStringLiteral("xl/_rels/workbook.xml.rels")))) {
+    if (xmlDocPtr d = Documento(QStringLiteral("xl/_rels/workbook.xml.rels"), true, ok)) {
         Hijos(xmlDocGetRootElement(d), [&](xmlNodePtr r) { destinos[Atributo(r, "Id")] = Atributo(r, "Target"); });
         xmlFreeDoc(d);
     }
+    if (!ok) return false;
     std::vector<std::pair<QString, QString>> lista;
-    if (xmlDocPtr d = Xml(Entrada(z, QStringLiteral("xl/workbook.xml")))) {
-        Hijos(xmlDocGetRootElement(d), [&](xmlNodePtr n) {
-            if (Nombre(n) != QLatin1String("sheets")) return;
-            Hijos(n, [&](xmlNodePtr s) {
-                QString id;
-                for (xmlAttrPtr a = s->properties; a; a = a->next)
-                    if (QString::fromUtf8(reinterpret_cast<const char*>(a->name)) == QLatin1String("id")) {
-                        xmlChar* v = xmlNodeListGetString(s->doc, a->children, 1);
-                        id = QString::fromUtf8(reinterpret_cast<const char*>(v));
-                        xmlFree(v);
-                    }
-                QString destino = destinos.value(id);
-                if (destino.startsWith(QLatin1Char('/'))) destino = destino.mid(1);
-                else destino = QStringLiteral("xl/") + destino;
-                lista.emplace_back(Atributo(s, "name"), destino);
-            });
+    xmlDocPtr libro = Documento(QStringLiteral("xl/workbook.xml"), true, ok);
+    if (!ok) return false;
+    Hijos(xmlDocGetRootElement(libro), [&](xmlNodePtr n) {
+        if (Nombre(n) != QLatin1String("sheets")) return;
+        Hijos(n, [&](xmlNodePtr s) {
+            QString id;
+            for (xmlAttrPtr a = s->properties; a; a = a->next)
+                if (QString::fromUtf8(reinterpret_cast<const char*>(a->name)) == QLatin1String("id")) {
+                    xmlChar* v = xmlNodeListGetString(s->doc, a->children, 1);
+                    id = QString::fromUtf8(reinterpret_cast<const char*>(v));
+                    xmlFree(v);
+                }
+            QString destino = destinos.value(id);
+            if (destino.isEmpty()) {
+            } else if (destino.startsWith(QLatin1Char('/'))) destino = destino.mid(1);
+            else destino = QStringLiteral("xl/") + destino;
+            lista.emplace_back(Atributo(s, "name"), destino);
         });
-        xmlFreeDoc(d);
-    }
-    const QDate base(1899, 12, 30);
+    });
+    xmlFreeDoc(libro);
     for (const auto& [nombre, ruta] : lista) {
+        if (ruta.isEmpty())
+            return Falla(QStringLiteral("No se pudo leer la planilla ") + archivo_ + QStringLiteral(": la hoja ") + nombre
+                         + QStringLiteral(" no tiene su parte en el libro."));
         HojaPlanilla hoja;
         hoja.nombre = nombre;
-        xmlDocPtr d = Xml(Entrada(z, ruta));
-        if (!d) {
-            hojas.push_back(hoja);
-            continue;
-        }
-        Hijos(xmlDocGetRootElement(d), [&](xmlNodePtr n) {
-            if (Nombre(n) != QLatin1String("sheetData")) return;
-            Hijos(n, [&](xmlNodePtr row) {
-                const int r = Atributo(row, "r").toInt() - 1;
-                const int idx = r >= 0 ? r : int(hoja.filas.size());
-                if (int(hoja.filas.size()) <= idx) hoja.filas.resize(idx + 1);
-                auto& fila = hoja.filas[idx];
-                int siguiente = 0;
-                Hijos(row, [&](xmlNodePtr c) {
-                    if (Nombre(c) != QLatin1String("c")) return;
-                    const QString ref = Atributo(c, "r");
-                    const int col = ref.isEmpty() ? siguiente : ColumnaDe(ref);
-                    siguiente = col + 1;
-                    const QString t = Atributo(c, "t");
-                    const int s = Atributo(c, "s").toInt();
-                    QString v;
-                    bool hay = false;
-                    Hijos(c, [&](xmlNodePtr x) {
-                        if (Nombre(x) == QLatin1String("v")) {
-                            v = TextoNodo(x);
-                            hay = true;
-                        } else if (Nombre(x) == QLatin1String("is")) {
-                            v = TextoNodo(x);
-                            hay = true;
-                        }
-                    });
-                    if (!hay) return;
-                    QVariant valor;
-                    if (t == QLatin1String("s")) valor = compartidos.value(v.toInt());
-                    else if (t == QLatin1String("str") || t == QLatin1String("inlineStr")) valor = v;
-                    else if (t == QLatin1String("b")) valor = v == QLatin1String("1");
-                    else {
-                        const double num = v.toDouble();
-                        if (s >= 0 && s < int(estiloFecha.size()) && estiloFecha[s]) {
-                            const QDateTime dt = QDateTime(base.addDays(qint64(num)), QTime(0, 0))
-                                                     .addMSecs(qint64((num - qint64(num)) * 86400000.0 + 0.5));
-                            valor = dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt);
-                        } else {
-                            valor = num;
-                        }
-                    }
-                    if (int(fila.size()) <= col) fila.resize(col + 1);
-                    fila[col] = valor;
-                });
-            });
-        });
+        xmlDocPtr d = Documento(ruta, true, ok);
+        if (!ok) return false;
+        const bool leida = Hoja(d, hoja);
         xmlFreeDoc(d);
+        if (!leida) return false;
         while (!hoja.filas.empty() && hoja.filas.back().empty()) hoja.filas.pop_back();
         hojas.push_back(std::move(hoja));
     }
-    zip_close(z);
     return true;
+}
+
+bool Xlsx::Hoja(xmlDocPtr d, HojaPlanilla& hoja)
+{
+    qint64 celdas = 0;
+    bool ok = true;
+    auto falla = [&](const QString& texto) {
+        if (ok) error = texto;
+        ok = false;
+    };
+    const QString enHoja = QStringLiteral(" de la hoja ") + hoja.nombre + QStringLiteral(" de la planilla ") + archivo_;
+    Hijos(xmlDocGetRootElement(d), [&](xmlNodePtr n) {
+        if (!ok || Nombre(n) != QLatin1String("sheetData")) return;
+        Hijos(n, [&](xmlNodePtr row) {
+            if (!ok || Nombre(row) != QLatin1String("row")) return;
+            const QString r = Atributo(row, "r");
+            int idx = int(hoja.filas.size());
+            if (!r.isEmpty()) {
+                bool esNumero = false;
+                const int numero = r.toInt(&esNumero);
+                if (!esNumero || numero < 1 || numero > kMaxFilas)
+                    return falla(QStringLiteral("Número de fila inválido \"") + r.left(20) + QLatin1Char('"') + enHoja);
+                idx = numero - 1;
+            } else if (idx >= kMaxFilas) {
+                return falla(QStringLiteral("Hay más filas que las que admite el formato") + enHoja);
+            }
+            if (int(hoja.filas.size()) <= idx) hoja.filas.resize(idx + 1);
+            auto& fila = hoja.filas[idx];
+            int siguiente = 0;
+            Hijos(row, [&](xmlNodePtr c) {
+                if (!ok || Nombre(c) != QLatin1String("c")) return;
+                const QString ref = Atributo(c, "r");
+                const int col = ref.isEmpty() ? siguiente : ColumnaDe(ref);
+                if (col < 0 || col >= kMaxColumnas)
+                    return falla(QStringLiteral("Referencia de celda inválida \"") + (ref.isEmpty() ? LetrasColumna(col) : ref.left(20))
+                                 + QLatin1Char('"') + enHoja);
+                siguiente = col + 1;
+                const QString celda = ref.isEmpty() ? LetrasColumna(col) + QString::number(idx + 1) : ref;
+                const QString t = Atributo(c, "t");
+                const int s = Atributo(c, "s").toInt();
+                QString v;
+                bool hay = false;
+                Hijos(c, [&](xmlNodePtr x) {
+                    if (Nombre(x) == QLatin1String("v") || Nombre(x) == QLatin1String("is")) {
+                        v = TextoNodo(x);
+                        hay = true;
+                    }
+                });
+                if (!hay) return;
+                QVariant valor;
+                if (t == QLatin1String("s")) {
+                    bool esIndice = false;
+                    const int i = v.trimmed().toInt(&esIndice);
+                    if (!esIndice || i < 0 || i >= compartidos_.size())
+                        return falla(QStringLiteral("La celda ") + celda + enHoja + QStringLiteral(" señala el texto compartido ")
+                                     + v.left(20) + QStringLiteral(", que no existe."));
+                    valor = compartidos_[i];
+                } else if (t == QLatin1String("str") || t == QLatin1String("inlineStr")) {
+                    valor = v;
+                } else if (t == QLatin1String("b")) {
+                    valor = v == QLatin1String("1");
+                } else {
+                    if (v.trimmed().isEmpty()) return;
+                    bool esNumero = false;
+                    const double num = v.trimmed().toDouble(&esNumero);
+                    if (!esNumero || !std::isfinite(num)) return falla(NoEsNumero(hoja.nombre, celda, v) + QStringLiteral(" (") + archivo_ + QLatin1Char(')'));
+                    // a date style on a number past the calendar keeps the number
+                    if (s >= 0 && s < int(estiloFecha_.size()) && estiloFecha_[s] && EnRangoFecha(num)) valor = FechaDeSerie(num);
+                    else valor = num;
+                }
+                if (int(fila.size()) <= col) {
+                    celdas += col + 1 - qint64(fila.size());
+                    if (celdas > kMaxCeldas)
+                        return falla(QStringLiteral("La hoja ") + hoja.nombre + QStringLiteral(" de la planilla ") + archivo_
+                                     + QStringLiteral(" tiene más de ") + QString::number(kMaxCeldas) + QStringLiteral(" celdas."));
+                    fila.resize(col + 1);
+                }
+                fila[col] = valor;
+            });
+        });
+    });
+    return ok;
 }
 
 } // namespace
@@ -310,15 +515,36 @@ bool LeerXlsx(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString*
 bool Leer(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString* error)
 {
     hojas.clear();
-    if (!QFile::exists(archivo)) {
+    // only a regular file of a bounded size: never a device or a FIFO
+    QByteArray b;
+    const Archivos::Lectura l = Archivos::LeerCompleto(archivo, b, MaximoPlanilla);
+    if (l == Archivos::Lectura::NoExiste) {
         if (error) *error = QStringLiteral("No existe el archivo ") + archivo;
         return false;
     }
-    QFile f(archivo);
-    QByteArray cabeza;
-    if (f.open(QIODevice::ReadOnly)) cabeza = f.read(4);
-    if (cabeza.startsWith("PK")) return LeerXlsx(archivo, hojas, error);
-    return LeerXls(archivo, hojas, error);
+    if (l != Archivos::Lectura::Leido) {
+        if (error) *error = Archivos::MotivoLectura(l, archivo, MaximoPlanilla);
+        return false;
+    }
+    if (!b.startsWith("PK")) return LeerXls(archivo, b, hojas, error);
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* fuente = zip_source_buffer_create(b.constData(), zip_uint64_t(b.size()), 0, &ze);
+    zip_t* z = fuente ? zip_open_from_source(fuente, ZIP_RDONLY, &ze) : nullptr;
+    zip_error_fini(&ze);
+    if (!z) {
+        if (fuente) zip_source_free(fuente);
+        if (error) *error = QStringLiteral("No se pudo leer la planilla ") + archivo;
+        return false;
+    }
+    Xlsx x(z, archivo);
+    const bool ok = x.Leer(hojas);
+    zip_discard(z);
+    if (!ok) {
+        hojas.clear();
+        if (error) *error = x.error;
+    }
+    return ok;
 }
 
 } // namespace LectorPlanilla

@@ -14,8 +14,13 @@ struct HojaPlanilla {
 
 namespace LectorPlanilla {
 
+// Largest workbook file read.
+inline constexpr qint64 MaximoPlanilla = 256LL * 1024 * 1024;
+
 // The workbook's sheets in their order. False with the reason when the file
-// cannot be read.
+// cannot be read: not a regular file, too large, damaged, a part missing or
+// not XML, a DTD, a cell outside the format's grid, a shared text that does
+// not exist or a number that is not one.
 bool Leer(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString* error);
 
 } // namespace LectorPlanilla

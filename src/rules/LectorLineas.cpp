@@ -2,9 +2,10 @@
 
 #include "platform/Archivos.h"
 
-LectorLineas::LectorLineas(const QString& ruta, qint64 bloque) : archivo_(Archivos::RutaLocal(ruta))
+LectorLineas::LectorLineas(const QString& ruta, qint64 bloque)
 {
-    archivo_.open(QIODevice::ReadOnly);
+    const Archivos::Lectura l = Archivos::AbrirLectura(archivo_, ruta, Maximo);
+    if (l != Archivos::Lectura::Leido) motivo_ = Archivos::MotivoLectura(l, ruta, Maximo);
     datos_.resize(static_cast<qsizetype>(bloque));
 }
 
@@ -57,9 +58,9 @@ bool LectorLineas::Registro(qint64 numero, int largo, QByteArray& datos)
     return !datos.isEmpty();
 }
 
-EscritorLineas::EscritorLineas(const QString& ruta) : archivo_(Archivos::RutaLocal(ruta))
+EscritorLineas::EscritorLineas(const QString& ruta)
 {
-    archivo_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    Archivos::AbrirEscrituraPropia(archivo_, ruta, &motivo_);
     datos_.resize(1 << 20);
 }
 

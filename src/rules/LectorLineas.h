@@ -10,8 +10,13 @@
 
 class LectorLineas {
 public:
+    // Largest file read: a roll of several million lines fits well within it.
+    static constexpr qint64 Maximo = 4LL * 1024 * 1024 * 1024;
+    // Only a regular file is opened (never a device or a FIFO).
     explicit LectorLineas(const QString& ruta, qint64 bloque = 1 << 20);
     bool Abierto() const { return archivo_.isOpen(); }
+    // Why the file was not opened; empty when it was.
+    const QString& Motivo() const { return motivo_; }
     qint64 Largo() const { return archivo_.size(); }
     // The next line without its end, as a view valid until the next call;
     // false at the end of the file.
@@ -24,18 +29,21 @@ public:
 
 private:
     QFile archivo_;
+    QString motivo_;
     QByteArray datos_;
     qsizetype pos_ = 0;
     qsizetype fin_ = 0;
     bool eof_ = false;
 };
 
-// Buffered writing of byte lines ended by CR LF.
+// Buffered writing of byte lines ended by CR LF. A symbolic link in the
+// file's place is refused, never written through.
 class EscritorLineas {
 public:
     explicit EscritorLineas(const QString& ruta);
     ~EscritorLineas();
     bool Abierto() const { return archivo_.isOpen(); }
+    const QString& Motivo() const { return motivo_; }
     void Linea(const char* datos, qsizetype largo)
     {
         if (usado_ + largo + 2 > datos_.size()) Vaciar(largo + 2);
@@ -51,6 +59,7 @@ public:
 private:
     void Vaciar(qsizetype necesario);
     QFile archivo_;
+    QString motivo_;
     QByteArray datos_;
     qsizetype usado_ = 0;
     bool error_ = false;

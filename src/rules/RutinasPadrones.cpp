@@ -76,11 +76,15 @@ void ErrorCopia(const QString& descripcion, int numero, const QString& titulo)
 }
 
 // A number read with the point as decimal mark, as plain text padded
-// with zeros to 6 characters (the last 6 kept).
-QByteArray Numero6(const QByteArray& b)
+// with zeros to 6 characters. False when its text does not fit in 6
+// characters (or is negative or no number): cutting it would change it.
+bool Numero6(const QByteArray& b, QByteArray& salida)
 {
-    const QByteArray t = QString::number(Vb::Val(Texto(b).trimmed()), 'g', 15).toLatin1();
-    return (QByteArray(6, '0') + t).right(6);
+    const double v = Vb::Val(Texto(b).trimmed());
+    const QByteArray t = QString::number(v, 'g', 15).toLatin1();
+    if (!std::isfinite(v) || v < 0 || t.size() > 6) return false;
+    salida = (QByteArray(6, '0') + t).right(6);
+    return true;
 }
 
 QString Mes(double fecha, bool corto)
@@ -380,7 +384,9 @@ bool CopiaPadronCoeficientes(const QString& padronCoeficientes, const QString& p
         if (!e.Abierto()) return false;
         QByteArray linea;
         bool datos = false;
+        qint64 numero = 0;
         while (l.Linea(linea)) {
+            ++numero;
             if (!datos) {
                 datos = linea.startsWith("CUIT");
                 continue;
@@ -388,8 +394,19 @@ bool CopiaPadronCoeficientes(const QString& padronCoeficientes, const QString& p
             QByteArray situacion = Tramo(linea, 14, 14).trimmed();
             if (situacion.isEmpty()) situacion = "N";
             QByteArray salida = Tramo(linea, 1, 11) + ';' + situacion + ';';
-            if (coeficientes) salida += Numero6(Tramo(linea, 17, 22)) + ';' + Numero6(linea.mid(184));
-            else salida += ("CL" + Tramo(linea, 17, 18).trimmed()).right(2) + ';' + Numero6(linea.mid(191));
+            QByteArray n1, n2;
+            const QByteArray c1 = coeficientes ? Tramo(linea, 17, 22) : QByteArray(), c2 = linea.mid(coeficientes ? 184 : 191);
+            const bool cabe1 = !coeficientes || Numero6(c1, n1);
+            if (!cabe1 || !Numero6(c2, n2)) {
+                e.Cerrar();
+                ErrorCopia(QStringLiteral("El valor ") + Texto(cabe1 ? c2 : c1).trimmed().left(30) + QStringLiteral(" de la línea ")
+                               + QString::number(numero) + QStringLiteral(" de ") + origen
+                               + QStringLiteral(" no cabe en los 6 caracteres de la copia."),
+                           6, QStringLiteral("Copiando Padrón de Contribuyentes"));
+                return false;
+            }
+            if (coeficientes) salida += n1 + ';' + n2;
+            else salida += ("CL" + Tramo(linea, 17, 18).trimmed()).right(2) + ';' + n2;
             e.Linea(salida);
         }
         return e.Cerrar();

@@ -11,6 +11,7 @@
 #include "einvoice/ClsCtacliWSFE.h"
 
 #include <QDate>
+#include <algorithm>
 
 using namespace AFIPWS;
 using PruebaLogs::Motor;
@@ -112,7 +113,7 @@ TEST(LineasPadron, KeysSortAndGrow)
     EXPECT_EQ(lineas.size(), 22);   // the 12th line grows both to 22
     EXPECT_EQ(claves.size(), 22);
     EXPECT_EQ(claves[11], QStringLiteral("0111"));
-    QVector<qint16> orden;
+    QVector<int> orden;
     OrdenaLineasPadron(claves, orden);
     QStringList ordenadas;
     for (int i = 0; i < claves.size(); ++i)
@@ -130,4 +131,28 @@ TEST(LineasPadron, KeysSortAndGrow)
     LeerRespuestaPadron(QStringLiteral("no xml"), lineas, claves, cuenta, estado, fecha, error);
     EXPECT_EQ(cuenta, -1);
     EXPECT_EQ(lineas.size(), 11);
+}
+
+TEST(LineasPadron, LongAnswersSortWholeAndStable)
+{
+    // past 32,767 lines: every index stays itself, equal keys keep their order
+    const int n = 40000;
+    QVector<QString> claves(n);
+    for (int i = 0; i < n; ++i) claves[i] = QStringLiteral("%1").arg((n - i) % 7 + 1000);
+    const QVector<QString> originales = claves;
+    QVector<int> orden;
+    OrdenaLineasPadron(claves, orden);
+    ASSERT_EQ(orden.size(), n);
+    ASSERT_EQ(claves.size(), n);
+    for (int i = 0; i < n; ++i) {
+        ASSERT_GE(orden[i], 0);
+        ASSERT_EQ(claves[i], originales[orden[i]]) << i;
+        if (i > 0) {
+            ASSERT_LE(claves[i - 1], claves[i]) << i;
+            if (claves[i - 1] == claves[i]) {
+                ASSERT_LT(orden[i - 1], orden[i]) << i;
+            }
+        }
+    }
+    EXPECT_GT(*std::max_element(orden.begin(), orden.end()), 32767);
 }
