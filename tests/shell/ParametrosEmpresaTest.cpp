@@ -274,7 +274,7 @@ TEST_F(Parametros, Uruguay)
     EXPECT_EQ(P.WSUsuario, QStringLiteral("usuario"));
     EXPECT_EQ(P.WSClaveSecreta, QStringLiteral("secreto"));
     // the provider's password is the run's secret from the load on
-    EXPECT_EQ(Credenciales::Ocultar(QStringLiteral("clave=secreto; otra: secreto")), QStringLiteral("clave=****; otra: ****"));
+    EXPECT_EQ(Credenciales::Ocultar(QStringLiteral("x=secreto y secreto")), QStringLiteral("x=**** y ****"));
     EXPECT_EQ(P.WSRGFE, QString());
     EXPECT_EQ(P.QRTipo, QStringLiteral("M"));
     EXPECT_EQ(P.QRTamanio, 106);
