@@ -1,24 +1,112 @@
 #include "data/Credenciales.h"
 
+#include "platform/Interfaz.h"
+
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+#include <QUrl>
 
 namespace Credenciales {
 
+namespace {
+
+// Names of the elements and fields that hold a secret.
+const QString kNombres = QStringLiteral("token|sign|password|passwd|pwd|clave|contrase(?:n|ñ|&#241;|&#xf1;)a|secret|secreto");
+
+// "<" and ">" as written, escaped, escaped twice or as character references.
+const QString kMenor = QStringLiteral("(?:<|&lt;|&amp;lt;|&#0*60;|&#x0*3c;|&amp;#0*60;|&amp;#x0*3c;)");
+const QString kMayor = QStringLiteral("(?:>|&gt;|&amp;gt;|&#0*62;|&#x0*3e;|&amp;#0*62;|&amp;#x0*3e;)");
+
+QMutex& Cerrojo()
+{
+    static QMutex m;
+    return m;
+}
+
+QStringList& Registrados()
+{
+    static QStringList l;
+    return l;
+}
+
+QString Escapado(const QString& s)
+{
+    QString r = s;
+    r.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    r.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    r.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    r.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+    r.replace(QLatin1Char('\''), QStringLiteral("&apos;"));
+    return r;
+}
+
+// Message boxes go through the same hiding (the port lives below this library).
+[[maybe_unused]] const bool kFiltroInstalado = [] {
+    Interfaz::FiltroTexto() = &Ocultar;
+    return true;
+}();
+
+} // namespace
+
+void RegistrarSecreto(const QString& valor)
+{
+    if (valor.size() < 4) return;
+    QStringList formas{valor, Escapado(valor), Escapado(Escapado(valor)),
+                       QString::fromLatin1(QUrl::toPercentEncoding(valor))};
+    formas.removeDuplicates();
+    QMutexLocker l(&Cerrojo());
+    for (const QString& f : formas)
+        if (!Registrados().contains(f)) Registrados() << f;
+    // the longest first: a form that contains another is replaced whole
+    std::sort(Registrados().begin(), Registrados().end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    Interfaz::FiltroTexto() = &Ocultar;
+}
+
 QString Ocultar(const QString& texto)
 {
-    // cheap test first: the trace passes every statement through here
-    if (!texto.contains(QLatin1String("oken"), Qt::CaseInsensitive) &&
-        !texto.contains(QLatin1String("ign"), Qt::CaseInsensitive))
-        return texto;
-    // <token>…</token>, <ns:Sign>…</ns:Sign>, escaped forms included
-    static const QRegularExpression marcado(
-        QStringLiteral("(<([A-Za-z0-9_.-]+:)?(token|sign|Token|Sign)(\\s[^>]*)?>)[^<]*(</)"));
-    static const QRegularExpression escapado(
-        QStringLiteral("(&lt;([A-Za-z0-9_.-]+:)?(token|sign|Token|Sign)&gt;).*?(&lt;/)"),
-        QRegularExpression::DotMatchesEverythingOption);
     QString s = texto;
-    s.replace(marcado, QStringLiteral("\\1****\\5"));
-    s.replace(escapado, QStringLiteral("\\1****\\4"));
+    {
+        QMutexLocker l(&Cerrojo());
+        for (const QString& v : Registrados())
+            if (s.contains(v)) s.replace(v, Mascara);
+    }
+    // cheap test first: the trace passes every statement through here
+    static const QRegularExpression indicio(QStringLiteral("oken|ign|ass|pwd|clave|contrase|secret"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!s.contains(indicio)) return s;
+
+    constexpr auto opciones = QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption |
+                              QRegularExpression::UseUnicodePropertiesOption;
+    // an element (prefix and attributes allowed), its content plain or
+    // CDATA-wrapped, up to the next closing tag; the same markup escaped
+    static const QRegularExpression elemento(
+        QStringLiteral("(") + kMenor + QStringLiteral("(?:[\\w.-]+:)?(?:") + kNombres + QStringLiteral(")(?:\\s(?:(?!") +
+            kMayor + QStringLiteral(").)*?)?(?<!/)") + kMayor + QStringLiteral(")(?:") + kMenor +
+            QStringLiteral("!\\[CDATA\\[.*?\\]\\]") + kMayor + QStringLiteral("|.*?)(") + kMenor + QStringLiteral("/)"),
+        opciones);
+    // a multipart field: its headers, an empty line, the value's line
+    static const QRegularExpression multiparte(
+        QStringLiteral("(Content-Disposition:[^\\r\\n]*\\bname=\"?(?:") + kNombres +
+            QStringLiteral(")\"?(?:;[^\\r\\n]*)?\\r?\\n(?:[^\\r\\n]+\\r?\\n)*\\r?\\n)[^\\r\\n]*"),
+        opciones);
+    // a JSON member
+    static const QRegularExpression json(QStringLiteral("(\"(?:") + kNombres + QStringLiteral(")\"\\s*:\\s*\")(?:[^\"\\\\]|\\\\.)*(\")"),
+                                         opciones);
+    // a form or query field
+    static const QRegularExpression campo(
+        QStringLiteral("((?<![\\w.-])(?:") + kNombres + QStringLiteral(")=)(?!\\*\\*\\*\\*)[^&;\\s\"'<>]+"), opciones);
+    // PWD= and Password= of a connection string run to the ";"
+    // (a value with blanks); "&" ends it too, as in a query
+    static const QRegularExpression cadena(QStringLiteral(R"(\b(PWD|Password)(\s*=\s*)(?!\*\*\*\*)[^;&\r\n]*)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    s.replace(elemento, QStringLiteral("\\1****\\2"));
+    s.replace(multiparte, QStringLiteral("\\1****"));
+    s.replace(json, QStringLiteral("\\1****\\2"));
+    s.replace(cadena, QStringLiteral("\\1\\2****"));
+    s.replace(campo, QStringLiteral("\\1****"));
     return s;
 }
 

@@ -1,12 +1,28 @@
 #pragma once
-// Login tickets in text that leaves the database: the contents of token and
-// sign elements (plain or escaped inside another document) written "****".
-// Used for dumps, mail, the request columns and the data-access trace and
-// error log.
+// Secrets in text that leaves the program or the database: dumps, mail,
+// the request columns, the data-access trace and error log, and message
+// boxes all go through Ocultar.
+//
+// Hidden by form: the contents of the elements token, sign, password (and
+// passwd, pwd, clave, contraseña, secret), any letter case, with a namespace
+// prefix and attributes, plain, CDATA-wrapped, escaped once or twice or with
+// numeric character references; form and query fields of those names
+// (token=…&sign=…), a multipart field of those names, JSON members, and
+// PWD=/Password= of connection strings.
+// Hidden by value: every secret the run registered (certificate and
+// providers' passwords, the database password), as written and in its
+// escaped and URL-encoded forms.
 #include <QString>
 
 namespace Credenciales {
 
+inline const QString Mascara = QStringLiteral("****");
+
 QString Ocultar(const QString& texto);
+
+// Registers a secret of the run: from now on it is written "****" wherever
+// it appears. Values shorter than 4 characters are not registered: hiding
+// them would mangle every text without protecting anything.
+void RegistrarSecreto(const QString& valor);
 
 } // namespace Credenciales

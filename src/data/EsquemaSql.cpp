@@ -1,14 +1,20 @@
 #include "data/EsquemaSql.h"
 
 #include "data/clsConexion.h"
+#include "platform/Interfaz.h"
 
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace EsquemaSql {
 
@@ -74,33 +80,101 @@ bool LeerTexto(const QString& ruta, QString& texto, QString* error)
     return true;
 }
 
-bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, QString* error);
+bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, QString* error,
+                   bool soloFaltantes = false);
 
-// Runs a script kept apart in its own file beside the main SQLite file.
+// The log file keeps live tickets: owner and group only, as the dumps. An
+// existing file with wider rights is narrowed; its -wal and -shm too (SQLite
+// gives them the rights of the main file).
+bool SoloDuenioYGrupo(const QString& archivo, QString* error)
+{
+    for (const QString& f : {archivo, archivo + QStringLiteral("-wal"), archivo + QStringLiteral("-shm")}) {
+        struct stat st {};
+        const QByteArray local = QFile::encodeName(f);
+        if (::stat(local.constData(), &st) != 0) continue;
+        const mode_t modo = st.st_mode & 07777;
+        if ((modo & ~mode_t(0660)) == 0) continue;
+        if (::chmod(local.constData(), modo & 0660) != 0) {
+            if (error) *error = QStringLiteral("No se pudieron restringir los permisos de ") + f;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Creates the file empty (SQLite takes an empty file as a new database) with
+// rights 0660 whatever the umask. creado: whether this call made it.
+bool CrearArchivoPrivado(const QString& archivo, bool& creado, QString* error)
+{
+    creado = false;
+    const QByteArray local = QFile::encodeName(archivo);
+    const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+    if (fd < 0) {
+        if (errno == EEXIST) {
+            if (!QFileInfo(archivo).isFile()) {
+                if (error) *error = archivo + QStringLiteral(": no es un archivo de base de datos.");
+                return false;
+            }
+            return SoloDuenioYGrupo(archivo, error);
+        }
+        if (error) *error = QStringLiteral("No se puede crear ") + archivo + QStringLiteral(": ") +
+                            QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    creado = true;
+    const bool ok = ::fchmod(fd, 0660) == 0;
+    ::close(fd);
+    if (!ok && error) *error = QStringLiteral("No se pudieron restringir los permisos de ") + archivo;
+    return ok;
+}
+
+// Runs a script kept apart in its own file beside the main SQLite file: the
+// tables (and their indexes) the file lacks are made, the rest is left as
+// it is, so that several scripts share one file and an old file receives
+// what a newer program adds.
 bool EjecutarAparte(const QString& principal, const QString& nombre, const QString& ruta, const QString& texto,
                     QString* error)
 {
     static QAtomicInt contador;
     const QString archivo = ArchivoAparte(principal, nombre);
+    bool creado = false;
+    if (!CrearArchivoPrivado(archivo, creado, error)) return false;
     const QString conexion = QStringLiteral("rivi_aparte_%1").arg(contador.fetchAndAddRelaxed(1));
     bool ok = false;
     {
         QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
         a.setDatabaseName(archivo);
+        a.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(clsConexion::EsperaMotorBloqueoMs));
         if (!a.open()) {
             if (error) *error = archivo + QStringLiteral(": ") + a.lastError().text();
         } else {
             // the log's writers and the main work never wait for each other's readers
             if (clsConexion::DiarioAnticipado) QSqlQuery(a).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-            ok = EjecutarTexto(a, ruta, texto, error);
+            ok = EjecutarTexto(a, ruta, texto, error, true);
             a.close();
         }
     }
     QSqlDatabase::removeDatabase(conexion);
-    return ok;
+    if (!ok && creado)
+        for (const QString& f : {archivo, archivo + QStringLiteral("-wal"), archivo + QStringLiteral("-shm")})
+            QFile::remove(f);
+    return ok && SoloDuenioYGrupo(archivo, error);
 }
 
-bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, QString* error)
+// The kind and name of the object a CREATE statement makes; empty otherwise.
+bool ObjetoCreado(const QString& sentencia, QString& tipo, QString& nombre)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*CREATE\s+(?:UNIQUE\s+)?(TABLE|INDEX|VIEW|TRIGGER)\s+(?:IF\s+NOT\s+EXISTS\s+)?([A-Za-z_][A-Za-z0-9_]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sentencia);
+    if (!m.hasMatch()) return false;
+    tipo = m.captured(1).toLower();
+    nombre = m.captured(2);
+    return true;
+}
+
+bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, QString* error, bool soloFaltantes)
 {
     QSqlQuery q(db);
     // InnoDB refuses a wide table when the longest row it could hold passes
@@ -108,6 +182,18 @@ bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, Q
     // stored stay far below it.
     if (MotorDe(db) == QLatin1String("mysql")) q.exec(QStringLiteral("SET SESSION innodb_strict_mode = OFF"));
     for (const QString& s : Sentencias(texto, MotorDe(db))) {
+        QString tipo, nombre;
+        if (soloFaltantes && ObjetoCreado(s, tipo, nombre)) {
+            QSqlQuery existe(db);
+            existe.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type=? AND name=? COLLATE NOCASE"));
+            existe.addBindValue(tipo);
+            existe.addBindValue(nombre);
+            if (!existe.exec()) {
+                if (error) *error = ruta + QStringLiteral(": ") + existe.lastError().text();
+                return false;
+            }
+            if (existe.next()) continue;
+        }
         if (!q.exec(s)) {
             if (error) *error = ruta + QStringLiteral(": ") + q.lastError().text() + QStringLiteral("\n") + s;
             return false;
@@ -155,16 +241,34 @@ QStringList ArchivosAparte(const QString& principal, const QString& carpeta)
     return r;
 }
 
-bool AdjuntarAparte(clsConexion& con, const QString& carpeta)
+bool AdjuntarAparte(clsConexion& con, const QString& carpeta, QString* error)
 {
     QSqlDatabase db = con.ConexionActiva();
     if (MotorDe(db) != QLatin1String("sqlite") || !EnArchivo(db)) return true;
+    auto falla = [&](const QString& razon) {
+        if (error) *error = razon;
+        Interfaz::MsgBox(razon, Interfaz::vbCritical, QStringLiteral("Adjuntar Base de Datos"));
+        return false;
+    };
+    // the scripts of each name, in name order: all of them go into its file
     const QDir dir(carpeta);
+    QStringList nombres;
+    QMap<QString, QList<QPair<QString, QString>>> scripts;
     for (const QString& a : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
         QString texto;
-        if (!LeerTexto(dir.filePath(a), texto, nullptr)) continue;
+        QString motivo;
+        if (!LeerTexto(dir.filePath(a), texto, &motivo)) return falla(motivo);
         const QString nombre = NombreAparte(texto);
         if (nombre.isEmpty()) continue;
+        const QString clave = nombre.toUpper();
+        if (!scripts.contains(clave)) nombres << nombre;
+        scripts[clave].append({dir.filePath(a), texto});
+    }
+    for (const QString& nombre : nombres) {
+        const QString archivo = ArchivoAparte(db.databaseName(), nombre);
+        QString motivo;
+        for (const auto& [ruta, texto] : scripts.value(nombre.toUpper()))
+            if (!EjecutarAparte(db.databaseName(), nombre, ruta, texto, &motivo)) return falla(motivo);
         // already attached (a connection opened again keeps nothing, but a
         // second call must not fail)
         QSqlQuery lista(db);
@@ -172,20 +276,15 @@ bool AdjuntarAparte(clsConexion& con, const QString& carpeta)
         if (lista.exec(QStringLiteral("PRAGMA database_list")))
             while (lista.next()) adjunta = adjunta || lista.value(1).toString().compare(nombre, Qt::CaseInsensitive) == 0;
         if (adjunta) continue;
-        const QString archivo = ArchivoAparte(db.databaseName(), nombre);
-        if (!QFileInfo::exists(archivo)) {
-            QString error;
-            if (!EjecutarAparte(db.databaseName(), nombre, dir.filePath(a), texto, &error)) {
-                QFile::remove(archivo);
-                // reported as the connection reports a missing file
-                con.AdjuntarBase(archivo, nombre);
-                return false;
-            }
+        if (!con.AdjuntarBase(archivo, nombre)) {
+            if (error) *error = con.ErrDescription();
+            return false;
         }
-        if (!con.AdjuntarBase(archivo, nombre)) return false;
         QSqlQuery q(db);
         if (clsConexion::DiarioAnticipado) q.exec(QStringLiteral("PRAGMA ") + nombre + QStringLiteral(".journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA ") + nombre + QStringLiteral(".synchronous=NORMAL"));
+        // the -wal and -shm the attachment made
+        if (!SoloDuenioYGrupo(archivo, &motivo)) return falla(motivo);
     }
     return true;
 }

@@ -34,11 +34,13 @@ QString NombreAparte(const QString& texto);
 QString ArchivoAparte(const QString& principal, const QString& nombre);
 // The files kept apart beside principal by the scripts of carpeta.
 QStringList ArchivosAparte(const QString& principal, const QString& carpeta);
-// On SQLite: attaches to con the file of every script of carpeta kept
-// apart, creating it from its script when it is missing. True elsewhere.
-// False (the error reported by the connection) when a file cannot be made
+// On SQLite: attaches to con the file of every name of carpeta's scripts
+// kept apart, after giving it the tables of all those scripts that it lacks
+// (a missing file is made). The file and its -wal and -shm are owner and
+// group only (0660): wider rights are narrowed. True elsewhere. False with
+// the reason (shown, and in *error) when a file cannot be made, completed
 // or attached.
-bool AdjuntarAparte(clsConexion& con, const QString& carpeta);
+bool AdjuntarAparte(clsConexion& con, const QString& carpeta, QString* error = nullptr);
 // The folder of the scripts built into the program.
 inline const char* CarpetaInterna = ":/db";
 

@@ -7,6 +7,7 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "platform/CorreoSmtp.h"
+#include "data/Credenciales.h"
 #include "platform/EnviarCorreoSMTP.h"
 
 #include <QCoreApplication>
@@ -92,9 +93,11 @@ QString NombreRemitente(const QString& remitente)
 
 std::function<bool(const CorreoCliente&, QString&)> LanzadorClienteCorreo = LanzadorPorDefecto;
 
-qint32 EnviaMailSMTP(const QString& remitenteDado, const QString& destinatariosDados, const QString& asuntoDado,
-                     const QString& cuerpoDado, const QString& prioridad, QString& resultado, const QString& adjuntos)
+qint32 EnviaMailSMTP(const QString& remitenteDado, const QString& destinatariosDados, const QString& asuntoOriginal,
+                     const QString& cuerpoOriginal, const QString& prioridad, QString& resultado, const QString& adjuntos)
 {
+    const QString asuntoDado = Credenciales::Ocultar(asuntoOriginal);
+    const QString cuerpoDado = Credenciales::Ocultar(cuerpoOriginal);
     const QString remitente = remitenteDado.trimmed();
     const QString destinatarios = destinatariosDados.trimmed();
     // Nothing to send is a failure the caller can see, never a success.
@@ -162,8 +165,8 @@ qint32 EnviaMailNet(const QString& remitente, const QString& destinatarios, cons
     c.EnviaNombre = NombreRemitente(remitente.trimmed());
     c.PARA = destinatarios;
     c.Adjuntos = adjuntos;
-    c.Asunto = asunto;
-    c.Cuerpo = cuerpo;
+    c.Asunto = Credenciales::Ocultar(asunto);
+    c.Cuerpo = Credenciales::Ocultar(cuerpo);
     c.PRIORIDAD = prioridad;
     c.EnviarCorreo();
     if (c.ErrNumero != 0) {
@@ -187,8 +190,8 @@ qint32 EnviaMailMAPI(const QString& destinatarios, const QString& asunto, const 
 
     CorreoCliente c;
     CorreoSmtp::SeparaDestinatarios(destinatarios, ParametrosEmpresa.DominioCorreo, c.Para, c.CC, c.CCO);
-    c.Asunto = asunto;
-    c.Cuerpo = cuerpo;
+    c.Asunto = Credenciales::Ocultar(asunto);
+    c.Cuerpo = Credenciales::Ocultar(cuerpo);
     for (const QString& e : entradas) {
         if (Vb::Trim(e).isEmpty()) continue;
         // A bare name is taken from the program's folder.

@@ -313,13 +313,11 @@ std::vector<clsConexion::ErrorBd> clsConexion::ErroresDe(const QSqlError& e) con
 
 QString clsConexion::Enmascara(const QString& texto) const
 {
-    QString r = texto;
-    if (password_.size() >= 4) r.replace(password_, QStringLiteral("****"));
-    static const QRegularExpression re(QStringLiteral(R"(\b(PWD|Password)(\s*=\s*)[^;]*)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    r.replace(re, QStringLiteral("\\1\\2****"));
-    // the ticket table keeps token and sign for other terminals: never in a trace or log
-    return Credenciales::Ocultar(r);
+    // the run's one hiding: the database password joins the other secrets,
+    // so boxes, mails and dumps hide it too; the ticket table keeps token and
+    // sign for other terminals, never in a trace or log
+    Credenciales::RegistrarSecreto(password_);
+    return Credenciales::Ocultar(texto);
 }
 
 AplicacionLlamadora AplicacionDelProceso()
@@ -538,6 +536,7 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         db.setDatabaseName(base);
         db.setUserName(usuario);
         db.setPassword(clave);
+        Credenciales::RegistrarSecreto(clave);
         if (driver == QLatin1String("QPSQL"))
             db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(std::max(1, coneccionTimeOut_)));
         else

@@ -1,6 +1,7 @@
 #include "einvoice/AFIPWS.h"
 
 #include "data/Conexiones.h"
+#include "data/BloqueoNombrado.h"
 #include "data/Credenciales.h"
 #include "data/Globales.h"
 #include "data/Recordset.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 
 namespace AFIPWS {
 
@@ -132,8 +134,10 @@ bool ComponenteArchivoValido(const QString& nombre)
            !nombre.contains(QStringLiteral(".."));
 }
 
-void GuardarArchivoXML(const QString& texto, const QString& ruta)
+void GuardarArchivoXML(const QString& textoDado, const QString& ruta)
 {
+    // every dump hides the run's secrets, whoever calls
+    const QString texto = SinCredenciales(textoDado);
     if (texto.trimmed().isEmpty()) return;
     const QString archivo = ruta + QStringLiteral(".xml");
     QFile::remove(archivo);
@@ -182,6 +186,9 @@ QString LeerFaultCode(const QString& respuesta)
             const QString t = d.Texto(QString::fromLatin1(ruta)).trimmed();
             if (!t.isEmpty()) return t;
         }
+        // any prefix, SOAP 1.1 or 1.2
+        const DocumentoXml::FaultSoap f = d.Fault();
+        if (f.hay) return !f.texto.isEmpty() ? f.texto : f.codigo;
         return {};
     }
     const QString& s = respuesta;
@@ -287,7 +294,8 @@ bool Postear(const QString& url, const QByteArray& charset, const QString& soapA
         return false;
     }
     paso = QStringLiteral("Recibiendo el XML");
-    respuesta = QString::fromUtf8(r.cuerpo).trimmed();
+    // the declared encoding (a Latin-1 or UTF-16 fault), else UTF-8
+    respuesta = DocumentoXml::Decodificar(r.cuerpo).trimmed();
     if (login) {
         paso = QStringLiteral("Decodificando el XML");
         respuesta = ReemplazarEntidadesXML(false, respuesta);
@@ -552,6 +560,11 @@ QString TextoTicket(const QString& respuesta, const QString& hoja)
 
 } // namespace
 
+QString NombreBloqueoLogin(const QString& servicio, const QString& modo)
+{
+    return QStringLiteral("AFIPWSAA.") + servicio.trimmed() + QLatin1Char('.') + modo.trimmed();
+}
+
 qint32 InsertarAFIPWSAA(const QString& servicio, const QString& modo)
 {
     auto& con = CI::ConexionGestionDatos;
@@ -604,72 +617,71 @@ QString LeerExpirationTime(const QString& r) { return TextoTicket(r, QStringLite
 
 // ------------------------------------------------------------------ request log
 
-namespace {
-
-// MySQL's form of the request log's write lock: a named lock of this
-// database held around the transaction. A locking read there leaves two
-// compatible gap locks on an empty key (both then insert), and LOCK TABLES
-// would end the transaction.
-QString NombreBloqueo() { return QStringLiteral("LEFT(CONCAT('AFIPWSFE.',DATABASE()),64)"); }
-
-bool BloqueoMySql(const std::shared_ptr<clsConexion>& con, bool tomar)
+qint32 BuscarEInsertar(const QString& tabla, const QString& campoClave, const QString& buscar, const QString& insertar,
+                       const QString& nombreBloqueo)
 {
-    Recordset rs;
-    const int segundos = std::max(1, clsConexion::LimiteBloqueoMs / 1000);
-    const QString sql = tomar ? QStringLiteral("SELECT GET_LOCK(") + NombreBloqueo() + QLatin1Char(',') +
-                                    QString::number(segundos) + QStringLiteral(") AS BLOQUEO")
-                              : QStringLiteral("SELECT RELEASE_LOCK(") + NombreBloqueo() + QStringLiteral(") AS BLOQUEO");
-    const bool hay = RutinasBaseDatos::AbrirRecordset(rs, sql, 0, CI::UbicacionCursorGestion, con);
-    const bool ok = hay && rs.Numero(QStringLiteral("BLOQUEO")) == 1;
-    rs.Close();
-    if (tomar && !ok)
-        MsgBox(QStringLiteral("No se pudo bloquear la tabla AFIPWSFE: otro proceso la retiene."), vbCritical,
-               QStringLiteral("AFIPWSFE"));
-    return ok;
+    auto& con = CI::ConexionGestionDatos;
+    if (!con) return 0;
+    const QString tipo = con->TipoDeBase().trimmed().toUpper();
+    const bool pg = tipo == QLatin1String("POSTGRESQL");
+    const bool my = tipo == QLatin1String("MYSQL") || tipo == QLatin1String("MYSQL UNIX");
+    // the first row only, streamed
+    auto previo = [&]() -> qint32 {
+        Recordset rs;
+        qint32 id = 0;
+        if (RutinasBaseDatos::AbrirRecordset(rs, buscar, 0, CI::UbicacionCursorGestion, con))
+            id = qint32(rs.Numero(campoClave));
+        rs.Close();
+        return id;
+    };
+    // a logged row is never deleted: found, it needs no lock
+    if (const qint32 id = previo(); id > 0) return -id;
+    // else find again and insert under one write lock, so that two processes
+    // get one new row and one re-send. MySQL: a named lock taken before the
+    // transaction, so that its reads see the other's row (a locking read
+    // there leaves two compatible gap locks on an empty key, and LOCK TABLES
+    // would end the transaction).
+    std::optional<BloqueoNombrado> bloqueo;
+    if (my) {
+        bloqueo.emplace(con, nombreBloqueo, -1, false);
+        if (!bloqueo->Tomado()) {
+            MsgBox(QStringLiteral("No se pudo bloquear la tabla ") + tabla + QStringLiteral(": otro proceso la retiene."),
+                   vbCritical, tabla);
+            return 0;
+        }
+    }
+    auto terminar = [&](const QString& como, qint32 resultado) {
+        RutinasBaseDatos::Transaccion(con, como, true);
+        if (bloqueo) bloqueo->Liberar();
+        return resultado;
+    };
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("B"), true);
+    if (!my) {
+        const QString escritura = pg ? QStringLiteral("LOCK TABLE ") + tabla + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE")
+                                     : QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + campoClave +
+                                           QLatin1Char('=') + campoClave + QStringLiteral(" WHERE 1=0");
+        if (!RutinasBaseDatos::Ejecutar(escritura, con, tabla)) return terminar(QStringLiteral("R"), 0);
+    }
+    if (const qint32 id = previo(); id > 0) return terminar(QStringLiteral("C"), -id);
+    if (!RutinasBaseDatos::Ejecutar(insertar, con, tabla)) return terminar(QStringLiteral("R"), 0);
+    const qint32 id = ClaveInsertada(tabla, campoClave);
+    if (id <= 0) {
+        terminar(QStringLiteral("R"), 0);
+        SinClave(tabla);
+        return 0;
+    }
+    return terminar(QStringLiteral("C"), id);
 }
-
-} // namespace
 
 qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& r, const QString& resultadoInicial)
 {
     auto& con = CI::ConexionGestionDatos;
     if (!con) return 0;
     const QString modo = P().WSModo;
-    const QString tipo = con->TipoDeBase().trimmed().toUpper();
-    const bool pg = tipo == QLatin1String("POSTGRESQL");
-    const bool my = tipo == QLatin1String("MYSQL") || tipo == QLatin1String("MYSQL UNIX");
-    // the newest request of the voucher, environment and action; the first
-    // row only, streamed
-    auto previo = [&]() -> qint32 {
-        Recordset rs;
-        const QString buscar = QStringLiteral("SELECT ID FROM AFIPWSFE WHERE CODIGOAFIP=") + Q(r.CodigoAFIP) +
-                               QStringLiteral(" AND COMPROBANTE=") + Q(r.NROREAL) + QStringLiteral(" AND MODO=") + Q(modo) +
-                               QStringLiteral(" AND ACCION=") + Q(r.ACCION) + QStringLiteral(" ORDER BY ID DESC");
-        qint32 id = 0;
-        if (RutinasBaseDatos::AbrirRecordset(rs, buscar, 0, CI::UbicacionCursorGestion, con))
-            id = qint32(rs.Numero(QStringLiteral("ID")));
-        rs.Close();
-        return id;
-    };
-    // a logged request is never deleted: found, it needs no lock
-    if (const qint32 id = previo(); id > 0) return -id;
-    // else find again and insert under one write lock, so that two
-    // processes issuing one voucher get one new row and one re-send; on
-    // MySQL the lock is taken before the transaction, so that its reads see
-    // the other's row
-    if (my && !BloqueoMySql(con, true)) return 0;
-    auto terminar = [&](const QString& como, qint32 resultado) {
-        RutinasBaseDatos::Transaccion(con, como, true);
-        if (my) BloqueoMySql(con, false);
-        return resultado;
-    };
-    RutinasBaseDatos::Transaccion(con, QStringLiteral("B"), true);
-    if (!my) {
-        const QString bloqueo = pg ? QStringLiteral("LOCK TABLE AFIPWSFE IN SHARE ROW EXCLUSIVE MODE")
-                                   : QStringLiteral("UPDATE AFIPWSFE SET ID=ID WHERE 1=0");
-        if (!RutinasBaseDatos::Ejecutar(bloqueo, con, QStringLiteral("AFIPWSFE"))) return terminar(QStringLiteral("R"), 0);
-    }
-    if (const qint32 id = previo(); id > 0) return terminar(QStringLiteral("C"), -id);
+    // the newest request of the voucher, environment and action
+    const QString buscar = QStringLiteral("SELECT ID FROM AFIPWSFE WHERE CODIGOAFIP=") + Q(r.CodigoAFIP) +
+                           QStringLiteral(" AND COMPROBANTE=") + Q(r.NROREAL) + QStringLiteral(" AND MODO=") + Q(modo) +
+                           QStringLiteral(" AND ACCION=") + Q(r.ACCION) + QStringLiteral(" ORDER BY ID DESC");
     const QString sql =
         QStringLiteral("INSERT INTO AFIPWSFE (") + con->AutonumericoInsert(QStringLiteral("ID")) +
         QStringLiteral("IDWSAA,MODO,ACCION,CLTEPROV,CLIENTE,LETRA,COMPROBANTE,CODIGO,CODIGOAFIP,RESULTADO,CODIGOERROR,"
@@ -679,14 +691,7 @@ qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& r, const QString& resultadoInicial)
         Q(r.NROREALCLI) + QLatin1Char(',') + Q(r.LETRA) + QLatin1Char(',') + Q(r.NROREAL) + QLatin1Char(',') + Q(r.CODIGO) +
         QLatin1Char(',') + Q(r.CodigoAFIP) + QLatin1Char(',') + Q(resultadoInicial) + QStringLiteral(",0,") + Q(Usuario()) +
         QLatin1Char(',') + Q(Computadora()) + QLatin1Char(',') + RutinasBaseDatos::FechaHoraActualSQL() + QLatin1Char(')');
-    if (!RutinasBaseDatos::Ejecutar(sql, con, QStringLiteral("AFIPWSFE"))) return terminar(QStringLiteral("R"), 0);
-    const qint32 id = ClaveInsertada(QStringLiteral("AFIPWSFE"), QStringLiteral("ID"));
-    if (id <= 0) {
-        terminar(QStringLiteral("R"), 0);
-        SinClave(QStringLiteral("AFIPWSFE"));
-        return 0;
-    }
-    return terminar(QStringLiteral("C"), id);
+    return BuscarEInsertar(QStringLiteral("AFIPWSFE"), QStringLiteral("ID"), buscar, sql, QStringLiteral("AFIPWSFE"));
 }
 
 bool ActualizoAFIPWSFE(qint32 id, const QString& xmlEnviado, const QString& xmlRecibido, const QString& resultado,

@@ -84,6 +84,11 @@ void MuestraRespuestaDummy(const QString& appServer, const QString& dbServer, co
 extern std::function<QString(int motivo)> MensajeRechazoCAE;
 
 // ---- login-ticket log ----
+// The name of the lock between processes (BloqueoNombrado) a login for one
+// service and mode runs under: the authority gives one ticket per
+// certificate and service at a time, so a second terminal waits and then
+// reads the first one's ticket from AFIPWSAA.
+QString NombreBloqueoLogin(const QString& servicio, const QString& modo);
 qint32 InsertarAFIPWSAA(const QString& servicio, const QString& modo);
 bool ActualizoAFIPWSAA(qint32 uniqueId, double generacion, double expiracion, const QString& xmlEnviado,
                        const QString& xmlRecibido, qint32 numeroError, const QString& descripcionError);
@@ -93,6 +98,14 @@ QString LeerGenerationTime(const QString& respuesta);
 QString LeerExpirationTime(const QString& respuesta);
 
 // ---- request log ----
+// The find-and-insert of a request log on ConexionGestionDatos: the key
+// (campoClave) of the first row of buscar, negated, when there is one;
+// else, under a write lock on tabla (a forced transaction; on MySQL and
+// MariaDB the named lock nombreBloqueo around it), the search again and
+// then insertar, giving the new key. 0 on failure (reported). Two processes
+// asking for one voucher get one new row and one re-send.
+qint32 BuscarEInsertar(const QString& tabla, const QString& campoClave, const QString& buscar, const QString& insertar,
+                       const QString& nombreBloqueo);
 qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& registro, const QString& resultadoInicial);
 bool ActualizoAFIPWSFE(qint32 id, const QString& xmlEnviado, const QString& xmlRecibido, const QString& resultado,
                        const QString& motivo, const QString& reproceso, qint32 numeroError,

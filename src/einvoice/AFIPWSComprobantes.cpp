@@ -77,9 +77,44 @@ QString ArmarURLQR(const QString& json)
     return Types::ParametrosEmpresa.QRURLBase + EncriptaBarras::Base64Encode(json.toUtf8());
 }
 
+namespace {
+
+bool SoloDigitos(const QString& t)
+{
+    if (t.isEmpty()) return false;
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// A text inside JSON quotes.
+QString TextoJson(const QString& t)
+{
+    QString r;
+    for (QChar c : t) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) r += QLatin1Char('\\');
+        if (c.unicode() < 0x20) r += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else r += c;
+    }
+    return r;
+}
+
+} // namespace
+
 QString ArmarValorQR(ClsCtacliWSFE& r)
 {
     const auto& p = Types::ParametrosEmpresa;
+    // the two fields written as bare JSON numbers: blank or not a number,
+    // the value would not parse and the printed QR would be worthless
+    for (const auto& [valor, campo] : {std::pair{r.CODIGOCUIT.trimmed(), QStringLiteral("el tipo de documento del receptor (tipoDocRec)")},
+                                       std::pair{r.Cai.trimmed(), QStringLiteral("el código de autorización (codAut)")}}) {
+        if (SoloDigitos(valor)) continue;
+        r.ValorQR.clear();
+        Interfaz::MsgBox(QStringLiteral("No se puede armar el código QR del comprobante: ") + campo +
+                             (valor.isEmpty() ? QStringLiteral(" está vacío.") : QStringLiteral(" no es un número: ") + valor),
+                         Interfaz::vbCritical, QStringLiteral("Código QR"));
+        return {};
+    }
     const int largo = p.LongitudSucursal;
     const QString q = QStringLiteral("\"");
     const QString json = QStringLiteral("{\"ver\":1,\"fecha\":") + q + FechaIso(r.FecEmision, QStringLiteral("yyyy-MM-dd")) + q +
@@ -88,9 +123,9 @@ QString ArmarValorQR(ClsCtacliWSFE& r)
                          QString::number(r.CodigoAFIP.trimmed().toInt()) + QStringLiteral(",\"nroCmp\":") +
                          SinCerosIzquierda(r.NROREAL.mid(largo)) + QStringLiteral(",\"importe\":") +
                          Numero(RutinasGenerales::RedondeaDecimales(r.TOTALML, 2)) + QStringLiteral(",\"moneda\":") + q +
-                         r.MONEDAEXPORTACION + q + QStringLiteral(",\"ctz\":") + Numero(r.Cotizacion) +
-                         QStringLiteral(",\"tipoDocRec\":") + r.CODIGOCUIT + QStringLiteral(",\"nroDocRec\":") + SinCerosIzquierda(Once(r.CUIT)) +
-                         QStringLiteral(",\"tipoCodAut\":\"E\",\"codAut\":") + r.Cai + QStringLiteral("}");
+                         TextoJson(r.MONEDAEXPORTACION) + q + QStringLiteral(",\"ctz\":") + Numero(r.Cotizacion) +
+                         QStringLiteral(",\"tipoDocRec\":") + SinCerosIzquierda(r.CODIGOCUIT) + QStringLiteral(",\"nroDocRec\":") + SinCerosIzquierda(Once(r.CUIT)) +
+                         QStringLiteral(",\"tipoCodAut\":\"E\",\"codAut\":") + SinCerosIzquierda(r.Cai) + QStringLiteral("}");
     r.ValorQR = ArmarURLQR(json);
     return r.ValorQR;
 }

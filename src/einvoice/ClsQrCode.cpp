@@ -1,6 +1,7 @@
 #include "einvoice/ClsQrCode.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <qrencode.h>
 #include <zbar.h>
 
@@ -28,16 +29,36 @@ QImage GetPictureQrCode(const QString& texto, int ancho, int alto, const QString
     if (!q) return {};
     const int m = margen < 0 ? 0 : margen;
     const int lado = q->width + 2 * m;
-    QImage modulos(lado, lado, QImage::Format_RGB32);
-    modulos.fill(Color(colorFondo));
+    // whole pixels per module (a fractional scale smears modules and readers
+    // give up); at least MinimoPixelesPorModulo, else the smallest readable
+    // picture, with a quiet zone of its own
+    int ppm = PixelesPorModulo;
+    int w = lado * ppm, h = w;
+    int zona = m;
+    if (ancho > 0 || alto > 0) {
+        w = ancho > 0 ? ancho : alto;
+        h = alto > 0 ? alto : ancho;
+        ppm = std::min(w, h) / lado;
+        if (ppm < MinimoPixelesPorModulo) {
+            ppm = MinimoPixelesPorModulo;
+            zona = std::max(m, ZonaMinima);
+            w = h = (q->width + 2 * zona) * ppm;
+        }
+    }
+    QImage imagen(w, h, QImage::Format_RGB32);
+    imagen.fill(Color(colorFondo));
     const QRgb frente = Color(colorFrente).rgb();
+    // the modules in the middle of the picture
+    const int x0 = (w - q->width * ppm) / 2, y0 = (h - q->width * ppm) / 2;
     for (int y = 0; y < q->width; ++y)
         for (int x = 0; x < q->width; ++x)
-            if (q->data[y * q->width + x] & 1) modulos.setPixel(x + m, y + m, frente);
+            if (q->data[y * q->width + x] & 1)
+                for (int dy = 0; dy < ppm; ++dy) {
+                    QRgb* linea = reinterpret_cast<QRgb*>(imagen.scanLine(y0 + y * ppm + dy));
+                    for (int dx = 0; dx < ppm; ++dx) linea[x0 + x * ppm + dx] = frente;
+                }
     QRcode_free(q);
-    const int w = ancho > 0 ? ancho : lado * PixelesPorModulo;
-    const int h = alto > 0 ? alto : lado * PixelesPorModulo;
-    return modulos.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return imagen;
 }
 
 QString CodificaURL(const QString& texto)

@@ -10,10 +10,18 @@ namespace ClsQrCode {
 // Side of a module in pixels when the caller asks for size 0.
 inline constexpr int PixelesPorModulo = 4;
 
+// At least this many pixels per module, and the quiet zone (modules) of a
+// picture asked too small for that.
+inline constexpr int MinimoPixelesPorModulo = 2;
+inline constexpr int ZonaMinima = 4;
+
 // A QR picture of the text at width x height pixels (0: the natural size,
 // PixelesPorModulo per module), with the error-correction level ("L", "M",
 // "Q", "H"; anything else "L"), colours as colour values (red in the low
-// byte), and a quiet zone of `margen` modules (negative: none). The text is
+// byte), and a quiet zone of `margen` modules (negative: none). Modules are
+// whole pixels, as many as fit, centred on the background; a size too small
+// for MinimoPixelesPorModulo gives the smallest readable picture instead
+// (that scale, a quiet zone of at least ZonaMinima modules). The text is
 // encoded as UTF-8 unless another encoding ("ISO-8859-1") is named. The
 // service letter is accepted and ignored: every letter draws locally. A null
 // image when the text cannot be encoded.

@@ -151,21 +151,24 @@ int DigitoVerificadorAfip(const QString& d)
     return total % 10 == 0 ? 0 : 10 - total % 10;
 }
 
+QString ConDigitoVerificadorAfip(const QString& digitos)
+{
+    return digitos + QString::number(DigitoVerificadorAfip(digitos));
+}
+
+QString DigitosBarrasAfip(const QString& cuit, const QString& tipo, const QString& puntoVenta, const QString& cai,
+                          const QString& vencimiento)
+{
+    auto ceros = [](const QString& v, int ancho) {
+        const QString t = v.trimmed();
+        return t.size() >= ancho ? t.right(ancho) : QString(ancho - t.size(), QLatin1Char('0')) + t;
+    };
+    return ConDigitoVerificadorAfip(cuit + ceros(tipo, 3) + ceros(puntoVenta, 5) + ceros(cai, 14) + vencimiento);
+}
+
 } // namespace EncriptaBarras
 
 namespace RutinasGenerales {
-
-namespace {
-
-QString Ceros(const QString& v, int ancho)
-{
-    const QString t = v.trimmed();
-    return t.size() >= ancho ? t.right(ancho) : QString(ancho - t.size(), QLatin1Char('0')) + t;
-}
-
-QString ConDigito(const QString& d) { return d + QString::number(EncriptaBarras::DigitoVerificadorAfip(d)); }
-
-} // namespace
 
 QString CodigoBarrasAfip(const QString& codigo, const QString& letra, const QString& sucursal, const QString& cai,
                          const QString& vencimiento, const QString& fiscal)
@@ -187,8 +190,9 @@ QString CodigoBarrasAfip(const QString& codigo, const QString& letra, const QStr
                          QStringLiteral("Código de Barras AFIP"));
         return {};
     }
-    return ConDigito(p.CuitNumerico + Ceros(tipoAfip, 3) + Ceros(sucursal, 5) + Ceros(cai, 14) + vencimiento.right(4).trimmed() +
-                     vencimiento.mid(3, 2).trimmed() + vencimiento.left(2).trimmed());
+    return EncriptaBarras::DigitosBarrasAfip(p.CuitNumerico, tipoAfip, sucursal, cai,
+                                            vencimiento.right(4).trimmed() + vencimiento.mid(3, 2).trimmed() +
+                                                vencimiento.left(2).trimmed());
 }
 
 QString DigitoBarrasAfip(const QString& letraRemito, const QString& numero, const QString& cai, double vencimiento)
@@ -197,7 +201,7 @@ QString DigitoBarrasAfip(const QString& letraRemito, const QString& numero, cons
     if (p.Pais != QLatin1String(" ") || cai.isEmpty()) return {};
     const QString tipo = RutinasZebrio::CodigoAfipRemito(letraRemito);
     const QString fecha = vencimiento > 0 ? Vb::DesdeOle(vencimiento).toString(QStringLiteral("yyyyMMdd")) : QStringLiteral("18991230");
-    return ConDigito(p.CuitNumerico + Ceros(tipo, 3) + Ceros(numero.left(p.LongitudSucursal), 5) + Ceros(cai, 14) + fecha);
+    return EncriptaBarras::DigitosBarrasAfip(p.CuitNumerico, tipo, numero.left(p.LongitudSucursal), cai, fecha);
 }
 
 } // namespace RutinasGenerales

@@ -22,6 +22,14 @@ QString CodificarKarf(QString& texto);
 // The mod-10 digit of the authority's barcode (3 for odd positions, 1 for
 // even; a character that is not a digit counts as 0).
 int DigitoVerificadorAfip(const QString& digitos);
+// The digits followed by their check digit.
+QString ConDigitoVerificadorAfip(const QString& digitos);
+// The digits of the authority's voucher barcode: the issuer's tax ID, the
+// voucher type (3 digits), the point of sale (5), the CAI or CAE (14) and
+// its due date as yyyymmdd, then the check digit. Longer parts keep their
+// last digits.
+QString DigitosBarrasAfip(const QString& cuit, const QString& tipo, const QString& puntoVenta, const QString& cai,
+                          const QString& vencimiento);
 
 } // namespace EncriptaBarras
 

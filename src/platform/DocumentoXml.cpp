@@ -1,6 +1,11 @@
 #include "platform/DocumentoXml.h"
 
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <iconv.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
@@ -13,10 +18,15 @@ struct Documento::Datos {
 
 namespace {
 
+const char* const kSoap11 = "http://schemas.xmlsoap.org/soap/envelope/";
+const char* const kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
+
+QString Utf8(const xmlChar* c) { return QString::fromUtf8(reinterpret_cast<const char*>(c)); }
+
 QString NombreEscrito(const xmlNode* n)
 {
-    const QString local = QString::fromUtf8(reinterpret_cast<const char*>(n->name));
-    if (n->ns && n->ns->prefix) return QString::fromUtf8(reinterpret_cast<const char*>(n->ns->prefix)) + QLatin1Char(':') + local;
+    const QString local = Utf8(n->name);
+    if (n->ns && n->ns->prefix) return Utf8(n->ns->prefix) + QLatin1Char(':') + local;
     return local;
 }
 
@@ -32,7 +42,99 @@ const xmlNode* Buscar(const xmlNode* padre, const QStringList& pasos, int i)
 
 void SinMensajes(void*, const char*, ...) {}
 
+// The parser stops at the DOCTYPE, before any declaration of its subset is read.
+void AlEncontrarDtd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* c = static_cast<xmlParserCtxtPtr>(ctx);
+    if (c->_private) *static_cast<bool*>(c->_private) = true;
+    xmlStopParser(c);
+}
+
+enum class Bom { Ninguna, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+
+Bom MarcaDeOrden(const QByteArray& d, int* largo = nullptr)
+{
+    auto es = [&](const char* m, int n) { return d.size() >= n && memcmp(d.constData(), m, size_t(n)) == 0; };
+    int l = 0;
+    Bom b = Bom::Ninguna;
+    if (es("\xEF\xBB\xBF", 3)) { b = Bom::Utf8; l = 3; }
+    else if (es("\xFF\xFE\x00\x00", 4)) { b = Bom::Utf32LE; l = 4; }
+    else if (es("\x00\x00\xFE\xFF", 4)) { b = Bom::Utf32BE; l = 4; }
+    else if (es("\xFF\xFE", 2)) { b = Bom::Utf16LE; l = 2; }
+    else if (es("\xFE\xFF", 2)) { b = Bom::Utf16BE; l = 2; }
+    if (largo) *largo = l;
+    return b;
+}
+
+// UTF-16 without a mark, told by its first "<?" (the way the XML rules detect it).
+Bom Utf16SinMarca(const QByteArray& d)
+{
+    if (d.size() >= 4 && d[0] == '<' && d[1] == 0 && d[2] == '?' && d[3] == 0) return Bom::Utf16LE;
+    if (d.size() >= 4 && d[0] == 0 && d[1] == '<' && d[2] == 0 && d[3] == '?') return Bom::Utf16BE;
+    return Bom::Ninguna;
+}
+
+// The encoding named by an XML declaration written in an ASCII-compatible encoding.
+QString CodificacionDeclarada(const QByteArray& d)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\s*<\?xml\s[^>]*?encoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
+    const auto m = re.match(QString::fromLatin1(d.left(256)));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString ConIconv(const QByteArray& d, const QString& nombre, bool* ok)
+{
+    *ok = false;
+    iconv_t cd = iconv_open("UTF-8", nombre.toLatin1().constData());
+    if (cd == iconv_t(-1)) return {};
+    QByteArray salida;
+    salida.resize(d.size() * 4 + 16);
+    char* entrada = const_cast<char*>(d.constData());
+    size_t quedan = size_t(d.size());
+    char* destino = salida.data();
+    size_t libres = size_t(salida.size());
+    const size_t r = iconv(cd, &entrada, &quedan, &destino, &libres);
+    iconv_close(cd);
+    if (r == size_t(-1)) return {};
+    salida.truncate(salida.size() - qsizetype(libres));
+    *ok = true;
+    return QString::fromUtf8(salida);
+}
+
 } // namespace
+
+QString TextoErrorDTD()
+{
+    return QStringLiteral("El documento XML trae una declaración DOCTYPE (DTD): no se admite en un mensaje de un servicio web.");
+}
+
+QString Decodificar(const QByteArray& datos, const QString& charset)
+{
+    int largo = 0;
+    Bom b = MarcaDeOrden(datos, &largo);
+    if (b == Bom::Ninguna) b = Utf16SinMarca(datos);
+    const QByteArray resto = datos.mid(largo);
+    switch (b) {
+    case Bom::Utf8: return QString::fromUtf8(resto);
+    case Bom::Utf16LE: return QStringDecoder(QStringDecoder::Utf16LE).decode(resto);
+    case Bom::Utf16BE: return QStringDecoder(QStringDecoder::Utf16BE).decode(resto);
+    case Bom::Utf32LE: return QStringDecoder(QStringDecoder::Utf32LE).decode(resto);
+    case Bom::Utf32BE: return QStringDecoder(QStringDecoder::Utf32BE).decode(resto);
+    case Bom::Ninguna: break;
+    }
+    QString nombre = CodificacionDeclarada(datos);
+    if (nombre.isEmpty()) nombre = charset.trimmed();
+    if (nombre.isEmpty() || nombre.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 ||
+        nombre.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0)
+        return QString::fromUtf8(datos);
+    if (nombre.compare(QLatin1String("ISO-8859-1"), Qt::CaseInsensitive) == 0 ||
+        nombre.compare(QLatin1String("latin1"), Qt::CaseInsensitive) == 0)
+        return QString::fromLatin1(datos);
+    bool ok = false;
+    const QString t = ConIconv(datos, nombre, &ok);
+    // an encoding nobody knows: read as UTF-8, as without a name
+    return ok ? t : QString::fromUtf8(datos);
+}
 
 Documento::Documento() : d_(std::make_unique<Datos>()) {}
 
@@ -45,25 +147,50 @@ bool Documento::Cargado() const { return d_->doc != nullptr; }
 
 bool Documento::Cargar(const QString& texto)
 {
+    const QByteArray b = texto.toUtf8();
+    return Parsear(b, "UTF-8", XML_PARSE_IGNORE_ENC, b);
+}
+
+bool Documento::Cargar(const QByteArray& datos, const QString& charset)
+{
+    const char* codificacion = nullptr;   // libxml2 reads the mark or the declaration
+    QByteArray nombre;
+    if (MarcaDeOrden(datos) == Bom::Ninguna && Utf16SinMarca(datos) == Bom::Ninguna &&
+        CodificacionDeclarada(datos).isEmpty()) {
+        nombre = charset.trimmed().isEmpty() ? QByteArray("UTF-8") : charset.trimmed().toLatin1();
+        codificacion = nombre.constData();
+    }
+    return Parsear(datos, codificacion, 0, Decodificar(datos, charset).toUtf8());
+}
+
+bool Documento::Parsear(const QByteArray& b, const char* codificacion, int opciones, const QByteArray& fuente)
+{
     if (d_->doc) xmlFreeDoc(d_->doc);
     d_->doc = nullptr;
     error_ = {};
-    const QByteArray b = texto.toUtf8();
     xmlParserCtxtPtr ctx = xmlNewParserCtxt();
     if (!ctx) {
         error_.codigo = -1;
         error_.razon = QStringLiteral("sin memoria");
         return false;
     }
+    bool dtd = false;
+    ctx->_private = &dtd;
+    if (ctx->sax) ctx->sax->internalSubset = &AlEncontrarDtd;
     xmlSetGenericErrorFunc(nullptr, &SinMensajes);
-    xmlDocPtr doc = xmlCtxtReadMemory(ctx, b.constData(), int(b.size()), nullptr, "UTF-8",
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // no NOENT, no DTDLOAD: entities stay references and nothing is fetched
+    xmlDocPtr doc = xmlCtxtReadMemory(ctx, b.constData(), int(b.size()), nullptr, codificacion,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | opciones);
     const xmlError* e = xmlCtxtGetLastError(ctx);
-    const bool fatal = !doc || !ctx->wellFormed;
+    const bool fatal = dtd || !doc || !ctx->wellFormed;
     if (fatal) {
         if (doc) xmlFreeDoc(doc);
         doc = nullptr;
-        if (e) {
+        if (dtd) {
+            error_.codigo = ErrorDTD;
+            error_.razon = TextoErrorDTD();
+            error_.linea = e ? e->line : 1;
+        } else if (e) {
             error_.codigo = e->code;
             error_.razon = QString::fromUtf8(e->message).trimmed();
             error_.linea = e->line;
@@ -74,14 +201,16 @@ bool Documento::Cargar(const QString& texto)
         }
         // position in the text and the offending line
         int pos = 0, linea = 1;
-        while (pos < b.size() && linea < error_.linea) {
-            if (b[pos] == '\n') ++linea;
+        while (pos < fuente.size() && linea < error_.linea) {
+            if (fuente[pos] == '\n') ++linea;
             ++pos;
         }
-        const qsizetype fin = b.indexOf('\n', pos);
-        error_.textoFuente = QString::fromUtf8(b.mid(pos, fin < 0 ? -1 : fin - pos)).remove(QLatin1Char('\r'));
+        const qsizetype fin = fuente.indexOf('\n', pos);
+        error_.textoFuente =
+            QString::fromUtf8(fuente.mid(pos, fin < 0 ? qsizetype(-1) : fin - pos)).remove(QLatin1Char('\r'));
         error_.posicionArchivo = pos + (error_.posicionLinea > 0 ? error_.posicionLinea - 1 : 0);
     }
+    ctx->_private = nullptr;
     xmlFreeParserCtxt(ctx);
     d_->doc = doc;
     return doc != nullptr;
@@ -97,7 +226,7 @@ QString Documento::Texto(const QString& ruta, bool* encontrado) const
     if (!n) return {};
     if (encontrado) *encontrado = true;
     xmlChar* c = xmlNodeGetContent(n);
-    const QString r = QString::fromUtf8(reinterpret_cast<const char*>(c));
+    const QString r = Utf8(c);
     xmlFree(c);
     return r;
 }
@@ -111,7 +240,7 @@ QString Documento::Xml(const QString& ruta) const
     if (!n) return {};
     xmlBufferPtr buf = xmlBufferCreate();
     xmlNodeDump(buf, d_->doc, const_cast<xmlNode*>(n), 0, 0);
-    const QString r = QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buf)));
+    const QString r = Utf8(xmlBufferContent(buf));
     xmlBufferFree(buf);
     return r;
 }
@@ -124,7 +253,7 @@ void Documento::RecorrerTextos(
     std::function<bool(const xmlNode*)> recorrer = [&](const xmlNode* n) -> bool {
         for (; n; n = n->next) {
             if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
-                if (!visitor(QString::fromUtf8(reinterpret_cast<const char*>(n->content)), ancestros)) return false;
+                if (!visitor(Utf8(n->content), ancestros)) return false;
             } else if (n->type == XML_ELEMENT_NODE) {
                 ancestros.prepend(NombreEscrito(n));
                 const bool seguir = recorrer(n->children);
@@ -136,6 +265,69 @@ void Documento::RecorrerTextos(
     };
     recorrer(d_->doc->children);
 }
+
+namespace {
+
+bool EnEspacio(const xmlNode* n, const char* espacio)
+{
+    return n->ns && n->ns->href && strcmp(reinterpret_cast<const char*>(n->ns->href), espacio) == 0;
+}
+
+const xmlNode* Hijo(const xmlNode* padre, const char* local)
+{
+    for (const xmlNode* n = padre ? padre->children : nullptr; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST local) == 0) return n;
+    return nullptr;
+}
+
+QString Contenido(const xmlNode* n)
+{
+    if (!n) return {};
+    xmlChar* c = xmlNodeGetContent(n);
+    const QString r = Utf8(c).trimmed();
+    xmlFree(c);
+    return r;
+}
+
+// The Fault of the envelope's Body: Envelope/Body/Fault in one of the two namespaces.
+const xmlNode* BuscarFault(const xmlDoc* doc, int& version)
+{
+    const xmlNode* sobre = xmlDocGetRootElement(const_cast<xmlDoc*>(doc));
+    if (!sobre || xmlStrcmp(sobre->name, BAD_CAST "Envelope") != 0) return nullptr;
+    const char* espacio = EnEspacio(sobre, kSoap11) ? kSoap11 : EnEspacio(sobre, kSoap12) ? kSoap12 : nullptr;
+    if (!espacio) return nullptr;
+    version = espacio == kSoap11 ? 11 : 12;
+    for (const xmlNode* c = sobre->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE || xmlStrcmp(c->name, BAD_CAST "Body") != 0 || !EnEspacio(c, espacio)) continue;
+        for (const xmlNode* f = c->children; f; f = f->next)
+            if (f->type == XML_ELEMENT_NODE && xmlStrcmp(f->name, BAD_CAST "Fault") == 0 && EnEspacio(f, espacio))
+                return f;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+FaultSoap Documento::Fault() const
+{
+    FaultSoap r;
+    if (!d_->doc) return r;
+    int version = 0;
+    const xmlNode* f = BuscarFault(d_->doc, version);
+    if (!f) return r;
+    r.hay = true;
+    r.version = version;
+    if (version == 11) {
+        r.codigo = Contenido(Hijo(f, "faultcode"));
+        r.texto = Contenido(Hijo(f, "faultstring"));
+    } else {
+        r.codigo = Contenido(Hijo(Hijo(f, "Code"), "Value"));
+        r.texto = Contenido(Hijo(Hijo(f, "Reason"), "Text"));
+    }
+    return r;
+}
+
+_xmlDoc* Documento::Manejador() const { return d_->doc; }
 
 bool Documento::Guardar(const QString& archivo) const
 {

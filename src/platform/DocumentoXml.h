@@ -1,12 +1,19 @@
 #pragma once
 // A small XML document on libxml2 for the web-service clients: load a text
-// (white space kept, no network, no entity expansion), the parser's error,
-// element paths matched on the names as written (prefix included, no
-// namespace resolution), a depth-first walk of the text nodes, and saving.
+// (white space kept, no network), the parser's error, element paths matched
+// on the names as written (prefix included, no namespace resolution), a
+// depth-first walk of the text nodes, SOAP faults, and saving.
+//
+// A document carrying a DTD (DOCTYPE, internal subset) is refused: no answer
+// of a web service may carry one, and its entities are the way to make a
+// reader eat memory. Entity references are therefore never expanded.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+
+struct _xmlDoc;
 
 namespace DocumentoXml {
 
@@ -19,6 +26,25 @@ struct ErrorParser {
     QString textoFuente;
 };
 
+// The error number of a refused DTD.
+inline constexpr int ErrorDTD = -2;
+// Its fault text.
+QString TextoErrorDTD();
+
+// The text of an answer's bytes: a byte-order mark first, else the encoding
+// of the XML declaration, else the charset of the answer's Content-Type,
+// else UTF-8.
+QString Decodificar(const QByteArray& datos, const QString& charset = QString());
+
+// A SOAP fault (1.1: faultcode, faultstring; 1.2: Code/Value, Reason/Text),
+// found by its envelope namespace whatever the prefixes.
+struct FaultSoap {
+    bool hay = false;
+    int version = 0;     // 11 or 12
+    QString codigo;
+    QString texto;
+};
+
 class Documento {
 public:
     Documento();
@@ -26,8 +52,14 @@ public:
     Documento(const Documento&) = delete;
     Documento& operator=(const Documento&) = delete;
 
-    // True when the text is well-formed; otherwise Error() says why.
+    // True when the text is well-formed and carries no DTD; otherwise
+    // Error() says why. An encoding named by the text's declaration is
+    // ignored: the text is already decoded.
     bool Cargar(const QString& texto);
+    // The bytes as received, read with the encoding Decodificar would take
+    // (charset: the Content-Type's, used only without a byte-order mark or
+    // a declared encoding).
+    bool Cargar(const QByteArray& datos, const QString& charset = QString());
     bool Cargado() const;
     const ErrorParser& Error() const { return error_; }
 
@@ -43,10 +75,19 @@ public:
     // visitor returns false.
     void RecorrerTextos(const std::function<bool(const QString& texto, const QStringList& ancestros)>& visitor) const;
 
+    // The SOAP fault of the document's body, if any.
+    FaultSoap Fault() const;
+
+    // The libxml2 document (for signing with xmlsec1); null when nothing is
+    // loaded. It stays owned by this object.
+    _xmlDoc* Manejador() const;
+
     // Writes the document to the file; false on failure.
     bool Guardar(const QString& archivo) const;
 
 private:
+    bool Parsear(const QByteArray& datos, const char* codificacion, int opciones, const QByteArray& fuenteUtf8);
+
     struct Datos;
     std::unique_ptr<Datos> d_;
     ErrorParser error_;

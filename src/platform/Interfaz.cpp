@@ -89,13 +89,23 @@ void EstablecerSegunEntorno()
         Establecer(std::make_shared<PuertoConsola>());
 }
 
+std::function<QString(const QString&)>& FiltroTexto()
+{
+    static std::function<QString(const QString&)> f;
+    return f;
+}
+
+namespace {
+QString Filtrado(const QString& t) { return FiltroTexto() ? FiltroTexto()(t) : t; }
+} // namespace
+
 int MsgBox(const QString& texto, int estilo, const QString& titulo)
 {
-    return Actual().MsgBox(texto, estilo, titulo);
+    return Actual().MsgBox(Filtrado(texto), estilo, Filtrado(titulo));
 }
 QString InputBox(const QString& texto, const QString& titulo, const QString& defecto)
 {
-    return Actual().InputBox(texto, titulo, defecto);
+    return Actual().InputBox(Filtrado(texto), Filtrado(titulo), defecto);
 }
 void DoEvents() { Actual().ProcesarEventos(); }
 void RelojArena(bool activo) { Actual().RelojArena(activo); }

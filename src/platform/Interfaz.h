@@ -71,6 +71,10 @@ void Establecer(std::shared_ptr<Puerto> puerto);
 // the console port.
 void EstablecerSegunEntorno();
 
+// Applied to the text and title of every box the shorthands show: the
+// data library hides the run's secrets there. Empty: texts as given.
+std::function<QString(const QString&)>& FiltroTexto();
+
 // Shorthands.
 int MsgBox(const QString& texto, int estilo = vbOKOnly, const QString& titulo = QString());
 QString InputBox(const QString& texto, const QString& titulo = QString(), const QString& defecto = QString());

@@ -5,6 +5,7 @@
 #include "codes/RutinasPelvorNiveles.h"
 #include "data/AFIPWSCertificado.h"
 #include "data/Conexiones.h"
+#include "data/Credenciales.h"
 #include "data/Globales.h"
 #include "data/Recordset.h"
 #include "data/Registry.h"
@@ -983,6 +984,10 @@ void CargaParametrosEmpresa()
     // 24 and 25.
     RutinasZebrio::CargaTasasIva();
     p.HayUbicaciones = RutinasZebrio::CargaUbicaciones();
+
+    // The run's secrets, hidden from here on in every dump, trace, log, mail and box.
+    for (const QString& secreto : {p.WSCertificadoClave, p.WSCertificadoClaveAGIP, p.WSClaveSecreta, p.MailClave})
+        Credenciales::RegistrarSecreto(secreto);
 }
 
 void CargaCondicionesCompra()

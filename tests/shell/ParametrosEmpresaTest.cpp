@@ -1,6 +1,7 @@
 // The company parameters record, the voucher-type table and the VAT rates,
 // loaded from fixture parameter rows of each country.
 #include "data/Conexiones.h"
+#include "data/Credenciales.h"
 #include "data/EsquemaSql.h"
 #include "data/Globales.h"
 #include "data/Registry.h"
@@ -272,6 +273,8 @@ TEST_F(Parametros, Uruguay)
     EXPECT_EQ(P.WSProveedor, QStringLiteral("Uruware"));
     EXPECT_EQ(P.WSUsuario, QStringLiteral("usuario"));
     EXPECT_EQ(P.WSClaveSecreta, QStringLiteral("secreto"));
+    // the provider's password is the run's secret from the load on
+    EXPECT_EQ(Credenciales::Ocultar(QStringLiteral("x=secreto y secreto")), QStringLiteral("x=**** y ****"));
     EXPECT_EQ(P.WSRGFE, QString());
     EXPECT_EQ(P.QRTipo, QStringLiteral("M"));
     EXPECT_EQ(P.QRTamanio, 106);

@@ -1,0 +1,266 @@
+// The lock between processes the logins and request logs take (one waits,
+// the bound ends a wait with a message, the guard always releases), and the
+// SQLite file the logs are kept in (owner and group only, every script of
+// its name, an old file completed).
+#include "BaseLogs.h"
+
+#include "data/BloqueoNombrado.h"
+#include "data/Conexiones.h"
+#include "data/EsquemaSql.h"
+#include "data/RutinasBaseDatos.h"
+#include "einvoice/AFIPWS.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <sys/stat.h>
+
+using PruebaLogs::Motor;
+
+namespace {
+
+const QString kNombre = AFIPWS::NombreBloqueoLogin(QStringLiteral("wsfe"), QStringLiteral("P"));
+
+bool Esperar(const QString& archivo, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(archivo)) {
+        if (t.elapsed() > ms) return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// Takes the lock, says so, and holds it until told to let go.
+int TrabajadorBloqueo()
+{
+    Soporte::EntornoGuionado entorno;
+    PruebaLogs::Base base;
+    QString error;
+    if (!base.Abrir(PruebaLogs::MotorDeNombre(qEnvironmentVariable("RIVI_BLOQUEO_MOTOR")),
+                    qEnvironmentVariable("RIVI_BLOQUEO_BASE"), &error, false)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    BloqueoNombrado b(base.datos, kNombre, 10000);
+    if (!b.Tomado()) {
+        std::fprintf(stderr, "%s\n", qPrintable(b.Error()));
+        return 2;
+    }
+    Soporte::EscribirBytes(qEnvironmentVariable("RIVI_BLOQUEO_TOMADO"), "1");
+    if (!Esperar(qEnvironmentVariable("RIVI_BLOQUEO_SOLTAR"), 60000)) return 3;
+    QThread::msleep(300);   // the other side is already waiting
+    return 0;
+}
+
+const Soporte::Trabajador kTrabajador(QStringLiteral("bloqueo_nombrado"), TrabajadorBloqueo);
+
+mode_t Modo(const QString& archivo)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(archivo).constData(), &st) != 0) return 0;
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+class Bloqueo : public Soporte::PruebaConUi, public ::testing::WithParamInterface<Motor> {
+protected:
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        RIVI_REQUIERE_MOTOR(QString::fromLatin1(PruebaLogs::NombreMotor(GetParam())));
+        QString error;
+        ASSERT_TRUE(base.Crear(GetParam(), Carpeta(), &error)) << error.toStdString();
+    }
+    PruebaLogs::Base base;
+};
+
+TEST_P(Bloqueo, AnotherProcessWaitsForTheLockAndTheBoundEndsAWaitWithAMessage)
+{
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RIVI_BLOQUEO_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
+    env.insert(QStringLiteral("RIVI_BLOQUEO_BASE"), base.Nombre());
+    env.insert(QStringLiteral("RIVI_BLOQUEO_TOMADO"), Carpeta() + QStringLiteral("tomado"));
+    env.insert(QStringLiteral("RIVI_BLOQUEO_SOLTAR"), Carpeta() + QStringLiteral("soltar"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=bloqueo_nombrado")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(Esperar(Carpeta() + QStringLiteral("tomado"), 60000)) << p.readAll().toStdString();
+    {
+        // held elsewhere: the bound ends the wait, with the reason in a box
+        BloqueoNombrado b(base.datos, kNombre, 200);
+        EXPECT_FALSE(b.Tomado());
+        const QString motivo = QStringLiteral("No se pudo obtener el bloqueo AFIPWSAA.wsfe.P: otro proceso lo retiene.");
+        EXPECT_EQ(b.Error(), motivo);
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().Ultima().texto, motivo);
+        EXPECT_EQ(ui().Ultima().titulo, kNombre);
+        // another name is free
+        BloqueoNombrado otro(base.datos, AFIPWS::NombreBloqueoLogin(QStringLiteral("wsfex"), QStringLiteral("P")), 0);
+        EXPECT_TRUE(otro.Tomado()) << otro.Error().toStdString();
+    }
+    // told to let go, the other process releases while this one waits
+    Soporte::EscribirBytes(Carpeta() + QStringLiteral("soltar"), "1");
+    BloqueoNombrado b(base.datos, kNombre, 60000);
+    EXPECT_TRUE(b.Tomado()) << b.Error().toStdString();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+}
+
+TEST_P(Bloqueo, TheGuardReleasesOnEveryPath)
+{
+    auto tomar = [&](const std::shared_ptr<clsConexion>& con) {
+        BloqueoNombrado b(con, kNombre, 0, false);
+        return b.Tomado();
+    };
+    {
+        BloqueoNombrado b(base.gestion, kNombre, 0);
+        ASSERT_TRUE(b.Tomado()) << b.Error().toStdString();
+        // another session (another connection of this process) is refused
+        EXPECT_FALSE(tomar(base.datos));
+        b.Liberar();
+        EXPECT_TRUE(tomar(base.datos));
+        b.Liberar();   // twice is harmless
+    }
+    // an early return leaves it free
+    auto conSalidaTemprana = [&]() -> bool {
+        BloqueoNombrado b(base.gestion, kNombre, 0);
+        if (b.Tomado()) return true;
+        return false;
+    };
+    EXPECT_TRUE(conSalidaTemprana());
+    EXPECT_TRUE(tomar(base.datos));
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, Bloqueo, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
+                         [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
+
+// The find-and-insert every issuer's request log shares: a second call for
+// the same key finds the row.
+TEST_P(Bloqueo, FindAndInsertGivesOneRowAndThenFindsIt)
+{
+    auto& con = ConstantesInicio::ConexionGestionDatos;
+    const QString buscar = QStringLiteral("SELECT ID FROM AFIPWSFE WHERE CODIGOAFIP='1' AND COMPROBANTE='0000100000009' "
+                                          "AND MODO='P' AND ACCION='X' ORDER BY ID DESC");
+    const QString insertar = QStringLiteral("INSERT INTO AFIPWSFE (") + con->AutonumericoInsert(QStringLiteral("ID")) +
+                             QStringLiteral("MODO,ACCION,CODIGOAFIP,COMPROBANTE,CODIGOERROR) VALUES (") +
+                             con->AutonumericoValue(QStringLiteral("AFIPWSFE"), QStringLiteral("ID")) +
+                             QStringLiteral("'P','X','1','0000100000009',0)");
+    const qint32 id = AFIPWS::BuscarEInsertar(QStringLiteral("AFIPWSFE"), QStringLiteral("ID"), buscar, insertar,
+                                              QStringLiteral("AFIPWSFE"));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(AFIPWS::BuscarEInsertar(QStringLiteral("AFIPWSFE"), QStringLiteral("ID"), buscar, insertar,
+                                      QStringLiteral("AFIPWSFE")),
+              -id);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSFE")).toInt(), 1);
+    // the lock went with the call
+    BloqueoNombrado b(base.gestion, QStringLiteral("AFIPWSFE"), 0);
+    EXPECT_TRUE(b.Tomado());
+}
+
+// ------------------------------------------------------------ the log file
+
+namespace {
+
+// The built-in log script split in two scripts of the same name: the login
+// tickets in one, the requests and the register cache in the other.
+void DosScripts(const QString& carpeta, bool ambos)
+{
+    QFile f(QStringLiteral(":/db/12_einvoice.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(f.readAll());
+    const qsizetype corte = texto.indexOf(QStringLiteral("--@postgresql CREATE SEQUENCE AFIPWSFE_ID;"));
+    ASSERT_GT(corte, 0);
+    QDir().mkpath(carpeta);
+    Soporte::EscribirBytes(carpeta + QStringLiteral("/12_a.sql"), texto.left(corte).toUtf8());
+    if (ambos)
+        Soporte::EscribirBytes(carpeta + QStringLiteral("/12_b.sql"),
+                               ("--@aparte AFIPWS\n" + texto.mid(corte)).toUtf8());
+}
+
+class ArchivoLogs : public Soporte::PruebaConUi {
+protected:
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        mascara_ = ::umask(022);
+        principal = Carpeta() + QStringLiteral("empresa.db");
+        logs = Carpeta() + QStringLiteral("empresa.afipws.db");
+        Soporte::EscribirBytes(principal, QByteArray());
+    }
+    void TearDown() override
+    {
+        ::umask(mascara_);
+        Soporte::PruebaConUi::TearDown();
+    }
+    mode_t mascara_ = 0;
+    QString principal, logs;
+};
+
+} // namespace
+
+TEST_F(ArchivoLogs, TheLogFileIsOwnerAndGroupOnlyAndAWiderOneIsNarrowed)
+{
+    {
+        PruebaLogs::Base base;
+        QString error;
+        ASSERT_TRUE(base.Abrir(Motor::Sqlite, principal, &error)) << error.toStdString();
+        ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO AFIPWSAA (SERVICIO) VALUES ('wsfe')")));
+        EXPECT_EQ(Modo(logs), mode_t(0660));
+        for (const char* anexo : {"-wal", "-shm"}) {
+            ASSERT_TRUE(QFileInfo::exists(logs + QLatin1String(anexo))) << anexo;
+            EXPECT_EQ(Modo(logs + QLatin1String(anexo)), mode_t(0660)) << anexo;
+        }
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(logs).constData(), 0644), 0);
+    PruebaLogs::Base base;
+    QString error;
+    ASSERT_TRUE(base.Abrir(Motor::Sqlite, principal, &error)) << error.toStdString();
+    EXPECT_EQ(Modo(logs), mode_t(0640));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWS.AFIPWSAA")).toInt(), 1);
+}
+
+TEST_F(ArchivoLogs, EveryScriptOfTheNameGoesIntoTheFileAndAnOldFileIsCompleted)
+{
+    const QString viejo = Carpeta() + QStringLiteral("viejo"), nuevo = Carpeta() + QStringLiteral("nuevo");
+    DosScripts(viejo, false);
+    DosScripts(nuevo, true);
+    PruebaLogs::Base base;
+    QString error;
+    ASSERT_TRUE(base.Abrir(Motor::Sqlite, principal, &error, false)) << error.toStdString();
+    // an old program made the file with the tickets only
+    ASSERT_TRUE(EsquemaSql::AdjuntarAparte(*base.gestion, viejo, &error)) << error.toStdString();
+    ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO AFIPWS.AFIPWSAA (SERVICIO) VALUES ('wsfe')")));
+    EXPECT_FALSE(base.Sql(QStringLiteral("SELECT COUNT(*) FROM AFIPWS.AFIPWSFE")));
+    // the new one gives it the tables of its second script, keeping the rows
+    for (const auto& c : {base.gestion, base.datos})
+        ASSERT_TRUE(EsquemaSql::AdjuntarAparte(*c, nuevo, &error)) << error.toStdString();
+    for (const char* t : {"AFIPWSAA", "AFIPWSFE", "AFIPWSCI"})
+        EXPECT_TRUE(base.Sql(QStringLiteral("SELECT COUNT(*) FROM AFIPWS.") + QLatin1String(t))) << t;
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWS.AFIPWSAA")).toInt(), 1);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM main.sqlite_master WHERE name LIKE 'AFIPWS%'")).toInt(), 0);
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_F(ArchivoLogs, AFileThatCannotBeMadeAnswersFalseWithTheReason)
+{
+    QDir().mkpath(logs);   // a folder where the file should be
+    PruebaLogs::Base base;
+    QString error;
+    ASSERT_TRUE(base.Abrir(Motor::Sqlite, principal, &error, false)) << error.toStdString();
+    QString motivo;
+    EXPECT_FALSE(EsquemaSql::AdjuntarAparte(*base.gestion, QString::fromLatin1(EsquemaSql::CarpetaInterna), &motivo));
+    EXPECT_TRUE(motivo.contains(logs)) << motivo.toStdString();
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().texto, motivo);
+    EXPECT_TRUE(QFileInfo(logs).isDir());
+}

@@ -1,0 +1,192 @@
+// The web services' XML reader: a DTD is refused before any entity is read,
+// the declared encoding (or the answer's charset) is honoured, SOAP 1.1 and
+// 1.2 faults are found whatever their prefixes, and the libxml2 document is
+// reachable for signing.
+#include "platform/DocumentoXml.h"
+
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+#include <libxml/tree.h>
+#include <sys/resource.h>
+
+using DocumentoXml::Documento;
+
+namespace {
+
+long PicoMemoriaKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+QByteArray Fault11(const QString& texto, const QString& declaracion = QString())
+{
+    return (declaracion + QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                                         "<soap:Fault><faultcode>soap:Client</faultcode><faultstring>") +
+            texto + QStringLiteral("</faultstring></soap:Fault></soap:Body></soap:Envelope>"))
+        .toUtf8();
+}
+
+QByteArray Codificado(const QString& texto, QStringConverter::Encoding e, bool marca)
+{
+    QStringEncoder enc(e, marca ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+    return enc.encode(texto);
+}
+
+} // namespace
+
+// A SOAP message may not carry a DTD: refused at the DOCTYPE, so that no
+// entity is declared, fetched or expanded (the 84 KB answer repeating a
+// 64 KB entity would otherwise grow to gigabytes when its text is read).
+TEST(DocumentoXml, ADtdIsRefusedBeforeAnyEntityIsRead)
+{
+    QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        laughs += "<!ENTITY lol" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j) laughs += "&lol" + (i > 1 ? QByteArray::number(i - 1) : QByteArray()) + ";";
+        laughs += "\">";
+    }
+    laughs += "]><lolz>&lol9;</lolz>";
+    QByteArray repetida = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"" + QByteArray(64 * 1024, 'A') +
+                          "\">]><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><r>";
+    for (int i = 0; i < 6000; ++i) repetida += "&e;";
+    repetida += "</r></soap:Body></soap:Envelope>";
+    ASSERT_GT(repetida.size(), 80000);   // some 84 KB
+    const struct {
+        const char* caso;
+        QByteArray xml;
+    } casos[] = {
+        {"external entity", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>"},
+        {"external subset", "<!DOCTYPE r SYSTEM \"http://127.0.0.1:9/r.dtd\"><r/>"},
+        {"plain doctype", "<!DOCTYPE html><html><body><h1>Error</h1></body></html>"},
+        {"billion laughs", laughs},
+        {"repeated entity", repetida},
+        {"UTF-16 with a mark", Codificado(QStringLiteral("<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>"),
+                                          QStringConverter::Utf16LE, true)},
+    };
+    const long antes = PicoMemoriaKb();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Documento bytes;
+        EXPECT_FALSE(bytes.Cargar(c.xml));
+        EXPECT_EQ(bytes.Error().codigo, DocumentoXml::ErrorDTD);
+        EXPECT_EQ(bytes.Error().razon, DocumentoXml::TextoErrorDTD());
+        EXPECT_EQ(bytes.Texto(QStringLiteral("/r")), QString());
+        EXPECT_EQ(bytes.Manejador(), nullptr);
+        Documento texto;
+        EXPECT_FALSE(texto.Cargar(DocumentoXml::Decodificar(c.xml)));
+        EXPECT_EQ(texto.Error().codigo, DocumentoXml::ErrorDTD);
+    }
+    // nothing was expanded: the peak stays far below the expanded sizes
+    EXPECT_LT(PicoMemoriaKb() - antes, 64 * 1024);
+    // an undeclared entity is an error, never text
+    Documento d;
+    EXPECT_FALSE(d.Cargar(QStringLiteral("<r>&e;</r>")));
+    EXPECT_TRUE(d.Cargar(QStringLiteral("<r>&lt;&#241;&amp;</r>")));
+    EXPECT_EQ(d.Texto(QStringLiteral("/r")), QStringLiteral("<ñ&"));
+}
+
+// The encoding of an answer: a byte-order mark, else the XML declaration,
+// else the Content-Type charset the caller passes, else UTF-8.
+TEST(DocumentoXml, TheDeclaredEncodingOrTheCharsetIsHonoured)
+{
+    const QString texto = QStringLiteral("Código inválido ñ €");
+    const QString latin = QStringLiteral("Código inválido ñ");
+    const struct {
+        const char* caso;
+        QByteArray xml;
+        QString charset;
+        QString esperado;
+    } casos[] = {
+        {"ISO-8859-1 declared", Codificado(QString::fromUtf8(Fault11(latin, QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"))),
+                                           QStringConverter::Latin1, false),
+         QString(), latin},
+        {"ISO-8859-1 declared, another charset", Codificado(QString::fromUtf8(Fault11(latin, QStringLiteral("<?xml version='1.0' encoding='iso-8859-1'?>"))),
+                                                            QStringConverter::Latin1, false),
+         QStringLiteral("UTF-8"), latin},
+        {"charset only", Codificado(QString::fromUtf8(Fault11(latin)), QStringConverter::Latin1, false),
+         QStringLiteral("ISO-8859-1"), latin},
+        {"windows-1252 charset", QByteArray(Fault11(QStringLiteral("x")).replace(">x<", ">C\xf3" "digo \x80" "<")),
+         QStringLiteral("windows-1252"), QStringLiteral("Código €")},
+        {"UTF-16LE with a mark", Codificado(QString::fromUtf8(Fault11(texto, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>"))),
+                                            QStringConverter::Utf16LE, true),
+         QString(), texto},
+        {"UTF-16BE with a mark", Codificado(QString::fromUtf8(Fault11(texto)), QStringConverter::Utf16BE, true),
+         QStringLiteral("ISO-8859-1"), texto},
+        {"UTF-8 with a mark", Codificado(QString::fromUtf8(Fault11(texto, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"))),
+                                         QStringConverter::Utf8, true),
+         QString(), texto},
+        {"UTF-8 without anything", Fault11(texto), QString(), texto},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Documento d;
+        ASSERT_TRUE(d.Cargar(c.xml, c.charset)) << d.Error().razon.toStdString();
+        const DocumentoXml::FaultSoap f = d.Fault();
+        EXPECT_TRUE(f.hay);
+        EXPECT_EQ(f.texto, c.esperado);
+        // the same text decoded first, as the callers that keep the answer do
+        const QString decodificado = DocumentoXml::Decodificar(c.xml, c.charset);
+        EXPECT_TRUE(decodificado.contains(c.esperado));
+        Documento t;
+        ASSERT_TRUE(t.Cargar(decodificado)) << t.Error().razon.toStdString();
+        EXPECT_EQ(t.Fault().texto, c.esperado);
+    }
+}
+
+TEST(DocumentoXml, Soap11And12FaultsAreFoundWhateverThePrefixes)
+{
+    const struct {
+        const char* caso;
+        const char* xml;
+        int version;
+        const char* codigo;
+        const char* texto;
+    } casos[] = {
+        {"1.2 env", "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><env:Fault>"
+                    "<env:Code><env:Value>env:Sender</env:Value><env:Subcode><env:Value>x:Firma</env:Value></env:Subcode>"
+                    "</env:Code><env:Reason><env:Text xml:lang=\"es\"> Firma inválida </env:Text><env:Text xml:lang=\"en\">"
+                    "Bad signature</env:Text></env:Reason></env:Fault></env:Body></env:Envelope>",
+         12, "env:Sender", "Firma inválida"},
+        {"1.2 default namespace", "<Envelope xmlns=\"http://www.w3.org/2003/05/soap-envelope\"><Header/><Body><Fault><Code>"
+                                  "<Value>Receiver</Value></Code><Reason><Text>Servicio caído</Text></Reason></Fault></Body>"
+                                  "</Envelope>",
+         12, "Receiver", "Servicio caído"},
+        {"1.1 S", "<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body><S:Fault><faultcode>S:Server"
+                  "</faultcode><faultstring>jaxws</faultstring></S:Fault></S:Body></S:Envelope>",
+         11, "S:Server", "jaxws"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Documento d;
+        ASSERT_TRUE(d.Cargar(QString::fromUtf8(c.xml)));
+        const auto f = d.Fault();
+        EXPECT_TRUE(f.hay);
+        EXPECT_EQ(f.version, c.version);
+        EXPECT_EQ(f.codigo, QString::fromUtf8(c.codigo));
+        EXPECT_EQ(f.texto, QString::fromUtf8(c.texto));
+    }
+    // a Fault outside the envelope's body, or of another namespace, is none
+    for (const char* xml : {"<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><r><env:Fault/>"
+                            "</r></env:Body></env:Envelope>",
+                            "<env:Envelope xmlns:env=\"urn:otro\"><env:Body><env:Fault/></env:Body></env:Envelope>",
+                            "<Fault/>"}) {
+        Documento d;
+        ASSERT_TRUE(d.Cargar(QString::fromUtf8(xml)));
+        EXPECT_FALSE(d.Fault().hay) << xml;
+    }
+}
+
+TEST(DocumentoXml, TheLibxml2DocumentIsReachableForSigning)
+{
+    Documento d;
+    EXPECT_EQ(d.Manejador(), nullptr);
+    ASSERT_TRUE(d.Cargar(QStringLiteral("<DE Id=\"x\"><a>1</a></DE>")));
+    xmlNode* raiz = xmlDocGetRootElement(d.Manejador());
+    ASSERT_NE(raiz, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(raiz->name), "DE");
+    // a change made through the handle is the document's
+    xmlNewChild(raiz, nullptr, BAD_CAST "b", BAD_CAST "2");
+    EXPECT_EQ(d.Texto(QStringLiteral("/DE/b")), QStringLiteral("2"));
+}
