@@ -294,8 +294,8 @@ bool Postear(const QString& url, const QByteArray& charset, const QString& soapA
         return false;
     }
     paso = QStringLiteral("Recibiendo el XML");
-    // the declared encoding (a Latin-1 or UTF-16 fault), else UTF-8
-    respuesta = DocumentoXml::Decodificar(r.cuerpo).trimmed();
+    // the declared encoding (a Latin-1 or UTF-16 fault), else the answer's charset, else UTF-8
+    respuesta = DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed();
     if (login) {
         paso = QStringLiteral("Decodificando el XML");
         respuesta = ReemplazarEntidadesXML(false, respuesta);
