@@ -84,6 +84,31 @@ bool UnaSola(const QString& s)
     }
     return true;
 }
+
+// A single-row insert with its values ("INSERT INTO t (...) VALUES (...)"):
+// it writes one row or fails, so its row count is known before it runs.
+bool AltaDeUnaFila(const QString& s)
+{
+    static const QRegularExpression cabeza(QStringLiteral(R"(^\s*INSERT\s+INTO\s+[A-Za-z0-9_."]+\s*(\([^()']*\))?\s*VALUES\s*\()"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto m = cabeza.match(s);
+    if (!m.hasMatch()) return false;
+    const int n = int(s.size());
+    int nivel = 1;
+    int i = int(m.capturedEnd());
+    for (; i < n && nivel > 0; ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\'')) {
+            ++i;
+            while (i < n && s[i] != QLatin1Char('\'')) ++i;
+        } else if (c == QLatin1Char('(')) ++nivel;
+        else if (c == QLatin1Char(')')) --nivel;
+    }
+    if (nivel != 0) return false;
+    for (; i < n; ++i)
+        if (!s[i].isSpace() && s[i] != QLatin1Char(';')) return false;
+    return true;
+}
 } // namespace
 
 namespace {
@@ -1435,8 +1460,10 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
                        (clase == QLatin1String("DELETE") && trazaDelete_);
     if (Agrupando()) {
         if (ok && !traza && UnaSola(s)) {
-            if (!RegistrosAfectados) {
+            const bool unaFila = RegistrosAfectados && AltaDeUnaFila(s);
+            if (!RegistrosAfectados || unaFila) {
                 pendientes_.push_back({titulo, Sentencia, s});
+                if (unaFila) *RegistrosAfectados = 1;
                 ocupadoEjecutando_ = false;
                 return true;
             }
