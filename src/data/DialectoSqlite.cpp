@@ -223,18 +223,28 @@ QDateTime LeerFecha(const QString& texto)
     return {};
 }
 
+bool HayQueTraducir(QStringView sentencia)
+{
+    return sentencia.contains(QLatin1Char('#')) || sentencia.contains(QLatin1Char('&'))
+           || sentencia.contains(QLatin1String("LEFT("), Qt::CaseInsensitive)
+           || sentencia.contains(QLatin1String("RIGHT("), Qt::CaseInsensitive)
+           || sentencia.contains(QLatin1String("DELETE"), Qt::CaseInsensitive)
+           || sentencia.contains(QLatin1String("TOP"), Qt::CaseInsensitive);
+}
+
 QString Traducir(const QString& sentencia)
 {
     // Most statements hold nothing to rewrite: they skip the literal protection and its copies.
-    if (!sentencia.contains(QLatin1Char('#')) && !sentencia.contains(QLatin1Char('&'))
-        && !sentencia.contains(QLatin1String("LEFT("), Qt::CaseInsensitive)
-        && !sentencia.contains(QLatin1String("RIGHT("), Qt::CaseInsensitive)
-        && !sentencia.contains(QLatin1String("DELETE"), Qt::CaseInsensitive)
-        && !sentencia.contains(QLatin1String("TOP"), Qt::CaseInsensitive))
-        return sentencia;
+    if (!HayQueTraducir(sentencia)) return sentencia;
     TextoProtegido p = ProtegerLiterales(sentencia);
-    QString& s = p.texto;
+    QStringList nuevos;
+    TraducirProtegido(p.texto, p.literales.size(), nuevos);
+    p.literales << nuevos;
+    return RestaurarLiterales(p.texto, p.literales);
+}
 
+void TraducirProtegido(QString& s, qsizetype base, QStringList& nuevos)
+{
     // Date literals.
     static const QRegularExpression reFecha(QStringLiteral(
         R"(#\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*#)"));
@@ -260,8 +270,8 @@ QString Traducir(const QString& sentencia)
             lit += QLatin1Char('\'');
             r += s.mid(ultimo, m.capturedStart() - ultimo);
             // the new literal is protected like the others
-            r += kAbre + QString::number(p.literales.size()) + kCierra;
-            p.literales << lit;
+            r += kAbre + QString::number(base + nuevos.size()) + kCierra;
+            nuevos << lit;
             ultimo = int(m.capturedEnd());
         }
         r += s.mid(ultimo);
@@ -301,8 +311,6 @@ QString Traducir(const QString& sentencia)
         while (fin > 0 && (s.at(fin - 1).isSpace() || s.at(fin - 1) == QLatin1Char(';'))) --fin;
         s = s.left(fin) + QStringLiteral(" LIMIT ") + n + s.mid(fin);
     }
-
-    return RestaurarLiterales(s, p.literales);
 }
 
 } // namespace DialectoSqlite
