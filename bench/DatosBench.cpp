@@ -91,8 +91,7 @@ public:
         const QString sql =
             QStringLiteral("INSERT INTO CTAPROCOMP (PROVEEDOR, NROINTERNO, CODIGO, LETRA, NROREAL, FECEMISION, TOTALML, "
                            "COMENTARIO) SELECT ") +
-            une(QStringLiteral("'P'"), QStringLiteral("CAST(s.i / %1 AS %2)").arg(kPorProveedor).arg(
-                                          motor == Motor::Postgres ? QStringLiteral("INTEGER") : my ? QStringLiteral("UNSIGNED") : QStringLiteral("INTEGER"))) +
+            une(QStringLiteral("'P'"), (my ? QStringLiteral("s.i DIV %1") : QStringLiteral("s.i / %1")).arg(kPorProveedor)) +
             QStringLiteral(", ") + une(QStringLiteral("'N'"), relleno) +
             QStringLiteral(", 'FA', 'A', ") + une(QStringLiteral("'0001-'"), relleno) +
             QStringLiteral(", '2024-03-01 00:00:00', s.i * 1.25, ") + une(QStringLiteral("'Comentario '"), relleno) +
@@ -188,26 +187,25 @@ void Lectura(benchmark::State& state, Motor m)
     const QString proveedor = QStringLiteral("PROVEEDOR"), interno = QStringLiteral("NROINTERNO"),
                   total = QStringLiteral("TOTALML"), comentario = QStringLiteral("COMENTARIO");
     double capa = 0, piso = 0, suma = 0;
+    // one statement through each in turn, so that both meet the server alike
     for (auto _ : state) {
-        auto t0 = Reloj::now();
         for (const QString& s : sentencias) {
+            auto t0 = Reloj::now();
             Recordset rs;
             if (con.OpenRecordset(s, rs, con.TipoDeCursor(), con.UbicacionCursor())) {
                 suma += rs.Texto(proveedor).size() + rs.Texto(interno).size() + rs.Numero(total) +
                         rs.Texto(comentario).size();
             }
             rs.Close();
-        }
-        capa += Desde(t0);
-        t0 = Reloj::now();
-        for (const QString& s : sentencias) {
+            capa += Desde(t0);
+            t0 = Reloj::now();
             QSqlQuery q(b->Db());
             q.setForwardOnly(true);
             if (q.exec(s) && q.next())
                 suma += q.value(0).toString().size() + q.value(1).toString().size() + q.value(2).toDouble() +
                         q.value(3).toString().size();
+            piso += Desde(t0);
         }
-        piso += Desde(t0);
     }
     benchmark::DoNotOptimize(suma);
     Informa(state, capa, piso, kVeces);
@@ -227,23 +225,39 @@ void Actualizacion(benchmark::State& state, Motor m)
     QSqlDatabase db = b->Db();
     double capa = 0, piso = 0;
     qint64 filas = 0;
+    // each committed on its own: one statement through each in turn, so that
+    // both meet the disk alike; in a transaction: the whole batch each
     for (auto _ : state) {
+        if (!transaccion) {
+            for (const QString& s : sentencias) {
+                auto t0 = Reloj::now();
+                qint32 n = 0;
+                con.Execute(s, QString(), &n);
+                filas += n;
+                capa += Desde(t0);
+                t0 = Reloj::now();
+                QSqlQuery q(db);
+                if (q.exec(s)) filas += q.numRowsAffected();
+                piso += Desde(t0);
+            }
+            continue;
+        }
         auto t0 = Reloj::now();
-        if (transaccion) con.Transaction(0);
+        con.Transaction(0);
         for (const QString& s : sentencias) {
             qint32 n = 0;
             con.Execute(s, QString(), &n);
             filas += n;
         }
-        if (transaccion) con.Transaction(1);
+        con.Transaction(1);
         capa += Desde(t0);
         t0 = Reloj::now();
-        if (transaccion) db.transaction();
+        db.transaction();
         for (const QString& s : sentencias) {
             QSqlQuery q(db);
             if (q.exec(s)) filas += q.numRowsAffected();
         }
-        if (transaccion) db.commit();
+        db.commit();
         piso += Desde(t0);
     }
     if (filas != qint64(state.iterations()) * 2 * kVeces) state.SkipWithError("an update reached no row");
@@ -408,8 +422,8 @@ void CampoPorNombre(benchmark::State& state, Motor m)
 
 DATOS(Lectura);
 BENCHMARK_CAPTURE(Actualizacion, sqlite, Motor::Sqlite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Actualizacion, postgresql, Motor::Postgres)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Actualizacion, mariadb, Motor::Mysql)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Actualizacion, postgresql, Motor::Postgres)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Actualizacion, mariadb, Motor::Mysql)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 DATOS(Recorrido);
 DATOS(Registro);
 BENCHMARK(PropiedadPorNombre);
