@@ -204,17 +204,70 @@ QString TextoFecha(const QDateTime& valor)
     return valor.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+// Reads digits at i, at least `min` and at most `max`; -1 when too few.
+int Digitos(QStringView t, qsizetype& i, int min, int max)
+{
+    int v = 0, n = 0;
+    while (i < t.size() && n < max && t[i] >= u'0' && t[i] <= u'9') {
+        v = v * 10 + (t[i].unicode() - u'0');
+        ++i;
+        ++n;
+    }
+    return n >= min ? v : -1;
+}
+} // namespace
+
 QDateTime LeerFecha(const QString& texto)
 {
-    const QString t = texto.trimmed();
+    const QStringView t = QStringView(texto).trimmed();
     if (t.isEmpty()) return {};
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?)?$)"));
-    const auto m = re.match(t);
-    if (m.hasMatch()) {
-        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        const QTime h(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-        if (d.isValid() && h.isValid()) return QDateTime(d, h);
+    // YYYY-M[M]-D[D], then optionally " " or "T", H[H]:MM, optionally :SS and a fraction
+    qsizetype i = 0;
+    const int y = Digitos(t, i, 4, 4);
+    bool forma = y >= 0 && i < t.size() && t[i] == u'-';
+    int mo = -1, d = -1, h = 0, mi = 0, se = 0;
+    if (forma) {
+        ++i;
+        mo = Digitos(t, i, 1, 2);
+        forma = mo >= 0 && i < t.size() && t[i] == u'-';
+    }
+    if (forma) {
+        ++i;
+        d = Digitos(t, i, 1, 2);
+        forma = d >= 0;
+    }
+    if (forma && i < t.size()) {
+        forma = t[i] == u' ' || t[i] == u'T';
+        if (forma) {
+            ++i;
+            h = Digitos(t, i, 1, 2);
+            forma = h >= 0 && i < t.size() && t[i] == u':';
+        }
+        if (forma) {
+            ++i;
+            mi = Digitos(t, i, 2, 2);
+            forma = mi >= 0;
+        }
+        if (forma && i < t.size()) {
+            forma = t[i] == u':';
+            if (forma) {
+                ++i;
+                se = Digitos(t, i, 2, 2);
+                forma = se >= 0;
+            }
+            if (forma && i < t.size()) {
+                forma = t[i] == u'.';
+                ++i;
+                if (forma) forma = Digitos(t, i, 1, 1 << 30) >= 0;
+            }
+        }
+        forma = forma && i == t.size();
+    }
+    if (forma) {
+        const QDate fecha(y, mo, d);
+        const QTime hora(h, mi, se);
+        if (fecha.isValid() && hora.isValid()) return QDateTime(fecha, hora);
         return {};
     }
     bool ok = false;

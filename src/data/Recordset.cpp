@@ -270,6 +270,17 @@ void ColumnasLectura::Indexa()
     }
 }
 
+int ColumnasLectura::Indice(const QString& nombre) const
+{
+    Recuerdo& r = recuerdos[(reinterpret_cast<quintptr>(nombre.constData()) >> 3) & 31];
+    if (r.nombre.constData() == nombre.constData() && r.nombre.size() == nombre.size() && !r.nombre.isNull())
+        return r.indice;
+    const int i = Indice(QStringView(nombre));
+    r.nombre = nombre;
+    r.indice = i;
+    return i;
+}
+
 int ColumnasLectura::Indice(QStringView nombre) const
 {
     const QStringView t = nombre.trimmed();

@@ -22,6 +22,15 @@ struct ColumnasLectura {
     void Indexa();
     // The first column of that name (trimmed, any case), -1 when absent.
     int Indice(QStringView nombre) const;
+    // The same for a name the caller keeps (a literal, a list of names): a
+    // name seen before is known by its text's address, which cannot change
+    // while it is held here.
+    int Indice(const QString& nombre) const;
+    struct Recuerdo {
+        QString nombre;
+        int indice = -1;
+    };
+    mutable Recuerdo recuerdos[32];
 };
 
 struct Recordset::Datos {
