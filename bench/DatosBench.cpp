@@ -91,7 +91,7 @@ public:
         const QString sql =
             QStringLiteral("INSERT INTO CTAPROCOMP (PROVEEDOR, NROINTERNO, CODIGO, LETRA, NROREAL, FECEMISION, TOTALML, "
                            "COMENTARIO) SELECT ") +
-            une(QStringLiteral("'P'"), (my ? QStringLiteral("s.i DIV %1") : QStringLiteral("s.i / %1")).arg(kPorProveedor)) +
+            une(QStringLiteral("'P'"), (my ? QStringLiteral("s.i DIV %1") : QStringLiteral("(s.i / %1)")).arg(kPorProveedor)) +
             QStringLiteral(", ") + une(QStringLiteral("'N'"), relleno) +
             QStringLiteral(", 'FA', 'A', ") + une(QStringLiteral("'0001-'"), relleno) +
             QStringLiteral(", '2024-03-01 00:00:00', s.i * 1.25, ") + une(QStringLiteral("'Comentario '"), relleno) +
@@ -232,12 +232,13 @@ void Actualizacion(benchmark::State& state, Motor m)
             for (const QString& s : sentencias) {
                 auto t0 = Reloj::now();
                 qint32 n = 0;
-                con.Execute(s, QString(), &n);
+                if (!con.Execute(s, QString(), &n)) std::fprintf(stderr, "%s\n", qPrintable(con.ErrDescription()));
                 filas += n;
                 capa += Desde(t0);
                 t0 = Reloj::now();
                 QSqlQuery q(db);
                 if (q.exec(s)) filas += q.numRowsAffected();
+                else std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
                 piso += Desde(t0);
             }
             continue;
@@ -304,7 +305,10 @@ void Recorrido(benchmark::State& state, Motor m)
         }
         piso += Desde(t0);
     }
-    if (filas != qint64(state.iterations()) * 2 * kPorProveedor) state.SkipWithError("a walk missed rows");
+    if (filas != qint64(state.iterations()) * 2 * kPorProveedor) {
+        std::fprintf(stderr, "walk: %lld rows of %lld\n", filas, qint64(state.iterations()) * 2 * kPorProveedor);
+        state.SkipWithError("a walk missed rows");
+    }
     benchmark::DoNotOptimize(suma);
     Informa(state, capa, piso, 1);
 }

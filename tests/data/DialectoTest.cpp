@@ -184,6 +184,32 @@ TEST(Dialecto, FormasSqlite)
     for (const auto& [de, a] : casos) EXPECT_EQ(DialectoSqlite::Traducir(Q(de)), Q(a)) << de;
 }
 
+// The date forms SQLite may hold, and texts that are no date.
+TEST(Dialecto, LeerFechaSqlite)
+{
+    const QDateTime d(QDate(2024, 3, 5), QTime(0, 0));
+    const std::pair<const char*, QDateTime> casos[] = {
+        {"2024-03-05", d},
+        {" 2024-3-5 ", d},
+        {"2024-03-05 14:05", QDateTime(QDate(2024, 3, 5), QTime(14, 5))},
+        {"2024-03-05T14:05:09", QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9))},
+        {"2024-03-05 4:05:09.123", QDateTime(QDate(2024, 3, 5), QTime(4, 5, 9))},
+        {"45356", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {"45356.5", QDateTime(QDate(2024, 3, 5), QTime(12, 0))},
+        {"2024-02-30", QDateTime()},
+        {"2024-03-05 25:00", QDateTime()},
+        {"2024-03-05 14:5", QDateTime()},
+        {"2024-03-05 14:05:09.", QDateTime()},
+        {"2024-03-05x", QDateTime()},
+        {"20245-03-05", QDateTime()},
+        {"2024-123-05", QDateTime()},
+        {"", QDateTime()},
+        {"texto", QDateTime()},
+    };
+    for (const auto& [texto, esperada] : casos)
+        EXPECT_EQ(DialectoSqlite::LeerFecha(Q(texto)), esperada) << texto;
+}
+
 TEST(Dialecto, LikeDelMotorDeArchivos)
 {
     clsConexion con;

@@ -236,9 +236,9 @@ int Definicion::Indice(const QString& nombre) const
         QString nombre;
         int indice = -1;
     };
-    static Recuerdo recuerdos[64];
+    static Recuerdo recuerdos[256];
     Recuerdo& r = recuerdos[((reinterpret_cast<quintptr>(nombre.constData()) >> 3) ^
-                             (reinterpret_cast<quintptr>(this) >> 4)) & 63];
+                             (reinterpret_cast<quintptr>(this) >> 4)) & 255];
     if (r.def == this && r.nombre.constData() == nombre.constData() && r.nombre.size() == nombre.size() &&
         !r.nombre.isNull())
         return r.indice;
