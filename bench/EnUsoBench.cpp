@@ -32,7 +32,7 @@ const std::map<QString, QStringList> ColumnasClave = {
     {"PROVEEDO", {"NUMERO"}},                    {"OCCABEZA", {"PROVEEDOR", "NUMERO"}},
     {"STOCKS", {"IDSTOCK", "ARTICULO"}},         {"ARTICULO", {"NUMERO"}},
     {"PROVRETEN", {"PROVEEDOR", "ENTREGA"}},     {"CLIENTES", {"NUMERO"}},
-    {"CLTESENTREGA", {"CLIENTE", "ENTREGA"}},    {"RECLAMOS", {"NUMERO"}},
+    {"CLTESENTREGA", {"CLIENTE", "RENGLON"}},    {"RECLAMOS", {"NUMERO"}},
 };
 
 class Base {
@@ -90,7 +90,9 @@ public:
             if (clave != ColumnasClave.end())
                 for (const QString& k : clave->second) {
                     nombres << k;
-                    valores << (k == QLatin1String("IDSTOCK") ? QStringLiteral("i") : QStringLiteral("'K' || i"));
+                    valores << (k == QLatin1String("IDSTOCK")   ? QStringLiteral("i")
+                                : k == QLatin1String("RENGLON") ? QStringLiteral("'1'")   // three characters at most
+                                                                : QStringLiteral("'K' || i"));
                 }
             for (const QString& c : cols) {
                 nombres << c;
@@ -121,14 +123,23 @@ public:
     const QStringList& Omitidas() const { return omitidas_; }
     const QList<QPair<QString, QString>>& Pares() const { return pares_; }
 
+    // The plan of every count whose table holds rows: a full scan shows.
     QString Plan(Motor motor) const
     {
-        QSqlQuery q(Db());
-        q.exec((motor == Motor::Postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN "))
-               + QStringLiteral("SELECT COUNT(*) AS CANTIDAD FROM ITITEMS WHERE PRESENTA = 'ZZ9'"));
         QStringList r;
-        while (q.next()) r << q.value(motor == Motor::Postgres ? 0 : 3).toString().trimmed();
-        return r.join(QStringLiteral(" | "));
+        for (const auto& [tabla, columna] : pares_) {
+            QSqlQuery q(Db());
+            q.exec((motor == Motor::Postgres ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN "))
+                   + QStringLiteral("SELECT COUNT(*) AS CANTIDAD FROM ") + tabla + QStringLiteral(" WHERE ") + columna
+                   + QStringLiteral(" = 'ZZ9'"));
+            QStringList p;
+            while (q.next()) p << q.value(motor == Motor::Postgres ? 0 : 3).toString().trimmed();
+            const QString plan = p.join(QStringLiteral(" | "));
+            const bool completo = plan.contains(QLatin1String("Seq Scan")) || plan.startsWith(QLatin1String("SCAN "));
+            if (completo || tabla.startsWith(QLatin1String("CL")) || tabla == QLatin1String("CTACLICOMP"))
+                r << tabla + QLatin1Char('.') + columna + QStringLiteral(": ") + plan;
+        }
+        return r.join(QStringLiteral("\n  "));
     }
 
 private:

@@ -204,17 +204,70 @@ QString TextoFecha(const QDateTime& valor)
     return valor.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+// Reads digits at i, at least `min` and at most `max`; -1 when too few.
+int Digitos(QStringView t, qsizetype& i, int min, int max)
+{
+    int v = 0, n = 0;
+    while (i < t.size() && n < max && t[i] >= u'0' && t[i] <= u'9') {
+        v = v * 10 + (t[i].unicode() - u'0');
+        ++i;
+        ++n;
+    }
+    return n >= min ? v : -1;
+}
+} // namespace
+
 QDateTime LeerFecha(const QString& texto)
 {
-    const QString t = texto.trimmed();
+    const QStringView t = QStringView(texto).trimmed();
     if (t.isEmpty()) return {};
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?)?$)"));
-    const auto m = re.match(t);
-    if (m.hasMatch()) {
-        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        const QTime h(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-        if (d.isValid() && h.isValid()) return QDateTime(d, h);
+    // YYYY-M[M]-D[D], then optionally " " or "T", H[H]:MM, optionally :SS and a fraction
+    qsizetype i = 0;
+    const int y = Digitos(t, i, 4, 4);
+    bool forma = y >= 0 && i < t.size() && t[i] == u'-';
+    int mo = -1, d = -1, h = 0, mi = 0, se = 0;
+    if (forma) {
+        ++i;
+        mo = Digitos(t, i, 1, 2);
+        forma = mo >= 0 && i < t.size() && t[i] == u'-';
+    }
+    if (forma) {
+        ++i;
+        d = Digitos(t, i, 1, 2);
+        forma = d >= 0;
+    }
+    if (forma && i < t.size()) {
+        forma = t[i] == u' ' || t[i] == u'T';
+        if (forma) {
+            ++i;
+            h = Digitos(t, i, 1, 2);
+            forma = h >= 0 && i < t.size() && t[i] == u':';
+        }
+        if (forma) {
+            ++i;
+            mi = Digitos(t, i, 2, 2);
+            forma = mi >= 0;
+        }
+        if (forma && i < t.size()) {
+            forma = t[i] == u':';
+            if (forma) {
+                ++i;
+                se = Digitos(t, i, 2, 2);
+                forma = se >= 0;
+            }
+            if (forma && i < t.size()) {
+                forma = t[i] == u'.';
+                ++i;
+                if (forma) forma = Digitos(t, i, 1, 1 << 30) >= 0;
+            }
+        }
+        forma = forma && i == t.size();
+    }
+    if (forma) {
+        const QDate fecha(y, mo, d);
+        const QTime hora(h, mi, se);
+        if (fecha.isValid() && hora.isValid()) return QDateTime(fecha, hora);
         return {};
     }
     bool ok = false;
@@ -223,18 +276,28 @@ QDateTime LeerFecha(const QString& texto)
     return {};
 }
 
+bool HayQueTraducir(QStringView sentencia)
+{
+    return sentencia.contains(QLatin1Char('#')) || sentencia.contains(QLatin1Char('&'))
+           || sentencia.contains(QLatin1String("LEFT("), Qt::CaseInsensitive)
+           || sentencia.contains(QLatin1String("RIGHT("), Qt::CaseInsensitive)
+           || sentencia.contains(QLatin1String("DELETE"), Qt::CaseInsensitive)
+           || sentencia.contains(QLatin1String("TOP"), Qt::CaseInsensitive);
+}
+
 QString Traducir(const QString& sentencia)
 {
     // Most statements hold nothing to rewrite: they skip the literal protection and its copies.
-    if (!sentencia.contains(QLatin1Char('#')) && !sentencia.contains(QLatin1Char('&'))
-        && !sentencia.contains(QLatin1String("LEFT("), Qt::CaseInsensitive)
-        && !sentencia.contains(QLatin1String("RIGHT("), Qt::CaseInsensitive)
-        && !sentencia.contains(QLatin1String("DELETE"), Qt::CaseInsensitive)
-        && !sentencia.contains(QLatin1String("TOP"), Qt::CaseInsensitive))
-        return sentencia;
+    if (!HayQueTraducir(sentencia)) return sentencia;
     TextoProtegido p = ProtegerLiterales(sentencia);
-    QString& s = p.texto;
+    QStringList nuevos;
+    TraducirProtegido(p.texto, p.literales.size(), nuevos);
+    p.literales << nuevos;
+    return RestaurarLiterales(p.texto, p.literales);
+}
 
+void TraducirProtegido(QString& s, qsizetype base, QStringList& nuevos)
+{
     // Date literals.
     static const QRegularExpression reFecha(QStringLiteral(
         R"(#\s*(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?\s*#)"));
@@ -260,8 +323,8 @@ QString Traducir(const QString& sentencia)
             lit += QLatin1Char('\'');
             r += s.mid(ultimo, m.capturedStart() - ultimo);
             // the new literal is protected like the others
-            r += kAbre + QString::number(p.literales.size()) + kCierra;
-            p.literales << lit;
+            r += kAbre + QString::number(base + nuevos.size()) + kCierra;
+            nuevos << lit;
             ultimo = int(m.capturedEnd());
         }
         r += s.mid(ultimo);
@@ -301,8 +364,6 @@ QString Traducir(const QString& sentencia)
         while (fin > 0 && (s.at(fin - 1).isSpace() || s.at(fin - 1) == QLatin1Char(';'))) --fin;
         s = s.left(fin) + QStringLiteral(" LIMIT ") + n + s.mid(fin);
     }
-
-    return RestaurarLiterales(s, p.literales);
 }
 
 } // namespace DialectoSqlite

@@ -20,6 +20,8 @@ bool RegistrarFunciones(const QSqlDatabase& db);
 // calls to IZQUIERDA( and DERECHA(; the "&" operator to "||"; "DELETE * FROM"
 // to "DELETE FROM"; a leading "SELECT [DISTINCT] TOP n" to a trailing "LIMIT n".
 QString Traducir(const QString& sentencia);
+// False when Traducir surely leaves the text as it is (no work to do).
+bool HayQueTraducir(QStringView sentencia);
 
 // Quoted literals ('...' with '' inside, and "...") replaced by markers that
 // no rewrite rule can match, so that a rewrite never touches stored text.
@@ -29,6 +31,9 @@ struct TextoProtegido {
 };
 TextoProtegido ProtegerLiterales(const QString& sentencia);
 QString RestaurarLiterales(const QString& texto, const QStringList& literales);
+// Traducir on a text whose literals are already protected: the literals it
+// makes are numbered from base on and appended to nuevos.
+void TraducirProtegido(QString& texto, qsizetype base, QStringList& nuevos);
 
 // The one text form of a date value on SQLite, "YYYY-MM-DD HH:MM:SS" (the time
 // always written), so that a value compares equal to itself and text order is

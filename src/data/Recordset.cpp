@@ -4,17 +4,21 @@
 
 #include "data/Vb.h"
 
+#include <QSqlError>
+
 Recordset::Recordset() : d_(std::make_shared<Datos>()) {}
 
 int Recordset::State() const { return d_->abierto ? 1 : 0; }
 
 void Recordset::Close()
 {
+    d_->Suelta();
     d_->consulta.reset();
     d_->abierto = false;
     d_->filas.clear();
     d_->actual.clear();
     d_->nombres.clear();
+    d_->columnas.reset();
     d_->pos = -1;
     d_->modoEdicion = 0;
 }
@@ -56,6 +60,7 @@ bool Recordset::MoveNext()
     }
     if (d_->pos >= int(d_->filas.size())) return false;
     ++d_->pos;
+    d_->Hasta(d_->pos);
     return d_->pos < int(d_->filas.size());
 }
 
@@ -72,6 +77,7 @@ bool Recordset::MoveLast()
 {
     if (!d_->abierto || d_->adelante) return false;
     CancelUpdate();
+    d_->Completar();
     d_->pos = int(d_->filas.size()) - 1;
     return !d_->filas.empty();
 }
@@ -87,6 +93,7 @@ int Recordset::RecordCount() const
 {
     if (!d_->abierto) return -1;
     if (d_->adelante) return -1;
+    d_->Completar();
     return int(d_->filas.size());
 }
 
@@ -101,9 +108,10 @@ QString Recordset::FieldName(int indice) const
 
 int Recordset::FieldIndex(const QString& nombre) const
 {
-    const QString t = nombre.trimmed();
+    if (d_->columnas) return d_->columnas->Indice(nombre);
+    const QStringView t = QStringView(nombre).trimmed();
     for (int i = 0; i < d_->nombres.size(); ++i)
-        if (d_->nombres.at(i).compare(t, Qt::CaseInsensitive) == 0) return i;
+        if (QStringView(d_->nombres.at(i)).compare(t, Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
 
@@ -184,4 +192,107 @@ void Recordset::CancelUpdate()
     d_->originales.clear();
     d_->valores.clear();
     d_->cambiados.clear();
+}
+
+// ============================================================ rows as asked
+
+Recordset::Datos::~Datos() { Suelta(); }
+
+void Recordset::Datos::Hasta(int i)
+{
+    while (vivo && int(filas.size()) <= i) {
+        if (vivo->next()) {
+            filas.push_back(LeerFila(*vivo));
+            continue;
+        }
+        const QSqlError e = vivo->lastError();
+        Suelta();
+        if (e.isValid() && alFallar) alFallar(e, Fuente());
+    }
+}
+
+void Recordset::Datos::Suelta()
+{
+    if (!vivo) return;
+    if (vivoPropio) consulta.reset();
+    else vivo->finish();
+    vivo = nullptr;
+    vivoPropio = false;
+}
+
+// ================================================================ names
+
+namespace {
+
+// The name folded as a case-insensitive compare folds it.
+inline char16_t Pliega(char16_t c)
+{
+    if (c < 0x80) return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    return QChar::toCaseFolded(c);
+}
+
+size_t HashNombre(QStringView n)
+{
+    size_t h = 1469598103934665603ull;
+    for (QChar c : n) h = (h ^ Pliega(c.unicode())) * 1099511628211ull;
+    return h;
+}
+
+bool MismoNombre(QStringView a, QStringView b)
+{
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x != y && Pliega(x) != Pliega(y)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void ColumnasLectura::Indexa()
+{
+    ranuras.clear();
+    // a few columns are found faster one by one
+    if (nombres.size() <= 8) return;
+    size_t tam = 16;
+    while (tam < size_t(2 * nombres.size())) tam *= 2;
+    ranuras.assign(tam, -1);
+    for (int i = 0; i < nombres.size(); ++i) {
+        const QStringView n = nombres.at(i);
+        size_t s = HashNombre(n) & (tam - 1);
+        bool repetido = false;
+        while (ranuras[s] >= 0) {
+            if (MismoNombre(nombres.at(ranuras[s]), n)) { repetido = true; break; }   // the first keeps the name
+            s = (s + 1) & (tam - 1);
+        }
+        if (!repetido) ranuras[s] = i;
+    }
+}
+
+int ColumnasLectura::Indice(const QString& nombre) const
+{
+    Recuerdo& r = recuerdos[(reinterpret_cast<quintptr>(nombre.constData()) >> 3) & 31];
+    if (r.nombre.constData() == nombre.constData() && r.nombre.size() == nombre.size() && !r.nombre.isNull())
+        return r.indice;
+    const int i = Indice(QStringView(nombre));
+    r.nombre = nombre;
+    r.indice = i;
+    return i;
+}
+
+int ColumnasLectura::Indice(QStringView nombre) const
+{
+    const QStringView t = nombre.trimmed();
+    if (ranuras.empty()) {
+        for (int i = 0; i < nombres.size(); ++i)
+            if (MismoNombre(nombres.at(i), t)) return i;
+        return -1;
+    }
+    const size_t m = ranuras.size() - 1;
+    for (size_t s = HashNombre(t) & m;; s = (s + 1) & m) {
+        const int i = ranuras[s];
+        if (i < 0) return -1;
+        if (MismoNombre(nombres.at(i), t)) return i;
+    }
 }

@@ -2,13 +2,40 @@
 // Internal state of a Recordset, shared by Recordset.cpp and clsConexion.cpp.
 #include "data/Recordset.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <climits>
 #include <functional>
 #include <memory>
 #include <vector>
 
+// The columns of a read with a case-insensitive index by name, made once per
+// statement shape where the shape is kept, and shared by its reads.
+struct ColumnasLectura {
+    QStringList nombres;
+    // per column: 0 plain, 1 date-only, 2 date and time (SQLite text dates)
+    std::vector<int> clasesFecha;
+    // open addressing over the folded name; -1 free
+    std::vector<int> ranuras;
+
+    void Indexa();
+    // The first column of that name (trimmed, any case), -1 when absent.
+    int Indice(QStringView nombre) const;
+    // The same for a name the caller keeps (a literal, a list of names): a
+    // name seen before is known by its text's address, which cannot change
+    // while it is held here.
+    int Indice(const QString& nombre) const;
+    struct Recuerdo {
+        QString nombre;
+        int indice = -1;
+    };
+    mutable Recuerdo recuerdos[32];
+};
+
 struct Recordset::Datos {
+    ~Datos();
+
     bool abierto = false;
     int cursor = 3;
     QString fuente;            // the statement sent (see Fuente())
@@ -25,11 +52,23 @@ struct Recordset::Datos {
     QStringList nombres;
     // per column: 0 plain, 1 date-only, 2 date and time (SQLite text dates)
     std::vector<int> clasesFecha;
+    std::shared_ptr<const ColumnasLectura> columnas;
     bool sqlite = false;
 
-    // static, keyset, dynamic: all rows
+    // static, keyset, dynamic: the rows read so far
     std::vector<std::vector<QVariant>> filas;
     int pos = -1;
+    // The query the rest of the rows are still read from, as the position
+    // reaches them (own or a kept statement); null once all are read.
+    QSqlQuery* vivo = nullptr;
+    bool vivoPropio = false;
+    // Reads rows until row i is read or none is left.
+    void Hasta(int i);
+    void Completar() { Hasta(INT_MAX - 1); }
+    // Lets go of the query (a kept statement is reset for its next use).
+    void Suelta();
+    // Told when a row read as asked fails (the read then ends).
+    std::function<void(const QSqlError&, const QString& fuente)> alFallar;
 
     // forward-only: the live query and its current row
     bool adelante = false;

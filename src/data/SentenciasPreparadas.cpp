@@ -293,11 +293,23 @@ bool Parametriza(const QString& sql, QString& plantilla, std::vector<QVariant>& 
 }
 
 Cache::Cache() = default;
-Cache::~Cache() { Vacia(); }
+Cache::~Cache()
+{
+    AntesDeVaciar = nullptr;
+    Vacia();
+}
+
+void Cache::Suelta()
+{
+    if (sentencias_.empty()) return;
+    if (AntesDeVaciar) AntesDeVaciar();
+    anexos_.clear();
+    sentencias_.clear();
+}
 
 void Cache::Vacia()
 {
-    sentencias_.clear();
+    Suelta();
     conexion_ = nullptr;
 }
 
@@ -330,7 +342,7 @@ QSqlQuery* Cache::Guarda(const QSqlDatabase& db, const QString& plantilla, const
 {
     if (!conexion_) return nullptr;
     // statements whose shape never repeats must not pile up
-    if (sentencias_.size() >= 256) sentencias_.clear();
+    if (sentencias_.size() >= 256) Suelta();
     auto q = std::make_unique<QSqlQuery>(db);
     q->setForwardOnly(true);
     q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +46,11 @@ public:
     QSqlQuery* Guarda(const QSqlDatabase& db, const QString& plantilla, const QString& sentenciaMotor);
     // Drops every statement (the connection closes or its settings change).
     void Vacia();
+    // What the connection keeps beside a kept statement (the columns of its
+    // reads); dropped with the statement.
+    std::shared_ptr<void>& Anexo(const QSqlQuery* q) { return anexos_[q]; }
+    // Called before statements are dropped: reads still open on them end first.
+    std::function<void()> AntesDeVaciar;
 
     // Binds the values for the query's own exec().
     static void Enlaza(QSqlQuery& q, const std::vector<QVariant>& valores);
@@ -52,7 +58,9 @@ public:
     static QSqlError Escribe(QSqlQuery& q, const std::vector<QVariant>& valores, qint32& afectados);
 
 private:
+    void Suelta();
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> sentencias_;
+    std::unordered_map<const QSqlQuery*, std::shared_ptr<void>> anexos_;
     void* conexion_ = nullptr;   // the sqlite3 handle the statements belong to
 };
 

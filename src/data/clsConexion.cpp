@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <functional>
+#include <unordered_map>
 #include <cmath>
 
 namespace {
@@ -167,14 +168,6 @@ QString ConSeparador(QString carpeta)
     return carpeta;
 }
 
-// Upper case per character, so that positions stay those of the original.
-QString MayusculasMismoLargo(const QString& s)
-{
-    QString r = s;
-    for (auto& c : r) c = c.toUpper();
-    return r;
-}
-
 // A date in one of the system's patterns: DD, MM, YYYY, HH, MM after "HH:", SS.
 QString FormatearPatron(const QDateTime& v, const QString& patron)
 {
@@ -210,7 +203,27 @@ QString TextoFechaSqlite(const QDateTime& v, bool comillas)
     return comillas ? QLatin1Char('\'') + t + QLatin1Char('\'') : t;
 }
 
+// The SQLite statement under a query; null on other engines.
+sqlite3_stmt* SentenciaSqlite(const QSqlQuery& q)
+{
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0) return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(h.constData());
+}
+
 } // namespace
+
+// The engine's form of a statement shape (the text with its literals
+// protected): the rewritten text, the literals the rewrite made, whether it
+// could be rewritten. Bounded: shapes that never repeat do not pile up.
+struct clsConexion::Formas {
+    struct Forma {
+        QString texto;
+        QStringList nuevos;
+        bool ok = true;
+    };
+    std::unordered_map<QString, Forma> mapa;
+};
 
 // ===================================================================== life
 
@@ -218,11 +231,15 @@ clsConexion::clsConexion()
 {
     nombreConexion_ = QStringLiteral("rivi_conexion_%1").arg(++g_contador);
     preparadas_ = std::make_unique<SentenciasPreparadas::Cache>();
+    preparadas_->AntesDeVaciar = [this] { LeeLecturasAbiertas(); };
+    formas_ = std::make_unique<Formas>();
+    CalculaReglas();
 }
 
 clsConexion::~clsConexion()
 {
     CloseDB();
+    preparadas_->AntesDeVaciar = nullptr;
     if (QSqlDatabase::contains(nombreConexion_)) QSqlDatabase::removeDatabase(nombreConexion_);
 }
 
@@ -309,6 +326,16 @@ void clsConexion::LimpiaError()
 {
     err_ = ErrorBd{};
     levantado_ = false;
+    // every operation starts here: reads still open on SQLite give their rows first
+    if (!lecturasAbiertas_.empty() && driverAbierto_ == QLatin1String("QSQLITE")) LeeLecturasAbiertas();
+}
+
+void clsConexion::LeeLecturasAbiertas()
+{
+    auto lista = std::move(lecturasAbiertas_);
+    lecturasAbiertas_.clear();
+    for (auto& w : lista)
+        if (auto d = w.lock()) d->Completar();
 }
 
 std::vector<clsConexion::ErrorBd> clsConexion::ErroresDe(const QSqlError& e) const
@@ -603,7 +630,8 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
             // commit costs more the larger the cache, so it is not made larger than that. The log is
             // copied back into the file every 10,000 pages rather than 1,000: a page written by many
             // vouchers in a row is copied and synced once.
-            if (DiarioAnticipado) q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            diarioAnticipado_ = DiarioAnticipado && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next() &&
+                                q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
             q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
             q.exec(QStringLiteral("PRAGMA cache_size=-32768"));
             q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
@@ -633,10 +661,31 @@ void clsConexion::SetTipoDeBase(const QString& v)
 {
     if (v != tipoDeBase_) preparadas_->Vacia();
     tipoDeBase_ = v;
+    tipoMayus_ = v.trimmed().toUpper();
+    CalculaReglas();
+}
+
+void clsConexion::SetVersionBaseDeDatos(const QString& v)
+{
+    versionBaseDeDatos_ = v;
+    CalculaReglas();
+}
+
+void clsConexion::SetEngine(int v)
+{
+    engine_ = v == 1 ? 1 : 0;
+    formas_->mapa.clear();
+}
+
+void clsConexion::SetWildCard(const QString& v)
+{
+    wildCard_ = v;
+    formas_->mapa.clear();
 }
 
 void clsConexion::CloseDB()
 {
+    LeeLecturasAbiertas();
     preparadas_->Vacia();
     if (QSqlDatabase::contains(nombreConexion_)) {
         QSqlDatabase db = QSqlDatabase::database(nombreConexion_, false);
@@ -651,16 +700,41 @@ void clsConexion::CloseDB()
 
 QString clsConexion::SentenciaParaMotor(const QString& Sentencia, bool* ok) const
 {
-    bool bien = true;
-    QString s = Sentencia;
-    if (convertirSentencia_) {
-        s = CorrigeSQL(s, &bien);
-        // The LIKE rewrite gives the file engine's "*"; SQLite keeps "%".
-        if (bien && !EsSqlite()) s = CorrigeLike(s);
+    if (ok) *ok = true;
+    const bool sqlite = EsSqlite();
+    // The LIKE rewrite gives the file engine's "*" (DAO path); it changes
+    // literals, so such a connection translates each text whole.
+    if (convertirSentencia_ && !sqlite && CorrigeLike(QStringLiteral("LIKE '%'")) != QLatin1String("LIKE '%'")) {
+        bool bien = true;
+        QString s = CorrigeSQL(Sentencia, &bien);
+        if (bien) s = CorrigeLike(s);
+        if (ok) *ok = bien;
+        return s;
     }
-    if (bien && EsSqlite()) s = DialectoSqlite::Traducir(s);
-    if (ok) *ok = bien;
-    return s;
+    // Most statements hold nothing to rewrite: no work at all.
+    const bool corrige = convertirSentencia_ && HayQueCorregir(Sentencia);
+    if (!corrige && !(sqlite && DialectoSqlite::HayQueTraducir(Sentencia))) return Sentencia;
+
+    auto p = DialectoSqlite::ProtegerLiterales(Sentencia);
+    QString clave = p.texto;
+    clave.append(convertirSentencia_ ? QLatin1Char('T') : QLatin1Char('L'));
+    auto& mapa = formas_->mapa;
+    auto it = mapa.find(clave);
+    if (it == mapa.end()) {
+        Formas::Forma f;
+        f.texto = p.texto;
+        if (convertirSentencia_) f.texto = CorrigeProtegido(p.texto, f.ok);
+        if (f.ok && sqlite) DialectoSqlite::TraducirProtegido(f.texto, p.literales.size(), f.nuevos);
+        if (mapa.size() >= 512) mapa.clear();
+        it = mapa.emplace(std::move(clave), std::move(f)).first;
+    }
+    const Formas::Forma& f = it->second;
+    if (!f.ok) {
+        if (ok) *ok = false;
+        return Sentencia;
+    }
+    if (!f.nuevos.isEmpty()) p.literales << f.nuevos;
+    return DialectoSqlite::RestaurarLiterales(f.texto, p.literales);
 }
 
 namespace {
@@ -784,31 +858,92 @@ struct Reglas {
 
 } // namespace
 
+namespace {
+// The calls an engine's rules rewrite, as bits.
+enum : unsigned {
+    kSubcadenas = 1,    // LEFT$( MID$( RIGHT$(
+    kPartesFecha = 2,   // YEAR( MONTH( DAY(
+    kLen = 4,
+    kUcase = 8,
+    kRound = 16,
+    kAlias = 32,        // " AS "
+};
+
+// Whether the word just before the "(" at p is one of the rules' calls (a
+// name matches whole only, as the rules find it).
+bool EsLlamada(QStringView s, qsizetype p, unsigned reglas)
+{
+    qsizetype i = p;
+    while (i > 0) {
+        const QChar c = s[i - 1];
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('$')) break;
+        --i;
+    }
+    const QStringView w = s.mid(i, p - i);
+    auto es = [&](const char* n) { return w.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+    switch (w.size()) {
+    case 3: return ((reglas & kLen) && es("LEN")) || ((reglas & kPartesFecha) && es("DAY"));
+    case 4: return ((reglas & kSubcadenas) && es("MID$")) || ((reglas & kPartesFecha) && es("YEAR"));
+    case 5:
+        return ((reglas & kSubcadenas) && es("LEFT$")) || ((reglas & kUcase) && es("UCASE")) ||
+               ((reglas & kRound) && es("ROUND")) || ((reglas & kPartesFecha) && es("MONTH"));
+    case 6: return (reglas & kSubcadenas) && es("RIGHT$");
+    default: return false;
+    }
+}
+} // namespace
+
+void clsConexion::CalculaReglas()
+{
+    const QString& t = tipoMayus_;
+    if (t == QLatin1String("ACCESS") || t == QLatin1String("ACCESS ATACHADO")) reglas_ = kSubcadenas;
+    else if (t == QLatin1String("SQL SERVER") || t == QLatin1String("SYBASE ANYWHERE") ||
+             t == QLatin1String("SYBASE ENTERPRISE"))
+        reglas_ = kSubcadenas | kUcase;
+    else if (t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX") || t == QLatin1String("DB2 EXPRESS"))
+        reglas_ = kSubcadenas | kLen | kUcase;
+    else if (t == QLatin1String("ORACLE") || t == QLatin1String("ORACLE 10G"))
+        reglas_ = kSubcadenas | kAlias | kPartesFecha | kLen | kUcase;
+    else if (t == QLatin1String("POSTGRESQL"))
+        reglas_ = kSubcadenas | kPartesFecha | kLen | kUcase | (NumeroVersion() >= 7.3 ? kRound : 0u);
+    else if (t == QLatin1String("INTERBASE")) reglas_ = kRound | kUcase;
+    else reglas_ = 0;
+    if (formas_) formas_->mapa.clear();
+}
+
+bool clsConexion::HayQueCorregir(QStringView texto) const
+{
+    if (reglas_ == 0) return false;
+    // only Oracle drops the AS of an alias: elsewhere an alias costs nothing
+    if ((reglas_ & kAlias) && texto.contains(QLatin1String(" AS "), Qt::CaseInsensitive)) return true;
+    for (qsizetype p = texto.indexOf(QLatin1Char('(')); p >= 0; p = texto.indexOf(QLatin1Char('('), p + 1))
+        if (EsLlamada(texto, p, reglas_)) return true;
+    return false;
+}
+
 QString clsConexion::CorrigeSQL(const QString& Sentencia, bool* ok) const
 {
     if (ok) *ok = true;
-    const QString t = TipoMayus();
-    const bool motor = t.startsWith(QLatin1String("ACCESS")) || t.startsWith(QLatin1String("ORACLE")) ||
-                       t.startsWith(QLatin1String("SYBASE")) || t.startsWith(QLatin1String("MYSQL")) ||
-                       t.startsWith(QLatin1String("DB2 EXPRESS")) || t == QLatin1String("SQL SERVER") ||
-                       t == QLatin1String("INTERBASE") || t == QLatin1String("POSTGRESQL");
-    if (!motor) return Sentencia;
-
-    auto alguno = [](const QString& m) {
-        for (const char* p : {"LEN(", "UCASE(", "ROUND(", " AS ", "RIGHT$(", "MID$(", "LEFT$(", "YEAR(", "MONTH(", "DAY("})
-            if (m.contains(QLatin1String(p))) return true;
-        return false;
-    };
-    // Most statements hold none of these at all and skip the literal
-    // protection: the protected text is pieces of this one, so it cannot hold
-    // a name this one lacks.
-    if (!alguno(MayusculasMismoLargo(Sentencia))) return Sentencia;
-
+    // Most statements hold none of the calls at all and skip the literal protection.
+    if (!HayQueCorregir(Sentencia)) return Sentencia;
     // Only the text outside quoted literals is rewritten: stored text is never altered.
     auto protegido = DialectoSqlite::ProtegerLiterales(Sentencia);
-    if (!alguno(MayusculasMismoLargo(protegido.texto))) return Sentencia;
+    bool bien = true;
+    const QString r = CorrigeProtegido(protegido.texto, bien);
+    if (!bien) {
+        if (ok) *ok = false;
+        return Sentencia;
+    }
+    if (r == protegido.texto) return Sentencia;
+    return DialectoSqlite::RestaurarLiterales(r, protegido.literales);
+}
 
-    Reglas r{protegido.texto};
+QString clsConexion::CorrigeProtegido(const QString& texto, bool& ok) const
+{
+    ok = true;
+    if (!HayQueCorregir(texto)) return texto;
+    const QString& t = tipoMayus_;
+    Reglas r{texto};
     const QString substring = QStringLiteral(" SUBSTRING("), substr = QStringLiteral(" SUBSTR(");
     const QString len = QStringLiteral(",LEN("), length = QStringLiteral(",LENGTH(");
     if (t == QLatin1String("ACCESS") || t == QLatin1String("ACCESS ATACHADO")) {
@@ -844,10 +979,10 @@ QString clsConexion::CorrigeSQL(const QString& Sentencia, bool* ok) const
         r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
     }
     if (!r.ok) {
-        if (ok) *ok = false;
-        return Sentencia;
+        ok = false;
+        return texto;
     }
-    return DialectoSqlite::RestaurarLiterales(r.s, protegido.literales);
+    return r.s;
 }
 
 QString clsConexion::CorrigeUcase(const QString& Sentencia)
@@ -988,6 +1123,30 @@ clsConexion::ErrorBd clsConexion::ErrorCerrado() const
     return e;
 }
 
+namespace {
+
+// The columns of a query's read: names and, on SQLite, which hold dates.
+std::shared_ptr<ColumnasLectura> LeeColumnas(const QSqlQuery& q, bool sqlite)
+{
+    auto c = std::make_shared<ColumnasLectura>();
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) c->nombres << rec.fieldName(i);
+    c->clasesFecha.assign(rec.count(), 0);
+    if (sqlite) {
+        auto* stmt = SentenciaSqlite(q);
+        for (int i = 0; stmt && i < rec.count(); ++i) {
+            const char* dt = sqlite3_column_decltype(stmt, i);
+            const QString tipo = QString::fromLatin1(dt ? dt : "").toUpper();
+            if (tipo.contains(QLatin1String("TIME"))) c->clasesFecha[i] = 2;
+            else if (tipo.contains(QLatin1String("DATE"))) c->clasesFecha[i] = 1;
+        }
+    }
+    c->Indexa();
+    return c;
+}
+
+} // namespace
+
 bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores,
                                QSqlQuery* preparada, const std::vector<QVariant>* valores)
 {
@@ -1000,7 +1159,6 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     d->cursor = CursorType;
     d->fuente = sql;
     d->sqlite = driverAbierto_ == QLatin1String("QSQLITE");
-    // A kept statement serves only reads that are materialised at once.
     std::unique_ptr<QSqlQuery> propia;
     if (!preparada) {
         propia = std::make_unique<QSqlQuery>(db);
@@ -1021,21 +1179,24 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         if (punto) VuelveAlPunto();
         return false;
     }
-    const QSqlRecord rec = q->record();
-    for (int i = 0; i < rec.count(); ++i) d->nombres << rec.fieldName(i);
-    d->clasesFecha.assign(rec.count(), 0);
-    if (d->sqlite) {
-        const QVariant h = q->result() ? q->result()->handle() : QVariant();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) {
-            auto* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
-            for (int i = 0; stmt && i < rec.count(); ++i) {
-                const char* dt = sqlite3_column_decltype(stmt, i);
-                const QString tipo = QString::fromLatin1(dt ? dt : "").toUpper();
-                if (tipo.contains(QLatin1String("TIME"))) d->clasesFecha[i] = 2;
-                else if (tipo.contains(QLatin1String("DATE"))) d->clasesFecha[i] = 1;
-            }
+    // the columns of a kept statement are worked out once
+    std::shared_ptr<const ColumnasLectura> columnas;
+    if (preparada) {
+        auto& anexo = preparadas_->Anexo(preparada);
+        auto* stmt = SentenciaSqlite(*preparada);
+        auto guardadas = std::static_pointer_cast<ColumnasLectura>(anexo);
+        // the engine compiles it again when another connection changed the table
+        if (!guardadas || !stmt || sqlite3_column_count(stmt) != guardadas->nombres.size()) {
+            guardadas = LeeColumnas(*preparada, true);
+            anexo = guardadas;
         }
+        columnas = guardadas;
+    } else {
+        columnas = LeeColumnas(*q, d->sqlite);
     }
+    d->columnas = columnas;
+    d->nombres = columnas->nombres;
+    d->clasesFecha = columnas->clasesFecha;
     d->abierto = true;
     if (CursorType == 0) {
         d->adelante = true;
@@ -1044,33 +1205,71 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         d->Siguiente();
         d->vacioAdelante = d->finAdelante;
     } else {
-        while (q->next()) d->filas.push_back(d->LeerFila(*q));
-        bool fallo = q->lastError().isValid();
-        if (fallo) errores = ErroresDe(q->lastError());
-        if (!preparada && driverAbierto_ == QLatin1String("QPSQL")) {
-            // The driver answers for the first statement of the text only: the
-            // results of the rest are read here, and one that failed fails the
-            // read (outside a transaction the server has undone the whole text).
-            q->finish();
-            void* pg = PostgresDirecto::Conexion(db);
-            PostgresDirecto::Falla falla;
-            const bool resto = PostgresDirecto::Descartar(pg, &falla);
-            if (!fallo && (!resto || PostgresDirecto::Estado(pg) == PostgresDirecto::EstadoTransaccion::Fallida)) {
-                ErrorBd e;
-                e.numero = kErrProveedor;
-                e.descripcion = !falla.mensaje.isEmpty() ? falla.mensaje : PostgresDirecto::UltimoMensaje(pg);
-                if (e.descripcion.isEmpty()) e.descripcion = QStringLiteral("Error no especificado");
-                e.origen = driverAbierto_;
-                e.estadoSQL = falla.estado;
-                e.errorNativo = QStringLiteral("0");
-                errores = {e};
-                fallo = true;
+        // Rows are read as the position reaches them on SQLite and MariaDB.
+        // SQLite holds the read open meanwhile: the next operation of the
+        // connection reads the rest first (see LimpiaError); in its rollback
+        // journal an open read would hold other terminals' writes back.
+        // PostgreSQL answers whole and the rest of its text is checked at
+        // once; other drivers are not known to keep their rows.
+        const bool alPaso = (d->sqlite && diarioAnticipado_) || driverAbierto_ == QLatin1String("QMYSQL");
+        if (alPaso) {
+            d->vivo = q;
+            d->vivoPropio = !preparada;
+            if (propia) d->consulta = std::move(propia);
+            QSqlError fallo;
+            d->alFallar = [&fallo](const QSqlError& e, const QString&) { fallo = e; };
+            d->Hasta(0);
+            if (fallo.isValid()) {
+                // the first row failed: the open fails
+                errores = ErroresDe(fallo);
+                d->alFallar = nullptr;
+                d->Suelta();
+                return false;
             }
-            if (fallo && punto) VuelveAlPunto();
+            // a row that fails later on ends the read and is reported as a failed open is
+            d->alFallar = [this](const QSqlError& e, const QString& fuente) {
+                ReportaErrores(engine_ == 1 ? QStringLiteral("Abrir Recordset DAO")
+                                            : QStringLiteral("Abrir Recordset ADO"),
+                               fuente, ErroresDe(e));
+                Levanta();
+            };
+            if (d->vivo) {
+                if (lecturasAbiertas_.size() >= 64)
+                    std::erase_if(lecturasAbiertas_, [](const std::weak_ptr<Recordset::Datos>& w) {
+                        const auto x = w.lock();
+                        return !x || !x->vivo;
+                    });
+                lecturasAbiertas_.push_back(d);
+            }
+        } else {
+            while (q->next()) d->filas.push_back(d->LeerFila(*q));
+            bool fallo = q->lastError().isValid();
+            if (fallo) errores = ErroresDe(q->lastError());
+            if (!preparada && driverAbierto_ == QLatin1String("QPSQL")) {
+                // The driver answers for the first statement of the text only: the
+                // results of the rest are read here, and one that failed fails the
+                // read (outside a transaction the server has undone the whole text).
+                q->finish();
+                void* pg = PostgresDirecto::Conexion(db);
+                PostgresDirecto::Falla falla;
+                const bool resto = PostgresDirecto::Descartar(pg, &falla);
+                if (!fallo && (!resto || PostgresDirecto::Estado(pg) == PostgresDirecto::EstadoTransaccion::Fallida)) {
+                    ErrorBd e;
+                    e.numero = kErrProveedor;
+                    e.descripcion = !falla.mensaje.isEmpty() ? falla.mensaje : PostgresDirecto::UltimoMensaje(pg);
+                    if (e.descripcion.isEmpty()) e.descripcion = QStringLiteral("Error no especificado");
+                    e.origen = driverAbierto_;
+                    e.estadoSQL = falla.estado;
+                    e.errorNativo = QStringLiteral("0");
+                    errores = {e};
+                    fallo = true;
+                }
+                if (fallo && punto) VuelveAlPunto();
+            }
+            // the kept statement lets go of what the read holds
+            if (preparada) q->finish();
+            if (fallo) return false;
         }
-        // the kept statement lets go of what the read holds
-        if (preparada) q->finish();
-        if (fallo) return false;
         d->pos = d->filas.empty() ? -1 : 0;
     }
     Rst.d_ = d;
@@ -1110,8 +1309,8 @@ bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int Cu
 {
     Q_UNUSED(CursorLocation);
     ocupadoAbriendoRS_ = true;
+    Rst.Close();   // before the reads still open are read out: this one's rows are dropped
     LimpiaError();
-    Rst.Close();
     const QString titulo = !Titulo.isEmpty() ? Titulo
                            : engine_ == 1 ? QStringLiteral("Abrir Recordset DAO")
                                           : QStringLiteral("Abrir Recordset ADO");
@@ -1290,6 +1489,11 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
                 d->fuente = *final;
                 d->nombres = nombres;
                 d->clasesFecha.assign(size_t(nombres.size()), 0);
+                auto columnas = std::make_shared<ColumnasLectura>();
+                columnas->nombres = nombres;
+                columnas->clasesFecha = d->clasesFecha;
+                columnas->Indexa();
+                d->columnas = columnas;
                 d->filas = std::move(filas);
                 d->pos = d->filas.empty() ? -1 : 0;
                 d->abierto = true;
@@ -1768,6 +1972,7 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     // The recordset now shows the row as written.
     if (d.adelante) d.actual = d.valores;
     else if (d.modoEdicion == 2) {
+        d.Completar();   // the new row comes after every row of the read
         d.filas.push_back(d.valores);
         d.pos = int(d.filas.size()) - 1;
     } else if (d.pos >= 0 && d.pos < int(d.filas.size())) d.filas[d.pos] = d.valores;

@@ -103,7 +103,7 @@ public:
     // PostgreSQL's standard_conforming_strings as read on opening; empty when
     // the server did not say (then the version decides the backslashes).
     std::optional<bool> CadenasEstandar() const { return cadenasEstandar_; }
-    void SetVersionBaseDeDatos(const QString& v) { versionBaseDeDatos_ = v; }
+    void SetVersionBaseDeDatos(const QString& v);
     bool ConvertirSentencia() const { return convertirSentencia_; }
     void SetConvertirSentencia(bool v);
     QString EntrecomilladorFecha() const { return entrecomilladorFecha_; }
@@ -123,7 +123,7 @@ public:
     QString Concatenacion() const { return concatenacion_; }
     void SetConcatenacion(const QString& v) { concatenacion_ = v; }
     QString WildCard() const { return wildCard_; }
-    void SetWildCard(const QString& v) { wildCard_ = v; }
+    void SetWildCard(const QString& v);
     bool Transacciones() const { return transacciones_; }
     void SetTransacciones(bool v) { transacciones_ = v; }
     bool Talle() const { return talle_; }
@@ -173,7 +173,7 @@ public:
     QString SystemMdw() const { return systemMdw_; }
     void SetSystemMdw(const QString& v) { systemMdw_ = v; }
     int Engine() const { return engine_; }
-    void SetEngine(int v) { engine_ = v == 1 ? 1 : 0; }
+    void SetEngine(int v);
     QString ArchivoDeLog() const { return archivoDeLog_; }
     void SetArchivoDeLog(const QString& v) { archivoDeLog_ = v; }
     QString Nombre() const { return nombre_; }
@@ -324,7 +324,22 @@ private:
     // the commit when asked, in one round trip; lock conflicts are waited for.
     bool EnviaLote(const QString* final, const QString& tituloFinal, const QString& originalFinal, Recordset* Rst,
                    int CursorType, qint32* afectados, bool confirmar);
-    QString TipoMayus() const { return tipoDeBase_.trimmed().toUpper(); }
+    const QString& TipoMayus() const { return tipoMayus_; }
+    // The translation's rules this engine applies (a set of bits), worked out
+    // when the kind or version changes; and whether a text may need one.
+    unsigned reglas_ = 0;
+    void CalculaReglas();
+    bool HayQueCorregir(QStringView texto) const;
+    // CorrigeSQL on a text whose literals are protected; ok false as CorrigeSQL.
+    QString CorrigeProtegido(const QString& texto, bool& ok) const;
+    // The engine's form of each statement shape already translated.
+    struct Formas;
+    std::unique_ptr<Formas> formas_;
+    // Reads still open on a kept SQLite statement or reading rows as asked:
+    // their rows are read out before the next operation of the connection.
+    std::vector<std::weak_ptr<Recordset::Datos>> lecturasAbiertas_;
+    bool diarioAnticipado_ = false;   // the SQLite file was opened with its write-ahead log
+    void LeeLecturasAbiertas();
     double NumeroVersion() const;
 
     // settings
@@ -371,6 +386,7 @@ private:
     bool mostrarErrores_ = true;
     bool claseServidora_ = false;
     QString tipoDeBase_ = QStringLiteral("Access");
+    QString tipoMayus_ = QStringLiteral("ACCESS");
     int state_ = 0;
     std::optional<AplicacionLlamadora> app_;
     QString appUserLoggin_ = QStringLiteral("DOVOZ");

@@ -102,6 +102,68 @@ TEST(Dialecto, LlamadaIncompletaFalla)
     }
 }
 
+// The engine's form of a statement is kept per shape (its text with the
+// literals taken out): each use gets its own literals back, those the rewrite
+// made (the file engine's dates) included, and a shape that cannot be turned
+// fails every time.
+TEST(Dialecto, FormaGuardadaPorSentencia)
+{
+    struct Uso {
+        const char* motor;
+        const char* entrada;
+        const char* salida;   // nullptr: the text cannot be turned
+    };
+    const Uso usos[] = {
+        {"POSTGRESQL", "SELECT UCASE(N) AS M FROM T WHERE N = 'a' AND LEN(X) > 1",
+         "SELECT UPPER(N) AS M FROM T WHERE N = 'a' AND LENGTH(X) > 1"},
+        {"POSTGRESQL", "SELECT UCASE(N) AS M FROM T WHERE N = 'UCASE(b)' AND LEN(X) > 2",
+         "SELECT UPPER(N) AS M FROM T WHERE N = 'UCASE(b)' AND LENGTH(X) > 2"},
+        {"POSTGRESQL", "SELECT UCASE(N) AS M FROM T WHERE N = 'it''s' AND LEN(X) > 1",
+         "SELECT UPPER(N) AS M FROM T WHERE N = 'it''s' AND LENGTH(X) > 1"},
+        {"POSTGRESQL", "SELECT A AS B FROM T WHERE N = 'YEAR(x)'", "SELECT A AS B FROM T WHERE N = 'YEAR(x)'"},
+        {"ORACLE", "SELECT A AS B FROM T WHERE N = 'x AS y'", "SELECT A B FROM T WHERE N = 'x AS y'"},
+        {"ORACLE", "SELECT A AS B FROM T WHERE N = 'z AS w'", "SELECT A B FROM T WHERE N = 'z AS w'"},
+        {"ACCESS", "SELECT A & 'x' FROM T WHERE F = #03/15/2024# AND N = 'a'",
+         "SELECT A || 'x' FROM T WHERE F = '2024-03-15 00:00:00' AND N = 'a'"},
+        {"ACCESS", "SELECT A & 'y' FROM T WHERE F = #03/16/2024# AND N = 'b&c'",
+         "SELECT A || 'y' FROM T WHERE F = '2024-03-16 00:00:00' AND N = 'b&c'"},
+        {"ACCESS", "SELECT LEFT$(A,2) & 'y' FROM T WHERE F = #03/16/2024# AND N = 'b'",
+         "SELECT IZQUIERDA(A,2) || 'y' FROM T WHERE F = '2024-03-16 00:00:00' AND N = 'b'"},
+        {"SQL SERVER", "SELECT LEFT$(A) FROM T WHERE N = 'a'", nullptr},
+        {"SQL SERVER", "SELECT LEFT$(A) FROM T WHERE N = 'b'", nullptr},
+    };
+    clsConexion postgres, oracle, archivo, servidor;
+    postgres.SetTipoDeBase(QStringLiteral("POSTGRESQL"));
+    postgres.SetVersionBaseDeDatos(QStringLiteral("15"));
+    oracle.SetTipoDeBase(QStringLiteral("ORACLE"));
+    archivo.SetTipoDeBase(QStringLiteral("ACCESS"));
+    servidor.SetTipoDeBase(QStringLiteral("SQL SERVER"));
+    auto conexion = [&](const char* motor) -> clsConexion& {
+        if (qstrcmp(motor, "POSTGRESQL") == 0) return postgres;
+        if (qstrcmp(motor, "ORACLE") == 0) return oracle;
+        if (qstrcmp(motor, "ACCESS") == 0) return archivo;
+        return servidor;
+    };
+    // twice over: the second round reads every shape from what was kept
+    for (int vuelta = 0; vuelta < 2; ++vuelta)
+        for (const auto& u : usos) {
+            bool ok = false;
+            const QString r = conexion(u.motor).SentenciaParaMotor(Q(u.entrada), &ok);
+            EXPECT_EQ(ok, u.salida != nullptr) << u.entrada;
+            EXPECT_EQ(r, Q(u.salida ? u.salida : u.entrada)) << u.motor << ": " << u.entrada;
+        }
+    // the form follows the engine's version
+    postgres.SetVersionBaseDeDatos(QStringLiteral("7.2"));
+    EXPECT_EQ(postgres.SentenciaParaMotor(QStringLiteral("SELECT ROUND(A,2) FROM T")), QStringLiteral("SELECT ROUND(A,2) FROM T"));
+    postgres.SetVersionBaseDeDatos(QStringLiteral("9.0"));
+    EXPECT_EQ(postgres.SentenciaParaMotor(QStringLiteral("SELECT ROUND(A,2) FROM T")),
+              QStringLiteral("SELECT ROUND(CAST(A AS NUMERIC),2) FROM T"));
+    // and whether statements are translated at all
+    archivo.SetConvertirSentencia(false);
+    EXPECT_EQ(archivo.SentenciaParaMotor(QStringLiteral("SELECT LEFT$(A,2) & 'y' FROM T WHERE F = #03/16/2024# AND N = 'b'")),
+              QStringLiteral("SELECT LEFT$(A,2) || 'y' FROM T WHERE F = '2024-03-16 00:00:00' AND N = 'b'"));
+}
+
 TEST(Dialecto, FormasSqlite)
 {
     const std::pair<const char*, const char*> casos[] = {
@@ -120,6 +182,32 @@ TEST(Dialecto, FormasSqlite)
          "SELECT COPYRIGHT(A) FROM T WHERE N='LEFT(1,2) #01/02/2003#'"},
     };
     for (const auto& [de, a] : casos) EXPECT_EQ(DialectoSqlite::Traducir(Q(de)), Q(a)) << de;
+}
+
+// The date forms SQLite may hold, and texts that are no date.
+TEST(Dialecto, LeerFechaSqlite)
+{
+    const QDateTime d(QDate(2024, 3, 5), QTime(0, 0));
+    const std::pair<const char*, QDateTime> casos[] = {
+        {"2024-03-05", d},
+        {" 2024-3-5 ", d},
+        {"2024-03-05 14:05", QDateTime(QDate(2024, 3, 5), QTime(14, 5))},
+        {"2024-03-05T14:05:09", QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9))},
+        {"2024-03-05 4:05:09.123", QDateTime(QDate(2024, 3, 5), QTime(4, 5, 9))},
+        {"45356", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {"45356.5", QDateTime(QDate(2024, 3, 5), QTime(12, 0))},
+        {"2024-02-30", QDateTime()},
+        {"2024-03-05 25:00", QDateTime()},
+        {"2024-03-05 14:5", QDateTime()},
+        {"2024-03-05 14:05:09.", QDateTime()},
+        {"2024-03-05x", QDateTime()},
+        {"20245-03-05", QDateTime()},
+        {"2024-123-05", QDateTime()},
+        {"", QDateTime()},
+        {"texto", QDateTime()},
+    };
+    for (const auto& [texto, esperada] : casos)
+        EXPECT_EQ(DialectoSqlite::LeerFecha(Q(texto)), esperada) << texto;
 }
 
 TEST(Dialecto, LikeDelMotorDeArchivos)

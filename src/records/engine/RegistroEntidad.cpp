@@ -229,7 +229,24 @@ int Definicion::Indice(const QString& nombre) const
             if (MismoNombre(nombre, columnas[i].nombre)) return int(i);
         return -1;
     }
-    return BuscaRanura(cache_.ranuras, columnas, nombre);
+    // A name seen before is known by its text's address: held here, that text
+    // cannot change or go away (callers pass literals and kept lists).
+    struct Recuerdo {
+        const Definicion* def = nullptr;
+        QString nombre;
+        int indice = -1;
+    };
+    static Recuerdo recuerdos[256];
+    Recuerdo& r = recuerdos[((reinterpret_cast<quintptr>(nombre.constData()) >> 3) ^
+                             (reinterpret_cast<quintptr>(this) >> 4)) & 255];
+    if (r.def == this && r.nombre.constData() == nombre.constData() && r.nombre.size() == nombre.size() &&
+        !r.nombre.isNull())
+        return r.indice;
+    const int i = BuscaRanura(cache_.ranuras, columnas, nombre);
+    r.def = this;
+    r.nombre = nombre;
+    r.indice = i;
+    return i;
 }
 
 Definicion&& Definicion::Preparar()
