@@ -11,6 +11,9 @@ extern std::unique_ptr<ArchivoExcelBiff> ArchivoExcel;
 extern std::unique_ptr<LibroExcel> Libro;
 extern std::unique_ptr<QTextDocument> DocumentoWord;
 extern int ColumnaPuerto;
+// Set when the "X" file was stopped (row limit, a failed write): the job's
+// later lines write nothing and its close removes the file.
+extern bool PlanillaDetenida;
 // Output files of a job (page files, text and delimited files, the port of
 // a text printer), buffered; numbered from 1000 so that they never meet the
 // numbered files of the common routines.
