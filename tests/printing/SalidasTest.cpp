@@ -407,7 +407,7 @@ TEST_F(BaseImpresion, PlanillaXlsPorElEscritor)
     Celdas(t, {QStringLiteral(" total general"), QString(), QStringLiteral("#12.5")});
     FinImpresion(t);
     CreaArchivoExcel = nullptr;
-    const QString fecha = QString::number(Vb::FechaOle(QDate(2024, 1, 31)));
+    const QString fecha = QStringLiteral("45322");   // 31/01/2024 counted from 30/12/1899
     EXPECT_EQ(r, (QStringList{QStringLiteral("crear ") + t.Archivo, QStringLiteral("fuente Arial 8 1"),
                               QStringLiteral("fuente Arial 8 0"), QStringLiteral("2 0 1 f1c1 Cliente 0"),
                               QStringLiteral("2 0 1 f1c2 Importe 0"), QStringLiteral("2 64 1 f2c1 Perez 0"),
