@@ -3,8 +3,9 @@
 #include "printing/RutinasImpresion.h"
 #include "platform/Archivos.h"
 
-#include <QTextDocument>
 #include <memory>
+
+class QTextDocument;   // the document of output "W", complete where it is made
 
 namespace RutinasImpresion::Interno {
 extern std::unique_ptr<ArchivoExcelBiff> ArchivoExcel;
