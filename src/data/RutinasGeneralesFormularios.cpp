@@ -9,6 +9,7 @@
 #include "platform/Interfaz.h"
 
 #include <QAbstractItemModel>
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -70,22 +71,30 @@ TipoControl Tipo(const QWidget* c)
 static QRect Pantalla(QWidget* f)
 {
     QScreen* s = f->screen() ? f->screen() : QGuiApplication::primaryScreen();
-    return s ? s->geometry() : QRect(0, 0, 1024, 768);
+    return s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 void InicioFormulario(QWidget* formulario, bool controla)
 {
     if (!formulario) return;
     if (controla && ControlaBloqueoInicio) ControlaBloqueoInicio();
-    // The main window stays hidden: the form is centred on the screen,
-    // each half-difference rounded to whole twips.
-    const QRect p = Pantalla(formulario);
-    const QSize t = formulario->size();
-    const int izq = qRound((p.width() - t.width()) * TwipsPorPixel / 2.0) / TwipsPorPixel;
-    const int arr = qRound((p.height() - t.height()) * TwipsPorPixel / 2.0) / TwipsPorPixel;
-    formulario->move(p.left() + izq, p.top() + arr);
     FormatoControles(formulario);
     InstalaManejoTeclas(formulario);
+    // Centred at the size it opens with (a form sized by its layout has no
+    // size of its own yet): on the window it was opened from when that one
+    // is shown, else on the screen (the main window stays hidden), each
+    // half-difference rounded to whole twips, and kept inside the screen.
+    if (!formulario->testAttribute(Qt::WA_Resized)) formulario->adjustSize();
+    else formulario->resize(formulario->size().expandedTo(formulario->minimumSizeHint()));
+    const QRect p = Pantalla(formulario);
+    QWidget* padre = formulario->parentWidget() ? formulario->parentWidget()->window() : nullptr;
+    const QRect marco = padre && padre != formulario && padre->isVisible() ? padre->frameGeometry() : p;
+    const QSize t = formulario->frameGeometry().size().expandedTo(formulario->size());
+    const int izq = qRound((marco.width() - t.width()) * TwipsPorPixel / 2.0) / TwipsPorPixel;
+    const int arr = qRound((marco.height() - t.height()) * TwipsPorPixel / 2.0) / TwipsPorPixel;
+    const int x = std::max(p.left(), std::min(marco.left() + izq, p.left() + p.width() - t.width()));
+    const int y = std::max(p.top(), std::min(marco.top() + arr, p.top() + p.height() - t.height()));
+    formulario->move(x, y);
 }
 
 void PosicionaFormulario(QWidget* formulario)

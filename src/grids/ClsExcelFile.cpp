@@ -141,6 +141,13 @@ int ClsExcelFile::WriteValue(int tipo, int fuente, int alineacion, int proteccio
         if (!ANumero(valor, d)) return ErrTipo;
         const double e = std::nearbyint(d);
         if (e < -32768 || e > 32767) return ErrDesborde;
+        if (e < 0) {
+            // the format's integer cell is unsigned (-5 reads back as 65531
+            // everywhere): a negative goes as a number cell
+            cabeza(3, 15);
+            qToLittleEndian<double>(e, r + 11);
+            return escribe(19);
+        }
         cabeza(2, 9);
         w16(11, int(e) & 0xFFFF);
         return escribe(13);

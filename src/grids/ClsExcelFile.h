@@ -6,7 +6,8 @@
 // Every operation returns 0 on success or an error code; the file stays open
 // after a failure until CloseFile. Codes: 53 file not found/deleted, 75 path
 // or file access, 57 write failed, 6 overflow, 13 value of the wrong type,
-// 52 no file open.
+// 52 no file open. The format's integer cell is unsigned, so a negative
+// whole number given as an integer is written as a number cell.
 #include <QByteArray>
 #include <QFile>
 #include <QString>

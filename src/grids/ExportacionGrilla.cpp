@@ -79,6 +79,17 @@ QString LineaTexto(const QStringList& campos, const QString& separador, const QS
     return linea;
 }
 
+QString NombreArchivoHoja(const QString& hoja)
+{
+    // the typed sheet name is part of a file name: no separators, no "..",
+    // no characters a file name should not carry
+    QString r;
+    for (const QChar c : hoja.trimmed())
+        if (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_')) r += c;
+    r = r.trimmed().left(64).trimmed();
+    return r.isEmpty() ? QStringLiteral("Exportacion") : r;
+}
+
 namespace {
 
 // Walks the rows of the chosen kind; fila() is called with rs on each row.
@@ -136,7 +147,7 @@ bool Ejecuta(ProcesoExcel& p, RecordsetGrilla& rs, QString& pedido, QString* err
     if (p.salida == QLatin1String("E")) {
         QString carpeta = p.carpetaLibro.isEmpty() ? RutinasGenerales::DirectorioTemporal() : p.carpetaLibro;
         if (!carpeta.endsWith(QLatin1Char('/')) && !carpeta.endsWith(QLatin1Char('\\'))) carpeta += QLatin1Char('/');
-        const QString nombre = p.hoja.trimmed().isEmpty() ? QStringLiteral("Exportacion") : p.hoja.trimmed();
+        const QString nombre = NombreArchivoHoja(p.hoja);
         const QString ruta = carpeta + nombre + QStringLiteral("_")
                              + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) + QStringLiteral(".xlsx");
         LibroXlsx libro;
@@ -175,6 +186,10 @@ bool Ejecuta(ProcesoExcel& p, RecordsetGrilla& rs, QString& pedido, QString* err
         libro.Inmovilizar(primeraDatos, 1);
         if (!libro.Cerrar(&e)) return fallo(e);
         if (archivoEscrito) *archivoEscrito = ruta;
+        // the workbook is shown with what fits; the person is told what did not
+        const QString recortes = libro.Recortes();
+        if (!recortes.isEmpty())
+            Interfaz::MsgBox(recortes, Interfaz::vbExclamation, QStringLiteral("Exportación a Excel"));
         QString err;
         if (RutinasGenerales::AbridorExterno && !RutinasGenerales::AbridorExterno(ruta, err)) return fallo(err);
         return true;

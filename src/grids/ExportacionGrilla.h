@@ -27,6 +27,10 @@ QString TextoValor(const QVariant& valor);
 // separator, the line's own separator, a quote, CR or LF is enclosed in quotes.
 QString LineaTexto(const QStringList& campos, const QString& separador, const QString& separadorLista);
 
+// The file-name part taken from a typed sheet name: letters, digits, blanks,
+// "-" and "_" only; "Exportacion" when nothing is left.
+QString NombreArchivoHoja(const QString& hoja);
+
 struct ProcesoExcel {
     QString salida;               // "E", "C", "R", "T", "X"
     QString archivo;              // file outputs: the name without extension

@@ -41,6 +41,13 @@ std::function<qint64(qint64)> FRMConfigurar::PideColor = [](qint64 c) {
 
 namespace {
 QPushButton* Boton(const QString& t, QWidget* p) { return new QPushButton(t, p); }
+// A label whose access key moves to its control.
+QLabel* Etiqueta(const QString& t, QWidget* control, QWidget* p)
+{
+    auto* l = new QLabel(t, p);
+    l->setBuddy(control);
+    return l;
+}
 int Alinear(const QString& opcion, int tipo, bool hay)
 {
     if (opcion == QLatin1String("0")) return 0;
@@ -115,11 +122,11 @@ FRMConfigurar::FRMConfigurar(QWidget* padre) : QDialog(padre)
     for (QWidget* w : std::initializer_list<QWidget*>{CMDLetraHead, CMDLetraRows, CMDColorFondo, CMDColorFondoAlternado,
                                                       CMDColorSeleccionada, CHKAlternarEstilo})
         l1->addWidget(w, f++, 1);
-    l1->addWidget(new QLabel(QStringLiteral("&Divisor de Renglónes"), t1), 6, 0);
+    l1->addWidget(Etiqueta(QStringLiteral("&Divisor de Renglónes"), COMEstiloFilas, t1), 6, 0);
     l1->addWidget(COMEstiloFilas, 6, 1);
-    l1->addWidget(new QLabel(QStringLiteral("&Divisor de Columnas"), t1), 7, 0);
+    l1->addWidget(Etiqueta(QStringLiteral("&Divisor de Columnas"), COMEstiloColumnas, t1), 7, 0);
     l1->addWidget(COMEstiloColumnas, 7, 1);
-    l1->addWidget(new QLabel(QStringLiteral("Líneas Encabe&zado"), t1), 8, 0);
+    l1->addWidget(Etiqueta(QStringLiteral("Líneas Encabe&zado"), SPNLineas, t1), 8, 0);
     l1->addWidget(SPNLineas, 8, 1);
     l1->addWidget(CMDAceptarColor, 9, 0);
     l1->addWidget(CMDRestablecer, 9, 1);
@@ -148,9 +155,9 @@ FRMConfigurar::FRMConfigurar(QWidget* padre) : QDialog(padre)
     CMDRestablecerGeneral = Boton(QStringLiteral("&Valores por Defecto"), t2);
     l2->addWidget(CHKApariencia, 6, 1);
     l2->addWidget(CHKAlternarEstilos, 6, 2);
-    l2->addWidget(new QLabel(QStringLiteral("&Divisor de Renlónes"), t2), 7, 1);
+    l2->addWidget(Etiqueta(QStringLiteral("&Divisor de Renlónes"), COMEstiloFilasGeneral, t2), 7, 1);
     l2->addWidget(COMEstiloFilasGeneral, 7, 2);
-    l2->addWidget(new QLabel(QStringLiteral("&Divisor de Columnas"), t2), 8, 1);
+    l2->addWidget(Etiqueta(QStringLiteral("&Divisor de Columnas"), COMEstiloColumnasGeneral, t2), 8, 1);
     l2->addWidget(COMEstiloColumnasGeneral, 8, 2);
     l2->addWidget(CMDGuardarGeneral, 9, 1);
     l2->addWidget(CMDRestablecerGeneral, 9, 2);

@@ -80,10 +80,14 @@ FRMExcel::FRMExcel(QWidget* padre) : QDialog(padre)
     auto* salida = new QGroupBox(QStringLiteral("&Salida"), this);
     auto* ls = new QGridLayout(salida);
     ls->addWidget(COMImpresoras, 0, 0, 1, 2);
-    ls->addWidget(new QLabel(QStringLiteral("A&rchivo"), salida), 1, 0);
+    auto* etiquetaArchivo = new QLabel(QStringLiteral("A&rchivo"), salida);
+    etiquetaArchivo->setBuddy(TXTArchivo);
+    ls->addWidget(etiquetaArchivo, 1, 0);
     ls->addWidget(TXTArchivo, 1, 1);
     ls->addWidget(CMDExaminar, 1, 2);
-    ls->addWidget(new QLabel(QStringLiteral("&Nombre de la Hoja"), salida), 2, 0);
+    auto* etiquetaHoja = new QLabel(QStringLiteral("&Nombre de la Hoja"), salida);
+    etiquetaHoja->setBuddy(TXTNombreHoja);
+    ls->addWidget(etiquetaHoja, 2, 0);
     ls->addWidget(TXTNombreHoja, 2, 1);
     l->addWidget(salida, 1, 1, 1, 2);
     l->addWidget(OPTRegistros, 2, 0);
@@ -95,9 +99,16 @@ FRMExcel::FRMExcel(QWidget* padre) : QDialog(padre)
 
     if (ConexionAbierta()) ultimoArchivo_ = RG::LeeParametroUsuario(QStringLiteral("CA137"), CI::CarpetaEmpresa);
     else ultimoArchivo_ = CI::CarpetaEmpresa;
-    RG::InicioFormulario(this, false);
+    // the progress rows keep their room while hidden: the form does not
+    // grow past the screen's edge when they show
+    for (QWidget* w : std::initializer_list<QWidget*>{ProgressBar, Label1}) {
+        QSizePolicy sp = w->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(sp);
+    }
     ProgressBar->hide();
     Label1->hide();
+    RG::InicioFormulario(this, false);
     COMImpresoras->clear();
     if (RG::VersionExcel != 0) COMImpresoras->addItem(QStringLiteral("Directo a Excel"), QStringLiteral("E"));
     COMImpresoras->addItem(QStringLiteral("Archivo csv"), QStringLiteral("C"));

@@ -20,7 +20,9 @@ FRMExcelSeleccionarHoja::FRMExcelSeleccionarHoja(QWidget* padre) : QDialog(padre
     CMDCancelar = new QPushButton(QStringLiteral("&Cancelar"), this);
     CMDCancelar->setProperty("Tag", QStringLiteral("EXIT"));
     auto* l = new QVBoxLayout(this);
-    l->addWidget(new QLabel(QStringLiteral("&Seleccione la hoja de la planilla"), this));
+    auto* etiqueta = new QLabel(QStringLiteral("&Seleccione la hoja de la planilla"), this);
+    etiqueta->setBuddy(COMHojas);
+    l->addWidget(etiqueta);
     l->addWidget(COMHojas);
     auto* b = new QHBoxLayout;
     b->addWidget(CMDAceptar);

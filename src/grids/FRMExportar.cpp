@@ -60,7 +60,12 @@ FRMExportar::FRMExportar(QWidget* padre) : QDialog(padre)
     auto* l = new QGridLayout(this);
     l->addWidget(OPTArchivo, 0, 0);
     l->addWidget(OPTRegistros, 0, 1);
-    l->addWidget(new QLabel(QStringLiteral("A&rchivo"), this), 1, 0);
+    auto* etiquetaArchivo = new QLabel(QStringLiteral("A&rchivo"), this);
+    etiquetaArchivo->setBuddy(TXTArchivo);
+    etiquetas_[0]->setBuddy(TXTSeparador);
+    etiquetas_[1]->setBuddy(TXTEntrecomillado);
+    etiquetas_[2]->setBuddy(TXTTag);
+    l->addWidget(etiquetaArchivo, 1, 0);
     l->addWidget(TXTArchivo, 1, 1);
     l->addWidget(CMDExaminar, 1, 2);
     l->addWidget(etiquetas_[0], 2, 0);

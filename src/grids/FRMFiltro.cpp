@@ -40,6 +40,9 @@ FRMFiltro::FRMFiltro(QWidget* padre) : QDialog(padre)
     Label[1] = new QLabel(QStringLiteral("&Hasta"), this);
     TXTDesdeF = new EditorFecha(this);
     TXTHastaF = new EditorFecha(this);
+    // the labels' access keys go to the editors of the column's kind (set again when it is known)
+    Label[0]->setBuddy(TXTDesdeF);
+    Label[1]->setBuddy(TXTHastaF);
     TXTDesdeF->setText(QStringLiteral("01/01/1990"));
     TXTHastaF->setText(QStringLiteral("31/12/2050"));
     TXTDesdeT = new QLineEdit(this);
@@ -91,6 +94,8 @@ FRMFiltro::FRMFiltro(QWidget* padre) : QDialog(padre)
             tipo_ = 1;
             TXTDesdeF->show();
             TXTHastaF->show();
+            Label[0]->setBuddy(TXTDesdeF);
+            Label[1]->setBuddy(TXTHastaF);
             if (!actual.isNull() && actual.isValid()) {
                 const QDate d = actual.typeId() == QMetaType::QDateTime ? actual.toDateTime().date() : actual.toDate();
                 TXTDesdeF->setText(d.toString(QStringLiteral("dd/MM/yyyy")));
@@ -103,6 +108,8 @@ FRMFiltro::FRMFiltro(QWidget* padre) : QDialog(padre)
             TXTHastaN->setText(actual.toString().trimmed());
             TXTDesdeN->show();
             TXTHastaN->show();
+            Label[0]->setBuddy(TXTDesdeN);
+            Label[1]->setBuddy(TXTHastaN);
         } else {
             tipo_ = 2;
             largo_ = campo.DefinedSize > 50 || campo.DefinedSize < 1 ? 50 : campo.DefinedSize;
@@ -113,6 +120,8 @@ FRMFiltro::FRMFiltro(QWidget* padre) : QDialog(padre)
             TXTHastaT->setText(t);
             TXTDesdeT->show();
             TXTHastaT->show();
+            Label[0]->setBuddy(TXTDesdeT);
+            Label[1]->setBuddy(TXTHastaT);
         }
         if (tipo_ == 1 || tipo_ == 3) {
             COMCompara->setCurrentIndex(0);

@@ -34,6 +34,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -122,7 +126,6 @@ FRMConsultaArticulos::FRMConsultaArticulos(QWidget* padre) : QDialog(padre)
     setWindowTitle(QStringLiteral("Consulta de Artículos"));
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     Interfaz::RelojArena(true);
-    resize(754, 418);
 
     auto* raiz = new QVBoxLayout(this);
     TabDatos = new QTabWidget(this);
@@ -139,9 +142,11 @@ FRMConsultaArticulos::FRMConsultaArticulos(QWidget* padre) : QDialog(padre)
     auto* marcoRango = new QGroupBox(t0);
     auto* hr = new QHBoxLayout(marcoRango);
     for (int i = 0; i < 2; ++i) {
-        hr->addWidget(new QLabel(i == 0 ? QStringLiteral("&Desde") : QStringLiteral("&Hasta"), marcoRango));
+        auto* etiqueta = new QLabel(i == 0 ? QStringLiteral("&Desde") : QStringLiteral("&Hasta"), marcoRango);
         TXTDHArticulo[i] = new QLineEdit(marcoRango);
         TXTDHArticulo[i]->setObjectName(QStringLiteral("TXTDHArticulo%1").arg(i));
+        etiqueta->setBuddy(TXTDHArticulo[i]);
+        hr->addWidget(etiqueta);
         hr->addWidget(TXTDHArticulo[i]);
     }
     CMDContinuar = new QPushButton(QStringLiteral("Ac&eptar"), marcoRango);
@@ -296,6 +301,21 @@ FRMConsultaArticulos::FRMConsultaArticulos(QWidget* padre) : QDialog(padre)
     Formato(TablaMovimientos, QStringLiteral("SALIDAS"), P.MascaraCantidad + QStringLiteral(";;#"));
     RutinasZebrio::CargaTiposOrigen(TablaMovimientos->grilla().Valores(), QStringLiteral("CLTEPROV"));
     RutinasZebrio::CargaEstadosPedido(TablaMovimientos->grilla().Valores(), QStringLiteral("OPERACION"));
+    // The original's 754 x 418 cuts the tab captions and squeezes the list
+    // with this toolkit's fonts: the window opens at least as large as its
+    // tab bar and its controls ask, within the screen.
+    {
+        QSize t = raiz->sizeHint().expandedTo(QSize(754, 418));
+        const QMargins m = raiz->contentsMargins();
+        t.setWidth(std::max(t.width(), TabDatos->tabBar()->sizeHint().width() + m.left() + m.right() + 8));
+        // room for the list's first columns (number, description, equivalence)
+        int columnas = Tabla->verticalHeader()->sizeHint().width() + Tabla->verticalScrollBar()->sizeHint().width() + 8;
+        for (int c = 0; c < 3 && c < Tabla->grilla().CantidadColumnas(); ++c)
+            columnas += int(Tabla->grilla().Columna(c).Width / 15);
+        t.setWidth(std::max(t.width(), columnas + m.left() + m.right()));
+        if (const QScreen* pantalla = screen()) t = t.boundedTo(pantalla->availableGeometry().size());
+        resize(t);
+    }
     RG::InicioFormulario(this, false);
     for (TDBGrid* g : {TablaStock, TablaStockDesp, TablaUbicaciones}) ConfiguroGrillasMasStock(g);
     QString usuario = RG::UsuarioActual.Codigo;

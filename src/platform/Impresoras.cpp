@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -179,10 +180,16 @@ bool Documento::Comenzar()
 
 void Documento::Print(const QString& texto)
 {
+    // a line that does not fit goes to a new page, as the printer object did,
+    // instead of being drawn past the bottom edge
+    const double alto = TextHeight(QStringLiteral("A"));
+    if (!Cabe(alto)) NewPage();
     PrintSinSalto(texto);
-    CurrentY += TextHeight(QStringLiteral("A"));
+    CurrentY += alto;
     CurrentX = 0;
 }
+
+bool Documento::Cabe(double alto) const { return CurrentY <= 0 || CurrentY + alto <= ScaleHeight(); }
 
 void Documento::PrintSinSalto(const QString& texto)
 {
@@ -278,20 +285,41 @@ bool Predetermina(const QString& dispositivo)
 QString RutaPuerto(const QString& puerto)
 {
     const QString p = puerto.trimmed();
-    static const QRegularExpression lpt(QStringLiteral("^LPT(\\d)"), QRegularExpression::CaseInsensitiveOption);
-    const auto m = lpt.match(p);
-    if (m.hasMatch()) return QStringLiteral("/dev/lp%1").arg(m.captured(1).toInt() - 1);
-    return p;
+    static const QRegularExpression nombre(QStringLiteral("^(LPT|COM)(\\d{1,3}):?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto m = nombre.match(p);
+    if (m.hasMatch()) {
+        const int n = m.captured(2).toInt();
+        if (n < 1) return {};
+        const bool paralelo = m.captured(1).compare(QStringLiteral("LPT"), Qt::CaseInsensitive) == 0;
+        return (paralelo ? QStringLiteral("/dev/lp%1") : QStringLiteral("/dev/ttyS%1")).arg(n - 1);
+    }
+    // a device or an absolute file; "../" steps are resolved, not followed blindly
+    if (p.startsWith(QLatin1Char('/')) && !p.startsWith(QStringLiteral("//"))) {
+        const QString limpia = QDir::cleanPath(p);
+        if (limpia != QStringLiteral("/")) return limpia;
+    }
+    return {};
 }
 
-std::unique_ptr<QFile> AbrirPuerto(const QString& puerto)
+std::unique_ptr<QFile> AbrirPuerto(const QString& puerto, QString* error)
 {
     const QString ruta = RutaPuerto(puerto);
-    if (ruta.isEmpty()) return nullptr;
+    if (ruta.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("El puerto [") + puerto.trimmed()
+                     + QStringLiteral("] no es un dispositivo (LPT1, COM1, /dev/...) ni la ruta completa de un archivo.");
+        return nullptr;
+    }
     auto f = std::make_unique<QFile>(ruta);
     const bool dispositivo = ruta.startsWith(QStringLiteral("/dev/"));
-    if (!f->open(dispositivo ? QIODevice::WriteOnly | QIODevice::Unbuffered : QIODevice::WriteOnly | QIODevice::Truncate))
+    // a device that is not there is not created as a file
+    const QIODevice::OpenMode modo = dispositivo ? QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::ExistingOnly
+                                                 : QIODevice::WriteOnly | QIODevice::Truncate;
+    if (!f->open(modo)) {
+        if (error) *error = f->errorString();
         return nullptr;
+    }
     return f;
 }
 
@@ -299,7 +327,9 @@ int EstadoPuerto(const QString& puerto, quint32& banderas)
 {
     banderas = 0;
     if (EstadoPuertoFalso) return EstadoPuertoFalso(puerto, banderas);
-    const QByteArray ruta = QFile::encodeName(RutaPuerto(puerto));
+    const QString camino = RutaPuerto(puerto);
+    if (camino.isEmpty()) return -1;
+    const QByteArray ruta = QFile::encodeName(camino);
     const int fd = ::open(ruta.constData(), O_RDWR | O_NONBLOCK);
     if (fd < 0) return -1;
     int estado = 0;

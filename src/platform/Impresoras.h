@@ -83,8 +83,11 @@ public:
     double TextWidth(const QString& texto) const;
     double TextHeight(const QString& texto) const;
 
-    // Prints the text at the current position and moves to the next line.
+    // Prints the text at the current position and moves to the next line;
+    // a line that does not fit below the current position starts a new page.
     void Print(const QString& texto);
+    // Whether a line of that height fits below the current position.
+    bool Cabe(double alto) const;
     // Prints without moving to the next line (the position moves right).
     void PrintSinSalto(const QString& texto);
     void NewPage();
@@ -113,9 +116,14 @@ Documento& Actual();
 // Starts a fresh current printer object on the named device, keeping fonts.
 bool Predetermina(const QString& dispositivo);
 
-// Raw output to a text printer's port: "LPTn" is /dev/lp(n-1), any other
-// port a device or file path. Null when it cannot be opened.
-std::unique_ptr<QFile> AbrirPuerto(const QString& puerto);
+// Raw output to a text printer's port. A port is a device path ("/dev/..."),
+// "LPTn" or "COMn" (n from 1, a final ":" allowed) for /dev/lp(n-1) and
+// /dev/ttyS(n-1), or an absolute file path. RutaPuerto gives an empty text
+// for anything else ("PRN", "FILE:", relative paths): such a port is refused,
+// never created in the folder the program was started from. AbrirPuerto
+// gives null when the port is refused or cannot be opened (the reason in
+// error); a device must exist, a file is created or emptied.
+std::unique_ptr<QFile> AbrirPuerto(const QString& puerto, QString* error = nullptr);
 QString RutaPuerto(const QString& puerto);
 
 // Error flags of a parallel port as the original reported them: 0x10

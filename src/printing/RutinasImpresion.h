@@ -39,14 +39,17 @@ extern std::function<bool(const QString& ruta)> AbrirConEscritorio;
 // The BIFF2 spreadsheet writer of the grids subsystem (output "X").
 class ArchivoExcelBiff {
 public:
+    // The last row of the format's sheet.
+    static constexpr int MaximoFilas = 65536;
     virtual ~ArchivoExcelBiff() = default;
     virtual bool CreateFile(const QString& archivo) = 0;
-    virtual void SetFont(const QString& nombre, int alto, int atributo) = 0;
+    // Each write returns 0 or the writer's error code.
+    virtual int SetFont(const QString& nombre, int alto, int atributo) = 0;
     // tipo 0 integer, 1 number, 2 text; fuente 0 or 64; alineacion 1 left,
     // 2 centre, 3 right; fila and columna from 1; formato index (4, 12).
-    virtual void WriteValue(int tipo, int fuente, int alineacion, int oculto, int fila, int columna,
-                            const QVariant& valor, int formato) = 0;
-    virtual void CloseFile() = 0;
+    virtual int WriteValue(int tipo, int fuente, int alineacion, int oculto, int fila, int columna,
+                           const QVariant& valor, int formato) = 0;
+    virtual int CloseFile() = 0;
 };
 extern std::function<std::unique_ptr<ArchivoExcelBiff>()> CreaArchivoExcel;
 

@@ -3,14 +3,18 @@
 #include "printing/RutinasImpresion.h"
 #include "platform/Archivos.h"
 
-#include <QTextDocument>
 #include <memory>
+
+class QTextDocument;   // the document of output "W", complete where it is made
 
 namespace RutinasImpresion::Interno {
 extern std::unique_ptr<ArchivoExcelBiff> ArchivoExcel;
 extern std::unique_ptr<LibroExcel> Libro;
 extern std::unique_ptr<QTextDocument> DocumentoWord;
 extern int ColumnaPuerto;
+// Set when the "X" file was stopped (row limit, a failed write): the job's
+// later lines write nothing and its close removes the file.
+extern bool PlanillaDetenida;
 // Output files of a job (page files, text and delimited files, the port of
 // a text printer), buffered; numbered from 1000 so that they never meet the
 // numbered files of the common routines.

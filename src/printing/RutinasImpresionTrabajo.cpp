@@ -51,6 +51,7 @@ std::unique_ptr<ArchivoExcelBiff> ArchivoExcel;
 std::unique_ptr<LibroExcel> Libro;
 std::unique_ptr<QTextDocument> DocumentoWord;
 int ColumnaPuerto = 0;
+bool PlanillaDetenida = false;
 } // namespace Interno
 
 using namespace Interno;
@@ -320,6 +321,25 @@ QDate FechaCelda(const QString& resto)
     return f > 0 ? Vb::DesdeOle(f) : QDate();
 }
 
+// Stops the "X" file: the message, the file closed and removed, the job
+// cancelled for its caller.
+void DetienePlanilla(TrabajoImpresion& t, const QString& texto)
+{
+    Interfaz::MsgBox(texto, Interfaz::vbCritical, QStringLiteral("Generando reporte en archivo"));
+    if (ArchivoExcel) ArchivoExcel->CloseFile();
+    ArchivoExcel.reset();
+    QFile::remove(Archivos::RutaLocal(Vb::Trim(t.Archivo)));
+    PlanillaDetenida = true;
+    t.Cancelado = true;
+    RespuestaFormulario = QStringLiteral("FIN");
+}
+
+QString ErrorPlanilla(const TrabajoImpresion& t, const QString& paso, int codigo)
+{
+    return QStringLiteral("Error al escribir ") + Vb::Trim(t.Archivo) + QStringLiteral(" (") + paso
+           + QStringLiteral(")") + kCrLf + QStringLiteral("Error Nº: ") + QString::number(codigo);
+}
+
 bool EscribeArchivo(TrabajoImpresion& t, const QString& texto, Archivos::Error& e)
 {
     return EscribeLineaSalida(t.NumeroArchivo, texto, &e);
@@ -344,6 +364,12 @@ bool EscribeRenglon(TrabajoImpresion& t, Archivos::Error& e, bool& cuenta)
         const QString linea = Vb::RTrim(t.Linea);
         if (t.TipoImpresora == QStringLiteral("W")) {
             auto& p = Impresoras::Actual();
+            // the caller's page may be longer than the paper: a line that does
+            // not fit starts the next page rather than falling off this one
+            if (!p.Cabe(p.TextHeight(linea))) {
+                p.NewPage();
+                t.PosicionY = 0;
+            }
             if (t.Forma != QStringLiteral("T")) {
                 p.Print(linea);
             } else {
@@ -396,6 +422,19 @@ bool EscribeRenglon(TrabajoImpresion& t, Archivos::Error& e, bool& cuenta)
         }
         const bool total = (EsTotal(CeldasRenglon[1]) && Vb::Trim(CeldasRenglon[2]).isEmpty())
             || (EsTotal(CeldasRenglon[2]) && Vb::Trim(CeldasRenglon[1]).isEmpty());
+        if (s == QStringLiteral("X") && ArchivoExcel && t.FilaPlanilla + 1 > ArchivoExcelBiff::MaximoFilas) {
+            // checked before writing, as the grid export does: no file is
+            // passed off as the whole listing
+            for (int i = 1; i <= ultima; ++i) CeldasRenglon[static_cast<size_t>(i)].clear();
+            DetienePlanilla(t, QStringLiteral("La planilla xls admite hasta ")
+                                   + QString::number(ArchivoExcelBiff::MaximoFilas)
+                                   + QStringLiteral(" renglones y el listado tiene más.") + kCrLf + kCrLf
+                                   + QStringLiteral("No se generó el archivo ") + Vb::Trim(t.Archivo)
+                                   + QStringLiteral(": elija otra salida o menos renglones."));
+            cuenta = false;
+            return true;
+        }
+        int errorPlanilla = 0;
         QStringList items;
         if (s == QStringLiteral("E") || s == QStringLiteral("X")) ++t.FilaPlanilla;
         for (int i = 1; i <= ultima; ++i) {
@@ -404,16 +443,17 @@ bool EscribeRenglon(TrabajoImpresion& t, Archivos::Error& e, bool& cuenta)
             const QString resto = celda.mid(1);
             if (s == QStringLiteral("X")) {
                 const int fuente = (total || t.FilaPlanilla == t.FilaTitulos) ? 0 : 64;
-                if (ArchivoExcel) {
+                if (ArchivoExcel && errorPlanilla == 0) {
                     if (tipo == QLatin1Char('#'))
-                        ArchivoExcel->WriteValue(1, fuente, 3, 0, t.FilaPlanilla, i, Vb::Val(resto), 4);
+                        errorPlanilla = ArchivoExcel->WriteValue(1, fuente, 3, 0, t.FilaPlanilla, i, Vb::Val(resto), 4);
                     else if (tipo == QLatin1Char('|')) {
                         const double f = RutinasGenerales::FechaDeMascara(resto, QStringLiteral("D"));
                         if (!Vb::Trim(resto).isEmpty())
-                            ArchivoExcel->WriteValue(1, fuente, 2, 0, t.FilaPlanilla, i, f, 12);
+                            errorPlanilla = ArchivoExcel->WriteValue(1, fuente, 2, 0, t.FilaPlanilla, i, f, 12);
                     } else {
                         const QString texto = Vb::Trim(tipo == QLatin1Char('$') ? resto : celda);
-                        if (!texto.isEmpty()) ArchivoExcel->WriteValue(2, fuente, 1, 0, t.FilaPlanilla, i, texto, 0);
+                        if (!texto.isEmpty())
+                            errorPlanilla = ArchivoExcel->WriteValue(2, fuente, 1, 0, t.FilaPlanilla, i, texto, 0);
                     }
                 }
             } else if (s == QStringLiteral("E")) {
@@ -437,18 +477,27 @@ bool EscribeRenglon(TrabajoImpresion& t, Archivos::Error& e, bool& cuenta)
             } else {
                 if (tipo == QLatin1Char('#')) items << NumeroRegional(Vb::Val(resto));
                 else if (tipo == QLatin1Char('|')) {
+                    // the program's date form, as numbers take its decimal
+                    // separator: the machine's locale would give "15 Mar 2024"
                     const QDate f = FechaCelda(resto);
-                    static const QLocale regional = QLocale::system();
-                    items << (f.isValid() ? regional.toString(f, QLocale::ShortFormat) : QString());
+                    items << (f.isValid() ? f.toString(QStringLiteral("dd/MM/yyyy")) : QString());
                 } else {
                     QString texto = Vb::RTrim(tipo == QLatin1Char('$') ? resto : celda);
                     texto.replace(QLatin1Char('"'), QStringLiteral("\"\""));
                     const QString& sep = RutinasGenerales::SeparadorLista;
-                    if (!sep.isEmpty() && texto.contains(sep)) texto = QLatin1Char('"') + texto + QLatin1Char('"');
+                    // a line break inside the cell stays inside the field
+                    if ((!sep.isEmpty() && texto.contains(sep)) || texto.contains(QLatin1Char('\r'))
+                        || texto.contains(QLatin1Char('\n')))
+                        texto = QLatin1Char('"') + texto + QLatin1Char('"');
                     items << texto;
                 }
             }
             celda.clear();
+        }
+        if (errorPlanilla != 0) {
+            DetienePlanilla(t, ErrorPlanilla(t, QStringLiteral("WriteValue"), errorPlanilla));
+            cuenta = false;
+            return true;
         }
         if (s == QStringLiteral("C") || s == QStringLiteral("R") || s == QStringLiteral("T")) {
             const QString linea =
@@ -470,19 +519,27 @@ std::map<qint16, std::unique_ptr<QFile>>& Salidas()
 }
 } // namespace
 
-bool Interno::AbreSalida(const QString& ruta, qint16& numero, Archivos::Error* e)
+namespace {
+qint16 RegistraSalida(std::unique_ptr<QFile> f)
 {
-    std::unique_ptr<QFile> f = Impresoras::AbrirPuerto(Archivos::RutaLocal(ruta));
-    if (!f) {
-        QFile prueba(Archivos::RutaLocal(ruta));
-        if (e) *e = {Archivos::ErrRutaNoEncontrada, prueba.open(QIODevice::WriteOnly) ? QStringLiteral("Error de E/S")
-                                                                                    : prueba.errorString()};
-        return false;
-    }
     qint16 n = 1000;
     while (Salidas().count(n)) ++n;
     Salidas()[n] = std::move(f);
-    numero = n;
+    return n;
+}
+} // namespace
+
+bool Interno::AbreSalida(const QString& ruta, qint16& numero, Archivos::Error* e)
+{
+    const QString local = Archivos::RutaLocal(ruta);
+    auto f = std::make_unique<QFile>(local);
+    const bool dispositivo = local.startsWith(QStringLiteral("/dev/"));
+    if (local.trimmed().isEmpty()
+        || !f->open(dispositivo ? QIODevice::WriteOnly | QIODevice::Unbuffered : QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (e) *e = {Archivos::ErrRutaNoEncontrada, f->errorString()};
+        return false;
+    }
+    numero = RegistraSalida(std::move(f));
     return true;
 }
 
@@ -545,19 +602,27 @@ bool Interno::ErrorPreparacion(TrabajoImpresion& t, const QString& descripcion, 
 
 void Interno::AbrePuertoDOS(TrabajoImpresion& t)
 {
+    const QString puerto = Vb::Trim(t.Puerto);
+    if (Impresoras::RutaPuerto(puerto).isEmpty()) {
+        // nothing is written to a name that is no device and no full path
+        Interfaz::MsgBox(QStringLiteral("El puerto [") + puerto + QStringLiteral("] de la impresora [") + Vb::Trim(t.Codigo)
+                             + QStringLiteral(" - ") + Vb::Trim(t.Descripcion)
+                             + QStringLiteral("] no es válido.") + kCrLf + kCrLf
+                             + QStringLiteral("Indique un dispositivo (LPT1, COM1, /dev/...) o la ruta completa de un archivo."),
+                         Interfaz::vbCritical, QStringLiteral("Error al predeterminar la impresora"));
+        t.Cancelado = true;
+        return;
+    }
     if (!ControlaPuerto(t)) return;
     for (;;) {
-        QString puerto = Vb::Trim(t.Puerto);
-        if (puerto.toUpper().startsWith(QStringLiteral("LPT"))) puerto = puerto.left(4);
-        Archivos::Error e;
-        qint16 n = 0;
-        if (AbreSalida(Impresoras::RutaPuerto(puerto), n, &e)) {
-            t.NumeroArchivo = n;
+        QString error;
+        if (std::unique_ptr<QFile> f = Impresoras::AbrirPuerto(puerto, &error)) {
+            t.NumeroArchivo = RegistraSalida(std::move(f));
             ColumnaPuerto = 0;
             EscribePuerto(t, Vb::Trim(t.FontNormal) + Vb::Trim(t.Salto16), false);
             return;
         }
-        if (!ErrorPreparacion(t, e.descripcion, e.numero)) return;
+        if (!ErrorPreparacion(t, error, Archivos::ErrRutaNoEncontrada)) return;
     }
 }
 
@@ -565,6 +630,7 @@ void Interno::AbrePuertoDOS(TrabajoImpresion& t)
 
 void AbreImpresora(TrabajoImpresion& t)
 {
+    PlanillaDetenida = false;
     for (;;) {
         ValoresApertura(t);
         const QString s = t.Salida;
@@ -611,8 +677,12 @@ void AbreImpresora(TrabajoImpresion& t)
                 t.Cancelado = true;
                 return;
             }
-            ArchivoExcel->SetFont(QStringLiteral("Arial"), 8, 1);
-            ArchivoExcel->SetFont(QStringLiteral("Arial"), 8, 0);
+            int e = ArchivoExcel->SetFont(QStringLiteral("Arial"), 8, 1);
+            if (e == 0) e = ArchivoExcel->SetFont(QStringLiteral("Arial"), 8, 0);
+            if (e != 0) {
+                DetienePlanilla(t, ErrorPlanilla(t, QStringLiteral("SetFont"), e));
+                RespuestaFormulario.clear();
+            }
             return;
         }
         if (s == QStringLiteral("A")) {
@@ -691,8 +761,21 @@ void FinImpresion(TrabajoImpresion& t)
     } else if (s == QStringLiteral("C") || s == QStringLiteral("R") || s == QStringLiteral("T") || s == QStringLiteral("A")
                || s == QStringLiteral("X")) {
         if (s == QStringLiteral("X")) {
-            if (ArchivoExcel) ArchivoExcel->CloseFile();
+            if (PlanillaDetenida) {
+                // stopped and already reported: nothing to announce
+                PlanillaDetenida = false;
+                ArchivoExcel.reset();
+                Interfaz::DoEvents();
+                return;
+            }
+            const int e = ArchivoExcel ? ArchivoExcel->CloseFile() : 0;
             ArchivoExcel.reset();
+            if (e != 0 && !Fin()) {
+                DetienePlanilla(t, ErrorPlanilla(t, QStringLiteral("CloseFile"), e));
+                PlanillaDetenida = false;
+                Interfaz::DoEvents();
+                return;
+            }
         } else if (t.NumeroArchivo != 0) {
             CierraSalida(t.NumeroArchivo);
             t.NumeroArchivo = 0;
@@ -749,6 +832,12 @@ void ImprimeRenglon(TrabajoImpresion& t)
 {
     Interfaz::DoEvents();
     t.Cancelado = false;
+    if (PlanillaDetenida) {
+        for (auto& c : CeldasRenglon) c.clear();
+        t.Cancelado = true;
+        RespuestaFormulario = QStringLiteral("FIN");
+        return;
+    }
     if (t.NumeroHoja < t.DesdeHoja) {
         for (auto& c : CeldasRenglon) c.clear();
         ++t.Renglon;
@@ -781,6 +870,12 @@ void SaltoHoja(TrabajoImpresion& t)
 {
     RespuestaFormulario.clear();
     t.Cancelado = false;
+    if (PlanillaDetenida) {
+        // the caller stops as after a cancelled listing
+        RespuestaFormulario = QStringLiteral("FIN");
+        t.Cancelado = true;
+        return;
+    }
     if (t.Renglon == 999 || t.NumeroHoja < t.DesdeHoja) return;
     const QString s = t.Salida;
     if (s == QStringLiteral("P") && t.HojaPorHoja == 1) {

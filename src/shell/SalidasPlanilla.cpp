@@ -2,6 +2,7 @@
 
 #include "data/RutinasGeneralesArchivos.h"
 #include "grids/ClsExcelFile.h"
+#include "platform/Interfaz.h"
 #include "platform/LibroXlsx.h"
 #include "printing/RutinasImpresion.h"
 
@@ -11,16 +12,18 @@ namespace SalidasPlanilla {
 
 namespace {
 
+static_assert(RutinasImpresion::ArchivoExcelBiff::MaximoFilas == ClsExcelFile::MaximoFilas);
+
 class PlanillaBiff final : public RutinasImpresion::ArchivoExcelBiff {
 public:
     bool CreateFile(const QString& archivo) override { return x_.CreateFile(archivo) == 0; }
-    void SetFont(const QString& nombre, int alto, int atributo) override { x_.SetFont(nombre, alto, atributo); }
-    void WriteValue(int tipo, int fuente, int alineacion, int oculto, int fila, int columna, const QVariant& valor,
-                    int formato) override
+    int SetFont(const QString& nombre, int alto, int atributo) override { return x_.SetFont(nombre, alto, atributo); }
+    int WriteValue(int tipo, int fuente, int alineacion, int oculto, int fila, int columna, const QVariant& valor,
+                   int formato) override
     {
-        x_.WriteValue(tipo, fuente, alineacion, oculto, fila, columna, valor, formato);
+        return x_.WriteValue(tipo, fuente, alineacion, oculto, fila, columna, valor, formato);
     }
-    void CloseFile() override { x_.CloseFile(); }
+    int CloseFile() override { return x_.CloseFile(); }
 
 private:
     ClsExcelFile x_;
@@ -58,8 +61,15 @@ public:
     {
         if (!creado_) return false;
         libro_.Inmovilizar(filaTitulos + 1, 1);
-        if (!libro_.Cerrar()) return false;
+        QString error;
         creado_ = false;
+        if (!libro_.Cerrar(&error)) {
+            Interfaz::MsgBox(error, Interfaz::vbCritical, QStringLiteral("Generando reporte en archivo"));
+            return false;
+        }
+        const QString recortes = libro_.Recortes();
+        if (!recortes.isEmpty())
+            Interfaz::MsgBox(recortes, Interfaz::vbExclamation, QStringLiteral("Generando reporte en archivo"));
         return RutinasImpresion::AbrirConEscritorio ? RutinasImpresion::AbrirConEscritorio(ruta_) : true;
     }
     void Descartar() override

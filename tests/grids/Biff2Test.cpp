@@ -80,6 +80,37 @@ TEST_F(Biff2, LimitesDeTextoYValores)
     EXPECT_FALSE(b.contains("secreto"));
 }
 
+// The format's integer cell is unsigned: -5 written there read back as 65531
+// in every reader. Negative whole numbers go as number cells.
+TEST_F(Biff2, EnterosNegativosComoNumeros)
+{
+    const QString ruta = Carpeta() + QStringLiteral("enteros.xls");
+    ClsExcelFile x;
+    ASSERT_EQ(x.CreateFile(ruta), 0);
+    const int valores[] = {-5, 7, -32768, 32767, 0};
+    for (int c = 0; c < 5; ++c)
+        ASSERT_EQ(x.WriteValue(ClsExcelFile::xlsInteger, 0, ClsExcelFile::xlsRightAlign, 0, 1, c + 1, valores[c]), 0) << valores[c];
+    ASSERT_EQ(x.CloseFile(), 0);
+    const QByteArray b = Soporte::LeerBytes(ruta);
+    QByteArray menosCinco = H("03 00 0F 00 00 00 00 00 00 00 03");
+    menosCinco += QByteArray::fromHex("00000000000014C0");   // -5.0
+    EXPECT_TRUE(b.contains(menosCinco));
+    EXPECT_TRUE(b.contains(H("02 00 09 00 00 00 01 00 00 00 03 07 00")));
+    EXPECT_TRUE(b.contains(H("02 00 09 00 00 00 03 00 00 00 03 FF 7F")));
+    EXPECT_FALSE(b.contains(H("02 00 09 00 00 00 00 00 00 00 03 FB FF")));
+
+    QByteArray copia = b;
+    copia.replace(6, 2, QByteArray::fromHex("1000"));   // xlrd's sheet type (see below)
+    Soporte::EscribirBytes(ruta + QStringLiteral(".xlrd"), copia);
+    QString error;
+    const QString salida = Python(QStringLiteral("import sys, xlrd\n"
+                                                 "s = xlrd.open_workbook(sys.argv[1], encoding_override='cp1252').sheet_by_index(0)\n"
+                                                 "print(s.row_values(0))\n"),
+                                  {ruta + QStringLiteral(".xlrd")}, &error);
+    if (salida.isEmpty() && error.contains(QLatin1String("No module named"))) GTEST_SKIP() << "python3-xlrd missing";
+    EXPECT_EQ(salida.trimmed(), QStringLiteral("[-5.0, 7.0, -32768.0, 32767.0, 0.0]")) << error.toStdString();
+}
+
 TEST_F(Biff2, LeidoPorOtrosLectores)
 {
     const QString ruta = Carpeta() + QStringLiteral("d.xls");

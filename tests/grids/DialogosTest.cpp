@@ -8,6 +8,9 @@
 #include "grids/ComandosGrilla.h"
 #include "grids/FRMBuscar.h"
 #include "grids/FRMConfigurar.h"
+#include "grids/FRMExcel.h"
+#include "grids/FRMExcelSeleccionarHoja.h"
+#include "grids/FRMExportar.h"
 #include "grids/FRMFiltro.h"
 #include "grids/FRMOrdenar.h"
 #include "grids/ListaOpciones.h"
@@ -221,6 +224,25 @@ TEST_F(Dialogos, ConfigurarYCancelarDespuesDeAplicar)
     EXPECT_EQ(g().Columna(2).Alignment, 1);   // a number goes right
     EXPECT_EQ(g().Columna(2).HeadAlignment, 1);
     EXPECT_TRUE(RutinasGenerales::AuxiliarAlfa[0].isEmpty());
+}
+
+// A label with an access key and no control to hand it to shows a literal
+// "&" ("A&rchivo", "&Nombre de la Hoja", "&Desde").
+TEST_F(Dialogos, EtiquetasConTeclaDeAccesoTienenSuControl)
+{
+    auto sinControl = [](QWidget& f) {
+        QStringList r;
+        for (QLabel* l : f.findChildren<QLabel*>())
+            if (QString(l->text()).remove(QStringLiteral("&&")).contains(QLatin1Char('&')) && !l->buddy()) r << l->text();
+        return r;
+    };
+    FRMExcel excel;
+    FRMExportar exportar;
+    FRMExcelSeleccionarHoja hoja;
+    FRMConfigurar configurar;
+    FRMFiltro filtro;
+    for (QWidget* f : std::initializer_list<QWidget*>{&excel, &exportar, &hoja, &configurar, &filtro})
+        EXPECT_EQ(sinControl(*f), QStringList()) << f->objectName().toStdString();
 }
 
 TEST_F(Dialogos, MenuYPortapapeles)

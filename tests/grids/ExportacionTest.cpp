@@ -7,17 +7,24 @@
 #include "data/RutinasGeneralesArchivos.h"
 #include "data/TablasInicio.h"
 #include "grids/ComandosGrilla.h"
+#include "grids/ExportacionGrilla.h"
 #include "grids/FRMExcel.h"
 #include "grids/FRMExportar.h"
 #include "grids/ListaOpciones.h"
 #include "grids/TDBGrid.h"
+#include "platform/LibroXlsx.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScreen>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -66,6 +73,9 @@ protected:
         RutinasGenerales::SeparadorLista = QStringLiteral(";");
         RutinasGenerales::SeparadorDecimal = QStringLiteral(",");
         RutinasGenerales::SeparadorMiles = QStringLiteral(".");
+        // the dialogs read the separators again from the locale when they
+        // open: the locale is fixed so that the expected texts are known
+        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
         vista = std::make_unique<TDBGrid>();
         Grilla& g = vista->grilla();
         g.AgregaColumna(QStringLiteral("Código"), QStringLiteral("CODIGO"));
@@ -87,6 +97,7 @@ protected:
     }
     void TearDown() override
     {
+        QLocale::setDefault(localeAnterior_);
         vista.reset();
         RutinasGenerales::AbridorExterno = nullptr;
         RutinasGenerales::VersionExcel = 0;
@@ -106,6 +117,7 @@ protected:
     }
     std::unique_ptr<TDBGrid> vista;
     RecordsetGrilla rs;
+    const QLocale localeAnterior_;
 };
 
 } // namespace
@@ -118,9 +130,8 @@ TEST_P(Exportacion, ArchivosDeTexto)
     const QStringList csv = LeeCsv(Carpeta() + QStringLiteral("salida.csv"), QStringLiteral(";")).split(QLatin1Char('\n'));
     EXPECT_EQ(csv.value(0), QStringLiteral("Código|Nombre|Fecha|Importe"));
     EXPECT_EQ(csv.value(1), QStringLiteral("0001|a;b \"c\"\r"));   // the value's line break stays inside the field
-    // numbers in the regional form the form start reads
-    const QString sd = RutinasGenerales::SeparadorDecimal;
-    EXPECT_EQ(csv.value(2), QStringLiteral("d|02/01/2024|1") + sd + QStringLiteral("5"));
+    // numbers in the regional form the form start reads (a comma here)
+    EXPECT_EQ(csv.value(2), QStringLiteral("d|02/01/2024|1,5"));
     EXPECT_EQ(csv.value(3), QStringLiteral("0002|Nombre 2||3"));
     EXPECT_EQ(csv.size(), 103);   // title, 100 rows (one of two lines), final newline
     // the last file name per company, relative to the company folder
@@ -189,6 +200,113 @@ TEST_P(Exportacion, LibroXlsxLeidoPorOpenpyxl)
     EXPECT_EQ(l.value(2), QStringLiteral("'0001' @ 2024-01-04 4.5 None")) << s.toStdString();
 }
 
+// The workbook's limits: a text over 32,767 characters came back as an
+// empty cell and rows past 1,048,576 vanished, and the export answered ok.
+// What does not fit is cut, kept out, and said.
+TEST_P(Exportacion, LibroXlsxDiceLoQueNoCabe)
+{
+    const QString ruta = Carpeta() + QStringLiteral("limites.xlsx");
+    LibroXlsx libro;
+    ASSERT_TRUE(libro.Crear(ruta, QStringLiteral("Hoja")));
+    const EstiloCeldaXlsx normal;
+    EXPECT_TRUE(libro.Escribir(1, 1, QString(LibroXlsx::MaximoTexto, QLatin1Char('a')), normal));
+    EXPECT_FALSE(libro.Escribir(2, 1, QString(40000, QLatin1Char('b')), normal));
+    EXPECT_TRUE(libro.Escribir(LibroXlsx::MaximoFilas, 1, 7, normal));
+    EXPECT_FALSE(libro.Escribir(LibroXlsx::MaximoFilas + 1, 1, 8, normal));
+    EXPECT_FALSE(libro.Escribir(LibroXlsx::MaximoFilas + 1, 2, 9, normal));
+    EXPECT_FALSE(libro.Escribir(LibroXlsx::MaximoFilas + 2, 1, 10, normal));
+    EXPECT_FALSE(libro.Escribir(3, LibroXlsx::MaximoColumnas + 1, 11, normal));
+    EXPECT_EQ(libro.Recortes(),
+              QStringLiteral("Se cortó 1 texto de más de 32.767 caracteres (el primero en el renglón 2, columna 1): "
+                             "la planilla no admite textos más largos.\r\n"
+                             "No se escribieron 2 renglón(es) posteriores al 1.048.576: la planilla no admite más renglones.\r\n"
+                             "No se escribieron 1 celda(s) fuera de las 16.384 columnas de la hoja."));
+    QString error;
+    ASSERT_TRUE(libro.Cerrar(&error)) << error.toStdString();
+    const QString s = Python(QStringLiteral("import sys, openpyxl\n"
+                                            "w = openpyxl.load_workbook(sys.argv[1], read_only=True).worksheets[0]\n"
+                                            "v = {c.coordinate: c.value for r in w.iter_rows() for c in r if c.value is not None}\n"
+                                            "print(len(v['A1']), len(v['A2']), v['A1048576'], len(v))\n"),
+                             {ruta});
+    EXPECT_EQ(s.trimmed(), QStringLiteral("32767 32767 7 3")) << s.toStdString();
+
+    // the grid export shows the workbook and says what it cut
+    RutinasGenerales::VersionExcel = 16;
+    rs.MoveFirst();
+    rs.SetField(1, QString(33000, QLatin1Char('x')));
+    QString abierto;
+    RutinasGenerales::AbridorExterno = [&](const QString& r, QString&) {
+        abierto = r;
+        return true;
+    };
+    ui().respuestas = {Interfaz::vbYes};
+    Conduce<FRMExcel>([&](FRMExcel& f) {
+        f.OPTRegistros->SetValor(QStringLiteral("0"));
+        f.CMDAceptar->click();
+    });
+    ExportarExcel(rs, vista->grilla());
+    EXPECT_TRUE(abierto.endsWith(QStringLiteral(".xlsx")));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Exportación a Excel"));
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Se cortó 1 texto de más de 32.767 caracteres (el primero en el renglón 2, columna 2)")))
+        << ui().Ultima().texto.toStdString();
+}
+
+// The typed sheet name is part of the workbook's file name: "../fuera"
+// wrote one folder up. Only safe characters of it are kept.
+TEST_P(Exportacion, NombreDeHojaNoSaleDeLaCarpeta)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"../fuera", "fuera"},          {"..", "Exportacion"},          {"a/b\\c", "abc"},
+        {"  Ventas 2024-1 ", "Ventas 2024-1"}, {"Año_Ñandú", "Año_Ñandú"}, {"*?:<>|\"", "Exportacion"},
+        {"", "Exportacion"},
+    };
+    for (const auto& [hoja, nombre] : casos)
+        EXPECT_EQ(ExportacionGrilla::NombreArchivoHoja(QString::fromUtf8(hoja)), QString::fromUtf8(nombre)) << hoja;
+
+    const QString carpeta = Carpeta() + QStringLiteral("libros/");
+    QDir().mkpath(carpeta);
+    ExportacionGrilla::ProcesoExcel p;
+    p.salida = QStringLiteral("E");
+    p.hoja = QStringLiteral("../fuera");
+    p.carpetaLibro = carpeta;
+    p.columnas = {{QStringLiteral("CODIGO"), QStringLiteral("Código"), TipoCampo::Texto}};
+    p.anunciados = rs.RecordCount();
+    RutinasGenerales::AbridorExterno = [](const QString&, QString&) { return true; };
+    QString pedido, error, archivo;
+    ASSERT_TRUE(ExportacionGrilla::Ejecuta(p, rs, pedido, &error, &archivo)) << error.toStdString();
+    EXPECT_TRUE(archivo.startsWith(carpeta + QStringLiteral("fuera_"))) << archivo.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(archivo));
+    EXPECT_TRUE(QDir(Carpeta()).entryList({QStringLiteral("*.xlsx")}, QDir::Files).isEmpty());
+}
+
+// The dialog opens centred on the window it was called from, at the size it
+// shows, and does not grow past the screen when its progress rows appear.
+TEST_P(Exportacion, DialogoCentradoQueNoCrece)
+{
+    QWidget padre;
+    const QRect pantalla = padre.screen()->availableGeometry();
+    padre.setGeometry(pantalla.left(), pantalla.top(), pantalla.width() - 40, pantalla.height() - 30);
+    padre.show();
+    FRMExcel f(&padre);
+    f.show();
+    QApplication::processEvents();
+    const QRect abierta = f.frameGeometry();
+    EXPECT_TRUE(pantalla.contains(abierta)) << abierta.x() << "," << abierta.y() << " " << abierta.width() << "x" << abierta.height();
+    if (abierta.width() < padre.width() && abierta.height() < padre.height()) {
+        EXPECT_LE(std::abs(abierta.center().x() - padre.frameGeometry().center().x()), 2);
+        EXPECT_LE(std::abs(abierta.center().y() - padre.frameGeometry().center().y()), 2);
+    }
+    f.ProgressBar->show();
+    f.Label1->show();
+    QApplication::processEvents();
+    EXPECT_EQ(f.frameGeometry(), abierta);
+    // labels with an access key move it to their box (no literal "&" shown)
+    for (QLabel* l : f.findChildren<QLabel*>())
+        if (QString(l->text()).remove(QStringLiteral("&&")).contains(QLatin1Char('&'))) {
+            EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString();
+        }
+}
+
 TEST_P(Exportacion, ParcialYCancelada)
 {
     // stopped after 10 of 100 rows: the title and 10 rows stay
@@ -244,7 +362,7 @@ TEST_P(Exportacion, ArchivoDelimitadoYHtml)
     const QStringList d = LeeCsv(Carpeta() + QStringLiteral("ventas.csv"), QStringLiteral(";")).split(QLatin1Char('\n'));
     EXPECT_EQ(d.value(0), QStringLiteral("Código|Nombre|Fecha|Importe"));
     EXPECT_EQ(d.value(1), QStringLiteral("0001|a;b \"c\"\r"));
-    EXPECT_EQ(d.value(3), QStringLiteral("0003|Nombre 3|04/01/2024|4") + RutinasGenerales::SeparadorDecimal + QStringLiteral("5"));
+    EXPECT_EQ(d.value(3), QStringLiteral("0003|Nombre 3|04/01/2024|4,5"));
     EXPECT_EQ(Valor(QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE='SICA138'")).toString().trimmed(), QStringLiteral("ventas"));
 
     // HTML: cells and the TAG text escaped; a dot in a folder is not an extension

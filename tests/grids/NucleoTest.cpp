@@ -116,14 +116,13 @@ TEST_F(Nucleo, TextosDeFiltroPorTipo)
         ASSERT_TRUE(CondicionFiltro(QStringLiteral("K"), QString::fromLatin1(c.texto), c.tipo, 3, cond)) << c.texto;
         EXPECT_EQ(cond, QString::fromLatin1(c.esperado)) << c.texto;
     }
-    // dates: the main dialect's literal; the last day counts whole, up to the next midnight
-    auto f = [](int a, int m, int d) { return RutinasBaseDatos::FechaSQLDeVariant(Vb::FechaOle(QDate(a, m, d))); };
+    // dates: the main dialect's literal (the file engine's text form here),
+    // written out; the last day counts whole, up to the next midnight
     QString cond, error;
     ASSERT_TRUE(CondicionFiltro(QStringLiteral("K"), QStringLiteral("01/03/2024 | 31/03/2024"), TipoCampo::FechaHora, 3, cond));
-    EXPECT_EQ(cond, QStringLiteral("(K>=") + f(2024, 3, 1) + QStringLiteral(" AND K<") + f(2024, 4, 1) + QLatin1Char(')'));
+    EXPECT_EQ(cond, QStringLiteral("(K>='2024-03-01 00:00:00' AND K<'2024-04-01 00:00:00')"));
     ASSERT_TRUE(CondicionFiltro(QStringLiteral("K"), QStringLiteral("15/03/2024"), TipoCampo::Fecha, 3, cond));
-    EXPECT_EQ(cond, QStringLiteral("(K>=") + f(2024, 3, 15) + QStringLiteral(" AND K<") + f(2024, 3, 16) + QLatin1Char(')'));
-    EXPECT_TRUE(f(2024, 3, 15).contains(QLatin1String("2024")));
+    EXPECT_EQ(cond, QStringLiteral("(K>='2024-03-15 00:00:00' AND K<'2024-03-16 00:00:00')"));
     EXPECT_FALSE(CondicionFiltro(QStringLiteral("K"), QStringLiteral("31/02/2024"), TipoCampo::Fecha, 3, cond, &error));
     EXPECT_EQ(error, QStringLiteral("Fecha inválida"));
 }

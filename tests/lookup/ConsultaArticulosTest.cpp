@@ -24,6 +24,9 @@
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 
 using Types::ParametrosEmpresa;
@@ -357,6 +360,34 @@ TEST_P(Articulos, SustitutosEnLaInstalacionQueLosUsa)
     f.Aceptar();
     EXPECT_EQ(RG::RespuestaFormulario, QStringLiteral("030002"));
     EXPECT_EQ(RG::AuxiliarAlfa[0], QStringLiteral("Clavo sin marca"));   // the list's row, as handed back
+}
+
+// Opened at the original's 754 x 418 the tab captions scrolled and the list
+// was squeezed: it opens showing every tab caption and the list's first
+// columns, inside the screen, and its range labels reach their boxes.
+TEST_P(Articulos, AbreMostrandoSusSolapasYColumnas)
+{
+    RG::RespuestaFormulario.clear();
+    FRMConsultaArticulos f;
+    f.show();
+    QApplication::processEvents();
+    const QTabBar* solapas = f.TabDatos->tabBar();
+    EXPECT_GE(solapas->width(), solapas->sizeHint().width());
+    for (int i = 0; i < f.TabDatos->count(); ++i)
+        EXPECT_TRUE(solapas->rect().contains(solapas->tabRect(i))) << f.TabDatos->tabText(i).toStdString();
+    const TDBGrid* lista = f.findChild<TDBGrid*>(QStringLiteral("Tabla"));
+    ASSERT_NE(lista, nullptr);
+    int visibles = 0;
+    for (int c = 0; c < lista->model()->columnCount() && visibles < 3; ++c) {
+        if (lista->isColumnHidden(c)) continue;
+        ++visibles;
+        EXPECT_LE(lista->columnViewportPosition(c) + lista->columnWidth(c), lista->viewport()->width()) << c;
+    }
+    EXPECT_TRUE(f.screen()->availableGeometry().contains(f.frameGeometry()));
+    for (QLabel* l : f.findChildren<QLabel*>())
+        if (QString(l->text()).remove(QStringLiteral("&&")).contains(QLatin1Char('&'))) {
+            EXPECT_NE(l->buddy(), nullptr) << l->text().toStdString();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Articulos, ::testing::Values(Motor::Sqlite, Motor::Postgres), NombrePrueba);

@@ -5,6 +5,8 @@
 #include "data/Registry.h"
 #include "printing/ImpresoraLogica.h"
 
+#include <QFileInfo>
+
 using namespace RutinasImpresion;
 
 EN_AMBOS_MOTORES(BaseImpresion, LecturaDeFilasYValoresDeTerminal)
@@ -126,6 +128,64 @@ TEST_F(BaseImpresion, ControlaPuertoInformaCadaCondicion)
     Impresoras::EstadoPuertoFalso = [&](const QString&, quint32&) { return -1; };
     EXPECT_TRUE(ControlaPuerto(t));
     EXPECT_FALSE(t.Cancelado);
+}
+
+// A port is a device, a parallel or serial name mapped to its device, or an
+// absolute file; anything else once became a file in the folder the program
+// was started from ("COM1", "PRN", "FILE:", "../x"), and "LPT0" /dev/lp-1.
+TEST(Puertos, RutaDeCadaPuerto)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"LPT1", "/dev/lp0"},         {"lpt2:", "/dev/lp1"},          {" LPT10 ", "/dev/lp9"},
+        {"COM1", "/dev/ttyS0"},       {"com3:", "/dev/ttyS2"},        {"/dev/usb/lp1", "/dev/usb/lp1"},
+        {"/var/tmp/x.prn", "/var/tmp/x.prn"}, {"/tmp/a/../b.prn", "/tmp/b.prn"},
+        {"LPT0", ""},                 {"COM0", ""},                   {"LPT", ""},
+        {"PRN", ""},                  {"FILE:", ""},                  {"../x", ""},
+        {"x.prn", ""},                {"USB001", ""},                 {"C:\\x.prn", ""},
+        {"\\\\servidor\\matricial", ""}, {"//servidor/matricial", ""}, {"/", ""},
+        {"", ""},                     {"LPT1x", ""},                  {"COM-1", ""},
+    };
+    for (const auto& [puerto, ruta] : casos)
+        EXPECT_EQ(Impresoras::RutaPuerto(QString::fromLatin1(puerto)), QString::fromLatin1(ruta)) << puerto;
+}
+
+TEST_F(BaseImpresion, PuertoNoValidoSeRechazaNombrandoLaImpresora)
+{
+    ASSERT_TRUE(AbrirGestion(false));
+    // started from a folder of its own: nothing may appear there
+    const QString arranque = Carpeta() + QStringLiteral("arranque/");
+    QDir().mkpath(arranque);
+    const QString previa = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(arranque));
+    int n = 0;
+    for (const char* p : {"PRN", "FILE:", "../fuera.prn", "salida.prn", "LPT0", "COM0"}) {
+        const QString codigo = QStringLiteral("M%1").arg(++n);
+        ImpresoraDOS(codigo, QString::fromLatin1(p));
+        TrabajoImpresion t;
+        t.Salida = QStringLiteral("I");
+        t.Codigo = codigo;
+        const size_t cajas = ui().cajas.size();
+        AbreImpresora(t);
+        EXPECT_TRUE(t.Cancelado) << p;
+        EXPECT_EQ(t.NumeroArchivo, 0) << p;
+        ASSERT_EQ(ui().cajas.size(), cajas + 1) << p;
+        EXPECT_EQ(ui().Ultima().texto,
+                  QStringLiteral("El puerto [") + QString::fromLatin1(p) + QStringLiteral("] de la impresora [") + codigo
+                      + QStringLiteral(" - Matricial] no es válido.\r\n\r\n"
+                                       "Indique un dispositivo (LPT1, COM1, /dev/...) o la ruta completa de un archivo."));
+        EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Error al predeterminar la impresora"));
+    }
+    QDir::setCurrent(previa);
+    EXPECT_TRUE(QDir(arranque).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Carpeta() + QStringLiteral("fuera.prn")));
+    // a device that is not there is not made a file
+    const QString ausente = QStringLiteral("/dev/rivi12-no-existe");
+    QString error;
+    EXPECT_EQ(Impresoras::AbrirPuerto(ausente, &error), nullptr);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(ausente));
+    EXPECT_EQ(Impresoras::AbrirPuerto(QStringLiteral("PRN"), &error), nullptr);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("El puerto [PRN]"))) << error.toStdString();
 }
 
 TEST(CodigosControl, Conversiones)

@@ -71,8 +71,19 @@ TEST_F(Configuracion, PuertosTamaniosYAlturas)
     ui().respuestas = {Interfaz::vbYes, Interfaz::vbYes};
     EXPECT_TRUE(IL::ControlaSize(300, 300, QStringLiteral("6"), QStringLiteral("T")));
     EXPECT_EQ(ui().cajas.size(), 3u);
-    EXPECT_TRUE(IL::ControlaSize(200, 170, QStringLiteral("8"), QStringLiteral("T")) == false || ui().cajas.size() >= 3u);
+    // at 1/8 inch (180 twips) only the normal size exceeds the line: one box,
+    // whose No refuses and whose Yes accepts
+    ui().respuestas = {Interfaz::vbNo};
+    EXPECT_FALSE(IL::ControlaSize(200, 170, QStringLiteral("8"), QStringLiteral("T")));
+    ASSERT_EQ(ui().cajas.size(), 4u);
+    EXPECT_TRUE(ui().cajas[3].texto.startsWith(QStringLiteral("El tamaño (Font Size) para la letra normal excede")));
+    EXPECT_EQ(ui().cajas[3].estilo, Interfaz::vbInformation | Interfaz::vbYesNo | Interfaz::vbDefaultButton2);
+    ui().respuestas = {Interfaz::vbYes};
+    EXPECT_TRUE(IL::ControlaSize(200, 170, QStringLiteral("8"), QStringLiteral("T")));
+    EXPECT_EQ(ui().cajas.size(), 5u);
+    // sizes within the line ask nothing
     EXPECT_TRUE(IL::ControlaSize(100, 100, QStringLiteral("6"), QStringLiteral("T")));
+    EXPECT_EQ(ui().cajas.size(), 5u);
     // fiscal page
     EXPECT_EQ(IL::Modelos(QStringLiteral("NCR")), QStringList({QStringLiteral("2008")}));
     EXPECT_EQ(IL::Modelos(QStringLiteral("HASAR")).size(), 12);

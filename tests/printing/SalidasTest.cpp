@@ -41,15 +41,22 @@ struct ExcelFalso : ArchivoExcelBiff {
         *registro << QStringLiteral("crear ") + a;
         return true;
     }
-    void SetFont(const QString& n, int alto, int atributo) override
+    int SetFont(const QString& n, int alto, int atributo) override
     {
         *registro << QStringLiteral("fuente %1 %2 %3").arg(n).arg(alto).arg(atributo);
+        return 0;
     }
-    void WriteValue(int tipo, int fuente, int al, int, int fila, int col, const QVariant& v, int formato) override
+    int WriteValue(int tipo, int fuente, int al, int, int fila, int col, const QVariant& v, int formato) override
     {
         *registro << QStringLiteral("%1 %2 %3 f%4c%5 %6 %7").arg(tipo).arg(fuente).arg(al).arg(fila).arg(col).arg(v.toString()).arg(formato);
+        return --escriturasHastaFallo == 0 ? 57 : 0;
     }
-    void CloseFile() override { *registro << QStringLiteral("cerrar"); }
+    int CloseFile() override
+    {
+        *registro << QStringLiteral("cerrar");
+        return 0;
+    }
+    int escriturasHastaFallo = -1;   // the write that fails (counted from 1); never when negative
 };
 } // namespace
 
@@ -78,22 +85,27 @@ TEST_F(BaseImpresion, ArchivoDeTextoPaginaA66Renglones)
 
 TEST_F(BaseImpresion, ArchivosDeCeldas)
 {
-    const QDate navidad(2024, 12, 25);
-    const QString fecha = QLocale::system().toString(navidad, QLocale::ShortFormat);
+    // Dates in the program's form whatever the machine's locale (a Spanish
+    // ";" file once got "25 Dec 2024"); a cell holding a line break is one
+    // quoted field, as the grid export writes it.
     struct Caso {
         const char* letra;
         QString separador, decimal;
         QByteArray esperado;
     };
-    const QByteArray f = fecha.toLatin1();
     const Caso casos[] = {
         {"C", QStringLiteral(","), QStringLiteral("."),
-         "Cliente,Importe,Fecha\r\n\"Perez, Juan\",1234.5," + f + "\r\nDijo \"\"hola\"\",#12\r\nTOTAL GENERAL,,10\r\n"},
+         "Cliente,Importe,Fecha\r\n\"Perez, Juan\",1234.5,25/12/2024\r\nDijo \"\"hola\"\",#12\r\n"
+         "\"Calle 1\r\nPiso 2\",1\r\nTOTAL GENERAL,,10\r\n"},
         {"R", QStringLiteral(";"), QStringLiteral(","),
-         "Cliente;Importe;Fecha\r\nPerez, Juan;1234,5;" + f + "\r\nDijo \"\"hola\"\";#12\r\nTOTAL GENERAL;;10\r\n"},
+         "Cliente;Importe;Fecha\r\nPerez, Juan;1234,5;25/12/2024\r\nDijo \"\"hola\"\";#12\r\n"
+         "\"Calle 1\r\nPiso 2\";1\r\nTOTAL GENERAL;;10\r\n"},
         {"T", QStringLiteral(","), QStringLiteral("."),
-         "Cliente\tImporte\tFecha\r\n\"Perez, Juan\"\t1234.5\t" + f + "\r\nDijo \"\"hola\"\"\t#12\r\nTOTAL GENERAL\t\t10\r\n"},
+         "Cliente\tImporte\tFecha\r\n\"Perez, Juan\"\t1234.5\t25/12/2024\r\nDijo \"\"hola\"\"\t#12\r\n"
+         "\"Calle 1\nPiso 2\"\t1\r\nTOTAL GENERAL\t\t10\r\n"},
     };
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     for (const Caso& c : casos) {
         RutinasGenerales::SeparadorLista = c.separador;
         RutinasGenerales::SeparadorDecimal = c.decimal;
@@ -111,13 +123,16 @@ TEST_F(BaseImpresion, ArchivosDeCeldas)
         Celdas(t, {QStringLiteral("Cliente"), QStringLiteral("Importe"), QStringLiteral("Fecha")});
         Celdas(t, {QStringLiteral("Perez, Juan"), QStringLiteral("#1234.5"), QStringLiteral("|25/12/2024")});
         Celdas(t, {QStringLiteral("Dijo \"hola\""), QStringLiteral("$#12")});
-        const int antes = t.Renglon;
+        Celdas(t, {c.letra == QByteArray("T") ? QStringLiteral("Calle 1\nPiso 2") : QStringLiteral("Calle 1\r\nPiso 2"),
+                   QStringLiteral("#1")});
+        const int previo = t.Renglon;
         Celdas(t, {QStringLiteral("  "), QString()});
-        EXPECT_EQ(t.Renglon, antes);   // a blank line writes nothing and does not count
+        EXPECT_EQ(t.Renglon, previo);   // a blank line writes nothing and does not count
         Celdas(t, {QStringLiteral("TOTAL GENERAL"), QString(), QStringLiteral("#10")});
         FinImpresion(t);
         EXPECT_EQ(Bytes(t.Archivo), c.esperado) << c.letra;
     }
+    QLocale::setDefault(antes);
     // A cancelled listing deletes its file.
     TrabajoImpresion t;
     t.Salida = QStringLiteral("C");
@@ -392,13 +407,129 @@ TEST_F(BaseImpresion, PlanillaXlsPorElEscritor)
     Celdas(t, {QStringLiteral(" total general"), QString(), QStringLiteral("#12.5")});
     FinImpresion(t);
     CreaArchivoExcel = nullptr;
-    const QString fecha = QString::number(Vb::FechaOle(QDate(2024, 1, 31)));
+    const QString fecha = QStringLiteral("45322");   // 31/01/2024 counted from 30/12/1899
     EXPECT_EQ(r, (QStringList{QStringLiteral("crear ") + t.Archivo, QStringLiteral("fuente Arial 8 1"),
                               QStringLiteral("fuente Arial 8 0"), QStringLiteral("2 0 1 f1c1 Cliente 0"),
                               QStringLiteral("2 0 1 f1c2 Importe 0"), QStringLiteral("2 64 1 f2c1 Perez 0"),
                               QStringLiteral("1 64 3 f2c2 12.5 4"), QStringLiteral("1 64 2 f2c3 ") + fecha + QStringLiteral(" 12"),
                               QStringLiteral("2 0 1 f3c1 total general 0"), QStringLiteral("1 0 3 f3c3 12.5 4"),
                               QStringLiteral("cerrar")}));
+}
+
+// The "X" file stops with a message, and is not announced as written, when
+// the listing passes the sheet's last row or the writer fails: the rows it
+// could not hold were once dropped under "Se ha generado el archivo".
+TEST_F(BaseImpresion, PlanillaXlsSeDetieneSinAnunciarseGenerada)
+{
+    struct Caso {
+        const char* nombre;
+        int filas;        // rows the caller writes
+        int falla;        // the write that fails (0: none)
+        int escritas;     // rows written before the stop
+        const char* inicio;
+    };
+    const Caso casos[] = {
+        {"limite", ArchivoExcelBiff::MaximoFilas + 1, 0, ArchivoExcelBiff::MaximoFilas,
+         "La planilla xls admite hasta 65536 renglones y el listado tiene más."},
+        {"escritura", 10, 3, 2, "Error al escribir "},
+    };
+    for (const Caso& c : casos) {
+        QStringList r;
+        ExcelFalso* escritor = nullptr;
+        CreaArchivoExcel = [&] {
+            auto e = std::make_unique<ExcelFalso>(&r);
+            e->escriturasHastaFallo = c.falla > 0 ? c.falla : -1;
+            escritor = e.get();
+            return e;
+        };
+        TrabajoImpresion t;
+        t.Salida = QStringLiteral("X");
+        t.Archivo = Carpeta() + QStringLiteral("planilla.xls");
+        Soporte::EscribirBytes(t.Archivo, "parcial");   // stands for what the writer left
+        AbreImpresora(t);
+        ASSERT_FALSE(t.Cancelado) << c.nombre;
+        ASSERT_NE(escritor, nullptr);
+        EncabezaImpresion(t);
+        const size_t cajas = ui().cajas.size();
+        int fila = 1;
+        for (; fila <= c.filas; ++fila) {
+            CeldasRenglon[1] = QStringLiteral("#%1").arg(fila);
+            ImprimeRenglon(t);
+            if (t.Cancelado) break;
+        }
+        EXPECT_EQ(fila - 1, c.escritas) << c.nombre;
+        EXPECT_TRUE(t.Cancelado) << c.nombre;
+        ASSERT_EQ(ui().cajas.size(), cajas + 1) << c.nombre;
+        EXPECT_TRUE(ui().Ultima().texto.startsWith(QString::fromUtf8(c.inicio))) << ui().Ultima().texto.toStdString();
+        EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Generando reporte en archivo"));
+        EXPECT_FALSE(r.contains(QStringLiteral("1 64 3 f%1c1 %1 4").arg(c.escritas + 2))) << c.nombre;
+        // the caller stops at the page end; the close announces nothing
+        SaltoHoja(t);
+        EXPECT_EQ(RutinasGenerales::RespuestaFormulario, QStringLiteral("FIN")) << c.nombre;
+        FinImpresion(t);
+        EXPECT_EQ(ui().cajas.size(), cajas + 1) << c.nombre;
+        EXPECT_FALSE(QFileInfo::exists(t.Archivo)) << c.nombre;
+        RutinasGenerales::RespuestaFormulario.clear();
+    }
+    CreaArchivoExcel = nullptr;
+    // a listing that fits is written and announced
+    QStringList r;
+    CreaArchivoExcel = [&] { return std::make_unique<ExcelFalso>(&r); };
+    TrabajoImpresion t;
+    t.Salida = QStringLiteral("X");
+    t.Archivo = Carpeta() + QStringLiteral("entera.xls");
+    AbreImpresora(t);
+    EncabezaImpresion(t);
+    Celdas(t, {QStringLiteral("#1")});
+    FinImpresion(t);
+    CreaArchivoExcel = nullptr;
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Se ha generado el archivo: \r\n\r\n") + t.Archivo);
+}
+
+// The PDF printer keeps every line: a line that does not fit below the last
+// one starts a new page, whether the caller gives no page breaks or a page
+// length longer than the paper (the lines past the bottom were lost).
+EN_AMBOS_MOTORES(BaseImpresion, RenglonesQueNoCabenPasanALaHojaSiguiente)
+{
+    struct Caso {
+        const char* lineas;   // lines per page of the definition
+        int hojas;            // the caller's pages
+        int porHoja;          // lines the caller writes on each
+    };
+    const Caso casos[] = {{"0", 1, 130}, {"90", 2, 90}};
+    for (const Caso& c : casos) {
+        const QString codigo = c.hojas == 1 ? QStringLiteral("P") : QStringLiteral("Q");
+        ImpresoraWindows(codigo, QStringLiteral("PDF"), Impresoras::DispositivoPDFInterno, Texto({{1, QStringLiteral("SN")}}),
+                         QString(), true, QString::fromLatin1(c.lineas));
+        TrabajoImpresion t;
+        t.Salida = QStringLiteral("I");
+        t.Codigo = codigo + QLatin1Char(' ');
+        AbreImpresora(t);
+        ASSERT_FALSE(t.Cancelado);
+        const QString nombre = QStringLiteral("renglones-") + QString::fromLatin1(c.lineas);
+        t.ArchivoPDF = nombre;
+        int n = 0;
+        for (int h = 0; h < c.hojas; ++h) {
+            EncabezaImpresion(t);
+            for (int i = 0; i < c.porHoja; ++i) Linea(t, QStringLiteral("Renglon %1 fin").arg(++n, 3, 10, QLatin1Char('0')));
+            if (h + 1 < c.hojas) SaltoHoja(t);
+        }
+        FinImpresion(t);
+        const QString pdf = ConstantesInicio::CarpetaImagenes + nombre + QStringLiteral(".pdf");
+        ASSERT_TRUE(QFileInfo::exists(pdf)) << c.lineas;
+        const QString info = Ejecuta(QStringLiteral("pdfinfo"), {pdf});
+        const auto paginas = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        ASSERT_TRUE(paginas.hasMatch()) << info.toStdString();
+        // no page of A4 holds 90 lines of this font
+        EXPECT_GT(paginas.captured(1).toInt(), c.hojas) << c.lineas;
+        const QString texto = Ejecuta(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QStringList faltan;
+        for (int i = 1; i <= n; ++i)
+            if (texto.count(QStringLiteral("Renglon %1 fin").arg(i, 3, 10, QLatin1Char('0'))) != 1) faltan << QString::number(i);
+        EXPECT_TRUE(faltan.isEmpty()) << c.lineas << ": " << faltan.join(QLatin1Char(',')).toStdString();
+        // lines keep their order across the pages
+        EXPECT_LT(texto.indexOf(QStringLiteral("Renglon 074 fin")), texto.indexOf(QStringLiteral("Renglon 075 fin")));
+    }
 }
 
 TEST_F(BaseImpresion, DocumentoDeTextoODF)
