@@ -182,7 +182,8 @@ void FilaDelCDC(benchmark::State& state)
     ClsSIFENWSFE r;
     Medir(state, [&](Base& b, int k) {
         r.ConexionActiva(b.datos);
-        const QString cdc = QStringLiteral("0180069563100100%1120261214179999999").arg(k, 8, 10, QLatin1Char('0'));
+        const QString cdc = QStringLiteral("0180069563100100") + QStringLiteral("%1").arg(k, 8, 10, QLatin1Char('0')) +
+                            QStringLiteral("120261214179999999");
         if (!r.LeerPorCDC(cdc, QStringLiteral("SiRecepDE")) || r.ID() != k) std::abort();
     });
 }
