@@ -259,8 +259,12 @@ void DocumentoFirmado(benchmark::State& state)
         state.SkipWithError("openssl could not make the certificate");
         return;
     }
-    Types::ParametrosEmpresa = {};
-    Types::ParametrosEmpresa.WSModo = QStringLiteral("P");
+    // the document reads its parameter rows on the company's connection
+    Base b(10, false);
+    if (!b.ok) {
+        state.SkipWithError("no database");
+        return;
+    }
     Types::ParametrosEmpresa.CuitNumerico = QStringLiteral("800695631");
     double grande = 0, chico = 0;
     for (auto _ : state) {
