@@ -157,6 +157,30 @@ bool Distintos(const QVariant& a, const QVariant& b, TipoCampo tipo)
 
 } // namespace
 
+QStringList DividirTexto(const QString& texto, int cantidad, bool cortar, int corte, bool recortar, bool* cabe)
+{
+    QStringList trozos;
+    QString resto = recortar ? Vb::RTrim(texto) : texto;
+    if (cortar && corte > 0) {
+        auto blanco = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+        while (resto.size() > corte) {
+            qsizetype fin = corte - 1;
+            while (fin >= 0 && blanco(resto[fin])) --fin;
+            // nothing but blanks within the limit: cut at the limit, so the split ends
+            if (fin < 0) fin = corte - 1;
+            trozos << resto.left(fin + 1);
+            resto = resto.mid(fin + 1);
+        }
+    }
+    trozos << resto;
+    if (cabe) *cabe = trozos.size() <= cantidad;
+    while (trozos.size() > cantidad) trozos.removeLast();
+    while (trozos.size() < cantidad) trozos << QString();
+    return trozos;
+}
+
+bool CortaTextos(const clsConexion& con) { return con.TipoDeBase().toUpper().startsWith(QLatin1String("ORACLE")); }
+
 QString TextoNumero(double valor, bool simple)
 {
     QString s = TextoNumeroPlano(valor, simple);
@@ -251,6 +275,13 @@ int Definicion::Indice(const QString& nombre) const
 
 Definicion&& Definicion::Preparar()
 {
+    // the chunks after the first exist only where texts are cut
+    for (const DefTrozado& t : trozados)
+        for (int k = 1; k < t.cantidad; ++k) {
+            DefColumna& col = columnas[size_t(t.primera + k)];
+            col.condicion = CortaTextos;
+            col.banderas |= LeeConCondicion;
+        }
     Cache c;
     size_t tam = 8;
     while (tam < 2 * columnas.size()) tam *= 2;
@@ -288,7 +319,8 @@ Definicion&& Definicion::Preparar()
 }
 
 RegistroEntidad::RegistroEntidad(const Definicion& def)
-    : def_(&def), actual_(def.columnas.size()), guardado_(def.columnas.size())
+    : def_(&def), actual_(def.columnas.size()), guardado_(def.columnas.size()),
+      trozadoTexto_(def.trozados.size()), trozadoExcede_(def.trozados.size(), 0)
 {
     // a definition is prepared once, where the class builds it
     if (!def.Preparada()) qFatal("Registros: definicion de %s sin preparar", qPrintable(def.tabla));
@@ -301,6 +333,36 @@ RegistroEntidad::~RegistroEntidad() = default;
 void RegistroEntidad::InicializaCampos()
 {
     for (size_t i = 0; i < def_->columnas.size(); ++i) actual_[i] = DefectoDe(def_->columnas[i]);
+    for (size_t t = 0; t < trozadoTexto_.size(); ++t) {
+        trozadoTexto_[t].clear();
+        trozadoExcede_[t] = 0;
+    }
+}
+
+void RegistroEntidad::PoneTextoTrozado(int t, const QString& texto)
+{
+    const DefTrozado& d = def_->trozados[size_t(t)];
+    bool cabe = true;
+    const QStringList trozos = DividirTexto(texto, d.cantidad, con_ && CortaTextos(*con_), d.corte, d.recortar, &cabe);
+    for (int k = 0; k < d.cantidad; ++k) actual_[size_t(d.primera + k)] = trozos[k].isEmpty() ? QString() : trozos[k];
+    trozadoTexto_[size_t(t)] = texto;
+    trozadoExcede_[size_t(t)] = cabe ? 0 : 1;
+}
+
+bool RegistroEntidad::TrozadosCaben(const QString& titulo)
+{
+    for (size_t t = 0; t < trozadoExcede_.size(); ++t) {
+        if (!trozadoExcede_[t]) continue;
+        const DefTrozado& d = def_->trozados[t];
+        // never stored cut: the caller keeps the whole text and learns why
+        Rechazo(titulo, QStringLiteral("El texto de ") + QLatin1String(d.nombre) + QStringLiteral(" (") +
+                            QString::number(trozadoTexto_[t].size()) + QStringLiteral(" caracteres) no cabe en las ") +
+                            QString::number(d.cantidad) + QStringLiteral(" columnas de ") +
+                            QString::number(d.corte) + QStringLiteral(" caracteres de ") + def_->tabla +
+                            QStringLiteral(". No se grabó."));
+        return false;
+    }
+    return true;
 }
 
 void RegistroEntidad::GuardaValoresOriginales() { guardado_ = actual_; }
@@ -353,6 +415,12 @@ void RegistroEntidad::LeerDeRecordset(const Recordset& RS)
             QVariant n;
             if (ComoNumero(v, c.tipo, n)) actual_[i] = n;
         }
+    }
+    for (size_t t = 0; t < def_->trozados.size(); ++t) {
+        const DefTrozado& d = def_->trozados[t];
+        QString entero;
+        for (int k = 0; k < d.cantidad; ++k) entero += actual_[size_t(d.primera + k)].toString();
+        trozadoTexto_[t] = entero;
     }
     DespuesDeLeerFila();
     GuardaValoresOriginales();
@@ -796,21 +864,29 @@ QString RegistroEntidad::SentenciaUpdate()
 bool RegistroEntidad::Grabar(const QString& Opcion, const QString& poClausula)
 {
     QString sentencia, titulo;
-    if (!Vb::Trim(poClausula).isEmpty()) {
+    const std::vector<QVariant> previos = def_->guardaTrasGrabar ? guardado_ : std::vector<QVariant>();
+    const bool propia = Vb::Trim(poClausula).isEmpty();
+    if (!propia) {
         sentencia = poClausula;
         titulo = TituloClausula();
     } else if (Opcion == QLatin1String("I")) {
-        sentencia = SentenciaInsert();
         titulo = QStringLiteral("Insertando ") + def_->sustantivo;
+        if (!TrozadosCaben(TituloErrorGrabar(titulo))) return false;
+        sentencia = SentenciaInsert();
     } else if (Opcion == QLatin1String("U")) {
+        titulo = QStringLiteral("Actualizando ") + def_->sustantivo;
+        if (!TrozadosCaben(TituloErrorGrabar(titulo))) return false;
         AntesDeActualizar();
         sentencia = SentenciaUpdate();
-        titulo = QStringLiteral("Actualizando ") + def_->sustantivo;
         if (sentencia.isEmpty()) return SeguirSinCambios() ? DespuesDeGrabar(Opcion, false) : true;
     } else {
         return true;
     }
-    if (!EjecutarEscritura(sentencia, titulo, nullptr, TituloErrorGrabar(titulo))) return false;
+    if (!EjecutarEscritura(sentencia, titulo, nullptr, TituloErrorGrabar(titulo))) {
+        if (def_->guardaTrasGrabar && propia) guardado_ = previos;
+        return false;
+    }
+    if (def_->guardaTrasGrabar && propia) GuardaValoresOriginales();
     if (Opcion == QLatin1String("I") && Vb::Trim(poClausula).isEmpty() && def_->columnaAutonumerica >= 0) {
         // the new row's key, so that a following update reaches this row
         const int col = def_->columnaAutonumerica;

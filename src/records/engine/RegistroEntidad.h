@@ -103,6 +103,31 @@ struct DefColumna {
     const char* claveDefecto = nullptr; // a key value still blank after resolving takes it
 };
 
+// A long text kept in `cantidad` consecutive chunk columns starting at
+// `primera` (request logs: the XML sent and returned). The whole text goes
+// into the first chunk; on engines whose text columns are short (Oracle) it
+// is cut into pieces of at most `corte` characters, each but the last ending
+// on a character that is neither a blank nor a line break, so that the
+// connection's quoting and the right-trimmed read keep it whole. Only the
+// first chunk is read, inserted and updated elsewhere.
+struct DefTrozado {
+    const char* nombre;     // the whole text's name, for messages
+    int primera;
+    int cantidad;
+    int corte = 3950;
+    bool recortar = true;   // trailing blanks of the text removed before the split
+};
+
+// The chunks of a text: always `cantidad` entries (the unused ones empty).
+// With cortar false the text goes whole into the first. *cabe is false when
+// the text needs more chunks than there are; the list then holds the first
+// `cantidad` pieces. The cut always ends: a piece without a non-blank within
+// `corte` characters is cut at `corte`.
+QStringList DividirTexto(const QString& texto, int cantidad, bool cortar, int corte = 3950, bool recortar = true,
+                         bool* cabe = nullptr);
+// Whether the connection's engine needs the cut (its name begins with ORACLE).
+bool CortaTextos(const clsConexion& con);
+
 // Creation stamps: none, set in the object and written from it, or written
 // straight into the statement (the object keeps what it held).
 enum class FormaSellos { Ninguna, Objeto, Sentencia };
@@ -128,6 +153,10 @@ struct Definicion {
     std::vector<int> ordenActualizacion; // columns "U" compares, in order; empty = table order
     QStringList escrituraIgnorada;      // names Propiedad accepts on write and ignores
     int columnaAutonumerica = -1;       // key the database assigns (read back after an insert)
+    std::vector<DefTrozado> trozados;   // long texts kept in chunk columns
+    // The kept values are taken only once an insert or update has run well,
+    // so that a save retried after a failure still writes.
+    bool guardaTrasGrabar = false;
 
     DefColumna& Columna(int i) { return columnas[size_t(i)]; }
     // -1 when no column has the name (any case).
@@ -208,6 +237,14 @@ public:
     // "I" inserts, "U" updates the changed columns; a non-blank clause is run
     // as the statement. Any other option does nothing and returns true.
     virtual bool Grabar(const QString& Opcion, const QString& poClausula = QString());
+
+    // A long text (index into Definicion::trozados): writing stores it as
+    // given and splits it into its chunk columns; reading gives it as last
+    // written or, after a row was read, its chunks joined.
+    void PoneTextoTrozado(int t, const QString& texto);
+    QString LeeTextoTrozado(int t) const { return trozadoTexto_[size_t(t)]; }
+    // False while the text last written needs more chunks than there are.
+    bool TrozadoCabe(int t) const { return !trozadoExcede_[size_t(t)]; }
 
     const Definicion& Def() const { return *def_; }
     int CantidadColumnas() const { return int(actual_.size()); }
@@ -335,6 +372,10 @@ private:
     std::vector<QVariant> guardado_;
     std::shared_ptr<clsConexion> con_;
     ErrorRegistro errorPropiedad_;
+    std::vector<QString> trozadoTexto_;
+    std::vector<char> trozadoExcede_;
+    // Refuses a save while a long text does not fit its chunks.
+    bool TrozadosCaben(const QString& titulo);
     // LeerDeRecordset: the field list last read and the column of each field
     QStringList camposLeidos_;
     std::vector<int> columnaDeCampo_;

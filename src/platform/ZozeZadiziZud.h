@@ -1,0 +1,65 @@
+#pragma once
+// The maker's signing and transport component for the Paraguayan electronic
+// documents, on our own libraries: XML signatures with xmlsec1 (OpenSSL),
+// the document's QR text with OpenSSL's SHA-256.
+//
+// FirmarXMLSIFEN signs the document DE of a request (a SOAP request holding
+// rDE, or rDE alone) by its Id: an enveloped XML signature placed right after
+// DE in rDE, exclusive canonical form, RSA-SHA256 and SHA-256, the signer's
+// certificate in KeyInfo. It then writes the QR text into gCamFuFD/dCarQR
+// (whose text, as the request brings it, is the base address) and gives it
+// as QRValor. FirmarEventoXML signs rEve of an event request the same way,
+// placing the signature after rEve in rGesEve.
+#include <QString>
+#include <QStringList>
+
+namespace ZozeZadiziZud {
+
+// The QR text's parameters, in the order they are written.
+struct DatosQR {
+    QString nVersion;      // dVerFor
+    QString Id;            // the control code
+    QString dFeEmiDE;      // as the document holds it; written in hexadecimal
+    QString nombreReceptor = QStringLiteral("dRucRec");   // or "dNumIDRec"
+    QString receptor;
+    QString dTotGralOpe;
+    QString dTotIVA;
+    QString cItems;
+    QString DigestValue;   // as the signature holds it (Base64); written in hexadecimal
+};
+
+// The text in hexadecimal, two lower-case digits per UTF-8 byte.
+QString Hexadecimal(const QString& texto);
+// The parameters "nVersion=...&...&IdCSC=..." of the QR text.
+QString ParametrosQR(const DatosQR& datos, const QString& idCSC);
+// base + parameters + "&cHashQR=" + SHA-256 (hexadecimal, lower case) of
+// the parameters followed by the CSC.
+QString TextoQR(const QString& base, const DatosQR& datos, const QString& idCSC, const QString& csc);
+
+// Where the QR text points when the request brings no base address.
+inline const char* BaseQRProduccion = "https://ekuatia.set.gov.py/consultas/qr?";
+
+class FirmarXMLSIFEN {
+public:
+    // inputs
+    QString CSCId;
+    QString CSCValor;
+    QString CertificadoArchivo;       // PKCS#12
+    QString CertificadoContrasenia;
+    QString XMLFirmar;
+    // outputs
+    QString XMLFirmado;
+    QString QRValor;
+    qint32 ErrNumero = 0;
+    QString ErrDescripcion;
+    QString ErrLineaProceso;
+
+    void FirmarXML();
+    void FirmarEventoXML();
+
+private:
+    void Firmar(bool evento);
+    void Falla(qint32 numero, const QString& descripcion);
+};
+
+} // namespace ZozeZadiziZud

@@ -1,0 +1,132 @@
+#pragma once
+// Independent tools the Paraguayan tests check with: openssl makes the
+// signer's PKCS#12, xmlsec1 verifies signatures, xmllint validates against
+// the authority's v150 schemas (offline, through their catalog).
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include "support/Soporte.h"
+
+namespace HerramientasSifen {
+
+inline const QString kNs = QStringLiteral("http://ekuatia.set.gov.py/sifen/xsd");
+// The authority's schemas: $RIVI12_REFERENCIA, else ../shared/reference beside
+// the checkout (or beside the folder of worktrees).
+inline QString Esquemas()
+{
+    QStringList lugares;
+    if (qEnvironmentVariableIsSet("RIVI12_REFERENCIA")) lugares << qEnvironmentVariable("RIVI12_REFERENCIA");
+    lugares << QStringLiteral(RIVI_SOURCE_DIR "/../shared/reference") << QStringLiteral(RIVI_SOURCE_DIR "/../../shared/reference");
+    for (const QString& l : lugares)
+        if (QFileInfo::exists(l + QStringLiteral("/sifen-v150/siRecepDE_v150_local.xsd"))) return l + QStringLiteral("/sifen-v150");
+    return lugares.value(1) + QStringLiteral("/sifen-v150");
+}
+inline bool HayEsquemas() { return QFileInfo::exists(Esquemas() + QStringLiteral("/siRecepDE_v150_local.xsd")); }
+
+struct Salida {
+    int codigo = -1;
+    QString texto;
+};
+
+inline Salida Correr(const QString& programa, const QStringList& argumentos, const QByteArray& entrada = {},
+                     const QStringList& entorno = {})
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    if (!entorno.isEmpty()) {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const QString& v : entorno) e.insert(v.section(QLatin1Char('='), 0, 0), v.section(QLatin1Char('='), 1));
+        p.setProcessEnvironment(e);
+    }
+    p.start(programa, argumentos);
+    if (!p.waitForStarted(10000)) return {-1, programa + QStringLiteral(" no arrancó")};
+    p.write(entrada);
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitCode(), QString::fromUtf8(p.readAll())};
+}
+
+inline bool Instalado(const char* programa)
+{
+    for (const QString& dir : qEnvironmentVariable("PATH").split(QLatin1Char(':')))
+        if (QFileInfo(dir + QLatin1Char('/') + QLatin1String(programa)).isExecutable()) return true;
+    return false;
+}
+
+inline bool Escribir(const QString& ruta, const QString& texto)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(texto.toUtf8());
+    return true;
+}
+
+inline QString Leer(const QString& ruta)
+{
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+inline QString Datos(const QString& nombre)
+{
+    return Leer(QStringLiteral(RIVI_SOURCE_DIR "/tests/einvoice/py_uy/datos/") + nombre).trimmed();
+}
+
+// A self-signed certificate and its PKCS#12 in carpeta; empty on success, else why not.
+inline QString CrearCertificado(const QString& carpeta, const QString& clave, QString& cert, QString& p12)
+{
+    cert = carpeta + QStringLiteral("cert.pem");
+    p12 = carpeta + QStringLiteral("firma.p12");
+    Salida s = Correr(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                       QStringLiteral("-nodes"), QStringLiteral("-keyout"), carpeta + QStringLiteral("clave.pem"),
+                       QStringLiteral("-out"), cert, QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=EMPRESA DE PRUEBA S.A./serialNumber=RUC80069563-1")});
+    if (s.codigo != 0) return s.texto;
+    s = Correr(QStringLiteral("openssl"),
+               {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), carpeta + QStringLiteral("clave.pem"),
+                QStringLiteral("-in"), cert, QStringLiteral("-out"), p12, QStringLiteral("-passout"), QStringLiteral("pass:") + clave});
+    return s.codigo == 0 ? QString() : s.texto;
+}
+
+// xmlsec1's verdict on a signed text, the signed element found by its Id.
+inline Salida Verificar(const QString& carpeta, const QString& cert, const QString& texto, const QString& elemento)
+{
+    const QString ruta = carpeta + QStringLiteral("verificar.xml");
+    Escribir(ruta, texto);
+    return Correr(QStringLiteral("xmlsec1"), {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), cert,
+                                              QStringLiteral("--id-attr:Id"), kNs + QLatin1Char(':') + elemento, ruta});
+}
+
+inline Salida Validar(const QString& carpeta, const QString& texto, const QString& esquema)
+{
+    const QString ruta = carpeta + QStringLiteral("validar.xml");
+    Escribir(ruta, texto);
+    return Correr(QStringLiteral("xmllint"), {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"),
+                                              Esquemas() + QLatin1Char('/') + esquema, ruta},
+                  {}, {QStringLiteral("XML_CATALOG_FILES=") + Esquemas() + QStringLiteral("/catalog.xml")});
+}
+
+inline QString Entre(const QString& texto, const QString& desde, const QString& hasta)
+{
+    const int i = texto.indexOf(desde);
+    const int j = texto.indexOf(hasta, i);
+    if (i < 0 || j < 0) return {};
+    return texto.mid(i, j + hasta.size() - i);
+}
+
+} // namespace HerramientasSifen
+
+// The schema tests read ../shared: missing, they skip with the reason, and fail under CI.
+#define RIVI_REQUIERE_ESQUEMAS()                                                              \
+    do {                                                                                      \
+        if (!::HerramientasSifen::HayEsquemas()) {                                            \
+            if (::Soporte::EnCI()) FAIL() << "the v150 schemas are missing under CI";         \
+            GTEST_SKIP() << "the v150 schemas are not in ../shared/reference/sifen-v150";     \
+        }                                                                                     \
+    } while (0)
