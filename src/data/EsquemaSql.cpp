@@ -102,11 +102,9 @@ bool EjecutarAparte(const QString& principal, const QString& nombre, const QStri
 
 bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, QString* error)
 {
+    // Runs under the server's own modes (MariaDB's default strict ones too),
+    // as a database administrator creating the tables would.
     QSqlQuery q(db);
-    // InnoDB refuses a wide table when the longest row it could hold passes
-    // half a page (utf8mb4 counts four bytes a character); rows as they are
-    // stored stay far below it.
-    if (MotorDe(db) == QLatin1String("mysql")) q.exec(QStringLiteral("SET SESSION innodb_strict_mode = OFF"));
     for (const QString& s : Sentencias(texto, MotorDe(db))) {
         if (!q.exec(s)) {
             if (error) *error = ruta + QStringLiteral(": ") + q.lastError().text() + QStringLiteral("\n") + s;

@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace RutinasZebrio;
 using RutinasPelvor::CopiaPadronIIBB;
 using Types::ParametrosEmpresa;
@@ -301,4 +304,43 @@ TEST_F(Padrones, EmbargoControlFindsTheRollOfTheMonthBefore)
     ParametrosEmpresa.Pais = QStringLiteral("P");
     EXPECT_TRUE(ControlaEmbargoProveedor("20-12345678-9", Vb::FechaOle(QDate(2026, 3, 5))));
     EXPECT_TRUE(ui().cajas.empty());
+}
+
+// A roll whose lines end in LF alone holds records of 153 bytes, not 154.
+TEST_F(Padrones, EmbargoRollWithLfLineEnds)
+{
+    QByteArray rollo;
+    for (int i = 0; i < 7; ++i) rollo += RegistroEmbargo(QByteArray::number(20000000000LL + i * 11), 100 + i).replace("\r\n", "\n");
+    const QString ruta = Archivo("lf.txt", rollo);
+    for (int i = 0; i < 7; ++i) {
+        double importe = 0;
+        int lecturas = 0;
+        EXPECT_TRUE(BuscaEnPadronEmbargo(ruta, QString::number(20000000000LL + i * 11), importe, lecturas)) << i;
+        EXPECT_EQ(importe, (100 + i) / 100.0) << i;
+        EXPECT_LE(lecturas, 4) << i;   // still by halving
+    }
+    double importe = 0;
+    int lecturas = 0;
+    EXPECT_FALSE(BuscaEnPadronEmbargo(ruta, "20000000001", importe, lecturas));
+}
+
+// A key of Schema.ini that could not be written fails the description.
+TEST_F(Padrones, SchemaIniReportsALaterFailedWrite)
+{
+    const QString ini = Carpeta() + "Schema.ini";
+    // the first two keys are already there: nothing to write for them
+    Soporte::EscribirBytes(ini, "[PRCPPadron.txt]\r\nColNameHeader=False\r\nMaxScanRows=10\r\n");
+    // every later write fails: the file may not grow past its size
+    rlimit antes{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limite = antes;
+    limite.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+    const bool ok = RutinasPelvor::GrabaSchemaIni(Carpeta() + "PRCPPadron.txt", "BA");
+    setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, senal);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(ui().cajas.empty());
+    EXPECT_TRUE(RutinasPelvor::GrabaSchemaIni(Carpeta() + "PRCPPadron.txt", "BA"));
 }
