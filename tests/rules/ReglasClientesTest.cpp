@@ -5,6 +5,7 @@
 // perceptions and the installation aliquots keyed by the article's tax code.
 #include "support/BaseLote.h"
 
+#include "data/Conexiones.h"
 #include "data/Globales.h"
 #include "data/RutinasBaseDatos.h"
 #include "data/RutinasGeneralesUsuarios.h"

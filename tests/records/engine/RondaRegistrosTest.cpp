@@ -88,11 +88,9 @@ TEST_P(RondaRegistros, ComprobanteYCuentaDelCliente)
     m.CODAPLICAD(QStringLiteral("FCA"));
     ASSERT_TRUE(m.Propiedad(QStringLiteral("TOTALML"), 242));
     ASSERT_TRUE(m.Grabar(QStringLiteral("I")));
-    ClsCtacli ml;
-    ml.ConexionActiva(con);
-    ml.CODCABEZA(QStringLiteral("FCA"));
-    ml.APLICADO(QStringLiteral("0000000000000"));
-    ASSERT_TRUE(ml.Leer(QStringLiteral("C1"), QStringLiteral("0000100000001"), QStringLiteral("FCA")));
+    // read back by the key the object holds
+    ClsCtacli ml = m;
+    ASSERT_TRUE(ml.Leer());
     ASSERT_TRUE(ml.Propiedad(QStringLiteral("TOTALML"), 100));
     ASSERT_TRUE(ml.Grabar(QStringLiteral("U")));
     EXPECT_EQ(Valor(QStringLiteral("SELECT TOTALML FROM CTACLI")).toDouble(), 100.0);
