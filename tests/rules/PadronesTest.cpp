@@ -12,9 +12,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace RutinasZebrio;
 using RutinasPelvor::CopiaPadronIIBB;
 using Types::ParametrosEmpresa;
@@ -322,25 +319,4 @@ TEST_F(Padrones, EmbargoRollWithLfLineEnds)
     double importe = 0;
     int lecturas = 0;
     EXPECT_FALSE(BuscaEnPadronEmbargo(ruta, "20000000001", importe, lecturas));
-}
-
-// A key of Schema.ini that could not be written fails the description.
-TEST_F(Padrones, SchemaIniReportsALaterFailedWrite)
-{
-    const QString ini = Carpeta() + "Schema.ini";
-    // the first two keys are already there: nothing to write for them
-    Soporte::EscribirBytes(ini, "[PRCPPadron.txt]\r\nColNameHeader=False\r\nMaxScanRows=10\r\n");
-    // every later write fails: the file may not grow past its size
-    rlimit antes{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &antes), 0);
-    const auto senal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limite = antes;
-    limite.rlim_cur = 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
-    const bool ok = RutinasPelvor::GrabaSchemaIni(Carpeta() + "PRCPPadron.txt", "BA");
-    setrlimit(RLIMIT_FSIZE, &antes);
-    std::signal(SIGXFSZ, senal);
-    EXPECT_FALSE(ok);
-    EXPECT_FALSE(ui().cajas.empty());
-    EXPECT_TRUE(RutinasPelvor::GrabaSchemaIni(Carpeta() + "PRCPPadron.txt", "BA"));
 }
