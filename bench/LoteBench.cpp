@@ -1,5 +1,5 @@
 // The batch import of task "00" on a company of real size, on SQLite and
-// (when RIVI12_TEST_PG is set) on PostgreSQL.
+// (when RIVI12_TEST_PG / RIVI12_TEST_MYSQL are set) on PostgreSQL and MariaDB.
 //
 // The company is built once per engine and size: 200,000 other parameter
 // rows (other entry models, other families), ten years of daily exchange
@@ -160,8 +160,10 @@ public:
     int NuevoLote(int n)
     {
         const int lote = ++ultimoLote_;
-        QSqlDatabase fuente = motor_ == Motor::Postgres ? empresa_->Base() : QSqlDatabase::database(nombreFuente_);
-        const QString tabla = motor_ == Motor::Postgres ? QStringLiteral("terc.SalidaTrvs_2") : QStringLiteral("SalidaTrvs_2");
+        QSqlDatabase fuente = motor_ != Motor::Sqlite ? empresa_->Base() : QSqlDatabase::database(nombreFuente_);
+        const QString tabla = motor_ != Motor::Sqlite
+                                  ? PruebasLote::PrefijoTerceros(*empresa_, motor_) + QStringLiteral("SalidaTrvs_2")
+                                  : QStringLiteral("SalidaTrvs_2");
         fuente.transaction();
         {
             Cargador c(fuente, QStringLiteral("INSERT INTO ") + tabla
@@ -338,6 +340,9 @@ private:
         }
         db.commit();
         if (motor_ == Motor::Postgres) empresa_->Ejecutar(QStringLiteral("ANALYZE"));
+        if (motor_ == Motor::Mysql)
+            for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO", "TABLAS", "PROVCAIS"})
+                empresa_->Ejecutar(QStringLiteral("ANALYZE TABLE ") + QLatin1String(t));
     }
 
     Motor motor_;
@@ -357,7 +362,8 @@ Empresa* EmpresaDe(Motor motor, int escala)
         empresaActual.reset();
         const auto t0 = std::chrono::steady_clock::now();
         empresaActual = std::make_unique<Empresa>(motor, escala);
-        std::fprintf(stderr, "empresa %s x%d preparada en %.1f s\n", motor == Motor::Postgres ? "postgresql" : "sqlite",
+        std::fprintf(stderr, "empresa %s x%d preparada en %.1f s\n",
+                     motor == Motor::Postgres ? "postgresql" : motor == Motor::Mysql ? "mariadb" : "sqlite",
                      escala, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
     return empresaActual->Valida() ? empresaActual.get() : nullptr;
@@ -369,6 +375,10 @@ void Lote(benchmark::State& state, Motor motor)
         state.SkipWithError("RIVI12_TEST_PG not set");
         return;
     }
+    if (motor == Motor::Mysql && Soporte::OpcionesMysql().isEmpty()) {
+        state.SkipWithError("RIVI12_TEST_MYSQL not set");
+        return;
+    }
     const int n = int(state.range(0));
     const int escala = int(state.range(1));
     Soporte::EntornoGuionado ui;
@@ -377,7 +387,7 @@ void Lote(benchmark::State& state, Motor motor)
         state.SkipWithError("no se pudo preparar la empresa");
         return;
     }
-    double segundosLote = 0, segundosPiso = 0, cpuLote = 0;
+    double segundosLote = 0, segundosPiso = 0, cpuLote = 0, viajes = 0;
     for (auto _ : state) {
         const int lote = e->NuevoLote(n);
         FRMAltaCtaPro form;
@@ -395,7 +405,9 @@ void Lote(benchmark::State& state, Motor motor)
             std::fflush(perf);
         };
         avisa("enable\n");
+        const qint64 v0 = ConexionGestion->ViajesAlServidor();
         form.CMDAceptar_Click();
+        viajes += double(ConexionGestion->ViajesAlServidor() - v0);
         avisa("disable\n");
         const double lapso = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         cpuLote += CpuSegundos() - c0;
@@ -433,6 +445,9 @@ void Lote(benchmark::State& state, Motor motor)
     state.counters["veces_el_piso"] = segundosLote / segundosPiso;
     state.counters["us_por_comprobante"] = 1e6 * segundosLote / (n * it);
     state.counters["cpu_us_por_comprobante"] = 1e6 * cpuLote / (n * it);
+    // statements sent by the management connection, counted as the engine
+    // receives them (on a server, one round trip each)
+    state.counters["viajes_por_comprobante"] = viajes / (n * it);
 }
 
 double Minimo(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
@@ -456,6 +471,7 @@ void Registra(benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE(Lote, sqlite, Motor::Sqlite)->Apply(Registra);
 BENCHMARK_CAPTURE(Lote, postgresql, Motor::Postgres)->Apply(Registra);
+BENCHMARK_CAPTURE(Lote, mariadb, Motor::Mysql)->Apply(Registra);
 
 int main(int argc, char** argv)
 {

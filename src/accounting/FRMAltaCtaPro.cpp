@@ -315,6 +315,10 @@ void FRMAltaCtaPro::Proceso()
     double cotizacion = 0;
     const QString aplicadoVacio(ParametrosEmpresa.LongitudSucursal + 8, QLatin1Char('0'));
 
+    // Each voucher rolls back on any failure: its writes may travel with the
+    // next read or with the commit, in fewer round trips to a server.
+    const bool agrupaba = ConexionGestion->AgrupaEscrituras();
+    ConexionGestion->SetAgrupaEscrituras(true);
     while (adjuntada && !rs.Eof()) {
         Interfaz::DoEvents();
         if (CancelarProceso) {
@@ -552,6 +556,8 @@ void FRMAltaCtaPro::Proceso()
                                                ctapro.Proveedor() + ctapro.Cabeza() + ctapro.CODCABEZA()
                                                    + ctapro.APLICADO() + ctapro.CODAPLICAD(),
                                                QString(), QStringLiteral("CTAPRO"));
+        // what is still held back is written now, with the commit
+        if (ok) ok = ConexionGestion->EnviaPendientes(true);
         const QString error = ok || !ConexionGestion->ErrorLevantado() ? QString() : ConexionGestion->ErrDescription();
         RutinasBaseDatos::Transaccion(ConexionGestion, ok ? QStringLiteral("C") : QStringLiteral("R"), true);
         ++leidos;
@@ -565,6 +571,7 @@ void FRMAltaCtaPro::Proceso()
             break;
         }
     }
+    ConexionGestion->SetAgrupaEscrituras(agrupaba);
     rs.Close();
     unsetCursor();
     Interfaz::RelojArena(false);

@@ -2,6 +2,7 @@
 
 #include "data/Credenciales.h"
 #include "data/DialectoSqlite.h"
+#include "data/PostgresDirecto.h"
 #include "data/RecordsetDatos.h"
 #include "data/RutinasBaseDatosLiterales.h"
 #include "data/SentenciasPreparadas.h"
@@ -28,6 +29,62 @@
 #include <atomic>
 #include <functional>
 #include <cmath>
+
+namespace {
+// Ends the save point before the statement just run and sets it again after
+// it; a PostgreSQL transaction opens with the point set.
+constexpr const char kMuevePunto[] = "; RELEASE SAVEPOINT rivi_sentencia; SAVEPOINT rivi_sentencia";
+
+// Whether a text is one statement (a closing ";" with blanks or comments
+// after it allowed), so that its results can be told apart by counting. A
+// backslash may escape a quote in some literals: such a text is not taken.
+bool UnaSola(const QString& s)
+{
+    if (s.contains(QLatin1Char('\\'))) return false;
+    const int n = int(s.size());
+    auto soloRelleno = [&](int i) {
+        while (i < n) {
+            const QChar c = s[i];
+            if (c.isSpace() || c == QLatin1Char(';')) ++i;
+            else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+                while (i < n && s[i] != QLatin1Char('\n')) ++i;
+            } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+                const int j = int(s.indexOf(QLatin1String("*/"), i + 2));
+                if (j < 0) return true;
+                i = j + 2;
+            } else
+                return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < n; ++i) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            ++i;
+            while (i < n && s[i] != c) ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+            while (i < n && s[i] != QLatin1Char('\n')) ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            const int j = int(s.indexOf(QLatin1String("*/"), i + 2));
+            if (j < 0) return true;
+            i = j + 1;
+        } else if (c == QLatin1Char('$')) {
+            // a dollar-quoted body: $$...$$ or $tag$...$tag$
+            int j = i + 1;
+            while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_'))) ++j;
+            if (j < n && s[j] == QLatin1Char('$') && (j == i + 1 || !s[i + 1].isDigit())) {
+                const QString marca = s.mid(i, j - i + 1);
+                const int fin = int(s.indexOf(marca, j + 1));
+                if (fin < 0) return false;
+                i = fin + int(marca.size()) - 1;
+            }
+        } else if (c == QLatin1Char(';')) {
+            return soloRelleno(i + 1);
+        }
+    }
+    return true;
+}
+} // namespace
 
 namespace {
 
@@ -394,8 +451,12 @@ bool clsConexion::EsBloqueo(const std::vector<ErrorBd>& errores)
         if (e.origen == QLatin1String("QSQLITE"))
             bloqueo = ok && ((nativo & 0xff) == SQLITE_BUSY || (nativo & 0xff) == SQLITE_LOCKED);
         else if (e.origen == QLatin1String("QPSQL"))
-            bloqueo = e.estadoSQL == QLatin1String("55P03") || e.estadoSQL == QLatin1String("40001") ||
-                      e.estadoSQL == QLatin1String("40P01");
+            // A deadlock or a serialization failure inside a transaction asks
+            // for the whole transaction again: trying the statement alone
+            // would build on a snapshot the server has refused.
+            bloqueo = e.estadoSQL == QLatin1String("55P03") ||
+                      (!transaccionEnCurso_ &&
+                       (e.estadoSQL == QLatin1String("40001") || e.estadoSQL == QLatin1String("40P01")));
         else if (e.origen == QLatin1String("QMYSQL"))
             // a deadlock there rolls the whole transaction back: trying the
             // statement again would commit the rest of the work without it
@@ -550,7 +611,7 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         }
     }
     connectionStringADO_ = descripcion;
-    transaccionEnCurso_ = false;
+    TerminaTransaccion();
     return true;
 }
 
@@ -573,7 +634,7 @@ void clsConexion::CloseDB()
     }
     connectionStringADO_.clear();
     state_ = 0;
-    transaccionEnCurso_ = false;
+    TerminaTransaccion();
 }
 
 // ================================================================ translation
@@ -938,9 +999,16 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     }
     QSqlQuery* q = preparada ? preparada : propia.get();
     if (preparada) SentenciasPreparadas::Cache::Enlaza(*preparada, *valores);
-    if (!(preparada ? q->exec() : q->exec(sql))) {
+    // A read may write (UPDATE ... RETURNING) or lock (FOR UPDATE): inside a
+    // PostgreSQL transaction it moves the save point as any statement does,
+    // so that a later failure or retry does not undo it, and a failure of its
+    // own undoes itself alone.
+    const bool punto = !preparada && ConPuntoGuardado();
+    ++viajes_;
+    if (!(preparada ? q->exec() : q->exec(punto ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql))) {
         errores = ErroresDe(q->lastError());
         if (preparada) q->finish();
+        if (punto) VuelveAlPunto();
         return false;
     }
     const QSqlRecord rec = q->record();
@@ -967,8 +1035,29 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         d->vacioAdelante = d->finAdelante;
     } else {
         while (q->next()) d->filas.push_back(d->LeerFila(*q));
-        const bool fallo = q->lastError().isValid();
+        bool fallo = q->lastError().isValid();
         if (fallo) errores = ErroresDe(q->lastError());
+        if (!preparada && driverAbierto_ == QLatin1String("QPSQL")) {
+            // The driver answers for the first statement of the text only: the
+            // results of the rest are read here, and one that failed fails the
+            // read (outside a transaction the server has undone the whole text).
+            q->finish();
+            void* pg = PostgresDirecto::Conexion(db);
+            PostgresDirecto::Falla falla;
+            const bool resto = PostgresDirecto::Descartar(pg, &falla);
+            if (!fallo && (!resto || PostgresDirecto::Estado(pg) == PostgresDirecto::EstadoTransaccion::Fallida)) {
+                ErrorBd e;
+                e.numero = kErrProveedor;
+                e.descripcion = !falla.mensaje.isEmpty() ? falla.mensaje : PostgresDirecto::UltimoMensaje(pg);
+                if (e.descripcion.isEmpty()) e.descripcion = QStringLiteral("Error no especificado");
+                e.origen = driverAbierto_;
+                e.estadoSQL = falla.estado;
+                e.errorNativo = QStringLiteral("0");
+                errores = {e};
+                fallo = true;
+            }
+            if (fallo && punto) VuelveAlPunto();
+        }
         // the kept statement lets go of what the read holds
         if (preparada) q->finish();
         if (fallo) return false;
@@ -1026,6 +1115,18 @@ bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int Cu
     }
     bool ok = true;
     const QString s = SentenciaParaMotor(Sentencia, &ok);
+    if (Agrupando() && (!pendientes_.empty() || comienzoPendiente_)) {
+        // the held-back statements travel with the read
+        if (ok && CursorType != 0 && !trazaSelect_ && UnaSola(s)) {
+            const bool bien = EnviaLote(&s, titulo, Sentencia, &Rst, CursorType, nullptr, false);
+            ocupadoAbriendoRS_ = false;
+            return bien && !(Rst.Eof() && Rst.Bof());
+        }
+        if (!EnviaPendientes()) {
+            ocupadoAbriendoRS_ = false;
+            return false;
+        }
+    }
     QString sello;
     if (!Intenta(titulo, Sentencia, s, ok, trazaSelect_, sello,
                  [&](std::vector<ErrorBd>& errores) { return AbrirInterno(s, Rst, CursorType, errores); })) {
@@ -1086,11 +1187,140 @@ void clsConexion::RefreshJet()
 
 // ================================================================= statements
 
-namespace {
-// Ends the save point before the statement just run and sets it again after
-// it; a PostgreSQL transaction opens with the point set.
-constexpr const char kMuevePunto[] = "; RELEASE SAVEPOINT rivi_sentencia; SAVEPOINT rivi_sentencia";
-} // namespace
+bool clsConexion::ConPuntoGuardado() const
+{
+    return driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_;
+}
+
+void clsConexion::VuelveAlPunto()
+{
+    void* pg = PostgresDirecto::Conexion(ConexionActiva());
+    if (!pg) return;
+    qint32 n = 0;
+    PostgresDirecto::Falla f;
+    PostgresDirecto::Ejecutar(pg, QByteArrayLiteral("ROLLBACK TO SAVEPOINT rivi_sentencia"), n, f);
+}
+
+bool clsConexion::Agrupando() const
+{
+    return agrupaEscrituras_ && transaccionEnCurso_ && state_ == 1 && driverAbierto_ == QLatin1String("QPSQL");
+}
+
+void clsConexion::SetAgrupaEscrituras(bool v)
+{
+    if (!v && agrupaEscrituras_) EnviaPendientes();
+    agrupaEscrituras_ = v;
+}
+
+bool clsConexion::EnviaPendientes(bool Confirmar)
+{
+    // a doomed transaction is not committed: its end rolls it back and says so
+    if (Confirmar && paraDeshacer_ && transaccionEnCurso_ && profundidad_ <= 1) {
+        const bool antes = transacciones_;
+        transacciones_ = true;
+        const bool r = Transaction(1);
+        transacciones_ = antes;
+        return r;
+    }
+    if (pendientes_.empty() && !comienzoPendiente_) return true;
+    // an opening alone is not sent for a commit: the transaction ends with nothing written
+    if (pendientes_.empty() && Confirmar) return true;
+    LimpiaError();
+    return EnviaLote(nullptr, QString(), QString(), nullptr, 0, nullptr, Confirmar && !pendientes_.empty());
+}
+
+bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, const QString& originalFinal,
+                            Recordset* Rst, int CursorType, qint32* afectados, bool confirmar)
+{
+    std::vector<Pendiente> lote = std::move(pendientes_);
+    pendientes_.clear();
+    const size_t diferidas = lote.size();
+    if (final) lote.push_back({tituloFinal, originalFinal, *final});
+    QSqlDatabase db = ConexionActiva();
+    void* pg = PostgresDirecto::Conexion(db);
+    auto reporta = [&](const QString& titulo, const QString& sentencia, const std::vector<ErrorBd>& errores) {
+        ReportaErrores(titulo, sentencia, errores);
+        Levanta();
+        return false;
+    };
+    if (!pg) {
+        TerminaTransaccion();
+        return reporta(final ? tituloFinal : QStringLiteral("Execute"), final ? *final : QString(), {ErrorCerrado()});
+    }
+    size_t desde = 0;
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        std::vector<QByteArray> textos;
+        for (size_t i = desde; i < lote.size(); ++i) textos.push_back(lote[i].texto.toUtf8());
+        PostgresDirecto::ResultadoVarias r;
+        QStringList nombres;
+        std::vector<std::vector<QVariant>> filas;
+        const bool leer = Rst && final;
+        ++viajes_;
+        const bool bien = PostgresDirecto::EjecutarVarias(
+            pg, comienzoPendiente_ ? QByteArrayLiteral("BEGIN; SAVEPOINT rivi_sentencia") : QByteArray(),
+            comienzoPendiente_ ? 2 : 0, textos, QByteArray(kMuevePunto), 2,
+            confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
+            leer ? std::function<void(const void*)>([&](const void* res) { PostgresDirecto::LeerFilas(res, nombres, filas); })
+                 : std::function<void(const void*)>());
+        if (r.fallida != -2) comienzoPendiente_ = false;
+        if (bien) {
+            if (confirmar) {
+                TerminaTransaccion();
+                if (trazaTransaccion_) {
+                    QString sello;
+                    GrabaTraza(QStringLiteral("E"), QStringLiteral("Transaccion [Finalizar]"), sello);
+                }
+            }
+            if (afectados && final) *afectados = r.afectados.back();
+            if (leer) {
+                auto d = std::make_shared<Recordset::Datos>();
+                d->cursor = CursorType;
+                d->fuente = *final;
+                d->nombres = nombres;
+                d->clasesFecha.assign(size_t(nombres.size()), 0);
+                d->filas = std::move(filas);
+                d->pos = d->filas.empty() ? -1 : 0;
+                d->abierto = true;
+                Rst->d_ = d;
+            }
+            return true;
+        }
+        std::vector<ErrorBd> errores(1);
+        errores[0].numero = kErrProveedor;
+        errores[0].descripcion =
+            r.falla.mensaje.isEmpty() ? QStringLiteral("Error no especificado") : r.falla.mensaje;
+        errores[0].origen = driverAbierto_;
+        errores[0].estadoSQL = r.falla.estado;
+        errores[0].errorNativo = QStringLiteral("0");
+        if (r.fallida == -2) {
+            TerminaTransaccion();
+            return reporta(QStringLiteral("Transaccion [Comenzar]"), QString(), errores);
+        }
+        if (r.fallida == -3) {
+            // a commit that fails ends the transaction on the server
+            TerminaTransaccion();
+            return reporta(QStringLiteral("Transaccion [Finalizar]"), QString(), errores);
+        }
+        const size_t fallida = desde + size_t(std::max(r.fallida, 0));
+        ++viajes_;
+        VuelveAlPunto();
+        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) {
+            // the statement that met the lock is sent again, with those after it
+            desde = fallida;
+            continue;
+        }
+        // the caller went on believing a held-back statement written
+        if (fallida < diferidas) paraDeshacer_ = true;
+        if (confirmar) {
+            ++viajes_;
+            if (db.isOpen()) db.rollback();
+            TerminaTransaccion();
+        }
+        return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
+    }
+}
 
 bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afectados, std::vector<ErrorBd>& errores)
 {
@@ -1100,23 +1330,38 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
         errores = {ErrorCerrado()};
         return false;
     }
-    // On PostgreSQL a failed statement spoils the whole transaction; a save
-    // point keeps the transaction usable, so that a lock conflict can be
-    // retried and the caller still decides to commit or roll back.
-    const bool puntoGuardado = driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_;
     // a change of the schema or of the attached files: kept statements are compiled anew
     if (driverAbierto_ == QLatin1String("QSQLITE")) {
         static const QRegularExpression esquema(QStringLiteral(R"(^\s*(CREATE|ALTER|DROP|ATTACH|DETACH)\b)"),
                                                 QRegularExpression::CaseInsensitiveOption);
         if (esquema.match(sql).hasMatch()) preparadas_->Vacia();
     }
+    if (void* pg = driverAbierto_ == QLatin1String("QPSQL") ? PostgresDirecto::Conexion(db) : nullptr) {
+        // On PostgreSQL a failed statement spoils the whole transaction; a save
+        // point keeps it usable, so that a lock conflict can be retried and the
+        // caller still decides to commit or roll back. The point moves past the
+        // statement in the same round trip, and every result of the text is
+        // read: a text of several statements fails when any of them does.
+        const bool punto = ConPuntoGuardado();
+        PostgresDirecto::Falla falla;
+        const QString texto = punto ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql;
+        ++viajes_;
+        if (PostgresDirecto::Ejecutar(pg, texto.toUtf8(), afectados, falla)) return true;
+        if (punto) ++viajes_;
+        ErrorBd e;
+        e.numero = kErrProveedor;
+        e.descripcion = falla.mensaje.isEmpty() ? QStringLiteral("Error no especificado") : falla.mensaje;
+        e.origen = driverAbierto_;
+        e.estadoSQL = falla.estado;
+        e.errorNativo = QStringLiteral("0");
+        errores = {e};
+        if (punto) VuelveAlPunto();
+        return false;
+    }
     QSqlQuery q(db);
-    // The save point moves past the statement in the same round trip: the
-    // driver answers for the first statement of the text, and the server
-    // skips the rest when that one fails.
-    if (!q.exec(puntoGuardado ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql)) {
+    ++viajes_;
+    if (!q.exec(sql)) {
         errores = ErroresDe(q.lastError());
-        if (puntoGuardado) QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT rivi_sentencia"));
         return false;
     }
     afectados = q.numRowsAffected();
@@ -1203,6 +1448,26 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
     const bool traza = (clase == QLatin1String("INSERT") && trazaInsert_) ||
                        (clase == QLatin1String("UPDATE") && trazaUpdate_) ||
                        (clase == QLatin1String("DELETE") && trazaDelete_);
+    if (Agrupando()) {
+        if (ok && !traza && UnaSola(s)) {
+            if (!RegistrosAfectados) {
+                pendientes_.push_back({titulo, Sentencia, s});
+                ocupadoEjecutando_ = false;
+                return true;
+            }
+            qint32 n = 0;
+            const bool bien = EnviaLote(&s, titulo, Sentencia, nullptr, 0, &n, false);
+            ocupadoEjecutando_ = false;
+            if (!bien) return false;
+            *RegistrosAfectados = n;
+            Interfaz::DoEvents();
+            return true;
+        }
+        if (!EnviaPendientes()) {
+            ocupadoEjecutando_ = false;
+            return false;
+        }
+    }
     QString sello;
     qint32 afectados = 0;
     if (!Intenta(titulo, Sentencia, s, ok, traza, sello,
@@ -1224,6 +1489,15 @@ bool clsConexion::ExecuteAsincronico(const QString& Sentencia, const QString& Ti
 
 // =============================================================== transactions
 
+void clsConexion::TerminaTransaccion()
+{
+    transaccionEnCurso_ = false;
+    profundidad_ = 0;
+    paraDeshacer_ = false;
+    comienzoPendiente_ = false;
+    pendientes_.clear();
+}
+
 bool clsConexion::Transaction(int Action)
 {
     LimpiaError();
@@ -1233,39 +1507,95 @@ bool clsConexion::Transaction(int Action)
     bool ok = true;
     QString sello;
     QSqlError errorApertura;
+    bool deshecha = false;
     if (Action == 0) {
         titulo = QStringLiteral("Transaccion [Comenzar]");
-        if (!transaccionEnCurso_) {
-            if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
-            if (driverAbierto_ == QLatin1String("QPSQL")) {
-                // the statements' save point goes with the opening, in one round trip
-                QSqlQuery q(db);
-                ok = db.isOpen() && q.exec(QStringLiteral("BEGIN; SAVEPOINT rivi_sentencia"));
-                if (!ok) errorApertura = q.lastError();
-            } else {
-                ok = db.isOpen() && db.transaction();
-            }
+        if (transaccionEnCurso_) {
+            // a routine that begins its own transaction joins the caller's
+            ++profundidad_;
+            return true;
         }
-        if (ok) transaccionEnCurso_ = true;
+        if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
+        if (agrupaEscrituras_ && state_ == 1 && driverAbierto_ == QLatin1String("QPSQL")) {
+            // the opening travels with the first statement
+            transaccionEnCurso_ = true;
+            profundidad_ = 1;
+            paraDeshacer_ = false;
+            comienzoPendiente_ = true;
+            return true;
+        }
+        ++viajes_;
+        if (driverAbierto_ == QLatin1String("QPSQL")) {
+            // the statements' save point goes with the opening, in one round trip
+            QSqlQuery q(db);
+            ok = db.isOpen() && q.exec(QStringLiteral("BEGIN; SAVEPOINT rivi_sentencia"));
+            if (!ok) errorApertura = q.lastError();
+        } else {
+            ok = db.isOpen() && db.transaction();
+        }
+        if (ok) {
+            transaccionEnCurso_ = true;
+            profundidad_ = 1;
+            paraDeshacer_ = false;
+        }
     } else if (Action == 1 || Action == 2) {
         titulo = Action == 1 ? QStringLiteral("Transaccion [Finalizar]") : QStringLiteral("Transaccion [Deshacer]");
         if (!transaccionEnCurso_) return true;
-        transaccionEnCurso_ = false;
-        if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
-        ok = db.isOpen() && (Action == 1 ? db.commit() : db.rollback());
+        if (profundidad_ > 1) {
+            // only the outermost end ends it; an inner roll-back dooms it
+            --profundidad_;
+            if (Action == 2) paraDeshacer_ = true;
+            return true;
+        }
+        deshecha = Action == 1 && paraDeshacer_;
+        if (Action == 1 && !deshecha && !pendientes_.empty()) {
+            // the commit travels with the held-back statements
+            if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
+            const bool trazaAntes = trazaTransaccion_;
+            trazaTransaccion_ = false;
+            const bool bien = EnviaLote(nullptr, QString(), QString(), nullptr, 0, nullptr, true);
+            trazaTransaccion_ = trazaAntes;
+            if (!bien && transaccionEnCurso_) {
+                pendientes_.clear();
+                if (db.isOpen()) db.rollback();
+                TerminaTransaccion();
+            }
+            return bien;
+        }
+        // nothing reached the server when the opening is still held back
+        const bool enviada = !comienzoPendiente_;
+        TerminaTransaccion();
+        if (trazaTransaccion_)
+            GrabaTraza(QStringLiteral("E"), deshecha ? QStringLiteral("Transaccion [Deshacer]") : titulo, sello);
+        if (enviada) {
+            ++viajes_;
+            ok = db.isOpen() && (Action == 1 && !deshecha ? db.commit() : db.rollback());
+        }
     } else {
         return true;
     }
-    if (ok) return true;
-    const QSqlError e = errorApertura.isValid() ? errorApertura : db.isOpen() ? db.lastError() : QSqlError();
-    const QString texto = e.text().toLower();
-    // "No transaction is open" is not a failure.
-    if (texto.contains(QLatin1String("no transaction is active")) ||
-        texto.contains(QLatin1String("no transaction in progress")))
-        return true;
+    if (ok && !deshecha) return true;
     std::vector<ErrorBd> errores;
-    if (db.isOpen()) errores = ErroresDe(e);
-    else errores = {ErrorCerrado()};
+    if (ok) {
+        // The commit asked for could not be made: a routine inside the
+        // transaction rolled it back, and its work and the caller's are undone.
+        ErrorBd e;
+        e.numero = kErrProveedor;
+        e.descripcion = QStringLiteral(
+            "La transacción se deshizo: una operación incluida en ella la canceló. No se grabó ningún cambio.");
+        e.origen = driverAbierto_;
+        e.errorNativo = QStringLiteral("0");
+        errores = {e};
+    } else {
+        const QSqlError e = errorApertura.isValid() ? errorApertura : db.isOpen() ? db.lastError() : QSqlError();
+        const QString texto = e.text().toLower();
+        // "No transaction is open" is not a failure.
+        if (texto.contains(QLatin1String("no transaction is active")) ||
+            texto.contains(QLatin1String("no transaction in progress")))
+            return true;
+        if (db.isOpen()) errores = ErroresDe(e);
+        else errores = {ErrorCerrado()};
+    }
     if (trazaTransaccion_) {
         QString sinSello;
         GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error en Transaccion **"), sinSello);
@@ -1313,6 +1643,7 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     const QString titulo = !Titulo.isEmpty() ? Titulo
                            : engine_ == 1 ? QStringLiteral("Actualizar Recordset DAO")
                                           : QStringLiteral("Actualizar Recordset ADO");
+    if (!EnviaPendientes()) return false;
     auto& d = *RS.d_;
     auto falla = [&](int numero, const QString& descripcion) {
         ErrorBd e;
@@ -1387,21 +1718,32 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
         sql = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
               QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
     }
-    const bool puntoGuardado = driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_;
+    const bool puntoGuardado = ConPuntoGuardado();
     QSqlQuery q(db);
     bool ok = q.prepare(sql);
     for (int i = 0; ok && i < valores.size(); ++i) q.bindValue(i, valores[i]);
-    if (ok) ok = q.exec();
+    // the write waits for another terminal's lock as every statement does
+    QElapsedTimer reloj;
+    reloj.start();
+    std::vector<ErrorBd> errores;
+    while (ok && !q.exec()) {
+        errores = ErroresDe(q.lastError());
+        if (puntoGuardado) VuelveAlPunto();
+        if (!(EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs))) ok = false;
+    }
     if (!ok) {
-        const auto errores = ErroresDe(q.lastError());
-        if (puntoGuardado) QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT rivi_sentencia"));
+        if (errores.empty()) errores = ErroresDe(q.lastError());
         ReportaErrores(titulo, sql, errores);
         Levanta();
         return false;
     }
     const int afectados = q.numRowsAffected();
     // a prepared statement is one statement: the save point moves on its own
-    if (puntoGuardado) QSqlQuery(db).exec(QString::fromLatin1(kMuevePunto + 2));
+    if (puntoGuardado) {
+        qint32 n = 0;
+        PostgresDirecto::Falla f;
+        PostgresDirecto::Ejecutar(PostgresDirecto::Conexion(db), QByteArray(kMuevePunto + 2), n, f);
+    }
     if (d.modoEdicion == 1 && afectados == 0) {
         // A concurrent change: kept and raised without box or log entry.
         err_.numero = kErrFilaCambiada;

@@ -132,6 +132,26 @@ public:
     bool Talle() const { return talle_; }
     void SetTalle(bool v) { talle_ = v; }
     bool TransaccionEnCurso() const { return transaccionEnCurso_; }
+    // Begins inside an open transaction join it: only the outermost commit
+    // commits. A roll-back by an inner one marks the whole transaction, and
+    // the outermost commit then rolls back and fails.
+    int ProfundidadTransaccion() const { return profundidad_; }
+    bool TransaccionParaDeshacer() const { return paraDeshacer_; }
+
+    // PostgreSQL, inside a transaction: the opening and the statements whose
+    // result the caller does not ask for travel with the next statement that
+    // needs an answer (a read, a row count, the commit), in one round trip.
+    // A held-back statement that fails is reported under its own title when
+    // it is sent, that later operation fails, and the transaction can no
+    // longer be committed. For callers that roll back on any failure (the
+    // batch import). Other engines: no effect.
+    bool AgrupaEscrituras() const { return agrupaEscrituras_; }
+    void SetAgrupaEscrituras(bool v);
+    // Sends what is held back. With Confirmar the commit goes with it and
+    // ends the transaction (the caller's commit then finds none open).
+    bool EnviaPendientes(bool Confirmar = false);
+    // Round trips to a server engine since the object was made (benchmarks).
+    qint64 ViajesAlServidor() const { return viajes_; }
 
     QString Provider() const { return provider_; }
     void SetProvider(const QString& v) { provider_ = v; }
@@ -296,6 +316,17 @@ private:
     bool Intenta(const QString& titulo, const QString& original, const QString& s, bool valida, bool traza,
                  QString& sello, const std::function<bool(std::vector<ErrorBd>&)>& intento);
     bool EsSqlite() const;
+    // PostgreSQL inside a transaction: statements carry the move of the save point.
+    bool ConPuntoGuardado() const;
+    // Undoes the statement that just failed inside a PostgreSQL transaction.
+    void VuelveAlPunto();
+    void TerminaTransaccion();
+    bool Agrupando() const;
+    // Sends the held-back statements, then `final` when given (a read whose
+    // rows go to Rst, or a statement whose row count goes to afectados), then
+    // the commit when asked, in one round trip; lock conflicts are waited for.
+    bool EnviaLote(const QString* final, const QString& tituloFinal, const QString& originalFinal, Recordset* Rst,
+                   int CursorType, qint32* afectados, bool confirmar);
     QString TipoMayus() const { return tipoDeBase_.trimmed().toUpper(); }
     double NumeroVersion() const;
 
@@ -321,6 +352,15 @@ private:
     bool transacciones_ = true;
     bool talle_ = false;
     bool transaccionEnCurso_ = false;
+    int profundidad_ = 0;
+    bool paraDeshacer_ = false;
+    bool agrupaEscrituras_ = false;
+    struct Pendiente {
+        QString titulo, original, texto;
+    };
+    std::vector<Pendiente> pendientes_;
+    bool comienzoPendiente_ = false;
+    qint64 viajes_ = 0;
     QString provider_ = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
     QString dataSource_;
     bool sspi_ = false;

@@ -160,6 +160,87 @@ protected:
         EXPECT_EQ(Valor(con), 0);
     }
 
+    void SegundaFila(clsConexion& con)
+    {
+        ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI0910002', 0)")));
+    }
+
+    int ValorDe(clsConexion& con, const QString& clave)
+    {
+        Recordset rs;
+        EXPECT_TRUE(con.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='") + clave +
+                                          QStringLiteral("'"),
+                                      rs, 3, 2));
+        return int(rs.Numero(QStringLiteral("NUME10")));
+    }
+
+    // A write sent through a recordset, then a statement that waits for the
+    // other terminal's lock and is tried again: the commit keeps both.
+    void EscrituraDeRecordsetSobreviveAlReintento(clsConexion& con, Bloqueador& b, const QString& escritura)
+    {
+        ASSERT_TRUE(b.Bloqueando());
+        clsConexion::LimiteBloqueoMs = 60000;
+        ASSERT_TRUE(con.Transaction(0));
+        Recordset rs;
+        ASSERT_TRUE(con.OpenRecordset(escritura, rs, 3, 2));
+        rs.Close();
+        b.SoltarLuego(300);
+        EXPECT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=6 WHERE CLAVE='SI0910002'")));
+        EXPECT_TRUE(con.Transaction(1));
+        EXPECT_TRUE(ui().cajas.empty());
+        b.Esperar();
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910001")), 5);
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), 6);
+    }
+
+    // Begins inside an open transaction join it; only the outermost commit
+    // commits, and an inner roll-back undoes the whole of it.
+    void TransaccionesAnidadas(clsConexion& con)
+    {
+        SegundaFila(con);
+        // an inner commit leaves the outer roll-back whole
+        ASSERT_TRUE(con.Transaction(0));
+        ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+        ASSERT_TRUE(con.Transaction(0));
+        EXPECT_EQ(con.ProfundidadTransaccion(), 2);
+        ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910002'")));
+        EXPECT_TRUE(con.Transaction(1));
+        EXPECT_TRUE(con.TransaccionEnCurso());
+        EXPECT_TRUE(con.Transaction(2));
+        EXPECT_FALSE(con.TransaccionEnCurso());
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910001")), 0);
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), 0);
+
+        // an inner roll-back dooms the caller's commit, which says so
+        ASSERT_TRUE(con.Transaction(0));
+        ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910001'")));
+        ASSERT_TRUE(con.Transaction(0));
+        ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910002'")));
+        EXPECT_TRUE(con.Transaction(2));
+        EXPECT_TRUE(con.TransaccionEnCurso());
+        EXPECT_TRUE(con.TransaccionParaDeshacer());
+        EXPECT_FALSE(con.Transaction(1));
+        EXPECT_TRUE(con.ErrorLevantado());
+        EXPECT_FALSE(con.TransaccionEnCurso());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Transaccion [Finalizar]"));
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("La transacción se deshizo")));
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910001")), 0);
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), 0);
+
+        // the next transaction starts clean and the outermost commit commits
+        ASSERT_TRUE(con.Transaction(0));
+        EXPECT_FALSE(con.TransaccionParaDeshacer());
+        ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=3 WHERE CLAVE='SI0910001'")));
+        ASSERT_TRUE(con.Transaction(0));
+        ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=3 WHERE CLAVE='SI0910002'")));
+        EXPECT_TRUE(con.Transaction(1));
+        EXPECT_TRUE(con.Transaction(1));
+        EXPECT_FALSE(con.TransaccionEnCurso());
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910001")), 3);
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), 3);
+    }
+
     void LecturaEsperaYLee(clsConexion& con, Bloqueador& b)
     {
         ASSERT_TRUE(b.Bloqueando());
@@ -246,6 +327,30 @@ TEST_F(BloqueoSqlite, LecturaTerminadaNoRetieneLaBase)
     EXPECT_EQ(Valor(con_), 5);
 }
 
+TEST_F(BloqueoSqlite, TransaccionesAnidadas) { TransaccionesAnidadas(con_); }
+
+// The other terminal writes first; the recordset's write waits, and a later
+// statement too, and the commit keeps everything.
+TEST_F(BloqueoSqlite, EscrituraDeRecordsetEsperaYSeConserva)
+{
+    SegundaFila(con_);
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN IMMEDIATE")});
+    ASSERT_TRUE(b.Bloqueando());
+    clsConexion::LimiteBloqueoMs = 60000;
+    ASSERT_TRUE(con_.Transaction(0));
+    b.SoltarLuego(300);
+    Recordset rs;
+    ASSERT_TRUE(con_.OpenRecordset(
+        QStringLiteral("UPDATE TABLASI09 SET NUME10=5 WHERE CLAVE='SI0910001' RETURNING NUME10"), rs, 3, 2));
+    rs.Close();
+    EXPECT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=6 WHERE CLAVE='SI0910002'")));
+    EXPECT_TRUE(con_.Transaction(1));
+    b.Esperar();
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 5);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 6);
+}
+
 // ------------------------------------------------------------ PostgreSQL
 
 class BloqueoPostgres : public Bloqueo {
@@ -312,6 +417,240 @@ TEST_F(BloqueoPostgres, LecturaEsperaYLee)
     RIVI_REQUIERE_POSTGRES();
     Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE TABLASI09 IN ACCESS EXCLUSIVE MODE")});
     LecturaEsperaYLee(con_, b);
+}
+
+TEST_F(BloqueoPostgres, TransaccionesAnidadas)
+{
+    RIVI_REQUIERE_POSTGRES();
+    TransaccionesAnidadas(con_);
+}
+
+// A write through a recordset moves the save point: a later statement that
+// waits for a lock and is tried again does not undo it.
+TEST_F(BloqueoPostgres, EscrituraDeRecordsetSobreviveAlReintento)
+{
+    RIVI_REQUIERE_POSTGRES();
+    SegundaFila(con_);
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"),
+                           QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910002' FOR UPDATE")});
+    EscrituraDeRecordsetSobreviveAlReintento(
+        con_, b, QStringLiteral("UPDATE TABLASI09 SET NUME10=5 WHERE CLAVE='SI0910001' RETURNING NUME10"));
+}
+
+// A read that locks waits for another terminal inside a transaction, and the
+// transaction goes on.
+TEST_F(BloqueoPostgres, LecturaQueBloqueaEsperaDentroDeUnaTransaccion)
+{
+    RIVI_REQUIERE_POSTGRES();
+    SegundaFila(con_);
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"),
+                           QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910002' FOR UPDATE")});
+    ASSERT_TRUE(b.Bloqueando());
+    clsConexion::LimiteBloqueoMs = 60000;
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=3 WHERE CLAVE='SI0910001'")));
+    b.SoltarLuego(300);
+    Recordset rs;
+    EXPECT_TRUE(con_.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='SI0910002' FOR UPDATE"),
+                                   rs, 3, 2));
+    rs.Close();
+    EXPECT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=4 WHERE CLAVE='SI0910002'")));
+    EXPECT_TRUE(con_.Transaction(1));
+    b.Esperar();
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 3);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 4);
+}
+
+// A text of two statements whose second fails is a failure, undone whole;
+// the transaction goes on with what came before it.
+TEST_F(BloqueoPostgres, TextoDeDosSentenciasQueFallaSeDeshaceEntero)
+{
+    RIVI_REQUIERE_POSTGRES();
+    SegundaFila(con_);
+    const QString doble = QStringLiteral("UPDATE TABLASI09 SET NUME10=9 WHERE CLAVE='SI0910001'; SELECT 1/0");
+    // outside a transaction
+    EXPECT_FALSE(con_.Execute(doble));
+    EXPECT_TRUE(con_.ErrorLevantado());
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 0);
+    // inside one: statements, recordsets
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=8 WHERE CLAVE='SI0910001'")));
+    EXPECT_FALSE(con_.Execute(doble));
+    EXPECT_TRUE(con_.ErrorLevantado());
+    Recordset rs;
+    EXPECT_FALSE(con_.OpenRecordset(
+        QStringLiteral("UPDATE TABLASI09 SET NUME10=7 WHERE CLAVE='SI0910002' RETURNING NUME10; SELECT 1/0"), rs, 3, 2));
+    EXPECT_TRUE(con_.ErrorLevantado());
+    EXPECT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=4 WHERE CLAVE='SI0910002'")));
+    EXPECT_TRUE(con_.Transaction(1));
+    EXPECT_EQ(ui().cajas.size(), 3u);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 8);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 4);
+}
+
+// A serialization failure or a deadlock inside a transaction goes back to
+// the caller at once: the server wants the whole transaction again.
+TEST_F(BloqueoPostgres, SerializacionEnTransaccionNoSeReintenta)
+{
+    RIVI_REQUIERE_POSTGRES();
+    con_.SetConvertirSentencia(false);
+    ASSERT_TRUE(con_.Execute(QStringLiteral("CREATE SEQUENCE intentos")));
+    const QString falla = QStringLiteral(
+        "DO $$ BEGIN PERFORM nextval('intentos'); RAISE EXCEPTION 'serializacion' USING ERRCODE = '%1'; END $$");
+    for (const char* estado : {"40001", "40P01"}) {
+        SCOPED_TRACE(estado);
+        ASSERT_TRUE(con_.Execute(QStringLiteral("SELECT setval('intentos', 1, false)")));
+        ASSERT_TRUE(con_.Transaction(0));
+        EXPECT_FALSE(con_.Execute(falla.arg(QLatin1String(estado))));
+        EXPECT_TRUE(con_.Transaction(2));
+        Recordset rs;
+        ASSERT_TRUE(con_.OpenRecordset(QStringLiteral("SELECT last_value FROM intentos"), rs, 3, 2));
+        EXPECT_EQ(rs.Numero(QStringLiteral("last_value")), 1);
+        // outside a transaction the statement alone is tried again
+        EXPECT_FALSE(con_.Execute(falla.arg(QLatin1String(estado))));
+        ASSERT_TRUE(con_.OpenRecordset(QStringLiteral("SELECT last_value FROM intentos"), rs, 3, 2));
+        EXPECT_GT(rs.Numero(QStringLiteral("last_value")), 2);
+    }
+}
+
+// Held-back writes travel with the next read and with the commit.
+TEST_F(BloqueoPostgres, EscriturasAgrupadasViajanConLaLecturaYElCommit)
+{
+    RIVI_REQUIERE_POSTGRES();
+    SegundaFila(con_);
+    con_.SetAgrupaEscrituras(true);
+    const qint64 antes = con_.ViajesAlServidor();
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='SI0910001'")));
+    EXPECT_EQ(con_.ViajesAlServidor(), antes);
+    // the read sees the writes before it
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 2);
+    EXPECT_EQ(con_.ViajesAlServidor(), antes + 1);
+    // a count asked for is answered at once
+    qint32 n = -1;
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=7 WHERE CLAVE LIKE 'SI091000%'"), QString(), &n));
+    EXPECT_EQ(n, 2);
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=3 WHERE CLAVE='SI0910002'")));
+    EXPECT_TRUE(con_.Transaction(1));
+    EXPECT_EQ(con_.ViajesAlServidor(), antes + 3);
+    EXPECT_FALSE(con_.TransaccionEnCurso());
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 7);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 3);
+
+    // a roll-back drops what was held back; nothing reached the server
+    const qint64 antesDeshacer = con_.ViajesAlServidor();
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=9 WHERE CLAVE='SI0910001'")));
+    EXPECT_TRUE(con_.Transaction(2));
+    EXPECT_EQ(con_.ViajesAlServidor(), antesDeshacer);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 7);
+
+    // the commit travels with the last writes; a text of two statements runs alone
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=4 WHERE CLAVE='SI0910001'")));
+    ASSERT_TRUE(con_.Execute(
+        QStringLiteral("UPDATE TABLASI09 SET NUME10=5 WHERE CLAVE='SI0910002'; UPDATE TABLASI09 SET NUME10=6 WHERE CLAVE='SI0910002'")));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='SI0910002'")));
+    const qint64 antesFin = con_.ViajesAlServidor();
+    EXPECT_TRUE(con_.EnviaPendientes(true));
+    EXPECT_EQ(con_.ViajesAlServidor(), antesFin + 1);
+    EXPECT_FALSE(con_.TransaccionEnCurso());
+    EXPECT_TRUE(con_.Transaction(1));
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 4);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 7);
+}
+
+// A held-back write that fails is reported under its own title when it is
+// sent; the read it travelled with fails, and the transaction cannot be
+// committed any more.
+TEST_F(BloqueoPostgres, EscrituraAgrupadaQueFallaCondenaLaTransaccion)
+{
+    RIVI_REQUIERE_POSTGRES();
+    con_.SetAgrupaEscrituras(true);
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI0910001', 2)"), QStringLiteral("Alta")));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=3 WHERE CLAVE='SI0910001'")));
+    Recordset rs;
+    EXPECT_FALSE(con_.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09"), rs, 3, 2));
+    EXPECT_TRUE(con_.ErrorLevantado());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Alta"));
+    EXPECT_TRUE(con_.TransaccionParaDeshacer());
+    EXPECT_FALSE(con_.EnviaPendientes(true));
+    EXPECT_FALSE(con_.TransaccionEnCurso());
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 0);
+
+    // at the commit: the commit fails and nothing is kept
+    ui().cajas.clear();
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI0910001', 2)"), QStringLiteral("Alta")));
+    EXPECT_FALSE(con_.Transaction(1));
+    EXPECT_FALSE(con_.TransaccionEnCurso());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Alta"));
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 0);
+}
+
+// A held-back write that meets another terminal's lock waits for it when it
+// is sent, and the writes before it are kept.
+TEST_F(BloqueoPostgres, EscrituraAgrupadaEsperaElBloqueo)
+{
+    RIVI_REQUIERE_POSTGRES();
+    SegundaFila(con_);
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"),
+                           QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910002' FOR UPDATE")});
+    ASSERT_TRUE(b.Bloqueando());
+    clsConexion::LimiteBloqueoMs = 60000;
+    con_.SetAgrupaEscrituras(true);
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910002'")));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='SI0910001'")));
+    b.SoltarLuego(300);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 2);
+    EXPECT_TRUE(con_.Transaction(1));
+    b.Esperar();
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 2);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 2);
+}
+
+// A read that travels with held-back writes gives the values, types and
+// nulls of the usual read.
+TEST_F(BloqueoPostgres, LecturaAgrupadaDaLosMismosValores)
+{
+    RIVI_REQUIERE_POSTGRES();
+    const QString sql = QStringLiteral(
+        "SELECT 1::int AS a, 5000000000::bigint AS b, (-3)::bigint AS c, 12.34::numeric(15,2) AS d, "
+        "1.5::float8 AS e, 'x'::varchar AS f, 'ab'::char(5) AS g, DATE '2024-03-15' AS h, "
+        "TIMESTAMP '2024-03-15 10:20:30' AS i, true AS j, NULL::int AS k, 'ñandú'::text AS l, 3::smallint AS m, "
+        "TIMESTAMP '2024-03-15 10:20:30.5' AS n, NULL::date AS o, TIME '10:11:12' AS p, 'abc'::bytea AS q, "
+        "NUME10 AS r FROM TABLASI09");
+    con_.SetConvertirSentencia(false);
+    Recordset esperado;
+    ASSERT_TRUE(con_.OpenRecordset(sql, esperado, 3, 2));
+    con_.SetAgrupaEscrituras(true);
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=0 WHERE CLAVE='SI0910001'")));
+    const qint64 antes = con_.ViajesAlServidor();
+    Recordset rs;
+    ASSERT_TRUE(con_.OpenRecordset(sql, rs, 3, 2));
+    EXPECT_EQ(con_.ViajesAlServidor(), antes + 1);
+    EXPECT_TRUE(con_.Transaction(1));
+    ASSERT_EQ(rs.FieldCount(), esperado.FieldCount());
+    EXPECT_EQ(rs.RecordCount(), esperado.RecordCount());
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+        SCOPED_TRACE(esperado.FieldName(i).toStdString());
+        EXPECT_EQ(rs.FieldName(i), esperado.FieldName(i));
+        EXPECT_EQ(rs.Field(i).typeId(), esperado.Field(i).typeId());
+        EXPECT_EQ(rs.Field(i), esperado.Field(i));
+        EXPECT_EQ(rs.Field(i).isNull(), esperado.Field(i).isNull());
+    }
 }
 
 // --------------------------------------------------------------- MariaDB
@@ -402,6 +741,36 @@ TEST_F(BloqueoMysql, BloqueoMutuoEnTransaccionNoSeReintenta)
     Recordset rs;
     ASSERT_TRUE(con_.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM TABLASI09 WHERE NUME10=1"), rs, 3, 2));
     EXPECT_EQ(rs.Numero(QStringLiteral("N")), 0);
+}
+
+TEST_F(BloqueoMysql, TransaccionesAnidadas)
+{
+    RIVI_REQUIERE_MYSQL();
+    TransaccionesAnidadas(con_);
+}
+
+TEST_F(BloqueoMysql, EscrituraDeRecordsetSobreviveAlReintento)
+{
+    RIVI_REQUIERE_MYSQL();
+    SegundaFila(con_);
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"),
+                           QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910002' FOR UPDATE")});
+    ASSERT_TRUE(b.Bloqueando());
+    clsConexion::LimiteBloqueoMs = 60000;
+    ASSERT_TRUE(con_.Transaction(0));
+    Recordset rs;
+    ASSERT_TRUE(con_.OpenRecordset(
+        QStringLiteral("SELECT CLAVE, NUME10 FROM TABLASI09 WHERE CLAVE='SI0910001' FOR UPDATE"), rs, 3, 2));
+    rs.SetField(QStringLiteral("NUME10"), 5);
+    ASSERT_TRUE(con_.UpdateRecordset(rs)) << (ui().cajas.empty() ? std::string() : ui().cajas.back().texto.toStdString());
+    rs.Close();
+    b.SoltarLuego(300);
+    EXPECT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=6 WHERE CLAVE='SI0910002'")));
+    EXPECT_TRUE(con_.Transaction(1));
+    b.Esperar();
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 5);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 6);
 }
 
 // Plain reads never wait for row locks there: a table lock keeps them out.

@@ -128,11 +128,13 @@ protected:
     void Transacciones(clsConexion& con)
     {
         ASSERT_TRUE(con.Execute(QStringLiteral("CREATE TABLE T (A INTEGER)")));
-        // begin inside begin joins; one commit ends it
+        // begin inside begin joins; the outermost commit ends it
         EXPECT_TRUE(con.Transaction(0));
         EXPECT_TRUE(con.Transaction(0));
         EXPECT_TRUE(con.TransaccionEnCurso());
         ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO T VALUES (1)")));
+        EXPECT_TRUE(con.Transaction(1));
+        EXPECT_TRUE(con.TransaccionEnCurso());
         EXPECT_TRUE(con.Transaction(1));
         EXPECT_FALSE(con.TransaccionEnCurso());
         EXPECT_TRUE(con.Transaction(1));   // nothing open: nothing happens

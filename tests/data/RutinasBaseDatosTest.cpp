@@ -424,7 +424,8 @@ void HistoriaDeTransacciones(clsConexion& c, clsConexion& otra)
         return n;
     };
 
-    // transactions on: a begin inside a begin joins, the roll-back ends both
+    // transactions on: a begin inside a begin joins; the callee's end leaves
+    // the caller's transaction open, the caller's roll-back ends it
     CI::UsaTransacciones = true;
     c.SetTransacciones(true);
     RB::Transaccion(c, QStringLiteral("B"));
@@ -432,15 +433,20 @@ void HistoriaDeTransacciones(clsConexion& c, clsConexion& otra)
     RB::Transaccion(c, QStringLiteral("b"));   // a callee's begin: joins
     EXPECT_TRUE(c.TransaccionEnCurso());
     ASSERT_TRUE(alta(QStringLiteral("2")));
+    RB::Transaccion(c, QStringLiteral("c"));   // the callee's commit
+    EXPECT_TRUE(c.TransaccionEnCurso());
+    EXPECT_EQ(cuenta(otra), 0);
     RB::Transaccion(c, QStringLiteral("r"));
     EXPECT_FALSE(c.TransaccionEnCurso());
     EXPECT_EQ(cuenta(c), 0);
 
-    // commit ends the open one; the other terminal sees the rows
+    // the outermost commit ends it; the other terminal sees the rows
     RB::Transaccion(c, QStringLiteral("B"));
     ASSERT_TRUE(alta(QStringLiteral("3")));
     RB::Transaccion(c, QStringLiteral("B"));
     ASSERT_TRUE(alta(QStringLiteral("4")));
+    RB::Transaccion(c, QStringLiteral("C"));
+    EXPECT_TRUE(c.TransaccionEnCurso());
     RB::Transaccion(c, QStringLiteral("C"));
     EXPECT_FALSE(c.TransaccionEnCurso());
     EXPECT_EQ(cuenta(otra), 2);

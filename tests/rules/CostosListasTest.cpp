@@ -531,6 +531,40 @@ TEST_P(Costos, TransitoryLineThatFailsIsRolledBack)
     EXPECT_EQ(Stock("T1"), 7);
 }
 
+// A line added inside the caller's transaction joins it: the routine's own
+// commit leaves the caller's earlier work uncommitted, and the caller's
+// roll-back undoes both (stock included).
+TEST_P(Costos, TransitoryLineInsideACallersTransactionLeavesTheOutcomeToTheCaller)
+{
+    ParametrosEmpresa.MantieneITTransitorio = "S";
+    const bool usaba = ConstantesInicio::UsaTransacciones;
+    ConstantesInicio::UsaTransacciones = true;
+    Existencia("T1", "01", 10);
+    ClsItcabeza cab;
+    ClsItitems item;
+    QString numero;
+    ASSERT_TRUE(MantieneITTransitorio("AC", "FC", kFecha, "RM", numero, "R", cab, item));
+    item.Item("0001");
+    item.Articulo("T1");
+    item.REGISTRO("01");
+    item.ES("S");
+    item.UNIDADES(3);
+    RutinasBaseDatos::Transaccion(ConstantesInicio::ConexionGestion, QStringLiteral("B"), true);
+    // the caller's own write, on its connection
+    ASSERT_TRUE(RutinasBaseDatos::Ejecutar(
+        QStringLiteral("INSERT INTO ITCABEZA (FECEMISION,CODMOV,NROCOMP,LETRA) VALUES (%1,'RM','7777700000001','R')")
+            .arg(F(kFecha)),
+        *ConstantesInicio::ConexionGestion, QStringLiteral("Alta")));
+    ASSERT_TRUE(MantieneITTransitorio("AI", "FC", kFecha, "RM", numero, "R", cab, item));
+    EXPECT_TRUE(ConstantesInicio::ConexionGestion->TransaccionEnCurso());
+    RutinasBaseDatos::Transaccion(ConstantesInicio::ConexionGestion, QStringLiteral("R"), true);
+    ConstantesInicio::UsaTransacciones = usaba;
+    EXPECT_FALSE(ConstantesInicio::ConexionGestion->TransaccionEnCurso());
+    EXPECT_EQ(Filas("SELECT NROCOMP FROM ITCABEZA ORDER BY NROCOMP"), QStringList{numero});
+    EXPECT_TRUE(Filas("SELECT ITEM FROM ITITEMS").isEmpty());
+    EXPECT_EQ(Stock("T1"), 10);
+}
+
 TEST_P(Costos, TwoTerminalsOpeningAtOnceGetDistinctNumbers)
 {
     ParametrosEmpresa.MantieneITTransitorio = "S";

@@ -1,0 +1,65 @@
+#pragma once
+// The PostgreSQL connection under a Qt connection, reached through libpq for
+// what the Qt driver does not tell: the results of every statement of a text
+// (the driver answers for the first one only) and the state of the
+// transaction (whether a statement of it has failed).
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+namespace PostgresDirecto {
+
+enum class EstadoTransaccion { Desconocido, Libre, Ocupada, EnTransaccion, Fallida };
+
+// A failure as the server reports it: SQL state and the message's first line.
+struct Falla {
+    QString estado;
+    QString mensaje;
+};
+
+// The libpq connection of an open QPSQL connection; nullptr otherwise.
+void* Conexion(const QSqlDatabase& db);
+
+EstadoTransaccion Estado(void* conexion);
+
+// Reads and drops what a statement still in progress has to give (a
+// forward-only read of the Qt driver that was not read to its end, or the
+// statements after the first of a text). False when one of them failed,
+// with that failure in `falla` when given.
+bool Descartar(void* conexion, Falla* falla = nullptr);
+
+// Sends a text of one or more statements in one round trip and reads every
+// result. True when all of them succeeded; `afectados` is the row count of
+// the first statement. On failure `falla` holds the first failure (the server
+// skips what follows it).
+bool Ejecutar(void* conexion, const QByteArray& texto, qint32& afectados, Falla& falla);
+
+// The message of the last failure the connection received, first line only.
+QString UltimoMensaje(void* conexion);
+
+// Several statements in one round trip: an opening (`prefijo`, giving
+// `resultadosPrefijo` results), then each statement followed by `mueve` (the
+// move of the save point, giving `resultadosMueve` results), then `sufijo`
+// (the commit, one result). Each statement must be a single one: results are
+// told apart by counting.
+struct ResultadoVarias {
+    // -1 all succeeded; the index of the statement that failed; -2 the
+    // opening, -3 the closing failed
+    int fallida = -1;
+    Falla falla;
+    std::vector<qint32> afectados;
+};
+bool EjecutarVarias(void* conexion, const QByteArray& prefijo, int resultadosPrefijo,
+                    const std::vector<QByteArray>& sentencias, const QByteArray& mueve, int resultadosMueve,
+                    const QByteArray& sufijo, ResultadoVarias& resultado,
+                    const std::function<void(const void* filas)>& filasUltima = {});
+
+// The rows of a result as the Qt driver gives them (same value types), with
+// a null column as an empty QVariant.
+void LeerFilas(const void* resultado, QStringList& nombres, std::vector<std::vector<QVariant>>& filas);
+
+} // namespace PostgresDirecto
