@@ -114,6 +114,10 @@ QString TextoKel2Base(const Opciones& o)
         t += QStringLiteral("ARCHIVO=") + o.BaseServidor + QLatin1Char('\n');
         t += QStringLiteral("USUARIO=") + o.UsuarioServidor + QLatin1Char('\n');
         if (!o.VersionBase.isEmpty()) t += QStringLiteral("VERSIONBASE=") + o.VersionBase + QLatin1Char('\n');
+        // The SQL forms of the server: without them the file engine's ones
+        // apply (#dates#, "DELETE * FROM", "&"), which a server refuses.
+        t += QStringLiteral("FECHA='\nDELETE_FROM=DELETE FROM\nFORMATOFECHA=YYYY-MM-DD\n");
+        if (o.Motor == QLatin1String("POSTGRESQL")) t += QStringLiteral("CONCATENACION=||\n");
     } else {
         t += QStringLiteral("BASE=ACCESS\n");
         t += QStringLiteral("ARCHIVO=") + o.ArchivoBase + QLatin1Char('\n');

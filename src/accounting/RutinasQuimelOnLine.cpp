@@ -573,7 +573,13 @@ bool GeneraAsientoOnLine(CabeceraAsiento& c, RenglonesAsiento& renglones)
             c.TablaRenglones = tablaI;
         }
         const QString rng = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
-        const Cuenta cuenta = CuentaVista(r.CUENTA.s(), vistos);
+        Cuenta cuenta = CuentaVista(r.CUENTA.s(), vistos);
+        if (!cuenta.existe) {
+            // a missing account is created by the line as needing what the line
+            // names: its cost centre and business area are checked (and made) now
+            cuenta.genCCosto = r.CCOSTO.Blanco() ? QStringLiteral("N") : QStringLiteral("S");
+            cuenta.genANegoc = r.ANEGOC.Blanco() ? QStringLiteral("N") : QStringLiteral("S");
+        }
         if (cuenta.genCCosto == QLatin1String("S") && !ControlaCodigo(r.CCOSTO, QStringLiteral("CCOSTOS"), vistos)) return false;
         if (cuenta.genANegoc == QLatin1String("S") && !ControlaCodigo(r.ANEGOC, QStringLiteral("CCOSTO2"), vistos)) return false;
         if (!ControlaCodigoComprobante(r.CODIGO.s(), vistos)) return false;

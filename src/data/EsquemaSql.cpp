@@ -176,11 +176,9 @@ bool ObjetoCreado(const QString& sentencia, QString& tipo, QString& nombre)
 
 bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, QString* error, bool soloFaltantes)
 {
+    // Runs under the server's own modes (MariaDB's default strict ones too),
+    // as a database administrator creating the tables would.
     QSqlQuery q(db);
-    // InnoDB refuses a wide table when the longest row it could hold passes
-    // half a page (utf8mb4 counts four bytes a character); rows as they are
-    // stored stay far below it.
-    if (MotorDe(db) == QLatin1String("mysql")) q.exec(QStringLiteral("SET SESSION innodb_strict_mode = OFF"));
     for (const QString& s : Sentencias(texto, MotorDe(db))) {
         QString tipo, nombre;
         if (soloFaltantes && ObjetoCreado(s, tipo, nombre)) {

@@ -263,7 +263,13 @@ bool clsConexion::EsSqlite() const
     return (state_ == 1 ? driverAbierto_ : Driver()) == QLatin1String("QSQLITE");
 }
 
-double clsConexion::NumeroVersion() const { return Vb::Val(versionBaseDeDatos_.left(3)); }
+double clsConexion::NumeroVersion() const
+{
+    // the server's own word first: a settings file without VERSIONBASE (or an
+    // old one) would leave out the forms the server needs
+    if (!versionServidor_.isEmpty()) return versionServidor_.toDouble();
+    return Vb::Val(versionBaseDeDatos_.left(3));
+}
 
 // ============================================================ connection string
 
@@ -529,6 +535,7 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
 
     CloseDB();
     cadenasEstandar_.reset();
+    versionServidor_.clear();
     const QString driver = Driver();
     auto falla = [&](const QString& descripcion) {
         ErrorBd e;
@@ -641,6 +648,13 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
             // Whether a backslash in a literal is an escape: asked, not guessed from the version.
             if (q.exec(QStringLiteral("SHOW standard_conforming_strings")) && q.next())
                 cadenasEstandar_ = q.value(0).toString().trimmed().toLower() == QLatin1String("on");
+            // "15.4 (Debian 15.4-1)", "9.6.24": major and minor
+            if (q.exec(QStringLiteral("SHOW server_version")) && q.next()) {
+                static const QRegularExpression re(QStringLiteral(R"(^\s*(\d+)(?:\.(\d+))?)"));
+                const auto m = re.match(q.value(0).toString());
+                if (m.hasMatch())
+                    versionServidor_ = m.captured(1) + QLatin1Char('.') + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2));
+            }
         } else if (driver == QLatin1String("QMYSQL")) {
             // row locks and table (metadata) locks alike; whole seconds there
             const int segundos = std::max(1, (EsperaMotorBloqueoMs + 999) / 1000);

@@ -103,6 +103,9 @@ public:
     // PostgreSQL's standard_conforming_strings as read on opening; empty when
     // the server did not say (then the version decides the backslashes).
     std::optional<bool> CadenasEstandar() const { return cadenasEstandar_; }
+    // The server's version as it said on opening (PostgreSQL: "15.4"); empty
+    // when it did not say. It rules over VERSIONBASE of the settings.
+    QString VersionServidor() const { return versionServidor_; }
     void SetVersionBaseDeDatos(const QString& v);
     bool ConvertirSentencia() const { return convertirSentencia_; }
     void SetConvertirSentencia(bool v);
@@ -352,6 +355,7 @@ private:
     int coneccionTimeOut_ = 60;
     QString versionBaseDeDatos_;
     std::optional<bool> cadenasEstandar_;
+    QString versionServidor_;
     bool convertirSentencia_ = true;
     QString entrecomilladorFecha_ = QStringLiteral("#");
     int ubicacionCursor_ = 2;

@@ -210,18 +210,27 @@ bool BuscaEnPadronEmbargo(const QString& ruta, const QString& cuit, double& impo
     LectorLineas l(ruta);
     if (!l.Abierto()) return false;
     const QByteArray buscado = cuit.toLatin1();
-    QByteArray primera;
+    // Fixed records of 152 characters plus the first line's own terminator
+    // (CR LF or LF alone); 0 when the first line is not such a record.
+    int largoRegistro = 0;
     {
         LectorLineas p(ruta, 4096);
-        p.Linea(primera);
+        QByteArray cabeza(154, '\0');
+        const qint64 n = p.Leer(cabeza.data(), cabeza.size());
+        cabeza.truncate(qMax<qint64>(n, 0));
+        const QByteArrayView texto(cabeza.constData(), qMin<qsizetype>(152, cabeza.size()));
+        if (n >= 153 && !texto.contains('\n') && !texto.contains('\r')) {
+            if (cabeza[152] == '\n') largoRegistro = 153;
+            else if (n == 154 && cabeza[152] == '\r' && cabeza[153] == '\n') largoRegistro = 154;
+        }
     }
     QByteArray registro;
-    if (primera.size() == 152) {
-        qint64 bajo = 1, alto = std::llround(static_cast<double>(l.Largo()) / 154.0);
+    if (largoRegistro > 0) {
+        qint64 bajo = 1, alto = std::llround(static_cast<double>(l.Largo()) / largoRegistro);
         while (bajo <= alto) {
             const qint64 medio = static_cast<qint64>(std::nearbyint((bajo + alto) / 2.0));
             ++lecturas;
-            if (!l.Registro(medio, 154, registro)) return false;
+            if (!l.Registro(medio, largoRegistro, registro)) return false;
             const QByteArray clave = registro.mid(8, 11);
             if (clave == buscado) {
                 importe = Vb::Val(Texto(registro.mid(19, 13))) / 100.0;
@@ -459,11 +468,12 @@ bool GrabaSchemaIni(const QString& copia, const QString& tipo)
     } else {
         return true;
     }
-    graba(QStringLiteral("Format"), formato);
-    graba(QStringLiteral("CharacterSet"), QStringLiteral("ANSI"));
-    if (decimal) graba(QStringLiteral("DecimalSymbol"), QStringLiteral("."));
-    for (int i = 0; i < columnas.size(); ++i) graba(QStringLiteral("Col") + QString::number(i + 1), columnas[i]);
-    return true;
+    // a description missing a key would read the copy with the wrong columns
+    bool ok = graba(QStringLiteral("Format"), formato);
+    ok = graba(QStringLiteral("CharacterSet"), QStringLiteral("ANSI")) && ok;
+    if (decimal) ok = graba(QStringLiteral("DecimalSymbol"), QStringLiteral(".")) && ok;
+    for (int i = 0; i < columnas.size(); ++i) ok = graba(QStringLiteral("Col") + QString::number(i + 1), columnas[i]) && ok;
+    return ok;
 }
 
 QString CopiaArchivo(const QString& origen, const QString& nuevoNombre)

@@ -6,6 +6,7 @@
 #include "rules/RutinasZebrioDuplicados.h"
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 
 using Types::ParametrosEmpresa;
@@ -63,8 +64,16 @@ void RedondeaTotalComprobante(const QString& monedaComprobante, const QString& m
     if (ParametrosEmpresa.Pais != QLatin1String("P") || paso <= 0 || t == 0 || monedaComprobante != QLatin1String("L")
         || monedaEmision != QLatin1String("L") || letras.contains(letra) || !tipos.contains(tipoComprobante))
         return;
-    redondeo = RutinasGenerales::RedondeaMonedaLocal(std::fmod(t, paso));
-    totalRedondeado = RutinasGenerales::RedondeaMonedaLocal(t - redondeo);
+    // In whole units of the local decimals: fmod on binary fractions takes a
+    // whole step off a total already on the step (12.70 by 0.10 gives 0.0999..).
+    const int decimales = std::clamp(int(ParametrosEmpresa.DecimalesImporte), 0, 9);
+    const double escala = std::pow(10.0, decimales);
+    const qint64 unidades = std::llround(t * escala);
+    const qint64 pasoUnidades = std::llround(paso * escala);
+    if (pasoUnidades <= 0) return;   // a step below the local decimals leaves nothing to take off
+    const qint64 resto = unidades % pasoUnidades;
+    redondeo = RutinasGenerales::RedondeaMonedaLocal(double(resto) / escala);
+    totalRedondeado = RutinasGenerales::RedondeaMonedaLocal(double(unidades - resto) / escala);
 }
 
 QString ConvierteCodigoCondicion(const QString& sentido, const QString& codigo)

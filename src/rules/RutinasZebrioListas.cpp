@@ -160,6 +160,16 @@ bool ActualizaListasHeredadas(const QString& articulo, const QString& cliente, c
         QString d2, monedaH, ivaH, f2;
         RutinasPelvor::ValidaListaPrecios(heredada, d2, monedaH, ivaH, false, f2);
         if (!RutinasGenerales::Encontrado) continue;
+        // without a rate a price cannot change currency: stored unconverted
+        // or as 0 it would pass for a real price
+        if (monedaP != monedaH && cotizacion == 0 &&
+            (monedaP == QLatin1String("E") || monedaH == QLatin1String("E"))) {
+            Interfaz::MsgBox(QStringLiteral("La lista ") + heredada + QStringLiteral(" hereda de la lista ") +
+                                 listaPrincipal + QStringLiteral(" en otra moneda y la cotización es 0: no se actualiza su precio del artículo ") +
+                                 articulo + QLatin1Char('.'),
+                             Interfaz::vbExclamation, QStringLiteral("Actualizando Listas Heredadas"));
+            continue;
+        }
         double p = precio;
         if (ivaP != ivaH && ivaP == QLatin1String("S"))
             p = ConvierteIvaIncluido(QStringLiteral("S"), p, impuestoFijo, importeFijo, t1, t2, t3, tipoTasa3);
@@ -167,7 +177,7 @@ bool ActualizaListasHeredadas(const QString& articulo, const QString& cliente, c
         if (ivaP != ivaH && ivaH == QLatin1String("S"))
             p = ConvierteIvaIncluido(QStringLiteral("P"), p, impuestoFijo, importeFijo, t1, t2, t3, tipoTasa3);
         if (monedaP == QLatin1String("L") && monedaH == QLatin1String("E")) {
-            if (cotizacion != 0) p /= cotizacion;
+            p /= cotizacion;
         } else if (monedaP == QLatin1String("E") && monedaH == QLatin1String("L")) {
             p *= cotizacion;
         }

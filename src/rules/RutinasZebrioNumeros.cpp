@@ -39,7 +39,11 @@ QString ProximoNumeroComprobante(const QString& sucursal, const QString& cliente
     if (!comprobante.ConexionActiva()) comprobante.ConexionActiva(ConexionGestion);
     int contador = static_cast<int>(Vb::Val(Vb::Mid(RutinasQuimel::LeerTablas(QStringLiteral("SI121") + codigo), 19, 1)));
     if (contador == 0) contador = 1;
-    for (;;) {
+    // A numbering that keeps giving used numbers (the same one again, or a
+    // range already taken) would hold the voucher here for ever: bounded.
+    constexpr int kIntentos = 10000;
+    QString anterior;
+    for (int intento = 0; intento < kIntentos; ++intento) {
         QString clave = QStringLiteral("SI091RC") + sucursal + QStringLiteral("X");
         auto c = static_cast<qint16>(contador);
         const QString numero = NumeradorRecibos ? NumeradorRecibos(clave, c) : QString();
@@ -47,7 +51,14 @@ QString ProximoNumeroComprobante(const QString& sucursal, const QString& cliente
         if (numero.isEmpty()) return QString();
         const QString completo = sucursal + numero;
         if (!comprobante.Existe(cliente, completo, codigo, false)) return completo;
+        if (completo == anterior) break;
+        anterior = completo;
     }
+    Interfaz::MsgBox(QStringLiteral("La numeración SI091RC") + sucursal + QStringLiteral(" sólo da números ya usados (") +
+                         anterior + QStringLiteral(") para el comprobante ") + codigo + QStringLiteral(" del cliente ") +
+                         cliente + QStringLiteral(". Revise la numeración."),
+                     Interfaz::vbCritical, QStringLiteral("Próximo Número de Comprobante"));
+    return QString();
 }
 
 QString ProximoCodigo(const QString& tipo, const QString& codigoActual, const QString& prefijo)

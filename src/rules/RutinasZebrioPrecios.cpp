@@ -3,6 +3,7 @@
 #include "data/Conexiones.h"
 #include "data/Types.h"
 #include "platform/ControlNumerico.h"
+#include "platform/Interfaz.h"
 #include "records/suppliers/ClsRpaitems.h"
 
 #include <algorithm>
@@ -33,7 +34,17 @@ double AplicaDescuento(double precio, double descuento) { return descuento == 0 
 
 double Multiplica(double a, double b) { return a * b; }
 
-double CalculaCoeficienteInverso(double porcentaje) { return porcentaje / (100.0 - porcentaje) + 1; }
+double CalculaCoeficienteInverso(double porcentaje)
+{
+    // 100 % or more restores nothing: infinite or negative factors are refused
+    if (!(porcentaje < 100.0)) {
+        Interfaz::MsgBox(QStringLiteral("El porcentaje ") + QString::number(porcentaje) +
+                             QStringLiteral(" debe ser menor que 100."),
+                         Interfaz::vbExclamation, QStringLiteral("Coeficiente Inverso"));
+        return 0;
+    }
+    return porcentaje / (100.0 - porcentaje) + 1;
+}
 
 void FijaDecimalesControl(Plataforma::ControlNumerico& control, int decimales, const QString& tipo)
 {

@@ -18,7 +18,7 @@ double ConvierteIvaIncluido(const QString& incluyeIva, double precio, const QStr
                             double importeFijo, double tasa1, double tasa2, double tasa3, const QString& tipoTasa3);
 double AplicaDescuento(double precio, double descuento);
 double Multiplica(double a, double b);
-// Percentages below 100 only.
+// Percentages below 100 only: 100 or more (or NaN) gives 0 after a box.
 double CalculaCoeficienteInverso(double porcentaje);
 // Kind "B" caps at the package decimals, any other at the quantity decimals;
 // a negative request takes the company's value.

@@ -73,15 +73,27 @@ QString NombreProvincia(const QString& j)
     return QString();
 }
 
-void CargaRetencionesCliente(const QString& cliente, const QString& nroInterno, const QString& codigo,
+bool CargaRetencionesCliente(const QString& cliente, const QString& nroInterno, const QString& codigo,
                              double cotizacion, TablaTexto& grilla, QString& nroOp, double& fecReten)
 {
+    auto rechaza = [&](Recordset& rs) {
+        rs.Close();
+        grilla.Vaciar();
+        Interfaz::MsgBox(QStringLiteral("El comprobante ") + codigo.trimmed() + QLatin1Char(' ') + nroInterno.trimmed() +
+                             QStringLiteral(" del cliente ") + cliente.trimmed() +
+                             QStringLiteral(" tiene más retenciones de las que admite la grilla (") +
+                             QString::number(grilla.UBoundFilas() + 1) + QStringLiteral(")."),
+                         Interfaz::vbCritical, QStringLiteral("Retenciones Clientes"));
+        return false;
+    };
     Recordset rs;
     Abrir(rs, QStringLiteral("SELECT * FROM CTACLIRETEN WHERE CLIENTE = ") + Comillas(cliente)
                   + QStringLiteral(" AND NROINTERNO = ") + Comillas(nroInterno) + QStringLiteral(" AND CODIGO = ")
                   + Comillas(codigo) + QStringLiteral(" ORDER BY TIPO,JURISDICCION,CARTA"));
     const bool argentina = ParametrosEmpresa.Pais == QLatin1String(" ");
-    for (int f = 0; !rs.Eof(); ++f, rs.MoveNext()) {
+    int f = 0;
+    for (; !rs.Eof(); ++f, rs.MoveNext()) {
+        if (f > grilla.UBoundFilas() || grilla.UBoundColumnas() < 12) return rechaza(rs);
         auto texto = [&](const char* c) { return rs.Texto(QString::fromLatin1(c)).trimmed(); };
         grilla(f, 2) = texto("CARTA");
         grilla(f, 3) = texto("REGIMEN");
@@ -104,6 +116,10 @@ void CargaRetencionesCliente(const QString& cliente, const QString& nroInterno, 
         if (!rs.IsNull(QStringLiteral("FECRETEN"))) fecReten = rs.Numero(QStringLiteral("FECRETEN"));
     }
     rs.Close();
+    // rows left below from the voucher shown before must not be saved with this one
+    for (; f <= grilla.UBoundFilas(); ++f)
+        for (int c = 0; c <= grilla.UBoundColumnas(); ++c) grilla(f, c).clear();
+    return true;
 }
 
 bool GrabaRetencionesCliente(const QString& cliente, const QString& nroInterno, const QString& codigo,
@@ -114,7 +130,10 @@ bool GrabaRetencionesCliente(const QString& cliente, const QString& nroInterno, 
     if (!retencion.Eliminar(cliente, nroInterno, codigo)) return false;
     const bool paraguay = ParametrosEmpresa.Pais == QLatin1String("P");
     for (int f = 0; f <= grilla.UBoundFilas(); ++f) {
-        if (grilla(f, 0).trimmed().isEmpty() || ValorNumerico(grilla(f, 5)) == 0) continue;
+        // a row is there by its kind too: a kind without a description in the
+        // company's country (Paraguay's "B") is still a withholding
+        if ((grilla(f, 0).trimmed().isEmpty() && grilla(f, 7).trimmed().isEmpty()) || ValorNumerico(grilla(f, 5)) == 0)
+            continue;
         retencion.Limpiar();
         retencion.Cliente(cliente);
         retencion.NROINTERNO(nroInterno);

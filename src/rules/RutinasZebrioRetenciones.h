@@ -24,7 +24,9 @@ struct ClavesRetencionProveedor {
     std::array<QString, 6> Situaciones;
 };
 
-void CargaRetencionesCliente(const QString& cliente, const QString& nroInterno, const QString& codigo,
+// False (after a box, the grid emptied) when the voucher has more rows than
+// the grid holds, or the grid has fewer than 13 columns.
+bool CargaRetencionesCliente(const QString& cliente, const QString& nroInterno, const QString& codigo,
                              double cotizacion, TablaTexto& grilla, QString& nroOp, double& fecReten);
 bool GrabaRetencionesCliente(const QString& cliente, const QString& nroInterno, const QString& codigo,
                              const TablaTexto& grilla, double fecReten, const QString& nroOp);

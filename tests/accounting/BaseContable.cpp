@@ -34,11 +34,7 @@ void BaseContable::Abrir(Motor m, Contable c)
     ASSERT_TRUE(empresa->Valida()) << empresa->Error().toStdString();
     CargaConstantes();
     CarpetaEmpresa = empresa->CarpetaEmpresa();
-    QString dialecto;
-    if (m == Motor::Postgres)
-        dialecto = QStringLiteral("FECHA='\nDELETE_FROM=DELETE FROM\nCONCATENACION=||\nFORMATOFECHA=YYYY-MM-DD\n");
-    else if (m == Motor::Mysql)
-        dialecto = QStringLiteral("FECHA='\nDELETE_FROM=DELETE FROM\nFORMATOFECHA=YYYY-MM-DD\n");
+    // the server's SQL forms come with the installation's section
     const QString base = empresa->SeccionBase();
     QString seccion = base.mid(base.indexOf(QLatin1Char('\n')) + 1);
     QString error;
@@ -58,7 +54,7 @@ void BaseContable::Abrir(Motor m, Contable c)
         ASSERT_TRUE(EsquemaSql::EjecutarCarpeta(db, QStringLiteral(RIVI_SOURCE_DIR "/db/contabilidad"), &error))
             << error.toStdString();
     }
-    empresa->EscribirIni(base + dialecto + QStringLiteral("TRANSACCIONES=S\nE-MAIL=NULL\n\n[CONTABILIDAD]\n") + seccion
+    empresa->EscribirIni(base + QStringLiteral("TRANSACCIONES=S\nE-MAIL=NULL\n\n[CONTABILIDAD]\n") + seccion
                          + QStringLiteral("\n[TERCEROS]\nARCHIVO=\n"));
     ASSERT_TRUE(AbrirConexiones());
     PruebasLote::ParametrosDeLote();

@@ -378,6 +378,22 @@ TEST_P(Posteo, LinkCAndDefaultMasters)
     EXPECT_EQ(Filas(QStringLiteral("SELECT NROCUENTA FROM CUENTAS WHERE NROCUENTA = 'ZUQ'")), QStringList{QStringLiteral("ZUQ")});
 }
 
+// An account the posting creates needs the cost centre and business area its
+// line names: both are checked, and made, for that line too.
+TEST_P(Posteo, NewAccountGetsTheMastersItsLineNames)
+{
+    CabeceraAsiento c = Cabecera(QStringLiteral("I"));
+    RenglonesAsiento r(3);
+    r[1] = Renglon(QStringLiteral("6.1.01"), QStringLiteral("D"), 10, 0, QStringLiteral("VENTAS"), QStringLiteral("NORTE"));
+    r[2] = Renglon(QStringLiteral("6.1.02"), QStringLiteral("H"), 10, 0);
+    ASSERT_TRUE(GeneraAsientoOnLine(c, r)) << ui().Ultima().texto.toStdString();
+    EXPECT_EQ(Filas(QStringLiteral("SELECT NROCUENTA, GENCCOSTO, GENANEGOC FROM CUENTAS WHERE NROCUENTA LIKE '6.1.%' "
+                                   "ORDER BY NROCUENTA")),
+              (QStringList{QStringLiteral("6.1.01|S|S"), QStringLiteral("6.1.02|N|N")}));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CCOSTO FROM CCOSTOS")), QStringList{QStringLiteral("VENTAS")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CCOSTO FROM CCOSTO2")), QStringList{QStringLiteral("NORTE")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Posteo, MotoresContables(), NombreMotor);
 
 namespace {

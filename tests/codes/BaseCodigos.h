@@ -1,6 +1,6 @@
 #pragma once
 // A management database for the code routines: a SQLite file (or a fresh
-// PostgreSQL database) built from db/, set as ConexionGestion, with helpers
+// PostgreSQL or MariaDB database) built from db/, set as ConexionGestion, with helpers
 // to write parameter rows.
 #include "PaisGuard.h"
 #include "data/Conexiones.h"
@@ -38,17 +38,21 @@ protected:
         Soporte::PruebaConUi::TearDown();
     }
 
+    enum class Motor { Sqlite, Postgres, Mysql };
     // Opens the management database on the engine; false (after a skip or
-    // failure) when PostgreSQL is asked for and not available.
-    bool AbrirGestion(bool postgres)
+    // failure) when a server is asked for and not available.
+    bool AbrirGestion(bool postgres) { return AbrirGestion(postgres ? Motor::Postgres : Motor::Sqlite); }
+    bool AbrirGestion(Motor motor)
     {
-        auto con = postgres ? AbrirPostgres(QStringLiteral("codigos")) : AbrirSqlite(QStringLiteral("gestion.db"));
+        motor_ = motor;
+        auto con = AbrirEn(motor, QStringLiteral("codigos"), QStringLiteral("gestion.db"));
         if (!con) return false;
         QString error;
         EXPECT_TRUE(EsquemaSql::EjecutarCarpeta(con->ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db"), &error))
             << error.toStdString();
         ConstantesInicio::TipoBaseDatos = con->TipoDeBase();
-        if (postgres) {
+        if (motor == Motor::Mysql) Soporte::DialectoServidor(*con);
+        if (motor == Motor::Postgres) {
             // the dialect the settings file gives a PostgreSQL company
             ConstantesInicio::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
             ConstantesInicio::OperadorConcatenacion = QStringLiteral("||");
@@ -58,6 +62,28 @@ protected:
         ConstantesInicio::VersionBaseDatos = con->VersionBaseDeDatos();
         ConstantesInicio::ConexionGestion = std::move(con);
         return true;
+    }
+
+    // A database of the engine the test runs on: the server's prefix or the SQLite file name.
+    std::shared_ptr<clsConexion> AbrirEn(Motor motor, const QString& prefijo, const QString& archivo)
+    {
+        if (motor == Motor::Postgres) return AbrirPostgres(prefijo);
+        if (motor == Motor::Mysql) return AbrirMysql(prefijo);
+        return AbrirSqlite(archivo);
+    }
+    Motor MotorActual() const { return motor_; }
+
+    std::shared_ptr<clsConexion> AbrirMysql(const QString& prefijo)
+    {
+        const QString base = Soporte::CrearBaseMysql(prefijo);
+        EXPECT_FALSE(base.isEmpty()) << "no MariaDB test database";
+        if (base.isEmpty()) return nullptr;
+        auto con = std::make_shared<clsConexion>();
+        Soporte::ApuntaMysql(*con, base);
+        Soporte::DialectoServidor(*con);
+        con->SetDirectorioEmpresa(Carpeta());
+        EXPECT_TRUE(con->OpenDB(prefijo));
+        return con;
     }
 
     std::shared_ptr<clsConexion> AbrirSqlite(const QString& nombre)
@@ -110,11 +136,12 @@ protected:
     }
 
     ParametrosGuardados guardados;
+    Motor motor_ = Motor::Sqlite;
     RutinasGenerales::RegistroUsuario usuario_;
     QString archivoUsuarios_;
 };
 
-// Runs a test body on SQLite and, when configured, on PostgreSQL.
+// Runs a test body on SQLite and, when configured, on PostgreSQL and MariaDB.
 #define EN_AMBOS_MOTORES(Fixture, Nombre)                                 \
     class Fixture##_##Nombre : public Fixture {                           \
     protected:                                                            \
@@ -128,7 +155,13 @@ protected:
     TEST_F(Fixture##_##Nombre, Postgres)                                  \
     {                                                                     \
         RIVI_REQUIERE_POSTGRES();                                         \
-        ASSERT_TRUE(AbrirGestion(true));                                  \
+        ASSERT_TRUE(AbrirGestion(Motor::Postgres));                       \
+        Cuerpo();                                                         \
+    }                                                                     \
+    TEST_F(Fixture##_##Nombre, Mysql)                                     \
+    {                                                                     \
+        RIVI_REQUIERE_MYSQL();                                            \
+        ASSERT_TRUE(AbrirGestion(Motor::Mysql));                          \
         Cuerpo();                                                         \
     }                                                                     \
     void Fixture##_##Nombre::Cuerpo()

@@ -351,6 +351,14 @@ EN_AMBOS_MOTORES(CargaCombos, PrefixScanUsesAnIndex)
     QSqlDatabase db = ConstantesInicio::ConexionGestion->ConexionActiva();
     const bool pg = db.driverName() == QLatin1String("QPSQL");
     QSqlQuery q(db);
+    if (db.driverName() == QLatin1String("QMYSQL")) {
+        // the key's own index serves a prefix there: a range read of it
+        ASSERT_TRUE(q.exec("EXPLAIN SELECT TABLAS.CLAVE,TABLAS.FUNCION FROM TABLAS WHERE CLAVE LIKE 'SI121%' ORDER BY CLAVE"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value("type").toString(), QStringLiteral("range"));
+        EXPECT_EQ(q.value("key").toString(), QStringLiteral("PRIMARY"));
+        return;
+    }
     if (pg) ASSERT_TRUE(q.exec("SET enable_seqscan = off"));
     ASSERT_TRUE(q.exec(QString(pg ? "EXPLAIN " : "EXPLAIN QUERY PLAN ")
                        + "SELECT TABLAS.CLAVE,TABLAS.FUNCION FROM TABLAS WHERE CLAVE LIKE 'SI121%' ORDER BY CLAVE"));

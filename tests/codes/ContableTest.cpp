@@ -26,9 +26,9 @@ void CrearContable(clsConexion& c)
 class Contable : public BaseCodigos {
 protected:
     // The accounting database beside the management one, on the same engine.
-    bool AbrirContable(bool postgres)
+    bool AbrirContable(Motor motor)
     {
-        auto con = postgres ? AbrirPostgres(QStringLiteral("contable")) : AbrirSqlite(QStringLiteral("contable.db"));
+        auto con = AbrirEn(motor, QStringLiteral("contable"), QStringLiteral("contable.db"));
         if (!con) return false;
         CrearContable(*con);
         ConstantesInicio::ConexionContable = con;
@@ -39,7 +39,7 @@ protected:
 
 EN_AMBOS_MOTORES(Contable, CuentasCentrosYAreasEnLaBaseContable)
 {
-    ASSERT_TRUE(AbrirContable(ConstantesInicio::TipoBaseDatos == "POSTGRESQL"));
+    ASSERT_TRUE(AbrirContable(MotorActual()));
     QString cuenta = " 1.1.01 ", cc, an;
     EXPECT_EQ(ValidaCuentaContable(cuenta, cc, an), "CAJA");
     EXPECT_TRUE(Encontrado);

@@ -397,6 +397,34 @@ TEST_P(Costos, InheritedListsFollowTheMainPrice)
     EXPECT_TRUE(ActualizaListasHeredadas("A1", "0", "01", "", 0, "L0", 200, 1));   // a main list without row
 }
 
+// Without an exchange rate a price cannot change currency: the inheriting
+// list of the other currency is skipped with a box, in either direction.
+TEST_P(Costos, InheritedListsOfAnotherCurrencyNeedARate)
+{
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI021A01','%1'),('SI201LP','%2'),"
+                                   "('SI201LE','%3'),('SI201LL','%4'),('SI201EP','%5'),('SI201EL','%6')")
+                        .arg(Funcion({{1, "IVA General"}, {26, "21"}, {61, "1"}}), Funcion({{1, "Local"}, {17, "L"}, {19, "N"}}),
+                             Funcion({{1, "Hereda en dolares"}, {17, "E"}, {19, "N"}, {40, "H"}}),
+                             Funcion({{1, "Hereda en pesos"}, {17, "L"}, {19, "N"}, {40, "H"}}),
+                             Funcion({{1, "Dolares"}, {17, "E"}, {19, "N"}}),
+                             Funcion({{1, "Hereda en pesos"}, {17, "L"}, {19, "N"}, {40, "H"}}))));
+    ASSERT_TRUE(Sql("INSERT INTO LISTASHEREDADAS (LISTAPRINCIPAL,LISTAHEREDADA,MULTIPLICADOR) VALUES "
+                    "('LP','LE',1),('LP','LL',1),('EP','EL',1)"));
+    ui().cajas.clear();
+    ASSERT_TRUE(ActualizaListasHeredadas("A1", "0", "01", "", 0, "LP", 100, 0));
+    EXPECT_EQ(Filas("SELECT LISTA,PRECIO FROM LISTAS ORDER BY LISTA"), QStringList{"LL|100"});
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Actualizando Listas Heredadas"));
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("LE"))) << ui().Ultima().texto.toStdString();
+    ASSERT_TRUE(ActualizaListasHeredadas("A1", "0", "01", "", 0, "EP", 10, 0));
+    EXPECT_EQ(Filas("SELECT LISTA,PRECIO FROM LISTAS ORDER BY LISTA"), QStringList{"LL|100"});
+    EXPECT_EQ(ui().cajas.size(), 2u);
+    // with a rate both are converted
+    ASSERT_TRUE(ActualizaListasHeredadas("A1", "0", "01", "", 0, "LP", 100, 4));
+    ASSERT_TRUE(ActualizaListasHeredadas("A1", "0", "01", "", 0, "EP", 10, 4));
+    EXPECT_EQ(Filas("SELECT LISTA,PRECIO FROM LISTAS ORDER BY LISTA"), (QStringList{"EL|40", "LE|25", "LL|100"}));
+}
+
 TEST_P(Costos, TransitoryMovementNumbersLinesAndCleanUp)
 {
     ParametrosEmpresa.MantieneITTransitorio = "S";
@@ -455,6 +483,52 @@ TEST_P(Costos, TransitoryMovementNumbersLinesAndCleanUp)
     EXPECT_FALSE(MantieneITTransitorio("ZZ", "MS", kFecha, "RM", otro, "R", cab, item));
     QString blanco;
     EXPECT_TRUE(MantieneITTransitorio("BZ", "MS", kFecha, "RM", blanco, "R", cab, item));
+}
+
+// A line of the transitory movement that fails half-way leaves nothing of
+// itself: "AI" whose stock cannot be written keeps no line, "BI" whose
+// delete fails gives the stock back.
+TEST_P(Costos, TransitoryLineThatFailsIsRolledBack)
+{
+    ParametrosEmpresa.MantieneITTransitorio = "S";
+    Existencia("T1", "01", 10);
+    ClsItcabeza cab;
+    ClsItitems item;
+    QString numero;
+    ASSERT_TRUE(MantieneITTransitorio("AC", "FC", kFecha, "RM", numero, "R", cab, item));
+    auto linea = [&](const QString& it, const QString& articulo, double unidades) {
+        item = ClsItitems();
+        item.Item(it);
+        item.Articulo(articulo);
+        item.REGISTRO("01");
+        item.ES("S");
+        item.UNIDADES(unidades);
+    };
+    // "AI": the line is written, its stock row cannot be: both undone
+    ASSERT_TRUE(Falla("STOCKS", "ARTICULO", "T9"));
+    linea("0001", "T9", 2);
+    EXPECT_FALSE(MantieneITTransitorio("AI", "FC", kFecha, "RM", numero, "R", cab, item));
+    EXPECT_TRUE(Filas("SELECT ITEM FROM ITITEMS").isEmpty());
+    EXPECT_TRUE(Filas("SELECT ARTICULO FROM STOCKS WHERE ARTICULO = 'T9'").isEmpty());
+    // "BI": the stock is given back, the line cannot be deleted: both undone
+    linea("0009", "T1", 3);
+    ASSERT_TRUE(MantieneITTransitorio("AI", "FC", kFecha, "RM", numero, "R", cab, item));
+    EXPECT_EQ(Stock("T1"), 7);
+    const char* trigger =
+        motor == Motor::Sqlite
+            ? "CREATE TRIGGER falla_borrado BEFORE DELETE ON ITITEMS WHEN OLD.ITEM = '0009' "
+              "BEGIN SELECT RAISE(ABORT,'falla_inyectada'); END"
+        : motor == Motor::Postgres
+            ? "CREATE FUNCTION falla_borrado() RETURNS trigger AS $$ BEGIN IF OLD.ITEM = '0009' THEN "
+              "RAISE EXCEPTION 'falla_inyectada'; END IF; RETURN OLD; END $$ LANGUAGE plpgsql"
+            : "CREATE TRIGGER falla_borrado BEFORE DELETE ON ITITEMS FOR EACH ROW BEGIN IF OLD.ITEM = '0009' THEN "
+              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falla_inyectada'; END IF; END";
+    ASSERT_TRUE(Sql(QLatin1String(trigger)));
+    if (motor == Motor::Postgres)
+        ASSERT_TRUE(Sql("CREATE TRIGGER falla_borrado BEFORE DELETE ON ITITEMS FOR EACH ROW EXECUTE FUNCTION falla_borrado()"));
+    EXPECT_FALSE(MantieneITTransitorio("BI", "FC", kFecha, "RM", numero, "R", cab, item));
+    EXPECT_EQ(Filas("SELECT ITEM FROM ITITEMS"), QStringList{"0009"});
+    EXPECT_EQ(Stock("T1"), 7);
 }
 
 // A line added inside the caller's transaction joins it: the routine's own

@@ -302,3 +302,21 @@ TEST_F(Padrones, EmbargoControlFindsTheRollOfTheMonthBefore)
     EXPECT_TRUE(ControlaEmbargoProveedor("20-12345678-9", Vb::FechaOle(QDate(2026, 3, 5))));
     EXPECT_TRUE(ui().cajas.empty());
 }
+
+// A roll whose lines end in LF alone holds records of 153 bytes, not 154.
+TEST_F(Padrones, EmbargoRollWithLfLineEnds)
+{
+    QByteArray rollo;
+    for (int i = 0; i < 7; ++i) rollo += RegistroEmbargo(QByteArray::number(20000000000LL + i * 11), 100 + i).replace("\r\n", "\n");
+    const QString ruta = Archivo("lf.txt", rollo);
+    for (int i = 0; i < 7; ++i) {
+        double importe = 0;
+        int lecturas = 0;
+        EXPECT_TRUE(BuscaEnPadronEmbargo(ruta, QString::number(20000000000LL + i * 11), importe, lecturas)) << i;
+        EXPECT_EQ(importe, (100 + i) / 100.0) << i;
+        EXPECT_LE(lecturas, 4) << i;   // still by halving
+    }
+    double importe = 0;
+    int lecturas = 0;
+    EXPECT_FALSE(BuscaEnPadronEmbargo(ruta, "20000000001", importe, lecturas));
+}

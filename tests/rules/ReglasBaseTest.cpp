@@ -461,6 +461,12 @@ TEST_P(Reglas, NextReceiptNumbersSkipUsedOnes)
     EXPECT_EQ(ProximoNumeroComprobante("00001", "C02", "RCA", comprobante), QStringLiteral("0000100000008"));
     EXPECT_EQ(Valor("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091RC00001'").toString().mid(8, 8),
               QStringLiteral("00000008"));
+    // a numbering that keeps giving a used number stops with a message
+    NumeradorRecibos = [](QString&, qint16&) { return QStringLiteral("00000006"); };
+    ui().cajas.clear();
+    EXPECT_TRUE(ProximoNumeroComprobante("00001", "C01", "RCA", comprobante).isEmpty());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Próximo Número de Comprobante"));
     // the engine gives no number: no receipt number, not the branch alone
     NumeradorRecibos = [](QString&, qint16&) { return QString(); };
     EXPECT_TRUE(ProximoNumeroComprobante("00001", "C01", "RCA", comprobante).isEmpty());

@@ -301,6 +301,13 @@ TEST_F(Reglas, PriceConversionsByCountry)
     EXPECT_EQ(AplicaDescuento(200, 0.1), 180);
     EXPECT_EQ(AplicaDescuento(200, 0), 200);
     EXPECT_NEAR(CalculaCoeficienteInverso(10), 1.111111111111, 1e-9);
+    // 100 % or more restores nothing: refused, not infinite nor negative
+    for (double p : {100.0, 150.0}) {
+        ui().cajas.clear();
+        EXPECT_EQ(CalculaCoeficienteInverso(p), 0) << p;
+        ASSERT_EQ(ui().cajas.size(), 1u) << p;
+        EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Coeficiente Inverso"));
+    }
     EXPECT_EQ(Multiplica(3, 4), 12);
     ParametrosEmpresa.Pais = QStringLiteral(" ");
     MatrizNumeros tasas(10, 3);
@@ -347,6 +354,20 @@ TEST_F(Reglas, ParaguayanTotalRounding)
     double r, d;
     RedondeaTotalComprobante("L", "L", "FC", {}, "A", 12375, r, d);
     EXPECT_EQ(d, 375);
+    // steps of cents: a total already on the step keeps it whole
+    ParametrosEmpresa.DecimalesImporte = 2;
+    const struct { double paso, total, redondeado, redondeo; } centavos[] = {
+        {0.10, 12.70, 12.70, 0}, {0.05, 1.15, 1.15, 0}, {0.10, 12.79, 12.70, 0.09},
+        {0.05, 1.19, 1.15, 0.04}, {0.25, 10.50, 10.50, 0}, {0.10, 0.30, 0.30, 0},
+    };
+    for (const auto& c : centavos) {
+        ParametrosEmpresa.RedondeoTotalComprobante = c.paso;
+        RedondeaTotalComprobante("L", "L", "FC", {}, "A", c.total, r, d);
+        EXPECT_DOUBLE_EQ(r, c.redondeado) << c.paso << " " << c.total;
+        EXPECT_DOUBLE_EQ(d, c.redondeo) << c.paso << " " << c.total;
+    }
+    ParametrosEmpresa.DecimalesImporte = 0;
+    ParametrosEmpresa.RedondeoTotalComprobante = 500;
     ParametrosEmpresa.Pais = QStringLiteral(" ");
     RedondeaTotalComprobante("L", "L", "FC", {}, "A", 12375, r, d);
     EXPECT_EQ(r, 12375);

@@ -5,7 +5,9 @@
 // perceptions and the installation aliquots keyed by the article's tax code.
 #include "support/BaseLote.h"
 
+#include "data/Conexiones.h"
 #include "data/Globales.h"
+#include "data/RutinasBaseDatos.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "data/RutinasTablasParametros.h"
 #include "data/TablasTrabajo.h"
@@ -54,25 +56,6 @@ protected:
                             .arg(saldoML)
                             .arg(saldoME)));
     }
-    // Notifications go as internal messages to ANA for the actions given.
-    void Notificaciones(std::initializer_list<const char*> acciones)
-    {
-        RutinasGenerales::SeguridadActiva = true;
-        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI1710000000','%1M')").arg(QString(50, QLatin1Char(' ')))));
-        for (const char* a : acciones) {
-            ConstantesInicio::TablaOpciones.push_back({QString::fromLatin1(a), QStringLiteral("Aviso ") + QLatin1String(a)});
-            ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI171%1','%2')")
-                                .arg(QLatin1String(a), Vb::Fijo(QStringLiteral("ANA"), 98) + QStringLiteral("N3"))));
-        }
-    }
-    // The texts of the messages of an action, without the trailer every notification carries.
-    QStringList Avisos(const QString& accion)
-    {
-        QStringList l;
-        for (const QString& t : Filas(QStringLiteral("SELECT TEXTO FROM MENSAJES WHERE ASUNTO='Aviso %1' ORDER BY ID").arg(accion)))
-            l << t.section(QStringLiteral("\r\n\r\nFecha y Hora: "), 0, 0);
-        return l;
-    }
 };
 
 TablaTexto Grilla(int filas, int columnas, std::initializer_list<QStringList> valores)
@@ -93,9 +76,9 @@ TEST_P(Clientes, WithholdingsOfACustomerVoucherAreReplacedWhole)
     TablaTexto g = Grilla(5, 13, {{"Ingresos Brutos", "", "C-1", "R1", "1000", "30", "", "B", "BA", "", "X1", "0000100000001", "FCA"},
                                   {"Ingresos Brutos", "", "C-2", "R1", "1000", "0", "", "B", "CF", "", "", "", ""},
                                   {"Ganancias", "", "C-3", "R2", "210", "21.5", "", "G", "CF", "", "", "", ""},
-                                  {"", "", "C-4", "R2", "210", "5", "", "I", "CF", "", "", "", ""}});
+                                  {"", "", "C-4", "R2", "210", "5", "", "", "CF", "", "", "", ""}});
     ASSERT_TRUE(GrabaRetencionesCliente("C01", "0000100000009", "RCA", g, Dia(2026, 4, 2), "OP-7"));
-    // no description or amount 0: not saved
+    // no description nor kind, or amount 0: not saved
     EXPECT_EQ(Filas("SELECT TIPO,JURISDICCION,CARTA,REGIMEN,BASECALCULO,IMPRETEN,NROOP,COMPROBANTE,CABEZA,CODCABEZA"
                     " FROM CTACLIRETEN ORDER BY TIPO"),
               (QStringList{"B|BA|C-1|R1|1000|30|OP-7|X1|0000100000001|FCA", "G|CF|C-3|R2|210|21.5|OP-7|NULL|NULL|NULL"}));
@@ -140,6 +123,63 @@ TEST_P(Clientes, WithholdingsOfACustomerVoucherAreReplacedWhole)
     // an empty grid takes every row of the voucher away, and only of that voucher
     ASSERT_TRUE(GrabaRetencionesCliente("C01", "0000100000009", "RCA", TablaTexto(4, 12), 0, {}));
     EXPECT_EQ(Filas("SELECT DISTINCT NROINTERNO FROM CTACLIRETEN"), (QStringList{"0000100000010"}));
+}
+
+// Loading a voucher's withholdings drops no row silently, leaves no row of
+// the voucher shown before, and what it loaded is saved back whole.
+TEST_P(Clientes, WithholdingsLoadWholeAndSaveBackWhole)
+{
+    TablaTexto g = Grilla(4, 13, {{"Ingresos Brutos", "", "C-1", "R1", "1000", "30", "", "B", "BA", "", "", "", ""},
+                                  {"Ganancias", "", "C-2", "R2", "210", "21.5", "", "G", "CF", "", "", "", ""},
+                                  {"I.V.A.", "", "C-3", "R3", "100", "2", "", "I", "CF", "", "", "", ""}});
+    ASSERT_TRUE(GrabaRetencionesCliente("C01", "0000100000009", "RCA", g, Dia(2026, 4, 2), "OP-7"));
+    ASSERT_EQ(Valor("SELECT COUNT(*) FROM CTACLIRETEN").toInt(), 3);
+    QString nroOp;
+    double fecha = 0;
+    // a grid smaller than the voucher: refused and emptied, not cut
+    for (const auto& [filas, columnas] : {std::pair{2, 13}, std::pair{4, 12}}) {
+        TablaTexto chica(filas - 1, columnas - 1);
+        chica(0, 0) = QStringLiteral("previo");
+        ui().cajas.clear();
+        EXPECT_FALSE(CargaRetencionesCliente("C01", "0000100000009", "RCA", 10, chica, nroOp, fecha)) << filas;
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Retenciones Clientes"));
+        EXPECT_TRUE(chica(0, 0).isEmpty());
+        EXPECT_TRUE(chica(1, 2).isEmpty());
+    }
+    // rows left from another voucher are cleared
+    TablaTexto l(5, 12);
+    l(3, 0) = QStringLiteral("Otro comprobante");
+    l(3, 5) = QStringLiteral("99");
+    l(5, 7) = QStringLiteral("B");
+    ASSERT_TRUE(CargaRetencionesCliente("C01", "0000100000009", "RCA", 10, l, nroOp, fecha));
+    for (int f = 3; f <= 5; ++f)
+        for (int c = 0; c <= 12; ++c) EXPECT_TRUE(l(f, c).isEmpty()) << f << "," << c;
+    // Paraguay has no description for kind "B": the row is still saved back
+    ParametrosEmpresa.Pais = QStringLiteral("P");
+    ASSERT_TRUE(CargaRetencionesCliente("C01", "0000100000009", "RCA", 10, l, nroOp, fecha));
+    EXPECT_TRUE(l(0, 0).isEmpty());
+    EXPECT_EQ(l(0, 7), QStringLiteral("B"));
+    ASSERT_TRUE(GrabaRetencionesCliente("C01", "0000100000009", "RCA", l, fecha, nroOp));
+    ParametrosEmpresa.Pais = QStringLiteral(" ");
+    EXPECT_EQ(Filas("SELECT TIPO,IMPRETEN FROM CTACLIRETEN ORDER BY TIPO"), (QStringList{"B|30", "G|21.5", "I|2"}));
+}
+
+// The save deletes the voucher's rows and writes the grid's: a caller that
+// rolls its transaction back finds the rows it had before.
+TEST_P(Clientes, CallersRollbackRestoresTheWithholdingsReplaced)
+{
+    TablaTexto g = Grilla(2, 13, {{"Ingresos Brutos", "", "C-1", "R1", "1000", "30", "", "B", "BA", "", "", "", ""},
+                                  {"Ganancias", "", "C-2", "R2", "210", "21.5", "", "G", "CF", "", "", "", ""}});
+    ASSERT_TRUE(GrabaRetencionesCliente("C01", "0000100000009", "RCA", g, Dia(2026, 4, 2), "OP-7"));
+    const QStringList antes = Filas("SELECT TIPO,JURISDICCION,IMPRETEN,NROOP FROM CTACLIRETEN ORDER BY TIPO");
+    ASSERT_EQ(antes.size(), 2);
+    RutinasBaseDatos::Transaccion(ConstantesInicio::ConexionGestion, QStringLiteral("B"));
+    TablaTexto otra = Grilla(1, 13, {{"I.V.A.", "", "C-9", "R9", "100", "5", "", "I", "CF", "", "", "", ""}});
+    const bool ok = GrabaRetencionesCliente("C01", "0000100000009", "RCA", otra, Dia(2026, 4, 3), "OP-8");
+    RutinasBaseDatos::Transaccion(ConstantesInicio::ConexionGestion, QStringLiteral("R"));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(Filas("SELECT TIPO,JURISDICCION,IMPRETEN,NROOP FROM CTACLIRETEN ORDER BY TIPO"), antes);
 }
 
 TEST_P(Clientes, OverdueInvoicesBalancesAndAppliedNumbers)
@@ -228,7 +268,7 @@ TEST_P(Clientes, OverdueInvoicesBalancesAndAppliedNumbers)
 TEST_P(Clientes, CreditLimitControl)
 {
     ASSERT_TRUE(Sql("INSERT INTO CLIENTES (NUMERO,RAZONSOC) VALUES ('C1','Cliente Prueba')"));
-    Notificaciones({"4010105", "3040111"});
+    Notificaciones({"4010105", "3040111", "4050117"});
     bool sigue = false;
     // a negative limit never asks
     EXPECT_EQ(ControlaCredito("L", -1, 1e9, 0, 0, 0, 1, 1, "N", "C1", "F", sigue), 6);
@@ -237,6 +277,14 @@ TEST_P(Clientes, CreditLimitControl)
     // within the limit
     EXPECT_EQ(ControlaCredito("L", 1000, 500, 0, 400, 0, 1, 100, "N", "C1", "F", sigue), 6);
     EXPECT_TRUE(ui().cajas.empty());
+    // the purchase module's notification after a Yes, none after a No
+    ui().respuestas = {Interfaz::vbYes, Interfaz::vbYes};
+    EXPECT_EQ(ControlaCredito("L", 0, 0, 0, 0, 0, 1, 12.5, "N", "C1", "P", sigue), 6);
+    EXPECT_EQ(Avisos("4050117"), (QStringList{"Cliente: C1 Cliente Prueba\r\nImporte Excedido: 12.50"}));
+    ui().respuestas = {Interfaz::vbNo};
+    EXPECT_EQ(ControlaCredito("L", 0, 0, 0, 0, 0, 1, 3, "N", "C1", "P", sigue), 7);
+    EXPECT_EQ(Avisos("4050117").size(), 1);
+    ui().cajas.clear();
     // limit 0, plain question, No
     ui().respuestas = {Interfaz::vbNo};
     EXPECT_EQ(ControlaCredito("L", 0, 0, 0, 0, 0, 1, 0.01, "N", "C1", "F", sigue), 7);

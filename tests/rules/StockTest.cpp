@@ -2,6 +2,8 @@
 // voucher line and the dispatch and lot proposal, on every engine.
 #include "support/BaseLote.h"
 
+#include "data/RutinasGeneralesUsuarios.h"
+
 #include "data/Conexiones.h"
 #include "data/clsConexion.h"
 #include "data/Globales.h"
@@ -311,6 +313,29 @@ TEST_P(Stock, StockControlLevelsAndAnswers)
     EXPECT_TRUE(ControlaStock("F", servicio, "01", "", "", "", 0, 5, "S", "C", "", "S", ""));
 }
 
+// Going on past the stock control after a Yes is told to the ones who watch
+// the action: sales (4010109) and purchases (4050121); a No tells nobody.
+TEST_P(Stock, StockControlNotifiesAfterAYes)
+{
+    RutinasGenerales::UsuarioActual.Codigo.clear();
+    Notificaciones({"4010109", "4050121"});
+    Existencia("K1", "01", 10);
+    ASSERT_TRUE(Sql("INSERT INTO DEPOSITOS (ARTICULO,DEPOSITO,STKMINIMO) VALUES ('K1','01',4)"));
+    ClsArticulo k1 = Art("K1");
+    const struct { const char* tipo; int respuesta; bool sigue; const char* accion; int avisos; } casos[] = {
+        {"F", Interfaz::vbNo, false, "4010109", 0}, {"F", Interfaz::vbYes, true, "4010109", 1},
+        {"P", Interfaz::vbNo, false, "4050121", 0}, {"P", Interfaz::vbYes, true, "4050121", 1},
+        {"R", Interfaz::vbYes, true, "4010109", 1},
+    };
+    for (const auto& c : casos) {
+        ui().respuestas = {c.respuesta};
+        EXPECT_EQ(ControlaStock(c.tipo, k1, "01", "", "", "", 0, 7, "", "M", "", "N", "FC"), c.sigue) << c.tipo;
+        const QStringList avisos = Avisos(QLatin1String(c.accion));
+        ASSERT_EQ(avisos.size(), c.avisos) << c.tipo << c.respuesta;
+        if (c.avisos) EXPECT_EQ(avisos.last(), QStringLiteral("Artículo: K1\r\nCantidad Excedida: 1")) << c.tipo;
+    }
+}
+
 TEST_P(Stock, StockControlCountsOrdersGoodsToComeAndVoucherLines)
 {
     Existencia("K3", "01", 2);
@@ -450,6 +475,27 @@ TEST_P(Stock, DispatchProposalFirstToExpireThatHoldsTheLine)
     EXPECT_EQ(ud, ceros);
     UltimoDespachoArticulo("F9", ud, up);
     EXPECT_TRUE(ud.isEmpty() && up.isEmpty());
+}
+
+// Dispatches that expire and entered on the same day go by dispatch, then
+// lot, whatever order the rows were written in.
+TEST_P(Stock, DispatchProposalTiesGoByDispatchAndLot)
+{
+    const QString d = QStringLiteral("INSERT INTO DESPACHO (ARTICULO,DESPACHO,PARTIDA,FECHAVTO,FECENTRADA) VALUES ('G1','%1','%2',%3,%4)");
+    const struct { const char* despacho; const char* partida; double unidades; } filas[] = {
+        {"DB", "L1", 10}, {"DA", "L2", 10}, {"DA", "L1", 3}, {"DC", "L0", 30}};
+    for (const auto& f : filas) {
+        ASSERT_TRUE(Sql(d.arg(QLatin1String(f.despacho), QLatin1String(f.partida), F(Dia(2024, 6, 1)), F(Dia(2024, 1, 1)))));
+        Existencia("G1", "01", f.unidades, QLatin1String(f.despacho), QLatin1String(f.partida));
+    }
+    const struct { double cantidad; const char* despacho; const char* partida; } casos[] = {
+        {2, "DA", "L1"}, {3, "DA", "L1"}, {4, "DA", "L2"}, {10, "DA", "L2"}, {11, "DC", "L0"}, {31, "", "ANTES"}};
+    for (const auto& c : casos) {
+        Plataforma::EntradaTextoSimple desp, part(QStringLiteral("ANTES"));
+        AsignaDespachoFIFO("G1", desp, part, "01", "", c.cantidad, "S", "", "", 0, "");
+        EXPECT_EQ(desp.Texto(), QLatin1String(c.despacho)) << c.cantidad;
+        EXPECT_EQ(part.Texto(), QLatin1String(c.partida)) << c.cantidad;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Stock, Motores(), NombreMotor);

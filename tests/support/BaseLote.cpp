@@ -4,6 +4,8 @@
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
 #include "data/Globales.h"
+#include "data/TablasTrabajo.h"
+#include "data/Vb.h"
 #include "data/Types.h"
 #include "data/clsConexion.h"
 #include "shell/ConstantesInicio.h"
@@ -36,13 +38,9 @@ QString PrefijoTerceros(const Soporte::EmpresaPrueba& empresa, Motor motor)
 
 bool PreparaTerceros(Soporte::EmpresaPrueba& empresa, Motor motor, const QString& conexionFuente, QString& error)
 {
-    QString dialecto;
-    if (motor == Motor::Postgres)
-        dialecto = QStringLiteral("FECHA='\nDELETE_FROM=DELETE FROM\nCONCATENACION=||\nFORMATOFECHA=YYYY-MM-DD\n");
-    else if (motor == Motor::Mysql)
-        dialecto = QStringLiteral("FECHA='\nDELETE_FROM=DELETE FROM\nFORMATOFECHA=YYYY-MM-DD\n");
+    // the server's SQL forms are the installation's own (SeccionBase)
     const QString prefijo = PrefijoTerceros(empresa, motor);
-    empresa.EscribirIni(empresa.SeccionBase() + dialecto
+    empresa.EscribirIni(empresa.SeccionBase()
                         + QStringLiteral("TRANSACCIONES=S\nE-MAIL=NULL\n\n[CONTABILIDAD]\nBASE=SIN CONEXION\n\n"
                                          "[TERCEROS]\nARCHIVO=")
                         + (motor == Motor::Sqlite ? QStringLiteral("TERC.") : prefijo) + QLatin1Char('\n'));
@@ -118,8 +116,29 @@ void ParametrosDeLote()
     RutinasGenerales::SeparadorMiles = QStringLiteral(",");
 }
 
+void BaseLote::Notificaciones(std::initializer_list<const char*> acciones)
+{
+    RutinasGenerales::SeguridadActiva = true;
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI1710000000','%1M')").arg(QString(50, QLatin1Char(' ')))));
+    for (const char* a : acciones) {
+        ConstantesInicio::TablaOpciones.push_back({QString::fromLatin1(a), QStringLiteral("Aviso ") + QLatin1String(a)});
+        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI171%1','%2')")
+                            .arg(QLatin1String(a), Vb::Fijo(QStringLiteral("ANA"), 98) + QStringLiteral("N3"))));
+    }
+}
+
+QStringList BaseLote::Avisos(const QString& accion)
+{
+    QStringList l;
+    for (const QString& t : Filas(QStringLiteral("SELECT TEXTO FROM MENSAJES WHERE ASUNTO='Aviso %1' ORDER BY ID").arg(accion)))
+        l << t.section(QStringLiteral("\r\n\r\nFecha y Hora: "), 0, 0);
+    return l;
+}
+
 void BaseLote::Cerrar()
 {
+    RutinasGenerales::SeguridadActiva = false;
+    ConstantesInicio::TablaOpciones.clear();
     form.reset();
     for (const auto& c : {ConexionGestion, ConexionGestionDatos, ConexionContable, ConexionContableDatos})
         if (c) c->CloseDB();

@@ -65,6 +65,11 @@ protected:
     // The report file, lines without CR LF; the date-time line reads "Fecha de
     // proceso: *" when it has the form dd/MM/yyyy HH:MM:SS, and stays as it is otherwise.
     QStringList Informe(const QString& lote);
+    // Notifications go as internal messages to ANA for the actions given
+    // (security on; Cerrar turns it off again).
+    void Notificaciones(std::initializer_list<const char*> acciones);
+    // The texts of the messages of an action, without the trailer every notification carries.
+    QStringList Avisos(const QString& accion);
 
     std::unique_ptr<Soporte::EmpresaPrueba> empresa;
     std::unique_ptr<FRMAltaCtaPro> form;

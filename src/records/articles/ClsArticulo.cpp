@@ -21,7 +21,7 @@ Definicion CreaDefinicion()
     d.Columna(A::cFECMOD).banderas |= ConHora;
     // held by the object only: compared and listed, never read or written
     d.Columna(A::cVENCIMIENTO).banderas |= SinInsertar | SinComparar | SinLeer;
-    d.Columna(A::cORIGENLECTURA).banderas |= SinInsertar | SinComparar | SinLeer | SinDiferencias;
+    d.Columna(A::cORIGENLECTURA).banderas |= SinInsertar | SinComparar | SinLeer | SinDiferencias | SoloLectura;
     // the foreign-currency twins are listed beside their local columns
     for (int i = 0; i < A::cVENCIMIENTO; ++i) {
         if (i == A::cIMPVENTAME || i == A::cCCVENTASME || i == A::cANVENTASME) continue;

@@ -84,10 +84,21 @@ bool ClsDespacho::Existe(const QString& IDArticulo, const QString& IDDespacho, c
 
 bool ClsDespacho::Eliminar(const QString& IDArticulo, const QString& IDDespacho, const QString& IDPartida)
 {
-    const QStringList k = ResolverClaves({IDArticulo, IDDespacho, IDPartida});
-    const QString condicion = CondicionClave(k);
-    if (!EjecutarEscritura(BorraDe() + QStringLiteral(" DESPACHO") + condicion, QStringLiteral("Eliminando Despacho")))
+    // Blank parts stand for the sixteen zeros, as Leer finds the row: a
+    // comparison with NULL would delete nothing and still answer True.
+    const QString titulo = QStringLiteral("Eliminando Despacho");
+    const QStringList k = ClavesConCeros(IDArticulo, IDDespacho, IDPartida);
+    if (Vb::Trim(k[0]).isEmpty()) {
+        Rechazo(titulo, QStringLiteral("Sin artículo no se elimina ningún despacho."));
         return false;
+    }
+    const QString condicion = CondicionClave(k);
+    qint64 filas = 0;
+    if (!EjecutarEscritura(BorraDe() + QStringLiteral(" DESPACHO") + condicion, titulo, &filas)) return false;
+    if (filas == 0) {
+        Rechazo(titulo, TextoInexistente(k));
+        return false;
+    }
     return EjecutarEscritura(BorraDe() + QStringLiteral(" CODIGOSBARRAS") + condicion,
                              QStringLiteral("Eliminando Código de Barras"), nullptr,
                              QStringLiteral("Eliminando Despacho"));

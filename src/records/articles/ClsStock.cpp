@@ -103,15 +103,20 @@ bool ClsStock::ActualizarStock(const QString& Opcion, ClsItitems& TBi, int Decim
     const double unidades = s * TBi.UNIDADES(), piezas = s * TBi.PIEZAS();
     const QString decU = QString::number(DecimalesUnidades), decB = QString::number(DecimalesBultos);
 
-    QString cambio = QStringLiteral(" UPDATE STOCKS SET UNIDADES=ROUND(UNIDADES + ") + TextoNumero(unidades) +
-                     QLatin1Char(',') + decU + QStringLiteral("),BULTOS=ROUND(BULTOS + ") + TextoNumero(piezas) +
-                     QLatin1Char(',') + decB + QLatin1Char(')');
+    // STOCKS has no defaults: a quantity still NULL adds onto 0 (a comma-free
+    // form, since the engine's ROUND rewrite takes the first comma as its own)
+    const auto suma = [](const QString& columna, double cantidad, const QString& decimales) {
+        return columna + QStringLiteral("=ROUND(CASE WHEN ") + columna + QStringLiteral(" IS NULL THEN 0 ELSE ") +
+               columna + QStringLiteral(" END + ") + TextoNumero(cantidad) + QLatin1Char(',') + decimales +
+               QLatin1Char(')');
+    };
+    QString sumas = suma(QStringLiteral("UNIDADES"), unidades, decU) + QLatin1Char(',') +
+                    suma(QStringLiteral("BULTOS"), piezas, decB);
     if (talles)
-        for (int i = 0; i <= 14; ++i) {
-            const QString t = QStringLiteral("TALLE%1").arg(i, 2, 10, QLatin1Char('0'));
-            cambio += QLatin1Char(',') + t + QStringLiteral("=ROUND(") + t + QStringLiteral(" + ") +
-                      TextoNumero(s * TBi.CANTALLE(i)) + QLatin1Char(',') + decU + QLatin1Char(')');
-        }
+        for (int i = 0; i <= 14; ++i)
+            sumas += QLatin1Char(',') + suma(QStringLiteral("TALLE%1").arg(i, 2, 10, QLatin1Char('0')),
+                                             s * TBi.CANTALLE(i), decU);
+    const QString cambio = QStringLiteral(" UPDATE STOCKS SET ") + sumas;
     const QString condicion = Condicion(articulo, deposito, ubicacion, despacho, partida);
     const QString motor = con ? EsquemaSql::MotorDe(con->ConexionActiva()) : QString();
     // The row found keeps its key in the object. Where the update can return
@@ -155,16 +160,19 @@ bool ClsStock::ActualizarStock(const QString& Opcion, ClsItitems& TBi, int Decim
     }
     // Another terminal may insert the same key between the look-up and the
     // insert: the unique key then turns this insert into nothing, and the
-    // item goes to that row as an update.
+    // item goes to that row as an update. Only the key conflict is let pass:
+    // MySQL's INSERT IGNORE would also cut over-long values to a warning, so
+    // there the conflict adds the item to the row found in the same statement.
     QString cola;
-    if (motor == QLatin1String("mysql")) cabeza = QStringLiteral("INSERT IGNORE INTO STOCKS (");
+    if (motor == QLatin1String("mysql"))
+        cola = QStringLiteral(" ON DUPLICATE KEY UPDATE ") + sumas;
     else if (motor == QLatin1String("postgresql") || motor == QLatin1String("sqlite"))
         cola = QStringLiteral(" ON CONFLICT DO NOTHING");
     qint64 filas = -1;
     if (!EjecutarEscritura(cabeza + columnas + QStringLiteral(") VALUES (") + valores + QLatin1Char(')') + cola,
                            kActualizando, &filas))
         return false;
-    const bool ignoraDuplicado = !cola.isEmpty() || motor == QLatin1String("mysql");
+    const bool ignoraDuplicado = !cola.isEmpty() && motor != QLatin1String("mysql");
     if (filas != 0 || !ignoraDuplicado) return true;
     const int otraVez = actualiza();
     IDSTOCK(0);

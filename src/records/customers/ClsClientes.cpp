@@ -186,13 +186,20 @@ bool ClsClientes::Eliminar(const QString& IDNumero)
     if (!ClaveCompleta(k, QStringLiteral("Eliminando Cliente"))) return false;
     const QString c = Comillas(k[0]);
     const QString b = BorraDe();
-    const bool ok = EjecutarEnOrden({
+    std::vector<std::pair<QString, QString>> pasos = {
         {b + QStringLiteral(" EMAILSCLTE WHERE CLIENTE = ") + c, QStringLiteral("Eliminando Emails Cliente")},
         {b + QStringLiteral(" DESCRIPCIONES WHERE TIPO = ") + Comillas(QStringLiteral("C")) +
              QStringLiteral(" AND CLIPROV = ") + c,
          QStringLiteral("Eliminando Descripciones")},
-        {b + QStringLiteral(" LISTAS WHERE CLIENTE = ") + c, QStringLiteral("Eliminando Listas")},
-        {b + QStringLiteral(" LISTASCANTIDAD WHERE CLIENTE = ") + c, QStringLiteral("Eliminando Listas")},
+    };
+    // the prices of customer "0" are the lists' general prices: they belong
+    // to the lists, not to a customer of that number
+    if (Vb::Trim(k[0]) != QLatin1String("0")) {
+        pasos.push_back({b + QStringLiteral(" LISTAS WHERE CLIENTE = ") + c, QStringLiteral("Eliminando Listas")});
+        pasos.push_back(
+            {b + QStringLiteral(" LISTASCANTIDAD WHERE CLIENTE = ") + c, QStringLiteral("Eliminando Listas")});
+    }
+    pasos.insert(pasos.end(), {
         {b + QStringLiteral(" CLTESENTREGA WHERE CLIENTE = ") + c, QStringLiteral("Eliminando Domicilios de Entrega")},
         {b + QStringLiteral(" CLTESPERCEP WHERE CLIENTE = ") + c, QStringLiteral("Eliminando Percepciones")},
         {b + QStringLiteral(" COBRANZAS WHERE CLIENTE = ") + c, QStringLiteral("Eliminando CRM de Gestión")},
@@ -203,7 +210,7 @@ bool ClsClientes::Eliminar(const QString& IDNumero)
         {b + QStringLiteral(" CONTRATOS WHERE CLIENTE = ") + c, QStringLiteral("Eliminando Contratos")},
         {b + QStringLiteral(" CLIENTES WHERE NUMERO = ") + c, QStringLiteral("Eliminando Cliente")},
     });
-    if (!ok) return false;
+    if (!EjecutarEnOrden(pasos)) return false;
     if (AlimentaSistemaExterno()) return KandrixEliminar(k[0]);
     return true;
 }

@@ -461,7 +461,8 @@ QVariant RegistroEntidad::Propiedad(const QString& strNombre) const
 bool RegistroEntidad::Propiedad(const QString& strNombre, const QVariant& varValor)
 {
     errorPropiedad_ = {};
-    const int i = def_->Indice(strNombre);
+    int i = def_->Indice(strNombre);
+    if (i >= 0 && (def_->columnas[size_t(i)].banderas & SoloLectura)) i = -1;
     if (i < 0) {
         if (def_->Cacheado().ignoradas.contains(strNombre.toUpper())) return true;
         errorPropiedad_ = {ErrorObjetoDefinido,
@@ -876,14 +877,29 @@ bool RegistroEntidad::Grabar(const QString& Opcion, const QString& poClausula)
     } else if (Opcion == QLatin1String("U")) {
         titulo = QStringLiteral("Actualizando ") + def_->sustantivo;
         if (!TrozadosCaben(TituloErrorGrabar(titulo))) return false;
+        // The update is keyed by the current key: a key changed since the
+        // read would write the read row's values into another row.
+        if (ClaveCambiada()) {
+            Rechazo(titulo, QStringLiteral("La clave de ") + def_->sustantivo + QStringLiteral(" cambió desde que se leyó (") +
+                                ValoresClave(guardado_).join(QLatin1Char('-')) +
+                                QStringLiteral("): no se actualiza otro registro."));
+            return false;
+        }
         AntesDeActualizar();
         sentencia = SentenciaUpdate();
         if (sentencia.isEmpty()) return SeguirSinCambios() ? DespuesDeGrabar(Opcion, false) : true;
     } else {
         return true;
     }
-    if (!EjecutarEscritura(sentencia, titulo, nullptr, TituloErrorGrabar(titulo))) {
+    qint64 filas = -1;
+    if (!EjecutarEscritura(sentencia, titulo, &filas, TituloErrorGrabar(titulo))) {
         if (def_->guardaTrasGrabar && propia) guardado_ = previos;
+        return false;
+    }
+    if (Opcion == QLatin1String("U") && Vb::Trim(poClausula).isEmpty() && filas == 0) {
+        // an update that reached no row saved nothing
+        if (def_->guardaTrasGrabar && propia) guardado_ = previos;
+        Rechazo(TituloErrorGrabar(titulo), TextoInexistente(ValoresClave(actual_)));
         return false;
     }
     if (def_->guardaTrasGrabar && propia) GuardaValoresOriginales();
@@ -897,6 +913,28 @@ bool RegistroEntidad::Grabar(const QString& Opcion, const QString& poClausula)
         }
     }
     return DespuesDeGrabar(Opcion, true);
+}
+
+QStringList RegistroEntidad::ValoresClave(const std::vector<QVariant>& valores) const
+{
+    QStringList r;
+    for (int col : def_->clave) r << TextoVisible(valores[size_t(col)], def_->columnas[size_t(col)].tipo).trimmed();
+    return r;
+}
+
+bool RegistroEntidad::ClaveCambiada() const
+{
+    // an object never read nor inserted keeps blank key values: nothing to compare
+    bool leida = false;
+    for (int col : def_->clave) {
+        const QVariant& v = guardado_[size_t(col)];
+        const TipoCampo t = def_->columnas[size_t(col)].tipo;
+        if (t == TipoCampo::Texto ? !Vb::Trim(v.toString()).isEmpty() : v.toDouble() != 0) leida = true;
+    }
+    if (!leida) return false;
+    for (int col : def_->clave)
+        if (Cambio(col)) return true;
+    return false;
 }
 
 // ---------------------------------------------------------------- errors

@@ -86,6 +86,7 @@ enum BanderaColumna : unsigned {
     SiempreEnU = 64u,          // written by every "U", changed or not (after the changed ones)
     ClaveNula = 128u,          // a key column whose empty value is found with IS NULL
     LeeConCondicion = 256u,    // the condition also rules the read from a recordset
+    SoloLectura = 512u,        // Propiedad reads it; a write by name is an unknown name
 };
 
 // A condition on the connection's values (country, installation code, sizes);
@@ -351,10 +352,14 @@ public:
     void PoneLargo(int col, qint32 v) { actual_[col] = qlonglong(v); }
     const QVariant& Guardado(int col) const { return guardado_[col]; }
     bool Cambio(int col) const;
+    // Whether a key column differs from the key last read or inserted.
+    bool ClaveCambiada() const;
 
 protected:
     void InicializaCampos();
     void GuardaValoresOriginales();
+    // The key values as texts, from the current or the kept values.
+    QStringList ValoresClave(const std::vector<QVariant>& valores) const;
 
     // Builds the insert from the current values (stamps as the class says).
     virtual QString SentenciaInsert();

@@ -3,7 +3,6 @@
 #include "BaseProveedores.h"
 
 #include "data/Conexiones.h"
-#include "data/RutinasZebrioComprobantes.h"
 #include "data/Types.h"
 #include "records/suppliers/RutinasImportacion.h"
 
@@ -138,10 +137,8 @@ TEST_P(ImportacionTest, GastosConSusComprobantesYParticipaciones)
               QStringLiteral("2|250.00|250.00|N|nota"));
     EXPECT_EQ(g(14, 6) + g(14, 2), QStringLiteral("1"));   // no row: initial values
     EXPECT_EQ(g(1, 14), QStringLiteral("P2 - Prov Dos\r\nP1 - Prov Uno"));
-    EXPECT_EQ(g(1, 15), QStringLiteral("FC A ") + RutinasZebrio::FormatoNroComprobante(QStringLiteral("000100000002")) +
-                            QStringLiteral(" Actualizado = No\r\nFC A ") +
-                            RutinasZebrio::FormatoNroComprobante(QStringLiteral("000100000001")) +
-                            QStringLiteral(" Actualizado = Si"));
+    // branch of four digits, a dash, eight digits
+    EXPECT_EQ(g(1, 15), QStringLiteral("FC A 0001-00000002 Actualizado = No\r\nFC A 0001-00000001 Actualizado = Si"));
     EXPECT_EQ(g(0, 14) + g(2, 14), QString());
     // shares of the total and of the sub-total
     EXPECT_EQ(g(0, 10) + " " + g(1, 10) + " " + g(1, 13) + " " + g(2, 10),
