@@ -45,12 +45,6 @@ QString TextoRespuesta(const QByteArray& cuerpo)
     return utf8.hasError() ? Ansi::Decodificar(cuerpo) : t;
 }
 
-QString Parte(const QString& nombre, const QString& valor)
-{
-    return QStringLiteral("--") + QLatin1String(Frontera) + CRLF + QStringLiteral("Content-Disposition: form-data; name=\"") +
-           nombre + QStringLiteral("\"") + CRLF + CRLF + valor + CRLF;
-}
-
 // Effective settings: the machine hive's values over the built-in ones.
 Ajustes AjustesEfectivos()
 {
@@ -135,12 +129,11 @@ void LeerRespuestaCOT(const QString& respuesta, QString& numero, QString& codigo
 QByteArray FormularioCOT(const QString& campo1, const QString& valor1, const QString& campo2, const QString& valor2,
                          const QString& nombreArchivo, const QString& texto)
 {
-    const QString f = QLatin1String(Frontera);
-    const QString cuerpo = Parte(campo1, valor1) + Parte(campo2, valor2) + QStringLiteral("--") + f + CRLF +
-                           QStringLiteral("Content-Disposition: form-data; name=\"file\"; filename=\"") + nombreArchivo +
-                           QStringLiteral("\"") + CRLF + QStringLiteral("Content-Type: text/plain") + CRLF + CRLF + texto +
-                           CRLF + QStringLiteral("--") + f + QStringLiteral("--") + CRLF;
-    return Ansi::Codificar(cuerpo);
+    // the agency reads the form as Windows-1252, names and values alike
+    return TransporteHttp::CuerpoFormulario(
+        Frontera, {{Ansi::Codificar(campo1), Ansi::Codificar(valor1), {}, {}},
+                   {Ansi::Codificar(campo2), Ansi::Codificar(valor2), {}, {}},
+                   {"file", Ansi::Codificar(texto), Ansi::Codificar(nombreArchivo), "text/plain"}});
 }
 
 QByteArray FormularioSinCredenciales(const QByteArray& formulario)
@@ -165,7 +158,7 @@ QByteArray FormularioSinCredenciales(const QByteArray& formulario)
     return Ansi::Codificar(Credenciales::Ocultar(Ansi::Decodificar(r)));
 }
 
-TransporteHttp::Respuesta EnviarFormulario(const QString& url, const QByteArray& formulario)
+TransporteHttp::Respuesta EnviarFormulario(const QString& url, const QByteArray& formulario, bool permitirHttp)
 {
     TransporteHttp::Ajustes a = TransporteHttp::AjustesActuales;
     const Ajustes propios = AjustesEfectivos();
@@ -173,9 +166,9 @@ TransporteHttp::Respuesta EnviarFormulario(const QString& url, const QByteArray&
     // a bounded wait: the answer or the time-out, never an endless one
     a.msTotal = propios.msEspera;
     if (a.msConexion > a.msTotal) a.msConexion = a.msTotal;
-    return TransporteHttp::Post(url,
-                                {{QByteArray("Content-Type"), QByteArray("multipart/form-data; boundary=") + Frontera}},
-                                formulario, a);
+    TransporteHttp::Opciones o;
+    o.permitirHttp = permitirHttp;
+    return TransporteHttp::Post(url, {{QByteArray("Content-Type"), TransporteHttp::TipoFormulario(Frontera)}}, formulario, a, o);
 }
 
 bool SolicitarCOT(const QString& carpeta, const QString& archivo, const QString& modo, const QString& agip,
@@ -220,6 +213,7 @@ bool SolicitarCOT(const QString& carpeta, const QString& archivo, const QString&
     }
     const QString servidor = produccion ? a.servidorProduccion : a.servidorPruebas;
     const QString url = servidor + ruta;
+    bool permitirHttp = false;
     if (!EsHttps(url)) {
         // credentials in clear: never in production, on testing only when allowed
         if (produccion || !a.pruebasHttp) {
@@ -234,12 +228,12 @@ bool SolicitarCOT(const QString& carpeta, const QString& archivo, const QString&
                              url + Interfaz::DosLineas() +
                              QStringLiteral("El usuario y la clave viajarán sin cifrar."),
                          Interfaz::vbExclamation, QStringLiteral("Solicitar el C.O.T."));
+        permitirHttp = true;
     }
 
-    const QByteArray formulario =
-        FormularioCOT(campo1, valor1, campo2, valor2, archivo, texto);
+    const QByteArray formulario = FormularioCOT(campo1, valor1, campo2, valor2, archivo, texto);
     Interfaz::RelojArena(true);
-    const TransporteHttp::Respuesta r = EnviarFormulario(url, formulario);
+    const TransporteHttp::Respuesta r = EnviarFormulario(url, formulario, permitirHttp);
     Interfaz::RelojArena(false);
     if (!r.enviado) {
         QString descripcion = r.descripcionError;

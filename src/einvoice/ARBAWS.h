@@ -44,8 +44,9 @@ QByteArray FormularioCOT(const QString& campo1, const QString& valor1, const QSt
 // The form with the credential values written "****", for dumps and traces.
 QByteArray FormularioSinCredenciales(const QByteArray& formulario);
 // The one place that posts the form (the transport takes it as a raw body
-// with its boundary header).
-TransporteHttp::Respuesta EnviarFormulario(const QString& url, const QByteArray& formulario);
+// with its boundary header). permitirHttp: a plain http:// url is sent too
+// (a testing host the user has been warned about).
+TransporteHttp::Respuesta EnviarFormulario(const QString& url, const QByteArray& formulario, bool permitirHttp = false);
 
 // Uploads folder + file; true when the agency returned a permit number.
 // credencialUsuario/credencialClave: server credentials, unused here.

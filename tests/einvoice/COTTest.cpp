@@ -3,7 +3,7 @@
 // upload against the fake service (the form byte for byte, failures, the
 // permit stored on the movement).
 #include "BaseLogs.h"
-#include "ServidorSoap.h"
+#include "ServicioFalso.h"
 
 #include "data/Conexiones.h"
 #include "data/Globales.h"
@@ -18,7 +18,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QJsonObject>
+#include <memory>
 
 using PruebaLogs::Motor;
 
@@ -328,14 +328,17 @@ INSTANTIATE_TEST_SUITE_P(Motores, COT, ::testing::Values(Motor::Sqlite, Motor::P
 
 class SubidaCOT : public COT {
 protected:
+    static void SetUpTestSuite() { servidor = std::make_unique<ServicioFalso>(); }
+    static void TearDownTestSuite() { servidor.reset(); }
     void SetUp() override
     {
         COT::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(servidor.Iniciado()) << servidor.Error().toStdString();
-        ARBAWS::AjustesActuales.servidorPruebas = servidor.Base();
-        ARBAWS::AjustesActuales.servidorProduccion = servidor.Base();
-        ARBAWS::AjustesActuales.archivoCA = servidor.CA();
+        ASSERT_TRUE(servidor->Iniciado()) << servidor->Error().toStdString();
+        servidor->Reiniciar();
+        ARBAWS::AjustesActuales.servidorPruebas = servidor->Base();
+        ARBAWS::AjustesActuales.servidorProduccion = servidor->Base();
+        ARBAWS::AjustesActuales.archivoCA = servidor->CA();
         ARBAWS::AjustesActuales.msEspera = 10000;
         Parametro(QStringLiteral("SI00129"), Fila({{1, QStringLiteral("S")}, {2, QStringLiteral("T")}, {10, QStringLiteral("usuario1")},
                                                   {25, QStringLiteral("clave&señal")}}));
@@ -358,27 +361,25 @@ protected:
                QStringLiteral("</procesado><errores><error><codigo>12</codigo><descripcion>CUIT inválido</descripcion></error></errores>"
                               "</remito></validacionesRemitos></TBCOMPROBANTE>");
     }
-    QByteArray CuerpoRecibido(int i = 0) const
-    {
-        const auto p = servidor.Pedidos();
-        return i < p.size() ? QByteArray::fromBase64(p[i].value(QStringLiteral("cuerpo64")).toString().toLatin1()) : QByteArray();
-    }
+    QByteArray CuerpoRecibido(int i = 0) const { return servidor->Pedidos().value(i).cuerpo; }
     QVariant Columna(const char* c) { return base.Valor(QStringLiteral("SELECT %1 FROM ITCABEZA").arg(QLatin1String(c))); }
-    ServidorSoap servidor;
+    static std::unique_ptr<ServicioFalso> servidor;
 };
+std::unique_ptr<ServicioFalso> SubidaCOT::servidor;
 
 TEST_P(SubidaCOT, AcceptedFormByteForByteAndPermitStored)
 {
-    servidor.Responder(200, Aceptado(QStringLiteral(" si ")));
+    servidor->Responder(200, Aceptado(QStringLiteral(" si ")));
     ASSERT_TRUE(Solicita()) << ui().Ultima().texto.toStdString();
     EXPECT_TRUE(ui().cajas.empty()) << ui().Ultima().texto.toStdString();
     QString nombre;
     const QByteArray archivo = Archivo(&nombre);
-    const auto pedidos = servidor.Pedidos();
+    const auto pedidos = servidor->Pedidos();
     ASSERT_EQ(pedidos.size(), 1);
-    EXPECT_EQ(pedidos[0].value(QStringLiteral("ruta")).toString(), QLatin1String(ARBAWS::RutaUsuario));
-    EXPECT_EQ(pedidos[0].value(QStringLiteral("cabeceras")).toObject().value(QStringLiteral("Content-Type")).toString(),
-              QStringLiteral("multipart/form-data; boundary=AaB03x"));
+    EXPECT_EQ(pedidos[0].metodo, QStringLiteral("POST"));
+    EXPECT_EQ(pedidos[0].ruta, QLatin1String(ARBAWS::RutaUsuario));
+    EXPECT_TRUE(pedidos[0].tls);
+    EXPECT_EQ(pedidos[0].Cabecera("Content-Type"), QByteArray("multipart/form-data; boundary=AaB03x"));
     const QByteArray esperado = QByteArray("--AaB03x\r\nContent-Disposition: form-data; name=\"user\"\r\n\r\nusuario1\r\n"
                                            "--AaB03x\r\nContent-Disposition: form-data; name=\"password\"\r\n\r\nclave&se\xF1" "al\r\n"
                                            "--AaB03x\r\nContent-Disposition: form-data; name=\"file\"; filename=\"") +
@@ -407,7 +408,7 @@ TEST_P(SubidaCOT, RefusalsStoreNothingAndSpendTheNumber)
     int n = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.comienzo.toStdString());
-        servidor.Responder(c.estado, c.cuerpo);
+        servidor->Responder(c.estado, c.cuerpo);
         ui().cajas.clear();
         EXPECT_FALSE(Solicita());
         ASSERT_FALSE(ui().cajas.empty());
@@ -424,7 +425,7 @@ TEST_P(SubidaCOT, RefusalsStoreNothingAndSpendTheNumber)
 
     // no answer within the bound: the connection-error box
     ARBAWS::AjustesActuales.msEspera = 700;
-    servidor.Responder(200, Aceptado(), 3);
+    servidor->Responder(200, Aceptado(), 3);
     ui().cajas.clear();
     EXPECT_FALSE(Solicita());
     ASSERT_FALSE(ui().cajas.empty());
@@ -452,15 +453,15 @@ TEST_P(SubidaCOT, CityAgencyTicketAndPlainHttp)
         return hayTicket;
     };
     EXPECT_FALSE(Solicita());
-    EXPECT_TRUE(servidor.Pedidos().isEmpty());
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
     hayTicket = true;
     Types::ParametrosEmpresa.WSModoAGIP = QStringLiteral("T");
     ARBAWS::AjustesActuales.servidorProduccion = QStringLiteral("https://127.0.0.1:9");
-    servidor.Responder(200, Aceptado());
+    servidor->Responder(200, Aceptado());
     ASSERT_TRUE(Solicita()) << ui().Ultima().texto.toStdString();
     EXPECT_EQ(servicios, (QStringList{"arba_remito_elec", "arba_remito_elec"}));
-    ASSERT_EQ(servidor.Pedidos().size(), 1);
-    EXPECT_EQ(servidor.Pedidos()[0].value(QStringLiteral("ruta")).toString(), QLatin1String(ARBAWS::RutaAgip));
+    ASSERT_EQ(servidor->Pedidos().size(), 1);
+    EXPECT_EQ(servidor->Pedidos()[0].ruta, QLatin1String(ARBAWS::RutaAgip));
     const QByteArray cuerpo = CuerpoRecibido();
     EXPECT_TRUE(cuerpo.startsWith("--AaB03x\r\nContent-Disposition: form-data; name=\"token\"\r\n\r\nTOKEN-1\r\n"
                                   "--AaB03x\r\nContent-Disposition: form-data; name=\"sign\"\r\n\r\nSIGN-1\r\n"));
@@ -492,7 +493,19 @@ TEST_P(SubidaCOT, CityAgencyTicketAndPlainHttp)
     EXPECT_FALSE(Solicita());
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("no se envían sin cifrar")));
-    EXPECT_EQ(servidor.Pedidos().size(), 1);
+    EXPECT_EQ(servidor->Pedidos().size(), 1);
+    // an allowed testing host over plain HTTP is reached after the warning
+    Parametro(QStringLiteral("SI00129"), Fila({{1, QStringLiteral("S")}, {2, QStringLiteral("T")}, {10, QStringLiteral("u")},
+                                              {25, QStringLiteral("c")}}));
+    ARBAWS::AjustesActuales.servidorPruebas = servidor->BaseHttp();
+    ui().cajas.clear();
+    EXPECT_TRUE(Solicita()) << ui().Ultima().texto.toStdString();
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].estilo & 0x70, Interfaz::vbExclamation);
+    ASSERT_EQ(servidor->Pedidos().size(), 2);
+    EXPECT_FALSE(servidor->Pedidos()[1].tls);
+    EXPECT_EQ(servidor->Pedidos()[1].ruta, QLatin1String(ARBAWS::RutaUsuario));
+    EXPECT_TRUE(CuerpoRecibido(1).startsWith("--AaB03x\r\nContent-Disposition: form-data; name=\"user\"\r\n\r\nu\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, SubidaCOT, ::testing::Values(Motor::Sqlite, Motor::Postgres),

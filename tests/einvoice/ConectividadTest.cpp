@@ -1,7 +1,7 @@
 // The services' connectivity checks against the fake service: the request
 // of each member, the states read in capitals, the itemised regime's
 // detour, answers without states, and the last request identifier.
-#include "ServidorSoap.h"
+#include "ServicioFalso.h"
 #include "support/Soporte.h"
 
 #include "data/Conexiones.h"
@@ -10,7 +10,6 @@
 #include "einvoice/AFIPWSConectividad.h"
 #include "platform/TransporteHttp.h"
 
-#include <QJsonObject>
 #include <functional>
 #include <memory>
 
@@ -18,13 +17,13 @@ using namespace AFIPWS;
 
 class Conectividad : public Soporte::PruebaConUi {
 protected:
-    static void SetUpTestSuite() { servidor = std::make_unique<ServidorSoap>(); }
+    static void SetUpTestSuite() { servidor = std::make_unique<ServicioFalso>(); }
     static void TearDownTestSuite() { servidor.reset(); }
     void SetUp() override
     {
         Soporte::PruebaConUi::SetUp();
         ASSERT_TRUE(servidor->Iniciado()) << servidor->Error().toStdString();
-        servidor->Olvidar();
+        servidor->Reiniciar();
         Types::ParametrosEmpresa = {};
         Types::ParametrosEmpresa.WSModo = QStringLiteral("T");
         const QString b = servidor->Base();
@@ -48,14 +47,14 @@ protected:
             s += QLatin1Char('<') + nombres[i] + QLatin1Char('>') + valores[i] + QStringLiteral("</") + nombres[i] + QLatin1Char('>');
         return s + cierra;
     }
-    QJsonObject Pedido() const
+    ServicioFalso::Pedido Pedido() const
     {
         const auto p = servidor->Pedidos();
-        return p.isEmpty() ? QJsonObject() : p.last();
+        return p.isEmpty() ? ServicioFalso::Pedido() : p.last();
     }
-    static std::unique_ptr<ServidorSoap> servidor;
+    static std::unique_ptr<ServicioFalso> servidor;
 };
-std::unique_ptr<ServidorSoap> Conectividad::servidor;
+std::unique_ptr<ServicioFalso> Conectividad::servidor;
 
 namespace {
 const QString kSoap = QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>");
@@ -74,10 +73,10 @@ TEST_F(Conectividad, DomesticCheckRequestAndStates)
     QString r;
     servidor->Responder(200, respuesta({"ok", "Ok", "OK"}));
     EXPECT_TRUE(FEDummy(r, true));
-    EXPECT_EQ(Pedido()[QStringLiteral("ruta")].toString(), QStringLiteral("/wsfev1/service.asmx"));
-    EXPECT_EQ(Pedido()[QStringLiteral("cabeceras")].toObject()[QStringLiteral("SOAPAction")].toString(),
+    EXPECT_EQ(Pedido().ruta, QStringLiteral("/wsfev1/service.asmx"));
+    EXPECT_EQ(QString::fromUtf8(Pedido().Cabecera("SOAPAction")),
               QStringLiteral("http://ar.gov.afip.dif.FEV1/FEDummy"));
-    EXPECT_EQ(Pedido()[QStringLiteral("cuerpo")].toString(),
+    EXPECT_EQ(Pedido().Texto(),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
                              "<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
                              "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n<soap:Body>\r\n"
@@ -96,8 +95,8 @@ TEST_F(Conectividad, DomesticCheckRequestAndStates)
     servidor->Responder(200, Estados(kSoap + QStringLiteral("<FEDummyResponse><FEDummyResult>"),
                                      QStringLiteral("</FEDummyResult></FEDummyResponse>") + kFinSoap, kMinus, {"OK", "OK", "OK"}));
     EXPECT_TRUE(FEDummy(r, false));
-    EXPECT_EQ(Pedido()[QStringLiteral("ruta")].toString(), QStringLiteral("/wsfe/service.asmx"));
-    EXPECT_TRUE(Pedido()[QStringLiteral("cuerpo")].toString().contains(QStringLiteral("<FEDummy xmlns=\"http://ar.gov.afip.dif.facturaelectronica/\" />")));
+    EXPECT_EQ(Pedido().ruta, QStringLiteral("/wsfe/service.asmx"));
+    EXPECT_TRUE(Pedido().Texto().contains(QStringLiteral("<FEDummy xmlns=\"http://ar.gov.afip.dif.facturaelectronica/\" />")));
 
     // an answer without the states: the error box, no states shown
     servidor->Responder(200, kSoap + QStringLiteral("<OtraResponse/>") + kFinSoap);
@@ -145,10 +144,10 @@ TEST_F(Conectividad, OtherMembersAndTheItemisedRegime)
         servidor->Responder(200, c.respuesta);
         ui().cajas.clear();
         EXPECT_TRUE(c.rutina(r, true));
-        EXPECT_EQ(Pedido()[QStringLiteral("ruta")].toString(), QLatin1String(c.ruta));
-        EXPECT_EQ(Pedido()[QStringLiteral("cabeceras")].toObject()[QStringLiteral("SOAPAction")].toString(), QLatin1String(c.accion));
-        EXPECT_TRUE(Pedido()[QStringLiteral("cuerpo")].toString().contains(QString::fromUtf8(c.pedido)))
-            << Pedido()[QStringLiteral("cuerpo")].toString().toStdString();
+        EXPECT_EQ(Pedido().ruta, QLatin1String(c.ruta));
+        EXPECT_EQ(QString::fromUtf8(Pedido().Cabecera("SOAPAction")), QLatin1String(c.accion));
+        EXPECT_TRUE(Pedido().Texto().contains(QString::fromUtf8(c.pedido)))
+            << Pedido().Texto().toStdString();
         ASSERT_EQ(ui().cajas.size(), 1u);
         EXPECT_EQ(ui().Ultima().titulo, QString::fromUtf8(c.titulo));
         // the wrong answer: the member's error box
@@ -163,10 +162,10 @@ TEST_F(Conectividad, OtherMembersAndTheItemisedRegime)
     ui().cajas.clear();
     EXPECT_TRUE(FEDummy(r, true));
     EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("MTXCADummy"));
-    EXPECT_EQ(Pedido()[QStringLiteral("ruta")].toString(), QStringLiteral("/wsmtxca/services/MTXCAService"));
-    EXPECT_EQ(Pedido()[QStringLiteral("cabeceras")].toObject()[QStringLiteral("SOAPAction")].toString(),
+    EXPECT_EQ(Pedido().ruta, QStringLiteral("/wsmtxca/services/MTXCAService"));
+    EXPECT_EQ(QString::fromUtf8(Pedido().Cabecera("SOAPAction")),
               QStringLiteral("http://impl.service.wsmtxca.afip.gov.ar/service/dummy"));
-    EXPECT_EQ(Pedido()[QStringLiteral("cuerpo")].toString(),
+    EXPECT_EQ(Pedido().Texto(),
               QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
                              "xmlns:ser=\"http://impl.service.wsmtxca.afip.gov.ar/service/\">\r\n<soapenv:Header/>\r\n"
                              "<soapenv:Body/>\r\n</soapenv:Envelope>"));
@@ -210,9 +209,9 @@ TEST_F(Conectividad, LastRequestIdentifier)
     EXPECT_TRUE(FEUltNroRequest(r, ultimo, true));
     EXPECT_EQ(ultimo, 1234567890123);
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Ultimo Número ID de Lote = 1234567890123"));
-    const QString cuerpo = Pedido()[QStringLiteral("cuerpo")].toString();
+    const QString cuerpo = Pedido().Texto();
     EXPECT_TRUE(cuerpo.contains(QStringLiteral("<argAuth>\r\n<Token>TK</Token>\r\n<Sign>SG</Sign>\r\n<cuit>30712345671</cuit>\r\n</argAuth>")));
-    EXPECT_EQ(Pedido()[QStringLiteral("cabeceras")].toObject()[QStringLiteral("SOAPAction")].toString(),
+    EXPECT_EQ(QString::fromUtf8(Pedido().Cabecera("SOAPAction")),
               QStringLiteral("http://ar.gov.afip.dif.facturaelectronica/FEUltNroRequest"));
     servidor->Responder(200, respuesta("1001", "0"));
     EXPECT_FALSE(FEUltNroRequest(r, ultimo, false));
