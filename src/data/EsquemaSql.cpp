@@ -234,7 +234,8 @@ QStringList ArchivosAparte(const QString& principal, const QString& carpeta)
         QString texto;
         if (!LeerTexto(dir.filePath(a), texto, nullptr)) continue;
         const QString nombre = NombreAparte(texto);
-        if (!nombre.isEmpty()) r << ArchivoAparte(principal, nombre);
+        // several scripts may share a name: their file counts once
+        if (!nombre.isEmpty() && !r.contains(ArchivoAparte(principal, nombre))) r << ArchivoAparte(principal, nombre);
     }
     return r;
 }

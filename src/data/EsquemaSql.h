@@ -32,7 +32,7 @@ QString NombreAparte(const QString& texto);
 // The file of the tables kept apart under nombre, beside the main file
 // ("gestion.db" gives "gestion.afipws.db").
 QString ArchivoAparte(const QString& principal, const QString& nombre);
-// The files kept apart beside principal by the scripts of carpeta.
+// The files kept apart beside principal by the scripts of carpeta, each once.
 QStringList ArchivosAparte(const QString& principal, const QString& carpeta);
 // On SQLite: attaches to con the file of every name of carpeta's scripts
 // kept apart, after giving it the tables of all those scripts that it lacks

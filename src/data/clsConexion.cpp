@@ -536,6 +536,7 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     CloseDB();
     cadenasEstandar_.reset();
     versionServidor_.clear();
+    CalculaReglas();
     const QString driver = Driver();
     auto falla = [&](const QString& descripcion) {
         ErrorBd e;
@@ -654,6 +655,8 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
                 const auto m = re.match(q.value(0).toString());
                 if (m.hasMatch())
                     versionServidor_ = m.captured(1) + QLatin1Char('.') + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2));
+                // the version decides forms of the translation (ROUND's cast): kept forms no longer hold
+                CalculaReglas();
             }
         } else if (driver == QLatin1String("QMYSQL")) {
             // row locks and table (metadata) locks alike; whole seconds there

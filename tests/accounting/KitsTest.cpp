@@ -115,7 +115,7 @@ TEST_P(Kits, NothingMovesForFreeOrReturnsDirectionAndBlankEntryCode)
     EXPECT_EQ(Filas(QStringLiteral("SELECT PRECIOML, TOTALML FROM ITITEMS ORDER BY ITEM")),
               (QStringList{QStringLiteral("10|60"), QStringLiteral("4|12")}));
     EXPECT_EQ(linea.PPPML(), 24);
-    EXPECT_EQ(linea.PPPME(), RedondeaCostoME(7.2 / 3));
+    EXPECT_DOUBLE_EQ(linea.PPPME(), 2);   // 7.20 over the kit of 3, at whole units of cost in the other currency
     // a return brings the components back: negative quantities
     ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM ITITEMS")));
     linea.ES(QStringLiteral("E"));

@@ -234,9 +234,9 @@ TEST_P(ProveedoTest, DireccionesDeCorreo)
     ASSERT_TRUE(e.Grabar(QStringLiteral("I")));
     e.TIPO(QStringLiteral("PC"));
     ASSERT_TRUE(e.Grabar(QStringLiteral("I")));
-    // a changed kind is never written by "U"
+    // a changed kind is never written by "U": the key changed since the insert, so it is refused
     e.TIPO(QStringLiteral("ZZ"));
-    EXPECT_TRUE(e.Grabar(QStringLiteral("U")));
+    EXPECT_FALSE(e.Grabar(QStringLiteral("U")));
     EXPECT_EQ(Cuenta(QStringLiteral("EMAILSPROV WHERE TIPO='ZZ'")), 0);
 
     Sql(QStringLiteral("UPDATE EMAILSPROV SET EMAIL='c@x.com\nd@x.com' WHERE TIPO='OP'"));
