@@ -103,17 +103,27 @@ Lectura ControlaArchivoPropio(const QString& ruta, qint64 maximo)
     return Lectura::Leido;
 }
 
+// Opens a file for reading without waiting (a FIFO never blocks) and says
+// whether it is a regular file within the bound; fd is -1 when not opened.
+Lectura AbrirRegular(const QString& ruta, qint64 maximo, int& fd)
+{
+    fd = -1;
+    if (ruta.trimmed().isEmpty() || RutaConControles(ruta)) return Lectura::Error;
+    fd = ::open(QFile::encodeName(RutaLocal(ruta)).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Lectura::NoExiste : Lectura::Error;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return Lectura::Error;
+    if (!S_ISREG(st.st_mode)) return Lectura::NoRegular;
+    if (st.st_size > maximo) return Lectura::Grande;
+    return Lectura::Leido;
+}
+
 Lectura LeerCompleto(const QString& ruta, QByteArray& datos, qint64 maximo)
 {
     datos.clear();
-    if (ruta.trimmed().isEmpty() || RutaConControles(ruta)) return Lectura::Error;
-    const int fd = ::open(QFile::encodeName(RutaLocal(ruta)).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Lectura::NoExiste : Lectura::Error;
-    struct stat st {};
-    Lectura r = Lectura::Leido;
-    if (::fstat(fd, &st) != 0) r = Lectura::Error;
-    else if (!S_ISREG(st.st_mode)) r = Lectura::NoRegular;
-    else if (st.st_size > maximo) r = Lectura::Grande;
+    int fd = -1;
+    Lectura r = AbrirRegular(ruta, maximo, fd);
+    if (fd < 0) return r;
     while (r == Lectura::Leido) {
         char tmp[65536];
         const ssize_t n = ::read(fd, tmp, sizeof tmp);
@@ -131,14 +141,9 @@ Lectura LeerCompleto(const QString& ruta, QByteArray& datos, qint64 maximo)
 Lectura AbrirLectura(QFile& archivo, const QString& ruta, qint64 maximo)
 {
     archivo.close();
-    if (ruta.trimmed().isEmpty() || RutaConControles(ruta)) return Lectura::Error;
-    const int fd = ::open(QFile::encodeName(RutaLocal(ruta)).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? Lectura::NoExiste : Lectura::Error;
-    struct stat st {};
-    Lectura r = Lectura::Leido;
-    if (::fstat(fd, &st) != 0) r = Lectura::Error;
-    else if (!S_ISREG(st.st_mode)) r = Lectura::NoRegular;
-    else if (st.st_size > maximo) r = Lectura::Grande;
+    int fd = -1;
+    Lectura r = AbrirRegular(ruta, maximo, fd);
+    if (fd < 0) return r;
     if (r == Lectura::Leido) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         if (archivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return r;
