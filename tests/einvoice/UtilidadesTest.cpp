@@ -4,6 +4,7 @@
 
 #include "data/Types.h"
 #include "einvoice/AFIPWS.h"
+#include "einvoice/EscritorLineas.h"
 #include "platform/Interfaz.h"
 
 #include <QFile>
@@ -286,4 +287,34 @@ TEST_F(Utilidades, TicketReadersOnTheThreeShapes)
     EXPECT_EQ(LeerToken(sinSign), QStringLiteral("TK"));
     EXPECT_EQ(LeerSign(sinSign), QString());
     EXPECT_EQ(LeerToken(QStringLiteral("<otro/>")), QString());
+}
+
+TEST(TextosDeNumero, PlainAndAmountTexts)
+{
+    struct Caso {
+        double valor;
+        const char* numero;
+        const char* importe;
+    };
+    const Caso casos[] = {
+        {0.0, "0", "0"},          {-0.0, "0", "0"},           {0.5, ".5", ".5"},
+        {-0.25, "-.25", "-.25"},  {1210.50, "1210.5", "1210.5"}, {2.675, "2.675", "2.68"},
+        {10.005, "10.005", "10.01"}, {115.5, "115.5", "115.5"}, {1250, "1250", "1250"},
+        {0.1 + 0.2, ".3", ".3"},  {-1234567.891, "-1234567.891", "-1234567.89"},
+        {0.004, ".004", "0"},     {123456789012.345678, "123456789012.346", "123456789012.35"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(TextoNumero(c.valor), QLatin1String(c.numero)) << c.valor;
+        EXPECT_EQ(TextoImporte(c.valor), QLatin1String(c.importe)) << c.valor;
+    }
+}
+
+TEST(TextosDeNumero, LinesJoinedByCrLfWithoutATrailingOne)
+{
+    EscritorLineas e;
+    e.Linea(0, QStringLiteral("<?xml version=\"1.0\"?>")).Abre(4, QStringLiteral("a")).Hoja(8, QStringLiteral("b"), QStringLiteral("1"))
+        .Cierra(4, QStringLiteral("a"));
+    EXPECT_EQ(e.Texto(), QStringLiteral("<?xml version=\"1.0\"?>\r\n    <a>\r\n        <b>1</b>\r\n    </a>"));
+    EXPECT_EQ(e.Cantidad(), 4);
+    EXPECT_EQ(EscritorLineas().Texto(), QString());
 }

@@ -1,0 +1,34 @@
+#pragma once
+// Requests the tax-authority services receive are compared byte for byte, so
+// every document is written line by line through one writer: each line is
+// its indentation in blanks and its text, lines joined by CR LF, none after
+// the last.
+#include <QString>
+#include <QStringList>
+
+namespace AFIPWS {
+
+// The value with "." as decimal separator, no thousands separator, at most
+// 15 significant digits, no trailing zeros, no point for whole values, no
+// digit before the point below 1 (.5, -.25), zero as "0".
+QString TextoNumero(double valor);
+// TextoNumero of the value rounded half away from zero to 2 decimals.
+QString TextoImporte(double valor);
+
+class EscritorLineas {
+public:
+    // A line as it stands, after sangria blanks.
+    EscritorLineas& Linea(int sangria, const QString& texto);
+    // "<nombre>valor</nombre>" on one line; the value as given (callers escape).
+    EscritorLineas& Hoja(int sangria, const QString& nombre, const QString& valor);
+    EscritorLineas& Abre(int sangria, const QString& nombre);
+    EscritorLineas& Cierra(int sangria, const QString& nombre);
+    // The lines joined by CR LF, without a line end after the last.
+    QString Texto() const;
+    int Cantidad() const { return lineas_.size(); }
+
+private:
+    QStringList lineas_;
+};
+
+} // namespace AFIPWS
