@@ -13,6 +13,7 @@
 #include "data/Vb.h"
 #include "data/clsConexion.h"
 #include "einvoice/AFIPWS.h"
+#include "einvoice/AFIPWSLogin.h"
 #include "einvoice/ClsAFIPWSCI.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "platform/Interfaz.h"
@@ -199,16 +200,13 @@ void ReenvioAFIPWSFE(benchmark::State& state)
 void TicketAFIPWSAA(benchmark::State& state)
 {
     Medir(state, QStringLiteral("AFIPWSAA"), QStringLiteral("UNIQUEID"), [](Base& b, int) {
-        // the lookup of a usable ticket: the newest row only, streamed
+        // the lookup of a usable ticket as the login does it (with its
+        // 60-second margin): the newest row only, streamed
         Recordset rs;
-        const QString ahora = RutinasBaseDatos::FechaHoraActualSQL();
+        const double ahora = Vb::Ahora();
         const bool hay = RutinasBaseDatos::AbrirRecordset(
-            rs,
-            QStringLiteral("SELECT UNIQUEID,XMLDEVUELTO,EXPIRATIONTIME FROM AFIPWSAA WHERE EXPIRATIONTIME>") + ahora +
-                QStringLiteral(" AND GENERATIONTIME<=") + ahora +
-                QStringLiteral(" AND MODO='P' AND SERVICIO='wsfe' AND XMLDEVUELTO IS NOT NULL AND CODIGOERROR=0 "
-                               "ORDER BY UNIQUEID DESC"),
-            0, CI::UbicacionCursorGestion, b.datos);
+            rs, AFIPWS::ConsultaTicket(QStringLiteral("wsfe"), QStringLiteral("P"), ahora + 60.0 / 86400, ahora), 0,
+            CI::UbicacionCursorGestion, b.datos);
         if (!hay) std::abort();
         benchmark::DoNotOptimize(rs.Texto(QStringLiteral("XMLDEVUELTO")));
         rs.Close();

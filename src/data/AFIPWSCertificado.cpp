@@ -3,8 +3,14 @@
 #include "data/Vb.h"
 #include "platform/Interfaz.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QTimeZone>
+#include <openssl/asn1.h>
+#include <openssl/bio.h>
+#include <openssl/cms.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -89,6 +95,99 @@ QString LeerCNCertificado(const QString& archivo, const QString& clave, const QS
         return {};
     }
     return nombre;
+}
+
+namespace {
+
+// The key, certificate and chain of a PKCS#12 file; freed with it.
+struct Pkcs12 {
+    EVP_PKEY* llave = nullptr;
+    X509* cert = nullptr;
+    STACK_OF(X509)* cadena = nullptr;
+    ~Pkcs12()
+    {
+        EVP_PKEY_free(llave);
+        X509_free(cert);
+        sk_X509_pop_free(cadena, X509_free);
+    }
+    bool Cargar(const QString& archivo, const QString& clave, QString& error)
+    {
+        ERR_clear_error();
+        QFile f(archivo);
+        if (!f.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("No se pudo abrir el certificado ") + archivo + QStringLiteral(": ") + f.errorString();
+            return false;
+        }
+        const QByteArray datos = f.readAll();
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(datos.constData());
+        PKCS12* p12 = d2i_PKCS12(nullptr, &p, long(datos.size()));
+        const QByteArray pass = Vb::Trim(clave).isEmpty() ? QByteArray() : clave.toUtf8();
+        const bool ok = p12 && PKCS12_parse(p12, pass.constData(), &llave, &cert, &cadena) && cert && llave;
+        PKCS12_free(p12);
+        if (!ok) error = QStringLiteral("No se pudo leer el certificado (contraseña incorrecta o archivo dañado): ") + ErrorOpenSsl();
+        return ok;
+    }
+};
+
+QDateTime FechaAsn1(const ASN1_TIME* t)
+{
+    struct tm tm {};
+    if (!t || ASN1_TIME_to_tm(t, &tm) != 1) return {};
+    const QDateTime utc(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday), QTime(tm.tm_hour, tm.tm_min, tm.tm_sec),
+                        Qt::UTC);
+    return utc.toLocalTime();
+}
+
+QString NombreCompleto(const X509_NAME* n)
+{
+    BIO* b = BIO_new(BIO_s_mem());
+    X509_NAME_print_ex(b, n, 0, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB & ~XN_FLAG_SPC_EQ);
+    char* datos = nullptr;
+    const long largo = BIO_get_mem_data(b, &datos);
+    const QString r = QString::fromUtf8(datos, int(largo));
+    BIO_free(b);
+    return r;
+}
+
+} // namespace
+
+bool LeerDatosCertificado(const QString& archivo, const QString& clave, DatosCertificado& datos, QString& error)
+{
+    Pkcs12 p;
+    if (!p.Cargar(archivo, clave, error)) return false;
+    datos.desde = FechaAsn1(X509_get0_notBefore(p.cert));
+    datos.hasta = FechaAsn1(X509_get0_notAfter(p.cert));
+    datos.sujeto = NombreCompleto(X509_get_subject_name(p.cert));
+    datos.emisor = NombreCompleto(X509_get_issuer_name(p.cert));
+    return true;
+}
+
+bool FirmarCMS(const QString& archivo, const QString& clave, const QByteArray& contenido, QString& base64, QString& error)
+{
+    base64.clear();
+    Pkcs12 p;
+    if (!p.Cargar(archivo, clave, error)) return false;
+    BIO* entrada = BIO_new_mem_buf(contenido.constData(), int(contenido.size()));
+    // the content as bytes (no MIME line-end translation), attached
+    CMS_ContentInfo* cms = CMS_sign(p.cert, p.llave, p.cadena, entrada, CMS_BINARY);
+    BIO_free(entrada);
+    if (!cms) {
+        error = QStringLiteral("No se pudo firmar: ") + ErrorOpenSsl();
+        return false;
+    }
+    BIO* salida = BIO_new(BIO_s_mem());
+    const bool ok = i2d_CMS_bio(salida, cms) == 1;
+    CMS_ContentInfo_free(cms);
+    if (!ok) {
+        BIO_free(salida);
+        error = QStringLiteral("No se pudo codificar la firma: ") + ErrorOpenSsl();
+        return false;
+    }
+    char* datos = nullptr;
+    const long largo = BIO_get_mem_data(salida, &datos);
+    base64 = QString::fromLatin1(QByteArray(datos, int(largo)).toBase64());
+    BIO_free(salida);
+    return true;
 }
 
 } // namespace AFIPWS

@@ -103,6 +103,8 @@ bool ControlaSeguridadInicio()
 } // namespace RutinasZebrio
 
 #include "accounting/RutinasZebrioAsientosGenera.h"
+#include "einvoice/AFIPWS.h"
+#include "einvoice/AFIPWSLogin.h"
 #include "grids/ComandosGrilla.h"
 #include "rules/RutinasZebrioKits.h"
 #include "shell/SalidasPlanilla.h"
@@ -131,6 +133,8 @@ void Instalar()
     EnlacesConsultas::Instalar();
     // the kit explosion posts the stock entries of its movements
     RutinasZebrio::GeneraAsientoStockKit = &RutinasZebrio::GeneraAsientoStock;
+    // every tax-authority client takes its ticket here: cache, table, login
+    AFIPWS::ObtenerTokenYSign = &AFIPWS::ObtenerTokenYSignTicket;
 }
 
 } // namespace EnlacesFormularios

@@ -1,0 +1,825 @@
+#include "einvoice/AFIPWSFEv1.h"
+
+#include "data/Conexiones.h"
+#include "data/Globales.h"
+#include "data/RutinasGeneralesTexto.h"
+#include "data/RutinasZebrioComprobantes.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "einvoice/AFIPWS.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/EscritorLineas.h"
+#include "platform/DocumentoXml.h"
+#include "platform/Interfaz.h"
+
+#include <cstdlib>
+
+namespace AFIPWS {
+
+using namespace Interfaz;
+namespace CI = ConstantesInicio;
+
+std::function<bool(qint32, ClsCtacliWSFE&)> ConsultarComprobanteWSMTXCAEnlace;
+std::function<bool(qint32, ClsCtacliWSFE&)> ConsultarComprobanteWSFEXEnlace;
+std::function<bool(const QString&, const QString&, QString&, QString&, bool)> UltimoComprobanteWSMTXCAEnlace;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString NsWSFEv1 = QStringLiteral("http://ar.gov.afip.dif.FEV1/");
+const QString NsWSFE = QStringLiteral("http://ar.gov.afip.dif.facturaelectronica/");
+const QString NsWSFEX = QStringLiteral("http://ar.gov.afip.dif.fex/");
+const QString NsWSFEXv1 = QStringLiteral("http://ar.gov.afip.dif.fexv1/");
+const QString NsMTXCA = QStringLiteral("http://impl.service.wsmtxca.afip.gov.ar/service/");
+const QString TituloSolicitar = QStringLiteral("Error al Solicitar el CAE");
+const QString TituloConsultar = QStringLiteral("Consultar Comprobante en la AFIP");
+
+Types::TipoParametrosEmpresa& P() { return Types::ParametrosEmpresa; }
+
+// Codes and texts the record keeps unescaped go into the XML escaped once.
+QString X(const QString& t)
+{
+    QString s = t;
+    s.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
+    s.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
+    s.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    s.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+    s.replace(QLatin1Char('\''), QStringLiteral("&apos;"));
+    return s;
+}
+
+QString PuntoVenta(const QString& numero) { return numero.left(P().LongitudSucursal); }
+QString Numero(const QString& numero) { return numero.mid(P().LongitudSucursal); }
+QString TextoFecha(double f) { return Vb::DesdeOle(f).toString(QStringLiteral("yyyyMMdd")); }
+QString Derecha(const QString& relleno, const QString& valor) { return (relleno + valor).right(relleno.size()); }
+QString Documento(const QString& cuit) { return Derecha(QStringLiteral("00000000000"), RutinasGenerales::SoloDigitosCuit(cuit)); }
+// "yyyymmdd" as a date; 0 when it is not one.
+double FechaDeTexto(const QString& t)
+{
+    const QDate d(t.left(4).toInt(), t.mid(4, 2).toInt(), t.mid(6, 2).toInt());
+    return d.isValid() ? Vb::FechaOle(d) : 0;
+}
+
+bool Entre(const QString& codigo, std::initializer_list<const char*> lista)
+{
+    for (const char* c : lista)
+        if (codigo == QLatin1String(c)) return true;
+    return false;
+}
+bool EsFCE(const QString& c) { return Entre(c, {"201", "206", "211"}); }
+bool EsNotaFCE(const QString& c) { return Entre(c, {"202", "207", "212", "203", "208", "213"}); }
+bool EsServicio(const QString& concepto) { return Entre(concepto, {"2", "02", "3", "03"}); }
+
+// The SOAP 1.1 envelope of the domestic services around a body.
+class Pedido {
+public:
+    Pedido()
+    {
+        e.Linea(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"))
+            .Linea(0, QStringLiteral("<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                     "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                                     "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"))
+            .Abre(2, QStringLiteral("soap:Body"));
+    }
+    QString Cerrar()
+    {
+        e.Cierra(2, QStringLiteral("soap:Body")).Cierra(0, QStringLiteral("soap:Envelope"));
+        return e.Texto();
+    }
+    // The authentication block under the names a service uses.
+    void Auth(int s, const QString& bloque, const QString& cuit)
+    {
+        e.Abre(s, bloque)
+            .Hoja(s + 2, QStringLiteral("Token"), P().WSToken.trimmed())
+            .Hoja(s + 2, QStringLiteral("Sign"), P().WSSign.trimmed())
+            .Hoja(s + 2, cuit, P().CuitNumerico)
+            .Cierra(s, bloque);
+    }
+    EscritorLineas e;
+};
+
+QString Informacion(const ClsCtacliWSFE& r)
+{
+    return CRLF + CRLF + QStringLiteral("Cliente = ") + r.NROREALCLI + CRLF + QStringLiteral("Razón Social = ") +
+           r.RAZONSOCIALREAL() + CRLF + QStringLiteral("Comprobante = ") + RutinasZebrio::FormatoNroComprobante(r.NROREAL) +
+           CRLF + QStringLiteral("Codigo = ") + r.CODIGO;
+}
+
+void Volcar(const QString& pedido, const QString& respuesta, qint32 id)
+{
+    GuardarArchivoXML(pedido, CI::CarpetaEmpresa + QStringLiteral("WSFEEnv") + QString::number(id));
+    GuardarArchivoXML(respuesta, CI::CarpetaEmpresa + QStringLiteral("WSFEResp") + QString::number(id));
+}
+
+bool Ticket(const QString& servicio) { return ObtenerTokenYSign && ObtenerTokenYSign(servicio); }
+
+bool Enviar(const QString& selector, const QString& accion, const QString& pedido, QString& respuesta, qint32& numero,
+            QString& descripcion)
+{
+    respuesta.clear();
+    ConsumirServicioWeb(selector, accion, pedido, respuesta, numero, descripcion);
+    return !respuesta.isEmpty();
+}
+
+// CAE due date and QR of an authorised voucher.
+void Vencimiento(ClsCtacliWSFE& r, const QString& vto)
+{
+    if (vto.isEmpty()) return;
+    r.VTOCAI = FechaDeTexto(vto);
+    const QString qr = ArmarValorQR(r);
+    if (!qr.isEmpty()) r.GuardarQRImagen(qr, QStringLiteral("FC"), RutinasGenerales::LetraRemitos);
+}
+
+void Opcional(EscritorLineas& e, int s, const QString& id, const QString& valor)
+{
+    e.Abre(s, QStringLiteral("Opcional")).Hoja(s + 2, QStringLiteral("Id"), id).Hoja(s + 2, QStringLiteral("Valor"), X(valor)).Cierra(s, QStringLiteral("Opcional"));
+}
+
+void Asociado(EscritorLineas& e, int s, const QString& tipo, const QString& numero, double fecha)
+{
+    e.Abre(s, QStringLiteral("CbteAsoc"))
+        .Hoja(s + 2, QStringLiteral("Tipo"), X(tipo))
+        .Hoja(s + 2, QStringLiteral("PtoVta"), X(PuntoVenta(numero)))
+        .Hoja(s + 2, QStringLiteral("Nro"), X(Numero(numero)))
+        .Hoja(s + 2, QStringLiteral("Cuit"), P().CuitNumerico);
+    if (fecha > 0) e.Hoja(s + 2, QStringLiteral("CbteFch"), TextoFecha(fecha));
+    e.Cierra(s, QStringLiteral("CbteAsoc"));
+}
+
+void Tributo(EscritorLineas& e, int s, const QString& id, const QString& desc, double base, const QString& alic, double importe)
+{
+    e.Abre(s, QStringLiteral("Tributo"))
+        .Hoja(s + 2, QStringLiteral("Id"), X(id))
+        .Hoja(s + 2, QStringLiteral("Desc"), X(desc))
+        .Hoja(s + 2, QStringLiteral("BaseImp"), TextoImporte(base))
+        .Hoja(s + 2, QStringLiteral("Alic"), alic)
+        .Hoja(s + 2, QStringLiteral("Importe"), TextoImporte(importe))
+        .Cierra(s, QStringLiteral("Tributo"));
+}
+
+QString Alicuota(double importe, double base) { return base == 0 ? QStringLiteral("0") : TextoImporte(importe / base * 100); }
+
+} // namespace
+
+// ------------------------------------------------------------------ requests
+
+QString PedidoFECompConsultar(const ClsCtacliWSFE& r)
+{
+    Pedido p;
+    p.e.Linea(4, QStringLiteral("<FECompConsultar xmlns=\"") + NsWSFEv1 + QStringLiteral("\">"));
+    p.Auth(6, QStringLiteral("Auth"), QStringLiteral("Cuit"));
+    p.e.Abre(6, QStringLiteral("FeCompConsReq"))
+        .Hoja(8, QStringLiteral("CbteTipo"), X(r.CodigoAFIP))
+        .Hoja(8, QStringLiteral("CbteNro"), X(Numero(r.NROREAL)))
+        .Hoja(8, QStringLiteral("PtoVta"), X(PuntoVenta(r.NROREAL)))
+        .Cierra(6, QStringLiteral("FeCompConsReq"))
+        .Cierra(4, QStringLiteral("FECompConsultar"));
+    return p.Cerrar();
+}
+
+QString PedidoFECAESolicitar(const ClsCtacliWSFE& r, const QString& concepto, double desde, double hasta)
+{
+    const bool c = r.LETRA == QLatin1String("C");
+    const bool fce = EsFCE(r.CodigoAFIP), notaFce = EsNotaFCE(r.CodigoAFIP);
+    const bool productos = concepto == QLatin1String("01");
+    Pedido p;
+    EscritorLineas& e = p.e;
+    e.Linea(4, QStringLiteral("<FECAESolicitar xmlns=\"") + NsWSFEv1 + QStringLiteral("\">"));
+    p.Auth(6, QStringLiteral("Auth"), QStringLiteral("Cuit"));
+    e.Abre(6, QStringLiteral("FeCAEReq"))
+        .Abre(8, QStringLiteral("FeCabReq"))
+        .Hoja(10, QStringLiteral("CantReg"), QStringLiteral("1"))
+        .Hoja(10, QStringLiteral("PtoVta"), X(PuntoVenta(r.NROREAL)))
+        .Hoja(10, QStringLiteral("CbteTipo"), X(r.CodigoAFIP))
+        .Cierra(8, QStringLiteral("FeCabReq"))
+        .Abre(8, QStringLiteral("FeDetReq"))
+        .Abre(10, QStringLiteral("FECAEDetRequest"));
+    const int s = 12;
+    e.Hoja(s, QStringLiteral("Concepto"), concepto)
+        .Hoja(s, QStringLiteral("DocTipo"), X(r.CODIGOCUIT))
+        .Hoja(s, QStringLiteral("DocNro"), Documento(r.CUIT))
+        .Hoja(s, QStringLiteral("CbteDesde"), X(Numero(r.NROREAL)))
+        .Hoja(s, QStringLiteral("CbteHasta"), X(Numero(r.NROREAL)))
+        .Hoja(s, QStringLiteral("CbteFch"), TextoFecha(r.FecEmision))
+        .Hoja(s, QStringLiteral("ImpTotal"), TextoImporte(r.TOTALML));
+    if (!c) e.Hoja(s, QStringLiteral("ImpTotConc"), TextoImporte(r.NOGRAVT1ML));
+    e.Hoja(s, QStringLiteral("ImpNeto"), TextoImporte(c ? r.SUBTOTALML : r.GRAVT1ML));
+    if (!c) e.Hoja(s, QStringLiteral("ImpOpEx"), TextoImporte(r.EXENTOML)).Hoja(s, QStringLiteral("ImpIVA"), TextoImporte(r.IVAT1ML));
+    e.Hoja(s, QStringLiteral("ImpTrib"), TextoImporte(r.TRIBUTOML));
+    if (!productos)
+        e.Hoja(s, QStringLiteral("FchServDesde"), TextoFecha(desde)).Hoja(s, QStringLiteral("FchServHasta"), TextoFecha(hasta));
+    if (fce || (!productos && !notaFce)) e.Hoja(s, QStringLiteral("FchVtoPago"), TextoFecha(r.FECVENC));
+    e.Hoja(s, QStringLiteral("MonId"), X(r.MONEDAEXPORTACION)).Hoja(s, QStringLiteral("MonCotiz"), TextoNumero(r.Cotizacion));
+
+    const bool aplicado = !r.APLICADO.isEmpty() && !r.CODAPLICADO.isEmpty();
+    const bool mismoTipo = aplicado && r.LETRAAPLICADO == r.LETRA;
+    const bool remito = fce && !r.Remito.isEmpty();
+    const bool remitos = (concepto == QLatin1String("01") || concepto == QLatin1String("03")) && !r.REMITOS(0).isEmpty();
+    if (mismoTipo || remito || remitos) {
+        e.Abre(s, QStringLiteral("CbtesAsoc"));
+        if (mismoTipo) Asociado(e, s + 2, r.CodigoAplicadoAFIP, r.APLICADO, r.EMISAPLICADO);
+        if (remito) Asociado(e, s + 2, r.CodigoRemitoAFIP, r.Remito, r.REMITOEMISION);
+        if (remitos)
+            for (int i = 0; i <= 100; ++i)
+                if (!r.REMITOSCODIGOAFIP(i).trimmed().isEmpty() && !r.REMITOS(i).trimmed().isEmpty())
+                    Asociado(e, s + 2, r.REMITOSCODIGOAFIP(i), r.REMITOS(i), 0);
+        e.Cierra(s, QStringLiteral("CbtesAsoc"));
+    }
+    if (aplicado && r.LETRAAPLICADO != r.LETRA) {
+        const QDate d = Vb::DesdeOle(r.EMISAPLICADO);
+        const QDate primero(d.year(), d.month(), 1);
+        e.Abre(s, QStringLiteral("PeriodoAsoc"))
+            .Hoja(s + 2, QStringLiteral("FchDesde"), TextoFecha(Vb::FechaOle(primero)))
+            .Hoja(s + 2, QStringLiteral("FchHasta"), TextoFecha(Vb::FechaOle(primero.addMonths(1).addDays(-1))))
+            .Cierra(s, QStringLiteral("PeriodoAsoc"));
+    }
+    if (r.IMPINTML != 0 || r.PERCIBML != 0 || r.PERCIVAML != 0) {
+        e.Abre(s, QStringLiteral("Tributos"));
+        for (int i = 0; i <= 50; ++i)
+            if (r.TributoImporte(i) != 0)
+                Tributo(e, s + 2, r.TributoId(i), r.TributoDesc(i), r.TributoBaseImp(i), TextoImporte(r.TributoAlic(i)),
+                        r.TributoImporte(i));
+        if (r.IMPINTML != 0)
+            Tributo(e, s + 2, QStringLiteral("4"), QStringLiteral("Impuestos Internos"), r.BASEIMPINTML,
+                    Alicuota(r.IMPINTML, r.BASEIMPINTML), r.IMPINTML);
+        if (r.PERCIVAML != 0) {
+            const bool nc = r.IMPUESTOAFIP == QLatin1String("07");
+            Tributo(e, s + 2, nc ? QStringLiteral("13") : QStringLiteral("6"),
+                    nc ? QStringLiteral("Percepción de IVA a no Categorizado") : QStringLiteral("Percepción de IVA"),
+                    r.BASEPERCIVAML, Alicuota(r.PERCIVAML, r.BASEPERCIVAML), r.PERCIVAML);
+        }
+        e.Cierra(s, QStringLiteral("Tributos"));
+    }
+    if ((r.GRAVT1ML != 0 || r.IVAT1ML != 0) && !c) {
+        e.Abre(s, QStringLiteral("Iva"));
+        for (int i = 0; i <= 50; ++i) {
+            if (r.IVABaseImp(i) == 0 && r.IVAImporte(i) == 0) continue;
+            const bool cero = r.IVAAlic(i) != 0 && r.IVABaseImp(i) != 0 && r.IVAImporte(i) == 0;
+            e.Abre(s + 2, QStringLiteral("AlicIva"))
+                .Hoja(s + 4, QStringLiteral("Id"), cero ? QStringLiteral("3") : X(r.IVAId(i)))
+                .Hoja(s + 4, QStringLiteral("BaseImp"), TextoImporte(r.IVABaseImp(i)))
+                .Hoja(s + 4, QStringLiteral("Importe"), TextoImporte(r.IVAImporte(i)))
+                .Cierra(s + 2, QStringLiteral("AlicIva"));
+        }
+        e.Cierra(s, QStringLiteral("Iva"));
+    }
+    if (fce || notaFce) {
+        e.Abre(s, QStringLiteral("Opcionales"));
+        if (fce) {
+            Opcional(e, s + 2, QStringLiteral("2101"), P().DatoDG14b.trimmed());
+            Opcional(e, s + 2, QStringLiteral("27"), r.OpcionFCE);
+        } else {
+            Opcional(e, s + 2, QStringLiteral("22"), r.ESANULACION);
+        }
+        e.Cierra(s, QStringLiteral("Opcionales"));
+    }
+    const QString instalacion = P().CodigoInstalacion;
+    if ((instalacion == QLatin1String("VUSK") || instalacion == QLatin1String("MIDO")) &&
+        (concepto == QLatin1String("01") || concepto == QLatin1String("03")) && !r.REMITOS(0).isEmpty())
+        e.Abre(s, QStringLiteral("Actividades"))
+            .Abre(s + 2, QStringLiteral("Actividad"))
+            .Hoja(s + 4, QStringLiteral("Id"), X(P().DatoDG56a.trimmed()))
+            .Cierra(s + 2, QStringLiteral("Actividad"))
+            .Cierra(s, QStringLiteral("Actividades"));
+    e.Cierra(10, QStringLiteral("FECAEDetRequest"))
+        .Cierra(8, QStringLiteral("FeDetReq"))
+        .Cierra(6, QStringLiteral("FeCAEReq"))
+        .Cierra(4, QStringLiteral("FECAESolicitar"));
+    return p.Cerrar();
+}
+
+namespace {
+
+struct Servicio {
+    QString presta;
+    double desde = 0, hasta = 0;
+};
+
+// Version 0: products send the issue date as both service dates.
+Servicio ServicioV0(const ClsCtacliWSFE& r)
+{
+    if (!EsServicio(r.Concepto())) return {QStringLiteral("0"), r.FecEmision, r.FecEmision};
+    const double desde = r.PeriodoDesde != 0 ? r.PeriodoDesde : r.FecEmision;
+    return {QStringLiteral("1"), desde, r.PeriodoHasta != 0 ? r.PeriodoHasta : desde};
+}
+
+} // namespace
+
+QString PedidoFEAutRequest(const ClsCtacliWSFE& r, qint32 id)
+{
+    const Servicio sv = ServicioV0(r);
+    double rni = r.IVANOIT1ML;
+    if (r.IMPUESTOAFIP == QLatin1String("07")) rni += r.PERCIVAML;
+    rni = RutinasGenerales::RedondeaDecimales(rni, 2);
+    Pedido p;
+    EscritorLineas& e = p.e;
+    e.Linea(4, QStringLiteral("<FEAutRequest xmlns=\"") + NsWSFE + QStringLiteral("\">"));
+    p.Auth(6, QStringLiteral("argAuth"), QStringLiteral("cuit"));
+    const int s = 14;
+    e.Abre(6, QStringLiteral("Fer"))
+        .Abre(8, QStringLiteral("Fecr"))
+        .Hoja(10, QStringLiteral("id"), X(PuntoVenta(r.NROREAL)) + QString::number(id))
+        .Hoja(10, QStringLiteral("cantidadreg"), QStringLiteral("1"))
+        .Hoja(10, QStringLiteral("presta_serv"), sv.presta)
+        .Cierra(8, QStringLiteral("Fecr"))
+        .Abre(8, QStringLiteral("Fedr"))
+        .Abre(10, QStringLiteral("FEDetalleRequest"))
+        .Hoja(s - 2, QStringLiteral("tipo_doc"), X(r.CODIGOCUIT))
+        .Hoja(s - 2, QStringLiteral("nro_doc"), Documento(r.CUIT))
+        .Hoja(s - 2, QStringLiteral("tipo_cbte"), X(r.CodigoAFIP))
+        .Hoja(s - 2, QStringLiteral("punto_vta"), X(PuntoVenta(r.NROREAL)))
+        .Hoja(s - 2, QStringLiteral("cbt_desde"), X(Numero(r.NROREAL)))
+        .Hoja(s - 2, QStringLiteral("cbt_hasta"), X(Numero(r.NROREAL)))
+        .Hoja(s - 2, QStringLiteral("imp_total"), TextoImporte(r.TOTALML))
+        .Hoja(s - 2, QStringLiteral("imp_tot_conc"), TextoImporte(r.NOGRAVT1ML))
+        .Hoja(s - 2, QStringLiteral("imp_neto"), TextoImporte(r.GRAVT1ML))
+        .Hoja(s - 2, QStringLiteral("impto_liq"), TextoImporte(r.IVAT1ML))
+        .Hoja(s - 2, QStringLiteral("impto_liq_rni"), TextoNumero(rni))
+        .Hoja(s - 2, QStringLiteral("imp_op_ex"), TextoImporte(r.EXENTOML))
+        .Hoja(s - 2, QStringLiteral("fecha_cbte"), TextoFecha(r.FecEmision))
+        .Hoja(s - 2, QStringLiteral("fecha_serv_desde"), TextoFecha(sv.desde))
+        .Hoja(s - 2, QStringLiteral("fecha_serv_hasta"), TextoFecha(sv.hasta))
+        .Hoja(s - 2, QStringLiteral("fecha_venc_pago"), TextoFecha(r.FECVENC))
+        .Cierra(10, QStringLiteral("FEDetalleRequest"))
+        .Cierra(8, QStringLiteral("Fedr"))
+        .Cierra(6, QStringLiteral("Fer"))
+        .Cierra(4, QStringLiteral("FEAutRequest"));
+    return p.Cerrar();
+}
+
+// ------------------------------------------------------------------ WSFEv1 query
+
+bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r)
+{
+    QString resultado = QStringLiteral("E"), reproceso, cae, vto, respuesta, descripcion;
+    qint32 numero = 0;
+    const QString pedido = PedidoFECompConsultar(r);
+    r.XMLEnviado = pedido;
+    r.XMLRecibido.clear();
+    if (!Enviar(r.LETRA, NsWSFEv1 + QStringLiteral("FECompConsultar"), pedido, respuesta, numero, descripcion)) return false;
+    Codigos c;
+    Mensajes m;
+    LeerErrores(respuesta, c, m);
+    if (c.value(0) == 602) {
+        r.RegistradoEnAFIP = false;
+        return true;
+    }
+    bool resultadoOk = false;
+    if (c.value(0) != 0) {
+        Volcar(pedido, respuesta, id);
+        MuestraErroresWS(c, m, QString(), QStringLiteral("Respuesta de la AFIP"));
+    } else {
+        DocumentoXml::Documento d;
+        d.Cargar(respuesta);
+        const QString base = QStringLiteral("/soap:Envelope/soap:Body/FECompConsultarResponse/FECompConsultarResult/ResultGet/");
+        resultado = d.Texto(base + QStringLiteral("Resultado"));
+        reproceso = QStringLiteral("S");
+        r.RegistradoEnAFIP = true;
+        if (resultado != QLatin1String("A")) {
+            Volcar(pedido, respuesta, id);
+            MsgBox(QStringLiteral("El comprobante ") + r.NROREAL + QStringLiteral(" no está aceptado."), vbCritical,
+                   QStringLiteral("Respuesta de la AFIP"));
+        } else {
+            r.XMLRecibido = respuesta;
+            cae = d.Texto(base + QStringLiteral("CodAutorizacion"));
+            vto = d.Texto(base + QStringLiteral("FchVto"));
+            const QString pv = Derecha(QString(P().LongitudSucursal, QLatin1Char('0')), d.Texto(base + QStringLiteral("PtoVta")));
+            const QString tipo = Derecha(QStringLiteral("000"), d.Texto(base + QStringLiteral("CbteTipo")));
+            const QString doc = Derecha(QStringLiteral("00000000000"), d.Texto(base + QStringLiteral("DocNro")));
+            const QString nro = Derecha(QStringLiteral("00000000"), d.Texto(base + QStringLiteral("CbteDesde")));
+            // the CAE is taken over before the comparison, as registered
+            r.Cai = cae;
+            resultadoOk = ControlarDatosReproceso(r, doc, tipo, pv, nro, d.Texto(base + QStringLiteral("CbteFch")),
+                                                  Vb::Val(d.Texto(base + QStringLiteral("ImpTotal"))));
+        }
+    }
+    r.Cai = cae;
+    if (!vto.isEmpty()) r.VTOCAI = FechaDeTexto(vto);
+    r.REPROCESO = reproceso;
+    r.RESULTADO = resultado;
+    r.MOTIVO.clear();
+    if (P().WSGuardarXML == QLatin1String("S") && resultado == QLatin1String("A"))
+        r.GuardarXML(respuesta, QStringLiteral("FC"), RutinasGenerales::LetraRemitos);
+    return resultadoOk;
+}
+
+// ------------------------------------------------------------------ WSFEv1 authorisation
+
+bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
+{
+    QString resultado = QStringLiteral("E");
+    AsignarCodigosAFIP(r);
+    if (!Ticket(QStringLiteral("wsfe"))) return false;
+    const qint32 fila = InsertarAFIPWSFE(r, QStringLiteral("S"));
+    if (fila == 0) return false;
+    const qint32 id = std::abs(fila);
+    if (fila < 0) {
+        // sent before: ask what the authority registered, never send blindly
+        if (!ConsultarComprobanteWSFEv1(id, r)) return false;
+        if (!r.Cai.trimmed().isEmpty()) {
+            ActualizoAFIPWSFE(id, QString(), r.XMLRecibido, QStringLiteral("C"), QString(), QStringLiteral("N"), 0, QString(), r);
+            const QString qr = ArmarValorQR(r);
+            if (!qr.isEmpty()) r.GuardarQRImagen(qr, QStringLiteral("FC"), RutinasGenerales::LetraRemitos);
+            return true;
+        }
+    }
+    QString concepto = QStringLiteral("01");
+    double desde = 0, hasta = 0;
+    if (EsServicio(r.Concepto())) {
+        concepto = (QStringLiteral("00") + r.Concepto()).right(2);
+        desde = r.PeriodoDesde != 0 ? r.PeriodoDesde : r.FecEmision;
+        hasta = r.PeriodoHasta != 0 ? r.PeriodoHasta : desde;
+    }
+    if (r.MONEDAEXPORTACION == QLatin1String("PES") || r.Cotizacion == 0) r.Cotizacion = 1;
+    const QString pedido = PedidoFECAESolicitar(r, concepto, desde, hasta);
+    r.XMLEnviado = pedido;
+    r.XMLRecibido.clear();
+    QString respuesta, descripcion, motivo, reproceso;
+    qint32 numero = 0;
+    bool resultadoOk = Enviar(r.LETRA, NsWSFEv1 + QStringLiteral("FECAESolicitar"), pedido, respuesta, numero, descripcion);
+    if (resultadoOk) {
+        const QString info = Informacion(r);
+        Codigos c, ce;
+        Mensajes m, me;
+        LeerErrores(respuesta, c, m);
+        LeerEventos(respuesta, ce, me);
+        QString cae, vto;
+        if (c.value(0) != 0) {
+            Volcar(pedido, respuesta, id);
+            motivo = QString::number(c.value(0));
+            descripcion = m.value(0);
+            MuestraErroresWS(c, m, info, TituloSolicitar);
+            EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
+            resultadoOk = false;
+        } else {
+            DocumentoXml::Documento d;
+            d.Cargar(respuesta);
+            const QString base = QStringLiteral("/soap:Envelope/soap:Body/FECAESolicitarResponse/FECAESolicitarResult/");
+            resultado = d.Texto(base + QStringLiteral("FeCabResp/Resultado"));
+            reproceso = d.Texto(base + QStringLiteral("FeCabResp/Reproceso"));
+            if (resultado == QLatin1String("A")) {
+                cae = d.Texto(base + QStringLiteral("FeDetResp/FECAEDetResponse/CAE"));
+                vto = d.Texto(base + QStringLiteral("FeDetResp/FECAEDetResponse/CAEFchVto"));
+                if (reproceso == QLatin1String("S")) resultadoOk = ConsultarComprobanteWSFEv1(id, r);
+            } else if (resultado == QLatin1String("R") || resultado == QLatin1String("P")) {
+                if (resultado == QLatin1String("P"))
+                    resultado = d.Texto(base + QStringLiteral("FeDetResp/FECAEDetResponse/Resultado"));
+                Volcar(pedido, respuesta, id);
+                Codigos co;
+                Mensajes mo;
+                LeerObservaciones(respuesta, co, mo);
+                motivo = co.value(0) != 0 ? QString::number(co.value(0)) : QString();
+                descripcion = mo.value(0);
+                MostrarCodigos(QStringLiteral("       ¡¡¡ Solicitud Rechazada por la AFIP !!!"), co, mo, info,
+                               QStringLiteral("Recházo al Solicitar el CAE"));
+                EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
+                resultadoOk = false;
+            } else {
+                // an answer without errors and without a known result authorises nothing
+                descripcion = QStringLiteral("La AFIP respondió sin errores pero con un resultado desconocido: \"") +
+                              resultado + QStringLiteral("\".");
+                resultado = QStringLiteral("E");
+                Volcar(pedido, respuesta, id);
+                MsgBox(descripcion + info, vbCritical, TituloSolicitar);
+                resultadoOk = false;
+            }
+        }
+        r.Cai = cae;
+        Vencimiento(r, vto);
+        r.REPROCESO = reproceso;
+        r.RESULTADO = resultado;
+        r.MOTIVO = motivo;
+        if (P().WSGuardarXML == QLatin1String("S") && resultado == QLatin1String("A"))
+            r.GuardarXML(respuesta, QStringLiteral("FC"), RutinasGenerales::LetraRemitos);
+        MostrarEventos(ce, me);
+    }
+    ActualizoAFIPWSFE(id, pedido, respuesta, resultado, motivo, reproceso, numero, descripcion, r);
+    return resultadoOk;
+}
+
+// ------------------------------------------------------------------ version 0
+
+bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
+{
+    QString resultado = QStringLiteral("E");
+    AsignarCodigosAFIP(r);
+    if (EsFCE(r.CodigoAFIP) || EsNotaFCE(r.CodigoAFIP)) {
+        MsgBox(QStringLiteral("El Web-Service versión 0 no contempla comprobantes electrónicos de crédito MiPyME.") + CRLF + CRLF +
+                   QStringLiteral("Configure el sistema para utilizar el Web-Service versión 1 para la RG 2485."),
+               vbCritical, TituloSolicitar);
+        return false;
+    }
+    if (!Ticket(QStringLiteral("wsfe"))) return false;
+    const qint32 fila = InsertarAFIPWSFE(r, QStringLiteral("S"));
+    if (fila == 0) return false;
+    // a repeated request goes out with the same id: the service answers the earlier result
+    const qint32 id = std::abs(fila);
+    const QString pedido = PedidoFEAutRequest(r, id);
+    r.XMLEnviado = pedido;
+    r.XMLRecibido.clear();
+    QString respuesta, descripcion, motivo, reproceso;
+    qint32 numero = 0;
+    bool resultadoOk = Enviar(r.LETRA, NsWSFE + QStringLiteral("FEAutRequest"), pedido, respuesta, numero, descripcion);
+    if (resultadoOk) {
+        const QString info = Informacion(r);
+        DocumentoXml::Documento d;
+        d.Cargar(respuesta);
+        const QString base = QStringLiteral("/soap:Envelope/soap:Body/FEAutRequestResponse/FEAutRequestResult/");
+        const qint32 codigo = d.Texto(base + QStringLiteral("RError/percode")).trimmed().toInt();
+        const QString mensaje = d.Texto(base + QStringLiteral("RError/perrmsg"));
+        QString cae, vto;
+        if (codigo != 0) {
+            Volcar(pedido, respuesta, id);
+            MsgBox(QStringLiteral("Código de Error = ") + QString::number(codigo) + CRLF + CRLF +
+                       QStringLiteral("Descripción del Error = ") + mensaje + info,
+                   vbCritical, TituloSolicitar);
+            EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
+            numero = codigo;
+            descripcion = mensaje;
+            resultadoOk = false;
+        } else {
+            const QString det = base + QStringLiteral("FedResp/FEDetalleResponse/");
+            resultado = d.Texto(base + QStringLiteral("FecResp/resultado"));
+            motivo = d.Texto(base + QStringLiteral("FecResp/motivo"));
+            reproceso = d.Texto(base + QStringLiteral("FecResp/reproceso"));
+            if (resultado == QLatin1String("A")) {
+                cae = d.Texto(det + QStringLiteral("cae"));
+                vto = d.Texto(det + QStringLiteral("fecha_vto"));
+                motivo = d.Texto(det + QStringLiteral("motivo"));
+                if (reproceso == QLatin1String("S"))
+                    resultadoOk = ControlarDatosReproceso(
+                        r, Derecha(QStringLiteral("00000000000"), d.Texto(det + QStringLiteral("nro_doc"))),
+                        Derecha(QStringLiteral("000"), d.Texto(det + QStringLiteral("tipo_cbte"))),
+                        Derecha(QString(P().LongitudSucursal, QLatin1Char('0')), d.Texto(det + QStringLiteral("punto_vta"))),
+                        Derecha(QStringLiteral("00000000"), d.Texto(det + QStringLiteral("cbt_desde"))),
+                        d.Texto(det + QStringLiteral("fecha_cbte")), -1);
+            } else if (resultado == QLatin1String("R") || resultado == QLatin1String("P")) {
+                if (resultado == QLatin1String("R")) {
+                    const QString detalle = d.Texto(det + QStringLiteral("motivo"));
+                    if (!detalle.isEmpty() && detalle != QLatin1String("00")) motivo = detalle;
+                } else {
+                    resultado = d.Texto(det + QStringLiteral("resultado"));
+                    motivo = d.Texto(det + QStringLiteral("motivo"));
+                }
+                Volcar(pedido, respuesta, id);
+                MostrarMotivosRechazo(motivo, info);
+                EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
+                resultadoOk = false;
+            } else {
+                descripcion = QStringLiteral("La AFIP respondió sin errores pero con un resultado desconocido: \"") +
+                              resultado + QStringLiteral("\".");
+                resultado = QStringLiteral("E");
+                Volcar(pedido, respuesta, id);
+                MsgBox(descripcion + info, vbCritical, TituloSolicitar);
+                resultadoOk = false;
+            }
+        }
+        r.Cai = cae;
+        Vencimiento(r, vto);
+        r.REPROCESO = reproceso;
+        r.RESULTADO = resultado;
+        r.MOTIVO = motivo;
+        if (P().WSGuardarXML == QLatin1String("S") && resultado == QLatin1String("A"))
+            r.GuardarXML(respuesta, QStringLiteral("FC"), RutinasGenerales::LetraRemitos);
+    }
+    ActualizoAFIPWSFE(id, pedido, respuesta, resultado, motivo, reproceso, numero, descripcion, r);
+    return resultadoOk;
+}
+
+// ------------------------------------------------------------------ registration checks
+
+bool ConsultarComprobanteAFIP(ClsCtacliWSFE& r)
+{
+    AsignarCodigosAFIP(r);
+    const bool exportacion = r.LETRA == QLatin1String("E") || r.LETRA == QLatin1String("Z");
+    const bool items = P().WSRGFE == QLatin1String("2904");
+    const QString servicio = exportacion ? QStringLiteral("wsfex") : items ? QStringLiteral("wsmtxca") : QStringLiteral("wsfe");
+    if (!Ticket(servicio)) return false;
+    const qint32 fila = InsertarAFIPWSFE(r, QStringLiteral("G"));
+    if (fila == 0) return false;
+    const qint32 id = std::abs(fila);
+    bool consulta;
+    auto enlace = [&](const std::function<bool(qint32, ClsCtacliWSFE&)>& f) {
+        if (f) return f(id, r);
+        MsgBox(QStringLiteral("La consulta de comprobantes de este régimen no está disponible."), vbCritical, TituloConsultar);
+        return false;
+    };
+    if (exportacion) consulta = enlace(ConsultarComprobanteWSFEXEnlace);
+    else if (items) consulta = enlace(ConsultarComprobanteWSMTXCAEnlace);
+    else if (P().WSVersionXML != QLatin1String("1")) return true;
+    else consulta = ConsultarComprobanteWSFEv1(id, r);
+    if (!consulta && r.RegistradoEnAFIP) return false;
+    if (r.RegistradoEnAFIP) return true;
+    return MsgBox(QStringLiteral("El comprobante:") + CRLF + CRLF + QStringLiteral("Número: ") +
+                      RutinasZebrio::FormatoNroComprobante(r.NROREAL) + QStringLiteral("  Código AFIP: ") + r.CodigoAFIP +
+                      CRLF + CRLF + QStringLiteral("NO está registrado en la AFIP.") + CRLF + CRLF +
+                      QStringLiteral("Si el comprobante fue emitido por la página de la AFIP puede ser que no pueda ser "
+                                     "consultado por esta opción.") +
+                      CRLF +
+                      QStringLiteral("Si este es el caso seleccione 'Si' para registrar el comprobante en el sistema caso "
+                                     "contrario seleccione 'No'.") +
+                      CRLF + CRLF + QStringLiteral("Desea registrar el comprobante en el sistema ?"),
+                  vbYesNo | vbQuestion | vbDefaultButton2, TituloConsultar) == vbYes;
+}
+
+bool VerificarComprobanteAFIP(qint32 id, ClsCtacliWSFE& r)
+{
+    const bool exportacion = r.LETRA == QLatin1String("E") || r.LETRA == QLatin1String("Z");
+    const bool items = !exportacion && P().WSRGFE == QLatin1String("2904");
+    QString servicio = QStringLiteral("wsfe"), pedido, accion, selector = r.LETRA;
+    qint32 noRegistrado = 0;
+    if (exportacion) servicio = QStringLiteral("wsfex");
+    else if (items) servicio = QStringLiteral("wsmtxca");
+    if (!Ticket(servicio)) return false;
+    const QString pv = PuntoVenta(r.NROREAL), nro = Numero(r.NROREAL);
+    if (exportacion) {
+        const bool v1 = P().WSVersionXMLFEX == QLatin1String("1");
+        const QString ns = v1 ? NsWSFEXv1 : NsWSFEX;
+        Pedido p;
+        p.e.Linea(4, QStringLiteral("<FEXGetCMP xmlns=\"") + ns + QStringLiteral("\">"));
+        p.Auth(6, QStringLiteral("Auth"), QStringLiteral("Cuit"));
+        p.e.Abre(6, QStringLiteral("Cmp"))
+            .Hoja(8, v1 ? QStringLiteral("Cbte_tipo") : QStringLiteral("Tipo_cbte"), X(r.CodigoAFIP))
+            .Hoja(8, QStringLiteral("Punto_vta"), X(pv))
+            .Hoja(8, QStringLiteral("Cbte_nro"), X(nro))
+            .Cierra(6, QStringLiteral("Cmp"))
+            .Cierra(4, QStringLiteral("FEXGetCMP"));
+        pedido = p.Cerrar();
+        accion = ns + QStringLiteral("FEXGetCMP");
+        selector = QStringLiteral("E");
+        noRegistrado = 1020;
+    } else if (items) {
+        EscritorLineas e;
+        e.Linea(0, QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ser=\"") +
+                       NsMTXCA + QStringLiteral("\">"))
+            .Linea(2, QStringLiteral("<soapenv:Header/>"))
+            .Abre(2, QStringLiteral("soapenv:Body"))
+            .Abre(4, QStringLiteral("ser:consultarComprobanteRequest"))
+            .Abre(6, QStringLiteral("authRequest"))
+            .Hoja(8, QStringLiteral("token"), P().WSToken.trimmed())
+            .Hoja(8, QStringLiteral("sign"), P().WSSign.trimmed())
+            .Hoja(8, QStringLiteral("cuitRepresentada"), P().CuitNumerico)
+            .Cierra(6, QStringLiteral("authRequest"))
+            .Abre(6, QStringLiteral("consultaComprobanteRequest"))
+            .Hoja(8, QStringLiteral("codigoTipoComprobante"), X(r.CodigoAFIP))
+            .Hoja(8, QStringLiteral("numeroPuntoVenta"), X(pv))
+            .Hoja(8, QStringLiteral("numeroComprobante"), X(nro))
+            .Cierra(6, QStringLiteral("consultaComprobanteRequest"))
+            .Cierra(4, QStringLiteral("ser:consultarComprobanteRequest"))
+            .Cierra(2, QStringLiteral("soapenv:Body"))
+            .Cierra(0, QStringLiteral("soapenv:Envelope"));
+        pedido = e.Texto();
+        accion = NsMTXCA + QStringLiteral("consultaComprobanteRequest");
+        noRegistrado = 1503;
+    } else if (P().WSVersionXML == QLatin1String("1")) {
+        pedido = PedidoFECompConsultar(r);
+        accion = NsWSFEv1 + QStringLiteral("FECompConsultar");
+        noRegistrado = 602;
+    } else {
+        Pedido p;
+        p.e.Linea(4, QStringLiteral("<FEAutRequest xmlns=\"") + NsWSFE + QStringLiteral("\">"));
+        p.Auth(6, QStringLiteral("argAuth"), QStringLiteral("cuit"));
+        p.e.Abre(6, QStringLiteral("Fer"))
+            .Abre(8, QStringLiteral("Fecr"))
+            .Hoja(10, QStringLiteral("id"), X(pv) + QString::number(id))
+            .Hoja(10, QStringLiteral("cantidadreg"), QStringLiteral("1"))
+            .Hoja(10, QStringLiteral("presta_serv"), QStringLiteral("0"))
+            .Cierra(8, QStringLiteral("Fecr"))
+            .Cierra(6, QStringLiteral("Fer"))
+            .Cierra(4, QStringLiteral("FEAutRequest"));
+        pedido = p.Cerrar();
+        accion = NsWSFE + QStringLiteral("FEAutRequest");
+    }
+    r.XMLEnviado = pedido;
+    r.XMLRecibido.clear();
+    QString respuesta, descripcion;
+    qint32 numero = 0;
+    if (!Enviar(selector, accion, pedido, respuesta, numero, descripcion)) return false;
+    r.XMLRecibido = respuesta;
+    if (noRegistrado != 0) {
+        Codigos c;
+        Mensajes m;
+        LeerErrores(respuesta, c, m);
+        if (c.value(0) == noRegistrado)
+            MsgBox(QStringLiteral("El comprobante:") + CRLF + CRLF + QStringLiteral("Número: ") +
+                       RutinasZebrio::FormatoNroComprobante(r.NROREAL) + CRLF + QStringLiteral("Código AFIP: ") +
+                       r.CodigoAFIP + CRLF + CRLF + QStringLiteral("NO está registrado en la AFIP."),
+                   vbInformation, TituloConsultar);
+    }
+    return true;
+}
+
+bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QString& respuesta, QString& ultimo, bool mostrar)
+{
+    if (P().WSRGFE == QLatin1String("2904")) {
+        if (UltimoComprobanteWSMTXCAEnlace) return UltimoComprobanteWSMTXCAEnlace(puntoVenta, tipo, respuesta, ultimo, mostrar);
+        MsgBox(QStringLiteral("La consulta del último comprobante de este régimen no está disponible."), vbCritical,
+               QStringLiteral("Consultar Ultimo Comprobante Autorizado"));
+        return false;
+    }
+    ultimo.clear();
+    if (!Ticket(QStringLiteral("wsfe"))) return false;
+    const bool v1 = P().WSVersionXML == QLatin1String("1");
+    Pedido p;
+    QString accion;
+    if (!v1) {
+        p.e.Linea(4, QStringLiteral("<FERecuperaLastCMPRequest xmlns=\"") + NsWSFE + QStringLiteral("\">"));
+        p.Auth(6, QStringLiteral("argAuth"), QStringLiteral("cuit"));
+        p.e.Abre(6, QStringLiteral("argTCMP"))
+            .Hoja(8, QStringLiteral("PtoVta"), X(puntoVenta))
+            .Hoja(8, QStringLiteral("TipoCbte"), X(tipo))
+            .Cierra(6, QStringLiteral("argTCMP"))
+            .Cierra(4, QStringLiteral("FERecuperaLastCMPRequest"));
+        accion = NsWSFE + QStringLiteral("FERecuperaLastCMPRequest");
+    } else {
+        p.e.Linea(4, QStringLiteral("<FECompUltimoAutorizado xmlns=\"") + NsWSFEv1 + QStringLiteral("\">"));
+        p.Auth(6, QStringLiteral("Auth"), QStringLiteral("Cuit"));
+        p.e.Hoja(6, QStringLiteral("PtoVta"), X(puntoVenta))
+            .Hoja(6, QStringLiteral("CbteTipo"), X(tipo))
+            .Cierra(4, QStringLiteral("FECompUltimoAutorizado"));
+        accion = NsWSFEv1 + QStringLiteral("FECompUltimoAutorizado");
+    }
+    const QString pedido = p.Cerrar();
+    QString descripcion;
+    qint32 numero = 0;
+    if (!Enviar(QStringLiteral("A"), accion, pedido, respuesta, numero, descripcion)) return false;
+    const QString titulo = QStringLiteral("Consultar Ultimo Comprobante Autorizado");
+    DocumentoXml::Documento d;
+    d.Cargar(respuesta);
+    bool ok;
+    if (v1) {
+        Codigos c, ce;
+        Mensajes m, me;
+        LeerErrores(respuesta, c, m);
+        LeerEventos(respuesta, ce, me);
+        ok = c.value(0) == 0;
+        if (!ok) MuestraErroresWS(c, m, QString(), titulo);
+        else
+            ultimo = Derecha(QStringLiteral("00000000"),
+                             d.Texto(QStringLiteral("/soap:Envelope/soap:Body/FECompUltimoAutorizadoResponse/"
+                                                    "FECompUltimoAutorizadoResult/CbteNro")));
+        MostrarEventos(ce, me);
+    } else {
+        const QString base = QStringLiteral("/soap:Envelope/soap:Body/FERecuperaLastCMPRequestResponse/FERecuperaLastCMPRequestResult/");
+        const qint32 codigo = d.Texto(base + QStringLiteral("RError/percode")).trimmed().toInt();
+        ok = codigo == 0;
+        if (!ok) MuestraErroresWS(Codigos{codigo}, Mensajes{d.Texto(base + QStringLiteral("RError/perrmsg"))}, QString(), titulo);
+        else ultimo = Derecha(QStringLiteral("00000000"), d.Texto(base + QStringLiteral("cbte_nro")));
+    }
+    if (ok && mostrar)
+        MsgBox(QStringLiteral("Ultimo Número de Comprobante = ") + RutinasZebrio::FormatoNroComprobante(puntoVenta + ultimo),
+               vbInformation, QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP"));
+    return ok;
+}
+
+bool ValidarCAE(ClsCtacliWSFE& r)
+{
+    AsignarCodigosAFIP(r);
+    if (!Ticket(QStringLiteral("wsfe"))) return false;
+    Pedido p;
+    p.e.Linea(4, QStringLiteral("<FEConsultaCAERequest xmlns=\"") + NsWSFE + QStringLiteral("\">"));
+    p.Auth(6, QStringLiteral("argAuth"), QStringLiteral("cuit"));
+    p.e.Abre(6, QStringLiteral("argCAERequest"))
+        .Hoja(8, QStringLiteral("cuit_emisor"), Documento(r.CUIT))
+        .Hoja(8, QStringLiteral("tipo_cbte"), X(r.CodigoAFIP))
+        .Hoja(8, QStringLiteral("punto_vta"), X(r.NROREAL.left(qMax(0, int(r.NROREAL.size()) - 8))))
+        .Hoja(8, QStringLiteral("cbt_nro"), X(r.NROREAL.right(8)))
+        .Hoja(8, QStringLiteral("imp_total"), TextoNumero(r.TOTALML))
+        .Hoja(8, QStringLiteral("cae"), X(r.Cai))
+        .Hoja(8, QStringLiteral("fecha_cbte"), TextoFecha(r.FecEmision))
+        .Cierra(6, QStringLiteral("argCAERequest"))
+        .Cierra(4, QStringLiteral("FEConsultaCAERequest"));
+    const QString pedido = p.Cerrar();
+    // the version-0 endpoint: the settings that choose it are set for the send only
+    auto& par = P();
+    const QString version = par.WSVersionXML, rg = par.WSRGFE;
+    par.WSVersionXML.clear();
+    par.WSRGFE.clear();
+    QString respuesta, descripcion;
+    qint32 numero = 0;
+    const bool hay = Enviar(QStringLiteral("A"), NsWSFE + QStringLiteral("FEConsultaCAERequest"), pedido, respuesta, numero,
+                            descripcion);
+    par.WSVersionXML = version;
+    par.WSRGFE = rg;
+    if (!hay) return false;
+    DocumentoXml::Documento d;
+    d.Cargar(respuesta);
+    const QString base = QStringLiteral("/soap:Envelope/soap:Body/FEConsultaCAERequestResponse/FEConsultaCAERequestResult/");
+    const qint32 codigo = d.Texto(base + QStringLiteral("RError/percode")).trimmed().toInt();
+    if (codigo != 0) {
+        MsgBox(QStringLiteral("Código de Error = ") + QString::number(codigo) + CRLF + CRLF +
+                   QStringLiteral("Descripción del Error = ") + d.Texto(base + QStringLiteral("RError/perrmsg")),
+               vbCritical, QStringLiteral("Error al Consultar el Comprobante"));
+        return false;
+    }
+    if (d.Texto(base + QStringLiteral("Resultado")).trimmed().toInt() == 1)
+        MsgBox(QStringLiteral("¡¡¡ Comprobante Válido !!!"), vbInformation, QStringLiteral("Consultar/Validar el Comprobante"));
+    else
+        MsgBox(QStringLiteral("                         ¡¡¡ Comprobante NO Válido !!!") + CRLF + CRLF +
+                   QStringLiteral("Verifique los datos ingresados. Si los mismos son correctos puede ser que no se pueda "
+                                  "Verificar la Validez de este tipo de Comprobante por esta opción."),
+               vbCritical, QStringLiteral("Consultar/Validar el Comprobante"));
+    return true;
+}
+
+} // namespace AFIPWS

@@ -1,0 +1,424 @@
+// The access ticket: the signed login request the service receives, the
+// cache and the shared table, the login's failures, the expiry warning, the
+// city agency's set, the outside component and two processes logging in.
+#include "Afip.h"
+
+#include "data/AFIPWSCertificado.h"
+#include "data/Credenciales.h"
+#include "data/Registry.h"
+#include "platform/Ansi.h"
+#include "platform/ComponenteLogin.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+using namespace AFIPWS;
+using namespace PruebaAfip;
+using PruebaLogs::Motor;
+
+namespace {
+
+auto& P() { return Types::ParametrosEmpresa; }
+
+// The CMS of a login request as the service got it.
+QByteArray CmsRecibido(const ServicioFalso::Pedido& p)
+{
+    static const QRegularExpression re(QStringLiteral("<(request|CMS)>([^<]*)</"));
+    const auto m = re.match(p.Texto());
+    return m.hasMatch() ? QByteArray::fromBase64(m.captured(2).toLatin1()) : QByteArray();
+}
+
+// openssl's own check of the signature against the test CA; the signed content.
+bool Verificar(const QByteArray& der, const QString& ca, const QString& carpeta, QByteArray& contenido, QString& salida)
+{
+    Soporte::EscribirBytes(carpeta + QStringLiteral("cms.der"), der);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("openssl"), {QStringLiteral("cms"), QStringLiteral("-verify"), QStringLiteral("-inform"),
+                                        QStringLiteral("DER"), QStringLiteral("-in"), carpeta + QStringLiteral("cms.der"),
+                                        QStringLiteral("-CAfile"), ca, QStringLiteral("-purpose"), QStringLiteral("any"),
+                                        QStringLiteral("-out"), carpeta + QStringLiteral("tra.bin")});
+    p.waitForFinished(30000);
+    salida = QString::fromLocal8Bit(p.readAll());
+    contenido = Soporte::LeerBytes(carpeta + QStringLiteral("tra.bin"));
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+class Login : public Soporte::PruebaConUi, public ::testing::WithParamInterface<Motor> {
+protected:
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        RIVI_REQUIERE_MOTOR(QString::fromLatin1(PruebaLogs::NombreMotor(GetParam())));
+        QString error;
+        ASSERT_TRUE(base.Crear(GetParam(), Carpeta(), &error)) << error.toStdString();
+        ASSERT_TRUE(servidor.Iniciado()) << servidor.Error().toStdString();
+        ConstantesInicio::CarpetaEmpresa = Carpeta();
+        ConstantesInicio::CodigoEmpresa = QStringLiteral("PRUEBA");
+        Apuntar(servidor);
+        Empresa(servidor);
+        servidor.Fijar(QStringLiteral("loginCms"), ServicioFalso::Respuesta::Texto(200, RespuestaLogin(QStringLiteral("TOKEN1"),
+                                                                                                         QStringLiteral("SIGN1"))));
+    }
+    void TearDown() override
+    {
+        Restablecer();
+        ComponenteLogin::Crear = nullptr;
+        Soporte::PruebaConUi::TearDown();
+    }
+    int Logins() const { return servidor.Cuenta(QStringLiteral("loginCms")); }
+    int Filas() { return base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSAA")).toInt(); }
+    // A ticket row as another terminal left it.
+    qint32 FilaTicket(const QString& servicio, const QString& modo, const QString& token, double expiracion)
+    {
+        const qint32 id = InsertarAFIPWSAA(servicio, modo);
+        EXPECT_TRUE(ActualizoAFIPWSAA(id, Ahora() - Segundos(120), expiracion, QStringLiteral("<tra/>"),
+                                      TicketXml(token, token + QStringLiteral("S"), QStringLiteral("2026-12-14T10:58:00-03:00"),
+                                                QStringLiteral("2026-12-14T22:58:00-03:00")),
+                                      0, QString()));
+        base.Sql(QStringLiteral("UPDATE AFIPWSAA SET COMPUTADORA='OTRA' WHERE UNIQUEID=") + QString::number(id));
+        return id;
+    }
+    PruebaLogs::Base base;
+    ServicioFalso servidor;
+};
+
+TEST_P(Login, TheServiceReceivesTheSignedRequestOfTheNewRow)
+{
+    P().WSCambioHorario = -3;
+    ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+    ASSERT_EQ(Logins(), 1);
+    const qint32 id = base.Valor(QStringLiteral("SELECT MAX(UNIQUEID) FROM AFIPWSAA")).toInt();
+    const ServicioFalso::Pedido pedido = servidor.Pedidos().constLast();
+    EXPECT_EQ(pedido.ruta, QStringLiteral("/ws/services/LoginCms?ID=") + QString::number(id));
+    QByteArray tra;
+    QString salida;
+    ASSERT_TRUE(Verificar(CmsRecibido(pedido), servidor.CA(), Carpeta(), tra, salida)) << salida.toStdString();
+    // now 11:00 moved back three hours, ten minutes each side, the fixed offset text
+    const QByteArray esperado = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<loginTicketRequest version=\"1.0\">\r\n"
+                                "   <header>\r\n       <uniqueId>" + QByteArray::number(id) +
+                                "</uniqueId>\r\n       <generationTime>2026-12-14T07:50:00-03:00</generationTime>\r\n"
+                                "       <expirationTime>2026-12-14T08:10:00-03:00</expirationTime>\r\n   </header>\r\n"
+                                "   <service>wsfe</service>\r\n</loginTicketRequest>";
+    EXPECT_EQ(tra, esperado);
+    EXPECT_EQ(P().WSToken, QStringLiteral("TOKEN1"));
+    EXPECT_EQ(P().WSSign, QStringLiteral("SIGN1"));
+    EXPECT_EQ(P().WSIdTicket, id);
+    EXPECT_EQ(P().WSServicio, QStringLiteral("wsfe"));
+    // the answer's times moved back by the offset
+    const QString fila = base.Valor(QStringLiteral("SELECT SERVICIO||'|'||MODO||'|'||CODIGOERROR FROM AFIPWSAA WHERE UNIQUEID=") +
+                                    QString::number(id)).toString();
+    EXPECT_EQ(fila, QStringLiteral("wsfe|T|0"));
+    EXPECT_NEAR(P().WSExpiracion, Vb::FechaOle(QDateTime(QDate(2026, 12, 14), QTime(19, 59, 0))), Segundos(1));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT XMLENVIADO FROM AFIPWSAA WHERE UNIQUEID=") + QString::number(id)).toString(),
+              Ansi::Decodificar(esperado));
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_P(Login, TheCacheServesWhileMoreThanSixtySecondsAreLeft)
+{
+    struct Caso {
+        int segundos;
+        bool cache;
+    };
+    for (const Caso& c : {Caso{61, true}, Caso{60, false}}) {
+        SCOPED_TRACE(c.segundos);
+        P().WSToken = QStringLiteral("CACHE");
+        P().WSServicio = QStringLiteral("wsfe ");
+        P().WSExpiracion = Ahora() + Segundos(c.segundos);
+        ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+        EXPECT_EQ(P().WSToken == QLatin1String("CACHE"), c.cache);
+    }
+    // the table follows the same rule
+    base.Sql(QStringLiteral("DELETE FROM AFIPWSAA"));
+    servidor.Olvidar();
+    for (const Caso& c : {Caso{61, true}, Caso{60, false}}) {
+        SCOPED_TRACE(c.segundos);
+        P().WSExpiracion = 0;
+        const qint32 id = FilaTicket(QStringLiteral("wsfex"), QStringLiteral("T"), QStringLiteral("T%1").arg(c.segundos),
+                                     Ahora() + Segundos(c.segundos));
+        ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfex")));
+        EXPECT_EQ(P().WSIdTicket == id, c.cache);
+        EXPECT_EQ(Logins(), c.cache ? 0 : 1);
+    }
+}
+
+TEST_P(Login, OneTicketPerServiceAndModeSharedThroughTheTable)
+{
+    ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+    const qint32 wsfe = P().WSIdTicket;
+    ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+    EXPECT_EQ(Logins(), 1);
+    ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfex")));
+    EXPECT_EQ(Logins(), 2);
+    EXPECT_NE(P().WSIdTicket, wsfe);
+    // back to wsfe: the table's row, no login
+    ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+    EXPECT_EQ(P().WSIdTicket, wsfe);
+    EXPECT_EQ(Logins(), 2);
+    // another terminal's row of this mode serves; one of the other mode does not
+    const qint32 otra = FilaTicket(QStringLiteral("wsmtxca"), QStringLiteral("T"), QStringLiteral("OTRA"), Ahora() + 0.5);
+    FilaTicket(QStringLiteral("wsfecred"), QStringLiteral("P"), QStringLiteral("PROD"), Ahora() + 0.5);
+    ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsmtxca")));
+    EXPECT_EQ(P().WSIdTicket, otra);
+    EXPECT_EQ(P().WSToken, QStringLiteral("OTRA"));
+    ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfecred")));
+    EXPECT_NE(P().WSToken, QStringLiteral("PROD"));
+    EXPECT_EQ(Logins(), 3);
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_P(Login, AFaultLeavesTheRowUnansweredAndTheNextRequestLogsInAgain)
+{
+    servidor.Encolar(QStringLiteral("loginCms"),
+                     {ServicioFalso::Respuesta::Texto(500, Falta(QStringLiteral("El CEE ya posee un TA valido para el acceso al WSN solicitado")))});
+    EXPECT_FALSE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Consumir el servicio web LoginCMS"));
+    const qint32 primera = base.Valor(QStringLiteral("SELECT MAX(UNIQUEID) FROM AFIPWSAA")).toInt();
+    EXPECT_TRUE(base.Valor(QStringLiteral("SELECT XMLDEVUELTO FROM AFIPWSAA WHERE UNIQUEID=") + QString::number(primera)).isNull());
+    EXPECT_TRUE(P().WSToken.isEmpty());
+    ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+    EXPECT_GT(P().WSIdTicket, primera);
+    EXPECT_EQ(Logins(), 2);
+    EXPECT_TRUE(servidor.Pedidos().constLast().ruta.endsWith(QStringLiteral("?ID=") + QString::number(P().WSIdTicket)));
+}
+
+TEST_P(Login, TheCityAgencySetHasItsOwnCertificateEnvironmentAndEndpoint)
+{
+    servidor.Fijar(QStringLiteral("getLoginTicketFromCMS"),
+                   ServicioFalso::Respuesta::Texto(200, RespuestaLoginCiudad(QStringLiteral("TOKENCIUDAD"), QStringLiteral("SIGNCIUDAD"))));
+    P().WSCertificado = Carpeta() + QStringLiteral("no-existe.p12");   // the national set is never used
+    P().WSModo = QStringLiteral("P");
+    ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("arba_remito_elec")));
+    EXPECT_EQ(P().WSToken, QStringLiteral("TOKENCIUDAD"));
+    const ServicioFalso::Pedido pedido = servidor.Pedidos().constLast();
+    EXPECT_TRUE(pedido.ruta.startsWith(QStringLiteral("/claveciudad/webservice/LoginWS?ID="))) << pedido.ruta.toStdString();
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT MODO FROM AFIPWSAA")).toString(), QStringLiteral("T"));
+    QByteArray tra;
+    QString salida;
+    ASSERT_TRUE(Verificar(CmsRecibido(pedido), servidor.CA(), Carpeta(), tra, salida)) << salida.toStdString();
+    EXPECT_TRUE(tra.contains("<service>arba_remito_elec</service>"));
+}
+
+TEST_P(Login, AWrongPasswordFailsTheLoginAndIsNeverShown)
+{
+    P().WSCertificadoClave = QStringLiteral("clave-equivocada");
+    EXPECT_FALSE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+    EXPECT_EQ(Logins(), 0);
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    const Interfaz::Caja caja = ui().cajas[0];
+    EXPECT_EQ(caja.titulo, QStringLiteral("Consumiendo Servicio Web LoginCMS"));
+    EXPECT_TRUE(caja.texto.contains(QStringLiteral("Línea de Proceso: Cargando el Certificado Digital")));
+    EXPECT_TRUE(caja.texto.endsWith(QStringLiteral("Servicio: wsfe")));
+    EXPECT_FALSE(caja.texto.contains(QStringLiteral("clave-equivocada")));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT CODIGOERROR FROM AFIPWSAA")).toInt(), -1);
+    EXPECT_TRUE(base.Valor(QStringLiteral("SELECT XMLDEVUELTO FROM AFIPWSAA")).isNull());
+    EXPECT_EQ(Credenciales::Ocultar(QStringLiteral("x clave-equivocada x")), QStringLiteral("x **** x"));
+}
+
+TEST_P(Login, ATicketTheTableCouldNotTakeServesThisRunAndIsReported)
+{
+    // the row's update fails
+    const bool sqlite = GetParam() == Motor::Sqlite;
+    ASSERT_TRUE(base.Sql(sqlite ? QStringLiteral("CREATE TRIGGER AFIPWS.AFIPWSAA_NO BEFORE UPDATE ON AFIPWSAA BEGIN "
+                                                 "SELECT RAISE(ABORT,'sin actualizar'); END")
+                                : QStringLiteral("CREATE FUNCTION afipwsaa_no() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                                 "'sin actualizar'; END $$ LANGUAGE plpgsql")));
+    if (!sqlite)
+        ASSERT_TRUE(base.Sql(QStringLiteral("CREATE TRIGGER afipwsaa_no BEFORE UPDATE ON AFIPWSAA FOR EACH ROW EXECUTE "
+                                            "FUNCTION afipwsaa_no()")));
+    base.datos->SetMostrarErrores(false);
+    EXPECT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+    EXPECT_EQ(P().WSToken, QStringLiteral("TOKEN1"));
+    ASSERT_FALSE(ui().cajas.empty());
+    EXPECT_EQ(ui().cajas.back().titulo, QStringLiteral("Consumiendo Servicio Web LoginCMS"));
+    EXPECT_TRUE(ui().cajas.back().texto.contains(QStringLiteral("no se pudo registrar")));
+    // served from the cache, no second login
+    EXPECT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+    EXPECT_EQ(Logins(), 1);
+}
+
+TEST_P(Login, TheOutsideComponentTakesUrlRequestAndCertificate)
+{
+    P().WSDllInterna = QStringLiteral("N");
+    EXPECT_FALSE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Consumiendo Servicio Web LoginCMS"));
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 429")));
+    EXPECT_EQ(Filas(), 0);
+
+    struct Falso : ComponenteLogin::Componente {
+        QStringList* visto;
+        QString LoginCMS(const QString& url, const QString& pedido, const QString& cert) override
+        {
+            *visto = {url, pedido, cert};
+            return TicketXml(QStringLiteral("TOKENCOM"), QStringLiteral("SIGNCOM"), QStringLiteral("2026-12-14T10:59:00-03:00"),
+                             QStringLiteral("2026-12-14T22:59:00-03:00"));
+        }
+    };
+    QStringList visto;
+    QString progId;
+    ComponenteLogin::Crear = [&](const QString& id) {
+        progId = id;
+        auto f = std::make_unique<Falso>();
+        f->visto = &visto;
+        return f;
+    };
+    ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+    EXPECT_EQ(progId, QStringLiteral("vo6vez1.cFE"));
+    EXPECT_EQ(P().WSToken, QStringLiteral("TOKENCOM"));
+    ASSERT_EQ(visto.size(), 3);
+    EXPECT_EQ(visto[0], servidor.Base() + QStringLiteral("/ws/services/LoginCms?ID=") + QString::number(P().WSIdTicket));
+    EXPECT_TRUE(visto[1].startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<loginTicketRequest")));
+    EXPECT_EQ(visto[2], servidor.CertificadoCliente());
+    EXPECT_EQ(Logins(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The expiry warning: the day of the check is the clock's, the span the
+// certificate's own end.
+
+TEST_P(Login, ExpiryWarning)
+{
+    DatosCertificado d;
+    QString error;
+    ASSERT_TRUE(LeerDatosCertificado(servidor.CertificadoCliente(), servidor.ClaveCliente(), d, error)) << error.toStdString();
+    const QDate fin = d.hasta.date();
+    auto hoy = [&](int diasAntes) {
+        AFIPWS::RelojLogin = [=] { return Vb::FechaOle(QDateTime(fin.addDays(-diasAntes), QTime(12, 0))); };
+        return fin.addDays(-diasAntes).toString(QStringLiteral("dd/MM/yyyy"));
+    };
+    const QString valor = QStringLiteral("Varios\\WS Aviso Vencimiento Ultimo");
+    // 45 days left, 30 of warning: no box, but the day is stamped and the certificate not opened again
+    const QString dia = hoy(45);
+    QString ultimo;
+    MensajeVencimientoCertificado(servidor.CertificadoCliente(), servidor.ClaveCliente(), QStringLiteral("S"), 30, ultimo,
+                                  QStringLiteral("AFIP"), false);
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(ultimo, dia);
+    EXPECT_EQ(Registry::LeerValor(valor, QStringLiteral("PRUEBA")), dia);
+    MensajeVencimientoCertificado(QStringLiteral("/no/existe.p12"), QString(), QStringLiteral("S"), 30, ultimo,
+                                  QStringLiteral("AFIP"), false);
+    EXPECT_TRUE(ui().cajas.empty());
+
+    // expired three days ago: critical
+    hoy(-3);
+    ultimo.clear();
+    MensajeVencimientoCertificado(servidor.CertificadoCliente(), servidor.ClaveCliente(), QStringLiteral("S"), 30, ultimo,
+                                  QStringLiteral("AGIP"), false);
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Certificado Digital AGIP"));
+    EXPECT_EQ(ui().cajas[0].estilo & 0xF0, Interfaz::vbCritical);
+    EXPECT_TRUE(ui().cajas[0].texto.startsWith(QStringLiteral("El certificado digital otorgado es válido:\r\n\r\nDesde el ")));
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("\r\n\r\n¡¡¡ El certificado expiró hace 3 día(s) !!!\r\n\r\nEmisor:\r\n")));
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral(" de ") + QString::number(fin.year())));
+    EXPECT_FALSE(Registry::LeerValor(valor + QStringLiteral(" AGIP"), QStringLiteral("PRUEBA")).isEmpty());
+    ui().cajas.clear();
+
+    // within the warning days after a login: the AGIP stamp of today does not hide the AFIP check
+    const QString dia10 = hoy(10);
+    AFIPWS::RelojLogin = [=] { return Vb::FechaOle(QDateTime(fin.addDays(-10), QTime(12, 0))); };
+    P().WSAvisoVencimiento = QStringLiteral("S");
+    P().WSAvisoDias = 30;
+    P().WSAvisoUltimoAGIP = dia10;
+    P().WSAvisoVencimientoAGIP = QStringLiteral("S");
+    ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Certificado Digital AFIP"));
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Faltan 10 día(s) para renovarlo.")));
+    EXPECT_EQ(P().WSAvisoUltimo, dia10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, Login, ::testing::Values(Motor::Sqlite, Motor::Postgres),
+                         [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
+
+// ---------------------------------------------------------------------------
+// Two processes asking for the "wsfe" ticket at once: one login reaches the
+// service, the other process reads its row.
+
+namespace {
+
+int TrabajadorLogin()
+{
+    Soporte::EntornoGuionado entorno;
+    PruebaLogs::Base base;
+    QString error;
+    if (!base.Abrir(PruebaLogs::MotorDeNombre(qEnvironmentVariable("RIVI_LOGIN_MOTOR")), qEnvironmentVariable("RIVI_LOGIN_BASE"),
+                    &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    ConstantesInicio::CarpetaEmpresa = qEnvironmentVariable("RIVI_LOGIN_CARPETA");
+    const QString b = qEnvironmentVariable("RIVI_LOGIN_HOST");
+    const QString carpeta = qEnvironmentVariable("RIVI_LOGIN_FALSO");
+    AFIPWS::HostsActuales = {{b, b}, {b, b}, {b, b}, {b, b}, {b, b}};
+    TransporteHttp::AjustesActuales = {carpeta + QStringLiteral("/ca.pem"), 3000, 10000};
+    auto& p = Types::ParametrosEmpresa;
+    p = {};
+    p.WSModo = QStringLiteral("T");
+    p.WSDllInterna = QStringLiteral("S");
+    p.WSCertificado = carpeta + QStringLiteral("/cliente.p12");
+    p.WSCertificadoClave = qEnvironmentVariable("RIVI_LOGIN_CLAVE");
+    AFIPWS::RelojLogin = [] { return PruebaAfip::Ahora(); };
+    const QString senal = qEnvironmentVariable("RIVI_LOGIN_SENAL");
+    for (int i = 0; i < 2000 && !QFile::exists(senal); ++i) QThread::msleep(2);
+    const bool ok = AFIPWS::ObtenerTokenYSignTicket(QStringLiteral("wsfe"));
+    QFile salida(qEnvironmentVariable("RIVI_LOGIN_SALIDA"));
+    if (!salida.open(QIODevice::WriteOnly)) return 1;
+    salida.write(p.WSToken.toUtf8());
+    return ok ? 0 : 2;
+}
+
+const Soporte::Trabajador kTrabajadorLogin(QStringLiteral("login_afip"), TrabajadorLogin);
+
+} // namespace
+
+class LoginProcesos : public Login {};
+
+TEST_P(LoginProcesos, TwoProcessesAskingAtOnceMakeOneLogin)
+{
+    // a slow login: the second process asks while the first one waits
+    servidor.Fijar(QStringLiteral("loginCms"),
+                   [] {
+                       auto r = ServicioFalso::Respuesta::Texto(200, RespuestaLogin(QStringLiteral("TOKENUNO"), QStringLiteral("SIGNUNO")));
+                       r.demora = 1.0;
+                       return r;
+                   }());
+    const QString senal = Carpeta() + QStringLiteral("senal");
+    std::vector<std::unique_ptr<QProcess>> procesos;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<QProcess>();
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RIVI_LOGIN_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
+        env.insert(QStringLiteral("RIVI_LOGIN_BASE"), base.Nombre());
+        env.insert(QStringLiteral("RIVI_LOGIN_CARPETA"), Carpeta());
+        env.insert(QStringLiteral("RIVI_LOGIN_HOST"), servidor.Base());
+        env.insert(QStringLiteral("RIVI_LOGIN_FALSO"), servidor.Carpeta());
+        env.insert(QStringLiteral("RIVI_LOGIN_CLAVE"), servidor.ClaveCliente());
+        env.insert(QStringLiteral("RIVI_LOGIN_SENAL"), senal);
+        env.insert(QStringLiteral("RIVI_LOGIN_SALIDA"), Carpeta() + QStringLiteral("salida%1").arg(i));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=login_afip")});
+        procesos.push_back(std::move(p));
+    }
+    for (auto& p : procesos) ASSERT_TRUE(p->waitForStarted(10000));
+    QThread::msleep(300);
+    Soporte::EscribirBytes(senal, "1");
+    for (auto& p : procesos) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    EXPECT_EQ(Logins(), 1);
+    EXPECT_EQ(Soporte::LeerBytes(Carpeta() + QStringLiteral("salida0")), QByteArray("TOKENUNO"));
+    EXPECT_EQ(Soporte::LeerBytes(Carpeta() + QStringLiteral("salida1")), QByteArray("TOKENUNO"));
+    EXPECT_EQ(Filas(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, LoginProcesos, ::testing::Values(Motor::Sqlite, Motor::Postgres),
+                         [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });

@@ -1,0 +1,563 @@
+// The domestic services: the requests byte for byte, the answers of each
+// kind into the record, the row and the boxes, a voucher never authorised
+// twice, and the registration checks, last number and CAE validation.
+#include "Afip.h"
+
+#include "data/Globales.h"
+#include "einvoice/AFIPWSFEv1.h"
+#include "einvoice/ClsCtacliWSFE.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace AFIPWS;
+using namespace PruebaAfip;
+using PruebaLogs::Motor;
+
+namespace {
+
+auto& P() { return Types::ParametrosEmpresa; }
+const QString Datos = QStringLiteral(RIVI_SOURCE_DIR "/tests/einvoice/datos/wsfe/");
+
+double Dia(int a, int m, int d) { return Vb::FechaOle(QDate(a, m, d)); }
+
+// Invoice A 00003-00000125 of 1,210 (1,000 at 21 %) to a registered company.
+ClsCtacliWSFE Factura()
+{
+    ClsCtacliWSFE r;
+    r.CODIGO = QStringLiteral("FC");
+    r.LETRA = QStringLiteral("A");
+    r.CodigoAFIP = QStringLiteral("1");
+    r.NROREAL = QStringLiteral("0000300000125");
+    r.NROREALCLI = QStringLiteral("C001");
+    r.Cliente = QStringLiteral("C001");
+    r.SetRAZONSOCIAL(QStringLiteral("Pérez & Hijos S.A."));
+    r.CODIGOCUIT = QStringLiteral("80");
+    r.CUIT = QStringLiteral("30-71234567-1");
+    r.SetConcepto(QStringLiteral("1"));
+    r.FecEmision = Dia(2026, 12, 14);
+    r.FECVENC = Dia(2026, 12, 24);
+    r.TOTALML = 1210;
+    r.SUBTOTALML = 1000;
+    r.GRAVT1ML = 1000;
+    r.IVAT1ML = 210;
+    r.MONEDAEXPORTACION = QStringLiteral("PES");
+    r.Cotizacion = 1;
+    r.SetIVAAlic(0, 21);
+    r.IVABaseImp.Fijar(0, 1000);
+    r.IVAImporte.Fijar(0, 210);
+    return r;
+}
+
+QString Sobre(const QString& ns, const QString& cuerpo)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                          "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                          "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>") +
+           cuerpo.arg(ns) + QStringLiteral("</soap:Body></soap:Envelope>");
+}
+const QString V1 = QStringLiteral("http://ar.gov.afip.dif.FEV1/");
+const QString V0 = QStringLiteral("http://ar.gov.afip.dif.facturaelectronica/");
+
+QString Errores(const QString& codigo, const QString& mensaje)
+{
+    return QStringLiteral("<Errors><Err><Code>") + codigo + QStringLiteral("</Code><Msg>") + mensaje +
+           QStringLiteral("</Msg></Err></Errors>");
+}
+
+// FECAESolicitar's answer: header result, detail result, reprocess flag, extra.
+QString Solicitud(const QString& cab, const QString& det, const QString& reproceso = QStringLiteral("N"),
+                  const QString& extra = QString())
+{
+    const bool a = det == QLatin1String("A");
+    return Sobre(V1, QStringLiteral("<FECAESolicitarResponse xmlns=\"%1\"><FECAESolicitarResult><FeCabResp><Cuit>20111111112</Cuit>"
+                                    "<PtoVta>3</PtoVta><CbteTipo>1</CbteTipo><FchProceso>20261214110000</FchProceso><CantReg>1"
+                                    "</CantReg><Resultado>") +
+                         cab + QStringLiteral("</Resultado><Reproceso>") + reproceso +
+                         QStringLiteral("</Reproceso></FeCabResp><FeDetResp><FECAEDetResponse><Concepto>1</Concepto><DocTipo>80"
+                                        "</DocTipo><DocNro>30712345671</DocNro><CbteDesde>125</CbteDesde><CbteHasta>125</CbteHasta>"
+                                        "<CbteFch>20261214</CbteFch><Resultado>") +
+                         det + QStringLiteral("</Resultado>") +
+                         (a ? QStringLiteral("<CAE>76501234567890</CAE><CAEFchVto>20261224</CAEFchVto>")
+                            : QStringLiteral("<Observaciones><Obs><Code>10048</Code><Msg>El campo ImpTotal no es correcto"
+                                             "</Msg></Obs><Obs><Code>10051</Code><Msg>Otra observación</Msg></Obs>"
+                                             "</Observaciones><CAE></CAE><CAEFchVto></CAEFchVto>")) +
+                         QStringLiteral("</FECAEDetResponse></FeDetResp>") + extra +
+                         QStringLiteral("</FECAESolicitarResult></FECAESolicitarResponse>"));
+}
+
+QString ErrorSolicitud(const QString& codigo)
+{
+    return Sobre(V1, QStringLiteral("<FECAESolicitarResponse xmlns=\"%1\"><FECAESolicitarResult>") +
+                         Errores(codigo, QStringLiteral("Campo CbteDesde no se corresponde con el próximo a autorizar")) +
+                         QStringLiteral("</FECAESolicitarResult></FECAESolicitarResponse>"));
+}
+
+// FECompConsultar's answer for the voucher with a total.
+QString Consulta(const QString& total, const QString& resultado = QStringLiteral("A"))
+{
+    return Sobre(V1, QStringLiteral("<FECompConsultarResponse xmlns=\"%1\"><FECompConsultarResult><ResultGet><Concepto>1</Concepto>"
+                                    "<DocTipo>80</DocTipo><DocNro>30712345671</DocNro><CbteDesde>125</CbteDesde><CbteHasta>125"
+                                    "</CbteHasta><CbteFch>20261214</CbteFch><ImpTotal>") +
+                         total + QStringLiteral("</ImpTotal><ImpTotConc>0</ImpTotConc><ImpNeto>1000</ImpNeto><MonId>PES</MonId>"
+                                                "<MonCotiz>1</MonCotiz><Resultado>") +
+                         resultado + QStringLiteral("</Resultado><CodAutorizacion>76509999999999</CodAutorizacion><EmisionTipo>"
+                                                    "CAE</EmisionTipo><FchVto>20261224</FchVto><FchProceso>20261214110000"
+                                                    "</FchProceso><PtoVta>3</PtoVta><CbteTipo>1</CbteTipo></ResultGet>"
+                                                    "</FECompConsultarResult></FECompConsultarResponse>"));
+}
+
+QString Consulta602()
+{
+    return Sobre(V1, QStringLiteral("<FECompConsultarResponse xmlns=\"%1\"><FECompConsultarResult>") +
+                         Errores(QStringLiteral("602"), QStringLiteral("No existen datos en nuestros registros para los parametros ingresados.")) +
+                         QStringLiteral("</FECompConsultarResult></FECompConsultarResponse>"));
+}
+
+QString AutV0(const QString& resultado, const QString& motivo, const QString& motivoDetalle)
+{
+    return Sobre(V0, QStringLiteral("<FEAutRequestResponse xmlns=\"%1\"><FEAutRequestResult><FecResp><id>1</id><cuit>20111111112</cuit>"
+                                    "<fecha_cae>20261214</fecha_cae><cantidadreg>1</cantidadreg><resultado>") +
+                         resultado + QStringLiteral("</resultado><motivo>") + motivo +
+                         QStringLiteral("</motivo><reproceso>N</reproceso></FecResp><FedResp><FEDetalleResponse><tipo_doc>80"
+                                        "</tipo_doc><nro_doc>30712345671</nro_doc><tipo_cbte>1</tipo_cbte><punto_vta>3"
+                                        "</punto_vta><cbt_desde>125</cbt_desde><cbt_hasta>125</cbt_hasta><imp_total>1210"
+                                        "</imp_total><cae>") +
+                         (resultado == QLatin1String("A") ? QStringLiteral("76501111111111") : QString()) +
+                         QStringLiteral("</cae><resultado>") + resultado + QStringLiteral("</resultado><fecha_vto>") +
+                         (resultado == QLatin1String("A") ? QStringLiteral("20261224") : QString()) +
+                         QStringLiteral("</fecha_vto><motivo>") + motivoDetalle +
+                         QStringLiteral("</motivo></FEDetalleResponse></FedResp><RError><percode>0</percode><perrmsg>OK"
+                                        "</perrmsg></RError></FEAutRequestResult></FEAutRequestResponse>"));
+}
+
+ServicioFalso::Respuesta Xml(const QString& t) { return ServicioFalso::Respuesta::Texto(200, t); }
+ServicioFalso::Respuesta Lenta(const QString& t)
+{
+    auto r = Xml(t);
+    r.demora = 2.5;
+    return r;
+}
+
+// A golden request: the bytes of datos/wsfe/<name>; with RIVI_GRABAR_DORADOS set, rewritten.
+void Dorado(const QString& nombre, const QString& pedido)
+{
+    const QString ruta = Datos + nombre;
+    if (qEnvironmentVariableIsSet("RIVI_GRABAR_DORADOS")) Soporte::EscribirBytes(ruta, pedido.toUtf8());
+    EXPECT_EQ(QString::fromUtf8(Soporte::LeerBytes(ruta)), pedido) << nombre.toStdString();
+}
+
+void TicketFijo()
+{
+    AFIPWS::ObtenerTokenYSign = [](const QString&) {
+        P().WSToken = QStringLiteral("TOKEN-SECRETO");
+        P().WSSign = QStringLiteral("SIGN-SECRETO");
+        P().WSIdTicket = 5;
+        return true;
+    };
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Requests from fixture records.
+
+class PedidosWsfe : public Soporte::PruebaConUi {
+protected:
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        P() = {};
+        P().CuitNumerico = QStringLiteral("20111111112");
+        P().LongitudSucursal = 5;
+        P().WSToken = QStringLiteral(" TOKEN ");
+        P().WSSign = QStringLiteral("SIGN");
+    }
+    void TearDown() override
+    {
+        P() = {};
+        Soporte::PruebaConUi::TearDown();
+    }
+};
+
+TEST_F(PedidosWsfe, FECAESolicitar)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(ClsCtacliWSFE&)> preparar;
+        QString concepto = QStringLiteral("01");
+        double desde = 0, hasta = 0;
+    };
+    const std::vector<Caso> casos = {
+        {"fecae_a.xml", [](ClsCtacliWSFE&) {}},
+        {"fecae_letra_c.xml",
+         [](ClsCtacliWSFE& r) {
+             r.LETRA = QStringLiteral("C");
+             r.CodigoAFIP = QStringLiteral("11");
+             r.TOTALML = r.SUBTOTALML = 1210;
+         }},
+        // concept 02 without period dates: the issue date twice, and the payment due date
+        {"fecae_servicios.xml", [](ClsCtacliWSFE&) {}, QStringLiteral("02"), Dia(2026, 12, 14), Dia(2026, 12, 14)},
+        {"fecae_pes_1250.xml", [](ClsCtacliWSFE& r) { r.Cotizacion = 1; }},
+        {"fecae_iva_cero.xml",
+         [](ClsCtacliWSFE& r) {
+             r.IVAImporte.Fijar(0, 0);
+             r.IVAT1ML = 0;
+             r.TOTALML = 1000;
+         }},
+        {"fecae_internos.xml",
+         [](ClsCtacliWSFE& r) {
+             r.IMPINTML = 10;
+             r.BASEIMPINTML = 40;
+             r.TRIBUTOML = 10;
+             r.TOTALML = 1220;
+         }},
+        {"fecae_internos_base_cero.xml",
+         [](ClsCtacliWSFE& r) {
+             r.IMPINTML = 10;
+             r.TRIBUTOML = 10;
+             r.TOTALML = 1220;
+         }},
+        {"fecae_fce_remito_aplicado.xml",
+         [](ClsCtacliWSFE& r) {
+             r.CodigoAFIP = QStringLiteral("201");
+             r.APLICADO = QStringLiteral("0000300000100");
+             r.CODAPLICADO = QStringLiteral("FC");
+             r.LETRAAPLICADO = QStringLiteral("A");
+             r.CodigoAplicadoAFIP = QStringLiteral("201");
+             r.EMISAPLICADO = Dia(2026, 11, 30);
+             r.Remito = QStringLiteral("0000100000077");
+             r.CodigoRemitoAFIP = QStringLiteral("91");
+             r.REMITOEMISION = Dia(2026, 12, 1);
+             P().DatoDG14b = QStringLiteral(" 0140000001100000000001 ");
+             r.OpcionFCE = QStringLiteral("SCA");
+         }},
+        {"fecae_nota_credito_fce.xml",
+         [](ClsCtacliWSFE& r) {
+             r.CodigoAFIP = QStringLiteral("203");
+             r.APLICADO = QStringLiteral("0000300000100");
+             r.CODAPLICADO = QStringLiteral("FC");
+             r.LETRAAPLICADO = QStringLiteral("B");
+             r.EMISAPLICADO = Dia(2026, 2, 10);
+             r.ESANULACION = QStringLiteral("S");
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ClsCtacliWSFE r = Factura();
+        c.preparar(r);
+        Dorado(QString::fromLatin1(c.nombre), PedidoFECAESolicitar(r, c.concepto, c.desde, c.hasta));
+    }
+}
+
+TEST_F(PedidosWsfe, FEAutRequestAndQueries)
+{
+    ClsCtacliWSFE r = Factura();
+    Dorado(QStringLiteral("feaut_productos.xml"), PedidoFEAutRequest(r, 4711));
+    r.SetConcepto(QStringLiteral("2"));
+    r.PeriodoDesde = Dia(2026, 12, 1);
+    Dorado(QStringLiteral("feaut_servicios.xml"), PedidoFEAutRequest(r, 4711));
+    ClsCtacliWSFE rni = Factura();
+    rni.IMPUESTOAFIP = QStringLiteral("07");
+    rni.IVANOIT1ML = 100;
+    rni.PERCIVAML = 15.5;
+    const QString t = PedidoFEAutRequest(rni, 4711);
+    EXPECT_TRUE(t.contains(QStringLiteral("<impto_liq_rni>115.5</impto_liq_rni>")));
+    EXPECT_TRUE(t.contains(QStringLiteral("<id>000034711</id>")));
+    Dorado(QStringLiteral("fecompconsultar.xml"), PedidoFECompConsultar(Factura()));
+}
+
+// ---------------------------------------------------------------------------
+// Against the fake service.
+
+class Wsfe : public Soporte::PruebaConUi, public ::testing::WithParamInterface<Motor> {
+protected:
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        RIVI_REQUIERE_MOTOR(QString::fromLatin1(PruebaLogs::NombreMotor(GetParam())));
+        QString error;
+        ASSERT_TRUE(base.Crear(GetParam(), Carpeta(), &error)) << error.toStdString();
+        ASSERT_TRUE(servidor.Iniciado()) << servidor.Error().toStdString();
+        ConstantesInicio::CarpetaEmpresa = Carpeta();
+        Apuntar(servidor, 1500);
+        Empresa(servidor);
+        P().WSVersionXML = QStringLiteral("1");
+        P().WSRGFE = QStringLiteral("2485");
+        P().QRURLBase = QStringLiteral("https://www.afip.gob.ar/fe/qr/?p=");
+        RutinasGenerales::MailErrores = QStringLiteral("NULL");
+        TicketFijo();
+    }
+    void TearDown() override
+    {
+        Restablecer();
+        Soporte::PruebaConUi::TearDown();
+    }
+    ClsCtacliWSFE Voucher()
+    {
+        ClsCtacliWSFE r = Factura();
+        r.DirectorioImagen = Carpeta();
+        return r;
+    }
+    QString Fila(const QString& columnas)
+    {
+        return base.Valor(QStringLiteral("SELECT ") + columnas + QStringLiteral(" FROM AFIPWSFE ORDER BY ID DESC")).toString();
+    }
+    int Cuenta(const char* op) const { return servidor.Cuenta(QLatin1String(op)); }
+    QStringList Titulos() const
+    {
+        QStringList t;
+        for (const auto& c : const_cast<Wsfe*>(this)->ui().cajas) t << c.titulo;
+        return t;
+    }
+    PruebaLogs::Base base;
+    ServicioFalso servidor;
+};
+
+TEST_P(Wsfe, AnApprovedAnswerFillsTheRecordAndTheRow)
+{
+    servidor.Fijar(QStringLiteral("FECAESolicitar"),
+                   Xml(Solicitud(QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("N"),
+                                 QStringLiteral("<Events><Evt><Code>35</Code><Msg>Aviso</Msg></Evt></Events>"))));
+    ui().respuestas = {Interfaz::vbNo};
+    ClsCtacliWSFE r = Voucher();
+    ASSERT_TRUE(SolicitarCAEWSFEv1(r));
+    EXPECT_EQ(r.Cai, QStringLiteral("76501234567890"));
+    EXPECT_EQ(r.VTOCAI, Dia(2026, 12, 24));
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("A"));
+    EXPECT_FALSE(r.ValorQR.isEmpty());
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||REPROCESO||'|'||CODIGOERROR||'|'||IDWSAA")), QStringLiteral("A|N|0|5"));
+    const QString enviado = Fila(QStringLiteral("XMLENVIADO"));
+    EXPECT_TRUE(enviado.contains(QStringLiteral("<Token>****</Token>")));
+    EXPECT_FALSE(enviado.contains(QStringLiteral("SECRETO")));
+    // the service got the ticket; only the event box was shown
+    EXPECT_TRUE(servidor.Pedidos().constLast().Texto().contains(QStringLiteral("<Token>TOKEN-SECRETO</Token>")));
+    EXPECT_EQ(Titulos(), (QStringList{QStringLiteral("Mensaje de la AFIP"), QStringLiteral("Mensajes de la AFIP")}));
+    // no answer file unless asked
+    EXPECT_TRUE(QDir(Carpeta()).entryList({QStringLiteral("*.xml")}).isEmpty());
+}
+
+TEST_P(Wsfe, ALostAnswerIsAskedAboutAndNeverSentTwice)
+{
+    servidor.Encolar(QStringLiteral("FECAESolicitar"), {Lenta(Solicitud(QStringLiteral("A"), QStringLiteral("A")))});
+    ClsCtacliWSFE r = Voucher();
+    EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR")),
+              QStringLiteral("E|") + QString::number(TransporteHttp::ErrorTiempoAgotado));
+    ui().cajas.clear();
+    // the authority registered it: the next attempt only asks
+    servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(Consulta(QStringLiteral("1210"))));
+    ClsCtacliWSFE otra = Voucher();
+    ASSERT_TRUE(SolicitarCAEWSFEv1(otra));
+    EXPECT_EQ(otra.Cai, QStringLiteral("76509999999999"));
+    EXPECT_EQ(otra.VTOCAI, Dia(2026, 12, 24));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||REPROCESO")), QStringLiteral("C|N"));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSFE")).toInt(), 1);
+    EXPECT_EQ(Cuenta("FECAESolicitar"), 1);
+    EXPECT_EQ(Cuenta("FECompConsultar"), 1);
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_P(Wsfe, AVoucherTheAuthorityDoesNotKnowIsSentAgainUnderTheSameRow)
+{
+    servidor.Encolar(QStringLiteral("FECAESolicitar"), {Lenta(QString()), Xml(Solicitud(QStringLiteral("A"), QStringLiteral("A")))});
+    ClsCtacliWSFE r = Voucher();
+    EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+    const QString id = Fila(QStringLiteral("ID"));
+    servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(Consulta602()));
+    ClsCtacliWSFE otra = Voucher();
+    ASSERT_TRUE(SolicitarCAEWSFEv1(otra));
+    EXPECT_EQ(otra.Cai, QStringLiteral("76501234567890"));
+    EXPECT_EQ(Fila(QStringLiteral("ID||'|'||RESULTADO")), id + QStringLiteral("|A"));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSFE")).toInt(), 1);
+    EXPECT_EQ(Cuenta("FECAESolicitar"), 2);
+}
+
+TEST_P(Wsfe, ARegisteredTotalOneCentApartIsRefused)
+{
+    servidor.Encolar(QStringLiteral("FECAESolicitar"), {Lenta(QString())});
+    ClsCtacliWSFE r = Voucher();
+    EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+    ui().cajas.clear();
+    servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(Consulta(QStringLiteral("1210.01"))));
+    ClsCtacliWSFE otra = Voucher();
+    EXPECT_FALSE(SolicitarCAEWSFEv1(otra));
+    EXPECT_EQ(otra.Cai, QStringLiteral("76509999999999"));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Control de Datos de Reproceso"));
+    EXPECT_TRUE(ui().cajas[0].texto.startsWith(
+        QStringLiteral("El importe total del comprobante informado no coincide con el registrado en la AFIP.")));
+    EXPECT_EQ(Cuenta("FECAESolicitar"), 1);
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), QStringLiteral("E"));
+}
+
+TEST_P(Wsfe, AnswersThatAuthoriseNothing)
+{
+    struct Caso {
+        const char* nombre;
+        QString respuesta;
+        QString resultado, motivo;
+        QStringList titulos;
+    };
+    const QString rechazo = QStringLiteral("Recházo al Solicitar el CAE");
+    const std::vector<Caso> casos = {
+        {"errores", ErrorSolicitud(QStringLiteral("10016")), QStringLiteral("E"), QStringLiteral("10016"),
+         {QStringLiteral("Error al Solicitar el CAE")}},
+        {"rechazo", Solicitud(QStringLiteral("R"), QStringLiteral("R")), QStringLiteral("R"), QStringLiteral("10048"),
+         {rechazo, rechazo}},
+        {"parcial", Solicitud(QStringLiteral("P"), QStringLiteral("R")), QStringLiteral("R"), QStringLiteral("10048"),
+         {rechazo, rechazo}},
+        // a result the service does not define is no authorisation
+        {"desconocido", Solicitud(QStringLiteral("X"), QStringLiteral("A")), QStringLiteral("E"), QString(),
+         {QStringLiteral("Error al Solicitar el CAE")}},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui().cajas.clear();
+        servidor.Fijar(QStringLiteral("FECAESolicitar"), Xml(c.respuesta));
+        ClsCtacliWSFE r = Voucher();
+        r.NROREAL = QStringLiteral("00003000002%1").arg(++n, 2, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+        EXPECT_TRUE(r.Cai.isEmpty());
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), c.resultado);
+        EXPECT_EQ(Fila(QStringLiteral("MOTIVO")), c.motivo);
+        EXPECT_EQ(Titulos(), c.titulos);
+        const QString id = Fila(QStringLiteral("ID"));
+        // dumps of the request and the answer, the ticket hidden
+        const QString volcado = QString::fromUtf8(Soporte::LeerBytes(Carpeta() + QStringLiteral("WSFEEnv") + id + QStringLiteral(".xml")));
+        EXPECT_TRUE(volcado.contains(QStringLiteral("****"))) << volcado.toStdString();
+        EXPECT_FALSE(volcado.contains(QStringLiteral("SECRETO")));
+        EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSFEResp") + id + QStringLiteral(".xml")));
+        for (const auto& caja : ui().cajas) EXPECT_FALSE(caja.texto.contains(QStringLiteral("SECRETO")));
+    }
+}
+
+TEST_P(Wsfe, ReprocessOfAnApprovedAnswerIsTheQuerysVerdict)
+{
+    servidor.Fijar(QStringLiteral("FECAESolicitar"), Xml(Solicitud(QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("S"))));
+    servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(Consulta(QStringLiteral("1300"))));
+    ClsCtacliWSFE r = Voucher();
+    EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+    EXPECT_EQ(Cuenta("FECompConsultar"), 1);
+    EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Control de Datos de Reproceso")});
+}
+
+TEST_P(Wsfe, VersionZero)
+{
+    P().WSVersionXML = QStringLiteral("0");
+    // credit-invoice types are refused before any row
+    ClsCtacliWSFE fce = Voucher();
+    fce.CodigoAFIP = QStringLiteral("201");
+    EXPECT_FALSE(SolicitarCAEWSFE(fce));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSFE")).toInt(), 0);
+    ASSERT_EQ(Titulos(), QStringList{QStringLiteral("Error al Solicitar el CAE")});
+    ui().cajas.clear();
+
+    // a lost answer: the same request id goes out again
+    servidor.Encolar(QStringLiteral("FEAutRequest"), {Lenta(QString()), Xml(AutV0(QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("00")))});
+    ClsCtacliWSFE r = Voucher();
+    EXPECT_FALSE(SolicitarCAEWSFE(r));
+    ClsCtacliWSFE otra = Voucher();
+    ASSERT_TRUE(SolicitarCAEWSFE(otra));
+    EXPECT_EQ(otra.Cai, QStringLiteral("76501111111111"));
+    const QString id = QStringLiteral("<id>00003") + Fila(QStringLiteral("ID")) + QStringLiteral("</id>");
+    const auto pedidos = servidor.Pedidos();
+    ASSERT_EQ(pedidos.size(), 2);
+    for (const auto& p : pedidos) EXPECT_TRUE(p.Texto().contains(id));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), QStringLiteral("A"));
+
+    // a rejection with two motives: one box each, both kept
+    ui().cajas.clear();
+    servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(AutV0(QStringLiteral("R"), QStringLiteral("01"), QStringLiteral("01;05"))));
+    ClsCtacliWSFE rechazo = Voucher();
+    rechazo.NROREAL = QStringLiteral("0000300000126");
+    EXPECT_FALSE(SolicitarCAEWSFE(rechazo));
+    EXPECT_EQ(rechazo.MOTIVO, QStringLiteral("01;05"));
+    EXPECT_EQ(Fila(QStringLiteral("MOTIVO||'|'||RESULTADO")), QStringLiteral("01;05|R"));
+    ASSERT_EQ(ui().cajas.size(), 2u);
+    EXPECT_TRUE(ui().cajas[1].texto.contains(QStringLiteral("Motivo = 05")));
+}
+
+TEST_P(Wsfe, LastNumber)
+{
+    servidor.Fijar(QStringLiteral("FECompUltimoAutorizado"),
+                   Xml(Sobre(V1, QStringLiteral("<FECompUltimoAutorizadoResponse xmlns=\"%1\"><FECompUltimoAutorizadoResult>"
+                                                "<PtoVta>3</PtoVta><CbteTipo>1</CbteTipo><CbteNro>125</CbteNro>"
+                                                "</FECompUltimoAutorizadoResult></FECompUltimoAutorizadoResponse>"))));
+    servidor.Fijar(QStringLiteral("FERecuperaLastCMPRequest"),
+                   Xml(Sobre(V0, QStringLiteral("<FERecuperaLastCMPRequestResponse xmlns=\"%1\"><FERecuperaLastCMPRequestResult>"
+                                                "<RError><percode>0</percode><perrmsg>OK</perrmsg></RError><cbte_nro>77</cbte_nro>"
+                                                "</FERecuperaLastCMPRequestResult></FERecuperaLastCMPRequestResponse>"))));
+    QString respuesta, ultimo;
+    ASSERT_TRUE(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, true));
+    EXPECT_EQ(ultimo, QStringLiteral("00000125"));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP"));
+    EXPECT_TRUE(ui().cajas[0].texto.startsWith(QStringLiteral("Ultimo Número de Comprobante = ")));
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("00000125")));
+    const QString pedido = servidor.Pedidos().constLast().Texto();
+    EXPECT_TRUE(pedido.contains(QStringLiteral("<PtoVta>00003</PtoVta>\r\n      <CbteTipo>1</CbteTipo>")));
+    P().WSVersionXML = QStringLiteral("0");
+    ASSERT_TRUE(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, false));
+    EXPECT_EQ(ultimo, QStringLiteral("00000077"));
+    EXPECT_TRUE(servidor.Pedidos().constLast().Texto().contains(QStringLiteral("<argTCMP>")));
+}
+
+TEST_P(Wsfe, RegistrationChecks)
+{
+    // version 0: true at once, nothing asked
+    P().WSVersionXML = QStringLiteral("0");
+    ClsCtacliWSFE r = Voucher();
+    EXPECT_TRUE(ConsultarComprobanteAFIP(r));
+    EXPECT_TRUE(servidor.Pedidos().isEmpty());
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), QStringLiteral("G"));
+    // WSFEv1 and 602: asked, No gives false
+    P().WSVersionXML = QStringLiteral("1");
+    servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(Consulta602()));
+    ui().respuestas = {Interfaz::vbNo};
+    ClsCtacliWSFE n = Voucher();
+    EXPECT_FALSE(ConsultarComprobanteAFIP(n));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Consultar Comprobante en la AFIP"));
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("NO está registrado en la AFIP.")));
+    EXPECT_EQ(ui().cajas[0].estilo & 0xF00, Interfaz::vbDefaultButton2);
+    ui().respuestas = {Interfaz::vbYes};
+    EXPECT_TRUE(ConsultarComprobanteAFIP(n));
+    // the plain check tells in a box and hands the answer back
+    ui().cajas.clear();
+    ClsCtacliWSFE v = Voucher();
+    ASSERT_TRUE(VerificarComprobanteAFIP(9, v));
+    EXPECT_TRUE(v.XMLRecibido.contains(QStringLiteral("<Code>602</Code>")));
+    EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Consultar Comprobante en la AFIP")});
+}
+
+TEST_P(Wsfe, ValidarCAE)
+{
+    const QString base = QStringLiteral("<FEConsultaCAERequestResponse xmlns=\"%1\"><FEConsultaCAERequestResult>");
+    servidor.Encolar(QStringLiteral("FEConsultaCAERequest"),
+                     {Xml(Sobre(V0, base + QStringLiteral("<Resultado>0</Resultado><RError><percode>1001</percode><perrmsg>CUIT "
+                                                          "invalida</perrmsg></RError></FEConsultaCAERequestResult>"
+                                                          "</FEConsultaCAERequestResponse>"))),
+                      Xml(Sobre(V0, base + QStringLiteral("<Resultado>1</Resultado><RError><percode>0</percode><perrmsg>OK"
+                                                          "</perrmsg></RError></FEConsultaCAERequestResult>"
+                                                          "</FEConsultaCAERequestResponse>")))});
+    ClsCtacliWSFE r = Voucher();
+    r.Cai = QStringLiteral("76501234567890");
+    r.TOTALML = 1210.005;
+    EXPECT_FALSE(ValidarCAE(r));
+    // the settings that chose the endpoint are back, also after the error
+    EXPECT_EQ(P().WSVersionXML, QStringLiteral("1"));
+    EXPECT_EQ(P().WSRGFE, QStringLiteral("2485"));
+    EXPECT_EQ(servidor.Pedidos().constLast().ruta, QStringLiteral("/wsfe/service.asmx"));
+    EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Consultar el Comprobante")});
+    Dorado(QStringLiteral("feconsultacae.xml"), servidor.Pedidos().constLast().Texto());
+    ui().cajas.clear();
+    EXPECT_TRUE(ValidarCAE(r));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("¡¡¡ Comprobante Válido !!!"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, Wsfe, ::testing::Values(Motor::Sqlite, Motor::Postgres),
+                         [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
