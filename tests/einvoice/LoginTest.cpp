@@ -134,10 +134,10 @@ TEST_P(Login, TheCacheServesWhileMoreThanSixtySecondsAreLeft)
         EXPECT_EQ(P().WSToken == QLatin1String("CACHE"), c.cache);
     }
     // the table follows the same rule
-    base.Sql(QStringLiteral("DELETE FROM AFIPWSAA"));
-    servidor.Olvidar();
     for (const Caso& c : {Caso{61, true}, Caso{60, false}}) {
         SCOPED_TRACE(c.segundos);
+        base.Sql(QStringLiteral("DELETE FROM AFIPWSAA"));
+        servidor.Olvidar();
         P().WSExpiracion = 0;
         const qint32 id = FilaTicket(QStringLiteral("wsfex"), QStringLiteral("T"), QStringLiteral("T%1").arg(c.segundos),
                                      Ahora() + Segundos(c.segundos));
@@ -229,9 +229,10 @@ TEST_P(Login, ATicketTheTableCouldNotTakeServesThisRunAndIsReported)
                                                  "SELECT RAISE(ABORT,'sin actualizar'); END")
                                 : QStringLiteral("CREATE FUNCTION afipwsaa_no() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
                                                  "'sin actualizar'; END $$ LANGUAGE plpgsql")));
-    if (!sqlite)
+    if (!sqlite) {
         ASSERT_TRUE(base.Sql(QStringLiteral("CREATE TRIGGER afipwsaa_no BEFORE UPDATE ON AFIPWSAA FOR EACH ROW EXECUTE "
                                             "FUNCTION afipwsaa_no()")));
+    }
     base.datos->SetMostrarErrores(false);
     EXPECT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
     EXPECT_EQ(P().WSToken, QStringLiteral("TOKEN1"));
