@@ -110,7 +110,7 @@ struct Base {
                                    "00:00:00',CASE WHEN i>") +
                         QString::number(n - 8) +
                         QStringLiteral(" THEN '2099-01-01 00:00:00'") + ts + QStringLiteral(" ELSE '2026-01-01 12:00:00'") + ts +
-                        QStringLiteral(" END,'<t/>',0,'U','BENCH','2026-01-01 00:00:00' FROM (") +
+                        QStringLiteral(" END,'<loginTicketResponse><credentials><token>T</token><sign>S</sign></credentials></loginTicketResponse>',0,'U','BENCH','2026-01-01 00:00:00' FROM (") +
                         serie + QStringLiteral(") t")) ||
             !q.exec(QStringLiteral("INSERT INTO AFIPWSCI (ID,IDWSAA,MODO,CUIT,XMLDEVUELTO,RESULTADO,FECHAVALIDEZ,CODIGOERROR,"
                                    "USUARIO,COMPUTADORA,FECHAALTA) SELECT i,1,'P','20'") +
@@ -199,17 +199,15 @@ void ReenvioAFIPWSFE(benchmark::State& state)
 
 void TicketAFIPWSAA(benchmark::State& state)
 {
-    Medir(state, QStringLiteral("AFIPWSAA"), QStringLiteral("UNIQUEID"), [](Base& b, int) {
-        // the lookup of a usable ticket as the login does it (with its
-        // 60-second margin): the newest row only, streamed
-        Recordset rs;
-        const double ahora = Vb::Ahora();
-        const bool hay = RutinasBaseDatos::AbrirRecordset(
-            rs, AFIPWS::ConsultaTicket(QStringLiteral("wsfe"), QStringLiteral("P"), ahora + 60.0 / 86400, ahora), 0,
-            CI::UbicacionCursorGestion, b.datos);
-        if (!hay) std::abort();
-        benchmark::DoNotOptimize(rs.Texto(QStringLiteral("XMLDEVUELTO")));
-        rs.Close();
+    auto& p = Types::ParametrosEmpresa;
+    p.WSModo = QStringLiteral("P");
+    p.WSCambioHorario = 0;
+    Medir(state, QStringLiteral("AFIPWSAA"), QStringLiteral("UNIQUEID"), [&p](Base&, int) {
+        // the ticket lookup itself, past its one-ticket cache: the newest
+        // usable row of the service and mode, read and parsed
+        p.WSExpiracion = 0;
+        if (!AFIPWS::ObtenerTokenYSignTicket(QStringLiteral("wsfe"))) std::abort();
+        benchmark::DoNotOptimize(p.WSToken);
     });
 }
 

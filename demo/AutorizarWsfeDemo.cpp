@@ -121,6 +121,7 @@ int main(int argc, char** argv)
         auto con = std::make_shared<clsConexion>();
         con->SetTipoDeBase(QStringLiteral("ACCESS"));
         con->SetDataSource(archivo);
+        con->SetMostrarErrores(true);
         QString error;
         if (!con->OpenDB(titulo) || !EsquemaSql::AdjuntarAparte(*con, QString::fromLatin1(EsquemaSql::CarpetaInterna), &error)) {
             std::fprintf(stderr, "rivi12-demo-wsfe: %s\n", qPrintable(error + con->ErrDescription()));
@@ -167,7 +168,9 @@ int main(int argc, char** argv)
     const int autorizaciones = servidor.Cuenta(QStringLiteral("FECAESolicitar"));
     std::printf("Autorizaciones pedidas al servicio: %d; consultas: %d\n", autorizaciones,
                 servidor.Cuenta(QStringLiteral("FECompConsultar")));
-    CI::ConexionGestion->CloseDB();
-    CI::ConexionGestionDatos->CloseDB();
+    // the connections go before the application does
+    CI::ConexionGestion.reset();
+    CI::ConexionGestionDatos.reset();
+    std::fflush(stdout);
     return dos && autorizaciones == 1 ? 0 : 1;
 }

@@ -107,12 +107,10 @@ bool TicketDeTabla(const QString& servicio, const Conjunto& c, QString& paso, QS
     const QString sql = ConsultaTicket(servicio, c.modo, limite, ahora);
     paso = QStringLiteral("Llamada a ArmarRecordset");
     Recordset rs;
+    // false: no row (a failing read is reported by the wrapper)
     if (!RutinasBaseDatos::AbrirRecordset(rs, sql, CI::TipoCursorGestion, CI::UbicacionCursorGestion,
-                                          CI::ConexionGestionDatos)) {
-        error = QStringLiteral("No se pudo leer la tabla AFIPWSAA.");
-        return false;
-    }
-    if (rs.Eof()) {
+                                          CI::ConexionGestionDatos) ||
+        rs.Eof()) {
         rs.Close();
         return false;
     }
