@@ -199,7 +199,11 @@ TEST_F(PedidosWsfe, FECAESolicitar)
          }},
         // concept 02 without period dates: the issue date twice, and the payment due date
         {"fecae_servicios.xml", [](ClsCtacliWSFE&) {}, QStringLiteral("02"), Dia(2026, 12, 14), Dia(2026, 12, 14)},
-        {"fecae_pes_1250.xml", [](ClsCtacliWSFE& r) { r.Cotizacion = 1; }},
+        {"fecae_dol_1250.xml",
+         [](ClsCtacliWSFE& r) {
+             r.MONEDAEXPORTACION = QStringLiteral("DOL");
+             r.Cotizacion = 1250.25;
+         }},
         {"fecae_iva_cero.xml",
          [](ClsCtacliWSFE& r) {
              r.IVAImporte.Fijar(0, 0);
@@ -322,7 +326,10 @@ TEST_P(Wsfe, AnApprovedAnswerFillsTheRecordAndTheRow)
                                  QStringLiteral("<Events><Evt><Code>35</Code><Msg>Aviso</Msg></Evt></Events>"))));
     ui().respuestas = {Interfaz::vbNo};
     ClsCtacliWSFE r = Voucher();
+    r.Cotizacion = 1250;   // pesos go at 1 whatever the record says
     ASSERT_TRUE(SolicitarCAEWSFEv1(r));
+    EXPECT_EQ(r.Cotizacion, 1);
+    EXPECT_TRUE(r.XMLEnviado.contains(QStringLiteral("<MonId>PES</MonId>\r\n            <MonCotiz>1</MonCotiz>")));
     EXPECT_EQ(r.Cai, QStringLiteral("76501234567890"));
     EXPECT_EQ(r.VTOCAI, Dia(2026, 12, 24));
     EXPECT_EQ(r.RESULTADO, QStringLiteral("A"));
@@ -334,8 +341,18 @@ TEST_P(Wsfe, AnApprovedAnswerFillsTheRecordAndTheRow)
     // the service got the ticket; only the event box was shown
     EXPECT_TRUE(servidor.Pedidos().constLast().Texto().contains(QStringLiteral("<Token>TOKEN-SECRETO</Token>")));
     EXPECT_EQ(Titulos(), (QStringList{QStringLiteral("Mensaje de la AFIP"), QStringLiteral("Mensajes de la AFIP")}));
-    // no answer file unless asked
-    EXPECT_TRUE(QDir(Carpeta()).entryList({QStringLiteral("*.xml")}).isEmpty());
+    // no answer file unless asked; asked, only an approved answer is kept
+    EXPECT_TRUE(QDir(Carpeta()).entryList({QStringLiteral("CC*.xml")}).isEmpty());
+    P().WSGuardarXML = QStringLiteral("S");
+    ClsCtacliWSFE otra = Voucher();
+    otra.NROREAL = QStringLiteral("0000300000126");
+    ASSERT_TRUE(SolicitarCAEWSFEv1(otra));
+    EXPECT_EQ(QDir(Carpeta()).entryList({QStringLiteral("CC*.xml")}).size(), 1);
+    servidor.Fijar(QStringLiteral("FECAESolicitar"), Xml(Solicitud(QStringLiteral("R"), QStringLiteral("R"))));
+    ClsCtacliWSFE rechazada = Voucher();
+    rechazada.NROREAL = QStringLiteral("0000300000127");
+    EXPECT_FALSE(SolicitarCAEWSFEv1(rechazada));
+    EXPECT_EQ(QDir(Carpeta()).entryList({QStringLiteral("CC*.xml")}).size(), 1);
 }
 
 TEST_P(Wsfe, ALostAnswerIsAskedAboutAndNeverSentTwice)
