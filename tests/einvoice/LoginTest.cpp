@@ -8,6 +8,7 @@
 #include "data/Registry.h"
 #include "platform/Ansi.h"
 #include "platform/ComponenteLogin.h"
+#include "shell/RutinasZebrioSeguridad.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -423,3 +424,20 @@ TEST_P(LoginProcesos, TwoProcessesAskingAtOnceMakeOneLogin)
 
 INSTANTIATE_TEST_SUITE_P(Motores, LoginProcesos, ::testing::Values(Motor::Sqlite, Motor::Postgres),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
+
+// The start-up fills the hook every client calls with this lookup.
+TEST(LoginArranque, TheStartUpFillsTheTicketHook)
+{
+    Soporte::EntornoGuionado entorno;
+    AFIPWS::ObtenerTokenYSign = nullptr;
+    EnlacesFormularios::Instalar();
+    ASSERT_TRUE(AFIPWS::ObtenerTokenYSign);
+    auto& p = Types::ParametrosEmpresa;
+    p = {};
+    p.WSToken = QStringLiteral("T");
+    p.WSServicio = QStringLiteral("wsfe");
+    p.WSExpiracion = Vb::Ahora() + 1;
+    EXPECT_TRUE(AFIPWS::ObtenerTokenYSign(QStringLiteral("wsfe")));
+    AFIPWS::ObtenerTokenYSign = nullptr;
+    p = {};
+}
