@@ -261,6 +261,11 @@ bool ObtenerTokenYSignTicket(const QString& servicio)
     if (Ms(p.WSExpiracion) > limite && servicio.trimmed() == p.WSServicio.trimmed()) return true;
 
     QString paso = QStringLiteral("Dim de Variables");
+    if (!CI::ConexionGestionDatos) {
+        MsgBox(QStringLiteral("No hay conexión con la base de datos para leer los tickets de acceso (AFIPWSAA)."),
+               vbCritical, QStringLiteral("Obtener Token y Sign"));
+        return false;
+    }
     RelojArena(true);
     p.WSMostrarEventos = 0;
     QString error;
