@@ -386,8 +386,8 @@ struct Operacion {
     qint32 errorSinMail = 0;    // a rejection with this first code is not mailed
 };
 
-// cuerpo writes what follows authRequest; false with falla stops the call.
-using Cuerpo = std::function<bool(EscritorLineas&, const IdVoucher&, Falla&)>;
+// cuerpo writes what follows authRequest.
+using Cuerpo = std::function<void(EscritorLineas&, const IdVoucher&)>;
 
 bool Operar(const Operacion& op, const QString& cuitEmisor, ClsCtacliWSFE& r, const Cuerpo& cuerpo)
 {
@@ -404,16 +404,7 @@ bool Operar(const Operacion& op, const QString& cuitEmisor, ClsCtacliWSFE& r, co
                              r.CodigoAFIP;
     [&] {
         if (!HayTicket()) return;
-        Falla falla;
-        bool armado = true;
-        request = Sobre(op.elemento, [&](EscritorLineas& e) { armado = cuerpo(e, id, falla); });
-        if (!armado) {
-            request.clear();
-            numero = falla.numero;
-            descripcion = falla.descripcion;
-            MuestraFalla(falla, op.titulo);
-            return;
-        }
+        request = Sobre(op.elemento, [&](EscritorLineas& e) { cuerpo(e, id); });
         ConsumirServicioWeb(QStringLiteral("FCE"), NsFCE + op.operacion, request, respuesta, numero, descripcion);
         if (respuesta.isEmpty()) return;
         Codigos errores, observaciones;
@@ -461,7 +452,8 @@ struct Nota {
 };
 
 // The debit and credit notes applied to the credit invoice, in account order.
-bool NotasDeLaFactura(const ClsCtacliWSFE& r, std::vector<Nota>& notas, Falla& falla)
+// A failed read takes the data layer's fatal path.
+std::vector<Nota> NotasDeLaFactura(const ClsCtacliWSFE& r)
 {
     using RutinasBaseDatos::Comillas;
     const QString sql =
@@ -477,14 +469,12 @@ bool NotasDeLaFactura(const ClsCtacliWSFE& r, std::vector<Nota>& notas, Falla& f
                        " AND CTAPROCOMP.FISCAL='J'"
                        " ORDER BY CTAPRO.PROVEEDOR,CTAPRO.CABEZA,CTAPRO.CODCABEZA,CTAPRO.APLICADO,CTAPRO.CODAPLICAD");
     Recordset rs;
-    if (!RutinasBaseDatos::AbrirGestion(rs, sql)) {
-        falla = {-1, QStringLiteral("No se pudieron leer las notas de la factura de crédito")};
-        return false;
-    }
+    std::vector<Nota> notas;
+    if (!RutinasBaseDatos::AbrirGestion(rs, sql)) return notas;
     for (; !rs.Eof(); rs.MoveNext())
         notas.push_back({rs.Texto(QStringLiteral("CODIGO")), rs.Texto(QStringLiteral("FISCAL")), rs.Texto(QStringLiteral("NROREAL")),
                          rs.Texto(QStringLiteral("LETRA")), rs.Texto(QStringLiteral("ESTADOFCE"))});
-    return true;
+    return notas;
 }
 
 } // namespace
@@ -495,9 +485,8 @@ bool AceptarFCE(const QString& cuitEmisor, ClsCtacliWSFE& r)
     return Operar({QStringLiteral("aceptarFECredRequest"), QStringLiteral("aceptarFECred"),
                    QStringLiteral("aceptarFECredResponse"), QStringLiteral("operacionFECredReturn"), titulo, titulo,
                    QStringLiteral("Respuesta al ") + titulo},
-                  cuitEmisor, r, [&](EscritorLineas& e, const IdVoucher& id, Falla& falla) {
-                      std::vector<Nota> notas;
-                      if (!NotasDeLaFactura(r, notas, falla)) return false;
+                  cuitEmisor, r, [&](EscritorLineas& e, const IdVoucher& id) {
+                      const std::vector<Nota> notas = NotasDeLaFactura(r);
                       EscribeIdCtaCte(e, id);
                       if (!notas.empty()) {
                           e.Abre(N1, QStringLiteral("arrayConfirmarNotasDC"));
@@ -545,7 +534,6 @@ bool AceptarFCE(const QString& cuitEmisor, ClsCtacliWSFE& r)
                           if (P().InformarCBUPagadorFCE == QLatin1String("S"))
                               e.Hoja(N1, QStringLiteral("CBUComprador"), Escapar(P().CBUPagadorFCE));
                       }
-                      return true;
                   });
 }
 
@@ -556,10 +544,9 @@ bool RechazarFCE(const QString& cuitEmisor, ClsCtacliWSFE& r, const QString& cod
     return Operar({QStringLiteral("rechazarFECredRequest"), QStringLiteral("rechazarFECred"),
                    QStringLiteral("rechazarFECredResponse"), QStringLiteral("operacionFECredReturn"), titulo, titulo,
                    QStringLiteral("Respuesta al ") + titulo},
-                  cuitEmisor, r, [&](EscritorLineas& e, const IdVoucher& id, Falla&) {
+                  cuitEmisor, r, [&](EscritorLineas& e, const IdVoucher& id) {
                       EscribeIdCtaCte(e, id);
                       EscribeMotivo(e, codigoMotivo, descripcionMotivo, justificacion);
-                      return true;
                   });
 }
 
@@ -571,10 +558,9 @@ bool RechazarNotaDCFCE(const QString& cuitEmisor, ClsCtacliWSFE& r, const QStrin
                  QStringLiteral("Rechazar Nota de Débito o Crédito"),
                  QStringLiteral("Respuesta al Rechazar Nota de Crédito o Débito")};
     op.resultadoInicial.clear();
-    return Operar(op, cuitEmisor, r, [&](EscritorLineas& e, const IdVoucher& id, Falla&) {
+    return Operar(op, cuitEmisor, r, [&](EscritorLineas& e, const IdVoucher& id) {
         EscribeId(e, N1, QStringLiteral("idComprobante"), id);
         EscribeMotivo(e, codigoMotivo, descripcionMotivo, justificacion);
-        return true;
     });
 }
 
@@ -588,11 +574,10 @@ bool InformarCancelacionTotalFCE(const QString& cuitEmisor, ClsCtacliWSFE& r)
                  QStringLiteral("Respuesta al ") + titulo};
     // already informed
     op.errorAceptado = 1107;
-    return Operar(op, cuitEmisor, r, [&](EscritorLineas& e, const IdVoucher& id, Falla&) {
+    return Operar(op, cuitEmisor, r, [&](EscritorLineas& e, const IdVoucher& id) {
         EscribeIdCtaCte(e, id);
         if (r.TOTALML != 0) EscribeFormasCancelacion(e, r);
         e.Hoja(N1, QStringLiteral("importeCancelacion"), TextoNumero(r.TOTALML));
-        return true;
     });
 }
 
@@ -603,7 +588,7 @@ bool InformarFacturaAgtDptoCltvFCE(ClsCtacliWSFE& r, const QString& cuentaDeposi
     return Operar({QStringLiteral("informarFacturaAgtDptoCltvRequest"), QStringLiteral("informarFacturaAgtDptoCltv"),
                    QStringLiteral("informarFacturaAgtDptoCltvResponse"), QStringLiteral("operacionFECredReturn"), titulo,
                    titulo, QStringLiteral("Respuesta al ") + titulo},
-                  P().CuitNumerico, r, [&](EscritorLineas& e, const IdVoucher& id, Falla&) {
+                  P().CuitNumerico, r, [&](EscritorLineas& e, const IdVoucher& id) {
                       EscribeIdCtaCte(e, id);
                       e.Abre(N1, QStringLiteral("ctaComitente"))
                           .Hoja(N2, QStringLiteral("cuentaDepositante"), Escapar(cuentaDepositante))
@@ -611,7 +596,6 @@ bool InformarFacturaAgtDptoCltvFCE(ClsCtacliWSFE& r, const QString& cuentaDeposi
                       if (!denominacion.trimmed().isEmpty())
                           e.Hoja(N2, QStringLiteral("denominacion"), Escapar(denominacion.trimmed()));
                       e.Cierra(N1, QStringLiteral("ctaComitente"));
-                      return true;
                   });
 }
 
@@ -624,10 +608,9 @@ bool ModificarOpcionTransferenciaFCE(ClsCtacliWSFE& r)
     op.encabezado = RespuestaAfipSimple;
     op.resultadoInicial.clear();
     op.errorSinMail = 1106;
-    return Operar(op, P().CuitNumerico, r, [&](EscritorLineas& e, const IdVoucher& id, Falla&) {
+    return Operar(op, P().CuitNumerico, r, [&](EscritorLineas& e, const IdVoucher& id) {
         EscribeIdCtaCte(e, id);
         e.Hoja(N1, QStringLiteral("opcionTransferencia"), Escapar(r.OpcionFCE));
-        return true;
     });
 }
 

@@ -23,6 +23,10 @@ const QString NsSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/
 
 const Types::TipoParametrosEmpresa& P() { return Types::ParametrosEmpresa; }
 
+// The export service's namespace of the company's version: WSFEXv1 when
+// ParametrosEmpresa.WSVersionXMLFEX is "1", the first version otherwise.
+QString EspacioNombresFEX() { return P().WSVersionXMLFEX == QLatin1String("1") ? NsWSFEXv1 : NsWSFEX; }
+
 bool HayTicket(const QString& servicio) { return ObtenerTokenYSign && ObtenerTokenYSign(servicio); }
 
 // A run-time failure of a query: what the original raised as an error.
@@ -207,8 +211,6 @@ bool TablaFE(int i, QString& respuesta)
 }
 
 } // namespace
-
-QString EspacioNombresFEX() { return P().WSVersionXMLFEX == QLatin1String("1") ? NsWSFEXv1 : NsWSFEX; }
 
 bool FEParamGetTiposCbte(QString& r) { return TablaFE(0, r); }
 bool FEParamGetTiposIva(QString& r) { return TablaFE(1, r); }

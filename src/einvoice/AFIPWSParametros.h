@@ -49,8 +49,4 @@ bool FEXGetLast_CMP(const QString& puntoVenta, const QString& tipoComprobante, Q
 bool FEXCheck_Permiso(QString& respuesta, const QString& permiso, const QString& paisDestino, QString& estado,
                       qint16 mostrar);
 
-// The export service's namespace of the company's version: WSFEXv1 when
-// ParametrosEmpresa.WSVersionXMLFEX is "1", the first version otherwise.
-QString EspacioNombresFEX();
-
 } // namespace AFIPWS

@@ -371,7 +371,8 @@ TEST_F(Parametros, ExportQueriesGoldenRequestsAndAnswers)
 
     // the last request ID: set without the show flag, events still shown
     ui().cajas.clear();
-    ui().respuestas = {Interfaz::vbYes};
+    // the event box, then Yes to hiding them
+    ui().respuestas = {Interfaz::vbOK, Interfaz::vbYes};
     qint32 id = -1;
     servidor->Responder(Grabacion(QStringLiteral("FEXGetLast_ID.xml")));
     EXPECT_TRUE(FEXGetLast_ID(r, id, 0));
