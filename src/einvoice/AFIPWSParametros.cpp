@@ -1,0 +1,457 @@
+#include "einvoice/AFIPWSParametros.h"
+
+#include "data/RutinasZebrioComprobantes.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "einvoice/AFIPWS.h"
+#include "einvoice/EscritorLineas.h"
+#include "platform/DocumentoXml.h"
+#include "platform/Interfaz.h"
+
+#include <functional>
+
+namespace AFIPWS {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString NsWSFEv1 = QStringLiteral("http://ar.gov.afip.dif.FEV1/");
+const QString NsWSFEX = QStringLiteral("http://ar.gov.afip.dif.fex/");
+const QString NsWSFEXv1 = QStringLiteral("http://ar.gov.afip.dif.fexv1/");
+const QString NsMTXCA = QStringLiteral("http://impl.service.wsmtxca.afip.gov.ar/service/");
+const QString NsSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+
+const Types::TipoParametrosEmpresa& P() { return Types::ParametrosEmpresa; }
+
+// The export service's namespace of the company's version: WSFEXv1 when
+// ParametrosEmpresa.WSVersionXMLFEX is "1", the first version otherwise.
+QString EspacioNombresFEX() { return P().WSVersionXMLFEX == QLatin1String("1") ? NsWSFEXv1 : NsWSFEX; }
+
+bool HayTicket(const QString& servicio) { return ObtenerTokenYSign && ObtenerTokenYSign(servicio); }
+
+// A run-time failure of a query: what the original raised as an error.
+struct Falla {
+    qint32 numero = 0;
+    QString descripcion;
+};
+
+void MuestraFalla(const Falla& f, const QString& titulo)
+{
+    Interfaz::MsgBox(QStringLiteral("Descripción: ") + f.descripcion + CRLF + CRLF + QStringLiteral("Error Nº: ") +
+                         QString::number(f.numero),
+                     Interfaz::vbCritical, titulo);
+}
+
+// The text of an element the answer must hold; its absence is a failure
+// (the object the original read was not there).
+bool Requerido(const DocumentoXml::Documento& d, const QString& ruta, QString& texto, Falla& falla)
+{
+    bool hay = false;
+    texto = d.Texto(ruta, &hay);
+    if (!hay) falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + ruta};
+    return hay;
+}
+
+bool Cargar(DocumentoXml::Documento& d, const QString& respuesta, Falla& falla)
+{
+    if (d.Cargar(respuesta)) return true;
+    falla = {d.Error().codigo, d.Error().razon};
+    return false;
+}
+
+// "yyyymmdd" as "dd/mm/yyyy".
+QString FechaDDMMAAAA(const QString& t) { return t.mid(6, 2) + QLatin1Char('/') + t.mid(4, 2) + QLatin1Char('/') + t.left(4); }
+
+// ---- envelopes ----
+
+// WSFEv1 and WSFEX: declaration, soap:Envelope, the operation in its
+// namespace, Auth; extra writes the operation's own elements. The export
+// permit check sits every level one blank deeper.
+QString SobreSoap(const QString& operacion, const QString& ns, const QString& cuitNombre, int desplazo,
+                  const std::function<void(EscritorLineas&, int dentroAuth, int trasAuth)>& extra = {})
+{
+    EscritorLineas e;
+    const int body = 3 + desplazo, op = 7 + desplazo, auth = 11 + desplazo, hoja = 15 + desplazo;
+    e.Linea(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"))
+        .Linea(0, QStringLiteral("<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                 "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap=\"") +
+                      NsSoap + QStringLiteral("\">"))
+        .Abre(body, QStringLiteral("soap:Body"))
+        .Linea(op, QLatin1Char('<') + operacion + QStringLiteral(" xmlns=\"") + ns + QStringLiteral("\">"))
+        .Abre(auth, QStringLiteral("Auth"))
+        .Hoja(hoja, QStringLiteral("Token"), P().WSToken.trimmed())
+        .Hoja(hoja, QStringLiteral("Sign"), P().WSSign.trimmed())
+        .Hoja(hoja, cuitNombre, P().CuitNumerico);
+    if (extra) extra(e, hoja, -1);
+    e.Cierra(auth, QStringLiteral("Auth"));
+    if (extra) extra(e, -1, auth);
+    e.Cierra(op, operacion).Cierra(body, QStringLiteral("soap:Body")).Cierra(0, QStringLiteral("soap:Envelope"));
+    return e.Texto();
+}
+
+// WSMTXCA: soapenv:Envelope with the service's prefix, authRequest first.
+QString SobreMTXCA(const QString& elemento, const QString& codigoMoneda = QString(), bool conMoneda = false)
+{
+    EscritorLineas e;
+    e.Linea(0, QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"") + NsSoap + QStringLiteral("\" xmlns:ser=\"") + NsMTXCA +
+                   QStringLiteral("\">"))
+        .Linea(3, QStringLiteral("<soapenv:Header/>"))
+        .Abre(3, QStringLiteral("soapenv:Body"))
+        .Abre(6, QStringLiteral("ser:") + elemento)
+        .Abre(9, QStringLiteral("authRequest"))
+        .Hoja(12, QStringLiteral("token"), P().WSToken.trimmed())
+        .Hoja(12, QStringLiteral("sign"), P().WSSign.trimmed())
+        .Hoja(12, QStringLiteral("cuitRepresentada"), P().CuitNumerico)
+        .Cierra(9, QStringLiteral("authRequest"));
+    if (conMoneda) e.Hoja(9, QStringLiteral("codigoMoneda"), ReemplazarEntidadesXML(true, codigoMoneda.trimmed()));
+    e.Cierra(6, QStringLiteral("ser:") + elemento).Cierra(3, QStringLiteral("soapenv:Body")).Cierra(0, QStringLiteral("soapenv:Envelope"));
+    return e.Texto();
+}
+
+// ---- the table queries ----
+
+enum class Servicio { FEv1, MTXCA, FEX };
+
+struct Tabla {
+    Servicio servicio;
+    const char* elemento;   // the operation (WSMTXCA: its request element)
+    const char* titulo;     // of the error boxes; nullptr: the rejection boxes
+    bool eventos;           // the events are read and shown too
+};
+
+// One table query: ticket, envelope, transport, errors (and events).
+bool ConsultarTabla(const Tabla& t, QString& respuesta)
+{
+    respuesta.clear();
+    const QString elemento = QString::fromLatin1(t.elemento);
+    QString servicio, tipo, accion, request;
+    switch (t.servicio) {
+    case Servicio::FEv1:
+        servicio = QStringLiteral("wsfe");
+        tipo = QStringLiteral("A");
+        break;
+    case Servicio::MTXCA:
+        servicio = QStringLiteral("wsmtxca");
+        tipo = QStringLiteral("A");
+        break;
+    case Servicio::FEX:
+        servicio = QStringLiteral("wsfex");
+        tipo = QStringLiteral("E");
+        break;
+    }
+    if (!HayTicket(servicio)) return false;
+    switch (t.servicio) {
+    case Servicio::FEv1:
+        request = SobreSoap(elemento, NsWSFEv1, QStringLiteral("Cuit"), 0);
+        accion = NsWSFEv1 + elemento;
+        break;
+    case Servicio::MTXCA:
+        request = SobreMTXCA(elemento);
+        accion = NsMTXCA + elemento;
+        break;
+    case Servicio::FEX:
+        request = SobreSoap(elemento, EspacioNombresFEX(), QStringLiteral("Cuit"), 0);
+        accion = EspacioNombresFEX() + elemento;
+        break;
+    }
+    qint32 numero = 0;
+    QString descripcion;
+    ConsumirServicioWeb(tipo, accion, request, respuesta, numero, descripcion);
+    if (respuesta.isEmpty()) return false;
+    Codigos errores, eventos;
+    Mensajes mensajes, textosEventos;
+    LeerErrores(respuesta, errores, mensajes);
+    if (t.eventos) LeerEventos(respuesta, eventos, textosEventos);
+    const bool ok = errores.value(0) == 0;
+    if (!ok) {
+        if (t.titulo) MuestraErroresWS(errores, mensajes, QString(), QString::fromUtf8(t.titulo));
+        else MostrarRechazo(errores, mensajes, QString());
+    }
+    if (t.eventos) MostrarEventos(eventos, textosEventos);
+    return ok;
+}
+
+// Rows in the order of the WSFEv1 members; the WSMTXCA twin of a WSFEv1 row
+// is the row at the same place of its block.
+const Tabla TablasFE[] = {
+    {Servicio::FEv1, "FEParamGetTiposCbte", "FEParamGetTiposCbte", false},
+    {Servicio::FEv1, "FEParamGetTiposIva", "Consultar Alícuotas de IVA", false},
+    {Servicio::FEv1, "FEParamGetTiposTributos", "FEParamGetTiposTributos", false},
+    {Servicio::FEv1, "FEParamGetTiposMonedas", "FEParamGetTiposMonedas", false},
+    {Servicio::FEv1, "FEParamGetTiposOpcional", "FEParamGetTiposOpcional", false},
+    {Servicio::FEv1, "FEParamGetPtosVenta", "FEParamGetPtosVenta", false},
+    {Servicio::FEv1, "FEParamGetActividades", "FEParamGetActividades", true},
+};
+const Tabla TablasMTXCA[] = {
+    {Servicio::MTXCA, "consultarTiposComprobanteRequest", nullptr, false},
+    {Servicio::MTXCA, "consultarAlicuotasIVARequest", nullptr, false},
+    {Servicio::MTXCA, "consultarTiposTributoRequest", nullptr, false},
+    {Servicio::MTXCA, "consultarMonedasRequest", nullptr, false},
+    {Servicio::MTXCA, "consultarTiposDatosAdicionalesRequest", "MTXCAParamGetTiposOpcional", false},
+    {Servicio::MTXCA, "consultarPuntosVentaRequest", nullptr, false},
+    {Servicio::MTXCA, "consultarActividadesVigentesRequest", nullptr, true},
+};
+const Tabla TablasFEX[] = {
+    {Servicio::FEX, "FEXGetPARAM_MON", "FEXGetPARAM_MON", false},
+    {Servicio::FEX, "FEXGetPARAM_DST_pais", "FEXGetPARAM_DST_pais", false},
+    {Servicio::FEX, "FEXGetPARAM_UMed", "FEXGetPARAM_UMed", false},
+    {Servicio::FEX, "FEXGetPARAM_Incoterms", "FEXGetPARAM_Incoterms", false},
+    {Servicio::FEX, "FEXGetPARAM_Idiomas", "FEXGetPARAM_Idiomas", false},
+    {Servicio::FEX, "FEXGetPARAM_Tipo_Expo", "FEXGetPARAM_Tipo_Expo", false},
+    {Servicio::FEX, "FEXGetPARAM_Tipo_Cbte", "FEXGetPARAM_Tipo_Cbte", false},
+    {Servicio::FEX, "FEXGetPARAM_DST_CUIT", "FEXGetPARAM_DST_CUIT", false},
+};
+
+bool Regimen2904() { return P().WSRGFE == QLatin1String("2904"); }
+
+// A WSFEv1 table, or its WSMTXCA twin under the regime "2904".
+bool TablaFE(int i, QString& respuesta)
+{
+    return ConsultarTabla(Regimen2904() ? TablasMTXCA[i] : TablasFE[i], respuesta);
+}
+
+} // namespace
+
+bool FEParamGetTiposCbte(QString& r) { return TablaFE(0, r); }
+bool FEParamGetTiposIva(QString& r) { return TablaFE(1, r); }
+bool FEParamGetTiposTributos(QString& r) { return TablaFE(2, r); }
+bool FEParamGetTiposMonedas(QString& r) { return TablaFE(3, r); }
+bool FEParamGetTiposOpcional(QString& r) { return TablaFE(4, r); }
+bool FEParamGetPtosVenta(QString& r) { return TablaFE(5, r); }
+bool FEParamGetActividades(QString& r) { return TablaFE(6, r); }
+
+bool MTXCAParamGetTiposCbte(QString& r) { return ConsultarTabla(TablasMTXCA[0], r); }
+bool MTXCAParamGetTiposIva(QString& r) { return ConsultarTabla(TablasMTXCA[1], r); }
+bool MTXCAParamGetTiposTributos(QString& r) { return ConsultarTabla(TablasMTXCA[2], r); }
+bool MTXCAParamGetTiposMonedas(QString& r) { return ConsultarTabla(TablasMTXCA[3], r); }
+bool MTXCAParamGetTiposOpcional(QString& r) { return ConsultarTabla(TablasMTXCA[4], r); }
+bool MTXCAParamGetPtosVenta(QString& r) { return ConsultarTabla(TablasMTXCA[5], r); }
+bool MTXCAParamGetActividades(QString& r) { return ConsultarTabla(TablasMTXCA[6], r); }
+
+bool FEXGetPARAM_MON(QString& r) { return ConsultarTabla(TablasFEX[0], r); }
+bool FEXGetPARAM_DST_pais(QString& r) { return ConsultarTabla(TablasFEX[1], r); }
+bool FEXGetPARAM_UMed(QString& r) { return ConsultarTabla(TablasFEX[2], r); }
+bool FEXGetPARAM_Incoterms(QString& r) { return ConsultarTabla(TablasFEX[3], r); }
+bool FEXGetPARAM_Idiomas(QString& r) { return ConsultarTabla(TablasFEX[4], r); }
+bool FEXGetPARAM_Tipo_Expo(QString& r) { return ConsultarTabla(TablasFEX[5], r); }
+bool FEXGetPARAM_Tipo_Cbte(QString& r) { return ConsultarTabla(TablasFEX[6], r); }
+bool FEXGetPARAM_DST_CUIT(QString& r) { return ConsultarTabla(TablasFEX[7], r); }
+
+// ------------------------------------------------------------------ values
+
+bool MTXCAParamGetCotizacion(QString& respuesta, const QString& moneda, double& cotizacion, qint16 mostrar)
+{
+    const QString titulo = QStringLiteral("Consultar Cotización de la Moneda");
+    respuesta.clear();
+    if (!HayTicket(QStringLiteral("wsmtxca"))) return false;
+    const QString elemento = QStringLiteral("consultarCotizacionMonedaRequest");
+    qint32 numero = 0;
+    QString descripcion;
+    ConsumirServicioWeb(QStringLiteral("A"), NsMTXCA + elemento, SobreMTXCA(elemento, moneda, true), respuesta, numero,
+                        descripcion);
+    if (respuesta.isEmpty()) return false;
+    Codigos errores;
+    Mensajes mensajes;
+    LeerErrores(respuesta, errores, mensajes);
+    if (errores.value(0) != 0) {
+        MostrarRechazo(errores, mensajes, QString());
+        return false;
+    }
+    DocumentoXml::Documento d;
+    Falla falla;
+    QString texto;
+    if (!Cargar(d, respuesta, falla) ||
+        !Requerido(d, QStringLiteral("/soapenv:Envelope/soapenv:Body/ns1:consultarCotizacionMonedaResponse/cotizacionMoneda"),
+                   texto, falla)) {
+        MuestraFalla(falla, titulo);
+        return false;
+    }
+    cotizacion = Vb::Val(texto.trimmed());
+    if (mostrar)
+        Interfaz::MsgBox(QStringLiteral("Cotización = ") + TextoNumero(cotizacion), Interfaz::vbInformation,
+                         QStringLiteral("Cotización sugerida de la Aduana"));
+    return true;
+}
+
+namespace {
+
+// One of the value queries: what it sends and how it reads the answer.
+struct ConsultaValor {
+    Servicio servicio;
+    QString operacion;
+    QString tituloErrores, tituloFalla;
+    bool eventos;           // false: return as soon as the error boxes were shown
+    int desplazo = 0;       // blanks added to every level but the envelope
+    std::function<void(EscritorLineas&, int dentroAuth, int trasAuth)> parametros;
+    // Reads the values from the loaded answer and shows them; false with
+    // falla on a missing element.
+    std::function<bool(const DocumentoXml::Documento&, Falla&)> leer;
+};
+
+bool Consultar(const ConsultaValor& c, QString& respuesta)
+{
+    respuesta.clear();
+    const bool fex = c.servicio == Servicio::FEX;
+    if (!HayTicket(fex ? QStringLiteral("wsfex") : QStringLiteral("wsfe"))) return false;
+    const QString ns = fex ? EspacioNombresFEX() : NsWSFEv1;
+    const QString request = SobreSoap(c.operacion, ns, QStringLiteral("Cuit"), c.desplazo, c.parametros);
+    qint32 numero = 0;
+    QString descripcion;
+    ConsumirServicioWeb(fex ? QStringLiteral("E") : QStringLiteral("A"), ns + c.operacion, request, respuesta, numero,
+                        descripcion);
+    if (respuesta.isEmpty()) return false;
+    Codigos errores, eventos;
+    Mensajes mensajes, textosEventos;
+    LeerErrores(respuesta, errores, mensajes);
+    LeerEventos(respuesta, eventos, textosEventos);
+    bool ok = errores.value(0) == 0;
+    if (!ok) {
+        MuestraErroresWS(errores, mensajes, QString(), c.tituloErrores);
+        if (!c.eventos) return false;
+    } else {
+        DocumentoXml::Documento d;
+        Falla falla;
+        if (!Cargar(d, respuesta, falla) || !c.leer(d, falla)) {
+            MuestraFalla(falla, c.tituloFalla);
+            return false;
+        }
+    }
+    if (c.eventos) MostrarEventos(eventos, textosEventos);
+    return ok;
+}
+
+// The two exchange-rate queries read a rate and a date under one result node.
+std::function<bool(const DocumentoXml::Documento&, Falla&)> LeerCotizacion(const QString& raiz, const QString& valor,
+                                                                             const QString& fecha, double& cotizacion,
+                                                                             qint16 mostrar)
+{
+    return [=, &cotizacion](const DocumentoXml::Documento& d, Falla& falla) {
+        QString v, f;
+        if (!Requerido(d, raiz + valor, v, falla) || !Requerido(d, raiz + fecha, f, falla)) return false;
+        cotizacion = Vb::Val(v.trimmed());
+        if (mostrar)
+            Interfaz::MsgBox(QStringLiteral("Cotización = ") + TextoNumero(cotizacion) + CRLF + QStringLiteral("Fecha = ") +
+                                 FechaDDMMAAAA(f.trimmed()),
+                             Interfaz::vbInformation, QStringLiteral("Cotización sugerida de la Aduana"));
+        return true;
+    };
+}
+
+std::function<void(EscritorLineas&, int, int)> TrasAuth(const QString& nombre, const QString& valor)
+{
+    return [=](EscritorLineas& e, int, int tras) {
+        if (tras >= 0) e.Hoja(tras, nombre, ReemplazarEntidadesXML(true, valor.trimmed()));
+    };
+}
+
+} // namespace
+
+bool FEParamGetCotizacion(QString& respuesta, const QString& moneda, double& cotizacion, qint16 mostrar)
+{
+    if (Regimen2904()) return MTXCAParamGetCotizacion(respuesta, moneda, cotizacion, mostrar);
+    return Consultar({Servicio::FEv1, QStringLiteral("FEParamGetCotizacion"), QStringLiteral("Consultar Cotización"),
+                      QStringLiteral("Error FEParamGetCotizacion"), false, 0, TrasAuth(QStringLiteral("MonId"), moneda),
+                      LeerCotizacion(QStringLiteral("/soap:Envelope/soap:Body/FEParamGetCotizacionResponse/"
+                                                    "FEParamGetCotizacionResult/ResultGet/"),
+                                     QStringLiteral("MonCotiz"), QStringLiteral("FchCotiz"), cotizacion, mostrar)},
+                     respuesta);
+}
+
+bool FEXGetPARAM_Ctz(QString& respuesta, const QString& moneda, double& cotizacion, qint16 mostrar)
+{
+    return Consultar({Servicio::FEX, QStringLiteral("FEXGetPARAM_Ctz"), QStringLiteral("Consultar Cotización"),
+                      QStringLiteral("Error FEXGetPARAM_Ctz"), false, 0, TrasAuth(QStringLiteral("Mon_id"), moneda),
+                      LeerCotizacion(QStringLiteral("/soap:Envelope/soap:Body/FEXGetPARAM_CtzResponse/FEXGetPARAM_CtzResult/"
+                                                    "FEXResultGet/"),
+                                     QStringLiteral("Mon_ctz"), QStringLiteral("Mon_fecha"), cotizacion, mostrar)},
+                     respuesta);
+}
+
+bool FEXGetPARAM_PtoVenta(QString& respuesta)
+{
+    return Consultar({Servicio::FEX, QStringLiteral("FEXGetPARAM_PtoVenta"), QStringLiteral("FEXGetPARAM_PtoVenta"),
+                      QStringLiteral("Error FEXGetPARAM_PtoVenta"), true, 0, {},
+                      [](const DocumentoXml::Documento&, Falla&) { return true; }},
+                     respuesta);
+}
+
+bool FEXGetLast_ID(QString& respuesta, qint32& ultimoId, qint16 mostrar)
+{
+    ultimoId = 0;
+    return Consultar({Servicio::FEX, QStringLiteral("FEXGetLast_ID"), QStringLiteral("FEXGetLast_ID"),
+                      QStringLiteral("Error FEXGetLast_ID"), true, 0, {},
+                      [&](const DocumentoXml::Documento& d, Falla& falla) {
+                          QString v;
+                          if (!Requerido(d, QStringLiteral("/soap:Envelope/soap:Body/FEXGetLast_IDResponse/FEXGetLast_IDResult/"
+                                                           "FEXResultGet/Id"),
+                                         v, falla))
+                              return false;
+                          ultimoId = Vb::EnteroAcotado(Vb::Val(v));
+                          if (mostrar)
+                              Interfaz::MsgBox(QStringLiteral("Ultimo Número ID de Lote = ") + QString::number(ultimoId),
+                                               Interfaz::vbInformation, QStringLiteral("FEXGetLast_ID"));
+                          return true;
+                      }},
+                     respuesta);
+}
+
+bool FEXGetLast_CMP(const QString& puntoVenta, const QString& tipoComprobante, QString& respuesta, QString& numero,
+                    qint16 mostrar)
+{
+    numero.clear();
+    const QString titulo = QStringLiteral("Consultar Ultimo Comprobante Autorizado");
+    const bool v1 = P().WSVersionXMLFEX == QLatin1String("1");
+    return Consultar(
+        {Servicio::FEX, QStringLiteral("FEXGetLast_CMP"), titulo, titulo, true, 0,
+         [&](EscritorLineas& e, int dentro, int) {
+             if (dentro < 0) return;
+             e.Hoja(dentro, QStringLiteral("Pto_venta"), ReemplazarEntidadesXML(true, puntoVenta))
+                 .Hoja(dentro, v1 ? QStringLiteral("Cbte_Tipo") : QStringLiteral("Tipo_cbte"),
+                       ReemplazarEntidadesXML(true, tipoComprobante));
+         },
+         [&](const DocumentoXml::Documento& d, Falla& falla) {
+             const QString raiz =
+                 QStringLiteral("/soap:Envelope/soap:Body/FEXGetLast_CMPResponse/FEXGetLast_CMPResult/FEXResult_LastCMP/");
+             QString n, f;
+             if (!Requerido(d, raiz + QStringLiteral("Cbte_nro"), n, falla)) return false;
+             numero = (QStringLiteral("00000000") + n).right(8);
+             QString fecha;
+             if (numero != QLatin1String("00000000")) {
+                 if (!Requerido(d, raiz + QStringLiteral("Cbte_fecha"), f, falla)) return false;
+                 fecha = FechaDDMMAAAA(f.trimmed());
+             }
+             if (mostrar)
+                 Interfaz::MsgBox(QStringLiteral("Número de Comprobante = ") +
+                                      RutinasZebrio::FormatoNroComprobante(puntoVenta + numero) + CRLF +
+                                      QStringLiteral("Fecha del Comprobante   = ") + fecha,
+                                  Interfaz::vbInformation, QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP"));
+             return true;
+         }},
+        respuesta);
+}
+
+bool FEXCheck_Permiso(QString& respuesta, const QString& permiso, const QString& paisDestino, QString& estado,
+                      qint16 mostrar)
+{
+    estado.clear();
+    return Consultar({Servicio::FEX, QStringLiteral("FEXCheck_Permiso"), QStringLiteral("FEXCheck_Permiso"),
+                      QStringLiteral("Error FEXCheck_Permiso"), true, 1,
+                      [&](EscritorLineas& e, int, int tras) {
+                          if (tras < 0) return;
+                          e.Hoja(tras, QStringLiteral("ID_Permiso"), ReemplazarEntidadesXML(true, permiso.trimmed()))
+                              .Hoja(tras, QStringLiteral("Dst_merc"), ReemplazarEntidadesXML(true, paisDestino.trimmed()));
+                      },
+                      [&](const DocumentoXml::Documento& d, Falla& falla) {
+                          if (!Requerido(d, QStringLiteral("/soap:Envelope/soap:Body/FEXCheck_PermisoResponse/"
+                                                           "FEXCheck_PermisoResult/FEXResultGet/Status"),
+                                         estado, falla))
+                              return false;
+                          if (mostrar)
+                              Interfaz::MsgBox(QStringLiteral("Permiso de Embarque Registrado en la Aduana = ") + estado,
+                                               Interfaz::vbInformation, QStringLiteral("FEXCheck_Permiso"));
+                          return true;
+                      }},
+                     respuesta);
+}
+
+} // namespace AFIPWS

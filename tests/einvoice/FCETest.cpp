@@ -1,0 +1,709 @@
+// The credit-invoice service against the fake service on SQLite and
+// PostgreSQL: its table and voucher queries with the readers, the
+// acceptance (notes from the supplier account rows), the rejections and the
+// notices with their log rows, dumps, boxes and mail offer, and the voucher
+// search and obligation queries.
+#include "BaseLogs.h"
+#include "ServicioFalso.h"
+
+#include "data/Conexiones.h"
+#include "data/Globales.h"
+#include "data/RutinasGeneralesUsuarios.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "einvoice/AFIPWS.h"
+#include "einvoice/AFIPWSFCE.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "platform/DocumentoXml.h"
+#include "platform/TransporteHttp.h"
+
+#include <QDate>
+#include <QFile>
+#include <functional>
+#include <memory>
+
+using namespace AFIPWS;
+using PruebaLogs::Motor;
+
+namespace {
+
+const QString kDatos = QStringLiteral(RIVI_SOURCE_DIR "/tests/einvoice/datos/fce/");
+const QString kCuitEmisor = QStringLiteral("30-71111111-2");
+
+QString Golden(const QString& nombre)
+{
+    QFile f(kDatos + QStringLiteral("pedidos/") + nombre);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("falta ") + nombre;
+}
+
+ServicioFalso::Respuesta Grabacion(const QString& nombre)
+{
+    ServicioFalso::Respuesta r;
+    r.archivo = kDatos + nombre;
+    return r;
+}
+
+// An answer of the service built around its return element.
+QString Sobre(const QString& respuesta, const QString& retorno, const QString& interior)
+{
+    return QStringLiteral("<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body><ns2:") + respuesta +
+           QStringLiteral(" xmlns:ns2=\"http://ar.gob.afip.wsfecred/FECredService/\"><") + retorno + QLatin1Char('>') + interior +
+           QStringLiteral("</") + retorno + QStringLiteral("></ns2:") + respuesta + QStringLiteral("></S:Body></S:Envelope>");
+}
+
+// A 100-character parameter row with texts at 1-based positions.
+QString Fila(std::initializer_list<std::pair<int, QString>> campos)
+{
+    QString f(100, QLatin1Char(' '));
+    for (const auto& [pos, texto] : campos) f.replace(pos - 1, texto.size(), texto);
+    return f;
+}
+
+QString Iso(double f) { return Vb::DesdeOle(f).toString(QStringLiteral("yyyy-MM-dd")); }
+
+} // namespace
+
+class FCE : public Soporte::PruebaConUi, public ::testing::WithParamInterface<Motor> {
+protected:
+    static void SetUpTestSuite() { servidor = std::make_unique<ServicioFalso>(); }
+    static void TearDownTestSuite() { servidor.reset(); }
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        RIVI_REQUIERE_MOTOR(QString::fromLatin1(PruebaLogs::NombreMotor(GetParam())));
+        ASSERT_TRUE(servidor->Iniciado()) << servidor->Error().toStdString();
+        servidor->Reiniciar();
+        QString error;
+        ASSERT_TRUE(base.Crear(GetParam(), Carpeta(), &error)) << error.toStdString();
+        auto& p = Types::ParametrosEmpresa;
+        p = {};
+        p.WSModo = QStringLiteral("T");
+        p.WSIdTicket = 7;
+        p.CuitNumerico = QStringLiteral("30712345671");
+        p.Cuit = QStringLiteral("30-71234567-1");
+        p.LongitudSucursal = 5;
+        p.MascaraImporte = QStringLiteral("###,###,##0.00");
+        RutinasGenerales::UsuarioActual.Codigo = QStringLiteral("DEMO");
+        RutinasGenerales::AplicadoVacio = QString(13, QLatin1Char('0'));
+        RutinasGenerales::MailErrores = QStringLiteral("errores@empresa.com.ar");
+        RutinasGenerales::PreguntaMailErrores = QStringLiteral("¿Envía el error por correo?");
+        ConstantesInicio::CarpetaEmpresa = Carpeta();
+        const QString b = servidor->Base();
+        HostsActuales = {};
+        HostsActuales.primero = HostsActuales.segundo = HostsActuales.tercero = {b, b};
+        TransporteHttp::AjustesActuales = {servidor->CA(), 3000, 5000};
+        ObtenerTokenYSign = [this](const QString& s) {
+            servicios << s;
+            if (!conTicket) return false;
+            Types::ParametrosEmpresa.WSToken = QStringLiteral(" TOKEN-XYZ ");
+            Types::ParametrosEmpresa.WSSign = QStringLiteral("FIRMA-XYZ ");
+            return true;
+        };
+
+        // voucher codes: the credit invoice, its notes, a note of a code not
+        // counted, a plain invoice; tax-ID types
+        Parametro(QStringLiteral("SI121FCE"), Fila({{1, QStringLiteral("Factura de Crédito")}, {16, QStringLiteral("FP")}}),
+                  QStringLiteral("FP"), QStringLiteral("S"));
+        Parametro(QStringLiteral("SI121NDE"), Fila({{1, QStringLiteral("Nota de Débito FCE")}, {16, QStringLiteral("DP")}}),
+                  QStringLiteral("DP"), QStringLiteral("S"));
+        Parametro(QStringLiteral("SI121NCE"), Fila({{1, QStringLiteral("Nota de Crédito FCE")}, {16, QStringLiteral("CP")}}),
+                  QStringLiteral("CP"), QStringLiteral("S"));
+        Parametro(QStringLiteral("SI121NDX"), Fila({{1, QStringLiteral("Nota interna")}, {16, QStringLiteral("DP")}}),
+                  QStringLiteral("DP"), QStringLiteral("N"));
+        Parametro(QStringLiteral("SI121XXX"), Fila({{1, QStringLiteral("Sin tipo")}, {16, QStringLiteral("ZZ")}}), QString(), QString());
+        Parametro(QStringLiteral("SI21180"), Fila({{1, QStringLiteral("C.U.I.T.")}, {21, QStringLiteral("C")}}), QString(), QString());
+        Parametro(QStringLiteral("SI21196"), Fila({{1, QStringLiteral("D.N.I.")}, {21, QStringLiteral("2")}}), QString(), QString());
+
+        // the supplier's credit invoice 1001 with its account rows: its own
+        // row, a debit note rejected earlier, a credit note, a note of an
+        // uncounted code and a note outside the credit-invoice regime
+        Comprobante(QStringLiteral("1001"), QStringLiteral("FCE"), QStringLiteral("0000300000045"), QStringLiteral("J"), QString());
+        Comprobante(QStringLiteral("1002"), QStringLiteral("NDE"), QStringLiteral("0000300000046"), QStringLiteral("J"),
+                    QStringLiteral(" rechazado "));
+        Comprobante(QStringLiteral("1003"), QStringLiteral("NCE"), QStringLiteral("0000300000047"), QStringLiteral("J"),
+                    QStringLiteral("ACEPTADO"));
+        Comprobante(QStringLiteral("1004"), QStringLiteral("NDX"), QStringLiteral("0000300000048"), QStringLiteral("J"), QString());
+        Comprobante(QStringLiteral("1005"), QStringLiteral("NCE"), QStringLiteral("0000300000049"), QStringLiteral("N"), QString());
+        Cuenta(QStringLiteral("0000000000000"), QStringLiteral("FCE"), QStringLiteral("1001"));
+        Cuenta(QStringLiteral("0000300000046"), QStringLiteral("NDE"), QStringLiteral("1002"));
+        Cuenta(QStringLiteral("0000300000040"), QStringLiteral("NCE"), QStringLiteral("1003"));
+        Cuenta(QStringLiteral("0000300000048"), QStringLiteral("NDX"), QStringLiteral("1004"));
+        Cuenta(QStringLiteral("0000300000049"), QStringLiteral("NCE"), QStringLiteral("1005"));
+    }
+    void TearDown() override
+    {
+        HostsActuales = {};
+        TransporteHttp::AjustesActuales = {};
+        ObtenerTokenYSign = nullptr;
+        Types::ParametrosEmpresa = {};
+        RutinasGenerales::MailErrores.clear();
+        Soporte::PruebaConUi::TearDown();
+    }
+    void Parametro(const QString& clave, const QString& funcion, const QString& alfa02, const QString& alfa05)
+    {
+        ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION,ALFA02,ALFA05) VALUES ('%1','%2','%3','%4')")
+                                 .arg(clave, funcion, alfa02, alfa05)));
+    }
+    void Comprobante(const QString& interno, const QString& codigo, const QString& nroReal, const QString& fiscal,
+                     const QString& estado)
+    {
+        ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO CTAPROCOMP (PROVEEDOR,NROINTERNO,CODIGO,NROREAL,LETRA,FISCAL,ESTADOFCE) "
+                                            "VALUES ('P001','%1','%2','%3','A','%4','%5')")
+                                 .arg(interno, codigo, nroReal, fiscal, estado)));
+    }
+    void Cuenta(const QString& aplicado, const QString& codAplicado, const QString& interno)
+    {
+        ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO CTAPRO (PROVEEDOR,CABEZA,CODCABEZA,APLICADO,CODAPLICAD,NROINTERNO) "
+                                            "VALUES ('P001','1001','FCE','%1','%2','%3')")
+                                 .arg(aplicado, codAplicado, interno)));
+    }
+    // The credit invoice as the caller fills the record.
+    static ClsCtacliWSFE Factura()
+    {
+        ClsCtacliWSFE r;
+        r.CODIGO = QStringLiteral("FCE");
+        r.LETRA = QStringLiteral("A");
+        r.FISCAL = QStringLiteral("J");
+        r.CodigoAFIP.clear();
+        r.NROREAL = QStringLiteral("0000300000045");
+        r.Cliente = QStringLiteral("P001");
+        r.NROREALCLI = QStringLiteral("P001");
+        r.CLTEPROV = QStringLiteral("P");
+        r.NROINTERNO = QStringLiteral("1001");
+        r.ACCION = QStringLiteral("FCE Aceptar");
+        r.OpcionFCE = QStringLiteral("SCA");
+        r.TOTALML = 150000.5;
+        r.MedioPagoCodigo.Fijar(0, QStringLiteral("1"));
+        r.MedioPagoDescripcion.Fijar(0, QStringLiteral("Transferencia Bancaria"));
+        r.MedioPagoDescripcion.Fijar(1, QStringLiteral("sin código: no va"));
+        r.MedioPagoCodigo.Fijar(2, QStringLiteral("3"));
+        r.MedioPagoDescripcion.Fijar(2, QStringLiteral("Cheque & Pagaré <diferido>"));
+        r.MedioPagoCodigo.Fijar(11, QStringLiteral("9"));
+        r.RetTotalRetencion = 3500;
+        r.RetCod.Fijar(0, QStringLiteral("1"));
+        r.RetRetencion.Fijar(0, 2500);
+        r.RetSujeto.Fijar(0, 2);
+        r.RetCodT.Fijar(0, QStringLiteral("Ganancias"));
+        r.RetRetencion.Fijar(1, 100);          // no code: skipped
+        r.RetCod.Fijar(2, QStringLiteral("2")); // no amount: skipped
+        r.RetCod.Fijar(3, QStringLiteral("3"));
+        r.RetRetencion.Fijar(3, 1000);
+        r.RetSujeto.Fijar(3, 0.5);
+        r.RetCodT.Fijar(3, QStringLiteral("IIBB \"CABA\""));
+        r.TRIBUTOML = 12.34;
+        r.SUBTOTALML = 146500.5;
+        r.MONEDAEXPORTACION = QStringLiteral("PES");
+        r.Cotizacion = 1;
+        return r;
+    }
+    ServicioFalso::Pedido Pedido() const
+    {
+        const auto p = servidor->Pedidos();
+        return p.isEmpty() ? ServicioFalso::Pedido() : p.last();
+    }
+    QString Accion() const { return QString::fromUtf8(Pedido().Cabecera("SOAPAction")); }
+    int Filas() { return base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSFE")).toInt(); }
+    QString Ultima(const QString& columna)
+    {
+        return base.Valor(QStringLiteral("SELECT ") + columna +
+                          QStringLiteral(" FROM AFIPWSFE WHERE ID=(SELECT MAX(ID) FROM AFIPWSFE)"))
+            .toString();
+    }
+    bool Volcados() const
+    {
+        return QFile::exists(Carpeta() + QStringLiteral("WSFCEEnv.xml")) && QFile::exists(Carpeta() + QStringLiteral("WSFCEResp.xml"));
+    }
+    void BorrarVolcados() const
+    {
+        QFile::remove(Carpeta() + QStringLiteral("WSFCEEnv.xml"));
+        QFile::remove(Carpeta() + QStringLiteral("WSFCEResp.xml"));
+    }
+    int Cajas(const QString& titulo) const
+    {
+        int n = 0;
+        for (const auto& c : const_cast<FCE*>(this)->ui().cajas) n += c.titulo == titulo;
+        return n;
+    }
+    // Neither boxes, dumps nor the log row carry the ticket.
+    void SinTicket()
+    {
+        for (const auto& c : ui().cajas) EXPECT_FALSE(c.texto.contains(QStringLiteral("TOKEN-XYZ"))) << c.texto.toStdString();
+        EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSFE WHERE XMLENVIADO LIKE '%TOKEN-XYZ%' OR "
+                                            "XMLENVIADO LIKE '%FIRMA-XYZ%'"))
+                      .toInt(),
+                  0);
+        QFile f(Carpeta() + QStringLiteral("WSFCEEnv.xml"));
+        if (f.open(QIODevice::ReadOnly)) {
+            EXPECT_FALSE(f.readAll().contains("TOKEN-XYZ"));
+        }
+    }
+
+    static std::unique_ptr<ServicioFalso> servidor;
+    PruebaLogs::Base base;
+    QStringList servicios;
+    bool conTicket = true;
+};
+std::unique_ptr<ServicioFalso> FCE::servidor;
+
+INSTANTIATE_TEST_SUITE_P(Motores, FCE, ::testing::Values(Motor::Sqlite, Motor::Postgres),
+                         [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
+
+TEST_P(FCE, AcceptanceGoldenWithNotesPaymentsWithholdingsAndBankAccount)
+{
+    Types::ParametrosEmpresa.InformarCBUPagadorFCE = QStringLiteral("S");
+    Types::ParametrosEmpresa.CBUPagadorFCE = QStringLiteral("0170099220000067797370");
+    servidor->Responder(Grabacion(QStringLiteral("aceptarFECred_A.xml")));
+    ClsCtacliWSFE r = Factura();
+    EXPECT_TRUE(AceptarFCE(kCuitEmisor, r));
+    EXPECT_EQ(servicios, QStringList{QStringLiteral("wsfecred")});
+    EXPECT_EQ(Pedido().ruta, QStringLiteral("/wsfecred/FECredService"));
+    EXPECT_EQ(Accion(), QStringLiteral("http://ar.gob.afip.wsfecred/FECredService/aceptarFECred"));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("aceptarFECred.xml")));
+    EXPECT_EQ(r.CodigoAFIP, QStringLiteral("201"));
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_FALSE(Volcados());
+    // the log row: the request without the ticket, the answer, accepted
+    EXPECT_EQ(Filas(), 1);
+    EXPECT_EQ(Ultima(QStringLiteral("RESULTADO")), QStringLiteral("A"));
+    EXPECT_EQ(Ultima(QStringLiteral("ACCION")), QStringLiteral("FCE Aceptar"));
+    EXPECT_EQ(Ultima(QStringLiteral("CODIGOAFIP")), QStringLiteral("201"));
+    EXPECT_EQ(Ultima(QStringLiteral("REPROCESO")), QStringLiteral("N"));
+    EXPECT_EQ(Ultima(QStringLiteral("COMPROBANTE")), QStringLiteral("0000300000045"));
+    EXPECT_TRUE(Ultima(QStringLiteral("XMLENVIADO")).contains(QStringLiteral("<arrayConfirmarNotasDC>")));
+    EXPECT_TRUE(Ultima(QStringLiteral("XMLDEVUELTO")).contains(QStringLiteral("<resultado>A</resultado>")));
+    SinTicket();
+}
+
+TEST_P(FCE, AcceptanceWithoutTotalOrNotesAndTheBankAccountRules)
+{
+    servidor->Responder(Grabacion(QStringLiteral("aceptarFECred_A.xml")));
+    // a 12-character number, no notes, nothing cancelled or withheld
+    ClsCtacliWSFE r;
+    r.CODIGO = QStringLiteral("FCE");
+    r.LETRA = QStringLiteral("A");
+    r.FISCAL = QStringLiteral("J");
+    r.NROREAL = QStringLiteral("000300000050");
+    r.Cliente = QStringLiteral("P001");
+    r.NROINTERNO = QStringLiteral("2001");
+    r.MedioPagoCodigo.Fijar(0, QStringLiteral("1"));
+    r.RetCod.Fijar(0, QStringLiteral("1"));
+    r.RetRetencion.Fijar(0, 10);
+    r.SUBTOTALML = 99.99;
+    r.MONEDAEXPORTACION = QStringLiteral("DOL");
+    r.Cotizacion = 1050.25;
+    r.ACCION = QStringLiteral("FCE Aceptar");
+    EXPECT_TRUE(AceptarFCE(kCuitEmisor, r));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("aceptarFECred_sin_total.xml")));
+
+    struct Caso {
+        const char* opcion;
+        const char* accion;
+        const char* informa;
+        bool informaCBU, cbu;
+    };
+    const Caso casos[] = {
+        {"SCA", "FCE Aceptar", "S", true, true},  {"SCA", "FCE Aceptar", "N", true, false},
+        {"SCA", "CAE Solicitar", "S", false, false}, {"ADC", "FCE Aceptar", "S", false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.opcion) + " " + c.accion + " " + c.informa);
+        Types::ParametrosEmpresa.InformarCBUPagadorFCE = QLatin1String(c.informa);
+        Types::ParametrosEmpresa.CBUPagadorFCE = QStringLiteral("0170099220000067797370");
+        r.OpcionFCE = QLatin1String(c.opcion);
+        r.ACCION = QLatin1String(c.accion);
+        EXPECT_TRUE(AceptarFCE(kCuitEmisor, r));
+        const QString t = Pedido().Texto();
+        EXPECT_EQ(t.contains(QStringLiteral("<informaCBU>") + QLatin1String(c.informa) + QStringLiteral("</informaCBU>\r\n")),
+                  c.informaCBU);
+        EXPECT_EQ(t.contains(QStringLiteral("<CBUComprador>0170099220000067797370</CBUComprador>")), c.cbu);
+    }
+}
+
+TEST_P(FCE, AcceptanceObservedRejectedAndUnanswered)
+{
+    // "O": accepted, the observations shown
+    servidor->Responder(Grabacion(QStringLiteral("aceptarFECred_O.xml")));
+    ClsCtacliWSFE r = Factura();
+    EXPECT_TRUE(AceptarFCE(kCuitEmisor, r));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Respuesta al Aceptar Factura de Crédito"));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("       ¡¡¡ Respuesta de la AFIP !!!\r\n\r\nCódigo = 2001\r\n\r\n"
+                                                  "Descripción = El saldo aceptado difiere del informado"));
+    EXPECT_EQ(Ultima(QStringLiteral("RESULTADO")), QStringLiteral("O"));
+    EXPECT_FALSE(Volcados());
+
+    // "R": dumps, one rejection box per error with the voucher, the mail
+    // offer, then the observations; the first error in the row
+    ui().cajas.clear();
+    ui().respuestas = {Interfaz::vbNo};
+    servidor->Responder(Grabacion(QStringLiteral("aceptarFECred_R.xml")));
+    r = Factura();
+    EXPECT_FALSE(AceptarFCE(kCuitEmisor, r));
+    EXPECT_TRUE(Volcados());
+    ASSERT_EQ(ui().cajas.size(), 4u);
+    const QString contexto = QStringLiteral("\r\n\r\nComprobante = 00003-00000045\r\nCodigo = FCE\r\nCodigo AFIP = 201");
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Rechazo de la Solicitud"));
+    EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("       ¡¡¡ Solicitud Rechazada por la AFIP !!!\r\n\r\nMotivo = 1102\r\n\r\n"
+                                                  "Descripción = La factura no se encuentra en estado Pendiente de Recepcion") +
+                                       contexto);
+    EXPECT_TRUE(ui().cajas[1].texto.contains(QStringLiteral("Motivo = 1105")));
+    EXPECT_EQ(ui().cajas[2].titulo, QStringLiteral("Enviar el error por E-Mail"));
+    EXPECT_EQ(ui().cajas[3].titulo, QStringLiteral("Respuesta al Aceptar Factura de Crédito"));
+    EXPECT_EQ(Ultima(QStringLiteral("RESULTADO")), QStringLiteral("R"));
+    EXPECT_EQ(Ultima(QStringLiteral("MOTIVO")), QStringLiteral("1102"));
+    EXPECT_EQ(Ultima(QStringLiteral("DESCRIPCIONERROR")), QStringLiteral("La factura no se encuentra en estado Pendiente de Recepcion"));
+
+    // no answer: the transport's box; the row keeps "E" and the request
+    ui().cajas.clear();
+    servidor->Responder(500, QStringLiteral("<S:Envelope xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body><S:Fault>"
+                                            "<faultcode>S:Server</faultcode><faultstring>Servicio no disponible</faultstring>"
+                                            "</S:Fault></S:Body></S:Envelope>"));
+    EXPECT_FALSE(AceptarFCE(kCuitEmisor, r));
+    EXPECT_EQ(Ultima(QStringLiteral("RESULTADO")), QStringLiteral("E"));
+    EXPECT_TRUE(Ultima(QStringLiteral("XMLENVIADO")).contains(QStringLiteral("aceptarFECredRequest")));
+    EXPECT_EQ(Ultima(QStringLiteral("DESCRIPCIONERROR")), QStringLiteral("Servicio no disponible"));
+    EXPECT_EQ(Cajas(QStringLiteral("Rechazo de la Solicitud")), 0);
+
+    // no ticket: nothing sent, the row with empty texts
+    conTicket = false;
+    servidor->Olvidar();
+    EXPECT_FALSE(AceptarFCE(kCuitEmisor, r));
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
+    EXPECT_EQ(Filas(), 4);
+    EXPECT_EQ(Ultima(QStringLiteral("RESULTADO")), QStringLiteral("E"));
+    EXPECT_TRUE(Ultima(QStringLiteral("XMLENVIADO")).isEmpty());
+    SinTicket();
+}
+
+TEST_P(FCE, RejectionsSendTheirReasonsEscapedOnce)
+{
+    const QString desc = QStringLiteral("Mercadería & servicios <no recibidos>");
+    const QString just = QStringLiteral("Faltan 3 \"bultos\" 'A'");
+    servidor->Responder(Grabacion(QStringLiteral("rechazarFECred_A.xml")));
+    ClsCtacliWSFE r = Factura();
+    EXPECT_TRUE(RechazarFCE(kCuitEmisor, r, QStringLiteral("1"), desc, just));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("rechazarFECred.xml")));
+    EXPECT_EQ(Accion(), QStringLiteral("http://ar.gob.afip.wsfecred/FECredService/rechazarFECred"));
+    // well-formed: the reason reads back as typed
+    DocumentoXml::Documento d;
+    ASSERT_TRUE(d.Cargar(Pedido().Texto()));
+    EXPECT_EQ(d.Texto(QStringLiteral("/soapenv:Envelope/soapenv:Body/fec:rechazarFECredRequest/arrayMotivosRechazo/motivoRechazo/"
+                                     "descMotivo")),
+              desc);
+
+    // the note: its own identification; no answer logs an empty result
+    ClsCtacliWSFE nota = Factura();
+    nota.CODIGO = QStringLiteral("NDE");
+    nota.NROREAL = QStringLiteral("0000300000046");
+    servidor->Responder(Grabacion(QStringLiteral("rechazarNotaDC_A.xml")));
+    EXPECT_TRUE(RechazarNotaDCFCE(kCuitEmisor, nota, QStringLiteral("1"), desc, just));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("rechazarNotaDC.xml")));
+    EXPECT_EQ(Ultima(QStringLiteral("RESULTADO")), QStringLiteral("A"));
+    servidor->Responder(404, QString());
+    nota.CodigoAFIP.clear();
+    EXPECT_FALSE(RechazarNotaDCFCE(kCuitEmisor, nota, QStringLiteral("1"), desc, just));
+    EXPECT_TRUE(Ultima(QStringLiteral("RESULTADO")).isEmpty());
+    EXPECT_FALSE(RechazarFCE(kCuitEmisor, r, QStringLiteral("1"), desc, just));
+    EXPECT_EQ(Ultima(QStringLiteral("RESULTADO")), QStringLiteral("E"));
+    SinTicket();
+}
+
+TEST_P(FCE, NoticesAndTheirSpecialErrors)
+{
+    ClsCtacliWSFE r = Factura();
+    // option "SCA": nothing to inform, nothing sent or logged
+    EXPECT_TRUE(InformarCancelacionTotalFCE(kCuitEmisor, r));
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
+    EXPECT_EQ(Filas(), 0);
+    EXPECT_TRUE(servicios.isEmpty());
+
+    // 1107: already cancelled counts as done, no rejection box and no mail
+    r.OpcionFCE = QStringLiteral("ADC");
+    servidor->Responder(Grabacion(QStringLiteral("informarCancelacionTotalFECred_1107.xml")));
+    EXPECT_TRUE(InformarCancelacionTotalFCE(kCuitEmisor, r));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("informarCancelacionTotalFECred.xml")));
+    EXPECT_EQ(Accion(), QStringLiteral("http://ar.gob.afip.wsfecred/FECredService/informarCancelacionTotalFECred"));
+    EXPECT_TRUE(Volcados());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Respuesta al Informar Cancelación Total Factura de Crédito"));
+    EXPECT_EQ(Ultima(QStringLiteral("RESULTADO")), QStringLiteral("R"));
+    EXPECT_EQ(Ultima(QStringLiteral("MOTIVO")), QStringLiteral("1107"));
+    // any other code: the rejection and the mail offer under its title
+    ui().cajas.clear();
+    ui().respuestas = {Interfaz::vbNo};
+    servidor->Responder(Grabacion(QStringLiteral("informarCancelacionTotalFECred_R.xml")));
+    EXPECT_FALSE(InformarCancelacionTotalFCE(kCuitEmisor, r));
+    ASSERT_EQ(ui().cajas.size(), 2u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Rechazo de la Solicitud"));
+    EXPECT_EQ(ui().cajas[1].titulo, QStringLiteral("Enviar el error por E-Mail"));
+
+    // the deposit agent: the company as issuer; a blank name sends none
+    ui().cajas.clear();
+    servidor->Responder(Grabacion(QStringLiteral("informarFacturaAgtDptoCltv_A.xml")));
+    EXPECT_TRUE(InformarFacturaAgtDptoCltvFCE(r, QStringLiteral("7001"), QStringLiteral("12/3"), QStringLiteral(" Caja de Valores & Cía ")));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("informarFacturaAgtDptoCltv.xml")));
+    EXPECT_TRUE(InformarFacturaAgtDptoCltvFCE(r, QStringLiteral("7001"), QStringLiteral("12/3"), QStringLiteral("   ")));
+    EXPECT_FALSE(Pedido().Texto().contains(QStringLiteral("denominacion")));
+    EXPECT_TRUE(Pedido().Texto().contains(QStringLiteral("<subcuentaComitente>12/3</subcuentaComitente>\r\n         </ctaComitente>")));
+
+    // the transfer option: 1106 shows the rejection, offers no mail
+    r.OpcionFCE = QStringLiteral("ADC");
+    servidor->Responder(Grabacion(QStringLiteral("modificarOpcionTransferencia_1106.xml")));
+    EXPECT_FALSE(ModificarOpcionTransferenciaFCE(r));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("modificarOpcionTransferencia.xml")));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Rechazo de la Solicitud"));
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("Motivo = 1106")));
+    EXPECT_EQ(Ultima(QStringLiteral("MOTIVO")), QStringLiteral("1106"));
+    // unanswered: empty result logged
+    servidor->Responder(404, QString());
+    EXPECT_FALSE(ModificarOpcionTransferenciaFCE(r));
+    EXPECT_TRUE(Ultima(QStringLiteral("RESULTADO")).isEmpty());
+    EXPECT_EQ(Filas(), 6);
+    SinTicket();
+}
+
+TEST_P(FCE, TableAndVoucherQueries)
+{
+    struct Caso {
+        std::function<bool(QString&)> rutina;
+        const char* elemento;
+        const char* accion;
+    };
+    const Caso casos[] = {
+        {ConsultarTiposRetencionesFCE, "consultarTiposRetencionesRequest", "consultarTiposRetenciones"},
+        {ConsultarMotivosRechazoFCE, "consultarTiposMotivosRechazoRequest", "consultarTiposMotivosRechazo"},
+        {ConsultarTiposAjustesFCE, "consultarTiposAjustesOperacionRequest", "consultarTiposAjustesOperacion"},
+        {ConsultarFormasCancelacionFCE, "consultarTiposFormasCancelacionRequest", "consultarTiposFormasCancelacion"},
+        {ConsultarCuentasComitenteFCE, "consultarCuentasComitenteRequest", "consultarCuentasComitente"},
+    };
+    servidor->Responder(Grabacion(QStringLiteral("rechazarFECred_A.xml")));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.accion);
+        QString r;
+        EXPECT_TRUE(c.rutina(r));
+        EXPECT_EQ(Accion(), QStringLiteral("http://ar.gob.afip.wsfecred/FECredService/") + QLatin1String(c.accion));
+        EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarCuentasComitente.xml"))
+                                        .replace(QStringLiteral("consultarCuentasComitenteRequest"), QLatin1String(c.elemento)));
+        EXPECT_FALSE(r.isEmpty());
+    }
+    QString r;
+    EXPECT_TRUE(ConsultarCtaCteFCE(r, kCuitEmisor, QStringLiteral("201"), QStringLiteral("00003"), QStringLiteral("00000045")));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarCtaCte.xml")));
+    EXPECT_TRUE(ConsultarHistorialEstadosFCE(r, QStringLiteral("30711111112"), QStringLiteral("201"), QStringLiteral("00003"),
+                                             QStringLiteral("00000045")));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarHistorialEstadosComprobante.xml")));
+    EXPECT_TRUE(ui().cajas.empty());
+
+    // custody accounts: errors (with the dumps), then the observations
+    servidor->Responder(Grabacion(QStringLiteral("consultarCuentasComitente_errores.xml")));
+    EXPECT_FALSE(ConsultarCuentasComitenteFCE(r));
+    EXPECT_TRUE(Volcados());
+    ASSERT_EQ(ui().cajas.size(), 2u);
+    EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Código de Error = 3001\r\n\r\nDescripción del Error = CUIT sin cuentas comitente"));
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Respuesta al Consultar Cuentas Comitente"));
+    EXPECT_EQ(ui().cajas[1].texto, QStringLiteral("       ¡¡¡ Respuesta de la AFIP !!!\r\n\r\nCódigo = 3002\r\n\r\n"
+                                                  "Descripción = Consulte al agente de depósito"));
+    // another table with errors: its title, no observation box
+    ui().cajas.clear();
+    EXPECT_FALSE(ConsultarMotivosRechazoFCE(r));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Respuesta al Consultar Motivos de Rechazo"));
+    SinTicket();
+    // no ticket: nothing sent
+    conTicket = false;
+    servidor->Olvidar();
+    EXPECT_FALSE(ConsultarTiposAjustesFCE(r));
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
+}
+
+TEST_P(FCE, ReadersOfOneVoucher)
+{
+    const QString cuit = kCuitEmisor, cod = QStringLiteral("FCE"), a = QStringLiteral("A"), j = QStringLiteral("J"),
+                  nro = QStringLiteral("0000300000045");
+    // the latest date-time wins, out of document order; the first of two equal stays
+    QString estado = QStringLiteral("x");
+    servidor->Responder(Grabacion(QStringLiteral("consultarHistorialEstados.xml")));
+    EXPECT_TRUE(HistorialEstadosComprobanteFCE(cuit, cod, a, j, nro, estado));
+    EXPECT_EQ(estado, QStringLiteral("ACP"));
+    servidor->Responder(Grabacion(QStringLiteral("consultarHistorialEstados_vacio.xml")));
+    EXPECT_TRUE(HistorialEstadosComprobanteFCE(cuit, cod, a, j, nro, estado));
+    EXPECT_TRUE(estado.isEmpty());
+
+    double saldo = 5, aceptado = 5, cotizacion = 5;
+    QString e, tipo, opcion;
+    servidor->Responder(Grabacion(QStringLiteral("consultarCtaCte_DOL.xml")));
+    EXPECT_TRUE(LeerSaldoCtaCteFCE(cuit, cod, a, j, nro, saldo, aceptado));
+    EXPECT_DOUBLE_EQ(saldo, 125000.5);
+    EXPECT_DOUBLE_EQ(aceptado, 120000);
+    EXPECT_TRUE(LeerCotizacionCtaCteFCE(cuit, cod, a, j, nro, cotizacion));
+    EXPECT_DOUBLE_EQ(cotizacion, 1050.25);
+    EXPECT_TRUE(LeerEstadoCtaCteFCE(cuit, cod, a, j, nro, e, tipo, opcion));
+    EXPECT_EQ(e, QStringLiteral("Aceptada"));
+    EXPECT_EQ(tipo, QStringLiteral(" Expresa"));
+    EXPECT_EQ(opcion, QStringLiteral("SCA"));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarCtaCte.xml")));
+
+    // " pes ": the local currency has no rate; no saldo gives -1
+    servidor->Responder(Grabacion(QStringLiteral("consultarCtaCte_pes.xml")));
+    EXPECT_TRUE(LeerCotizacionCtaCteFCE(cuit, cod, a, j, nro, cotizacion));
+    EXPECT_DOUBLE_EQ(cotizacion, -1);
+    EXPECT_TRUE(LeerSaldoCtaCteFCE(cuit, cod, a, j, nro, saldo, aceptado));
+    EXPECT_DOUBLE_EQ(saldo, -1);
+    EXPECT_DOUBLE_EQ(aceptado, 120000);
+    EXPECT_TRUE(ui().cajas.empty());
+
+    // other prefixes read as missing elements
+    servidor->Responder(Grabacion(QStringLiteral("consultarCtaCte_otros_prefijos.xml")));
+    EXPECT_TRUE(LeerSaldoCtaCteFCE(cuit, cod, a, j, nro, saldo, aceptado));
+    EXPECT_DOUBLE_EQ(saldo, -1);
+    EXPECT_DOUBLE_EQ(aceptado, -1);
+    EXPECT_FALSE(LeerCotizacionCtaCteFCE(cuit, cod, a, j, nro, cotizacion));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Obtener Ultima Cotizacion"));
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Descripción: ")));
+    EXPECT_FALSE(LeerEstadoCtaCteFCE(cuit, cod, a, j, nro, e, tipo, opcion));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Obtener el Estado de la Cuenta Corriente en la AFIP"));
+    EXPECT_EQ(ui().cajas.size(), 2u);
+
+    // a code without an authority type: nothing is sent
+    servidor->Olvidar();
+    ui().cajas.clear();
+    const QString sinTipo = QStringLiteral("XXX");
+    saldo = 7;
+    aceptado = 7;
+    EXPECT_TRUE(HistorialEstadosComprobanteFCE(cuit, sinTipo, a, j, nro, estado));
+    EXPECT_TRUE(LeerSaldoCtaCteFCE(cuit, sinTipo, a, j, nro, saldo, aceptado));
+    EXPECT_TRUE(LeerCotizacionCtaCteFCE(cuit, sinTipo, a, j, nro, cotizacion));
+    EXPECT_TRUE(LeerEstadoCtaCteFCE(cuit, sinTipo, a, j, nro, e, tipo, opcion));
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
+    EXPECT_TRUE(estado.isEmpty());
+    EXPECT_DOUBLE_EQ(saldo, 0);
+    EXPECT_DOUBLE_EQ(aceptado, 7);
+    EXPECT_DOUBLE_EQ(cotizacion, -1);
+    EXPECT_TRUE(e.isEmpty() && tipo.isEmpty() && opcion.isEmpty());
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_P(FCE, VoucherSearchFindsByZeroFilledPointOfSaleAndNumber)
+{
+    const double emision = Vb::FechaOle(QDate(2026, 11, 5));
+    servidor->Responder(Grabacion(QStringLiteral("consultarComprobantes.xml")));
+    // a 12-character stored number: point of sale 12, number 123
+    QString r;
+    Types::ParametrosEmpresa.LongitudSucursal = 4;
+    EXPECT_TRUE(ConsultarComprobantesFCE(r, QStringLiteral("Receptor & Otro"), kCuitEmisor, QStringLiteral("FCE"),
+                                         QStringLiteral("A"), QStringLiteral("J"), QStringLiteral("001200000123"), emision));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarComprobantes.xml")));
+    EXPECT_EQ(Accion(), QStringLiteral("http://ar.gob.afip.wsfecred/FECredService/consultarComprobantes"));
+    EXPECT_TRUE(r.startsWith(QStringLiteral("<comprobante>")));
+    EXPECT_TRUE(r.contains(QStringLiteral("Aceptada")));
+    QString estado, opcion;
+    EXPECT_TRUE(EstadoComprobanteFCE(QStringLiteral("Receptor"), kCuitEmisor, QStringLiteral("FCE"), QStringLiteral("A"),
+                                     QStringLiteral("J"), QStringLiteral("0001200000123"), emision, estado, opcion));
+    EXPECT_EQ(estado, QStringLiteral("Aceptada"));
+    EXPECT_EQ(opcion, QStringLiteral("SCA"));
+    EXPECT_TRUE(ui().cajas.empty());
+
+    // nothing to narrow the search: authRequest and the role only
+    EXPECT_TRUE(ConsultarComprobantesFCE(r, QStringLiteral("Emisor"), QString(), QStringLiteral("XXX"), QStringLiteral("A"),
+                                         QStringLiteral("J"), QStringLiteral("001200000123"), 0));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarComprobantes_minimo.xml")));
+
+    // not in the answer: the box with the voucher
+    EXPECT_FALSE(ConsultarComprobantesFCE(r, QStringLiteral("Receptor"), kCuitEmisor, QStringLiteral("FCE"), QStringLiteral("A"),
+                                          QStringLiteral("J"), QStringLiteral("001200000999"), emision));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consultar Comprobantes"));
+    EXPECT_EQ(ui().Ultima().texto,
+              QStringLiteral("No se encontró el comprobante:\r\n\r\nCUIT Representada = 30-71234567-1\r\nRol CUIT Representada = "
+                             "Receptor\r\nCUIT Contraparte = 30-71111111-2\r\nComprobante = 0012-00000999\r\nFecha Emisión = "
+                             "05/11/2026\r\nCodigo = FCE\r\nCodigo AFIP = 201"));
+
+    // an observation without errors: no search, the observation, false
+    ui().cajas.clear();
+    servidor->Responder(Grabacion(QStringLiteral("consultarComprobantes_observacion.xml")));
+    EXPECT_FALSE(ConsultarComprobantesFCE(r, QStringLiteral("Receptor"), kCuitEmisor, QStringLiteral("FCE"), QStringLiteral("A"),
+                                          QStringLiteral("J"), QStringLiteral("001200000123"), emision));
+    EXPECT_TRUE(Volcados());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Respuesta al Consultar Comprobantes"));
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("       !!! Respuesta de la AFIP !!!\r\n\r\nCódigo = 2010")));
+    EXPECT_TRUE(ui().Ultima().texto.endsWith(QStringLiteral("\r\nCUIT Representada = 30-71234567-1\r\nRol CUIT Representada = "
+                                                            "Receptor\r\nCUIT Contraparte = 30-71111111-2\r\nComprobante = "
+                                                            "0012-00000123\r\nFecha Emisión = 05/11/2026\r\nCodigo = FCE\r\n"
+                                                            "Codigo AFIP = 201")));
+    EXPECT_FALSE(EstadoComprobanteFCE(QStringLiteral("Receptor"), kCuitEmisor, QStringLiteral("FCE"), QStringLiteral("A"),
+                                      QStringLiteral("J"), QStringLiteral("001200000123"), emision, estado, opcion));
+    EXPECT_TRUE(estado.isEmpty() && opcion.isEmpty());
+    SinTicket();
+}
+
+TEST_P(FCE, ObligationToReceiveCreditInvoices)
+{
+    QString respuesta;
+    double desde = 0, monto = 9;
+    // a tax-ID type of neither kind: "N" without a query
+    EXPECT_TRUE(ConsultarObligadoRecepcion(QStringLiteral("96"), QStringLiteral("20123456"), 0, respuesta, desde, monto, true));
+    EXPECT_EQ(respuesta, QStringLiteral("N"));
+    EXPECT_DOUBLE_EQ(desde, Vb::Hoy());
+    EXPECT_DOUBLE_EQ(monto, 0);
+    // an empty tax ID: the box, "N"
+    EXPECT_TRUE(ConsultarObligadoRecepcion(QStringLiteral("80"), QStringLiteral("  "), 0, respuesta, desde, monto, true));
+    EXPECT_EQ(respuesta, QStringLiteral("N"));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consultar Obligado a Recibir Factura de Crédito"));
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("La CUIT 00000000000 es incorrecta !!!.\r\n\r\n")));
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
+
+    // "N" from the service
+    ui().cajas.clear();
+    servidor->Fijar(QStringLiteral("consultarObligadoRecepcion"), Grabacion(QStringLiteral("consultarObligado_N.xml")));
+    EXPECT_TRUE(ConsultarObligadoRecepcion(QString(), QStringLiteral("20-12345678-6"), 0, respuesta, desde, monto, true));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarObligadoRecepcion.xml")));
+    EXPECT_EQ(respuesta, QStringLiteral("N"));
+    EXPECT_EQ(ui().Ultima().texto,
+              QStringLiteral("CUIT = 20-12345678-6\r\n\r\nObligado a Recibir Factura de Crédito Electrónica = NO"));
+
+    // "S" with a from-date ahead and no query date: the amount asked at the from-date
+    auto obligado = [](const QDate& d) {
+        ServicioFalso::Respuesta r;
+        r.texto = Sobre(QStringLiteral("consultarObligadoRecepcionResponse"), QStringLiteral("consultarObligadoRecepcionReturn"),
+                        QStringLiteral("<respuesta>S</respuesta><desde>") + d.toString(QStringLiteral("yyyy-MM-dd")) +
+                            QStringLiteral("</desde>"));
+        r.codificacion = "utf-8";
+        return r;
+    };
+    const QDate adelante = QDate::currentDate().addDays(20), atras = QDate(2019, 4, 1);
+    servidor->Fijar(QStringLiteral("consultarObligadoRecepcion"), obligado(adelante));
+    servidor->Fijar(QStringLiteral("consultarMontoObligadoRecepcion"), Grabacion(QStringLiteral("consultarMontoObligado.xml")));
+    ui().cajas.clear();
+    EXPECT_TRUE(ConsultarObligadoRecepcion(QString(), QStringLiteral("20-12345678-6"), 0, respuesta, desde, monto, true));
+    EXPECT_EQ(respuesta, QStringLiteral("S"));
+    EXPECT_DOUBLE_EQ(desde, Vb::FechaOle(adelante));
+    EXPECT_DOUBLE_EQ(monto, 3958316.5);
+    EXPECT_EQ(Accion(), QStringLiteral("http://ar.gob.afip.wsfecred/FECredService/consultarMontoObligadoRecepcion"));
+    EXPECT_TRUE(Pedido().Texto().contains(QStringLiteral("<cuitConsultada>20123456786</cuitConsultada>\r\n")));
+    EXPECT_TRUE(Pedido().Texto().contains(QStringLiteral("<fechaEmision>") + Iso(Vb::FechaOle(adelante)) +
+                                          QStringLiteral("</fechaEmision>\r\n")));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("= SI\r\nDesde Fecha = ") + adelante.toString(QStringLiteral("dd/MM/yyyy")) +
+                                             QStringLiteral("\r\nMonto = ")));
+    EXPECT_TRUE(ui().Ultima().texto.endsWith(QStringLiteral("\r\nFecha de Consulta = ") +
+                                             adelante.toString(QStringLiteral("dd/MM/yyyy"))));
+    // a past from-date: asked today; a query date given: asked then
+    servidor->Fijar(QStringLiteral("consultarObligadoRecepcion"), obligado(atras));
+    EXPECT_TRUE(ConsultarObligadoRecepcion(QString(), QStringLiteral("20-12345678-6"), 0, respuesta, desde, monto, false));
+    EXPECT_TRUE(Pedido().Texto().contains(QStringLiteral("<fechaEmision>") + Iso(Vb::Hoy()) + QStringLiteral("</fechaEmision>")));
+    EXPECT_TRUE(ConsultarObligadoRecepcion(QString(), QStringLiteral("20-12345678-6"), Vb::FechaOle(QDate(2026, 1, 15)), respuesta,
+                                           desde, monto, false));
+    EXPECT_TRUE(Pedido().Texto().contains(QStringLiteral("<fechaEmision>2026-01-15</fechaEmision>")));
+    // the amount query fails: false, and the message lacks the amount lines
+    servidor->Fijar(QStringLiteral("consultarMontoObligadoRecepcion"), Grabacion(QStringLiteral("consultarMontoObligado_error.xml")));
+    ui().cajas.clear();
+    EXPECT_FALSE(ConsultarObligadoRecepcion(QString(), QStringLiteral("20-12345678-6"), 0, respuesta, desde, monto, true));
+    ASSERT_EQ(ui().cajas.size(), 2u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Respuesta al Consultar Monto Mínimo Obligado a Recibir Factura de Crédito"));
+    EXPECT_EQ(ui().cajas[1].texto,
+              QStringLiteral("CUIT = 20-12345678-6\r\n\r\nObligado a Recibir Factura de Crédito Electrónica = SI"));
+    EXPECT_DOUBLE_EQ(monto, 0);
+}

@@ -1,0 +1,458 @@
+// The code-table queries of the three invoicing services and the small value
+// queries (exchange rates, export points of sale, last export request and
+// voucher, export permit) against the fake service: golden requests per
+// service and version, the itemised regime's hand-over, answers, boxes and
+// errors.
+#include "ServicioFalso.h"
+#include "support/Soporte.h"
+
+#include "data/Conexiones.h"
+#include "data/Types.h"
+#include "einvoice/AFIPWS.h"
+#include "einvoice/AFIPWSParametros.h"
+#include "platform/DocumentoXml.h"
+#include "platform/TransporteHttp.h"
+
+#include <QFile>
+#include <functional>
+#include <memory>
+
+using namespace AFIPWS;
+
+namespace {
+
+const QString kDatos = QStringLiteral(RIVI_SOURCE_DIR "/tests/einvoice/datos/param/");
+
+QString Golden(const QString& nombre)
+{
+    QFile f(kDatos + QStringLiteral("pedidos/") + nombre);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("falta ") + nombre;
+}
+
+ServicioFalso::Respuesta Grabacion(const QString& nombre)
+{
+    ServicioFalso::Respuesta r;
+    r.archivo = kDatos + nombre;
+    return r;
+}
+
+} // namespace
+
+class Parametros : public Soporte::PruebaConUi {
+protected:
+    static void SetUpTestSuite() { servidor = std::make_unique<ServicioFalso>(); }
+    static void TearDownTestSuite() { servidor.reset(); }
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        ASSERT_TRUE(servidor->Iniciado()) << servidor->Error().toStdString();
+        servidor->Reiniciar();
+        auto& p = Types::ParametrosEmpresa;
+        p = {};
+        p.WSModo = QStringLiteral("T");
+        p.WSVersionXML = QStringLiteral("1");
+        p.CuitNumerico = QStringLiteral("30712345671");
+        p.LongitudSucursal = 4;
+        const QString b = servidor->Base();
+        HostsActuales = {};
+        HostsActuales.primero = HostsActuales.segundo = HostsActuales.tercero = {QStringLiteral("https://nadie.invalid"), b};
+        TransporteHttp::AjustesActuales = {servidor->CA(), 3000, 5000};
+        ConstantesInicio::CarpetaEmpresa = Carpeta();
+        servicios.clear();
+        ObtenerTokenYSign = [this](const QString& s) {
+            servicios << s;
+            if (!conTicket) return false;
+            Types::ParametrosEmpresa.WSToken = QStringLiteral("  TOKEN-XYZ ");
+            Types::ParametrosEmpresa.WSSign = QStringLiteral(" FIRMA-XYZ\r\n");
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        HostsActuales = {};
+        TransporteHttp::AjustesActuales = {};
+        ObtenerTokenYSign = nullptr;
+        Types::ParametrosEmpresa = {};
+        Soporte::PruebaConUi::TearDown();
+    }
+    ServicioFalso::Pedido Pedido() const
+    {
+        const auto p = servidor->Pedidos();
+        return p.isEmpty() ? ServicioFalso::Pedido() : p.last();
+    }
+    QString Accion() const { return QString::fromUtf8(Pedido().Cabecera("SOAPAction")); }
+    // No box ever shows the ticket.
+    void SinTicketEnCajas()
+    {
+        for (const auto& c : ui().cajas) {
+            EXPECT_FALSE(c.texto.contains(QStringLiteral("TOKEN-XYZ"))) << c.texto.toStdString();
+            EXPECT_FALSE(c.texto.contains(QStringLiteral("FIRMA-XYZ"))) << c.texto.toStdString();
+        }
+    }
+    static std::unique_ptr<ServicioFalso> servidor;
+    QStringList servicios;
+    bool conTicket = true;
+};
+std::unique_ptr<ServicioFalso> Parametros::servidor;
+
+// Every table member: its service's ticket, endpoint, SOAPAction and
+// operation element; WSFEv1 members sent as WSFEv1 outside the regime "2904".
+TEST_F(Parametros, EveryTableMemberAsksItsOwnServiceAndTable)
+{
+    struct Caso {
+        std::function<bool(QString&)> rutina;
+        const char* servicio;
+        const char* ruta;
+        const char* accion;
+        const char* elemento;
+    };
+    const char* fev1 = "/wsfev1/service.asmx";
+    const char* fex = "/wsfex/service.asmx";
+    const Caso casos[] = {
+        {FEParamGetTiposCbte, "wsfe", fev1, "http://ar.gov.afip.dif.FEV1/FEParamGetTiposCbte", "<FEParamGetTiposCbte xmlns="},
+        {FEParamGetTiposIva, "wsfe", fev1, "http://ar.gov.afip.dif.FEV1/FEParamGetTiposIva", "<FEParamGetTiposIva xmlns="},
+        {FEParamGetTiposTributos, "wsfe", fev1, "http://ar.gov.afip.dif.FEV1/FEParamGetTiposTributos", "<FEParamGetTiposTributos "},
+        {FEParamGetTiposMonedas, "wsfe", fev1, "http://ar.gov.afip.dif.FEV1/FEParamGetTiposMonedas", "<FEParamGetTiposMonedas "},
+        {FEParamGetTiposOpcional, "wsfe", fev1, "http://ar.gov.afip.dif.FEV1/FEParamGetTiposOpcional", "<FEParamGetTiposOpcional "},
+        {FEParamGetPtosVenta, "wsfe", fev1, "http://ar.gov.afip.dif.FEV1/FEParamGetPtosVenta", "<FEParamGetPtosVenta "},
+        {FEParamGetActividades, "wsfe", fev1, "http://ar.gov.afip.dif.FEV1/FEParamGetActividades", "<FEParamGetActividades "},
+        {MTXCAParamGetTiposCbte, "wsmtxca", fev1, "http://impl.service.wsmtxca.afip.gov.ar/service/consultarTiposComprobanteRequest",
+         "<ser:consultarTiposComprobanteRequest>"},
+        {MTXCAParamGetTiposIva, "wsmtxca", fev1, "http://impl.service.wsmtxca.afip.gov.ar/service/consultarAlicuotasIVARequest",
+         "<ser:consultarAlicuotasIVARequest>"},
+        {MTXCAParamGetTiposTributos, "wsmtxca", fev1, "http://impl.service.wsmtxca.afip.gov.ar/service/consultarTiposTributoRequest",
+         "<ser:consultarTiposTributoRequest>"},
+        {MTXCAParamGetTiposMonedas, "wsmtxca", fev1, "http://impl.service.wsmtxca.afip.gov.ar/service/consultarMonedasRequest",
+         "<ser:consultarMonedasRequest>"},
+        {MTXCAParamGetTiposOpcional, "wsmtxca", fev1,
+         "http://impl.service.wsmtxca.afip.gov.ar/service/consultarTiposDatosAdicionalesRequest",
+         "<ser:consultarTiposDatosAdicionalesRequest>"},
+        {MTXCAParamGetPtosVenta, "wsmtxca", fev1, "http://impl.service.wsmtxca.afip.gov.ar/service/consultarPuntosVentaRequest",
+         "<ser:consultarPuntosVentaRequest>"},
+        {MTXCAParamGetActividades, "wsmtxca", fev1,
+         "http://impl.service.wsmtxca.afip.gov.ar/service/consultarActividadesVigentesRequest",
+         "<ser:consultarActividadesVigentesRequest>"},
+        {FEXGetPARAM_MON, "wsfex", fex, "http://ar.gov.afip.dif.fex/FEXGetPARAM_MON", "<FEXGetPARAM_MON xmlns="},
+        {FEXGetPARAM_DST_pais, "wsfex", fex, "http://ar.gov.afip.dif.fex/FEXGetPARAM_DST_pais", "<FEXGetPARAM_DST_pais "},
+        {FEXGetPARAM_UMed, "wsfex", fex, "http://ar.gov.afip.dif.fex/FEXGetPARAM_UMed", "<FEXGetPARAM_UMed "},
+        {FEXGetPARAM_Incoterms, "wsfex", fex, "http://ar.gov.afip.dif.fex/FEXGetPARAM_Incoterms", "<FEXGetPARAM_Incoterms "},
+        {FEXGetPARAM_Idiomas, "wsfex", fex, "http://ar.gov.afip.dif.fex/FEXGetPARAM_Idiomas", "<FEXGetPARAM_Idiomas "},
+        {FEXGetPARAM_Tipo_Expo, "wsfex", fex, "http://ar.gov.afip.dif.fex/FEXGetPARAM_Tipo_Expo", "<FEXGetPARAM_Tipo_Expo "},
+        {FEXGetPARAM_Tipo_Cbte, "wsfex", fex, "http://ar.gov.afip.dif.fex/FEXGetPARAM_Tipo_Cbte", "<FEXGetPARAM_Tipo_Cbte "},
+        {FEXGetPARAM_DST_CUIT, "wsfex", fex, "http://ar.gov.afip.dif.fex/FEXGetPARAM_DST_CUIT", "<FEXGetPARAM_DST_CUIT "},
+    };
+    servidor->Responder(Grabacion(QStringLiteral("FEParamGetTiposCbte.xml")));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.accion);
+        servicios.clear();
+        QString r = QStringLiteral("anterior");
+        EXPECT_TRUE(c.rutina(r));
+        EXPECT_TRUE(r.contains(QStringLiteral("Factura A")));
+        EXPECT_EQ(servicios, QStringList{QString::fromLatin1(c.servicio)});
+        EXPECT_EQ(Pedido().ruta, QLatin1String(c.ruta));
+        EXPECT_EQ(Accion(), QLatin1String(c.accion));
+        EXPECT_TRUE(Pedido().Texto().contains(QLatin1String(c.elemento))) << Pedido().Texto().toStdString();
+        // the ticket goes trimmed
+        EXPECT_TRUE(Pedido().Texto().contains(QStringLiteral("TOKEN-XYZ</")));
+        EXPECT_TRUE(Pedido().Texto().contains(QStringLiteral(">FIRMA-XYZ</")));
+    }
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_F(Parametros, GoldenTableRequestsPerServiceAndVersion)
+{
+    struct Caso {
+        const char* regimen;
+        const char* versionFex;
+        std::function<bool(QString&)> rutina;
+        const char* respuesta;
+        const char* golden;
+        const char* ruta;
+        const char* servicio;
+    };
+    const Caso casos[] = {
+        {"2485", "0", FEParamGetTiposCbte, "FEParamGetTiposCbte.xml", "FEParamGetTiposCbte.xml", "/wsfev1/service.asmx", "wsfe"},
+        // the regime "2904" hands the WSFEv1 member over to its twin
+        {"2904", "0", FEParamGetTiposCbte, "consultarTiposComprobante.xml", "consultarTiposComprobanteRequest", "/wsmtxca/services/MTXCAService",
+         "wsmtxca"},
+        {"2485", "0", FEXGetPARAM_MON, "FEXGetPARAM_MON.xml", "FEXGetPARAM_MON_v0.xml", "/wsfex/service.asmx", "wsfex"},
+        {"2485", "", FEXGetPARAM_MON, "FEXGetPARAM_MON.xml", "FEXGetPARAM_MON_v0.xml", "/wsfex/service.asmx", "wsfex"},
+        {"2485", "1", FEXGetPARAM_MON, "FEXGetPARAM_MON.xml", "FEXGetPARAM_MON_v1.xml", "/wsfexv1/service.asmx", "wsfex"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.golden) + " " + c.regimen + " v" + c.versionFex);
+        Types::ParametrosEmpresa.WSRGFE = QLatin1String(c.regimen);
+        Types::ParametrosEmpresa.WSVersionXMLFEX = QLatin1String(c.versionFex);
+        servidor->Olvidar();
+        servidor->Responder(Grabacion(QLatin1String(c.respuesta)));
+        servicios.clear();
+        QString r;
+        EXPECT_TRUE(c.rutina(r));
+        ASSERT_EQ(servidor->Pedidos().size(), 1);
+        EXPECT_EQ(servicios, QStringList{QLatin1String(c.servicio)});
+        EXPECT_EQ(Pedido().ruta, QLatin1String(c.ruta));
+        if (QLatin1String(c.golden).endsWith(QLatin1String(".xml"))) {
+            EXPECT_EQ(Pedido().Texto(), Golden(QLatin1String(c.golden)));
+        } else {
+            // the twin's request: the WSMTXCA envelope with the table's element
+            EXPECT_EQ(Pedido().Texto(),
+                      Golden(QStringLiteral("consultarAlicuotasIVARequest.xml"))
+                          .replace(QStringLiteral("consultarAlicuotasIVARequest"), QLatin1String(c.golden)));
+        }
+    }
+    // the VAT twin byte for byte
+    Types::ParametrosEmpresa.WSRGFE = QStringLiteral("2904");
+    servidor->Responder(Grabacion(QStringLiteral("consultarTiposComprobante.xml")));
+    QString r;
+    EXPECT_TRUE(FEParamGetTiposIva(r));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarAlicuotasIVARequest.xml")));
+    EXPECT_EQ(Accion(), QStringLiteral("http://impl.service.wsmtxca.afip.gov.ar/service/consultarAlicuotasIVARequest"));
+}
+
+TEST_F(Parametros, ErrorsRejectionsAndEvents)
+{
+    QString r;
+    // the VAT table's own title
+    servidor->Responder(Grabacion(QStringLiteral("FEParamGetTiposIva_error.xml")));
+    EXPECT_FALSE(FEParamGetTiposIva(r));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consultar Alícuotas de IVA"));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Código de Error = 600\r\n\r\nDescripción del Error = ValidacionDeToken: No "
+                                                  "aparecio CUIT en lista de relaciones: 30712345671"));
+    EXPECT_EQ(ui().Ultima().estilo & 0x70, Interfaz::vbCritical);
+    EXPECT_FALSE(r.isEmpty());
+
+    // activities: the error boxes first, then the events, and false
+    ui().cajas.clear();
+    ui().respuestas = {Interfaz::vbNo};
+    servidor->Responder(Grabacion(QStringLiteral("FEParamGetActividades_errores_eventos.xml")));
+    EXPECT_FALSE(FEParamGetActividades(r));
+    ASSERT_EQ(ui().cajas.size(), 4u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("FEParamGetActividades"));
+    EXPECT_TRUE(ui().cajas[0].texto.startsWith(QStringLiteral("Código de Error = 501")));
+    EXPECT_TRUE(ui().cajas[1].texto.startsWith(QStringLiteral("Código de Error = 502")));
+    EXPECT_EQ(ui().cajas[2].titulo, QStringLiteral("Mensaje de la AFIP"));
+    EXPECT_TRUE(ui().cajas[2].texto.startsWith(QStringLiteral("Código de Evento: 15")));
+    EXPECT_EQ(ui().cajas[3].titulo, QStringLiteral("Mensajes de la AFIP"));
+
+    // events alone do not fail
+    ui().cajas.clear();
+    ui().respuestas = {Interfaz::vbNo};
+    servidor->Responder(Grabacion(QStringLiteral("FEParamGetActividades_eventos.xml")));
+    EXPECT_TRUE(FEParamGetActividades(r));
+    ASSERT_EQ(ui().cajas.size(), 2u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Mensaje de la AFIP"));
+
+    // WSMTXCA: rejection boxes, but the optional-data table its own title
+    ui().cajas.clear();
+    servidor->Responder(Grabacion(QStringLiteral("consultarAlicuotasIVA_rechazo.xml")));
+    EXPECT_FALSE(MTXCAParamGetTiposIva(r));
+    ASSERT_EQ(ui().cajas.size(), 2u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Rechazo de la Solicitud"));
+    EXPECT_EQ(ui().cajas[1].texto, QStringLiteral("       ¡¡¡ Solicitud Rechazada por la AFIP !!!\r\n\r\nMotivo = 3\r\n\r\n"
+                                                  "Descripción = Firma inválida"));
+    ui().cajas.clear();
+    servidor->Responder(Grabacion(QStringLiteral("consultarTiposDatosAdicionales_error.xml")));
+    EXPECT_FALSE(MTXCAParamGetTiposOpcional(r));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("MTXCAParamGetTiposOpcional"));
+    SinTicketEnCajas();
+
+    // no ticket: nothing is sent
+    conTicket = false;
+    servidor->Olvidar();
+    ui().cajas.clear();
+    EXPECT_FALSE(FEParamGetTiposCbte(r));
+    EXPECT_FALSE(FEXGetPARAM_Idiomas(r));
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
+    EXPECT_TRUE(ui().cajas.empty());
+
+    // a fault: the transport's box only, an empty answer
+    conTicket = true;
+    servidor->Responder(500, QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                                            "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>Caído</faultstring>"
+                                            "</soap:Fault></soap:Body></soap:Envelope>"));
+    EXPECT_FALSE(FEParamGetTiposMonedas(r));
+    EXPECT_TRUE(r.isEmpty());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Error al Consumir o Respuesta del WS"));
+}
+
+TEST_F(Parametros, ExchangeRateHandsOverUnderTheItemisedRegime)
+{
+    QString r;
+    double cotizacion = -7;
+    // "2485": the WSFEv1 document with the trimmed currency
+    servidor->Responder(Grabacion(QStringLiteral("FEParamGetCotizacion.xml")));
+    EXPECT_TRUE(FEParamGetCotizacion(r, QStringLiteral(" DOL "), cotizacion, 1));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("FEParamGetCotizacion.xml")));
+    EXPECT_EQ(Accion(), QStringLiteral("http://ar.gov.afip.dif.FEV1/FEParamGetCotizacion"));
+    EXPECT_EQ(servicios, QStringList{QStringLiteral("wsfe")});
+    EXPECT_DOUBLE_EQ(cotizacion, 1050.5);
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Cotización sugerida de la Aduana"));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Cotización = 1050.5\r\nFecha = 11/12/2026"));
+    // version 0 of the domestic service: its endpoint, the same document
+    Types::ParametrosEmpresa.WSVersionXML = QStringLiteral("0");
+    EXPECT_TRUE(FEParamGetCotizacion(r, QStringLiteral("DOL"), cotizacion, 0));
+    EXPECT_EQ(Pedido().ruta, QStringLiteral("/wsfe/service.asmx"));
+
+    // "2904": only the WSMTXCA request, with its ticket
+    Types::ParametrosEmpresa.WSRGFE = QStringLiteral("2904");
+    servidor->Olvidar();
+    servicios.clear();
+    ui().cajas.clear();
+    servidor->Responder(Grabacion(QStringLiteral("consultarCotizacionMoneda.xml")));
+    EXPECT_TRUE(FEParamGetCotizacion(r, QStringLiteral("DOL "), cotizacion, 1));
+    ASSERT_EQ(servidor->Pedidos().size(), 1);
+    EXPECT_EQ(servicios, QStringList{QStringLiteral("wsmtxca")});
+    EXPECT_EQ(Pedido().ruta, QStringLiteral("/wsmtxca/services/MTXCAService"));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarCotizacionMonedaRequest.xml")));
+    EXPECT_EQ(Accion(), QStringLiteral("http://impl.service.wsmtxca.afip.gov.ar/service/consultarCotizacionMonedaRequest"));
+    EXPECT_TRUE(r.contains(QStringLiteral("consultarCotizacionMonedaResponse")));
+    EXPECT_DOUBLE_EQ(cotizacion, 1049.75);
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Cotización = 1049.75"));
+    // the show flag off: no box, the rate still filled
+    cotizacion = 0;
+    ui().cajas.clear();
+    EXPECT_TRUE(MTXCAParamGetCotizacion(r, QStringLiteral("DOL"), cotizacion, 0));
+    EXPECT_DOUBLE_EQ(cotizacion, 1049.75);
+    EXPECT_TRUE(ui().cajas.empty());
+    // rejected: rejection box, rate untouched
+    servidor->Responder(Grabacion(QStringLiteral("consultarCotizacionMoneda_rechazo.xml")));
+    EXPECT_FALSE(MTXCAParamGetCotizacion(r, QStringLiteral("XXX"), cotizacion, 1));
+    EXPECT_DOUBLE_EQ(cotizacion, 1049.75);
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Rechazo de la Solicitud"));
+    // an answer without the rate: the run-time box
+    servidor->Responder(Grabacion(QStringLiteral("consultarTiposComprobante.xml")));
+    EXPECT_FALSE(MTXCAParamGetCotizacion(r, QStringLiteral("DOL"), cotizacion, 1));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consultar Cotización de la Moneda"));
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Descripción: ")));
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("\r\n\r\nError Nº: 91")));
+    SinTicketEnCajas();
+}
+
+TEST_F(Parametros, ExportQueriesGoldenRequestsAndAnswers)
+{
+    QString r;
+    // points of sale: the answer handed back, the events shown
+    ui().respuestas = {Interfaz::vbNo};
+    servidor->Responder(Grabacion(QStringLiteral("FEXGetPARAM_PtoVenta.xml")));
+    EXPECT_TRUE(FEXGetPARAM_PtoVenta(r));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("FEXGetPARAM_PtoVenta.xml")));
+    EXPECT_EQ(Accion(), QStringLiteral("http://ar.gov.afip.dif.fex/FEXGetPARAM_PtoVenta"));
+    EXPECT_TRUE(r.contains(QStringLiteral("<Pve_Nro>5</Pve_Nro>")));
+    ASSERT_EQ(ui().cajas.size(), 2u);
+    EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Código de Evento: 21\r\n\r\nMensaje: Mantenimiento programado"));
+
+    // WSFEXv1: its namespace and the rate with its date; events not shown
+    Types::ParametrosEmpresa.WSVersionXMLFEX = QStringLiteral("1");
+    Types::ParametrosEmpresa.WSMostrarEventos = 0;
+    ui().cajas.clear();
+    double cotizacion = 0;
+    servidor->Responder(Grabacion(QStringLiteral("FEXGetPARAM_Ctz.xml")));
+    EXPECT_TRUE(FEXGetPARAM_Ctz(r, QStringLiteral("060 "), cotizacion, 1));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("FEXGetPARAM_Ctz.xml")));
+    EXPECT_EQ(Pedido().ruta, QStringLiteral("/wsfexv1/service.asmx"));
+    EXPECT_EQ(Accion(), QStringLiteral("http://ar.gov.afip.dif.fexv1/FEXGetPARAM_Ctz"));
+    EXPECT_DOUBLE_EQ(cotizacion, 1048.25);
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Cotización = 1048.25\r\nFecha = 10/12/2026"));
+    // an error: its box and nothing else, the rate untouched
+    ui().cajas.clear();
+    servidor->Responder(Grabacion(QStringLiteral("FEXGetPARAM_Ctz_error.xml")));
+    EXPECT_FALSE(FEXGetPARAM_Ctz(r, QStringLiteral("XXX"), cotizacion, 1));
+    EXPECT_DOUBLE_EQ(cotizacion, 1048.25);
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consultar Cotización"));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Código de Error = 1500\r\n\r\nDescripción del Error = Mon_id no existe"));
+
+    // the last request ID: set without the show flag, events still shown
+    ui().cajas.clear();
+    // the event box, then Yes to hiding them
+    ui().respuestas = {Interfaz::vbOK, Interfaz::vbYes};
+    qint32 id = -1;
+    servidor->Responder(Grabacion(QStringLiteral("FEXGetLast_ID.xml")));
+    EXPECT_TRUE(FEXGetLast_ID(r, id, 0));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("FEXGetLast_ID.xml")));
+    EXPECT_EQ(id, 5123);
+    ASSERT_EQ(ui().cajas.size(), 2u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Mensaje de la AFIP"));
+    // the user chose to hide the events: the ID box alone
+    ui().cajas.clear();
+    EXPECT_TRUE(FEXGetLast_ID(r, id, 1));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("FEXGetLast_ID"));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Ultimo Número ID de Lote = 5123"));
+    // no ID in the answer: the run-time box, the ID cleared
+    ui().cajas.clear();
+    servidor->Responder(Grabacion(QStringLiteral("FEXGetLast_ID_sin_id.xml")));
+    EXPECT_FALSE(FEXGetLast_ID(r, id, 1));
+    EXPECT_EQ(id, 0);
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Error FEXGetLast_ID"));
+    SinTicketEnCajas();
+}
+
+TEST_F(Parametros, LastExportVoucherAndPermit)
+{
+    Types::ParametrosEmpresa.WSMostrarEventos = 1;
+    struct Caso {
+        const char* version;
+        const char* golden;
+    };
+    for (const Caso c : {Caso{"0", "FEXGetLast_CMP_v0.xml"}, Caso{"1", "FEXGetLast_CMP_v1.xml"}}) {
+        SCOPED_TRACE(c.golden);
+        Types::ParametrosEmpresa.WSVersionXMLFEX = QLatin1String(c.version);
+        ui().cajas.clear();
+        servidor->Responder(Grabacion(QStringLiteral("FEXGetLast_CMP.xml")));
+        QString r, numero = QStringLiteral("x");
+        EXPECT_TRUE(FEXGetLast_CMP(QStringLiteral("0005"), QStringLiteral("19"), r, numero, 1));
+        EXPECT_EQ(Pedido().Texto(), Golden(QLatin1String(c.golden)));
+        EXPECT_EQ(numero, QStringLiteral("00000123"));
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP"));
+        EXPECT_EQ(ui().Ultima().texto,
+                  QStringLiteral("Número de Comprobante = 0005-00000123\r\nFecha del Comprobante   = 30/11/2026"));
+    }
+    // no export voucher yet: eight zeros and no date
+    Types::ParametrosEmpresa.WSVersionXMLFEX = QStringLiteral("0");
+    ui().cajas.clear();
+    servidor->Responder(Grabacion(QStringLiteral("FEXGetLast_CMP_cero.xml")));
+    QString r, numero;
+    EXPECT_TRUE(FEXGetLast_CMP(QStringLiteral("0005"), QStringLiteral("19"), r, numero, 1));
+    EXPECT_EQ(numero, QStringLiteral("00000000"));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Número de Comprobante = 0005-00000000\r\nFecha del Comprobante   = "));
+    // an error: its title, the number cleared
+    ui().cajas.clear();
+    numero = QStringLiteral("99");
+    servidor->Responder(Grabacion(QStringLiteral("FEXGetLast_CMP_error.xml")));
+    EXPECT_FALSE(FEXGetLast_CMP(QStringLiteral("0005"), QStringLiteral("19"), r, numero, 1));
+    EXPECT_TRUE(numero.isEmpty());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consultar Ultimo Comprobante Autorizado"));
+
+    // the permit, padded with blanks, goes trimmed and one level deeper
+    ui().cajas.clear();
+    servidor->Responder(Grabacion(QStringLiteral("FEXCheck_Permiso.xml")));
+    QString estado = QStringLiteral("x");
+    EXPECT_TRUE(FEXCheck_Permiso(r, QStringLiteral("  26001EC01000123X "), QStringLiteral(" 203"), estado, 1));
+    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("FEXCheck_Permiso.xml")));
+    EXPECT_EQ(Accion(), QStringLiteral("http://ar.gov.afip.dif.fex/FEXCheck_Permiso"));
+    EXPECT_EQ(estado, QStringLiteral("OK"));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Permiso de Embarque Registrado en la Aduana = OK"));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("FEXCheck_Permiso"));
+    // a permit with markup characters arrives well-formed
+    EXPECT_TRUE(FEXCheck_Permiso(r, QStringLiteral("A&B<1"), QStringLiteral("203"), estado, 0));
+    DocumentoXml::Documento d;
+    EXPECT_TRUE(d.Cargar(Pedido().Texto()));
+    EXPECT_EQ(d.Texto(QStringLiteral("/soap:Envelope/soap:Body/FEXCheck_Permiso/ID_Permiso")), QStringLiteral("A&B<1"));
+    // no ticket: nothing sent, the status cleared
+    conTicket = false;
+    servidor->Olvidar();
+    EXPECT_FALSE(FEXCheck_Permiso(r, QStringLiteral("1"), QStringLiteral("203"), estado, 1));
+    EXPECT_TRUE(estado.isEmpty());
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
+}
