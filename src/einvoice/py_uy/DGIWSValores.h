@@ -12,6 +12,15 @@ class ClsCtacliWSFE;
 
 namespace DGIWS {
 
+// ---- the UCFE envelope (DGIWS.cpp) ----
+// Namespace of the UCFE inbox web service (prefix web:); the SOAP action of
+// every UCFE request is this + "/ICfeService/Invoke".
+extern const QString NamespaceUCFE;
+QString AccionUCFE();
+// The SOAP header of every UCFE request, with the password element empty:
+// only the transport fills it, in the copy it posts.
+QString CabeceraSeguridad();
+
 // ---- CFE type groups ----
 bool EsExportacion(const QString& tipo);        // 121..124, 221..224
 bool EsRemito(const QString& tipo);             // 181, 281
