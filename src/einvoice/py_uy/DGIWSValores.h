@@ -1,10 +1,11 @@
 #pragma once
 // The values both Uruguayan request documents (the UCFE CFE and the GFE inbox
-// record) share. Each is worked out once, by a function of its own, before
-// any document is built; the writers only place them. The functions that
-// the flow of issuing also applies to the transfer record (exchange rate,
-// sale condition, item indicators and names, footer discounts, the VAT
-// adjustment) say so.
+// record) share, worked out once, each by a function of its own, before any
+// document is built; the writers (DGIWSDocumentos) only place them. The
+// value holders (ValoresCFE, LineaCFE, ReferenciaCFE, CasoTotales) are the
+// writers' own.
+#include "einvoice/py_uy/DGIWSDocumentos.h"
+
 #include <QString>
 #include <vector>
 
@@ -38,14 +39,15 @@ QString TextoTasa(double valor);
 // "yyyy-mm-dd"; empty for a date of 0.
 QString TextoFechaCFE(double fecha);
 
-// ---- single values ----
-// Now plus ParametrosEmpresa.WSCambioHorario hours (as a day count with the
-// time as fraction); `ahora` 0 takes the clock.
-double SelloSolicitud(double ahora = 0);
+// ---- the request stamp ----
+// Now plus ParametrosEmpresa.WSCambioHorario hours; `ahora` invalid: the clock.
+QDateTime SelloSolicitud(const QDateTime& ahora = QDateTime());
 // "yyyymmdd", "hhnnss" and "yyyy-MM-ddTHH:mm:ss" of a stamp.
-QString SelloFecha(double sello);
-QString SelloHora(double sello);
-QString SelloFechaHora(double sello);
+QString SelloFecha(const QDateTime& sello);
+QString SelloHora(const QDateTime& sello);
+QString SelloFechaHora(const QDateTime& sello);
+
+// ---- receiver and places ----
 // Receiver document type of a tax-ID type code: "2", "3", "4", "5", "6", "7".
 QString TipoDocumentoReceptor(const QString& codigoCuit);
 // Types "2" and "3" are national documents (DocRecep), the rest foreign.
@@ -67,37 +69,20 @@ bool NumeraProveedor(const QString& tipo);
 double FechaValorResguardo(const ClsCtacliWSFE& r);
 
 // ---- item lines ----
-struct LineaItem {
-    int indice = 0;          // index in the transfer record's item arrays
-    int numero = 0;          // line number, from 1
-    bool conIndicador = true; // false for types 124, 224, 181, 281 (kind not "DR")
-    QString indicador;       // the billing indicator written ("8" for kind "DR")
-    QString nombre;          // first line of the description, trimmed
-    QString descripcion;     // further lines, trimmed, joined by CR LF; may be empty
-};
 // Every item index that is a line, in order. Sets ITINDICADOR (and the
 // footer-discount totals through AcumularBonificacion) and ITDESCRIPCION "."
 // for an empty one, in the record.
-std::vector<LineaItem> LineasItems(ClsCtacliWSFE& r, const QString& clase, const QString& tipo,
-                                   const QString& tipoDocumento);
+QVector<LineaCFE> LineasItems(ClsCtacliWSFE& r, const QString& clase, const QString& tipo,
+                              const QString& tipoDocumento);
 
 // ---- references ----
-struct Referencia {
-    int numero = 0;       // NroLinRef, from 1
-    bool global = false;  // true: IndGlobal "1" and razon; false: tipo
-    QString tipo;         // TpoDocRef
-    QString serie;        // "A" when none
-    QString numeroCFE;    // last 7 characters of the number
-    QString razon;        // RazonRef of a global reference
-    double fecha = 0;     // FechaCFEref
-};
-std::vector<Referencia> Referencias(const ClsCtacliWSFE& r, const QString& tipo, const QString& tipoReferido,
-                                    const QString& claseReferida);
+QVector<ReferenciaCFE> Referencias(const ClsCtacliWSFE& r, const QString& tipo, const QString& tipoReferido,
+                                   const QString& claseReferida);
 // Whether the reference block is written at all.
 bool ConReferencias(const ClsCtacliWSFE& r);
 
 // ---- totals ----
-enum class CasoTotales { Nacional, NacionalZ, Remito, Resguardo, Exportacion };
+// The case of a type and letter.
 CasoTotales CasoDeTotales(const QString& tipo, const QString& letra);
 
 struct TasaIVA {
@@ -110,59 +95,38 @@ struct RetencionTotal {
     QString codigo;       // RetCodT
     double importe = 0;   // RetRetencionT
 };
-struct Totales {
-    CasoTotales caso = CasoTotales::Nacional;
-    QString moneda;            // TpoMoneda
+// The amounts of the totals block, for the case.
+struct TotalesCFE {
+    CasoTotales caso = CasoTotales::Domestico;
+    QString moneda;             // TpoMoneda
     bool conCotizacion = false; // TpoCambio written
-    double cotizacion = 0;      // to be written with 3 decimals
+    double cotizacion = 0;      // Cotizacion, to be written with 3 decimals
     double noGravado = 0;       // domestic
     TasaIVA suspenso, minima, basica; // rate codes "4", "2", "1"
-    double exportacion = 0;     // export amount (signed for the export case)
-    double total = 0;           // MntTotal (signed for the export case)
-    int lineas = 0;             // CantLinDet (1 for a withholding voucher)
+    double exportacion = 0;     // export amount (signed in the export case)
+    double total = 0;           // MntTotal (signed in the export case)
+    int lineas = 0;             // CantLinDet ("1" for a withholding voucher)
     double pagar = 0;           // MntPagar
     double totalRetenido = 0;   // withholding
     double creditoFiscal = 0;   // withholding
     std::vector<RetencionTotal> retenciones;
 };
-// Runs AjustarUruguay on the record first.
-Totales CalcularTotales(ClsCtacliWSFE& r, const QString& tipo, int signo);
+// Runs AjustarUruguay on the record first (once: CalcularValores calls it).
+TotalesCFE CalcularTotales(ClsCtacliWSFE& r, const QString& tipo, int signo);
 
 // ---- a withholding line that cannot be written ----
-// The index of the first RetCod line with a retention and a base of 0
-// (its rate would divide by zero); -1 when none.
+// The index of the first RetCod line with a retention and a base of 0 (its
+// rate would divide by zero); -1 when none.
 int RetencionSinBase(const ClsCtacliWSFE& r);
 
 // ---- everything the two documents take ----
-struct ValoresCFE {
-    QString tipo;            // CFE type
-    QString clase;           // voucher kind
-    QString tipoReferido, claseReferida;
-    QString nodo;            // root element below CFE
-    int signo = 1;           // -1 for kind "DR"
-    QString codigoDocumento; // trimmed terminal + "-" + row ID
-    double sello = 0;        // request stamp
-    double desde = 0, hasta = 0; // period
-    QString tipoDocumento;   // receiver document type
-    bool documentoNacional = false;
-    QString adenda;
-    bool numeraProveedor = true;
-    QString serie, numero;   // when the voucher carries its number
-    double fechaValor = 0;   // withholding vouchers; 0 none
-    QString provincia;       // receiver's province name
-    QString paisCodigo, paisNombre; // receiver's country
-    QString codigoPostal;
-    QString lugarEntrega;
-    std::vector<LineaItem> items;
-    std::vector<Referencia> referencias;
-    bool conReferencias = false;
-    Totales totales;
-};
-// Fills every value, in the order the flow needs, applying to the record
-// what the flow writes (Cotizacion 1 for "UYU" or 0, CONDVENTA trimmed or
-// "Contado", item indicators and names, footer discounts, the VAT
-// adjustment). tipo, clase, tipoReferido, claseReferida, nodo, signo and
-// codigoDocumento come in already set; sello 0 takes the clock.
-void CalcularValores(ClsCtacliWSFE& r, ValoresCFE& v);
+// Fills the values of ValoresCFE that come from the record and the company
+// (tipo, clase, signo, nodo and codigoDocumento come in set), applying to
+// the record what the flow writes: Cotizacion 1 for "UYU" or 0, CONDVENTA
+// trimmed or "Contado", item indicators and names, footer discounts, the
+// VAT adjustment. `sello` invalid takes the clock. The totals come back in
+// `totales`.
+void CalcularValores(ClsCtacliWSFE& r, const QString& tipoReferido, const QString& claseReferida,
+                     ValoresCFE& v, TotalesCFE& totales, const QDateTime& sello = QDateTime());
 
 } // namespace DGIWS
