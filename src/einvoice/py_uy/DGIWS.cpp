@@ -26,9 +26,9 @@ using namespace Interfaz;
 using Types::ParametrosEmpresa;
 namespace CI = ConstantesInicio;
 
-// The UCFE inbox service publishes its operations under the WCF default
-// namespace.
-const QString NamespaceUCFE = QStringLiteral("http://tempuri.org/");
+// The UCFE inbox service's namespace; its SOAP action appends
+// "/ICfeService/Invoke".
+const QString NamespaceUCFE = QStringLiteral("http://tempuri.org");
 
 namespace {
 
@@ -356,37 +356,47 @@ qint32 BuscaRegistroUCFE(ClsCtacliWSFE& r, ClsUcfews& fila, const QString& mensa
 {
     const QString tipo = r.CodigoAFIP;
     const QString terminal = ParametrosEmpresa.WSCodigoTerminal;
-    fila.Limpiar();
-    fila.MODO(ParametrosEmpresa.WSModo);
-    fila.FISCAL(r.FISCAL);
-    fila.MENSAJE(mensaje);
-    fila.COMERCIO(ParametrosEmpresa.WSCodigoComercio);
-    fila.TERMINAL(terminal);
-    fila.PUNTOEMISION(ParametrosEmpresa.WSPuntoEmision);
-    fila.SUCURSALDGI(ParametrosEmpresa.WSSucursalDGI);
-    fila.Cliente(r.NROREALCLI);
-    fila.CLTEPROV(r.CLTEPROV);
-    fila.LETRA(r.LETRA);
-    fila.COMPROBANTE(r.NROREAL);
-    fila.CODIGO(r.CODIGO);
-    fila.FechaEmision(r.FecEmision);
-    fila.CODIGODGI(tipo);
-    QString buscar = QStringLiteral("SELECT ID FROM UCFEWS WHERE CODIGODGI=") + Comillas(tipo) +
-                     QStringLiteral(" AND TERMINAL=") + Comillas(terminal);
+    auto llenar = [&] {
+        fila.Limpiar();
+        fila.MODO(ParametrosEmpresa.WSModo);
+        fila.FISCAL(r.FISCAL);
+        fila.MENSAJE(mensaje);
+        fila.COMERCIO(ParametrosEmpresa.WSCodigoComercio);
+        fila.TERMINAL(terminal);
+        fila.PUNTOEMISION(ParametrosEmpresa.WSPuntoEmision);
+        fila.SUCURSALDGI(ParametrosEmpresa.WSSucursalDGI);
+        fila.Cliente(r.NROREALCLI);
+        fila.CLTEPROV(r.CLTEPROV);
+        fila.LETRA(r.LETRA);
+        fila.COMPROBANTE(r.NROREAL);
+        fila.CODIGO(r.CODIGO);
+        fila.FechaEmision(r.FecEmision);
+        fila.CODIGODGI(tipo);
+    };
+    llenar();
+    QString donde = QStringLiteral(" FROM UCFEWS WHERE CODIGODGI=") + Comillas(tipo) + QStringLiteral(" AND TERMINAL=") +
+                    Comillas(terminal);
     if (NumeraProveedor(tipo)) {
         // still without a number: only this voucher's own row (party, code
         // and date), never another voucher's unfinished one
-        buscar += QStringLiteral(" AND COMPROBANTE IS NULL AND ") + Igual(QStringLiteral("CLTEPROV"), fila.Literal(ClsUcfews::cCLTEPROV)) +
-                  QStringLiteral(" AND ") + Igual(QStringLiteral("CLIENTE"), fila.Literal(ClsUcfews::cCLIENTE)) +
-                  QStringLiteral(" AND ") + Igual(QStringLiteral("CODIGO"), fila.Literal(ClsUcfews::cCODIGO)) +
-                  QStringLiteral(" AND ") + Igual(QStringLiteral("FECHAEMISION"), fila.Literal(ClsUcfews::cFECHAEMISION));
+        donde += QStringLiteral(" AND COMPROBANTE IS NULL AND ") +
+                 Igual(QStringLiteral("CLTEPROV"), fila.Literal(ClsUcfews::cCLTEPROV)) + QStringLiteral(" AND ") +
+                 Igual(QStringLiteral("CLIENTE"), fila.Literal(ClsUcfews::cCLIENTE)) + QStringLiteral(" AND ") +
+                 Igual(QStringLiteral("CODIGO"), fila.Literal(ClsUcfews::cCODIGO)) + QStringLiteral(" AND ") +
+                 Igual(QStringLiteral("FECHAEMISION"), fila.Literal(ClsUcfews::cFECHAEMISION));
     } else {
-        buscar += QStringLiteral(" AND COMPROBANTE=") + Comillas(r.NROREAL);
+        donde += QStringLiteral(" AND COMPROBANTE=") + Comillas(r.NROREAL);
     }
-    buscar += QStringLiteral(" AND MODO=") + Comillas(ParametrosEmpresa.WSModo) + QStringLiteral(" ORDER BY ID DESC");
-    // found, or inserted under one lock: two processes get one row
-    const qint32 id = AFIPWS::BuscarEInsertar(QStringLiteral("UCFEWS"), QStringLiteral("ID"), buscar, fila.SentenciaAlta(),
-                                              QStringLiteral("UCFEWS"));
+    donde += QStringLiteral(" AND MODO=") + Comillas(ParametrosEmpresa.WSModo) + QStringLiteral(" ORDER BY ID DESC");
+    // a row once logged is never deleted: found, it needs no lock
+    if (fila.Leer(0, false, QStringLiteral("SELECT *") + donde)) {
+        r.XMLEnviado = fila.XMLEnviado();
+        return -fila.ID();
+    }
+    // else found or inserted under one lock: two processes get one row
+    llenar();
+    const qint32 id = AFIPWS::BuscarEInsertar(QStringLiteral("UCFEWS"), QStringLiteral("ID"), QStringLiteral("SELECT ID") + donde,
+                                              fila.SentenciaAlta(), QStringLiteral("UCFEWS"));
     if (id == 0) return 0;
     if (id > 0) {
         fila.Insertada(id);
