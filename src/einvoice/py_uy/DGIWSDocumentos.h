@@ -59,6 +59,17 @@ struct ValoresCFE {
 
 // ---- documents ----
 
+// The UCFE inbox web-service namespace (xmlns:web of its messages; the
+// SOAP action is it followed by "/ICfeService/Invoke").
+extern QString EspacioNombresUCFE;
+
+// False, after a box naming it, when a withholding line has a retention on
+// a base of zero (its rate cannot be written); checked before building.
+bool RetencionesValidas(const ClsCtacliWSFE& registro, bool mostrar = true);
+
+// The values must be worked out first (item lines, references, totals case
+// and the record's VAT adjustment for Uruguay); the writers only read.
+
 // The CFE document of version 1.0 (unsigned) that travels inside the CDATA
 // section of the Invoke message. Values the record does not hold escaped
 // are escaped here, so none ends the CDATA section.
@@ -104,6 +115,10 @@ struct ContextoRespuesta {
     QString xmlEnviado;      // the request as built (password empty)
 };
 
+// Both readers fill resultado for the request row; a rejection is dumped,
+// boxed and offered by mail. Once the provider accepted, a file step that
+// fails (answer XML, PDF, QR) is a warning and the result stays true: the
+// voucher keeps its CFE and is not issued twice.
 // Reads a GFE answer (already decoded and cleaned) and stores the results
 // in the record; true when GFE accepted.
 bool LeerRespuestaGFE(ClsCtacliWSFE& registro, const ContextoRespuesta& contexto, const QString& respuesta,
@@ -123,8 +138,9 @@ QString NumeroProveedor(const QString& sucursal, const QString& serie, const QSt
 // The six characters after the first "<hashcfe>", trimmed ("" without one).
 QString CodigoSeguridadGFE(const QString& respuesta);
 // The PDF path GFE names in <representacionimpresa>, accepted only when it
-// is a regular file inside carpeta; "" otherwise.
-QString RutaPDFGFE(const QString& respuesta, const QString& carpeta);
+// is a regular file inside carpeta; "" otherwise (rechazada: a path was
+// named but refused).
+QString RutaPDFGFE(const QString& respuesta, const QString& carpeta, bool* rechazada = nullptr);
 // The rejection box and the e-mail offer of a refused CFE.
 void MostrarRechazoCFE(const ClsCtacliWSFE& registro, qint32 codigo, const QString& mensaje);
 void OfrecerErrorCFE(const ClsCtacliWSFE& registro, const QString& asunto, const QString& xmlEnviado,
