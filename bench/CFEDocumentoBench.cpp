@@ -6,6 +6,7 @@
 #include "data/Vb.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/py_uy/DGIWSDocumentos.h"
+#include "einvoice/py_uy/DGIWSValores.h"
 #include "platform/Interfaz.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,7 @@ Caso Comprobante(int items)
         r.ITBONIFICACION.Fijar(i, 1.1);
         r.ITDESCUENTO.Fijar(i, 0.5);
         r.ITIMPORTE.Fijar(i, 219.9);
+        r.ITINDICADOR.Fijar(i, QStringLiteral("3"));
         total += 219.9;
     }
     r.IVATASA.Fijar(0, QStringLiteral("1"));
@@ -59,22 +61,16 @@ Caso Comprobante(int items)
     v.codigoDocumento = QStringLiteral("TER01-17");
     v.tipoDocReceptor = QStringLiteral("2");
     v.sello = QDateTime(QDate(2026, 12, 14), QTime(10, 30));
-    for (int i = 0; i < items; ++i) {
-        DGIWS::LineaCFE l;
-        l.indice = i;
-        l.numero = i + 1;
-        l.conIndicador = true;
-        l.indicador = QStringLiteral("3");
-        l.nombre = QStringLiteral("Artículo de prueba número %1").arg(i);
-        l.descripcion = QStringLiteral("Color &amp; talle surtidos");
-        v.lineas.push_back(l);
-    }
     return c;
 }
 
-double Armar(const Caso& c, bool ucfe)
+// The values worked out and the message built, as the issuing does.
+double Armar(const Caso& modelo, bool ucfe)
 {
+    Caso c = modelo;
     const auto t0 = Reloj::now();
+    c.v.lineas = DGIWS::LineasItems(c.r, c.v.clase, c.v.tipo, c.v.tipoDocReceptor);
+    c.v.totales = DGIWS::CalcularTotales(c.r, c.v.tipo, c.v.signo);
     QString m;
     if (ucfe)
         m = DGIWS::ArmarMensajeUCFE(c.r, c.v, QStringLiteral("   <soapenv:Header/>"), DGIWS::ArmarCFE(c.r, c.v));

@@ -1,5 +1,8 @@
 #include "einvoice/py_uy/DGIWSDocumentos.h"
 
+#include "einvoice/py_uy/DGIWS.h"
+#include "einvoice/py_uy/DGIWSValores.h"
+
 #include "data/Conexiones.h"
 #include "data/Globales.h"
 #include "data/RutinasGeneralesFechas.h"
@@ -43,50 +46,20 @@ QString EUnaVez(QString t)
     return E(t);
 }
 
-QString Monto(double v, int decimales)
-{
-    return AFIPWS::TextoNumero(RutinasGenerales::RedondeaDecimales(v, qint16(decimales)));
-}
-QString Fecha(double d) { return Vb::DesdeOle(d).toString(QStringLiteral("yyyy-MM-dd")); }
+QString Monto(double v, int decimales) { return TextoMonto(v, decimales); }
+QString Fecha(double d) { return TextoFechaCFE(d); }
 bool MismoDia(double a, double b) { return Vb::DesdeOle(a) == Vb::DesdeOle(b); }
-
-bool Uno(const QString& t, std::initializer_list<const char*> lista)
-{
-    for (const char* x : lista)
-        if (t == QLatin1String(x)) return true;
-    return false;
-}
-bool Exportacion(const QString& t) { return Uno(t, {"121", "122", "123", "124", "221", "222", "223", "224"}); }
-bool RemitoExportacion(const QString& t) { return Uno(t, {"124", "224"}); }
-bool Remito(const QString& t) { return Uno(t, {"181", "281"}); }
-bool Retencion(const QString& t) { return Uno(t, {"182", "282"}); }
 // Neither delivery note, export delivery note nor withholding voucher.
-bool Ordinario(const QString& t) { return !Remito(t) && !RemitoExportacion(t) && !Retencion(t); }
+bool Ordinario(const QString& t) { return !EsRemito(t) && !EsRemitoExportacion(t) && !EsResguardo(t); }
 bool ConInfoAdicional(const QString& t)
 {
-    return Uno(t, {"111", "112", "113", "211", "212", "213", "181", "281"}) || Exportacion(t);
+    static const QStringList tipos = {QStringLiteral("111"), QStringLiteral("112"), QStringLiteral("113"),
+                                      QStringLiteral("211"), QStringLiteral("212"), QStringLiteral("213"),
+                                      QStringLiteral("181"), QStringLiteral("281")};
+    return tipos.contains(t) || EsExportacion(t);
 }
-bool DocumentoNacional(const QString& tipoDoc) { return tipoDoc == QLatin1String("2") || tipoDoc == QLatin1String("3"); }
 bool Qoba() { return ParametrosEmpresa.CodigoInstalacion == QLatin1String("QOBA"); }
 QString Ajustado(const QString& t, int largo) { return t.leftJustified(largo, QLatin1Char(' '), true); }
-
-// Items with a code, the bases and the rates the totals read: the first
-// VAT line of a rate code, only when its base is not zero.
-struct Tasa {
-    bool hay = false;
-    double base = 0, alicuota = 0, importe = 0;
-};
-Tasa LeerTasa(const ClsCtacliWSFE& r, const QString& codigo)
-{
-    Tasa t;
-    const int i = r.IndiceTasa(codigo);
-    if (i < 0) return t;
-    t.base = r.IVABaseImp(i);
-    t.alicuota = r.IVAAlic(i);
-    t.importe = r.IVAImporte(i);
-    t.hay = t.base != 0;
-    return t;
-}
 
 // The description of a QOBA item: the further lines, then the units per box.
 QString DescripcionItem(const ClsCtacliWSFE& r, const LineaCFE& l)
@@ -104,25 +77,10 @@ QString DescripcionItem(const ClsCtacliWSFE& r, const LineaCFE& l)
 QString UnidadMedida(const ClsCtacliWSFE& r, int i) { return E(r.ITUNIDADMEDIDA(i).left(4).trimmed()); }
 
 // Tasa of a withholding line; a base of zero is refused before building
-// (RetencionesValidas), so it never divides here.
+// (RetencionSinBase), so it never divides here.
 double TasaRetencion(double retencion, double sujeto) { return sujeto == 0 ? 0 : retencion / sujeto * 100; }
 
 } // namespace
-
-bool RetencionesValidas(const ClsCtacliWSFE& r, bool mostrar)
-{
-    for (int i = 0; i <= ClsCtacliWSFE::RetCodCount; ++i) {
-        if (r.RetCod(i).isEmpty() || r.RetRetencion(i) == 0 || r.RetSujeto(i) != 0) continue;
-        if (mostrar)
-            Interfaz::MsgBox(QStringLiteral("La retención ") + r.RetCod(i).trimmed() +
-                                 QStringLiteral(" tiene un monto retenido de ") + AFIPWS::TextoImporte(r.RetRetencion(i)) +
-                                 QStringLiteral(" sobre una base sujeta a retención de 0.") + CRLF + CRLF +
-                                 QStringLiteral("Corrija la base de la retención antes de emitir el comprobante."),
-                             Interfaz::vbCritical, QStringLiteral("Error al Solicitar CFE"));
-        return false;
-    }
-    return true;
-}
 
 // ====================================================================== CFE
 
@@ -152,11 +110,11 @@ QString ArmarCFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
         w.Hoja(8, QStringLiteral("FmaPago"), MismoDia(r.FecEmision, r.FECVENC) ? QStringLiteral("1") : QStringLiteral("2"));
         w.Hoja(8, QStringLiteral("FchVenc"), Fecha(r.FECVENC));
     }
-    if (Retencion(tipo) && v.fechaValor != 0) w.Hoja(8, QStringLiteral("FchValor"), Fecha(v.fechaValor));
-    if (Remito(tipo) || RemitoExportacion(tipo))
+    if (EsResguardo(tipo) && v.fechaValor != 0) w.Hoja(8, QStringLiteral("FchValor"), Fecha(v.fechaValor));
+    if (EsRemito(tipo) || EsRemitoExportacion(tipo))
         w.Hoja(8, QStringLiteral("TipoTraslado"),
                r.MOTIVOTRAS == QLatin1String("01") ? QStringLiteral("1") : QStringLiteral("2"));
-    if ((ordinario && r.LETRA == QLatin1String("E")) || RemitoExportacion(tipo)) {
+    if ((ordinario && r.LETRA == QLatin1String("E")) || EsRemitoExportacion(tipo)) {
         w.Hoja(8, QStringLiteral("ClauVenta"), E(r.INCOTERMS));
         w.Hoja(8, QStringLiteral("ModVenta"), E(r.TIPOEXPORTACION));
         w.Hoja(8, QStringLiteral("ViaTransp"), E(r.VIAEXPORTACION));
@@ -192,7 +150,7 @@ QString ArmarCFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
     if (!Qoba()) {
         if (!r.DOMENT().trimmed().isEmpty()) w.Hoja(8, QStringLiteral("LugarDestEnt"), EUnaVez(v.lugarEntrega));
         if (!r.IdentCompra.isEmpty()) w.Hoja(8, QStringLiteral("CompraID"), E(r.IdentCompra));
-    } else if (!Retencion(tipo)) {
+    } else if (!EsResguardo(tipo)) {
         w.Hoja(8, QStringLiteral("LugarDestEnt"), E(Ajustado(r.GLNENT, 13)));
         w.Hoja(8, QStringLiteral("CompraID"), E(Ajustado(r.REFERENCIA, 20) + Ajustado(r.Pedido, 20)));
     }
@@ -200,54 +158,51 @@ QString ArmarCFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
 
     // ---- Totales
     w.Abre(6, QStringLiteral("Totales"));
-    const QString lineas = QString::number(r.CantidadItems());
-    switch (v.caso) {
-    case CasoTotales::Domestico: {
-        if (r.MONEDAEXPORTACION == QLatin1String("USD")) {
-            w.Hoja(8, QStringLiteral("TpoMoneda"), QStringLiteral("USD"));
-            w.Hoja(8, QStringLiteral("TpoCambio"), Monto(r.Cotizacion, 3));
-        } else {
-            w.Hoja(8, QStringLiteral("TpoMoneda"), QStringLiteral("UYU"));
-        }
-        if (r.NOGRAVT1ML != 0) w.Hoja(8, QStringLiteral("MntNoGrv"), Monto(r.NOGRAVT1ML, 2));
-        const Tasa suspenso = LeerTasa(r, QStringLiteral("4")), minima = LeerTasa(r, QStringLiteral("2")),
-                   basica = LeerTasa(r, QStringLiteral("1"));
-        if (suspenso.hay) w.Hoja(8, QStringLiteral("MntIVaenSusp"), Monto(suspenso.base, 2));
-        if (minima.hay) w.Hoja(8, QStringLiteral("MntNetoIvaTasaMin"), Monto(minima.base, 2));
-        if (basica.hay) w.Hoja(8, QStringLiteral("MntNetoIVATasaBasica"), Monto(basica.base, 2));
-        if (minima.hay) w.Hoja(8, QStringLiteral("IVATasaMin"), AFIPWS::TextoNumero(minima.alicuota));
-        if (basica.hay) w.Hoja(8, QStringLiteral("IVATasaBasica"), AFIPWS::TextoNumero(basica.alicuota));
-        if (minima.hay) w.Hoja(8, QStringLiteral("MntIVATasaMin"), Monto(minima.importe, 2));
-        if (basica.hay) w.Hoja(8, QStringLiteral("MntIVATasaBasica"), Monto(basica.importe, 2));
-        w.Hoja(8, QStringLiteral("MntTotal"), Monto(r.TOTALML, 2));
+    const TotalesCFE& t = v.totales;
+    const QString lineas = QString::number(t.lineas);
+    auto tasas = [&](const char* suspenso, const char* netoMin, const char* netoBas, const char* tasaMin,
+                     const char* tasaBas, const char* ivaMin, const char* ivaBas) {
+        // the elements of a rate only when its line exists with a base
+        if (t.suspenso.hay) w.Hoja(8, QLatin1String(suspenso), Monto(t.suspenso.base, 2));
+        if (t.minima.hay) w.Hoja(8, QLatin1String(netoMin), Monto(t.minima.base, 2));
+        if (t.basica.hay) w.Hoja(8, QLatin1String(netoBas), Monto(t.basica.base, 2));
+        if (t.minima.hay) w.Hoja(8, QLatin1String(tasaMin), TextoTasa(t.minima.alicuota));
+        if (t.basica.hay) w.Hoja(8, QLatin1String(tasaBas), TextoTasa(t.basica.alicuota));
+        if (t.minima.hay) w.Hoja(8, QLatin1String(ivaMin), Monto(t.minima.importe, 2));
+        if (t.basica.hay) w.Hoja(8, QLatin1String(ivaBas), Monto(t.basica.importe, 2));
+    };
+    switch (t.caso) {
+    case CasoTotales::Domestico:
+        w.Hoja(8, QStringLiteral("TpoMoneda"), E(t.moneda));
+        if (t.conCotizacion) w.Hoja(8, QStringLiteral("TpoCambio"), Monto(t.cotizacion, 3));
+        if (t.noGravado != 0) w.Hoja(8, QStringLiteral("MntNoGrv"), Monto(t.noGravado, 2));
+        tasas("MntIVaenSusp", "MntNetoIvaTasaMin", "MntNetoIVATasaBasica", "IVATasaMin", "IVATasaBasica", "MntIVATasaMin",
+              "MntIVATasaBasica");
+        w.Hoja(8, QStringLiteral("MntTotal"), Monto(t.total, 2));
         w.Hoja(8, QStringLiteral("CantLinDet"), lineas);
-        w.Hoja(8, QStringLiteral("MntPagar"), Monto(r.TOTALML, 2));
+        w.Hoja(8, QStringLiteral("MntPagar"), Monto(t.pagar, 2));
         break;
-    }
     case CasoTotales::DomesticoZ:
-    case CasoTotales::Exportacion: {
-        const int signo = v.caso == CasoTotales::Exportacion ? v.signo : 1;
-        w.Hoja(8, QStringLiteral("TpoMoneda"), E(r.MONEDAEXPORTACION));
-        if (r.MONEDAEXPORTACION != QLatin1String("UYU")) w.Hoja(8, QStringLiteral("TpoCambio"), Monto(r.Cotizacion, 3));
-        w.Hoja(8, QStringLiteral("MntExpoyAsim"), Monto(r.TOTALML * signo, 2));
-        w.Hoja(8, QStringLiteral("MntTotal"), Monto(r.TOTALML * signo, 2));
+    case CasoTotales::Exportacion:
+        w.Hoja(8, QStringLiteral("TpoMoneda"), E(t.moneda));
+        if (t.conCotizacion) w.Hoja(8, QStringLiteral("TpoCambio"), Monto(t.cotizacion, 3));
+        w.Hoja(8, QStringLiteral("MntExpoyAsim"), Monto(t.exportacion, 2));
+        w.Hoja(8, QStringLiteral("MntTotal"), Monto(t.total, 2));
         w.Hoja(8, QStringLiteral("CantLinDet"), lineas);
-        w.Hoja(8, QStringLiteral("MntPagar"), Monto(r.TOTALML, 2));
+        w.Hoja(8, QStringLiteral("MntPagar"), Monto(t.pagar, 2));
         break;
-    }
     case CasoTotales::Remito:
         w.Hoja(8, QStringLiteral("CantLinDet"), lineas);
         break;
     case CasoTotales::Retencion:
-        w.Hoja(8, QStringLiteral("TpoMoneda"), QStringLiteral("UYU"));
-        w.Hoja(8, QStringLiteral("MntTotRetenido"), Monto(r.RetTotalRetencion, 2));
-        w.Hoja(8, QStringLiteral("MntTotCredFisc"), Monto(r.RetTotalCreditoFiscal(), 2));
-        w.Hoja(8, QStringLiteral("CantLinDet"), QStringLiteral("1"));
-        for (int i = 0; i <= ClsCtacliWSFE::RetCodTCount; ++i) {
-            if (r.RetCodT(i).isEmpty() || r.RetRetencionT(i) == 0) continue;
+        w.Hoja(8, QStringLiteral("TpoMoneda"), E(t.moneda));
+        w.Hoja(8, QStringLiteral("MntTotRetenido"), Monto(t.totalRetenido, 2));
+        w.Hoja(8, QStringLiteral("MntTotCredFisc"), Monto(t.creditoFiscal, 2));
+        w.Hoja(8, QStringLiteral("CantLinDet"), lineas);
+        for (const RetencionTotal& x : t.retenciones) {
             w.Abre(8, QStringLiteral("RetencPercep"));
-            w.Hoja(10, QStringLiteral("CodRet"), E(r.RetCodT(i)));
-            w.Hoja(10, QStringLiteral("ValRetPerc"), Monto(r.RetRetencionT(i), 2));
+            w.Hoja(10, QStringLiteral("CodRet"), E(x.codigo));
+            w.Hoja(10, QStringLiteral("ValRetPerc"), Monto(x.importe, 2));
             w.Cierra(8, QStringLiteral("RetencPercep"));
         }
         break;
@@ -257,11 +212,11 @@ QString ArmarCFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
 
     // ---- Detalle
     w.Abre(4, QStringLiteral("Detalle"));
-    if (!Retencion(tipo)) {
+    if (!EsResguardo(tipo)) {
         const bool ncm = tipo.endsWith(QLatin1String("21")) || tipo.endsWith(QLatin1String("22")) ||
                          tipo.endsWith(QLatin1String("23")) || tipo.endsWith(QLatin1String("24"));
-        const bool precio = !Remito(tipo);
-        const bool descuento = precio && !RemitoExportacion(tipo);
+        const bool precio = !EsRemito(tipo);
+        const bool descuento = precio && !EsRemitoExportacion(tipo);
         for (const LineaCFE& l : v.lineas) {
             const int i = l.indice;
             w.Abre(6, QStringLiteral("Item"));
@@ -343,7 +298,7 @@ QString ArmarCFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
         }
         w.Cierra(4, QStringLiteral("MediosPago"));
     }
-    if (!r.APLICADO.isEmpty() || !r.Remito.isEmpty() || r.CantidadRetencionComprobantes() > 0) {
+    if (ConReferencias(r)) {
         w.Abre(4, QStringLiteral("Referencia"));
         int n = 0;
         for (const ReferenciaCFE& ref : v.referencias) {
@@ -388,7 +343,7 @@ QString ArmarMensajeUCFE(const ClsCtacliWSFE& r, const ValoresCFE& v, const QStr
 
     EscritorLineas w;
     w.Linea(0, QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"") + kNsSoap + QStringLiteral("\" xmlns:web=\"") +
-                   EspacioNombresUCFE + QStringLiteral("\">"));
+                   NamespaceUCFE + QStringLiteral("\">"));
     w.Linea(0, cabecera);
     w.Abre(3, QStringLiteral("soapenv:Body"));
     w.Abre(7, QStringLiteral("web:Invoke"));
@@ -400,15 +355,15 @@ QString ArmarMensajeUCFE(const ClsCtacliWSFE& r, const ValoresCFE& v, const QStr
     w.Hoja(19, QStringLiteral("web:CodTerminal"), terminal);
     if (p.WSDelegarEnvioPDF == QLatin1String("S") && !r.EMAIL.isEmpty() && normal)
         w.Hoja(19, QStringLiteral("web:EmailEnvioPdfReceptor"), E(r.EMAIL));
-    w.Hoja(19, QStringLiteral("web:FechaReq"), v.sello.toString(QStringLiteral("yyyyMMdd")));
-    w.Hoja(19, QStringLiteral("web:HoraReq"), v.sello.toString(QStringLiteral("HHmmss")));
+    w.Hoja(19, QStringLiteral("web:FechaReq"), SelloFecha(v.sello));
+    w.Hoja(19, QStringLiteral("web:HoraReq"), SelloHora(v.sello));
     w.Hoja(19, QStringLiteral("web:IdReq"), QStringLiteral("1"));
     w.Hoja(19, QStringLiteral("web:TipoCfe"), v.tipo);
     if (impresora) w.Hoja(19, QStringLiteral("web:Impresora"), E(p.WSImpresoraDelegada));
     w.Hoja(19, QStringLiteral("web:TipoMensaje"), QStringLiteral("310"));
     w.Hoja(19, QStringLiteral("web:Uuid"), E(v.codigoDocumento));
     w.Cierra(15, QStringLiteral("web:Req"));
-    w.Hoja(15, QStringLiteral("web:RequestDate"), v.sello.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    w.Hoja(15, QStringLiteral("web:RequestDate"), SelloFechaHora(v.sello));
     w.Hoja(15, QStringLiteral("web:Tout"), QStringLiteral("30000"));
     w.Hoja(15, QStringLiteral("web:CodComercio"), comercio);
     w.Hoja(15, QStringLiteral("web:CodTerminal"), terminal);
@@ -457,10 +412,10 @@ QString ArmarEntradaGFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
         w.Hoja(b, QStringLiteral("BanForPag"), MismoDia(r.FecEmision, r.FECVENC) ? QStringLiteral("1") : QStringLiteral("2"));
         w.Hoja(b, QStringLiteral("BanFchVen"), Fecha(r.FECVENC));
     }
-    if (Remito(tipo) || RemitoExportacion(tipo))
+    if (EsRemito(tipo) || EsRemitoExportacion(tipo))
         w.Hoja(b, QStringLiteral("BanIndTpoTra"),
                r.MOTIVOTRAS == QLatin1String("01") ? QStringLiteral("1") : QStringLiteral("2"));
-    if ((ordinario && r.LETRA == QLatin1String("E")) || RemitoExportacion(tipo)) {
+    if ((ordinario && r.LETRA == QLatin1String("E")) || EsRemitoExportacion(tipo)) {
         w.Hoja(b, QStringLiteral("BanClaVen"), E(r.INCOTERMS));
         w.Hoja(b, QStringLiteral("BanModVen"), E(r.TIPOEXPORTACION));
         w.Hoja(b, QStringLiteral("BanViaTra"), E(r.VIAEXPORTACION));
@@ -490,55 +445,46 @@ QString ArmarEntradaGFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
     if (!r.IdentCompra.isEmpty()) w.Hoja(b, QStringLiteral("BanNroIdeCom"), E(r.IdentCompra));
 
     // ---- totals
-    const QString lineas = QString::number(r.CantidadItems());
-    switch (v.caso) {
-    case CasoTotales::Domestico: {
-        if (r.MONEDAEXPORTACION == QLatin1String("USD")) {
-            w.Hoja(b, QStringLiteral("BanTpoMonTra"), QStringLiteral("USD"));
-            w.Hoja(b, QStringLiteral("BanTpoCam"), Monto(r.Cotizacion, 3));
-        } else {
-            w.Hoja(b, QStringLiteral("BanTpoMonTra"), QStringLiteral("UYU"));
-        }
-        if (r.NOGRAVT1ML != 0) w.Hoja(b, QStringLiteral("BanTMonNoGra"), Monto(r.NOGRAVT1ML, 2));
-        const Tasa suspenso = LeerTasa(r, QStringLiteral("4")), minima = LeerTasa(r, QStringLiteral("2")),
-                   basica = LeerTasa(r, QStringLiteral("1"));
-        if (suspenso.hay) w.Hoja(b, QStringLiteral("BanTMonIVASus"), Monto(suspenso.base, 2));
-        if (minima.hay) w.Hoja(b, QStringLiteral("BanTMonNetIMin"), Monto(minima.base, 2));
-        if (basica.hay) w.Hoja(b, QStringLiteral("BanTMonNetIBas"), Monto(basica.base, 2));
-        if (minima.hay) w.Hoja(b, QStringLiteral("BanTasaIVAMin"), AFIPWS::TextoNumero(minima.alicuota));
-        if (basica.hay) w.Hoja(b, QStringLiteral("BanTasaIVABas"), AFIPWS::TextoNumero(basica.alicuota));
-        if (minima.hay) w.Hoja(b, QStringLiteral("BanTotIVAMin"), Monto(minima.importe, 2));
-        if (basica.hay) w.Hoja(b, QStringLiteral("BanTotIVABas"), Monto(basica.importe, 2));
-        w.Hoja(b, QStringLiteral("BanTotMonTot"), Monto(r.TOTALML, 2));
+    const TotalesCFE& t = v.totales;
+    const QString lineas = QString::number(t.lineas);
+    switch (t.caso) {
+    case CasoTotales::Domestico:
+        w.Hoja(b, QStringLiteral("BanTpoMonTra"), E(t.moneda));
+        if (t.conCotizacion) w.Hoja(b, QStringLiteral("BanTpoCam"), Monto(t.cotizacion, 3));
+        if (t.noGravado != 0) w.Hoja(b, QStringLiteral("BanTMonNoGra"), Monto(t.noGravado, 2));
+        if (t.suspenso.hay) w.Hoja(b, QStringLiteral("BanTMonIVASus"), Monto(t.suspenso.base, 2));
+        if (t.minima.hay) w.Hoja(b, QStringLiteral("BanTMonNetIMin"), Monto(t.minima.base, 2));
+        if (t.basica.hay) w.Hoja(b, QStringLiteral("BanTMonNetIBas"), Monto(t.basica.base, 2));
+        if (t.minima.hay) w.Hoja(b, QStringLiteral("BanTasaIVAMin"), TextoTasa(t.minima.alicuota));
+        if (t.basica.hay) w.Hoja(b, QStringLiteral("BanTasaIVABas"), TextoTasa(t.basica.alicuota));
+        if (t.minima.hay) w.Hoja(b, QStringLiteral("BanTotIVAMin"), Monto(t.minima.importe, 2));
+        if (t.basica.hay) w.Hoja(b, QStringLiteral("BanTotIVABas"), Monto(t.basica.importe, 2));
+        w.Hoja(b, QStringLiteral("BanTotMonTot"), Monto(t.total, 2));
         w.Hoja(b, QStringLiteral("BanCanLin"), lineas);
-        w.Hoja(b, QStringLiteral("BanMonTotPag"), Monto(r.TOTALML, 2));
+        w.Hoja(b, QStringLiteral("BanMonTotPag"), Monto(t.pagar, 2));
         break;
-    }
     case CasoTotales::DomesticoZ:
-    case CasoTotales::Exportacion: {
-        const int signo = v.caso == CasoTotales::Exportacion ? v.signo : 1;
-        w.Hoja(b, QStringLiteral("BanTpoMonTra"), E(r.MONEDAEXPORTACION));
-        if (r.MONEDAEXPORTACION != QLatin1String("UYU")) w.Hoja(b, QStringLiteral("BanTpoCam"), Monto(r.Cotizacion, 3));
-        w.Hoja(b, QStringLiteral("BanTMonExpAsi"), Monto(r.TOTALML * signo, 2));
-        w.Hoja(b, QStringLiteral("BanTotMonTot"), Monto(r.TOTALML * signo, 2));
+    case CasoTotales::Exportacion:
+        w.Hoja(b, QStringLiteral("BanTpoMonTra"), E(t.moneda));
+        if (t.conCotizacion) w.Hoja(b, QStringLiteral("BanTpoCam"), Monto(t.cotizacion, 3));
+        w.Hoja(b, QStringLiteral("BanTMonExpAsi"), Monto(t.exportacion, 2));
+        w.Hoja(b, QStringLiteral("BanTotMonTot"), Monto(t.total, 2));
         w.Hoja(b, QStringLiteral("BanCanLin"), lineas);
-        w.Hoja(b, QStringLiteral("BanMonTotPag"), Monto(r.TOTALML, 2));
+        w.Hoja(b, QStringLiteral("BanMonTotPag"), Monto(t.pagar, 2));
         break;
-    }
     case CasoTotales::Remito:
         w.Hoja(b, QStringLiteral("BanCanLin"), lineas);
         break;
     case CasoTotales::Retencion:
-        w.Hoja(b, QStringLiteral("BanTpoMonTra"), QStringLiteral("UYU"));
-        w.Hoja(b, QStringLiteral("BanTotMonRet"), Monto(r.RetTotalRetencion, 2));
-        w.Hoja(b, QStringLiteral("BanTotCreFis"), Monto(r.RetTotalCreditoFiscal(), 2));
-        w.Hoja(b, QStringLiteral("BanCanLin"), QStringLiteral("1"));
+        w.Hoja(b, QStringLiteral("BanTpoMonTra"), E(t.moneda));
+        w.Hoja(b, QStringLiteral("BanTotMonRet"), Monto(t.totalRetenido, 2));
+        w.Hoja(b, QStringLiteral("BanTotCreFis"), Monto(t.creditoFiscal, 2));
+        w.Hoja(b, QStringLiteral("BanCanLin"), lineas);
         w.Abre(b, QStringLiteral("BanPerRet"));
-        for (int i = 0; i <= ClsCtacliWSFE::RetCodTCount; ++i) {
-            if (r.RetCodT(i).isEmpty() || r.RetRetencionT(i) == 0) continue;
+        for (const RetencionTotal& x : t.retenciones) {
             w.Abre(b + 4, QStringLiteral("BanPerRetItem"));
-            w.Hoja(b + 8, QStringLiteral("PerRetNum"), E(r.RetCodT(i)));
-            w.Hoja(b + 8, QStringLiteral("PerRetVal"), Monto(r.RetRetencionT(i), 2));
+            w.Hoja(b + 8, QStringLiteral("PerRetNum"), E(x.codigo));
+            w.Hoja(b + 8, QStringLiteral("PerRetVal"), Monto(x.importe, 2));
             w.Cierra(b + 4, QStringLiteral("BanPerRetItem"));
         }
         w.Cierra(b, QStringLiteral("BanPerRet"));
@@ -561,9 +507,9 @@ QString ArmarEntradaGFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
 
     // ---- lines
     w.Abre(b, QStringLiteral("BanLin"));
-    if (!Retencion(tipo)) {
-        const bool precio = !Remito(tipo);
-        const bool descuento = precio && !RemitoExportacion(tipo);
+    if (!EsResguardo(tipo)) {
+        const bool precio = !EsRemito(tipo);
+        const bool descuento = precio && !EsRemitoExportacion(tipo);
         for (const LineaCFE& l : v.lineas) {
             const int i = l.indice;
             w.Abre(b + 4, QStringLiteral("BanLinItem"));
@@ -649,7 +595,7 @@ QString ArmarEntradaGFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
         }
         w.Cierra(b, QStringLiteral("BanMedPag"));
     }
-    if (!r.APLICADO.isEmpty() || !r.Remito.isEmpty() || r.CantidadRetencionComprobantes() > 0) {
+    if (ConReferencias(r)) {
         w.Abre(b, QStringLiteral("BanInfRef"));
         int n = 0;
         for (const ReferenciaCFE& ref : v.referencias) {
@@ -713,41 +659,6 @@ qint32 Entero(const QString& texto)
 
 QString DosDigitos(qint32 codigo) { return (QStringLiteral("00") + QString::number(codigo)).right(2); }
 
-// The text of the first element at a path whose middle may stand at any
-// depth: "A/B//C/D" is C/D somewhere below A/B.
-QString TextoProfundo(const DocumentoXml::Documento& d, const QString& ruta)
-{
-    const int corte = int(ruta.indexOf(QStringLiteral("//")));
-    if (corte < 0) return d.Texto(ruta);
-    const QStringList arriba = ruta.left(corte).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QStringList abajo = ruta.mid(corte + 2).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString hallado;
-    bool hay = false;
-    d.RecorrerTextos([&](const QString& texto, const QStringList& ancestros) {
-        // ancestors nearest first: the lower steps, then anything, then the upper ones
-        const int n = int(ancestros.size());
-        if (n < abajo.size() + arriba.size()) return true;
-        for (int k = 0; k < abajo.size(); ++k)
-            if (ancestros[k] != abajo[abajo.size() - 1 - k]) return true;
-        for (int k = 0; k < arriba.size(); ++k)
-            if (ancestros[n - 1 - k] != arriba[k]) return true;
-        hallado = texto;
-        hay = true;
-        return false;
-    });
-    return hay ? hallado : QString();
-}
-
-QString VaciarElemento(const QString& nombre, const QString& xml)
-{
-    const QString t = xml.trimmed();
-    if (nombre.isEmpty() || t.isEmpty()) return t;
-    const QString abre = QLatin1Char('<') + nombre + QLatin1Char('>');
-    const qsizetype a = t.indexOf(abre), c = t.indexOf(QStringLiteral("</") + nombre + QLatin1Char('>'));
-    if (a < 0 || c < 0 || c < a + abre.size()) return t;
-    return t.left(a + abre.size()) + t.mid(c);
-}
-
 QString Detalle(const ClsCtacliWSFE& r)
 {
     return CRLF + CRLF + QStringLiteral("Cliente = ") + r.NROREALCLI + CRLF + QStringLiteral("Razón Social = ") +
@@ -800,8 +711,6 @@ void Aceptacion(ClsCtacliWSFE& r, const ContextoRespuesta& c, ResultadoCFE& res,
 }
 
 } // namespace
-
-QString EspacioNombresUCFE = QStringLiteral("http://tempuri.org/");
 
 QString NumeroProveedor(const QString& sucursal, const QString& serie, const QString& numero)
 {
@@ -863,11 +772,11 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStrin
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
     const QString ruta = QStringLiteral("SOAP-ENV:Envelope/SOAP-ENV:Body//Xmlretorno/XMLRetorno/");
-    const qint32 codigo = Entero(TextoProfundo(d, ruta + QStringLiteral("Resultado")));
+    const qint32 codigo = Entero(d.Texto(ruta + QStringLiteral("Resultado")));
     res.CodigoRespuesta = DosDigitos(codigo);
     res.MENSAJERESPUESTA = QStringLiteral("Ok");
     if (codigo != 1) {
-        res.MENSAJERESPUESTA = TextoProfundo(d, ruta + QStringLiteral("Descripcion"));
+        res.MENSAJERESPUESTA = d.Texto(ruta + QStringLiteral("Descripcion"));
         Rechazo(r, c, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de GFE"));
         return false;
     }
@@ -929,7 +838,7 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
     if (c.filaAnterior && (c.resultadoReproceso == 0 || c.resultadoReproceso == 11)) res.REPROCESO = QStringLiteral("S");
     const QString qr = d.Texto(resp + QStringLiteral("ImagenQr"));
     // the image stays out of the stored answer
-    res.XMLDEVUELTO = VaciarElemento(QStringLiteral("ImagenQr"), respuesta);
+    res.XMLDEVUELTO = VaciarElementoXML(QStringLiteral("ImagenQr"), respuesta);
     Aceptacion(r, c, res, d.Texto(resp + QStringLiteral("Serie")).trimmed(),
                d.Texto(resp + QStringLiteral("NumeroCfe")).trimmed(), d.Texto(resp + QStringLiteral("IdCae")),
                d.Texto(resp + QStringLiteral("VencimientoCae")), d.Texto(resp + QStringLiteral("CodigoSeguridad")),

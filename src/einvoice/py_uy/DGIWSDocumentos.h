@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVector>
+#include <vector>
 
 class ClsCtacliWSFE;
 
@@ -38,6 +39,33 @@ struct ReferenciaCFE {
 
 enum class CasoTotales { Domestico, DomesticoZ, Remito, Retencion, Exportacion };
 
+struct TasaIVA {
+    bool hay = false;     // a VAT line with that rate code and a base not zero
+    double base = 0;
+    double alicuota = 0;
+    double importe = 0;
+};
+struct RetencionTotal {
+    QString codigo;       // RetCodT
+    double importe = 0;   // RetRetencionT
+};
+// The amounts of the totals block, for the case.
+struct TotalesCFE {
+    CasoTotales caso = CasoTotales::Domestico;
+    QString moneda;             // TpoMoneda
+    bool conCotizacion = false; // TpoCambio written
+    double cotizacion = 0;      // Cotizacion, to be written with 3 decimals
+    double noGravado = 0;       // domestic
+    TasaIVA suspenso, minima, basica; // rate codes "4", "2", "1"
+    double exportacion = 0;     // export amount (signed in the export case)
+    double total = 0;           // MntTotal (signed in the export case)
+    int lineas = 0;             // CantLinDet ("1" for a withholding voucher)
+    double pagar = 0;           // MntPagar
+    double totalRetenido = 0;   // withholding
+    double creditoFiscal = 0;   // withholding
+    std::vector<RetencionTotal> retenciones;
+};
+
 struct ValoresCFE {
     QString tipo;            // CFE type
     QString clase;           // two-letter voucher kind
@@ -54,21 +82,14 @@ struct ValoresCFE {
     QString provinciaReceptor, paisCodigo, paisNombre, codigoPostal, lugarEntrega;
     QVector<LineaCFE> lineas;
     QVector<ReferenciaCFE> referencias;
-    CasoTotales caso = CasoTotales::Domestico;
+    TotalesCFE totales;
 };
 
 // ---- documents ----
 
-// The UCFE inbox web-service namespace (xmlns:web of its messages; the
-// SOAP action is it followed by "/ICfeService/Invoke").
-extern QString EspacioNombresUCFE;
-
-// False, after a box naming it, when a withholding line has a retention on
-// a base of zero (its rate cannot be written); checked before building.
-bool RetencionesValidas(const ClsCtacliWSFE& registro, bool mostrar = true);
-
-// The values must be worked out first (item lines, references, totals case
-// and the record's VAT adjustment for Uruguay); the writers only read.
+// The values must be worked out first (DGIWS::CalcularValores: item lines,
+// references, totals, the record's VAT adjustment); the writers only place
+// them and the record's own fields.
 
 // The CFE document of version 1.0 (unsigned) that travels inside the CDATA
 // section of the Invoke message. Values the record does not hold escaped

@@ -9,14 +9,13 @@
 #include "data/Vb.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/py_uy/DGIWSDocumentos.h"
+#include "einvoice/py_uy/DGIWSValores.h"
 #include "platform/DocumentoXml.h"
 
 #include <QDir>
 #include <QRegularExpression>
 
 using namespace HerramientasSifen;
-using DGIWS::CasoTotales;
-using DGIWS::LineaCFE;
 using DGIWS::ReferenciaCFE;
 using DGIWS::ValoresCFE;
 using Types::ParametrosEmpresa;
@@ -48,7 +47,7 @@ void Empresa()
 }
 
 // Values as the issuing flow works them out for a voucher of Montevideo.
-ValoresCFE Valores(const QString& tipo, const QString& clase, const QString& nodo, CasoTotales caso)
+ValoresCFE Valores(const QString& tipo, const QString& clase, const QString& nodo)
 {
     ValoresCFE v;
     v.tipo = tipo;
@@ -62,20 +61,7 @@ ValoresCFE Valores(const QString& tipo, const QString& clase, const QString& nod
     v.paisCodigo = QStringLiteral("UY");
     v.paisNombre = QStringLiteral("Uruguay");
     v.codigoPostal = QStringLiteral("11800");
-    v.caso = caso;
     return v;
-}
-
-LineaCFE Linea(int indice, int numero, const QString& indicador, const QString& nombre, const QString& descripcion = {})
-{
-    LineaCFE l;
-    l.indice = indice;
-    l.numero = numero;
-    l.conIndicador = !indicador.isEmpty();
-    l.indicador = indicador;
-    l.nombre = nombre;
-    l.descripcion = descripcion;
-    return l;
 }
 
 ReferenciaCFE Referencia(const QString& tipo, const QString& serie, const QString& numero, double fecha,
@@ -123,11 +109,20 @@ void Item(ClsCtacliWSFE& c, int i, const QString& codigo, const QString& descrip
     c.ITIMPORTE.Fijar(i, importe);
 }
 
-// An e-Factura in pesos at the basic rate, paid in cash, with a delivery note.
 struct Caso {
     ClsCtacliWSFE r;
     ValoresCFE v;
 };
+
+// The item lines and the totals as the issuing flow works them out.
+Caso Completar(Caso c)
+{
+    c.v.lineas = DGIWS::LineasItems(c.r, c.v.clase, c.v.tipo, c.v.tipoDocReceptor);
+    c.v.totales = DGIWS::CalcularTotales(c.r, c.v.tipo, c.v.signo);
+    return c;
+}
+
+// An e-Factura in pesos at the basic rate, paid in cash, with a delivery note.
 
 Caso EFactura()
 {
@@ -139,6 +134,8 @@ Caso EFactura()
     r.EMAIL = QStringLiteral("compras@lopez.com.uy");
     Item(r, 0, QStringLiteral("A100"), QStringLiteral("Taladro percutor\r\n650 W, con maletín"), 2, 2500, 5000);
     r.ITCODIGOMTX.Fijar(0, QStringLiteral("7730000000017"));
+    r.ITINDICADOR.Fijar(0, QStringLiteral("3"));
+    r.ITINDICADOR.Fijar(1, QStringLiteral("3"));
     Item(r, 1, QStringLiteral("B200"), QStringLiteral("Juego de mechas <10 piezas>"), 1, 820, 738);
     r.ITBONIFICACION.Fijar(1, 82);
     r.ITDESCUENTO.Fijar(1, 10);
@@ -154,12 +151,9 @@ Caso EFactura()
     r.MedioPagoValor.Fijar(0, 7000.36);
     r.Remito = QStringLiteral("0001A0000456");
     r.REMITOEMISION = Dia(2026, 12, 10);
-    c.v = Valores(QStringLiteral("111"), QStringLiteral("FC"), QStringLiteral("eFact"), CasoTotales::Domestico);
-    c.v.lineas = {Linea(0, 1, QStringLiteral("3"), QStringLiteral("Taladro percutor"), QStringLiteral("650 W, con maletín")),
-                  Linea(1, 2, QStringLiteral("3"), QStringLiteral("Juego de mechas &lt;10 piezas&gt;")),
-                  Linea(3, 3, QStringLiteral("5"), QStringLiteral("Flete sin cargo"))};
+    c.v = Valores(QStringLiteral("111"), QStringLiteral("FC"), QStringLiteral("eFact"));
     c.v.referencias = {Referencia(QStringLiteral("181"), QStringLiteral("A"), QStringLiteral("0000456"), Dia(2026, 12, 10))};
-    return c;
+    return Completar(c);
 }
 
 // A contingency e-Ticket numbered by the system, minimum rate, on credit,
@@ -179,12 +173,13 @@ Caso ETicket()
     r.FECVENC = Dia(2027, 1, 13);
     r.SetConcepto(QStringLiteral("2"));
     Item(r, 0, QString(), QStringLiteral("Mantenimiento mensual"), 1, 1000, 1000);
+    r.ITINDICADOR.Fijar(0, QStringLiteral("2"));
     r.IVATASA.Fijar(0, QStringLiteral("2"));
     r.SetIVAAlic(0, 10);
     r.IVABaseImp.Fijar(0, 1000);
     r.IVAImporte.Fijar(0, 100);
     r.TOTALML = 1100;
-    c.v = Valores(QStringLiteral("201"), QStringLiteral("TQ"), QStringLiteral("eTck"), CasoTotales::Domestico);
+    c.v = Valores(QStringLiteral("201"), QStringLiteral("TQ"), QStringLiteral("eTck"));
     c.v.tipoDocReceptor = QStringLiteral("3");
     c.v.numeraProveedor = false;
     c.v.serie = QStringLiteral("A");
@@ -192,8 +187,7 @@ Caso ETicket()
     c.v.periodoDesde = Dia(2026, 11, 1);
     c.v.periodoHasta = Dia(2026, 11, 30);
     c.v.adenda = QStringLiteral("Gracias por su compra &amp; confianza") + CRLF + QStringLiteral("Vuelva pronto");
-    c.v.lineas = {Linea(0, 1, QStringLiteral("2"), QStringLiteral("Mantenimiento mensual"))};
-    return c;
+    return Completar(c);
 }
 
 // An export delivery note of kind "DR" (type 124) in dollars.
@@ -219,15 +213,14 @@ Caso RemitoExportacionDR()
     r.TOTALML = 15000;
     Item(r, 0, QStringLiteral("M-01"), QStringLiteral("Motor eléctrico trifásico"), 3, 5000, 15000);
     r.ITNCMERCOSUR.Fijar(0, QStringLiteral(" 85015200 "));
-    c.v = Valores(QStringLiteral("124"), QStringLiteral("DR"), QStringLiteral("eRem_Exp"), CasoTotales::Exportacion);
+    c.v = Valores(QStringLiteral("124"), QStringLiteral("DR"), QStringLiteral("eRem_Exp"));
     c.v.tipoDocReceptor = QStringLiteral("5");
     c.v.paisCodigo = QStringLiteral("BR");
     c.v.paisNombre = QStringLiteral("Brasil");
     c.v.provinciaReceptor = QStringLiteral("Exterior");
     c.v.codigoPostal = QStringLiteral("01305");
     c.v.lugarEntrega = QStringLiteral("Av. Paulista 1000 São Paulo 01310 Brasil");
-    c.v.lineas = {Linea(0, 1, QStringLiteral("8"), QStringLiteral("Motor eléctrico trifásico"))};
-    return c;
+    return Completar(c);
 }
 
 // A domestic delivery note: quantities only.
@@ -240,9 +233,8 @@ Caso ERemito()
     r.MOTIVOTRAS = QStringLiteral("02");
     Item(r, 0, QStringLiteral("A100"), QStringLiteral("Taladro percutor"), 2, 0, 0);
     Item(r, 1, QStringLiteral("B200"), QStringLiteral("Juego de mechas"), 5, 0, 0);
-    c.v = Valores(QStringLiteral("181"), QStringLiteral("RE"), QStringLiteral("eRem"), CasoTotales::Remito);
-    c.v.lineas = {Linea(0, 1, {}, QStringLiteral("Taladro percutor")), Linea(1, 2, {}, QStringLiteral("Juego de mechas"))};
-    return c;
+    c.v = Valores(QStringLiteral("181"), QStringLiteral("RE"), QStringLiteral("eRem"));
+    return Completar(c);
 }
 
 // A withholding voucher with two withholdings on two invoices.
@@ -259,12 +251,12 @@ Caso EResguardo()
                                    Dia(2026, 12, 1), QStringLiteral("E"));
     r.AsignarRetencionComprobantes(QStringLiteral("XYZ"), QStringLiteral("0001B0000790"), QStringLiteral("A"),
                                    Dia(2026, 12, 2), QStringLiteral("E"));
-    c.v = Valores(QStringLiteral("182"), QStringLiteral("OP"), QStringLiteral("eResg"), CasoTotales::Retencion);
+    c.v = Valores(QStringLiteral("182"), QStringLiteral("OP"), QStringLiteral("eResg"));
     c.v.fechaValor = Dia(2026, 12, 1);
     c.v.referencias = {Referencia(QStringLiteral("111"), QStringLiteral("A"), QStringLiteral("0000789"), Dia(2026, 12, 1)),
                        Referencia({}, QStringLiteral("B"), QStringLiteral("0000790"), Dia(2026, 12, 2),
                                   QStringLiteral("Factura"))};
-    return c;
+    return Completar(c);
 }
 
 // An entry voucher (e-Boleta) of a RUT supplier.
@@ -281,9 +273,8 @@ Caso EBoleta()
     r.ITUNIDADMEDIDA.Fijar(0, QStringLiteral("KG"));
     r.TOTALML = 3000;
     r.NOGRAVT1ML = 3000;
-    c.v = Valores(QStringLiteral("151"), QStringLiteral("FP"), QStringLiteral("eBoleta"), CasoTotales::Domestico);
-    c.v.lineas = {Linea(0, 1, QStringLiteral("14"), QStringLiteral("Lana sucia"))};
-    return c;
+    c.v = Valores(QStringLiteral("151"), QStringLiteral("FP"), QStringLiteral("eBoleta"));
+    return Completar(c);
 }
 
 // The QOBA variant: GLN place, purchase reference and boxes in the description.
@@ -303,7 +294,7 @@ Caso Qoba()
     };
     r.SetITPRESENTACION(0, QStringLiteral("CJ12"));
     ClsCtacliWSFE::TextoPresentacion = nullptr;
-    return c;
+    return Completar(c);
 }
 
 QString Dorado(const QString& nombre) { return Datos(nombre).replace(QStringLiteral("\n"), CRLF); }
@@ -572,19 +563,4 @@ TEST_F(DocumentosCFE, TextosDeFueraNoRompenElDocumentoNiSuCDATA)
     ASSERT_TRUE(bandeja.Cargar(e.Texto(QStringLiteral("XMLEntrada/Datos/Dato/Valor")).trimmed()));
     EXPECT_EQ(bandeja.Texto(QStringLiteral("bandeja/BanNomEmi")), malo);
     EXPECT_EQ(bandeja.Texto(QStringLiteral("bandeja/BanNroIdeCom")), malo);
-}
-
-TEST_F(DocumentosCFE, UnaRetencionSobreBaseCeroSeRechazaAntesDeArmar)
-{
-    Caso c = EResguardo();
-    EXPECT_TRUE(DGIWS::RetencionesValidas(c.r));
-    EXPECT_TRUE(ui().cajas.empty());
-    c.r.AsignarRetencion(QStringLiteral("2183999"), 0, 55);
-    EXPECT_FALSE(DGIWS::RetencionesValidas(c.r));
-    ASSERT_EQ(ui().cajas.size(), 1u);
-    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("2183999")));
-    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Solicitar CFE"));
-    // no box when asked not to show it
-    EXPECT_FALSE(DGIWS::RetencionesValidas(c.r, false));
-    EXPECT_EQ(ui().cajas.size(), 1u);
 }
