@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVector>
+#include <vector>
 
 class ClsCtacliWSFE;
 
@@ -38,6 +39,33 @@ struct ReferenciaCFE {
 
 enum class CasoTotales { Domestico, DomesticoZ, Remito, Retencion, Exportacion };
 
+struct TasaIVA {
+    bool hay = false;     // a VAT line with that rate code and a base not zero
+    double base = 0;
+    double alicuota = 0;
+    double importe = 0;
+};
+struct RetencionTotal {
+    QString codigo;       // RetCodT
+    double importe = 0;   // RetRetencionT
+};
+// The amounts of the totals block, for the case.
+struct TotalesCFE {
+    CasoTotales caso = CasoTotales::Domestico;
+    QString moneda;             // TpoMoneda
+    bool conCotizacion = false; // TpoCambio written
+    double cotizacion = 0;      // Cotizacion, to be written with 3 decimals
+    double noGravado = 0;       // domestic
+    TasaIVA suspenso, minima, basica; // rate codes "4", "2", "1"
+    double exportacion = 0;     // export amount (signed in the export case)
+    double total = 0;           // MntTotal (signed in the export case)
+    int lineas = 0;             // CantLinDet ("1" for a withholding voucher)
+    double pagar = 0;           // MntPagar
+    double totalRetenido = 0;   // withholding
+    double creditoFiscal = 0;   // withholding
+    std::vector<RetencionTotal> retenciones;
+};
+
 struct ValoresCFE {
     QString tipo;            // CFE type
     QString clase;           // two-letter voucher kind
@@ -54,10 +82,14 @@ struct ValoresCFE {
     QString provinciaReceptor, paisCodigo, paisNombre, codigoPostal, lugarEntrega;
     QVector<LineaCFE> lineas;
     QVector<ReferenciaCFE> referencias;
-    CasoTotales caso = CasoTotales::Domestico;
+    TotalesCFE totales;
 };
 
 // ---- documents ----
+
+// The values must be worked out first (DGIWS::CalcularValores: item lines,
+// references, totals, the record's VAT adjustment); the writers only place
+// them and the record's own fields.
 
 // The CFE document of version 1.0 (unsigned) that travels inside the CDATA
 // section of the Invoke message. Values the record does not hold escaped
@@ -104,6 +136,10 @@ struct ContextoRespuesta {
     QString xmlEnviado;      // the request as built (password empty)
 };
 
+// Both readers fill resultado for the request row; a rejection is dumped,
+// boxed and offered by mail. Once the provider accepted, a file step that
+// fails (answer XML, PDF, QR) is a warning and the result stays true: the
+// voucher keeps its CFE and is not issued twice.
 // Reads a GFE answer (already decoded and cleaned) and stores the results
 // in the record; true when GFE accepted.
 bool LeerRespuestaGFE(ClsCtacliWSFE& registro, const ContextoRespuesta& contexto, const QString& respuesta,
@@ -123,8 +159,9 @@ QString NumeroProveedor(const QString& sucursal, const QString& serie, const QSt
 // The six characters after the first "<hashcfe>", trimmed ("" without one).
 QString CodigoSeguridadGFE(const QString& respuesta);
 // The PDF path GFE names in <representacionimpresa>, accepted only when it
-// is a regular file inside carpeta; "" otherwise.
-QString RutaPDFGFE(const QString& respuesta, const QString& carpeta);
+// is a regular file inside carpeta; "" otherwise (rechazada: a path was
+// named but refused).
+QString RutaPDFGFE(const QString& respuesta, const QString& carpeta, bool* rechazada = nullptr);
 // The rejection box and the e-mail offer of a refused CFE.
 void MostrarRechazoCFE(const ClsCtacliWSFE& registro, qint32 codigo, const QString& mensaje);
 void OfrecerErrorCFE(const ClsCtacliWSFE& registro, const QString& asunto, const QString& xmlEnviado,

@@ -356,8 +356,8 @@ void CalcularValores(ClsCtacliWSFE& r, const QString& tipoReferido, const QStrin
     v.lugarEntrega = LugarEntrega(r);
     v.lineas = LineasItems(r, v.clase, v.tipo, v.tipoDocReceptor);
     v.referencias = ConReferencias(r) ? Referencias(r, v.tipo, tipoReferido, claseReferida) : QVector<ReferenciaCFE>();
-    totales = CalcularTotales(r, v.tipo, v.signo);
-    v.caso = totales.caso;
+    v.totales = CalcularTotales(r, v.tipo, v.signo);
+    totales = v.totales;
 }
 
 } // namespace DGIWS

@@ -2,8 +2,8 @@
 // The values both Uruguayan request documents (the UCFE CFE and the GFE inbox
 // record) share, worked out once, each by a function of its own, before any
 // document is built; the writers (DGIWSDocumentos) only place them. The
-// value holders (ValoresCFE, LineaCFE, ReferenciaCFE, CasoTotales) are the
-// writers' own.
+// value holders (ValoresCFE, LineaCFE, ReferenciaCFE, CasoTotales,
+// TotalesCFE) are the writers' own.
 #include "einvoice/py_uy/DGIWSDocumentos.h"
 
 #include <QString>
@@ -85,32 +85,6 @@ bool ConReferencias(const ClsCtacliWSFE& r);
 // The case of a type and letter.
 CasoTotales CasoDeTotales(const QString& tipo, const QString& letra);
 
-struct TasaIVA {
-    bool hay = false;     // a VAT line with that rate code and a base not zero
-    double base = 0;
-    double alicuota = 0;
-    double importe = 0;
-};
-struct RetencionTotal {
-    QString codigo;       // RetCodT
-    double importe = 0;   // RetRetencionT
-};
-// The amounts of the totals block, for the case.
-struct TotalesCFE {
-    CasoTotales caso = CasoTotales::Domestico;
-    QString moneda;             // TpoMoneda
-    bool conCotizacion = false; // TpoCambio written
-    double cotizacion = 0;      // Cotizacion, to be written with 3 decimals
-    double noGravado = 0;       // domestic
-    TasaIVA suspenso, minima, basica; // rate codes "4", "2", "1"
-    double exportacion = 0;     // export amount (signed in the export case)
-    double total = 0;           // MntTotal (signed in the export case)
-    int lineas = 0;             // CantLinDet ("1" for a withholding voucher)
-    double pagar = 0;           // MntPagar
-    double totalRetenido = 0;   // withholding
-    double creditoFiscal = 0;   // withholding
-    std::vector<RetencionTotal> retenciones;
-};
 // Runs AjustarUruguay on the record first (once: CalcularValores calls it).
 TotalesCFE CalcularTotales(ClsCtacliWSFE& r, const QString& tipo, int signo);
 
