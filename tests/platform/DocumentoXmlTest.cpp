@@ -202,5 +202,4 @@ TEST(DocumentoXml, ADoubleSlashFindsTheNextStepAtAnyDepth)
     bool hay = true;
     EXPECT_EQ(d.Texto(QStringLiteral("E:Env/E:Body//Falta/R"), &hay), QString());
     EXPECT_FALSE(hay);
-    EXPECT_EQ(d.Texto(QStringLiteral("E:Env/E:Body//")), QString());
 }

@@ -133,6 +133,27 @@ TEST_P(SolicitarCfe, UcfeAnswers)
     }
 }
 
+TEST_P(SolicitarCfe, ThePasswordReachesNoRowDumpOrTrace)
+{
+    auto& d = ConstantesInicio::ConexionGestionDatos;
+    d->SetDirectorioEmpresa(Carpeta());
+    d->SetArchivoDeLog(Carpeta() + QStringLiteral("errores.log"));
+    d->SetTrazaInsert(true);
+    d->SetTrazaUpdate(true);
+    d->SetTrazaSelect(true);
+    servidor->Fijar(QStringLiteral("Invoke"), Xml(Ucfe(QStringLiteral("0"), QStringLiteral("05"), QStringLiteral("Rechazado"))));
+    ClsCtacliWSFE r = Voucher();
+    EXPECT_FALSE(SolicitarCFE(r));
+    ASSERT_TRUE(Mensajes(QStringLiteral("310")).first().contains(QStringLiteral("Cla&amp;ve&lt;9&gt;")));
+    QString todo;
+    for (const QFileInfo& f : QDir(Carpeta()).entryInfoList(QDir::Files)) todo += QString::fromUtf8(Soporte::LeerBytes(f.filePath()));
+    EXPECT_TRUE(todo.contains(QStringLiteral("INSERT INTO UCFEWS"))) << "no trace written";
+    EXPECT_TRUE(todo.contains(QStringLiteral("wsse:Password")));
+    for (const QString& fila : {Fila(QStringLiteral("XMLENVIADO1"), UltimaFila()).toString(), todo, r.XMLEnviado})
+        EXPECT_FALSE(fila.contains(QStringLiteral("Cla&ve")) || fila.contains(QStringLiteral("Cla&amp;ve")));
+    for (const auto& c : ui().cajas) EXPECT_FALSE(c.texto.contains(QStringLiteral("Cla&")));
+}
+
 TEST_P(SolicitarCfe, AcceptedWithABadQrStaysAccepted)
 {
     servidor->Fijar(QStringLiteral("Invoke"), Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00"), QString(), QStringLiteral("no*es*base64"))));
