@@ -212,7 +212,6 @@ Caso RemitoExportacionDR()
     r.Cotizacion = 39.5125;
     r.TOTALML = 15000;
     Item(r, 0, QStringLiteral("M-01"), QStringLiteral("Motor eléctrico trifásico"), 3, 5000, 15000);
-    r.ITNCMERCOSUR.Fijar(0, QStringLiteral(" 85015200 "));
     c.v = Valores(QStringLiteral("124"), QStringLiteral("DR"), QStringLiteral("eRem_Exp"));
     c.v.tipoDocReceptor = QStringLiteral("5");
     c.v.paisCodigo = QStringLiteral("BR");
@@ -309,7 +308,7 @@ void CompararDorado(const QString& texto, const QString& nombre)
     }
     EXPECT_FALSE(QString(texto).remove(CRLF).contains(QLatin1Char('\n'))) << "a line end without CR";
     EXPECT_FALSE(texto.endsWith(CRLF));
-    EXPECT_EQ(texto, Dorado(nombre)) << nombre.toStdString() << "\n" << texto.toStdString();
+    EXPECT_EQ(texto.toStdString(), Dorado(nombre).toStdString()) << nombre.toStdString();
 }
 
 // The DGI schema set beside the checkout.
@@ -323,12 +322,14 @@ QString EsquemasCFE()
     return {};
 }
 
-// What the provider adds before the DGI sees the CFE (signing stamp, CAE
-// data, signature), so the unsigned document can be checked against the
-// schema of the signed one.
+// What the provider adds before the DGI sees the CFE (the series and number
+// of a voucher it numbers, signing stamp, CAE data, signature), so the
+// unsigned document can be checked against the schema of the signed one.
 QString ComoFirmado(const QString& cfe, const QString& nodo)
 {
     QString t = cfe;
+    if (!t.contains(QStringLiteral("<Serie>")) || t.indexOf(QStringLiteral("<Serie>")) > t.indexOf(QStringLiteral("</IdDoc>")))
+        t.replace(QRegularExpression(QStringLiteral("(<TipoCFE>\\d+</TipoCFE>)")), QStringLiteral("\\1<Serie>A</Serie><Nro>1</Nro>"));
     const QString abre = QLatin1Char('<') + nodo + QLatin1Char('>');
     t.replace(abre, abre + QStringLiteral("<TmstFirma>2026-12-14T10:30:05-03:00</TmstFirma>"));
     t.replace(QStringLiteral("</") + nodo + QLatin1Char('>'),
@@ -417,7 +418,8 @@ TEST_F(DocumentosCFE, ElMensajeUCFELlevaElCFEEnCDATAYLosDatosDelPedido)
     ASSERT_TRUE(d.Cargar(mensaje)) << d.Error().razon.toStdString();
     const QString texto = d.Texto(QStringLiteral(
         "soapenv:Envelope/soapenv:Body/web:Invoke/web:req/web:Req/web:CfeXmlOTexto"));
-    EXPECT_EQ(texto, cfe);
+    // (a parser reads CR LF as LF)
+    EXPECT_EQ(texto.toStdString(), QString(cfe).replace(CRLF, QStringLiteral("\n")).toStdString());
     DocumentoXml::Documento doc;
     ASSERT_TRUE(doc.Cargar(texto)) << doc.Error().razon.toStdString();
     EXPECT_EQ(doc.Texto(QStringLiteral("CFE/eFact/MediosPago/MedioPago/GlosaMP")), kPago);
@@ -485,7 +487,7 @@ TEST_F(DocumentosCFE, ElMensajeGFEEscapaLaEstructuraEntera)
     ASSERT_TRUE(d.Cargar(mensaje)) << d.Error().razon.toStdString();
     const QString estructura =
         d.Texto(QStringLiteral("soapenv:Envelope/soapenv:Body/gfe:WSExterno.GRABAR/gfe:Xmlentrada")).trimmed();
-    EXPECT_EQ(estructura, entrada);
+    EXPECT_EQ(estructura.toStdString(), QString(entrada).replace(CRLF, QStringLiteral("\n")).toStdString());
     DocumentoXml::Documento e;
     ASSERT_TRUE(e.Cargar(estructura)) << e.Error().razon.toStdString();
     DocumentoXml::Documento bandeja;
@@ -563,4 +565,20 @@ TEST_F(DocumentosCFE, TextosDeFueraNoRompenElDocumentoNiSuCDATA)
     ASSERT_TRUE(bandeja.Cargar(e.Texto(QStringLiteral("XMLEntrada/Datos/Dato/Valor")).trimmed()));
     EXPECT_EQ(bandeja.Texto(QStringLiteral("bandeja/BanNomEmi")), malo);
     EXPECT_EQ(bandeja.Texto(QStringLiteral("bandeja/BanNroIdeCom")), malo);
+}
+
+TEST_F(DocumentosCFE, ElNCMSoloVaEnLasLineasDeExportacion)
+{
+    // (the DGI schema set at hand does not list NCM; the element is written
+    // as the provider's format asks)
+    struct {
+        const char* tipo;
+        bool ncm;
+    } casos[] = {{"124", true}, {"121", true}, {"223", true}, {"111", false}, {"181", false}};
+    for (const auto& k : casos) {
+        Caso c = RemitoExportacionDR();
+        c.r.ITNCMERCOSUR.Fijar(0, QStringLiteral(" 85015200 "));
+        c.v.tipo = QString::fromLatin1(k.tipo);
+        EXPECT_EQ(DGIWS::ArmarCFE(c.r, c.v).contains(QStringLiteral("<NCM>85015200</NCM>")), k.ncm) << k.tipo;
+    }
 }
