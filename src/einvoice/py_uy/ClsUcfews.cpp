@@ -4,6 +4,8 @@
 #include "data/Vb.h"
 #include "data/clsConexion.h"
 
+#include <QDateTime>
+
 using namespace Registros;
 
 namespace {
@@ -105,6 +107,10 @@ void ClsUcfews::AntesDeInsertar()
     const QString equipo =
         con && !con->ComputerName().isEmpty() ? con->ComputerName() : ConstantesInicio::NombreComputadoraSesion;
     COMPUTADORA(equipo.left(15));
+    // the row keeps whole seconds: so does the object
+    QDateTime alta = Vb::DesdeOleHora(FECHAALTA());
+    alta.setTime(QTime(alta.time().hour(), alta.time().minute(), alta.time().second()));
+    FECHAALTA(Vb::FechaOle(alta));
     ID(0);
 }
 

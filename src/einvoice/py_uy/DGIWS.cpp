@@ -73,14 +73,15 @@ public:
         }
     }
     bool Cargado() const { return doc_.Cargado() && !falla_.Hay(); }
-    // The node's text; a missing node is the object error.
+    // The node's text, trimmed (the cleaning of the answer puts a line break
+    // inside an empty element); a missing node is the object error.
     QString Texto(const QString& ruta)
     {
         if (falla_.Hay()) return {};
         bool hay = false;
         const QString t = doc_.Texto(ruta, &hay);
         if (!hay) falla_ = {kErrorObjeto, kTextoErrorObjeto};
-        return t;
+        return t.trimmed();
     }
     // The node's text, or "" when missing (paths read with a default).
     QString TextoOpcional(const QString& ruta) const { return doc_.Texto(ruta); }
@@ -102,8 +103,6 @@ void MostrarFalla(const Falla& f, const QString& titulo)
            vbCritical, titulo);
     DoEvents();
 }
-
-QString Sangria(int n) { return QString(n, QLatin1Char(' ')); }
 
 // The CFE document inside a text: from the first "<CFE" to the end of the
 // first "</CFE>" after it.

@@ -137,7 +137,9 @@ TEST_P(ConsultasCfe, StateForTheCaller)
         EXPECT_EQ(estado, c.estado) << c.que;
         EXPECT_EQ(texto, QString::fromUtf8(c.texto)) << c.que;
         ASSERT_EQ(ui().cajas.size(), c.cajas) << c.que;
-        if (c.cajas) EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consultar Comprobante en la DGI")) << c.que;
+        if (c.cajas) {
+            EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consultar Comprobante en la DGI")) << c.que;
+        }
     }
 }
 

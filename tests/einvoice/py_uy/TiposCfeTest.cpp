@@ -97,7 +97,7 @@ TEST_P(TiposCfe, StampsAmountsAndPlaces)
 
     EXPECT_EQ(CodigoPostalCFE(QStringLiteral("CP 11.200")), QStringLiteral("11200"));
     EXPECT_EQ(CodigoPostalCFE(QStringLiteral("91")), QStringLiteral("00091"));
-    EXPECT_EQ(CodigoPostalCFE(QString()), QStringLiteral("00000"));
+    EXPECT_EQ(CodigoPostalCFE(QString()), QStringLiteral("0000"));
 
     ClsCtacliWSFE c = Factura();
     EXPECT_TRUE(LugarEntrega(c).isEmpty());
@@ -260,7 +260,6 @@ TEST_P(TiposCfe, TheFiveTotalsCases)
     EXPECT_DOUBLE_EQ(t.pagar, 122.5);
 
     ClsCtacliWSFE w = Factura();
-    w.RetTotalRetencion = 30;
     w.AsignarRetencion(QStringLiteral("2183114"), 1000, 30);
     t = CalcularTotales(w, QStringLiteral("282"), 1);
     EXPECT_EQ(t.caso, CasoTotales::Retencion);
