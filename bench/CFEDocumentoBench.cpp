@@ -2,6 +2,11 @@
 // the UCFE 310 message, and the GFE inbox record inside its GRABAR message,
 // each of 1,500 item lines built against one of 150 in the same run.
 // Counters: messages per second and the ratio large / small (linear: 10).
+// A message of 1,500 lines is about 2 MB: the allocator hands blocks that
+// big out as fresh mappings, and on a loaded virtual machine their first
+// touch (page faults) costs more than building the text. The run keeps big
+// blocks on the heap (mallopt), so the ratio measures the writers; with
+// RIVI12_BENCH_MMAP=1 the allocator's defaults stay, to see that cost too.
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "einvoice/ClsCtacliWSFE.h"
@@ -13,6 +18,7 @@
 #include <QDateTime>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -103,6 +109,10 @@ BENCHMARK(MensajeCFE)->ArgsProduct({{1500}, {0, 1}})->Unit(benchmark::kMilliseco
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIntValue("RIVI12_BENCH_MMAP") != 1) {
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    }
     Interfaz::Establecer(std::make_shared<Interfaz::PuertoConsola>());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

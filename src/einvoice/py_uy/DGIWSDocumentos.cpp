@@ -46,6 +46,26 @@ QString EUnaVez(QString t)
     return E(t);
 }
 
+// AFIPWS::ReemplazarEntidadesXML in the escaping direction, in one pass:
+// the structure of a long voucher runs to megabytes.
+QString EscaparEstructura(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    QString s;
+    s.reserve(t.size() + t.size() / 4);
+    for (const QChar c : t) {
+        switch (c.unicode()) {
+        case '&': s.append(QLatin1String("&amp;")); break;
+        case '<': s.append(QLatin1String("&lt;")); break;
+        case '>': s.append(QLatin1String("&gt;")); break;
+        case '"': s.append(QLatin1String("&quot;")); break;
+        case '\'': s.append(QLatin1String("&apos;")); break;
+        default: s.append(c);
+        }
+    }
+    return s;
+}
+
 QString Monto(double v, int decimales) { return TextoMonto(v, decimales); }
 QString Fecha(double d) { return TextoFechaCFE(d); }
 bool MismoDia(double a, double b) { return Vb::DesdeOle(a) == Vb::DesdeOle(b); }
@@ -350,7 +370,10 @@ QString ArmarMensajeUCFE(const ClsCtacliWSFE& r, const ValoresCFE& v, const QStr
     w.Abre(11, QStringLiteral("web:req"));
     w.Abre(15, QStringLiteral("web:Req"));
     if (!v.adenda.isEmpty()) w.Hoja(19, QStringLiteral("web:Adenda"), v.adenda);
-    w.Hoja(19, QStringLiteral("web:CfeXmlOTexto"), QStringLiteral("<![CDATA[") + documentoCFE + QStringLiteral("]]>"));
+    QString cdata;
+    cdata.reserve(documentoCFE.size() + 12);
+    cdata.append(QLatin1String("<![CDATA[")).append(documentoCFE).append(QLatin1String("]]>"));
+    w.Hoja(19, QStringLiteral("web:CfeXmlOTexto"), cdata);
     w.Hoja(19, QStringLiteral("web:CodComercio"), comercio);
     w.Hoja(19, QStringLiteral("web:CodTerminal"), terminal);
     if (p.WSDelegarEnvioPDF == QLatin1String("S") && !r.EMAIL.isEmpty() && normal)
@@ -633,7 +656,7 @@ QString ArmarMensajeGFE(const QString& entrada)
     w.Abre(3, QStringLiteral("soapenv:Body"));
     w.Abre(7, QStringLiteral("gfe:WSExterno.GRABAR"));
     w.Abre(11, QStringLiteral("gfe:Xmlentrada"));
-    w.Linea(14, AFIPWS::ReemplazarEntidadesXML(true, entrada));
+    w.Linea(14, EscaparEstructura(entrada));
     w.Cierra(11, QStringLiteral("gfe:Xmlentrada"));
     w.Cierra(7, QStringLiteral("gfe:WSExterno.GRABAR"));
     w.Cierra(3, QStringLiteral("soapenv:Body"));
