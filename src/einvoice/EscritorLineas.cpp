@@ -27,14 +27,24 @@ QString TextoImporte(double valor) { return TextoNumero(RutinasGenerales::Redond
 
 EscritorLineas& EscritorLineas::Linea(int sangria, const QString& texto)
 {
-    lineas_ << QString(qMax(0, sangria), QLatin1Char(' ')) + texto;
+    QString l;
+    l.reserve(qMax(0, sangria) + texto.size());
+    l.fill(QLatin1Char(' '), qMax(0, sangria));
+    l.append(texto);
+    lineas_ << l;
     return *this;
 }
 
 EscritorLineas& EscritorLineas::Hoja(int sangria, const QString& nombre, const QString& valor)
 {
-    return Linea(sangria, QLatin1Char('<') + nombre + QLatin1Char('>') + valor + QStringLiteral("</") + nombre +
-                              QLatin1Char('>'));
+    // one allocation: a value may be a whole document (a CDATA section)
+    QString l;
+    l.reserve(qMax(0, sangria) + 2 * nombre.size() + valor.size() + 5);
+    l.fill(QLatin1Char(' '), qMax(0, sangria));
+    l.append(QLatin1Char('<')).append(nombre).append(QLatin1Char('>')).append(valor);
+    l.append(QLatin1String("</")).append(nombre).append(QLatin1Char('>'));
+    lineas_ << l;
+    return *this;
 }
 
 EscritorLineas& EscritorLineas::Abre(int sangria, const QString& nombre)

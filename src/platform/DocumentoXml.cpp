@@ -30,14 +30,42 @@ QString NombreEscrito(const xmlNode* n)
     return local;
 }
 
+const xmlNode* Buscar(const xmlNode* padre, const QStringList& pasos, int i);
+
+// The step i matched on one node.
+const xmlNode* BuscarEn(const xmlNode* n, const QStringList& pasos, int i)
+{
+    if (n->type != XML_ELEMENT_NODE || NombreEscrito(n) != pasos[i]) return nullptr;
+    if (i + 1 == pasos.size()) return n;
+    return Buscar(n->children, pasos, i + 1);
+}
+
+// An empty step stands for "//": the next step at any depth below.
 const xmlNode* Buscar(const xmlNode* padre, const QStringList& pasos, int i)
 {
+    const bool profundo = pasos[i].isEmpty();
+    if (profundo && i + 1 == pasos.size()) return nullptr;
     for (const xmlNode* n = padre; n; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE || NombreEscrito(n) != pasos[i]) continue;
-        if (i + 1 == pasos.size()) return n;
-        if (const xmlNode* r = Buscar(n->children, pasos, i + 1)) return r;
+        if (!profundo) {
+            if (const xmlNode* r = BuscarEn(n, pasos, i)) return r;
+            continue;
+        }
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (const xmlNode* r = BuscarEn(n, pasos, i + 1)) return r;
+        if (const xmlNode* r = Buscar(n->children, pasos, i)) return r;
     }
     return nullptr;
+}
+
+// "/a/b//c": the steps, "//" kept as one empty step.
+QStringList Pasos(const QString& ruta)
+{
+    QStringList pasos = ruta.split(QLatin1Char('/'));
+    while (!pasos.isEmpty() && pasos.first().isEmpty()) pasos.removeFirst();
+    while (!pasos.isEmpty() && pasos.last().isEmpty()) pasos.removeLast();
+    for (int i = pasos.size() - 1; i > 0; --i)
+        if (pasos[i].isEmpty() && pasos[i - 1].isEmpty()) pasos.removeAt(i);
+    return pasos;
 }
 
 void SinMensajes(void*, const char*, ...) {}
@@ -220,7 +248,7 @@ QString Documento::Texto(const QString& ruta, bool* encontrado) const
 {
     if (encontrado) *encontrado = false;
     if (!d_->doc) return {};
-    const QStringList pasos = ruta.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList pasos = Pasos(ruta);
     if (pasos.isEmpty()) return {};
     const xmlNode* n = Buscar(d_->doc->children, pasos, 0);
     if (!n) return {};
@@ -234,7 +262,7 @@ QString Documento::Texto(const QString& ruta, bool* encontrado) const
 QString Documento::Xml(const QString& ruta) const
 {
     if (!d_->doc) return {};
-    const QStringList pasos = ruta.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList pasos = Pasos(ruta);
     if (pasos.isEmpty()) return {};
     const xmlNode* n = Buscar(d_->doc->children, pasos, 0);
     if (!n) return {};

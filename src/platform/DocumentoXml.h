@@ -64,7 +64,8 @@ public:
     const ErrorParser& Error() const { return error_; }
 
     // Text of the first element at the path ("/a/b:c/d", or without the
-    // leading "/", both from the document), or an empty text. encontrado
+    // leading "/", both from the document; "a//c" finds c at any depth
+    // below a), or an empty text. encontrado
     // says whether an element matched.
     QString Texto(const QString& ruta, bool* encontrado = nullptr) const;
     // Markup of the first element at the path, or empty.

@@ -190,3 +190,16 @@ TEST(DocumentoXml, TheLibxml2DocumentIsReachableForSigning)
     xmlNewChild(raiz, nullptr, BAD_CAST "b", BAD_CAST "2");
     EXPECT_EQ(d.Texto(QStringLiteral("/DE/b")), QStringLiteral("2"));
 }
+
+TEST(DocumentoXml, ADoubleSlashFindsTheNextStepAtAnyDepth)
+{
+    DocumentoXml::Documento d;
+    ASSERT_TRUE(d.Cargar(QStringLiteral("<E:Env xmlns:E=\"urn:e\"><E:Body><x><y><Ret><R>1</R></Ret></y></x>"
+                                        "<Ret><R>2</R></Ret></E:Body></E:Env>")));
+    EXPECT_EQ(d.Texto(QStringLiteral("E:Env/E:Body//Ret/R")), QStringLiteral("1"));
+    EXPECT_EQ(d.Texto(QStringLiteral("E:Env/E:Body/Ret/R")), QStringLiteral("2"));
+    EXPECT_EQ(d.Texto(QStringLiteral("/E:Env//R")), QStringLiteral("1"));
+    bool hay = true;
+    EXPECT_EQ(d.Texto(QStringLiteral("E:Env/E:Body//Falta/R"), &hay), QString());
+    EXPECT_FALSE(hay);
+}

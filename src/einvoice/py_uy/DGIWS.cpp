@@ -1,0 +1,896 @@
+#include "einvoice/py_uy/DGIWS.h"
+
+#include "data/Conexiones.h"
+#include "data/Credenciales.h"
+#include "data/RutinasBaseDatos.h"
+#include "data/RutinasGeneralesTexto.h"
+#include "data/RutinasZebrioComprobantes.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "data/clsConexion.h"
+#include "einvoice/AFIPWS.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/EscritorLineas.h"
+#include "einvoice/py_uy/ClsUcfews.h"
+#include "einvoice/py_uy/SETWS.h"
+#include "platform/DocumentoXml.h"
+#include "platform/Interfaz.h"
+#include "platform/TransporteHttp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+
+namespace DGIWS {
+
+using namespace Interfaz;
+using Types::ParametrosEmpresa;
+namespace CI = ConstantesInicio;
+
+// The UCFE inbox service's namespace; its SOAP action appends
+// "/ICfeService/Invoke".
+const QString NamespaceUCFE = QStringLiteral("http://tempuri.org");
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString kSobreSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+const QString kSecext =
+    QStringLiteral("http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-secext-1.0.xsd");
+const QString kUtility =
+    QStringLiteral("http://docs.oasis-open.org/wss/2004/01/oasis-200401-wss-wssecurity-utility-1.0.xsd");
+const QString kPasswordVacio = QStringLiteral("<wsse:Password></wsse:Password>");
+
+// The run-time error of a node read that is not there.
+constexpr qint32 kErrorObjeto = 91;
+const QString kTextoErrorObjeto = QStringLiteral("Variable de objeto o bloque With no establecida");
+
+// A run-time failure of an operation: number and description for its box.
+struct Falla {
+    qint32 numero = 0;
+    QString descripcion;
+    bool Hay() const { return numero != 0; }
+};
+
+QString Comillas(const QString& s) { return RutinasBaseDatos::Comillas(s); }
+
+// The leading number of a text as a 16-bit integer (0 when none).
+qint16 Entero16(const QString& texto)
+{
+    const double v = Vb::Val(texto);
+    if (v > std::numeric_limits<qint16>::max()) return std::numeric_limits<qint16>::max();
+    if (v < std::numeric_limits<qint16>::min()) return std::numeric_limits<qint16>::min();
+    return qint16(std::trunc(v));
+}
+
+// An answer loaded for reading by paths; nodes that are read must be there.
+class Lector {
+public:
+    explicit Lector(const QString& texto)
+    {
+        if (!doc_.Cargar(texto)) {
+            falla_.numero = doc_.Error().codigo ? doc_.Error().codigo : -1;
+            falla_.descripcion = doc_.Error().razon;
+        }
+    }
+    bool Cargado() const { return doc_.Cargado() && !falla_.Hay(); }
+    // The node's text, trimmed (the cleaning of the answer puts a line break
+    // inside an empty element); a missing node is the object error.
+    QString Texto(const QString& ruta)
+    {
+        if (falla_.Hay()) return {};
+        bool hay = false;
+        const QString t = doc_.Texto(ruta, &hay);
+        if (!hay) falla_ = {kErrorObjeto, kTextoErrorObjeto};
+        return t.trimmed();
+    }
+    // The node's text, or "" when missing (paths read with a default).
+    QString TextoOpcional(const QString& ruta) const { return doc_.Texto(ruta); }
+    const Falla& Error() const { return falla_; }
+
+private:
+    DocumentoXml::Documento doc_;
+    Falla falla_;
+};
+
+const QString kGfeResultado = QStringLiteral("SOAP-ENV:Envelope/SOAP-ENV:Body//Xmlretorno/XMLRetorno/Resultado");
+const QString kGfeDescripcion = QStringLiteral("SOAP-ENV:Envelope/SOAP-ENV:Body//Xmlretorno/XMLRetorno/Descripcion");
+const QString kUcfeBase = QStringLiteral("s:Envelope/s:Body/InvokeResponse/InvokeResult/");
+
+void MostrarFalla(const Falla& f, const QString& titulo)
+{
+    MsgBox(QStringLiteral("Descripción: ") + f.descripcion + CRLF + CRLF + QStringLiteral("Error Nº: ") +
+               QString::number(f.numero),
+           vbCritical, titulo);
+    DoEvents();
+}
+
+// The CFE document inside a text: from the first "<CFE" to the end of the
+// first "</CFE>" after it.
+QString CorteCFE(const QString& texto)
+{
+    QString t = texto;
+    const int i = t.indexOf(QStringLiteral("<CFE"));
+    if (i >= 0) t = t.mid(i);
+    const int j = t.indexOf(QStringLiteral("</CFE>"));
+    if (j >= 0) t = t.left(j + 6);
+    return t;
+}
+
+// "COL=literal", or "COL IS NULL" for a value written as NULL.
+QString Igual(const QString& columna, const QString& literal)
+{
+    return literal.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ? columna + QStringLiteral(" IS NULL")
+                                                                            : columna + QLatin1Char('=') + literal;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- types and states
+
+namespace {
+
+// The CFE type of each voucher kind by letter; the entry vouchers (e-Boleta)
+// of one kind of the row by fiscal mode "G" / "H", whatever the letter.
+struct FilaTipo {
+    std::initializer_list<const char*> clases;
+    const char* az;        // letter "A" or "Z"
+    const char* b;
+    const char* e;
+    const char* otra;      // any other letter
+    const char* boleta;    // the kind with e-Boleta types, or null
+    const char* g;
+    const char* h;
+};
+const FilaTipo kTipos[] = {
+    {{"FC", "FO", "FP", "FF", "RF"}, "111", "101", "121", "", "FP", "151", "251"},
+    {{"TQ"}, "101", "101", "101", "101", nullptr, nullptr, nullptr},
+    {{"ND", "DP"}, "113", "103", "123", "", "DP", "153", "253"},
+    {{"NC", "CP", "FN"}, "112", "102", "122", "", "CP", "152", "252"},
+    {{"RE", "RP", "DR"}, "181", "181", "124", "181", nullptr, nullptr, nullptr},
+    {{"OP"}, "182", "182", "182", "182", nullptr, nullptr, nullptr},
+};
+
+// Root element by the last two digits of a type beginning with 1 or 2.
+struct FilaNodo {
+    std::initializer_list<int> finales;
+    const char* nodo;
+};
+const FilaNodo kNodos[] = {
+    {{1, 2, 3}, "eTck"},       {{11, 12, 13}, "eFact"}, {{21, 22, 23}, "eFact_Exp"}, {{24}, "eRem_Exp"},
+    {{51, 52, 53}, "eBoleta"}, {{81}, "eRem"},          {{82}, "eResg"},
+};
+
+} // namespace
+
+void TipoCFE(const QString& codigo, const QString& letra, const QString& fiscal, QString& clase, QString& tipo)
+{
+    if (clase.isEmpty()) clase = SETWS::ClaseComprobante(codigo);
+    tipo.clear();
+    const bool g = fiscal == QLatin1String("G"), h = fiscal == QLatin1String("H");
+    if (fiscal != QLatin1String("E") && fiscal != QLatin1String("C") && !g && !h) return;
+    for (const FilaTipo& f : kTipos) {
+        if (std::none_of(f.clases.begin(), f.clases.end(), [&](const char* c) { return clase == QLatin1String(c); }))
+            continue;
+        const char* t = (letra == QLatin1String("A") || letra == QLatin1String("Z")) ? f.az
+                        : letra == QLatin1String("B")                                 ? f.b
+                        : letra == QLatin1String("E")                                 ? f.e
+                                                                                      : f.otra;
+        if (f.boleta && clase == QLatin1String(f.boleta) && (g || h)) t = g ? f.g : f.h;
+        tipo = QString::fromLatin1(t);
+        break;
+    }
+    // contingency: the same type under 2xx
+    if ((fiscal == QLatin1String("C") || h) && !tipo.isEmpty()) tipo = QStringLiteral("2") + Vb::Right(tipo, 2);
+}
+
+QString NodoCFE(const QString& tipo)
+{
+    if (tipo.size() != 3 || (tipo[0] != QLatin1Char('1') && tipo[0] != QLatin1Char('2'))) return {};
+    bool ok = false;
+    const int n = tipo.mid(1).toInt(&ok);
+    if (!ok) return {};
+    for (const FilaNodo& f : kNodos)
+        if (std::find(f.finales.begin(), f.finales.end(), n) != f.finales.end()) return QString::fromLatin1(f.nodo);
+    return {};
+}
+
+void CargaEstadosCFE(const QString& proveedor, QVector<QString>& e)
+{
+    e = QVector<QString>(101);
+    if (proveedor != QLatin1String("Uruware")) {
+        const QString guion = QString(QChar(0x2013));
+        e[1] = QStringLiteral("Registrado en la bandeja (estado inicial)");
+        e[2] = QStringLiteral("Registrado en la bandeja ") + guion + QStringLiteral(" Error");
+        e[3] = QStringLiteral("Firmado");
+        e[4] = QStringLiteral("Firmado ") + guion + QStringLiteral(" Error");
+        e[5] = QStringLiteral("Registrado en GFE-Servidor");
+        e[6] = QStringLiteral("Acuse recibido por DGI");
+        e[7] = QStringLiteral("Aceptado por la DGI");
+        e[8] = QStringLiteral("Rechazado por la DGI");
+        e[9] = QStringLiteral("Anulado e informado al ERP");
+        e[10] = QStringLiteral("Anulado y enviado a GFE-Servidor");
+        e[11] = QStringLiteral("Observado por la DGI");
+        e[12] = QStringLiteral("Confirmado e informado al ERP");
+        e[13] = QStringLiteral("Confirmado y enviado a GFE-Servidor");
+        e[14] = QStringLiteral("Para revisión");
+        e[15] = QStringLiteral("Anulado Interno, uso interno de GFE");
+        e[16] = QStringLiteral("No requirió envío a la DGI por no superar las 10000 UI");
+        e[17] = QStringLiteral("No requiere envío a la DGI e informado al ERP");
+    } else {
+        e[0] = QStringLiteral("Aceptado por la DGI");
+        e[1] = QStringLiteral("Rechazado por la DGI");
+        e[3] = QStringLiteral("Problemas de configuración de UCFE");
+        e[5] = QStringLiteral("Rechazado por la DGI");
+        e[11] = QStringLiteral("Aceptado por UCFE, pero aún falta la confirmación definitiva de la DGI");
+        e[30] = QStringLiteral("Falta algún dato requerido para el mensaje que se esta enviando");
+        e[31] = QStringLiteral("Error en el formato del CFE o CFC");
+        e[89] = e[3];
+        e[96] = QStringLiteral("Error interno en UCFE, disco lleno, bug, etc.");
+    }
+}
+
+bool EsUCFE() { return ParametrosEmpresa.WSProveedor == QLatin1String("Uruware"); }
+
+namespace {
+QString TextoEstado(int codigo)
+{
+    QVector<QString> e;
+    CargaEstadosCFE(ParametrosEmpresa.WSProveedor, e);
+    return codigo >= 0 && codigo <= 100 ? e[codigo] : QString();
+}
+} // namespace
+
+// ---------------------------------------------------------------- transport
+
+QString AccionUCFE() { return NamespaceUCFE + QStringLiteral("/ICfeService/Invoke"); }
+
+QString CabeceraSeguridad()
+{
+    const QString usuario = ParametrosEmpresa.WSUsuario.trimmed();
+    if ((usuario + ParametrosEmpresa.WSClaveSecreta.trimmed()).isEmpty()) return QStringLiteral("   <soapenv:Header/>");
+    AFIPWS::EscritorLineas w;
+    w.Linea(3, QStringLiteral("<soapenv:Header>"));
+    w.Linea(7, QStringLiteral("<wsse:Security xmlns:wsse=\"") + kSecext + QStringLiteral("\" xmlns:wsu=\"") + kUtility +
+                   QStringLiteral("\">"));
+    w.Linea(11, QStringLiteral("<wsse:UsernameToken>"));
+    w.Linea(15, QStringLiteral("<wsse:Username>") + ParametrosEmpresa.WSCodigoTerminal.trimmed() + QLatin1Char('@') +
+                    usuario + QStringLiteral("</wsse:Username>"));
+    w.Linea(15, kPasswordVacio);
+    w.Linea(11, QStringLiteral("</wsse:UsernameToken>"));
+    w.Linea(7, QStringLiteral("</wsse:Security>"));
+    w.Linea(3, QStringLiteral("</soapenv:Header>"));
+    return w.Texto();
+}
+
+QString VaciarElementoXML(const QString& nombre, const QString& xml)
+{
+    const QString t = xml.trimmed();
+    if (nombre.isEmpty() || t.isEmpty()) return t;
+    const QString abre = QLatin1Char('<') + nombre + QLatin1Char('>');
+    const int i = t.indexOf(abre);
+    const int j = t.indexOf(QStringLiteral("</") + nombre + QLatin1Char('>'));
+    if (i < 0 || j < 0) return t;
+    // a closing tag before the opening one leaves the text as it is
+    if (j < i + abre.size()) return t;
+    return t.left(i + abre.size()) + t.mid(j);
+}
+
+QString LeerErrorRespuesta(const QString& respuesta)
+{
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) {
+        const DocumentoXml::ErrorParser& e = d.Error();
+        return QStringLiteral("Error Nº: ") + QString::number(e.codigo) + QStringLiteral("  ") + e.razon + CRLF +
+               QStringLiteral("Linea: ") + QString::number(e.linea) + CRLF + QStringLiteral("Linea Posición: ") +
+               QString::number(e.posicionLinea) + CRLF + QStringLiteral("Posición en el Archivo: ") +
+               QString::number(e.posicionArchivo) + CRLF + QStringLiteral("Texto Fuente: ") + e.textoFuente;
+    }
+    QString f = d.Texto(QStringLiteral("s:Envelope/s:Body/s:Fault/faultstring")).trimmed();
+    if (f.isEmpty()) f = d.Texto(QStringLiteral("SOAP-ENV:Envelope/SOAP-ENV:Body//SOAP-ENV:Fault/faultstring")).trimmed();
+    return f;
+}
+
+bool ConsumirServicioCFE(const QString& accion, const QString& request, QString& respuesta, bool decodificar,
+                         qint32& numeroError, QString& descripcionError)
+{
+    const QString clave = ParametrosEmpresa.WSClaveSecreta.trimmed();
+    // the password never shows in a trace, dump, row, box or mail of this run
+    Credenciales::RegistrarSecreto(clave);
+    QString crudo;
+    auto dumps = [&] {
+        AFIPWS::GuardarArchivoXML(request, CI::CarpetaEmpresa + QStringLiteral("WSDGIFEEnv"));
+        AFIPWS::GuardarArchivoXML(crudo, CI::CarpetaEmpresa + QStringLiteral("WSDGIFEResp"));
+    };
+    auto fallaTransporte = [&](qint32 numero, const QString& descripcion, const QString& paso) {
+        RelojArena(false);
+        numeroError = numero;
+        descripcionError = Credenciales::Ocultar(descripcion);
+        dumps();
+        AFIPWS::MensajeErrorConexion(QStringLiteral("Consumiendo Servicio Web"), numeroError, descripcionError, paso);
+        DoEvents();
+        return false;
+    };
+    QString paso = QStringLiteral("Dimensionando Msxml2.XMLHTTP");
+    RelojArena(true);
+    paso = QStringLiteral("Dimensionando Variables");
+    const QString url =
+        (ParametrosEmpresa.WSModo == QLatin1String("T") ? ParametrosEmpresa.WSURLTesting : ParametrosEmpresa.WSURLProduccion)
+            .trimmed();
+    paso = QStringLiteral("Abriendo Post");
+    // the user token's password travels only inside TLS with the server checked
+    if (!url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        QString d = QStringLiteral("La dirección del servicio web debe comenzar con https://: ") + url;
+        if (!clave.isEmpty()) d += CRLF + QStringLiteral("La contraseña del servicio web no se envía sin cifrar.");
+        return fallaTransporte(TransporteHttp::ErrorEsquemaNoReconocido, d, paso);
+    }
+    paso = QStringLiteral("Agregando Contraseña al XML");
+    QString copia = request;
+    copia.replace(kPasswordVacio, QStringLiteral("<wsse:Password>") + AFIPWS::ReemplazarEntidadesXML(true, clave) +
+                                      QStringLiteral("</wsse:Password>"));
+    paso = QStringLiteral("Cargando XML en Parser");
+    {
+        DocumentoXml::Documento d;
+        if (!d.Cargar(copia)) {
+            // a request that does not parse is not sent at all
+            return fallaTransporte(d.Error().codigo ? d.Error().codigo : -1,
+                                   QStringLiteral("El XML a enviar no es válido: ") + d.Error().razon, paso);
+        }
+    }
+    paso = QStringLiteral("Enviando el XML");
+    const TransporteHttp::Respuesta r =
+        TransporteHttp::PostSoap(url, TransporteHttp::VersionSoap::Soap11, accion.toUtf8(), copia.toUtf8(), "utf-8");
+    copia.fill(QLatin1Char(' '));
+    if (!r.enviado) return fallaTransporte(r.numeroError, r.descripcionError, paso);
+    paso = QStringLiteral("Recibiendo el XML");
+    crudo = DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed();
+    respuesta = crudo;
+    if (decodificar) {
+        paso = QStringLiteral("Decodificando el XML");
+        respuesta = AFIPWS::ReemplazarEntidadesXML(false, respuesta);
+    }
+    paso = QStringLiteral("Limpiando el XML");
+    respuesta = AFIPWS::FormatearXML(respuesta);
+    paso = QStringLiteral("Eliminando el TAG Certificado");
+    respuesta = VaciarElementoXML(QStringLiteral("Certificado"), respuesta);
+    paso = QStringLiteral("Analizando Fault Code");
+    const QString falla = LeerErrorRespuesta(respuesta);
+    RelojArena(false);
+    if (falla.isEmpty()) {
+        DoEvents();
+        return true;
+    }
+    dumps();
+    MsgBox(QStringLiteral("Error de respuesta = ") + Credenciales::Ocultar(falla), vbCritical,
+           QStringLiteral("Error al Consumir el WS"));
+    DoEvents();
+    respuesta.clear();
+    return false;
+}
+
+// ---------------------------------------------------------------- request rows
+
+qint32 BuscaRegistroUCFE(ClsCtacliWSFE& r, ClsUcfews& fila, const QString& mensaje)
+{
+    const QString tipo = r.CodigoAFIP;
+    const QString terminal = ParametrosEmpresa.WSCodigoTerminal;
+    auto llenar = [&] {
+        fila.Limpiar();
+        fila.MODO(ParametrosEmpresa.WSModo);
+        fila.FISCAL(r.FISCAL);
+        fila.MENSAJE(mensaje);
+        fila.COMERCIO(ParametrosEmpresa.WSCodigoComercio);
+        fila.TERMINAL(terminal);
+        fila.PUNTOEMISION(ParametrosEmpresa.WSPuntoEmision);
+        fila.SUCURSALDGI(ParametrosEmpresa.WSSucursalDGI);
+        fila.Cliente(r.NROREALCLI);
+        fila.CLTEPROV(r.CLTEPROV);
+        fila.LETRA(r.LETRA);
+        fila.COMPROBANTE(r.NROREAL);
+        fila.CODIGO(r.CODIGO);
+        fila.FechaEmision(r.FecEmision);
+        fila.CODIGODGI(tipo);
+    };
+    llenar();
+    QString donde = QStringLiteral(" FROM UCFEWS WHERE CODIGODGI=") + Comillas(tipo) + QStringLiteral(" AND TERMINAL=") +
+                    Comillas(terminal);
+    if (NumeraProveedor(tipo)) {
+        // still without a number: only this voucher's own row (party, code
+        // and date), never another voucher's unfinished one
+        donde += QStringLiteral(" AND COMPROBANTE IS NULL AND ") +
+                 Igual(QStringLiteral("CLTEPROV"), fila.Literal(ClsUcfews::cCLTEPROV)) + QStringLiteral(" AND ") +
+                 Igual(QStringLiteral("CLIENTE"), fila.Literal(ClsUcfews::cCLIENTE)) + QStringLiteral(" AND ") +
+                 Igual(QStringLiteral("CODIGO"), fila.Literal(ClsUcfews::cCODIGO)) + QStringLiteral(" AND ") +
+                 Igual(QStringLiteral("FECHAEMISION"), fila.Literal(ClsUcfews::cFECHAEMISION));
+    } else {
+        donde += QStringLiteral(" AND COMPROBANTE=") + Comillas(r.NROREAL);
+    }
+    donde += QStringLiteral(" AND MODO=") + Comillas(ParametrosEmpresa.WSModo) + QStringLiteral(" ORDER BY ID DESC");
+    // a row once logged is never deleted: found, it needs no lock
+    if (fila.Leer(0, false, QStringLiteral("SELECT *") + donde)) {
+        r.XMLEnviado = fila.XMLEnviado();
+        return -fila.ID();
+    }
+    // else found or inserted under one lock: two processes get one row
+    llenar();
+    const qint32 id = AFIPWS::BuscarEInsertar(QStringLiteral("UCFEWS"), QStringLiteral("ID"), QStringLiteral("SELECT ID") + donde,
+                                              fila.SentenciaAlta(), QStringLiteral("UCFEWS"));
+    if (id == 0) return 0;
+    if (id > 0) {
+        fila.Insertada(id);
+        return id;
+    }
+    if (!fila.Leer(-id)) return 0;
+    r.XMLEnviado = fila.XMLEnviado();
+    return id;
+}
+
+bool GrabarRegistroUCFE(ClsUcfews& fila)
+{
+    auto con = fila.ConexionActiva();
+    if (!con) return false;
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("B"));
+    const bool ok = fila.Grabar(QStringLiteral("U"));
+    RutinasBaseDatos::Transaccion(con, ok ? QStringLiteral("C") : QStringLiteral("R"));
+    return ok;
+}
+
+// ---------------------------------------------------------------- queries
+
+QString CodigoDocumento(qint32 id) { return ParametrosEmpresa.WSCodigoTerminal.trimmed() + QLatin1Char('-') + QString::number(id); }
+
+QString DocumentoConsultaGFE(const QString& codigo)
+{
+    AFIPWS::EscritorLineas w;
+    w.Linea(0, QStringLiteral("<Xmlentrada>"));
+    w.Linea(3, QStringLiteral("<Datos>"));
+    w.Linea(7, QStringLiteral("<Dato>"));
+    w.Linea(11, QStringLiteral("<Valor>"));
+    w.Linea(15, QStringLiteral("<![CDATA[<Xmlparametros xmlns=\"GFE_Client\">"));
+    w.Hoja(19, QStringLiteral("Empresa"), ParametrosEmpresa.WSCodigoComercio.trimmed());
+    w.Linea(19, QStringLiteral("<RangoEnviados>"));
+    w.Hoja(23, QStringLiteral("DocCodERPInicial"), codigo);
+    w.Hoja(23, QStringLiteral("DocCodERPFinal"), codigo);
+    w.Linea(23, QStringLiteral("<FiltrarEstadoNoProcesado>false</FiltrarEstadoNoProcesado>"));
+    w.Linea(19, QStringLiteral("</RangoEnviados>"));
+    w.Linea(19, QStringLiteral("<RangoRecibidos>"));
+    w.Linea(23, QStringLiteral("<TipoDocumentoCFEInicial>999</TipoDocumentoCFEInicial>"));
+    w.Linea(23, QStringLiteral("<TipoDocumentoCFEFinal>999</TipoDocumentoCFEFinal>"));
+    w.Linea(23, QStringLiteral("<SerieDocumentoCFEInicial>ZZ</SerieDocumentoCFEInicial>"));
+    w.Linea(23, QStringLiteral("<SerieDocumentoCFEFinal>ZZ</SerieDocumentoCFEFinal>"));
+    w.Linea(23, QStringLiteral("<ComprobanteCFEInicial>999999999</ComprobanteCFEInicial>"));
+    w.Linea(23, QStringLiteral("<ComprobanteCFEFinal>999999999</ComprobanteCFEFinal>"));
+    w.Linea(19, QStringLiteral("</RangoRecibidos>"));
+    w.Linea(15, QStringLiteral("</Xmlparametros>]]>"));
+    w.Linea(11, QStringLiteral("</Valor>"));
+    w.Linea(7, QStringLiteral("</Dato>"));
+    w.Linea(3, QStringLiteral("</Datos>"));
+    w.Linea(0, QStringLiteral("</Xmlentrada>"));
+    return w.Texto();
+}
+
+QString SobreGFE(const QString& op, const QString& interno, int s)
+{
+    AFIPWS::EscritorLineas w;
+    w.Linea(0, QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"") + kSobreSoap + QStringLiteral("\" xmlns:gfe=\"GFE_Client\">"));
+    w.Linea(0, QStringLiteral("<soapenv:Header/>"));
+    w.Linea(3 + s, QStringLiteral("<soapenv:Body>"));
+    w.Linea(7 + s, QStringLiteral("<gfe:WSExterno.") + op + QLatin1Char('>'));
+    w.Linea(11 + s, QStringLiteral("<gfe:Xmlentrada>"));
+    w.Linea(15 + s, AFIPWS::ReemplazarEntidadesXML(true, interno));
+    w.Linea(11 + s, QStringLiteral("</gfe:Xmlentrada>"));
+    w.Linea(7 + s, QStringLiteral("</gfe:WSExterno.") + op + QLatin1Char('>'));
+    w.Linea(3 + s, QStringLiteral("</soapenv:Body>"));
+    w.Linea(0, QStringLiteral("</soapenv:Envelope>"));
+    return w.Texto();
+}
+
+QString MensajeConsultaUCFE(const QString& tipoMensaje, const QString& tipoCfe, const QString& uuid,
+                            const QDateTime& sello)
+{
+    const QString comercio = ParametrosEmpresa.WSCodigoComercio.trimmed();
+    const QString terminal = ParametrosEmpresa.WSCodigoTerminal.trimmed();
+    AFIPWS::EscritorLineas w;
+    w.Linea(0, QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"") + kSobreSoap + QStringLiteral("\" xmlns:web=\"") +
+                   NamespaceUCFE + QStringLiteral("\">"));
+    w.Linea(0, CabeceraSeguridad());
+    w.Abre(3, QStringLiteral("soapenv:Body"));
+    w.Abre(7, QStringLiteral("web:Invoke"));
+    w.Abre(11, QStringLiteral("web:req"));
+    w.Abre(15, QStringLiteral("web:Req"));
+    w.Hoja(19, QStringLiteral("web:CodComercio"), comercio);
+    w.Hoja(19, QStringLiteral("web:CodTerminal"), terminal);
+    w.Hoja(19, QStringLiteral("web:FechaReq"), SelloFecha(sello));
+    w.Hoja(19, QStringLiteral("web:HoraReq"), SelloHora(sello));
+    if (tipoMensaje == QLatin1String("360") || tipoMensaje == QLatin1String("650"))
+        w.Hoja(19, QStringLiteral("web:TipoCfe"), tipoCfe);
+    w.Hoja(19, QStringLiteral("web:TipoMensaje"), tipoMensaje);
+    if (tipoMensaje == QLatin1String("360")) w.Hoja(19, QStringLiteral("web:Uuid"), uuid);
+    w.Cierra(15, QStringLiteral("web:Req"));
+    w.Hoja(15, QStringLiteral("web:RequestDate"), SelloFechaHora(sello));
+    w.Hoja(15, QStringLiteral("web:Tout"), QStringLiteral("30000"));
+    w.Hoja(15, QStringLiteral("web:CodComercio"), comercio);
+    w.Hoja(15, QStringLiteral("web:CodTerminal"), terminal);
+    w.Cierra(11, QStringLiteral("web:req"));
+    w.Cierra(7, QStringLiteral("web:Invoke"));
+    w.Cierra(3, QStringLiteral("soapenv:Body"));
+    w.Linea(0, QStringLiteral("</soapenv:Envelope>"));
+    return w.Texto();
+}
+
+bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado)
+{
+    const int i = respuesta.indexOf(QStringLiteral("<ESTADO"), 0, Qt::CaseInsensitive);
+    if (i < 0) return false;
+    const int desde = i + 8;
+    const int j = respuesta.indexOf(QStringLiteral("</ESTADO>"), desde, Qt::CaseInsensitive);
+    cerrado = j >= 0;
+    estado = cerrado ? Entero16(respuesta.mid(desde, j - desde)) : 0;
+    return true;
+}
+
+namespace {
+
+// The query of the voucher's CFE for either provider.
+QString PedidoConsulta(qint32 id, const QString& tipoCfe, const QDateTime& sello, int sangriaGFE = 0)
+{
+    if (EsUCFE()) return MensajeConsultaUCFE(QStringLiteral("360"), tipoCfe, CodigoDocumento(id), sello);
+    return SobreGFE(QStringLiteral("CONSULTARCFE"), DocumentoConsultaGFE(CodigoDocumento(id)), sangriaGFE);
+}
+
+QString AccionConsulta() { return EsUCFE() ? AccionUCFE() : QStringLiteral("CONSULTARCFE"); }
+
+void CajaRespuestaError(const QString& titulo, qint32 codigo, const QString& descripcion, const QString& extra = QString())
+{
+    MsgBox(QStringLiteral("       ¡¡¡ Respuesta con Error !!!") + CRLF + CRLF + QStringLiteral("Código de error = ") +
+               QString::number(codigo) + CRLF + CRLF + QStringLiteral("Descripción = ") + descripcion + extra,
+           vbCritical, titulo);
+    DoEvents();
+}
+
+} // namespace
+
+bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro)
+{
+    const QString titulo = QStringLiteral("Consultar Comprobante");
+    const QDateTime sello = SelloSolicitud();
+    const QString pedido = PedidoConsulta(id, registro.CodigoAFIP, sello);
+    registro.XMLEnviado = pedido;
+    registro.XMLRecibido.clear();
+    QString respuesta, desc;
+    qint32 num = 0;
+    ConsumirServicioCFE(AccionConsulta(), pedido, respuesta, !EsUCFE(), num, desc);
+    registro.XMLRecibido = respuesta;
+    if (respuesta.isEmpty()) return false;
+    Lector l(respuesta);
+    qint32 codigo = 0;
+    QString mensaje, primera;
+    if (!EsUCFE()) {
+        primera = QStringLiteral("Respuesta de GFE");
+        codigo = Entero16(l.Texto(kGfeResultado));
+        if (codigo == 1) {
+            qint16 estado = 0;
+            bool cerrado = false;
+            if (EstadoGFE(respuesta, estado, cerrado)) {
+                if (cerrado) codigo = estado;
+                if (codigo < 0 || codigo > 100) {
+                    MostrarFalla({9, QStringLiteral("Subíndice fuera del intervalo")}, titulo);
+                    return false;
+                }
+                mensaje = TextoEstado(codigo);
+            } else {
+                mensaje = QStringLiteral("El comprobante no existe en GFE");
+            }
+        } else {
+            mensaje = l.Texto(kGfeDescripcion);
+        }
+    } else {
+        primera = QStringLiteral("Respuesta de UCFE");
+        codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:ErrorCode")));
+        if (codigo != 0) {
+            mensaje = l.Texto(kUcfeBase + QStringLiteral("a:ErrorMessage"));
+        } else {
+            codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:Resp/CodRta")));
+            mensaje = l.Texto(kUcfeBase + QStringLiteral("a:Resp/MensajeRta"));
+            if (mensaje.isEmpty()) mensaje = TextoEstado(codigo);
+        }
+    }
+    if (l.Error().Hay()) {
+        MostrarFalla(l.Error(), titulo);
+        return false;
+    }
+    MsgBox(primera + CRLF + CRLF + QStringLiteral("Código de Respuesta = ") + QString::number(codigo) + CRLF +
+               QStringLiteral("Mensaje = ") + mensaje,
+           vbInformation, titulo);
+    DoEvents();
+    return true;
+}
+
+bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString& texto)
+{
+    const QString titulo = QStringLiteral("Consultar Comprobante en la DGI");
+    estado = 0;
+    texto.clear();
+    const QDateTime sello = SelloSolicitud();
+    QString respuesta, desc;
+    qint32 num = 0;
+    ConsumirServicioCFE(AccionConsulta(), PedidoConsulta(id, tipoCfe, sello), respuesta, !EsUCFE(), num, desc);
+    if (respuesta.isEmpty()) return false;
+    Lector l(respuesta);
+    bool ok = true;
+    if (!EsUCFE()) {
+        estado = Entero16(l.Texto(kGfeResultado));
+        if (!l.Error().Hay()) {
+            if (estado == 1) {
+                qint16 e = 0;
+                bool cerrado = false;
+                if (EstadoGFE(respuesta, e, cerrado)) {
+                    if (cerrado) estado = e;
+                    if (estado < 0 || estado > 100) {
+                        MostrarFalla({9, QStringLiteral("Subíndice fuera del intervalo")}, titulo);
+                        return false;
+                    }
+                    texto = TextoEstado(estado);
+                } else {
+                    texto = QStringLiteral("El comprobante no existe en GFE");
+                    estado = -1;
+                }
+            } else {
+                texto = l.Texto(kGfeDescripcion);
+                ok = false;
+            }
+        }
+    } else {
+        const qint16 error = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:ErrorCode")));
+        if (error != 0) {
+            estado = error;
+            texto = l.Texto(kUcfeBase + QStringLiteral("a:ErrorMessage"));
+            ok = false;
+        } else {
+            estado = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:Resp/CodRta")));
+            texto = l.Texto(kUcfeBase + QStringLiteral("a:Resp/MensajeRta"));
+            if (texto.isEmpty()) texto = TextoEstado(estado);
+            if (estado == 1) estado = -1;
+        }
+    }
+    if (l.Error().Hay()) {
+        MostrarFalla(l.Error(), titulo);
+        return false;
+    }
+    if (!ok) CajaRespuestaError(titulo, estado, texto);
+    DoEvents();
+    return ok;
+}
+
+void ConsultarCAEGFE()
+{
+    AFIPWS::EscritorLineas w;
+    w.Linea(0, QStringLiteral("<XMLEntrada>"));
+    w.Linea(3, QStringLiteral("<Datos>"));
+    w.Linea(7, QStringLiteral("<Dato>"));
+    w.Linea(11, QStringLiteral("<Valor>"));
+    w.Linea(15, QStringLiteral("<![CDATA[<XMLparametros xmlns=\"GFE_Client\">"));
+    w.Hoja(19, QStringLiteral("Empresa"), ParametrosEmpresa.WSCodigoComercio.trimmed());
+    w.Linea(19, QStringLiteral("<TipoCFE>124</TipoCFE>"));
+    w.Linea(19, QStringLiteral("<SucursalGFE>S01</SucursalGFE>"));
+    w.Linea(15, QStringLiteral("</XMLparametros>]]>"));
+    w.Linea(11, QStringLiteral("</Valor>"));
+    w.Linea(7, QStringLiteral("</Dato>"));
+    w.Linea(3, QStringLiteral("</Datos>"));
+    w.Linea(0, QStringLiteral("</XMLEntrada>"));
+    QString respuesta, desc;
+    qint32 num = 0;
+    ConsumirServicioCFE(QStringLiteral("CONSULTACAE"), SobreGFE(QStringLiteral("CONSULTACAE"), w.Texto()), respuesta,
+                        true, num, desc);
+}
+
+// ---------------------------------------------------------------- reprocess check
+
+bool ControlaDatosReproceso(ClsCtacliWSFE& r, const QString& emision, const QString& vencimiento,
+                            const QString& documento, const QString& lineas, const QString& total)
+{
+    const QString titulo = QStringLiteral("Control de Datos de Reproceso");
+    bool ok = true;
+    auto caja = [&](const QString& t) {
+        MsgBox(t, vbCritical, titulo);
+        DoEvents();
+        ok = false;
+    };
+    if (emision != TextoFechaCFE(r.FecEmision))
+        caja(QStringLiteral("La fecha de emisión del comprobante informado no coincide con el registrado en la DGI."));
+    if (vencimiento != TextoFechaCFE(r.FECVENC))
+        caja(QStringLiteral("La fecha de vencimiento del comprobante informado no coincide con el registrado en la DGI."));
+    if (documento != r.CUIT)
+        caja(QStringLiteral("El número de documento o R.U.C. informado no coincide con el registrado en la DGI."));
+    if (!EsResguardo(r.CodigoAFIP) && qint16(r.CantidadItems()) != qint16(Vb::Val(lineas)))
+        caja(QStringLiteral(
+            "La cantidad de items o detalle del comprobante informado no coincide con el registrado en la DGI."));
+    if (RutinasGenerales::RedondeaMonedaLocal(r.TOTALML) != RutinasGenerales::RedondeaMonedaLocal(Vb::Val(total)))
+        caja(QStringLiteral("El total del comprobante informado no coincide con el registrado en la DGI."));
+    return ok;
+}
+
+namespace {
+
+// Reads the compared values from a CFE document and checks them.
+bool ComparaCFE(ClsCtacliWSFE& r, const QString& cfe, Falla& falla)
+{
+    Lector l(cfe);
+    const QString tipo = r.CodigoAFIP;
+    const QString raiz = QStringLiteral("CFE/") + NodoCFE(tipo);
+    const QString emision = l.Texto(raiz + QStringLiteral("/Encabezado/IdDoc/FchEmis")).trimmed();
+    const QString tipoDoc = l.Texto(raiz + QStringLiteral("/Encabezado/Receptor/TipoDocRecep")).trimmed();
+    const QString documento =
+        l.Texto(raiz + (DocumentoNacional(tipoDoc) ? QStringLiteral("/Encabezado/Receptor/DocRecep")
+                                                   : QStringLiteral("/Encabezado/Receptor/DocRecepExt")))
+            .trimmed();
+    const QString lineas = l.Texto(raiz + QStringLiteral("/Encabezado/Totales/CantLinDet")).trimmed();
+    QString total, vencimiento;
+    if (EsRemitoExportacion(tipo) || EsRemito(tipo)) {
+        total = QStringLiteral("0");
+        r.TOTALML = 0;
+        vencimiento = TextoFechaCFE(r.FECVENC);
+    } else if (EsResguardo(tipo)) {
+        total = l.Texto(raiz + QStringLiteral("/Encabezado/Totales/MntTotRetenido")).trimmed();
+        vencimiento = TextoFechaCFE(r.FECVENC);
+    } else {
+        total = l.Texto(raiz + QStringLiteral("/Encabezado/Totales/MntPagar")).trimmed();
+        vencimiento = l.Texto(raiz + QStringLiteral("/Encabezado/IdDoc/FchVenc")).trimmed();
+    }
+    if (l.Error().Hay()) {
+        falla = l.Error();
+        return false;
+    }
+    return ControlaDatosReproceso(r, emision, vencimiento, documento, lineas, total);
+}
+
+bool EsEstadoExistente(int e)
+{
+    switch (e) {
+    case 3: case 5: case 6: case 7: case 9: case 10: case 12: case 13: case 14: case 16: case 17: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut, qint16& estadoOut)
+{
+    const QString titulo = QStringLiteral("Error al Consultar el Comprobante");
+    const QDateTime sello = SelloSolicitud();
+    const QString guardado = r.XMLEnviado;
+    // the check's own GFE form: one blank more on the body lines
+    const QString pedido = PedidoConsulta(id, r.CodigoAFIP, sello, 1);
+    QString respuesta, desc;
+    qint32 num = 0;
+    ConsumirServicioCFE(AccionConsulta(), pedido, respuesta, !EsUCFE(), num, desc);
+    if (respuesta.isEmpty()) {
+        DoEvents();
+        return -1;
+    }
+    Lector l(respuesta);
+    Falla falla;
+    qint16 resultado = -1;
+    auto errorRespuesta = [&](qint32 codigo, const QString& mensaje, const QString& asunto) {
+        AFIPWS::GuardarArchivoXML(pedido, CI::CarpetaEmpresa + QStringLiteral("WSFEEnv") + QString::number(id));
+        AFIPWS::GuardarArchivoXML(respuesta, CI::CarpetaEmpresa + QStringLiteral("WSFEResp") + QString::number(id));
+        CajaRespuestaError(QStringLiteral("Consultar Comprobante"), codigo, mensaje,
+                           CRLF + CRLF + QStringLiteral("Cliente = ") + r.NROREALCLI + CRLF +
+                               QStringLiteral("Razón Social = ") + r.RAZONSOCIALREAL());
+        AFIPWS::EnviarErrorPorEmail(asunto, pedido, respuesta,
+                                    CRLF + CRLF + QStringLiteral("Cliente = ") + r.NROREALCLI + CRLF +
+                                        QStringLiteral("Razón Social = ") + r.RAZONSOCIALREAL() + CRLF +
+                                        QStringLiteral("Comprobante = ") + RutinasZebrio::FormatoNroComprobante(r.NROREAL) +
+                                        CRLF + QStringLiteral("Codigo = ") + r.CODIGO);
+    };
+    if (!EsUCFE()) {
+        const qint16 codigo = Entero16(l.Texto(kGfeResultado));
+        if (l.Error().Hay()) {
+            falla = l.Error();
+        } else if (codigo == 1) {
+            qint16 estado = 0;
+            bool cerrado = false;
+            if (!EstadoGFE(respuesta, estado, cerrado)) {
+                resultado = 1;
+            } else if (EsEstadoExistente(estado)) {
+                respuestaOut = respuesta;
+                estadoOut = estado;
+                resultado = ComparaCFE(r, CorteCFE(respuesta), falla) ? estado : -1;
+            } else {
+                resultado = 1;
+            }
+        } else {
+            const QString d = l.Texto(kGfeDescripcion);
+            if (l.Error().Hay()) falla = l.Error();
+            else errorRespuesta(codigo, d, QStringLiteral("Respuesta de GFE"));
+            resultado = -1;
+        }
+    } else {
+        const qint16 error = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:ErrorCode")));
+        if (l.Error().Hay()) {
+            falla = l.Error();
+        } else if (error != 0) {
+            const QString m = l.Texto(kUcfeBase + QStringLiteral("a:ErrorMessage"));
+            if (l.Error().Hay()) falla = l.Error();
+            else errorRespuesta(error, m, QStringLiteral("Respuesta de UCFE"));
+            resultado = -1;
+        } else {
+            const qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:Resp/CodRta")));
+            if (l.Error().Hay()) falla = l.Error();
+            else if (codigo == 0 || codigo == 11)
+                resultado = ComparaCFE(r, CorteCFE(guardado), falla) ? codigo : -1;
+            else
+                resultado = codigo;
+        }
+    }
+    if (falla.Hay()) {
+        MostrarFalla(falla, titulo);
+        resultado = -1;
+    }
+    DoEvents();
+    return resultado;
+}
+
+// ---------------------------------------------------------------- next number and echo
+
+bool ConsultarProximoNumero(const QString& tipoCfe, QString& respuesta, bool mostrar)
+{
+    const QString titulo = QStringLiteral("Consultar Próximo Número de Comprobante");
+    qint32 num = 0;
+    QString desc;
+    respuesta.clear();
+    ConsumirServicioCFE(AccionUCFE(), MensajeConsultaUCFE(QStringLiteral("650"), tipoCfe, QString(), SelloSolicitud()),
+                        respuesta, false, num, desc);
+    if (respuesta.isEmpty()) return false;
+    Lector l(respuesta);
+    const qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:Resp/CodRta")));
+    const QString mensaje = codigo != 0 ? l.Texto(kUcfeBase + QStringLiteral("a:Resp/MensajeRta"))
+                                        : QStringLiteral("Ejecutando y respondiendo");
+    if (l.Error().Hay()) {
+        MostrarFalla(l.Error(), titulo);
+        return false;
+    }
+    if (mostrar) {
+        MsgBox(codigo != 0 ? QStringLiteral("Respuesta de UCFE") + CRLF + CRLF + QStringLiteral("Código de Error = ") +
+                                 QString::number(codigo) + CRLF + QStringLiteral("Mensaje = ") + mensaje
+                           : QStringLiteral("Respuesta de UCFE") + CRLF + CRLF + mensaje,
+               vbInformation, titulo);
+    }
+    DoEvents();
+    return true;
+}
+
+bool EcoUCFE(QString& respuesta, bool mostrar)
+{
+    qint32 num = 0;
+    QString desc;
+    respuesta.clear();
+    ConsumirServicioCFE(AccionUCFE(), MensajeConsultaUCFE(QStringLiteral("820"), QString(), QString(), SelloSolicitud()),
+                        respuesta, false, num, desc);
+    if (respuesta.isEmpty()) return false;
+    Lector l(respuesta);
+    qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:ErrorCode")));
+    QString mensaje;
+    if (codigo != 0) {
+        mensaje = l.Texto(kUcfeBase + QStringLiteral("a:ErrorMessage"));
+    } else {
+        codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:Resp/CodRta")));
+        mensaje = codigo != 0 ? l.Texto(kUcfeBase + QStringLiteral("a:Resp/MensajeRta"))
+                              : QStringLiteral("Ejecutando y respondiendo");
+    }
+    if (l.Error().Hay()) {
+        MostrarFalla(l.Error(), QStringLiteral("Error WS ECO"));
+        return false;
+    }
+    const bool ok = codigo == 0;
+    if (mostrar)
+        MsgBox(ok ? QStringLiteral("Respuesta de UCFE") + CRLF + CRLF + mensaje
+                  : QStringLiteral("Respuesta de UCFE") + CRLF + CRLF + QStringLiteral("Código de Error = ") +
+                        QString::number(codigo) + CRLF + QStringLiteral("Mensaje = ") + mensaje,
+               vbInformation, QStringLiteral("WS ECO"));
+    DoEvents();
+    return ok;
+}
+
+} // namespace DGIWS

@@ -1,0 +1,77 @@
+#pragma once
+// The Uruguayan electronic fiscal vouchers (CFE) through the company's
+// provider (UCFE or GFE): type codes and state texts, the one transport, the
+// request rows, the issuing flow, the queries, the reprocess check, the next
+// number and the echo. The request documents are DGIWSDocumentos', the values
+// they share DGIWSValores'.
+#include "einvoice/py_uy/DGIWSValores.h"
+
+#include <QString>
+#include <QVector>
+
+class ClsCtacliWSFE;
+class ClsUcfews;
+
+namespace DGIWS {
+
+// ---- type codes and state texts ----
+// The CFE type of a voucher (code, letter, fiscal mode); an empty kind is
+// read from the voucher code and handed back. "" when the voucher has none.
+void TipoCFE(const QString& codigo, const QString& letra, const QString& fiscal, QString& clase, QString& tipo);
+// Root element below CFE of a type; "" for an unknown type.
+QString NodoCFE(const QString& tipo);
+// The provider's state texts, indexes 0 to 100 ("Uruware": UCFE's codes).
+void CargaEstadosCFE(const QString& proveedor, QVector<QString>& estados);
+// The company's provider is UCFE.
+bool EsUCFE();
+
+// ---- transport ----
+// Posts a SOAP 1.1 request to the provider's address of the company's mode;
+// the password enters only the copy posted. True with the cleaned answer
+// when one arrived without a fault.
+bool ConsumirServicioCFE(const QString& accion, const QString& request, QString& respuesta, bool decodificar,
+                         qint32& numeroError, QString& descripcionError);
+// The fault text of an answer, the parse error of one that is not XML, or "".
+QString LeerErrorRespuesta(const QString& respuesta);
+// The trimmed text with the content of the first <nombre>...</nombre> emptied.
+QString VaciarElementoXML(const QString& nombre, const QString& xml);
+
+// ---- request rows (ConexionGestionDatos, each save its own transaction) ----
+// Minus the ID of the voucher's earlier row (fila then holds it and the
+// record's XMLEnviado its stored request), the ID of a new row, 0 on failure.
+qint32 BuscaRegistroUCFE(ClsCtacliWSFE& registro, ClsUcfews& fila, const QString& mensaje);
+bool GrabarRegistroUCFE(ClsUcfews& fila);
+
+// ---- issuing ----
+bool SolicitarCFE(ClsCtacliWSFE& registro);
+
+// ---- queries ----
+// Terminal code + "-" + the row's ID: the provider's identity of the request.
+QString CodigoDocumento(qint32 id);
+// The GFE consultation document of a document code (unescaped).
+QString DocumentoConsultaGFE(const QString& codigoDocumento);
+// The GFE envelope of an operation around an inner document (escaped here);
+// `sangria` adds to the indentation of the body lines (the reprocess check's
+// form has one blank more).
+QString SobreGFE(const QString& operacion, const QString& interno, int sangria = 0);
+// The UCFE query message of a type ("360", "650", "820").
+QString MensajeConsultaUCFE(const QString& tipoMensaje, const QString& tipoCfe, const QString& uuid,
+                            const QDateTime& sello);
+// The state of a GFE answer: the code between <ESTADO> and </ESTADO>; false
+// without "<ESTADO"; `cerrado` false when "</ESTADO>" does not follow.
+bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado);
+
+bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro);
+bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString& texto);
+void ConsultarCAEGFE();
+
+// ---- reprocess check ----
+qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& registro, QString& respuesta, qint16& estado);
+bool ControlaDatosReproceso(ClsCtacliWSFE& registro, const QString& emision, const QString& vencimiento,
+                            const QString& documento, const QString& lineas, const QString& total);
+
+// ---- next number and echo (UCFE) ----
+bool ConsultarProximoNumero(const QString& tipoCfe, QString& respuesta, bool mostrar);
+bool EcoUCFE(QString& respuesta, bool mostrar);
+
+} // namespace DGIWS

@@ -1,0 +1,905 @@
+#include "einvoice/py_uy/DGIWSDocumentos.h"
+
+#include "einvoice/py_uy/DGIWS.h"
+#include "einvoice/py_uy/DGIWSValores.h"
+
+#include "data/Conexiones.h"
+#include "data/Globales.h"
+#include "data/RutinasGeneralesFechas.h"
+#include "data/RutinasGeneralesTexto.h"
+#include "data/RutinasZebrioComprobantes.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "einvoice/AFIPWS.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/EncriptaBarras.h"
+#include "einvoice/EscritorLineas.h"
+#include "platform/DocumentoXml.h"
+#include "platform/Interfaz.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace DGIWS {
+
+namespace {
+
+using AFIPWS::EscritorLineas;
+using Types::ParametrosEmpresa;
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString kNsCFE = QStringLiteral("http://cfe.dgi.gub.uy");
+const QString kNsSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+
+// A value the record does not keep escaped.
+QString E(const QString& t) { return ClsCtacliWSFE::CorregirCaracteres(t); }
+
+// A text made of escaped and plain parts (and perhaps cut inside an
+// entity): back to plain text, then escaped once.
+QString EUnaVez(QString t)
+{
+    t.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    t.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    t.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    t.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    t.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    return E(t);
+}
+
+// AFIPWS::ReemplazarEntidadesXML in the escaping direction, in one pass:
+// the structure of a long voucher runs to megabytes.
+QString EscaparEstructura(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    QString s;
+    s.reserve(t.size() + t.size() / 4);
+    for (const QChar c : t) {
+        switch (c.unicode()) {
+        case '&': s.append(QLatin1String("&amp;")); break;
+        case '<': s.append(QLatin1String("&lt;")); break;
+        case '>': s.append(QLatin1String("&gt;")); break;
+        case '"': s.append(QLatin1String("&quot;")); break;
+        case '\'': s.append(QLatin1String("&apos;")); break;
+        default: s.append(c);
+        }
+    }
+    return s;
+}
+
+QString Monto(double v, int decimales) { return TextoMonto(v, decimales); }
+QString Fecha(double d) { return TextoFechaCFE(d); }
+bool MismoDia(double a, double b) { return Vb::DesdeOle(a) == Vb::DesdeOle(b); }
+// Neither delivery note, export delivery note nor withholding voucher.
+bool Ordinario(const QString& t) { return !EsRemito(t) && !EsRemitoExportacion(t) && !EsResguardo(t); }
+bool ConInfoAdicional(const QString& t)
+{
+    static const QStringList tipos = {QStringLiteral("111"), QStringLiteral("112"), QStringLiteral("113"),
+                                      QStringLiteral("211"), QStringLiteral("212"), QStringLiteral("213"),
+                                      QStringLiteral("181"), QStringLiteral("281")};
+    return tipos.contains(t) || EsExportacion(t);
+}
+bool Qoba() { return ParametrosEmpresa.CodigoInstalacion == QLatin1String("QOBA"); }
+QString Ajustado(const QString& t, int largo) { return t.leftJustified(largo, QLatin1Char(' '), true); }
+
+// The description of a QOBA item: the further lines, then the units per box.
+QString DescripcionItem(const ClsCtacliWSFE& r, const LineaCFE& l)
+{
+    QString d = l.descripcion;
+    if (Qoba()) {
+        QString cajas = QString::number(qAbs(int(r.ITUNIDADESPORCAJA(l.indice)))).rightJustified(3, QLatin1Char('0'));
+        cajas = cajas.right(3);
+        if (!d.isEmpty()) d += CRLF;
+        d += QLatin1Char('[') + cajas + QStringLiteral("CS]");
+    }
+    return d;
+}
+
+QString UnidadMedida(const ClsCtacliWSFE& r, int i) { return E(r.ITUNIDADMEDIDA(i).left(4).trimmed()); }
+
+// Tasa of a withholding line; a base of zero is refused before building
+// (RetencionSinBase), so it never divides here.
+double TasaRetencion(double retencion, double sujeto) { return sujeto == 0 ? 0 : retencion / sujeto * 100; }
+
+} // namespace
+
+// ====================================================================== CFE
+
+QString ArmarCFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
+{
+    const auto& p = ParametrosEmpresa;
+    const QString& tipo = v.tipo;
+    const bool ordinario = Ordinario(tipo);
+    EscritorLineas w;
+    w.Linea(0, QStringLiteral("<CFE version=\"1.0\" xmlns=\"") + kNsCFE + QStringLiteral("\">"));
+    w.Abre(2, v.nodo);
+    w.Abre(4, QStringLiteral("Encabezado"));
+
+    // ---- IdDoc
+    w.Abre(6, QStringLiteral("IdDoc"));
+    w.Hoja(8, QStringLiteral("TipoCFE"), tipo);
+    if (!v.numeraProveedor) {
+        w.Hoja(8, QStringLiteral("Serie"), E(v.serie));
+        w.Hoja(8, QStringLiteral("Nro"), E(v.numero));
+    }
+    w.Hoja(8, QStringLiteral("FchEmis"), Fecha(r.FecEmision));
+    if (ordinario && r.Concepto() == QLatin1String("2")) {
+        w.Hoja(8, QStringLiteral("PeriodoDesde"), Fecha(v.periodoDesde));
+        w.Hoja(8, QStringLiteral("PeriodoHasta"), Fecha(v.periodoHasta));
+    }
+    if (ordinario) {
+        w.Hoja(8, QStringLiteral("FmaPago"), MismoDia(r.FecEmision, r.FECVENC) ? QStringLiteral("1") : QStringLiteral("2"));
+        w.Hoja(8, QStringLiteral("FchVenc"), Fecha(r.FECVENC));
+    }
+    if (EsResguardo(tipo) && v.fechaValor != 0) w.Hoja(8, QStringLiteral("FchValor"), Fecha(v.fechaValor));
+    if (EsRemito(tipo) || EsRemitoExportacion(tipo))
+        w.Hoja(8, QStringLiteral("TipoTraslado"),
+               r.MOTIVOTRAS == QLatin1String("01") ? QStringLiteral("1") : QStringLiteral("2"));
+    if ((ordinario && r.LETRA == QLatin1String("E")) || EsRemitoExportacion(tipo)) {
+        w.Hoja(8, QStringLiteral("ClauVenta"), E(r.INCOTERMS));
+        w.Hoja(8, QStringLiteral("ModVenta"), E(r.TIPOEXPORTACION));
+        w.Hoja(8, QStringLiteral("ViaTransp"), E(r.VIAEXPORTACION));
+    }
+    w.Cierra(6, QStringLiteral("IdDoc"));
+
+    // ---- Emisor
+    w.Abre(6, QStringLiteral("Emisor"));
+    w.Hoja(8, QStringLiteral("RUCEmisor"), E(p.CuitNumerico));
+    w.Hoja(8, QStringLiteral("RznSoc"), E(p.NombreEmpresa.trimmed()));
+    w.Hoja(8, QStringLiteral("Telefono"), E(p.WSSucursalTelefono.left(20).trimmed()));
+    w.Hoja(8, QStringLiteral("EmiSucursal"), E(p.WSSucursalNombre.trimmed()));
+    w.Hoja(8, QStringLiteral("CdgDGISucur"), E(p.WSSucursalDGI));
+    w.Hoja(8, QStringLiteral("DomFiscal"), E(p.WSSucursalDireccion.trimmed()));
+    w.Hoja(8, QStringLiteral("Ciudad"), E(p.WSSucursalLocalidad.trimmed()));
+    w.Hoja(8, QStringLiteral("Departamento"), E(p.WSSucursalNombreDepartamento.trimmed()));
+    w.Cierra(6, QStringLiteral("Emisor"));
+
+    // ---- Receptor
+    const bool nacional = DocumentoNacional(v.tipoDocReceptor);
+    w.Abre(6, QStringLiteral("Receptor"));
+    w.Hoja(8, QStringLiteral("TipoDocRecep"), v.tipoDocReceptor);
+    w.Hoja(8, QStringLiteral("CodPaisRecep"), E(v.paisCodigo));
+    w.Hoja(8, nacional ? QStringLiteral("DocRecep") : QStringLiteral("DocRecepExt"), E(r.CUIT));
+    w.Hoja(8, QStringLiteral("RznSocRecep"), r.RAZONSOCIAL());
+    w.Hoja(8, QStringLiteral("DirRecep"), r.DOMICILIO());
+    w.Hoja(8, QStringLiteral("CiudadRecep"), r.LOCALIDAD());
+    w.Hoja(8, QStringLiteral("DeptoRecep"), E(v.provinciaReceptor));
+    w.Hoja(8, QStringLiteral("PaisRecep"), E(v.paisNombre));
+    w.Hoja(8, QStringLiteral("CP"), E(v.codigoPostal));
+    if (ConInfoAdicional(tipo) && nacional && !r.IDTRIBUTARIA1.isEmpty())
+        w.Hoja(8, QStringLiteral("InfoAdicional"), E(r.IDTRIBUTARIA1));
+    if (!Qoba()) {
+        if (!r.DOMENT().trimmed().isEmpty()) w.Hoja(8, QStringLiteral("LugarDestEnt"), EUnaVez(v.lugarEntrega));
+        if (!r.IdentCompra.isEmpty()) w.Hoja(8, QStringLiteral("CompraID"), E(r.IdentCompra));
+    } else if (!EsResguardo(tipo)) {
+        w.Hoja(8, QStringLiteral("LugarDestEnt"), E(Ajustado(r.GLNENT, 13)));
+        w.Hoja(8, QStringLiteral("CompraID"), E(Ajustado(r.REFERENCIA, 20) + Ajustado(r.Pedido, 20)));
+    }
+    w.Cierra(6, QStringLiteral("Receptor"));
+
+    // ---- Totales
+    w.Abre(6, QStringLiteral("Totales"));
+    const TotalesCFE& t = v.totales;
+    const QString lineas = QString::number(t.lineas);
+    auto tasas = [&](const char* suspenso, const char* netoMin, const char* netoBas, const char* tasaMin,
+                     const char* tasaBas, const char* ivaMin, const char* ivaBas) {
+        // the elements of a rate only when its line exists with a base
+        if (t.suspenso.hay) w.Hoja(8, QLatin1String(suspenso), Monto(t.suspenso.base, 2));
+        if (t.minima.hay) w.Hoja(8, QLatin1String(netoMin), Monto(t.minima.base, 2));
+        if (t.basica.hay) w.Hoja(8, QLatin1String(netoBas), Monto(t.basica.base, 2));
+        if (t.minima.hay) w.Hoja(8, QLatin1String(tasaMin), TextoTasa(t.minima.alicuota));
+        if (t.basica.hay) w.Hoja(8, QLatin1String(tasaBas), TextoTasa(t.basica.alicuota));
+        if (t.minima.hay) w.Hoja(8, QLatin1String(ivaMin), Monto(t.minima.importe, 2));
+        if (t.basica.hay) w.Hoja(8, QLatin1String(ivaBas), Monto(t.basica.importe, 2));
+    };
+    switch (t.caso) {
+    case CasoTotales::Domestico:
+        w.Hoja(8, QStringLiteral("TpoMoneda"), E(t.moneda));
+        if (t.conCotizacion) w.Hoja(8, QStringLiteral("TpoCambio"), Monto(t.cotizacion, 3));
+        if (t.noGravado != 0) w.Hoja(8, QStringLiteral("MntNoGrv"), Monto(t.noGravado, 2));
+        tasas("MntIVaenSusp", "MntNetoIvaTasaMin", "MntNetoIVATasaBasica", "IVATasaMin", "IVATasaBasica", "MntIVATasaMin",
+              "MntIVATasaBasica");
+        w.Hoja(8, QStringLiteral("MntTotal"), Monto(t.total, 2));
+        w.Hoja(8, QStringLiteral("CantLinDet"), lineas);
+        w.Hoja(8, QStringLiteral("MntPagar"), Monto(t.pagar, 2));
+        break;
+    case CasoTotales::DomesticoZ:
+    case CasoTotales::Exportacion:
+        w.Hoja(8, QStringLiteral("TpoMoneda"), E(t.moneda));
+        if (t.conCotizacion) w.Hoja(8, QStringLiteral("TpoCambio"), Monto(t.cotizacion, 3));
+        w.Hoja(8, QStringLiteral("MntExpoyAsim"), Monto(t.exportacion, 2));
+        w.Hoja(8, QStringLiteral("MntTotal"), Monto(t.total, 2));
+        w.Hoja(8, QStringLiteral("CantLinDet"), lineas);
+        w.Hoja(8, QStringLiteral("MntPagar"), Monto(t.pagar, 2));
+        break;
+    case CasoTotales::Remito:
+        w.Hoja(8, QStringLiteral("CantLinDet"), lineas);
+        break;
+    case CasoTotales::Retencion:
+        w.Hoja(8, QStringLiteral("TpoMoneda"), E(t.moneda));
+        w.Hoja(8, QStringLiteral("MntTotRetenido"), Monto(t.totalRetenido, 2));
+        w.Hoja(8, QStringLiteral("MntTotCredFisc"), Monto(t.creditoFiscal, 2));
+        w.Hoja(8, QStringLiteral("CantLinDet"), lineas);
+        for (const RetencionTotal& x : t.retenciones) {
+            w.Abre(8, QStringLiteral("RetencPercep"));
+            w.Hoja(10, QStringLiteral("CodRet"), E(x.codigo));
+            w.Hoja(10, QStringLiteral("ValRetPerc"), Monto(x.importe, 2));
+            w.Cierra(8, QStringLiteral("RetencPercep"));
+        }
+        break;
+    }
+    w.Cierra(6, QStringLiteral("Totales"));
+    w.Cierra(4, QStringLiteral("Encabezado"));
+
+    // ---- Detalle
+    w.Abre(4, QStringLiteral("Detalle"));
+    if (!EsResguardo(tipo)) {
+        const bool ncm = tipo.endsWith(QLatin1String("21")) || tipo.endsWith(QLatin1String("22")) ||
+                         tipo.endsWith(QLatin1String("23")) || tipo.endsWith(QLatin1String("24"));
+        const bool precio = !EsRemito(tipo);
+        const bool descuento = precio && !EsRemitoExportacion(tipo);
+        for (const LineaCFE& l : v.lineas) {
+            const int i = l.indice;
+            w.Abre(6, QStringLiteral("Item"));
+            w.Hoja(8, QStringLiteral("NroLinDet"), QString::number(l.numero));
+            if (!r.ITCODIGO(i).isEmpty()) {
+                w.Abre(8, QStringLiteral("CodItem"));
+                w.Hoja(10, QStringLiteral("TpoCod"), QStringLiteral("INT1"));
+                w.Hoja(10, QStringLiteral("Cod"), r.ITCODIGO(i));
+                w.Cierra(8, QStringLiteral("CodItem"));
+                if (!r.ITCODIGOMTX(i).isEmpty()) {
+                    w.Abre(8, QStringLiteral("CodItem"));
+                    w.Hoja(10, QStringLiteral("TpoCod"), QStringLiteral("EAN"));
+                    w.Hoja(10, QStringLiteral("Cod"), r.ITCODIGOMTX(i));
+                    w.Cierra(8, QStringLiteral("CodItem"));
+                }
+            }
+            if (l.conIndicador) w.Hoja(8, QStringLiteral("IndFact"), E(l.indicador));
+            w.Hoja(8, QStringLiteral("NomItem"), l.nombre);
+            if (ncm && !r.ITNCMERCOSUR(i).trimmed().isEmpty())
+                w.Hoja(8, QStringLiteral("NCM"), E(r.ITNCMERCOSUR(i).trimmed()));
+            const QString dsc = DescripcionItem(r, l);
+            if (!dsc.isEmpty()) w.Hoja(8, QStringLiteral("DscItem"), dsc);
+            w.Hoja(8, QStringLiteral("Cantidad"), Monto(r.ITCANTIDAD(i), 3));
+            w.Hoja(8, QStringLiteral("UniMed"), UnidadMedida(r, i));
+            if (precio) w.Hoja(8, QStringLiteral("PrecioUnitario"), Monto(r.ITPRECIO(i), 4));
+            if (descuento && r.ITBONIFICACION(i) != 0) {
+                w.Hoja(8, QStringLiteral("DescuentoPct"), Monto(r.ITDESCUENTO(i), 3));
+                w.Hoja(8, QStringLiteral("DescuentoMonto"), Monto(r.ITBONIFICACION(i), 2));
+            }
+            if (precio) w.Hoja(8, QStringLiteral("MontoItem"), Monto(r.ITIMPORTE(i), 2));
+            w.Cierra(6, QStringLiteral("Item"));
+        }
+    } else {
+        w.Abre(6, QStringLiteral("Item"));
+        w.Hoja(8, QStringLiteral("NroLinDet"), QStringLiteral("1"));
+        for (int i = 0; i <= ClsCtacliWSFE::RetCodCount; ++i) {
+            if (r.RetCod(i).isEmpty() || r.RetRetencion(i) == 0) continue;
+            w.Abre(8, QStringLiteral("RetencPercep"));
+            w.Hoja(10, QStringLiteral("CodRet"), E(r.RetCod(i)));
+            w.Hoja(10, QStringLiteral("Tasa"), Monto(TasaRetencion(r.RetRetencion(i), r.RetSujeto(i)), 3));
+            w.Hoja(10, QStringLiteral("MntSujetoaRet"), Monto(r.RetSujeto(i), 2));
+            w.Hoja(10, QStringLiteral("ValRetPerc"), Monto(r.RetRetencion(i), 2));
+            w.Cierra(8, QStringLiteral("RetencPercep"));
+        }
+        w.Cierra(6, QStringLiteral("Item"));
+    }
+    w.Cierra(4, QStringLiteral("Detalle"));
+
+    // ---- footer discounts, payments, references
+    if (ordinario) {
+        w.Abre(4, QStringLiteral("DscRcgGlobal"));
+        int n = 0;
+        for (int i = 0; i <= 20; ++i) {
+            if (r.PIEBONIFICACION(i) == 0) continue;
+            w.Abre(6, QStringLiteral("DRG_Item"));
+            w.Hoja(8, QStringLiteral("NroLinDR"), QString::number(++n));
+            w.Hoja(8, QStringLiteral("TpoMovDR"), QStringLiteral("D"));
+            w.Hoja(8, QStringLiteral("TpoDR"), QStringLiteral("1"));
+            w.Hoja(8, QStringLiteral("GlosaDR"), QStringLiteral("Bonificación"));
+            w.Hoja(8, QStringLiteral("ValorDR"), Monto(r.PIEBONIFICACION(i), 2));
+            w.Hoja(8, QStringLiteral("IndFactDR"), E(r.PIEindfact(i)));
+            w.Cierra(6, QStringLiteral("DRG_Item"));
+        }
+        w.Cierra(4, QStringLiteral("DscRcgGlobal"));
+    }
+    if (ordinario && MismoDia(r.FecEmision, r.FECVENC) && r.MedioPagoCantidadItems() > 0) {
+        w.Abre(4, QStringLiteral("MediosPago"));
+        int n = 0;
+        for (int i = 0; i <= 20; ++i) {
+            if (r.MedioPagoCodigo(i).isEmpty() || r.MedioPagoValor(i) == 0) continue;
+            const QString numero = QString::number(++n);
+            w.Abre(6, QStringLiteral("MedioPago"));
+            w.Hoja(8, QStringLiteral("NroLinMP"), numero);
+            w.Hoja(8, QStringLiteral("CodMP"), E(r.MedioPagoCodigo(i)));
+            w.Hoja(8, QStringLiteral("GlosaMP"), E(r.MedioPagoDescripcion(i)));
+            w.Hoja(8, QStringLiteral("OrdenMP"), numero);
+            w.Hoja(8, QStringLiteral("ValorPago"), Monto(r.MedioPagoValor(i), 2));
+            w.Cierra(6, QStringLiteral("MedioPago"));
+        }
+        w.Cierra(4, QStringLiteral("MediosPago"));
+    }
+    if (ConReferencias(r)) {
+        w.Abre(4, QStringLiteral("Referencia"));
+        int n = 0;
+        for (const ReferenciaCFE& ref : v.referencias) {
+            w.Abre(6, QStringLiteral("Referencia"));
+            w.Hoja(8, QStringLiteral("NroLinRef"), QString::number(++n));
+            if (ref.global) {
+                w.Hoja(8, QStringLiteral("IndGlobal"), QStringLiteral("1"));
+                w.Hoja(8, QStringLiteral("Serie"), E(ref.serie));
+                w.Hoja(8, QStringLiteral("NroCFERef"), E(ref.numero.right(7)));
+                w.Hoja(8, QStringLiteral("RazonRef"), E(ref.razon));
+            } else {
+                w.Hoja(8, QStringLiteral("TpoDocRef"), E(ref.tipo));
+                w.Hoja(8, QStringLiteral("Serie"), E(ref.serie));
+                w.Hoja(8, QStringLiteral("NroCFERef"), E(ref.numero.right(7)));
+            }
+            w.Hoja(8, QStringLiteral("FechaCFEref"), Fecha(ref.fecha));
+            w.Cierra(6, QStringLiteral("Referencia"));
+        }
+        w.Cierra(4, QStringLiteral("Referencia"));
+    }
+    w.Cierra(2, v.nodo);
+    w.Linea(0, QStringLiteral("</CFE>"));
+    return w.Texto();
+}
+
+// ==================================================================== UCFE
+
+QString ArmarMensajeUCFE(const ClsCtacliWSFE& r, const ValoresCFE& v, const QString& cabecera,
+                         const QString& documentoCFE)
+{
+    const auto& p = ParametrosEmpresa;
+    const bool normal = v.tipo.startsWith(QLatin1Char('1'));
+    const QString comercio = E(p.WSCodigoComercio.trimmed()), terminal = E(p.WSCodigoTerminal.trimmed());
+    bool impresora = !p.WSImpresoraDelegada.isEmpty() && normal;
+    if (impresora) {
+        const bool local = (r.LETRA == QLatin1String("A") || r.LETRA == QLatin1String("B")) &&
+                           p.WSDelegarImpresion == QLatin1String("S");
+        const bool exterior = (r.LETRA == QLatin1String("E") || r.LETRA == QLatin1String("Z")) &&
+                              p.WSDelegarImpresionExportacion == QLatin1String("S");
+        impresora = local || exterior;
+    }
+
+    EscritorLineas w;
+    w.Linea(0, QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"") + kNsSoap + QStringLiteral("\" xmlns:web=\"") +
+                   NamespaceUCFE + QStringLiteral("\">"));
+    w.Linea(0, cabecera);
+    w.Abre(3, QStringLiteral("soapenv:Body"));
+    w.Abre(7, QStringLiteral("web:Invoke"));
+    w.Abre(11, QStringLiteral("web:req"));
+    w.Abre(15, QStringLiteral("web:Req"));
+    if (!v.adenda.isEmpty()) w.Hoja(19, QStringLiteral("web:Adenda"), v.adenda);
+    QString cdata;
+    cdata.reserve(documentoCFE.size() + 12);
+    cdata.append(QLatin1String("<![CDATA[")).append(documentoCFE).append(QLatin1String("]]>"));
+    w.Hoja(19, QStringLiteral("web:CfeXmlOTexto"), cdata);
+    w.Hoja(19, QStringLiteral("web:CodComercio"), comercio);
+    w.Hoja(19, QStringLiteral("web:CodTerminal"), terminal);
+    if (p.WSDelegarEnvioPDF == QLatin1String("S") && !r.EMAIL.isEmpty() && normal)
+        w.Hoja(19, QStringLiteral("web:EmailEnvioPdfReceptor"), E(r.EMAIL));
+    w.Hoja(19, QStringLiteral("web:FechaReq"), SelloFecha(v.sello));
+    w.Hoja(19, QStringLiteral("web:HoraReq"), SelloHora(v.sello));
+    w.Hoja(19, QStringLiteral("web:IdReq"), QStringLiteral("1"));
+    w.Hoja(19, QStringLiteral("web:TipoCfe"), v.tipo);
+    if (impresora) w.Hoja(19, QStringLiteral("web:Impresora"), E(p.WSImpresoraDelegada));
+    w.Hoja(19, QStringLiteral("web:TipoMensaje"), QStringLiteral("310"));
+    w.Hoja(19, QStringLiteral("web:Uuid"), E(v.codigoDocumento));
+    w.Cierra(15, QStringLiteral("web:Req"));
+    w.Hoja(15, QStringLiteral("web:RequestDate"), SelloFechaHora(v.sello));
+    w.Hoja(15, QStringLiteral("web:Tout"), QStringLiteral("30000"));
+    w.Hoja(15, QStringLiteral("web:CodComercio"), comercio);
+    w.Hoja(15, QStringLiteral("web:CodTerminal"), terminal);
+    w.Cierra(11, QStringLiteral("web:req"));
+    w.Cierra(7, QStringLiteral("web:Invoke"));
+    w.Cierra(3, QStringLiteral("soapenv:Body"));
+    w.Linea(0, QStringLiteral("</soapenv:Envelope>"));
+    return w.Texto();
+}
+
+// ===================================================================== GFE
+
+QString ArmarEntradaGFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
+{
+    const auto& p = ParametrosEmpresa;
+    const QString& tipo = v.tipo;
+    const bool ordinario = Ordinario(tipo);
+    const bool normal = tipo.startsWith(QLatin1Char('1'));
+    const bool pdf = p.WSDelegarEnvioPDF == QLatin1String("S") && normal;
+    const int b = 20; // the record's elements
+    EscritorLineas w;
+    w.Linea(0, QStringLiteral("<XMLEntrada>"));
+    w.Abre(4, QStringLiteral("Datos"));
+    w.Abre(8, QStringLiteral("Dato"));
+    w.Abre(12, QStringLiteral("Valor"));
+    w.Linea(16, QStringLiteral("<![CDATA["));
+    w.Linea(16, QStringLiteral("<bandeja xmlns=\"GFE_Client\">"));
+
+    w.Hoja(b, QStringLiteral("EmpCod"), E(p.WSCodigoComercio.trimmed()));
+    w.Hoja(b, QStringLiteral("BanDocCodERP"), E(v.codigoDocumento));
+    w.Hoja(b, QStringLiteral("BanVersionCFE"), QString());
+    w.Hoja(b, QStringLiteral("BanTpoCFE"), tipo);
+    if (v.numeraProveedor) {
+        w.Hoja(b, QStringLiteral("BanSerCFE"), QString());
+        w.Hoja(b, QStringLiteral("BanNumCFE"), QStringLiteral("0"));
+    } else {
+        w.Hoja(b, QStringLiteral("BanSerCFE"), E(v.serie));
+        w.Hoja(b, QStringLiteral("BanNumCFE"), E(v.numero));
+    }
+    w.Hoja(b, QStringLiteral("BanFchCFE"), Fecha(r.FecEmision));
+    if (ordinario && r.Concepto() == QLatin1String("2")) {
+        w.Hoja(b, QStringLiteral("BanPerDesde"), Fecha(v.periodoDesde));
+        w.Hoja(b, QStringLiteral("BanPerHasta"), Fecha(v.periodoHasta));
+    }
+    if (ordinario) {
+        w.Hoja(b, QStringLiteral("BanForPag"), MismoDia(r.FecEmision, r.FECVENC) ? QStringLiteral("1") : QStringLiteral("2"));
+        w.Hoja(b, QStringLiteral("BanFchVen"), Fecha(r.FECVENC));
+    }
+    if (EsRemito(tipo) || EsRemitoExportacion(tipo))
+        w.Hoja(b, QStringLiteral("BanIndTpoTra"),
+               r.MOTIVOTRAS == QLatin1String("01") ? QStringLiteral("1") : QStringLiteral("2"));
+    if ((ordinario && r.LETRA == QLatin1String("E")) || EsRemitoExportacion(tipo)) {
+        w.Hoja(b, QStringLiteral("BanClaVen"), E(r.INCOTERMS));
+        w.Hoja(b, QStringLiteral("BanModVen"), E(r.TIPOEXPORTACION));
+        w.Hoja(b, QStringLiteral("BanViaTra"), E(r.VIAEXPORTACION));
+    }
+    w.Hoja(b, QStringLiteral("BanRucEmi"), E(p.CuitNumerico));
+    w.Hoja(b, QStringLiteral("BanNomEmi"), E(p.NombreEmpresa.trimmed()));
+    w.Hoja(b, QStringLiteral("BanTelEmi1"), E(p.WSSucursalTelefono.left(20).trimmed()));
+    w.Hoja(b, QStringLiteral("BanDirFisEmi"), E(p.WSSucursalDireccion.trimmed()));
+    w.Hoja(b, QStringLiteral("BanCiuNomEmi"), E(p.WSSucursalLocalidad.trimmed()));
+    w.Hoja(b, QStringLiteral("BanDepNomEmi"), E(p.WSSucursalNombreDepartamento.trimmed()));
+
+    const bool nacional = DocumentoNacional(v.tipoDocReceptor);
+    w.Hoja(b, QStringLiteral("BanCodTpoDocRec"), v.tipoDocReceptor);
+    w.Hoja(b, QStringLiteral("BanCodPaisRec"), E(v.paisCodigo));
+    w.Hoja(b, nacional ? QStringLiteral("BanNumDocRec") : QStringLiteral("BanNumDocRecExt"), E(r.CUIT));
+    w.Hoja(b, QStringLiteral("BanNomRec"), r.RAZONSOCIAL());
+    w.Hoja(b, QStringLiteral("BanDirRec"), r.DOMICILIO());
+    w.Hoja(b, QStringLiteral("BanCiuRec"), r.LOCALIDAD());
+    w.Hoja(b, QStringLiteral("BanDepRec"), E(v.provinciaReceptor));
+    w.Hoja(b, QStringLiteral("BanPaisRec"), E(v.paisNombre));
+    w.Hoja(b, QStringLiteral("BanCodPosRec"), E(v.codigoPostal));
+    if (ConInfoAdicional(tipo) && nacional && !r.IDTRIBUTARIA1.isEmpty())
+        w.Hoja(b, QStringLiteral("BanInfAdi"),
+               E(r.IDTRIBUTARIA1) + QString(2, QChar(0x00C7)) +
+                   QStringLiteral("Dec 220 del 12/08/1998, Art 34 lit 7, Art 158 y Ley Nro 15.921"));
+    if (!r.DOMENT().trimmed().isEmpty()) w.Hoja(b, QStringLiteral("BanLugDesEnt"), EUnaVez(v.lugarEntrega));
+    if (!r.IdentCompra.isEmpty()) w.Hoja(b, QStringLiteral("BanNroIdeCom"), E(r.IdentCompra));
+
+    // ---- totals
+    const TotalesCFE& t = v.totales;
+    const QString lineas = QString::number(t.lineas);
+    switch (t.caso) {
+    case CasoTotales::Domestico:
+        w.Hoja(b, QStringLiteral("BanTpoMonTra"), E(t.moneda));
+        if (t.conCotizacion) w.Hoja(b, QStringLiteral("BanTpoCam"), Monto(t.cotizacion, 3));
+        if (t.noGravado != 0) w.Hoja(b, QStringLiteral("BanTMonNoGra"), Monto(t.noGravado, 2));
+        if (t.suspenso.hay) w.Hoja(b, QStringLiteral("BanTMonIVASus"), Monto(t.suspenso.base, 2));
+        if (t.minima.hay) w.Hoja(b, QStringLiteral("BanTMonNetIMin"), Monto(t.minima.base, 2));
+        if (t.basica.hay) w.Hoja(b, QStringLiteral("BanTMonNetIBas"), Monto(t.basica.base, 2));
+        if (t.minima.hay) w.Hoja(b, QStringLiteral("BanTasaIVAMin"), TextoTasa(t.minima.alicuota));
+        if (t.basica.hay) w.Hoja(b, QStringLiteral("BanTasaIVABas"), TextoTasa(t.basica.alicuota));
+        if (t.minima.hay) w.Hoja(b, QStringLiteral("BanTotIVAMin"), Monto(t.minima.importe, 2));
+        if (t.basica.hay) w.Hoja(b, QStringLiteral("BanTotIVABas"), Monto(t.basica.importe, 2));
+        w.Hoja(b, QStringLiteral("BanTotMonTot"), Monto(t.total, 2));
+        w.Hoja(b, QStringLiteral("BanCanLin"), lineas);
+        w.Hoja(b, QStringLiteral("BanMonTotPag"), Monto(t.pagar, 2));
+        break;
+    case CasoTotales::DomesticoZ:
+    case CasoTotales::Exportacion:
+        w.Hoja(b, QStringLiteral("BanTpoMonTra"), E(t.moneda));
+        if (t.conCotizacion) w.Hoja(b, QStringLiteral("BanTpoCam"), Monto(t.cotizacion, 3));
+        w.Hoja(b, QStringLiteral("BanTMonExpAsi"), Monto(t.exportacion, 2));
+        w.Hoja(b, QStringLiteral("BanTotMonTot"), Monto(t.total, 2));
+        w.Hoja(b, QStringLiteral("BanCanLin"), lineas);
+        w.Hoja(b, QStringLiteral("BanMonTotPag"), Monto(t.pagar, 2));
+        break;
+    case CasoTotales::Remito:
+        w.Hoja(b, QStringLiteral("BanCanLin"), lineas);
+        break;
+    case CasoTotales::Retencion:
+        w.Hoja(b, QStringLiteral("BanTpoMonTra"), E(t.moneda));
+        w.Hoja(b, QStringLiteral("BanTotMonRet"), Monto(t.totalRetenido, 2));
+        w.Hoja(b, QStringLiteral("BanTotCreFis"), Monto(t.creditoFiscal, 2));
+        w.Hoja(b, QStringLiteral("BanCanLin"), lineas);
+        w.Abre(b, QStringLiteral("BanPerRet"));
+        for (const RetencionTotal& x : t.retenciones) {
+            w.Abre(b + 4, QStringLiteral("BanPerRetItem"));
+            w.Hoja(b + 8, QStringLiteral("PerRetNum"), E(x.codigo));
+            w.Hoja(b + 8, QStringLiteral("PerRetVal"), Monto(x.importe, 2));
+            w.Cierra(b + 4, QStringLiteral("BanPerRetItem"));
+        }
+        w.Cierra(b, QStringLiteral("BanPerRet"));
+        break;
+    }
+
+    w.Hoja(b, QStringLiteral("BanXMLCFE"), QString());
+    w.Hoja(b, QStringLiteral("BanGenRepImp"), pdf ? QStringLiteral("S") : QStringLiteral("N"));
+    w.Hoja(b, QStringLiteral("BanSucCodErp"), E(p.WSCodigoTerminal.trimmed()));
+    if (!p.WSPuntoEmision.trimmed().isEmpty()) w.Hoja(b, QStringLiteral("BanPeCodErp"), E(p.WSPuntoEmision.trimmed()));
+    if (!v.adenda.isEmpty()) w.Hoja(b, QStringLiteral("BanAdenda"), v.adenda);
+    w.Hoja(b, QStringLiteral("BanRutaPDF"), pdf ? E(r.DirectorioImagen) : QString());
+    w.Hoja(b, QStringLiteral("BanEsEmisor"), QString());
+    w.Hoja(b, QStringLiteral("BanAtrPart"),
+           QStringLiteral("CODPOSTAL;") + E(p.WSSucursalCodigoPostal.trimmed()) + QStringLiteral("|CONDVTA;") +
+               r.CONDVENTA().trimmed() + QStringLiteral("|REMGES;"));
+    const bool mail = pdf && !r.EMAIL.isEmpty();
+    w.Hoja(b, QStringLiteral("BanEnvFactMail"), mail ? QStringLiteral("S") : QStringLiteral("N"));
+    w.Hoja(b, QStringLiteral("BanMailsFact"), mail ? E(r.EMAIL) : QString());
+
+    // ---- lines
+    w.Abre(b, QStringLiteral("BanLin"));
+    if (!EsResguardo(tipo)) {
+        const bool precio = !EsRemito(tipo);
+        const bool descuento = precio && !EsRemitoExportacion(tipo);
+        for (const LineaCFE& l : v.lineas) {
+            const int i = l.indice;
+            w.Abre(b + 4, QStringLiteral("BanLinItem"));
+            const int c = b + 8;
+            w.Hoja(c, QStringLiteral("NumLin"), QString::number(l.numero));
+            if (l.conIndicador)
+                w.Hoja(c, v.clase == QLatin1String("DR") ? QStringLiteral("IndFact") : QStringLiteral("IndFac"),
+                       E(l.indicador));
+            w.Hoja(c, QStringLiteral("ItemNom"), l.nombre);
+            if (!l.descripcion.isEmpty()) w.Hoja(c, QStringLiteral("ItemDes"), l.descripcion);
+            w.Hoja(c, QStringLiteral("ItemCan"), Monto(r.ITCANTIDAD(i), 3));
+            w.Hoja(c, QStringLiteral("ItemUniMed"), UnidadMedida(r, i));
+            if (precio) w.Hoja(c, QStringLiteral("ItemPreUni"), Monto(r.ITPRECIO(i), 4));
+            if (descuento && r.ITBONIFICACION(i) != 0) {
+                w.Hoja(c, QStringLiteral("ItemDesPor"), Monto(r.ITDESCUENTO(i), 3));
+                w.Hoja(c, QStringLiteral("ItemMonDes"), Monto(r.ITBONIFICACION(i), 2));
+            }
+            if (precio) w.Hoja(c, QStringLiteral("ItemMon"), Monto(r.ITIMPORTE(i), 2));
+            if (!r.ITCODIGO(i).isEmpty()) {
+                w.Abre(c, QStringLiteral("BanLinCod"));
+                w.Abre(c + 4, QStringLiteral("BanLinCodItem"));
+                w.Hoja(c + 8, QStringLiteral("TpoCodItem"), QStringLiteral("INT1"));
+                w.Hoja(c + 8, QStringLiteral("CodItem"), r.ITCODIGO(i));
+                w.Cierra(c + 4, QStringLiteral("BanLinCodItem"));
+                if (!r.ITCODIGOMTX(i).isEmpty()) {
+                    w.Abre(c + 4, QStringLiteral("BanLinCodItem"));
+                    w.Hoja(c + 8, QStringLiteral("TpoCodItem"), QStringLiteral("EAN"));
+                    w.Hoja(c + 8, QStringLiteral("CodItem"), r.ITCODIGOMTX(i));
+                    w.Cierra(c + 4, QStringLiteral("BanLinCodItem"));
+                }
+                w.Cierra(c, QStringLiteral("BanLinCod"));
+            }
+            w.Cierra(b + 4, QStringLiteral("BanLinItem"));
+        }
+    } else {
+        w.Abre(b + 4, QStringLiteral("BanLinItem"));
+        w.Hoja(b + 8, QStringLiteral("NumLin"), QStringLiteral("1"));
+        w.Abre(b + 8, QStringLiteral("BanLinPer"));
+        for (int i = 0; i <= ClsCtacliWSFE::RetCodCount; ++i) {
+            if (r.RetCod(i).isEmpty() || r.RetRetencion(i) == 0) continue;
+            const int c = b + 16;
+            w.Abre(b + 12, QStringLiteral("BanLinPerItem"));
+            w.Hoja(c, QStringLiteral("ItemCodRet"), E(r.RetCod(i)));
+            w.Hoja(c, QStringLiteral("ItemTasaPor"), Monto(TasaRetencion(r.RetRetencion(i), r.RetSujeto(i)), 3));
+            w.Hoja(c, QStringLiteral("ItemMonRetPer"), Monto(r.RetSujeto(i), 2));
+            w.Hoja(c, QStringLiteral("ItemValRetPer"), Monto(r.RetRetencion(i), 2));
+            w.Cierra(b + 12, QStringLiteral("BanLinPerItem"));
+        }
+        w.Cierra(b + 8, QStringLiteral("BanLinPer"));
+        w.Cierra(b + 4, QStringLiteral("BanLinItem"));
+    }
+    w.Cierra(b, QStringLiteral("BanLin"));
+
+    if (ordinario) {
+        w.Abre(b, QStringLiteral("BanDesRec"));
+        int n = 0;
+        for (int i = 0; i <= 20; ++i) {
+            if (r.PIEBONIFICACION(i) == 0) continue;
+            w.Abre(b + 4, QStringLiteral("BanDesRecItem"));
+            w.Hoja(b + 8, QStringLiteral("DesRecNum"), QString::number(++n));
+            w.Hoja(b + 8, QStringLiteral("DesRecTpoMov"), QStringLiteral("D"));
+            w.Hoja(b + 8, QStringLiteral("DesRecTpo"), QStringLiteral("1"));
+            w.Hoja(b + 8, QStringLiteral("DesRecGlo"), QStringLiteral("Bonificación"));
+            w.Hoja(b + 8, QStringLiteral("DesRecVal"), Monto(r.PIEBONIFICACION(i), 2));
+            w.Hoja(b + 8, QStringLiteral("DesRecInFac"), E(r.PIEindfact(i)));
+            w.Cierra(b + 4, QStringLiteral("BanDesRecItem"));
+        }
+        w.Cierra(b, QStringLiteral("BanDesRec"));
+    }
+    if (ordinario && MismoDia(r.FecEmision, r.FECVENC) && r.MedioPagoCantidadItems() > 0) {
+        w.Abre(b, QStringLiteral("BanMedPag"));
+        int n = 0;
+        for (int i = 0; i <= 20; ++i) {
+            if (r.MedioPagoCodigo(i).isEmpty() || r.MedioPagoValor(i) == 0) continue;
+            const QString numero = QString::number(++n);
+            w.Abre(b + 4, QStringLiteral("BanMedPagItem"));
+            w.Hoja(b + 8, QStringLiteral("MedPagNum"), numero);
+            w.Hoja(b + 8, QStringLiteral("MedPagCod"), E(r.MedioPagoCodigo(i)));
+            w.Hoja(b + 8, QStringLiteral("MedPagGlo"), E(r.MedioPagoDescripcion(i)));
+            w.Hoja(b + 8, QStringLiteral("MedPagOrd"), numero);
+            w.Hoja(b + 8, QStringLiteral("MedPagVal"), Monto(r.MedioPagoValor(i), 2));
+            w.Cierra(b + 4, QStringLiteral("BanMedPagItem"));
+        }
+        w.Cierra(b, QStringLiteral("BanMedPag"));
+    }
+    if (ConReferencias(r)) {
+        w.Abre(b, QStringLiteral("BanInfRef"));
+        int n = 0;
+        for (const ReferenciaCFE& ref : v.referencias) {
+            w.Abre(b + 4, QStringLiteral("BanInfRefItem"));
+            const int c = b + 8;
+            w.Hoja(c, QStringLiteral("InfRefNum"), QString::number(++n));
+            if (ref.global) {
+                w.Hoja(c, QStringLiteral("InfRefInd"), QStringLiteral("1"));
+                w.Hoja(c, QStringLiteral("InfRefCFESerRef"), E(ref.serie));
+                w.Hoja(c, QStringLiteral("InfRefCFENumRef"), E(ref.numero.right(7)));
+                w.Hoja(c, QStringLiteral("InfRefRazRef"), E(ref.razon));
+            } else {
+                w.Hoja(c, QStringLiteral("InfRefCFERef"), E(ref.tipo));
+                w.Hoja(c, QStringLiteral("InfRefCFESerRef"), E(ref.serie));
+                w.Hoja(c, QStringLiteral("InfRefCFENumRef"), E(ref.numero.right(7)));
+            }
+            w.Hoja(c, QStringLiteral("InfRefFchRef"), Fecha(ref.fecha));
+            w.Cierra(b + 4, QStringLiteral("BanInfRefItem"));
+        }
+        w.Cierra(b, QStringLiteral("BanInfRef"));
+    }
+    w.Linea(16, QStringLiteral("</bandeja>]]>"));
+    w.Cierra(12, QStringLiteral("Valor"));
+    w.Cierra(8, QStringLiteral("Dato"));
+    w.Cierra(4, QStringLiteral("Datos"));
+    w.Linea(0, QStringLiteral("</XMLEntrada>"));
+    return w.Texto();
+}
+
+QString ArmarMensajeGFE(const QString& entrada)
+{
+    EscritorLineas w;
+    w.Linea(0, QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"") + kNsSoap + QStringLiteral("\" xmlns:gfe=\"GFE_Client\">"));
+    w.Linea(0, QStringLiteral("<soapenv:Header/>"));
+    w.Abre(3, QStringLiteral("soapenv:Body"));
+    w.Abre(7, QStringLiteral("gfe:WSExterno.GRABAR"));
+    w.Abre(11, QStringLiteral("gfe:Xmlentrada"));
+    w.Linea(14, EscaparEstructura(entrada));
+    w.Cierra(11, QStringLiteral("gfe:Xmlentrada"));
+    w.Cierra(7, QStringLiteral("gfe:WSExterno.GRABAR"));
+    w.Cierra(3, QStringLiteral("soapenv:Body"));
+    w.Linea(0, QStringLiteral("</soapenv:Envelope>"));
+    return w.Texto();
+}
+
+// ================================================================= answers
+
+namespace {
+
+// The whole number a text starts with (blanks skipped); 0 when none.
+qint32 Entero(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    int i = 0;
+    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
+    while (i < t.size() && t[i].isDigit()) ++i;
+    bool ok = false;
+    const qint32 v = t.left(i).toInt(&ok);
+    return ok ? v : 0;
+}
+
+QString DosDigitos(qint32 codigo) { return (QStringLiteral("00") + QString::number(codigo)).right(2); }
+
+QString Detalle(const ClsCtacliWSFE& r)
+{
+    return CRLF + CRLF + QStringLiteral("Cliente = ") + r.NROREALCLI + CRLF + QStringLiteral("Razón Social = ") +
+           r.RAZONSOCIALREAL() + CRLF + QStringLiteral("Comprobante = ") + RutinasZebrio::FormatoNroComprobante(r.NROREAL) +
+           CRLF + QStringLiteral("Codigo = ") + r.CODIGO;
+}
+
+void Volcar(const ContextoRespuesta& c, const QString& respuesta)
+{
+    const QString id = QString::number(c.id);
+    AFIPWS::GuardarArchivoXML(c.xmlEnviado, ConstantesInicio::CarpetaEmpresa + QStringLiteral("WSFEEnv") + id);
+    AFIPWS::GuardarArchivoXML(respuesta, ConstantesInicio::CarpetaEmpresa + QStringLiteral("WSFEResp") + id);
+}
+
+// A file step that failed after the provider accepted: the CFE stands and
+// must not be issued twice, so it is a warning and the row keeps the error.
+void AvisoArchivo(ResultadoCFE& res, qint32 numero, const QString& que, const QString& descripcion)
+{
+    res.CODIGOERROR = numero;
+    res.DESCRIPCIONERROR = descripcion;
+    Interfaz::MsgBox(QStringLiteral("El CFE fue aceptado, pero no se pudo guardar ") + que + QLatin1Char('.') + CRLF + CRLF +
+                         QStringLiteral("Descripción: ") + descripcion + CRLF + CRLF + QStringLiteral("Error Nº: ") +
+                         QString::number(numero),
+                     Interfaz::vbExclamation, QStringLiteral("Error al Solicitar CFE"));
+    Interfaz::DoEvents();
+}
+
+void Rechazo(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QString& respuesta, qint32 codigo,
+             const QString& mensaje, const QString& asunto)
+{
+    Volcar(c, respuesta);
+    MostrarRechazoCFE(r, codigo, mensaje);
+    OfrecerErrorCFE(r, asunto, c.xmlEnviado, respuesta);
+}
+
+// Results of an acceptance into the record, then the answer file.
+void Aceptacion(ClsCtacliWSFE& r, const ContextoRespuesta& c, ResultadoCFE& res, const QString& serie,
+                const QString& numero, const QString& cae, const QString& vencimiento, const QString& seguridad,
+                const QString& respuesta)
+{
+    res.aceptado = true;
+    res.RESULTADO = QStringLiteral("A");
+    if (!GuardarResultadosCFE(r, serie, numero, cae, vencimiento, seguridad, res.Estado, c.clase, respuesta))
+        AvisoArchivo(res, 75, QStringLiteral("el XML de la respuesta"),
+                     QStringLiteral("No se pudo escribir el archivo en ") + r.DirectorioImagen);
+    res.COMPROBANTE = r.NROREAL;
+    res.CAE = cae;
+    res.VENCIMIENTOCAE = r.VTOCAI;
+    res.CODIGOSEGURIDAD = seguridad;
+}
+
+} // namespace
+
+QString NumeroProveedor(const QString& sucursal, const QString& serie, const QString& numero)
+{
+    const int largo = qMax(0, 8 - int(serie.size()));
+    return sucursal + serie + (QStringLiteral("00000000") + numero).right(largo);
+}
+
+QString CodigoSeguridadGFE(const QString& respuesta)
+{
+    const QString marca = QStringLiteral("<hashcfe>");
+    const qsizetype i = respuesta.indexOf(marca);
+    if (i < 0) return {};
+    return respuesta.mid(i + marca.size(), 6).trimmed();
+}
+
+QString RutaPDFGFE(const QString& respuesta, const QString& carpeta, bool* rechazada)
+{
+    if (rechazada) *rechazada = false;
+    const QString abre = QStringLiteral("<representacionimpresa>");
+    const qsizetype a = respuesta.indexOf(abre);
+    const qsizetype c = respuesta.indexOf(QStringLiteral("</representacionimpresa>"));
+    if (a < 0 || c < a + abre.size()) return {};
+    QString ruta = respuesta.mid(a + abre.size(), c - a - abre.size()).trimmed();
+    if (ruta.isEmpty()) return {};
+    ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString dir = carpeta.trimmed();
+    dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // only a regular file inside the folder the request named
+    const QFileInfo archivo(ruta);
+    const QString base = dir.isEmpty() ? QString() : QDir(dir).canonicalPath();
+    const QString real = archivo.canonicalFilePath();
+    const bool dentro = !base.isEmpty() && !real.isEmpty() && archivo.isFile() && !archivo.isSymLink() &&
+                        real.startsWith(base + QLatin1Char('/'));
+    if (!dentro) {
+        if (rechazada) *rechazada = true;
+        return {};
+    }
+    return real;
+}
+
+bool GuardarResultadosCFE(ClsCtacliWSFE& r, const QString& serie, const QString& numero, const QString& cae,
+                          const QString& vencimiento, const QString& codigoSeguridad, const QString& estado,
+                          const QString& clase, const QString& respuesta)
+{
+    if (r.NROREAL.isEmpty()) r.NROREAL = NumeroProveedor(r.SUCURSALEMISION, serie, numero);
+    r.Cai = cae;
+    if (!vencimiento.isEmpty()) r.VTOCAI = RutinasGenerales::FechaDeMascara(vencimiento, QStringLiteral("A"));
+    r.CODIGOSEGURIDAD = codigoSeguridad;
+    r.EstadoFisco = estado;
+    if (ParametrosEmpresa.WSGuardarXML != QLatin1String("S") || r.DirectorioImagen.trimmed().isEmpty()) return true;
+    return r.GuardarXML(respuesta, clase, RutinasGenerales::LetraRemitos);
+}
+
+bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QString& respuesta, ResultadoCFE& res)
+{
+    res.aceptado = false;
+    res.XMLDEVUELTO = respuesta;
+    res.COMPROBANTE = r.NROREAL;
+    DocumentoXml::Documento d;
+    d.Cargar(respuesta);
+    const QString ruta = QStringLiteral("SOAP-ENV:Envelope/SOAP-ENV:Body//Xmlretorno/XMLRetorno/");
+    const qint32 codigo = Entero(d.Texto(ruta + QStringLiteral("Resultado")));
+    res.CodigoRespuesta = DosDigitos(codigo);
+    res.MENSAJERESPUESTA = QStringLiteral("Ok");
+    if (codigo != 1) {
+        res.MENSAJERESPUESTA = d.Texto(ruta + QStringLiteral("Descripcion"));
+        Rechazo(r, c, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de GFE"));
+        return false;
+    }
+    res.Estado = c.estadoReproceso != 0 ? DosDigitos(c.estadoReproceso) : QStringLiteral("03");
+    QString cfe = respuesta;
+    const qsizetype a = cfe.indexOf(QStringLiteral("<CFE"));
+    if (a >= 0) cfe = cfe.mid(a);
+    const QString fin = QStringLiteral("</CFE>");
+    const qsizetype f = cfe.indexOf(fin);
+    if (f >= 0) cfe = cfe.left(f + fin.size());
+    DocumentoXml::Documento doc;
+    doc.Cargar(cfe);
+    if (c.filaAnterior) res.REPROCESO = QStringLiteral("S");
+    const QString raiz = QStringLiteral("CFE/") + c.nodo;
+    Aceptacion(r, c, res, doc.Texto(raiz + QStringLiteral("/Encabezado/IdDoc/Serie")).trimmed(),
+               doc.Texto(raiz + QStringLiteral("/Encabezado/IdDoc/Nro")).trimmed(),
+               doc.Texto(raiz + QStringLiteral("/CAEData/CAE_ID")), doc.Texto(raiz + QStringLiteral("/CAEData/FecVenc")),
+               CodigoSeguridadGFE(respuesta), respuesta);
+    if (ParametrosEmpresa.WSDelegarEnvioPDF == QLatin1String("S") && c.tipo.startsWith(QLatin1Char('1'))) {
+        bool rechazada = false;
+        const QString pdf = RutaPDFGFE(respuesta, r.DirectorioImagen, &rechazada);
+        if (rechazada)
+            AvisoArchivo(res, 53, QStringLiteral("el PDF del comprobante"),
+                         QStringLiteral("El PDF indicado por el proveedor no es un archivo de la carpeta ") +
+                             r.DirectorioImagen);
+        else if (!pdf.isEmpty() && !r.GuardarPDF(pdf, c.clase, RutinasGenerales::LetraRemitos))
+            AvisoArchivo(res, 75, QStringLiteral("el PDF del comprobante"),
+                         QStringLiteral("No se pudo mover el archivo ") + pdf);
+    }
+    return true;
+}
+
+bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QString& respuesta, ResultadoCFE& res)
+{
+    res.aceptado = false;
+    res.XMLDEVUELTO = respuesta;
+    res.COMPROBANTE = r.NROREAL;
+    DocumentoXml::Documento d;
+    d.Cargar(respuesta);
+    const QString ruta = QStringLiteral("s:Envelope/s:Body/InvokeResponse/InvokeResult/");
+    const qint32 error = Entero(d.Texto(ruta + QStringLiteral("a:ErrorCode")));
+    res.CodigoRespuesta = DosDigitos(error);
+    res.MENSAJERESPUESTA = QStringLiteral("Ok");
+    if (error != 0) {
+        res.MENSAJERESPUESTA = d.Texto(ruta + QStringLiteral("a:ErrorMessage"));
+        Rechazo(r, c, respuesta, error, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de UCFE"));
+        return false;
+    }
+    const QString resp = ruta + QStringLiteral("a:Resp/");
+    const qint32 codigo = Entero(d.Texto(resp + QStringLiteral("CodRta")));
+    res.CodigoRespuesta = DosDigitos(codigo);
+    if (codigo != 0 && codigo != 11) {
+        res.RESULTADO = QStringLiteral("R");
+        res.MENSAJERESPUESTA = d.Texto(resp + QStringLiteral("MensajeRta"));
+        Rechazo(r, c, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de UCFE"));
+        return false;
+    }
+    res.Estado = res.CodigoRespuesta;
+    if (c.filaAnterior && (c.resultadoReproceso == 0 || c.resultadoReproceso == 11)) res.REPROCESO = QStringLiteral("S");
+    const QString qr = d.Texto(resp + QStringLiteral("ImagenQr"));
+    // the image stays out of the stored answer
+    res.XMLDEVUELTO = VaciarElementoXML(QStringLiteral("ImagenQr"), respuesta);
+    Aceptacion(r, c, res, d.Texto(resp + QStringLiteral("Serie")).trimmed(),
+               d.Texto(resp + QStringLiteral("NumeroCfe")).trimmed(), d.Texto(resp + QStringLiteral("IdCae")),
+               d.Texto(resp + QStringLiteral("VencimientoCae")), d.Texto(resp + QStringLiteral("CodigoSeguridad")),
+               res.XMLDEVUELTO);
+    if (c.tipo.startsWith(QLatin1Char('1'))) {
+        QByteArray imagen;
+        qint32 numero = 0;
+        QString descripcion;
+        if (!EncriptaBarras::Base64Decode(qr, imagen, numero, descripcion))
+            AvisoArchivo(res, numero, QStringLiteral("la imagen QR"), descripcion);
+        else if (!r.GuardarQR(imagen, c.clase, RutinasGenerales::LetraRemitos))
+            AvisoArchivo(res, 75, QStringLiteral("la imagen QR"),
+                         QStringLiteral("No se pudo escribir el archivo en ") + r.DirectorioImagen);
+    }
+    return true;
+}
+
+void MostrarRechazoCFE(const ClsCtacliWSFE& r, qint32 codigo, const QString& mensaje)
+{
+    Interfaz::MsgBox(QStringLiteral("       ¡¡¡ Respuesta con Error !!!") + CRLF + CRLF + QStringLiteral("Código de error = ") +
+                         QString::number(codigo) + CRLF + CRLF + QStringLiteral("Descripción = ") + mensaje + CRLF + CRLF +
+                         QStringLiteral("Cliente = ") + r.NROREALCLI + CRLF + QStringLiteral("Razón Social = ") +
+                         r.RAZONSOCIALREAL(),
+                     Interfaz::vbCritical, QStringLiteral("Respuesta con Error"));
+    Interfaz::DoEvents();
+}
+
+void OfrecerErrorCFE(const ClsCtacliWSFE& r, const QString& asunto, const QString& xmlEnviado, const QString& respuesta)
+{
+    AFIPWS::EnviarErrorPorEmail(asunto, xmlEnviado, respuesta, Detalle(r));
+}
+
+void MostrarErrorSolicitarCFE(qint32 numero, const QString& descripcion)
+{
+    Interfaz::MsgBox(QStringLiteral("Descripción: ") + descripcion + CRLF + CRLF + QStringLiteral("Error Nº: ") +
+                         QString::number(numero),
+                     Interfaz::vbCritical, QStringLiteral("Error al Solicitar CFE"));
+    Interfaz::DoEvents();
+}
+
+} // namespace DGIWS

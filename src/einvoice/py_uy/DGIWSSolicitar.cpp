@@ -1,0 +1,147 @@
+// The issuing flow of one CFE: type, request row, reprocess check, the
+// request of the company's provider, the post, the answer and the row.
+#include "einvoice/py_uy/DGIWS.h"
+
+#include "data/Conexiones.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/py_uy/ClsUcfews.h"
+#include "einvoice/py_uy/DGIWSDocumentos.h"
+#include "platform/Interfaz.h"
+
+#include <cstdlib>
+
+namespace DGIWS {
+
+using namespace Interfaz;
+using Types::ParametrosEmpresa;
+namespace CI = ConstantesInicio;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString kTitulo = QStringLiteral("Error al Solicitar CFE");
+
+// The row after an attempt: the results and the voucher's fields again.
+void ActualizarFila(ClsUcfews& fila, const ClsCtacliWSFE& r, const ResultadoCFE& res, qint32 numeroError,
+                    const QString& descripcionError)
+{
+    fila.XMLDEVUELTO(res.XMLDEVUELTO);
+    fila.COMPROBANTE(res.COMPROBANTE.isEmpty() ? r.NROREAL : res.COMPROBANTE);
+    fila.RESULTADO(res.RESULTADO);
+    fila.CodigoRespuesta(res.CodigoRespuesta);
+    fila.MENSAJERESPUESTA(res.MENSAJERESPUESTA);
+    fila.Estado(res.Estado);
+    fila.REPROCESO(res.REPROCESO);
+    fila.CAE(res.CAE);
+    fila.VENCIMIENTOCAE(res.VENCIMIENTOCAE);
+    fila.CODIGOSEGURIDAD(res.CODIGOSEGURIDAD);
+    fila.CODIGOERROR(res.CODIGOERROR != 0 ? res.CODIGOERROR : numeroError);
+    fila.DESCRIPCIONERROR(!res.DESCRIPCIONERROR.isEmpty() ? res.DESCRIPCIONERROR : descripcionError);
+    fila.FISCAL(r.FISCAL);
+    fila.COMERCIO(ParametrosEmpresa.WSCodigoComercio);
+    fila.TERMINAL(ParametrosEmpresa.WSCodigoTerminal);
+    fila.PUNTOEMISION(ParametrosEmpresa.WSPuntoEmision);
+    fila.Cliente(r.NROREALCLI);
+    fila.LETRA(r.LETRA);
+    fila.CODIGO(r.CODIGO);
+    fila.FechaEmision(r.FecEmision);
+}
+
+} // namespace
+
+bool SolicitarCFE(ClsCtacliWSFE& r)
+{
+    ClsUcfews fila;
+    fila.ConexionActiva(CI::ConexionGestionDatos);
+    const bool ucfe = EsUCFE();
+
+    QString clase, tipo;
+    TipoCFE(r.CODIGO, r.LETRA, r.FISCAL, clase, tipo);
+    r.CodigoAFIP = tipo;
+    const int signo = clase == QLatin1String("DR") ? -1 : 1;
+    if (tipo.isEmpty()) {
+        MsgBox(QStringLiteral("Comprobante no incluido en la emisión electrónica de comprobantes !!!") + CRLF + CRLF +
+                   QStringLiteral("Consulte con su asesor técnico."),
+               vbCritical, kTitulo);
+        DoEvents();
+        return false;
+    }
+    QString claseReferida, tipoReferido;
+    if (!r.APLICADO.isEmpty() && !r.CODAPLICADO.isEmpty())
+        TipoCFE(r.CODAPLICADO, r.LETRA, r.FiscalAplicado, claseReferida, tipoReferido);
+    const QString nodo = NodoCFE(tipo);
+
+    // a withholding line whose rate would divide by zero: refused before
+    // any row or document exists
+    if (EsResguardo(tipo)) {
+        const int i = RetencionSinBase(r);
+        if (i >= 0) {
+            MsgBox(QStringLiteral("La retención ") + r.RetCod(i) + QStringLiteral(" (línea ") + QString::number(i + 1) +
+                       QStringLiteral(") tiene un importe retenido de ") + TextoMonto(r.RetRetencion(i), 2) +
+                       QStringLiteral(" sobre una base de 0: no se puede calcular su tasa.") + CRLF + CRLF +
+                       QStringLiteral("Corrija el comprobante antes de solicitar el CFE."),
+                   vbCritical, kTitulo);
+            DoEvents();
+            return false;
+        }
+    }
+
+    qint32 id = BuscaRegistroUCFE(r, fila, QStringLiteral("310"));
+    if (id == 0) return false;
+    const bool anterior = id < 0;
+    id = std::abs(id);
+    QString pedido = anterior ? r.XMLEnviado : QString();
+    QString respuesta;
+    qint16 estadoReproceso = 0, resultadoReproceso = 0;
+    if (anterior) {
+        resultadoReproceso = ConsultarCFEReproceso(id, r, respuesta, estadoReproceso);
+        if (resultadoReproceso == -1) return false;
+    }
+
+    ValoresCFE v;
+    v.tipo = tipo;
+    v.clase = clase;
+    v.signo = signo;
+    v.nodo = nodo;
+    v.codigoDocumento = CodigoDocumento(id);
+    if (!anterior || resultadoReproceso == 1) {
+        TotalesCFE totales;
+        CalcularValores(r, tipoReferido, claseReferida, v, totales);
+        if (ucfe)
+            pedido = ArmarMensajeUCFE(r, v, CabeceraSeguridad(), ArmarCFE(r, v));
+        else
+            pedido = ArmarMensajeGFE(ArmarEntradaGFE(r, v));
+        r.XMLEnviado = pedido;
+        r.XMLRecibido.clear();
+        fila.XMLEnviado(pedido);
+        GrabarRegistroUCFE(fila);
+    }
+
+    qint32 numeroError = 0;
+    QString descripcionError;
+    if (respuesta.isEmpty())
+        ConsumirServicioCFE(ucfe ? AccionUCFE() : QStringLiteral("GRABAR"), pedido, respuesta, !ucfe, numeroError,
+                            descripcionError);
+    bool resultado = !respuesta.isEmpty();
+    ResultadoCFE res;
+    if (resultado) {
+        ContextoRespuesta ctx;
+        ctx.tipo = tipo;
+        ctx.clase = clase;
+        ctx.nodo = nodo;
+        ctx.id = id;
+        ctx.filaAnterior = anterior;
+        ctx.resultadoReproceso = resultadoReproceso;
+        ctx.estadoReproceso = estadoReproceso;
+        ctx.xmlEnviado = pedido;
+        resultado = ucfe ? LeerRespuestaUCFE(r, ctx, respuesta, res) : LeerRespuestaGFE(r, ctx, respuesta, res);
+    }
+    ActualizarFila(fila, r, res, numeroError, descripcionError);
+    GrabarRegistroUCFE(fila);
+    DoEvents();
+    return resultado;
+}
+
+} // namespace DGIWS

@@ -1,0 +1,168 @@
+#pragma once
+// The Uruguayan CFE fixture: the request-log database on an engine, the
+// voucher-code, document-type, province and country rows the flow reads, the
+// company's provider settings, and the fake service acting as UCFE or GFE
+// with answers built from the recordings in datos/cfe/.
+#include "BaseSifen.h"
+#include "ServicioFalso.h"
+
+#include "data/Conexiones.h"
+#include "data/Globales.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "platform/TransporteHttp.h"
+
+#include <QDate>
+#include <QMap>
+#include <QRegularExpression>
+#include <memory>
+
+namespace PruebaCfe {
+
+using PruebaLogs::Motor;
+
+inline QString Grabacion(const QString& nombre)
+{
+    return QString::fromUtf8(Soporte::LeerBytes(QStringLiteral(RIVI_SOURCE_DIR "/tests/einvoice/py_uy/datos/cfe/") + nombre));
+}
+
+// A recording with its {NAME} placeholders filled.
+inline QString Llenar(QString t, const QMap<QString, QString>& valores)
+{
+    for (auto it = valores.begin(); it != valores.end(); ++it) t.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());
+    return t.remove(QRegularExpression(QStringLiteral("\\{[A-Z]+\\}")));
+}
+
+// A UCFE Invoke answer.
+inline QString RespuestaUCFE(const QMap<QString, QString>& v) { return Llenar(Grabacion(QStringLiteral("ucfe_invoke.xml")), v); }
+
+// The CFE document GFE keeps.
+inline QString CfeGFE(const QMap<QString, QString>& v) { return Llenar(Grabacion(QStringLiteral("gfe_cfe.xml")), v); }
+
+// A GFE answer: the return structure escaped inside the operation's answer.
+inline QString RespuestaGFE(const QString& operacion, const QMap<QString, QString>& retorno)
+{
+    QString r = Llenar(Grabacion(QStringLiteral("gfe_retorno.xml")), retorno).trimmed();
+    r.replace(QLatin1Char('&'), QStringLiteral("&amp;")).replace(QLatin1Char('<'), QStringLiteral("&lt;")).replace(QLatin1Char('>'), QStringLiteral("&gt;"));
+    return Llenar(Grabacion(QStringLiteral("gfe_respuesta.xml")), {{QStringLiteral("OPERACION"), operacion}, {QStringLiteral("RETORNO"), r}});
+}
+
+inline ServicioFalso::Respuesta Xml(const QString& texto, int estado = 200)
+{
+    return ServicioFalso::Respuesta::Texto(estado, texto);
+}
+
+// The document codes of the CFEs a provider received: UCFE's Uuid of the
+// sign-and-send messages, GFE's BanDocCodERP of GRABAR.
+inline QStringList CodigosRecibidos(const QList<ServicioFalso::Pedido>& pedidos)
+{
+    QStringList r;
+    static const QRegularExpression uuid(QStringLiteral("<web:TipoMensaje>310</web:TipoMensaje>\\s*<web:Uuid>([^<]*)</web:Uuid>"));
+    static const QRegularExpression gfe(QStringLiteral("&lt;BanDocCodERP&gt;([^&]*)&lt;/BanDocCodERP&gt;"));
+    for (const auto& p : pedidos) {
+        const QString t = p.Texto();
+        if (auto m = uuid.match(t); m.hasMatch()) r << m.captured(1);
+        else if (auto g = gfe.match(t); g.hasMatch() && p.operacion == QLatin1String("GRABAR")) r << g.captured(1);
+    }
+    return r;
+}
+
+class Base : public Soporte::PruebaConUi, public ::testing::WithParamInterface<Motor> {
+protected:
+    static void SetUpTestSuite() { servidor = std::make_unique<ServicioFalso>(); }
+    static void TearDownTestSuite() { servidor.reset(); }
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        ASSERT_TRUE(servidor->Iniciado()) << servidor->Error().toStdString();
+        servidor->Reiniciar();
+        RIVI_REQUIERE_MOTOR(QString::fromLatin1(PruebaLogs::NombreMotor(GetParam())));
+        QString error;
+        ASSERT_TRUE(PruebaSifen::Crear(base, GetParam(), Carpeta(), &error)) << error.toStdString();
+        base.datos->SetAppUserLoggin(QStringLiteral("DEMO"));
+        // voucher codes: kind at positions 16-17
+        for (const auto& [codigo, clase] : std::vector<std::pair<const char*, const char*>>{
+                 {"FCA", "FC"}, {"TQA", "TQ"}, {"NCA", "NC"}, {"NDA", "ND"}, {"REM", "RE"}, {"DRE", "DR"},
+                 {"FPR", "FP"}, {"CPR", "CP"}, {"DPR", "DP"}, {"OPG", "OP"}, {"REC", "RC"}, {"OTR", "XX"}})
+            ASSERT_TRUE(Tabla(QStringLiteral("SI121") + QLatin1String(codigo), QStringLiteral("Comprobante    ") + QLatin1String(clase)));
+        // document types: kind at position 21 ("2" DNI ... "C" RUT)
+        ASSERT_TRUE(Tabla(QStringLiteral("SI21180"), QStringLiteral("RUT                 C")));
+        ASSERT_TRUE(Tabla(QStringLiteral("SI21196"), QStringLiteral("Cedula              4")));
+        ASSERT_TRUE(Tabla(QStringLiteral("SI21194"), QStringLiteral("Pasaporte           3")));
+        ASSERT_TRUE(Tabla(QStringLiteral("SI03110"), QStringLiteral("Montevideo          resto")));
+        ASSERT_TRUE(Tabla(QStringLiteral("SI031CA"), QStringLiteral("Canelones con un nombre largo")));
+        ASSERT_TRUE(Tabla(QStringLiteral("SI281858"),
+                          QStringLiteral("Uruguay                            URY  Republica Oriental del Uruguay")));
+        auto& p = Types::ParametrosEmpresa;
+        p = {};
+        p.WSModo = QStringLiteral("T");
+        p.WSProveedor = QStringLiteral("Uruware");
+        p.WSURLTesting = servidor->Base() + QStringLiteral("/inbox");
+        p.WSURLProduccion = QStringLiteral("https://nadie.invalid/inbox");
+        p.WSCodigoComercio = QStringLiteral("C01");
+        p.WSCodigoTerminal = QStringLiteral("T01");
+        p.WSPuntoEmision = QStringLiteral("1");
+        p.WSSucursalDGI = QStringLiteral("1");
+        p.WSUsuario = QStringLiteral("usuario");
+        p.WSClaveSecreta = QStringLiteral("Cla&ve<9>");
+        p.WSDelegarNumeraciones = QStringLiteral("S");
+        p.LongitudSucursal = 4;
+        TransporteHttp::AjustesActuales = {servidor->CA(), 3000, 5000};
+        ConstantesInicio::CarpetaEmpresa = Carpeta();
+        // no mail offer after an error answer
+        RutinasGenerales::MailErrores = QStringLiteral("NULL");
+    }
+    void TearDown() override
+    {
+        TransporteHttp::AjustesActuales = {};
+        Types::ParametrosEmpresa = {};
+        RutinasGenerales::MailErrores.clear();
+        Soporte::PruebaConUi::TearDown();
+    }
+    bool Tabla(const QString& clave, const QString& funcion)
+    {
+        return base.Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE, FUNCION) VALUES ('") + clave + QStringLiteral("', '") +
+                        funcion + QStringLiteral("')"));
+    }
+    // An e-Factura at the basic rate: one line of 100 plus VAT 22.
+    static ClsCtacliWSFE Factura()
+    {
+        ClsCtacliWSFE c;
+        c.CODIGO = QStringLiteral("FCA");
+        c.LETRA = QStringLiteral("A");
+        c.FISCAL = QStringLiteral("E");
+        c.NROREALCLI = QStringLiteral("C001");
+        c.CLTEPROV = QStringLiteral("C");
+        c.SUCURSALEMISION = QStringLiteral("0001");
+        c.CODIGOCUIT = QStringLiteral("80");
+        c.CUIT = QStringLiteral("210000000012");
+        c.SetRAZONSOCIAL(QStringLiteral("Cliente de Prueba S.R.L."));
+        c.FecEmision = Vb::FechaOle(QDate(2026, 12, 14));
+        c.FECVENC = Vb::FechaOle(QDate(2027, 1, 13));
+        c.MONEDAEXPORTACION = QStringLiteral("UYU");
+        c.TOTALML = 122;
+        c.IVATASA.Fijar(0, QStringLiteral("1"));
+        c.SetIVAAlic(0, 22);
+        c.IVABaseImp.Fijar(0, 100);
+        c.IVAImporte.Fijar(0, 22);
+        c.ITDESCRIPCION.Fijar(0, QStringLiteral("Servicio mensual"));
+        c.ITCODIGO.Fijar(0, QStringLiteral("SRV01"));
+        c.ITCANTIDAD.Fijar(0, 1);
+        c.ITPRECIO.Fijar(0, 100);
+        c.ITIMPORTE.Fijar(0, 100);
+        c.ITINDICADOR.Fijar(0, QStringLiteral("3"));
+        return c;
+    }
+    QVariant Fila(const QString& columna, qint32 id)
+    {
+        return base.Valor(QStringLiteral("SELECT ") + columna + QStringLiteral(" FROM UCFEWS WHERE ID=") + QString::number(id));
+    }
+    int Filas() { return base.Valor(QStringLiteral("SELECT COUNT(*) FROM UCFEWS")).toInt(); }
+    inline static std::unique_ptr<ServicioFalso> servidor;
+    PruebaLogs::Base base;
+};
+
+inline std::string NombreMotor(const ::testing::TestParamInfo<Motor>& i) { return PruebaLogs::NombreMotor(i.param); }
+
+} // namespace PruebaCfe

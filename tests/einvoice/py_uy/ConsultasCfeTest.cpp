@@ -1,0 +1,282 @@
+// The queries to either provider (360, CONSULTARCFE, 650, 820, CONSULTACAE)
+// and the reprocess check that decides whether an earlier request is sent
+// again, against the fake service.
+#include "BaseCfe.h"
+
+#include "einvoice/py_uy/DGIWS.h"
+
+using namespace DGIWS;
+using PruebaCfe::Motor;
+using PruebaCfe::Xml;
+
+namespace {
+
+using Valores = QMap<QString, QString>;
+
+QString Ucfe(const QString& error, const QString& codigo, const QString& mensaje = QString(),
+             const QString& mensajeError = QString())
+{
+    return PruebaCfe::RespuestaUCFE({{QStringLiteral("ERROR"), error},
+                                     {QStringLiteral("CODRTA"), codigo},
+                                     {QStringLiteral("MENSAJERTA"), mensaje},
+                                     {QStringLiteral("MENSAJEERROR"), mensajeError}});
+}
+
+// The CFE of the e-Factura fixture as a provider keeps it.
+Valores DatosFactura()
+{
+    return {{QStringLiteral("RAIZ"), QStringLiteral("eFact")},     {QStringLiteral("TIPO"), QStringLiteral("111")},
+            {QStringLiteral("SERIE"), QStringLiteral("A")},        {QStringLiteral("NUMERO"), QStringLiteral("123")},
+            {QStringLiteral("EMISION"), QStringLiteral("2026-12-14")}, {QStringLiteral("VENCIMIENTO"), QStringLiteral("2027-01-13")},
+            {QStringLiteral("TIPODOC"), QStringLiteral("2")},      {QStringLiteral("DOCUMENTO"), QStringLiteral("210000000012")},
+            {QStringLiteral("LINEAS"), QStringLiteral("1")},       {QStringLiteral("TOTAL"), QStringLiteral("122")},
+            {QStringLiteral("CAE"), QStringLiteral("90260000001")}};
+}
+
+QString Gfe(const QString& operacion, const QString& resultado, const QString& estado, const QString& cfe = QString(),
+            const QString& descripcion = QString())
+{
+    return PruebaCfe::RespuestaGFE(operacion, {{QStringLiteral("RESULTADO"), resultado},
+                                               {QStringLiteral("DESCRIPCION"), descripcion},
+                                               {QStringLiteral("DOCUMENTO"), QStringLiteral("T01-7")},
+                                               {QStringLiteral("ESTADO"), estado},
+                                               {QStringLiteral("CFE"), cfe},
+                                               {QStringLiteral("HASH"), QStringLiteral("AbC123xyz")}});
+}
+
+} // namespace
+
+class ConsultasCfe : public PruebaCfe::Base {
+protected:
+    void Gfe() { Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE"); }
+    QString UltimoPedido() { return servidor->Pedidos().isEmpty() ? QString() : servidor->Pedidos().last().Texto(); }
+};
+
+TEST_P(ConsultasCfe, UcfeQueryOfAVoucher)
+{
+    struct Caso {
+        QString respuesta;
+        const char* caja;
+    };
+    const std::vector<Caso> casos = {
+        {Ucfe(QStringLiteral("0"), QStringLiteral("11")),
+         "Código de Respuesta = 11\r\nMensaje = Aceptado por UCFE, pero aún falta la confirmación definitiva de la DGI"},
+        {Ucfe(QStringLiteral("0"), QStringLiteral("01"), QStringLiteral("CFE rechazado")), "Código de Respuesta = 1\r\nMensaje = CFE rechazado"},
+        {Ucfe(QStringLiteral("7"), QStringLiteral("00"), QString(), QStringLiteral("Uuid desconocido")),
+         "Código de Respuesta = 7\r\nMensaje = Uuid desconocido"},
+    };
+    for (const Caso& c : casos) {
+        servidor->Fijar(QStringLiteral("Invoke"), Xml(c.respuesta));
+        ClsCtacliWSFE r = Factura();
+        r.CodigoAFIP = QStringLiteral("111");
+        ASSERT_TRUE(ConsultarCFE(7, r));
+        EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consultar Comprobante"));
+        EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Respuesta de UCFE\r\n\r\n") + QString::fromUtf8(c.caja));
+        EXPECT_TRUE(r.XMLEnviado.contains(QStringLiteral("<web:TipoCfe>111</web:TipoCfe>\r\n                   "
+                                                         "<web:TipoMensaje>360</web:TipoMensaje>\r\n                   "
+                                                         "<web:Uuid>T01-7</web:Uuid>")));
+        EXPECT_FALSE(r.XMLRecibido.isEmpty());
+    }
+    EXPECT_EQ(servidor->Pedidos().last().Cabecera("SOAPAction"), QByteArray("http://tempuri.org/ICfeService/Invoke"));
+}
+
+TEST_P(ConsultasCfe, GfeQueryOfAVoucher)
+{
+    Gfe();
+    servidor->Fijar(QStringLiteral("CONSULTARCFE"), Xml(::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"),
+                                                              QStringLiteral("<ESTADO>7</ESTADO>"))));
+    ClsCtacliWSFE r = Factura();
+    ASSERT_TRUE(ConsultarCFE(7, r));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Respuesta de GFE\r\n\r\nCódigo de Respuesta = 7\r\nMensaje = Aceptado por la DGI"));
+    // the consultation document travels escaped
+    const QString p = UltimoPedido();
+    EXPECT_TRUE(p.contains(QStringLiteral("&lt;DocCodERPInicial&gt;T01-7&lt;/DocCodERPInicial&gt;")));
+    EXPECT_TRUE(p.contains(QStringLiteral("               &lt;Xmlentrada&gt;\r\n")));
+    EXPECT_FALSE(p.contains(QStringLiteral("<Xmlparametros")));
+    EXPECT_EQ(servidor->Pedidos().last().Cabecera("SOAPAction"), QByteArray("CONSULTARCFE"));
+
+    servidor->Fijar(QStringLiteral("CONSULTARCFE"), Xml(::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QString())));
+    ASSERT_TRUE(ConsultarCFE(7, r));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Respuesta de GFE\r\n\r\nCódigo de Respuesta = 1\r\nMensaje = El comprobante no existe en GFE"));
+    servidor->Fijar(QStringLiteral("CONSULTARCFE"), Xml(::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("4"), QString(), QString(),
+                                                              QStringLiteral("Empresa inexistente"))));
+    ASSERT_TRUE(ConsultarCFE(7, r));
+    EXPECT_TRUE(ui().Ultima().texto.endsWith(QStringLiteral("Código de Respuesta = 4\r\nMensaje = Empresa inexistente")));
+}
+
+TEST_P(ConsultasCfe, StateForTheCaller)
+{
+    struct Caso {
+        const char* que;
+        bool gfe;
+        QString respuesta;
+        bool resultado;
+        int estado;
+        const char* texto;
+        size_t cajas;
+    };
+    const std::vector<Caso> casos = {
+        {"gfe 7", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<Estado>7</Estado>")), true, 7,
+         "Aceptado por la DGI", 0},
+        {"gfe sin estado", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QString()), true, -1,
+         "El comprobante no existe en GFE", 0},
+        {"gfe error", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("3"), QString(), QString(), QStringLiteral("Sin acceso")),
+         false, 3, "Sin acceso", 1},
+        {"ucfe 1", false, Ucfe(QStringLiteral("0"), QStringLiteral("1")), true, -1, "Rechazado por la DGI", 0},
+        {"ucfe 0", false, Ucfe(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("Ok")), true, 0, "Ok", 0},
+        {"ucfe error", false, Ucfe(QStringLiteral("5"), QStringLiteral("0"), QString(), QStringLiteral("Terminal bloqueada")), false,
+         5, "Terminal bloqueada", 1},
+    };
+    for (const Caso& c : casos) {
+        ui().cajas.clear();
+        Types::ParametrosEmpresa.WSProveedor = c.gfe ? QStringLiteral("GFE") : QStringLiteral("Uruware");
+        servidor->Fijar(QStringLiteral("*"), Xml(c.respuesta));
+        qint16 estado = 99;
+        QString texto;
+        EXPECT_EQ(ConsultarCFEDGI(7, QStringLiteral("111"), estado, texto), c.resultado) << c.que;
+        EXPECT_EQ(estado, c.estado) << c.que;
+        EXPECT_EQ(texto, QString::fromUtf8(c.texto)) << c.que;
+        ASSERT_EQ(ui().cajas.size(), c.cajas) << c.que;
+        if (c.cajas) {
+            EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consultar Comprobante en la DGI")) << c.que;
+        }
+    }
+}
+
+TEST_P(ConsultasCfe, NextNumberEchoAndCaeQuery)
+{
+    servidor->Fijar(QStringLiteral("Invoke"), Xml(Ucfe(QStringLiteral("0"), QStringLiteral("0"))));
+    QString respuesta;
+    EXPECT_TRUE(ConsultarProximoNumero(QStringLiteral("111"), respuesta, true));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Respuesta de UCFE\r\n\r\nEjecutando y respondiendo"));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consultar Próximo Número de Comprobante"));
+    EXPECT_TRUE(UltimoPedido().contains(QStringLiteral("<web:TipoCfe>111</web:TipoCfe>")));
+    EXPECT_TRUE(UltimoPedido().contains(QStringLiteral("<web:TipoMensaje>650</web:TipoMensaje>")));
+    EXPECT_FALSE(UltimoPedido().contains(QStringLiteral("web:Uuid")));
+    EXPECT_FALSE(respuesta.isEmpty());
+    servidor->Fijar(QStringLiteral("Invoke"), Xml(Ucfe(QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("Sin rango"))));
+    ui().cajas.clear();
+    EXPECT_TRUE(ConsultarProximoNumero(QStringLiteral("111"), respuesta, false));
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_TRUE(ConsultarProximoNumero(QStringLiteral("111"), respuesta, true));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Respuesta de UCFE\r\n\r\nCódigo de Error = 3\r\nMensaje = Sin rango"));
+
+    servidor->Fijar(QStringLiteral("Invoke"), Xml(Ucfe(QStringLiteral("0"), QStringLiteral("0"))));
+    ui().cajas.clear();
+    EXPECT_TRUE(EcoUCFE(respuesta, false));
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_TRUE(UltimoPedido().contains(QStringLiteral("<web:TipoMensaje>820</web:TipoMensaje>")));
+    EXPECT_FALSE(UltimoPedido().contains(QStringLiteral("web:TipoCfe")));
+    servidor->Fijar(QStringLiteral("Invoke"), Xml(Ucfe(QStringLiteral("5"), QStringLiteral("0"), QString(), QStringLiteral("Servicio detenido"))));
+    EXPECT_FALSE(EcoUCFE(respuesta, true));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("WS ECO"));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Respuesta de UCFE\r\n\r\nCódigo de Error = 5\r\nMensaje = Servicio detenido"));
+
+    // an answer without the nodes read: the run-time box
+    servidor->Fijar(QStringLiteral("Invoke"), Xml(QStringLiteral("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                                                 "<s:Body><Otra/></s:Body></s:Envelope>")));
+    EXPECT_FALSE(EcoUCFE(respuesta, false));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Error WS ECO"));
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Descripción: ")));
+
+    // the CAE query posts its fixed document whatever the provider
+    servidor->Fijar(QStringLiteral("CONSULTACAE"), Xml(::Gfe(QStringLiteral("CONSULTACAE"), QStringLiteral("1"), QString())));
+    ConsultarCAEGFE();
+    EXPECT_EQ(servidor->Pedidos().last().operacion, QStringLiteral("CONSULTACAE"));
+    EXPECT_TRUE(UltimoPedido().contains(QStringLiteral("&lt;TipoCFE&gt;124&lt;/TipoCFE&gt;")));
+}
+
+TEST_P(ConsultasCfe, ReprocessCheckOutcomes)
+{
+    const QString cfe = PruebaCfe::CfeGFE(DatosFactura());
+    struct Caso {
+        const char* que;
+        bool gfe;
+        QString respuesta;
+        int resultado;
+        int estadoOut;   // 0: untouched
+        size_t cajas;
+    };
+    const std::vector<Caso> casos = {
+        {"gfe 8", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>8</ESTADO>"), cfe), 1, 0, 0},
+        {"gfe 11", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>11</ESTADO>"), cfe), 1, 0, 0},
+        {"gfe 7", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>"), cfe), 7, 7, 0},
+        {"gfe sin estado", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QString()), 1, 0, 0},
+        {"gfe error", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("2"), QString(), QString(), QStringLiteral("No")), -1,
+         0, 1},
+        {"ucfe 11", false, Ucfe(QStringLiteral("0"), QStringLiteral("11")), 11, 0, 0},
+        {"ucfe 0", false, Ucfe(QStringLiteral("0"), QStringLiteral("00")), 0, 0, 0},
+        {"ucfe 1", false, Ucfe(QStringLiteral("0"), QStringLiteral("01")), 1, 0, 0},
+        {"ucfe 5", false, Ucfe(QStringLiteral("0"), QStringLiteral("05")), 5, 0, 0},
+        {"ucfe error", false, Ucfe(QStringLiteral("3"), QStringLiteral("00"), QString(), QStringLiteral("Sin datos")), -1, 0, 1},
+        {"vacia", false, PruebaCfe::Grabacion(QStringLiteral("ucfe_fault.xml")), -1, 0, 1},
+    };
+    for (const Caso& c : casos) {
+        ui().cajas.clear();
+        Types::ParametrosEmpresa.WSProveedor = c.gfe ? QStringLiteral("GFE") : QStringLiteral("Uruware");
+        servidor->Fijar(QStringLiteral("*"), Xml(c.respuesta, c.que == std::string("vacia") ? 500 : 200));
+        ClsCtacliWSFE r = Factura();
+        r.CodigoAFIP = QStringLiteral("111");
+        // the request sent earlier, with its CFE
+        r.XMLEnviado = QStringLiteral("<web:CfeXmlOTexto><![CDATA[") + cfe + QStringLiteral("]]></web:CfeXmlOTexto>");
+        QString respuesta;
+        qint16 estado = 0;
+        EXPECT_EQ(ConsultarCFEReproceso(7, r, respuesta, estado), c.resultado) << c.que;
+        EXPECT_EQ(estado, c.estadoOut) << c.que;
+        EXPECT_EQ(respuesta.isEmpty(), c.estadoOut == 0) << c.que;
+        EXPECT_EQ(ui().cajas.size(), c.cajas) << c.que;
+    }
+    // the check's own GFE form: one blank more on the body lines
+    EXPECT_TRUE(servidor->Pedidos().first().Texto().contains(QStringLiteral("\r\n    <soapenv:Body>\r\n        <gfe:WSExterno.CONSULTARCFE>")));
+    EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSFEResp7.xml")));
+}
+
+TEST_P(ConsultasCfe, ReprocessComparison)
+{
+    Gfe();
+    // issue date and total differ: two boxes and -1
+    Valores d = DatosFactura();
+    d[QStringLiteral("EMISION")] = QStringLiteral("2026-12-13");
+    d[QStringLiteral("TOTAL")] = QStringLiteral("121");
+    servidor->Fijar(QStringLiteral("*"), Xml(::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>"),
+                                                   PruebaCfe::CfeGFE(d))));
+    ClsCtacliWSFE r = Factura();
+    r.CodigoAFIP = QStringLiteral("111");
+    QString respuesta;
+    qint16 estado = 0;
+    EXPECT_EQ(ConsultarCFEReproceso(7, r, respuesta, estado), -1);
+    ASSERT_EQ(ui().cajas.size(), 2u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Control de Datos de Reproceso"));
+    EXPECT_TRUE(ui().cajas[0].texto.startsWith(QStringLiteral("La fecha de emisión")));
+    EXPECT_TRUE(ui().cajas[1].texto.startsWith(QStringLiteral("El total")));
+
+    // 100.004 on record against 100.00 matches with two local decimals
+    ClsCtacliWSFE t = Factura();
+    t.CodigoAFIP = QStringLiteral("111");
+    t.TOTALML = 100.004;
+    ui().cajas.clear();
+    EXPECT_TRUE(ControlaDatosReproceso(t, QStringLiteral("2026-12-14"), QStringLiteral("2027-01-13"), QStringLiteral("210000000012"),
+                                       QStringLiteral("1"), QStringLiteral("100.00")));
+    EXPECT_TRUE(ui().cajas.empty());
+    // a withholding voucher: the line count is not compared
+    t.CodigoAFIP = QStringLiteral("182");
+    EXPECT_TRUE(ControlaDatosReproceso(t, QStringLiteral("2026-12-14"), QStringLiteral("2027-01-13"), QStringLiteral("210000000012"),
+                                       QStringLiteral("9"), QStringLiteral("100")));
+
+    // a delivery note: the total is not read and the record's becomes 0
+    Valores rem = DatosFactura();
+    rem[QStringLiteral("RAIZ")] = QStringLiteral("eRem");
+    rem[QStringLiteral("TIPO")] = QStringLiteral("181");
+    rem[QStringLiteral("TOTAL")] = QStringLiteral("999");
+    servidor->Fijar(QStringLiteral("*"), Xml(::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>6</ESTADO>"),
+                                                   PruebaCfe::CfeGFE(rem))));
+    ClsCtacliWSFE e = Factura();
+    e.CodigoAFIP = QStringLiteral("181");
+    e.FECVENC = 0;
+    ui().cajas.clear();
+    EXPECT_EQ(ConsultarCFEReproceso(7, e, respuesta, estado), 6);
+    EXPECT_EQ(e.TOTALML, 0.0);
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, ConsultasCfe, ::testing::Values(Motor::Sqlite), PruebaCfe::NombreMotor);
