@@ -17,7 +17,9 @@
 #include "platform/Interfaz.h"
 #include "platform/TransporteHttp.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace DGIWS {
@@ -127,53 +129,71 @@ QString Igual(const QString& columna, const QString& literal)
 
 // ---------------------------------------------------------------- types and states
 
+namespace {
+
+// The CFE type of each voucher kind by letter; the entry vouchers (e-Boleta)
+// of one kind of the row by fiscal mode "G" / "H", whatever the letter.
+struct FilaTipo {
+    std::initializer_list<const char*> clases;
+    const char* az;        // letter "A" or "Z"
+    const char* b;
+    const char* e;
+    const char* otra;      // any other letter
+    const char* boleta;    // the kind with e-Boleta types, or null
+    const char* g;
+    const char* h;
+};
+const FilaTipo kTipos[] = {
+    {{"FC", "FO", "FP", "FF", "RF"}, "111", "101", "121", "", "FP", "151", "251"},
+    {{"TQ"}, "101", "101", "101", "101", nullptr, nullptr, nullptr},
+    {{"ND", "DP"}, "113", "103", "123", "", "DP", "153", "253"},
+    {{"NC", "CP", "FN"}, "112", "102", "122", "", "CP", "152", "252"},
+    {{"RE", "RP", "DR"}, "181", "181", "124", "181", nullptr, nullptr, nullptr},
+    {{"OP"}, "182", "182", "182", "182", nullptr, nullptr, nullptr},
+};
+
+// Root element by the last two digits of a type beginning with 1 or 2.
+struct FilaNodo {
+    std::initializer_list<int> finales;
+    const char* nodo;
+};
+const FilaNodo kNodos[] = {
+    {{1, 2, 3}, "eTck"},       {{11, 12, 13}, "eFact"}, {{21, 22, 23}, "eFact_Exp"}, {{24}, "eRem_Exp"},
+    {{51, 52, 53}, "eBoleta"}, {{81}, "eRem"},          {{82}, "eResg"},
+};
+
+} // namespace
+
 void TipoCFE(const QString& codigo, const QString& letra, const QString& fiscal, QString& clase, QString& tipo)
 {
     if (clase.isEmpty()) clase = SETWS::ClaseComprobante(codigo);
     tipo.clear();
     const bool g = fiscal == QLatin1String("G"), h = fiscal == QLatin1String("H");
     if (fiscal != QLatin1String("E") && fiscal != QLatin1String("C") && !g && !h) return;
-    const bool az = letra == QLatin1String("A") || letra == QLatin1String("Z");
-    const bool b = letra == QLatin1String("B"), e = letra == QLatin1String("E");
-    auto por = [&](const char* vaz, const char* vb, const char* ve, const char* otra) {
-        return QString::fromLatin1(az ? vaz : b ? vb : e ? ve : otra);
-    };
-    const QString& k = clase;
-    if (k == QLatin1String("FC") || k == QLatin1String("FO") || k == QLatin1String("FP") || k == QLatin1String("FF") ||
-        k == QLatin1String("RF")) {
-        tipo = por("111", "101", "121", "");
-        if (k == QLatin1String("FP") && (g || h)) tipo = g ? QStringLiteral("151") : QStringLiteral("251");
-    } else if (k == QLatin1String("TQ")) {
-        tipo = QStringLiteral("101");
-    } else if (k == QLatin1String("ND") || k == QLatin1String("DP")) {
-        tipo = por("113", "103", "123", "");
-        if (k == QLatin1String("DP") && (g || h)) tipo = g ? QStringLiteral("153") : QStringLiteral("253");
-    } else if (k == QLatin1String("NC") || k == QLatin1String("CP") || k == QLatin1String("FN")) {
-        tipo = por("112", "102", "122", "");
-        if (k == QLatin1String("CP") && (g || h)) tipo = g ? QStringLiteral("152") : QStringLiteral("252");
-    } else if (k == QLatin1String("RE") || k == QLatin1String("RP") || k == QLatin1String("DR")) {
-        tipo = por("181", "181", "124", "181");
-    } else if (k == QLatin1String("OP")) {
-        tipo = QStringLiteral("182");
+    for (const FilaTipo& f : kTipos) {
+        if (std::none_of(f.clases.begin(), f.clases.end(), [&](const char* c) { return clase == QLatin1String(c); }))
+            continue;
+        const char* t = (letra == QLatin1String("A") || letra == QLatin1String("Z")) ? f.az
+                        : letra == QLatin1String("B")                                 ? f.b
+                        : letra == QLatin1String("E")                                 ? f.e
+                                                                                      : f.otra;
+        if (f.boleta && clase == QLatin1String(f.boleta) && (g || h)) t = g ? f.g : f.h;
+        tipo = QString::fromLatin1(t);
+        break;
     }
-    if ((fiscal == QLatin1String("C") || h) && !tipo.isEmpty() && !tipo.startsWith(QLatin1Char('2')))
-        tipo = QStringLiteral("2") + Vb::Right(tipo, 2);
+    // contingency: the same type under 2xx
+    if ((fiscal == QLatin1String("C") || h) && !tipo.isEmpty()) tipo = QStringLiteral("2") + Vb::Right(tipo, 2);
 }
 
 QString NodoCFE(const QString& tipo)
 {
-    const int n = tipo.trimmed().toInt() % 100;
     if (tipo.size() != 3 || (tipo[0] != QLatin1Char('1') && tipo[0] != QLatin1Char('2'))) return {};
-    switch (n) {
-    case 1: case 2: case 3: return QStringLiteral("eTck");
-    case 11: case 12: case 13: return QStringLiteral("eFact");
-    case 21: case 22: case 23: return QStringLiteral("eFact_Exp");
-    case 24: return QStringLiteral("eRem_Exp");
-    case 51: case 52: case 53: return QStringLiteral("eBoleta");
-    case 81: return QStringLiteral("eRem");
-    case 82: return QStringLiteral("eResg");
-    default: return {};
-    }
+    bool ok = false;
+    const int n = tipo.mid(1).toInt(&ok);
+    if (!ok) return {};
+    for (const FilaNodo& f : kNodos)
+        if (std::find(f.finales.begin(), f.finales.end(), n) != f.finales.end()) return QString::fromLatin1(f.nodo);
+    return {};
 }
 
 void CargaEstadosCFE(const QString& proveedor, QVector<QString>& e)
