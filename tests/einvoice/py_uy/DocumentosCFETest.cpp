@@ -467,6 +467,16 @@ TEST_F(DocumentosCFE, ElSelloDelPedidoUsaElMismoInstanteEnLosTresCampos)
     EXPECT_TRUE(m.contains(QStringLiteral("<web:RequestDate>2027-01-01T00:30:00</web:RequestDate>")));
 }
 
+TEST_F(DocumentosCFE, LaAdendaVaFueraDelCDATATalComoLaGuardaElRegistro)
+{
+    Caso c = ETicket();
+    const QString m = DGIWS::ArmarMensajeUCFE(c.r, c.v, QStringLiteral("   <soapenv:Header/>"), DGIWS::ArmarCFE(c.r, c.v));
+    EXPECT_TRUE(m.contains(QStringLiteral("<web:Adenda>Gracias por su compra &amp; confianza\r\nVuelva pronto</web:Adenda>")));
+    EXPECT_LT(m.indexOf(QStringLiteral("<web:Adenda>")), m.indexOf(QStringLiteral("<web:CfeXmlOTexto>")));
+    // no addendum, no element
+    EXPECT_FALSE(DGIWS::ArmarMensajeUCFE(EFactura().r, EFactura().v, QString(), QString()).contains(QStringLiteral("Adenda")));
+}
+
 TEST_F(DocumentosCFE, ElMensajeGFEEscapaLaEstructuraEntera)
 {
     Caso c = EFactura();

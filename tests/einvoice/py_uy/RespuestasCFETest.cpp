@@ -287,6 +287,20 @@ TEST_F(RespuestasCFE, GFEAceptadoTomaCAEEstadoCodigoDeSeguridadYPDF)
     EXPECT_TRUE(ui().cajas.empty());
 }
 
+TEST_F(RespuestasCFE, LaRespuestaAceptadaSeGuardaCuandoLaEmpresaLoPide)
+{
+    ParametrosEmpresa.WSGuardarXML = QStringLiteral("S");
+    const QString respuesta = RespuestaUCFE(QStringLiteral("0"), {}, QStringLiteral("00"), QStringLiteral("A"),
+                                            QStringLiteral("123"), QString::fromLatin1(kImagen.toBase64()));
+    ASSERT_TRUE(DGIWS::LeerRespuestaUCFE(r, c, respuesta, res));
+    EXPECT_EQ(r.XMLGuardado(), Archivo(QStringLiteral(".xml")));
+    const QString guardado = Leer(Archivo(QStringLiteral(".xml")));
+    EXPECT_TRUE(guardado.contains(QStringLiteral("90260000001")));
+    // the kept answer does not carry the image
+    EXPECT_FALSE(guardado.contains(QString::fromLatin1(kImagen.toBase64())));
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
 TEST_F(RespuestasCFE, GFEAceptadoPorLaConsultaDeReprocesoTomaSuEstado)
 {
     c.filaAnterior = true;
