@@ -5,7 +5,7 @@
 // A missing, empty or malformed value keeps the built-in default.
 //
 //   "Host Primero Produccion" / "Host Primero Testing"   (also Segundo,
-//   Tercero, Login, Login Ciudad): "https://host[:port]"
+//   Tercero, Login, Login Ciudad, SIFEN): "https://host[:port]"
 //   "Archivo CA"               PEM bundle to trust instead of the system's
 //   "Tiempo Conexion"          milliseconds
 //   "Tiempo Total"             milliseconds
