@@ -2,6 +2,7 @@
 
 #include "data/Registry.h"
 #include "einvoice/AFIPWS.h"
+#include "einvoice/py_uy/SETWSOperaciones.h"
 #include "einvoice/py_uy/SETWSTransporte.h"
 #include "platform/TransporteHttp.h"
 
@@ -56,6 +57,9 @@ void LeerAjustesServiciosWeb()
     Host(QStringLiteral("Host SIFEN Produccion"), sifen.produccion);
     Host(QStringLiteral("Host SIFEN Testing"), sifen.testing);
     SETWS::HostsActuales = sifen;
+    QString paginaSET = QStringLiteral("https://servicios.set.gov.py");
+    Host(QStringLiteral("Host Pagina SET"), paginaSET);
+    SETWS::HostPaginaSET = paginaSET;
 
     TransporteHttp::Ajustes a;
     const QString ca = Valor(QStringLiteral("Archivo CA"));

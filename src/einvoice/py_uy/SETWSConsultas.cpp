@@ -283,27 +283,22 @@ bool ConsultarRUCSET(const QString& RUC, QString& Nombre, QString& RUCDV, bool O
 
     QString nombre, numero, dv;
     if (ParametrosEmpresa.HayPadronRUC) {
-        Recordset rs;
         bool hay = false;
-        if (RutinasBaseDatos::AbrirGestion(rs, QStringLiteral("SELECT * FROM SETRUCS WHERE RUC=") +
-                                                   RutinasBaseDatos::Comillas(ruc))) {
-            hay = !rs.Eof();
-            if (!hay) {
-                rs.Close();
-                // a RUC typed with its check digit, stored without it
-                hay = RutinasBaseDatos::AbrirGestion(
-                          rs, QStringLiteral("SELECT * FROM SETRUCS WHERE RUC=") +
-                                  RutinasBaseDatos::Comillas(Vb::Left(ruc, ruc.size() - 1)) + QStringLiteral(" AND DV=") +
-                                  RutinasBaseDatos::Comillas(Vb::Right(ruc, 1))) &&
-                      !rs.Eof();
-            }
-            if (hay) {
+        auto buscar = [&](const QString& sql) {
+            Recordset rs;
+            if (RutinasBaseDatos::AbrirGestion(rs, sql) && !rs.Eof()) {
+                hay = true;
                 nombre = rs.Field(QStringLiteral("CONTRIBUYENTE")).toString().trimmed();
                 numero = rs.Field(QStringLiteral("RUC")).toString().trimmed();
                 dv = rs.Field(QStringLiteral("DV")).toString().trimmed();
             }
             rs.Close();
-        }
+        };
+        buscar(QStringLiteral("SELECT * FROM SETRUCS WHERE RUC=") + RutinasBaseDatos::Comillas(ruc));
+        // a RUC typed with its check digit, stored without it
+        if (!hay)
+            buscar(QStringLiteral("SELECT * FROM SETRUCS WHERE RUC=") + RutinasBaseDatos::Comillas(Vb::Left(ruc, ruc.size() - 1)) +
+                   QStringLiteral(" AND DV=") + RutinasBaseDatos::Comillas(Vb::Right(ruc, 1)));
         Interfaz::RelojArena(false);
         if (!MostrarMensajes) return true;
         if (!hay) {

@@ -84,7 +84,7 @@ TEST_P(ConsultasSifen, TaxpayerQueryShowsTheTaxpayer)
     const auto p = Pedidos(kRutaConsRUC);
     ASSERT_EQ(p.size(), 1);
     EXPECT_TRUE(p[0].Texto().contains(QStringLiteral("<dRUCCons>800214770</dRUCCons></rEnviConsRUC>"))) << p[0].Texto().toStdString();
-    EXPECT_TRUE(p[0].Texto().contains(QStringLiteral("<rEnviConsRUC xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"><dId>1")));
+    EXPECT_TRUE(p[0].Texto().contains(QStringLiteral("<rEnviConsRUC xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"><dId>001")));
     // another code: its code and message
     ui().cajas.clear();
     Responder(kRutaConsRUC, Datos(QStringLiteral("sifen_ruc_501.xml")));

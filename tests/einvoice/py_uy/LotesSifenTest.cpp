@@ -213,8 +213,10 @@ TEST_P(LotesSifen, WorkFilesStayPrivateUntilAnAnswerComes)
     ClsSIFENWSFE w = Encolado();
     const QString carpeta = SETWS::CarpetaLotes();
     ASSERT_FALSE(carpeta.isEmpty());
-    EXPECT_EQ(QFileInfo(carpeta).permissions() & 0x0777,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const auto permisos = QFileInfo(carpeta).permissions();
+    EXPECT_TRUE(permisos.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_FALSE(permisos & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                             QFileDevice::WriteOther | QFileDevice::ExeOther));
     const QString base = carpeta + QStringLiteral("WSSIFENEnvLote") + QString::number(w.ID());
     ServicioFalso::Respuesta corte;
     corte.cortar = true;
