@@ -55,6 +55,7 @@ void LeerAjustesServiciosWeb()
     SETWS::HostsSifen sifen;
     Host(QStringLiteral("Host SIFEN Produccion"), sifen.produccion);
     Host(QStringLiteral("Host SIFEN Testing"), sifen.testing);
+    Host(QStringLiteral("Host Pagina SET"), sifen.paginaSET);
     SETWS::HostsActuales = sifen;
 
     TransporteHttp::Ajustes a;
