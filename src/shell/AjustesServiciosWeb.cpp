@@ -2,7 +2,6 @@
 
 #include "data/Registry.h"
 #include "einvoice/AFIPWS.h"
-#include "einvoice/py_uy/SETWSOperaciones.h"
 #include "einvoice/py_uy/SETWSTransporte.h"
 #include "platform/TransporteHttp.h"
 
@@ -56,10 +55,8 @@ void LeerAjustesServiciosWeb()
     SETWS::HostsSifen sifen;
     Host(QStringLiteral("Host SIFEN Produccion"), sifen.produccion);
     Host(QStringLiteral("Host SIFEN Testing"), sifen.testing);
+    Host(QStringLiteral("Host Pagina SET"), sifen.paginaSET);
     SETWS::HostsActuales = sifen;
-    QString paginaSET = QStringLiteral("https://servicios.set.gov.py");
-    Host(QStringLiteral("Host Pagina SET"), paginaSET);
-    SETWS::HostPaginaSET = paginaSET;
 
     TransporteHttp::Ajustes a;
     const QString ca = Valor(QStringLiteral("Archivo CA"));

@@ -6,7 +6,7 @@
 //
 //   "Host Primero Produccion" / "Host Primero Testing"   (also Segundo,
 //   Tercero, Login, Login Ciudad, SIFEN): "https://host[:port]"
-//   "Host Pagina SET"          the Paraguayan public taxpayer page, likewise
+//   "Host Pagina SET"          the public taxpayer page, "https://host[:port]"
 //   "Archivo CA"               PEM bundle to trust instead of the system's
 //   "Tiempo Conexion"          milliseconds
 //   "Tiempo Total"             milliseconds

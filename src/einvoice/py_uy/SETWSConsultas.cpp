@@ -11,14 +11,7 @@
 #include "data/RutinasBaseDatos.h"
 #include "data/RutinasGeneralesTexto.h"
 #include "data/Types.h"
-#include "platform/TransporteHttp.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QUrl>
-#include <algorithm>
 
 namespace SETWS {
 
@@ -26,8 +19,6 @@ using namespace Comun;
 namespace CI = ConstantesInicio;
 using Interfaz::MsgBox;
 using Types::ParametrosEmpresa;
-
-QString HostPaginaSET = QStringLiteral("https://servicios.set.gov.py");
 
 namespace {
 
@@ -38,40 +29,11 @@ const QString kTituloTabla = QStringLiteral("Consultar el RUC en la tabla SETRUC
 const QString kTituloPagina = QStringLiteral("Consultar el RUC en la Página WEB de la SET");
 const QString kRespConsDE = kCuerpo + QStringLiteral("ns2:rEnviConsDeResponse/");
 const QString kRespConsRUC = kCuerpo + QStringLiteral("ns2:rResEnviConsRUC/");
-// the page answers within this bound or not at all
-constexpr long kMsPagina = 15000;
 
 QString RespuestaCodigo(const QString& codigo, const QString& mensaje)
 {
     return QStringLiteral("Respuesta del SIFEN") + Interfaz::DosLineas() + QStringLiteral("Código de respuesta = ") +
            codigo + CRLF + QStringLiteral("Mensaje de respuesta = ") + mensaje;
-}
-
-// The end of the JSON value starting at i (a string, a number, a literal,
-// or a nested object or array), -1 when the text ends first.
-int FinValor(const QString& t, int i)
-{
-    int profundidad = 0;
-    bool cadena = false;
-    for (; i < t.size(); ++i) {
-        const QChar ch = t[i];
-        if (cadena) {
-            if (ch == QLatin1Char('\\')) ++i;
-            else if (ch == QLatin1Char('"')) {
-                cadena = false;
-                if (profundidad == 0) return i + 1;
-            }
-            continue;
-        }
-        if (ch == QLatin1Char('"')) cadena = true;
-        else if (ch == QLatin1Char('{') || ch == QLatin1Char('[')) ++profundidad;
-        else if (ch == QLatin1Char('}') || ch == QLatin1Char(']')) {
-            if (profundidad == 0) return i;
-            if (--profundidad == 0) return i + 1;
-        } else if (ch == QLatin1Char(',') && profundidad == 0)
-            return i;
-    }
-    return -1;
 }
 
 QString Reducido(const QString& ruc) { return RutinasGenerales::SoloDigitosCuit(ruc); }
@@ -80,66 +42,18 @@ QString Reducido(const QString& ruc) { return RutinasGenerales::SoloDigitosCuit(
 
 // ---------------------------------------------------------------- requests
 
-QString PedidoConsultaDE(const QString& dId, const QString& CDC)
+QString PedidoConsultaDocumento(const QString& dId, const QString& CDC)
 {
     return SobreSIFEN(QStringLiteral("<rEnviConsDeRequest xmlns=\"") + EspacioSifen + QStringLiteral("\"><dId>") + dId +
                       QStringLiteral("</dId><dCDC>") + ClsCtacliWSFE::CorregirCaracteres(CDC) +
                       QStringLiteral("</dCDC></rEnviConsDeRequest>"));
 }
 
-QString PedidoConsultaRUC(const QString& dId, const QString& RUC)
+QString PedidoConsultaContribuyente(const QString& dId, const QString& RUC)
 {
     return SobreSIFEN(QStringLiteral("<rEnviConsRUC xmlns=\"") + EspacioSifen + QStringLiteral("\"><dId>") + dId +
                       QStringLiteral("</dId><dRUCCons>") + ClsCtacliWSFE::CorregirCaracteres(RUC) +
                       QStringLiteral("</dRUCCons></rEnviConsRUC>"));
-}
-
-bool LeerPaginaSET(const QString& Texto, DatosPaginaSET& Datos)
-{
-    Datos = {};
-    const QJsonDocument doc = QJsonDocument::fromJson(Texto.toUtf8());
-    if (!doc.isObject()) return false;
-    const QJsonObject obj = doc.object();
-    // the members in the page's order: QJsonObject keeps them sorted
-    const QString t = Texto.trimmed();
-    int i = t.indexOf(QLatin1Char('{')) + 1;
-    while (i > 0 && i < t.size()) {
-        const int inicio = t.indexOf(QLatin1Char('"'), i);
-        if (inicio < 0) break;
-        const int fin = FinValor(t, inicio);
-        if (fin < 0) break;
-        const QJsonDocument clave = QJsonDocument::fromJson(QByteArray("[") + t.mid(inicio, fin - inicio).toUtf8() + "]");
-        const QString nombre = clave.array().at(0).toString();
-        const int dosPuntos = t.indexOf(QLatin1Char(':'), fin);
-        if (dosPuntos < 0) break;
-        int v = dosPuntos + 1;
-        while (v < t.size() && t[v].isSpace()) ++v;
-        const int finValor = FinValor(t, v);
-        if (finValor < 0) break;
-        const QJsonValue jv = obj.value(nombre);
-        const QString valor = (jv.isString() ? jv.toString() : t.mid(v, finValor - v)).trimmed();
-        const QString n = nombre.toLower();
-        if (n == QLatin1String("nombrecompleto")) {
-            Datos.nombre = valor;
-            Datos.lineas << QStringLiteral("Nombre/Razón Social = ") + valor;
-        } else if (n == QLatin1String("ruc")) {
-            Datos.ruc = valor;
-            Datos.lineas << QStringLiteral("RUC = ") + valor;
-        } else if (n == QLatin1String("dv")) {
-            Datos.dv = valor;
-            Datos.lineas << QStringLiteral("DV = ") + valor;
-        } else if (n == QLatin1String("estado")) {
-            Datos.lineas << QStringLiteral("Estado = ") + valor;
-        } else if (n == QLatin1String("tipocontribuyente")) {
-            Datos.lineas << QStringLiteral("Tipo de Contribuyente = ") + valor;
-        } else {
-            Datos.lineas << nombre + QStringLiteral(" = ") + valor;
-        }
-        i = t.indexOf(QLatin1Char(','), finValor);
-        if (i < 0) break;
-        ++i;
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------- SIFEN queries
@@ -152,7 +66,7 @@ bool ConsultarDE(ClsCtacliWSFE& c)
     c.XMLRecibido.clear();
     if (BuscaRegistroSIFEN(c, r, ServicioConsDE, QString()) == 0) return false;
 
-    const QString pedido = PedidoConsultaDE(IdentificadorSolicitud(c.SUCURSALEMISION, r.ID()), c.CDC);
+    const QString pedido = PedidoConsultaDocumento(IdentificadorSolicitud(c.SUCURSALEMISION, r.ID()), c.CDC);
     QString respuesta, descripcion, codigo, mensaje;
     qint32 numero = 0;
     bool exito = false;
@@ -197,7 +111,7 @@ bool ConsultarRUC(const QString& RUC, QString& Respuesta)
 {
     qint32 segundos = 0, numero = 0;
     QString descripcion;
-    const QString pedido = PedidoConsultaRUC(IdentificadorConsulta(segundos), Reducido(RUC));
+    const QString pedido = PedidoConsultaContribuyente(IdentificadorConsulta(segundos), Reducido(RUC));
     Respuesta.clear();
     if (!ConsumirServicioSIFEN(Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido, Respuesta, numero, descripcion))
         return false;
@@ -242,7 +156,7 @@ bool VerificarFuncionamiento()
     qint32 segundos = 0, numero = 0;
     QString descripcion, respuesta;
     const QString ruc = ParametrosEmpresa.CuitNumerico;
-    const QString pedido = PedidoConsultaRUC(IdentificadorConsulta(segundos), Vb::Left(ruc, ruc.size() - 1));
+    const QString pedido = PedidoConsultaContribuyente(IdentificadorConsulta(segundos), Vb::Left(ruc, ruc.size() - 1));
     if (!ConsumirServicioSIFEN(Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido, respuesta, numero, descripcion))
         return false;
     try {
@@ -323,33 +237,28 @@ bool ConsultarRUCSET(const QString& RUC, QString& Nombre, QString& RUCDV, bool O
         return true;
     }
 
-    // the public page, bounded: it answers at once or is given up
-    TransporteHttp::Ajustes ajustes = TransporteHttp::AjustesActuales;
-    ajustes.msTotal = std::min(ajustes.msTotal, kMsPagina);
-    ajustes.msConexion = std::min(ajustes.msConexion, kMsPagina);
-    const QString direccion = HostPaginaSET + RutaPaginaSET;
-    TransporteHttp::Respuesta resp;
-    QString texto;
-    auto pedir = [&](const QString& valor) {
-        resp = TransporteHttp::Get(direccion + QStringLiteral("?ruc=") + QString::fromLatin1(QUrl::toPercentEncoding(valor)),
-                                   {}, ajustes);
+    // the public page, bounded at its 15 seconds; once more without the last
+    // character when it gives nothing
+    QString texto, url, descripcion;
+    long estado = 0;
+    qint32 numeroError = 0;
+    bool llego = ConsultarPaginaSET(ruc, texto, estado, numeroError, descripcion, url);
+    Interfaz::DoEvents();
+    if (llego && texto.isEmpty()) {
+        llego = ConsultarPaginaSET(Vb::Left(ruc, ruc.size() - 1), texto, estado, numeroError, descripcion, url);
         Interfaz::DoEvents();
-        texto = resp.enviado ? DocumentoXml::Decodificar(resp.cuerpo, resp.Charset).trimmed() : QString();
-        return resp.enviado;
-    };
-    bool llego = pedir(ruc);
-    if (llego && texto.isEmpty()) llego = pedir(Vb::Left(ruc, ruc.size() - 1));
+    }
     Interfaz::RelojArena(false);
     if (!llego) {
-        MsgBox(QStringLiteral("Descripción: ") + resp.descripcionError + Interfaz::DosLineas() + QStringLiteral("Error Nº: ") +
-                   QString::number(resp.numeroError) + Interfaz::DosLineas() + QStringLiteral("URL:") + CRLF + direccion,
+        MsgBox(QStringLiteral("Descripción: ") + descripcion + Interfaz::DosLineas() + QStringLiteral("Error Nº: ") +
+                   QString::number(numeroError) + Interfaz::DosLineas() + QStringLiteral("URL:") + CRLF + url,
                Interfaz::vbCritical, kTituloPagina);
         return false;
     }
 
-    DatosPaginaSET datos;
+    QList<MiembroJSON> miembros;
     // an error page, or a text that is not the page's JSON, holds no taxpayer
-    if (texto.isEmpty() || resp.estado != 200 || !LeerPaginaSET(texto, datos)) {
+    if (texto.isEmpty() || estado != 200 || !MiembrosJSON(texto, miembros)) {
         if (MostrarMensajes)
             MsgBox(QStringLiteral("No existe información en la SET para el RUC ") + RUC +
                        QStringLiteral(" o no se recibio respuesta.") + Interfaz::DosLineas() +
@@ -363,16 +272,15 @@ bool ConsultarRUCSET(const QString& RUC, QString& Nombre, QString& RUCDV, bool O
         return true;
     }
     if (!MostrarMensajes) return true;
-    QString mostrar = QStringLiteral("Respuesta de la SET");
-    for (const QString& l : datos.lineas) mostrar += Interfaz::DosLineas() + l;
-    mostrar += CRLF;
+    QString nombrePagina, rucPagina, dvPagina;
+    const QString mostrar = TextoRespuestaSET(miembros, nombrePagina, rucPagina, dvPagina);
     if (OfrecerActualizar) {
         if (MsgBox(mostrar + Interfaz::DosLineas() +
                        QStringLiteral("Desea actualizar el Nombre/Razón Social y el RUC+DV con los datos obtenidos de la SET ?"),
                    Interfaz::vbYesNo | Interfaz::vbQuestion | Interfaz::vbDefaultButton2, kTituloPagina) == Interfaz::vbYes) {
             Actualizado = true;
-            Nombre = datos.nombre;
-            RUCDV = datos.ruc + QLatin1Char('-') + datos.dv;
+            Nombre = nombrePagina;
+            RUCDV = rucPagina + QLatin1Char('-') + dvPagina;
         }
     } else {
         MsgBox(mostrar, Interfaz::vbInformation, kTituloPagina);

@@ -5,6 +5,7 @@
 
 #include "einvoice/py_uy/SETWS.h"
 #include "einvoice/py_uy/SETWSComun.h"
+#include "einvoice/py_uy/SETWSEmision.h"
 #include "einvoice/py_uy/SETWSTransporte.h"
 
 #include "data/RutinasGeneralesArchivos.h"
@@ -72,26 +73,6 @@ void BorrarTrabajo(const QString& base)
 {
     QFile::remove(base + QStringLiteral(".xml"));
     QFile::remove(base + QStringLiteral(".zip"));
-}
-
-// The document of a batch SIFEN no longer holds (code 364), asked for by its
-// CDC: 1 SIFEN has it (422), 0 it has not (420), -1 no usable answer, results
-// reported or a code this query does not document.
-qint16 DocumentoDelLote(const QString& cdc, QString& respuesta)
-{
-    qint32 segundos = 0, numero = 0;
-    QString descripcion;
-    respuesta.clear();
-    const QString pedido = PedidoConsultaDE(IdentificadorConsulta(segundos), cdc);
-    if (!ConsumirServicioSIFEN(Endpoint(RutaConsDE), ServicioConsDE, segundos, pedido, respuesta, numero, descripcion))
-        return -1;
-    QStringList codigos, mensajes;
-    LeerResultadosProceso(respuesta, codigos, mensajes);
-    if (!codigos.value(0).isEmpty()) return -1;
-    DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) return -1;
-    const long n = ValorCodigo(Texto(d, kCuerpo + QStringLiteral("ns2:rEnviConsDeResponse/ns2:dCodRes")));
-    return n == 422 ? 1 : n == 420 ? 0 : -1;
 }
 
 void MostrarParseo(const DocumentoXml::ErrorParser& e)
@@ -425,7 +406,7 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
             case 364: {
                 // the batch is gone from SIFEN's queue: ask for the document itself
                 QString documento;
-                const qint16 r = DocumentoDelLote(w.CDC(), documento);
+                const qint16 r = ConsultarDESinMensajes(w.CDC(), documento);
                 if (r == 1) {
                     letra = QStringLiteral("A");
                     w.XMLDEVUELTO(documento);

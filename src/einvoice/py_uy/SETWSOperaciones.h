@@ -60,21 +60,8 @@ bool EnviarDesconocimiento(ClsCtacliWSFE& Comprobante);
 bool EnviarNotificacionRecepcion(ClsCtacliWSFE& Comprobante);
 
 // ---- queries ----
-// Host of the tax authority's public taxpayer page ("https://host[:port]").
-extern QString HostPaginaSET;
-inline const QString RutaPaginaSET = QStringLiteral("/eset-publico/contribuyente/estado");
-
-QString PedidoConsultaDE(const QString& dId, const QString& CDC);
-QString PedidoConsultaRUC(const QString& dId, const QString& RUC);
-// The members of the taxpayer page's flat JSON object in their order, each
-// as shown ("Nombre/Razón Social = ...", "RUC = ...", other members as
-// name = value); the name, RUC and check digit apart. False when the text is
-// not a JSON object.
-struct DatosPaginaSET {
-    QStringList lineas;
-    QString nombre, ruc, dv;
-};
-bool LeerPaginaSET(const QString& Texto, DatosPaginaSET& Datos);
+QString PedidoConsultaDocumento(const QString& dId, const QString& CDC);
+QString PedidoConsultaContribuyente(const QString& dId, const QString& RUC);
 
 bool ConsultarDE(ClsCtacliWSFE& Comprobante);
 bool ConsultarRUC(const QString& RUC, QString& Respuesta);

@@ -31,6 +31,8 @@ QString RutaServicio(const QString& servicio);
 struct HostsSifen {
     QString produccion = QStringLiteral("https://sifen.set.gov.py");
     QString testing = QStringLiteral("https://sifen-test.set.gov.py");
+    // the tax authority's public taxpayer page ("Host Pagina SET")
+    QString paginaSET = QStringLiteral("https://servicios.set.gov.py");
 };
 extern HostsSifen HostsActuales;
 // The mode's host ("T" testing, else production) followed by the path.
@@ -88,5 +90,28 @@ bool RecorreResultadosProceso(const QString& Texto, const QStringList& Ancestros
 // One critical box per non-empty code.
 void MostrarErroresSIFEN(const QString& Encabezado, const QStringList& Codigos, const QStringList& Mensajes,
                          const QString& Detalle, const QString& Titulo);
+
+// ---- the public taxpayer page ----
+inline const QString RutaPaginaSET = QStringLiteral("/eset-publico/contribuyente/estado");
+// Seconds the page may take, the whole request included (tests shorten it).
+extern long SegundosPaginaSET;
+// GET of the page for a RUC (query key "ruc"); True when an answer came (any
+// status), then Texto holds it trimmed and Estado its HTTP status. The
+// page's address without the query goes to Url for the error box.
+bool ConsultarPaginaSET(const QString& RUC, QString& Texto, long& Estado, qint32& NumeroError, QString& DescripcionError,
+                        QString& Url);
+// A member of the page's answer: its name and its value as text (a string
+// unescaped, anything else as written).
+struct MiembroJSON {
+    QString nombre;
+    QString valor;
+};
+// The members of the answer's JSON object, in their order. False when the
+// text is not one JSON object.
+bool MiembrosJSON(const QString& Json, QList<MiembroJSON>& Miembros);
+// The display text of the answer ("Respuesta de la SET", then a blank line
+// and one line per member, the known ones under their captions), with the
+// name, RUC and check digit it gives.
+QString TextoRespuestaSET(const QList<MiembroJSON>& Miembros, QString& Nombre, QString& RUC, QString& DV);
 
 } // namespace SETWS

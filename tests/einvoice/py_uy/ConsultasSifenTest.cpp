@@ -19,7 +19,7 @@ class ConsultasSifen : public OperacionesSifen {
 protected:
     void TearDown() override
     {
-        SETWS::HostPaginaSET = QStringLiteral("https://servicios.set.gov.py");
+        SETWS::HostsActuales = {};
         OperacionesSifen::TearDown();
     }
     static QString ConsDE(const QString& codigo)
@@ -185,7 +185,7 @@ TEST_P(ConsultasSifen, LocalListFindsARucWithOrWithoutItsCheckDigit)
 
 TEST_P(ConsultasSifen, PublicPageIsReadAsJson)
 {
-    SETWS::HostPaginaSET = servidor->Base();
+    SETWS::HostsActuales.paginaSET = servidor->Base();
     const QString ruta = QStringLiteral("/eset-publico/contribuyente/estado");
     servidor->Fijar(ruta, ServicioFalso::Respuesta::Texto(200, Datos(QStringLiteral("set_contribuyente.json")),
                                                           "application/json; charset=utf-8"));
@@ -238,25 +238,10 @@ TEST_P(ConsultasSifen, PublicPageIsReadAsJson)
     }
     // no page at all: the error box with the address, and False
     ui().cajas.clear();
-    SETWS::HostPaginaSET = QStringLiteral("https://127.0.0.1:1");
+    SETWS::HostsActuales.paginaSET = QStringLiteral("https://127.0.0.1:1");
     EXPECT_FALSE(SETWS::ConsultarRUCSET(QStringLiteral("80021477-0"), nombre, rucdv, true, actualizado, true));
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_TRUE(ui().cajas[0].texto.endsWith(QStringLiteral("URL:\r\nhttps://127.0.0.1:1/eset-publico/contribuyente/estado")));
 }
 
 RIVI_MOTORES_SIFEN(ConsultasSifen);
-
-TEST(PaginaSET, MembersInOrderAndOnlyAJsonObject)
-{
-    SETWS::DatosPaginaSET d;
-    ASSERT_TRUE(SETWS::LeerPaginaSET(QStringLiteral(" {\"RUC\":\"123\",\"Dv\":\"4\",\"NombreCompleto\":\" PEREZ, JUAN \","
-                                                    "\"datos\":{\"a\":[1,2]},\"activo\":false} "),
-                                     d));
-    EXPECT_EQ(d.lineas, (QStringList{QStringLiteral("RUC = 123"), QStringLiteral("DV = 4"), QStringLiteral("Nombre/Razón Social = PEREZ, JUAN"),
-                                     QStringLiteral("datos = {\"a\":[1,2]}"), QStringLiteral("activo = false")}));
-    EXPECT_EQ(d.nombre, QStringLiteral("PEREZ, JUAN"));
-    EXPECT_EQ(d.ruc, QStringLiteral("123"));
-    EXPECT_EQ(d.dv, QStringLiteral("4"));
-    for (const char* malo : {"", "[1,2]", "{\"ruc\":", "<html/>", "\"texto\""})
-        EXPECT_FALSE(SETWS::LeerPaginaSET(QString::fromLatin1(malo), d)) << malo;
-}

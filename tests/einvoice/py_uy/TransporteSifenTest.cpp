@@ -46,6 +46,7 @@ protected:
     {
         HostsActuales = {};
         TiemposActuales = {};
+        SegundosPaginaSET = 15;
         TransporteHttp::AjustesActuales = {};
         Types::ParametrosEmpresa = {};
         ConstantesInicio::CarpetaEmpresa.clear();
@@ -255,4 +256,73 @@ TEST_F(TransporteSifen, OneBoxPerCodeInOrder)
     EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("ENC\r\n\r\nCódigo de Error = 1\r\n\r\nDescripción del Error = uno\r\n\r\nDET"));
     EXPECT_EQ(ui().cajas[1].texto, QStringLiteral("ENC\r\n\r\nCódigo de Error = 3\r\n\r\nDescripción del Error = tres\r\n\r\nDET"));
     EXPECT_EQ(ui().cajas[1].titulo, QStringLiteral("Titulo"));
+}
+
+TEST(PaginaSET, AnswerMembersKeepTheirOrderAndTheirWholeValues)
+{
+    struct Caso {
+        const char* nombre;
+        QString json;
+        bool objeto;
+        QString texto;
+        QString nombreContribuyente, ruc, dv;
+    };
+    const Caso casos[] = {
+        {"the page's answer",
+         QStringLiteral("{\"ruc\":\"80021477\",\"dv\":\"0\",\"nombreCompleto\":\"CLIENTE, \\\"EL\\\" S.A.\",\"estado\":\"ACTIVO\","
+                        "\"tipoContribuyente\":\"PERSONA JURIDICA\",\"facturaElectronica\":true,\"orden\":12,\"x\":null}"),
+         true,
+         QStringLiteral("Respuesta de la SET\r\n\r\nRUC = 80021477\r\n\r\nDV = 0\r\n\r\nNombre/Razón Social = CLIENTE, \"EL\" S.A.\r\n\r\n"
+                        "Estado = ACTIVO\r\n\r\nTipo de Contribuyente = PERSONA JURIDICA\r\n\r\nfacturaElectronica = true\r\n\r\n"
+                        "orden = 12\r\n\r\nx = null\r\n"),
+         QStringLiteral("CLIENTE, \"EL\" S.A."), QStringLiteral("80021477"), QStringLiteral("0")},
+        {"names in any case, a value holding the splitter",
+         QStringLiteral(" { \"NombreCompleto\" : \"A\\\",\\\"B\" , \"RUC\":\"1\\u00f1\" } "), true,
+         QStringLiteral("Respuesta de la SET\r\n\r\nNombre/Razón Social = A\",\"B\r\n\r\nRUC = 1ñ\r\n"), QStringLiteral("A\",\"B"),
+         QStringLiteral("1ñ"), QString()},
+        {"nested values as written", QStringLiteral("{\"a\":{\"b\":[1,\"}\"]}}"), true,
+         QStringLiteral("Respuesta de la SET\r\n\r\na = {\"b\":[1,\"}\"]}\r\n"), QString(), QString(), QString()},
+        {"empty object", QStringLiteral("{}"), true, QStringLiteral("Respuesta de la SET\r\n"), QString(), QString(), QString()},
+        {"an HTML page", QStringLiteral("<html><body>Error</body></html>"), false, {}, {}, {}, {}},
+        {"an array", QStringLiteral("[{\"ruc\":\"1\"}]"), false, {}, {}, {}, {}},
+        {"cut short", QStringLiteral("{\"ruc\":\"1\""), false, {}, {}, {}, {}},
+        {"trailing text", QStringLiteral("{\"ruc\":\"1\"} x"), false, {}, {}, {}, {}},
+        {"empty", QString(), false, {}, {}, {}, {}},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        QList<MiembroJSON> m;
+        ASSERT_EQ(MiembrosJSON(k.json, m), k.objeto);
+        if (!k.objeto) continue;
+        QString nombre, ruc, dv;
+        EXPECT_EQ(TextoRespuestaSET(m, nombre, ruc, dv), k.texto);
+        EXPECT_EQ(nombre, k.nombreContribuyente);
+        EXPECT_EQ(ruc, k.ruc);
+        EXPECT_EQ(dv, k.dv);
+    }
+}
+
+TEST_F(TransporteSifen, TaxpayerPageIsOneGetBoundedInTime)
+{
+    HostsActuales.paginaSET = servidor->Base();
+    servidor->Fijar(RutaPaginaSET, ServicioFalso::Respuesta::Texto(200, QStringLiteral(" {\"ruc\":\"80021477\"}\r\n"),
+                                                                   "application/json"));
+    QString texto, descripcion, url;
+    long estado = 0;
+    ASSERT_TRUE(ConsultarPaginaSET(QStringLiteral("80021477&x=1"), texto, estado, numero, descripcion, url));
+    EXPECT_EQ(texto, QStringLiteral("{\"ruc\":\"80021477\"}"));
+    EXPECT_EQ(estado, 200);
+    EXPECT_EQ(url, servidor->Base() + QStringLiteral("/eset-publico/contribuyente/estado"));
+    const auto p = servidor->Pedidos();
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_EQ(p[0].metodo, QStringLiteral("GET"));
+    EXPECT_EQ(p[0].ruta, QStringLiteral("/eset-publico/contribuyente/estado?ruc=80021477%26x%3D1"));
+    // a page slower than its bound is no answer
+    SegundosPaginaSET = 1;
+    ServicioFalso::Respuesta lenta = ServicioFalso::Respuesta::Texto(200, QStringLiteral("{}"));
+    lenta.demora = 3;
+    servidor->Fijar(RutaPaginaSET, lenta);
+    EXPECT_FALSE(ConsultarPaginaSET(QStringLiteral("1"), texto, estado, numero, descripcion, url));
+    EXPECT_EQ(numero, TransporteHttp::ErrorTiempoAgotado);
+    EXPECT_TRUE(texto.isEmpty());
 }
