@@ -63,3 +63,34 @@ private:
 };
 
 } // namespace ZozeZadiziZud
+
+#include "platform/TransporteHttp.h"
+
+namespace ZozeZadiziZud {
+
+// The component's SOAP 1.2 post (the SIFEN services): the request as given,
+// the action in the Content-Type, the PKCS#12 of CertificadoArchivo as
+// client certificate when one is given. TLS is 1.2 or later whatever
+// TLSValor asks (a lower value is not honoured).
+class ConsumirWS {
+public:
+    // inputs
+    QString CertificadoArchivo;
+    QString CertificadoContrasenia;
+    QString URL;
+    QString SOAPAction;
+    QString XMLEnviar;
+    QString TLSValor;
+    // the transport's limits (the caller sets its own time-outs)
+    TransporteHttp::Ajustes Ajustes = TransporteHttp::AjustesActuales;
+    // outputs
+    QString XMLRespuesta;
+    qint32 ErrNumero = 0;
+    QString ErrDescripcion;
+    QString ErrLineaProceso;
+
+    // True when an answer came back (any HTTP status: the caller looks for faults).
+    bool Consumir();
+};
+
+} // namespace ZozeZadiziZud

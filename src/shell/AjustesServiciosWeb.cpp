@@ -2,6 +2,7 @@
 
 #include "data/Registry.h"
 #include "einvoice/AFIPWS.h"
+#include "einvoice/py_uy/SETWSTransporte.h"
 #include "platform/TransporteHttp.h"
 
 namespace ConstantesInicio {
@@ -51,6 +52,11 @@ void LeerAjustesServiciosWeb()
     Par(QStringLiteral("Login"), h.login);
     Par(QStringLiteral("Login Ciudad"), h.loginCiudad);
     AFIPWS::HostsActuales = h;
+    SETWS::HostsSifen sifen;
+    Host(QStringLiteral("Host SIFEN Produccion"), sifen.produccion);
+    Host(QStringLiteral("Host SIFEN Testing"), sifen.testing);
+    Host(QStringLiteral("Host Pagina SET"), sifen.paginaSET);
+    SETWS::HostsActuales = sifen;
 
     TransporteHttp::Ajustes a;
     const QString ca = Valor(QStringLiteral("Archivo CA"));

@@ -5,7 +5,8 @@
 // A missing, empty or malformed value keeps the built-in default.
 //
 //   "Host Primero Produccion" / "Host Primero Testing"   (also Segundo,
-//   Tercero, Login, Login Ciudad): "https://host[:port]"
+//   Tercero, Login, Login Ciudad, SIFEN): "https://host[:port]"
+//   "Host Pagina SET"          the public taxpayer page, "https://host[:port]"
 //   "Archivo CA"               PEM bundle to trust instead of the system's
 //   "Tiempo Conexion"          milliseconds
 //   "Tiempo Total"             milliseconds

@@ -2,6 +2,7 @@
 // hive: set values replace the defaults, malformed ones keep them.
 #include "data/Registry.h"
 #include "einvoice/AFIPWS.h"
+#include "einvoice/py_uy/SETWSTransporte.h"
 #include "platform/TransporteHttp.h"
 #include "shell/AjustesServiciosWeb.h"
 
@@ -84,3 +85,16 @@ TEST_F(AjustesServiciosWeb, SetValuesReplaceTheDefaultsAndMalformedOnesAreIgnore
 }
 
 } // namespace
+
+TEST_F(AjustesServiciosWeb, ParaguayanHostsAreSettingsToo)
+{
+    Grabar(QStringLiteral("Host SIFEN Testing"), QStringLiteral("https://sifen.example:9443"));
+    Grabar(QStringLiteral("Host SIFEN Produccion"), QStringLiteral("sifen.example"));
+    Grabar(QStringLiteral("Host Pagina SET"), QStringLiteral("https://pagina.example/"));
+    ConstantesInicio::LeerAjustesServiciosWeb();
+    const SETWS::HostsSifen defecto;
+    EXPECT_EQ(SETWS::HostsActuales.testing, QStringLiteral("https://sifen.example:9443"));
+    EXPECT_EQ(SETWS::HostsActuales.produccion, defecto.produccion);
+    EXPECT_EQ(SETWS::HostsActuales.paginaSET, QStringLiteral("https://pagina.example"));
+    SETWS::HostsActuales = {};
+}

@@ -72,6 +72,9 @@ public:
     bool Existe(qint32 ID, bool MensajeExistente = false, bool MensajeInexistente = false);
     bool Eliminar(qint32 ID);
     bool Grabar(const QString& Opcion, const QString& poClausula = QString()) override;
+    // The insert of the current values as Grabar "I" would run it, for a
+    // find-and-insert that runs it under its own lock.
+    QString SentenciaAlta() { return SentenciaInsert(); }
 
     // Trimmed, cut to 250 characters and trimmed again.
     QString MENSAJERESPUESTA() const { return LeeTexto(cMENSAJERESPUESTA); }

@@ -8,6 +8,7 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "data/clsConexion.h"
+#include "einvoice/AFIPWS.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/py_uy/ClsSIFENWSFE.h"
 
@@ -124,34 +125,10 @@ QString IdentificadorSolicitud(const QString& NROREAL, qint32 ID)
 
 // ---------------------------------------------------------------- request rows
 
-qint32 BuscaRegistroSIFEN(ClsCtacliWSFE& c, ClsSIFENWSFE& r, const QString& Metodo, const QString& Evento)
-{
-    if (!c.NROREAL.isEmpty() && c.HASTAFAC.isEmpty()) c.HASTAFAC = Vb::Right(c.NROREAL, 8);
-    const bool buscada = Metodo == QLatin1String("SiRecepDE") || Metodo == QLatin1String("SiRecepLoteDE") ||
-                         Metodo == QLatin1String("SiResultLoteDE") || Metodo == QLatin1String("SiRecepEvento");
-    if (buscada) {
-        QString sql = QStringLiteral("SELECT * FROM SIFENWSFE");
-        const bool delReceptor = Metodo == QLatin1String("SiRecepEvento") &&
-                                 (Evento == QLatin1String("NR") || Evento == QLatin1String("DE") ||
-                                  Evento == QLatin1String("DI") || Evento == QLatin1String("CO"));
-        if (delReceptor)
-            sql += QStringLiteral(" WHERE CDC=") + Comillas(c.CDC);
-        else
-            sql += QStringLiteral(" WHERE CODIGOSIFEN=") + Comillas(c.CodigoAFIP) + QStringLiteral(" AND COMPROBANTE=") +
-                   Comillas(c.NROREAL);
-        sql += QStringLiteral(" AND MODO=") + Comillas(ParametrosEmpresa.WSModo) + QStringLiteral(" AND METODO=") +
-               Comillas(Metodo);
-        if (!Evento.isEmpty()) sql += QStringLiteral(" AND EVENTO=") + Comillas(Evento);
-        sql += QStringLiteral(" ORDER BY ID DESC");
-        if (r.Leer(0, false, sql)) {
-            c.XMLEnviado = r.XMLEnviado();
-            return r.ID();
-        }
-    }
-    return NuevoRegistroSIFEN(c, r, Metodo, Evento);
-}
+namespace {
 
-qint32 NuevoRegistroSIFEN(ClsCtacliWSFE& c, ClsSIFENWSFE& r, const QString& Metodo, const QString& Evento)
+// The fields of a new row (the other columns keep their defaults).
+void LlenarRegistro(ClsCtacliWSFE& c, ClsSIFENWSFE& r, const QString& Metodo, const QString& Evento)
 {
     r.Limpiar();
     if (Metodo == QLatin1String("SiRecepDE") && ParametrosEmpresa.WSSincronico == QLatin1String("N"))
@@ -171,6 +148,50 @@ qint32 NuevoRegistroSIFEN(ClsCtacliWSFE& c, ClsSIFENWSFE& r, const QString& Meto
     r.CODIGO(c.CODIGO);
     r.FechaEmision(c.FecEmision);
     r.CodigoSifen(c.CodigoAFIP);
+}
+
+} // namespace
+
+qint32 BuscaRegistroSIFEN(ClsCtacliWSFE& c, ClsSIFENWSFE& r, const QString& Metodo, const QString& Evento)
+{
+    if (!c.NROREAL.isEmpty() && c.HASTAFAC.isEmpty()) c.HASTAFAC = Vb::Right(c.NROREAL, 8);
+    const bool buscada = Metodo == QLatin1String("SiRecepDE") || Metodo == QLatin1String("SiRecepLoteDE") ||
+                         Metodo == QLatin1String("SiResultLoteDE") || Metodo == QLatin1String("SiRecepEvento");
+    if (!buscada) return NuevoRegistroSIFEN(c, r, Metodo, Evento);
+    QString condicion;
+    const bool delReceptor = Metodo == QLatin1String("SiRecepEvento") &&
+                             (Evento == QLatin1String("NR") || Evento == QLatin1String("DE") ||
+                              Evento == QLatin1String("DI") || Evento == QLatin1String("CO"));
+    if (delReceptor)
+        condicion = QStringLiteral(" WHERE CDC=") + Comillas(c.CDC);
+    else
+        condicion = QStringLiteral(" WHERE CODIGOSIFEN=") + Comillas(c.CodigoAFIP) + QStringLiteral(" AND COMPROBANTE=") +
+                    Comillas(c.NROREAL);
+    condicion += QStringLiteral(" AND MODO=") + Comillas(ParametrosEmpresa.WSModo) + QStringLiteral(" AND METODO=") +
+                 Comillas(Metodo);
+    if (!Evento.isEmpty()) condicion += QStringLiteral(" AND EVENTO=") + Comillas(Evento);
+    condicion += QStringLiteral(" ORDER BY ID DESC");
+    auto con = r.ConexionActiva();
+    if (!con) return 0;
+    // Find and insert are one step under the log's write lock: two processes
+    // dispatching one voucher get one row, and so one document.
+    LlenarRegistro(c, r, Metodo, Evento);
+    const qint32 id = AFIPWS::BuscarEInsertar(QStringLiteral("SIFENWSFE"), QStringLiteral("ID"),
+                                              QStringLiteral("SELECT ID FROM SIFENWSFE") + condicion, r.SentenciaAlta(),
+                                              QStringLiteral("SIFENWSFE"));
+    if (id == 0) {
+        r.Limpiar();
+        return 0;
+    }
+    // the row as stored (its key, its stamps, and an earlier attempt's texts)
+    if (!r.Leer(id < 0 ? -id : id)) return 0;
+    if (id < 0) c.XMLEnviado = r.XMLEnviado();
+    return r.ID();
+}
+
+qint32 NuevoRegistroSIFEN(ClsCtacliWSFE& c, ClsSIFENWSFE& r, const QString& Metodo, const QString& Evento)
+{
+    LlenarRegistro(c, r, Metodo, Evento);
     auto con = r.ConexionActiva();
     if (!con) return 0;
     RutinasBaseDatos::Transaccion(con, QStringLiteral("B"));

@@ -2,6 +2,7 @@
 // request: envelope, issuer and receiver; type-specific data, payment and
 // items; totals, associated documents and the QR base.
 #include "einvoice/py_uy/SETWS.h"
+#include "einvoice/py_uy/SETWSEmision.h"
 
 #include "codes/RutinasPelvorValidadores.h"
 #include "codes/RutinasZebrioIdentificadores.h"
@@ -11,6 +12,7 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/EscritorLineas.h"
 #include "rules/RutinasZebrioLeyendas.h"
 
 #include <QDate>
@@ -614,21 +616,15 @@ void Asociados(Texto& t, const ClsCtacliWSFE& c, const DatosDE& d)
 
 std::function<QDate()> Hoy = [] { return QDate::currentDate(); };
 
-QString TextoNumero(double valor)
+void RedondeoCajaDE(const ClsCtacliWSFE& c, const QString& Clase, double Total, double& Redondeado, double& Diferencia)
 {
-    if (!std::isfinite(valor) || valor == 0) return QStringLiteral("0");
-    // 15 significant digits, as the amounts hold them, never in exponent form
-    QString s = QString::number(valor, 'g', 15);
-    if (s.contains(QLatin1Char('e'))) s = QString::number(valor, 'f', 10);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-    }
-    if (s.startsWith(QLatin1String("0."))) s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0."))) s.remove(1, 1);
-    if (s == QLatin1String("-0") || s.isEmpty()) return QStringLiteral("0");
-    return s;
+    DatosDE d;
+    d.clase = Clase;
+    RedondeoCaja(c, d, Total, Redondeado, Diferencia);
 }
+
+// the same number text as the Argentine requests
+QString TextoNumero(double valor) { return AFIPWS::TextoNumero(valor); }
 
 QString CodigoNumero(const QString& codigo)
 {

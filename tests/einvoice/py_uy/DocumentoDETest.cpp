@@ -314,7 +314,7 @@ TEST(TextoNumeroDE, NumbersAsTheDocumentWritesThem)
 {
     const std::vector<std::pair<double, const char*>> casos = {
         {0, "0"}, {120000, "120000"}, {0.5, ".5"}, {-0.25, "-.25"}, {7300.5, "7300.5"}, {1.1, "1.1"}, {-3, "-3"},
-        {1234567.89, "1234567.89"}};
+        {1234567.89, "1234567.89"}, {0.1 + 0.2, ".3"}, {123456789012.345, "123456789012.345"}};
     for (const auto& [v, t] : casos) EXPECT_EQ(SETWS::TextoNumero(v), QLatin1String(t)) << v;
     EXPECT_EQ(SETWS::CodigoNumero(QStringLiteral("007")), QStringLiteral("7"));
     EXPECT_EQ(SETWS::CodigoNumero(QStringLiteral(" 12 ")), QStringLiteral("12"));

@@ -1,0 +1,121 @@
+#pragma once
+// What the batch, event and query operations share: answer reading by path,
+// the dumps, the voucher detail of the refusal boxes, and the run-time error
+// that ends an operation inside its own routine.
+#include <QString>
+#include <QStringList>
+
+#include "data/Conexiones.h"
+#include "data/RutinasZebrioComprobantes.h"
+#include "data/Vb.h"
+#include "einvoice/AFIPWS.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/py_uy/ClsSIFENWSFE.h"
+#include "platform/DocumentoXml.h"
+#include "platform/Interfaz.h"
+
+namespace SETWS::Comun {
+
+inline const QString CRLF = QStringLiteral("\r\n");
+inline const QString kCuerpo = QStringLiteral("/env:Envelope/env:Body/");
+
+// Raised and caught inside one operation: its error box and saved row.
+struct ErrorEjecucion {
+    qint32 numero = 0;
+    QString descripcion;
+};
+// The number an answer lacking an element is reported under.
+inline constexpr qint32 kFaltaElemento = 91;
+
+// Codes compare by value ("0300" is 300); an empty or odd code is 0.
+inline long ValorCodigo(const QString& codigo) { return long(Vb::Val(codigo.trimmed())); }
+
+// The trimmed text at the path; without the element, empty, or the run-time
+// error when it is required.
+inline QString Texto(const DocumentoXml::Documento& d, const QString& ruta, bool requerido = false)
+{
+    bool hay = false;
+    const QString t = d.Texto(ruta, &hay).trimmed();
+    if (!hay && requerido)
+        throw ErrorEjecucion{kFaltaElemento, QStringLiteral("La respuesta del SIFEN no contiene ") + ruta};
+    return t;
+}
+
+inline void Dumps(qint32 id, const QString& pedido, const QString& respuesta)
+{
+    AFIPWS::GuardarArchivoXML(pedido, ConstantesInicio::CarpetaEmpresa + QStringLiteral("WSSIFENEnv") + QString::number(id));
+    AFIPWS::GuardarArchivoXML(respuesta,
+                              ConstantesInicio::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(id));
+}
+
+inline void CajaError(const ErrorEjecucion& e, const QString& titulo)
+{
+    Interfaz::MsgBox(QStringLiteral("Descripción: ") + e.descripcion + Interfaz::DosLineas() + QStringLiteral("Error Nº: ") +
+                         QString::number(e.numero),
+                     Interfaz::vbCritical, titulo);
+}
+
+// The voucher lines under a refusal: a blank line, then customer (or
+// supplier), name, voucher number in display form and voucher code.
+inline QString DetalleComprobante(const QString& clteProv, const QString& numero, const QString& razon,
+                                  const QString& comprobante, const QString& codigo)
+{
+    return Interfaz::DosLineas() +
+           (clteProv == QLatin1String("P") ? QStringLiteral("Proveedor = ") : QStringLiteral("Cliente = ")) + numero +
+           CRLF + QStringLiteral("Razón Social = ") + razon + CRLF + QStringLiteral("Comprobante = ") +
+           RutinasZebrio::FormatoNroComprobante(comprobante) + CRLF + QStringLiteral("Codigo = ") + codigo;
+}
+
+// The transfer record that carries a request row's voucher into the row lookup.
+inline ClsCtacliWSFE TransferenciaDe(const ClsSIFENWSFE& r, const QString& razon)
+{
+    ClsCtacliWSFE c;
+    c.CODIGO = r.CODIGO();
+    c.FecEmision = r.FechaEmision();
+    c.NROREAL = r.COMPROBANTE();
+    c.HASTAFAC = r.HASTANUMERO();
+    c.CDC = r.CDC();
+    c.CodigoAFIP = r.CodigoSifen();
+    c.FISCAL = r.FISCAL();
+    c.NROREALCLI = r.Numero();
+    c.CLTEPROV = r.CLTEPROV();
+    c.SUCURSALEMISION = r.Sucursal();
+    c.CUIT = r.RUC();
+    c.LETRA = r.LETRA();
+    c.SetRAZONSOCIAL(razon);
+    return c;
+}
+
+// The row as it goes out: the request, its results cleared, the voucher's
+// fields, "S".
+inline void PrepararEnvio(ClsSIFENWSFE& r, const ClsCtacliWSFE& c, const QString& pedido)
+{
+    r.XMLEnviado(pedido);
+    r.CODIGOERROR(0);
+    r.DESCRIPCIONERROR(QString());
+    r.CodigoRespuesta(QString());
+    r.MENSAJERESPUESTA(QString());
+    r.XMLDEVUELTO(QString());
+    r.FechaEmision(c.FecEmision);
+    r.FISCAL(c.FISCAL);
+    r.Numero(c.NROREALCLI);
+    r.CLTEPROV(c.CLTEPROV);
+    r.RUC(c.CUIT);
+    r.LETRA(c.LETRA);
+    r.CODIGO(c.CODIGO);
+    r.RESULTADO(QStringLiteral("S"));
+}
+
+// After the call: what the transport said and what the answer gave.
+inline void GuardarResultado(ClsSIFENWSFE& r, qint32 numero, const QString& descripcion, const QString& respuesta,
+                             const QString& letra, const QString& codigo, const QString& mensaje)
+{
+    r.CODIGOERROR(numero);
+    r.DESCRIPCIONERROR(descripcion);
+    r.XMLDEVUELTO(respuesta);
+    r.RESULTADO(letra);
+    r.CodigoRespuesta(codigo);
+    r.MENSAJERESPUESTA(mensaje);
+}
+
+} // namespace SETWS::Comun

@@ -1,0 +1,506 @@
+// Batches: a queued document (or a batch the caller built) zipped, sent in
+// Base64 to SIFEN's receive-batch service, and the batch's result asked for
+// later by its number.
+#include "einvoice/py_uy/SETWSOperaciones.h"
+
+#include "einvoice/py_uy/SETWS.h"
+#include "einvoice/py_uy/SETWSComun.h"
+#include "einvoice/py_uy/SETWSEmision.h"
+#include "einvoice/py_uy/SETWSTransporte.h"
+
+#include "data/RutinasGeneralesArchivos.h"
+#include "data/Types.h"
+#include "einvoice/EncriptaBarras.h"
+#include "platform/ArchivoZip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SETWS {
+
+using namespace Comun;
+namespace CI = ConstantesInicio;
+using Interfaz::MsgBox;
+using Types::ParametrosEmpresa;
+
+namespace {
+
+const QString kTituloLote = QStringLiteral("Error al Enviar el Lote al SIFEN");
+const QString kTituloConsulta = QStringLiteral("Consultar Lote al SIFEN");
+const QString kTituloErrorConsulta = QStringLiteral("Error al Consultar el Lote al SIFEN");
+const QString kRechazoLote = QStringLiteral("     ¡¡¡ Solicitud Rechazada por el SIFEN !!!") + QStringLiteral("\r\n\r\n");
+const QString kRechazoDE = QStringLiteral("     ¡¡¡ Documento Rechazado por el SIFEN !!!") + QStringLiteral("\r\n\r\n");
+const QString kRespLote = kCuerpo + QStringLiteral("ns2:rResEnviLoteDe/");
+const QString kRespConsLote = kCuerpo + QStringLiteral("ns2:rResEnviConsLoteDe/");
+const QString kTextoZip = QStringLiteral(" al zipear el archivo xml");
+const QString kTextoBase64 = QStringLiteral("Error al convertir el archivo xml zipeado a Base64");
+const QString kTituloBase64 = QStringLiteral("Convirtiendo el archivo xml zipeado a Base64");
+
+// The batch content written and zipped in the private folder: the Base64
+// of the archive, or empty with the step's message in error.
+struct Archivado {
+    QString base64;
+    QString error;
+    QString titulo;
+};
+Archivado Archivar(const QString& base, const QString& contenido)
+{
+    const QString xml = base + QStringLiteral(".xml");
+    const QString zip = base + QStringLiteral(".zip");
+    QFile::remove(xml);
+    QFile f(xml);
+    const QByteArray bytes = contenido.toUtf8();
+    bool escrito = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    f.close();
+    QFile::setPermissions(xml, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString razon;
+    if (!escrito || !ArchivoZip::ComprimirUno(zip, QFileInfo(xml).fileName(), bytes, &razon)) {
+        // the archive facility reports a number; ours gives its reason apart
+        return {QString(), QStringLiteral("Error Nro: 1") + kTextoZip, QStringLiteral("Zipeando el archivo xml")};
+    }
+    QFile::setPermissions(zip, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString b64 = LeerZipBase64(zip);
+    if (b64.isEmpty()) return {QString(), kTextoBase64, kTituloBase64};
+    return {b64, QString(), QString()};
+}
+
+void BorrarTrabajo(const QString& base)
+{
+    QFile::remove(base + QStringLiteral(".xml"));
+    QFile::remove(base + QStringLiteral(".zip"));
+}
+
+void MostrarParseo(const DocumentoXml::ErrorParser& e)
+{
+    MsgBox(QStringLiteral("Error Nº: ") + QString::number(e.codigo) + QStringLiteral("  ") + e.razon + CRLF +
+               QStringLiteral("Linea: ") + QString::number(e.linea) + CRLF + QStringLiteral("Linea Posición: ") +
+               QString::number(e.posicionLinea) + CRLF + QStringLiteral("Posición en el Archivo: ") +
+               QString::number(e.posicionArchivo) + CRLF + QStringLiteral("Texto Fuente: ") + e.textoFuente,
+           Interfaz::vbCritical, QStringLiteral("Preparando el archivo xml para zipear"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- pure parts
+
+QString CarpetaLotes()
+{
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !QFileInfo(base).isDir()) base = RutinasGenerales::DirectorioTemporal();
+    const QString carpeta = QDir(base).filePath(QStringLiteral("rivi12-sifen-%1").arg(::getuid()));
+    const QByteArray ruta = QFile::encodeName(carpeta);
+    if (::mkdir(ruta.constData(), 0700) != 0 && errno != EEXIST) return {};
+    // an existing name is taken only when it is our own folder, not a link
+    struct stat st {};
+    if (::lstat(ruta.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
+    if ((st.st_mode & 0777) != 0700 && ::chmod(ruta.constData(), 0700) != 0) return {};
+    return carpeta + QLatin1Char('/');
+}
+
+QString PedidoLote(const QString& dId, const QString& Base64Zip)
+{
+    return SobreSIFEN(QStringLiteral("<rEnvioLote xmlns=\"") + EspacioSifen + QStringLiteral("\"><dId>") + dId +
+                      QStringLiteral("</dId><xDE>") + Base64Zip + QStringLiteral("</xDE></rEnvioLote>"));
+}
+
+QString ContenidoLote(const QString& XMLEnviado)
+{
+    DocumentoXml::Documento d;
+    if (!d.Cargar(XMLEnviado)) return {};
+    const QString rde = d.Xml(QStringLiteral("/soap:Envelope/soap:Body/rEnviDe/xDE/rDE"));
+    return rde.isEmpty() ? QString() : QStringLiteral("<rLoteDE>") + rde + QStringLiteral("</rLoteDE>");
+}
+
+QString PedidoConsultaLote(const QString& dId, const QString& Lote)
+{
+    return SobreSIFEN(QStringLiteral("<rEnviConsLoteDe xmlns=\"") + EspacioSifen + QStringLiteral("\"><dId>") + dId +
+                      QStringLiteral("</dId><dProtConsLote>") + ClsCtacliWSFE::CorregirCaracteres(Lote) +
+                      QStringLiteral("</dProtConsLote></rEnviConsLoteDe>"));
+}
+
+QString LeerZipBase64(const QString& Archivo)
+{
+    QFile f(Archivo);
+    if (!f.open(QIODevice::ReadOnly)) {
+        const qint32 numero = f.exists() ? 75 : 53;
+        MsgBox(f.errorString() + Interfaz::DosLineas() + QStringLiteral("Error Nº: ") + QString::number(numero) +
+                   Interfaz::DosLineas() + QStringLiteral("Archivo: ") + Archivo,
+               Interfaz::vbCritical, QStringLiteral("Abrir archivo zipeado"));
+        return {};
+    }
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError || bytes.size() != f.size()) {
+        MsgBox(f.errorString() + Interfaz::DosLineas() + QStringLiteral("Error Nº: 62") + Interfaz::DosLineas() +
+                   QStringLiteral("Archivo: ") + Archivo,
+               Interfaz::vbCritical, QStringLiteral("Abrir archivo zipeado"));
+        return {};
+    }
+    return EncriptaBarras::Base64Encode(bytes);
+}
+
+// ---------------------------------------------------------------- sending
+
+bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensajes)
+{
+    ClsSIFENWSFE lote;
+    lote.ConexionActiva(CI::ConexionGestionDatos);
+    w.RESULTADO(QStringLiteral("F"));
+
+    DocumentoXml::Documento d;
+    if (!d.Cargar(w.XMLEnviado())) {
+        MostrarParseo(d.Error());
+        w.DESCRIPCIONERROR(QStringLiteral("Preparando el archivo xml para zipear"));
+        return false;
+    }
+    const QString contenido = ContenidoLote(w.XMLEnviado());
+    if (contenido.isEmpty()) {
+        // a stored request without its signed document cannot make a batch
+        const QString texto = QStringLiteral("La solicitud guardada no contiene el documento firmado (rDE).");
+        MsgBox(texto, Interfaz::vbCritical, QStringLiteral("Preparando el archivo xml para zipear"));
+        w.DESCRIPCIONERROR(QStringLiteral("Preparando el archivo xml para zipear"));
+        return false;
+    }
+    const QString carpeta = CarpetaLotes();
+    if (carpeta.isEmpty()) {
+        const QString texto = QStringLiteral("Error Nro: 1") + kTextoZip;
+        w.DESCRIPCIONERROR(texto);
+        MsgBox(texto + Interfaz::DosLineas() + QStringLiteral("No se pudo preparar la carpeta de trabajo de los lotes."),
+               Interfaz::vbCritical, QStringLiteral("Zipeando el archivo xml"));
+        return false;
+    }
+    const QString base = carpeta + QStringLiteral("WSSIFENEnvLote") + QString::number(w.ID());
+    const Archivado a = Archivar(base, contenido);
+    if (a.base64.isEmpty()) {
+        w.DESCRIPCIONERROR(a.error);
+        MsgBox(a.error, Interfaz::vbCritical, a.titulo);
+        return false;
+    }
+
+    QString letra = QStringLiteral("E");
+    ClsCtacliWSFE c = TransferenciaDe(w, RazonSocial);
+    if (BuscaRegistroSIFEN(c, lote, ServicioRecepLoteDE, QString()) == 0) return false;
+    const QString previo = lote.RESULTADO();
+    if (previo == QLatin1String("A") || previo == QLatin1String("F") || previo == QLatin1String("E")) {
+        lote.REPROCESO(QStringLiteral("S"));
+        GrabarRegistroSIFEN(lote);
+        w.REPROCESO(lote.REPROCESO());
+        w.RESULTADO(lote.RESULTADO());
+        w.XMLDEVUELTO(lote.XMLDEVUELTO());
+        if (previo == QLatin1String("A")) {
+            // already in a received batch: never a second one
+            w.RESULTADO(QStringLiteral("V"));
+            w.XMLDEVUELTO(QString());
+            w.LOTE(lote.LOTE());
+            return true;
+        }
+    }
+
+    const QString pedido = PedidoLote(IdentificadorSolicitud(c.NROREAL, lote.ID()), a.base64);
+    PrepararEnvio(lote, c, pedido);
+    if (!GrabarRegistroSIFEN(lote)) return false;
+
+    QString respuesta, descripcion, codigo, mensaje, numeroLote;
+    qint32 numero = 0;
+    bool respondio = false;
+    try {
+        respondio = ConsumirServicioSIFEN(Endpoint(RutaRecepLoteDE), ServicioRecepLoteDE, lote.ID(), pedido, respuesta,
+                                          numero, descripcion);
+        if (respondio) {
+            QStringList codigos, mensajes;
+            LeerResultadosProceso(respuesta, codigos, mensajes);
+            if (!codigos.value(0).isEmpty()) {
+                codigo = codigos.value(0);
+                mensaje = mensajes.value(0);
+                letra = QStringLiteral("E");
+                w.RESULTADO(letra);
+                Dumps(lote.ID(), pedido, respuesta);
+            } else {
+                d.Cargar(respuesta);
+                codigo = Texto(d, kRespLote + QStringLiteral("ns2:dCodRes"), true);
+                mensaje = Texto(d, kRespLote + QStringLiteral("ns2:dMsgRes"));
+                const long n = ValorCodigo(codigo);
+                if (n == 300) {
+                    numeroLote = Texto(d, kRespLote + QStringLiteral("ns2:dProtConsLote"), true);
+                    w.RESULTADO(QStringLiteral("V"));
+                    w.LOTE(numeroLote);
+                    letra = QStringLiteral("A");
+                } else {
+                    letra = QStringLiteral("F");
+                    w.RESULTADO(letra);
+                    if (MostrarMensajes) {
+                        QString detalle = DetalleComprobante(c.CLTEPROV, c.NROREALCLI, RazonSocial, c.NROREAL, c.CODIGO);
+                        if (n == 301) detalle += Interfaz::DosLineas() + QStringLiteral("Volver a intentar mas tarde.");
+                        MostrarErroresSIFEN(kRechazoLote, {codigo}, {mensaje}, detalle, kTituloLote);
+                    }
+                    Dumps(lote.ID(), pedido, respuesta);
+                }
+            }
+            BorrarTrabajo(base);
+        }
+    } catch (const ErrorEjecucion& e) {
+        GuardarResultado(lote, e.numero, e.descripcion, respuesta, letra, codigo, mensaje);
+        GrabarRegistroSIFEN(lote);
+        CajaError(e, kTituloLote);
+        return false;
+    }
+    GuardarResultado(lote, numero, descripcion, respuesta, letra, codigo, mensaje);
+    lote.LOTE(numeroLote);
+    w.CodigoRespuesta(codigo);
+    w.MENSAJERESPUESTA(mensaje);
+    GrabarRegistroSIFEN(lote);
+    return respondio;
+}
+
+bool EnviarLoteXML(const QString& XMLGuardar, const QString& Contenido, const QString& TipoPunto, bool MostrarMensajes,
+                   qint32& NumeroError, QString& DescripcionError, QString& Resultado, QString& CodigoRespuesta,
+                   QString& MensajeRespuesta, QString& Lote)
+{
+    NumeroError = 0;
+    DescripcionError.clear();
+    CodigoRespuesta.clear();
+    MensajeRespuesta.clear();
+    Lote.clear();
+    Resultado = QStringLiteral("F");
+
+    const QString carpeta = CarpetaLotes();
+    Archivado a;
+    if (carpeta.isEmpty())
+        a = {QString(), QStringLiteral("Error Nro: 1") + kTextoZip, QStringLiteral("Zipeando el archivo xml")};
+    else
+        a = Archivar(carpeta + QStringLiteral("WSSIFENEnvLote50"), Contenido);
+    if (a.base64.isEmpty()) {
+        DescripcionError = a.error;
+        if (MostrarMensajes) MsgBox(a.error, Interfaz::vbCritical, a.titulo);
+        return false;
+    }
+    const QString base = carpeta + QStringLiteral("WSSIFENEnvLote50");
+
+    ClsCtacliWSFE c;
+    c.CodigoAFIP = Vb::Left(TipoPunto, 1);
+    c.SUCURSALEMISION = Vb::Mid(TipoPunto, 2, ParametrosEmpresa.LongitudSucursal);
+    c.FecEmision = Vb::Ahora();
+    c.CLTEPROV = QStringLiteral("L");
+    ClsSIFENWSFE lote;
+    lote.ConexionActiva(CI::ConexionGestionDatos);
+    if (NuevoRegistroSIFEN(c, lote, ServicioRecepLoteDE, QString()) == 0) return false;
+    const QString pedido = PedidoLote(IdentificadorSolicitud(c.SUCURSALEMISION, lote.ID()), a.base64);
+    PrepararEnvio(lote, c, XMLGuardar);
+    if (!GrabarRegistroSIFEN(lote)) return false;
+
+    QString respuesta, letra = QStringLiteral("E");
+    bool respondio = false;
+    try {
+        respondio = ConsumirServicioSIFEN(Endpoint(RutaRecepLoteDE), ServicioRecepLoteDE, lote.ID(), pedido, respuesta,
+                                          NumeroError, DescripcionError);
+        if (respondio) {
+            QStringList codigos, mensajes;
+            LeerResultadosProceso(respuesta, codigos, mensajes);
+            if (!codigos.value(0).isEmpty()) {
+                CodigoRespuesta = codigos.value(0);
+                MensajeRespuesta = mensajes.value(0);
+                letra = Resultado = QStringLiteral("E");
+                if (MostrarMensajes)
+                    MostrarErroresSIFEN(kRechazoLote, {CodigoRespuesta}, {MensajeRespuesta}, QString(), kTituloLote);
+                Dumps(lote.ID(), pedido, respuesta);
+            } else {
+                DocumentoXml::Documento d;
+                d.Cargar(respuesta);
+                CodigoRespuesta = Texto(d, kRespLote + QStringLiteral("ns2:dCodRes"), true);
+                MensajeRespuesta = Texto(d, kRespLote + QStringLiteral("ns2:dMsgRes"));
+                const long n = ValorCodigo(CodigoRespuesta);
+                if (n == 300) {
+                    Lote = Texto(d, kRespLote + QStringLiteral("ns2:dProtConsLote"), true);
+                    Resultado = QStringLiteral("V");
+                    letra = QStringLiteral("A");
+                } else {
+                    letra = Resultado = QStringLiteral("R");
+                    if (MostrarMensajes)
+                        MostrarErroresSIFEN(kRechazoLote, {CodigoRespuesta}, {MensajeRespuesta},
+                                            n == 301 ? Interfaz::DosLineas() + QStringLiteral("Volver a intentar mas tarde.")
+                                                     : QString(),
+                                            kTituloLote);
+                    Dumps(lote.ID(), pedido, respuesta);
+                }
+            }
+            BorrarTrabajo(base);
+        }
+    } catch (const ErrorEjecucion& e) {
+        NumeroError = e.numero;
+        DescripcionError = e.descripcion;
+        GuardarResultado(lote, e.numero, e.descripcion, respuesta, letra, CodigoRespuesta, MensajeRespuesta);
+        GrabarRegistroSIFEN(lote);
+        if (MostrarMensajes) CajaError(e, kTituloLote);
+        return false;
+    }
+    GuardarResultado(lote, NumeroError, DescripcionError, respuesta, letra, CodigoRespuesta, MensajeRespuesta);
+    lote.LOTE(Lote);
+    GrabarRegistroSIFEN(lote);
+    return respondio;
+}
+
+// ---------------------------------------------------------------- results
+
+bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensajes)
+{
+    ClsSIFENWSFE consulta;
+    consulta.ConexionActiva(CI::ConexionGestionDatos);
+    w.RESULTADO(QStringLiteral("L"));
+    QString letra = QStringLiteral("E");
+
+    ClsCtacliWSFE c = TransferenciaDe(w, RazonSocial);
+    if (BuscaRegistroSIFEN(c, consulta, ServicioResultLoteDE, QString()) == 0) return false;
+    const QString previo = consulta.RESULTADO();
+    if (previo == QLatin1String("A") || previo == QLatin1String("R") || previo == QLatin1String("O")) {
+        consulta.REPROCESO(QStringLiteral("S"));
+        GrabarRegistroSIFEN(consulta);
+        w.REPROCESO(consulta.REPROCESO());
+        w.RESULTADO(consulta.RESULTADO());
+        w.XMLDEVUELTO(consulta.XMLDEVUELTO());
+        return true;
+    }
+
+    const QString pedido = PedidoConsultaLote(IdentificadorSolicitud(c.NROREAL, consulta.ID()), w.LOTE());
+    PrepararEnvio(consulta, c, pedido);
+    consulta.LOTE(w.LOTE());
+    if (!GrabarRegistroSIFEN(consulta)) return false;
+
+    QString respuesta, descripcion, codigo, mensaje;
+    qint32 numero = 0;
+    bool respondio = false;
+    try {
+        respondio = ConsumirServicioSIFEN(Endpoint(RutaResultLoteDE), ServicioResultLoteDE, consulta.ID(), pedido,
+                                          respuesta, numero, descripcion);
+        if (respondio) {
+            DocumentoXml::Documento d;
+            d.Cargar(respuesta);
+            codigo = Texto(d, kRespConsLote + QStringLiteral("ns2:dCodResLot"), true);
+            mensaje = Texto(d, kRespConsLote + QStringLiteral("ns2:dMsgResLot"));
+            if (ValorCodigo(codigo) == 362) {
+                letra = LetraEstado(Texto(d, kRespConsLote + QStringLiteral("ns2:gResProcLote/ns2:dEstRes"), true).toUpper());
+                QStringList codigos, mensajes;
+                LeerResultadosProceso(respuesta, codigos, mensajes);
+                if ((letra == QLatin1String("R") || letra == QLatin1String("E")) && !codigos.value(0).isEmpty()) {
+                    if (MostrarMensajes)
+                        MostrarErroresSIFEN(kRechazoDE, codigos, mensajes,
+                                            DetalleComprobante(c.CLTEPROV, c.NROREALCLI, RazonSocial, c.NROREAL, c.CODIGO),
+                                            kTituloConsulta);
+                    Dumps(consulta.ID(), pedido, respuesta);
+                }
+                codigo = codigos.value(0);
+                mensaje = mensajes.value(0);
+                w.XMLDEVUELTO(respuesta);
+            }
+            switch (ValorCodigo(codigo)) {
+            case 360:
+                letra = QStringLiteral("R");
+                Dumps(consulta.ID(), pedido, respuesta);
+                break;
+            case 361:
+                letra = QStringLiteral("T");
+                break;
+            case 364: {
+                // the batch is gone from SIFEN's queue: ask for the document itself
+                QString documento;
+                const qint16 r = ConsultarDESinMensajes(w.CDC(), documento);
+                if (r == 1) {
+                    letra = QStringLiteral("A");
+                    w.XMLDEVUELTO(documento);
+                } else if (r == 0) {
+                    letra = QStringLiteral("R");
+                    w.XMLDEVUELTO(documento);
+                } else {
+                    letra = QStringLiteral("L");
+                }
+                break;
+            }
+            case 1001:
+                letra = QStringLiteral("A");
+                break;
+            default:
+                break;
+            }
+        }
+    } catch (const ErrorEjecucion& e) {
+        GuardarResultado(consulta, e.numero, e.descripcion, respuesta, letra, codigo, mensaje);
+        GrabarRegistroSIFEN(consulta);
+        CajaError(e, kTituloErrorConsulta);
+        return false;
+    }
+    GuardarResultado(consulta, numero, descripcion, respuesta, letra, codigo, mensaje);
+    w.RESULTADO(consulta.RESULTADO());
+    w.CodigoRespuesta(consulta.CodigoRespuesta());
+    w.MENSAJERESPUESTA(consulta.MENSAJERESPUESTA());
+    GrabarRegistroSIFEN(consulta);
+    return respondio;
+}
+
+bool ConsultarLoteSinMensajes(const ClsSIFENWSFE& Registro, bool MostrarMensajes, qint32& NumeroError,
+                              QString& DescripcionError, QString& Resultado, QString& CodigoRespuesta,
+                              QString& MensajeRespuesta, QString& Respuesta)
+{
+    NumeroError = 0;
+    DescripcionError.clear();
+    CodigoRespuesta.clear();
+    MensajeRespuesta.clear();
+    Respuesta.clear();
+    Resultado = QStringLiteral("L");
+    QString letra = QStringLiteral("E");
+
+    ClsCtacliWSFE c;
+    c.CodigoAFIP = Registro.CodigoSifen();
+    c.SUCURSALEMISION = Registro.Sucursal();
+    c.FecEmision = Vb::Ahora();
+    c.CLTEPROV = QStringLiteral("L");
+    ClsSIFENWSFE consulta;
+    consulta.ConexionActiva(CI::ConexionGestionDatos);
+    if (NuevoRegistroSIFEN(c, consulta, ServicioResultLoteDE, QString()) == 0) return false;
+    const QString pedido = PedidoConsultaLote(IdentificadorSolicitud(c.SUCURSALEMISION, consulta.ID()), Registro.LOTE());
+    PrepararEnvio(consulta, c, pedido);
+    consulta.LOTE(Registro.LOTE());
+    if (!GrabarRegistroSIFEN(consulta)) return false;
+
+    bool respondio = false;
+    try {
+        respondio = ConsumirServicioSIFEN(Endpoint(RutaResultLoteDE), ServicioResultLoteDE, consulta.ID(), pedido,
+                                          Respuesta, NumeroError, DescripcionError);
+        if (respondio) {
+            DocumentoXml::Documento d;
+            d.Cargar(Respuesta);
+            CodigoRespuesta = Texto(d, kRespConsLote + QStringLiteral("ns2:dCodResLot"), true);
+            MensajeRespuesta = Texto(d, kRespConsLote + QStringLiteral("ns2:dMsgResLot"));
+            letra = Resultado = QStringLiteral("A");
+            switch (ValorCodigo(CodigoRespuesta)) {
+            case 360:
+                letra = Resultado = QStringLiteral("R");
+                Dumps(consulta.ID(), pedido, Respuesta);
+                break;
+            case 361:
+                letra = Resultado = QStringLiteral("T");
+                break;
+            case 364:
+                // the caller asks for the document by its CDC
+                Resultado = QStringLiteral("C");
+                break;
+            default:
+                break;
+            }
+        }
+    } catch (const ErrorEjecucion& e) {
+        NumeroError = e.numero;
+        DescripcionError = e.descripcion;
+        GuardarResultado(consulta, e.numero, e.descripcion, Respuesta, letra, CodigoRespuesta, MensajeRespuesta);
+        GrabarRegistroSIFEN(consulta);
+        if (MostrarMensajes) CajaError(e, kTituloErrorConsulta);
+        return false;
+    }
+    GuardarResultado(consulta, NumeroError, DescripcionError, Respuesta, letra, CodigoRespuesta, MensajeRespuesta);
+    GrabarRegistroSIFEN(consulta);
+    return respondio;
+}
+
+} // namespace SETWS

@@ -1,0 +1,72 @@
+#pragma once
+// The Paraguayan services beyond the single issue: batches of queued
+// documents and their results, the issuer's and the receiver's events, and
+// the document and taxpayer queries. The request texts and the answer
+// readers are pure functions; the operations post through ConsumirServicioSIFEN
+// and log every request in its SIFENWSFE row.
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class ClsCtacliWSFE;
+class ClsSIFENWSFE;
+
+namespace SETWS {
+
+// ---- batches ----
+// The program's own folder for batch work files: owner only (0700), made
+// when missing; empty when it cannot be made safely (a link, another owner).
+QString CarpetaLotes();
+// The receive-batch request of a Base64 archive.
+QString PedidoLote(const QString& dId, const QString& Base64Zip);
+// The signed rDE of a stored receive request wrapped as a batch; empty when
+// the request holds none.
+QString ContenidoLote(const QString& XMLEnviado);
+// The file's bytes in Base64; empty (with its box) when it cannot be read.
+QString LeerZipBase64(const QString& Archivo);
+
+// A waiting document sent as a batch of its own. True when SIFEN answered or
+// the document already went out in a received batch.
+bool EnviarLoteDE(ClsSIFENWSFE& Registro, const QString& RazonSocial, bool MostrarMensajes);
+// A batch the caller built. True when SIFEN answered.
+bool EnviarLoteXML(const QString& XMLGuardar, const QString& ContenidoLote, const QString& TipoPunto, bool MostrarMensajes,
+                   qint32& NumeroError, QString& DescripcionError, QString& Resultado, QString& CodigoRespuesta,
+                   QString& MensajeRespuesta, QString& Lote);
+
+// ---- batch results ----
+QString PedidoConsultaLote(const QString& dId, const QString& Lote);
+// The waiting document's batch result. True when SIFEN answered or a
+// finished query was found.
+bool ConsultarLote(ClsSIFENWSFE& Registro, const QString& RazonSocial, bool MostrarMensajes);
+// Any batch number; the record passed is not changed. True when SIFEN answered.
+bool ConsultarLoteSinMensajes(const ClsSIFENWSFE& Registro, bool MostrarMensajes, qint32& NumeroError,
+                              QString& DescripcionError, QString& Resultado, QString& CodigoRespuesta,
+                              QString& MensajeRespuesta, QString& Respuesta);
+
+// ---- events ----
+// The result letter of a document or event state ("APROBADO" "A",
+// "RECHAZADO" "R", "ERROR" "E", any other "O").
+QString LetraEstado(const QString& Estado);
+// The state of an event answer, upper-cased; "ERROR" when it has none.
+QString EstadoEvento(const QString& Respuesta);
+// The event request around one event group (already built), unsigned.
+QString PedidoEvento(const QString& dId, qint32 IdRegistro, const QString& FechaFirma, const QString& Grupo);
+
+bool EnviarCancelacion(ClsCtacliWSFE& Comprobante);
+bool EnviarInutilizacion(ClsCtacliWSFE& Comprobante);
+bool EnviarConformidad(ClsCtacliWSFE& Comprobante);
+bool EnviarDisconformidad(ClsCtacliWSFE& Comprobante);
+bool EnviarDesconocimiento(ClsCtacliWSFE& Comprobante);
+bool EnviarNotificacionRecepcion(ClsCtacliWSFE& Comprobante);
+
+// ---- queries ----
+QString PedidoConsultaDocumento(const QString& dId, const QString& CDC);
+QString PedidoConsultaContribuyente(const QString& dId, const QString& RUC);
+
+bool ConsultarDE(ClsCtacliWSFE& Comprobante);
+bool ConsultarRUC(const QString& RUC, QString& Respuesta);
+bool VerificarFuncionamiento();
+bool ConsultarRUCSET(const QString& RUC, QString& Nombre, QString& RUCDV, bool OfrecerActualizar, bool& Actualizado,
+                     bool MostrarMensajes);
+
+} // namespace SETWS

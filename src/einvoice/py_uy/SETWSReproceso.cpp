@@ -1,0 +1,363 @@
+// The checks before a document is issued again, and the taxpayer check.
+#include "einvoice/py_uy/SETWSEmision.h"
+
+#include "codes/RutinasZebrioIdentificadores.h"
+#include "data/Conexiones.h"
+#include "data/RutinasGeneralesTexto.h"
+#include "data/RutinasZebrioComprobantes.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "einvoice/AFIPWS.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/py_uy/ClsSIFENWSFE.h"
+#include "einvoice/py_uy/SETWS.h"
+#include "einvoice/py_uy/SETWSTransporte.h"
+#include "platform/DocumentoXml.h"
+#include "platform/Interfaz.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace SETWS {
+
+using namespace Interfaz;
+namespace CI = ConstantesInicio;
+using Types::ParametrosEmpresa;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString kTituloConsulta = QStringLiteral("Consultar Comprobante al SIFEN");
+const QString kTituloControl = QStringLiteral("Control de Datos de Reproceso");
+const QString kTituloFacturador = QStringLiteral("Consultar si es Facturador Electrónico");
+const QString kRutaConsDE = QStringLiteral("/env:Envelope/env:Body/ns2:rEnviConsDeResponse/");
+const QString kRutaConsRUC = QStringLiteral("/env:Envelope/env:Body/ns2:rResEnviConsRUC/");
+
+QString PedidoConsultaDE(const QString& dId, const QString& cdc)
+{
+    return SobreSIFEN(QStringLiteral("<rEnviConsDeRequest xmlns=\"") + EspacioSifen + QStringLiteral("\"><dId>") + dId +
+                      QStringLiteral("</dId><dCDC>") + AFIPWS::ReemplazarEntidadesXML(true, cdc) +
+                      QStringLiteral("</dCDC></rEnviConsDeRequest>"));
+}
+
+void Dumps(qint32 id, const QString& pedido, const QString& respuesta)
+{
+    AFIPWS::GuardarArchivoXML(pedido, CI::CarpetaEmpresa + QStringLiteral("WSSIFENEnv") + QString::number(id));
+    AFIPWS::GuardarArchivoXML(respuesta, CI::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(id));
+}
+
+// The whole text content of an answer (the registered document comes
+// escaped inside it).
+QString TextoContenido(const QString& respuesta)
+{
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) return {};
+    QString t;
+    d.RecorrerTextos([&](const QString& texto, const QStringList&) {
+        t += texto;
+        return true;
+    });
+    return t;
+}
+
+int CodigoRespuestaNumero(const QString& codigo)
+{
+    bool ok = false;
+    const int n = codigo.trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+
+double Numero(const QString& texto)
+{
+    bool ok = false;
+    const double v = texto.trimmed().toDouble(&ok);
+    return ok ? v : 0;
+}
+
+QString Importe(const QString& texto) { return QLocale().toString(Numero(texto), 'f', QLocale::FloatingPointShortest); }
+
+QString Relleno(const QString& texto, int largo) { return Vb::Right(QString(largo, QLatin1Char('0')) + texto.trimmed(), largo); }
+
+QString SoloLetrasYDigitos(const QString& texto)
+{
+    QString r;
+    for (const QChar ch : texto)
+        if (ch.isLetterOrNumber()) r += ch;
+    return r.toUpper();
+}
+
+} // namespace
+
+bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 IdSolicitud)
+{
+    QString texto = TextoDado;
+    if (const qsizetype i = texto.indexOf(QStringLiteral("<rDE")); i >= 0) texto = texto.mid(i);
+    if (const qsizetype f = texto.indexOf(QStringLiteral("</rDE>")); f >= 0) texto = texto.left(f + 6);
+    texto = texto.trimmed();
+    DocumentoXml::Documento d;
+    if (!d.Cargar(texto)) {
+        const DocumentoXml::ErrorParser& e = d.Error();
+        MsgBox(QStringLiteral("Error Nº: ") + QString::number(e.codigo) + QStringLiteral("  ") + e.razon + CRLF +
+                   QStringLiteral("Linea: ") + QString::number(e.linea) + CRLF + QStringLiteral("Linea Posición: ") +
+                   QString::number(e.posicionLinea) + CRLF + QStringLiteral("Posición en el Archivo: ") +
+                   QString::number(e.posicionArchivo) + CRLF + QStringLiteral("Texto Fuente: ") + e.textoFuente,
+               vbCritical, kTituloConsulta);
+        AFIPWS::GuardarArchivoXML(TextoDado, CI::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(IdSolicitud));
+        return false;
+    }
+    auto v = [&](const char* ruta) { return d.Texto(QString::fromLatin1(ruta)).trimmed(); };
+    const QString tipo = v("/rDE/DE/gTimb/iTiDE");
+    const QString numero = Relleno(v("/rDE/DE/gTimb/dEst"), 3) + Relleno(v("/rDE/DE/gTimb/dPunExp"), 3) +
+                           Relleno(v("/rDE/DE/gTimb/dNumDoc"), 8);
+    const QString fecha = v("/rDE/DE/gDatGralOpe/dFeEmiDE").left(10);
+    QString receptor;
+    if (tipo == QLatin1String("4"))
+        receptor = v("/rDE/DE/gDtipDE/gCamAE/dNumIDVen");
+    else if (v("/rDE/DE/gDatGralOpe/gDatRec/iNatRec") == QLatin1String("1"))
+        receptor = v("/rDE/DE/gDatGralOpe/gDatRec/dRucRec") + QLatin1Char('-') + v("/rDE/DE/gDatGralOpe/gDatRec/dDVRec");
+    else
+        receptor = v("/rDE/DE/gDatGralOpe/gDatRec/dNumIDRec");
+    const QString moneda = v("/rDE/DE/gDatGralOpe/gOpeCom/cMoneOpe");
+    const QString transaccion = v("/rDE/DE/gDatGralOpe/gOpeCom/dDesTipTra");
+    const QString motivo = v("/rDE/DE/gDtipDE/gCamNCDE/iMotEmi");
+    const bool sinSubtotales = tipo == QLatin1String("4");
+    const QString exento = sinSubtotales ? QString() : v("/rDE/DE/gTotSub/dSubExe");
+    const QString exonerado = sinSubtotales ? QString() : v("/rDE/DE/gTotSub/dSubExo");
+    const QString sub5 = sinSubtotales ? QString() : v("/rDE/DE/gTotSub/dSub5");
+    const QString sub10 = sinSubtotales ? QString() : v("/rDE/DE/gTotSub/dSub10");
+    const QString total = v("/rDE/DE/gTotSub/dTotGralOpe");
+    const QString totalGs = v("/rDE/DE/gTotSub/dTotalGs");
+    c.ValorQR = v("/rDE/gCamFuFD/dCarQR");
+
+    QString bloque = QStringLiteral("Datos del comprobante registrado en el SIFEN") + CRLF + CRLF;
+    bloque += QStringLiteral("Tipo de Comprobante...................: ") + tipo + QStringLiteral(" - ") +
+              v("/rDE/DE/gTimb/dDesTiDE") + CRLF;
+    bloque += QStringLiteral("Número de Comprobante..............: ") + RutinasZebrio::FormatoNroComprobante(numero) + CRLF;
+    const QDate dia = QDate::fromString(fecha, QStringLiteral("yyyy-MM-dd"));
+    bloque += QStringLiteral("Fecha de Emisión.........................: ") +
+              (dia.isValid() ? dia.toString(QStringLiteral("dd/MM/yyyy")) : fecha) + CRLF;
+    bloque += (tipo == QLatin1String("4") ? QStringLiteral("Documento del Vendedor.............: ")
+                                          : QStringLiteral("RUC o Documento del Comprador: ")) +
+              receptor + CRLF;
+    if (tipo != QLatin1String("7")) {
+        bloque += QStringLiteral("Moneda del Comprobante.............: ") + moneda + CRLF;
+        if (tipo == QLatin1String("1") || tipo == QLatin1String("4"))
+            bloque += QStringLiteral("Tipo de Transacción.....................: ") + transaccion + CRLF;
+        if (tipo == QLatin1String("5") || tipo == QLatin1String("6"))
+            bloque += QStringLiteral("Motivo de Emisión.........................: ") + motivo + QStringLiteral(" - ") +
+                      v("/rDE/DE/gDtipDE/gCamNCDE/dDesMotEmi") + CRLF;
+        bloque += QStringLiteral("Subtotal Exento ............................: ") + Importe(exento) + CRLF;
+        bloque += QStringLiteral("Subtotal Exonerado ......................: ") + Importe(exonerado) + CRLF;
+        bloque += QStringLiteral("Subtotal IVA 5%.............................: ") + Importe(sub5) + CRLF;
+        bloque += QStringLiteral("Subtotal IVA 10%...........................: ") + Importe(sub10) + CRLF;
+        bloque += QStringLiteral("TOTAL del Comprobante...............: ") + Importe(total) + CRLF;
+        if (moneda != QLatin1String("PYG"))
+            bloque += QStringLiteral("TOTAL en Guaranies.....................: ") + Importe(totalGs) + CRLF;
+    }
+
+    auto diferencia = [&](const QString& mensaje) {
+        MsgBox(mensaje + CRLF + CRLF + bloque, vbCritical, kTituloControl);
+    };
+    bool resultado = tipo == c.CodigoAFIP;
+    if (!resultado) diferencia(QStringLiteral("El Tipo de Comprobante no coincide con el registrado en el SIFEN."));
+    auto compara = [&](bool igual, const char* mensaje) {
+        if (igual) return;
+        diferencia(QString::fromUtf8(mensaje));
+        resultado = false;
+    };
+    compara(numero == c.NROREAL, "El número de comprobante no coincide con el registrado en el SIFEN.");
+    compara(fecha == Vb::DesdeOle(c.FecEmision).toString(QStringLiteral("yyyy-MM-dd")),
+            "La fecha de emisión del comprobante no coincide con el registrado en el SIFEN.");
+    compara(SoloLetrasYDigitos(receptor) == SoloLetrasYDigitos(c.CUIT),
+            "El número de documento o R.U.C. no coincide con el registrado en el SIFEN.");
+    if (tipo != QLatin1String("7"))
+        compara(moneda == c.MONEDAISO, "La moneda del comprobante no coincide con el registrado en el SIFEN.");
+    if (tipo == QLatin1String("1") || tipo == QLatin1String("4"))
+        compara(transaccion == c.ConceptoDescripcion, "El tipo de transacción no coincide con el registrado en el SIFEN.");
+    if (tipo == QLatin1String("5") || tipo == QLatin1String("6"))
+        compara(motivo == c.MOTEMISION, "El motivo de emisión no coincide con el registrado en el SIFEN.");
+    if (tipo == QLatin1String("7")) return resultado;
+
+    // the voucher's sums from its VAT table
+    double sExento = 0, s5 = 0, s10 = 0;
+    if (!sinSubtotales) {
+        for (int i = 0; i <= ClsCtacliWSFE::IVACount; ++i) {
+            sExento += c.IVABaseNOGrav(i) + c.IVABaseExen(i);
+            const double tasa = c.IVAAlic(i);
+            if (tasa == 5) s5 += c.IVABaseImp(i) + c.IVAImporte(i);
+            else if (tasa == 10) s10 += c.IVABaseImp(i) + c.IVAImporte(i);
+            else sExento += c.IVABaseImp(i);
+        }
+    }
+    const qint16 dec = c.DecimalesMonOrig;
+    auto r = [dec](double x) { return RutinasGenerales::RedondeaDecimales(x, dec); };
+    sExento = r(sExento);
+    s5 = r(s5);
+    s10 = r(s10);
+    // like with like: the registered total is after the cash rounding
+    double sTotal = r(sExento + s5 + s10), redondeo = 0;
+    if (tipo != QLatin1String("4")) RedondeoCajaDE(c, ClaseComprobante(c.CODIGO), sTotal, sTotal, redondeo);
+    auto difiere = [&](const QString& registrado, double propio) {
+        return std::fabs(r(Numero(registrado) - propio)) > 1;
+    };
+    if (!sinSubtotales) {
+        compara(!difiere(exento, sExento), "El subtotal exento del comprobante no coincide con el registrado en el SIFEN.");
+        compara(!difiere(exonerado, 0), "El subtotal exonerado del comprobante no coincide con el registrado en el SIFEN.");
+        compara(!difiere(sub5, s5), "El subtotal del IVA al 5% del comprobante no coincide con el registrado en el SIFEN.");
+        compara(!difiere(sub10, s10), "El subtotal del IVA al 10% del comprobante no coincide con el registrado en el SIFEN.");
+    }
+    compara(!difiere(total, sTotal), "El TOTAL del comprobante no coincide con el registrado en el SIFEN.");
+    if (moneda != QLatin1String("PYG")) {
+        const double gs = RutinasGenerales::RedondeaDecimales(sTotal * c.Cotizacion, c.DecimalesMonLocal);
+        if (difiere(totalGs, gs)) {
+            diferencia(QStringLiteral("El TOTAL del comprobante en Guaranies no coincide con el registrado en el SIFEN."));
+            return false;
+        }
+    }
+    return resultado;
+}
+
+bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
+{
+    if (Registro.TIPOWS() == QLatin1String("A")) return ControlaDatosReproceso(c, Registro.XMLEnviado(), Registro.ID());
+    ClsSIFENWSFE consulta;
+    consulta.ConexionActiva(CI::ConexionGestionDatos);
+    c.CDC = Registro.CDC();
+    const qint32 id = BuscaRegistroSIFEN(c, consulta, ServicioConsDE, QString());
+    c.CDC.clear();
+    if (id == 0) return false;
+    QString letra = QStringLiteral("E"), respuesta, descripcion, codigo, mensaje;
+    qint32 numero = 0;
+    bool resultado = false;
+    const QString cdc = Registro.CDC();
+    const QString pedido = PedidoConsultaDE(IdentificadorSolicitud(c.SUCURSALEMISION, id), cdc);
+    if (ConsumirServicioSIFEN(Endpoint(RutaConsDE), ServicioConsDE, id, pedido, respuesta, numero, descripcion)) {
+        resultado = true;
+        letra = QStringLiteral("B");
+        QStringList codigos, mensajes;
+        LeerResultadosProceso(respuesta, codigos, mensajes);
+        if (!codigos.value(0).isEmpty()) {
+            codigo = codigos[0];
+            mensaje = mensajes.value(0);
+            letra = QStringLiteral("R");
+            MostrarErroresSIFEN(QString(), codigos, mensajes, CRLF + CRLF + QStringLiteral("CDC consultado: ") + cdc,
+                                kTituloConsulta);
+            Dumps(id, pedido, respuesta);
+            resultado = false;
+        } else {
+            DocumentoXml::Documento d;
+            d.Cargar(respuesta);
+            codigo = d.Texto(kRutaConsDE + QStringLiteral("ns2:dCodRes")).trimmed();
+            mensaje = d.Texto(kRutaConsDE + QStringLiteral("ns2:dMsgRes")).trimmed();
+            const int n = CodigoRespuestaNumero(codigo);
+            if (n == 420) {
+                // SIFEN does not have it: a new document on the same row
+                Registro.CDC(QString());
+            } else if (n == 422) {
+                c.XMLRecibido = respuesta;
+                resultado = ControlaDatosReproceso(c, TextoContenido(respuesta), id);
+            } else {
+                // 421, and any code SIFEN does not document for this query:
+                // the document's fate is unknown, so nothing is issued
+                MsgBox(QStringLiteral("Respuesta del SIFEN !!!") + CRLF + CRLF + QStringLiteral("Código de respuesta = ") +
+                           codigo + CRLF + QStringLiteral("Mensaje de respuesta = ") + mensaje,
+                       vbCritical, kTituloConsulta);
+                Dumps(id, pedido, respuesta);
+                resultado = false;
+            }
+        }
+    }
+    consulta.XMLEnviado(pedido);
+    consulta.XMLDEVUELTO(respuesta);
+    consulta.RESULTADO(letra);
+    consulta.CodigoRespuesta(codigo);
+    consulta.MENSAJERESPUESTA(mensaje);
+    consulta.CODIGOERROR(numero);
+    consulta.DESCRIPCIONERROR(descripcion);
+    GrabarRegistroSIFEN(consulta);
+    return resultado;
+}
+
+qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta)
+{
+    qint32 segundos = 0, numero = 0;
+    const QString pedido = PedidoConsultaDE(IdentificadorConsulta(segundos), CDC);
+    QString descripcion;
+    Respuesta.clear();
+    if (!ConsumirServicioSIFEN(Endpoint(RutaConsDE), ServicioConsDE, segundos, pedido, Respuesta, numero, descripcion))
+        return -1;
+    QStringList codigos, mensajes;
+    LeerResultadosProceso(Respuesta, codigos, mensajes);
+    if (!codigos.value(0).isEmpty()) return -1;
+    DocumentoXml::Documento d;
+    d.Cargar(Respuesta);
+    const int n = CodigoRespuestaNumero(d.Texto(kRutaConsDE + QStringLiteral("ns2:dCodRes")));
+    if (n == 422) return 1;
+    if (n == 420) return 0;
+    // 421 and the codes this query does not document: not known to be absent
+    return -1;
+}
+
+bool ConsultarFacturadorElectronico(const QString&, const QString&, const QString& Omitir, const QString& TipoDocumento,
+                                    const QString& RUC, QString& Facturador, bool Preguntar)
+{
+    if (Omitir == QLatin1String("S")) {
+        Facturador = QStringLiteral("N");
+        return true;
+    }
+    Facturador = QStringLiteral("I");
+    if (!TipoDocumento.trimmed().isEmpty() && RutinasZebrio::TipoCodigoCuit(TipoDocumento) != QLatin1String("C")) {
+        Facturador = QStringLiteral("N");
+        return true;
+    }
+    const QString numero = RutinasGenerales::SoloDigitosCuit(RUC);
+    bool ceros = true;
+    for (const QChar ch : numero)
+        if (ch != QLatin1Char('0')) ceros = false;
+    if (numero.size() <= 1 || ceros) {
+        MsgBox(QStringLiteral("El RUC ") + RUC + QStringLiteral(" es incorrecto !!!.") + CRLF + CRLF +
+                   QStringLiteral("No se realizará la consulta al SIFEN si es Facturador Electónico porque será rechazada.") +
+                   CRLF + CRLF +
+                   QStringLiteral("Si esta intentando emitir un comprobante electrónico el mismo será rechazado por el SIFEN."),
+               vbInformation, kTituloFacturador);
+        Facturador = QStringLiteral("N");
+        return false;
+    }
+    qint32 segundos = 0, error = 0;
+    const QString pedido = SobreSIFEN(QStringLiteral("<rEnviConsRUC xmlns=\"") + EspacioSifen + QStringLiteral("\"><dId>") +
+                                      IdentificadorConsulta(segundos) + QStringLiteral("</dId><dRUCCons>") +
+                                      AFIPWS::ReemplazarEntidadesXML(true, numero.left(numero.size() - 1)) +
+                                      QStringLiteral("</dRUCCons></rEnviConsRUC>"));
+    QString respuesta, descripcion;
+    if (!ConsumirServicioSIFEN(Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido, respuesta, error, descripcion))
+        return false;
+    QStringList codigos, mensajes;
+    LeerResultadosProceso(respuesta, codigos, mensajes);
+    if (!codigos.value(0).isEmpty()) {
+        MostrarErroresSIFEN(QString(), codigos, mensajes, CRLF + CRLF + QStringLiteral("RUC consultado: ") + RUC,
+                            kTituloFacturador);
+        return false;
+    }
+    DocumentoXml::Documento d;
+    d.Cargar(respuesta);
+    auto v = [&](const QString& ruta) { return d.Texto(kRutaConsRUC + ruta).trimmed(); };
+    const QString codigo = v(QStringLiteral("ns2:dCodRes"));
+    if (CodigoRespuestaNumero(codigo) == 502) {
+        Facturador = v(QStringLiteral("ns2:xContRUC/ns2:dRUCFactElec")).toUpper();
+        if (v(QStringLiteral("ns2:xContRUC/ns2:dCodEstCons")).toUpper() == QLatin1String("ACT") || !Preguntar) return true;
+        return MsgBox(QStringLiteral("Respuesta del SIFEN") + CRLF + CRLF + QStringLiteral("Datos del Contribuyente:") + CRLF +
+                          CRLF + QStringLiteral("Razón Social = ") + v(QStringLiteral("ns2:xContRUC/ns2:dRazCons")) + CRLF +
+                          QStringLiteral("R.U.C. = ") + RUC + CRLF + QStringLiteral("Estado = ") +
+                          v(QStringLiteral("ns2:xContRUC/ns2:dDesEstCons")) + CRLF + CRLF +
+                          QStringLiteral("Si continua con este proceso puede ser que el documento que desea emitir sea "
+                                         "rechazado por el SIFEN.") +
+                          CRLF + CRLF + QStringLiteral("Desea continuar con este proceso ?."),
+                      vbYesNo | vbQuestion | vbDefaultButton2, kTituloFacturador) == vbYes;
+    }
+    MsgBox(QStringLiteral("Respuesta del SIFEN") + CRLF + CRLF + QStringLiteral("Código de respuesta = ") + codigo + CRLF +
+               QStringLiteral("Mensaje de respuesta = ") + v(QStringLiteral("ns2:dMsgRes")),
+           vbInformation, kTituloFacturador);
+    return false;
+}
+
+} // namespace SETWS

@@ -1,0 +1,189 @@
+#include "einvoice/py_uy/SETWSTransporte.h"
+
+#include "data/Conexiones.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "einvoice/AFIPWS.h"
+#include "platform/DocumentoXml.h"
+#include "platform/Interfaz.h"
+#include "platform/ZozeZadiziZud.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+
+namespace SETWS {
+
+using namespace Interfaz;
+namespace CI = ConstantesInicio;
+using Types::ParametrosEmpresa;
+
+HostsSifen HostsActuales;
+Tiempos TiemposActuales;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+void Dumps(qint32 id, const QString& pedido, const QString& respuesta)
+{
+    const QString carpeta = CI::CarpetaEmpresa;
+    AFIPWS::GuardarArchivoXML(pedido, carpeta + QStringLiteral("WSSIFENEnv") + QString::number(id));
+    AFIPWS::GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSSIFENResp") + QString::number(id));
+}
+
+} // namespace
+
+QString RutaServicio(const QString& servicio)
+{
+    if (servicio == ServicioRecepDE) return RutaRecepDE;
+    if (servicio == ServicioRecepLoteDE) return RutaRecepLoteDE;
+    if (servicio == ServicioResultLoteDE) return RutaResultLoteDE;
+    if (servicio == ServicioConsDE) return RutaConsDE;
+    if (servicio == ServicioConsRUC) return RutaConsRUC;
+    if (servicio == ServicioRecepEvento) return RutaRecepEvento;
+    return {};
+}
+
+QString Endpoint(const QString& ruta)
+{
+    return (ParametrosEmpresa.WSModo == QLatin1String("T") ? HostsActuales.testing : HostsActuales.produccion) + ruta;
+}
+
+QString SobreSIFEN(const QString& pedido)
+{
+    return QStringLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Header/><soap:Body>") +
+           pedido + QStringLiteral("</soap:Body></soap:Envelope>");
+}
+
+QString IdentificadorConsulta(qint32& Segundos)
+{
+    const QDateTime ahora = QDateTime::currentDateTime();
+    Segundos = qint32(std::lround(ahora.time().msecsSinceStartOfDay() / 1000.0));
+    const qint64 dia = QDate(1899, 12, 30).daysTo(ahora.date());
+    return Vb::Left(ParametrosEmpresa.SucursalFE, 3) + QString::number(dia) + QString::number(Segundos);
+}
+
+TransporteHttp::Ajustes AjustesTransporte()
+{
+    const Tiempos& t = TiemposActuales;
+    TransporteHttp::Ajustes a = TransporteHttp::AjustesActuales;
+    a.msConexion = t.resolucion + t.conexion;
+    a.msTotal = t.resolucion + t.conexion + t.envio + t.recepcion;
+    // a send or a receive that stalls longer than its own bound is given up
+    a.sBajaVelocidad = (std::max(t.envio, t.recepcion) + 999) / 1000;
+    a.bytesBajaVelocidad = 1;
+    return a;
+}
+
+bool ConsumirWSNet(const QString& URL, const QString& SoapAction, const QString& Pedido, QString& Respuesta,
+                   qint32& NumeroError, QString& DescripcionError, QString& LineaProceso)
+{
+    ZozeZadiziZud::ConsumirWS ws;
+    Respuesta.clear();
+    if (ParametrosEmpresa.WSIndicarCertificado == QLatin1String("S")) {
+        ws.CertificadoArchivo = ParametrosEmpresa.WSCertificado;
+        ws.CertificadoContrasenia = ParametrosEmpresa.WSCertificadoClave;
+    }
+    ws.URL = URL;
+    ws.SOAPAction = SoapAction;
+    ws.XMLEnviar = Pedido;
+    ws.TLSValor = ParametrosEmpresa.WSVersionTLS;
+    ws.Ajustes = AjustesTransporte();
+    const bool ok = ws.Consumir();
+    if (ok) {
+        Respuesta = ws.XMLRespuesta;
+    } else {
+        NumeroError = ws.ErrNumero;
+        DescripcionError = ws.ErrDescripcion;
+        LineaProceso = ws.ErrLineaProceso;
+        AFIPWS::MensajeErrorConexion(QStringLiteral("Consumiendo Servicio Web Lib NET"), NumeroError, DescripcionError,
+                                     SoapAction);
+    }
+    return ok;
+}
+
+bool ConsumirServicioSIFEN(const QString& URL, const QString& Servicio, qint32 IdSolicitud, const QString& Pedido,
+                           QString& Respuesta, qint32& NumeroError, QString& DescripcionError)
+{
+    RelojArena(true);
+    QString linea = Servicio;
+    Respuesta.clear();
+    if (ParametrosEmpresa.WSLibreriasNET != QLatin1String("S")) {
+        TransporteHttp::Opciones opciones;
+        if (ParametrosEmpresa.WSIndicarCertificado == QLatin1String("S") && !ParametrosEmpresa.WSCertificadoSujeto.isEmpty()) {
+            // the company's certificate file stands for the one chosen by its subject
+            opciones.certificadoP12 = ParametrosEmpresa.WSCertificado;
+            opciones.claveP12 = ParametrosEmpresa.WSCertificadoClave;
+        }
+        const TransporteHttp::Respuesta r = TransporteHttp::PostSoap(
+            URL, TransporteHttp::VersionSoap::Soap12, Servicio.toUtf8(), Pedido.toUtf8(), "utf-8", AjustesTransporte(), opciones);
+        if (!r.enviado) {
+            RelojArena(false);
+            NumeroError = r.numeroError;
+            DescripcionError = r.descripcionError;
+            Dumps(IdSolicitud, Pedido, DocumentoXml::Decodificar(r.cuerpo, r.Charset));
+            AFIPWS::MensajeErrorConexion(QStringLiteral("Consumiendo Servicio Web del SIFEN"), NumeroError, DescripcionError,
+                                         linea);
+            return false;
+        }
+        Respuesta = DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed();
+    } else {
+        QString lineaNet;
+        if (!ConsumirWSNet(URL, Servicio, Pedido, Respuesta, NumeroError, DescripcionError, lineaNet)) linea = lineaNet;
+        Respuesta = Respuesta.trimmed();
+    }
+    const QString falla = AFIPWS::LeerFaultCode(Respuesta);
+    RelojArena(false);
+    if (falla.isEmpty()) return true;
+    Dumps(IdSolicitud, Pedido, Respuesta);
+    MsgBox(QStringLiteral("Error o respuesta = ") + falla, vbCritical,
+           QStringLiteral("Error o Respuesta al Consumir el Servicio Web del SIFEN"));
+    DescripcionError = falla;
+    Respuesta.clear();
+    return false;
+}
+
+bool RecorreResultadosProceso(const QString& Texto, const QStringList& Ancestros, qint16& Contador, QStringList& Codigos,
+                              QStringList& Mensajes)
+{
+    if (Ancestros.size() < 2 || Ancestros[1] != QLatin1String("ns2:gResProc")) return true;
+    const QString& padre = Ancestros[0];
+    if (padre == QLatin1String("ns2:dCodRes")) {
+        while (Codigos.size() <= Contador) {
+            Codigos.append(QString());
+            Mensajes.append(QString());
+        }
+        Codigos[Contador] = Texto.trimmed();
+    } else if (padre == QLatin1String("ns2:dMsgRes")) {
+        if (Contador >= Mensajes.size()) return false;
+        Mensajes[Contador] = Texto.trimmed();
+        ++Contador;
+    }
+    return true;
+}
+
+void LeerResultadosProceso(const QString& Respuesta, QStringList& Codigos, QStringList& Mensajes)
+{
+    Codigos = QStringList{QString()};
+    Mensajes = QStringList{QString()};
+    DocumentoXml::Documento d;
+    if (!d.Cargar(Respuesta)) return;
+    qint16 contador = 0;
+    d.RecorrerTextos([&](const QString& texto, const QStringList& ancestros) {
+        return RecorreResultadosProceso(texto, ancestros, contador, Codigos, Mensajes);
+    });
+}
+
+void MostrarErroresSIFEN(const QString& Encabezado, const QStringList& Codigos, const QStringList& Mensajes,
+                         const QString& Detalle, const QString& Titulo)
+{
+    for (qsizetype i = 0; i < Codigos.size(); ++i) {
+        if (Codigos[i].isEmpty()) continue;
+        MsgBox(Encabezado + QStringLiteral("Código de Error = ") + Codigos[i] + CRLF + CRLF +
+                   QStringLiteral("Descripción del Error = ") + Mensajes.value(i) + Detalle,
+               vbCritical, Titulo);
+    }
+}
+
+} // namespace SETWS

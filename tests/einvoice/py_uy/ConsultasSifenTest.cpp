@@ -1,0 +1,247 @@
+// The document and taxpayer queries against the fake service, the local
+// taxpayer list by both tries, and the public taxpayer page's JSON.
+#include "OperacionesSifen.h"
+
+#include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/py_uy/SETWSOperaciones.h"
+
+using namespace HerramientasSifen;
+
+namespace {
+
+const QString kRutaConsDE = QStringLiteral("/de/ws/consultas/consulta.wsdl");
+const QString kRutaConsRUC = QStringLiteral("/de/ws/consultas/consulta-ruc.wsdl");
+const QString kCDC = QStringLiteral("01800695631001001000000612021112917595714694");
+
+} // namespace
+
+class ConsultasSifen : public OperacionesSifen {
+protected:
+    void TearDown() override
+    {
+        SETWS::HostsActuales = {};
+        OperacionesSifen::TearDown();
+    }
+    static QString ConsDE(const QString& codigo)
+    {
+        return Grabacion(QStringLiteral("sifen_consde.xml"),
+                         {{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("MENSAJE"), QStringLiteral("CDC encontrado")}});
+    }
+};
+
+TEST_P(ConsultasSifen, DocumentQueryLogsEveryRequest)
+{
+    struct Caso {
+        QString respuesta;
+        bool resultado;
+        const char* letra;
+        QStringList titulos;
+    };
+    const std::vector<Caso> casos = {
+        {ConsDE(QStringLiteral("0422")), true, "B", {}},
+        {ConsDE(QStringLiteral("0420")), false, "B", {QStringLiteral("Consultar Comprobante al SIFEN")}},
+        {Datos(QStringLiteral("sifen_lote_resultados.xml")), false, "R", {QStringLiteral("Consultar Comprobante al SIFEN")}},
+        {QString(), false, "E", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.letra);
+        ui().cajas.clear();
+        servidor->Olvidar();
+        Responder(kRutaConsDE, c.respuesta);
+        ClsCtacliWSFE d;
+        d.CDC = kCDC;
+        d.SUCURSALEMISION = QStringLiteral("001001");
+        EXPECT_EQ(SETWS::ConsultarDE(d), c.resultado);
+        const qint32 id = base.Valor(QStringLiteral("SELECT MAX(ID) FROM SIFENWSFE WHERE METODO='SiConsDE'")).toInt();
+        EXPECT_EQ(Letra(id), QString::fromLatin1(c.letra));
+        EXPECT_EQ(d.XMLRecibido, c.respuesta);
+        const auto p = Pedidos(kRutaConsDE);
+        ASSERT_EQ(p.size(), 1);
+        EXPECT_EQ(p[0].Texto(), QStringLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Header/>"
+                                               "<soap:Body><rEnviConsDeRequest xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"><dId>1") +
+                                    QString::number(id) + QStringLiteral("</dId><dCDC>") + kCDC +
+                                    QStringLiteral("</dCDC></rEnviConsDeRequest></soap:Body></soap:Envelope>"));
+        EXPECT_EQ(Valor(QStringLiteral("XMLENVIADO1"), id).toString(), p[0].Texto());
+        if (c.respuesta.isEmpty()) continue;   // the transport's own boxes
+        EXPECT_EQ(Titulos(), c.titulos);
+        if (!c.titulos.isEmpty() && QString::fromLatin1(c.letra) == QLatin1String("B")) {
+            EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Respuesta del SIFEN\r\n\r\nCódigo de respuesta = 0420\r\n"
+                                                          "Mensaje de respuesta = CDC encontrado"));
+        }
+    }
+}
+
+TEST_P(ConsultasSifen, TaxpayerQueryShowsTheTaxpayer)
+{
+    Responder(kRutaConsRUC, Datos(QStringLiteral("sifen_ruc_502.xml")));
+    QString respuesta;
+    ASSERT_TRUE(SETWS::ConsultarRUC(QStringLiteral("80021477-0"), respuesta));
+    EXPECT_EQ(respuesta, Datos(QStringLiteral("sifen_ruc_502.xml")));
+    ASSERT_EQ(Titulos(), QStringList{QStringLiteral("Consultar RUC")});
+    EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Respuesta del SIFEN\r\n\r\nDatos del Contribuyente:\r\n\r\n"
+                                                  "R.U.C. Consultado = 80021477\r\nRazón Social = CLIENTE & ASOCIADOS S.A.\r\n"
+                                                  "Facturador Electrónico = SI\r\nCódigo Estado = ACT\r\nDescripción Estado = ACTIVO"));
+    const auto p = Pedidos(kRutaConsRUC);
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_TRUE(p[0].Texto().contains(QStringLiteral("<dRUCCons>800214770</dRUCCons></rEnviConsRUC>"))) << p[0].Texto().toStdString();
+    EXPECT_TRUE(p[0].Texto().contains(QStringLiteral("<rEnviConsRUC xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"><dId>001")));
+    // another code: its code and message
+    ui().cajas.clear();
+    Responder(kRutaConsRUC, Datos(QStringLiteral("sifen_ruc_501.xml")));
+    ASSERT_TRUE(SETWS::ConsultarRUC(QStringLiteral("80021477"), respuesta));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Respuesta del SIFEN\r\n\r\nCódigo de respuesta = 0501\r\n"
+                                                  "Mensaje de respuesta = RUC sin permiso para consultar"));
+}
+
+TEST_P(ConsultasSifen, OperationCheckFailsOnlyFor501)
+{
+    struct Caso {
+        QString respuesta;
+        bool resultado;
+        int icono;
+        const char* inicio;
+    };
+    const std::vector<Caso> casos = {
+        {Datos(QStringLiteral("sifen_ruc_501.xml")), true, Interfaz::vbCritical,
+         "Respuesta del SIFEN !!!\r\n\r\nEl RUC 80069563-1 no tiene permisos para utilizar los Web-Service."},
+        {Datos(QStringLiteral("sifen_ruc_502.xml")), true, Interfaz::vbInformation, "Verificación básica de funcionamiento satisfactoria !!!"},
+        {Datos(QStringLiteral("sifen_ruc_502.xml")).replace(QStringLiteral("0502"), QStringLiteral("0500")), true,
+         Interfaz::vbInformation, "Verificación básica de funcionamiento satisfactoria !!!"},
+        {Datos(QStringLiteral("sifen_lote_resultados.xml")), false, Interfaz::vbCritical, "Código de Error = 0160"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.inicio);
+        ui().cajas.clear();
+        servidor->Olvidar();
+        Responder(kRutaConsRUC, c.respuesta);
+        EXPECT_EQ(SETWS::VerificarFuncionamiento(), c.resultado);
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Verificación básica de funcionamiento"));
+        EXPECT_EQ(ui().cajas[0].estilo & 0x70, c.icono);
+        EXPECT_TRUE(ui().cajas[0].texto.startsWith(QString::fromUtf8(c.inicio))) << ui().cajas[0].texto.toStdString();
+        // the company's own RUC without its check digit
+        ASSERT_EQ(Pedidos(kRutaConsRUC).size(), 1);
+        EXPECT_TRUE(Pedidos(kRutaConsRUC)[0].Texto().contains(QStringLiteral("<dRUCCons>80069563</dRUCCons>")));
+    }
+}
+
+TEST_P(ConsultasSifen, LocalListFindsARucWithOrWithoutItsCheckDigit)
+{
+    ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO SETRUCS (RUC, DV, CONTRIBUYENTE) VALUES ('80021477', '0', ' CLIENTE S.A. ')")));
+    ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO SETRUCS (RUC, DV, CONTRIBUYENTE) VALUES ('4567', NULL, 'SIN DV')")));
+    Types::ParametrosEmpresa.HayPadronRUC = true;
+    struct Caso {
+        const char* ruc;
+        bool encontrado;
+        const char* nombre;
+        const char* rucdv;
+    };
+    const std::vector<Caso> casos = {
+        {"80021477-0", true, "CLIENTE S.A.", "80021477-0"},
+        {"80021477", true, "CLIENTE S.A.", "80021477-0"},
+        {"4567", true, "SIN DV", "4567-"},
+        {"99999-9", false, "", ""},
+        {"%' OR '1'='1", false, "", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ruc);
+        ui().cajas.clear();
+        ui().respuestas = {Interfaz::vbYes};
+        QString nombre = QStringLiteral("antes"), rucdv = QStringLiteral("antes");
+        bool actualizado = true;
+        EXPECT_TRUE(SETWS::ConsultarRUCSET(QString::fromLatin1(c.ruc), nombre, rucdv, true, actualizado, true));
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Consultar el RUC en la tabla SETRUCS"));
+        EXPECT_EQ(actualizado, c.encontrado);
+        if (c.encontrado) {
+            EXPECT_EQ(nombre, QString::fromLatin1(c.nombre));
+            EXPECT_EQ(rucdv, QString::fromLatin1(c.rucdv));
+            EXPECT_EQ(ui().cajas[0].estilo, Interfaz::vbYesNo | Interfaz::vbQuestion | Interfaz::vbDefaultButton2);
+        } else {
+            EXPECT_EQ(nombre, QStringLiteral("antes"));
+            EXPECT_EQ(ui().cajas[0].texto,
+                      QStringLiteral("No existe información en la tabla SETRUCS para el RUC ") + QString::fromLatin1(c.ruc) +
+                          QStringLiteral("\r\n"));
+        }
+    }
+    // without the offer: shown only; without messages: nothing at all
+    ui().cajas.clear();
+    QString nombre, rucdv;
+    bool actualizado = true;
+    EXPECT_TRUE(SETWS::ConsultarRUCSET(QStringLiteral("80021477"), nombre, rucdv, false, actualizado, true));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Datos de la tabla SETRUCS\r\n\r\nNombre/Razón Social = CLIENTE S.A.\r\n\r\n"
+                                                  "RUC = 80021477\r\n\r\nDV = 0"));
+    EXPECT_FALSE(actualizado);
+    ui().cajas.clear();
+    EXPECT_TRUE(SETWS::ConsultarRUCSET(QStringLiteral("80021477"), nombre, rucdv, true, actualizado, false));
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_TRUE(nombre.isEmpty());
+    // a single character: nothing asked
+    EXPECT_TRUE(SETWS::ConsultarRUCSET(QStringLiteral("8-"), nombre, rucdv, true, actualizado, true));
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_P(ConsultasSifen, PublicPageIsReadAsJson)
+{
+    SETWS::HostsActuales.paginaSET = servidor->Base();
+    const QString ruta = QStringLiteral("/eset-publico/contribuyente/estado");
+    servidor->Fijar(ruta, ServicioFalso::Respuesta::Texto(200, Datos(QStringLiteral("set_contribuyente.json")),
+                                                          "application/json; charset=utf-8"));
+    ui().respuestas = {Interfaz::vbYes};
+    QString nombre, rucdv;
+    bool actualizado = false;
+    EXPECT_TRUE(SETWS::ConsultarRUCSET(QStringLiteral("80021477-0"), nombre, rucdv, true, actualizado, true));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Consultar el RUC en la Página WEB de la SET"));
+    EXPECT_EQ(ui().cajas[0].texto,
+              QStringLiteral("Respuesta de la SET\r\n\r\nNombre/Razón Social = CLIENTE \"SOL\",\"LUNA\" S.A.\r\n\r\nRUC = 80021477"
+                             "\r\n\r\nDV = 0\r\n\r\nEstado = ACTIVO\r\n\r\nTipo de Contribuyente = PERSONA JURIDICA\r\n\r\n"
+                             "facturadorElectronico = true\r\n\r\ndeuda = 0\r\n\r\n\r\n"
+                             "Desea actualizar el Nombre/Razón Social y el RUC+DV con los datos obtenidos de la SET ?"));
+    EXPECT_TRUE(actualizado);
+    EXPECT_EQ(nombre, QStringLiteral("CLIENTE \"SOL\",\"LUNA\" S.A."));
+    EXPECT_EQ(rucdv, QStringLiteral("80021477-0"));
+    auto p = servidor->Pedidos();
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_EQ(p[0].metodo, QStringLiteral("GET"));
+    EXPECT_EQ(p[0].ruta, ruta + QStringLiteral("?ruc=800214770"));
+
+    // an empty page: asked once more without the last character, then the causes
+    struct Caso {
+        const char* nombre;
+        ServicioFalso::Respuesta respuesta;
+        int pedidos;
+    };
+    const std::vector<Caso> casos = {
+        {"empty", ServicioFalso::Respuesta::Texto(200, QString(), "application/json"), 2},
+        {"400", ServicioFalso::Respuesta::Texto(400, QStringLiteral("{\"error\":\"ruc\"}"), "application/json"), 1},
+        {"not json", ServicioFalso::Respuesta::Texto(200, QStringLiteral("<html><h1>Bad gateway</h1></html>"), "text/html"), 1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui().cajas.clear();
+        servidor->Olvidar();
+        servidor->Fijar(ruta, c.respuesta);
+        actualizado = true;
+        EXPECT_TRUE(SETWS::ConsultarRUCSET(QStringLiteral("80021477-0"), nombre, rucdv, true, actualizado, true));
+        EXPECT_FALSE(actualizado);
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.startsWith(
+            QStringLiteral("No existe información en la SET para el RUC 80021477-0 o no se recibio respuesta.\r\n\r\nPosibles causas:")));
+        p = servidor->Pedidos();
+        ASSERT_EQ(p.size(), c.pedidos);
+        if (c.pedidos == 2) {
+            EXPECT_EQ(p[1].ruta, ruta + QStringLiteral("?ruc=80021477"));
+        }
+    }
+    // no page at all: the error box with the address, and False
+    ui().cajas.clear();
+    SETWS::HostsActuales.paginaSET = QStringLiteral("https://127.0.0.1:1");
+    EXPECT_FALSE(SETWS::ConsultarRUCSET(QStringLiteral("80021477-0"), nombre, rucdv, true, actualizado, true));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().cajas[0].texto.endsWith(QStringLiteral("URL:\r\nhttps://127.0.0.1:1/eset-publico/contribuyente/estado")));
+}
+
+RIVI_MOTORES_SIFEN(ConsultasSifen);

@@ -1,0 +1,563 @@
+// Issuing a Paraguayan document end to end against the fake service (TLS
+// from its test CA, the company's certificate demanded): every answer kind,
+// the repeated issue after a lost answer (only the query goes out), the
+// queued mode, the checks before a repeated issue, and two processes issuing
+// one voucher at once. SQLite and PostgreSQL.
+#include "BaseSifen.h"
+#include "HerramientasSifen.h"
+#include "ServicioFalso.h"
+
+#include "data/Conexiones.h"
+#include "data/Globales.h"
+#include "data/Types.h"
+#include "data/Vb.h"
+#include "einvoice/AFIPWS.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/py_uy/ClsSIFENWSFE.h"
+#include "einvoice/py_uy/SETWS.h"
+#include "einvoice/py_uy/SETWSEmision.h"
+#include "einvoice/py_uy/SETWSTransporte.h"
+#include "platform/Interfaz.h"
+#include "platform/TransporteHttp.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <memory>
+
+using namespace HerramientasSifen;
+using PruebaLogs::Motor;
+using Types::ParametrosEmpresa;
+
+namespace {
+
+// The company; its certificate is the client certificate the service demands.
+void Empresa(const QString& p12, const QString& clave)
+{
+    ParametrosEmpresa = {};
+    auto& p = ParametrosEmpresa;
+    p.Pais = QStringLiteral("P");
+    p.RedondeoTotalComprobante = 50;
+    p.CuitNumerico = QStringLiteral("800695631");
+    p.TipoPersona = QStringLiteral("J");
+    p.LongitudSucursal = 6;
+    p.SucursalFE = QStringLiteral("001001");
+    p.WSModo = QStringLiteral("T");
+    p.WSSincronico = QStringLiteral("S");
+    p.NombreEmpresa = QStringLiteral("Empresa de Prueba S.A.");
+    p.DatoDG56a = QStringLiteral("46510");
+    p.DatoDG56b = QStringLiteral("1");
+    p.DatoDG57 = QStringLiteral("Comercio al por mayor");
+    p.WSSucursalNombre = QStringLiteral("Casa Central");
+    p.WSSucursalDireccion = QStringLiteral("Avda. Mariscal López");
+    p.WSSucursalDireccionCasa = QStringLiteral("1234");
+    p.WSSucursalCodigoProvincia = QStringLiteral("1");
+    p.WSSucursalNombreDepartamento = QStringLiteral("CAPITAL");
+    p.WSSucursalCodigoDistrito = QStringLiteral("1");
+    p.WSSucursalNombreDistrito = QStringLiteral("ASUNCION (DISTRITO)");
+    p.WSSucursalCodigoCiudad = QStringLiteral("1");
+    p.WSSucursalLocalidad = QStringLiteral("ASUNCION (DISTRITO)");
+    p.WSSucursalTelefono = QStringLiteral("021123456");
+    p.WSSucursalEMail = QStringLiteral("ventas@ejemplo.com.py");
+    p.WSCertificado = p12;
+    p.WSCertificadoClave = clave;
+    p.WSIndicarCertificado = QStringLiteral("S");
+    p.WSCertificadoSujeto = QStringLiteral("CN=cliente");
+    p.WSClaveSecretaID = QStringLiteral("0001");
+    p.WSClaveSecreta = QStringLiteral("ABCD0000000000000000000000000000");
+}
+
+// A guaraní cash invoice of one item at 10 %: 120,030, in cash 120,000.
+ClsCtacliWSFE Factura(const QString& carpeta)
+{
+    ClsCtacliWSFE c;
+    c.CODIGO = QStringLiteral("FCA");
+    c.LETRA = QStringLiteral("A");
+    c.FISCAL = QStringLiteral("E");
+    c.NROREAL = QStringLiteral("00100100000006");
+    c.Cai = QStringLiteral("12557693");
+    c.VTOCAI = Vb::FechaOle(QDate(2026, 1, 1));
+    c.FecEmision = Vb::FechaOle(QDate::currentDate());
+    c.FECVENC = c.FecEmision;
+    c.MONEDAEXPORTACION = QStringLiteral("PYG");
+    c.CODIGOCUIT = QStringLiteral("RUC");
+    c.CUIT = QStringLiteral("80021477-0");
+    c.CodPais = QStringLiteral("586");
+    c.PROVINCIA = QStringLiteral("1");
+    c.CODPOSTAL = QStringLiteral("0010001");
+    c.SetRAZONSOCIAL(QStringLiteral("Cliente & Asociados S.A."));
+    c.SetDOMICILIO(QStringLiteral("Calle Palma 100"));
+    c.SetConcepto(QStringLiteral("1"));
+    c.ConceptoDescripcion = QStringLiteral("Venta de mercadería");
+    c.NROREALCLI = QStringLiteral("C001");
+    c.TOTALML = 120030;
+    c.CalcularSEDECO = true;
+    c.DecimalesMonOrig = 0;
+    c.DecimalesMonLocal = 0;
+    c.ITCODIGO.Fijar(0, QStringLiteral("001"));
+    c.ITDESCRIPCION.Fijar(0, QStringLiteral("Mouse óptico <USB>"));
+    c.ITPRESENTACIONFISCO.Fijar(0, QStringLiteral("77"));
+    c.ITUNIDADMEDIDA.Fijar(0, QStringLiteral("UNI"));
+    c.ITCANTIDAD.Fijar(0, 1);
+    c.ITPRECIO.Fijar(0, 120030);
+    c.ITIMPBRUTO.Fijar(0, 120030);
+    c.ITIMPORTE.Fijar(0, 120030);
+    c.ITGRAVADO.Fijar(0, 109118);
+    c.ITIVA.Fijar(0, 10912);
+    c.SetITIVAAlic(0, 10);
+    c.IVABaseImp.Fijar(0, 109118);
+    c.IVAImporte.Fijar(0, 10912);
+    c.SetIVAAlic(0, 10);
+    c.DirectorioImagen = carpeta;
+    return c;
+}
+
+// The tables the issuing reads: the voucher kind, the identity kind, the
+// country and the receiver's place.
+bool Tablas(PruebaLogs::Base& base)
+{
+    bool ok = true;
+    for (const auto& [clave, funcion] : std::vector<std::pair<QString, QString>>{
+             {QStringLiteral("SI121FCA"), QStringLiteral("Factura").leftJustified(15) + QStringLiteral("FC")},
+             {QStringLiteral("SI211RUC"), QStringLiteral("RUC").leftJustified(20) + QStringLiteral("C")},
+             {QStringLiteral("SI281586"), QStringLiteral("PARAGUAY").leftJustified(35) + QStringLiteral("PRY  Paraguay")}})
+        ok = ok && base.Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE, FUNCION) VALUES ('") + clave + QStringLiteral("', '") +
+                            funcion + QStringLiteral("')"));
+    return ok && base.Sql(QStringLiteral("INSERT INTO GEOGRAFICA (CODDEP, CODDIS, CODCIU, DEPARTAMENTO, DISTRITO, CIUDAD) "
+                                         "VALUES ('1', '001', '0001', 'CAPITAL', 'ASUNCION (DISTRITO)', 'ASUNCION (DISTRITO)')"));
+}
+
+QString Escapado(const QString& t) { return AFIPWS::ReemplazarEntidadesXML(true, t); }
+
+// SIFEN's answer to a document query that finds the document: the
+// registered rDE escaped inside xContenDE.
+QString Encontrado(const QString& enviado)
+{
+    const QString rde = Entre(enviado, QStringLiteral("<rDE"), QStringLiteral("</rDE>"));
+    return Datos(QStringLiteral("sifen_consde_422.xml")).replace(QStringLiteral("{DE}"), Escapado(rde));
+}
+
+} // namespace
+
+class EmisionDE : public Soporte::PruebaConUi, public ::testing::WithParamInterface<Motor> {
+protected:
+    static void SetUpTestSuite()
+    {
+        servidor = std::make_unique<ServicioFalso>();
+        if (servidor->Iniciado() && Instalado("openssl")) errorCertificado = CertificadoEmpresa(servidor->Carpeta() + QLatin1Char('/'));
+    }
+    static void TearDownTestSuite() { servidor.reset(); }
+    // The company's certificate: an RSA key (documents are signed RSA-SHA256)
+    // certified by the fake service's CA for client authentication.
+    static QString CertificadoEmpresa(const QString& d)
+    {
+        const QStringList pasos[] = {
+            {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+             QStringLiteral("-keyout"), d + QStringLiteral("empresa.key"), QStringLiteral("-out"), d + QStringLiteral("empresa.csr"),
+             QStringLiteral("-subj"), QStringLiteral("/CN=EMPRESA DE PRUEBA S.A./serialNumber=RUC80069563-1")},
+            {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), d + QStringLiteral("empresa.csr"),
+             QStringLiteral("-CA"), d + QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), d + QStringLiteral("ca.key"),
+             QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), d + QStringLiteral("empresa.pem"), QStringLiteral("-days"),
+             QStringLiteral("30"), QStringLiteral("-extfile"), d + QStringLiteral("cliente.ext")},
+            {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), d + QStringLiteral("empresa.key"),
+             QStringLiteral("-in"), d + QStringLiteral("empresa.pem"), QStringLiteral("-certfile"), d + QStringLiteral("ca.pem"),
+             QStringLiteral("-out"), d + QStringLiteral("empresa.p12"), QStringLiteral("-passout"), QStringLiteral("pass:clave")}};
+        for (const QStringList& a : pasos) {
+            const Salida s = Correr(QStringLiteral("openssl"), a);
+            if (s.codigo != 0) return s.texto;
+        }
+        p12 = d + QStringLiteral("empresa.p12");
+        return {};
+    }
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        RIVI_REQUIERE_MOTOR(QString::fromLatin1(PruebaLogs::NombreMotor(GetParam())));
+        ASSERT_TRUE(servidor->Iniciado()) << servidor->Error().toStdString();
+        for (const char* p : {"openssl", "xmlsec1"})
+            if (!Instalado(p)) GTEST_SKIP() << p << " is not installed";
+        ASSERT_TRUE(errorCertificado.isEmpty()) << errorCertificado.toStdString();
+        servidor->Reiniciar();
+        servidor->ExigirCertificadoCliente(true);
+        QString error;
+        ASSERT_TRUE(PruebaSifen::Crear(base, GetParam(), Carpeta(), &error)) << error.toStdString();
+        ASSERT_TRUE(Tablas(base));
+        Empresa(p12, QStringLiteral("clave"));
+        SETWS::HostsActuales = {QStringLiteral("https://nadie.invalid"), servidor->Base()};
+        TransporteHttp::AjustesActuales = {servidor->CA(), 3000, 5000};
+        SETWS::TiemposActuales = {300, 700, 500, 500};
+        ConstantesInicio::CarpetaEmpresa = Carpeta();
+        RutinasGenerales::MailErrores = QStringLiteral("NULL");
+    }
+    void TearDown() override
+    {
+        SETWS::HostsActuales = {};
+        SETWS::TiemposActuales = {};
+        TransporteHttp::AjustesActuales = {};
+        ParametrosEmpresa = {};
+        ConstantesInicio::CarpetaEmpresa.clear();
+        RutinasGenerales::MailErrores.clear();
+        Soporte::PruebaConUi::TearDown();
+    }
+    void Responder(const QString& operacion, const QString& cuerpo)
+    {
+        servidor->Fijar(operacion, ServicioFalso::Respuesta::Texto(200, cuerpo));
+    }
+    // The voucher's issuing row.
+    ClsSIFENWSFE Fila(const ClsCtacliWSFE& c)
+    {
+        ClsSIFENWSFE r;
+        r.ConexionActiva(ConstantesInicio::ConexionGestionDatos);
+        EXPECT_TRUE(r.Leer(0, false,
+                           QStringLiteral("SELECT * FROM SIFENWSFE WHERE METODO='SiRecepDE' AND COMPROBANTE='") + c.NROREAL +
+                               QStringLiteral("' ORDER BY ID DESC")));
+        return r;
+    }
+    int Filas(const QString& metodo)
+    {
+        return base.Valor(QStringLiteral("SELECT COUNT(*) FROM SIFENWSFE WHERE METODO='") + metodo + QLatin1Char('\'')).toInt();
+    }
+    // A first issue whose answer is lost (the service answers too late).
+    ClsCtacliWSFE PrimeraSinRespuesta()
+    {
+        ServicioFalso::Respuesta tarde = ServicioFalso::Respuesta::Texto(200, Datos(QStringLiteral("sifen_recepde_aprobado.xml")));
+        tarde.demora = 5;
+        servidor->Fijar(SETWS::ServicioRecepDE, tarde);
+        ClsCtacliWSFE c = Factura(Carpeta());
+        EXPECT_FALSE(SETWS::EnviarDE(c));
+        EXPECT_EQ(c.EstadoFisco, QStringLiteral("E"));
+        ui().cajas.clear();
+        return c;
+    }
+    // The boxes shown, for a failure's message.
+    std::string Cajas()
+    {
+        std::string t;
+        for (const auto& c : ui().cajas) t += "[" + c.titulo.toStdString() + "] " + c.texto.toStdString() + "\n";
+        return t;
+    }
+    static std::unique_ptr<ServicioFalso> servidor;
+    static QString p12, errorCertificado;
+    PruebaLogs::Base base;
+};
+std::unique_ptr<ServicioFalso> EmisionDE::servidor;
+QString EmisionDE::p12;
+QString EmisionDE::errorCertificado;
+
+TEST_P(EmisionDE, ApprovedDocumentIsStoredWithItsQrAndNeverIssuedTwice)
+{
+    Responder(SETWS::ServicioRecepDE, Datos(QStringLiteral("sifen_recepde_aprobado.xml")));
+    ClsCtacliWSFE c = Factura(Carpeta());
+    const double dia = c.FecEmision;
+    ASSERT_TRUE(SETWS::EnviarDE(c)) << Cajas();
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(c.EstadoFisco, QStringLiteral("A"));
+    EXPECT_EQ(c.CDC.size(), 44);
+    // the moment of issuing: the voucher's day and the current time
+    EXPECT_EQ(Vb::DesdeOle(c.FecEmision), Vb::DesdeOle(dia));
+    EXPECT_LE(std::abs(Vb::DesdeOleHora(c.FecEmision).secsTo(QDateTime::currentDateTime())), 60);
+    ClsSIFENWSFE r = Fila(c);
+    EXPECT_EQ(r.RESULTADO(), QStringLiteral("A"));
+    EXPECT_EQ(r.TIPOWS(), QStringLiteral("S"));
+    EXPECT_EQ(r.CDC(), c.CDC);
+    EXPECT_EQ(r.CodigoRespuesta(), QStringLiteral("0260"));
+    EXPECT_TRUE(r.XMLEnviado().contains(QStringLiteral("<Signature")));
+    EXPECT_TRUE(r.XMLDEVUELTO().contains(QStringLiteral("Aprobado")));
+    auto p = servidor->Pedidos();
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_EQ(p[0].ruta, SETWS::RutaRecepDE);
+    EXPECT_EQ(p[0].Texto(), r.XMLEnviado());
+    EXPECT_FALSE(p[0].certificadoCliente.isEmpty());
+    EXPECT_TRUE(c.ValorQR.contains(QStringLiteral("cHashQR=")));
+    // the QR image reads back as the QR text
+    if (Instalado("zbarimg")) {
+        const QStringList imagenes = QDir(Carpeta()).entryList({QStringLiteral("*-QR.bmp")});
+        ASSERT_EQ(imagenes.size(), 1);
+        const Salida s = Correr(QStringLiteral("zbarimg"),
+                                 {QStringLiteral("--nodbus"), QStringLiteral("--raw"), QStringLiteral("-q"), Carpeta() + imagenes[0]});
+        EXPECT_EQ(s.texto.trimmed(), c.ValorQR);
+    }
+
+    // dispatched again: the query finds it identical, nothing is posted but the query
+    const QString cdc = c.CDC;
+    const double emision = r.FechaEmision();
+    Responder(SETWS::ServicioConsDE, Encontrado(r.XMLEnviado()));
+    ClsCtacliWSFE otra = Factura(Carpeta());
+    ASSERT_TRUE(SETWS::EnviarDE(otra)) << Cajas();
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(otra.CDC, cdc);
+    EXPECT_DOUBLE_EQ(otra.FecEmision, emision);
+    EXPECT_EQ(otra.EstadoFisco, QStringLiteral("A"));
+    EXPECT_EQ(servidor->Cuenta(SETWS::ServicioRecepDE), 1);
+    EXPECT_EQ(servidor->Cuenta(SETWS::ServicioConsDE), 1);
+    EXPECT_EQ(Fila(c).RESULTADO(), QStringLiteral("A"));
+    EXPECT_EQ(Filas(SETWS::ServicioRecepDE), 1);
+    EXPECT_EQ(Filas(SETWS::ServicioConsDE), 1);
+}
+
+TEST_P(EmisionDE, EveryAnswerKindGivesItsLetterAndBoxes)
+{
+    struct Caso {
+        const char* nombre;
+        QString respuesta;
+        bool resultado;
+        const char* letra;
+        size_t cajas;
+        const char* codigo;
+    };
+    const Caso casos[] = {
+        {"approved", Datos(QStringLiteral("sifen_recepde_aprobado.xml")), true, "A", 0, "0260"},
+        {"observed", Datos(QStringLiteral("sifen_recepde_observado.xml")), true, "O", 0, "1004"},
+        {"rejected", Datos(QStringLiteral("sifen_recepde_rechazado.xml")), false, "R", 3, "1000"},
+        {"rejected without results", Datos(QStringLiteral("sifen_recepde_rechazado_sin_resultados.xml")), false, "R", 0, ""},
+        {"no state", Datos(QStringLiteral("sifen_recepde_sin_estado.xml")), false, "E", 1, "0160"},
+    };
+    int numero = 1;
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ui().cajas.clear();
+        Responder(SETWS::ServicioRecepDE, k.respuesta);
+        ClsCtacliWSFE c = Factura(Carpeta());
+        c.NROREAL = QStringLiteral("0010010000010") + QString::number(numero++);
+        EXPECT_EQ(SETWS::EnviarDE(c), k.resultado);
+        EXPECT_EQ(c.EstadoFisco, QLatin1String(k.letra));
+        ASSERT_EQ(ui().cajas.size(), k.cajas);
+        const ClsSIFENWSFE r = Fila(c);
+        EXPECT_EQ(r.RESULTADO(), QLatin1String(k.letra));
+        EXPECT_EQ(r.CodigoRespuesta(), QLatin1String(k.codigo));
+        if (k.cajas > 0) {
+            EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Enviar el DE al SIFEN"));
+            EXPECT_TRUE(ui().cajas[0].texto.startsWith(QStringLiteral("     ¡¡¡ Solicitud Rechazada por el SIFEN !!!\r\n\r\n"
+                                                                      "Código de Error = ") +
+                                                       QLatin1String(k.codigo)));
+            EXPECT_TRUE(ui().cajas[0].texto.endsWith(QStringLiteral("Comprobante = 001-001-000010") + QString::number(numero - 1) +
+                                                     QStringLiteral("\r\nCodigo = FCA")))
+                << ui().cajas[0].texto.toStdString();
+            EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSSIFENResp") + QString::number(r.ID()) + QStringLiteral(".xml")));
+        }
+    }
+}
+
+TEST_P(EmisionDE, FaultsAndTimeOutsLeaveTheRowInErrorWithItsDocument)
+{
+    for (const auto& [estado, cuerpo] : std::vector<std::pair<int, QString>>{
+             {500, Datos(QStringLiteral("sifen_fault.xml"))},
+             {502, QStringLiteral("<html><body><h1>Bad Gateway</h1></body></html>")},
+             {200, QString()}}) {
+        SCOPED_TRACE(estado);
+        ui().cajas.clear();
+        servidor->Fijar(SETWS::ServicioRecepDE, ServicioFalso::Respuesta::Texto(estado, cuerpo));
+        ClsCtacliWSFE c = Factura(Carpeta());
+        c.NROREAL = QStringLiteral("00100100000") + QString::number(estado);
+        EXPECT_FALSE(SETWS::EnviarDE(c));
+        EXPECT_EQ(c.EstadoFisco, QStringLiteral("E"));
+        const ClsSIFENWSFE r = Fila(c);
+        EXPECT_EQ(r.RESULTADO(), QStringLiteral("E"));
+        EXPECT_EQ(r.CDC(), c.CDC);
+        EXPECT_FALSE(r.DESCRIPCIONERROR().isEmpty());
+        EXPECT_TRUE(r.XMLEnviado().contains(QStringLiteral("<Signature")));
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error o Respuesta al Consumir el Servicio Web del SIFEN"));
+    }
+}
+
+TEST_P(EmisionDE, AfterALostAnswerTheSecondDispatchPostsOnlyTheQuery)
+{
+    ClsCtacliWSFE primera = PrimeraSinRespuesta();
+    ClsSIFENWSFE r = Fila(primera);
+    EXPECT_EQ(r.RESULTADO(), QStringLiteral("E"));
+    EXPECT_EQ(r.CODIGOERROR(), TransporteHttp::ErrorTiempoAgotado);
+    ASSERT_EQ(r.CDC().size(), 44);
+    EXPECT_EQ(servidor->Cuenta(SETWS::ServicioRecepDE), 1);
+
+    const QString encontrado = Encontrado(r.XMLEnviado());
+    Responder(SETWS::ServicioConsDE, encontrado);
+    ClsCtacliWSFE c = Factura(Carpeta());
+    ASSERT_TRUE(SETWS::EnviarDE(c)) << Cajas();
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(servidor->Cuenta(SETWS::ServicioRecepDE), 1);
+    EXPECT_EQ(servidor->Cuenta(SETWS::ServicioConsDE), 1);
+    EXPECT_EQ(c.CDC, r.CDC());
+    EXPECT_EQ(c.EstadoFisco, QStringLiteral("C"));
+    const ClsSIFENWSFE despues = Fila(c);
+    EXPECT_EQ(despues.ID(), r.ID());
+    EXPECT_EQ(despues.RESULTADO(), QStringLiteral("C"));
+    EXPECT_EQ(despues.REPROCESO(), QStringLiteral("S"));
+    EXPECT_EQ(despues.CODIGOERROR(), 0);
+    EXPECT_EQ(despues.XMLDEVUELTO(), encontrado);
+    // the query's own row, answered
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT RESULTADO FROM SIFENWSFE WHERE METODO='SiConsDE'")).toString(), QStringLiteral("B"));
+    // the QR text is the registered document's
+    EXPECT_TRUE(c.ValorQR.contains(QStringLiteral("cHashQR=")));
+    EXPECT_TRUE(Entre(r.XMLEnviado(), QStringLiteral("<dCarQR>"), QStringLiteral("</dCarQR>")).contains(Escapado(c.ValorQR).left(40)));
+}
+
+TEST_P(EmisionDE, QueryAnswersDecideWhetherTheDocumentIsIssuedAgain)
+{
+    struct Caso {
+        const char* nombre;
+        QString respuesta;
+        bool resultado;
+        int envios;         // receive posts after the first
+        bool nuevoCDC;
+    };
+    const Caso casos[] = {
+        {"420: not at SIFEN, a new document on the same row", Datos(QStringLiteral("sifen_consde_420.xml")), true, 2, true},
+        {"421: refused", Datos(QStringLiteral("sifen_consde_421.xml")), false, 1, false},
+        {"an undocumented code stops as 421 does", Datos(QStringLiteral("sifen_consde_otro.xml")), false, 1, false},
+        {"processing results", Datos(QStringLiteral("sifen_recepde_rechazado.xml")), false, 1, false},
+    };
+    int numero = 1;
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        servidor->Olvidar();
+        ClsCtacliWSFE primera = PrimeraSinRespuesta();
+        Q_UNUSED(primera);
+        const ClsSIFENWSFE antes = Fila(primera);
+        Responder(SETWS::ServicioConsDE, k.respuesta);
+        Responder(SETWS::ServicioRecepDE, Datos(QStringLiteral("sifen_recepde_aprobado.xml")));
+        ClsCtacliWSFE c = Factura(Carpeta());
+        EXPECT_EQ(SETWS::EnviarDE(c), k.resultado);
+        EXPECT_EQ(servidor->Cuenta(SETWS::ServicioRecepDE), k.envios);
+        const ClsSIFENWSFE despues = Fila(c);
+        EXPECT_EQ(despues.ID(), antes.ID());
+        EXPECT_EQ(despues.CDC() != antes.CDC(), k.nuevoCDC);
+        if (!k.resultado) {
+            ASSERT_FALSE(ui().cajas.empty());
+            EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Consultar Comprobante al SIFEN"));
+        }
+        // the next case starts on a voucher of its own
+        base.Sql(QStringLiteral("DELETE FROM SIFENWSFE"));
+        ui().cajas.clear();
+        ++numero;
+    }
+}
+
+TEST_P(EmisionDE, ChangedVoucherIsNotTakenForTheRegisteredDocument)
+{
+    ClsCtacliWSFE primera = PrimeraSinRespuesta();
+    Responder(SETWS::ServicioConsDE, Encontrado(Fila(primera).XMLEnviado()));
+    ClsCtacliWSFE c = Factura(Carpeta());
+    c.FecEmision += 1;
+    c.IVABaseImp.Fijar(0, 109218);   // 100 more in the 10 % subtotal
+    EXPECT_FALSE(SETWS::EnviarDE(c));
+    ASSERT_EQ(ui().cajas.size(), 3u);
+    for (const auto& caja : ui().cajas) EXPECT_EQ(caja.titulo, QStringLiteral("Control de Datos de Reproceso"));
+    EXPECT_TRUE(ui().cajas[0].texto.startsWith(QStringLiteral("La fecha de emisión del comprobante no coincide")));
+    EXPECT_TRUE(ui().cajas[1].texto.startsWith(QStringLiteral("El subtotal del IVA al 10% del comprobante no coincide")));
+    EXPECT_TRUE(ui().cajas[2].texto.startsWith(QStringLiteral("El TOTAL del comprobante no coincide")));
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Número de Comprobante..............: 001-001-0000006")));
+    EXPECT_EQ(servidor->Cuenta(SETWS::ServicioRecepDE), 1);
+    EXPECT_EQ(Fila(c).CDC(), Fila(primera).CDC());
+}
+
+TEST_P(EmisionDE, QueuedModePostsNothing)
+{
+    ParametrosEmpresa.WSSincronico = QStringLiteral("N");
+    ClsCtacliWSFE c = Factura(Carpeta());
+    ASSERT_TRUE(SETWS::EnviarDE(c)) << Cajas();
+    EXPECT_EQ(c.EstadoFisco, QStringLiteral("N"));
+    ClsSIFENWSFE r = Fila(c);
+    EXPECT_EQ(r.TIPOWS(), QStringLiteral("A"));
+    EXPECT_EQ(r.RESULTADO(), QStringLiteral("N"));
+    EXPECT_EQ(r.CDC(), c.CDC);
+    // again: compared with what was queued, still nothing posted
+    ClsCtacliWSFE otra = Factura(Carpeta());
+    ASSERT_TRUE(SETWS::EnviarDE(otra));
+    EXPECT_EQ(otra.CDC, c.CDC);
+    EXPECT_EQ(otra.EstadoFisco, QStringLiteral("N"));
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(Filas(SETWS::ServicioRecepDE), 1);
+}
+
+TEST_P(EmisionDE, VouchersOutsideTheSchemeOrWithoutAPlaceWriteNothing)
+{
+    ClsCtacliWSFE nota = Factura(Carpeta());
+    nota.CODIGO = QStringLiteral("NOEXISTE");
+    EXPECT_FALSE(SETWS::EnviarDE(nota));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Comprobante no incluido en la emisión electrónica de comprobantes !!!\r\n\r\n"
+                                                  "Consulte con su asesor técnico."));
+    ClsCtacliWSFE lejos = Factura(Carpeta());
+    lejos.CODPOSTAL = QStringLiteral("0990099");
+    EXPECT_FALSE(SETWS::EnviarDE(lejos));
+    EXPECT_EQ(ui().cajas.back().titulo, QStringLiteral("Validación Departamento, Distrito y Ciudad"));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM SIFENWSFE")).toInt(), 0);
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// Two processes issuing one voucher at once.
+
+namespace {
+
+int TrabajadorEmision()
+{
+    Soporte::EntornoGuionado entorno;
+    PruebaLogs::Base base;
+    QString error;
+    if (!base.Abrir(PruebaLogs::MotorDeNombre(qEnvironmentVariable("RIVI_SIFEN_MOTOR")), qEnvironmentVariable("RIVI_SIFEN_BASE"),
+                    &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    clsConexion::EsperaBloqueoMs = 10;
+    const QString carpeta = qEnvironmentVariable("RIVI_SIFEN_CARPETA");
+    Empresa(qEnvironmentVariable("RIVI_SIFEN_P12"), qEnvironmentVariable("RIVI_SIFEN_CLAVE"));
+    ParametrosEmpresa.WSSincronico = QStringLiteral("N");
+    ConstantesInicio::CarpetaEmpresa = carpeta;
+    const QString senal = qEnvironmentVariable("RIVI_SIFEN_SENAL");
+    for (int i = 0; i < 2000 && !QFile::exists(senal); ++i) QThread::msleep(2);
+    ClsCtacliWSFE c = Factura(carpeta);
+    const bool ok = SETWS::EnviarDE(c);
+    QFile salida(qEnvironmentVariable("RIVI_SIFEN_SALIDA"));
+    if (!salida.open(QIODevice::WriteOnly)) return 1;
+    salida.write(ok ? c.CDC.toLatin1() : QByteArray("-"));
+    return 0;
+}
+
+const Soporte::Trabajador kTrabajador(QStringLiteral("emision_sifen"), TrabajadorEmision);
+
+} // namespace
+
+TEST_P(EmisionDE, TwoProcessesIssuingOneVoucherMakeOneRowAndOneDocument)
+{
+    const QString senal = Carpeta() + QStringLiteral("senal");
+    std::vector<std::unique_ptr<QProcess>> procesos;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<QProcess>();
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RIVI_SIFEN_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
+        env.insert(QStringLiteral("RIVI_SIFEN_BASE"), base.Nombre());
+        env.insert(QStringLiteral("RIVI_SIFEN_CARPETA"), Carpeta());
+        env.insert(QStringLiteral("RIVI_SIFEN_P12"), p12);
+        env.insert(QStringLiteral("RIVI_SIFEN_CLAVE"), QStringLiteral("clave"));
+        env.insert(QStringLiteral("RIVI_SIFEN_SENAL"), senal);
+        env.insert(QStringLiteral("RIVI_SIFEN_SALIDA"), Carpeta() + QStringLiteral("salida%1").arg(i));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=emision_sifen")});
+        procesos.push_back(std::move(p));
+    }
+    for (auto& p : procesos) ASSERT_TRUE(p->waitForStarted(10000));
+    QThread::msleep(300);
+    Soporte::EscribirBytes(senal, "1");
+    for (auto& p : procesos) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    const QByteArray a = Soporte::LeerBytes(Carpeta() + QStringLiteral("salida0"));
+    const QByteArray b = Soporte::LeerBytes(Carpeta() + QStringLiteral("salida1"));
+    EXPECT_EQ(Filas(SETWS::ServicioRecepDE), 1);
+    const QString cdc = base.Valor(QStringLiteral("SELECT CDC FROM SIFENWSFE WHERE METODO='SiRecepDE'")).toString();
+    EXPECT_EQ(cdc.size(), 44);
+    // whoever succeeded holds the one document
+    EXPECT_TRUE(a == cdc.toLatin1() || b == cdc.toLatin1()) << a.constData() << " " << b.constData();
+    for (const QByteArray& s : {a, b}) EXPECT_TRUE(s == "-" || s == cdc.toLatin1()) << s.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, EmisionDE, ::testing::Values(Motor::Sqlite, Motor::Postgres),
+                         [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });

@@ -1,0 +1,313 @@
+// Events against the fake service: the signed event request (verified by
+// xmlsec1, validated against the v150 schemas), the event state of each
+// answer, the codes that count as accepted, and the receiver's events.
+#include "OperacionesSifen.h"
+
+#include "data/Vb.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/py_uy/SETWSOperaciones.h"
+
+#include <QDateTime>
+
+using namespace HerramientasSifen;
+
+namespace {
+
+const QString kRutaEvento = QStringLiteral("/de/ws/eventos/evento.wsdl");
+const QString kCDC = QStringLiteral("01800695631001001000000612021112917595714694");
+
+QString Evento(const QString& estado, const QString& codigo, const QString& mensaje = QStringLiteral("Mensaje"))
+{
+    QString t = HerramientasSifen::Datos(QStringLiteral("sifen_evento.xml"));
+    t.replace(QStringLiteral("{ESTADO}"), estado);
+    t.replace(QStringLiteral("{CODIGO}"), codigo);
+    t.replace(QStringLiteral("{MENSAJE}"), mensaje);
+    t.replace(QStringLiteral("{ID}"), QStringLiteral("1"));
+    return t;
+}
+
+} // namespace
+
+class EventosSifen : public OperacionesSifen {
+protected:
+    void SetUp() override
+    {
+        OperacionesSifen::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        // an own invoice, and a supplier's invoice received
+        ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE, FUNCION) VALUES ('SI121FCA', 'Factura        FC')")));
+        ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE, FUNCION) VALUES ('SI121FPR', 'Factura prov.  FP')")));
+        ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE, FUNCION) VALUES ('SI121RCB', 'Recibo         RC')")));
+    }
+    ClsCtacliWSFE Factura(int numero = 6)
+    {
+        ClsCtacliWSFE c;
+        c.CODIGO = QStringLiteral("FCA");
+        c.LETRA = QStringLiteral("A");
+        c.NROREAL = QStringLiteral("001001%1").arg(numero, 8, 10, QLatin1Char('0'));
+        c.CDC = kCDC;
+        c.Cai = QStringLiteral("12557693");
+        c.FecEmision = Vb::FechaOle(QDateTime(QDate(2026, 12, 10), QTime(9, 15, 0)));
+        c.NROREALCLI = QStringLiteral("C001");
+        c.CUIT = QStringLiteral("80021477-0");
+        c.SetRAZONSOCIAL(QStringLiteral("Cliente & Asociados S.A."));
+        return c;
+    }
+    ClsCtacliWSFE Recibida()
+    {
+        ClsCtacliWSFE c;
+        c.CODIGO = QStringLiteral("FPR");
+        c.CLTEPROV = QStringLiteral("P");
+        c.CDC = QStringLiteral("01800021477001002000012312026120910123456785");
+        c.NROREAL = QStringLiteral("00100200000123");
+        c.SUCURSALEMISION = QStringLiteral("001002");
+        c.FecEmision = Vb::FechaOle(QDateTime(QDate(2026, 12, 9), QTime(10, 12, 34)));
+        c.FECVENC = Vb::FechaOle(QDateTime(QDate(2026, 12, 11), QTime(8, 0, 0)));
+        c.TOTALML = 1234.5;
+        c.NROREALCLI = QStringLiteral("P077");
+        c.SetRAZONSOCIAL(QStringLiteral("Proveedor <Uno>"));
+        return c;
+    }
+    QString Enviado(int i = 0)
+    {
+        const auto p = Pedidos(kRutaEvento);
+        return i < p.size() ? p[i].Texto() : QString();
+    }
+    qint32 Fila() { return base.Valor(QStringLiteral("SELECT MAX(ID) FROM SIFENWSFE WHERE METODO='SiRecepEvento'")).toInt(); }
+};
+
+TEST_P(EventosSifen, ApprovedCancellationIsSignedValidAndFinal)
+{
+    ClsCtacliWSFE c = Factura();
+    Responder(kRutaEvento, Evento(QStringLiteral("Aprobado"), QStringLiteral("0600"), QStringLiteral("Evento registrado correctamente")));
+    ASSERT_TRUE(SETWS::EnviarCancelacion(c));
+    EXPECT_TRUE(ui().cajas.empty()) << Titulos().join(QLatin1Char('|')).toStdString();
+    // the default reason stays in the voucher; the date takes the time of the event
+    EXPECT_EQ(c.MOTIVOEVENTO, QStringLiteral("Condiciones incorrecctas"));
+    EXPECT_EQ(c.CodigoAFIP, QStringLiteral("1"));
+    EXPECT_EQ(Vb::DesdeOle(c.FecEmision), QDate(2026, 12, 10));
+    EXPECT_GT(c.FECHAFIRMA, 0.0);
+    const qint32 id = Fila();
+    EXPECT_EQ(Letra(id), QStringLiteral("A"));
+    EXPECT_EQ(Valor(QStringLiteral("EVENTO"), id).toString(), QStringLiteral("CA"));
+    EXPECT_EQ(Valor(QStringLiteral("CODIGORESPUESTA"), id).toString(), QStringLiteral("0600"));
+    const QString pedido = Enviado();
+    EXPECT_EQ(Valor(QStringLiteral("XMLENVIADO1"), id).toString(), pedido);
+    EXPECT_TRUE(pedido.contains(QStringLiteral("<rEnviEventoDe xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"><dId>1") +
+                                QString::number(id) + QStringLiteral("</dId><dEvReg><gGroupGesEve ")))
+        << pedido.toStdString();
+    EXPECT_TRUE(pedido.contains(QStringLiteral("<rGesEve><rEve Id=\"") + QString::number(id) + QStringLiteral("\"><dFecFirma>")));
+    EXPECT_TRUE(pedido.contains(QStringLiteral("<gGroupTiEvt><rGeVeCan><Id>") + kCDC +
+                                QStringLiteral("</Id><mOtEve>Condiciones incorrecctas</mOtEve></rGeVeCan></gGroupTiEvt></rEve>")));
+    Salida v = Verificar(Carpeta(), cert, pedido, QStringLiteral("rEve"));
+    EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+    // a changed reason no longer verifies
+    Salida m = Verificar(Carpeta(), cert, QString(pedido).replace(QStringLiteral("incorrecctas"), QStringLiteral("correctas")),
+                         QStringLiteral("rEve"));
+    EXPECT_NE(m.codigo, 0);
+
+    // approved before: nothing sent
+    ClsCtacliWSFE otra = Factura();
+    EXPECT_TRUE(SETWS::EnviarCancelacion(otra));
+    EXPECT_EQ(Pedidos(kRutaEvento).size(), 1);
+    EXPECT_EQ(Valor(QStringLiteral("REPROCESO"), id).toString(), QStringLiteral("S"));
+
+    RIVI_REQUIERE_ESQUEMAS();
+    v = Validar(Carpeta(), Entre(pedido, QStringLiteral("<rEnviEventoDe"), QStringLiteral("</rEnviEventoDe>")),
+                QStringLiteral("WS_SiRecepEvento_v150.xsd"));
+    EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+}
+
+TEST_P(EventosSifen, EventStateAndCodesGiveTheOutcome)
+{
+    struct Caso {
+        const char* nombre;
+        bool anular;           // the number void, else the cancellation
+        QString respuesta;
+        bool resultado;
+        const char* letra;
+        QStringList titulos;
+        bool dumps;
+    };
+    const QString tituloCan = QStringLiteral("Error al Enviar la Cancelación al SIFEN");
+    const QString tituloInu = QStringLiteral("Error al Enviar Números Inutilizados al SIFEN");
+    const std::vector<Caso> casos = {
+        {"cancellation 4003 rejected", false, Evento(QStringLiteral("Rechazado"), QStringLiteral("4003")), true, "R",
+         {QStringLiteral("Respuesta al Enviar la Cancelación al SIFEN")}, true},
+        {"cancellation 4003 error", false, Evento(QStringLiteral("Error"), QStringLiteral("4003")), false, "E", {tituloCan}, true},
+        {"cancellation rejected", false, Evento(QStringLiteral("Rechazado"), QStringLiteral("4000")), false, "R", {tituloCan}, true},
+        {"void 4066 rejected", true, Evento(QStringLiteral("Rechazado"), QStringLiteral("4066")), true, "R",
+         {QStringLiteral("Respuesta al Enviar Números Inutilizados al SIFEN")}, true},
+        {"void 4003 rejected", true, Evento(QStringLiteral("Rechazado"), QStringLiteral("4003")), false, "R", {tituloInu}, true},
+        {"void observed state", true, Evento(QStringLiteral("Aprobado con observación"), QStringLiteral("0601")), true, "O", {}, false},
+        {"no state", false, Datos(QStringLiteral("sifen_evento_sin_estado.xml")), false, "E", {}, false},
+    };
+    int numero = 10;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui().cajas.clear();
+        ClsCtacliWSFE f = Factura(++numero);
+        Responder(kRutaEvento, c.respuesta);
+        EXPECT_EQ(c.anular ? SETWS::EnviarInutilizacion(f) : SETWS::EnviarCancelacion(f), c.resultado);
+        const qint32 id = Fila();
+        EXPECT_EQ(Letra(id), QString::fromLatin1(c.letra));
+        EXPECT_EQ(Valor(QStringLiteral("EVENTO"), id).toString(), c.anular ? QStringLiteral("NI") : QStringLiteral("CA"));
+        EXPECT_EQ(Titulos(), c.titulos);
+        EXPECT_EQ(Existe(QStringLiteral("WSSIFENResp") + QString::number(id) + QStringLiteral(".xml")), c.dumps);
+        for (const auto& caja : ui().cajas) {
+            const bool voidEv = c.anular;
+            EXPECT_EQ(caja.texto.contains(QStringLiteral("Razón Social = Cliente & Asociados S.A.")), !voidEv)
+                << caja.texto.toStdString();
+        }
+    }
+}
+
+TEST_P(EventosSifen, VoidOfOneNumberAndItsGroup)
+{
+    ClsCtacliWSFE c = Factura(123);
+    c.MOTIVOEVENTO = QStringLiteral("   ");
+    Responder(kRutaEvento, Evento(QStringLiteral("Aprobado"), QStringLiteral("0600")));
+    ASSERT_TRUE(SETWS::EnviarInutilizacion(c));
+    EXPECT_EQ(c.HASTAFAC, QStringLiteral("00000123"));
+    const QString pedido = Enviado();
+    EXPECT_TRUE(pedido.contains(QStringLiteral("<rGeVeInu><dNumTim>12557693</dNumTim><dEst>001</dEst><dPunExp>001</dPunExp>"
+                                               "<dNumIn>0000123</dNumIn><dNumFin>0000123</dNumFin><iTiDE>1</iTiDE>"
+                                               "<mOtEve>Fallas en los contadores internos del ERP</mOtEve></rGeVeInu>")))
+        << pedido.toStdString();
+    Salida v = Verificar(Carpeta(), cert, pedido, QStringLiteral("rEve"));
+    EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+    RIVI_REQUIERE_ESQUEMAS();
+    v = Validar(Carpeta(), Entre(pedido, QStringLiteral("<rEnviEventoDe"), QStringLiteral("</rEnviEventoDe>")),
+                QStringLiteral("WS_SiRecepEvento_v150.xsd"));
+    EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+}
+
+TEST_P(EventosSifen, VoucherOutsideTheDocumentsSendsNothing)
+{
+    ClsCtacliWSFE c = Factura();
+    c.CODIGO = QStringLiteral("RCB");
+    EXPECT_FALSE(SETWS::EnviarCancelacion(c));
+    ClsCtacliWSFE r = Recibida();
+    r.CODIGO = QStringLiteral("RCB");
+    EXPECT_FALSE(SETWS::EnviarConformidad(r));
+    EXPECT_EQ(Titulos(), (QStringList{QStringLiteral("Error al Enviar la Cancelación al SIFEN"),
+                                      QStringLiteral("Error al Enviar el Evento de Conformidad al SIFEN")}));
+    EXPECT_TRUE(ui().cajas[0].texto.startsWith(QStringLiteral("Comprobante no incluido en la emisión electrónica")));
+    EXPECT_TRUE(ui().cajas[1].texto.startsWith(QStringLiteral("Comprobante no incluido en los eventos del receptor !!!")));
+    EXPECT_EQ(Fila(), 0);
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
+}
+
+TEST_P(EventosSifen, ReceiverEventsCarryTheirGroupsAndState)
+{
+    struct Caso {
+        const char* nombre;
+        bool (*operacion)(ClsCtacliWSFE&);
+        const char* evento;
+        QString grupo;        // the group as sent, without the dates
+    };
+    const QString receptor = QStringLiteral("<iTipRec>1</iTipRec><dNomRec>Empresa &amp; Cía S.A.</dNomRec><dRucRec>80069563</dRucRec>"
+                                            "<dDVRec>1</dDVRec>");
+    const QString fechas = QStringLiteral("<dFecEmi>2026-12-09T10:12:34</dFecEmi><dFecRecep>2026-12-11T08:00:00</dFecRecep>");
+    const QString id = QStringLiteral("<Id>01800021477001002000012312026120910123456785</Id>");
+    const std::vector<Caso> casos = {
+        {"conformity", &SETWS::EnviarConformidad, "CO",
+         QStringLiteral("<rGeVeConf>") + id + QStringLiteral("<iTipConf>1</iTipConf></rGeVeConf>")},
+        {"disconformity", &SETWS::EnviarDisconformidad, "DI",
+         QStringLiteral("<rGeVeDisconf>") + id + QStringLiteral("<mOtEve>Disconforme con el documento electrónico</mOtEve></rGeVeDisconf>")},
+        {"non-recognition", &SETWS::EnviarDesconocimiento, "DE",
+         QStringLiteral("<rGeVeDescon>") + id + fechas + receptor +
+             QStringLiteral("<mOtEve>Desconozco el documento electrónico</mOtEve></rGeVeDescon>")},
+        {"receipt", &SETWS::EnviarNotificacionRecepcion, "NR",
+         QStringLiteral("<rGeVeNotRec>") + id + fechas + receptor + QStringLiteral("<dTotalGs>1234.5</dTotalGs></rGeVeNotRec>")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        servidor->Olvidar();
+        ClsCtacliWSFE r = Recibida();
+        Responder(kRutaEvento, Evento(QStringLiteral("Aprobado"), QStringLiteral("0600")));
+        ASSERT_TRUE(c.operacion(r));
+        EXPECT_EQ(r.EstadoFisco, QStringLiteral("A"));
+        EXPECT_EQ(r.CodigoAFIP, QStringLiteral("1"));
+        const qint32 fila = Fila();
+        EXPECT_EQ(Valor(QStringLiteral("EVENTO"), fila).toString(), QString::fromLatin1(c.evento));
+        EXPECT_EQ(Valor(QStringLiteral("CDC"), fila).toString(), r.CDC);
+        const QString pedido = Enviado();
+        EXPECT_TRUE(pedido.contains(QStringLiteral("<dId>1") + QString::number(fila) + QStringLiteral("</dId>")))
+            << pedido.toStdString();
+        EXPECT_TRUE(pedido.contains(QStringLiteral("<gGroupTiEvt>") + c.grupo + QStringLiteral("</gGroupTiEvt>")))
+            << pedido.toStdString();
+        Salida v = Verificar(Carpeta(), cert, pedido, QStringLiteral("rEve"));
+        EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+        // the published v150 schema predates the total of the notice of receipt
+        if (HayEsquemas() && QString::fromLatin1(c.evento) != QLatin1String("NR")) {
+            v = Validar(Carpeta(), Entre(pedido, QStringLiteral("<rEnviEventoDe"), QStringLiteral("</rEnviEventoDe>")),
+                        QStringLiteral("WS_SiRecepEvento_v150.xsd"));
+            EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+        }
+        // approved: found by the CDC, never sent again
+        ClsCtacliWSFE otra = Recibida();
+        EXPECT_TRUE(c.operacion(otra));
+        EXPECT_EQ(otra.EstadoFisco, QStringLiteral("A"));
+        EXPECT_EQ(Pedidos(kRutaEvento).size(), 1);
+    }
+    EXPECT_TRUE(ui().cajas.empty()) << Titulos().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_P(EventosSifen, ReceiverEventRefusedOrUnansweredIsAFailure)
+{
+    ClsCtacliWSFE r = Recibida();
+    Responder(kRutaEvento, Evento(QStringLiteral("Rechazado"), QStringLiteral("4003"), QStringLiteral("Ya registrado")));
+    EXPECT_FALSE(SETWS::EnviarDesconocimiento(r));
+    EXPECT_EQ(r.EstadoFisco, QStringLiteral("R"));
+    EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Enviar el Desconocimiento al SIFEN")});
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Proveedor = P077\r\nRazón Social = Proveedor <Uno>\r\n")))
+        << ui().cajas[0].texto.toStdString();
+    EXPECT_TRUE(Existe(QStringLiteral("WSSIFENResp") + QString::number(Fila()) + QStringLiteral(".xml")));
+    // the refused record is taken up again, and "E" when nothing comes back
+    ui().cajas.clear();
+    const qint32 fila = Fila();
+    servidor->Fijar(kRutaEvento, ServicioFalso::Respuesta::Texto(200, QString()));
+    ClsCtacliWSFE otra = Recibida();
+    EXPECT_FALSE(SETWS::EnviarDesconocimiento(otra));
+    EXPECT_EQ(otra.EstadoFisco, QStringLiteral("E"));
+    EXPECT_EQ(Fila(), fila);
+    EXPECT_EQ(Letra(fila), QStringLiteral("E"));
+}
+
+RIVI_MOTORES_SIFEN(EventosSifen);
+
+TEST(PedidoEventoSifen, TheUnsignedRequestAsBuilt)
+{
+    EXPECT_EQ(SETWS::PedidoEvento(QStringLiteral("157"), 57, QStringLiteral("2026-12-14T10:00:00"), QStringLiteral("<rGeVeCan/>")),
+              QStringLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Header/><soap:Body>"
+                             "<rEnviEventoDe xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"><dId>157</dId><dEvReg><gGroupGesEve "
+                             "xsi:schemaLocation=\"http://ekuatia.set.gov.py/sifen/xsd siRecepEvento_v150.xsd\" "
+                             "xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+                             "<rGesEve><rEve Id=\"57\"><dFecFirma>2026-12-14T10:00:00</dFecFirma><dVerFor>150</dVerFor><gGroupTiEvt>"
+                             "<rGeVeCan/></gGroupTiEvt></rEve></rGesEve></gGroupGesEve></dEvReg></rEnviEventoDe></soap:Body>"
+                             "</soap:Envelope>"));
+}
+
+// The state reader and the letters, without a service.
+TEST(EstadoEventoSifen, StatesAndLetters)
+{
+    struct Caso {
+        QString respuesta;
+        const char* estado;
+        const char* letra;
+    };
+    const std::vector<Caso> casos = {
+        {Evento(QStringLiteral("Aprobado"), QStringLiteral("0600")), "APROBADO", "A"},
+        {Evento(QStringLiteral("rechazado"), QStringLiteral("4003")), "RECHAZADO", "R"},
+        {Evento(QStringLiteral("Error"), QStringLiteral("1")), "ERROR", "E"},
+        {Evento(QStringLiteral(" Aprobado "), QStringLiteral("1")), " APROBADO ", "O"},
+        {HerramientasSifen::Datos(QStringLiteral("sifen_evento_sin_estado.xml")), "ERROR", "E"},
+        {HerramientasSifen::Datos(QStringLiteral("sifen_lote_resultados.xml")), "RECHAZADO", "R"},
+        {QStringLiteral("no es xml"), "ERROR", "E"},
+    };
+    for (const Caso& c : casos) {
+        EXPECT_EQ(SETWS::EstadoEvento(c.respuesta), QString::fromLatin1(c.estado));
+        EXPECT_EQ(SETWS::LetraEstado(SETWS::EstadoEvento(c.respuesta)), QString::fromLatin1(c.letra));
+    }
+}
