@@ -40,7 +40,7 @@ void RedondeoCajaDE(const ClsCtacliWSFE& Comprobante, const QString& Clase, doub
 // Mails the document's XML file; 0 when handed over (or nothing to send),
 // else the error number of the last attempt.
 qint32 EnviarDEPorCorreo(const QString& Archivo, const QString& Destinatario, const QString& CDC);
-// Host of SIFEN's public consultation page (setting "Host Consultas SIFEN").
+// Host of SIFEN's public consultation page named in the mail.
 extern QString HostConsultas;
 
 } // namespace SETWS
