@@ -2,6 +2,8 @@
 
 #include "data/RutinasGeneralesTexto.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace AFIPWS {
@@ -9,14 +11,20 @@ namespace AFIPWS {
 QString TextoNumero(double valor)
 {
     if (!std::isfinite(valor) || valor == 0.0) return QStringLiteral("0");
-    // decimals that leave 15 significant digits
+    // decimals that leave 15 significant digits; written without the
+    // locale machinery: requests carry thousands of amounts
     const int exponente = int(std::floor(std::log10(std::fabs(valor))));
     const int decimales = std::clamp(14 - exponente, 0, 30);
-    QString t = QString::number(valor, 'f', decimales);
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    char b[400];
+    const auto r = std::to_chars(b, b + sizeof b, valor, std::chars_format::fixed, decimales);
+    if (r.ec != std::errc()) return QStringLiteral("0");
+    const char* inicio = b;
+    const char* fin = r.ptr;
+    if (std::find(inicio, fin, '.') != fin) {
+        while (fin > inicio && fin[-1] == '0') --fin;
+        if (fin > inicio && fin[-1] == '.') --fin;
     }
+    QString t = QString::fromLatin1(inicio, fin - inicio);
     if (t.startsWith(QLatin1String("0."))) t.remove(0, 1);
     else if (t.startsWith(QLatin1String("-0."))) t.remove(1, 1);
     if (t == QLatin1String("-0") || t.isEmpty() || t == QLatin1String("-")) return QStringLiteral("0");
@@ -33,8 +41,14 @@ EscritorLineas& EscritorLineas::Linea(int sangria, const QString& texto)
 
 EscritorLineas& EscritorLineas::Hoja(int sangria, const QString& nombre, const QString& valor)
 {
-    return Linea(sangria, QLatin1Char('<') + nombre + QLatin1Char('>') + valor + QStringLiteral("</") + nombre +
-                              QLatin1Char('>'));
+    // one allocation a line
+    QString l;
+    l.reserve(qMax(0, sangria) + 2 * nombre.size() + valor.size() + 5);
+    l.fill(QLatin1Char(' '), qMax(0, sangria));
+    l.append(QLatin1Char('<')).append(nombre).append(QLatin1Char('>')).append(valor).append(QLatin1String("</"))
+        .append(nombre).append(QLatin1Char('>'));
+    lineas_ << std::move(l);
+    return *this;
 }
 
 EscritorLineas& EscritorLineas::Abre(int sangria, const QString& nombre)

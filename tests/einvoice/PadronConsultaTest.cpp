@@ -70,7 +70,16 @@ TEST(PadronLineas, GroupsAndKeysOfAnAnswer)
     };
     // a prefixed element and an idPersona outside datosGenerales give no line
     EXPECT_EQ(l, esperadas);
-    // a company: its name in the person's place; errors first
+    // a company: its name in the person's place
+    LeerRespuestaPadron(QStringLiteral("<personaReturn><datosGenerales><razonSocial>ACME SA</razonSocial>"
+                                       "<tipoPersona>JURIDICA</tipoPersona></datosGenerales></personaReturn>"),
+                        lineas, claves, cuenta, estado, fecha, error);
+    OrdenaLineasPadron(claves, orden);
+    QStringList empresa;
+    for (int i : orden)
+        if (!lineas[i].trimmed().isEmpty()) empresa << lineas[i];
+    EXPECT_EQ(empresa, (QStringList{QStringLiteral("Tipo de Persona = JURIDICA"), QStringLiteral("Razon Social = ACME SA")}));
+    // errors: keyed "01" and their index, so they keep their order
     LeerRespuestaPadron(Respuesta(QStringLiteral("error.xml"), QString(), QDate(2026, 3, 4)), lineas, claves, cuenta, estado,
                         fecha, error);
     EXPECT_EQ(error, QStringLiteral("No registra domicilio fiscal"));
@@ -191,9 +200,11 @@ protected:
         // condition "CF" is the final consumer (authority code 05)
         ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI021CCF','") +
                              QStringLiteral("Consumidor F   05") + QStringLiteral("')")));
+        ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI021CEX','Exterior       09')")));
     }
     // A customer with a stored state and validity (days from today).
-    ClsClientes Cliente(const QString& numero, const QString& estado, int dias, const QString& impuesto = QStringLiteral("RI"))
+    ClsClientes Cliente(const QString& numero, const QString& estado, int dias, const QString& impuesto = QStringLiteral("RI"),
+                        const QString& cuit = QStringLiteral("20-12345678-6"))
     {
         const QString fecha = dias == 0 ? QStringLiteral("NULL")
                                         : QStringLiteral("'") +
@@ -201,9 +212,10 @@ protected:
                                               QStringLiteral(" 00:00:00'");
         EXPECT_TRUE(base.Sql(QStringLiteral("INSERT INTO CLIENTES (NUMERO,RAZONSOC,CUIT,CODIGOCUIT,IMPUESTO,ESTADOCI,FECVALCON) "
                                             "VALUES ('") +
-                             numero + QStringLiteral("','Perez Juan','20-12345678-6','80','") + impuesto + QStringLiteral("','") +
+                             numero + QStringLiteral("','Perez Juan','") + cuit + QStringLiteral("','80','") + impuesto + QStringLiteral("','") +
                              estado + QStringLiteral("',") + fecha + QStringLiteral(")")));
         ClsClientes c;
+        c.ConexionActiva(base.gestion);
         EXPECT_TRUE(c.Leer(numero));
         return c;
     }
@@ -221,6 +233,9 @@ TEST_P(ControlConstancia, PassesWithoutQuery)
                                                              QStringLiteral("S"), QString(), false));
     ClsClientes cf = Cliente(QStringLiteral("C002"), QStringLiteral("N"), -5, QStringLiteral("CF"));
     EXPECT_TRUE(RutinasZebrio::ControlaConstanciaInscripcion(QStringLiteral("C"), cf, QString(), QString(), Hoy(),
+                                                             QStringLiteral("S"), QString(), false));
+    ClsClientes ex = Cliente(QStringLiteral("C004"), QStringLiteral("I"), -5, QStringLiteral("EX"));
+    EXPECT_TRUE(RutinasZebrio::ControlaConstanciaInscripcion(QStringLiteral("C"), ex, QString(), QString(), Hoy(),
                                                              QStringLiteral("S"), QString(), false));
     ClsClientes hoy = Cliente(QStringLiteral("C003"), QStringLiteral("A"), 0);
     hoy.FECVALCON(Hoy());
@@ -240,7 +255,8 @@ TEST_P(ControlConstancia, AnExpiredCertificateIsAskedAndStored)
     EXPECT_EQ(c.FECVALCON(), Hoy() + 30);
     EXPECT_EQ(Guardado(QStringLiteral("C010")), QStringLiteral("A"));
     // an inactive one blocks with a critical box, or asks
-    ClsClientes i = Cliente(QStringLiteral("C011"), QStringLiteral("A"), -1);
+    // another tax ID: the first answer is cached for its own
+    ClsClientes i = Cliente(QStringLiteral("C011"), QStringLiteral("A"), -1, QStringLiteral("RI"), QStringLiteral("27111111117"));
     Contesta(QStringLiteral("INACTIVO"));
     EXPECT_FALSE(RutinasZebrio::ControlaConstanciaInscripcion(QStringLiteral("C"), i, QString(), QString(), Hoy(),
                                                               QStringLiteral("S"), QString(), false));
