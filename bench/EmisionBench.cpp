@@ -14,11 +14,17 @@
 #include <QDate>
 #include <QStringList>
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <ctime>
 
 namespace {
 
-using Reloj = std::chrono::steady_clock;
+// CPU time of this thread: the machine is shared, wall time is not ours
+double Ahora()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 ClsCtacliWSFE Registro(int items)
 {
@@ -63,22 +69,23 @@ void Medir(benchmark::State& state, Construir construir)
     const QStringList lineas = documento.split(QStringLiteral("\r\n"));
     const QString crlf = QStringLiteral("\r\n");
     double construccion = 0, piso = 0;
+    QString buffer;
+    buffer.reserve(documento.size());
     for (auto _ : state) {
-        const auto a = Reloj::now();
+        const double a = Ahora();
         QString t = construir(r);
-        const auto b = Reloj::now();
-        QString buffer;
-        buffer.reserve(documento.size());
+        const double b = Ahora();
+        buffer.resize(0);
         for (qsizetype i = 0; i < lineas.size(); ++i) {
             if (i) buffer += crlf;
             buffer += lineas[i];
         }
-        const auto c = Reloj::now();
+        const double c = Ahora();
         benchmark::DoNotOptimize(t);
         benchmark::DoNotOptimize(buffer);
         if (t.size() != buffer.size()) state.SkipWithError("different documents");
-        construccion += std::chrono::duration<double>(b - a).count();
-        piso += std::chrono::duration<double>(c - b).count();
+        construccion += b - a;
+        piso += c - b;
     }
     state.counters["ratio"] = construccion / piso;
     state.counters["bytes"] = double(documento.size());

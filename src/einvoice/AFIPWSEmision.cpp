@@ -15,7 +15,15 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 }
 
-QString Escapar(const QString& valor) { return ClsCtacliWSFE::CorregirCaracteres(valor); }
+QString Escapar(const QString& valor)
+{
+    // most values are plain codes: no copy for them
+    for (QChar c : valor)
+        if (c == QLatin1Char('&') || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('"') ||
+            c == QLatin1Char('\''))
+            return ClsCtacliWSFE::CorregirCaracteres(valor);
+    return valor;
+}
 
 QString Cortar(const QString& escapado, int largo)
 {

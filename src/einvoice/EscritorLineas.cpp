@@ -33,34 +33,42 @@ QString TextoNumero(double valor)
 
 QString TextoImporte(double valor) { return TextoNumero(RutinasGenerales::RedondeaDecimales(valor, 2)); }
 
+void EscritorLineas::Empezar(int sangria)
+{
+    if (cantidad_++ > 0) texto_.append(QLatin1String("\r\n"));
+    static const QString blancos(64, QLatin1Char(' '));
+    for (int n = qMax(0, sangria); n > 0; n -= 64) texto_.append(QStringView(blancos).left(qMin(n, 64)));
+}
+
 EscritorLineas& EscritorLineas::Linea(int sangria, const QString& texto)
 {
-    lineas_ << QString(qMax(0, sangria), QLatin1Char(' ')) + texto;
+    Empezar(sangria);
+    texto_.append(texto);
     return *this;
 }
 
 EscritorLineas& EscritorLineas::Hoja(int sangria, const QString& nombre, const QString& valor)
 {
-    // one allocation a line
-    QString l;
-    l.reserve(qMax(0, sangria) + 2 * nombre.size() + valor.size() + 5);
-    l.fill(QLatin1Char(' '), qMax(0, sangria));
-    l.append(QLatin1Char('<')).append(nombre).append(QLatin1Char('>')).append(valor).append(QLatin1String("</"))
+    Empezar(sangria);
+    texto_.append(QLatin1Char('<')).append(nombre).append(QLatin1Char('>')).append(valor).append(QLatin1String("</"))
         .append(nombre).append(QLatin1Char('>'));
-    lineas_ << std::move(l);
     return *this;
 }
 
 EscritorLineas& EscritorLineas::Abre(int sangria, const QString& nombre)
 {
-    return Linea(sangria, QLatin1Char('<') + nombre + QLatin1Char('>'));
+    Empezar(sangria);
+    texto_.append(QLatin1Char('<')).append(nombre).append(QLatin1Char('>'));
+    return *this;
 }
 
 EscritorLineas& EscritorLineas::Cierra(int sangria, const QString& nombre)
 {
-    return Linea(sangria, QStringLiteral("</") + nombre + QLatin1Char('>'));
+    Empezar(sangria);
+    texto_.append(QLatin1String("</")).append(nombre).append(QLatin1Char('>'));
+    return *this;
 }
 
-QString EscritorLineas::Texto() const { return lineas_.join(QStringLiteral("\r\n")); }
+QString EscritorLineas::Texto() const { return texto_; }
 
 } // namespace AFIPWS
