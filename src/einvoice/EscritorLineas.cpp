@@ -11,13 +11,19 @@ namespace AFIPWS {
 QString TextoNumero(double valor)
 {
     if (!std::isfinite(valor) || valor == 0.0) return QStringLiteral("0");
-    // decimals that leave 15 significant digits; written without the
-    // locale machinery: requests carry thousands of amounts
-    const int exponente = int(std::floor(std::log10(std::fabs(valor))));
-    const int decimales = std::clamp(14 - exponente, 0, 30);
+    // 15 significant digits, written without the locale machinery:
+    // requests carry thousands of amounts. %g's form already drops the
+    // trailing zeros; only magnitudes it writes with an exponent take the
+    // fixed form with the decimals that leave 15 digits
     char b[400];
-    const auto r = std::to_chars(b, b + sizeof b, valor, std::chars_format::fixed, decimales);
+    auto r = std::to_chars(b, b + sizeof b, valor, std::chars_format::general, 15);
     if (r.ec != std::errc()) return QStringLiteral("0");
+    if (std::find(b, r.ptr, 'e') != r.ptr) {
+        const int exponente = int(std::floor(std::log10(std::fabs(valor))));
+        const int decimales = std::clamp(14 - exponente, 0, 30);
+        r = std::to_chars(b, b + sizeof b, valor, std::chars_format::fixed, decimales);
+        if (r.ec != std::errc()) return QStringLiteral("0");
+    }
     const char* inicio = b;
     const char* fin = r.ptr;
     if (std::find(inicio, fin, '.') != fin) {
@@ -33,39 +39,67 @@ QString TextoNumero(double valor)
 
 QString TextoImporte(double valor) { return TextoNumero(RutinasGenerales::RedondeaDecimales(valor, 2)); }
 
-void EscritorLineas::Empezar(int sangria)
+namespace {
+
+// Room for n more characters at the end of the text; the caller fills it.
+QChar* Agregar(QString& t, qsizetype n)
 {
-    if (cantidad_++ > 0) texto_.append(QLatin1String("\r\n"));
-    static const QString blancos(64, QLatin1Char(' '));
-    for (int n = qMax(0, sangria); n > 0; n -= 64) texto_.append(QStringView(blancos).left(qMin(n, 64)));
+    const qsizetype pos = t.size();
+    if (t.capacity() < pos + n) t.reserve(qMax(pos + n, 2 * t.capacity()));
+    t.resize(pos + n);
+    return t.data() + pos;
+}
+
+QChar* Copiar(QChar* p, QStringView v)
+{
+    std::copy(v.begin(), v.end(), p);
+    return p + v.size();
+}
+
+QChar* Copiar(QChar* p, char c)
+{
+    *p = QLatin1Char(c);
+    return p + 1;
+}
+
+} // namespace
+
+// The line end before every line but the first, and the indentation; the
+// line's own text follows in the same room (resto characters).
+QChar* EscritorLineas::Empezar(int sangria, qsizetype resto)
+{
+    const int blancos = qMax(0, sangria);
+    const bool fin = cantidad_++ > 0;
+    QChar* p = Agregar(texto_, (fin ? 2 : 0) + blancos + resto);
+    if (fin) p = Copiar(Copiar(p, '\r'), '\n');
+    std::fill(p, p + blancos, QLatin1Char(' '));
+    return p + blancos;
 }
 
 EscritorLineas& EscritorLineas::Linea(int sangria, const QString& texto)
 {
-    Empezar(sangria);
-    texto_.append(texto);
+    Copiar(Empezar(sangria, texto.size()), texto);
     return *this;
 }
 
 EscritorLineas& EscritorLineas::Hoja(int sangria, const QString& nombre, const QString& valor)
 {
-    Empezar(sangria);
-    texto_.append(QLatin1Char('<')).append(nombre).append(QLatin1Char('>')).append(valor).append(QLatin1String("</"))
-        .append(nombre).append(QLatin1Char('>'));
+    QChar* p = Empezar(sangria, 2 * nombre.size() + valor.size() + 5);
+    p = Copiar(Copiar(Copiar(p, '<'), nombre), '>');
+    p = Copiar(Copiar(Copiar(Copiar(p, valor), '<'), '/'), nombre);
+    Copiar(p, '>');
     return *this;
 }
 
 EscritorLineas& EscritorLineas::Abre(int sangria, const QString& nombre)
 {
-    Empezar(sangria);
-    texto_.append(QLatin1Char('<')).append(nombre).append(QLatin1Char('>'));
+    Copiar(Copiar(Copiar(Empezar(sangria, nombre.size() + 2), '<'), nombre), '>');
     return *this;
 }
 
 EscritorLineas& EscritorLineas::Cierra(int sangria, const QString& nombre)
 {
-    Empezar(sangria);
-    texto_.append(QLatin1String("</")).append(nombre).append(QLatin1Char('>'));
+    Copiar(Copiar(Copiar(Copiar(Empezar(sangria, nombre.size() + 3), '<'), '/'), nombre), '>');
     return *this;
 }
 

@@ -29,7 +29,7 @@ public:
 
 private:
     // one growing buffer: a request of 1,500 items has some 20,000 lines
-    void Empezar(int sangria);
+    QChar* Empezar(int sangria, qsizetype resto);
     QString texto_;
     int cantidad_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "einvoice/AFIPWSMTXCA.h"
 #include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/EscritorLineas.h"
 
 using namespace AFIPWS;
 using namespace PruebaEmision;
@@ -390,3 +391,15 @@ TEST_P(MTXCA, LastNumber)
 
 INSTANTIATE_TEST_SUITE_P(Motores, MTXCA, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
+
+// Amounts are written in the short form; magnitudes it would write with an
+// exponent take the fixed one: the same 15 significant digits either way.
+TEST(MTXCANumeros, BothFormsGiveFifteenDigitsWithoutExponent)
+{
+    const std::pair<double, const char*> casos[] = {
+        {1e-7, ".0000001"},          {-2.5e-6, "-.0000025"},        {1e15, "1000000000000000"},
+        {1.5e20, "150000000000000000000"}, {99999.99999999999, "100000"}, {123456.7890123456, "123456.789012346"},
+        {0.000123, ".000123"},       {100000, "100000"},
+    };
+    for (const auto& [valor, texto] : casos) EXPECT_EQ(TextoNumero(valor), QLatin1String(texto)) << valor;
+}
