@@ -1,4 +1,5 @@
 #include "einvoice/AFIPWS.h"
+#include "einvoice/AFIPWSPadronConsulta.h"
 
 #include "data/Conexiones.h"
 #include "data/RutinasBaseDatos.h"
@@ -9,6 +10,7 @@
 #include "platform/DocumentoXml.h"
 
 #include <QDate>
+#include <libxml/tree.h>
 #include <algorithm>
 
 namespace AFIPWS {
@@ -94,41 +96,9 @@ void LeerRespuestaPadron(const QString& respuesta, QVector<QString>& lineas, QVe
     cuenta = -1;
     DocumentoXml::Documento d;
     if (!d.Cargar(respuesta)) return;
-    d.RecorrerTextos([&](const QString& t, const QStringList& a) {
-        const QString p = a.value(0).section(QLatin1Char(':'), -1).toUpper();
-        auto linea = [&](const char* etiqueta, const char* clave) {
-            AgregaLineaPadron(lineas, claves, cuenta, QString::fromUtf8(etiqueta) + t, QLatin1String(clave));
-        };
-        const bool enImpuesto = a.value(1).section(QLatin1Char(':'), -1).toUpper() == QLatin1String("IMPUESTO");
-        if (p == QLatin1String("ERROR")) {
-            linea("Error = ", "01");
-            error = t;
-        } else if (p == QLatin1String("TIPOPERSONA")) linea("Tipo de Persona = ", "1001");
-        else if (p == QLatin1String("APELLIDO")) linea("Apellido = ", "1002");
-        else if (p == QLatin1String("NOMBRE")) linea("Nombre = ", "1003");
-        else if (p == QLatin1String("RAZONSOCIAL")) linea("Razon Social = ", "1002");
-        else if (p == QLatin1String("TIPODOMICILIO")) linea("Tipo de Domicilio = ", "1101");
-        else if (p == QLatin1String("DIRECCION")) linea("Dirección = ", "1102");
-        else if (p == QLatin1String("CODPOSTAL")) linea("Codigo Postal = ", "1103");
-        else if (p == QLatin1String("DESCRIPCIONPROVINCIA")) linea("Provincia = ", "1104");
-        else if (p == QLatin1String("TIPOCLAVE")) linea("Tipo de Clave = ", "1201");
-        else if (p == QLatin1String("IDPERSONA") && a.value(1).section(QLatin1Char(':'), -1).toUpper() == QLatin1String("DATOSGENERALES"))
-            linea("Clave = ", "1202");
-        else if (p == QLatin1String("ESTADOCLAVE")) {
-            linea("Estado de la Clave = ", "1203");
-            estadoClave = t;
-        } else if (p == QLatin1String("DESCRIPCIONACTIVIDAD")) linea("Descripción Actividad = ", "1301");
-        else if (p == QLatin1String("IDACTIVIDAD")) linea("Identificación Actividad = ", "1302");
-        else if (p == QLatin1String("DESCRIPCIONCATEGORIA")) linea("Descripción Categoría = ", "1401");
-        else if (p == QLatin1String("IDCATEGORIA")) linea("Identificación Categoría = ", "1402");
-        else if (p == QLatin1String("IDIMPUESTO")) linea("Identificación Impuesto = ", enImpuesto ? "15" : "1403");
-        else if (p == QLatin1String("DESCRIPCIONIMPUESTO")) linea("Descripción Impuesto = ", "15");
-        else if (p == QLatin1String("FECHAHORA")) {
-            const QDate f = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-            if (f.isValid()) fechaRespuesta = Vb::FechaOle(f);
-        }
-        return true;
-    });
+    // the walk reads the element names as written, prefixes included
+    int visitas = 0;
+    RecorreNodoPadron(d.Manejador()->children, visitas, lineas, cuenta, claves, estadoClave, fechaRespuesta, error);
 }
 
 } // namespace AFIPWS

@@ -25,10 +25,13 @@ public:
     EscritorLineas& Cierra(int sangria, const QString& nombre);
     // The lines joined by CR LF, without a line end after the last.
     QString Texto() const;
-    int Cantidad() const { return lineas_.size(); }
+    int Cantidad() const { return cantidad_; }
 
 private:
-    QStringList lineas_;
+    // one growing buffer: a request of 1,500 items has some 20,000 lines
+    QChar* Empezar(int sangria, qsizetype resto);
+    QString texto_;
+    int cantidad_ = 0;
 };
 
 } // namespace AFIPWS

@@ -1,0 +1,36 @@
+#pragma once
+// Pieces the item-voucher and export issuers share: escaping of the values
+// the record keeps unescaped, the cut of a long escaped text, the split of a
+// stored number, the dates of their answers and the texts of their boxes.
+#include <QString>
+
+class ClsCtacliWSFE;
+
+namespace AFIPWS::Emision {
+
+// A value the record keeps as typed (codes, foreign IDs, permits ...),
+// escaped once for the request.
+QString Escapar(const QString& valor);
+// The first `largo` characters of an already escaped text, cut before an
+// entity the limit would split.
+QString Cortar(const QString& escapado, int largo);
+// The last 11 characters of 11 zeros followed by the digits of the tax ID.
+QString Once(const QString& cuit);
+// The point of sale (first LongitudSucursal characters) and the rest.
+QString PuntoVenta(const QString& numero);
+QString Numero(const QString& numero);
+// The date of the characters 1-4, a-(a+1) and b-(b+1) of a text ("yyyy-mm-dd":
+// 6 and 9; "yyyymmdd": 5 and 7); 0 when they are no date.
+double FechaDeTexto(const QString& texto, int mes, int dia);
+// "yyyy-mm-dd" and "yyyymmdd" of a day number.
+QString FechaGuiones(double fecha);
+QString FechaCompacta(double fecha);
+// The voucher identification text put after rejection boxes and in the mail.
+QString Identificacion(const ClsCtacliWSFE& r);
+// An answer without errors whose result is none the service defines: told
+// to the user; the caller logs "E" and fails.
+void ResultadoInvalido(const QString& resultado, const QString& detalle);
+// Left-filled with zeros to `largo` characters (longer texts unchanged).
+QString Ceros(const QString& texto, int largo);
+
+} // namespace AFIPWS::Emision

@@ -1,0 +1,306 @@
+#include "einvoice/AFIPWSFEX.h"
+
+#include "data/Conexiones.h"
+#include "data/Globales.h"
+#include "data/RutinasGeneralesTexto.h"
+#include "data/Types.h"
+#include "einvoice/AFIPWS.h"
+#include "einvoice/AFIPWSEmision.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/EscritorLineas.h"
+#include "platform/DocumentoXml.h"
+#include "platform/Interfaz.h"
+
+namespace AFIPWS {
+
+using namespace Emision;
+using namespace Interfaz;
+
+namespace {
+
+const QString Declaracion = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+const QString Sobre = QStringLiteral(
+    "<soap:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">");
+
+Types::TipoParametrosEmpresa& P() { return Types::ParametrosEmpresa; }
+bool V1() { return P().WSVersionXMLFEX == QLatin1String("1"); }
+
+void Autenticacion(EscritorLineas& e)
+{
+    e.Hoja(15, QStringLiteral("Token"), Escapar(P().WSToken.trimmed()))
+        .Hoja(15, QStringLiteral("Sign"), Escapar(P().WSSign.trimmed()))
+        .Hoja(15, QStringLiteral("Cuit"), Escapar(P().CuitNumerico));
+}
+
+bool Es(const QString& v, const char* a, const char* b) { return v == QLatin1String(a) || v == QLatin1String(b); }
+
+void Volcar(const QString& prefijo, qint32 id, const QString& enviado, const QString& recibido)
+{
+    const QString carpeta = ConstantesInicio::CarpetaEmpresa;
+    GuardarArchivoXML(enviado, carpeta + prefijo + QStringLiteral("Env") + QString::number(id));
+    GuardarArchivoXML(recibido, carpeta + prefijo + QStringLiteral("Resp") + QString::number(id));
+}
+
+void GuardarQR(ClsCtacliWSFE& r)
+{
+    ArmarValorQR(r);
+    r.GuardarQRImagen(r.ValorQR, QStringLiteral("FC"), RutinasGenerales::LetraRemitos);
+}
+
+} // namespace
+
+QString EspacioFEX()
+{
+    return V1() ? QStringLiteral("http://ar.gov.afip.dif.fexv1/") : QStringLiteral("http://ar.gov.afip.dif.fex/");
+}
+
+QString DocumentoFEXAuthorize(ClsCtacliWSFE& r, const QString& id)
+{
+    const bool v1 = V1();
+    const QString codigo = r.CodigoAFIP.trimmed();
+    const QString tipoExpo = r.TIPOEXPORTACION.trimmed();
+    const bool nota = Es(codigo, "20", "21");
+    EscritorLineas e;
+    e.Linea(0, Declaracion).Linea(0, Sobre).Abre(3, QStringLiteral("soap:Body"));
+    e.Linea(7, QStringLiteral("<FEXAuthorize xmlns=\"") + EspacioFEX() + QStringLiteral("\">")).Abre(11, QStringLiteral("Auth"));
+    Autenticacion(e);
+    e.Cierra(12, QStringLiteral("Auth")).Abre(12, QStringLiteral("Cmp"));
+    const int s = 15;
+    e.Hoja(s, QStringLiteral("Id"), id)
+        .Hoja(s, QStringLiteral("Fecha_cbte"), FechaCompacta(r.FecEmision))
+        .Hoja(s, v1 ? QStringLiteral("Cbte_Tipo") : QStringLiteral("Tipo_cbte"), Escapar(r.CodigoAFIP))
+        .Hoja(s, QStringLiteral("Punto_vta"), Escapar(PuntoVenta(r.NROREAL)))
+        .Hoja(s, QStringLiteral("Cbte_nro"), Escapar(Numero(r.NROREAL)))
+        .Hoja(s, QStringLiteral("Tipo_expo"), Escapar(r.TIPOEXPORTACION));
+    if (nota || Es(tipoExpo, "2", "4")) {
+        e.Hoja(s, QStringLiteral("Permiso_existente"), QString());
+    } else {
+        const bool existe = !r.Despacho.trimmed().isEmpty();
+        e.Hoja(s, QStringLiteral("Permiso_existente"), existe ? QStringLiteral("S") : QStringLiteral("N"));
+        if (existe)
+            e.Abre(19, QStringLiteral("Permisos"))
+                .Abre(23, QStringLiteral("Permiso"))
+                .Hoja(27, QStringLiteral("Id_permiso"), Escapar(r.Despacho))
+                .Hoja(27, QStringLiteral("Dst_merc"), Escapar(r.PAISDESTINO))
+                .Cierra(23, QStringLiteral("Permiso"))
+                .Cierra(19, QStringLiteral("Permisos"));
+    }
+    e.Hoja(s, QStringLiteral("Dst_cmp"), Escapar(r.CodPais))
+        .Hoja(s, QStringLiteral("Cliente"), r.RAZONSOCIAL())
+        .Hoja(s, QStringLiteral("Cuit_pais_cliente"), Once(r.CUIT))
+        .Hoja(s, QStringLiteral("Domicilio_cliente"), r.DOMICILIO().trimmed())
+        .Hoja(s, QStringLiteral("Id_impositivo"), Escapar((r.IDTRIBUTARIA1 + QLatin1Char(' ') + r.IDTRIBUTARIA2).trimmed()))
+        .Hoja(s, QStringLiteral("Moneda_Id"), Escapar(r.MONEDAEXPORTACION))
+        .Hoja(s, QStringLiteral("Moneda_ctz"), TextoNumero(r.Cotizacion))
+        .Hoja(s, QStringLiteral("Obs_comerciales"), QString())
+        .Hoja(s, QStringLiteral("Imp_total"), TextoNumero(r.TOTALML))
+        .Hoja(s, QStringLiteral("Obs"), r.COMENTARIO());
+    if (!r.APLICADO.isEmpty() && !r.CODAPLICADO.isEmpty() && nota) {
+        e.Abre(s, QStringLiteral("Cmps_asoc"))
+            .Abre(19, QStringLiteral("Cmp_asoc"))
+            .Hoja(23, v1 ? QStringLiteral("Cbte_tipo") : QStringLiteral("CBte_tipo"), Escapar(r.CodigoAplicadoAFIP))
+            .Hoja(23, QStringLiteral("Cbte_punto_vta"), Escapar(PuntoVenta(r.APLICADO)))
+            .Hoja(23, QStringLiteral("Cbte_nro"), Escapar(Numero(r.APLICADO)));
+        if (v1) e.Hoja(23, QStringLiteral("Cbte_cuit"), Escapar(P().CuitNumerico));
+        e.Cierra(19, QStringLiteral("Cmp_asoc")).Cierra(s, QStringLiteral("Cmps_asoc"));
+    }
+    const QString idioma = r.IDIOMACOMP == QLatin1String("I") ? QStringLiteral("2")
+                           : r.IDIOMACOMP == QLatin1String("P") ? QStringLiteral("3")
+                                                                : QStringLiteral("1");
+    e.Hoja(s, QStringLiteral("Forma_pago"), r.CONDVENTA())
+        .Hoja(s, QStringLiteral("Incoterms"), Escapar(r.INCOTERMS))
+        .Hoja(s, QStringLiteral("Incoterms_Ds"), QString())
+        .Hoja(s, QStringLiteral("Idioma_cbte"), idioma)
+        .Abre(s, QStringLiteral("Items"));
+    const int si = v1 ? 18 : 19;
+    const int sh = si + 4;
+    for (int i = 0; i <= ClsCtacliWSFE::ITCount; ++i) {
+        const bool enviado = !r.ITCODIGO(i).isEmpty() || !r.ITDESCRIPCION(i).isEmpty() || r.ITIMPORTE(i) != 0 ||
+                             (v1 && r.ITBONIFICACION(i) != 0);
+        if (!enviado) continue;
+        const QString unidad = r.ITPRESENTACIONFISCOEX(i);
+        if (v1 && (unidad == QLatin1String("00") || unidad == QLatin1String("97") || unidad == QLatin1String("99"))) {
+            r.ITCANTIDAD.Fijar(i, 0);
+            r.ITPRECIO.Fijar(i, 0);
+            r.ITBONIFICACION.Fijar(i, 0);
+        }
+        e.Abre(si, QStringLiteral("Item"))
+            .Hoja(sh, QStringLiteral("Pro_codigo"), r.ITCODIGO(i))
+            .Hoja(sh, QStringLiteral("Pro_ds"), v1 ? Cortar(r.ITDESCRIPCION(i).trimmed(), 4000) : r.ITDESCRIPCION(i))
+            .Hoja(sh, QStringLiteral("Pro_qty"), TextoNumero(r.ITCANTIDAD(i)))
+            .Hoja(sh, QStringLiteral("Pro_umed"), Escapar(unidad))
+            .Hoja(sh, QStringLiteral("Pro_precio_uni"), TextoNumero(r.ITPRECIO(i)));
+        if (v1) e.Hoja(sh, QStringLiteral("Pro_bonificacion"), TextoNumero(r.ITBONIFICACION(i)));
+        e.Hoja(sh, QStringLiteral("Pro_total_item"), TextoNumero(r.ITIMPORTE(i))).Cierra(si, QStringLiteral("Item"));
+    }
+    e.Cierra(s, QStringLiteral("Items"));
+    if (v1 && codigo.toInt() == 19 && Es(tipoExpo, "2", "4") && FechaCompacta(r.FecEmision) >= QLatin1String("20191101"))
+        e.Hoja(s, QStringLiteral("Fecha_pago"), FechaCompacta(r.FECVENC));
+    e.Cierra(v1 ? 11 : 12, QStringLiteral("Cmp"))
+        .Cierra(8, QStringLiteral("FEXAuthorize"))
+        .Cierra(4, QStringLiteral("soap:Body"))
+        .Cierra(0, QStringLiteral("soap:Envelope"));
+    return e.Texto();
+}
+
+QString DocumentoFEXGetCMP(const ClsCtacliWSFE& r)
+{
+    EscritorLineas e;
+    e.Linea(0, Declaracion).Linea(0, Sobre).Abre(3, QStringLiteral("soap:Body"));
+    e.Linea(7, QStringLiteral("<FEXGetCMP xmlns=\"") + EspacioFEX() + QStringLiteral("\">")).Abre(11, QStringLiteral("Auth"));
+    Autenticacion(e);
+    e.Cierra(11, QStringLiteral("Auth"))
+        .Abre(11, QStringLiteral("Cmp"))
+        .Hoja(15, V1() ? QStringLiteral("Cbte_tipo") : QStringLiteral("Tipo_cbte"), Escapar(r.CodigoAFIP))
+        .Hoja(15, QStringLiteral("Punto_vta"), Escapar(PuntoVenta(r.NROREAL)))
+        .Hoja(15, QStringLiteral("Cbte_nro"), Escapar(Numero(r.NROREAL)))
+        .Cierra(11, QStringLiteral("Cmp"))
+        .Cierra(7, QStringLiteral("FEXGetCMP"))
+        .Cierra(3, QStringLiteral("soap:Body"))
+        .Cierra(0, QStringLiteral("soap:Envelope"));
+    return e.Texto();
+}
+
+bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
+{
+    AsignarCodigosAFIP(r);
+    QString resultado = QStringLiteral("E");
+    if (!ObtenerTokenYSign || !ObtenerTokenYSign(QStringLiteral("wsfex"))) return false;
+    qint32 id = InsertarAFIPWSFE(r, QStringLiteral("S"));
+    if (id == 0) return false;
+    if (id < 0) {
+        id = -id;
+        // asked about before: never sent twice
+        if (!ConsultarComprobanteWSFEX(id, r)) return false;
+        if (r.RegistradoEnAFIP && !r.Cai.trimmed().isEmpty()) {
+            ActualizoAFIPWSFE(id, QString(), r.XMLRecibido, QStringLiteral("C"), QString(), QStringLiteral("N"), 0, QString(), r);
+            GuardarQR(r);
+            return true;
+        }
+    }
+    // the same Id on every attempt under this row
+    const QString idSolicitud = PuntoVenta(r.NROREAL) + QString::number(id);
+    if (r.MONEDAEXPORTACION == QLatin1String("PES") || r.Cotizacion == 0) r.Cotizacion = 1;
+    const QString documento = DocumentoFEXAuthorize(r, idSolicitud);
+    r.XMLEnviado = documento;
+    r.XMLRecibido.clear();
+    QString respuesta, descripcion, motivo, reproceso, cae, vencimiento;
+    qint32 numero = 0;
+    ConsumirServicioWeb(r.LETRA, EspacioFEX() + QStringLiteral("FEXAuthorize"), documento, respuesta, numero, descripcion);
+    bool ok = false;
+    const bool respondio = !respuesta.isEmpty();
+    if (respondio) {
+        ok = true;
+        Codigos errores, eventos;
+        Mensajes mensajes, textos;
+        LeerErrores(respuesta, errores, mensajes);
+        LeerEventos(respuesta, eventos, textos);
+        const QString ident = Identificacion(r);
+        if (errores.value(0) != 0) {
+            Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
+            motivo = QString::number(errores.value(0));
+            descripcion = mensajes.value(0);
+            MuestraErroresWS(errores, mensajes, ident, QStringLiteral("Error al Solicitar el CAE"));
+            EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), documento, respuesta, ident);
+            ok = false;
+        } else {
+            DocumentoXml::Documento d;
+            d.Cargar(respuesta);
+            const QString base = QStringLiteral("/soap:Envelope/soap:Body/FEXAuthorizeResponse/FEXAuthorizeResult/FEXResultAuth/");
+            resultado = d.Texto(base + QStringLiteral("Resultado"));
+            motivo = d.Texto(base + QStringLiteral("Motivos_Obs"));
+            reproceso = d.Texto(base + QStringLiteral("Reproceso"));
+            if (resultado == QLatin1String("A")) {
+                cae = d.Texto(base + QStringLiteral("Cae"));
+                vencimiento = d.Texto(base + QStringLiteral("Fch_venc_Cae"));
+                if (reproceso == QLatin1String("S")) {
+                    // the Id was used before: the registered voucher must be this one
+                    ok = ConsultarComprobanteWSFEX(id, r) && r.RegistradoEnAFIP;
+                    r.XMLEnviado = documento;
+                }
+            } else {
+                Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
+                if (resultado == QLatin1String("R")) {
+                    MostrarMotivosRechazo(motivo, ident);
+                } else {
+                    // no result the service defines: a failure, never a success without CAE
+                    ResultadoInvalido(resultado, ident);
+                    resultado = QStringLiteral("E");
+                }
+                EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), documento, respuesta, ident);
+                ok = false;
+            }
+        }
+        r.Cai = cae;
+        if (!vencimiento.isEmpty()) {
+            r.VTOCAI = FechaDeTexto(vencimiento, 5, 7);
+            GuardarQR(r);
+        }
+        r.REPROCESO = reproceso;
+        r.RESULTADO = resultado;
+        r.MOTIVO = motivo;
+        MostrarEventos(eventos, textos);
+    }
+    ActualizoAFIPWSFE(id, documento, respuesta, respondio ? resultado : QStringLiteral("E"), motivo, reproceso, numero,
+                      descripcion, r);
+    return ok;
+}
+
+bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r)
+{
+    r.XMLRecibido.clear();
+    const QString documento = DocumentoFEXGetCMP(r);
+    r.XMLEnviado = documento;
+    QString respuesta, descripcion;
+    qint32 numero = 0;
+    ConsumirServicioWeb(QStringLiteral("E"), EspacioFEX() + QStringLiteral("FEXGetCMP"), documento, respuesta, numero,
+                        descripcion);
+    if (respuesta.isEmpty()) return false;
+    Codigos errores;
+    Mensajes mensajes;
+    LeerErrores(respuesta, errores, mensajes);
+    if (errores.value(0) == 1020) {
+        r.RegistradoEnAFIP = false;
+        return true;
+    }
+    bool ok = false;
+    QString resultado, reproceso, cae, vencimiento;
+    if (errores.value(0) != 0) {
+        Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
+        MuestraErroresWS(errores, mensajes, QString(), QStringLiteral("Respuesta de la AFIP"));
+    } else {
+        DocumentoXml::Documento d;
+        d.Cargar(respuesta);
+        const QString base = QStringLiteral("/soap:Envelope/soap:Body/FEXGetCMPResponse/FEXGetCMPResult/FEXResultGet/");
+        auto v = [&](const QString& hoja) { return d.Texto(base + hoja); };
+        resultado = v(QStringLiteral("Resultado"));
+        reproceso = QStringLiteral("S");
+        if (resultado != QLatin1String("A")) {
+            Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
+            MsgBox(QStringLiteral("El comprobante ") + r.NROREAL + QStringLiteral(" no está aceptado."), vbCritical,
+                   QStringLiteral("Respuesta de la AFIP"));
+        } else {
+            r.XMLRecibido = respuesta;
+            r.RegistradoEnAFIP = true;
+            cae = v(QStringLiteral("Cae"));
+            vencimiento = v(QStringLiteral("Fch_venc_Cae"));
+            const bool v1 = V1();
+            const double total = v1 ? RutinasGenerales::ValorNumerico(v(QStringLiteral("Imp_total")).trimmed()) : -1;
+            ok = ControlarDatosReproceso(r, Ceros(v(QStringLiteral("Cuit_pais_cliente")), 11),
+                                         Ceros(v(v1 ? QStringLiteral("Cbte_tipo") : QStringLiteral("Tipo_cbte")), 3),
+                                         Ceros(v(QStringLiteral("Punto_vta")), P().LongitudSucursal),
+                                         Ceros(v(QStringLiteral("Cbte_nro")), 8), v(QStringLiteral("Fecha_cbte")), total);
+        }
+    }
+    r.Cai = cae;
+    if (!vencimiento.isEmpty()) r.VTOCAI = FechaDeTexto(vencimiento, 5, 7);
+    r.REPROCESO = reproceso;
+    r.RESULTADO = resultado;
+    r.MOTIVO.clear();
+    if (P().WSGuardarXML == QLatin1String("S") && resultado == QLatin1String("A"))
+        r.GuardarXML(respuesta, QStringLiteral("FC"), RutinasGenerales::LetraRemitos);
+    return ok;
+}
+
+} // namespace AFIPWS

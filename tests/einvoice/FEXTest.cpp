@@ -1,0 +1,270 @@
+// The export-invoice service in both versions: golden requests, answers,
+// the query, and the rule that a voucher with an earlier request is asked
+// about and, when the authority lacks it, sent again under its own Id.
+#include "EmisionPrueba.h"
+
+#include "einvoice/AFIPWSFEX.h"
+#include "einvoice/ClsCtacliWSFE.h"
+
+using namespace AFIPWS;
+using namespace PruebaEmision;
+using PruebaLogs::Motor;
+
+namespace {
+
+const QString D = QStringLiteral("fex");
+
+// An export invoice of goods, point of sale 5, number 42.
+ClsCtacliWSFE Exportacion()
+{
+    ClsCtacliWSFE r;
+    r.CODIGO = QStringLiteral("FE");
+    r.LETRA = QStringLiteral("E");
+    r.CodigoAFIP = QStringLiteral("19");
+    r.NROREAL = QStringLiteral("0000500000042");
+    r.NROREALCLI = QStringLiteral("E001");
+    r.Cliente = QStringLiteral("E001");
+    r.SetRAZONSOCIAL(QStringLiteral("Importadora do Brasil & Cia"));
+    r.SetDOMICILIO(QStringLiteral(" Rua das Flores 10 "));
+    r.CUIT = QStringLiteral("50000000016");
+    r.CodPais = QStringLiteral("203");
+    r.PAISDESTINO = QStringLiteral("203");
+    r.IDTRIBUTARIA1 = QStringLiteral("CNPJ<1>");
+    r.IDTRIBUTARIA2 = QString();
+    r.FecEmision = Dia(2019, 11, 5);
+    r.FECVENC = Dia(2019, 12, 5);
+    r.TIPOEXPORTACION = QStringLiteral("1");
+    r.MONEDAEXPORTACION = QStringLiteral("DOL");
+    r.Cotizacion = 59.5;
+    r.TOTALML = 1500;
+    r.SetCOMENTARIO(QStringLiteral("Embarque 1 de 2"));
+    r.SetCONDVENTA(QStringLiteral("30 días"));
+    r.INCOTERMS = QStringLiteral("FOB");
+    r.IDIOMACOMP = QStringLiteral("E");
+    r.ITCODIGO.Fijar(0, QStringLiteral("P1"));
+    r.ITDESCRIPCION.Fijar(0, QStringLiteral(" Vino tinto 'Malbec' "));
+    r.ITCANTIDAD.Fijar(0, 100);
+    r.ITPRECIO.Fijar(0, 15.5);
+    r.ITBONIFICACION.Fijar(0, 50);
+    r.ITIMPORTE.Fijar(0, 1500);
+    r.ITPRESENTACIONFISCOEX.Fijar(0, QStringLiteral("7"));
+    r.ITDESCRIPCION.Fijar(1, QStringLiteral("Flete"));
+    r.ITPRESENTACIONFISCOEX.Fijar(1, QStringLiteral("97"));
+    r.ITCANTIDAD.Fijar(1, 1);
+    r.ITPRECIO.Fijar(1, 10);
+    r.ITIMPORTE.Fijar(1, 10);
+    return r;
+}
+
+void Version(const char* v)
+{
+    Parametros();
+    Types::ParametrosEmpresa.WSToken = Token;
+    Types::ParametrosEmpresa.WSSign = Firma;
+    Types::ParametrosEmpresa.WSVersionXMLFEX = QLatin1String(v);
+}
+
+struct Caso {
+    const char* nombre;
+    std::function<void(ClsCtacliWSFE&)> preparar;
+};
+
+} // namespace
+
+class FEXDocumentos : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FEXDocumentos, GoldenRequests)
+{
+    const std::vector<Caso> casos = {
+        {"permiso_S", [](ClsCtacliWSFE& r) {
+             r.Despacho = QStringLiteral("19001EC01000123X&");
+             r.IDIOMACOMP = QStringLiteral("P");
+         }},
+        {"permiso_N", [](ClsCtacliWSFE&) {}},
+        {"tipo_21", [](ClsCtacliWSFE& r) {
+             r.CodigoAFIP = QStringLiteral("21");
+             r.Despacho = QStringLiteral("19001EC01000123X");
+             r.APLICADO = QStringLiteral("0000500000040");
+             r.CODAPLICADO = QStringLiteral("FE");
+             r.CodigoAplicadoAFIP = QStringLiteral("19");
+             r.IDIOMACOMP = QStringLiteral("I");
+         }},
+        {"servicios_20191031", [](ClsCtacliWSFE& r) {
+             r.TIPOEXPORTACION = QStringLiteral("2");
+             r.FecEmision = Dia(2019, 10, 31);
+         }},
+        {"servicios_20191101", [](ClsCtacliWSFE& r) {
+             r.TIPOEXPORTACION = QStringLiteral("2");
+             r.FecEmision = Dia(2019, 11, 1);
+         }},
+    };
+    const QString v = QLatin1String(GetParam());
+    Version(GetParam());
+    for (const Caso& c : casos) {
+        ClsCtacliWSFE r = Exportacion();
+        c.preparar(r);
+        const QString doc = DocumentoFEXAuthorize(r, QStringLiteral("00005123"));
+        EXPECT_TRUE(Dorado(D, QStringLiteral("authorize_v") + v + QLatin1Char('_') + QLatin1String(c.nombre) + QStringLiteral(".xml"), doc));
+        // texts of the record escaped once, the others escaped here
+        EXPECT_TRUE(doc.contains(QStringLiteral("<Cliente>Importadora do Brasil &amp; Cia</Cliente>")));
+        EXPECT_TRUE(doc.contains(QStringLiteral("<Id_impositivo>CNPJ&lt;1&gt;</Id_impositivo>")));
+        EXPECT_FALSE(doc.contains(QStringLiteral("&amp;amp;")));
+        if (v == QLatin1String("1")) {
+            // a line without quantity loses it in the record too
+            EXPECT_EQ(r.ITCANTIDAD(1), 0);
+            EXPECT_EQ(r.ITPRECIO(1), 0);
+        } else {
+            EXPECT_EQ(r.ITCANTIDAD(1), 1);
+        }
+    }
+    ClsCtacliWSFE r = Exportacion();
+    EXPECT_TRUE(Dorado(D, QStringLiteral("getcmp_v") + v + QStringLiteral(".xml"), DocumentoFEXGetCMP(r)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versiones, FEXDocumentos, ::testing::Values("0", "1"),
+                         [](const auto& i) { return std::string("v") + i.param; });
+
+// ---------------------------------------------------------------- flows
+
+class FEX : public Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Types::ParametrosEmpresa.WSVersionXMLFEX = QStringLiteral("1");
+        r = Exportacion();
+        r.DirectorioImagen = Carpeta() + QStringLiteral("imagenes/");
+        QDir().mkpath(r.DirectorioImagen);
+    }
+    QString IdEnviado(int pedido)
+    {
+        const QString t = servidor->Pedidos().value(pedido).Texto();
+        const qsizetype a = t.indexOf(QStringLiteral("<Id>"));
+        return a < 0 ? QString() : t.mid(a + 4, t.indexOf(QStringLiteral("</Id>")) - a - 4);
+    }
+    ClsCtacliWSFE r;
+};
+
+TEST_P(FEX, ApprovedAnswer)
+{
+    Types::ParametrosEmpresa.WSGuardarXML = QStringLiteral("S");
+    Responder(QStringLiteral("FEXAuthorize"), D, QStringLiteral("authorizev1_A.xml"));
+    ASSERT_TRUE(SolicitarCAEWSFEX(r));
+    const qint32 id = UltimaFila();
+    EXPECT_EQ(IdEnviado(0), QStringLiteral("00005") + QString::number(id));
+    EXPECT_EQ(r.Cai, QStringLiteral("69450000000019"));
+    EXPECT_EQ(r.VTOCAI, Dia(2019, 11, 15));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||REPROCESO"), id), QStringLiteral("A|N"));
+    EXPECT_EQ(servidor->Pedidos().value(0).Cabecera("SOAPAction"), QByteArray("http://ar.gov.afip.dif.fexv1/FEXAuthorize"));
+    EXPECT_FALSE(Fila(QStringLiteral("XMLENVIADO"), id).contains(Token));
+    // the authorisation writes no answer file
+    EXPECT_TRUE(QDir(r.DirectorioImagen).entryList({QStringLiteral("*.xml")}).isEmpty());
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_P(FEX, RejectionsErrorsAndUndefinedResults)
+{
+    Responder(QStringLiteral("FEXAuthorize"), D, QStringLiteral("authorizev1_R.xml"));
+    EXPECT_FALSE(SolicitarCAEWSFEX(r));
+    qint32 id = UltimaFila();
+    // one box per motive
+    EXPECT_EQ(Cajas(QStringLiteral("Rechazo de la Solicitud")), 2);
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||MOTIVO"), id), QStringLiteral("R|01;05"));
+    EXPECT_TRUE(QFileInfo::exists(Carpeta() + QStringLiteral("WSFEXEnv") + QString::number(id) + QStringLiteral(".xml")));
+
+    ui().cajas.clear();
+    ClsCtacliWSFE e = Exportacion();
+    e.NROREAL = QStringLiteral("0000500000043");
+    Responder(QStringLiteral("FEXAuthorize"), D, QStringLiteral("authorizev1_error.xml"));
+    EXPECT_FALSE(SolicitarCAEWSFEX(e));
+    id = UltimaFila();
+    EXPECT_EQ(Cajas(QStringLiteral("Error al Solicitar el CAE")), 1);
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||MOTIVO||'|'||DESCRIPCIONERROR"), id),
+              QStringLiteral("E|1535|El campo Dst_cmp es inválido"));
+    EXPECT_TRUE(QFileInfo::exists(Carpeta() + QStringLiteral("WSFEXResp") + QString::number(id) + QStringLiteral(".xml")));
+
+    ui().cajas.clear();
+    ClsCtacliWSFE p = Exportacion();
+    p.NROREAL = QStringLiteral("0000500000044");
+    Responder(QStringLiteral("FEXAuthorize"), D, QStringLiteral("authorizev1_P.xml"));
+    EXPECT_FALSE(SolicitarCAEWSFEX(p));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), UltimaFila()), QStringLiteral("E"));
+    EXPECT_TRUE(p.Cai.isEmpty());
+    EXPECT_EQ(Cajas(QStringLiteral("Error al Solicitar el CAE")), 1);
+    SinSecretosEnCarpeta();
+}
+
+TEST_P(FEX, ATimedOutVoucherIsAskedAboutAndNeverSentTwice)
+{
+    auto tarde = ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("authorizev1_A.xml")));
+    tarde.demora = 3.5;
+    servidor->Fijar(QStringLiteral("FEXAuthorize"), tarde);
+    EXPECT_FALSE(SolicitarCAEWSFEX(r));
+    const qint32 id = UltimaFila();
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), id), QStringLiteral("E"));
+    ui().cajas.clear();
+    Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1.xml"));
+    ClsCtacliWSFE otra = Exportacion();
+    otra.DirectorioImagen = r.DirectorioImagen;
+    ASSERT_TRUE(SolicitarCAEWSFEX(otra));
+    EXPECT_EQ(otra.Cai, QStringLiteral("69450000000020"));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), id), QStringLiteral("C"));
+    EXPECT_EQ(Filas(), 1);
+    EXPECT_EQ(servidor->Cuenta(QStringLiteral("FEXAuthorize")), 1);
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_P(FEX, VersionZeroResendsItsIdWhenTheAuthorityLacksTheVoucher)
+{
+    Types::ParametrosEmpresa.WSVersionXMLFEX = QStringLiteral("0");
+    auto tarde = ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("authorize_A.xml")));
+    tarde.demora = 3.5;
+    servidor->Encolar(QStringLiteral("FEXAuthorize"), {tarde});
+    EXPECT_FALSE(SolicitarCAEWSFEX(r));
+    const qint32 id = UltimaFila();
+    const QString primero = IdEnviado(0);
+    EXPECT_EQ(primero, QStringLiteral("00005") + QString::number(id));
+    Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmp_1020.xml"));
+    Responder(QStringLiteral("FEXAuthorize"), D, QStringLiteral("authorize_A.xml"));
+    ClsCtacliWSFE otra = Exportacion();
+    otra.DirectorioImagen = r.DirectorioImagen;
+    ASSERT_TRUE(SolicitarCAEWSFEX(otra));
+    const auto pedidos = servidor->Pedidos();
+    ASSERT_EQ(pedidos.size(), 3);
+    EXPECT_EQ(pedidos[1].operacion, QStringLiteral("FEXGetCMP"));
+    EXPECT_EQ(IdEnviado(2), primero);
+    EXPECT_EQ(Filas(), 1);
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), id), QStringLiteral("A"));
+}
+
+TEST_P(FEX, QueryComparesTheTotalOnlyInTheNewerVersion)
+{
+    Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1_un_centavo.xml"));
+    EXPECT_FALSE(ConsultarComprobanteWSFEX(3, r));
+    EXPECT_EQ(r.Cai, QStringLiteral("69450000000020"));
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("A"));
+    EXPECT_EQ(Cajas(QStringLiteral("Control de Datos de Reproceso")), 1);
+    Types::ParametrosEmpresa.WSVersionXMLFEX = QStringLiteral("0");
+    Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmp_un_centavo.xml"));
+    ClsCtacliWSFE v0 = Exportacion();
+    EXPECT_TRUE(ConsultarComprobanteWSFEX(3, v0));
+    // the authority lacks it: True, not registered
+    Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmp_1020.xml"));
+    ClsCtacliWSFE n = Exportacion();
+    EXPECT_TRUE(ConsultarComprobanteWSFEX(3, n));
+    EXPECT_FALSE(n.RegistradoEnAFIP);
+}
+
+TEST_P(FEX, AReprocessAnswerOfAnotherVoucherIsNoSuccess)
+{
+    Responder(QStringLiteral("FEXAuthorize"), D, QStringLiteral("authorizev1_reproceso.xml"));
+    Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1_otro_numero.xml"));
+    EXPECT_FALSE(SolicitarCAEWSFEX(r));
+    EXPECT_EQ(r.Cai, QStringLiteral("69450000000019"));
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("A"));
+    EXPECT_EQ(Cajas(QStringLiteral("Control de Datos de Reproceso")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, FEX, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
+                         [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });

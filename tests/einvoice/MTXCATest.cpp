@@ -1,0 +1,405 @@
+// The item-voucher service: golden requests of both authorisations and the
+// query, the answers (boxes, dumps, rows, answer files) and the rule that a
+// voucher with an earlier request is asked about and never sent twice.
+#include "EmisionPrueba.h"
+
+#include "einvoice/AFIPWSMTXCA.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/EscritorLineas.h"
+
+using namespace AFIPWS;
+using namespace PruebaEmision;
+using PruebaLogs::Motor;
+
+namespace {
+
+const QString D = QStringLiteral("mtxca");
+
+// A letter-A invoice of point of sale 5, number 42, to a registered company.
+ClsCtacliWSFE Factura()
+{
+    ClsCtacliWSFE r;
+    r.CODIGO = QStringLiteral("FC");
+    r.LETRA = QStringLiteral("A");
+    r.CodigoAFIP = QStringLiteral("1");
+    r.NROREAL = QStringLiteral("0000500000042");
+    r.NROREALCLI = QStringLiteral("C001");
+    r.Cliente = QStringLiteral("C001");
+    r.SetRAZONSOCIAL(QStringLiteral("Perez & Cia"));
+    r.CUIT = QStringLiteral("20-12345678-6");
+    r.CODIGOCUIT = QStringLiteral("80");
+    r.FecEmision = Dia(2019, 11, 5);
+    r.SetConcepto(QStringLiteral("1"));
+    r.MONEDAEXPORTACION = QStringLiteral("PES");
+    r.Cotizacion = 3.5;
+    r.GRAVT1ML = 100;
+    r.SUBTOTALML = 100;
+    r.IVAT1ML = 21;
+    r.TOTALML = 121;
+    r.IVAId.Fijar(0, QStringLiteral("5"));
+    r.IVAImporte.Fijar(0, 21);
+    r.ITCODIGO.Fijar(0, QStringLiteral("A<1>"));
+    r.ITDESCRIPCION.Fijar(0, QStringLiteral("  Tornillo \"M6\"  "));
+    r.ITCANTIDAD.Fijar(0, 2);
+    r.ITCANTIDADMTX.Fijar(0, 2);
+    r.ITCODIGOMTX.Fijar(0, QStringLiteral("7790001000017"));
+    r.ITPRECIO.Fijar(0, 50);
+    r.ITIMPORTE.Fijar(0, 100);
+    r.ITIVA.Fijar(0, 21);
+    r.ITIVAId.Fijar(0, QStringLiteral("5"));
+    r.ITPRESENTACIONFISCO.Fijar(0, QStringLiteral("7"));
+    return r;
+}
+
+void ConTicket()
+{
+    Parametros();
+    Types::ParametrosEmpresa.WSToken = Token;
+    Types::ParametrosEmpresa.WSSign = Firma;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- requests
+
+TEST(MTXCADocumentos, DiscountLineLosesItsQuantityAndTurnsNegative)
+{
+    ConTicket();
+    ClsCtacliWSFE r = Factura();
+    r.ITDESCRIPCION.Fijar(1, QStringLiteral("Descuento"));
+    r.ITPRESENTACIONFISCO.Fijar(1, QStringLiteral("99"));
+    r.ITIMPORTE.Fijar(1, 100);
+    r.ITIVA.Fijar(1, 21);
+    r.ITCANTIDAD.Fijar(1, 1);
+    r.ITPRECIO.Fijar(1, 100);
+    r.ITBONIFICACION.Fijar(1, 3);
+    r.ITCANTIDADMTX.Fijar(1, 1);
+    r.ITCODIGOMTX.Fijar(1, QStringLiteral("X"));
+    EXPECT_TRUE(Dorado(D, QStringLiteral("unidad_99.xml"), DocumentoAutorizarComprobante(r)));
+    EXPECT_EQ(r.ITIMPORTE(1), -100);
+    EXPECT_EQ(r.ITIVA(1), -21);
+    EXPECT_EQ(r.ITCANTIDAD(1), 0);
+    EXPECT_EQ(r.ITPRECIO(1), 0);
+    EXPECT_EQ(r.ITBONIFICACION(1), 0);
+    EXPECT_TRUE(r.ITCODIGOMTX(1).isEmpty());
+    // pesos go at rate 1, in the record too
+    EXPECT_EQ(r.Cotizacion, 1);
+}
+
+TEST(MTXCADocumentos, ExemptItemUnderLetterB)
+{
+    ConTicket();
+    ClsCtacliWSFE r = Factura();
+    r.LETRA = QStringLiteral("B");
+    r.CodigoAFIP = QStringLiteral("6");
+    r.LETRAIVA = QStringLiteral("F");
+    r.ITLETRAIVA.Fijar(0, QStringLiteral("E"));
+    // a taxed item with no VAT under B sends no amount either
+    r.ITCODIGO.Fijar(1, QStringLiteral("B2"));
+    r.ITDESCRIPCION.Fijar(1, QStringLiteral("Servicio"));
+    r.ITIMPORTE.Fijar(1, 10);
+    r.ITIVAId.Fijar(1, QStringLiteral("3"));
+    r.ITPRESENTACIONFISCO.Fijar(1, QStringLiteral("7"));
+    r.IVAT1ML = 0;
+    EXPECT_TRUE(Dorado(D, QStringLiteral("item_E_en_B.xml"), DocumentoAutorizarComprobante(r)));
+}
+
+TEST(MTXCADocumentos, LetterBNoteOnALetterAInvoiceSendsThePeriod)
+{
+    ConTicket();
+    ClsCtacliWSFE r = Factura();
+    r.LETRA = QStringLiteral("B");
+    r.CodigoAFIP = QStringLiteral("8");
+    r.APLICADO = QStringLiteral("0000500000010");
+    r.CODAPLICADO = QStringLiteral("FC");
+    r.LETRAAPLICADO = QStringLiteral("A");
+    r.CodigoAplicadoAFIP = QStringLiteral("1");
+    r.EMISAPLICADO = Dia(2019, 3, 15);
+    EXPECT_TRUE(Dorado(D, QStringLiteral("nota_B_sobre_A.xml"), DocumentoAutorizarComprobante(r)));
+}
+
+TEST(MTXCADocumentos, LongDescriptionsAreCutWithoutSplittingAnEntity)
+{
+    ConTicket();
+    ClsCtacliWSFE r = Factura();
+    r.ITDESCRIPCION.Fijar(0, QString(5000, QLatin1Char('x')));
+    r.ITCODIGO.Fijar(1, QStringLiteral("C3"));
+    r.ITDESCRIPCION.Fijar(1, QString(3998, QLatin1Char('y')) + QStringLiteral("&z"));
+    r.ITIMPORTE.Fijar(1, 1);
+    r.ITPRESENTACIONFISCO.Fijar(1, QStringLiteral("7"));
+    const QString doc = DocumentoAutorizarComprobante(r);
+    EXPECT_TRUE(Dorado(D, QStringLiteral("texto_5000.xml"), doc));
+    EXPECT_TRUE(doc.contains(QStringLiteral("<descripcion>") + QString(4000, QLatin1Char('x')) + QStringLiteral("</descripcion>")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("<descripcion>") + QString(3998, QLatin1Char('y')) + QStringLiteral("</descripcion>")));
+}
+
+TEST(MTXCADocumentos, AmountsAndServicesOfACreditInvoice)
+{
+    ConTicket();
+    Types::ParametrosEmpresa.DatoDG14b = QStringLiteral("0110012345678901234567 ");
+    Types::ParametrosEmpresa.DatoDG14c = QStringLiteral(" ALIAS.DE.LA.EMPRESA");
+    ClsCtacliWSFE r = Factura();
+    r.CodigoAFIP = QStringLiteral("201");
+    r.SetConcepto(QStringLiteral("02"));
+    r.PeriodoDesde = Dia(2019, 10, 1);
+    r.FECVENC = Dia(2019, 12, 5);
+    r.GRAVT1ML = 0.5;
+    r.NOGRAVT1ML = -0.25;
+    r.EXENTOML = 2.675;
+    r.SUBTOTALML = 1234.5;
+    r.TOTALML = 10;
+    r.TRIBUTOML = 3;
+    r.PERCIVAML = 3;
+    r.BASEPERCIVAML = 100;
+    r.IMPUESTOAFIP = QStringLiteral("07");
+    r.Remito = QStringLiteral("0000300000007");
+    r.CodigoRemitoAFIP = QStringLiteral("91");
+    r.REMITOEMISION = Dia(2019, 11, 1);
+    r.OpcionFCE = QStringLiteral("SCA");
+    EXPECT_TRUE(Dorado(D, QStringLiteral("importes_fce.xml"), DocumentoAutorizarComprobante(r)));
+}
+
+TEST(MTXCADocumentos, VatAdjustment)
+{
+    ConTicket();
+    ClsCtacliWSFE r = Factura();
+    r.CodigoAFIP = QStringLiteral("03");
+    r.LETRA = QStringLiteral("A");
+    r.APLICADO = QStringLiteral("0000500000010");
+    r.CODAPLICADO = QStringLiteral("FC");
+    r.LETRAAPLICADO = QStringLiteral("B");
+    r.CodigoAplicadoAFIP = QStringLiteral("06");
+    r.EMISAPLICADO = Dia(2019, 3, 15);
+    r.GRAVT1ML = 10.005;
+    r.TOTALML = 0.5;
+    r.IVAImporte.Fijar(0, 0);
+    r.ITIMPORTE.Fijar(0, 10.005);
+    // not sent: no item code, or no amount
+    r.ITCODIGO.Fijar(1, QStringLiteral("B2"));
+    r.ITIMPORTE.Fijar(1, 5);
+    r.ITCODIGOMTX.Fijar(2, QStringLiteral("7790002"));
+    const QString doc = DocumentoAutorizarAjusteIVA(r);
+    EXPECT_TRUE(Dorado(D, QStringLiteral("ajuste_nota_03.xml"), doc));
+    EXPECT_EQ(doc.count(QStringLiteral("<item>")), 1);
+    EXPECT_TRUE(doc.contains(QStringLiteral("<codigoUnidadMedida>7</codigoUnidadMedida>")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("<arraySubtotalesIVA>\r\n               </arraySubtotalesIVA>")));
+    // an invoice sends no associated voucher
+    r.CodigoAFIP = QStringLiteral("01");
+    EXPECT_FALSE(DocumentoAutorizarAjusteIVA(r).contains(QStringLiteral("arrayComprobantesAsociados")));
+}
+
+TEST(MTXCADocumentos, VoucherQuery)
+{
+    ConTicket();
+    ClsCtacliWSFE r = Factura();
+    EXPECT_TRUE(Dorado(D, QStringLiteral("consultar_comprobante.xml"), DocumentoConsultarComprobanteMTXCA(r)));
+}
+
+// ---------------------------------------------------------------- flows
+
+class MTXCA : public Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        r = Factura();
+        r.DirectorioImagen = Carpeta() + QStringLiteral("imagenes/");
+        QDir().mkpath(r.DirectorioImagen);
+    }
+    ClsCtacliWSFE r;
+};
+
+TEST_P(MTXCA, ApprovedAndObservedAnswers)
+{
+    Types::ParametrosEmpresa.WSGuardarXML = QStringLiteral("S");
+    Responder(QStringLiteral("autorizarComprobante"), D, QStringLiteral("autorizar_A.xml"));
+    ASSERT_TRUE(SolicitarCAEWSMTXCA(r));
+    const qint32 id = UltimaFila();
+    EXPECT_EQ(r.Cai, QStringLiteral("69454123456789"));
+    EXPECT_EQ(r.VTOCAI, Dia(2019, 11, 15));
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("A"));
+    EXPECT_EQ(r.REPROCESO, QStringLiteral("N"));
+    EXPECT_FALSE(r.ValorQR.isEmpty());
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), id), QStringLiteral("A"));
+    // what was posted is the request kept in the record, byte for byte
+    const auto pedidos = servidor->Pedidos();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos[0].cuerpo, r.XMLEnviado.toUtf8());
+    EXPECT_EQ(pedidos[0].Cabecera("SOAPAction"), QByteArray("http://impl.service.wsmtxca.afip.gov.ar/service/autorizarComprobante"));
+    // the row keeps the request without the ticket
+    const QString enviado = Fila(QStringLiteral("XMLENVIADO"), id);
+    EXPECT_TRUE(enviado.contains(QStringLiteral("<token>****</token>")));
+    EXPECT_FALSE(enviado.contains(Token));
+    EXPECT_TRUE(QFileInfo::exists(r.XMLGuardado()));
+    EXPECT_TRUE(ui().cajas.empty());
+
+    // "O" is authorised too; its events are shown
+    ClsCtacliWSFE o = Factura();
+    o.NROREAL = QStringLiteral("0000500000043");
+    o.DirectorioImagen = r.DirectorioImagen;
+    Responder(QStringLiteral("autorizarComprobante"), D, QStringLiteral("autorizar_O.xml"));
+    ui().respuestas = {Interfaz::vbNo};
+    ASSERT_TRUE(SolicitarCAEWSMTXCA(o));
+    EXPECT_EQ(o.RESULTADO, QStringLiteral("O"));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), UltimaFila()), QStringLiteral("O"));
+    EXPECT_TRUE(QFileInfo::exists(o.XMLGuardado()));
+    EXPECT_EQ(Cajas(QStringLiteral("Mensaje de la AFIP")), 1);
+    EXPECT_EQ(Cajas(QStringLiteral("Mensajes de la AFIP")), 1);
+    EXPECT_EQ(ui().cajas.size(), 2u);
+}
+
+TEST_P(MTXCA, RejectionsShowOneBoxPerErrorAndDumpWithoutTheTicket)
+{
+    Types::ParametrosEmpresa.WSGuardarXML = QStringLiteral("S");
+    Responder(QStringLiteral("autorizarComprobante"), D, QStringLiteral("autorizar_R.xml"));
+    EXPECT_FALSE(SolicitarCAEWSMTXCA(r));
+    const qint32 id = UltimaFila();
+    EXPECT_EQ(Cajas(QStringLiteral("Rechazo de la Solicitud")), 2);
+    ASSERT_FALSE(ui().cajas.empty());
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Motivo = 1505")));
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Razón Social = Perez & Cia")));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||MOTIVO||'|'||REPROCESO||'|'||DESCRIPCIONERROR"), id),
+              QStringLiteral("R|1505|N|El campo fechaEmision es inválido"));
+    EXPECT_TRUE(r.Cai.isEmpty());
+    const QString env = Carpeta() + QStringLiteral("WSFEEnv") + QString::number(id) + QStringLiteral(".xml");
+    ASSERT_TRUE(QFileInfo::exists(env));
+    EXPECT_TRUE(Soporte::LeerBytes(env).contains("****"));
+    EXPECT_TRUE(QFileInfo::exists(Carpeta() + QStringLiteral("WSFEResp") + QString::number(id) + QStringLiteral(".xml")));
+    EXPECT_TRUE(r.XMLGuardado().isEmpty());
+    EXPECT_TRUE(QDir(r.DirectorioImagen).entryList({QStringLiteral("*.xml")}).isEmpty());
+    SinSecretosEnCarpeta();
+}
+
+TEST_P(MTXCA, RejectionWithoutErrorsAndAResultTheServiceDoesNotDefine)
+{
+    Responder(QStringLiteral("autorizarComprobante"), D, QStringLiteral("autorizar_R_sin_errores.xml"));
+    EXPECT_FALSE(SolicitarCAEWSMTXCA(r));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||MOTIVO"), UltimaFila()), QStringLiteral("R|0"));
+    EXPECT_TRUE(ui().cajas.empty());
+    // any other result is a failure, never a success without CAE
+    ClsCtacliWSFE x = Factura();
+    x.NROREAL = QStringLiteral("0000500000044");
+    Responder(QStringLiteral("autorizarComprobante"), D, QStringLiteral("autorizar_sin_resultado.xml"));
+    EXPECT_FALSE(SolicitarCAEWSMTXCA(x));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), UltimaFila()), QStringLiteral("E"));
+    EXPECT_EQ(x.RESULTADO, QStringLiteral("E"));
+    EXPECT_EQ(Cajas(QStringLiteral("Error al Solicitar el CAE")), 1);
+}
+
+TEST_P(MTXCA, ATimedOutVoucherIsAskedAboutAndNeverSentTwice)
+{
+    // the service registers the voucher but answers too late
+    auto tarde = ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("autorizar_A.xml")));
+    tarde.demora = 3.5;
+    servidor->Fijar(QStringLiteral("autorizarComprobante"), tarde);
+    EXPECT_FALSE(SolicitarCAEWSMTXCA(r));
+    const qint32 id = UltimaFila();
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR"), id),
+              QStringLiteral("E|") + QString::number(TransporteHttp::ErrorTiempoAgotado));
+    ui().cajas.clear();
+    Responder(QStringLiteral("consultaComprobanteRequest"), D, QStringLiteral("consultar.xml"));
+    ClsCtacliWSFE otra = Factura();
+    otra.DirectorioImagen = r.DirectorioImagen;
+    ASSERT_TRUE(SolicitarCAEWSMTXCA(otra));
+    EXPECT_EQ(otra.Cai, QStringLiteral("69454000000042"));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||REPROCESO"), id), QStringLiteral("C|N"));
+    EXPECT_EQ(Filas(), 1);
+    EXPECT_EQ(servidor->Cuenta(QStringLiteral("autorizarComprobante")), 1);
+    EXPECT_EQ(servidor->Cuenta(QStringLiteral("consultaComprobanteRequest")), 1);
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_P(MTXCA, AVoucherTheServiceDoesNotHaveIsSentUnderTheSameRow)
+{
+    const qint32 id = InsertarAFIPWSFE(r, QStringLiteral("S"));
+    ASSERT_GT(id, 0);
+    Responder(QStringLiteral("consultaComprobanteRequest"), D, QStringLiteral("consultar_1503.xml"));
+    Responder(QStringLiteral("autorizarComprobante"), D, QStringLiteral("autorizar_A.xml"));
+    ASSERT_TRUE(SolicitarCAEWSMTXCA(r));
+    EXPECT_EQ(Filas(), 1);
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), id), QStringLiteral("A"));
+    EXPECT_EQ(servidor->Cuenta(QStringLiteral("autorizarComprobante")), 1);
+}
+
+TEST_P(MTXCA, QueryOutcomes)
+{
+    // one cent off: the CAE is taken, the outcome is False, nothing is sent
+    ASSERT_GT(InsertarAFIPWSFE(r, QStringLiteral("S")), 0);
+    Responder(QStringLiteral("consultaComprobanteRequest"), D, QStringLiteral("consultar_un_centavo.xml"));
+    EXPECT_FALSE(SolicitarCAEWSMTXCA(r));
+    EXPECT_EQ(r.Cai, QStringLiteral("69454000000042"));
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("A"));
+    EXPECT_EQ(Cajas(QStringLiteral("Control de Datos de Reproceso")), 1);
+    EXPECT_EQ(servidor->Cuenta(QStringLiteral("autorizarComprobante")), 0);
+    // not registered: untouched, True
+    ClsCtacliWSFE n = Factura();
+    n.Cai = QStringLiteral("VIEJO");
+    Responder(QStringLiteral("consultaComprobanteRequest"), D, QStringLiteral("consultar_1503.xml"));
+    EXPECT_TRUE(ConsultarComprobanteWSMTXCA(1, n));
+    EXPECT_FALSE(n.RegistradoEnAFIP);
+    EXPECT_EQ(n.Cai, QStringLiteral("VIEJO"));
+    // an error answer: CAE cleared, result "E", due date kept
+    ClsCtacliWSFE e = Factura();
+    e.Cai = QStringLiteral("VIEJO");
+    e.VTOCAI = 5;
+    ui().cajas.clear();
+    Responder(QStringLiteral("consultaComprobanteRequest"), D, QStringLiteral("consultar_error.xml"));
+    EXPECT_FALSE(ConsultarComprobanteWSMTXCA(9, e));
+    EXPECT_TRUE(e.Cai.isEmpty());
+    EXPECT_EQ(e.RESULTADO, QStringLiteral("E"));
+    EXPECT_EQ(e.VTOCAI, 5);
+    EXPECT_EQ(Cajas(QStringLiteral("Rechazo de la Solicitud")), 1);
+    EXPECT_TRUE(QFileInfo::exists(Carpeta() + QStringLiteral("WSFEResp9.xml")));
+    SinSecretosEnCarpeta();
+}
+
+TEST_P(MTXCA, RejectedAdjustmentKeepsNoErrorDescription)
+{
+    Responder(QStringLiteral("autorizarAjusteIVA"), D, QStringLiteral("ajuste_R.xml"));
+    EXPECT_FALSE(SolicitarAjusteIVAWSMTXCA(r));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||MOTIVO"), UltimaFila()), QStringLiteral("R|1505"));
+    EXPECT_TRUE(base.Valor(QStringLiteral("SELECT DESCRIPCIONERROR FROM AFIPWSFE")).isNull());
+    ClsCtacliWSFE a = Factura();
+    a.NROREAL = QStringLiteral("0000500000050");
+    Responder(QStringLiteral("autorizarAjusteIVA"), D, QStringLiteral("ajuste_A.xml"));
+    EXPECT_TRUE(SolicitarAjusteIVAWSMTXCA(a));
+    EXPECT_EQ(a.Cai, QStringLiteral("69454123456789"));
+}
+
+TEST_P(MTXCA, LastNumber)
+{
+    Responder(QStringLiteral("consultarUltimoComprobanteAutorizado"), D, QStringLiteral("ultimo_0.xml"));
+    QString respuesta, numero;
+    ui().respuestas = {Interfaz::vbNo};
+    ASSERT_TRUE(UltimoComprobanteWSMTXCA(QStringLiteral("5"), QStringLiteral("1"), respuesta, numero, false));
+    EXPECT_EQ(numero, QStringLiteral("00000000"));
+    // no number box, but the events
+    EXPECT_EQ(Cajas(QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP")), 0);
+    EXPECT_EQ(Cajas(QStringLiteral("Mensaje de la AFIP")), 1);
+    ui().cajas.clear();
+    Types::ParametrosEmpresa.WSMostrarEventos = 1;
+    ASSERT_TRUE(UltimoComprobanteWSMTXCA(QStringLiteral("00005"), QStringLiteral("1"), respuesta, numero, true));
+    EXPECT_EQ(Cajas(QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP")), 1);
+    EXPECT_EQ(Cajas(QStringLiteral("Mensaje de la AFIP")), 0);
+    // without a ticket nothing is posted
+    AFIPWS::ObtenerTokenYSign = [](const QString&) { return false; };
+    servidor->Olvidar();
+    EXPECT_FALSE(UltimoComprobanteWSMTXCA(QStringLiteral("5"), QStringLiteral("1"), respuesta, numero, true));
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, MTXCA, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
+                         [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
+
+// Amounts are written in the short form; magnitudes it would write with an
+// exponent take the fixed one: the same 15 significant digits either way.
+TEST(MTXCANumeros, BothFormsGiveFifteenDigitsWithoutExponent)
+{
+    const std::pair<double, const char*> casos[] = {
+        {1e-7, ".0000001"},          {-2.5e-6, "-.0000025"},        {1e15, "1000000000000000"},
+        {1.5e20, "150000000000000000000"}, {99999.99999999999, "100000"}, {123456.7890123456, "123456.789012346"},
+        {0.000123, ".000123"},       {100000, "100000"},
+    };
+    for (const auto& [valor, texto] : casos) EXPECT_EQ(TextoNumero(valor), QLatin1String(texto)) << valor;
+}

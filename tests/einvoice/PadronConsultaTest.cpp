@@ -1,0 +1,280 @@
+// The taxpayer-register lookup against the fake register: the answer laid
+// out in keyed lines, the state and validity it gives, the cache, and the
+// certificate check of a customer before an operation.
+#include "EmisionPrueba.h"
+
+#include "data/RutinasBaseDatos.h"
+#include "einvoice/AFIPWSPadronConsulta.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "records/customers/ClsClientes.h"
+
+using namespace AFIPWS;
+using namespace PruebaEmision;
+using PruebaLogs::Motor;
+
+namespace {
+
+const QString D = QStringLiteral("padron");
+
+QString Respuesta(const QString& archivo, const QString& estado, const QDate& fecha)
+{
+    QString t = Grabacion(D, archivo);
+    t.replace(QStringLiteral("{ESTADO}"), estado);
+    t.replace(QStringLiteral("{FECHA}"), fecha.toString(QStringLiteral("yyyy-MM-dd")));
+    return t;
+}
+
+double Hoy() { return Vb::FechaOle(QDate::currentDate()); }
+
+} // namespace
+
+TEST(PadronLineas, GroupsAndKeysOfAnAnswer)
+{
+    QVector<QString> lineas, claves;
+    QVector<int> orden;
+    int cuenta = -1;
+    QString estado, error;
+    double fecha = 0;
+    LeerRespuestaPadron(Respuesta(QStringLiteral("persona.xml"), QStringLiteral("activo"), QDate(2026, 3, 4)), lineas, claves,
+                        cuenta, estado, fecha, error);
+    EXPECT_EQ(estado, QStringLiteral("activo"));
+    EXPECT_EQ(fecha, Dia(2026, 3, 4));
+    OrdenaLineasPadron(claves, orden);
+    QStringList l;
+    for (int i : orden)
+        if (!lineas[i].trimmed().isEmpty()) l << lineas[i];
+    const QStringList esperadas = {
+        QStringLiteral("Tipo de Persona = FISICA"),
+        QStringLiteral("Apellido = PEREZ"),
+        QStringLiteral("Nombre = JUAN"),
+        QStringLiteral("Tipo de Domicilio = FISCAL"),
+        QStringLiteral("Tipo de Domicilio = LEGAL/REAL"),
+        QStringLiteral("Dirección = AV SANTA FE 1234"),
+        QStringLiteral("Dirección = SAN MARTIN 10"),
+        QStringLiteral("Codigo Postal = 1425"),
+        QStringLiteral("Codigo Postal = 5500"),
+        QStringLiteral("Provincia = CIUDAD AUTONOMA BUENOS AIRES"),
+        QStringLiteral("Provincia = MENDOZA"),
+        QStringLiteral("Tipo de Clave = CUIT"),
+        QStringLiteral("Clave = 20123456786"),
+        QStringLiteral("Estado de la Clave = activo"),
+        QStringLiteral("Descripción Actividad = SERVICIOS DE CONSULTORES"),
+        QStringLiteral("Identificación Actividad = 702092"),
+        QStringLiteral("Descripción Categoría = H LOCACIONES"),
+        QStringLiteral("Identificación Categoría = 26"),
+        QStringLiteral("Identificación Impuesto = 20"),
+        QStringLiteral("Descripción Impuesto = MONOTRIBUTO"),
+        QStringLiteral("Identificación Impuesto = 20"),
+        QStringLiteral("Descripción Impuesto = GANANCIAS"),
+        QStringLiteral("Identificación Impuesto = 11"),
+    };
+    // a prefixed element and an idPersona outside datosGenerales give no line
+    EXPECT_EQ(l, esperadas);
+    // a company: its name in the person's place
+    LeerRespuestaPadron(QStringLiteral("<personaReturn><datosGenerales><razonSocial>ACME SA</razonSocial>"
+                                       "<tipoPersona>JURIDICA</tipoPersona></datosGenerales></personaReturn>"),
+                        lineas, claves, cuenta, estado, fecha, error);
+    OrdenaLineasPadron(claves, orden);
+    QStringList empresa;
+    for (int i : orden)
+        if (!lineas[i].trimmed().isEmpty()) empresa << lineas[i];
+    EXPECT_EQ(empresa, (QStringList{QStringLiteral("Tipo de Persona = JURIDICA"), QStringLiteral("Razon Social = ACME SA")}));
+    // errors: keyed "01" and their index, so they keep their order
+    LeerRespuestaPadron(Respuesta(QStringLiteral("error.xml"), QString(), QDate(2026, 3, 4)), lineas, claves, cuenta, estado,
+                        fecha, error);
+    EXPECT_EQ(error, QStringLiteral("No registra domicilio fiscal"));
+    EXPECT_EQ(lineas[0], QStringLiteral("Apellido = GOMEZ"));
+    EXPECT_EQ(claves[0], QStringLiteral("1002"));
+    EXPECT_EQ(claves[1], QStringLiteral("0101"));
+    EXPECT_EQ(claves[2], QStringLiteral("0102"));
+}
+
+class PadronConsulta : public Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        r.CUIT = QStringLiteral("20-12345678-6");
+        r.Cliente = QStringLiteral("C001");
+        r.CLTEPROV = QStringLiteral("C");
+        r.SetRAZONSOCIAL(QStringLiteral("Perez Juan"));
+    }
+    void Contesta(const QString& estado, const QDate& fecha = QDate::currentDate(),
+                  const QString& archivo = QStringLiteral("persona.xml"))
+    {
+        servidor->Fijar(QStringLiteral("getPersona_v2"), ServicioFalso::Respuesta::Texto(200, Respuesta(archivo, estado, fecha)));
+    }
+    QString Cache(const QString& columnas)
+    {
+        return base.Valor(QStringLiteral("SELECT ") + columnas + QStringLiteral(" FROM AFIPWSCI ORDER BY ID DESC")).toString();
+    }
+    ClsCtacliWSFE r;
+};
+
+TEST_P(PadronConsulta, StateAndValidityOfAnAnswer)
+{
+    const QDate ayer = QDate::currentDate().addDays(-1);
+    Contesta(QStringLiteral("activo"), ayer);
+    ASSERT_TRUE(ConsultarConstanciaInscripcion(r, false));
+    EXPECT_EQ(r.CUIT, QStringLiteral("20123456786"));
+    EXPECT_EQ(r.ESTADOCUIT, QStringLiteral("A"));
+    EXPECT_EQ(r.ESTADOCUITDESC, QStringLiteral("ACTIVO"));
+    // from the answer's own date
+    EXPECT_EQ(r.VALIDEZCI, Vb::FechaOle(ayer) + 30);
+    EXPECT_TRUE(r.XMLDescompuesto.startsWith(QStringLiteral("Tipo de Persona = FISICA\r\nApellido = PEREZ\r\n")));
+    const auto pedidos = servidor->Pedidos();
+    ASSERT_EQ(pedidos.size(), 1);
+    EXPECT_EQ(pedidos[0].Cabecera("SOAPAction"), QByteArray("http://a5.soap.ws.server.puc.sr/getPersona_v2"));
+    EXPECT_TRUE(pedidos[0].Texto().contains(QStringLiteral("<idPersona>20123456786</idPersona>\r\n")));
+    EXPECT_TRUE(pedidos[0].Texto().endsWith(QStringLiteral("</soapenv:Envelope>\r\n")));
+    EXPECT_EQ(Cache(QStringLiteral("RESULTADO")), QStringLiteral("A"));
+    EXPECT_FALSE(Cache(QStringLiteral("XMLENVIADO")).contains(Token));
+    EXPECT_TRUE(Cache(QStringLiteral("XMLENVIADO")).contains(QStringLiteral("<idPersona>")));
+
+    // no state (or another word): "N", valid until the answer's day
+    Contesta(QStringLiteral("SUSPENDIDO"), ayer);
+    ASSERT_TRUE(ConsultarConstanciaInscripcion(r, false));
+    EXPECT_EQ(r.ESTADOCUIT, QStringLiteral("N"));
+    EXPECT_EQ(r.ESTADOCUITDESC, QStringLiteral("INDETERMINADO"));
+    EXPECT_EQ(r.VALIDEZCI, Vb::FechaOle(ayer));
+    // an error answer is answered with its error text
+    Contesta(QString(), QDate::currentDate(), QStringLiteral("error.xml"));
+    ASSERT_TRUE(ConsultarConstanciaInscripcion(r, false));
+    EXPECT_EQ(r.ErrorCI, QStringLiteral("No registra domicilio fiscal"));
+    EXPECT_EQ(Cache(QStringLiteral("RESULTADO")), QStringLiteral("N"));
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_P(PadronConsulta, CacheOnAndOff)
+{
+    Contesta(QStringLiteral("INACTIVO"));
+    ASSERT_TRUE(ConsultarConstanciaInscripcion(r, true));
+    EXPECT_EQ(r.ESTADOCUIT, QStringLiteral("I"));
+    const QString enviado = Cache(QStringLiteral("XMLENVIADO"));
+    // reused: no request, the same validity, and the row keeps its request
+    ClsCtacliWSFE otra = r;
+    ASSERT_TRUE(ConsultarConstanciaInscripcion(otra, true));
+    EXPECT_EQ(otra.ESTADOCUIT, QStringLiteral("I"));
+    EXPECT_EQ(otra.VALIDEZCI, Hoy() + 30);
+    EXPECT_EQ(servidor->Pedidos().size(), 1);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSCI")).toInt(), 1);
+    EXPECT_EQ(Cache(QStringLiteral("XMLENVIADO")), enviado);
+    EXPECT_FALSE(enviado.isEmpty());
+    // off: always asks and inserts a row
+    ASSERT_TRUE(ConsultarConstanciaInscripcion(otra, false));
+    EXPECT_EQ(servidor->Pedidos().size(), 2);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSCI")).toInt(), 2);
+}
+
+TEST_P(PadronConsulta, TransportFailureLeavesAnErrorRow)
+{
+    servidor->Fijar(QStringLiteral("getPersona_v2"), ServicioFalso::Respuesta::Texto(500, QStringLiteral("caído"),
+                                                                                      "text/plain; charset=utf-8"));
+    EXPECT_FALSE(ConsultarConstanciaInscripcion(r, true));
+    EXPECT_EQ(Cache(QStringLiteral("RESULTADO")), QStringLiteral("E"));
+    EXPECT_NE(r.ErrorDescripcion, QString());
+    // never reused
+    ui().cajas.clear();
+    Contesta(QStringLiteral("ACTIVO"));
+    ASSERT_TRUE(ConsultarConstanciaInscripcion(r, true));
+    EXPECT_EQ(servidor->Pedidos().size(), 2);
+    // without a ticket nothing is written
+    AFIPWS::ObtenerTokenYSign = [](const QString&) { return false; };
+    EXPECT_FALSE(ConsultarConstanciaInscripcion(r, false));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSCI")).toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, PadronConsulta, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
+                         [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
+
+// ---------------------------------------------------------------- the check
+
+class ControlConstancia : public PadronConsulta {
+protected:
+    void SetUp() override
+    {
+        PadronConsulta::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Types::ParametrosEmpresa.WSCIClientes = true;
+        // condition "CF" is the final consumer (authority code 05)
+        ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI021CCF','") +
+                             QStringLiteral("Consumidor F   05") + QStringLiteral("')")));
+        ASSERT_TRUE(base.Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE,FUNCION) VALUES ('SI021CEX','Exterior       09')")));
+    }
+    // A customer with a stored state and validity (days from today).
+    ClsClientes Cliente(const QString& numero, const QString& estado, int dias, const QString& impuesto = QStringLiteral("RI"),
+                        const QString& cuit = QStringLiteral("20-12345678-6"))
+    {
+        const QString fecha = dias == 0 ? QStringLiteral("NULL")
+                                        : QStringLiteral("'") +
+                                              QDate::currentDate().addDays(dias).toString(QStringLiteral("yyyy-MM-dd")) +
+                                              QStringLiteral(" 00:00:00'");
+        EXPECT_TRUE(base.Sql(QStringLiteral("INSERT INTO CLIENTES (NUMERO,RAZONSOC,CUIT,CODIGOCUIT,IMPUESTO,ESTADOCI,FECVALCON) "
+                                            "VALUES ('") +
+                             numero + QStringLiteral("','Perez Juan','") + cuit + QStringLiteral("','80','") + impuesto + QStringLiteral("','") +
+                             estado + QStringLiteral("',") + fecha + QStringLiteral(")")));
+        ClsClientes c;
+        c.ConexionActiva(base.gestion);
+        EXPECT_TRUE(c.Leer(numero));
+        return c;
+    }
+    QString Guardado(const QString& numero)
+    {
+        return base.Valor(QStringLiteral("SELECT ESTADOCI FROM CLIENTES WHERE NUMERO='") + numero + QStringLiteral("'")).toString();
+    }
+};
+
+TEST_P(ControlConstancia, PassesWithoutQuery)
+{
+    // "99" customers, final consumers, a valid active certificate (the same day too)
+    ClsClientes c99 = Cliente(QStringLiteral("99001"), QStringLiteral("N"), -5);
+    EXPECT_TRUE(RutinasZebrio::ControlaConstanciaInscripcion(QStringLiteral("C"), c99, QString(), QString(), Hoy(),
+                                                             QStringLiteral("S"), QString(), false));
+    ClsClientes cf = Cliente(QStringLiteral("C002"), QStringLiteral("N"), -5, QStringLiteral("CF"));
+    EXPECT_TRUE(RutinasZebrio::ControlaConstanciaInscripcion(QStringLiteral("C"), cf, QString(), QString(), Hoy(),
+                                                             QStringLiteral("S"), QString(), false));
+    ClsClientes ex = Cliente(QStringLiteral("C004"), QStringLiteral("I"), -5, QStringLiteral("EX"));
+    EXPECT_TRUE(RutinasZebrio::ControlaConstanciaInscripcion(QStringLiteral("C"), ex, QString(), QString(), Hoy(),
+                                                             QStringLiteral("S"), QString(), false));
+    ClsClientes hoy = Cliente(QStringLiteral("C003"), QStringLiteral("A"), 0);
+    hoy.FECVALCON(Hoy());
+    EXPECT_TRUE(RutinasZebrio::ControlaConstanciaInscripcion(QStringLiteral("C"), hoy, QString(), QString(), Hoy(),
+                                                             QStringLiteral("S"), QString(), false));
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
+TEST_P(ControlConstancia, AnExpiredCertificateIsAskedAndStored)
+{
+    ClsClientes c = Cliente(QStringLiteral("C010"), QStringLiteral("A"), -1);
+    Contesta(QStringLiteral("ACTIVO"));
+    EXPECT_TRUE(RutinasZebrio::ControlaConstanciaInscripcion(QStringLiteral("C"), c, QString(), QString(), Hoy(),
+                                                             QStringLiteral("S"), QString(), false));
+    EXPECT_EQ(servidor->Pedidos().size(), 1);
+    EXPECT_EQ(c.FECVALCON(), Hoy() + 30);
+    EXPECT_EQ(Guardado(QStringLiteral("C010")), QStringLiteral("A"));
+    // an inactive one blocks with a critical box, or asks
+    // another tax ID: the first answer is cached for its own
+    ClsClientes i = Cliente(QStringLiteral("C011"), QStringLiteral("A"), -1, QStringLiteral("RI"), QStringLiteral("27111111117"));
+    Contesta(QStringLiteral("INACTIVO"));
+    EXPECT_FALSE(RutinasZebrio::ControlaConstanciaInscripcion(QStringLiteral("C"), i, QString(), QString(), Hoy(),
+                                                              QStringLiteral("S"), QString(), false));
+    EXPECT_EQ(Guardado(QStringLiteral("C011")), QStringLiteral("I"));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Estado de la constancia: INACTIVO")));
+    ui().respuestas = {Interfaz::vbYes};
+    EXPECT_TRUE(RutinasZebrio::ControlaConstanciaInscripcion(QStringLiteral("C"), i, QString(), QString(), Hoy() + 40,
+                                                             QStringLiteral("N"), QString(), false));
+    EXPECT_TRUE(ui().Ultima().texto.endsWith(QStringLiteral("Desea Continuar ?")));
+    // forced on a "99" customer: asked, never saved
+    ClsClientes f = Cliente(QStringLiteral("99002"), QStringLiteral("N"), -1);
+    Contesta(QStringLiteral("ACTIVO"));
+    EXPECT_TRUE(RutinasZebrio::ControlaConstanciaInscripcion(QStringLiteral("C"), f, QString(), QString(), Hoy(),
+                                                             QStringLiteral("S"), QString(), true));
+    EXPECT_EQ(f.ESTADOCI(), QStringLiteral("A"));
+    EXPECT_EQ(Guardado(QStringLiteral("99002")), QStringLiteral("N"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, ControlConstancia, ::testing::Values(Motor::Sqlite, Motor::Postgres),
+                         [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
