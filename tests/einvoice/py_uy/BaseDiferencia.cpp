@@ -149,6 +149,13 @@ bool BaseDiferencia::Proveedor(double ml, double me, double r, double s)
     return RutinasPelvor::GeneraDiferenciaCambio(respuesta, QStringLiteral("P"), f, D(2026, 12, 10), signo, r, s, totalML, totalME);
 }
 
+std::string BaseDiferencia::Cajas()
+{
+    std::string r;
+    for (const auto& c : ui().cajas) r += (c.titulo + QStringLiteral(": ") + c.texto + QLatin1Char('\n')).toStdString();
+    return r;
+}
+
 void BaseDiferencia::Emisores(bool acepta)
 {
     auto falso = [this, acepta](const QString& nombre) {

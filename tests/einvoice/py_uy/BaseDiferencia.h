@@ -5,6 +5,7 @@
 #include "BaseContable.h"
 
 #include "data/Conexiones.h"
+#include "data/clsConexion.h"
 #include "data/Globales.h"
 #include "data/RutinasBaseDatosLiterales.h"
 #include "data/Types.h"
@@ -47,6 +48,9 @@ protected:
     // Fake issuers: each logs its slot and a copy of the record, then answers
     // with the results given.
     void Emisores(bool acepta = true);
+
+    // The boxes shown, title and text, for failure messages.
+    std::string Cajas();
 
     qint16 respuesta = 0;
     QString signo;

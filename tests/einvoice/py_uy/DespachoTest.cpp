@@ -4,6 +4,7 @@
 
 #include "records/customers/ClsClientes.h"
 #include "records/customers/ClsCtaclicomp.h"
+#include "rules/RutinasZebrioTasas.h"
 
 using namespace PruebasDiferencia;
 using Types::ParametrosEmpresa;

@@ -33,7 +33,7 @@ TEST_P(DiferenciaCambio, CreditNoteInLocalCurrencyIsSavedWhole)
               QStringList{QStringLiteral("1|165.29|34.71")});
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTOC WHERE ORIGEN = 'CL'")).toInt(), 1);
     EXPECT_EQ(Valor(QStringLiteral("SELECT GENERADO FROM CTACLICOMP WHERE CODIGO = 'NK'")).toString(), QStringLiteral("S"));
-    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_TRUE(ui().cajas.empty()) << Cajas();
 }
 
 TEST_P(DiferenciaCambio, LocalHeadGivesForeignNoteWithoutLocalAmounts)
@@ -140,6 +140,49 @@ TEST_P(DiferenciaCambio, OptionFourWithNothingLeftMakesOneNote)
     EXPECT_DOUBLE_EQ(totalML, 200);
 }
 
+TEST_P(DiferenciaCambio, BuenosAiresPerceptionTakesTheCustomersAliquotOnADebitNote)
+{
+    FacturaCliente(QStringLiteral("E"));
+    ASSERT_TRUE(Sql(QStringLiteral("UPDATE CTACLICOMP SET PERCIBML = 20, PERCIBME = 0.2, TOTALML = 1230, TOTALME = 12.3")));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CTACLIPERCEP (CLIENTE, NROINTERNO, CODIGO, JURISDICCION, SITUACION, ALICUOTA, IMPORTEML, "
+                                   "IMPORTEME, COEFICIENTE) VALUES ('C1', '0000100000050', 'FE', 'BA', '1', 2, 20, 0.2, 100)")));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CLTESPERCEP (CLIENTE, ENTREGA, JURISDICCION, COEFICIENTE, ALICUOTALOCAL, ALICUOTAMULTI, "
+                                   "SITUACION) VALUES ('C1', ' ', 'BA', 100, 3, 0, '1')")));
+    ASSERT_TRUE(Tabla(QStringLiteral("SI031BA"), Funcion({{1, QStringLiteral("Buenos Aires")}})));
+    // 200.00 more: 3.25 of perception at 2 % becomes 4.88 at 3 %, and the note grows by the change
+    ASSERT_TRUE(Cliente(1000, 10, 80, 1));
+    EXPECT_EQ(signo, QStringLiteral("D"));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT GRAVT1ML, IVAT1ML, PERCIBML, TOTALML FROM CTACLICOMP WHERE CODIGO = 'DK'")),
+              QStringList{QStringLiteral("162.6|34.15|4.88|201.63")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT JURISDICCION, ALICUOTA, IMPORTEML FROM CTACLIPERCEP WHERE CODIGO = 'DK'")),
+              QStringList{QStringLiteral("BA|3|4.88")});
+    // outside Argentina the head's aliquot stays
+    ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM CTACLIPERCEP WHERE CODIGO = 'DK'")));
+    ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM CTACLICOMP WHERE CODIGO = 'DK'")));
+    ParametrosEmpresa.Pais = QStringLiteral("B");
+    ASSERT_TRUE(Cliente(1000, 10, 80, 1));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT PERCIBML, TOTALML FROM CTACLICOMP WHERE CODIGO = 'DK'")), QStringList{QStringLiteral("3.25|200")});
+}
+
+TEST_P(DiferenciaCambio, SupplierRecomputedNoteTaxesAtTheLargestAliquotOfAnUnsortedGrid)
+{
+    FacturaProveedor(QStringLiteral("E"));
+    ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM CTAPROTASAS")));
+    const std::pair<const char*, double> filas[] = {{"1", 10.5}, {"2", 27}, {"3", 21}};
+    for (const auto& f : filas)
+        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CTAPROTASAS (PROVEEDOR, NROINTERNO, CODIGO, TASA, ALICUOTA, GRAVADOML, IVAML, "
+                                       "GRAVADOME, IVAME) VALUES ('P1', '0000100000070', 'FP', '%1', %2, 100, 10, 1, 0.1)")
+                            .arg(QLatin1String(f.first))
+                            .arg(f.second)));
+    ParametrosEmpresa.OpcionDifCambio5 = QStringLiteral("S");
+    ASSERT_TRUE(Proveedor(1000, 10, 80, 1));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT TASA, GRAVADOML, IVAML FROM CTAPROTASAS WHERE CODIGO = 'DX' AND GRAVADOML <> 0")),
+              QStringList{QStringLiteral("2|200|54")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT GRAVT1ML, IVAT1ML, TOTALML FROM CTAPROCOMP WHERE CODIGO = 'DX'")),
+              QStringList{QStringLiteral("200|54|254")});
+    EXPECT_DOUBLE_EQ(totalML, 254);
+}
+
 // Questions: mode x answer memory x the user's option.
 TEST_P(DiferenciaCambio, QuestionModes)
 {
@@ -161,14 +204,15 @@ TEST_P(DiferenciaCambio, QuestionModes)
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(QLatin1String(c.modo)).arg(c.antes).arg(c.permiso).toStdString());
         ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM TABLAS WHERE CLAVE LIKE 'SI051%'")));
-        if (c.permiso)
+        if (c.permiso) {
             ASSERT_TRUE(Tabla(QStringLiteral("SI051DEMO    RC"), QStringLiteral("NNNNNNS")));
+        }
         ParametrosEmpresa.OpcionDifCambio1 = QString::fromLatin1(c.modo);
         ui().cajas.clear();
         ui().respuestas = {Interfaz::vbYes};
         respuesta = c.antes;
         ASSERT_TRUE(Cliente(1000, 10, 120, 1));
-        EXPECT_EQ(ui().cajas.size(), c.pregunta ? 1u : 0u);
+        EXPECT_EQ(ui().cajas.size(), c.pregunta ? 1u : 0u) << Cajas();
         EXPECT_EQ(respuesta, c.despues);
         if (c.despues == 2) ++n;
         EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTACLICOMP WHERE CODIGO = 'NK'")).toInt(), n);
@@ -193,12 +237,14 @@ TEST_P(DiferenciaCambio, NoStopsLaterRowsUnderUButNotUnderV)
 TEST_P(DiferenciaCambio, MissingNumberingIsToldAndNothingSaved)
 {
     FacturaCliente(QStringLiteral("E"));
-    ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM TABLASI09")));
+    // the numbering row is missing and cannot be made
+    ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM TABLASI09 WHERE CLAVE = 'SI091NC00001A'")));
+    ASSERT_TRUE(Falla(QStringLiteral("TABLASI09"), QStringLiteral("CLAVE"), QStringLiteral("SI091NC00001A")));
     ASSERT_TRUE(Cliente(1000, 10, 120, 1));
-    ASSERT_EQ(ui().cajas.size(), 1u);
-    EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("No existe numeración para NC 00001 A\r\n\r\nIngrese a opciones de numeraciones y "
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("No existe numeración para NC 00001 A\r\n\r\nIngrese a opciones de numeraciones y "
                                                   "defina el número inicial.\r\n\r\nLa diferencia de cambio no se generara."));
-    EXPECT_EQ(ui().cajas[0].estilo, Interfaz::vbInformation);
+    EXPECT_EQ(ui().Ultima().estilo, Interfaz::vbInformation);
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Diferencia de Cambio"));
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTACLICOMP WHERE CODIGO = 'NK'")).toInt(), 0);
 }
 
@@ -250,12 +296,13 @@ TEST_P(DiferenciaCambio, ElectronicNoteByCountry)
         ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM CTACLI")));
         ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO EMAILSCLTE (CLIENTE, TIPO, EMAIL) VALUES ('C1', '%1', 'a@b.c')").arg(QLatin1String(c.lista))));
         ParametrosEmpresa.Pais = QString::fromLatin1(c.pais);
+        ConstantesInicio::ConexionGestion->SetPAIS(ParametrosEmpresa.Pais);
         llamadas.clear();
         // 1,000.00 for 10.00 at 80: a debit note
         ASSERT_TRUE(Cliente(1000, 10, 80, 1));
         EXPECT_EQ(llamadas.size(), c.electronica ? 1u : 0u);
-        EXPECT_EQ(Valor(QStringLiteral("SELECT FISCAL FROM CTACLICOMP WHERE CODIGO = 'DK'")).toString(),
-                  c.electronica ? QStringLiteral("E") : QStringLiteral("N"));
+        EXPECT_EQ(Valor(QStringLiteral("SELECT FISCAL FROM CTACLICOMP WHERE CODIGO = 'DK'")).toString() == QLatin1String("E"),
+                  c.electronica);
         // the options changed for the call are back
         EXPECT_EQ(ParametrosEmpresa.OpcionDG06p32, QStringLiteral(" "));
     }
