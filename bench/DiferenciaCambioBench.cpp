@@ -98,6 +98,7 @@ bool Preparar(bool postgres)
         DelimitadorFecha = QStringLiteral("'");
         FormatoFechaSQL = QStringLiteral("YYYY-MM-DD");
         SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
+        OperadorConcatenacion = QStringLiteral("||");
     }
     const QString tablas = QStringLiteral("INSERT INTO TABLAS (CLAVE, FUNCION) VALUES ('%1', '%2')");
     if (!Sql(QStringLiteral("BEGIN"))) return false;
@@ -155,8 +156,8 @@ void Limpia()
     Sql(QStringLiteral("DELETE FROM CTAPRO WHERE CODAPLICAD IN ('CX','DX')"));
     Sql(QStringLiteral("DELETE FROM TABLASI09"));
     for (const char* tipo : {"NC", "ND", "CP", "DP"})
-        Sql(QStringLiteral("INSERT INTO TABLASI09 (CLAVE, FUNCION) VALUES ('SI091%100001A', '%2')")
-                .arg(QLatin1String(tipo), Funcion({{1, QStringLiteral("00100000")}})));
+        Sql(QStringLiteral("INSERT INTO TABLASI09 (CLAVE, FUNCION) VALUES ('SI091") + QLatin1String(tipo)
+            + QStringLiteral("00001A', '") + Funcion({{1, QStringLiteral("00100000")}}) + QStringLiteral("')"));
 }
 
 // N notes: customers at even rows, suppliers at odd ones, each on its own earlier voucher.

@@ -734,14 +734,16 @@ bool Generador::Ejecutar()
         if (!cabC_.Leer(parte_, fila_.Cabeza, fila_.CODCABEZA)) return true;
         moneda = cabC_.MONEDAORIG();
         letra_ = cabC_.LETRA();
-        tipoCabeza = Vb::Mid(RutinasQuimel::LeerTablas(QStringLiteral("SI121") + cabC_.CODIGO()), 16, 2);
-        if (RutinasQuimel::LeerTablas(QStringLiteral("SI121") + cabC_.CODIGO()).trimmed().isEmpty()) return true;
+        const QString filaCabeza = RutinasQuimel::LeerTablas(QStringLiteral("SI121") + cabC_.CODIGO());
+        if (filaCabeza.trimmed().isEmpty()) return true;
+        tipoCabeza = Vb::Mid(filaCabeza, 16, 2);
     } else {
         if (!cabP_.Leer(parte_, fila_.Cabeza, fila_.CODCABEZA)) return true;
         moneda = cabP_.MONEDAORIG();
         letra_ = cabP_.LETRA();
-        tipoCabeza = Vb::Mid(RutinasQuimel::LeerTablas(QStringLiteral("SI121") + cabP_.CODIGO()), 16, 2);
-        if (RutinasQuimel::LeerTablas(QStringLiteral("SI121") + cabP_.CODIGO()).trimmed().isEmpty()) return true;
+        const QString filaCabeza = RutinasQuimel::LeerTablas(QStringLiteral("SI121") + cabP_.CODIGO());
+        if (filaCabeza.trimmed().isEmpty()) return true;
+        tipoCabeza = Vb::Mid(filaCabeza, 16, 2);
     }
     if (En(QStringLiteral("RC/RR/OP/FF/"), tipoCabeza)) return true;
 
@@ -802,8 +804,9 @@ bool Generador::Ejecutar()
         cli_.ConexionActiva(ConstantesInicio::ConexionGestion);
         if (!cli_.Leer(cabC_.NROREALCLI())) return true;
         letra_ = Vb::Mid(RutinasQuimel::LeerTablas(QStringLiteral("SI021C") + cli_.IMPUESTO()), 18, 1).trimmed();
-        electronica_ = Pais() != QLatin1String("P") && !cli_.LeerEmail(QStringLiteral("FE"), tipoNota_).isEmpty()
-                       && Fila(26) == QLatin1String("S") && p.HabilitarFE == QLatin1String("S");
+        // the mail list is read last: the other conditions cost no statement
+        electronica_ = Pais() != QLatin1String("P") && Fila(26) == QLatin1String("S") && p.HabilitarFE == QLatin1String("S")
+                       && !cli_.LeerEmail(QStringLiteral("FE"), tipoNota_).isEmpty();
         if (electronica_) {
             p.OpcionDG06p55 = QStringLiteral("S");
             p.NotasConNumeracionFactura = QStringLiteral("N");
