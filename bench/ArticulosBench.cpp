@@ -4,7 +4,8 @@
 // (a) Buscar of a GS1 string and of a code found only at the last step
 //     (CODOTRSIS), 10,000 and 100,000 articles, against Leer by NUMERO;
 // (b) ActualizarStock of 10,000 items into STOCKS of 1,000 and 100,000 rows
-//     against plain updates by IDSTOCK.
+//     against the same update by key parts through a bare prepared query
+//     (the target), and against updates by IDSTOCK read beforehand.
 // Prints microseconds per operation and the ratios.
 #include "BaseBench.h"
 #include "data/Conexiones.h"
@@ -172,8 +173,28 @@ void MedirStock(const QString& motor, int filas)
     }
     const double plano = Segundos(t) / items * 1e6;
     db.commit();
-    std::printf("%-10s %7d stock rows  ActualizarStock %7.1f us/item  plain update %7.1f us (%.2fx)%s\n",
-                qPrintable(motor), filas, registro, plano, registro / plano, ok ? "" : "  [errors]");
+    // floor with the same writes: the row found by its key parts, as the
+    // routine must (it does not know IDSTOCK), same sums, key given back
+    db.transaction();
+    t = Reloj::now();
+    {
+        QSqlQuery u(db);
+        u.prepare(QStringLiteral("UPDATE STOCKS SET UNIDADES=ROUND(CASE WHEN UNIDADES IS NULL THEN 0 ELSE UNIDADES END + 1.5,2),"
+                                 "BULTOS=ROUND(CASE WHEN BULTOS IS NULL THEN 0 ELSE BULTOS END + 1,0) WHERE ARTICULO = ? AND "
+                                 "DEPOSITO = ? AND DESPACHO IS NULL AND PARTIDA IS NULL AND UBICACION IS NULL RETURNING IDSTOCK"));
+        for (int k = 0; k < items; ++k) {
+            u.addBindValue(Numero(elegidos[size_t(k)] / 10));
+            u.addBindValue(Deposito(elegidos[size_t(k)]));
+            u.exec();
+            if (u.next()) ids[size_t(k)] = u.value(0).toLongLong();
+        }
+    }
+    const double mismo = Segundos(t) / items * 1e6;
+    db.commit();
+    std::printf("%-10s %7d stock rows  ActualizarStock %7.1f us/item  same update by key %7.1f us (%.2fx)  "
+                "update by IDSTOCK %7.1f us (%.2fx)%s\n",
+                qPrintable(motor), filas, registro, mismo, registro / mismo, plano, registro / plano,
+                ok ? "" : "  [errors]");
     std::fflush(stdout);
     db = QSqlDatabase();
     const QString base = con->ConexionActiva().databaseName();

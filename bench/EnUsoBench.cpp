@@ -33,7 +33,44 @@ const std::map<QString, QStringList> ColumnasClave = {
     {"STOCKS", {"IDSTOCK", "ARTICULO"}},         {"ARTICULO", {"NUMERO"}},
     {"PROVRETEN", {"PROVEEDOR", "ENTREGA"}},     {"CLIENTES", {"NUMERO"}},
     {"CLTESENTREGA", {"CLIENTE", "RENGLON"}},    {"RECLAMOS", {"NUMERO"}},
+    {"DESPACHO", {"ARTICULO", "DESPACHO", "PARTIDA"}},
 };
+
+// The NOT NULL columns without a default, with a constant of their type.
+QList<QPair<QString, QString>> Obligatorias(const QSqlDatabase& db, Motor motor, const QString& tabla)
+{
+    QList<QPair<QString, QString>> r;
+    QSqlQuery q(db);
+    int largo = 0;
+    auto valor = [&](QString tipo) {
+        tipo = tipo.toUpper();
+        if (tipo.contains(QLatin1String("DATE")) || tipo.contains(QLatin1String("TIME")))
+            return motor == Motor::Postgres ? QStringLiteral("CAST('2024-01-01' AS DATE)") : QStringLiteral("'2024-01-01'");
+        // texts long enough take the row number, so keys stay unique
+        if (tipo.contains(QLatin1String("CHAR")) || tipo.contains(QLatin1String("TEXT")))
+            return largo <= 0 || largo >= 8 ? QStringLiteral("'K' || i") : QStringLiteral("'X'");
+        return QStringLiteral("0");
+    };
+    if (motor == Motor::Postgres) {
+        q.exec(QStringLiteral("SELECT UPPER(column_name), data_type, character_maximum_length FROM information_schema.columns "
+                              "WHERE table_name = '")
+               + tabla.toLower() + QStringLiteral("' AND is_nullable = 'NO' AND column_default IS NULL"));
+        while (q.next()) {
+            largo = q.value(2).toInt();
+            r << qMakePair(q.value(0).toString(), valor(q.value(1).toString()));
+        }
+    } else {
+        q.exec(QStringLiteral("PRAGMA table_info(") + tabla + QLatin1Char(')'));
+        while (q.next())
+            if (q.value(3).toInt() && q.value(4).isNull()) {
+                const QString tipo = q.value(2).toString();
+                const qsizetype a = tipo.indexOf(QLatin1Char('('));
+                largo = a < 0 ? 0 : tipo.mid(a + 1).section(QLatin1Char(')'), 0, 0).toInt();
+                r << qMakePair(q.value(1).toString().toUpper(), valor(tipo));
+            }
+    }
+    return r;
+}
 
 class Base {
 public:
@@ -89,18 +126,23 @@ public:
             const auto clave = ColumnasClave.find(tabla);
             if (clave != ColumnasClave.end())
                 for (const QString& k : clave->second) {
+                    if (!con_->ExisteCampo(tabla, k)) continue;
                     nombres << k;
                     valores << (k == QLatin1String("IDSTOCK")   ? QStringLiteral("i")
                                 : k == QLatin1String("RENGLON") ? QStringLiteral("'1'")   // three characters at most
                                                                 : QStringLiteral("'K' || i"));
                 }
             for (const QString& c : cols) {
+                if (nombres.contains(c)) continue;
                 nombres << c;
                 // PROVRETEN keeps one-letter codes and two-letter jurisdictions
                 if (tabla == QLatin1String("PROVRETEN") && c == QLatin1String("CODIGO")) valores << QStringLiteral("'G'");
                 else if (tabla == QLatin1String("PROVRETEN")) valores << QStringLiteral("'J'");
                 else valores << QStringLiteral("'V' || (i % 1000)");
             }
+            // the other columns the schema demands get a constant of their type
+            for (const auto& [c, valor] : Obligatorias(db, motor, tabla))
+                if (!nombres.contains(c, Qt::CaseInsensitive)) nombres << c, valores << valor;
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + nombres.join(',') + QStringLiteral(") SELECT ")
                         + valores.join(',') + serie)) {

@@ -272,7 +272,8 @@ void ColumnasLectura::Indexa()
 
 int ColumnasLectura::Indice(const QString& nombre) const
 {
-    Recuerdo& r = recuerdos[(reinterpret_cast<quintptr>(nombre.constData()) >> 3) & 31];
+    // texts are allocated at a fixed stride: a multiplicative mix spreads them
+    Recuerdo& r = recuerdos[(quint64(reinterpret_cast<quintptr>(nombre.constData())) * 0x9E3779B97F4A7C15ull) >> 58];
     if (r.nombre.constData() == nombre.constData() && r.nombre.size() == nombre.size() && !r.nombre.isNull())
         return r.indice;
     const int i = Indice(QStringView(nombre));

@@ -30,7 +30,7 @@ struct ColumnasLectura {
         QString nombre;
         int indice = -1;
     };
-    mutable Recuerdo recuerdos[32];
+    mutable Recuerdo recuerdos[64];
 };
 
 struct Recordset::Datos {

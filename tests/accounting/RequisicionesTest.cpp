@@ -3,6 +3,7 @@
 #include "BaseContable.h"
 
 #include "accounting/RutinasZebrioRequisiciones.h"
+#include "data/Conexiones.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "data/Types.h"
 
@@ -51,7 +52,24 @@ TEST_P(Requisiciones, ImputationAndApprovers)
     LeeAprobadoresRequisicion(a, QStringLiteral("P1"), QStringLiteral("OC1"), QStringLiteral("1"));
     EXPECT_EQ(QStringList({a[29], a[30], a[31], a[32], a[33], a[35], a[36]}),
               (QStringList{"S1", "JUAN", "DEMO", "NADIE", "", "", ""}));
-    EXPECT_EQ(a[34], RutinasGenerales::DatoUsuario(QStringLiteral("DEMO")).trimmed());
+    // the fixture company's user DEMO is named DEMO
+    EXPECT_EQ(a[34], QStringLiteral("DEMO"));
+    // with one, the approver's deciphered name
+    {
+        RutinasGenerales::EstableceClaveUsuarios(QString());
+        const QString archivoAntes = ConstantesInicio::ArchivoUsuarios;
+        ConstantesInicio::ArchivoUsuarios = QStringLiteral("Kel2Pas.dat");
+        RutinasGenerales::RegistroUsuario u;
+        u.Codigo = QStringLiteral("DEMO");
+        u.Nombre = QStringLiteral("Demo Aprobador");
+        u.Ajustar();
+        ASSERT_TRUE(RutinasGenerales::EscribeArchivoUsuarios(
+            ConstantesInicio::CarpetaEmpresa + ConstantesInicio::ArchivoUsuarios, RutinasGenerales::CabeceraUsuarios{}, {u}));
+        DatosItemCompra c(60, QStringLiteral("x"));
+        LeeAprobadoresRequisicion(c, QStringLiteral("P1"), QStringLiteral("OC1"), QStringLiteral("1"));
+        ConstantesInicio::ArchivoUsuarios = archivoAntes;
+        EXPECT_EQ(c[34], QStringLiteral("Demo Aprobador"));
+    }
     // approvals of another supplier: entries 31..36 stay, sector and buyer come
     DatosItemCompra b(60, QStringLiteral("x"));
     ASSERT_TRUE(Sql(QStringLiteral("UPDATE OCITEMS SET PROVEEDOR = 'P2' WHERE ITEM = '1'")));

@@ -224,6 +224,9 @@ TEST_F(Padrones, SchemaIniSectionsReadBack)
     EXPECT_EQ(LeerValorIni("PRCPPadron.txt", "Col5", ini), QStringLiteral("Alicuota Text Width 5"));
     EXPECT_EQ(Soporte::LeerBytes(ini).count("[PRCPPadron.txt]"), 1);
     EXPECT_TRUE(Soporte::LeerBytes(ini).contains("\r\n"));
+    // a write that fails is reported: Schema.ini is a folder here
+    ASSERT_TRUE(QDir().mkpath(Carpeta() + "sub/Schema.ini"));
+    EXPECT_FALSE(RutinasPelvor::GrabaSchemaIni(Carpeta() + "sub/PRCPPadron.txt", "BA"));
     // a plain copy under another name in the same folder
     Archivo("Origen.txt", "abc\r\n");
     EXPECT_EQ(RutinasPelvor::CopiaArchivo(Carpeta() + "Origen.txt", "Destino.txt"), Carpeta() + "Destino.txt");

@@ -260,9 +260,12 @@ int Definicion::Indice(const QString& nombre) const
         QString nombre;
         int indice = -1;
     };
-    static Recuerdo recuerdos[256];
-    Recuerdo& r = recuerdos[((reinterpret_cast<quintptr>(nombre.constData()) >> 3) ^
-                             (reinterpret_cast<quintptr>(this) >> 4)) & 255];
+    // one table per thread: no lock on the common path
+    static thread_local Recuerdo recuerdos[512];
+    // texts are allocated at a fixed stride: a multiplicative mix spreads them
+    const quint64 mezcla = (quint64(reinterpret_cast<quintptr>(nombre.constData())) ^
+                            (quint64(reinterpret_cast<quintptr>(this)) << 17)) * 0x9E3779B97F4A7C15ull;
+    Recuerdo& r = recuerdos[mezcla >> 55];
     if (r.def == this && r.nombre.constData() == nombre.constData() && r.nombre.size() == nombre.size() &&
         !r.nombre.isNull())
         return r.indice;
