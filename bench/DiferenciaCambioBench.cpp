@@ -160,8 +160,9 @@ void Limpia()
             + QStringLiteral("00001A', '") + Funcion({{1, QStringLiteral("00100000")}}) + QStringLiteral("')"));
 }
 
-// N notes: customers at even rows, suppliers at odd ones, each on its own earlier voucher.
-bool Notas(int n)
+// N notes: customers at even rows, suppliers at odd ones, each on its own
+// earlier voucher; one transaction, or one every `lote` rows.
+bool Notas(int n, int lote = 0)
 {
     RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
     qint16 respuesta = 0;
@@ -198,6 +199,10 @@ bool Notas(int n)
                                                        80, 1, ml, me);
         }
         ok = ok && ml == 200;
+        if (lote > 0 && (i + 1) % lote == 0 && i + 1 < n) {
+            RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("C"), true);
+            RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
+        }
     }
     RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("C"), true);
     return ok;
@@ -289,6 +294,11 @@ void Motor(const QString& motor)
                     qPrintable(motor), n, kComprobantes, t, piso, t / piso);
     }
     std::printf("%-10s notas 10000 / 1000: %.2f\n", qPrintable(motor), tiempos[1] / tiempos[0]);
+    // the same 10,000 notes committed every 1,000 rows: what one long
+    // transaction costs by itself (its statement save points)
+    const double porLotes = Mejor(1, Limpia, [] { return Notas(10000, 1000); });
+    std::printf("%-10s notas 10000 filas en transacciones de 1000: %9.1f ms  / notas 1000: %.2f\n", qPrintable(motor),
+                porLotes, porLotes / tiempos[0]);
     con->CloseDB();
     ConexionGestion.reset();
     if (postgres) BorraBase(base);
