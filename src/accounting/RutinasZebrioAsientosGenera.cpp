@@ -387,7 +387,8 @@ void ArmaRenglonesAsientoCliente(const QString& cliente, const QString& nroInter
     };
     nolf(r);
 
-    TablaTexto tasasML, tasasME;
+    // the reader fills grids of the rate list's size; an unsized grid takes no row
+    TablaTexto tasasML(UltimaFilaTasas, UltimaColumnaTasas), tasasME(UltimaFilaTasas, UltimaColumnaTasas);
     LeeTasasComprobante(QStringLiteral("C"), cliente, nroInterno, codigo, tasasML, tasasME);
     auto par = [&](int i, const char* ml, const char* me) {
         p.ml[size_t(i)] = n(ml);
