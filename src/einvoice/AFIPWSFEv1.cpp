@@ -1,4 +1,6 @@
 #include "einvoice/AFIPWSFEv1.h"
+#include "einvoice/AFIPWSFEX.h"
+#include "einvoice/AFIPWSMTXCA.h"
 
 #include "data/Conexiones.h"
 #include "data/Globales.h"
@@ -19,9 +21,6 @@ namespace AFIPWS {
 using namespace Interfaz;
 namespace CI = ConstantesInicio;
 
-std::function<bool(qint32, ClsCtacliWSFE&)> ConsultarComprobanteWSMTXCAEnlace;
-std::function<bool(qint32, ClsCtacliWSFE&)> ConsultarComprobanteWSFEXEnlace;
-std::function<bool(const QString&, const QString&, QString&, QString&, bool)> UltimoComprobanteWSMTXCAEnlace;
 
 namespace {
 
@@ -599,13 +598,8 @@ bool ConsultarComprobanteAFIP(ClsCtacliWSFE& r)
     if (fila == 0) return false;
     const qint32 id = std::abs(fila);
     bool consulta;
-    auto enlace = [&](const std::function<bool(qint32, ClsCtacliWSFE&)>& f) {
-        if (f) return f(id, r);
-        MsgBox(QStringLiteral("La consulta de comprobantes de este régimen no está disponible."), vbCritical, TituloConsultar);
-        return false;
-    };
-    if (exportacion) consulta = enlace(ConsultarComprobanteWSFEXEnlace);
-    else if (items) consulta = enlace(ConsultarComprobanteWSMTXCAEnlace);
+    if (exportacion) consulta = ConsultarComprobanteWSFEX(id, r);
+    else if (items) consulta = ConsultarComprobanteWSMTXCA(id, r);
     else if (P().WSVersionXML != QLatin1String("1")) return true;
     else consulta = ConsultarComprobanteWSFEv1(id, r);
     if (!consulta && r.RegistradoEnAFIP) return false;
@@ -712,10 +706,7 @@ bool VerificarComprobanteAFIP(qint32 id, ClsCtacliWSFE& r)
 bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QString& respuesta, QString& ultimo, bool mostrar)
 {
     if (P().WSRGFE == QLatin1String("2904")) {
-        if (UltimoComprobanteWSMTXCAEnlace) return UltimoComprobanteWSMTXCAEnlace(puntoVenta, tipo, respuesta, ultimo, mostrar);
-        MsgBox(QStringLiteral("La consulta del último comprobante de este régimen no está disponible."), vbCritical,
-               QStringLiteral("Consultar Ultimo Comprobante Autorizado"));
-        return false;
+        return UltimoComprobanteWSMTXCA(puntoVenta, tipo, respuesta, ultimo, mostrar);
     }
     ultimo.clear();
     if (!Ticket(QStringLiteral("wsfe"))) return false;

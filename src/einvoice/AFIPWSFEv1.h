@@ -26,12 +26,5 @@ QString PedidoFECAESolicitar(const ClsCtacliWSFE& registro, const QString& conce
 QString PedidoFEAutRequest(const ClsCtacliWSFE& registro, qint32 id);
 QString PedidoFECompConsultar(const ClsCtacliWSFE& registro);
 
-// The queries of the other regimes, filled by the library that owns them
-// (the items service and the export service); empty: not available.
-extern std::function<bool(qint32 id, ClsCtacliWSFE& registro)> ConsultarComprobanteWSMTXCAEnlace;
-extern std::function<bool(qint32 id, ClsCtacliWSFE& registro)> ConsultarComprobanteWSFEXEnlace;
-extern std::function<bool(const QString& puntoVenta, const QString& tipo, QString& respuesta, QString& ultimo,
-                          bool mostrar)>
-    UltimoComprobanteWSMTXCAEnlace;
 
 } // namespace AFIPWS

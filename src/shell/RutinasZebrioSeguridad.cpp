@@ -104,7 +104,15 @@ bool ControlaSeguridadInicio()
 
 #include "accounting/RutinasZebrioAsientosGenera.h"
 #include "einvoice/AFIPWS.h"
+#include "codes/RutinasPelvorValidadores.h"
+#include "einvoice/AFIPWSFEX.h"
+#include "einvoice/AFIPWSFEv1.h"
 #include "einvoice/AFIPWSLogin.h"
+#include "einvoice/AFIPWSMTXCA.h"
+#include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/py_uy/DGIWS.h"
+#include "einvoice/py_uy/RutinasPelvor.h"
+#include "einvoice/py_uy/SETWSEmision.h"
 #include "grids/ComandosGrilla.h"
 #include "rules/RutinasZebrioKits.h"
 #include "shell/SalidasPlanilla.h"
@@ -135,6 +143,21 @@ void Instalar()
     RutinasZebrio::GeneraAsientoStockKit = &RutinasZebrio::GeneraAsientoStock;
     // every tax-authority client takes its ticket here: cache, table, login
     AFIPWS::ObtenerTokenYSign = &AFIPWS::ObtenerTokenYSignTicket;
+    // the items of an electronic voucher take their units from the presentation codes
+    ClsCtacliWSFE::TextoPresentacion = [](const QString& codigo) {
+        QString descripcion, fila;
+        QVariant factor;
+        RutinasPelvor::ValidaPresentacion(codigo, descripcion, factor, false, fila);
+        return fila;
+    };
+    // the dispatch of a customer voucher reaches the six issuers
+    RutinasPelvor::TablaEmisores& e = RutinasPelvor::Emisores();
+    e.SolicitarCFE = &DGIWS::SolicitarCFE;
+    e.EnviarDE = &SETWS::EnviarDE;
+    e.SolicitarCAEWSFEX = &AFIPWS::SolicitarCAEWSFEX;
+    e.SolicitarCAEWSMTXCA = &AFIPWS::SolicitarCAEWSMTXCA;
+    e.SolicitarCAEWSFEv1 = &AFIPWS::SolicitarCAEWSFEv1;
+    e.SolicitarCAEWSFE = &AFIPWS::SolicitarCAEWSFE;
 }
 
 } // namespace EnlacesFormularios
