@@ -5,6 +5,7 @@
 // plain statement in the same run. Arguments: rows (100,000 and 1,000,000)
 // and engine (0 SQLite, 1 PostgreSQL when RIVI12_TEST_PG is set).
 // Counters: lookups per second and the ratio lookup time / key-read time.
+#include "BaseBench.h"
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
 #include "data/Recordset.h"
@@ -43,47 +44,14 @@ struct Base {
     int filas = 0;
     bool ok = false;
 
-    std::shared_ptr<clsConexion> Abrir(bool pg, const QString& nombre)
-    {
-        auto con = std::make_shared<clsConexion>();
-        if (pg) {
-            Soporte::ApuntaPostgres(*con, nombre);
-            con->SetProvider(QStringLiteral("PostgreSQL"));
-            con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
-            con->SetEntrecomilladorFecha(QStringLiteral("'"));
-            con->SetVersionBaseDeDatos(QStringLiteral("15"));
-        } else {
-            con->SetTipoDeBase(QStringLiteral("ACCESS"));
-            con->SetDataSource(nombre);
-        }
-        con->SetMostrarErrores(false);
-        return con->OpenDB(QStringLiteral("Bench")) ? con : nullptr;
-    }
-
     Base(int n, bool pg) : filas(n)
     {
-        CI::RestableceGlobales();
-        QString nombre;
-        if (pg) {
-            nombre = Soporte::CrearBasePostgres(QStringLiteral("benchafip"));
-            if (nombre.isEmpty()) return;
-            basePg = nombre;
-            CI::TipoBaseDatos = QStringLiteral("POSTGRESQL");
-            CI::VersionBaseDatos = QStringLiteral("15");
-            CI::DelimitadorFecha = CI::DelimitadorFechaDatos = QStringLiteral("'");
-            CI::FormatoFechaSQL = CI::FormatoFechaSQLDatos = QStringLiteral("YYYY-MM-DD");
-            CI::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
-        } else {
-            nombre = dir.path() + QStringLiteral("/gestion.db");
-            QFile f(nombre);
-            if (!f.open(QIODevice::WriteOnly)) return;
-            CI::TipoBaseDatos = QStringLiteral("ACCESS");
-        }
-        CI::TipoCursorGestion = CI::UbicacionCursorGestion = 3;
-        CI::UsaTransacciones = true;
+        const QString nombre = BaseBench::PreparaBaseLogs(pg, QStringLiteral("benchafip"), dir);
+        if (nombre.isEmpty()) return;
+        if (pg) basePg = nombre;
         CI::NombreComputadoraSesion = QStringLiteral("BENCH");
-        gestion = Abrir(pg, nombre);
-        datos = Abrir(pg, nombre);
+        gestion = BaseBench::AbrirBaseLogs(pg, nombre);
+        datos = BaseBench::AbrirBaseLogs(pg, nombre);
         if (!gestion || !datos) return;
         CI::ConexionGestion = gestion;
         CI::ConexionGestionDatos = datos;
@@ -141,7 +109,7 @@ struct Base {
         if (!basePg.isEmpty()) {
             gestion.reset();
             datos.reset();
-            if (auto admin = Abrir(true, QStringLiteral("postgres"))) {
+            if (auto admin = BaseBench::AbrirBaseLogs(true, QStringLiteral("postgres"))) {
                 QSqlQuery(admin->ConexionActiva()).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + basePg);
                 admin->CloseDB();
             }

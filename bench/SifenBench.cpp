@@ -5,6 +5,7 @@
 // engine (0 SQLite, 1 PostgreSQL when RIVI12_TEST_PG is set). Counters:
 // lookups per second and the ratio lookup time / key-read time.
 // Then a document of 1,500 items built and signed against one of 150.
+#include "BaseBench.h"
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
 #include "data/Types.h"
@@ -41,45 +42,12 @@ struct Base {
     int filas = 0;
     bool ok = false;
 
-    std::shared_ptr<clsConexion> Abrir(bool pg, const QString& nombre)
-    {
-        auto con = std::make_shared<clsConexion>();
-        if (pg) {
-            Soporte::ApuntaPostgres(*con, nombre);
-            con->SetProvider(QStringLiteral("PostgreSQL"));
-            con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
-            con->SetEntrecomilladorFecha(QStringLiteral("'"));
-            con->SetVersionBaseDeDatos(QStringLiteral("15"));
-        } else {
-            con->SetTipoDeBase(QStringLiteral("ACCESS"));
-            con->SetDataSource(nombre);
-        }
-        con->SetMostrarErrores(false);
-        return con->OpenDB(QStringLiteral("Bench")) ? con : nullptr;
-    }
-
     Base(int n, bool pg) : filas(n)
     {
-        CI::RestableceGlobales();
-        QString nombre;
-        if (pg) {
-            nombre = Soporte::CrearBasePostgres(QStringLiteral("benchsifen"));
-            if (nombre.isEmpty()) return;
-            basePg = nombre;
-            CI::TipoBaseDatos = QStringLiteral("POSTGRESQL");
-            CI::VersionBaseDatos = QStringLiteral("15");
-            CI::DelimitadorFecha = CI::DelimitadorFechaDatos = QStringLiteral("'");
-            CI::FormatoFechaSQL = CI::FormatoFechaSQLDatos = QStringLiteral("YYYY-MM-DD");
-            CI::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
-        } else {
-            nombre = dir.path() + QStringLiteral("/gestion.db");
-            QFile f(nombre);
-            if (!f.open(QIODevice::WriteOnly)) return;
-            CI::TipoBaseDatos = QStringLiteral("ACCESS");
-        }
-        CI::TipoCursorGestion = CI::UbicacionCursorGestion = 3;
-        CI::UsaTransacciones = true;
-        datos = Abrir(pg, nombre);
+        const QString nombre = BaseBench::PreparaBaseLogs(pg, QStringLiteral("benchsifen"), dir);
+        if (nombre.isEmpty()) return;
+        if (pg) basePg = nombre;
+        datos = BaseBench::AbrirBaseLogs(pg, nombre);
         if (!datos) return;
         CI::ConexionGestion = datos;
         CI::ConexionGestionDatos = datos;
@@ -120,7 +88,7 @@ struct Base {
         CI::ConexionGestionDatos.reset();
         if (!basePg.isEmpty()) {
             datos.reset();
-            if (auto admin = Abrir(true, QStringLiteral("postgres"))) {
+            if (auto admin = BaseBench::AbrirBaseLogs(true, QStringLiteral("postgres"))) {
                 QSqlQuery(admin->ConexionActiva()).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + basePg);
                 admin->CloseDB();
             }

@@ -5,6 +5,7 @@
 // bytes. Arguments: rows and engine (0 SQLite, 1 PostgreSQL when
 // RIVI12_TEST_PG is set). Counters: files per second and the ratio
 // file time / floor time.
+#include "BaseBench.h"
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
 #include "data/Globales.h"
@@ -43,48 +44,14 @@ struct Base {
     bool ok = false;
     double fecha = Vb::FechaOle(QDate(2026, 12, 10));
 
-    std::shared_ptr<clsConexion> Abrir(bool pg, const QString& nombre)
-    {
-        auto con = std::make_shared<clsConexion>();
-        if (pg) {
-            Soporte::ApuntaPostgres(*con, nombre);
-            con->SetProvider(QStringLiteral("PostgreSQL"));
-            con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
-            con->SetEntrecomilladorFecha(QStringLiteral("'"));
-            con->SetVersionBaseDeDatos(QStringLiteral("15"));
-        } else {
-            con->SetTipoDeBase(QStringLiteral("ACCESS"));
-            con->SetDataSource(nombre);
-        }
-        con->SetMostrarErrores(false);
-        return con->OpenDB(QStringLiteral("Bench")) ? con : nullptr;
-    }
-
     Base(int n, bool pg)
     {
-        CI::RestableceGlobales();
-        QString nombre;
-        if (pg) {
-            nombre = Soporte::CrearBasePostgres(QStringLiteral("benchtraza"));
-            if (nombre.isEmpty()) return;
-            basePg = nombre;
-            CI::TipoBaseDatos = QStringLiteral("POSTGRESQL");
-            CI::VersionBaseDatos = QStringLiteral("15");
-            CI::DelimitadorFecha = CI::DelimitadorFechaDatos = QStringLiteral("'");
-            CI::FormatoFechaSQL = CI::FormatoFechaSQLDatos = QStringLiteral("YYYY-MM-DD");
-            CI::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
-            CI::OperadorConcatenacion = QStringLiteral("||");
-        } else {
-            nombre = dir.path() + QStringLiteral("/gestion.db");
-            QFile f(nombre);
-            if (!f.open(QIODevice::WriteOnly)) return;
-            CI::TipoBaseDatos = QStringLiteral("ACCESS");
-        }
-        CI::TipoCursorGestion = CI::UbicacionCursorGestion = 3;
-        CI::UsaTransacciones = true;
+        const QString nombre = BaseBench::PreparaBaseLogs(pg, QStringLiteral("benchtraza"), dir);
+        if (nombre.isEmpty()) return;
+        if (pg) basePg = nombre;
         CI::NombreComputadoraSesion = QStringLiteral("BENCH");
         CI::CarpetaEmpresa = dir.path() + QLatin1Char('/');
-        gestion = Abrir(pg, nombre);
+        gestion = BaseBench::AbrirBaseLogs(pg, nombre);
         if (!gestion) return;
         CI::ConexionGestion = gestion;
         CI::ConexionGestionDatos = gestion;
@@ -143,7 +110,7 @@ struct Base {
         CI::ConexionGestionDatos.reset();
         if (!basePg.isEmpty()) {
             gestion.reset();
-            if (auto admin = Abrir(true, QStringLiteral("postgres"))) {
+            if (auto admin = BaseBench::AbrirBaseLogs(true, QStringLiteral("postgres"))) {
                 QSqlQuery(admin->ConexionActiva()).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + basePg);
                 admin->CloseDB();
             }

@@ -5,6 +5,7 @@
 // Arguments: rows (100,000 and 1,000,000) and engine (0 SQLite, 1 PostgreSQL
 // when RIVI12_TEST_PG is set). Counters: lookups per second and the ratio
 // lookup time / key-read time.
+#include "BaseBench.h"
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
 #include "data/Types.h"
@@ -39,45 +40,12 @@ struct Base {
     int filas = 0;
     bool ok = false;
 
-    std::shared_ptr<clsConexion> Abrir(bool pg, const QString& nombre)
-    {
-        auto con = std::make_shared<clsConexion>();
-        if (pg) {
-            Soporte::ApuntaPostgres(*con, nombre);
-            con->SetProvider(QStringLiteral("PostgreSQL"));
-            con->SetDeleteFrom(QStringLiteral("DELETE FROM"));
-            con->SetEntrecomilladorFecha(QStringLiteral("'"));
-            con->SetVersionBaseDeDatos(QStringLiteral("15"));
-        } else {
-            con->SetTipoDeBase(QStringLiteral("ACCESS"));
-            con->SetDataSource(nombre);
-        }
-        con->SetMostrarErrores(false);
-        return con->OpenDB(QStringLiteral("Bench")) ? con : nullptr;
-    }
-
     Base(int n, bool pg) : filas(n)
     {
-        CI::RestableceGlobales();
-        QString nombre;
-        if (pg) {
-            nombre = Soporte::CrearBasePostgres(QStringLiteral("benchucfe"));
-            if (nombre.isEmpty()) return;
-            basePg = nombre;
-            CI::TipoBaseDatos = QStringLiteral("POSTGRESQL");
-            CI::VersionBaseDatos = QStringLiteral("15");
-            CI::DelimitadorFecha = CI::DelimitadorFechaDatos = QStringLiteral("'");
-            CI::FormatoFechaSQL = CI::FormatoFechaSQLDatos = QStringLiteral("YYYY-MM-DD");
-            CI::SentenciaDeleteFrom = QStringLiteral("DELETE FROM");
-        } else {
-            nombre = dir.path() + QStringLiteral("/gestion.db");
-            QFile f(nombre);
-            if (!f.open(QIODevice::WriteOnly)) return;
-            CI::TipoBaseDatos = QStringLiteral("ACCESS");
-        }
-        CI::TipoCursorGestion = CI::UbicacionCursorGestion = 3;
-        CI::UsaTransacciones = true;
-        datos = Abrir(pg, nombre);
+        const QString nombre = BaseBench::PreparaBaseLogs(pg, QStringLiteral("benchucfe"), dir);
+        if (nombre.isEmpty()) return;
+        if (pg) basePg = nombre;
+        datos = BaseBench::AbrirBaseLogs(pg, nombre);
         if (!datos) return;
         CI::ConexionGestion = datos;
         CI::ConexionGestionDatos = datos;
@@ -122,7 +90,7 @@ struct Base {
         CI::ConexionGestionDatos.reset();
         if (!basePg.isEmpty()) {
             datos.reset();
-            if (auto admin = Abrir(true, QStringLiteral("postgres"))) {
+            if (auto admin = BaseBench::AbrirBaseLogs(true, QStringLiteral("postgres"))) {
                 QSqlQuery(admin->ConexionActiva()).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + basePg);
                 admin->CloseDB();
             }

@@ -1,4 +1,5 @@
 #include "einvoice/AFIPWSFEv1.h"
+#include "einvoice/AFIPWSEmision.h"
 #include "einvoice/AFIPWSFEX.h"
 #include "einvoice/AFIPWSMTXCA.h"
 
@@ -108,6 +109,17 @@ void Volcar(const QString& pedido, const QString& respuesta, qint32 id)
 {
     GuardarArchivoXML(pedido, CI::CarpetaEmpresa + QStringLiteral("WSFEEnv") + QString::number(id));
     GuardarArchivoXML(respuesta, CI::CarpetaEmpresa + QStringLiteral("WSFEResp") + QString::number(id));
+}
+
+// The row takes "E" and the reason; the box is the one every issuer shows.
+void ResultadoDesconocido(QString& resultado, QString& descripcion, const QString& pedido, const QString& respuesta,
+                          qint32 id, const QString& info)
+{
+    descripcion = QStringLiteral("La AFIP respondió sin errores pero con un resultado desconocido: \"") + resultado +
+                  QStringLiteral("\".");
+    Emision::ResultadoInvalido(resultado, info);
+    resultado = QStringLiteral("E");
+    Volcar(pedido, respuesta, id);
 }
 
 bool Ticket(const QString& servicio) { return ObtenerTokenYSign && ObtenerTokenYSign(servicio); }
@@ -475,11 +487,7 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
                 resultadoOk = false;
             } else {
                 // an answer without errors and without a known result authorises nothing
-                descripcion = QStringLiteral("La AFIP respondió sin errores pero con un resultado desconocido: \"") +
-                              resultado + QStringLiteral("\".");
-                resultado = QStringLiteral("E");
-                Volcar(pedido, respuesta, id);
-                MsgBox(descripcion + info, vbCritical, TituloSolicitar);
+                ResultadoDesconocido(resultado, descripcion, pedido, respuesta, id, info);
                 resultadoOk = false;
             }
         }
@@ -565,11 +573,8 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                 EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
                 resultadoOk = false;
             } else {
-                descripcion = QStringLiteral("La AFIP respondió sin errores pero con un resultado desconocido: \"") +
-                              resultado + QStringLiteral("\".");
-                resultado = QStringLiteral("E");
-                Volcar(pedido, respuesta, id);
-                MsgBox(descripcion + info, vbCritical, TituloSolicitar);
+                // an answer without errors and without a known result authorises nothing
+                ResultadoDesconocido(resultado, descripcion, pedido, respuesta, id, info);
                 resultadoOk = false;
             }
         }
