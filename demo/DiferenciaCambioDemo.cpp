@@ -11,6 +11,7 @@
 #include "data/EsquemaSql.h"
 #include "data/Globales.h"
 #include "data/RutinasBaseDatosLiterales.h"
+#include "data/RutinasGeneralesUsuarios.h"
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "data/clsConexion.h"
@@ -23,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -167,6 +169,7 @@ int main(int argc, char** argv)
     const QString archivo = carpeta + o.ArchivoBase;
     CI::TipoBaseDatos = QStringLiteral("ACCESS");
     CI::CarpetaEmpresa = carpeta;
+    CI::CarpetaImagenes = carpeta;
     CI::TipoCursorGestion = 3;
     CI::UbicacionCursorGestion = 3;
     CI::UsaTransacciones = true;

@@ -14,6 +14,8 @@
 #include "einvoice/py_uy/SETWSEmision.h"
 #include "platform/TransporteHttp.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <memory>
 
 using namespace PruebasDiferencia;
@@ -74,6 +76,19 @@ protected:
     }
     // The note's row and its account row, for comparing numbers.
     QStringList Nota() { return Filas(QStringLiteral("SELECT NROINTERNO, NROREAL, CAI, FISCAL FROM CTACLICOMP WHERE CODIGO = 'NK'")); }
+    // The request logs: on SQLite a file attached to the program's connections only.
+    QStringList Registro(const QString& sql)
+    {
+        QStringList r;
+        QSqlQuery q(ConstantesInicio::ConexionGestionDatos->ConexionActiva());
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        while (q.next()) {
+            QStringList f;
+            for (int i = 0; i < q.record().count(); ++i) f << q.value(i).toString().trimmed();
+            r << f.join(QLatin1Char('|'));
+        }
+        return r;
+    }
     QStringList Cuenta() { return Filas(QStringLiteral("SELECT NROINTERNO, APLICADO, CODAPLICAD FROM CTACLI WHERE CODAPLICAD = 'NK'")); }
 
     inline static std::unique_ptr<ServicioFalso> servidor;
@@ -109,7 +124,7 @@ TEST_P(DespachoServicios, ArgentineNoteAuthorisedByWsfev1)
         EXPECT_TRUE(pedido.contains(QLatin1String(campo))) << campo << "\n" << pedido.toStdString();
     EXPECT_EQ(Nota(), QStringList{QStringLiteral("0000500000701|0000500000701|76501234567890|E")});
     EXPECT_EQ(Cuenta(), QStringList{QStringLiteral("0000500000701|0000500000701|NK")});
-    EXPECT_EQ(Filas(QStringLiteral("SELECT COMPROBANTE, RESULTADO FROM AFIPWSFE")),
+    EXPECT_EQ(Registro(QStringLiteral("SELECT COMPROBANTE, RESULTADO FROM AFIPWSFE")),
               QStringList{QStringLiteral("0000500000701|A")});
     EXPECT_TRUE(Valor(QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE = 'SI091NC00005A'")).toString().startsWith(QStringLiteral("00000701")));
 }
@@ -140,8 +155,10 @@ TEST_P(DespachoServicios, UruguayanNoteTakesTheProvidersNumbers)
                                                                                         {QStringLiteral("SEGURIDAD"), QStringLiteral("Ab12Cd")},
                                                                                         {QStringLiteral("TIPO"), QStringLiteral("112")}})));
     ASSERT_TRUE(Cliente(1000, 10, 120, 1)) << Cajas();
-    const QString numero = Valor(QStringLiteral("SELECT COMPROBANTE FROM UCFEWS WHERE CAE = '90260000001'")).toString();
-    ASSERT_FALSE(numero.isEmpty());
+    const QStringList filas = Registro(QStringLiteral("SELECT COMPROBANTE, RESULTADO FROM UCFEWS WHERE CAE = '90260000001'"));
+    ASSERT_EQ(filas.size(), 1);
+    const QString numero = filas[0].section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(filas[0].section(QLatin1Char('|'), 1), QStringLiteral("A"));
     EXPECT_TRUE(numero.endsWith(QStringLiteral("A0000123"))) << numero.toStdString();
     // the provider's number replaces ours in the voucher and in its account row
     EXPECT_EQ(Nota(), QStringList{numero + QStringLiteral("|") + numero + QStringLiteral("|90260000001|E")});
