@@ -4,6 +4,8 @@
 // log. SQLite and PostgreSQL.
 #include "BaseCfe.h"
 #include "BaseDiferencia.h"
+#include "EmpresaSifen.h"
+#include "HerramientasSifen.h"
 #include "ServicioFalso.h"
 
 #include "einvoice/AFIPWS.h"
@@ -12,6 +14,9 @@
 #include "einvoice/AFIPWSMTXCA.h"
 #include "einvoice/py_uy/DGIWS.h"
 #include "einvoice/py_uy/SETWSEmision.h"
+#include "einvoice/py_uy/SETWSTransporte.h"
+#include "records/customers/ClsClientes.h"
+#include "records/customers/ClsCtaclicomp.h"
 #include "platform/TransporteHttp.h"
 
 #include <QSqlQuery>
@@ -65,6 +70,8 @@ protected:
     {
         AFIPWS::HostsActuales = {};
         AFIPWS::ObtenerTokenYSign = nullptr;
+        SETWS::HostsActuales = {};
+        SETWS::TiemposActuales = {};
         TransporteHttp::AjustesActuales = {};
         RutinasGenerales::MailErrores.clear();
         BaseDiferencia::TearDown();
@@ -164,6 +171,62 @@ TEST_P(DespachoServicios, UruguayanNoteTakesTheProvidersNumbers)
     EXPECT_EQ(Nota(), QStringList{numero + QStringLiteral("|") + numero + QStringLiteral("|90260000001|E")});
     EXPECT_EQ(Cuenta(), QStringList{numero + QStringLiteral("|") + numero + QStringLiteral("|NK")});
     EXPECT_EQ(Valor(QStringLiteral("SELECT CONTROL FROM CTACLICOMP WHERE CODIGO = 'NK'")).toString(), QStringLiteral("Ab12Cd"));
+}
+
+TEST_P(DespachoServicios, ParaguayanVoucherThroughTheDispatch)
+{
+    if (!HerramientasSifen::Instalado("openssl")) GTEST_SKIP() << "openssl is not installed";
+    QString cert, p12;
+    ASSERT_EQ(HerramientasSifen::CrearCertificado(Carpeta(), QStringLiteral("clave"), cert, p12), QString());
+    EmpresaSifen::Empresa(p12, QStringLiteral("clave"));
+    Pais(QStringLiteral("P"));
+    for (const QString& sql : EmpresaSifen::Tablas()) ASSERT_TRUE(Sql(sql));
+    ASSERT_TRUE(Sql(QStringLiteral("UPDATE CLIENTES SET CODIGOCUIT = 'RUC', CUIT = '80021477-0', CODPAIS = '586', PROVINCIA = '1', "
+                                   "CODPOSTAL = '0010001' WHERE NUMERO = 'C1'")));
+    SETWS::HostsActuales = {QStringLiteral("https://nadie.invalid"), servidor->Base()};
+    SETWS::TiemposActuales = {300, 700, 500, 500};
+    servidor->Fijar(SETWS::ServicioRecepDE,
+                    ServicioFalso::Respuesta::Texto(200, HerramientasSifen::Datos(QStringLiteral("sifen_recepde_aprobado.xml"))));
+    ClsClientes cliente;
+    cliente.ConexionActiva(ConstantesInicio::ConexionGestion);
+    ASSERT_TRUE(cliente.Leer(QStringLiteral("C1")));
+    // a guaraní invoice of 120,030: 109,118 taxed at 10 % and 10,912 VAT
+    ClsCtaclicomp factura, aplicado;
+    factura.Cliente(QStringLiteral("C1"));
+    factura.CODIGO(QStringLiteral("FCA"));
+    factura.LETRA(QStringLiteral("A"));
+    factura.NROREAL(QStringLiteral("00100100000006"));
+    factura.NROREALCLI(QStringLiteral("C1"));
+    factura.CUIT(QStringLiteral("80021477-0"));
+    factura.MONEDAORIG(QStringLiteral("L"));
+    factura.Concepto(QStringLiteral("Venta de mercadería"));
+    factura.TIPOFACTURACION(QStringLiteral("1"));
+    factura.Cai(QStringLiteral("12557693"));
+    factura.VTOCAI(D(2026, 1, 1));
+    factura.FecEmision(Vb::FechaOle(QDate::currentDate()));
+    factura.FECVENC(factura.FecEmision());
+    factura.GRAVT1ML(109118);
+    factura.IVAT1ML(10912);
+    factura.TOTALML(120030);
+    TablaTexto gML, gME, gP;
+    gML.Redim(0, 7);
+    gME.Redim(0, 7);
+    const QString fila[] = {QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("109118"), QStringLiteral("0"),
+                            QStringLiteral("10912"), QStringLiteral("0"), QStringLiteral("0")};
+    for (int c = 0; c < 7; ++c) gML(0, c) = gME(0, c) = fila[c];
+    ASSERT_TRUE(RutinasPelvor::ArmaWSFEDiferenciaCambio(factura, cliente, gML, gME, gP, aplicado, QStringLiteral("001001"),
+                                                        QStringLiteral("FC")))
+        << Cajas();
+    EXPECT_EQ(servidor->Cuenta(SETWS::ServicioRecepDE), 1);
+    EXPECT_EQ(factura.EstadoFisco(), QStringLiteral("A"));
+    ASSERT_EQ(factura.CDC().size(), 44);
+    // the document's number and place are the voucher's
+    const QString enviado = servidor->Pedidos().last().Texto();
+    for (const char* campo : {"<dEst>001</dEst>", "<dPunExp>001</dPunExp>", "<dNumDoc>0000006</dNumDoc>", "<dNumTim>12557693</dNumTim>"})
+        EXPECT_TRUE(enviado.contains(QLatin1String(campo))) << campo;
+    EXPECT_EQ(factura.NROINTERNO(), QStringLiteral("00100100000006"));
+    EXPECT_EQ(Registro(QStringLiteral("SELECT COMPROBANTE, RESULTADO, CDC FROM SIFENWSFE WHERE METODO = 'SiRecepDE'")),
+              QStringList{QStringLiteral("00100100000006|A|") + factura.CDC()});
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DespachoServicios,
