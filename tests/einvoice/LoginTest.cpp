@@ -367,12 +367,9 @@ int TrabajadorLogin()
     p.WSCertificado = carpeta + QStringLiteral("/cliente.p12");
     p.WSCertificadoClave = qEnvironmentVariable("RIVI_LOGIN_CLAVE");
     AFIPWS::RelojLogin = [] { return PruebaAfip::Ahora(); };
-    const QString senal = qEnvironmentVariable("RIVI_LOGIN_SENAL");
-    for (int i = 0; i < 2000 && !QFile::exists(senal); ++i) QThread::msleep(2);
+    Soporte::EsperarSenal();
     const bool ok = AFIPWS::ObtenerTokenYSignTicket(QStringLiteral("wsfe"));
-    QFile salida(qEnvironmentVariable("RIVI_LOGIN_SALIDA"));
-    if (!salida.open(QIODevice::WriteOnly)) return 1;
-    salida.write(p.WSToken.toUtf8());
+    if (!Soporte::EscribirSalida(p.WSToken.toUtf8())) return 1;
     return ok ? 0 : 2;
 }
 
@@ -391,34 +388,19 @@ TEST_P(LoginProcesos, TwoProcessesAskingAtOnceMakeOneLogin)
                        r.demora = 1.0;
                        return r;
                    }());
-    const QString senal = Carpeta() + QStringLiteral("senal");
-    std::vector<std::unique_ptr<QProcess>> procesos;
-    for (int i = 0; i < 2; ++i) {
-        auto p = std::make_unique<QProcess>();
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("RIVI_LOGIN_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
-        env.insert(QStringLiteral("RIVI_LOGIN_BASE"), base.Nombre());
-        env.insert(QStringLiteral("RIVI_LOGIN_CARPETA"), Carpeta());
-        env.insert(QStringLiteral("RIVI_LOGIN_HOST"), servidor.Base());
-        env.insert(QStringLiteral("RIVI_LOGIN_FALSO"), servidor.Carpeta());
-        env.insert(QStringLiteral("RIVI_LOGIN_CLAVE"), servidor.ClaveCliente());
-        env.insert(QStringLiteral("RIVI_LOGIN_SENAL"), senal);
-        env.insert(QStringLiteral("RIVI_LOGIN_SALIDA"), Carpeta() + QStringLiteral("salida%1").arg(i));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=login_afip")});
-        procesos.push_back(std::move(p));
-    }
-    for (auto& p : procesos) ASSERT_TRUE(p->waitForStarted(10000));
-    QThread::msleep(300);
-    Soporte::EscribirBytes(senal, "1");
-    for (auto& p : procesos) {
-        ASSERT_TRUE(p->waitForFinished(60000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
-    }
+    QList<QByteArray> salidas;
+    ASSERT_TRUE(Soporte::CorrerALaVez(QStringLiteral("login_afip"), 2, Carpeta(), [&](int, QProcessEnvironment& env) {
+                                          env.insert(QStringLiteral("RIVI_LOGIN_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
+                                          env.insert(QStringLiteral("RIVI_LOGIN_BASE"), base.Nombre());
+                                          env.insert(QStringLiteral("RIVI_LOGIN_CARPETA"), Carpeta());
+                                          env.insert(QStringLiteral("RIVI_LOGIN_HOST"), servidor.Base());
+                                          env.insert(QStringLiteral("RIVI_LOGIN_FALSO"), servidor.Carpeta());
+                                          env.insert(QStringLiteral("RIVI_LOGIN_CLAVE"), servidor.ClaveCliente());
+                                      },
+                                      salidas));
     EXPECT_EQ(Logins(), 1);
-    EXPECT_EQ(Soporte::LeerBytes(Carpeta() + QStringLiteral("salida0")), QByteArray("TOKENUNO"));
-    EXPECT_EQ(Soporte::LeerBytes(Carpeta() + QStringLiteral("salida1")), QByteArray("TOKENUNO"));
+    EXPECT_EQ(salidas[0], QByteArray("TOKENUNO"));
+    EXPECT_EQ(salidas[1], QByteArray("TOKENUNO"));
     EXPECT_EQ(Filas(), 1);
 }
 

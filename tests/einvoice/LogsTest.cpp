@@ -211,12 +211,9 @@ int TrabajadorVoucher()
     clsConexion::EsperaBloqueoMs = 10;
     Preparar();
     // both start together
-    const QString senal = qEnvironmentVariable("RIVI_AFIP_SENAL");
-    for (int i = 0; i < 2000 && !QFile::exists(senal); ++i) QThread::msleep(2);
+    Soporte::EsperarSenal();
     const qint32 id = InsertarAFIPWSFE(Voucher(), QStringLiteral("S"));
-    QFile salida(qEnvironmentVariable("RIVI_AFIP_SALIDA"));
-    if (!salida.open(QIODevice::WriteOnly)) return 1;
-    salida.write(QByteArray::number(id));
+    if (!Soporte::EscribirSalida(QByteArray::number(id))) return 1;
     return id == 0 ? 2 : 0;
 }
 
@@ -226,29 +223,14 @@ const Soporte::Trabajador kTrabajador(QStringLiteral("voucher_afip"), Trabajador
 
 TEST_P(Logs, TwoProcessesIssuingOneVoucherGetOneNewRowAndOneResend)
 {
-    const QString senal = Carpeta() + QStringLiteral("senal");
-    std::vector<std::unique_ptr<QProcess>> procesos;
-    for (int i = 0; i < 2; ++i) {
-        auto p = std::make_unique<QProcess>();
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("RIVI_AFIP_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
-        env.insert(QStringLiteral("RIVI_AFIP_BASE"), base.Nombre());
-        env.insert(QStringLiteral("RIVI_AFIP_SENAL"), senal);
-        env.insert(QStringLiteral("RIVI_AFIP_SALIDA"), Carpeta() + QStringLiteral("salida%1").arg(i));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=voucher_afip")});
-        procesos.push_back(std::move(p));
-    }
-    for (auto& p : procesos) ASSERT_TRUE(p->waitForStarted(10000));
-    QThread::msleep(300);
-    Soporte::EscribirBytes(senal, "1");
-    for (auto& p : procesos) {
-        ASSERT_TRUE(p->waitForFinished(60000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
-    }
-    const int a = Soporte::LeerBytes(Carpeta() + QStringLiteral("salida0")).toInt();
-    const int b = Soporte::LeerBytes(Carpeta() + QStringLiteral("salida1")).toInt();
+    QList<QByteArray> salidas;
+    ASSERT_TRUE(Soporte::CorrerALaVez(QStringLiteral("voucher_afip"), 2, Carpeta(), [&](int, QProcessEnvironment& env) {
+                                          env.insert(QStringLiteral("RIVI_AFIP_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
+                                          env.insert(QStringLiteral("RIVI_AFIP_BASE"), base.Nombre());
+                                      },
+                                      salidas));
+    const int a = salidas[0].toInt();
+    const int b = salidas[1].toInt();
     EXPECT_EQ(a + b, 0) << a << " " << b;
     EXPECT_NE(a, 0);
     EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSFE")).toInt(), 1);

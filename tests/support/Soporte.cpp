@@ -1,3 +1,6 @@
+#include <gtest/gtest.h>
+#include <QThread>
+#include <QProcess>
 #include "support/Soporte.h"
 
 #include <QCoreApplication>
@@ -70,6 +73,57 @@ bool EjecutarTrabajador(int argc, char** argv, int& resultado)
         return true;
     }
     return false;
+}
+
+bool CorrerALaVez(const QString& trabajador, int cantidad, const QString& carpeta,
+                  const std::function<void(int, QProcessEnvironment&)>& entorno, QList<QByteArray>& salidas)
+{
+    const QString senal = carpeta + QStringLiteral("/senal_") + trabajador;
+    QFile::remove(senal);
+    std::vector<std::unique_ptr<QProcess>> procesos;
+    for (int i = 0; i < cantidad; ++i) {
+        auto p = std::make_unique<QProcess>();
+        auto env = QProcessEnvironment::systemEnvironment();
+        entorno(i, env);
+        env.insert(QStringLiteral("RIVI_SENAL"), senal);
+        env.insert(QStringLiteral("RIVI_SALIDA"), carpeta + QStringLiteral("/salida_%1_%2").arg(trabajador).arg(i));
+        QFile::remove(env.value(QStringLiteral("RIVI_SALIDA")));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=") + trabajador});
+        procesos.push_back(std::move(p));
+    }
+    bool ok = true;
+    for (auto& p : procesos)
+        if (!p->waitForStarted(10000)) {
+            ADD_FAILURE() << "a worker " << trabajador.toStdString() << " did not start";
+            ok = false;
+        }
+    QThread::msleep(300);
+    EscribirBytes(senal, "1");
+    salidas.clear();
+    for (int i = 0; i < cantidad; ++i) {
+        QProcess& p = *procesos[size_t(i)];
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            ADD_FAILURE() << "worker " << trabajador.toStdString() << " " << i << " ended with " << p.exitCode() << ": "
+                          << p.readAll().toStdString();
+            ok = false;
+        }
+        salidas << LeerBytes(carpeta + QStringLiteral("/salida_%1_%2").arg(trabajador).arg(i));
+    }
+    return ok;
+}
+
+void EsperarSenal()
+{
+    const QString senal = qEnvironmentVariable("RIVI_SENAL");
+    for (int i = 0; i < 2000 && !QFile::exists(senal); ++i) QThread::msleep(2);
+}
+
+bool EscribirSalida(const QByteArray& datos)
+{
+    QFile salida(qEnvironmentVariable("RIVI_SALIDA"));
+    return salida.open(QIODevice::WriteOnly) && salida.write(datos) == datos.size();
 }
 
 bool EnCI() { return qEnvironmentVariable("CI") == QLatin1String("true"); }

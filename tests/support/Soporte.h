@@ -1,6 +1,7 @@
 #pragma once
 // Shared test support: scripted UI, fatal-path interception, temporary
 // folders and the database test servers.
+#include <QProcessEnvironment>
 #include "platform/Interfaz.h"
 #include "platform/Proceso.h"
 
@@ -82,6 +83,17 @@ public:
 };
 // The worker named by the command line, when there is one; false otherwise.
 bool EjecutarTrabajador(int argc, char** argv, int& resultado);
+
+// Workers of this test program started together, for races between
+// processes. Each gets the variables entorno(i, env) sets, plus RIVI_SENAL (a
+// file that appears once all are running) and RIVI_SALIDA (its own answer
+// file). The answers in order; false, with the failure reported, when one
+// did not start, end, or end with 0.
+bool CorrerALaVez(const QString& trabajador, int cantidad, const QString& carpeta,
+                  const std::function<void(int, QProcessEnvironment&)>& entorno, QList<QByteArray>& salidas);
+// In such a worker: waits for the others (4 s at most), and writes its answer.
+void EsperarSenal();
+bool EscribirSalida(const QByteArray& datos);
 
 // Reads a whole file as bytes.
 QByteArray LeerBytes(const QString& ruta);

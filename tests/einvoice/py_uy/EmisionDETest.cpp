@@ -466,13 +466,10 @@ int TrabajadorEmision()
     EmpresaSifen::Empresa(qEnvironmentVariable("RIVI_SIFEN_P12"), qEnvironmentVariable("RIVI_SIFEN_CLAVE"));
     ParametrosEmpresa.WSSincronico = QStringLiteral("N");
     ConstantesInicio::CarpetaEmpresa = carpeta;
-    const QString senal = qEnvironmentVariable("RIVI_SIFEN_SENAL");
-    for (int i = 0; i < 2000 && !QFile::exists(senal); ++i) QThread::msleep(2);
+    Soporte::EsperarSenal();
     ClsCtacliWSFE c = Factura(carpeta);
     const bool ok = SETWS::EnviarDE(c);
-    QFile salida(qEnvironmentVariable("RIVI_SIFEN_SALIDA"));
-    if (!salida.open(QIODevice::WriteOnly)) return 1;
-    salida.write(ok ? c.CDC.toLatin1() : QByteArray("-"));
+    if (!Soporte::EscribirSalida(ok ? c.CDC.toLatin1() : QByteArray("-"))) return 1;
     return 0;
 }
 
@@ -482,32 +479,17 @@ const Soporte::Trabajador kTrabajador(QStringLiteral("emision_sifen"), Trabajado
 
 TEST_P(EmisionDE, TwoProcessesIssuingOneVoucherMakeOneRowAndOneDocument)
 {
-    const QString senal = Carpeta() + QStringLiteral("senal");
-    std::vector<std::unique_ptr<QProcess>> procesos;
-    for (int i = 0; i < 2; ++i) {
-        auto p = std::make_unique<QProcess>();
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("RIVI_SIFEN_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
-        env.insert(QStringLiteral("RIVI_SIFEN_BASE"), base.Nombre());
-        env.insert(QStringLiteral("RIVI_SIFEN_CARPETA"), Carpeta());
-        env.insert(QStringLiteral("RIVI_SIFEN_P12"), p12);
-        env.insert(QStringLiteral("RIVI_SIFEN_CLAVE"), QStringLiteral("clave"));
-        env.insert(QStringLiteral("RIVI_SIFEN_SENAL"), senal);
-        env.insert(QStringLiteral("RIVI_SIFEN_SALIDA"), Carpeta() + QStringLiteral("salida%1").arg(i));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=emision_sifen")});
-        procesos.push_back(std::move(p));
-    }
-    for (auto& p : procesos) ASSERT_TRUE(p->waitForStarted(10000));
-    QThread::msleep(300);
-    Soporte::EscribirBytes(senal, "1");
-    for (auto& p : procesos) {
-        ASSERT_TRUE(p->waitForFinished(60000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
-    }
-    const QByteArray a = Soporte::LeerBytes(Carpeta() + QStringLiteral("salida0"));
-    const QByteArray b = Soporte::LeerBytes(Carpeta() + QStringLiteral("salida1"));
+    QList<QByteArray> salidas;
+    ASSERT_TRUE(Soporte::CorrerALaVez(QStringLiteral("emision_sifen"), 2, Carpeta(), [&](int, QProcessEnvironment& env) {
+                                          env.insert(QStringLiteral("RIVI_SIFEN_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
+                                          env.insert(QStringLiteral("RIVI_SIFEN_BASE"), base.Nombre());
+                                          env.insert(QStringLiteral("RIVI_SIFEN_CARPETA"), Carpeta());
+                                          env.insert(QStringLiteral("RIVI_SIFEN_P12"), p12);
+                                          env.insert(QStringLiteral("RIVI_SIFEN_CLAVE"), QStringLiteral("clave"));
+                                      },
+                                      salidas));
+    const QByteArray a = salidas[0];
+    const QByteArray b = salidas[1];
     EXPECT_EQ(Filas(SETWS::ServicioRecepDE), 1);
     const QString cdc = base.Valor(QStringLiteral("SELECT CDC FROM SIFENWSFE WHERE METODO='SiRecepDE'")).toString();
     EXPECT_EQ(cdc.size(), 44);

@@ -225,12 +225,9 @@ int TrabajadorFilaUcfe()
     c.FecEmision = Vb::FechaOle(QDate(2026, 12, 14));
     ClsUcfews f;
     f.ConexionActiva(base.datos);
-    const QString senal = qEnvironmentVariable("RIVI_UCFE_SENAL");
-    for (int i = 0; i < 2000 && !QFile::exists(senal); ++i) QThread::msleep(2);
+    Soporte::EsperarSenal();
     const qint32 id = DGIWS::BuscaRegistroUCFE(c, f, QStringLiteral("310"));
-    QFile salida(qEnvironmentVariable("RIVI_UCFE_SALIDA"));
-    if (!salida.open(QIODevice::WriteOnly)) return 1;
-    salida.write(QByteArray::number(id));
+    if (!Soporte::EscribirSalida(QByteArray::number(id))) return 1;
     return id == 0 ? 2 : 0;
 }
 
@@ -240,29 +237,14 @@ const Soporte::Trabajador kTrabajador(QStringLiteral("fila_ucfe"), TrabajadorFil
 
 TEST_P(RegistroUcfe, TwoProcessesIssuingOneVoucherGetOneRow)
 {
-    const QString senal = Carpeta() + QStringLiteral("senal");
-    std::vector<std::unique_ptr<QProcess>> procesos;
-    for (int i = 0; i < 2; ++i) {
-        auto p = std::make_unique<QProcess>();
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("RIVI_UCFE_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
-        env.insert(QStringLiteral("RIVI_UCFE_BASE"), base.Nombre());
-        env.insert(QStringLiteral("RIVI_UCFE_SENAL"), senal);
-        env.insert(QStringLiteral("RIVI_UCFE_SALIDA"), Carpeta() + QStringLiteral("salida%1").arg(i));
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=fila_ucfe")});
-        procesos.push_back(std::move(p));
-    }
-    for (auto& p : procesos) ASSERT_TRUE(p->waitForStarted(10000));
-    QThread::msleep(300);
-    Soporte::EscribirBytes(senal, "1");
-    for (auto& p : procesos) {
-        ASSERT_TRUE(p->waitForFinished(60000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
-    }
-    const int a = Soporte::LeerBytes(Carpeta() + QStringLiteral("salida0")).toInt();
-    const int b = Soporte::LeerBytes(Carpeta() + QStringLiteral("salida1")).toInt();
+    QList<QByteArray> salidas;
+    ASSERT_TRUE(Soporte::CorrerALaVez(QStringLiteral("fila_ucfe"), 2, Carpeta(), [&](int, QProcessEnvironment& env) {
+                                          env.insert(QStringLiteral("RIVI_UCFE_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
+                                          env.insert(QStringLiteral("RIVI_UCFE_BASE"), base.Nombre());
+                                      },
+                                      salidas));
+    const int a = salidas[0].toInt();
+    const int b = salidas[1].toInt();
     EXPECT_EQ(a + b, 0) << a << " " << b;
     EXPECT_NE(a, 0);
     EXPECT_EQ(Filas(), 1);
