@@ -4,6 +4,7 @@
 // queued mode, the checks before a repeated issue, and two processes issuing
 // one voucher at once. SQLite and PostgreSQL.
 #include "BaseSifen.h"
+#include "EmpresaSifen.h"
 #include "HerramientasSifen.h"
 #include "ServicioFalso.h"
 
@@ -32,42 +33,6 @@ using PruebaLogs::Motor;
 using Types::ParametrosEmpresa;
 
 namespace {
-
-// The company; its certificate is the client certificate the service demands.
-void Empresa(const QString& p12, const QString& clave)
-{
-    ParametrosEmpresa = {};
-    auto& p = ParametrosEmpresa;
-    p.Pais = QStringLiteral("P");
-    p.RedondeoTotalComprobante = 50;
-    p.CuitNumerico = QStringLiteral("800695631");
-    p.TipoPersona = QStringLiteral("J");
-    p.LongitudSucursal = 6;
-    p.SucursalFE = QStringLiteral("001001");
-    p.WSModo = QStringLiteral("T");
-    p.WSSincronico = QStringLiteral("S");
-    p.NombreEmpresa = QStringLiteral("Empresa de Prueba S.A.");
-    p.DatoDG56a = QStringLiteral("46510");
-    p.DatoDG56b = QStringLiteral("1");
-    p.DatoDG57 = QStringLiteral("Comercio al por mayor");
-    p.WSSucursalNombre = QStringLiteral("Casa Central");
-    p.WSSucursalDireccion = QStringLiteral("Avda. Mariscal López");
-    p.WSSucursalDireccionCasa = QStringLiteral("1234");
-    p.WSSucursalCodigoProvincia = QStringLiteral("1");
-    p.WSSucursalNombreDepartamento = QStringLiteral("CAPITAL");
-    p.WSSucursalCodigoDistrito = QStringLiteral("1");
-    p.WSSucursalNombreDistrito = QStringLiteral("ASUNCION (DISTRITO)");
-    p.WSSucursalCodigoCiudad = QStringLiteral("1");
-    p.WSSucursalLocalidad = QStringLiteral("ASUNCION (DISTRITO)");
-    p.WSSucursalTelefono = QStringLiteral("021123456");
-    p.WSSucursalEMail = QStringLiteral("ventas@ejemplo.com.py");
-    p.WSCertificado = p12;
-    p.WSCertificadoClave = clave;
-    p.WSIndicarCertificado = QStringLiteral("S");
-    p.WSCertificadoSujeto = QStringLiteral("CN=cliente");
-    p.WSClaveSecretaID = QStringLiteral("0001");
-    p.WSClaveSecreta = QStringLiteral("ABCD0000000000000000000000000000");
-}
 
 // A guaraní cash invoice of one item at 10 %: 120,030, in cash 120,000.
 ClsCtacliWSFE Factura(const QString& carpeta)
@@ -114,19 +79,11 @@ ClsCtacliWSFE Factura(const QString& carpeta)
     return c;
 }
 
-// The tables the issuing reads: the voucher kind, the identity kind, the
-// country and the receiver's place.
 bool Tablas(PruebaLogs::Base& base)
 {
     bool ok = true;
-    for (const auto& [clave, funcion] : std::vector<std::pair<QString, QString>>{
-             {QStringLiteral("SI121FCA"), QStringLiteral("Factura").leftJustified(15) + QStringLiteral("FC")},
-             {QStringLiteral("SI211RUC"), QStringLiteral("RUC").leftJustified(20) + QStringLiteral("C")},
-             {QStringLiteral("SI281586"), QStringLiteral("PARAGUAY").leftJustified(35) + QStringLiteral("PRY  Paraguay")}})
-        ok = ok && base.Sql(QStringLiteral("INSERT INTO TABLAS (CLAVE, FUNCION) VALUES ('") + clave + QStringLiteral("', '") +
-                            funcion + QStringLiteral("')"));
-    return ok && base.Sql(QStringLiteral("INSERT INTO GEOGRAFICA (CODDEP, CODDIS, CODCIU, DEPARTAMENTO, DISTRITO, CIUDAD) "
-                                         "VALUES ('1', '001', '0001', 'CAPITAL', 'ASUNCION (DISTRITO)', 'ASUNCION (DISTRITO)')"));
+    for (const QString& sql : EmpresaSifen::Tablas()) ok = ok && base.Sql(sql);
+    return ok;
 }
 
 QString Escapado(const QString& t) { return AFIPWS::ReemplazarEntidadesXML(true, t); }
@@ -184,7 +141,7 @@ protected:
         QString error;
         ASSERT_TRUE(PruebaSifen::Crear(base, GetParam(), Carpeta(), &error)) << error.toStdString();
         ASSERT_TRUE(Tablas(base));
-        Empresa(p12, QStringLiteral("clave"));
+        EmpresaSifen::Empresa(p12, QStringLiteral("clave"));
         SETWS::HostsActuales = {QStringLiteral("https://nadie.invalid"), servidor->Base()};
         TransporteHttp::AjustesActuales = {servidor->CA(), 3000, 5000};
         SETWS::TiemposActuales = {300, 700, 500, 500};
@@ -506,7 +463,7 @@ int TrabajadorEmision()
     }
     clsConexion::EsperaBloqueoMs = 10;
     const QString carpeta = qEnvironmentVariable("RIVI_SIFEN_CARPETA");
-    Empresa(qEnvironmentVariable("RIVI_SIFEN_P12"), qEnvironmentVariable("RIVI_SIFEN_CLAVE"));
+    EmpresaSifen::Empresa(qEnvironmentVariable("RIVI_SIFEN_P12"), qEnvironmentVariable("RIVI_SIFEN_CLAVE"));
     ParametrosEmpresa.WSSincronico = QStringLiteral("N");
     ConstantesInicio::CarpetaEmpresa = carpeta;
     Soporte::EsperarSenal();
