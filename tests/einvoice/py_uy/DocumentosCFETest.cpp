@@ -311,15 +311,11 @@ void CompararDorado(const QString& texto, const QString& nombre)
     EXPECT_EQ(texto.toStdString(), Dorado(nombre).toStdString()) << nombre.toStdString();
 }
 
-// The DGI schema set beside the checkout.
+// The DGI schema set beside the checkout; empty when it is not there.
 QString EsquemasCFE()
 {
-    QStringList lugares;
-    if (qEnvironmentVariableIsSet("RIVI12_REFERENCIA")) lugares << qEnvironmentVariable("RIVI12_REFERENCIA");
-    lugares << QStringLiteral(RIVI_SOURCE_DIR "/../shared/reference") << QStringLiteral(RIVI_SOURCE_DIR "/../../shared/reference");
-    for (const QString& l : lugares)
-        if (QFileInfo::exists(l + QStringLiteral("/uy-cfe/CFEType.xsd"))) return l + QStringLiteral("/uy-cfe");
-    return {};
+    const QString c = HerramientasSifen::Referencia(QStringLiteral("uy-cfe"), QStringLiteral("CFEType.xsd"));
+    return QFileInfo::exists(c + QStringLiteral("/CFEType.xsd")) ? c : QString();
 }
 
 // What the provider adds before the DGI sees the CFE (the series and number

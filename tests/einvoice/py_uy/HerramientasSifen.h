@@ -14,17 +14,20 @@
 namespace HerramientasSifen {
 
 inline const QString kNs = QStringLiteral("http://ekuatia.set.gov.py/sifen/xsd");
-// The authority's schemas: $RIVI12_REFERENCIA, else ../shared/reference beside
-// the checkout (or beside the folder of worktrees).
-inline QString Esquemas()
+// A folder of the authorities' published files: $RIVI12_REFERENCIA, else
+// ../shared/reference beside the checkout (or beside the folder of
+// worktrees); the one holding archivo, else the usual place.
+inline QString Referencia(const QString& carpeta, const QString& archivo)
 {
     QStringList lugares;
     if (qEnvironmentVariableIsSet("RIVI12_REFERENCIA")) lugares << qEnvironmentVariable("RIVI12_REFERENCIA");
     lugares << QStringLiteral(RIVI_SOURCE_DIR "/../shared/reference") << QStringLiteral(RIVI_SOURCE_DIR "/../../shared/reference");
     for (const QString& l : lugares)
-        if (QFileInfo::exists(l + QStringLiteral("/sifen-v150/siRecepDE_v150_local.xsd"))) return l + QStringLiteral("/sifen-v150");
-    return lugares.value(1) + QStringLiteral("/sifen-v150");
+        if (QFileInfo::exists(l + QLatin1Char('/') + carpeta + QLatin1Char('/') + archivo)) return l + QLatin1Char('/') + carpeta;
+    return lugares.value(lugares.size() - 2) + QLatin1Char('/') + carpeta;
 }
+// The SIFEN v150 schemas.
+inline QString Esquemas() { return Referencia(QStringLiteral("sifen-v150"), QStringLiteral("siRecepDE_v150_local.xsd")); }
 inline bool HayEsquemas() { return QFileInfo::exists(Esquemas() + QStringLiteral("/siRecepDE_v150_local.xsd")); }
 
 struct Salida {
