@@ -1,6 +1,8 @@
 // The access ticket: the signed login request the service receives, the
 // cache and the shared table, the login's failures, the expiry warning, the
 // city agency's set, the outside component and two processes logging in.
+#include "einvoice/ClsCtacliWSFE.h"
+#include "data/RutinasBaseDatos.h"
 #include "Afip.h"
 
 #include "data/AFIPWSCertificado.h"
@@ -412,7 +414,12 @@ TEST(LoginArranque, TheStartUpFillsTheTicketHook)
 {
     Soporte::EntornoGuionado entorno;
     AFIPWS::ObtenerTokenYSign = nullptr;
+    // the start-up also fills hooks the later tests of this program run without
+    const auto correo = RutinasBaseDatos::FRMMailMAPISend;
+    const auto presentacion = ClsCtacliWSFE::TextoPresentacion;
     EnlacesFormularios::Instalar();
+    RutinasBaseDatos::FRMMailMAPISend = correo;
+    ClsCtacliWSFE::TextoPresentacion = presentacion;
     ASSERT_TRUE(AFIPWS::ObtenerTokenYSign);
     auto& p = Types::ParametrosEmpresa;
     p = {};
