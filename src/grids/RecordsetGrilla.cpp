@@ -52,19 +52,30 @@ QAtomicInteger<int> contadorClones;
 
 } // namespace
 
-// The rows one after another in one block: no allocation per row.
+// The rows in blocks of a fixed number of rows: a new row never moves the
+// rows read before it (a single growing array copied every value at each
+// growth and touched twice the memory, which made a long read grow faster
+// than its rows).
 struct TablaFilas {
+    static constexpr int BitsBloque = 8;
+    static constexpr size_t FilasBloque = size_t(1) << BitsBloque;
     int ancho = 0;
     size_t n = 0;
-    std::vector<QVariant> datos;
+    std::vector<std::unique_ptr<QVariant[]>> bloques;
     size_t size() const { return n; }
-    QVariant* operator[](size_t r) { return datos.data() + r * size_t(ancho); }
-    const QVariant* operator[](size_t r) const { return datos.data() + r * size_t(ancho); }
+    QVariant* operator[](size_t r)
+    {
+        return bloques[r >> BitsBloque].get() + (r & (FilasBloque - 1)) * size_t(ancho);
+    }
+    const QVariant* operator[](size_t r) const
+    {
+        return bloques[r >> BitsBloque].get() + (r & (FilasBloque - 1)) * size_t(ancho);
+    }
     QVariant* Nueva()
     {
-        datos.resize(datos.size() + size_t(ancho));
-        ++n;
-        return (*this)[n - 1];
+        if ((n >> BitsBloque) >= bloques.size())
+            bloques.push_back(std::make_unique<QVariant[]>(FilasBloque * size_t(ancho)));
+        return (*this)[n++];
     }
     void push_back(std::vector<QVariant>&& f)
     {
