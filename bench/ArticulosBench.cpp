@@ -3,7 +3,8 @@
 // floor run in the same process:
 // (a) Buscar of a GS1 string and of a code found only at the last step
 //     (CODOTRSIS), 10,000 and 100,000 articles, against Leer by NUMERO;
-// (b) ActualizarStock of 10,000 items into STOCKS of 1,000 and 100,000 rows
+// (b) ActualizarStock of 10,000 items into STOCKS of 1,000 and 100,000 rows,
+//     in a transaction begun through the data layer as its callers do,
 //     against the same update by key parts through a bare prepared query
 //     (the target), and against updates by IDSTOCK read beforehand.
 // Prints microseconds per operation and the ratios.
@@ -140,7 +141,9 @@ void MedirStock(const QString& motor, int filas)
         i.UNIDADES(1.5);
         i.PIEZAS(1);
     }
-    db.transaction();
+    // the routine runs inside its caller's transaction, begun through the
+    // data layer (on PostgreSQL every statement then moves its save point)
+    con->Transaction(0);
     auto t = Reloj::now();
     bool ok = true;
     for (ClsItitems& i : lineas) {
@@ -149,7 +152,7 @@ void MedirStock(const QString& motor, int filas)
         ok = s.ActualizarStock(QStringLiteral("A"), i, 0, 2) && ok;
     }
     const double registro = Segundos(t) / items * 1e6;
-    db.commit();
+    ok = con->Transaction(1) && ok;
     // floor: the same updates by IDSTOCK with plain statements (keys read beforehand)
     std::vector<qlonglong> ids(items);
     {
@@ -163,13 +166,16 @@ void MedirStock(const QString& motor, int filas)
             ids[size_t(k)] = q.next() ? q.value(0).toLongLong() : 0;
         }
     }
+    int fallasPiso = 0;
     db.transaction();
     t = Reloj::now();
     {
         QSqlQuery u(db);
         for (int k = 0; k < items; ++k)
-            u.exec(QStringLiteral("UPDATE STOCKS SET UNIDADES=UNIDADES + 1.5,BULTOS=BULTOS + 1 WHERE IDSTOCK=%1")
-                       .arg(ids[size_t(k)]));
+            if (!u.exec(QStringLiteral("UPDATE STOCKS SET UNIDADES=UNIDADES + 1.5,BULTOS=BULTOS + 1 WHERE IDSTOCK=%1")
+                            .arg(ids[size_t(k)])) ||
+                u.numRowsAffected() != 1)
+                ++fallasPiso;
     }
     const double plano = Segundos(t) / items * 1e6;
     db.commit();
@@ -178,23 +184,32 @@ void MedirStock(const QString& motor, int filas)
     db.transaction();
     t = Reloj::now();
     {
+        // PostgreSQL rounds only NUMERIC to a number of places: the form the
+        // routine's statement takes there (a floor that fails measures nothing)
+        const bool pg = motor == QLatin1String("postgresql");
+        const QString unidades = QStringLiteral("CASE WHEN UNIDADES IS NULL THEN 0 ELSE UNIDADES END + 1.5"),
+                      bultos = QStringLiteral("CASE WHEN BULTOS IS NULL THEN 0 ELSE BULTOS END + 1");
+        const auto redondeo = [pg](const QString& e) {
+            return pg ? QStringLiteral("CAST(") + e + QStringLiteral(" AS NUMERIC)") : e;
+        };
         QSqlQuery u(db);
-        u.prepare(QStringLiteral("UPDATE STOCKS SET UNIDADES=ROUND(CASE WHEN UNIDADES IS NULL THEN 0 ELSE UNIDADES END + 1.5,2),"
-                                 "BULTOS=ROUND(CASE WHEN BULTOS IS NULL THEN 0 ELSE BULTOS END + 1,0) WHERE ARTICULO = ? AND "
-                                 "DEPOSITO = ? AND DESPACHO IS NULL AND PARTIDA IS NULL AND UBICACION IS NULL RETURNING IDSTOCK"));
+        if (!u.prepare(QStringLiteral("UPDATE STOCKS SET UNIDADES=ROUND(") + redondeo(unidades) + QStringLiteral(",2),BULTOS=ROUND(") +
+                       redondeo(bultos) + QStringLiteral(",0) WHERE ARTICULO = ? AND DEPOSITO = ? AND DESPACHO IS NULL AND "
+                                                        "PARTIDA IS NULL AND UBICACION IS NULL RETURNING IDSTOCK")))
+            ++fallasPiso;
         for (int k = 0; k < items; ++k) {
             u.addBindValue(Numero(elegidos[size_t(k)] / 10));
             u.addBindValue(Deposito(elegidos[size_t(k)]));
-            u.exec();
-            if (u.next()) ids[size_t(k)] = u.value(0).toLongLong();
+            if (u.exec() && u.next()) ids[size_t(k)] = u.value(0).toLongLong();
+            else ++fallasPiso;
         }
     }
     const double mismo = Segundos(t) / items * 1e6;
     db.commit();
     std::printf("%-10s %7d stock rows  ActualizarStock %7.1f us/item  same update by key %7.1f us (%.2fx)  "
-                "update by IDSTOCK %7.1f us (%.2fx)%s\n",
+                "update by IDSTOCK %7.1f us (%.2fx)%s%s\n",
                 qPrintable(motor), filas, registro, mismo, registro / mismo, plano, registro / plano,
-                ok ? "" : "  [errors]");
+                ok ? "" : "  [errors]", fallasPiso ? "  [floor errors]" : "");
     std::fflush(stdout);
     db = QSqlDatabase();
     const QString base = con->ConexionActiva().databaseName();

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace ConstantesInicio;
 
@@ -34,6 +35,7 @@ namespace {
 
 constexpr int kComprobantes = 100000;   // earlier vouchers, half each side
 constexpr int kPartes = 500;
+int veces = 3;   // runs per figure ("-una": one)
 
 bool Sql(const QString& sql)
 {
@@ -268,7 +270,7 @@ void BorraBase(const QString& nombre)
     QSqlDatabase::removeDatabase(QStringLiteral("bench_admin"));
 }
 
-void Motor(const QString& motor)
+void Motor(const QString& motor, const std::vector<int>& tamanos, bool porLotes)
 {
     QTemporaryDir dir;
     const bool postgres = motor == QLatin1String("postgresql");
@@ -284,21 +286,26 @@ void Motor(const QString& motor)
         if (postgres) BorraBase(base);
         return;
     }
-    double tiempos[2] = {0, 0};
-    int i = 0;
-    for (int n : {1000, 10000}) {
-        const double t = Mejor(3, Limpia, [n] { return Notas(n); });
-        const double piso = Mejor(3, Limpia, [n, postgres] { return Piso(n, postgres); });
-        tiempos[i++] = t;
-        std::printf("%-10s notas %5d filas (%d comprobantes anteriores): %9.1f ms  piso %9.1f ms  veces_el_piso %.2f\n",
-                    qPrintable(motor), n, kComprobantes, t, piso, t / piso);
+    std::vector<double> tiempos;
+    for (int n : tamanos) {
+        const double t = Mejor(veces, Limpia, [n] { return Notas(n); });
+        const double piso = Mejor(veces, Limpia, [n, postgres] { return Piso(n, postgres); });
+        tiempos.push_back(t);
+        std::printf("%-10s notas %5d filas (%d comprobantes anteriores): %9.1f ms (%.1f us/fila)  piso %9.1f ms  "
+                    "veces_el_piso %.2f\n",
+                    qPrintable(motor), n, kComprobantes, t, t * 1000 / n, piso, t / piso);
     }
-    std::printf("%-10s notas 10000 / 1000: %.2f\n", qPrintable(motor), tiempos[1] / tiempos[0]);
-    // the same 10,000 notes committed every 1,000 rows: what one long
-    // transaction costs by itself (its statement save points)
-    const double porLotes = Mejor(1, Limpia, [] { return Notas(10000, 1000); });
-    std::printf("%-10s notas 10000 filas en transacciones de 1000: %9.1f ms  / notas 1000: %.2f\n", qPrintable(motor),
-                porLotes, porLotes / tiempos[0]);
+    for (size_t k = 1; k < tamanos.size(); ++k)
+        std::printf("%-10s notas %d / %d: %.2f (por fila %.2f)\n", qPrintable(motor), tamanos[k], tamanos[0],
+                    tiempos[k] / tiempos[0], tiempos[k] / tiempos[0] * tamanos[0] / tamanos[k]);
+    // the largest run committed every 1,000 rows: what one long transaction
+    // costs by itself
+    if (porLotes && tamanos.back() > 1000) {
+        const int n = tamanos.back();
+        const double t = Mejor(1, Limpia, [n] { return Notas(n, 1000); });
+        std::printf("%-10s notas %d filas en transacciones de 1000: %9.1f ms (%.1f us/fila)  / una transaccion: %.2f\n",
+                    qPrintable(motor), n, t, t * 1000 / n, t / tiempos.back());
+    }
     con->CloseDB();
     ConexionGestion.reset();
     if (postgres) BorraBase(base);
@@ -312,8 +319,21 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Soporte::EntornoGuionado entorno;
     try {
-        Motor(QStringLiteral("sqlite"));
-        if (!Soporte::OpcionesPostgres().isEmpty()) Motor(QStringLiteral("postgresql"));
+        // optional arguments: the engine alone ("sqlite", "postgresql"), then
+        // the numbers of notes (default 1000 10000), "-sinlotes" and "-una"
+        const QStringList args = QCoreApplication::arguments().mid(1);
+        const QString solo = !args.isEmpty() && !args[0].at(0).isDigit() && !args[0].startsWith(QLatin1Char('-')) ? args[0] : QString();
+        std::vector<int> tamanos;
+        bool porLotes = true;
+        for (const QString& a : args) {
+            if (a == QLatin1String("-sinlotes")) porLotes = false;
+            else if (a == QLatin1String("-una")) veces = 1;
+            else if (a.toInt() > 0) tamanos.push_back(a.toInt());
+        }
+        if (tamanos.empty()) tamanos = {1000, 10000};
+        if (solo.isEmpty() || solo == QLatin1String("sqlite")) Motor(QStringLiteral("sqlite"), tamanos, porLotes);
+        if ((solo.isEmpty() || solo == QLatin1String("postgresql")) && !Soporte::OpcionesPostgres().isEmpty())
+            Motor(QStringLiteral("postgresql"), tamanos, porLotes);
     } catch (const Proceso::FinInterceptado&) {
         for (const auto& c : entorno.ui().cajas) std::fprintf(stderr, "%s: %s\n", qPrintable(c.titulo), qPrintable(c.texto));
         if (ConexionGestion) ConexionGestion->CloseDB();

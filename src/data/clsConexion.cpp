@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -82,6 +83,56 @@ bool UnaSola(const QString& s)
         } else if (c == QLatin1Char(';')) {
             return soloRelleno(i + 1);
         }
+    }
+    return true;
+}
+
+// A plain read: one SELECT that neither locks rows (FOR UPDATE/SHARE) nor
+// makes a table (INTO) and calls only functions that change nothing. Inside
+// a PostgreSQL transaction it needs no save point of its own: the one set
+// after the last write still undoes it alone, and the server is spared a
+// subtransaction per read. Anything else is taken as a possible write.
+bool SoloLectura(const QString& s)
+{
+    static const QSet<QString> puras = [] {
+        QSet<QString> p;
+        for (const char* n :
+             {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "IN", "EXISTS", "ANY", "ALL", "SOME", "ON", "USING", "AS",
+              "JOIN", "BY", "WHEN", "THEN", "ELSE", "CASE", "IS", "BETWEEN", "LIKE", "ILIKE", "UNION", "EXCEPT",
+              "INTERSECT", "OVER", "FILTER", "DISTINCT", "HAVING", "SUM", "COUNT", "MAX", "MIN", "AVG", "COALESCE",
+              "NULLIF", "ROUND", "CAST", "SUBSTR", "SUBSTRING", "UPPER", "LOWER", "TRIM", "LTRIM", "RTRIM", "LENGTH",
+              "CHAR_LENGTH", "ABS", "EXTRACT", "DATE_PART", "DATE_TRUNC", "TO_CHAR", "TO_DATE", "TO_NUMBER", "CONCAT",
+              "LEFT", "RIGHT", "STRPOS", "POSITION", "REPLACE", "LPAD", "RPAD", "FLOOR", "CEIL", "CEILING", "TRUNC",
+              "MOD", "POWER", "SIGN", "GREATEST", "LEAST", "NUMERIC", "DECIMAL", "VARCHAR", "CHAR", "CHARACTER"})
+            p.insert(QLatin1String(n));
+        return p;
+    }();
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n && (s[i].isSpace() || s[i] == QLatin1Char('('))) ++i;
+    if (s.mid(i, 6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0) return false;
+    if (s.contains(QLatin1Char('$')) || !UnaSola(s)) return false;
+    while (i < n) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            ++i;
+            while (i < n && s[i] != c) ++i;
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+            while (i < n && s[i] != QLatin1Char('\n')) ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            const qsizetype j = s.indexOf(QLatin1String("*/"), i + 2);
+            i = j < 0 ? n : j + 2;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            const qsizetype desde = i;
+            while (i < n && (s[i].isLetterOrNumber() || s[i] == QLatin1Char('_') || s[i] == QLatin1Char('.'))) ++i;
+            const QString palabra = s.mid(desde, i - desde).toUpper();
+            if (palabra == QLatin1String("FOR") || palabra == QLatin1String("INTO")) return false;
+            qsizetype j = i;
+            while (j < n && s[j].isSpace()) ++j;
+            if (j < n && s[j] == QLatin1Char('(') && !puras.contains(palabra)) return false;
+        } else
+            ++i;
     }
     return true;
 }
@@ -1188,12 +1239,14 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     // PostgreSQL transaction it moves the save point as any statement does,
     // so that a later failure or retry does not undo it, and a failure of its
     // own undoes itself alone.
-    const bool punto = !preparada && ConPuntoGuardado();
+    // A plain read leaves the point where the last write set it.
+    const bool enPunto = !preparada && ConPuntoGuardado();
+    const bool punto = enPunto && !SoloLectura(sql);
     ++viajes_;
     if (!(preparada ? q->exec() : q->exec(punto ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql))) {
         errores = ErroresDe(q->lastError());
         if (preparada) q->finish();
-        if (punto) VuelveAlPunto();
+        if (enPunto) VuelveAlPunto();
         return false;
     }
     // the columns of a kept statement are worked out once
@@ -1281,7 +1334,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
                     errores = {e};
                     fallo = true;
                 }
-                if (fallo && punto) VuelveAlPunto();
+                if (fallo && enPunto) VuelveAlPunto();
             }
             // the kept statement lets go of what the read holds
             if (preparada) q->finish();
@@ -1573,12 +1626,13 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
         // caller still decides to commit or roll back. The point moves past the
         // statement in the same round trip, and every result of the text is
         // read: a text of several statements fails when any of them does.
-        const bool punto = ConPuntoGuardado();
+        const bool enPunto = ConPuntoGuardado();
+        const bool punto = enPunto && !SoloLectura(sql);
         PostgresDirecto::Falla falla;
         const QString texto = punto ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql;
         ++viajes_;
         if (PostgresDirecto::Ejecutar(pg, texto.toUtf8(), afectados, falla)) return true;
-        if (punto) ++viajes_;
+        if (enPunto) ++viajes_;
         ErrorBd e;
         e.numero = kErrProveedor;
         e.descripcion = falla.mensaje.isEmpty() ? QStringLiteral("Error no especificado") : falla.mensaje;
@@ -1586,7 +1640,7 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
         e.estadoSQL = falla.estado;
         e.errorNativo = QStringLiteral("0");
         errores = {e};
-        if (punto) VuelveAlPunto();
+        if (enPunto) VuelveAlPunto();
         return false;
     }
     QSqlQuery q(db);

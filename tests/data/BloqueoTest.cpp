@@ -241,6 +241,32 @@ protected:
         EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), 3);
     }
 
+    // Plain reads between writes, then a write and a read that fail: each
+    // failure undoes itself alone, the writes before it and after it are kept.
+    void LecturasEntreEscrituras(clsConexion& con, const QStringList& lecturasQueFallan)
+    {
+        SegundaFila(con);
+        ASSERT_TRUE(con.Transaction(0));
+        ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910001")), 1);
+        ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910002'")));
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), 2);
+        EXPECT_FALSE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI0910001', 9)"), QStringLiteral("Alta")));
+        EXPECT_TRUE(con.ErrorLevantado());
+        for (const QString& lectura : lecturasQueFallan) {
+            SCOPED_TRACE(lectura.toStdString());
+            Recordset rs;
+            EXPECT_FALSE(con.OpenRecordset(lectura, rs, 3, 2));
+            EXPECT_TRUE(con.ErrorLevantado());
+            EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), 2);
+        }
+        ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+10 WHERE CLAVE='SI0910002'")));
+        EXPECT_TRUE(con.Transaction(1));
+        EXPECT_EQ(ui().cajas.size(), 1u + size_t(lecturasQueFallan.size()));
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910001")), 1);
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), 12);
+    }
+
     void LecturaEsperaYLee(clsConexion& con, Bloqueador& b)
     {
         ASSERT_TRUE(b.Bloqueando());
@@ -328,6 +354,11 @@ TEST_F(BloqueoSqlite, LecturaTerminadaNoRetieneLaBase)
 }
 
 TEST_F(BloqueoSqlite, TransaccionesAnidadas) { TransaccionesAnidadas(con_); }
+
+TEST_F(BloqueoSqlite, LecturasEntreEscrituras)
+{
+    LecturasEntreEscrituras(con_, {QStringLiteral("SELECT NOEXISTE FROM TABLASI09")});
+}
 
 // The other terminal writes first; the recordset's write waits, and a later
 // statement too, and the commit keeps everything.
@@ -423,6 +454,61 @@ TEST_F(BloqueoPostgres, TransaccionesAnidadas)
 {
     RIVI_REQUIERE_POSTGRES();
     TransaccionesAnidadas(con_);
+}
+
+// A plain read sets no save point of its own: a failing statement after it
+// still undoes itself alone, and a failing read (in planning or in running)
+// too.
+TEST_F(BloqueoPostgres, LecturasEntreEscrituras)
+{
+    RIVI_REQUIERE_POSTGRES();
+    LecturasEntreEscrituras(con_, {QStringLiteral("SELECT NOEXISTE FROM TABLASI09"),
+                                   QStringLiteral("SELECT 1 / (NUME10 - NUME10) AS X FROM TABLASI09")});
+}
+
+// A read that locks rows keeps its locks past a later failure, whatever the
+// case it is written in; a text that only starts as a read is protected too.
+TEST_F(BloqueoPostgres, LecturaQueBloqueaConservaSusBloqueos)
+{
+    RIVI_REQUIERE_POSTGRES();
+    SegundaFila(con_);
+    QSqlDatabase otra;
+    Abrir()(otra);
+    ASSERT_TRUE(otra.open());
+    const auto tomada = [&](const QString& clave) {
+        QSqlQuery q(otra);
+        q.exec(QStringLiteral("BEGIN"));
+        const bool libre = q.exec(QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='") + clave +
+                                  QStringLiteral("' FOR UPDATE NOWAIT"));
+        q.exec(QStringLiteral("ROLLBACK"));
+        return !libre;
+    };
+    for (const QString& lectura : {QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='SI0910001' FOR UPDATE"),
+                                   QStringLiteral("select NUME10 from TABLASI09 where CLAVE='SI0910001' for share"),
+                                   QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='SI0910001'\nFOR NO KEY UPDATE")}) {
+        SCOPED_TRACE(lectura.toStdString());
+        ASSERT_TRUE(con_.Transaction(0));
+        Recordset rs;
+        ASSERT_TRUE(con_.OpenRecordset(lectura, rs, 3, 2));
+        rs.Close();
+        EXPECT_FALSE(con_.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI0910002', 9)")));
+        EXPECT_TRUE(tomada(QStringLiteral("SI0910001")));
+        EXPECT_TRUE(con_.Transaction(1));
+        EXPECT_FALSE(tomada(QStringLiteral("SI0910001")));
+    }
+    // a write in a CTE starts with WITH: moved like any write
+    ASSERT_TRUE(con_.Transaction(0));
+    Recordset rs;
+    ASSERT_TRUE(con_.OpenRecordset(
+        QStringLiteral("WITH c AS (UPDATE TABLASI09 SET NUME10=5 WHERE CLAVE='SI0910002' RETURNING NUME10) SELECT NUME10 FROM c"),
+        rs, 3, 2));
+    rs.Close();
+    EXPECT_FALSE(con_.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI0910002', 9)")));
+    EXPECT_TRUE(con_.Transaction(1));
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 5);
+    otra.close();
+    otra = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("bloqueador_%1").arg(quintptr(QThread::currentThreadId())));
 }
 
 // A write through a recordset moves the save point: a later statement that
@@ -741,6 +827,12 @@ TEST_F(BloqueoMysql, BloqueoMutuoEnTransaccionNoSeReintenta)
     Recordset rs;
     ASSERT_TRUE(con_.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM TABLASI09 WHERE NUME10=1"), rs, 3, 2));
     EXPECT_EQ(rs.Numero(QStringLiteral("N")), 0);
+}
+
+TEST_F(BloqueoMysql, LecturasEntreEscrituras)
+{
+    RIVI_REQUIERE_MYSQL();
+    LecturasEntreEscrituras(con_, {QStringLiteral("SELECT NOEXISTE FROM TABLASI09")});
 }
 
 TEST_F(BloqueoMysql, TransaccionesAnidadas)
