@@ -272,13 +272,33 @@ void ColumnasLectura::Indexa()
 
 int ColumnasLectura::Indice(const QString& nombre) const
 {
+    const QChar* datos = nombre.constData();
+    // a null text has no address of its own
+    if (nombre.isNull()) return Indice(QStringView(nombre));
+    if (!memo_) {
+        memo_ = std::make_unique<Memo>();
+        int bits = 1;
+        while (bits < 16 && (qsizetype(1) << bits) < nombres.size()) ++bits;
+        memo_->bits = bits;
+        memo_->claves.resize(size_t(Memo::kVias) << bits);
+        memo_->textos.resize(size_t(Memo::kVias) << bits);
+    }
+    Memo& m = *memo_;
     // texts are allocated at a fixed stride: a multiplicative mix spreads them
-    Recuerdo& r = recuerdos[(quint64(reinterpret_cast<quintptr>(nombre.constData())) * 0x9E3779B97F4A7C15ull) >> 58];
-    if (r.nombre.constData() == nombre.constData() && r.nombre.size() == nombre.size() && !r.nombre.isNull())
-        return r.indice;
+    const size_t s = size_t((quint64(reinterpret_cast<quintptr>(datos)) * 0x9E3779B97F4A7C15ull) >> (64 - m.bits));
+    Memo::Clave* c = m.claves.data() + s * Memo::kVias;
+    const qint32 tam = qint32(nombre.size());
+    for (int v = 0; v < Memo::kVias; ++v)
+        if (c[v].datos == datos && c[v].tam == tam && qsizetype(tam) == nombre.size()) return c[v].indice;
     const int i = Indice(QStringView(nombre));
-    r.nombre = nombre;
-    r.indice = i;
+    // the newest goes first; the oldest leaves
+    QString* t = m.textos.data() + s * Memo::kVias;
+    for (int v = Memo::kVias - 1; v > 0; --v) {
+        c[v] = c[v - 1];
+        t[v].swap(t[v - 1]);
+    }
+    c[0] = {datos, tam, i};
+    t[0] = nombre;
     return i;
 }
 

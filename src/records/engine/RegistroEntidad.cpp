@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Registros {
 
@@ -246,34 +247,81 @@ int BuscaRanura(const std::vector<int>& ranuras, const std::vector<DefColumna>& 
 
 } // namespace
 
-int Definicion::Indice(const QString& nombre) const
+namespace {
+
+// Names seen before, known by their text's address: the memo holds each text,
+// so that while it is here it cannot change or go away (callers pass literals
+// and kept lists). Four ways a set, so that the names of one loop do not push
+// each other out; one table per thread: no lock on the common path. The keys
+// are plain data, read without any set-up; the texts they hold are apart.
+constexpr int kVias = 4;
+constexpr int kBitsConjuntos = 8;
+struct ClaveMemo {
+    const Definicion* def;
+    const QChar* datos;
+    qint32 tam;
+    qint32 indice;
+};
+struct ConjuntoMemo {
+    ClaveMemo claves[kVias];
+};
+thread_local ConjuntoMemo memoClaves[1 << kBitsConjuntos];
+
+struct TextosMemo {
+    QString textos[1 << kBitsConjuntos][kVias];
+    // the keys go with the texts that hold them
+    ~TextosMemo() { std::memset(static_cast<void*>(memoClaves), 0, sizeof memoClaves); }
+};
+
+inline size_t ConjuntoDe(const Definicion* def, const QChar* datos)
 {
-    if (!preparada_) {
-        for (size_t i = 0; i < columnas.size(); ++i)
-            if (MismoNombre(nombre, columnas[i].nombre)) return int(i);
+    // texts are allocated at a fixed stride: a multiplicative mix spreads them
+    const quint64 mezcla = (quint64(reinterpret_cast<quintptr>(datos)) ^
+                            (quint64(reinterpret_cast<quintptr>(def)) << 17)) * 0x9E3779B97F4A7C15ull;
+    return size_t(mezcla >> (64 - kBitsConjuntos));
+}
+
+// A name the memo does not hold: found in the table and kept.
+[[gnu::noinline]] int Recuerda(const Definicion* def, const std::vector<int>& ranuras,
+                               const std::vector<DefColumna>& columnas, const QString& nombre)
+{
+    static thread_local TextosMemo memoTextos;
+    const int i = BuscaRanura(ranuras, columnas, nombre);
+    const size_t s = ConjuntoDe(def, nombre.constData());
+    ClaveMemo* c = memoClaves[s].claves;
+    QString* t = memoTextos.textos[s];
+    // the newest goes first; the oldest leaves
+    for (int v = kVias - 1; v > 0; --v) {
+        c[v] = c[v - 1];
+        t[v].swap(t[v - 1]);
+    }
+    t[0] = nombre;
+    c[0] = {def, nombre.constData(), qint32(nombre.size()), i};
+    return i;
+}
+
+[[gnu::noinline]] int IndiceSinMemo(const Definicion& d, const std::vector<int>& ranuras, const QString& nombre)
+{
+    if (!d.Preparada()) {
+        for (size_t i = 0; i < d.columnas.size(); ++i)
+            if (MismoNombre(nombre, d.columnas[i].nombre)) return int(i);
         return -1;
     }
-    // A name seen before is known by its text's address: held here, that text
-    // cannot change or go away (callers pass literals and kept lists).
-    struct Recuerdo {
-        const Definicion* def = nullptr;
-        QString nombre;
-        int indice = -1;
-    };
-    // one table per thread: no lock on the common path
-    static thread_local Recuerdo recuerdos[512];
-    // texts are allocated at a fixed stride: a multiplicative mix spreads them
-    const quint64 mezcla = (quint64(reinterpret_cast<quintptr>(nombre.constData())) ^
-                            (quint64(reinterpret_cast<quintptr>(this)) << 17)) * 0x9E3779B97F4A7C15ull;
-    Recuerdo& r = recuerdos[mezcla >> 55];
-    if (r.def == this && r.nombre.constData() == nombre.constData() && r.nombre.size() == nombre.size() &&
-        !r.nombre.isNull())
-        return r.indice;
-    const int i = BuscaRanura(cache_.ranuras, columnas, nombre);
-    r.def = this;
-    r.nombre = nombre;
-    r.indice = i;
-    return i;
+    return BuscaRanura(ranuras, d.columnas, nombre);
+}
+
+} // namespace
+
+int Definicion::Indice(const QString& nombre) const
+{
+    const QChar* datos = nombre.constData();
+    // a null text has no address of its own
+    if (!preparada_ || nombre.isNull() || nombre.size() > 0x7fffffff) return IndiceSinMemo(*this, cache_.ranuras, nombre);
+    const ConjuntoMemo& c = memoClaves[ConjuntoDe(this, datos)];
+    const qint32 tam = qint32(nombre.size());
+    for (const ClaveMemo& k : c.claves)
+        if (k.datos == datos && k.def == this && k.tam == tam) return k.indice;
+    return Recuerda(this, cache_.ranuras, columnas, nombre);
 }
 
 Definicion&& Definicion::Preparar()
@@ -451,7 +499,8 @@ QString RegistroEntidad::Diferencias() const
 QVariant RegistroEntidad::Propiedad(const QString& strNombre) const
 {
     auto& err = const_cast<ErrorRegistro&>(errorPropiedad_);
-    err = {};
+    // the common read finds no error to clear
+    if (err.numero != 0 || !err.descripcion.isNull() || !err.origen.isNull()) err = {};
     const int i = def_->Indice(strNombre);
     if (i < 0) {
         err = {ErrorObjetoDefinido, QStringLiteral("La propiedad ") + strNombre + QStringLiteral(" no existe."),
@@ -463,7 +512,8 @@ QVariant RegistroEntidad::Propiedad(const QString& strNombre) const
 
 bool RegistroEntidad::Propiedad(const QString& strNombre, const QVariant& varValor)
 {
-    errorPropiedad_ = {};
+    if (errorPropiedad_.numero != 0 || !errorPropiedad_.descripcion.isNull() || !errorPropiedad_.origen.isNull())
+        errorPropiedad_ = {};
     int i = def_->Indice(strNombre);
     if (i >= 0 && (def_->columnas[size_t(i)].banderas & SoloLectura)) i = -1;
     if (i < 0) {
