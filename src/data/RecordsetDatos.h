@@ -40,8 +40,15 @@ private:
         std::vector<Clave> claves;    // set s: [kVias * s, kVias * s + kVias)
         std::vector<QString> textos;  // the names held, beside their keys
         int bits = 0;
+        // texts are allocated at a fixed stride: a multiplicative mix spreads them
+        size_t Conjunto(const QChar* datos) const
+        {
+            return size_t((quint64(reinterpret_cast<quintptr>(datos)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        }
     };
     mutable std::unique_ptr<Memo> memo_;
+    // A name the memo does not hold: found and kept.
+    int Recuerda(const QString& nombre) const;
 };
 
 struct Recordset::Datos {
