@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -257,7 +258,7 @@ namespace {
 constexpr int kVias = 4;
 constexpr int kBitsConjuntos = 8;
 struct ClaveMemo {
-    const Definicion* def;
+    quint64 serie;
     const QChar* datos;
     qint32 tam;
     qint32 indice;
@@ -273,21 +274,20 @@ struct TextosMemo {
     ~TextosMemo() { std::memset(static_cast<void*>(memoClaves), 0, sizeof memoClaves); }
 };
 
-inline size_t ConjuntoDe(const Definicion* def, const QChar* datos)
+inline size_t ConjuntoDe(quint64 serie, const QChar* datos)
 {
     // texts are allocated at a fixed stride: a multiplicative mix spreads them
-    const quint64 mezcla = (quint64(reinterpret_cast<quintptr>(datos)) ^
-                            (quint64(reinterpret_cast<quintptr>(def)) << 17)) * 0x9E3779B97F4A7C15ull;
+    const quint64 mezcla = (quint64(reinterpret_cast<quintptr>(datos)) ^ (serie << 17)) * 0x9E3779B97F4A7C15ull;
     return size_t(mezcla >> (64 - kBitsConjuntos));
 }
 
 // A name the memo does not hold: found in the table and kept.
-[[gnu::noinline]] int Recuerda(const Definicion* def, const std::vector<int>& ranuras,
+[[gnu::noinline]] int Recuerda(quint64 serie, const std::vector<int>& ranuras,
                                const std::vector<DefColumna>& columnas, const QString& nombre)
 {
     static thread_local TextosMemo memoTextos;
     const int i = BuscaRanura(ranuras, columnas, nombre);
-    const size_t s = ConjuntoDe(def, nombre.constData());
+    const size_t s = ConjuntoDe(serie, nombre.constData());
     ClaveMemo* c = memoClaves[s].claves;
     QString* t = memoTextos.textos[s];
     // the newest goes first; the oldest leaves
@@ -296,7 +296,7 @@ inline size_t ConjuntoDe(const Definicion* def, const QChar* datos)
         t[v].swap(t[v - 1]);
     }
     t[0] = nombre;
-    c[0] = {def, nombre.constData(), qint32(nombre.size()), i};
+    c[0] = {serie, nombre.constData(), qint32(nombre.size()), i};
     return i;
 }
 
@@ -317,11 +317,12 @@ int Definicion::Indice(const QString& nombre) const
     const QChar* datos = nombre.constData();
     // a null text has no address of its own
     if (!preparada_ || nombre.isNull() || nombre.size() > 0x7fffffff) return IndiceSinMemo(*this, cache_.ranuras, nombre);
-    const ConjuntoMemo& c = memoClaves[ConjuntoDe(this, datos)];
+    const quint64 serie = cache_.serie;
+    const ConjuntoMemo& c = memoClaves[ConjuntoDe(serie, datos)];
     const qint32 tam = qint32(nombre.size());
     for (const ClaveMemo& k : c.claves)
-        if (k.datos == datos && k.def == this && k.tam == tam) return k.indice;
-    return Recuerda(this, cache_.ranuras, columnas, nombre);
+        if (k.datos == datos && k.serie == serie && k.tam == tam) return k.indice;
+    return Recuerda(serie, cache_.ranuras, columnas, nombre);
 }
 
 Definicion&& Definicion::Preparar()
@@ -364,6 +365,8 @@ Definicion&& Definicion::Preparar()
         c.cabezaInsert = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + nombres.join(QLatin1Char(',')) +
                          QStringLiteral(") VALUES (");
     }
+    static std::atomic<quint64> series{0};
+    c.serie = ++series;
     cache_ = std::move(c);
     preparada_ = true;
     return std::move(*this);

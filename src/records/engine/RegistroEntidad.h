@@ -179,6 +179,9 @@ struct Definicion {
         std::vector<char> esSello;              // by column: left out of "U"
         bool conCondiciones = false;
         QString cabezaInsert;                   // "INSERT INTO T (A,B) VALUES (" when fixed
+        // One number per preparation: names remembered for a table are not
+        // taken for another made later at the same address.
+        quint64 serie = 0;
     };
     const Cache& Cacheado() const { return cache_; }
 

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -97,6 +98,20 @@ TEST(NombresPropiedad, UnTextoCambiadoYLosNombresDesconocidos)
     EXPECT_TRUE(r.Propiedad(Nombre(7), 7.0));
     // many short-lived names, more than the memo keeps
     for (int k = 0; k < 4000; ++k) ASSERT_EQ(r.Propiedad(Nombre(k % kColumnas)).toDouble(), k % kColumnas);
+}
+
+// A table made where another was, asked with the same held text, answers for itself.
+TEST(NombresPropiedad, OtraTablaEnElMismoLugar)
+{
+    const QString nombre = Nombre(3);
+    std::optional<Definicion> d;
+    for (int vuelta = 0; vuelta < 4; ++vuelta) {
+        const bool alReves = vuelta % 2 == 1;
+        d.emplace(Ancha(alReves));   // a copy, prepared again in the same storage
+        d->Preparar();
+        EXPECT_EQ(d->Indice(nombre), alReves ? kColumnas - 4 : 3);
+        d.reset();
+    }
 }
 
 TEST(NombresPropiedad, CadaHiloConSuMemoria)
