@@ -8,8 +8,10 @@
 #include "support/Soporte.h"
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 
 namespace BaseBench {
@@ -91,5 +93,73 @@ inline std::shared_ptr<clsConexion> AbrirBaseLogs(bool pg, const QString& nombre
     con->SetMostrarErrores(false);
     return con->OpenDB(QStringLiteral("Bench")) ? con : nullptr;
 }
+
+// The number series 1..n as a statement of the engine (column i).
+inline QString Serie(bool pg, int n)
+{
+    return pg ? QStringLiteral("SELECT i FROM generate_series(1,%1) AS s(i)").arg(n)
+              : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<%1) SELECT i FROM s")
+                    .arg(n);
+}
+
+// The text of a whole-number expression left-padded with zeros to ancho.
+inline QString Relleno(bool pg, const QString& expr, int ancho)
+{
+    const QString n = QString::number(ancho);
+    return pg ? QStringLiteral("lpad((") + expr + QStringLiteral(")::text,") + n + QStringLiteral(",'0')")
+              : QStringLiteral("substr('") + QString(ancho, QLatin1Char('0')) + QStringLiteral("'||(") + expr +
+                    QStringLiteral("),-") + n + QLatin1Char(',') + n + QLatin1Char(')');
+}
+
+// The e-invoice benchmarks' company with the schema of db/: its connections
+// are the start-up's, and a PostgreSQL database is dropped at the end.
+// dosConexiones: a second connection for the data side; aparte: the logs'
+// own file attached on SQLite, as the program attaches it.
+struct EmpresaLogs {
+    QTemporaryDir dir;
+    std::shared_ptr<clsConexion> gestion, datos;
+    QString basePg;
+    bool ok = false;
+
+    EmpresaLogs(bool pg, const QString& prefijo, bool dosConexiones, bool aparte)
+    {
+        namespace CI = ConstantesInicio;
+        const QString nombre = PreparaBaseLogs(pg, prefijo, dir);
+        if (nombre.isEmpty()) return;
+        if (pg) basePg = nombre;
+        CI::NombreComputadoraSesion = QStringLiteral("BENCH");
+        gestion = AbrirBaseLogs(pg, nombre);
+        datos = dosConexiones ? AbrirBaseLogs(pg, nombre) : gestion;
+        if (!gestion || !datos) return;
+        CI::ConexionGestion = gestion;
+        CI::ConexionGestionDatos = datos;
+        if (!EsquemaSql::EjecutarCarpeta(gestion->ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db"))) return;
+        if (aparte)
+            for (auto& c : {gestion, datos})
+                if (!EsquemaSql::AdjuntarAparte(*c, QString::fromLatin1(EsquemaSql::CarpetaInterna))) return;
+        ok = true;
+    }
+    // Sequences past the rows a benchmark inserted, then fresh statistics.
+    void Analiza(QSqlQuery& q, std::initializer_list<const char*> secuencias)
+    {
+        if (!basePg.isEmpty())
+            for (const char* s : secuencias) q.exec(QLatin1String(s));
+        q.exec(QStringLiteral("ANALYZE"));
+    }
+    ~EmpresaLogs()
+    {
+        if (gestion) gestion->CloseDB();
+        if (datos && datos != gestion) datos->CloseDB();
+        ConstantesInicio::ConexionGestion.reset();
+        ConstantesInicio::ConexionGestionDatos.reset();
+        gestion.reset();
+        datos.reset();
+        if (basePg.isEmpty()) return;
+        if (auto admin = AbrirBaseLogs(true, QStringLiteral("postgres"))) {
+            QSqlQuery(admin->ConexionActiva()).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + basePg);
+            admin->CloseDB();
+        }
+    }
+};
 
 } // namespace BaseBench

@@ -37,36 +37,19 @@ namespace {
 namespace CI = ConstantesInicio;
 using Reloj = std::chrono::steady_clock;
 
-struct Base {
-    QTemporaryDir dir;
-    std::shared_ptr<clsConexion> gestion, datos;
-    QString basePg;   // dropped at the end: a million rows a table
+struct Base : BaseBench::EmpresaLogs {
     int filas = 0;
-    bool ok = false;
 
-    Base(int n, bool pg) : filas(n)
+
+    Base(int n, bool pg) : EmpresaLogs(pg, QStringLiteral("benchafip"), true, true), filas(n)
     {
-        const QString nombre = BaseBench::PreparaBaseLogs(pg, QStringLiteral("benchafip"), dir);
-        if (nombre.isEmpty()) return;
-        if (pg) basePg = nombre;
-        CI::NombreComputadoraSesion = QStringLiteral("BENCH");
-        gestion = BaseBench::AbrirBaseLogs(pg, nombre);
-        datos = BaseBench::AbrirBaseLogs(pg, nombre);
-        if (!gestion || !datos) return;
-        CI::ConexionGestion = gestion;
-        CI::ConexionGestionDatos = datos;
-        if (!EsquemaSql::EjecutarCarpeta(gestion->ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db"))) return;
-        // on SQLite the logs' own file, as the program attaches it
-        for (auto& c : {gestion, datos})
-            if (!EsquemaSql::AdjuntarAparte(*c, QString::fromLatin1(EsquemaSql::CarpetaInterna))) return;
+        if (!ok) return;
+        ok = false;
         QSqlQuery q(gestion->ConexionActiva());
-        const QString serie = pg ? QStringLiteral("SELECT i FROM generate_series(1,%1) AS s(i)").arg(n)
-                                 : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<%1) "
-                                                  "SELECT i FROM s")
-                                       .arg(n);
+        const QString serie = BaseBench::Serie(pg, n);
         const QString cat = QStringLiteral("||");
         const QString ts = pg ? QStringLiteral("::timestamp") : QString();
-        const QString pad = pg ? QStringLiteral("lpad(i::text,8,'0')") : QStringLiteral("substr('00000000'||i,-8,8)");
+        const QString pad = BaseBench::Relleno(pg, QStringLiteral("i"), 8);
         // one voucher per row, tickets of four services, register rows of n/2 tax IDs
         if (!q.exec(QStringLiteral("INSERT INTO AFIPWSFE (ID,IDWSAA,MODO,ACCION,CLTEPROV,CLIENTE,LETRA,COMPROBANTE,CODIGO,"
                                    "CODIGOAFIP,RESULTADO,CODIGOERROR,USUARIO,COMPUTADORA,FECHAALTA) ") +
@@ -89,31 +72,12 @@ struct Base {
             std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
             return;
         }
-        if (pg)
-            for (const char* s : {"SELECT setval('AFIPWSFE_ID', (SELECT MAX(ID) FROM AFIPWSFE))",
-                                  "SELECT setval('AFIPWSAA_UNIQUEID', (SELECT MAX(UNIQUEID) FROM AFIPWSAA))",
-                                  "SELECT setval('AFIPWSCI_ID', (SELECT MAX(ID) FROM AFIPWSCI))", "ANALYZE"})
-                q.exec(QLatin1String(s));
-        else
-            q.exec(QStringLiteral("ANALYZE"));
+        Analiza(q, {"SELECT setval('AFIPWSFE_ID', (SELECT MAX(ID) FROM AFIPWSFE))",
+                    "SELECT setval('AFIPWSAA_UNIQUEID', (SELECT MAX(UNIQUEID) FROM AFIPWSAA))",
+                    "SELECT setval('AFIPWSCI_ID', (SELECT MAX(ID) FROM AFIPWSCI))"});
         Types::ParametrosEmpresa = {};
         Types::ParametrosEmpresa.WSModo = QStringLiteral("P");
         ok = true;
-    }
-    ~Base()
-    {
-        if (gestion) gestion->CloseDB();
-        if (datos) datos->CloseDB();
-        CI::ConexionGestion.reset();
-        CI::ConexionGestionDatos.reset();
-        if (!basePg.isEmpty()) {
-            gestion.reset();
-            datos.reset();
-            if (auto admin = BaseBench::AbrirBaseLogs(true, QStringLiteral("postgres"))) {
-                QSqlQuery(admin->ConexionActiva()).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + basePg);
-                admin->CloseDB();
-            }
-        }
     }
 };
 

@@ -35,30 +35,17 @@ namespace {
 namespace CI = ConstantesInicio;
 using Reloj = std::chrono::steady_clock;
 
-struct Base {
-    QTemporaryDir dir;
-    std::shared_ptr<clsConexion> datos;
-    QString basePg;
+struct Base : BaseBench::EmpresaLogs {
     int filas = 0;
-    bool ok = false;
 
-    Base(int n, bool pg) : filas(n)
+
+    Base(int n, bool pg) : EmpresaLogs(pg, QStringLiteral("benchsifen"), false, true), filas(n)
     {
-        const QString nombre = BaseBench::PreparaBaseLogs(pg, QStringLiteral("benchsifen"), dir);
-        if (nombre.isEmpty()) return;
-        if (pg) basePg = nombre;
-        datos = BaseBench::AbrirBaseLogs(pg, nombre);
-        if (!datos) return;
-        CI::ConexionGestion = datos;
-        CI::ConexionGestionDatos = datos;
-        if (!EsquemaSql::EjecutarCarpeta(datos->ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db"))) return;
-        if (!EsquemaSql::AdjuntarAparte(*datos, QString::fromLatin1(EsquemaSql::CarpetaInterna))) return;
+        if (!ok) return;
+        ok = false;
         QSqlQuery q(datos->ConexionActiva());
-        const QString serie = pg ? QStringLiteral("SELECT i FROM generate_series(1,%1) AS s(i)").arg(n)
-                                 : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<%1) "
-                                                  "SELECT i FROM s")
-                                       .arg(n);
-        const QString pad = pg ? QStringLiteral("lpad(i::text,8,'0')") : QStringLiteral("substr('00000000'||i,-8,8)");
+        const QString serie = BaseBench::Serie(pg, n);
+        const QString pad = BaseBench::Relleno(pg, QStringLiteral("i"), 8);
         // one document per row, with its signed request (a few kilobytes)
         if (!q.exec(QStringLiteral("INSERT INTO SIFENWSFE (ID,MODO,FISCAL,METODO,EVENTO,SUCURSAL,CLTEPROV,NUMERO,LETRA,"
                                    "COMPROBANTE,CODIGO,CODIGOSIFEN,XMLENVIADO1,RESULTADO,REPROCESO,CODIGOERROR,CDC,TIPOWS,"
@@ -71,28 +58,10 @@ struct Base {
             std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
             return;
         }
-        if (pg) {
-            q.exec(QStringLiteral("SELECT setval('SIFENWSFE_ID', (SELECT MAX(ID) FROM SIFENWSFE))"));
-            q.exec(QStringLiteral("ANALYZE"));
-        } else {
-            q.exec(QStringLiteral("ANALYZE"));
-        }
+        Analiza(q, {"SELECT setval('SIFENWSFE_ID', (SELECT MAX(ID) FROM SIFENWSFE))"});
         Types::ParametrosEmpresa = {};
         Types::ParametrosEmpresa.WSModo = QStringLiteral("P");
         ok = true;
-    }
-    ~Base()
-    {
-        if (datos) datos->CloseDB();
-        CI::ConexionGestion.reset();
-        CI::ConexionGestionDatos.reset();
-        if (!basePg.isEmpty()) {
-            datos.reset();
-            if (auto admin = BaseBench::AbrirBaseLogs(true, QStringLiteral("postgres"))) {
-                QSqlQuery(admin->ConexionActiva()).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + basePg);
-                admin->CloseDB();
-            }
-        }
     }
 };
 

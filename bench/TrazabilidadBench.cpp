@@ -37,36 +37,21 @@ using Reloj = std::chrono::steady_clock;
 const int kItems = 1000;
 const int kSeriesPorItem = 10;
 
-struct Base {
-    QTemporaryDir dir;
-    std::shared_ptr<clsConexion> gestion;
-    QString basePg;
-    bool ok = false;
+struct Base : BaseBench::EmpresaLogs {
     double fecha = Vb::FechaOle(QDate(2026, 12, 10));
 
-    Base(int n, bool pg)
+
+    Base(int n, bool pg) : EmpresaLogs(pg, QStringLiteral("benchtraza"), false, false)
     {
-        const QString nombre = BaseBench::PreparaBaseLogs(pg, QStringLiteral("benchtraza"), dir);
-        if (nombre.isEmpty()) return;
-        if (pg) basePg = nombre;
-        CI::NombreComputadoraSesion = QStringLiteral("BENCH");
+        if (!ok) return;
+        ok = false;
         CI::CarpetaEmpresa = dir.path() + QLatin1Char('/');
-        gestion = BaseBench::AbrirBaseLogs(pg, nombre);
-        if (!gestion) return;
-        CI::ConexionGestion = gestion;
-        CI::ConexionGestionDatos = gestion;
-        if (!EsquemaSql::EjecutarCarpeta(gestion->ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db"))) return;
         QSqlQuery q(gestion->ConexionActiva());
-        auto serie = [pg](int hasta) {
-            return pg ? QStringLiteral("SELECT i FROM generate_series(1,%1) AS s(i)").arg(hasta)
-                      : QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM s WHERE i<%1) SELECT i FROM s")
-                            .arg(hasta);
-        };
-        const QString pad4 = pg ? QStringLiteral("lpad(i::text,4,'0')") : QStringLiteral("substr('0000'||i,-4,4)");
-        const QString padArt = pg ? QStringLiteral("lpad(((i-1)%1000+1)::text,4,'0')")
-                                  : QStringLiteral("substr('0000'||((i-1)%1000+1),-4,4)");
-        const QString padSerie = pg ? QStringLiteral("lpad(i::text,9,'0')") : QStringLiteral("substr('000000000'||i,-9,9)");
-        const QString padItem = pg ? QStringLiteral("lpad(((i-1)/10+1)::text,4,'0')") : QStringLiteral("substr('0000'||((i-1)/10+1),-4,4)");
+        auto serie = [pg](int hasta) { return BaseBench::Serie(pg, hasta); };
+        const QString pad4 = BaseBench::Relleno(pg, QStringLiteral("i"), 4);
+        const QString padArt = BaseBench::Relleno(pg, QStringLiteral("(i-1)%1000+1"), 4);
+        const QString padSerie = BaseBench::Relleno(pg, QStringLiteral("i"), 9);
+        const QString padItem = BaseBench::Relleno(pg, QStringLiteral("(i-1)/10+1"), 4);
         const QString f = QStringLiteral("'2026-12-10 00:00:00'");
         const QString otra = QStringLiteral("'2025-01-01 00:00:00'");
         const int otras = n - kItems * kSeriesPorItem;
@@ -102,19 +87,6 @@ struct Base {
         Types::ParametrosEmpresa = {};
         RutinasGenerales::LetraRemitos = QStringLiteral("R");
         ok = true;
-    }
-    ~Base()
-    {
-        if (gestion) gestion->CloseDB();
-        CI::ConexionGestion.reset();
-        CI::ConexionGestionDatos.reset();
-        if (!basePg.isEmpty()) {
-            gestion.reset();
-            if (auto admin = BaseBench::AbrirBaseLogs(true, QStringLiteral("postgres"))) {
-                QSqlQuery(admin->ConexionActiva()).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + basePg);
-                admin->CloseDB();
-            }
-        }
     }
 };
 

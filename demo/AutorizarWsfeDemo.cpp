@@ -4,6 +4,7 @@
 // the registered CAE over and marks the request row "C". The service counts
 // one authorisation. Boxes go to standard error.
 //   rivi12-demo-wsfe
+#include "DemoWsfe.h"
 #include "ServicioFalso.h"
 
 #include "data/Conexiones.h"
@@ -29,30 +30,7 @@ namespace {
 
 namespace CI = ConstantesInicio;
 
-QString Sobre(const QString& cuerpo)
-{
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                          "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>") +
-           cuerpo + QStringLiteral("</soap:Body></soap:Envelope>");
-}
-
-QString Ticket()
-{
-    QString t = QStringLiteral("<loginTicketResponse version=\"1.0\"><header><generationTime>2026-01-01T00:00:00-03:00"
-                               "</generationTime><expirationTime>2099-01-01T00:00:00-03:00</expirationTime></header>"
-                               "<credentials><token>TOKEN-DEMO</token><sign>SIGN-DEMO</sign></credentials>"
-                               "</loginTicketResponse>");
-    t.replace(QLatin1Char('<'), QStringLiteral("&lt;")).replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
-                          "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body><loginCmsResponse>"
-                          "<loginCmsReturn>") +
-           t + QStringLiteral("</loginCmsReturn></loginCmsResponse></soapenv:Body></soapenv:Envelope>");
-}
-
-const QString Autorizado = Sobre(QStringLiteral(
-    "<FECAESolicitarResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FECAESolicitarResult><FeCabResp><Resultado>A</Resultado>"
-    "<Reproceso>N</Reproceso></FeCabResp><FeDetResp><FECAEDetResponse><Resultado>A</Resultado><CAE>76501234567890</CAE>"
-    "<CAEFchVto>20261224</CAEFchVto></FECAEDetResponse></FeDetResp></FECAESolicitarResult></FECAESolicitarResponse>"));
+using DemoWsfe::Sobre;
 
 const QString Registrado = Sobre(QStringLiteral(
     "<FECompConsultarResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FECompConsultarResult><ResultGet><Concepto>1</Concepto>"
@@ -111,31 +89,9 @@ int main(int argc, char** argv)
     // the company: a SQLite file with the tax-authority logs beside it
     const QString archivo = carpeta + QStringLiteral("Rivi12.db");
     QFile(archivo).open(QIODevice::WriteOnly);
-    CI::TipoBaseDatos = QStringLiteral("ACCESS");
-    CI::CarpetaEmpresa = carpeta;
-    CI::TipoCursorGestion = 3;
-    CI::UbicacionCursorGestion = 3;
-    CI::UsaTransacciones = true;
-    CI::NombreComputadoraSesion = QStringLiteral("DEMO");
-    auto abrir = [&](const QString& titulo) {
-        auto con = std::make_shared<clsConexion>();
-        con->SetTipoDeBase(QStringLiteral("ACCESS"));
-        con->SetDataSource(archivo);
-        con->SetMostrarErrores(true);
-        QString error;
-        if (!con->OpenDB(titulo) || !EsquemaSql::AdjuntarAparte(*con, QString::fromLatin1(EsquemaSql::CarpetaInterna), &error)) {
-            std::fprintf(stderr, "rivi12-demo-wsfe: %s\n", qPrintable(error + con->ErrDescription()));
-            return std::shared_ptr<clsConexion>();
-        }
-        return con;
-    };
-    CI::ConexionGestion = abrir(QStringLiteral("Gestión"));
-    CI::ConexionGestionDatos = abrir(QStringLiteral("Datos"));
-    if (!CI::ConexionGestion || !CI::ConexionGestionDatos) return 1;
+    if (!DemoWsfe::AbrirEmpresa(archivo, carpeta, "rivi12-demo-wsfe")) return 1;
 
-    const QString b = servidor.Base();
-    AFIPWS::HostsActuales = {{b, b}, {b, b}, {b, b}, {b, b}, {b, b}};
-    TransporteHttp::AjustesActuales = {servidor.CA(), 3000, 1500};
+    DemoWsfe::ApuntarServicio(servidor, 1500);
     auto& p = Types::ParametrosEmpresa;
     p.CuitNumerico = QStringLiteral("20111111112");
     p.LongitudSucursal = 5;
@@ -148,9 +104,9 @@ int main(int argc, char** argv)
     RutinasGenerales::MailErrores = QStringLiteral("NULL");
     AFIPWS::ObtenerTokenYSign = &AFIPWS::ObtenerTokenYSignTicket;
 
-    servidor.Fijar(QStringLiteral("loginCms"), ServicioFalso::Respuesta::Texto(200, Ticket()));
+    servidor.Fijar(QStringLiteral("loginCms"), ServicioFalso::Respuesta::Texto(200, DemoWsfe::Ticket()));
     // the service registers the voucher, but its answer comes too late
-    auto tarde = ServicioFalso::Respuesta::Texto(200, Autorizado);
+    auto tarde = ServicioFalso::Respuesta::Texto(200, DemoWsfe::Autorizado(QStringLiteral("76501234567890")));
     tarde.demora = 2.5;
     servidor.Encolar(QStringLiteral("FECAESolicitar"), {tarde});
     servidor.Fijar(QStringLiteral("FECompConsultar"), ServicioFalso::Respuesta::Texto(200, Registrado));

@@ -5,6 +5,7 @@
 // the service, and its number and CAE are printed. Boxes go to standard error.
 //   rivi12-demo-diferencia
 #include "Instalacion.h"
+#include "DemoWsfe.h"
 #include "ServicioFalso.h"
 
 #include "data/Conexiones.h"
@@ -33,31 +34,6 @@
 namespace {
 
 namespace CI = ConstantesInicio;
-
-QString Sobre(const QString& cuerpo)
-{
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                          "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>") +
-           cuerpo + QStringLiteral("</soap:Body></soap:Envelope>");
-}
-
-QString Ticket()
-{
-    QString t = QStringLiteral("<loginTicketResponse version=\"1.0\"><header><generationTime>2026-01-01T00:00:00-03:00"
-                               "</generationTime><expirationTime>2099-01-01T00:00:00-03:00</expirationTime></header>"
-                               "<credentials><token>TOKEN-DEMO</token><sign>SIGN-DEMO</sign></credentials>"
-                               "</loginTicketResponse>");
-    t.replace(QLatin1Char('<'), QStringLiteral("&lt;")).replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
-                          "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body><loginCmsResponse>"
-                          "<loginCmsReturn>") +
-           t + QStringLiteral("</loginCmsReturn></loginCmsResponse></soapenv:Body></soapenv:Envelope>");
-}
-
-const QString Autorizado = Sobre(QStringLiteral(
-    "<FECAESolicitarResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FECAESolicitarResult><FeCabResp><Resultado>A</Resultado>"
-    "<Reproceso>N</Reproceso></FeCabResp><FeDetResp><FECAEDetResponse><Resultado>A</Resultado><CAE>76509876543210</CAE>"
-    "<CAEFchVto>20261224</CAEFchVto></FECAEDetResponse></FeDetResp></FECAESolicitarResult></FECAESolicitarResponse>"));
 
 // A TABLAS parameter row: texts at their 1-based positions.
 QString Funcion(std::initializer_list<std::pair<int, QString>> partes)
@@ -167,38 +143,16 @@ int main(int argc, char** argv)
     }
     const QString carpeta = Instalacion::ConBarra(dir.path()) + o.CodigoEmpresa + QLatin1Char('/');
     const QString archivo = carpeta + o.ArchivoBase;
-    CI::TipoBaseDatos = QStringLiteral("ACCESS");
-    CI::CarpetaEmpresa = carpeta;
     CI::CarpetaImagenes = carpeta;
-    CI::TipoCursorGestion = 3;
-    CI::UbicacionCursorGestion = 3;
-    CI::UsaTransacciones = true;
-    CI::NombreComputadoraSesion = QStringLiteral("DEMO");
-    auto abrir = [&](const QString& titulo) {
-        auto con = std::make_shared<clsConexion>();
-        con->SetTipoDeBase(QStringLiteral("ACCESS"));
-        con->SetDataSource(archivo);
-        con->SetMostrarErrores(true);
-        QString e;
-        if (!con->OpenDB(titulo) || !EsquemaSql::AdjuntarAparte(*con, QString::fromLatin1(EsquemaSql::CarpetaInterna), &e)) {
-            std::fprintf(stderr, "rivi12-demo-diferencia: %s\n", qPrintable(e + con->ErrDescription()));
-            return std::shared_ptr<clsConexion>();
-        }
-        return con;
-    };
-    CI::ConexionGestion = abrir(QStringLiteral("Gestión"));
-    CI::ConexionGestionDatos = abrir(QStringLiteral("Datos"));
-    if (!CI::ConexionGestion || !CI::ConexionGestionDatos) return 1;
+    if (!DemoWsfe::AbrirEmpresa(archivo, carpeta, "rivi12-demo-diferencia")) return 1;
     CI::ConexionGestion->SetPAIS(QStringLiteral(" "));
 
     Parametros(servidor);
-    const QString b = servidor.Base();
-    AFIPWS::HostsActuales = {{b, b}, {b, b}, {b, b}, {b, b}, {b, b}};
-    TransporteHttp::AjustesActuales = {servidor.CA(), 3000, 5000};
+    DemoWsfe::ApuntarServicio(servidor, 5000);
     // the issuers and hooks exactly as the start-up leaves them
     EnlacesFormularios::Instalar();
-    servidor.Fijar(QStringLiteral("loginCms"), ServicioFalso::Respuesta::Texto(200, Ticket()));
-    servidor.Fijar(QStringLiteral("FECAESolicitar"), ServicioFalso::Respuesta::Texto(200, Autorizado));
+    servidor.Fijar(QStringLiteral("loginCms"), ServicioFalso::Respuesta::Texto(200, DemoWsfe::Ticket()));
+    servidor.Fijar(QStringLiteral("FECAESolicitar"), ServicioFalso::Respuesta::Texto(200, DemoWsfe::Autorizado(QStringLiteral("76509876543210"))));
 
     int rc = 1;
     if (Datos(*CI::ConexionGestion)) {

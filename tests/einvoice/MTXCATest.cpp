@@ -362,6 +362,7 @@ TEST_P(MTXCA, RejectedAdjustmentKeepsNoErrorDescription)
     EXPECT_TRUE(base.Valor(QStringLiteral("SELECT DESCRIPCIONERROR FROM AFIPWSFE")).isNull());
     ClsCtacliWSFE a = Factura();
     a.NROREAL = QStringLiteral("0000500000050");
+    a.DirectorioImagen = r.DirectorioImagen;   // its QR image goes with the others
     Responder(QStringLiteral("autorizarAjusteIVA"), D, QStringLiteral("ajuste_A.xml"));
     EXPECT_TRUE(SolicitarAjusteIVAWSMTXCA(a));
     EXPECT_EQ(a.Cai, QStringLiteral("69454123456789"));
