@@ -499,8 +499,9 @@ QString RegistroEntidad::Diferencias() const
     return texto.mid(3);
 }
 
-QVariant RegistroEntidad::Propiedad(const QString& strNombre) const
+const QVariant& RegistroEntidad::Propiedad(const QString& strNombre) const
 {
+    static const QVariant desconocida;
     auto& err = const_cast<ErrorRegistro&>(errorPropiedad_);
     // the common read finds no error to clear
     if (err.numero != 0 || !err.descripcion.isNull() || !err.origen.isNull()) err = {};
@@ -508,7 +509,7 @@ QVariant RegistroEntidad::Propiedad(const QString& strNombre) const
     if (i < 0) {
         err = {ErrorObjetoDefinido, QStringLiteral("La propiedad ") + strNombre + QStringLiteral(" no existe."),
                def_->tabla};
-        return {};
+        return desconocida;
     }
     return actual_[i];
 }
