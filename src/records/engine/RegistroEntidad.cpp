@@ -312,18 +312,26 @@ inline size_t ConjuntoDe(quint64 serie, const QChar* datos)
 
 } // namespace
 
-int Definicion::Indice(const QString& nombre) const
+namespace {
+
+// The memo's common path, inline where a name is asked for often.
+inline int IndiceMemo(const Definicion& d, const QString& nombre)
 {
     const QChar* datos = nombre.constData();
     // a null text has no address of its own
-    if (!preparada_ || nombre.isNull() || nombre.size() > 0x7fffffff) return IndiceSinMemo(*this, cache_.ranuras, nombre);
-    const quint64 serie = cache_.serie;
+    if (!d.Preparada() || nombre.isNull() || nombre.size() > 0x7fffffff)
+        return IndiceSinMemo(d, d.Cacheado().ranuras, nombre);
+    const quint64 serie = d.Cacheado().serie;
     const ConjuntoMemo& c = memoClaves[ConjuntoDe(serie, datos)];
     const qint32 tam = qint32(nombre.size());
     for (const ClaveMemo& k : c.claves)
         if (k.datos == datos && k.serie == serie && k.tam == tam) return k.indice;
-    return Recuerda(serie, cache_.ranuras, columnas, nombre);
+    return Recuerda(serie, d.Cacheado().ranuras, d.columnas, nombre);
 }
+
+} // namespace
+
+int Definicion::Indice(const QString& nombre) const { return IndiceMemo(*this, nombre); }
 
 Definicion&& Definicion::Preparar()
 {
@@ -505,7 +513,7 @@ const QVariant& RegistroEntidad::Propiedad(const QString& strNombre) const
     auto& err = const_cast<ErrorRegistro&>(errorPropiedad_);
     // the common read finds no error to clear
     if (err.numero != 0 || !err.descripcion.isNull() || !err.origen.isNull()) err = {};
-    const int i = def_->Indice(strNombre);
+    const int i = IndiceMemo(*def_, strNombre);
     if (i < 0) {
         err = {ErrorObjetoDefinido, QStringLiteral("La propiedad ") + strNombre + QStringLiteral(" no existe."),
                def_->tabla};
