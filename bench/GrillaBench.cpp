@@ -8,7 +8,8 @@
 //   limit), against the plain read plus one buffered write of the same bytes
 //   (target <= 3x);
 // - growth: the full fetch of 100,000 rows against 10 times that of 10,000
-//   (target <= 11x the 10,000 figure).
+//   (target <= 11x the 10,000 figure); the floor's own growth is printed
+//   beside it (a 100,000-row file outgrows the engine's page cache).
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
 #include "data/Globales.h"
@@ -152,7 +153,7 @@ void Motor(bool sqlite)
         std::printf("%s: could not build the database\n", nombre);
         return;
     }
-    double completa10 = 0;
+    double completa10 = 0, piso10 = 0;
     for (int n : {10000, 100000}) {
         b.Llenar(n);
         const double piso = Mejor(3, [&] { b.LecturaPlana(); });
@@ -176,10 +177,15 @@ void Motor(bool sqlite)
         });
         Linea(nombre, "grid open to its first screen", n, primera, piso, 2);
         Linea(nombre, "grid full fetch through the model", n, completa, piso, 2);
-        if (n == 10000) completa10 = completa;
-        else
+        if (n == 10000) {
+            completa10 = completa;
+            piso10 = piso;
+        } else {
             std::printf("%-10s %-34s %7d rows  %9.1f ms  10x the 10,000 figure %9.1f ms  ratio %5.2f  (target <= 1.1)\n", nombre,
                         "growth of the full fetch", n, completa, completa10 * 10, completa / (completa10 * 10));
+            std::printf("%-10s %-34s %7d rows  %9.1f ms  10x the 10,000 figure %9.1f ms  ratio %5.2f\n", nombre,
+                        "growth of the floor", n, piso, piso10 * 10, piso / (piso10 * 10));
+        }
         if (n != 100000) continue;
         // exports
         for (const char* salida : {"C", "T", "X"}) {

@@ -55,26 +55,58 @@ QString TextoValor(const QVariant& v)
     return t;
 }
 
+namespace {
+
+// The separators of a text line, looked at once per file.
+struct Separadores {
+    QString separador, separadorLista;
+    QChar sep, sepLista;
+    Separadores(const QString& s, const QString& l)
+        : separador(s), separadorLista(l), sep(s.size() == 1 ? s[0] : QChar()), sepLista(l.size() == 1 ? l[0] : QChar())
+    {
+    }
+};
+
+// One field of a text line appended to it (quoted when it must be).
+void AgregaCampo(QString& linea, const QString& c, const Separadores& s)
+{
+    bool encerrar = false, comillas = false;
+    for (const QChar ch : c) {
+        if (ch == QLatin1Char('"')) comillas = encerrar = true;
+        else if (ch == s.sepLista || ch == s.sep || ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) encerrar = true;
+    }
+    if (!encerrar && s.sep.isNull() && c.contains(s.separador)) encerrar = true;
+    if (!encerrar && s.sepLista.isNull() && !s.separadorLista.isEmpty() && c.contains(s.separadorLista)) encerrar = true;
+    if (encerrar) linea += QLatin1Char('"');
+    if (comillas) linea += QString(c).replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    else linea += c;
+    if (encerrar) linea += QLatin1Char('"');
+}
+
+// The line in Windows-1252 at the end of the buffer.
+void AgregaAnsi(QByteArray& buffer, const QString& linea)
+{
+    const qsizetype base = buffer.size(), n = linea.size();
+    buffer.resize(base + n);
+    char* d = buffer.data() + base;
+    const QChar* c = linea.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        d[i] = static_cast<char>(u < 0x80 ? u : Ansi::Codigo(c[i]));
+    }
+}
+
+} // namespace
+
 QString LineaTexto(const QStringList& campos, const QString& separador, const QString& separadorLista)
 {
     QString linea;
+    const Separadores s(separador, separadorLista);
     bool primero = true;
-    const QChar sepLista = separadorLista.size() == 1 ? separadorLista[0] : QChar();
-    const QChar sep = separador.size() == 1 ? separador[0] : QChar();
     for (const QString& c : campos) {
         if (!primero) linea += separador;
         primero = false;
-        bool encerrar = false, comillas = false;
-        for (const QChar ch : c) {
-            if (ch == QLatin1Char('"')) comillas = encerrar = true;
-            else if (ch == sepLista || ch == sep || ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) encerrar = true;
-        }
-        if (!encerrar && sep.isNull() && c.contains(separador)) encerrar = true;
-        if (!encerrar && sepLista.isNull() && !separadorLista.isEmpty() && c.contains(separadorLista)) encerrar = true;
-        if (encerrar) linea += QLatin1Char('"');
-        if (comillas) linea += QString(c).replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        else linea += c;
-        if (encerrar) linea += QLatin1Char('"');
+        AgregaCampo(linea, c, s);
     }
     return linea;
 }
@@ -260,23 +292,33 @@ bool Ejecuta(ProcesoExcel& p, RecordsetGrilla& rs, QString& pedido, QString* err
     const QString lista = RutinasGenerales::SeparadorLista.isEmpty() ? QStringLiteral(",") : RutinasGenerales::SeparadorLista;
     const QString sep = p.salida == QLatin1String("T") ? QStringLiteral("\t") : lista;
     bool ok = true;
+    const Separadores separadores(sep, lista);
+    // one line and one buffer for the whole file: nothing allocated per row
+    QString linea;
     QByteArray buffer;
+    buffer.reserve((1 << 20) + (1 << 16));
     auto vuelca = [&]() {
         if (!buffer.isEmpty() && f.write(buffer) != buffer.size()) ok = false;
-        buffer.clear();
+        buffer.resize(0);
     };
-    auto escribe = [&](const QStringList& campos) {
-        buffer += Ansi::Codificar(LineaTexto(campos, sep, lista) + QStringLiteral("\r\n"));
+    auto escribe = [&]() {
+        linea += QLatin1String("\r\n");
+        AgregaAnsi(buffer, linea);
+        linea.resize(0);
         if (buffer.size() > (1 << 20)) vuelca();
         return ok;
     };
-    QStringList titulos;
-    for (const auto& c : p.columnas) titulos << c.titulo;
-    escribe(titulos);
+    for (size_t j = 0; j < p.columnas.size(); ++j) {
+        if (j) linea += sep;
+        AgregaCampo(linea, p.columnas[j].titulo, separadores);
+    }
+    escribe();
     Recorre(p, rs, contador, pedido, [&]() {
-        QStringList campos;
-        for (const auto& c : p.columnas) campos << TextoValor(rs.Field(campoIdx(c)));
-        return escribe(campos);
+        for (size_t j = 0; j < p.columnas.size(); ++j) {
+            if (j) linea += sep;
+            AgregaCampo(linea, TextoValor(rs.Field(indices[j])), separadores);
+        }
+        return escribe();
     });
     vuelca();
     f.close();

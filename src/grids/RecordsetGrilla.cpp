@@ -52,19 +52,30 @@ QAtomicInteger<int> contadorClones;
 
 } // namespace
 
-// The rows one after another in one block: no allocation per row.
+// The rows in blocks of a fixed number of rows: a new row never moves the
+// rows read before it (a single growing array copied every value at each
+// growth and touched twice the memory, which made a long read grow faster
+// than its rows).
 struct TablaFilas {
+    static constexpr int BitsBloque = 8;
+    static constexpr size_t FilasBloque = size_t(1) << BitsBloque;
     int ancho = 0;
     size_t n = 0;
-    std::vector<QVariant> datos;
+    std::vector<std::unique_ptr<QVariant[]>> bloques;
     size_t size() const { return n; }
-    QVariant* operator[](size_t r) { return datos.data() + r * size_t(ancho); }
-    const QVariant* operator[](size_t r) const { return datos.data() + r * size_t(ancho); }
+    QVariant* operator[](size_t r)
+    {
+        return bloques[r >> BitsBloque].get() + (r & (FilasBloque - 1)) * size_t(ancho);
+    }
+    const QVariant* operator[](size_t r) const
+    {
+        return bloques[r >> BitsBloque].get() + (r & (FilasBloque - 1)) * size_t(ancho);
+    }
     QVariant* Nueva()
     {
-        datos.resize(datos.size() + size_t(ancho));
-        ++n;
-        return (*this)[n - 1];
+        if ((n >> BitsBloque) >= bloques.size())
+            bloques.push_back(std::make_unique<QVariant[]>(FilasBloque * size_t(ancho)));
+        return (*this)[n++];
     }
     void push_back(std::vector<QVariant>&& f)
     {
@@ -73,9 +84,49 @@ struct TablaFilas {
     }
 };
 
+// Texts repeat down a column (places, codes, conditions): a text equal to
+// one kept a moment ago shares that copy instead of holding one more, so a
+// long read holds far less memory. A column whose texts seldom repeat stops
+// being looked at after a few thousand rows.
+struct TextosRepetidos {
+    static constexpr size_t Ranuras = 256;   // per column, by the text's hash
+    static constexpr int Muestra = 4096;
+    static constexpr qsizetype LargoMaximo = 64;
+    std::vector<QString> ranuras;
+    std::vector<int> vistos, aciertos;
+    std::vector<char> activa;
+
+    void Comparte(int columna, QVariant& v)
+    {
+        if (v.typeId() != QMetaType::QString) return;
+        if (activa.empty()) {
+            // the width is known at the first text
+            activa.assign(size_t(columna) + 1 > anchoInicial ? size_t(columna) + 1 : anchoInicial, 1);
+            vistos.assign(activa.size(), 0);
+            aciertos.assign(activa.size(), 0);
+            ranuras.resize(activa.size() * Ranuras);
+        }
+        if (size_t(columna) >= activa.size() || !activa[size_t(columna)]) return;
+        const QString& texto = *static_cast<const QString*>(v.constData());
+        // an empty text stays as it came (null and empty are different values)
+        if (texto.isEmpty() || texto.size() > LargoMaximo) return;
+        QString& guardado = ranuras[size_t(columna) * Ranuras + (qHash(texto) & (Ranuras - 1))];
+        const int vistosColumna = ++vistos[size_t(columna)];
+        if (guardado == texto) {
+            ++aciertos[size_t(columna)];
+            v = QVariant(guardado);
+        } else {
+            guardado = texto;
+        }
+        if (vistosColumna == Muestra && aciertos[size_t(columna)] < Muestra / 8) activa[size_t(columna)] = 0;
+    }
+    size_t anchoInicial = 0;
+};
+
 struct RecordsetGrilla::Almacen {
     std::vector<CampoGrilla> campos;
     TablaFilas filas;
+    TextosRepetidos repetidos;
     bool completo = true;
     int tipoCursor = 3;
     int ubicacion = 3;
@@ -156,7 +207,9 @@ struct RecordsetGrilla::Almacen {
             QVariant* f = filas.Nueva();
             for (int i = 0; i < n; ++i) {
                 QVariant v = consulta->value(i);
-                if (!v.isNull()) f[i] = std::move(v);
+                if (v.isNull()) continue;
+                repetidos.Comparte(i, v);
+                f[i] = std::move(v);
             }
             return true;
         }
@@ -195,6 +248,8 @@ struct RecordsetGrilla::Almacen {
                 if (fecha.isValid())
                     v = clase == 1 && fecha.time() == QTime(0, 0) ? QVariant(fecha.date()) : QVariant(fecha);
                 if (cache.size() < 8192) cache.insert(texto, v);
+            } else {
+                repetidos.Comparte(i, v);
             }
             f[i] = std::move(v);
         }
@@ -342,6 +397,7 @@ bool RecordsetGrilla::Abrir(RecordsetGrilla& rs, const QString& sql, int tipoCur
         a->conFuente = true;
     }
     a->filas.ancho = int(a->campos.size());
+    a->repetidos.anchoInicial = a->campos.size();
     auto v = std::make_shared<Vista>();
     v->a = a;
     v->abierto = true;

@@ -19,6 +19,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -61,6 +62,22 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 bool Fin() { return RespuestaFormulario == QStringLiteral("FIN"); }
+
+// The output letter as one character (0 for any other text): the line
+// routines test it on every line.
+char16_t Letra(const QString& salida) { return salida.size() == 1 ? salida[0].unicode() : 0; }
+
+// Pending window events every few milliseconds rather than on every line:
+// the cancel button answers as fast, and a long listing is not slowed down
+// by the event loop. A job's first page always lets them through.
+QElapsedTimer relojEventos;
+void EventosPendientes()
+{
+    if (!relojEventos.isValid() || relojEventos.elapsed() >= 20) {
+        Interfaz::DoEvents();
+        relojEventos.start();
+    }
+}
 
 // Opening values: every field but the ones the caller (the dialog) gives.
 void ValoresApertura(TrabajoImpresion& t)
@@ -289,7 +306,12 @@ void MedidasWindows(TrabajoImpresion& t)
 
 bool EsTotal(const QString& celda)
 {
-    const QString c = celda.toUpper();
+    // most cells start with a character no upper-casing turns into "T", "$"
+    // or a blank: no copy for them
+    if (celda.isEmpty()) return false;
+    const char16_t p = celda[0].unicode();
+    if (p < 0x80 && p != u't' && p != u'T' && p != u'$' && p != u' ') return false;
+    const QString c = celda.left(8).toUpper();
     return c.startsWith(QStringLiteral("TOTAL ")) || c.startsWith(QStringLiteral(" TOTAL "))
         || c.startsWith(QStringLiteral("$TOTAL ")) || c.startsWith(QStringLiteral("$ TOTAL "));
 }
@@ -321,6 +343,58 @@ QDate FechaCelda(const QString& resto)
     return f > 0 ? Vb::DesdeOle(f) : QDate();
 }
 
+// Vb::Val of a cell: a plain ASCII number without blanks is read here (the
+// same prefix converted the same way); anything else goes to Vb::Val.
+double ValorCelda(QStringView t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= 0x80 || c == u' ' || c == u'\t') return Vb::Val(t.toString());
+    }
+    auto digito = [&](qsizetype i) { return i < n && t[i] >= u'0' && t[i] <= u'9'; };
+    qsizetype i = 0;
+    if (i < n && (t[i] == u'+' || t[i] == u'-')) ++i;
+    const qsizetype inicio = i;
+    while (digito(i)) ++i;
+    if (i > inicio) {
+        if (i < n && t[i] == u'.') {
+            ++i;
+            while (digito(i)) ++i;
+        }
+    } else if (i < n && t[i] == u'.' && digito(i + 1)) {
+        ++i;
+        while (digito(i)) ++i;
+    } else {
+        return 0.0;
+    }
+    if (i < n && (t[i] == u'e' || t[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (t[j] == u'+' || t[j] == u'-')) ++j;
+        if (digito(j)) {
+            while (digito(j)) ++j;
+            i = j;
+        }
+    }
+    return t.left(i).toDouble();
+}
+
+// A date as dd/MM/yyyy, written by hand for the years of four digits (the
+// formatter of QDate costs more than the rest of the line).
+void AgregaFecha(QString& linea, const QDate& f)
+{
+    const int a = f.year(), m = f.month(), d = f.day();
+    if (a < 1000 || a > 9999) {
+        linea += f.toString(QStringLiteral("dd/MM/yyyy"));
+        return;
+    }
+    const char16_t texto[10] = {char16_t(u'0' + d / 10), char16_t(u'0' + d % 10), u'/',
+                                char16_t(u'0' + m / 10), char16_t(u'0' + m % 10), u'/',
+                                char16_t(u'0' + a / 1000), char16_t(u'0' + a / 100 % 10),
+                                char16_t(u'0' + a / 10 % 10), char16_t(u'0' + a % 10)};
+    linea.append(reinterpret_cast<const QChar*>(texto), 10);
+}
+
 // Stops the "X" file: the message, the file closed and removed, the job
 // cancelled for its caller.
 void DetienePlanilla(TrabajoImpresion& t, const QString& texto)
@@ -349,8 +423,9 @@ bool EscribeArchivo(TrabajoImpresion& t, const QString& texto, Archivos::Error& 
 bool EscribeRenglon(TrabajoImpresion& t, Archivos::Error& e, bool& cuenta)
 {
     const QString s = t.Salida;
-    if (s == QStringLiteral("P") || s == QStringLiteral("A")) return EscribeArchivo(t, Vb::RTrim(t.Linea), e);
-    if (s == QStringLiteral("W")) {
+    const char16_t k = Letra(s);
+    if (k == u'P' || k == u'A') return EscribeArchivo(t, Vb::RTrim(t.Linea), e);
+    if (k == u'W') {
         if (DocumentoWord) {
             QTextCursor cur(DocumentoWord.get());
             cur.movePosition(QTextCursor::End);
@@ -413,8 +488,7 @@ bool EscribeRenglon(TrabajoImpresion& t, Archivos::Error& e, bool& cuenta)
         ++t.RenglonesFiscales;
         return true;
     }
-    if (s == QStringLiteral("E") || s == QStringLiteral("X") || s == QStringLiteral("C") || s == QStringLiteral("R")
-        || s == QStringLiteral("T")) {
+    if (k == u'E' || k == u'X' || k == u'C' || k == u'R' || k == u'T') {
         const int ultima = UltimaCelda();
         if (ultima == 0) {
             cuenta = false;
@@ -435,13 +509,40 @@ bool EscribeRenglon(TrabajoImpresion& t, Archivos::Error& e, bool& cuenta)
             return true;
         }
         int errorPlanilla = 0;
-        QStringList items;
-        if (s == QStringLiteral("E") || s == QStringLiteral("X")) ++t.FilaPlanilla;
+        // the text outputs' line, built in place (the same text as joining
+        // the items with the separator)
+        const bool esTexto = k == u'C' || k == u'R' || k == u'T';
+        const QString& separador = k == u'T' ? QStringLiteral("\t") : RutinasGenerales::SeparadorLista;
+        QString linea;
+        if (k == u'E' || k == u'X') ++t.FilaPlanilla;
         for (int i = 1; i <= ultima; ++i) {
             QString& celda = CeldasRenglon[static_cast<size_t>(i)];
             const QChar tipo = celda.isEmpty() ? QChar() : celda.at(0);
+            if (esTexto) {
+                if (i > 1) linea += separador;
+                if (tipo == QLatin1Char('#')) {
+                    linea += NumeroRegional(ValorCelda(QStringView(celda).mid(1)));
+                } else if (tipo == QLatin1Char('|')) {
+                    // the program's date form, as numbers take its decimal
+                    // separator: the machine's locale would give "15 Mar 2024"
+                    const QDate f = FechaCelda(celda.mid(1));
+                    if (f.isValid()) AgregaFecha(linea, f);
+                } else {
+                    QString texto = Vb::RTrim(tipo == QLatin1Char('$') ? celda.mid(1) : celda);
+                    if (texto.contains(QLatin1Char('"'))) texto.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                    const QString& sep = RutinasGenerales::SeparadorLista;
+                    // a line break inside the cell stays inside the field
+                    const bool encerrar = (!sep.isEmpty() && texto.contains(sep)) || texto.contains(QLatin1Char('\r'))
+                        || texto.contains(QLatin1Char('\n'));
+                    if (encerrar) linea += QLatin1Char('"');
+                    linea += texto;
+                    if (encerrar) linea += QLatin1Char('"');
+                }
+                celda.clear();
+                continue;
+            }
             const QString resto = celda.mid(1);
-            if (s == QStringLiteral("X")) {
+            if (k == u'X') {
                 const int fuente = (total || t.FilaPlanilla == t.FilaTitulos) ? 0 : 64;
                 if (ArchivoExcel && errorPlanilla == 0) {
                     if (tipo == QLatin1Char('#'))
@@ -456,7 +557,7 @@ bool EscribeRenglon(TrabajoImpresion& t, Archivos::Error& e, bool& cuenta)
                             errorPlanilla = ArchivoExcel->WriteValue(2, fuente, 1, 0, t.FilaPlanilla, i, texto, 0);
                     }
                 }
-            } else if (s == QStringLiteral("E")) {
+            } else if (k == u'E') {
                 if (Libro) {
                     const bool titulos = t.FilaPlanilla == t.FilaTitulos;
                     if (t.FilaPlanilla == t.FilaTitulos + 1 && tipo != QLatin1Char('#') && tipo != QLatin1Char('|'))
@@ -474,23 +575,6 @@ bool EscribeRenglon(TrabajoImpresion& t, Archivos::Error& e, bool& cuenta)
                                          total || titulos, titulos);
                     }
                 }
-            } else {
-                if (tipo == QLatin1Char('#')) items << NumeroRegional(Vb::Val(resto));
-                else if (tipo == QLatin1Char('|')) {
-                    // the program's date form, as numbers take its decimal
-                    // separator: the machine's locale would give "15 Mar 2024"
-                    const QDate f = FechaCelda(resto);
-                    items << (f.isValid() ? f.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-                } else {
-                    QString texto = Vb::RTrim(tipo == QLatin1Char('$') ? resto : celda);
-                    texto.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-                    const QString& sep = RutinasGenerales::SeparadorLista;
-                    // a line break inside the cell stays inside the field
-                    if ((!sep.isEmpty() && texto.contains(sep)) || texto.contains(QLatin1Char('\r'))
-                        || texto.contains(QLatin1Char('\n')))
-                        texto = QLatin1Char('"') + texto + QLatin1Char('"');
-                    items << texto;
-                }
             }
             celda.clear();
         }
@@ -499,11 +583,7 @@ bool EscribeRenglon(TrabajoImpresion& t, Archivos::Error& e, bool& cuenta)
             cuenta = false;
             return true;
         }
-        if (s == QStringLiteral("C") || s == QStringLiteral("R") || s == QStringLiteral("T")) {
-            const QString linea =
-                items.join(s == QStringLiteral("T") ? QStringLiteral("\t") : RutinasGenerales::SeparadorLista);
-            if (!linea.isEmpty()) return EscribeArchivo(t, linea, e);
-        }
+        if (esTexto && !linea.isEmpty()) return EscribeArchivo(t, linea, e);
         return true;
     }
     return true;
@@ -557,7 +637,19 @@ bool Interno::EscribeSalida(qint16 numero, const QByteArray& datos, Archivos::Er
 
 bool Interno::EscribeLineaSalida(qint16 numero, const QString& texto, Archivos::Error* e)
 {
-    return EscribeSalida(numero, Ansi::Codificar(texto) + QByteArrayLiteral("\r\n"), e);
+    // one buffer for every line: no allocation per line
+    static QByteArray linea;
+    const qsizetype n = texto.size();
+    linea.resize(n + 2);
+    char* d = linea.data();
+    const QChar* c = texto.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        d[i] = static_cast<char>(u < 0x80 ? u : Ansi::Codigo(c[i]));
+    }
+    d[n] = '\r';
+    d[n + 1] = '\n';
+    return EscribeSalida(numero, linea, e);
 }
 
 void Interno::CierraSalida(qint16 numero)
@@ -631,6 +723,7 @@ void Interno::AbrePuertoDOS(TrabajoImpresion& t)
 void AbreImpresora(TrabajoImpresion& t)
 {
     PlanillaDetenida = false;
+    relojEventos.invalidate();
     for (;;) {
         ValoresApertura(t);
         const QString s = t.Salida;
@@ -793,7 +886,7 @@ void FinImpresion(TrabajoImpresion& t)
 
 void EncabezaImpresion(TrabajoImpresion& t)
 {
-    Interfaz::DoEvents();
+    EventosPendientes();
     t.Cancelado = false;
     ++t.NumeroHoja;
     t.Renglon = 1;
@@ -830,7 +923,7 @@ void EncabezaImpresion(TrabajoImpresion& t)
 
 void ImprimeRenglon(TrabajoImpresion& t)
 {
-    Interfaz::DoEvents();
+    EventosPendientes();
     t.Cancelado = false;
     if (PlanillaDetenida) {
         for (auto& c : CeldasRenglon) c.clear();

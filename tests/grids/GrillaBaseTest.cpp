@@ -7,6 +7,8 @@
 #include "data/Globales.h"
 #include "grids/RutinasGrilla.h"
 
+#include <QSqlQuery>
+
 using namespace RutinasGrilla;
 using PruebaGrilla::Motor;
 
@@ -178,4 +180,42 @@ TEST_P(GrillaBase, TitulosDeCamposAuxiliares)
     EXPECT_EQ(g.Columna(1).Caption, QStringLiteral("Aux 2"));
     EXPECT_EQ(g.Columna(2).Caption, QStringLiteral("Talle"));
     EXPECT_EQ(g.Columna(3).Caption, QStringLiteral("Aux 4"));
+}
+
+// A long read keeps one copy of a text repeated down a column: every value
+// still reads back exactly as the engine gives it (texts differing only in
+// case or a trailing blank, texts sharing a slot of the table, empty and
+// NULL texts, long texts, a column of unique texts past the sample).
+TEST_P(GrillaBase, TextosRepetidosSeLeenComoVienen)
+{
+    QStringList claves = {QStringLiteral("abc"), QStringLiteral("ABC"), QStringLiteral("Abc"), QStringLiteral("abc "),
+                          QStringLiteral("ab"), QString(100, QLatin1Char('L')), QStringLiteral("ñandú")};
+    for (int i = 0; i < 300; ++i) claves << QStringLiteral("x%1").arg(i % 150);   // more texts than slots
+    LlenaAudita(6000, claves);
+    ASSERT_TRUE(Sql(QStringLiteral("UPDATE AUDITA SET CLAVE = NULL WHERE SECUENCIA % 7 = 0")));
+    ASSERT_TRUE(Sql(QStringLiteral("UPDATE AUDITA SET CLAVE = '' WHERE SECUENCIA % 11 = 0")));
+    Grilla g;
+    Columnas(g);
+    RecordsetGrilla rs;
+    QString filtro;
+    ASSERT_TRUE(AbreConsultaGrilla(g, rs, *con, base, QString(), filtro, orden));
+    ASSERT_EQ(rs.RecordCount(), 6000);
+    QSqlQuery q(con->ConexionActiva());
+    ASSERT_TRUE(q.exec(con->SentenciaParaMotor(base + QLatin1Char(' ') + orden)));
+    int fila = 0, nulos = 0, vacios = 0;
+    while (q.next()) {
+        for (int columna : {1, 3}) {
+            const QVariant esperado = q.value(columna), leido = rs.Valor(fila, columna);
+            ASSERT_EQ(leido.isNull(), esperado.isNull()) << fila;
+            ASSERT_EQ(leido.toString(), esperado.toString()) << fila;
+            if (columna == 3) {
+                nulos += leido.isNull();
+                vacios += !leido.isNull() && leido.toString().isEmpty();
+            }
+        }
+        ++fila;
+    }
+    EXPECT_EQ(fila, 6000);
+    EXPECT_GT(nulos, 0);
+    EXPECT_GT(vacios, 0);
 }

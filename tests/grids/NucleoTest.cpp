@@ -186,6 +186,43 @@ TEST_F(Nucleo, RecordsetOrdenaFiltraYBusca)
     EXPECT_EQ(rs.RecordCount(), 2);
 }
 
+// Long sets are kept in blocks of rows: every row keeps its own values across
+// the blocks' edges, through edits, sorts, filters and bookmarks.
+TEST_F(Nucleo, RecordsetLargoConservaCadaFila)
+{
+    std::vector<CampoGrilla> campos(2);
+    campos[0].Name = QStringLiteral("NUMERO");
+    campos[0].Type = TipoCampo::Entero;
+    campos[1].Name = QStringLiteral("TEXTO");
+    RecordsetGrilla rs = RecordsetGrilla::EnMemoria(campos);
+    const int n = 1100;
+    for (int i = 0; i < n; ++i) rs.AgregarFila({i, QStringLiteral("T%1").arg(i)});
+    ASSERT_EQ(rs.RecordCount(), n);
+    for (int fila : {0, 255, 256, 257, 511, 512, 1023, 1024, n - 1}) {
+        EXPECT_EQ(rs.Valor(fila, 0).toInt(), fila);
+        EXPECT_EQ(rs.Valor(fila, 1).toString(), QStringLiteral("T%1").arg(fila));
+    }
+    rs.SetAbsolutePosition(257);
+    ASSERT_TRUE(rs.SetField(1, QStringLiteral("cambiado")));
+    EXPECT_EQ(rs.Valor(255, 1).toString(), QStringLiteral("T255"));
+    EXPECT_EQ(rs.Valor(256, 1).toString(), QStringLiteral("cambiado"));
+    EXPECT_EQ(rs.Valor(257, 1).toString(), QStringLiteral("T257"));
+    const QVariant marca = rs.Bookmark();
+    ASSERT_TRUE(rs.SetSort(QStringLiteral("NUMERO DESC")));
+    EXPECT_EQ(rs.Field(1).toString(), QStringLiteral("cambiado"));   // the bookmark survives the sort
+    for (int fila = 0; fila < n; ++fila) ASSERT_EQ(rs.Valor(fila, 0).toInt(), n - 1 - fila);
+    ASSERT_TRUE(rs.SetFilter(QStringLiteral("NUMERO >= 250 AND NUMERO < 260")));
+    EXPECT_EQ(rs.RecordCount(), 10);
+    EXPECT_EQ(rs.FilaDeMarca(marca), 259 - 256);
+    rs.AgregarFila({5000, QStringLiteral("nueva")});
+    EXPECT_EQ(rs.Field(0).toInt(), 5000);
+    ASSERT_TRUE(rs.SetFilter(QString()));
+    ASSERT_TRUE(rs.SetSort(QString()));
+    EXPECT_EQ(rs.RecordCount(), n + 1);
+    EXPECT_EQ(rs.Valor(n, 1).toString(), QStringLiteral("nueva"));
+    EXPECT_EQ(rs.Valor(n - 1, 1).toString(), QStringLiteral("T%1").arg(n - 1));
+}
+
 TEST_F(Nucleo, LecturaDeArreglos)
 {
     TablaTexto a(3, 1);

@@ -668,3 +668,42 @@ TEST_F(BaseImpresion, PlanillasConLosEscritoresDeLasGrillas)
     EXPECT_TRUE(salida.contains(QStringLiteral("Cliente|Importe"))) << salida.toStdString();
     EXPECT_TRUE(salida.contains(QStringLiteral("Perez|12.5"))) << salida.toStdString();
 }
+
+// Number cells read as Vb::Val reads them (blanks skipped, the longest number
+// at the start, 0 for none), and lines in Windows-1252 with "?" for what it lacks.
+TEST_F(BaseImpresion, NumerosDeCeldasYLetrasDelArchivo)
+{
+    struct Caso {
+        const char* celda;
+        const char* texto;
+    };
+    const Caso casos[] = {
+        {"#1234.5", "1234.5"}, {"#-0.5", "-0.5"},   {"# 12 ", "12"},   {"#.5", "0.5"},      {"#1e3", "1000"},
+        {"#1e", "1"},          {"#2.5E-1", "0.25"}, {"#abc", "0"},     {"#12abc", "12"},    {"#+3.", "3"},
+        {"#1,5", "1"},         {"#1 000", "1000"},  {"#-", "0"},       {"#", "0"},          {"#0012", "12"},
+        {"#1.2.3", "1.2"},     {"#\xd9\xa1", "0"},  {"#7\xc3\xa9", "7"},
+    };
+    RutinasGenerales::SeparadorLista = QStringLiteral(",");
+    RutinasGenerales::SeparadorDecimal = QStringLiteral(".");
+    TrabajoImpresion t;
+    t.Salida = QStringLiteral("C");
+    t.Archivo = Carpeta() + QStringLiteral("numeros.csv");
+    AbreImpresora(t);
+    EncabezaImpresion(t);
+    QByteArray esperado;
+    for (const Caso& c : casos) {
+        Celdas(t, {QString::fromUtf8(c.celda), QStringLiteral("x")});
+        esperado += QByteArray(c.texto) + ",x\r\n";
+    }
+    FinImpresion(t);
+    EXPECT_EQ(Bytes(t.Archivo), esperado);
+
+    TrabajoImpresion a;
+    a.Salida = QStringLiteral("A");
+    a.Archivo = Carpeta() + QStringLiteral("letras.txt");
+    AbreImpresora(a);
+    EncabezaImpresion(a);
+    Linea(a, QString::fromUtf8("\xe2\x82\xac 1 \xc3\xb1 \xc5\xa7 \xe2\x80\x9c"));
+    FinImpresion(a);
+    EXPECT_EQ(Bytes(a.Archivo).left(12), QByteArray("\x80 1 \xf1 ? \x93\r\n"));
+}
