@@ -276,12 +276,7 @@ void Recorrido(benchmark::State& state, Motor m)
     double capa = 0, piso = 0, suma = 0;
     int vuelta = 0;
     qint64 filas = 0;
-    for (auto _ : state) {
-        const QString s = QStringLiteral("SELECT PROVEEDOR, NROINTERNO, TOTALML, FECEMISION, COMENTARIO FROM CTAPROCOMP "
-                                         "WHERE PROVEEDOR = '") +
-                          Proveedor((vuelta++ * 37 % (kFilas / kPorProveedor)) * kPorProveedor) +
-                          QStringLiteral("' ORDER BY NROINTERNO");
-        auto t0 = Reloj::now();
+    auto porCapa = [&](const QString& s) {
         Recordset rs;
         if (con.OpenRecordset(s, rs, con.TipoDeCursor(), con.UbicacionCursor())) {
             for (; !rs.Eof(); rs.MoveNext()) {
@@ -291,19 +286,35 @@ void Recorrido(benchmark::State& state, Motor m)
             }
         }
         rs.Close();
-        capa += Desde(t0);
-        t0 = Reloj::now();
-        {
-            QSqlQuery q(b->Db());
-            q.setForwardOnly(true);
-            q.exec(s);
-            while (q.next()) {
-                suma += q.value(0).toString().size() + q.value(1).toString().size() + q.value(2).toDouble() +
-                        q.value(3).toDateTime().date().day() + q.value(4).toString().size();
-                ++filas;
+    };
+    auto porPiso = [&](const QString& s) {
+        QSqlQuery q(b->Db());
+        q.setForwardOnly(true);
+        q.exec(s);
+        while (q.next()) {
+            suma += q.value(0).toString().size() + q.value(1).toString().size() + q.value(2).toDouble() +
+                    q.value(3).toDateTime().date().day() + q.value(4).toString().size();
+            ++filas;
+        }
+    };
+    for (auto _ : state) {
+        const QString s = QStringLiteral("SELECT PROVEEDOR, NROINTERNO, TOTALML, FECEMISION, COMENTARIO FROM CTAPROCOMP "
+                                         "WHERE PROVEEDOR = '") +
+                          Proveedor((vuelta * 37 % (kFilas / kPorProveedor)) * kPorProveedor) +
+                          QStringLiteral("' ORDER BY NROINTERNO");
+        // the first walk of a supplier reads its pages into the engine's
+        // cache for the second: each goes first in turn
+        const bool capaPrimero = vuelta++ % 2 == 0;
+        for (int k = 0; k < 2; ++k) {
+            const auto t0 = Reloj::now();
+            if ((k == 0) == capaPrimero) {
+                porCapa(s);
+                capa += Desde(t0);
+            } else {
+                porPiso(s);
+                piso += Desde(t0);
             }
         }
-        piso += Desde(t0);
     }
     if (filas != qint64(state.iterations()) * 2 * kPorProveedor) {
         std::fprintf(stderr, "walk: %lld rows of %lld\n", filas, qint64(state.iterations()) * 2 * kPorProveedor);

@@ -230,20 +230,35 @@ const QHash<QString, Condicion>& Propositos()
     return tabla;
 }
 
-// Rows of some tables that are not entries (sub-rows, provinces of a
-// special purpose).
-bool FiltroGeneral(const Fila& f, const QString& tabla, bool incluye)
+// Which of the tables with rows that are not entries a load reads (sub-rows,
+// provinces of a special purpose): worked out once, not per row.
+enum class TablaFiltrada { Ninguna, T12, T07, T49, T19, T22o23, TRE, T57, T03 };
+
+TablaFiltrada Filtrada(const QString& tabla)
+{
+    static const std::pair<const char*, TablaFiltrada> tablas[] = {
+        {"12", TablaFiltrada::T12}, {"07", TablaFiltrada::T07}, {"49", TablaFiltrada::T49},
+        {"19", TablaFiltrada::T19}, {"22", TablaFiltrada::T22o23}, {"23", TablaFiltrada::T22o23},
+        {"RE", TablaFiltrada::TRE}, {"57", TablaFiltrada::T57}, {"03", TablaFiltrada::T03}};
+    for (const auto& [nombre, t] : tablas)
+        if (tabla == QLatin1String(nombre)) return t;
+    return TablaFiltrada::Ninguna;
+}
+
+bool FiltroGeneral(const Fila& f, TablaFiltrada tabla, bool incluye)
 {
     if (f.clave.startsWith(QLatin1String("SI021")) && !Vacio(Parte(f.clave, 9, int(f.clave.size())))) return true;
-    if (tabla == QLatin1String("12") && f.P(67) == QLatin1String("S") && !incluye) return true;
-    if (tabla == QLatin1String("07") && !Vacio(f.C(9))) return true;
-    if (tabla == QLatin1String("49") && !Vacio(f.C(7))) return true;
-    if (tabla == QLatin1String("19") && !Vacio(f.C(11))) return true;
-    if ((tabla == QLatin1String("22") || tabla == QLatin1String("23")) && Recorta(f.C(8)) != QLatin1String("0")) return true;
-    if (tabla == QLatin1String("RE") && Recorta(f.C(8, 12)) != QLatin1String("00000")) return true;
-    if (tabla == QLatin1String("57") && Recorta(f.C(8, 9)) != QLatin1String("00")) return true;
-    if (tabla == QLatin1String("03") && Recorta(f.C(6, 7)) == QLatin1String("ZP") && f.proposito != QLatin1String("GIRK"))
-        return true;
+    switch (tabla) {
+    case TablaFiltrada::Ninguna: return false;
+    case TablaFiltrada::T12: return f.P(67) == QLatin1String("S") && !incluye;
+    case TablaFiltrada::T07: return !Vacio(f.C(9));
+    case TablaFiltrada::T49: return !Vacio(f.C(7));
+    case TablaFiltrada::T19: return !Vacio(f.C(11));
+    case TablaFiltrada::T22o23: return Recorta(f.C(8)) != QLatin1String("0");
+    case TablaFiltrada::TRE: return Recorta(f.C(8, 12)) != QLatin1String("00000");
+    case TablaFiltrada::T57: return Recorta(f.C(8, 9)) != QLatin1String("00");
+    case TablaFiltrada::T03: return Recorta(f.C(6, 7)) == QLatin1String("ZP") && f.proposito != QLatin1String("GIRK");
+    }
     return false;
 }
 
@@ -275,6 +290,7 @@ void CargaCombo(QWidget* control, const QString& tabla, qint16 largoCodigo, qint
     const bool fmdl = proposito == QLatin1String("FMdl");
     const int inicioCodigo = tabla == QLatin1String("02") ? 7 : tabla == QLatin1String("71") ? 18 : 6;
     const QString pais = Types::ParametrosEmpresa.Pais;
+    const TablaFiltrada filtrada = Filtrada(tabla);
 
     QStringList items;
     Fila f;
@@ -286,6 +302,8 @@ void CargaCombo(QWidget* control, const QString& tabla, qint16 largoCodigo, qint
                       + FilasParametros::Prefijo(QStringLiteral("SI") + tabla + QStringLiteral("1")) + QStringLiteral(" ORDER BY CLAVE");
     // Paraguayan transports read a companion row per entry: fetch the rows first
     const bool transportes = combo && tabla == QLatin1String("07") && pais == QLatin1String("P");
+    const bool conSufijo49 = tabla == QLatin1String("49") && pais == QLatin1String("U");
+    const bool tabla12 = tabla == QLatin1String("12");
     if (transportes ? FilasParametros::Abrir(rs, sql) : FilasParametros::AbrirAdelante(rs, sql)) {
         for (; !rs.Eof(); rs.MoveNext()) {
             f.clave = rs.Field(0).toString();
@@ -293,7 +311,7 @@ void CargaCombo(QWidget* control, const QString& tabla, qint16 largoCodigo, qint
             f.K = f.P(16, 17);
             f.E = f.P(22);
             f.codigo = f.C(inicioCodigo, inicioCodigo + largoCodigo - 1);
-            if (FiltroGeneral(f, tabla, incluye)) continue;
+            if (FiltroGeneral(f, filtrada, incluye)) continue;
             if (condicion && !condicion(f)) continue;
             if (sel) f.anterior = f.C(6, 7);
             if (fmdl) f.anterior = f.C(6, 8);
@@ -301,7 +319,7 @@ void CargaCombo(QWidget* control, const QString& tabla, qint16 largoCodigo, qint
             const QString origen = fmdl ? Vb::RTrim(f.P(76, 100).toString()) : f.funcion;
             QString descripcion = Recorta(QStringView(origen).left(std::max<qsizetype>(largoDescripcion, 0))).toString();
             if (combo) {
-                if (tabla == QLatin1String("07") && pais == QLatin1String("P")) {
+                if (transportes) {
                     // Paraguayan transports show their companion row's text too
                     const QString x = Trim(Mid(RutinasQuimel::LeerTablas(QStringLiteral("SI071") + f.codigo + QLatin1Char('1')), 71, 15));
                     if (!x.isEmpty()) {
@@ -310,7 +328,7 @@ void CargaCombo(QWidget* control, const QString& tabla, qint16 largoCodigo, qint
                     }
                     if (Controles::AnchoDesplegable(control) == 0 && Controles::AnchoTwips(control) < 3380)
                         Controles::PonerAnchoDesplegable(control, 250);
-                } else if (tabla == QLatin1String("49") && pais == QLatin1String("U")) {
+                } else if (conSufijo49) {
                     descripcion += QStringLiteral(" - ") + Recorta(f.P(62, 65)).toString();
                 }
                 QStringView codigo(f.codigo);
@@ -319,7 +337,7 @@ void CargaCombo(QWidget* control, const QString& tabla, qint16 largoCodigo, qint
                 item.reserve(codigo.size() + 1 + descripcion.size());
                 items << item.append(codigo).append(QLatin1Char(';')).append(descripcion);
             } else {
-                items << (tabla == QLatin1String("12") ? f.codigo + QLatin1Char('-') + f.K.toString() + QLatin1Char('-') + descripcion
+                items << (tabla12 ? f.codigo + QLatin1Char('-') + f.K.toString() + QLatin1Char('-') + descripcion
                                                        : f.codigo + QLatin1Char('-') + descripcion);
             }
         }

@@ -131,19 +131,25 @@ QString Recordset::Texto(const QString& nombre) const
 {
     const QVariant v = Field(nombre);
     if (v.isNull()) return {};
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    return v.toString();
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString();
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    default: return v.toString();
+    }
 }
 
 double Recordset::Numero(const QString& nombre) const
 {
     const QVariant v = Field(nombre);
     if (v.isNull()) return 0;
-    if (v.typeId() == QMetaType::QString) return Vb::Val(v.toString());
-    if (v.typeId() == QMetaType::QDateTime) return Vb::FechaOle(v.toDateTime());
-    if (v.typeId() == QMetaType::QDate) return Vb::FechaOle(v.toDate());
-    return v.toDouble();
+    switch (v.typeId()) {
+    case QMetaType::Double: return v.toDouble();
+    case QMetaType::QString: return Vb::Val(v.toString());
+    case QMetaType::QDateTime: return Vb::FechaOle(v.toDateTime());
+    case QMetaType::QDate: return Vb::FechaOle(v.toDate());
+    default: return v.toDouble();
+    }
 }
 
 QVariant Recordset::OriginalValue(const QString& nombre) const
@@ -272,13 +278,40 @@ void ColumnasLectura::Indexa()
 
 int ColumnasLectura::Indice(const QString& nombre) const
 {
-    // texts are allocated at a fixed stride: a multiplicative mix spreads them
-    Recuerdo& r = recuerdos[(quint64(reinterpret_cast<quintptr>(nombre.constData())) * 0x9E3779B97F4A7C15ull) >> 58];
-    if (r.nombre.constData() == nombre.constData() && r.nombre.size() == nombre.size() && !r.nombre.isNull())
-        return r.indice;
+    const QChar* datos = nombre.constData();
+    // a null text has no address of its own
+    if (!memo_ || nombre.isNull() || nombre.size() > 0x7fffffff) return Recuerda(nombre);
+    const Memo& m = *memo_;
+    const Memo::Clave* c = m.claves.data() + m.Conjunto(datos) * Memo::kVias;
+    const qint32 tam = qint32(nombre.size());
+    for (int v = 0; v < Memo::kVias; ++v)
+        if (c[v].datos == datos && c[v].tam == tam) return c[v].indice;
+    return Recuerda(nombre);
+}
+
+int ColumnasLectura::Recuerda(const QString& nombre) const
+{
     const int i = Indice(QStringView(nombre));
-    r.nombre = nombre;
-    r.indice = i;
+    if (nombre.isNull() || nombre.size() > 0x7fffffff) return i;
+    if (!memo_) {
+        memo_ = std::make_unique<Memo>();
+        int bits = 1;
+        while (bits < 16 && (qsizetype(1) << bits) < nombres.size()) ++bits;
+        memo_->bits = bits;
+        memo_->claves.resize(size_t(Memo::kVias) << bits);
+        memo_->textos.resize(size_t(Memo::kVias) << bits);
+    }
+    Memo& m = *memo_;
+    const size_t s = m.Conjunto(nombre.constData());
+    Memo::Clave* c = m.claves.data() + s * Memo::kVias;
+    QString* t = m.textos.data() + s * Memo::kVias;
+    // the newest goes first; the oldest leaves
+    for (int v = Memo::kVias - 1; v > 0; --v) {
+        c[v] = c[v - 1];
+        t[v].swap(t[v - 1]);
+    }
+    t[0] = nombre;
+    c[0] = {nombre.constData(), qint32(nombre.size()), i};
     return i;
 }
 

@@ -26,11 +26,29 @@ struct ColumnasLectura {
     // name seen before is known by its text's address, which cannot change
     // while it is held here.
     int Indice(const QString& nombre) const;
-    struct Recuerdo {
-        QString nombre;
-        int indice = -1;
+
+private:
+    // Sets of four names, as many sets as columns (a power of two), made on
+    // first use: a read of a few fields by name does not pay for it.
+    struct Memo {
+        static constexpr int kVias = 4;
+        struct Clave {
+            const QChar* datos = nullptr;
+            qint32 tam = 0;
+            qint32 indice = -1;
+        };
+        std::vector<Clave> claves;    // set s: [kVias * s, kVias * s + kVias)
+        std::vector<QString> textos;  // the names held, beside their keys
+        int bits = 0;
+        // texts are allocated at a fixed stride: a multiplicative mix spreads them
+        size_t Conjunto(const QChar* datos) const
+        {
+            return size_t((quint64(reinterpret_cast<quintptr>(datos)) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        }
     };
-    mutable Recuerdo recuerdos[64];
+    mutable std::unique_ptr<Memo> memo_;
+    // A name the memo does not hold: found and kept.
+    int Recuerda(const QString& nombre) const;
 };
 
 struct Recordset::Datos {

@@ -2234,17 +2234,22 @@ bool clsConexion::HayRegistros(const QString& Tabla)
 
 std::vector<QVariant> Recordset::Datos::LeerFila(const QSqlQuery& q) const
 {
-    std::vector<QVariant> f(nombres.size());
-    for (int i = 0; i < nombres.size(); ++i) {
+    const int n = int(nombres.size());
+    std::vector<QVariant> f;
+    f.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
         QVariant v = q.value(i);
-        if (v.isNull()) continue;   // an empty QVariant
-        if (sqlite && clasesFecha[i] != 0 && v.typeId() == QMetaType::QString) {
+        if (v.isNull()) {
+            f.emplace_back();   // an empty QVariant
+            continue;
+        }
+        if (sqlite && clasesFecha[size_t(i)] != 0 && v.typeId() == QMetaType::QString) {
             const QDateTime fecha = DialectoSqlite::LeerFecha(v.toString());
             // a date column that holds a time keeps it
             if (fecha.isValid())
-                v = clasesFecha[i] == 1 && fecha.time() == QTime(0, 0) ? QVariant(fecha.date()) : QVariant(fecha);
+                v = clasesFecha[size_t(i)] == 1 && fecha.time() == QTime(0, 0) ? QVariant(fecha.date()) : QVariant(fecha);
         }
-        f[i] = v;
+        f.push_back(std::move(v));
     }
     return f;
 }

@@ -10,7 +10,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace Registros {
 
@@ -246,35 +248,90 @@ int BuscaRanura(const std::vector<int>& ranuras, const std::vector<DefColumna>& 
 
 } // namespace
 
-int Definicion::Indice(const QString& nombre) const
+namespace {
+
+// Names seen before, known by their text's address: the memo holds each text,
+// so that while it is here it cannot change or go away (callers pass literals
+// and kept lists). Four ways a set, so that the names of one loop do not push
+// each other out; one table per thread: no lock on the common path. The keys
+// are plain data, read without any set-up; the texts they hold are apart.
+constexpr int kVias = 4;
+constexpr int kBitsConjuntos = 8;
+struct ClaveMemo {
+    quint64 serie;
+    const QChar* datos;
+    qint32 tam;
+    qint32 indice;
+};
+struct ConjuntoMemo {
+    ClaveMemo claves[kVias];
+};
+thread_local ConjuntoMemo memoClaves[1 << kBitsConjuntos];
+
+struct TextosMemo {
+    QString textos[1 << kBitsConjuntos][kVias];
+    // the keys go with the texts that hold them
+    ~TextosMemo() { std::memset(static_cast<void*>(memoClaves), 0, sizeof memoClaves); }
+};
+
+inline size_t ConjuntoDe(quint64 serie, const QChar* datos)
 {
-    if (!preparada_) {
-        for (size_t i = 0; i < columnas.size(); ++i)
-            if (MismoNombre(nombre, columnas[i].nombre)) return int(i);
-        return -1;
-    }
-    // A name seen before is known by its text's address: held here, that text
-    // cannot change or go away (callers pass literals and kept lists).
-    struct Recuerdo {
-        const Definicion* def = nullptr;
-        QString nombre;
-        int indice = -1;
-    };
-    // one table per thread: no lock on the common path
-    static thread_local Recuerdo recuerdos[512];
     // texts are allocated at a fixed stride: a multiplicative mix spreads them
-    const quint64 mezcla = (quint64(reinterpret_cast<quintptr>(nombre.constData())) ^
-                            (quint64(reinterpret_cast<quintptr>(this)) << 17)) * 0x9E3779B97F4A7C15ull;
-    Recuerdo& r = recuerdos[mezcla >> 55];
-    if (r.def == this && r.nombre.constData() == nombre.constData() && r.nombre.size() == nombre.size() &&
-        !r.nombre.isNull())
-        return r.indice;
-    const int i = BuscaRanura(cache_.ranuras, columnas, nombre);
-    r.def = this;
-    r.nombre = nombre;
-    r.indice = i;
+    const quint64 mezcla = (quint64(reinterpret_cast<quintptr>(datos)) ^ (serie << 17)) * 0x9E3779B97F4A7C15ull;
+    return size_t(mezcla >> (64 - kBitsConjuntos));
+}
+
+// A name the memo does not hold: found in the table and kept.
+[[gnu::noinline]] int Recuerda(quint64 serie, const std::vector<int>& ranuras,
+                               const std::vector<DefColumna>& columnas, const QString& nombre)
+{
+    static thread_local TextosMemo memoTextos;
+    const int i = BuscaRanura(ranuras, columnas, nombre);
+    const size_t s = ConjuntoDe(serie, nombre.constData());
+    ClaveMemo* c = memoClaves[s].claves;
+    QString* t = memoTextos.textos[s];
+    // the newest goes first; the oldest leaves
+    for (int v = kVias - 1; v > 0; --v) {
+        c[v] = c[v - 1];
+        t[v].swap(t[v - 1]);
+    }
+    t[0] = nombre;
+    c[0] = {serie, nombre.constData(), qint32(nombre.size()), i};
     return i;
 }
+
+[[gnu::noinline]] int IndiceSinMemo(const Definicion& d, const std::vector<int>& ranuras, const QString& nombre)
+{
+    if (!d.Preparada()) {
+        for (size_t i = 0; i < d.columnas.size(); ++i)
+            if (MismoNombre(nombre, d.columnas[i].nombre)) return int(i);
+        return -1;
+    }
+    return BuscaRanura(ranuras, d.columnas, nombre);
+}
+
+} // namespace
+
+namespace {
+
+// The memo's common path, inline where a name is asked for often.
+inline int IndiceMemo(const Definicion& d, const QString& nombre)
+{
+    const QChar* datos = nombre.constData();
+    // a null text has no address of its own
+    if (!d.Preparada() || nombre.isNull() || nombre.size() > 0x7fffffff)
+        return IndiceSinMemo(d, d.Cacheado().ranuras, nombre);
+    const quint64 serie = d.Cacheado().serie;
+    const ConjuntoMemo& c = memoClaves[ConjuntoDe(serie, datos)];
+    const qint32 tam = qint32(nombre.size());
+    for (const ClaveMemo& k : c.claves)
+        if (k.datos == datos && k.serie == serie && k.tam == tam) return k.indice;
+    return Recuerda(serie, d.Cacheado().ranuras, d.columnas, nombre);
+}
+
+} // namespace
+
+int Definicion::Indice(const QString& nombre) const { return IndiceMemo(*this, nombre); }
 
 Definicion&& Definicion::Preparar()
 {
@@ -316,6 +373,8 @@ Definicion&& Definicion::Preparar()
         c.cabezaInsert = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + nombres.join(QLatin1Char(',')) +
                          QStringLiteral(") VALUES (");
     }
+    static std::atomic<quint64> series{0};
+    c.serie = ++series;
     cache_ = std::move(c);
     preparada_ = true;
     return std::move(*this);
@@ -448,22 +507,25 @@ QString RegistroEntidad::Diferencias() const
     return texto.mid(3);
 }
 
-QVariant RegistroEntidad::Propiedad(const QString& strNombre) const
+const QVariant& RegistroEntidad::Propiedad(const QString& strNombre) const
 {
+    static const QVariant desconocida;
     auto& err = const_cast<ErrorRegistro&>(errorPropiedad_);
-    err = {};
-    const int i = def_->Indice(strNombre);
+    // the common read finds no error to clear
+    if (err.numero != 0 || !err.descripcion.isNull() || !err.origen.isNull()) err = {};
+    const int i = IndiceMemo(*def_, strNombre);
     if (i < 0) {
         err = {ErrorObjetoDefinido, QStringLiteral("La propiedad ") + strNombre + QStringLiteral(" no existe."),
                def_->tabla};
-        return {};
+        return desconocida;
     }
     return actual_[i];
 }
 
 bool RegistroEntidad::Propiedad(const QString& strNombre, const QVariant& varValor)
 {
-    errorPropiedad_ = {};
+    if (errorPropiedad_.numero != 0 || !errorPropiedad_.descripcion.isNull() || !errorPropiedad_.origen.isNull())
+        errorPropiedad_ = {};
     int i = def_->Indice(strNombre);
     if (i >= 0 && (def_->columnas[size_t(i)].banderas & SoloLectura)) i = -1;
     if (i < 0) {

@@ -179,6 +179,9 @@ struct Definicion {
         std::vector<char> esSello;              // by column: left out of "U"
         bool conCondiciones = false;
         QString cabezaInsert;                   // "INSERT INTO T (A,B) VALUES (" when fixed
+        // One number per preparation: names remembered for a table are not
+        // taken for another made later at the same address.
+        quint64 serie = 0;
     };
     const Cache& Cacheado() const { return cache_; }
 
@@ -228,8 +231,10 @@ public:
     // column gives one.
     QString Diferencias() const;
     // A column's current value by name (any case). An unknown name gives an
-    // invalid QVariant and ErrorPropiedad() tells why.
-    QVariant Propiedad(const QString& strNombre) const;
+    // invalid QVariant and ErrorPropiedad() tells why. The value is the
+    // object's own, not a copy: it follows later writes and lives as long as
+    // the object (take a copy to keep it).
+    const QVariant& Propiedad(const QString& strNombre) const;
     // Writes a column by name; false (and ErrorPropiedad()) for an unknown
     // name or a value that does not convert; nothing changes then.
     bool Propiedad(const QString& strNombre, const QVariant& varValor);
