@@ -172,11 +172,12 @@ public:
             for (int i = 0; i < n; ++i) {
                 const QDate emision = QDate(2026, 1, 1).addDays(i % 360);
                 const QString d = emision.toString(QStringLiteral("yyyy-MM-dd"));
+                const auto factura = ++ultimaFactura_;
                 c.Fila(QStringLiteral("%1,'%2','%3','%3','%4','A','0003-%5','%6',%7")
                            .arg(lote)
                            .arg(Proveedor(i), d, emision.addDays(30).toString(QStringLiteral("yyyy-MM-dd")))
-                           .arg(++ultimaFactura_, 8, 10, QLatin1Char('0'))
-                           .arg(71000000000000LL + ultimaFactura_)
+                           .arg(factura, 8, 10, QLatin1Char('0'))
+                           .arg(71000000000000LL + factura)
                            .arg(1000 + (i % 997) * 1.21, 0, 'f', 2));
             }
         }
