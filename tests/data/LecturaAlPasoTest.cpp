@@ -14,22 +14,8 @@ class LecturaAlPaso : public Soporte::PruebaConUi {
 protected:
     std::unique_ptr<clsConexion> Abrir(const QString& motor)
     {
-        auto con = std::make_unique<clsConexion>();
-        if (motor == QLatin1String("postgresql")) {
-            const QString base = Soporte::CrearBasePostgres(QStringLiteral("lectura"));
-            if (base.isEmpty()) return nullptr;
-            Soporte::ApuntaPostgres(*con, base);
-            Soporte::DialectoServidor(*con);
-        } else if (motor == QLatin1String("mysql")) {
-            const QString base = Soporte::CrearBaseMysql(QStringLiteral("lectura"));
-            if (base.isEmpty()) return nullptr;
-            Soporte::ApuntaMysql(*con, base);
-            Soporte::DialectoServidor(*con);
-        } else {
-            Soporte::ApuntaSqlite(*con, Carpeta() + QStringLiteral("base.db"));
-        }
-        con->SetDirectorioEmpresa(Carpeta());
-        if (!con->OpenDB(QStringLiteral("Prueba"))) return nullptr;
+        auto con = Soporte::ConexionNueva(motor, QStringLiteral("lectura"), Carpeta());
+        if (!con) return nullptr;
         // 40 rows: more than a read takes at its open
         if (!con->Execute(QStringLiteral("CREATE TABLE CLIENTES (NUMERO VARCHAR(10) PRIMARY KEY, NOMBRE VARCHAR(40), "
                                          "SALDO NUMERIC(15,2))")))

@@ -17,23 +17,7 @@ class NombresCampos : public Soporte::PruebaConUi {
 protected:
     std::unique_ptr<clsConexion> Abrir(const QString& motor)
     {
-        auto con = std::make_unique<clsConexion>();
-        if (motor == QLatin1String("postgresql")) {
-            const QString base = Soporte::CrearBasePostgres(QStringLiteral("nombres"));
-            if (base.isEmpty()) return nullptr;
-            Soporte::ApuntaPostgres(*con, base);
-            Soporte::DialectoServidor(*con);
-        } else if (motor == QLatin1String("mysql")) {
-            const QString base = Soporte::CrearBaseMysql(QStringLiteral("nombres"));
-            if (base.isEmpty()) return nullptr;
-            Soporte::ApuntaMysql(*con, base);
-            Soporte::DialectoServidor(*con);
-        } else {
-            Soporte::ApuntaSqlite(*con, Carpeta() + QStringLiteral("base.db"));
-        }
-        con->SetDirectorioEmpresa(Carpeta());
-        if (!con->OpenDB(QStringLiteral("Prueba"))) return nullptr;
-        return con;
+        return Soporte::ConexionNueva(motor, QStringLiteral("nombres"), Carpeta());
     }
 
     // A row of kColumnas columns C000.. whose value is base + the column number.

@@ -70,4 +70,22 @@ void ApuntaPostgresEmpresa(clsConexion& con, const QString& base)
     CI::FormatoFechaSQL = QStringLiteral("YYYY-MM-DD");
 }
 
+std::unique_ptr<clsConexion> ConexionNueva(const QString& motor, const QString& prefijo, const QString& carpeta)
+{
+    auto con = std::make_unique<clsConexion>();
+    if (motor == QLatin1String("postgresql") || motor == QLatin1String("mysql")) {
+        const bool pg = motor == QLatin1String("postgresql");
+        const QString base = pg ? CrearBasePostgres(prefijo) : CrearBaseMysql(prefijo);
+        if (base.isEmpty()) return nullptr;
+        if (pg) ApuntaPostgres(*con, base);
+        else ApuntaMysql(*con, base);
+        DialectoServidor(*con);
+    } else if (!ApuntaSqlite(*con, carpeta + QStringLiteral("base.db"))) {
+        return nullptr;
+    }
+    con->SetDirectorioEmpresa(carpeta);
+    if (!con->OpenDB(QStringLiteral("Prueba"))) return nullptr;
+    return con;
+}
+
 } // namespace Soporte

@@ -4,6 +4,8 @@
 // fixture adds the dialect settings it needs first.
 #include <QString>
 
+#include <memory>
+
 class clsConexion;
 
 namespace Soporte {
@@ -22,5 +24,9 @@ void DialectoServidor(clsConexion& con);
 // Points con at database base on the PostgreSQL test server with the settings
 // a PostgreSQL company gives it (version 15, ISO dates, "||"), also on the globals.
 void ApuntaPostgresEmpresa(clsConexion& con, const QString& base);
+// An opened connection to a new empty database of that engine ("postgresql",
+// "mysql", or else a SQLite file base.db in carpeta), servers with their
+// dialect settings; null when it cannot be made.
+std::unique_ptr<clsConexion> ConexionNueva(const QString& motor, const QString& prefijo, const QString& carpeta);
 
 } // namespace Soporte
