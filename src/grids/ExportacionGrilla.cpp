@@ -83,19 +83,6 @@ void AgregaCampo(QString& linea, const QString& c, const Separadores& s)
     if (encerrar) linea += QLatin1Char('"');
 }
 
-// The line in Windows-1252 at the end of the buffer.
-void AgregaAnsi(QByteArray& buffer, const QString& linea)
-{
-    const qsizetype base = buffer.size(), n = linea.size();
-    buffer.resize(base + n);
-    char* d = buffer.data() + base;
-    const QChar* c = linea.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = c[i].unicode();
-        d[i] = static_cast<char>(u < 0x80 ? u : Ansi::Codigo(c[i]));
-    }
-}
-
 } // namespace
 
 QString LineaTexto(const QStringList& campos, const QString& separador, const QString& separadorLista)
@@ -303,7 +290,7 @@ bool Ejecuta(ProcesoExcel& p, RecordsetGrilla& rs, QString& pedido, QString* err
     };
     auto escribe = [&]() {
         linea += QLatin1String("\r\n");
-        AgregaAnsi(buffer, linea);
+        Ansi::Agregar(buffer, linea);
         linea.resize(0);
         if (buffer.size() > (1 << 20)) vuelca();
         return ok;

@@ -32,9 +32,20 @@ int Codigo(QChar c)
 QByteArray Codificar(const QString& texto)
 {
     QByteArray b;
-    b.resize(texto.size());
-    for (qsizetype i = 0; i < texto.size(); ++i) b[i] = static_cast<char>(Codigo(texto[i]));
+    Agregar(b, texto);
     return b;
+}
+
+void Agregar(QByteArray& destino, const QString& texto)
+{
+    const qsizetype base = destino.size(), n = texto.size();
+    destino.resize(base + n);
+    char* d = destino.data() + base;
+    const QChar* c = texto.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        d[i] = static_cast<char>(u < 0x80 ? u : Codigo(c[i]));
+    }
 }
 
 QString Decodificar(const QByteArray& bytes)

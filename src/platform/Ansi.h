@@ -8,6 +8,9 @@ namespace Ansi {
 
 // Text to bytes; a character outside the code page becomes "?".
 QByteArray Codificar(const QString& texto);
+// The same bytes appended to destino: a file written line by line reuses
+// one buffer.
+void Agregar(QByteArray& destino, const QString& texto);
 // Bytes to text; the five unassigned bytes map to the control characters
 // of the same value, so every byte reads back as written.
 QString Decodificar(const QByteArray& bytes);

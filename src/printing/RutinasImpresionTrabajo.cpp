@@ -639,16 +639,9 @@ bool Interno::EscribeLineaSalida(qint16 numero, const QString& texto, Archivos::
 {
     // one buffer for every line: no allocation per line
     static QByteArray linea;
-    const qsizetype n = texto.size();
-    linea.resize(n + 2);
-    char* d = linea.data();
-    const QChar* c = texto.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = c[i].unicode();
-        d[i] = static_cast<char>(u < 0x80 ? u : Ansi::Codigo(c[i]));
-    }
-    d[n] = '\r';
-    d[n + 1] = '\n';
+    linea.resize(0);
+    Ansi::Agregar(linea, texto);
+    linea += "\r\n";
     return EscribeSalida(numero, linea, e);
 }
 
