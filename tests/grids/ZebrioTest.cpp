@@ -231,6 +231,24 @@ TEST_F(Zebrio, ListasDeValores)
     EXPECT_EQ(llamadas, (QStringList{"CargaEstadosFisco:ESTADOFISCO:R", "CargaCodigosAnulacion:CODANULACION:RT/CP/"}));
 }
 
+// Without a test's loader the code tables' own run: the request states of the
+// customer and supplier grids too.
+TEST_F(Zebrio, EstadosDeSolicitudConLosCargadoresPropios)
+{
+    CargaValoresColumna = nullptr;
+    ParametrosEmpresa.Pais = QStringLiteral(" ");
+    for (const char* tipo : {"C", "P"}) {
+        Grilla g;
+        Columnas(g, {"ESTADOCI", "PERSONA"});
+        ConfiguraColumnasGrilla(QString::fromLatin1(tipo), QString(), g);
+        QStringList items;
+        for (const auto& i : g.Valores().Columna(QStringLiteral("ESTADOCI"))->ValueItems())
+            items << i.Value.toString() + QLatin1Char('=') + i.DisplayValue;
+        EXPECT_EQ(items, (QStringList{"S=Solicitando", "A=Activo", "I=Inactivo", "E=Error", "N=Indeterminado"})) << tipo;
+        EXPECT_GT(g.Valores().Columna(QStringLiteral("PERSONA"))->CantidadItems(), 0) << tipo;
+    }
+}
+
 TEST_F(Zebrio, CodigoDeColumnas)
 {
     Registry::GrabaValor(QStringLiteral("Varios"), QStringLiteral("Carpeta Codigo Grillas"), Carpeta() + QStringLiteral("net"));
