@@ -157,11 +157,16 @@ bool DecodeFromFile(const QString& archivo, QString& texto)
     return DecodeFromPicture(i, texto);
 }
 
+long SegundosDescarga = 30;
+
 bool DecodeFromUrl(const QString& direccion, QString& texto)
 {
     // spaces and other characters of a typed address travel percent-encoded
     const QString url = QString::fromLatin1(QUrl(direccion.trimmed()).toEncoded());
-    const TransporteHttp::Respuesta r = TransporteHttp::Get(url, {{"Accept", "image/*"}});
+    TransporteHttp::Ajustes a = TransporteHttp::AjustesActuales;
+    a.msTotal = std::min(a.msTotal, SegundosDescarga * 1000);
+    a.msConexion = std::min(a.msConexion, a.msTotal);
+    const TransporteHttp::Respuesta r = TransporteHttp::Get(url, {{"Accept", "image/*"}}, a);
     if (!r.enviado) {
         Interfaz::MsgBox(QStringLiteral("Error Nº: ") + QString::number(r.numeroError) + Interfaz::DosLineas()
                              + r.descripcionError.trimmed(),

@@ -44,6 +44,7 @@ protected:
     }
     void TearDown() override
     {
+        ClsQrCode::SegundosDescarga = 30;
         TransporteHttp::AjustesActuales = {};
         PruebaConUi::TearDown();
     }
@@ -77,7 +78,7 @@ TEST_F(QrDireccion, FailuresLeaveTheTextAndBoxOnlyWithoutAnAnswer)
     ServicioFalso::Respuesta redirige = Imagen({}, 302);
     redirige.cabeceras = {{"Location", "https://127.0.0.1/otra.png"}};
     ServicioFalso::Respuesta lenta = Imagen("x");
-    lenta.demora = 1.5;
+    lenta.demora = 2.5;
     ServicioFalso::Respuesta enorme = Imagen({});
     enorme.relleno = 4 * 1024 * 1024;
     enorme.sinLargo = true;
@@ -103,8 +104,9 @@ TEST_F(QrDireccion, FailuresLeaveTheTextAndBoxOnlyWithoutAnAnswer)
         SCOPED_TRACE(c.nombre);
         servidor->Reiniciar();
         ui().cajas.clear();
-        const bool lento = c.error == TransporteHttp::ErrorTiempoAgotado;
-        TransporteHttp::AjustesActuales = {c.otraCA ? servidor->OtraCA() : servidor->CA(), 3000, lento ? 300 : 5000};
+        TransporteHttp::AjustesActuales = {c.otraCA ? servidor->OtraCA() : servidor->CA(), 3000, 5000};
+        // the picture's own bound, shorter than the transport's
+        ClsQrCode::SegundosDescarga = c.error == TransporteHttp::ErrorTiempoAgotado ? 1 : 30;
         TransporteHttp::AjustesActuales.maximoRespuesta = 64 * 1024;
         servidor->Fijar(QStringLiteral("/qr.png"), c.respuesta);
         QString texto = QStringLiteral("antes");
