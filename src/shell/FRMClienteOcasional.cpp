@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using RutinasGenerales::AuxiliarAlfa;
 
@@ -72,15 +73,17 @@ FRMClienteOcasional::FRMClienteOcasional(QWidget* padre) : QDialog(padre)
     for (int e : Orden) {
         auto* t = new QLineEdit(this);
         t->setObjectName(QStringLiteral("TXTDato%1").arg(e));
-        t->setMaxLength(LargoMaximo);
-        t->setText(AuxiliarAlfa[static_cast<size_t>(e)]);
+        const QString& valor = AuxiliarAlfa[static_cast<size_t>(e)];
+        // a longer text handed in is kept whole, never cut by the field
+        t->setMaxLength(std::max<int>(LargoMaximo, int(valor.size())));
+        t->setText(valor);
         // what would not go back to the caller is shown, not edited
         t->setReadOnly(SoloModoR(e) && !modoR_);
         TXTDato[static_cast<size_t>(e)] = t;
         campos->addRow(Leyenda(e), t);
     }
     const double numero = RutinasGenerales::AuxiliarNume[0];
-    LBLNumero = new QLabel(numero != 0 ? QStringLiteral("Número: ") + QString::number(numero, 'f', 0) : QString(), this);
+    LBLNumero = new QLabel(numero != 0 ? QStringLiteral("Número: ") + QString::number(numero, 'g', 15) : QString(), this);
     LBLNumero->setObjectName(QStringLiteral("LBLNumero"));
     principal->addLayout(campos);
     principal->addWidget(LBLNumero);

@@ -2,10 +2,11 @@
 // every hook a library leaves to a later one, and the value lists of the
 // supplier grids reach their loaders. The hooks are listed here once; a test
 // reads the headers so that a hook added later without a line here fails.
-#include "Instalacion.h"
+#include "support/EmpresaPrueba.h"
 #include "support/Soporte.h"
 
 #include "accounting/FRMAltaCtaPro.h"
+#include "data/EsquemaSql.h"
 #include "data/RutinasBaseDatos.h"
 #include "data/RutinasGeneralesArchivos.h"
 #include "data/RutinasGeneralesCorreo.h"
@@ -346,19 +347,31 @@ TEST(Ganchos, TheHeaderReaderFindsEveryShape)
     EXPECT_FALSE(declarados.contains(QStringLiteral("grids/Grilla.h|AlCambiarColumnas")));
 }
 
-// main()'s own function on the demo company: while task "00" runs, every
-// hook is filled and the supplier grids get their value items.
-TEST(Arranque, TheProgramsStartUpFillsEveryHookAndTheSupplierGridLists)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    Instalacion::Opciones o;
-    o.CarpetaInstalacion = dir.path() + QStringLiteral("/demo");
-    o.CarpetaEsquema = QStringLiteral(RIVI_SOURCE_DIR "/db");
-    o.ScriptsDatos = {QStringLiteral(RIVI_SOURCE_DIR "/demo/datos.sql"), QStringLiteral(RIVI_SOURCE_DIR "/demo/lote.sql")};
-    QString error;
-    ASSERT_TRUE(Instalacion::Crear(o, &error)) << error.toStdString();
+// main()'s own function on the demo company (the demo's data, on each
+// engine): while task "00" runs, every hook is filled and the supplier grids
+// get their value items.
+class Arranque : public ::testing::TestWithParam<const char*> {};
 
+TEST_P(Arranque, TheProgramsStartUpFillsEveryHookAndTheSupplierGridLists)
+{
+    using Motor = Soporte::EmpresaPrueba::Motor;
+    const QString motor = QString::fromLatin1(GetParam());
+    if (motor != QLatin1String("sqlite")) RIVI_REQUIERE_MOTOR(motor);
+    const Soporte::EmpresaPrueba e(motor == QLatin1String("postgresql") ? Motor::Postgres
+                                   : motor == QLatin1String("mysql")    ? Motor::Mysql
+                                                                        : Motor::Sqlite,
+                                   QStringLiteral("DEMO"));
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    {
+        QSqlDatabase db = e.Base();
+        QString error;
+        for (const char* datos : {"/demo/datos.sql", "/demo/lote.sql"})
+            ASSERT_TRUE(EsquemaSql::EjecutarArchivo(db, QStringLiteral(RIVI_SOURCE_DIR) + QLatin1String(datos), &error))
+                << datos << ": " << error.toStdString();
+        db.close();
+    }
+
+    QTemporaryDir dir;
     QList<QByteArray> salidas;
     ASSERT_TRUE(Soporte::CorrerALaVez(QStringLiteral("arranque"), 1, dir.path(),
                                       [](int, QProcessEnvironment& env) {
@@ -367,11 +380,13 @@ TEST(Arranque, TheProgramsStartUpFillsEveryHookAndTheSupplierGridLists)
                                       salidas));
     ASSERT_EQ(salidas.size(), 1);
     const QStringList lineas = QString::fromUtf8(salidas[0]).split(QLatin1Char('\n'));
-    ASSERT_FALSE(lineas.contains(QStringLiteral("SIN FORMULARIO"))) << "the task's form never opened";
+    ASSERT_FALSE(lineas.contains(QStringLiteral("SIN FORMULARIO"))) << "the task's form was never built";
     for (const QString& l : lineas) EXPECT_FALSE(l.startsWith(QLatin1String("VACIO "))) << l.toStdString();
     const QString gastos = lineas.filter(QRegularExpression(QStringLiteral("^GASTOIMPORT "))).value(0);
-    EXPECT_TRUE(gastos.startsWith(QLatin1String("GASTOIMPORT 01="))) << gastos.toStdString();
+    EXPECT_TRUE(gastos.startsWith(QLatin1String("GASTOIMPORT 01=SUB-TOTAL;02=FLETE;"))) << gastos.toStdString();
     const QString estados = QStringLiteral("S=Solicitando;A=Activo;I=Inactivo;E=Error;N=Indeterminado");
     EXPECT_TRUE(lineas.contains(QStringLiteral("ESTADOCI P ") + estados)) << salidas[0].toStdString();
     EXPECT_TRUE(lineas.contains(QStringLiteral("ESTADOCI C ") + estados)) << salidas[0].toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Motores, Arranque, ::testing::Values("sqlite", "postgresql", "mysql"));

@@ -62,6 +62,8 @@ protected:
 // the customer and the entries that do not go back cannot be typed into.
 TEST_F(ClienteOcasional, EditedFieldsComeBackOutsideModeR)
 {
+    const QString largo = QString(250, QLatin1Char('x'));   // past the usual 200: kept whole
+    datos[1] = largo;
     Mostrar([](FRMClienteOcasional& f) {
         EXPECT_EQ(f.TXTDato[0]->text(), QStringLiteral("d3"));
         EXPECT_EQ(f.TXTDato[20]->text(), QStringLiteral("d7"));
@@ -79,6 +81,7 @@ TEST_F(ClienteOcasional, EditedFieldsComeBackOutsideModeR)
     EXPECT_TRUE(abierto);
     EXPECT_TRUE(ui().cajas.empty());
     EXPECT_EQ(datos[0], QStringLiteral("Juan Pérez"));   // argument 3
+    EXPECT_EQ(datos[1], largo);                          // argument 4, untouched
     EXPECT_EQ(datos[4], QStringLiteral("Córdoba"));      // argument 7
     EXPECT_EQ(datos[16], QStringLiteral("Ref-1"));       // argument 19
     EXPECT_EQ(datos[7], QStringLiteral("d10"));          // argument 10: mode "R" only
