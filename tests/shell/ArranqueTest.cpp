@@ -214,7 +214,7 @@ QSet<QString> GanchosDeLasCabeceras()
             if (i >= b.first && i < b.second) return true;
         return false;
     };
-    // the names of the function-typed declarations of a text: (name, is a variable or accessor)
+    // each function type of a text: the text after it and the few characters before it
     auto recorrer = [&](const QString& t, auto&& alEncontrar) {
         for (auto m = tipo.globalMatch(t); m.hasNext();) {
             const auto d = m.next();
@@ -256,8 +256,8 @@ QStringList Items(Grilla& g, const QString& campo)
     return r;
 }
 
-// What the run looks like while its task's form is open: the empty hooks and
-// the value items of the supplier grids, one line each.
+// What the run looks like while its task's form is built: the empty hooks
+// and the value items of the supplier grids, one line each.
 QStringList Revisar()
 {
     QStringList r;
