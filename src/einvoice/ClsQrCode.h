@@ -43,11 +43,11 @@ bool DecodeFromStream(const QByteArray& imagen, QString& texto);
 bool DecodeFromPicture(const QImage& imagen, QString& texto);
 bool DecodeFromFile(const QString& archivo, QString& texto);
 // Downloads the picture at an https:// address over the shared transport
-// (its answer bound, no redirect, at most SegundosDescarga for the whole
-// exchange and never longer than the transport's own) and reads it here. A failed
-// connection shows its box ("Creando imagen QR"); an answer other than 200,
-// or a body that is no readable QR picture, is false without a box. The
-// text is left as it was on failure.
+// (its answer bound, no redirect, the whole exchange within SegundosDescarga
+// and the transport's own time-outs) and reads it here. A failed connection
+// shows its box ("Creando imagen QR"); an answer other than 200, or a body
+// that is no readable QR picture, is false without a box. The text is left
+// as it was on failure.
 bool DecodeFromUrl(const QString& direccion, QString& texto);
 // The user waits for the picture: a stalled server is given up after this.
 extern long SegundosDescarga;
