@@ -176,6 +176,11 @@ TEST_P(BarraFiltro, BotonDelFiltroYEscape)
     Procesa();
     EXPECT_EQ(v.grilla().Columna(0).FilterText, QStringLiteral("10 | 12"));
     EXPECT_EQ(c->EditorFiltro(), nullptr);
+    // the bar's cell holds the dialog's text
+    c->EditaFiltro(0);
+    ASSERT_NE(c->EditorFiltro(), nullptr);
+    EXPECT_EQ(c->EditorFiltro()->text(), QStringLiteral("10 | 12"));
+    c->TerminaEdicion(false);
     // Escape drops what was typed; the dialog's text is the bar's own
     Teclea(v, 0, QStringLiteral("99"), Qt::Key_Escape);
     EXPECT_EQ(v.grilla().Columna(0).FilterText, QStringLiteral("10 | 12"));
