@@ -228,7 +228,7 @@ TEST_F(DocumentoDE, BuiltDocumentsSignVerifyAndValidate)
         const SETWS::DatosDE d = Preparar(c);
         const QString firmado = Firmar(SETWS::ArmarDE(c, d));
         ASSERT_FALSE(firmado.isEmpty());
-        Salida v = HerramientasSifen::Verificar(Carpeta(), cert_, firmado, QStringLiteral("DE"));
+        Salida v = HerramientasSifen::Verificar(Carpeta(), cert_, Unidad(firmado), QStringLiteral("DE"));
         EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
         EXPECT_TRUE(firmado.contains(QStringLiteral("<dCarQR>") + QString(qr).replace(QLatin1Char('&'), QStringLiteral("&amp;"))));
         if (!HayEsquemas()) continue;
