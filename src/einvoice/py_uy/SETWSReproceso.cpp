@@ -219,7 +219,15 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 I
 
 bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
 {
-    if (Registro.TIPOWS() == QLatin1String("A")) return ControlaDatosReproceso(c, Registro.XMLEnviado(), Registro.ID());
+    if (Registro.TIPOWS() == QLatin1String("A")) {
+        // refused by its batch result: SIFEN holds nothing under that code, so
+        // the corrected voucher is issued anew on the same row
+        if (Registro.RESULTADO() == QLatin1String("R")) {
+            Registro.CDC(QString());
+            return true;
+        }
+        return ControlaDatosReproceso(c, Registro.XMLEnviado(), Registro.ID());
+    }
     ClsSIFENWSFE consulta;
     consulta.ConexionActiva(CI::ConexionGestionDatos);
     c.CDC = Registro.CDC();
