@@ -208,7 +208,9 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 I
     }
     compara(!difiere(total, sTotal), "El TOTAL del comprobante no coincide con el registrado en el SIFEN.");
     if (moneda != QLatin1String("PYG")) {
-        const double gs = RutinasGenerales::RedondeaDecimales(sTotal * c.Cotizacion, c.DecimalesMonLocal);
+        // at the rate as the document writes it (4 decimals)
+        const double gs =
+            RutinasGenerales::RedondeaDecimales(sTotal * RutinasGenerales::RedondeaDecimales(c.Cotizacion, 4), c.DecimalesMonLocal);
         if (difiere(totalGs, gs)) {
             diferencia(QStringLiteral("El TOTAL del comprobante en Guaranies no coincide con el registrado en el SIFEN."));
             return false;

@@ -3,6 +3,7 @@
 // built document signed, verified by xmlsec1 and validated against the
 // authority's v150 schemas.
 #include "BaseSifen.h"
+#include "EmpresaSifen.h"
 #include "HerramientasSifen.h"
 
 #include "data/Conexiones.h"
@@ -277,26 +278,8 @@ TEST_F(DocumentoDE, NumbersAreWrittenWithinTheirSchemaTypes)
     c.MONEDAEXPORTACION = QStringLiteral("USD");
     c.Cotizacion = 7312.45678;
     c.DecimalesMonOrig = 2;
-    const double precio = 35000.0 / 3;
-    const double importe0 = precio * 1.23456, importe1 = 10.5 * 2.00005;
-    c.ITCANTIDAD.Fijar(0, 1.23456);
-    c.ITPRECIO.Fijar(0, precio);
-    c.ITIMPBRUTO.Fijar(0, importe0);
-    c.ITIMPORTE.Fijar(0, importe0);
-    c.ITGRAVADO.Fijar(0, importe0 / 1.1);
-    c.ITIVA.Fijar(0, importe0 - importe0 / 1.1);
-    c.ITCODIGO.Fijar(1, QStringLiteral("002"));
-    c.ITDESCRIPCION.Fijar(1, QStringLiteral("Cable"));
-    c.ITPRESENTACIONFISCO.Fijar(1, QStringLiteral("77"));
-    c.ITUNIDADMEDIDA.Fijar(1, QStringLiteral("UNI"));
-    c.ITCANTIDAD.Fijar(1, 2.00005);
-    c.ITPRECIO.Fijar(1, 10.5);
-    c.ITIMPBRUTO.Fijar(1, importe1);
-    c.ITIMPORTE.Fijar(1, importe1);
-    c.ITGRAVADO.Fijar(1, importe1 / 1.1);
-    c.ITIVA.Fijar(1, importe1 - importe1 / 1.1);
-    c.SetITIVAAlic(1, 10);
-    c.TOTALML = importe0 + importe1;
+    EmpresaSifen::ItemSinRedondear(c, 0, 1.23456, 35000.0 / 3);
+    EmpresaSifen::ItemSinRedondear(c, 1, 2.00005, 10.5);
     const SETWS::DatosDE d = Preparar(c);
     const QString xml = SETWS::ArmarDE(c, d);
     // each type's decimals, half away from zero

@@ -452,16 +452,7 @@ TEST_P(EmisionDE, UnroundedAmountsReachTheServiceWithinTheirSchemaTypes)
     c.MONEDAEXPORTACION = QStringLiteral("USD");
     c.Cotizacion = 7312.45678;
     c.DecimalesMonOrig = 2;
-    const double precio = 35000.0 / 3, importe = precio * 1.23456;
-    c.ITCANTIDAD.Fijar(0, 1.23456);
-    c.ITPRECIO.Fijar(0, precio);
-    c.ITIMPBRUTO.Fijar(0, importe);
-    c.ITIMPORTE.Fijar(0, importe);
-    c.ITGRAVADO.Fijar(0, importe / 1.1);
-    c.ITIVA.Fijar(0, importe - importe / 1.1);
-    c.IVABaseImp.Fijar(0, importe / 1.1);
-    c.IVAImporte.Fijar(0, importe - importe / 1.1);
-    c.TOTALML = importe;
+    EmpresaSifen::ItemSinRedondear(c, 0, 1.23456, 35000.0 / 3);
     ASSERT_TRUE(SETWS::EnviarDE(c)) << Cajas();
     const auto p = servidor->Pedidos();
     ASSERT_EQ(p.size(), 1);
@@ -587,6 +578,27 @@ TEST_P(EmisionDE, DocumentRefusedInItsBatchIsIssuedAgainFromTheCorrectedVoucher)
         if (p.ruta == SETWS::RutaResultLoteDE) consultas << p;
     ASSERT_EQ(consultas.size(), 2);
     EXPECT_TRUE(consultas[1].Texto().contains(QStringLiteral("<dProtConsLote>6158012934718299</dProtConsLote>")));
+}
+
+TEST_P(EmisionDE, QueuedDollarDocumentIsComparedAtTheRateItWrites)
+{
+    ParametrosEmpresa.WSSincronico = QStringLiteral("N");
+    auto dolares = [&] {
+        ClsCtacliWSFE c = Factura(Carpeta());
+        c.MONEDAEXPORTACION = QStringLiteral("USD");
+        c.Cotizacion = 7312.45678;
+        c.DecimalesMonOrig = 2;
+        EmpresaSifen::ItemSinRedondear(c, 0, 1, 1000000);
+        return c;
+    };
+    ClsCtacliWSFE c = dolares();
+    ASSERT_TRUE(SETWS::EnviarDE(c)) << Cajas();
+    // the total in guaraníes at 7312.4568, as written: the same voucher again is the queued document
+    ClsCtacliWSFE otra = dolares();
+    ASSERT_TRUE(SETWS::EnviarDE(otra)) << Cajas();
+    EXPECT_TRUE(ui().cajas.empty()) << Cajas();
+    EXPECT_EQ(otra.CDC, c.CDC);
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
 }
 
 TEST_P(EmisionDE, VouchersOutsideTheSchemeOrWithoutAPlaceWriteNothing)
