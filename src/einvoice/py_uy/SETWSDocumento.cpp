@@ -89,7 +89,6 @@ bool ExencionParcial()
     return false;
 }
 
-
 struct Sumas {
     double descuentos = 0, descuentosGlobales = 0, exento = 0, exonerado = 0, sub5 = 0, sub10 = 0, iva5 = 0, iva10 = 0,
            base5 = 0, base10 = 0;
