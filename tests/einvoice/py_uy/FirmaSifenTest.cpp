@@ -3,6 +3,7 @@
 // batch), xmllint validates against the authority's v150 schemas, and
 // openssl recomputes the QR hash.
 #include "HerramientasSifen.h"
+#include "einvoice/py_uy/SETWSOperaciones.h"
 #include "platform/ZozeZadiziZud.h"
 #include "support/Soporte.h"
 
@@ -94,6 +95,11 @@ TEST_F(FirmaSifen, DocumentSignatureVerifiesInTheRequestAndInABatch)
     // and cut into a batch
     v = Verificar(QStringLiteral("<rLoteDE xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\">") + rde + QStringLiteral("</rLoteDE>"),
                   QStringLiteral("DE"));
+    EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+    // and in the batch as the batch sender builds it from the stored request
+    const QString lote = SETWS::ContenidoLote(firmado);
+    ASSERT_TRUE(lote.startsWith(QStringLiteral("<rLoteDE><rDE"))) << lote.left(80).toStdString();
+    v = Verificar(lote, QStringLiteral("DE"));
     EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
     // an amount changed after signing
     QString alterado = firmado;
