@@ -1,7 +1,8 @@
 // The Paraguayan document built from a voucher: golden text of a guaraní
-// cash invoice with cash rounding, the cases of each document type, and the
-// built document signed, verified by xmlsec1 and validated against the
-// authority's v150 schemas.
+// cash invoice with cash rounding, the cases of each document type, numbers
+// within their schema types, the receiver fields the schema refuses, and
+// documents dated today signed, verified by xmlsec1 and validated against
+// the authority's v150 schemas.
 #include "BaseSifen.h"
 #include "EmpresaSifen.h"
 #include "HerramientasSifen.h"

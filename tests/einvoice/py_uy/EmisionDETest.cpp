@@ -1,8 +1,10 @@
 // Issuing a Paraguayan document end to end against the fake service (TLS
 // from its test CA, the company's certificate demanded): every answer kind,
 // the repeated issue after a lost answer (only the query goes out), the
-// queued mode, the checks before a repeated issue, and two processes issuing
-// one voucher at once. SQLite and PostgreSQL.
+// queued mode, the checks before a repeated issue, a document refused in its
+// batch issued again, the receiver checked before signing, what the service
+// received validated against the authority's schema, and two processes
+// issuing one voucher at once. SQLite and PostgreSQL.
 #include "BaseSifen.h"
 #include "EmpresaSifen.h"
 #include "HerramientasSifen.h"
