@@ -1505,7 +1505,9 @@ bool clsConexion::EnviaPendientes(bool Confirmar)
     // an opening alone is not sent for a commit: the transaction ends with nothing written
     if (pendientes_.empty() && Confirmar) return true;
     LimpiaError();
-    return EnviaLote(nullptr, QString(), QString(), nullptr, 0, nullptr, Confirmar && !pendientes_.empty());
+    // inside a nested transaction only the outermost commit commits
+    const bool confirmar = Confirmar && profundidad_ <= 1;
+    return EnviaLote(nullptr, QString(), QString(), nullptr, 0, nullptr, confirmar);
 }
 
 bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, const QString& originalFinal,

@@ -148,7 +148,8 @@ public:
     bool AgrupaEscrituras() const { return agrupaEscrituras_; }
     void SetAgrupaEscrituras(bool v);
     // Sends what is held back. With Confirmar the commit goes with it and
-    // ends the transaction (the caller's commit then finds none open).
+    // ends the transaction (the caller's commit then finds none open); inside
+    // a nested transaction (depth > 1) the statements go without the commit.
     bool EnviaPendientes(bool Confirmar = false);
     // Round trips to a server engine since the object was made (benchmarks).
     qint64 ViajesAlServidor() const { return viajes_; }

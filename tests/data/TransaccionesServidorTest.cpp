@@ -1,0 +1,86 @@
+// Transactions as two terminals and the batch import use them, on every
+// engine: nested sends, the trace of a lot, failing reads, function calls
+// in reads, statement time-outs and deadlocks.
+#include "data/clsConexion.h"
+#include "support/ConexionPrueba.h"
+#include "support/Soporte.h"
+
+namespace {
+
+class TransaccionesServidor : public Soporte::PruebaConUi, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        Soporte::PruebaConUi::SetUp();
+        clsConexion::EsperaBloqueoMs = 40;
+        clsConexion::EsperaMotorBloqueoMs = 30;
+        clsConexion::LimiteBloqueoMs = 400;
+        motor_ = QString::fromLatin1(GetParam());
+        RIVI_REQUIERE_MOTOR(motor_);
+        con_ = Soporte::ConexionNueva(motor_, QStringLiteral("transac"), Carpeta());
+        ASSERT_TRUE(con_);
+        Preparar(*con_);
+        ASSERT_TRUE(con_->Execute(QStringLiteral("CREATE TABLE TABLASI09 (CLAVE VARCHAR(20) PRIMARY KEY, NUME10 INTEGER)")));
+        ASSERT_TRUE(con_->Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI0910001', 0)")));
+        ASSERT_TRUE(con_->Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI0910002', 0)")));
+    }
+    void TearDown() override
+    {
+        con_.reset();
+        clsConexion::EsperaBloqueoMs = 2000;
+        clsConexion::EsperaMotorBloqueoMs = 1000;
+        clsConexion::LimiteBloqueoMs = 180000;
+        Soporte::PruebaConUi::TearDown();
+    }
+    void Preparar(clsConexion& con)
+    {
+        con.SetDirectorioEmpresa(Carpeta());
+        con.SetArchivoDeLog(Carpeta() + QStringLiteral("Rivi12.log"));
+        con.SetAppLlamadora({Carpeta().chopped(1), QStringLiteral("Rivi12"), 1, 2, 3});
+    }
+    bool Pg() const { return motor_ == QLatin1String("postgresql"); }
+    bool Mysql() const { return motor_ == QLatin1String("mysql"); }
+
+    int ValorDe(const QString& clave)
+    {
+        Recordset rs;
+        EXPECT_TRUE(con_->OpenRecordset(
+            QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='") + clave + QLatin1Char('\''), rs, 3, 2));
+        return int(rs.Numero(QStringLiteral("NUME10")));
+    }
+    int Filas()
+    {
+        Recordset rs;
+        EXPECT_TRUE(con_->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM TABLASI09"), rs, 3, 2));
+        return int(rs.Numero(QStringLiteral("N")));
+    }
+
+    QString motor_;
+    std::unique_ptr<clsConexion> con_;
+};
+
+// A routine that sends what it holds back inside its caller's transaction
+// does not commit it: the caller's roll-back still undoes everything.
+TEST_P(TransaccionesServidor, EnvioAnidadoNoConfirma)
+{
+    con_->SetAgrupaEscrituras(true);
+    ASSERT_TRUE(con_->Transaction(0));
+    ASSERT_TRUE(con_->Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+    ASSERT_TRUE(con_->Transaction(0));
+    ASSERT_TRUE(con_->Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910002'")));
+    EXPECT_TRUE(con_->EnviaPendientes(true));
+    EXPECT_TRUE(con_->TransaccionEnCurso());
+    EXPECT_EQ(con_->ProfundidadTransaccion(), 2);
+    EXPECT_TRUE(con_->Transaction(1));
+    ASSERT_TRUE(con_->Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=3 WHERE CLAVE='SI0910001'")));
+    EXPECT_TRUE(con_->Transaction(2));
+    EXPECT_FALSE(con_->TransaccionEnCurso());
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(ValorDe(QStringLiteral("SI0910001")), 0);
+    EXPECT_EQ(ValorDe(QStringLiteral("SI0910002")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, TransaccionesServidor, ::testing::Values("sqlite", "postgresql", "mysql"),
+                         [](const auto& i) { return std::string(i.param); });
+
+} // namespace
