@@ -1580,13 +1580,24 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         errores[0].origen = driverAbierto_;
         errores[0].estadoSQL = r.falla.estado;
         errores[0].errorNativo = QStringLiteral("0");
+        auto trazaFin = [&](const QString& texto, bool error) {
+            if (!trazaTransaccion_) return;
+            QString sello;
+            if (!texto.isEmpty()) GrabaTraza(QStringLiteral("E"), texto, sello);
+            if (error) {
+                QString sinSello;
+                GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error en Transaccion **"), sinSello);
+            }
+        };
         if (r.fallida == -2) {
             TerminaTransaccion();
+            trazaFin(QString(), true);
             return reporta(QStringLiteral("Transaccion [Comenzar]"), QString(), errores);
         }
         if (r.fallida == -3) {
             // a commit that fails ends the transaction on the server
             TerminaTransaccion();
+            trazaFin(QStringLiteral("Transaccion [Finalizar]"), true);
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString(), errores);
         }
         const size_t fallida = desde + size_t(std::max(r.fallida, 0));
@@ -1603,6 +1614,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
             ++viajes_;
             if (db.isOpen()) db.rollback();
             TerminaTransaccion();
+            trazaFin(QStringLiteral("Transaccion [Deshacer]"), false);
         }
         return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
     }
@@ -1838,12 +1850,8 @@ bool clsConexion::Transaction(int Action)
         }
         deshecha = Action == 1 && paraDeshacer_;
         if (Action == 1 && !deshecha && !pendientes_.empty()) {
-            // the commit travels with the held-back statements
-            if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
-            const bool trazaAntes = trazaTransaccion_;
-            trazaTransaccion_ = false;
+            // the commit travels with the held-back statements (which trace how it ended)
             const bool bien = EnviaLote(nullptr, QString(), QString(), nullptr, 0, nullptr, true);
-            trazaTransaccion_ = trazaAntes;
             if (!bien && transaccionEnCurso_) {
                 pendientes_.clear();
                 if (db.isOpen()) db.rollback();

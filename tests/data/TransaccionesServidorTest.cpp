@@ -80,6 +80,30 @@ TEST_P(TransaccionesServidor, EnvioAnidadoNoConfirma)
     EXPECT_EQ(ValorDe(QStringLiteral("SI0910002")), 0);
 }
 
+// A lot of five vouchers whose third fails, written as the batch import
+// writes them: the trace holds five begins, four commits and one roll-back.
+TEST_P(TransaccionesServidor, TrazaDeUnLoteConUnComprobanteFallido)
+{
+    con_->SetTrazaTransaccion(true);
+    con_->SetAgrupaEscrituras(true);
+    for (int i = 1; i <= 5; ++i) {
+        SCOPED_TRACE(i);
+        const QString clave = i == 3 ? QStringLiteral("SI0910001") : QStringLiteral("V%1").arg(i);
+        ASSERT_TRUE(con_->Transaction(0));
+        bool ok = con_->Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('%1', %2)").arg(clave).arg(i));
+        if (ok) ok = con_->EnviaPendientes(true);
+        EXPECT_EQ(ok, i != 3);
+        con_->Transaction(ok ? 1 : 2);
+        EXPECT_FALSE(con_->TransaccionEnCurso());
+    }
+    const QByteArray traza = Soporte::LeerBytes(Carpeta() + QStringLiteral("Rivi12Traza.log"));
+    EXPECT_EQ(traza.count("Sentencia: Transaccion [Comenzar]"), 5);
+    EXPECT_EQ(traza.count("Sentencia: Transaccion [Finalizar]"), 4);
+    EXPECT_EQ(traza.count("Sentencia: Transaccion [Deshacer]"), 1);
+    EXPECT_EQ(traza.count("** Error"), 0);
+    EXPECT_EQ(Filas(), 6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, TransaccionesServidor, ::testing::Values("sqlite", "postgresql", "mysql"),
                          [](const auto& i) { return std::string(i.param); });
 
