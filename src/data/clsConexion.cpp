@@ -109,6 +109,20 @@ bool SoloLectura(const QString& s)
     }();
     qsizetype i = 0;
     const qsizetype n = s.size();
+    // the next character that is neither blank nor inside a comment
+    auto tras = [&](qsizetype j) {
+        while (j < n) {
+            if (s[j].isSpace()) ++j;
+            else if (s[j] == QLatin1Char('-') && j + 1 < n && s[j + 1] == QLatin1Char('-')) {
+                while (j < n && s[j] != QLatin1Char('\n')) ++j;
+            } else if (s[j] == QLatin1Char('/') && j + 1 < n && s[j + 1] == QLatin1Char('*')) {
+                const qsizetype k = s.indexOf(QLatin1String("*/"), j + 2);
+                j = k < 0 ? n : k + 2;
+            } else
+                break;
+        }
+        return j;
+    };
     while (i < n && (s[i].isSpace() || s[i] == QLatin1Char('('))) ++i;
     if (s.mid(i, 6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0) return false;
     if (s.contains(QLatin1Char('$')) || !UnaSola(s)) return false;
@@ -118,6 +132,11 @@ bool SoloLectura(const QString& s)
             ++i;
             while (i < n && s[i] != c) ++i;
             ++i;
+            // a quoted name called as a function may be any function
+            if (c == QLatin1Char('"')) {
+                const qsizetype j = tras(i);
+                if (j < n && s[j] == QLatin1Char('(')) return false;
+            }
         } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
             while (i < n && s[i] != QLatin1Char('\n')) ++i;
         } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
@@ -128,8 +147,7 @@ bool SoloLectura(const QString& s)
             while (i < n && (s[i].isLetterOrNumber() || s[i] == QLatin1Char('_') || s[i] == QLatin1Char('.'))) ++i;
             const QString palabra = s.mid(desde, i - desde).toUpper();
             if (palabra == QLatin1String("FOR") || palabra == QLatin1String("INTO")) return false;
-            qsizetype j = i;
-            while (j < n && s[j].isSpace()) ++j;
+            const qsizetype j = tras(i);
             if (j < n && s[j] == QLatin1Char('(') && !puras.contains(palabra)) return false;
         } else
             ++i;

@@ -107,4 +107,35 @@ TEST_P(TransaccionesServidor, TrazaDeUnLoteConUnComprobanteFallido)
 INSTANTIATE_TEST_SUITE_P(Motores, TransaccionesServidor, ::testing::Values("sqlite", "postgresql", "mysql"),
                          [](const auto& i) { return std::string(i.param); });
 
+// ----------------------------------------------------------- PostgreSQL
+
+class TransaccionesPostgres : public TransaccionesServidor {};
+
+// A call of a function in a read may write: the read moves the save point
+// however the name is written, and a later failure does not undo the write.
+TEST_P(TransaccionesPostgres, LlamadaEnUnaLecturaNoSeDeshace)
+{
+    con_->SetConvertirSentencia(false);
+    ASSERT_TRUE(con_->Execute(QStringLiteral(
+        "CREATE FUNCTION graba(n integer) RETURNS integer AS $$ UPDATE TABLASI09 SET NUME10 = NUME10 + n "
+        "WHERE CLAVE = 'SI0910001' RETURNING n $$ LANGUAGE sql")));
+    const QStringList lecturas{QStringLiteral("SELECT \"graba\"(1)"), QStringLiteral("SELECT graba/**/(2)"),
+                               QStringLiteral("SELECT graba -- llamada\n(4) AS X"),
+                               QStringLiteral("SELECT public.\"graba\" /* x */ (8)")};
+    ASSERT_TRUE(con_->Transaction(0));
+    for (const QString& lectura : lecturas) {
+        SCOPED_TRACE(lectura.toStdString());
+        Recordset rs;
+        EXPECT_TRUE(con_->OpenRecordset(lectura, rs, 3, 2));
+        rs.Close();
+        EXPECT_FALSE(con_->Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI0910002', 9)"), QStringLiteral("Alta")));
+    }
+    EXPECT_TRUE(con_->Transaction(1));
+    EXPECT_EQ(ui().cajas.size(), size_t(lecturas.size()));
+    EXPECT_EQ(ValorDe(QStringLiteral("SI0910001")), 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, TransaccionesPostgres, ::testing::Values("postgresql"),
+                         [](const auto& i) { return std::string(i.param); });
+
 } // namespace
