@@ -730,8 +730,16 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         } else if (driver == QLatin1String("QMYSQL")) {
             // row locks and table (metadata) locks alike; whole seconds there
             const int segundos = std::max(1, (EsperaMotorBloqueoMs + 999) / 1000);
-            q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(segundos));
-            q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(segundos));
+            // the command time-out is the server's limit of a statement, as on PostgreSQL
+            // (MariaDB; MySQL limits reads only, in milliseconds)
+            if (!q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1, "
+                                       "max_statement_time = %2")
+                            .arg(segundos)
+                            .arg(comandoTimeOut_))) {
+                q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(segundos));
+                q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(segundos));
+                q.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(qint64(comandoTimeOut_) * 1000));
+            }
         }
     }
     connectionStringADO_ = descripcion;

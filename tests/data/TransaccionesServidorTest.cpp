@@ -107,6 +107,34 @@ TEST_P(TransaccionesServidor, TrazaDeUnLoteConUnComprobanteFallido)
 INSTANTIATE_TEST_SUITE_P(Motores, TransaccionesServidor, ::testing::Values("sqlite", "postgresql", "mysql"),
                          [](const auto& i) { return std::string(i.param); });
 
+// ------------------------------------------------------ server engines
+
+class TransaccionesEnServidor : public TransaccionesServidor {};
+
+// The command time-out ends a statement on the server; inside a transaction
+// it undoes that statement alone.
+TEST_P(TransaccionesEnServidor, ComandoTimeOutCortaLaSentencia)
+{
+    con_->CloseDB();
+    con_->SetComandoTimeOut(1);
+    ASSERT_TRUE(con_->OpenDB());
+    const QString espera = Pg() ? QStringLiteral("SELECT pg_sleep(4) AS X") : QStringLiteral("SELECT SLEEP(4) AS X");
+    EXPECT_FALSE(con_->Execute(espera, QStringLiteral("Espera")));
+    EXPECT_TRUE(con_->ErrorLevantado());
+    ASSERT_TRUE(con_->Transaction(0));
+    ASSERT_TRUE(con_->Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+    Recordset rs;
+    EXPECT_FALSE(con_->OpenRecordset(espera, rs, 3, 2, QStringLiteral("Espera")));
+    EXPECT_TRUE(con_->ErrorLevantado());
+    EXPECT_TRUE(con_->Transaction(1));
+    EXPECT_EQ(ui().cajas.size(), 2u);
+    for (const auto& c : ui().cajas) EXPECT_EQ(c.titulo, QStringLiteral("Espera"));
+    EXPECT_EQ(ValorDe(QStringLiteral("SI0910001")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, TransaccionesEnServidor, ::testing::Values("postgresql", "mysql"),
+                         [](const auto& i) { return std::string(i.param); });
+
 // ----------------------------------------------------------- PostgreSQL
 
 class TransaccionesPostgres : public TransaccionesServidor {};
