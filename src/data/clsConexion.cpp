@@ -37,6 +37,18 @@ namespace {
 // it; a PostgreSQL transaction opens with the point set.
 constexpr const char kMuevePunto[] = "; RELEASE SAVEPOINT rivi_sentencia; SAVEPOINT rivi_sentencia";
 
+// The opening of a PostgreSQL transaction (three statements). Inside it a
+// lock is waited for on the server up to the retry's bound: the server's
+// deadlock check runs only once a wait has lasted its deadlock_timeout, and a
+// shorter wait would end first, so that two terminals waiting for each other
+// would both retry until the bound and both fail.
+QByteArray AperturaPostgres()
+{
+    return QByteArrayLiteral("BEGIN; SET LOCAL lock_timeout = ") +
+           QByteArray::number(std::max(1, clsConexion::LimiteBloqueoMs)) +
+           QByteArrayLiteral("; SAVEPOINT rivi_sentencia");
+}
+
 // Whether a text is one statement (a closing ";" with blanks or comments
 // after it allowed), so that its results can be told apart by counting. A
 // backslash may escape a quote in some literals: such a text is not taken.
@@ -1566,8 +1578,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         const bool leer = Rst && final;
         ++viajes_;
         const bool bien = PostgresDirecto::EjecutarVarias(
-            pg, comienzoPendiente_ ? QByteArrayLiteral("BEGIN; SAVEPOINT rivi_sentencia") : QByteArray(),
-            comienzoPendiente_ ? 2 : 0, textos, QByteArray(kMuevePunto), 2,
+            pg, comienzoPendiente_ ? AperturaPostgres() : QByteArray(), comienzoPendiente_ ? 3 : 0, textos, QByteArray(kMuevePunto), 2,
             confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
             leer ? std::function<void(const void*)>([&](const void* res) { PostgresDirecto::LeerFilas(res, nombres, filas); })
                  : std::function<void(const void*)>());
@@ -1855,7 +1866,7 @@ bool clsConexion::Transaction(int Action)
         if (driverAbierto_ == QLatin1String("QPSQL")) {
             // the statements' save point goes with the opening, in one round trip
             QSqlQuery q(db);
-            ok = db.isOpen() && q.exec(QStringLiteral("BEGIN; SAVEPOINT rivi_sentencia"));
+            ok = db.isOpen() && q.exec(QString::fromLatin1(AperturaPostgres()));
             if (!ok) errorApertura = q.lastError();
         } else {
             ok = db.isOpen() && db.transaction();

@@ -5,6 +5,9 @@
 #include "support/ConexionPrueba.h"
 #include "support/Soporte.h"
 
+#include <future>
+#include <thread>
+
 namespace {
 
 class TransaccionesServidor : public Soporte::PruebaConUi, public ::testing::WithParamInterface<const char*> {
@@ -130,6 +133,52 @@ TEST_P(TransaccionesEnServidor, ComandoTimeOutCortaLaSentencia)
     EXPECT_EQ(ui().cajas.size(), 2u);
     for (const auto& c : ui().cajas) EXPECT_EQ(c.titulo, QStringLiteral("Espera"));
     EXPECT_EQ(ValorDe(QStringLiteral("SI0910001")), 1);
+}
+
+// Two terminals that update one row and then the other in opposite orders:
+// the server reports the deadlock to one of them, which is not tried again;
+// the other goes on and commits.
+TEST_P(TransaccionesEnServidor, BloqueoMutuoSeInformaAUnoYElOtroSigue)
+{
+    // above the server's deadlock check (1 s); a terminal that missed the
+    // deadlock would wait this long and fail
+    clsConexion::LimiteBloqueoMs = 5000;
+    const QString base = con_->InitialCatalog();
+    std::promise<void> tieneSuFila, seguir;
+    auto siga = seguir.get_future();
+    bool otraOk = false;
+    QString otraError;
+    std::thread otra([&] {
+        clsConexion c;
+        if (Pg()) Soporte::ApuntaPostgres(c, base);
+        else Soporte::ApuntaMysql(c, base);
+        c.SetMostrarErrores(false);
+        c.SetArchivoDeLog(Carpeta() + QStringLiteral("Otra.log"));
+        bool ok = c.OpenDB() && c.Transaction(0) &&
+                  c.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910002'"));
+        tieneSuFila.set_value();
+        siga.wait();
+        ok = ok && c.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910001'"));
+        if (!ok) otraError = c.ErrDescription();
+        c.Transaction(ok ? 1 : 2);
+        otraOk = ok && !c.ErrorLevantado();
+    });
+    ASSERT_TRUE(con_->Transaction(0));
+    ASSERT_TRUE(con_->Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+    tieneSuFila.get_future().wait();
+    seguir.set_value();
+    const bool ok = con_->Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910002'"));
+    const QString error = con_->ErrDescription();
+    con_->Transaction(ok ? 1 : 2);
+    otra.join();
+    // one of the two, and only one, met the deadlock
+    ASSERT_NE(ok, otraOk);
+    EXPECT_TRUE((ok ? otraError : error).contains(QStringLiteral("deadlock"), Qt::CaseInsensitive))
+        << qPrintable(ok ? otraError : error);
+    EXPECT_EQ(ui().cajas.size(), ok ? 0u : 1u);
+    const int ganador = ok ? 1 : 2;
+    EXPECT_EQ(ValorDe(QStringLiteral("SI0910001")), ganador);
+    EXPECT_EQ(ValorDe(QStringLiteral("SI0910002")), ganador);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, TransaccionesEnServidor, ::testing::Values("postgresql", "mysql"),
