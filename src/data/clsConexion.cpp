@@ -1310,8 +1310,30 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         d->adelante = true;
         d->consulta = std::move(propia);
         d->posAdelante = -1;
+        QSqlError fallo;
+        d->alFallar = [&fallo](const QSqlError& e, const QString&) { fallo = e; };
         d->Siguiente();
+        if (fallo.isValid()) {
+            // the first row failed: the open fails
+            errores = ErroresDe(fallo);
+            d->alFallar = nullptr;
+            if (driverAbierto_ == QLatin1String("QPSQL")) {
+                PostgresDirecto::Descartar(PostgresDirecto::Conexion(db));
+                if (enPunto) VuelveAlPunto();
+            }
+            return false;
+        }
         d->vacioAdelante = d->finAdelante;
+        // The driver streams the rows: one that fails later on ends the read
+        // as a failure, reported as a failed open is; inside a transaction
+        // the read goes back to its save point, so the transaction goes on.
+        d->alFallar = [this](const QSqlError& e, const QString& fuente) {
+            if (driverAbierto_ == QLatin1String("QPSQL")) {
+                PostgresDirecto::Descartar(PostgresDirecto::Conexion(ConexionActiva()));
+                if (ConPuntoGuardado()) VuelveAlPunto();
+            }
+            ReportaLecturaFallida(e, fuente);
+        };
     } else {
         // Rows are read as the position reaches them on SQLite and MariaDB.
         // SQLite holds the read open meanwhile: the next operation of the
@@ -1335,12 +1357,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
                 return false;
             }
             // a row that fails later on ends the read and is reported as a failed open is
-            d->alFallar = [this](const QSqlError& e, const QString& fuente) {
-                ReportaErrores(engine_ == 1 ? QStringLiteral("Abrir Recordset DAO")
-                                            : QStringLiteral("Abrir Recordset ADO"),
-                               fuente, ErroresDe(e));
-                Levanta();
-            };
+            d->alFallar = [this](const QSqlError& e, const QString& fuente) { ReportaLecturaFallida(e, fuente); };
             if (d->vivo) {
                 if (lecturasAbiertas_.size() >= 64)
                     std::erase_if(lecturasAbiertas_, [](const std::weak_ptr<Recordset::Datos>& w) {
@@ -1382,6 +1399,15 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     }
     Rst.d_ = d;
     return true;
+}
+
+void clsConexion::ReportaLecturaFallida(const QSqlError& Error, const QString& Sentencia, const QString& Titulo)
+{
+    const QString titulo = !Titulo.isEmpty() ? Titulo
+                           : engine_ == 1 ? QStringLiteral("Abrir Recordset DAO")
+                                          : QStringLiteral("Abrir Recordset ADO");
+    ReportaErrores(titulo, Sentencia, ErroresDe(Error));
+    Levanta();
 }
 
 bool clsConexion::Intenta(const QString& titulo, const QString& original, const QString& s, bool valida, bool traza,
@@ -2308,11 +2334,20 @@ void Recordset::Datos::Siguiente()
         finAdelante = false;
         ++posAdelante;
     } else {
-        actual.clear();
-        finAdelante = true;
-        // past the last row: let the engine release what the read holds
-        if (consulta) consulta->finish();
+        FinAdelante();
     }
+}
+
+void Recordset::Datos::FinAdelante()
+{
+    actual.clear();
+    finAdelante = true;
+    if (!consulta) return;
+    // a row that failed is not the end of the rows
+    const QSqlError e = consulta->lastError();
+    // past the last row: let the engine release what the read holds
+    consulta->finish();
+    if (e.isValid() && alFallar) alFallar(e, Fuente());
 }
 
 void Recordset::Datos::Reejecutar()

@@ -240,6 +240,10 @@ public:
     // terminal since it was read gives the kept error -2147217864 without box
     // or log entry.
     bool UpdateRecordset(Recordset& RS, const QString& Titulo = QString());
+    // A read that failed after its open (a row read as the position reached
+    // it, a list's own stream): reported as a failed open is, and raised.
+    // Titulo empty: the open's own title.
+    void ReportaLecturaFallida(const QSqlError& Error, const QString& Sentencia, const QString& Titulo = QString());
     // Nothing to do: SetField on the recordset starts the edit.
     bool EditRecordset(Recordset& RS);
     qint32 RecordsetRecordCount(Recordset& Rst);

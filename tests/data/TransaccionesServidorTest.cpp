@@ -2,6 +2,7 @@
 // engine: nested sends, the trace of a lot, failing reads, function calls
 // in reads, statement time-outs and deadlocks.
 #include "data/clsConexion.h"
+#include "grids/RecordsetGrilla.h"
 #include "support/ConexionPrueba.h"
 #include "support/Soporte.h"
 
@@ -210,6 +211,58 @@ TEST_P(TransaccionesPostgres, LlamadaEnUnaLecturaNoSeDeshace)
     EXPECT_TRUE(con_->Transaction(1));
     EXPECT_EQ(ui().cajas.size(), size_t(lecturas.size()));
     EXPECT_EQ(ValorDe(QStringLiteral("SI0910001")), 15);
+}
+
+// A forward-only read that fails part-way is a failure: reported and
+// raised; inside a transaction it goes back to its save point, and the
+// transaction goes on and commits what came before and after it.
+TEST_P(TransaccionesPostgres, LecturaAdelanteQueFallaAMitadSeInforma)
+{
+    const QString sql = QStringLiteral("SELECT 1/(I-15000) AS X FROM generate_series(1, 20000) AS G(I)");
+    for (const bool enTransaccion : {false, true}) {
+        SCOPED_TRACE(enTransaccion);
+        ui().cajas.clear();
+        if (enTransaccion) {
+            ASSERT_TRUE(con_->Transaction(0));
+            ASSERT_TRUE(con_->Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+        }
+        Recordset rs;
+        ASSERT_TRUE(con_->OpenRecordset(sql, rs, 0, 2, QStringLiteral("Lista")));
+        int filas = 0;
+        while (!rs.Eof()) {
+            ++filas;
+            rs.MoveNext();
+        }
+        EXPECT_EQ(filas, 14999);
+        EXPECT_TRUE(con_->ErrorLevantado());
+        EXPECT_NE(con_->ErrNumber(), 0);
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("division")));
+        if (enTransaccion) {
+            EXPECT_TRUE(con_->Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910002'")));
+            EXPECT_TRUE(con_->Transaction(1));
+            EXPECT_EQ(ValorDe(QStringLiteral("SI0910001")), 1);
+            EXPECT_EQ(ValorDe(QStringLiteral("SI0910002")), 2);
+        }
+    }
+    // a failure at the first row fails the open
+    ui().cajas.clear();
+    Recordset rs;
+    EXPECT_FALSE(con_->OpenRecordset(QStringLiteral("SELECT 1/(I-1) AS X FROM generate_series(1, 5) AS G(I)"), rs, 0, 2));
+    EXPECT_TRUE(con_->ErrorLevantado());
+    EXPECT_EQ(ui().cajas.size(), 1u);
+}
+
+// A list's own stream that fails part-way is reported through its connection.
+TEST_P(TransaccionesPostgres, LecturaDeGrillaQueFallaAMitadSeInforma)
+{
+    RecordsetGrilla rs;
+    ASSERT_TRUE(RecordsetGrilla::Abrir(
+        rs, QStringLiteral("SELECT 1/(I-15000) AS X FROM generate_series(1, 20000) AS G(I)"), 0, 2, *con_, false));
+    EXPECT_LT(rs.RecordCount(), 15000);
+    EXPECT_TRUE(con_->ErrorLevantado());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Abrir Recordset"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, TransaccionesPostgres, ::testing::Values("postgresql"),
