@@ -65,6 +65,8 @@ public:
     static inline int LimiteBloqueoMs = 180000;
     // How long the engine itself waits for a lock before it reports the
     // conflict (SQLite busy time-out, PostgreSQL lock_timeout, MySQL lock wait).
+    // Inside a PostgreSQL transaction the server waits up to LimiteBloqueoMs,
+    // so that its deadlock check runs.
     static inline int EsperaMotorBloqueoMs = 1000;
     // A SQLite file is opened with its write-ahead log; tests of the rollback
     // journal's lock conflicts open it without.
