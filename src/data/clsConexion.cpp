@@ -1604,7 +1604,8 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         const bool leer = Rst && final;
         ++viajes_;
         const bool bien = PostgresDirecto::EjecutarVarias(
-            pg, comienzoPendiente_ ? AperturaPostgres() : QByteArray(), comienzoPendiente_ ? 3 : 0, textos, QByteArray(kMuevePunto), 2,
+            pg, comienzoPendiente_ ? AperturaPostgres() : QByteArray(), comienzoPendiente_ ? 3 : 0, textos,
+            QByteArray(kMuevePunto), 2,
             confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
             leer ? std::function<void(const void*)>([&](const void* res) { PostgresDirecto::LeerFilas(res, nombres, filas); })
                  : std::function<void(const void*)>());
