@@ -1254,7 +1254,7 @@ std::shared_ptr<ColumnasLectura> LeeColumnas(const QSqlQuery& q, bool sqlite)
 } // namespace
 
 bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores,
-                               QSqlQuery* preparada, const std::vector<QVariant>* valores)
+                               const QString& titulo, QSqlQuery* preparada, const std::vector<QVariant>* valores)
 {
     QSqlDatabase db = ConexionActiva();
     if (!db.isOpen()) {
@@ -1327,12 +1327,12 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         // The driver streams the rows: one that fails later on ends the read
         // as a failure, reported as a failed open is; inside a transaction
         // the read goes back to its save point, so the transaction goes on.
-        d->alFallar = [this](const QSqlError& e, const QString& fuente) {
+        d->alFallar = [this, titulo](const QSqlError& e, const QString& fuente) {
             if (driverAbierto_ == QLatin1String("QPSQL")) {
                 PostgresDirecto::Descartar(PostgresDirecto::Conexion(ConexionActiva()));
                 if (ConPuntoGuardado()) VuelveAlPunto();
             }
-            ReportaLecturaFallida(e, fuente);
+            ReportaLecturaFallida(e, fuente, titulo);
         };
     } else {
         // Rows are read as the position reaches them on SQLite and MariaDB.
@@ -1357,7 +1357,9 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
                 return false;
             }
             // a row that fails later on ends the read and is reported as a failed open is
-            d->alFallar = [this](const QSqlError& e, const QString& fuente) { ReportaLecturaFallida(e, fuente); };
+            d->alFallar = [this, titulo](const QSqlError& e, const QString& fuente) {
+                ReportaLecturaFallida(e, fuente, titulo);
+            };
             if (d->vivo) {
                 if (lecturasAbiertas_.size() >= 64)
                     std::erase_if(lecturasAbiertas_, [](const std::weak_ptr<Recordset::Datos>& w) {
@@ -1472,7 +1474,7 @@ bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int Cu
     }
     QString sello;
     if (!Intenta(titulo, Sentencia, s, ok, trazaSelect_, sello,
-                 [&](std::vector<ErrorBd>& errores) { return AbrirInterno(s, Rst, CursorType, errores); })) {
+                 [&](std::vector<ErrorBd>& errores) { return AbrirInterno(s, Rst, CursorType, errores, titulo); })) {
         ocupadoAbriendoRS_ = false;
         return false;
     }
@@ -1765,7 +1767,7 @@ int clsConexion::Reutilizada(const QString& Sentencia, const QString& titulo, Re
         std::vector<ErrorBd> errores;
         bool bien;
         if (Rst) {
-            bien = AbrirInterno(QString(), *Rst, CursorType, errores, q, &valores);
+            bien = AbrirInterno(QString(), *Rst, CursorType, errores, titulo, q, &valores);
             // the text the read stands for, made when asked (as it was translated now, or not)
             if (bien)
                 Rst->d_->fuenteDiferida = [this, Sentencia, convertir = convertirSentencia_] {

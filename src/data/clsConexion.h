@@ -310,8 +310,10 @@ private:
     std::vector<ErrorBd> ErroresDe(const QSqlError& e) const;
     // What the engine says of a statement on a closed connection.
     ErrorBd ErrorCerrado() const;
+    // titulo: the open's title, under which a row that fails later on is reported.
     bool AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores,
-                      QSqlQuery* preparada = nullptr, const std::vector<QVariant>* valores = nullptr);
+                      const QString& titulo, QSqlQuery* preparada = nullptr,
+                      const std::vector<QVariant>* valores = nullptr);
     // Runs a statement through a kept compiled one on SQLite: 1 done, 0 failed
     // (reported), -1 not a statement for that (run it as before).
     int Reutilizada(const QString& Sentencia, const QString& titulo, Recordset* Rst, int CursorType,

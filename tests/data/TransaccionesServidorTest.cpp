@@ -174,8 +174,8 @@ TEST_P(TransaccionesEnServidor, BloqueoMutuoSeInformaAUnoYElOtroSigue)
     otra.join();
     // one of the two, and only one, met the deadlock
     ASSERT_NE(ok, otraOk);
-    EXPECT_TRUE((ok ? otraError : error).contains(QStringLiteral("deadlock"), Qt::CaseInsensitive))
-        << qPrintable(ok ? otraError : error);
+    const QByteArray log = Soporte::LeerBytes(Carpeta() + (ok ? QStringLiteral("Otra.log") : QStringLiteral("Rivi12.log")));
+    EXPECT_TRUE(log.contains(Pg() ? "Estado de SQL: 40P01" : "Error nativo: 1213")) << qPrintable(ok ? otraError : error);
     EXPECT_EQ(ui().cajas.size(), ok ? 0u : 1u);
     const int ganador = ok ? 1 : 2;
     EXPECT_EQ(ValorDe(QStringLiteral("SI0910001")), ganador);
@@ -237,7 +237,8 @@ TEST_P(TransaccionesPostgres, LecturaAdelanteQueFallaAMitadSeInforma)
         EXPECT_TRUE(con_->ErrorLevantado());
         EXPECT_NE(con_->ErrNumber(), 0);
         ASSERT_EQ(ui().cajas.size(), 1u);
-        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("division")));
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Lista"));
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("22012")));
         if (enTransaccion) {
             EXPECT_TRUE(con_->Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910002'")));
             EXPECT_TRUE(con_->Transaction(1));
