@@ -390,6 +390,46 @@ TEST_P(MTXCA, LastNumber)
     EXPECT_TRUE(servidor->Pedidos().isEmpty());
 }
 
+// An "A" or "O" counts only with a CAE of 14 digits and a valid due date;
+// the query takes over nothing less.
+TEST_P(MTXCA, AnApprovalWithoutAWellFormedCaeAuthorisesNothing)
+{
+    const QString aprobada = Grabacion(D, QStringLiteral("autorizar_A.xml"));
+    const struct {
+        const char* caso;
+        QString de, a;
+    } casos[] = {
+        {"NaN", QStringLiteral("<CAE>69454123456789</CAE>"), QStringLiteral("<CAE>NaN</CAE>")},
+        {"no CAE", QStringLiteral("<CAE>69454123456789</CAE>"), QString()},
+        {"markup", QStringLiteral("<CAE>69454123456789</CAE>"), QStringLiteral("<CAE>6945<x>4123456789</x></CAE>")},
+        {"due date no date", QStringLiteral("2019-11-15</fechaVencimientoCAE>"), QStringLiteral("2019-02-30</fechaVencimientoCAE>")},
+        {"due date in another form", QStringLiteral("2019-11-15</fechaVencimientoCAE>"), QStringLiteral("20191115</fechaVencimientoCAE>")},
+    };
+    int n = 60;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor->Fijar(QStringLiteral("autorizarComprobante"),
+                        ServicioFalso::Respuesta::Texto(200, QString(aprobada).replace(c.de, c.a)));
+        ClsCtacliWSFE f = Factura();
+        f.DirectorioImagen = r.DirectorioImagen;
+        f.NROREAL = QStringLiteral("00005%1").arg(++n, 8, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSMTXCA(f));
+        EXPECT_TRUE(f.Cai.isEmpty());
+        EXPECT_EQ(f.RESULTADO, QStringLiteral("E"));
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), UltimaFila()), QStringLiteral("E"));
+        EXPECT_EQ(Cajas(QStringLiteral("Error al Solicitar el CAE")), 1);
+    }
+    ui().cajas.clear();
+    servidor->Fijar(QStringLiteral("consultaComprobanteRequest"),
+                    ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("consultar.xml"))
+                                                             .replace(QStringLiteral("69454000000042"), QStringLiteral("6945400000004"))));
+    EXPECT_FALSE(ConsultarComprobanteWSMTXCA(3, r));
+    EXPECT_TRUE(r.Cai.isEmpty());
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
+    EXPECT_EQ(Cajas(QStringLiteral("Respuesta de la AFIP")), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, MTXCA, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
 
