@@ -2,6 +2,7 @@
 // HTTP status: a status outside 2xx whose body is no SOAP fault (nor an
 // error page) is a transport error naming the status, never an answer.
 #include "BaseCfe.h"
+#include "OperacionesSifen.h"
 
 #include "einvoice/py_uy/DGIWS.h"
 #include "einvoice/py_uy/SETWSTransporte.h"
@@ -53,34 +54,10 @@ TEST_P(EstadoHttpCfe, AStatusWithoutAFaultIsATransportErrorNamingIt)
 
 INSTANTIATE_TEST_SUITE_P(Motores, EstadoHttpCfe, ::testing::Values(PruebaCfe::Motor::Sqlite), PruebaCfe::NombreMotor);
 
-class EstadoHttpSifen : public Soporte::PruebaConUi {
-protected:
-    void SetUp() override
-    {
-        Soporte::PruebaConUi::SetUp();
-        ASSERT_TRUE(servidor.Iniciado()) << servidor.Error().toStdString();
-        Types::ParametrosEmpresa = {};
-        Types::ParametrosEmpresa.Pais = QStringLiteral("P");
-        Types::ParametrosEmpresa.WSModo = QStringLiteral("T");
-        SETWS::HostsActuales = {QStringLiteral("https://nadie.invalid"), servidor.Base()};
-        TransporteHttp::AjustesActuales = {servidor.CA(), 3000, 5000};
-        SETWS::TiemposActuales = {500, 1500, 1000, 1000};
-        ConstantesInicio::CarpetaEmpresa = Carpeta();
-    }
-    void TearDown() override
-    {
-        SETWS::HostsActuales = {};
-        SETWS::TiemposActuales = {};
-        TransporteHttp::AjustesActuales = {};
-        Types::ParametrosEmpresa = {};
-        ConstantesInicio::CarpetaEmpresa.clear();
-        Soporte::PruebaConUi::TearDown();
-    }
-    ServicioFalso servidor;
-};
+class EstadoHttpSifen : public OperacionesSifen {};
 
 // Both roads of the SIFEN post: the direct one and the signing component's.
-TEST_F(EstadoHttpSifen, AStatusWithoutAFaultIsATransportErrorNamingIt)
+TEST_P(EstadoHttpSifen, AStatusWithoutAFaultIsATransportErrorNamingIt)
 {
     const QString pedido = QStringLiteral(
         "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Header/><soap:Body>"
@@ -95,7 +72,7 @@ TEST_F(EstadoHttpSifen, AStatusWithoutAFaultIsATransportErrorNamingIt)
         for (const Caso& c : Casos(correcto)) {
             SCOPED_TRACE(std::string(c.caso) + " component " + componente);
             ui().cajas.clear();
-            servidor.Responder(c.respuesta);
+            servidor->Responder(c.respuesta);
             QString respuesta = QStringLiteral("previa"), descripcion;
             qint32 numero = 0;
             EXPECT_FALSE(SETWS::ConsumirServicioSIFEN(SETWS::Endpoint(SETWS::RutaConsRUC), SETWS::ServicioConsRUC, 7, pedido,
@@ -108,3 +85,5 @@ TEST_F(EstadoHttpSifen, AStatusWithoutAFaultIsATransportErrorNamingIt)
         }
     }
 }
+
+RIVI_MOTORES_SIFEN(EstadoHttpSifen);
