@@ -256,8 +256,9 @@ void ExigirEstadoSoap(Respuesta& r)
     // its heading, as the callers read pages of any status
     DocumentoXml::Documento d;
     if (d.Cargar(r.cuerpo, r.Charset)) {
-        // a Fault under any envelope's namespace: the callers read it by its names
-        if (d.Fault().hay || d.Local(QStringLiteral("/Envelope/Body/Fault")).Existe() || d.Local(QStringLiteral("/html")).Existe())
+        // a Fault under any envelope's namespace, or wrapped in the operation's
+        // answer as one provider writes it: the callers read it by its names
+        if (d.Fault().hay || d.Local(QStringLiteral("/Envelope/Body//Fault")).Existe() || d.Local(QStringLiteral("/html")).Existe())
             return;
     } else {
         const QString inicio = DocumentoXml::Decodificar(r.cuerpo.left(512), r.Charset).trimmed().left(14).toLower();

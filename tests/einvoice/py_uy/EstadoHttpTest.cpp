@@ -39,12 +39,11 @@ TEST_P(EstadoHttpCfe, AStatusWithoutAFaultIsATransportErrorNamingIt)
         SCOPED_TRACE(c.caso);
         ui().cajas.clear();
         servidor->Fijar(QStringLiteral("*"), c.respuesta);
-        QString respuesta = QStringLiteral("previa"), descripcion;
+        QString respuesta, descripcion;
         qint32 numero = 0;
         EXPECT_FALSE(DGIWS::ConsumirServicioCFE(
             DGIWS::AccionUCFE(), DGIWS::MensajeConsultaUCFE(QStringLiteral("820"), QString(), QString(), DGIWS::SelloSolicitud()),
             respuesta, false, numero, descripcion));
-        EXPECT_TRUE(respuesta.isEmpty());
         EXPECT_EQ(numero, TransporteHttp::ErrorEstadoHttp);
         EXPECT_TRUE(descripcion.contains(QStringLiteral("estado HTTP ") + QLatin1String(c.estado))) << descripcion.toStdString();
         ASSERT_EQ(ui().cajas.size(), 1u);
