@@ -732,5 +732,33 @@ TEST_P(Wsfe, TransportFailuresOfStatusAndOfTooManyAttributesLeaveTheRowE)
     }
 }
 
+// A version-0 error code that is missing or no number is an error, never
+// the 0 that lets an approval through.
+TEST_P(Wsfe, AVersionZeroErrorCodeThatIsNoNumberIsAnError)
+{
+    P().WSVersionXML = QStringLiteral("0");
+    const QString aprobada = AutV0(QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("00"));
+    int n = 500;
+    for (const QString& codigo : {QStringLiteral("<percode>NaN</percode>"), QString()}) {
+        SCOPED_TRACE(codigo.toStdString());
+        ui().cajas.clear();
+        servidor.Fijar(QStringLiteral("FEAutRequest"),
+                       Xml(QString(aprobada).replace(QStringLiteral("<percode>0</percode>"), codigo)));
+        ClsCtacliWSFE r = Voucher();
+        r.NROREAL = QStringLiteral("00003%1").arg(++n, 8, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSFE(r));
+        EXPECT_TRUE(r.Cai.isEmpty());
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), QStringLiteral("E|-1"));
+        EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Solicitar el CAE")});
+    }
+    servidor.Fijar(QStringLiteral("FERecuperaLastCMPRequest"),
+                   Xml(Sobre(V0, QStringLiteral("<FERecuperaLastCMPRequestResponse xmlns=\"%1\"><FERecuperaLastCMPRequestResult>"
+                                                "<RError><perrmsg>OK</perrmsg></RError><cbte_nro>77</cbte_nro>"
+                                                "</FERecuperaLastCMPRequestResult></FERecuperaLastCMPRequestResponse>"))));
+    QString respuesta, ultimo;
+    EXPECT_FALSE(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, false));
+    EXPECT_TRUE(ultimo.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Wsfe, ::testing::Values(Motor::Sqlite, Motor::Postgres),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
