@@ -128,6 +128,17 @@ QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elemento
     return {};
 }
 
+QString OtroComprobante(const ClsCtacliWSFE& r, const QString& tipo, const QString& puntoVenta, const QString& numero)
+{
+    auto igual = [](const QString& respuesta, const QString& enviado) {
+        qint64 a = 0, b = 0;
+        return Entero(respuesta, a) && Entero(enviado, b) && a == b;
+    };
+    if (igual(tipo, r.CodigoAFIP) && igual(puntoVenta, PuntoVenta(r.NROREAL)) && igual(numero, Numero(r.NROREAL))) return {};
+    return QStringLiteral("la respuesta no trae el comprobante enviado (punto de venta ") + PuntoVenta(r.NROREAL) +
+           QStringLiteral(", tipo ") + r.CodigoAFIP + QStringLiteral(", número ") + Numero(r.NROREAL) + QLatin1Char(')');
+}
+
 void AutorizacionInvalida(const QString& motivo, const QString& detalle, const QString& titulo)
 {
     Interfaz::MsgBox(QStringLiteral("La respuesta de la AFIP aprueba el comprobante pero no trae una autorización válida: ") +

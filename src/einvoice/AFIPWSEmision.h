@@ -50,6 +50,10 @@ double FechaEstricta(const QString& texto, bool guiones);
 // reason (cae and vencimiento then emptied).
 QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elementoCae, const QString& elementoVencimiento,
                          bool guiones, QString& cae, QString& vencimiento);
+// Whether the type, point of sale and number an answer gives are those of
+// the voucher sent (by value: "3" is "00003"). Empty when they are, else
+// why not.
+QString OtroComprobante(const ClsCtacliWSFE& r, const QString& tipo, const QString& puntoVenta, const QString& numero);
 // An approval without a well-formed authorisation of the voucher sent:
 // told to the user; the caller logs "E" and fails.
 void AutorizacionInvalida(const QString& motivo, const QString& detalle,

@@ -46,17 +46,9 @@ void Volcar(const QString& prefijo, qint32 id, const QString& enviado, const QSt
 // sale and number; empty when it is, else why not.
 QString MismoComprobante(const DocumentoXml::Nodo& auth, const ClsCtacliWSFE& r)
 {
-    qint64 tipo = -1, pv = -1, nro = -1, v = 0;
-    Entero(r.CodigoAFIP, tipo);
-    Entero(PuntoVenta(r.NROREAL), pv);
-    Entero(Numero(r.NROREAL), nro);
-    DocumentoXml::Nodo tipoRespuesta = auth.Ruta(QStringLiteral("Cbte_tipo"));
-    if (!tipoRespuesta.Existe()) tipoRespuesta = auth.Ruta(QStringLiteral("Tipo_cbte"));
-    if (Entero(tipoRespuesta.Texto(), v) && v == tipo && Entero(auth.Ruta(QStringLiteral("Punto_vta")).Texto(), v) && v == pv &&
-        Entero(auth.Ruta(QStringLiteral("Cbte_nro")).Texto(), v) && v == nro)
-        return {};
-    return QStringLiteral("la respuesta no es del comprobante enviado (punto de venta ") + PuntoVenta(r.NROREAL) +
-           QStringLiteral(", tipo ") + r.CodigoAFIP + QStringLiteral(", número ") + Numero(r.NROREAL) + QLatin1Char(')');
+    DocumentoXml::Nodo tipo = auth.Ruta(QStringLiteral("Cbte_tipo"));
+    if (!tipo.Existe()) tipo = auth.Ruta(QStringLiteral("Tipo_cbte"));
+    return OtroComprobante(r, tipo.Texto(), auth.Ruta(QStringLiteral("Punto_vta")).Texto(), auth.Ruta(QStringLiteral("Cbte_nro")).Texto());
 }
 
 void GuardarQR(ClsCtacliWSFE& r)

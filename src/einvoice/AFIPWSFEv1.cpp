@@ -138,18 +138,16 @@ void AprobacionInvalida(QString& resultado, QString& descripcion, const QString&
 // Several details may come back; another voucher's CAE is never taken.
 DocumentoXml::Nodo DetalleEnviado(const DocumentoXml::Nodo& resultado, const ClsCtacliWSFE& r, QString& falla)
 {
-    qint64 pv = -1, tipo = -1, nro = -1, v = 0;
-    Emision::Entero(PuntoVenta(r.NROREAL), pv);
-    Emision::Entero(r.CodigoAFIP, tipo);
-    Emision::Entero(Numero(r.NROREAL), nro);
     const DocumentoXml::Nodo cabecera = resultado.Ruta(QStringLiteral("FeCabResp"));
-    const bool mismaCabecera = Emision::Entero(cabecera.Ruta(QStringLiteral("PtoVta")).Texto(), v) && v == pv &&
-                               Emision::Entero(cabecera.Ruta(QStringLiteral("CbteTipo")).Texto(), v) && v == tipo;
-    if (mismaCabecera)
-        for (const DocumentoXml::Nodo& d : resultado.Todos(QStringLiteral("FeDetResp/FECAEDetResponse")))
-            if (Emision::Entero(d.Ruta(QStringLiteral("CbteDesde")).Texto(), v) && v == nro) return d;
-    falla = QStringLiteral("la respuesta no trae el detalle del comprobante enviado (punto de venta ") + PuntoVenta(r.NROREAL) +
-            QStringLiteral(", tipo ") + r.CodigoAFIP + QStringLiteral(", número ") + Numero(r.NROREAL) + QLatin1Char(')');
+    const QString tipo = cabecera.Ruta(QStringLiteral("CbteTipo")).Texto(), pv = cabecera.Ruta(QStringLiteral("PtoVta")).Texto();
+    falla = Emision::OtroComprobante(r, tipo, pv, QString());
+    for (const DocumentoXml::Nodo& d : resultado.Todos(QStringLiteral("FeDetResp/FECAEDetResponse"))) {
+        const QString otro = Emision::OtroComprobante(r, tipo, pv, d.Ruta(QStringLiteral("CbteDesde")).Texto());
+        if (otro.isEmpty()) {
+            falla.clear();
+            return d;
+        }
+    }
     return {};
 }
 
@@ -612,10 +610,24 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
             motivo = d.Texto(base + QStringLiteral("FecResp/motivo"));
             reproceso = d.Texto(base + QStringLiteral("FecResp/reproceso"));
             if (resultado == QLatin1String("A")) {
-                cae = d.Texto(det + QStringLiteral("cae"));
-                vto = d.Texto(det + QStringLiteral("fecha_vto"));
                 motivo = d.Texto(det + QStringLiteral("motivo"));
-                if (reproceso == QLatin1String("S"))
+                // the detail of this voucher, itself approved, with a CAE and a due date
+                const DocumentoXml::Nodo detalle =
+                    d.Local(QStringLiteral("/Envelope/Body/FEAutRequestResponse/FEAutRequestResult/FedResp/FEDetalleResponse"));
+                QString falla = Emision::OtroComprobante(r, detalle.Ruta(QStringLiteral("tipo_cbte")).Texto(),
+                                                         detalle.Ruta(QStringLiteral("punto_vta")).Texto(),
+                                                         detalle.Ruta(QStringLiteral("cbt_desde")).Texto());
+                if (falla.isEmpty() && detalle.Ruta(QStringLiteral("resultado")).Texto() != QLatin1String("A"))
+                    falla = QStringLiteral("el detalle del comprobante no está aprobado");
+                if (falla.isEmpty())
+                    falla = Emision::LeerAutorizacion(detalle, QStringLiteral("cae"), QStringLiteral("fecha_vto"), false, cae, vto);
+                if (!falla.isEmpty()) {
+                    cae.clear();
+                    vto.clear();
+                    motivo.clear();
+                    AprobacionInvalida(resultado, descripcion, falla, pedido, respuesta, id, info);
+                    resultadoOk = false;
+                } else if (reproceso == QLatin1String("S"))
                     resultadoOk = ControlarDatosReproceso(
                         r, Derecha(QStringLiteral("00000000000"), d.Texto(det + QStringLiteral("nro_doc"))),
                         Derecha(QStringLiteral("000"), d.Texto(det + QStringLiteral("tipo_cbte"))),

@@ -132,7 +132,7 @@ struct Respuesta {
     QString falla;   // an approval without a well-formed authorisation: why
 };
 
-Respuesta LeerAutorizacion(const QString& respuesta, const QString& operacion)
+Respuesta LeerAutorizacion(const QString& respuesta, const QString& operacion, const ClsCtacliWSFE& r)
 {
     Respuesta a;
     LeerErrores(respuesta, a.errores, a.mensajes);
@@ -141,9 +141,16 @@ Respuesta LeerAutorizacion(const QString& respuesta, const QString& operacion)
     if (d.Cargar(respuesta)) {
         const DocumentoXml::Nodo base = d.Local(QStringLiteral("/Envelope/Body/") + operacion + QStringLiteral("Response"));
         a.resultado = base.Ruta(QStringLiteral("resultado")).Texto();
-        if (a.resultado == QLatin1String("A") || a.resultado == QLatin1String("O"))
-            a.falla = Emision::LeerAutorizacion(base.Ruta(QStringLiteral("comprobanteResponse")), QStringLiteral("CAE"),
-                                                QStringLiteral("fechaVencimientoCAE"), true, a.cae, a.vencimiento);
+        const DocumentoXml::Nodo comprobante = base.Ruta(QStringLiteral("comprobanteResponse"));
+        if (a.resultado == QLatin1String("A") || a.resultado == QLatin1String("O")) {
+            // the authorisation of the voucher sent, well-formed
+            a.falla = OtroComprobante(r, comprobante.Ruta(QStringLiteral("codigoTipoComprobante")).Texto(),
+                                      comprobante.Ruta(QStringLiteral("numeroPuntoVenta")).Texto(),
+                                      comprobante.Ruta(QStringLiteral("numeroComprobante")).Texto());
+            if (a.falla.isEmpty())
+                a.falla = Emision::LeerAutorizacion(comprobante, QStringLiteral("CAE"), QStringLiteral("fechaVencimientoCAE"), true,
+                                                    a.cae, a.vencimiento);
+        }
     }
     return a;
 }
@@ -178,7 +185,7 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
     bool ok = false;
     const bool respondio = !respuesta.isEmpty();
     if (respondio) {
-        const Respuesta a = LeerAutorizacion(respuesta, operacion);
+        const Respuesta a = LeerAutorizacion(respuesta, operacion, r);
         resultado = a.resultado;
         reproceso = QStringLiteral("N");
         QString cae;

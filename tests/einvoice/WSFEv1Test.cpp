@@ -732,23 +732,37 @@ TEST_P(Wsfe, TransportFailuresOfStatusAndOfTooManyAttributesLeaveTheRowE)
     }
 }
 
-// A version-0 error code that is missing or no number is an error, never
-// the 0 that lets an approval through.
-TEST_P(Wsfe, AVersionZeroErrorCodeThatIsNoNumberIsAnError)
+// Version 0 alike: an error code that is missing or no number is an error,
+// never the 0 that lets an approval through; an approval needs a CAE of the
+// voucher sent.
+TEST_P(Wsfe, VersionZeroErrorCodesAndApprovalsAreReadWhole)
 {
     P().WSVersionXML = QStringLiteral("0");
     const QString aprobada = AutV0(QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("00"));
-    int n = 500;
-    for (const QString& codigo : {QStringLiteral("<percode>NaN</percode>"), QString()}) {
-        SCOPED_TRACE(codigo.toStdString());
+    const struct {
+        const char* caso;
+        QString de, a, fila;
+    } casos[] = {
+        {"code NaN", QStringLiteral("<percode>0</percode>"), QStringLiteral("<percode>NaN</percode>"), QStringLiteral("E|-1")},
+        {"no code", QStringLiteral("<percode>0</percode>"), QString(), QStringLiteral("E|-1")},
+        {"CAE NaN", QStringLiteral("<cae>76501111111111</cae>"), QStringLiteral("<cae>NaN</cae>"), QStringLiteral("E|0")},
+        {"another voucher", QStringLiteral("<cbt_desde>125</cbt_desde>"), QStringLiteral("<cbt_desde>124</cbt_desde>"),
+         QStringLiteral("E|0")},
+    };
+    int n = 124;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
         ui().cajas.clear();
-        servidor.Fijar(QStringLiteral("FEAutRequest"),
-                       Xml(QString(aprobada).replace(QStringLiteral("<percode>0</percode>"), codigo)));
+        // each case its own voucher, the answer's number following it
+        ++n;
+        QString respuesta = QString(aprobada).replace(c.de, c.a);
+        respuesta.replace(QStringLiteral("<cbt_desde>125</cbt_desde>"), QStringLiteral("<cbt_desde>%1</cbt_desde>").arg(n));
+        servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(respuesta));
         ClsCtacliWSFE r = Voucher();
-        r.NROREAL = QStringLiteral("00003%1").arg(++n, 8, 10, QLatin1Char('0'));
+        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
         EXPECT_FALSE(SolicitarCAEWSFE(r));
         EXPECT_TRUE(r.Cai.isEmpty());
-        EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), QStringLiteral("E|-1"));
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), c.fila);
         EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Solicitar el CAE")});
     }
     servidor.Fijar(QStringLiteral("FERecuperaLastCMPRequest"),
