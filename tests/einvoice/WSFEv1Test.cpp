@@ -149,6 +149,15 @@ QString Prefijada(QString t)
                                                                               QStringLiteral("xmlns:soapenv="));
 }
 
+// The version-0 last number's answer: 77, with that error code element.
+QString UltimoV0(const QString& codigo)
+{
+    return Sobre(V0, QStringLiteral("<FERecuperaLastCMPRequestResponse xmlns=\"%1\"><FERecuperaLastCMPRequestResult><RError>") +
+                         codigo +
+                         QStringLiteral("<perrmsg>OK</perrmsg></RError><cbte_nro>77</cbte_nro></FERecuperaLastCMPRequestResult>"
+                                        "</FERecuperaLastCMPRequestResponse>"));
+}
+
 QString AutV0(const QString& resultado, const QString& motivo, const QString& motivoDetalle)
 {
     return Sobre(V0, QStringLiteral("<FEAutRequestResponse xmlns=\"%1\"><FEAutRequestResult><FecResp><id>1</id><cuit>20111111112</cuit>"
@@ -542,9 +551,7 @@ TEST_P(Wsfe, LastNumber)
                                                 "<PtoVta>3</PtoVta><CbteTipo>1</CbteTipo><CbteNro>125</CbteNro>"
                                                 "</FECompUltimoAutorizadoResult></FECompUltimoAutorizadoResponse>"))));
     servidor.Fijar(QStringLiteral("FERecuperaLastCMPRequest"),
-                   Xml(Sobre(V0, QStringLiteral("<FERecuperaLastCMPRequestResponse xmlns=\"%1\"><FERecuperaLastCMPRequestResult>"
-                                                "<RError><percode>0</percode><perrmsg>OK</perrmsg></RError><cbte_nro>77</cbte_nro>"
-                                                "</FERecuperaLastCMPRequestResult></FERecuperaLastCMPRequestResponse>"))));
+                   Xml(UltimoV0(QStringLiteral("<percode>0</percode>"))));
     QString respuesta, ultimo;
     ASSERT_TRUE(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, true));
     EXPECT_EQ(ultimo, QStringLiteral("00000125"));
@@ -766,9 +773,7 @@ TEST_P(Wsfe, VersionZeroErrorCodesAndApprovalsAreReadWhole)
         EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Solicitar el CAE")});
     }
     servidor.Fijar(QStringLiteral("FERecuperaLastCMPRequest"),
-                   Xml(Sobre(V0, QStringLiteral("<FERecuperaLastCMPRequestResponse xmlns=\"%1\"><FERecuperaLastCMPRequestResult>"
-                                                "<RError><perrmsg>OK</perrmsg></RError><cbte_nro>77</cbte_nro>"
-                                                "</FERecuperaLastCMPRequestResult></FERecuperaLastCMPRequestResponse>"))));
+                   Xml(UltimoV0(QString())));
     QString respuesta, ultimo;
     EXPECT_FALSE(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, false));
     EXPECT_TRUE(ultimo.isEmpty());
