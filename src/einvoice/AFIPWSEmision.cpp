@@ -120,9 +120,9 @@ QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elemento
     vencimiento.clear();
     QString c, v;
     if (!nodo.Ruta(elementoCae).Hoja(c) || !CaeValido(c.trimmed()))
-        return QStringLiteral("el CAE de la respuesta ("") + Corto(c) + QStringLiteral("") no tiene 14 dígitos");
+        return QStringLiteral("el CAE de la respuesta (\"") + Corto(c) + QStringLiteral("\") no tiene 14 dígitos");
     if (!nodo.Ruta(elementoVencimiento).Hoja(v) || FechaEstricta(v, guiones) == 0)
-        return QStringLiteral("el vencimiento del CAE de la respuesta ("") + Corto(v) + QStringLiteral("") no es una fecha válida");
+        return QStringLiteral("el vencimiento del CAE de la respuesta (\"") + Corto(v) + QStringLiteral("\") no es una fecha válida");
     cae = c.trimmed();
     vencimiento = v.trimmed();
     return {};
