@@ -116,7 +116,7 @@ bool ConsumirServicioSIFEN(const QString& URL, const QString& Servicio, qint32 I
             opciones.certificadoP12 = ParametrosEmpresa.WSCertificado;
             opciones.claveP12 = ParametrosEmpresa.WSCertificadoClave;
         }
-        const TransporteHttp::Respuesta r = TransporteHttp::PostSoap(
+        const TransporteHttp::Respuesta r = TransporteHttp::PostSoapServicio(
             URL, TransporteHttp::VersionSoap::Soap12, Servicio.toUtf8(), Pedido.toUtf8(), "utf-8", AjustesTransporte(), opciones);
         if (!r.enviado) {
             RelojArena(false);
