@@ -2,10 +2,8 @@
 // limit): the file keeps its last good contents and the routine answers a
 // failure with its box. Each write runs in a child process limited to 2 KB
 // per file, with SIGXFSZ ignored, so that write() itself fails with EFBIG.
-#include "data/Conexiones.h"
-#include "data/Registry.h"
+#include "RegistroPrueba.h"
 #include "data/RutinasGeneralesIni.h"
-#include "data/RutinasGeneralesUsuarios.h"
 #include "rules/RutinasPadrones.h"
 #include "support/Hijo.h"
 #include "support/Soporte.h"
@@ -26,25 +24,7 @@ struct Caso {
 
 void PrintTo(const Caso& c, std::ostream* os) { *os << c.nombre; }
 
-class EscrituraCortada : public Soporte::PruebaConUi, public ::testing::WithParamInterface<Caso> {
-protected:
-    void SetUp() override
-    {
-        Soporte::PruebaConUi::SetUp();
-        qputenv("RIVI12_REGISTRO_MAQUINA", (Carpeta() + QStringLiteral("maquina.ini")).toUtf8());
-        qputenv("RIVI12_REGISTRO_USUARIO", (Carpeta() + QStringLiteral("usuario.ini")).toUtf8());
-        ConstantesInicio::ClaveRegistroBase = QStringLiteral("SOFTWARE\\Tarvesco Software\\Rivi12\\");
-        Registry::RaizRegistro = 0;
-        ConstantesInicio::InicializaUsuarioActual();
-    }
-    void TearDown() override
-    {
-        qunsetenv("RIVI12_REGISTRO_MAQUINA");
-        qunsetenv("RIVI12_REGISTRO_USUARIO");
-        Registry::RaizRegistro = 0;
-        Soporte::PruebaConUi::TearDown();
-    }
-};
+class EscrituraCortada : public RegistroPrueba, public ::testing::WithParamInterface<Caso> {};
 
 QByteArray Relleno(const QByteArray& cabeza, qsizetype largo)
 {
