@@ -332,6 +332,8 @@ struct RolloIrregular {
     std::function<QByteArray(int i, const QByteArray& registro)> linea;   // record i (from 1) as written
 };
 
+void PrintTo(const RolloIrregular& r, std::ostream* os) { *os << r.caso; }
+
 class EmbargoIrregular : public Padrones, public ::testing::WithParamInterface<RolloIrregular> {};
 
 QByteArray CuitEmbargo(int i) { return QByteArray::number(20000000000LL + qint64(i) * 7); }
