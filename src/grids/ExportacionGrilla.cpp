@@ -7,12 +7,12 @@
 #include "platform/Ansi.h"
 #include "platform/Interfaz.h"
 #include "platform/LibroXlsx.h"
+#include "platform/Reemplazo.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace ExportacionGrilla {
 
@@ -352,9 +352,9 @@ std::vector<int> ColumnasVisibles(const Grilla& g)
 int EscribeDelimitado(Grilla& grilla, const QString& ruta, const QString& delimitador, const QString& entrecomillado,
                       bool encabezado, int registros, QString* error)
 {
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
+    Reemplazo f(ruta);
+    if (!f.Abierto()) {
+        if (error) *error = FalloEscritura(ruta, f.Error());
         return -1;
     }
     const auto cols = ColumnasVisibles(grilla);
@@ -368,13 +368,13 @@ int EscribeDelimitado(Grilla& grilla, const QString& ruta, const QString& delimi
     auto linea = [&](const std::function<QString(int)>& celda) {
         QStringList l;
         for (int i : cols) l << campo(celda(i));
-        f.write(Ansi::Codificar(l.join(delimitador) + QStringLiteral("\r\n")));
+        f.Escribir(Ansi::Codificar(l.join(delimitador) + QStringLiteral("\r\n")));
     };
     if (encabezado) linea([&](int i) { return grilla.Columna(i).Caption; });
     const auto filas = FilasGrilla(grilla, registros);
     for (int r : filas) linea([&](int i) { return grilla.TextoCelda(r, i); });
-    if (!f.commit()) {
-        if (error) *error = f.errorString();
+    if (const int e = f.Confirmar(); e != 0) {
+        if (error) *error = FalloEscritura(ruta, e);
         return -1;
     }
     return int(filas.size());
@@ -384,9 +384,9 @@ QString EscapaHtml(const QString& texto) { return texto.toHtmlEscaped(); }
 
 int EscribeHtml(Grilla& grilla, const QString& ruta, const QString& tag, int registros, QString* error)
 {
-    QSaveFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
+    Reemplazo f(ruta);
+    if (!f.Abierto()) {
+        if (error) *error = FalloEscritura(ruta, f.Error());
         return -1;
     }
     const auto cols = ColumnasVisibles(grilla);
@@ -403,9 +403,9 @@ int EscribeHtml(Grilla& grilla, const QString& ruta, const QString& tag, int reg
         h += QStringLiteral("</tr>\r\n");
     }
     h += QStringLiteral("</table>\r\n</body>\r\n</html>\r\n");
-    f.write(h.toUtf8());
-    if (!f.commit()) {
-        if (error) *error = f.errorString();
+    f.Escribir(h.toUtf8());
+    if (const int e = f.Confirmar(); e != 0) {
+        if (error) *error = FalloEscritura(ruta, e);
         return -1;
     }
     return int(filas.size());

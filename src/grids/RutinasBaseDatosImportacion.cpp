@@ -16,6 +16,7 @@
 #include <QStringDecoder>
 #include <cmath>
 #include <map>
+#include <new>
 
 namespace RutinasBaseDatos {
 
@@ -77,7 +78,8 @@ int FilaNumero(const QString& s)
 
 // The block of a range ("B2", "A1:D100"). False when the text is not a block
 // inside the sheet, its corners in order.
-bool Recorta(const std::vector<std::vector<QVariant>>& filas, const QString& rango, std::vector<std::vector<QVariant>>& r)
+bool Recorta(const std::vector<std::vector<QVariant>>& filas, const QString& rango, std::vector<std::vector<QVariant>>& r,
+             QString& error)
 {
     static const QRegularExpression re(QStringLiteral("^([A-Za-z]+)(\\d+)(?::([A-Za-z]+)(\\d+))?$"));
     const auto m = re.match(rango.trimmed());
@@ -86,6 +88,13 @@ bool Recorta(const std::vector<std::vector<QVariant>>& filas, const QString& ran
     const int c2 = m.captured(3).isEmpty() ? c1 : ColumnaLetras(m.captured(3));
     const int f2 = m.captured(4).isEmpty() ? f1 : FilaNumero(m.captured(4));
     if (c1 < 0 || f1 < 0 || c2 < c1 || f2 < f1) return false;
+    const qint64 filasBloque = std::max<qint64>(0, std::min<qint64>(f2 + 1, qint64(filas.size())) - f1);
+    if (filasBloque * (c2 - c1 + 1) > LectorPlanilla::MaximoCeldas) {
+        error = QStringLiteral("El rango ") + rango.trimmed().left(40) + QStringLiteral(" abarca ")
+                + QString::number(filasBloque * (c2 - c1 + 1)) + QStringLiteral(" celdas, más de las ")
+                + QString::number(LectorPlanilla::MaximoCeldas) + QStringLiteral(" que se leen.");
+        return false;
+    }
     r.clear();
     for (int f = f1; f <= f2 && f < int(filas.size()); ++f) {
         std::vector<QVariant> fila;
@@ -104,12 +113,23 @@ void ConexionPlanilla::Close()
     abierta = false;
 }
 
-RecordsetGrilla RecordsetDeFilas(const std::vector<std::vector<QVariant>>& filas, bool encabezado)
+bool RecordsetDeFilas(const std::vector<std::vector<QVariant>>& filas, bool encabezado, RecordsetGrilla& rs, QString* error)
 {
     size_t ancho = 0;
     for (const auto& f : filas) ancho = std::max(ancho, f.size());
-    std::vector<CampoGrilla> campos(ancho);
     const size_t primera = encabezado && !filas.empty() ? 1 : 0;
+    // every row of the recordset is as wide as the widest: one cell far out
+    // makes them all that wide, so the whole is measured before it is built
+    const qint64 celdas = qint64(filas.size() - primera) * qint64(ancho);
+    if (celdas > LectorPlanilla::MaximoCeldas) {
+        if (error)
+            *error = QStringLiteral("La hoja tiene ") + QString::number(filas.size() - primera) + QStringLiteral(" filas de ")
+                     + QString::number(ancho) + QStringLiteral(" columnas: ") + QString::number(celdas)
+                     + QStringLiteral(" celdas, más de las ") + QString::number(LectorPlanilla::MaximoCeldas)
+                     + QStringLiteral(" que se leen.");
+        return false;
+    }
+    std::vector<CampoGrilla> campos(ancho);
     for (size_t c = 0; c < ancho; ++c) {
         QString n = encabezado && !filas.empty() && c < filas[0].size() ? ComoTexto(filas[0][c]).trimmed() : QString();
         campos[c].Name = n.isEmpty() ? QStringLiteral("F%1").arg(c + 1) : n;
@@ -123,7 +143,7 @@ RecordsetGrilla RecordsetDeFilas(const std::vector<std::vector<QVariant>>& filas
         campos[c].Type = !alguno ? TipoCampo::Texto : numeros ? TipoCampo::Doble : fechas ? 7 : TipoCampo::Texto;
         campos[c].DefinedSize = campos[c].Type == TipoCampo::Texto ? 255 : 0;
     }
-    RecordsetGrilla rs = RecordsetGrilla::EnMemoria(campos, 3);
+    rs = RecordsetGrilla::EnMemoria(campos, 3);
     for (size_t f = primera; f < filas.size(); ++f) {
         std::vector<QVariant> v(ancho);
         for (size_t c = 0; c < ancho && c < filas[f].size(); ++c) {
@@ -136,7 +156,7 @@ RecordsetGrilla RecordsetDeFilas(const std::vector<std::vector<QVariant>>& filas
         rs.AgregarFila(v);
     }
     rs.MoveFirst();
-    return rs;
+    return true;
 }
 
 bool ConexionExcel(ConexionPlanilla& con, const QString& archivo)
@@ -187,9 +207,10 @@ QString SeleccionaHojaExcel(ConexionPlanilla& con, const QString& rango)
         SeparaHoja(nombre, hoja, r);
         for (const auto& h : con.hojas) {
             if (h.nombre != hoja) continue;
-            const RecordsetGrilla rs = RecordsetDeFilas(h.filas, true);
-            const int n = rs.RecordCount();
-            if (n > 1 || (n == 1 && !rs.Valor(0, 0).isNull() && !ComoTexto(rs.Valor(0, 0)).isEmpty())) usables << nombre;
+            // told from the rows, without building the recordset
+            const size_t n = h.filas.empty() ? 0 : h.filas.size() - 1;
+            const bool primero = n == 1 && !h.filas[1].empty() && !h.filas[1][0].isNull() && !ComoTexto(h.filas[1][0]).isEmpty();
+            if (n > 1 || primero) usables << nombre;
         }
     }
     if (usables.isEmpty()) return {};
@@ -199,7 +220,8 @@ QString SeleccionaHojaExcel(ConexionPlanilla& con, const QString& rango)
     return respuesta;
 }
 
-bool AbrirHojaExcel(RecordsetGrilla& rs, const QString& archivo, QString& hoja, const QString& rango)
+namespace {
+bool LeeHojaExcel(RecordsetGrilla& rs, const QString& archivo, QString& hoja, const QString& rango)
 {
     ConexionPlanilla con;
     if (!ConexionExcel(con, archivo)) return false;
@@ -220,25 +242,48 @@ bool AbrirHojaExcel(RecordsetGrilla& rs, const QString& archivo, QString& hoja, 
     SeparaHoja(hoja + (rango.trimmed().isEmpty() ? QString() : rango.trimmed()), nombre, r);
     for (const auto& h : con.hojas) {
         if (h.nombre.compare(nombre, Qt::CaseInsensitive) != 0) continue;
+        QString error;
+        bool ok = true;
         if (r.isEmpty()) {
-            rs = RecordsetDeFilas(h.filas, true);
+            ok = RecordsetDeFilas(h.filas, true, rs, &error);
         } else {
             std::vector<std::vector<QVariant>> bloque;
-            if (!Recorta(h.filas, r, bloque)) {
+            if (!Recorta(h.filas, r, bloque, error)) {
                 con.Close();
-                CajaError(QStringLiteral("Rango inválido: ") + r.left(40) + QStringLiteral(" (una celda o un bloque como A1:D100, hasta la columna XFD y la fila 1048576)"),
+                CajaError(error.isEmpty() ? QStringLiteral("Rango inválido: ") + r.left(40) + QStringLiteral(" (una celda o un bloque como A1:D100, hasta la columna XFD y la fila 1048576)")
+                                          : error,
                           3000, QStringLiteral("Abrir Planilla de Excel"));
                 return false;
             }
-            rs = RecordsetDeFilas(bloque, true);
+            ok = RecordsetDeFilas(bloque, true, rs, &error);
         }
         con.Close();
-        return true;
+        if (!ok) {
+            rs = RecordsetGrilla();
+            CajaError(QStringLiteral("No se puede abrir la hoja ") + nombre + QStringLiteral(" de la planilla ") + archivo
+                          + QStringLiteral(": ") + error,
+                      3000, QStringLiteral("Abrir Planilla de Excel"));
+        }
+        return ok;
     }
     con.Close();
     CajaError(QStringLiteral("No existe la hoja ") + nombre + QStringLiteral(" en la planilla ") + archivo, 3078,
               QStringLiteral("Abrir Planilla de Excel"));
     return false;
+}
+
+} // namespace
+
+bool AbrirHojaExcel(RecordsetGrilla& rs, const QString& archivo, QString& hoja, const QString& rango)
+{
+    // a file never ends the program: the memory it asks for is refused
+    try {
+        return LeeHojaExcel(rs, archivo, hoja, rango);
+    } catch (const std::bad_alloc&) {
+        rs = RecordsetGrilla();
+        CajaError(QStringLiteral("No hay memoria suficiente para leer la planilla ") + archivo, 7, QStringLiteral("Abrir Planilla de Excel"));
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------- text files
@@ -263,7 +308,7 @@ struct Esquema {
 // Widest column a Schema.ini may give.
 constexpr int kAnchoMaximo = 65535;
 // Largest text file the import reads.
-constexpr qint64 kMaximoTexto = 512LL * 1024 * 1024;
+constexpr qint64 kMaximoTexto = 256LL * 1024 * 1024;
 
 // The file of the folder, read whole when it is a regular file of a sane
 // size that lies in the folder (a link out of it is not followed). False
@@ -326,6 +371,14 @@ bool LeeEsquema(const QString& carpeta, const QString& archivo, Esquema& e, QStr
         } else if (k.compare(QLatin1String("DecimalSymbol"), Qt::CaseInsensitive) == 0 && !v.isEmpty()) {
             e.decimal = v[0];
         } else if (k.startsWith(QLatin1String("Col"), Qt::CaseInsensitive) && k.mid(3).toInt() > 0) {
+            // as many columns as a sheet holds: a schema of more describes no table
+            if (k.mid(3).toInt() > LectorPlanilla::MaximoColumnas || cols.size() >= size_t(LectorPlanilla::MaximoColumnas)) {
+                error = QStringLiteral("Demasiadas columnas en la línea ") + QString::number(numero) + QStringLiteral(" de ")
+                        + nombreIni + QStringLiteral(": ") + l.left(80) + QStringLiteral(" (hasta ")
+                        + QString::number(LectorPlanilla::MaximoColumnas) + QStringLiteral(" columnas, Col1 a Col")
+                        + QString::number(LectorPlanilla::MaximoColumnas) + QLatin1Char(')');
+                return false;
+            }
             const QStringList w = v.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             Esquema::Col c;
             c.nombre = w.value(0);
@@ -386,16 +439,12 @@ QStringList PartirCsv(const QString& linea, QChar sep)
     return r;
 }
 
-// Records of a delimited text: a quoted field may hold line breaks. Each
-// record carries the line of the file it starts on. A quote still open at
-// the end of the text gives the line where it opened in abierta (else 0).
-struct Registro {
-    QString texto;
-    int linea = 0;
-};
-std::vector<Registro> Registros(const QString& texto, int& abierta)
+// Records of a delimited text, handed one by one with the line of the file
+// each starts on (a quoted field may hold line breaks); empty records are
+// passed over. A quote still open at the end of the text gives the line
+// where it opened in abierta (else 0). Stops when cada answers false.
+void Registros(const QString& texto, int& abierta, const std::function<bool(const QString&, int)>& cada)
 {
-    std::vector<Registro> r;
     QString actual;
     bool comillas = false;
     int linea = 1, inicio = 1;
@@ -410,7 +459,7 @@ std::vector<Registro> Registros(const QString& texto, int& abierta)
             const bool crlf = ch == QLatin1Char('\r') && i + 1 < texto.size() && texto[i + 1] == QLatin1Char('\n');
             if (!comillas) {
                 if (crlf) ++i;
-                r.push_back({actual, inicio});
+                if (!actual.isEmpty() && !cada(actual, inicio)) return;
                 actual.clear();
                 inicio = ++linea;
                 continue;
@@ -419,9 +468,8 @@ std::vector<Registro> Registros(const QString& texto, int& abierta)
         }
         actual += ch;
     }
-    if (!actual.isEmpty()) r.push_back({actual, inicio});
     if (!comillas) abierta = 0;
-    return r;
+    if (!actual.isEmpty() && !comillas) cada(actual, inicio);
 }
 
 // A plain decimal number (digits with an optional sign, point and exponent):
@@ -467,10 +515,9 @@ QVariant Convierte(const QString& t, const QString& tipo, QChar decimal, bool& o
     return t;
 }
 
-} // namespace
 
-bool AbrirArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QString& propiedades, const QString& archivo,
-                       int indiceOptimizar)
+bool LeeArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QString& propiedades, const QString& archivo,
+                     int indiceOptimizar)
 {
     Q_UNUSED(indiceOptimizar);   // every field is searched in memory
     const QString titulo = QStringLiteral("Abrir Archivo de Texto");
@@ -511,17 +558,54 @@ bool AbrirArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QStrin
     bytes.clear();
     std::vector<std::vector<QVariant>> filas;
     std::vector<int> lineas;   // line of the file each row starts on
-    std::vector<Registro> registros;
+    // the cells held are counted as the rows are split: a file of a few
+    // hundred KB may hold millions of empty fields
+    qint64 celdas = 0;
+    QString exceso;
+    auto agrega = [&](const QString& registro, int linea) {
+        std::vector<QVariant> fila;
+        if (e.fijo) {
+            qsizetype p = 0;
+            for (const auto& c : e.columnas) {
+                fila.push_back(registro.mid(p, c.ancho));
+                p += c.ancho;
+            }
+        } else {
+            const QStringList campos = PartirCsv(registro, e.separador);
+            if (campos.size() > LectorPlanilla::MaximoColumnas) {
+                exceso = QStringLiteral("La línea ") + QString::number(linea) + QStringLiteral(" del archivo ") + nombre + QStringLiteral(" tiene ")
+                         + QString::number(campos.size()) + QStringLiteral(" campos (hasta ")
+                         + QString::number(LectorPlanilla::MaximoColumnas) + QStringLiteral(").");
+                return false;
+            }
+            for (const QString& c : campos) fila.push_back(c);
+        }
+        celdas += qint64(fila.size()) + 1;
+        if (celdas > LectorPlanilla::MaximoCeldas) {
+            exceso = QStringLiteral("El archivo ") + nombre + QStringLiteral(" tiene más de ") + QString::number(LectorPlanilla::MaximoCeldas)
+                     + QStringLiteral(" campos; se pasa en la línea ") + QString::number(linea) + QLatin1Char('.');
+            return false;
+        }
+        filas.push_back(std::move(fila));
+        lineas.push_back(linea);
+        return true;
+    };
     if (e.fijo) {
         int n = 0;
-        for (const QString& l : texto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+        qsizetype p = 0;
+        while (p <= texto.size()) {
+            // lines end in CR LF, LF or CR
+            qsizetype f = p;
+            while (f < texto.size() && texto[f] != QLatin1Char('\n') && texto[f] != QLatin1Char('\r')) ++f;
             ++n;
-            if (!l.isEmpty()) registros.push_back({l, n});
+            if (f > p && !agrega(texto.mid(p, f - p), n)) break;
+            if (f + 1 < texto.size() && texto[f] == QLatin1Char('\r') && texto[f + 1] == QLatin1Char('\n')) ++f;
+            p = f + 1;
         }
     } else {
         int abierta = 0;
-        registros = Registros(texto, abierta);
-        if (abierta > 0) {
+        Registros(texto, abierta, agrega);
+        if (exceso.isEmpty() && abierta > 0) {
             CajaError(QStringLiteral("El archivo ") + nombre + QStringLiteral(" tiene unas comillas sin cerrar desde la línea ")
                           + QString::number(abierta) + QStringLiteral(": no se lee."),
                       3011, titulo);
@@ -529,20 +613,9 @@ bool AbrirArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QStrin
         }
     }
     texto.clear();
-    for (const Registro& r : registros) {
-        if (r.texto.isEmpty()) continue;
-        std::vector<QVariant> fila;
-        if (e.fijo) {
-            qsizetype p = 0;
-            for (const auto& c : e.columnas) {
-                fila.push_back(r.texto.mid(p, c.ancho));
-                p += c.ancho;
-            }
-        } else {
-            for (const QString& c : PartirCsv(r.texto, e.separador)) fila.push_back(c);
-        }
-        filas.push_back(std::move(fila));
-        lineas.push_back(r.linea);
+    if (!exceso.isEmpty()) {
+        CajaError(exceso, 3011, titulo);
+        return false;
     }
     if (conEsquema && !e.columnas.empty()) {
         // the schema names and types the columns
@@ -560,6 +633,14 @@ bool AbrirArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QStrin
                          : TipoCampo::Entero;
             k.DefinedSize = c.ancho;
             campos.push_back(k);
+        }
+        // every row is as wide as the schema
+        if (qint64(filas.size()) * qint64(campos.size()) > LectorPlanilla::MaximoCeldas) {
+            CajaError(QStringLiteral("El archivo ") + nombre + QStringLiteral(" con las ") + QString::number(campos.size())
+                          + QStringLiteral(" columnas de su Schema.ini daría más de ") + QString::number(LectorPlanilla::MaximoCeldas)
+                          + QStringLiteral(" celdas."),
+                      3011, titulo);
+            return false;
         }
         rs = RecordsetGrilla::EnMemoria(campos, 3);
         for (size_t i = e.encabezado ? 1 : 0; i < filas.size(); ++i) {
@@ -582,27 +663,32 @@ bool AbrirArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QStrin
     } else {
         // a CSV with its header row: a column of plain numbers is typed, any
         // other keeps its texts exactly as read
+        // (row by row over the cells there are: a short row costs nothing)
         size_t ancho = 0;
         for (const auto& f : filas) ancho = std::max(ancho, f.size());
         const size_t primera = e.encabezado && !filas.empty() ? 1 : 0;
-        for (size_t c = 0; c < ancho; ++c) {
-            bool numeros = true;
-            for (size_t f = primera; f < filas.size() && numeros; ++f) {
-                if (c >= filas[f].size()) continue;
+        std::vector<char> numeros(ancho, 1);
+        for (size_t f = primera; f < filas.size(); ++f)
+            for (size_t c = 0; c < filas[f].size(); ++c) {
+                if (!numeros[c]) continue;
                 double n = 0;
                 const QString t = filas[f][c].toString();
-                numeros = t.trimmed().isEmpty() || NumeroSimple(t, n);
+                numeros[c] = t.trimmed().isEmpty() || NumeroSimple(t, n);
             }
-            for (size_t f = 0; f < filas.size(); ++f) {
-                if (c >= filas[f].size()) continue;
+        for (size_t f = 0; f < filas.size(); ++f)
+            for (size_t c = 0; c < filas[f].size(); ++c) {
                 QVariant& v = filas[f][c];
                 const QString t = v.toString();
                 double n = 0;
                 if (t.trimmed().isEmpty()) v = QVariant();
-                else if (numeros && f >= primera && NumeroSimple(t, n)) v = n;
+                else if (numeros[c] && f >= primera && NumeroSimple(t, n)) v = n;
             }
+        QString error;
+        if (!RecordsetDeFilas(filas, e.encabezado, rs, &error)) {
+            rs = RecordsetGrilla();
+            CajaError(QStringLiteral("No se puede leer el archivo ") + nombre + QStringLiteral(": ") + error, 3011, titulo);
+            return false;
         }
-        rs = RecordsetDeFilas(filas, e.encabezado);
     }
     if (rs.RecordCount() == 0) {
         Interfaz::MsgBox(QStringLiteral("El archivo: ") + nombre + QStringLiteral("\r\n\r\nen: ") + carpeta
@@ -611,6 +697,21 @@ bool AbrirArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QStrin
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool AbrirArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QString& propiedades, const QString& archivo,
+                       int indiceOptimizar)
+{
+    try {
+        return LeeArchivoTexto(rs, carpeta, propiedades, archivo, indiceOptimizar);
+    } catch (const std::bad_alloc&) {
+        rs = RecordsetGrilla();
+        CajaError(QStringLiteral("No hay memoria suficiente para leer el archivo ") + archivo, 7,
+                  QStringLiteral("Abrir Archivo de Texto"));
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------- columns and copies

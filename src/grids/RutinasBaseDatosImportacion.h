@@ -5,6 +5,13 @@
 // is read as CSV with a header row), the check of a source table's columns
 // against a destination, the copy of rows by field name and the access of a
 // sheet's fields by column letter.
+// Bounds: a workbook is read within the bounds of LectorPlanilla.h; the
+// recordset of a sheet, a range or a text file holds at most
+// LectorPlanilla::MaximoCeldas cells (rows times fields, counted before it
+// is built), a text file at most 256 MB, 16,384 fields a line and 16,384
+// columns in its Schema.ini section: about 2 GB at the very most beyond the
+// workbook. Past a bound, or when memory runs out, the import ends with its
+// box and answers False; it never ends the program.
 #include "grids/RecordsetGrilla.h"
 #include "platform/LectorPlanilla.h"
 
@@ -54,7 +61,10 @@ extern std::function<QString(const QString& lista)> ElegirHoja;
 
 // A recordset from a sheet's rows: the first row names the fields; a column
 // whose values are all numbers (or all dates) keeps that kind, any other
-// column is read as text.
-RecordsetGrilla RecordsetDeFilas(const std::vector<std::vector<QVariant>>& filas, bool encabezado);
+// column is read as text. Every row is as wide as the widest, so rows times
+// that width must stay within LectorPlanilla::MaximoCeldas: false with the
+// reason otherwise, before anything is built.
+bool RecordsetDeFilas(const std::vector<std::vector<QVariant>>& filas, bool encabezado, RecordsetGrilla& rs,
+                      QString* error = nullptr);
 
 } // namespace RutinasBaseDatos

@@ -3,12 +3,12 @@
 #include "platform/Archivos.h"
 #include "platform/ErroresSistema.h"
 #include "platform/Interfaz.h"
+#include "platform/Reemplazo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
@@ -311,14 +311,9 @@ long Guardar(const QString& archivo, const Hive& h)
         }
     }
     Olvidar(archivo);
-    QSaveFile f(archivo);
-    if (!f.open(QIODevice::WriteOnly)) return ERROR_ACCESS_DENIED;
-    const QByteArray b = s.toUtf8();
-    if (f.write(b) != b.size()) {
-        f.cancelWriting();
-        return ERROR_DISK_FULL;
-    }
-    return f.commit() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    // whole or not at all: a cut hive never takes the place of the last good one
+    const int e = ReemplazarArchivo(archivo, s.toUtf8());
+    return e == EISDIR ? ERROR_ACCESS_DENIED : ErroresSistema::DesdeErrno(e);
 }
 
 // Holds the store's lock file for a read-modify-write.

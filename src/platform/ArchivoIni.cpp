@@ -3,11 +3,11 @@
 #include "platform/Ansi.h"
 #include "platform/Archivos.h"
 #include "platform/ErroresSistema.h"
+#include "platform/Reemplazo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 
 namespace ArchivoIni {
@@ -134,15 +134,9 @@ long Guardar(const QString& ruta, const Texto& t)
     QString s = t.lineas.join(QStringLiteral("\r\n"));
     if (!t.lineas.isEmpty()) s += QStringLiteral("\r\n");
     QByteArray b = t.utf8 ? QByteArrayLiteral("\xEF\xBB\xBF") + s.toUtf8() : Ansi::Codificar(s);
-    QSaveFile f(local);
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly)) return ErroresSistema::ERROR_ACCESS_DENIED;
-    if (f.write(b) != b.size()) {
-        f.cancelWriting();
-        return ErroresSistema::ERROR_DISK_FULL;
-    }
-    if (!f.commit()) return ErroresSistema::ERROR_ACCESS_DENIED;
-    return ErroresSistema::ERROR_SUCCESS;
+    // whole or not at all: a cut file never takes the place of the settings
+    const int e = ReemplazarArchivo(local, b, true);
+    return e == EISDIR ? ErroresSistema::ERROR_ACCESS_DENIED : ErroresSistema::DesdeErrno(e);
 }
 
 } // namespace ArchivoIni

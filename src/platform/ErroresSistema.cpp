@@ -31,7 +31,9 @@ long DesdeErrno(int err)
     case EACCES:
     case EPERM:
     case EROFS: return ERROR_ACCESS_DENIED;
-    case ENOSPC: return ERROR_DISK_FULL;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return ERROR_DISK_FULL;
     case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
     default: return ERROR_INVALID_DATA;
     }

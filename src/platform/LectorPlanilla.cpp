@@ -12,7 +12,7 @@
 #include <cmath>
 #include <freexl.h>
 #include <libxml/parser.h>
-#include <libxml/tree.h>
+#include <libxml/xmlreader.h>
 #include <zip.h>
 
 namespace LectorPlanilla {
@@ -126,6 +126,7 @@ bool LeerXls(const QString& archivo, const QByteArray& b, std::vector<HojaPlanil
     }
     unsigned int cantidad = 0;
     freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &cantidad);
+    qint64 celdas = 0;   // over the workbook
     for (unsigned short i = 0; i < cantidad; ++i) {
         HojaPlanilla hoja;
         const char* nombre = nullptr;
@@ -135,6 +136,16 @@ bool LeerXls(const QString& archivo, const QByteArray& b, std::vector<HojaPlanil
         unsigned int filas = 0;
         unsigned short columnas = 0;
         freexl_worksheet_dimensions(h, &filas, &columnas);
+        celdas += qint64(filas) * (qint64(columnas) + 1);
+        if (celdas > MaximoCeldas) {
+            if (error)
+                *error = QStringLiteral("La planilla ") + archivo + QStringLiteral(" tiene más de ") + QString::number(MaximoCeldas)
+                         + QStringLiteral(" celdas (contando las vacías y todas sus hojas); se pasa en la hoja ") + hoja.nombre
+                         + QLatin1Char('.');
+            freexl_close(h);
+            hojas.clear();
+            return false;
+        }
         for (unsigned int f = 0; f < filas; ++f) {
             std::vector<QVariant> fila(columnas);
             for (unsigned short c = 0; c < columnas; ++c) {
@@ -169,43 +180,29 @@ bool LeerXls(const QString& archivo, const QByteArray& b, std::vector<HojaPlanil
     return true;
 }
 
-// Bounds of a workbook: the format's grid, the real inflated size of one
-// part and the cells a sheet may hold in memory.
-constexpr int kMaxFilas = 1048576, kMaxColumnas = 16384;
-constexpr qint64 kMaxParte = 256LL * 1024 * 1024;
-constexpr qint64 kMaxCeldas = 20000000;
+constexpr int kMaxFilas = MaximoFilas, kMaxColumnas = MaximoColumnas;
+constexpr qint64 kMaxParte = MaximoParte, kMaxCeldas = MaximoCeldas;
+constexpr qint64 kMB = 1024 * 1024;
 
-enum class Parte { Leida, Falta, Grande, Error };
+QString Megas(qint64 bytes) { return QString::number(bytes / kMB) + QStringLiteral(" MB"); }
 
-// A part of the zip, read in pieces up to the bound: the size the header
-// claims is never trusted.
-Parte Entrada(zip_t* z, const QString& nombre, QByteArray& b)
+// What a part costs before it is read, from the sizes the zip declares:
+// empty when it may be read.
+QString Declarado(const zip_stat_t& st, qint64 inflados)
 {
-    b.clear();
-    const QByteArray n = nombre.toUtf8();
-    zip_file_t* f = zip_fopen(z, n.constData(), 0);
-    if (!f) return zip_name_locate(z, n.constData(), 0) < 0 ? Parte::Falta : Parte::Error;
-    Parte r = Parte::Leida;
-    char tmp[65536];
-    for (;;) {
-        const zip_int64_t leidos = zip_fread(f, tmp, sizeof tmp);
-        if (leidos < 0) {
-            r = Parte::Error;
-            break;
-        }
-        if (leidos == 0) break;
-        if (b.size() + leidos > kMaxParte) {
-            r = Parte::Grande;
-            break;
-        }
-        b.append(tmp, qsizetype(leidos));
-    }
-    zip_fclose(f);
-    if (r != Parte::Leida) b.clear();
-    return r;
+    if (!(st.valid & ZIP_STAT_SIZE)) return {};
+    const qint64 tamanio = qint64(std::min<zip_uint64_t>(st.size, zip_uint64_t(LLONG_MAX / 2)));
+    if (tamanio > kMaxParte) return QStringLiteral(" supera el tamaño máximo de ") + Megas(kMaxParte) + QLatin1Char('.');
+    if ((st.valid & ZIP_STAT_COMP_SIZE) && tamanio > LibreCompresion && tamanio > qint64(st.comp_size) * MaximaCompresion)
+        return QStringLiteral(" declara inflarse ") + QString::number(tamanio / std::max<qint64>(1, qint64(st.comp_size)))
+               + QStringLiteral(" veces su tamaño comprimido (una planilla no pasa de ") + QString::number(MaximaCompresion)
+               + QStringLiteral("): es una bomba de descompresión y no se lee.");
+    if (inflados + tamanio > MaximoInflado)
+        return QStringLiteral(": el libro inflado supera el tamaño máximo de ") + Megas(MaximoInflado) + QLatin1Char('.');
+    return {};
 }
 
-// True when the document declares a DTD before its root element (UTF-8 text).
+// True when the text declares a DTD before its root element (UTF-8 text).
 bool ConDtd(const QByteArray& b)
 {
     qsizetype p = b.startsWith("\xEF\xBB\xBF") ? 3 : 0;
@@ -223,42 +220,6 @@ bool ConDtd(const QByteArray& b)
             return b.mid(p, 2) == "<!";
         }
     }
-}
-
-// A part parsed as XML. A document with a DTD is refused: its entities are
-// never expanded, nor a network or file entity loaded.
-xmlDocPtr Xml(const QByteArray& b)
-{
-    if (b.isEmpty() || b.size() > INT_MAX || ConDtd(b)) return nullptr;
-    xmlDocPtr d = xmlReadMemory(b.constData(), int(b.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (d && (d->intSubset || d->extSubset || !xmlDocGetRootElement(d))) {
-        xmlFreeDoc(d);
-        return nullptr;
-    }
-    return d;
-}
-
-QString Nombre(xmlNodePtr n) { return QString::fromUtf8(reinterpret_cast<const char*>(n->name)); }
-QString Atributo(xmlNodePtr n, const char* a)
-{
-    xmlChar* v = xmlGetProp(n, reinterpret_cast<const xmlChar*>(a));
-    if (!v) return {};
-    const QString r = QString::fromUtf8(reinterpret_cast<const char*>(v));
-    xmlFree(v);
-    return r;
-}
-QString TextoNodo(xmlNodePtr n)
-{
-    xmlChar* v = xmlNodeGetContent(n);
-    const QString r = v ? QString::fromUtf8(reinterpret_cast<const char*>(v)) : QString();
-    if (v) xmlFree(v);
-    return r;
-}
-template <class F>
-void Hijos(xmlNodePtr n, F f)
-{
-    for (xmlNodePtr c = n ? n->children : nullptr; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE) f(c);
 }
 
 // The column (from 0) of a cell reference such as "B7" or "XFD1048576";
@@ -303,6 +264,50 @@ bool EsFormatoFecha(const QString& formato)
     return false;
 }
 
+class Xlsx;
+
+// A part of the zip read as a stream of XML nodes: never inflated whole,
+// never built into a tree. The bytes inflated are counted against the
+// part's bounds and the workbook's as they come.
+class Parte {
+public:
+    Parte(Xlsx& libro, const QString& nombre);
+    ~Parte();
+    Parte(const Parte&) = delete;
+    Parte& operator=(const Parte&) = delete;
+    // The part is absent from the zip (nothing else failed).
+    bool Falta() const { return falta_; }
+    // 1 at a node, 0 at the end of the document, -1 on a failure (in error).
+    int Siguiente();
+    int Tipo() const { return xmlTextReaderNodeType(r_); }
+    int Profundidad() const { return xmlTextReaderDepth(r_); }
+    bool Vacio() const { return xmlTextReaderIsEmptyElement(r_) == 1; }
+    // The local name: a prefix or default namespace is the writer's choice.
+    QByteArrayView Nombre() const
+    {
+        const xmlChar* n = xmlTextReaderConstLocalName(r_);
+        return n ? QByteArrayView(reinterpret_cast<const char*>(n)) : QByteArrayView();
+    }
+    QString Atributo(const char* nombre) const;
+    // The id attribute of any namespace (r:id).
+    QString AtributoLocal(const char* local) const;
+    const char* Valor() const { return reinterpret_cast<const char*>(xmlTextReaderConstValue(r_)); }
+
+private:
+    static int Leer(void* contexto, char* destino, int largo);
+    Xlsx& libro_;
+    QString nombre_;
+    zip_file_t* f_ = nullptr;
+    xmlTextReaderPtr r_ = nullptr;
+    qint64 leidos_ = 0;
+    qint64 declarado_ = -1;
+    qint64 tope_ = kMaxParte;
+    QByteArray cabeza_;   // the first bytes, to tell a DTD
+    QString motivo_;      // why the stream stopped
+    bool falta_ = false;
+    bool fallo_ = false;
+};
+
 class Xlsx {
 public:
     Xlsx(zip_t* z, const QString& archivo) : z_(z), archivo_(archivo) {}
@@ -310,206 +315,388 @@ public:
     QString error;
 
 private:
-    // The part parsed; a missing optional part gives null without error.
-    xmlDocPtr Documento(const QString& parte, bool obligatoria, bool& ok);
+    friend class Parte;
     bool Falla(const QString& texto)
     {
-        error = texto;
+        if (error.isEmpty()) error = texto;
         return false;
     }
-    bool Hoja(xmlDocPtr d, HojaPlanilla& hoja);
+    QString EnParte(const QString& parte, const QString& texto) const
+    {
+        return QStringLiteral("No se pudo leer la planilla ") + archivo_ + QStringLiteral(": la parte ") + parte + texto;
+    }
+    // Cells and texts held, counted over the whole workbook.
+    bool Celdas(qint64 n, const QString& donde);
+    bool Texto(qint64 bytes, const QString& donde);
+    bool Compartidos();
+    bool Estilos();
+    bool Hoja(const QString& parte, HojaPlanilla& hoja);
     zip_t* z_;
     QString archivo_;
     QStringList compartidos_;
     std::vector<bool> estiloFecha_;
+    qint64 inflados_ = 0;
+    qint64 celdas_ = 0;
+    qint64 texto_ = 0;
 };
 
-xmlDocPtr Xlsx::Documento(const QString& parte, bool obligatoria, bool& ok)
+Parte::Parte(Xlsx& libro, const QString& nombre) : libro_(libro), nombre_(nombre)
 {
-    QByteArray b;
-    const Parte r = Entrada(z_, parte, b);
-    ok = true;
-    if (r == Parte::Falta && !obligatoria) return nullptr;
-    if (r != Parte::Leida) {
-        ok = false;
-        error = QStringLiteral("No se pudo leer la planilla ") + archivo_ + QStringLiteral(": la parte ") + parte
-                + (r == Parte::Falta    ? QStringLiteral(" no está en el archivo.")
-                   : r == Parte::Grande ? QStringLiteral(" supera el tamaño máximo de ") + QString::number(kMaxParte / (1024 * 1024))
-                                              + QStringLiteral(" MB.")
-                                        : QStringLiteral(" está dañada."));
-        return nullptr;
+    const QByteArray n = nombre.toUtf8();
+    const zip_int64_t i = zip_name_locate(libro.z_, n.constData(), 0);
+    if (i < 0) {
+        falta_ = true;
+        return;
     }
-    xmlDocPtr d = Xml(b);
-    if (!d) {
-        ok = false;
-        error = QStringLiteral("No se pudo leer la planilla ") + archivo_ + QStringLiteral(": la parte ") + parte
-                + (ConDtd(b) ? QStringLiteral(" declara un DTD, que no se acepta.") : QStringLiteral(" no es un XML válido."));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(libro.z_, zip_uint64_t(i), 0, &st) != 0) {
+        motivo_ = QStringLiteral(" está dañada.");
+        return;
     }
-    return d;
+    // refused at once from the sizes the zip declares; then held to them
+    motivo_ = Declarado(st, libro.inflados_);
+    if (!motivo_.isEmpty()) return;
+    if (st.valid & ZIP_STAT_SIZE) declarado_ = qint64(st.size);
+    if (st.valid & ZIP_STAT_COMP_SIZE)
+        tope_ = std::min(tope_, std::max<qint64>(LibreCompresion, qint64(st.comp_size) * MaximaCompresion));
+    f_ = zip_fopen_index(libro.z_, zip_uint64_t(i), 0);
+    if (!f_) {
+        motivo_ = QStringLiteral(" está dañada.");
+        return;
+    }
+    r_ = xmlReaderForIO(&Parte::Leer, nullptr, this, nullptr, nullptr,
+                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA);
+    if (!r_) motivo_ = QStringLiteral(" no es un XML válido.");
+}
+
+Parte::~Parte()
+{
+    if (r_) xmlFreeTextReader(r_);
+    if (f_) zip_fclose(f_);
+}
+
+int Parte::Leer(void* contexto, char* destino, int largo)
+{
+    auto* p = static_cast<Parte*>(contexto);
+    const zip_int64_t n = zip_fread(p->f_, destino, zip_uint64_t(std::max(largo, 0)));
+    if (n < 0) {
+        p->motivo_ = QStringLiteral(" está dañada.");
+        return -1;
+    }
+    p->leidos_ += n;
+    p->libro_.inflados_ += n;
+    if (p->cabeza_.size() < 4096) p->cabeza_.append(destino, qsizetype(std::min<zip_int64_t>(n, 4096 - p->cabeza_.size())));
+    if (p->declarado_ >= 0 && p->leidos_ > p->declarado_) p->motivo_ = QStringLiteral(" está dañada (da más bytes de los que declara).");
+    else if (p->leidos_ > kMaxParte) p->motivo_ = QStringLiteral(" supera el tamaño máximo de ") + Megas(kMaxParte) + QLatin1Char('.');
+    else if (p->leidos_ > p->tope_)
+        p->motivo_ = QStringLiteral(" se infla más de ") + QString::number(MaximaCompresion)
+                     + QStringLiteral(" veces su tamaño comprimido: es una bomba de descompresión y no se lee.");
+    else if (p->libro_.inflados_ > MaximoInflado)
+        p->motivo_ = QStringLiteral(": el libro inflado supera el tamaño máximo de ") + Megas(MaximoInflado) + QLatin1Char('.');
+    return p->motivo_.isEmpty() ? int(n) : -1;
+}
+
+int Parte::Siguiente()
+{
+    if (fallo_) return -1;
+    auto falla = [&](const QString& texto) {
+        fallo_ = true;
+        libro_.Falla(libro_.EnParte(nombre_, texto));
+        return -1;
+    };
+    if (falta_) return falla(QStringLiteral(" no está en el archivo."));
+    if (!r_) return falla(motivo_);
+    const int r = xmlTextReaderRead(r_);
+    if (r < 0 || (r == 0 && !motivo_.isEmpty()))
+        return falla(!motivo_.isEmpty() ? motivo_
+                     : ConDtd(cabeza_) ? QStringLiteral(" declara un DTD, que no se acepta.")
+                                       : QStringLiteral(" no es un XML válido."));
+    if (r == 0 && leidos_ == 0) return falla(QStringLiteral(" no es un XML válido."));
+    // a DTD is refused: its entities are never expanded, nor an outside one loaded
+    if (r == 1 && Tipo() == XML_READER_TYPE_DOCUMENT_TYPE) return falla(QStringLiteral(" declara un DTD, que no se acepta."));
+    return r;
+}
+
+QString Parte::Atributo(const char* nombre) const
+{
+    xmlChar* v = xmlTextReaderGetAttribute(r_, reinterpret_cast<const xmlChar*>(nombre));
+    if (!v) return {};
+    const QString r = QString::fromUtf8(reinterpret_cast<const char*>(v));
+    xmlFree(v);
+    return r;
+}
+
+QString Parte::AtributoLocal(const char* local) const
+{
+    QString r;
+    if (xmlTextReaderMoveToFirstAttribute(r_) != 1) return r;
+    do {
+        if (QByteArrayView(reinterpret_cast<const char*>(xmlTextReaderConstLocalName(r_))) == QByteArrayView(local)) {
+            r = QString::fromUtf8(reinterpret_cast<const char*>(xmlTextReaderConstValue(r_)));
+            break;
+        }
+    } while (xmlTextReaderMoveToNextAttribute(r_) == 1);
+    xmlTextReaderMoveToElement(r_);
+    return r;
+}
+
+bool Xlsx::Celdas(qint64 n, const QString& donde)
+{
+    celdas_ += n;
+    if (celdas_ <= kMaxCeldas) return true;
+    return Falla(QStringLiteral("La planilla ") + archivo_ + QStringLiteral(" tiene más de ") + QString::number(kMaxCeldas)
+                 + QStringLiteral(" celdas (contando las vacías antes de cada celda y todas sus hojas); se pasa en ") + donde
+                 + QLatin1Char('.'));
+}
+
+bool Xlsx::Texto(qint64 bytes, const QString& donde)
+{
+    texto_ += bytes;
+    if (texto_ <= MaximoTexto) return true;
+    return Falla(QStringLiteral("Los textos de la planilla ") + archivo_ + QStringLiteral(" superan ") + Megas(MaximoTexto)
+                 + QStringLiteral(" en memoria; se pasan en ") + donde + QLatin1Char('.'));
+}
+
+// What a text held costs: its characters and about what Qt keeps beside them.
+qint64 CostoTexto(const QString& t) { return 2 * qint64(t.size()) + 96; }
+
+bool Xlsx::Compartidos()
+{
+    const QString parte = QStringLiteral("xl/sharedStrings.xml");
+    Parte p(*this, parte);
+    if (p.Falta()) return true;
+    // <sst><si><t/></si>, or runs <si><r><t/></r></si>; phonetic runs are not text
+    QString t;
+    QByteArray padre;   // the element of depth 2 inside the si
+    bool enSi = false, enT = false;
+    int profundidadT = -1;
+    for (int r; (r = p.Siguiente()) == 1;) {
+        const int tipo = p.Tipo();
+        if (tipo == XML_READER_TYPE_ELEMENT) {
+            const QByteArrayView n = p.Nombre();
+            const int d = p.Profundidad();
+            if (d == 1 && n == "si") {
+                t.clear();
+                enSi = !p.Vacio();
+                if (!enSi) {
+                    if (!Texto(CostoTexto(t), parte)) return false;
+                    compartidos_ << QString();
+                }
+            } else if (enSi && d == 2) {
+                padre = n.toByteArray();
+                if (n == "t" && !p.Vacio()) {
+                    enT = true;
+                    profundidadT = d;
+                }
+            } else if (enSi && d == 3 && n == "t" && padre == "r" && !p.Vacio()) {
+                enT = true;
+                profundidadT = d;
+            }
+        } else if (tipo == XML_READER_TYPE_END_ELEMENT) {
+            const int d = p.Profundidad();
+            if (enT && d == profundidadT) enT = false;
+            else if (enSi && d == 1) {
+                enSi = false;
+                if (!Texto(CostoTexto(t), parte + QStringLiteral(" (texto ") + QString::number(compartidos_.size() + 1) + QLatin1Char(')')))
+                    return false;
+                compartidos_ << t;
+            }
+        } else if (enT && (tipo == XML_READER_TYPE_TEXT || tipo == XML_READER_TYPE_CDATA || tipo == XML_READER_TYPE_WHITESPACE
+                           || tipo == XML_READER_TYPE_SIGNIFICANT_WHITESPACE)) {
+            const QString v = QString::fromUtf8(p.Valor());
+            if (texto_ + 2 * (qint64(t.size()) + v.size()) > MaximoTexto) return Texto(2 * (qint64(t.size()) + v.size()), parte);
+            t += v;
+        }
+    }
+    return error.isEmpty();
+}
+
+bool Xlsx::Estilos()
+{
+    Parte p(*this, QStringLiteral("xl/styles.xml"));
+    if (p.Falta()) return true;
+    QHash<int, bool> propios;
+    QByteArray nombreGrupo;
+    for (int r; (r = p.Siguiente()) == 1;) {
+        if (p.Tipo() != XML_READER_TYPE_ELEMENT) continue;
+        const int d = p.Profundidad();
+        const QByteArrayView n = p.Nombre();
+        if (d == 1) {
+            nombreGrupo = n.toByteArray();
+        } else if (d == 2 && nombreGrupo == "numFmts" && n == "numFmt") {
+            if (propios.size() < 65536) propios[p.Atributo("numFmtId").toInt()] = EsFormatoFecha(p.Atributo("formatCode"));
+        } else if (d == 2 && nombreGrupo == "cellXfs" && n == "xf") {
+            if (estiloFecha_.size() >= 65536) continue;   // the format's own bound on cell formats
+            const int id = p.Atributo("numFmtId").toInt();
+            estiloFecha_.push_back((id >= 14 && id <= 22) || propios.value(id, false));
+        }
+    }
+    return error.isEmpty();
 }
 
 bool Xlsx::Leer(std::vector<HojaPlanilla>& hojas)
 {
-    bool ok = true;
-    // shared strings
-    if (xmlDocPtr d = Documento(QStringLiteral("xl/sharedStrings.xml"), false, ok)) {
-        Hijos(xmlDocGetRootElement(d), [&](xmlNodePtr si) {
-            if (Nombre(si) != QLatin1String("si")) return;
-            QString t;
-            Hijos(si, [&](xmlNodePtr x) {
-                if (Nombre(x) == QLatin1String("t")) t += TextoNodo(x);
-                else if (Nombre(x) == QLatin1String("r"))
-                    Hijos(x, [&](xmlNodePtr y) {
-                        if (Nombre(y) == QLatin1String("t")) t += TextoNodo(y);
-                    });
-            });
-            compartidos_ << t;
-        });
-        xmlFreeDoc(d);
-    }
-    if (!ok) return false;
-    // date styles: the cell formats whose number format is a date
-    if (xmlDocPtr d = Documento(QStringLiteral("xl/styles.xml"), false, ok)) {
-        QHash<int, bool> propios;
-        Hijos(xmlDocGetRootElement(d), [&](xmlNodePtr n) {
-            if (Nombre(n) == QLatin1String("numFmts"))
-                Hijos(n, [&](xmlNodePtr f) { propios[Atributo(f, "numFmtId").toInt()] = EsFormatoFecha(Atributo(f, "formatCode")); });
-            if (Nombre(n) == QLatin1String("cellXfs"))
-                Hijos(n, [&](xmlNodePtr xf) {
-                    const int id = Atributo(xf, "numFmtId").toInt();
-                    estiloFecha_.push_back((id >= 14 && id <= 22) || propios.value(id, false));
-                });
-        });
-        xmlFreeDoc(d);
-    }
-    if (!ok) return false;
+    if (!Compartidos() || !Estilos()) return false;
     // sheets in workbook order, through the relationships
     QHash<QString, QString> destinos;
-    if (xmlDocPtr d = Documento(QStringLiteral("xl/_rels/workbook.xml.rels"), true, ok)) {
-        Hijos(xmlDocGetRootElement(d), [&](xmlNodePtr r) { destinos[Atributo(r, "Id")] = Atributo(r, "Target"); });
-        xmlFreeDoc(d);
+    {
+        Parte p(*this, QStringLiteral("xl/_rels/workbook.xml.rels"));
+        for (int r; (r = p.Siguiente()) == 1;)
+            if (p.Tipo() == XML_READER_TYPE_ELEMENT && p.Profundidad() == 1 && destinos.size() < 65536)
+                destinos[p.Atributo("Id")] = p.Atributo("Target");
+        if (!error.isEmpty()) return false;
     }
-    if (!ok) return false;
     std::vector<std::pair<QString, QString>> lista;
-    xmlDocPtr libro = Documento(QStringLiteral("xl/workbook.xml"), true, ok);
-    if (!ok) return false;
-    Hijos(xmlDocGetRootElement(libro), [&](xmlNodePtr n) {
-        if (Nombre(n) != QLatin1String("sheets")) return;
-        Hijos(n, [&](xmlNodePtr s) {
-            QString id;
-            for (xmlAttrPtr a = s->properties; a; a = a->next)
-                if (QString::fromUtf8(reinterpret_cast<const char*>(a->name)) == QLatin1String("id")) {
-                    xmlChar* v = xmlNodeListGetString(s->doc, a->children, 1);
-                    id = QString::fromUtf8(reinterpret_cast<const char*>(v));
-                    xmlFree(v);
-                }
-            QString destino = destinos.value(id);
+    {
+        Parte p(*this, QStringLiteral("xl/workbook.xml"));
+        bool enHojas = false;
+        for (int r; (r = p.Siguiente()) == 1;) {
+            if (p.Tipo() != XML_READER_TYPE_ELEMENT) continue;
+            const int d = p.Profundidad();
+            if (d == 1) enHojas = p.Nombre() == "sheets";
+            if (!enHojas || d != 2) continue;
+            QString destino = destinos.value(p.AtributoLocal("id"));
             if (destino.isEmpty()) {
             } else if (destino.startsWith(QLatin1Char('/'))) destino = destino.mid(1);
             else destino = QStringLiteral("xl/") + destino;
-            lista.emplace_back(Atributo(s, "name"), destino);
-        });
-    });
-    xmlFreeDoc(libro);
+            if (lista.size() >= 65536) return Falla(QStringLiteral("La planilla ") + archivo_ + QStringLiteral(" tiene demasiadas hojas."));
+            lista.emplace_back(p.Atributo("name"), destino);
+        }
+        if (!error.isEmpty()) return false;
+    }
     for (const auto& [nombre, ruta] : lista) {
         if (ruta.isEmpty())
             return Falla(QStringLiteral("No se pudo leer la planilla ") + archivo_ + QStringLiteral(": la hoja ") + nombre
                          + QStringLiteral(" no tiene su parte en el libro."));
         HojaPlanilla hoja;
         hoja.nombre = nombre;
-        xmlDocPtr d = Documento(ruta, true, ok);
-        if (!ok) return false;
-        const bool leida = Hoja(d, hoja);
-        xmlFreeDoc(d);
-        if (!leida) return false;
+        if (!Hoja(ruta, hoja)) return false;
         while (!hoja.filas.empty() && hoja.filas.back().empty()) hoja.filas.pop_back();
         hojas.push_back(std::move(hoja));
     }
     return true;
 }
 
-bool Xlsx::Hoja(xmlDocPtr d, HojaPlanilla& hoja)
+bool Xlsx::Hoja(const QString& parte, HojaPlanilla& hoja)
 {
-    qint64 celdas = 0;
-    bool ok = true;
-    auto falla = [&](const QString& texto) {
-        if (ok) error = texto;
-        ok = false;
-    };
+    Parte p(*this, parte);
     const QString enHoja = QStringLiteral(" de la hoja ") + hoja.nombre + QStringLiteral(" de la planilla ") + archivo_;
-    Hijos(xmlDocGetRootElement(d), [&](xmlNodePtr n) {
-        if (!ok || Nombre(n) != QLatin1String("sheetData")) return;
-        Hijos(n, [&](xmlNodePtr row) {
-            if (!ok || Nombre(row) != QLatin1String("row")) return;
-            const QString r = Atributo(row, "r");
-            int idx = int(hoja.filas.size());
-            if (!r.isEmpty()) {
-                bool esNumero = false;
-                const int numero = r.toInt(&esNumero);
-                if (!esNumero || numero < 1 || numero > kMaxFilas)
-                    return falla(QStringLiteral("Número de fila inválido \"") + r.left(20) + QLatin1Char('"') + enHoja);
-                idx = numero - 1;
-            } else if (idx >= kMaxFilas) {
-                return falla(QStringLiteral("Hay más filas que las que admite el formato") + enHoja);
-            }
-            if (int(hoja.filas.size()) <= idx) hoja.filas.resize(idx + 1);
-            auto& fila = hoja.filas[idx];
-            int siguiente = 0;
-            Hijos(row, [&](xmlNodePtr c) {
-                if (!ok || Nombre(c) != QLatin1String("c")) return;
-                const QString ref = Atributo(c, "r");
-                const int col = ref.isEmpty() ? siguiente : ColumnaDe(ref);
+    // worksheet(0) / sheetData(1) / row(2) / c(3) / v or is(4) / t(5) or r(5) / t(6)
+    bool enDatos = false, enValor = false;
+    int profundidadValor = -1;
+    std::vector<QVariant>* fila = nullptr;
+    int idx = -1, siguiente = 0, col = -1, s = 0;
+    QString ref, t, v;
+    bool hay = false;
+    auto cierraCelda = [&]() -> bool {
+        if (!hay) return true;
+        const QString celda = ref.isEmpty() ? LetrasColumna(col) + QString::number(idx + 1) : ref;
+        QVariant valor;
+        if (t == QLatin1String("s")) {
+            bool esIndice = false;
+            const int i = v.trimmed().toInt(&esIndice);
+            if (!esIndice || i < 0 || i >= compartidos_.size())
+                return Falla(QStringLiteral("La celda ") + celda + enHoja + QStringLiteral(" señala el texto compartido ") + v.left(20)
+                             + QStringLiteral(", que no existe."));
+            valor = compartidos_[i];
+        } else if (t == QLatin1String("str") || t == QLatin1String("inlineStr")) {
+            if (!Texto(CostoTexto(v), QStringLiteral("la celda ") + celda + enHoja)) return false;
+            valor = v;
+        } else if (t == QLatin1String("b")) {
+            valor = v == QLatin1String("1");
+        } else {
+            if (v.trimmed().isEmpty()) return true;
+            bool esNumero = false;
+            const double num = v.trimmed().toDouble(&esNumero);
+            if (!esNumero || !std::isfinite(num))
+                return Falla(NoEsNumero(hoja.nombre, celda, v) + QStringLiteral(" (") + archivo_ + QLatin1Char(')'));
+            // a date style on a number past the calendar keeps the number
+            if (s >= 0 && s < int(estiloFecha_.size()) && estiloFecha_[s] && EnRangoFecha(num)) valor = FechaDeSerie(num);
+            else valor = num;
+        }
+        if (int(fila->size()) <= col) {
+            if (!Celdas(col + 1 - qint64(fila->size()), QStringLiteral("la celda ") + celda + enHoja)) return false;
+            fila->resize(size_t(col) + 1);
+        }
+        (*fila)[size_t(col)] = valor;
+        return true;
+    };
+    for (int r; (r = p.Siguiente()) == 1;) {
+        const int tipo = p.Tipo();
+        const int d = p.Profundidad();
+        if (tipo == XML_READER_TYPE_ELEMENT) {
+            const QByteArrayView n = p.Nombre();
+            if (d == 1) {
+                enDatos = n == "sheetData";
+            } else if (enDatos && d == 2 && n == "row") {
+                const QString numero = p.Atributo("r");
+                idx = int(hoja.filas.size());
+                if (!numero.isEmpty()) {
+                    bool esNumero = false;
+                    const int x = numero.toInt(&esNumero);
+                    if (!esNumero || x < 1 || x > kMaxFilas)
+                        return Falla(QStringLiteral("Número de fila inválido \"") + numero.left(20) + QLatin1Char('"') + enHoja);
+                    idx = x - 1;
+                } else if (idx >= kMaxFilas) {
+                    return Falla(QStringLiteral("Hay más filas que las que admite el formato") + enHoja);
+                }
+                // a row counts as a cell: a million empty rows hold memory too
+                if (int(hoja.filas.size()) <= idx) {
+                    if (!Celdas(idx + 1 - qint64(hoja.filas.size()), QStringLiteral("la fila ") + QString::number(idx + 1) + enHoja))
+                        return false;
+                    hoja.filas.resize(size_t(idx) + 1);
+                }
+                fila = &hoja.filas[size_t(idx)];
+                siguiente = 0;
+            } else if (fila && d == 3 && n == "c") {
+                ref = p.Atributo("r");
+                col = ref.isEmpty() ? siguiente : ColumnaDe(ref);
                 if (col < 0 || col >= kMaxColumnas)
-                    return falla(QStringLiteral("Referencia de celda inválida \"") + (ref.isEmpty() ? LetrasColumna(col) : ref.left(20))
+                    return Falla(QStringLiteral("Referencia de celda inválida \"") + (ref.isEmpty() ? LetrasColumna(col) : ref.left(20))
                                  + QLatin1Char('"') + enHoja);
                 siguiente = col + 1;
-                const QString celda = ref.isEmpty() ? LetrasColumna(col) + QString::number(idx + 1) : ref;
-                const QString t = Atributo(c, "t");
-                const int s = Atributo(c, "s").toInt();
-                QString v;
-                bool hay = false;
-                Hijos(c, [&](xmlNodePtr x) {
-                    if (Nombre(x) == QLatin1String("v") || Nombre(x) == QLatin1String("is")) {
-                        v = TextoNodo(x);
-                        hay = true;
-                    }
-                });
-                if (!hay) return;
-                QVariant valor;
-                if (t == QLatin1String("s")) {
-                    bool esIndice = false;
-                    const int i = v.trimmed().toInt(&esIndice);
-                    if (!esIndice || i < 0 || i >= compartidos_.size())
-                        return falla(QStringLiteral("La celda ") + celda + enHoja + QStringLiteral(" señala el texto compartido ")
-                                     + v.left(20) + QStringLiteral(", que no existe."));
-                    valor = compartidos_[i];
-                } else if (t == QLatin1String("str") || t == QLatin1String("inlineStr")) {
-                    valor = v;
-                } else if (t == QLatin1String("b")) {
-                    valor = v == QLatin1String("1");
-                } else {
-                    if (v.trimmed().isEmpty()) return;
-                    bool esNumero = false;
-                    const double num = v.trimmed().toDouble(&esNumero);
-                    if (!esNumero || !std::isfinite(num)) return falla(NoEsNumero(hoja.nombre, celda, v) + QStringLiteral(" (") + archivo_ + QLatin1Char(')'));
-                    // a date style on a number past the calendar keeps the number
-                    if (s >= 0 && s < int(estiloFecha_.size()) && estiloFecha_[s] && EnRangoFecha(num)) valor = FechaDeSerie(num);
-                    else valor = num;
-                }
-                if (int(fila.size()) <= col) {
-                    celdas += col + 1 - qint64(fila.size());
-                    if (celdas > kMaxCeldas)
-                        return falla(QStringLiteral("La hoja ") + hoja.nombre + QStringLiteral(" de la planilla ") + archivo_
-                                     + QStringLiteral(" tiene más de ") + QString::number(kMaxCeldas) + QStringLiteral(" celdas."));
-                    fila.resize(col + 1);
-                }
-                fila[col] = valor;
-            });
-        });
-    });
-    return ok;
+                t = p.Atributo("t");
+                s = p.Atributo("s").toInt();
+                v.clear();
+                hay = false;
+                if (p.Vacio() && !cierraCelda()) return false;
+            } else if (fila && col >= 0 && d == 4 && (n == "v" || n == "is")) {
+                hay = true;
+                v.clear();
+                enValor = !p.Vacio();
+                profundidadValor = d;
+            }
+        } else if (tipo == XML_READER_TYPE_END_ELEMENT) {
+            if (enValor && d == profundidadValor) enValor = false;
+            else if (fila && d == 3) {
+                if (!cierraCelda()) return false;
+                col = -1;
+            } else if (d == 2) {
+                fila = nullptr;
+            } else if (d == 1) {
+                enDatos = false;
+            }
+        } else if (enValor && (tipo == XML_READER_TYPE_TEXT || tipo == XML_READER_TYPE_CDATA || tipo == XML_READER_TYPE_WHITESPACE
+                               || tipo == XML_READER_TYPE_SIGNIFICANT_WHITESPACE)) {
+            const QString x = QString::fromUtf8(p.Valor());
+            // a value being gathered holds memory before it is kept
+            if (texto_ + 2 * (qint64(v.size()) + x.size()) > MaximoTexto)
+                return Texto(2 * (qint64(v.size()) + x.size()),
+                             QStringLiteral("la celda ") + (ref.isEmpty() ? LetrasColumna(col) + QString::number(idx + 1) : ref) + enHoja);
+            v += x;
+        }
+    }
+    return error.isEmpty();
 }
 
+} // namespace
+
+namespace {
+QString SinMemoria(const QString& archivo)
+{
+    return QStringLiteral("No hay memoria suficiente para leer la planilla ") + archivo + QLatin1Char('.');
+}
 } // namespace
 
 bool Leer(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString* error)
@@ -526,7 +713,16 @@ bool Leer(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString* err
         if (error) *error = Archivos::MotivoLectura(l, archivo, MaximoPlanilla);
         return false;
     }
-    if (!b.startsWith("PK")) return LeerXls(archivo, b, hojas, error);
+    if (!b.startsWith("PK")) {
+        // a file never ends the program: the memory it asks for is refused
+        try {
+            if (LeerXls(archivo, b, hojas, error)) return true;
+        } catch (const std::bad_alloc&) {
+            if (error) *error = SinMemoria(archivo);
+        }
+        hojas.clear();
+        return false;
+    }
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t* fuente = zip_source_buffer_create(b.constData(), zip_uint64_t(b.size()), 0, &ze);
@@ -537,12 +733,19 @@ bool Leer(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString* err
         if (error) *error = QStringLiteral("No se pudo leer la planilla ") + archivo;
         return false;
     }
-    Xlsx x(z, archivo);
-    const bool ok = x.Leer(hojas);
+    bool ok = false;
+    QString motivo;
+    try {
+        Xlsx x(z, archivo);
+        ok = x.Leer(hojas);
+        motivo = x.error;
+    } catch (const std::bad_alloc&) {
+        motivo = SinMemoria(archivo);
+    }
     zip_discard(z);
     if (!ok) {
         hojas.clear();
-        if (error) *error = x.error;
+        if (error) *error = motivo;
     }
     return ok;
 }

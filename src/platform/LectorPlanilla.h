@@ -14,13 +14,37 @@ struct HojaPlanilla {
 
 namespace LectorPlanilla {
 
-// Largest workbook file read.
+// Bounds of a read. A file of a few hundred bytes may claim gigabytes once
+// inflated or padded; each bound ends the read with its reason, so that a
+// workbook is read in bounded time and within about 1.5 GB of memory (the
+// file, 32 bytes a cell, the texts below; the parts are streamed, never
+// held whole nor built into a tree):
+// - the file: at most MaximoPlanilla bytes, held while it is read;
+// - a part of the zip: at most MaximoParte bytes inflated and MaximaCompresion
+//   times its compressed size (past LibreCompresion), refused at once from
+//   the sizes the zip declares and held to them while inflating (a part that
+//   gives more than it declares is damaged);
+// - the workbook: MaximoInflado bytes inflated over all its parts (a part
+//   named by several sheets counts each time), MaximoCeldas cells over all
+//   its sheets (the empty cells before a cell in its row and the empty rows
+//   before a row count: they are held too) and MaximoTexto bytes of text
+//   (2 a character plus 96 a text).
+// Running out of memory is reported as a reason too: it never ends the program.
 inline constexpr qint64 MaximoPlanilla = 256LL * 1024 * 1024;
+inline constexpr qint64 MaximoParte = 256LL * 1024 * 1024;
+inline constexpr qint64 MaximoInflado = 512LL * 1024 * 1024;
+// Sheets and shared texts deflate 10 to 30 times, a bloated styles part a few
+// hundred; a deflate bomb gives about a thousand.
+inline constexpr qint64 MaximaCompresion = 200;
+inline constexpr qint64 LibreCompresion = 16LL * 1024 * 1024;
+inline constexpr qint64 MaximoCeldas = 20000000;
+inline constexpr qint64 MaximoTexto = 512LL * 1024 * 1024;
+inline constexpr int MaximoFilas = 1048576, MaximoColumnas = 16384;
 
 // The workbook's sheets in their order. False with the reason when the file
 // cannot be read: not a regular file, too large, damaged, a part missing or
 // not XML, a DTD, a cell outside the format's grid, a shared text that does
-// not exist or a number that is not one.
+// not exist, a number that is not one, or a bound above passed.
 bool Leer(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString* error);
 
 } // namespace LectorPlanilla

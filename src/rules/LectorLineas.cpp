@@ -58,6 +58,48 @@ bool LectorLineas::Registro(qint64 numero, int largo, QByteArray& datos)
     return !datos.isEmpty();
 }
 
+bool LectorLineas::LineaDesde(qint64 desde, qint64 hasta, qint64& inicio, qint64& siguiente, QByteArray& cabeza, int guarda)
+{
+    if (!archivo_.isOpen()) return false;
+    char bloque[4096];
+    // the start: just after the first line end at desde - 1 or later
+    inicio = desde <= 0 ? 0 : -1;
+    qint64 p = desde - 1;
+    while (inicio < 0) {
+        if (p >= hasta || !archivo_.seek(p)) return false;
+        const qint64 n = archivo_.read(bloque, sizeof bloque);
+        if (n <= 0) return false;
+        const auto* lf = static_cast<const char*>(std::memchr(bloque, '\n', size_t(n)));
+        if (lf) inicio = p + (lf - bloque) + 1;
+        else p += n;
+    }
+    if (inicio >= hasta || !archivo_.seek(inicio)) return false;
+    // the line: its first bytes kept, the rest only run over
+    cabeza.clear();
+    siguiente = -1;
+    p = inicio;
+    qint64 largo = -1;   // of the line without its LF
+    while (siguiente < 0) {
+        const qint64 n = archivo_.read(bloque, sizeof bloque);
+        if (n <= 0) {
+            largo = p - inicio;
+            siguiente = p;
+            break;
+        }
+        const auto* lf = static_cast<const char*>(std::memchr(bloque, '\n', size_t(n)));
+        const qint64 hastaFin = lf ? lf - bloque : n;
+        if (cabeza.size() < guarda) cabeza.append(bloque, qsizetype(std::min<qint64>(hastaFin, guarda - cabeza.size())));
+        if (lf) {
+            siguiente = p + hastaFin + 1;
+            largo = siguiente - 1 - inicio;
+        }
+        p += n;
+    }
+    // the CR of a CR LF end is not part of the line
+    if (cabeza.size() == largo && cabeza.endsWith('\r')) cabeza.chop(1);
+    return true;
+}
+
 EscritorLineas::EscritorLineas(const QString& ruta)
 {
     Archivos::AbrirEscrituraPropia(archivo_, ruta, &motivo_);
@@ -77,6 +119,8 @@ bool EscritorLineas::Cerrar()
 {
     if (!archivo_.isOpen()) return !error_;
     Vaciar(0);
+    // the last bytes leave the buffer here: a full disk shows only now
+    if (!archivo_.flush() || archivo_.error() != QFileDevice::NoError) error_ = true;
     archivo_.close();
     return !error_;
 }

@@ -24,6 +24,11 @@ public:
     bool Linea(QByteArray& linea);
     // Record n (from 1) of `largo` bytes; false when it is past the end.
     bool Registro(qint64 numero, int largo, QByteArray& datos);
+    // The first line that starts at byte `desde` or later but before
+    // `hasta`: where it starts, where the line after it starts, and its
+    // first `guarda` bytes without the line end. False when no line starts
+    // there. Reads only around the line, for searches by halving.
+    bool LineaDesde(qint64 desde, qint64 hasta, qint64& inicio, qint64& siguiente, QByteArray& cabeza, int guarda);
     // Up to `largo` bytes from the current position of the file; 0 at the end.
     qint64 Leer(char* destino, qint64 largo) { return archivo_.read(destino, largo); }
 

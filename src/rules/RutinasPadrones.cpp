@@ -210,40 +210,44 @@ bool BuscaEnPadronEmbargo(const QString& ruta, const QString& cuit, double& impo
     LectorLineas l(ruta);
     if (!l.Abierto()) return false;
     const QByteArray buscado = cuit.toLatin1();
-    // Fixed records of 152 characters plus the first line's own terminator
-    // (CR LF or LF alone); 0 when the first line is not such a record.
-    int largoRegistro = 0;
-    {
-        LectorLineas p(ruta, 4096);
-        QByteArray cabeza(154, '\0');
-        const qint64 n = p.Leer(cabeza.data(), cabeza.size());
-        cabeza.truncate(qMax<qint64>(n, 0));
-        const QByteArrayView texto(cabeza.constData(), qMin<qsizetype>(152, cabeza.size()));
-        if (n >= 153 && !texto.contains('\n') && !texto.contains('\r')) {
-            if (cabeza[152] == '\n') largoRegistro = 153;
-            else if (n == 154 && cabeza[152] == '\r' && cabeza[153] == '\n') largoRegistro = 154;
-        }
-    }
-    QByteArray registro;
-    if (largoRegistro > 0) {
-        qint64 bajo = 1, alto = std::llround(static_cast<double>(l.Largo()) / largoRegistro);
-        while (bajo <= alto) {
-            const qint64 medio = static_cast<qint64>(std::nearbyint((bajo + alto) / 2.0));
+    // A roll whose first line is a record of 152 characters is searched by
+    // halving; each probe finds its record by the line ends around it, so
+    // an empty line, a LF or CR LF end or a record of another length never
+    // shifts the records after it.
+    QByteArray primera;
+    qint64 inicio = 0, siguiente = 0;
+    if (l.LineaDesde(0, l.Largo(), inicio, siguiente, primera, 153) && primera.size() == 152) {
+        constexpr int kGuarda = 32;   // the CUIT and the amount: characters 9-32
+        qint64 bajo = 0, alto = l.Largo();
+        QByteArray registro;
+        while (bajo < alto) {
+            const qint64 medio = bajo + (alto - bajo) / 2;
+            qint64 desde = 0, hasta = 0;
+            if (!l.LineaDesde(medio, alto, desde, hasta, registro, kGuarda)
+                && !l.LineaDesde(bajo, alto, desde, hasta, registro, kGuarda))
+                break;
+            // lines too short to hold a CUIT (an empty line) are passed over
+            qint64 d = desde, h = hasta;
+            while (registro.size() < 19 && h < alto && l.LineaDesde(h, alto, d, h, registro, kGuarda)) ++lecturas;
             ++lecturas;
-            if (!l.Registro(medio, largoRegistro, registro)) return false;
+            if (registro.size() < 19) {
+                alto = desde;
+                continue;
+            }
             const QByteArray clave = registro.mid(8, 11);
             if (clave == buscado) {
                 importe = Vb::Val(Texto(registro.mid(19, 13))) / 100.0;
                 return true;
             }
-            if (buscado < clave) alto = medio - 1;
-            else bajo = medio + 1;
+            if (buscado < clave) alto = desde;
+            else bajo = h;
         }
         return false;
     }
+    LectorLineas lineas(ruta);
     QByteArrayView linea;
     const QByteArrayView sought(buscado);
-    while (l.Vista(linea)) {
+    while (lineas.Vista(linea)) {
         ++lecturas;
         const QByteArrayView clave = linea.size() > 8 ? linea.sliced(8, std::min<qsizetype>(11, linea.size() - 8)) : QByteArrayView();
         const int orden = clave.compare(sought);

@@ -3,29 +3,10 @@
 #include "data/RutinasGeneralesRegistro.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "support/Soporte.h"
+#include "RegistroPrueba.h"
 
 #include <QCheckBox>
 #include <QDialog>
-
-class RegistroPrueba : public Soporte::PruebaConUi {
-protected:
-    void SetUp() override
-    {
-        Soporte::PruebaConUi::SetUp();
-        qputenv("RIVI12_REGISTRO_MAQUINA", (Carpeta() + QStringLiteral("maquina.ini")).toUtf8());
-        qputenv("RIVI12_REGISTRO_USUARIO", (Carpeta() + QStringLiteral("usuario.ini")).toUtf8());
-        ConstantesInicio::ClaveRegistroBase = QStringLiteral("SOFTWARE\\Tarvesco Software\\Rivi12\\");
-        Registry::RaizRegistro = 0;
-        ConstantesInicio::InicializaUsuarioActual();
-    }
-    void TearDown() override
-    {
-        qunsetenv("RIVI12_REGISTRO_MAQUINA");
-        qunsetenv("RIVI12_REGISTRO_USUARIO");
-        Registry::RaizRegistro = 0;
-        Soporte::PruebaConUi::TearDown();
-    }
-};
 
 TEST(RegistryNormaliza, PathsAndNames)
 {

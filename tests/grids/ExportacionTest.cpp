@@ -13,6 +13,7 @@
 #include "grids/ListaOpciones.h"
 #include "grids/TDBGrid.h"
 #include "platform/LibroXlsx.h"
+#include "support/Hijo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -392,6 +393,29 @@ TEST_P(Exportacion, ArchivoDelimitadoYHtml)
     g.SelBookmarks.clear();
     ExportarArchivo(g);
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("No hay renglónes para exportar."));
+}
+
+// A file-size limit cuts the export: the earlier file stays whole and the
+// failure is told, in a child process limited to 64 bytes a file.
+TEST_P(Exportacion, ExportacionCortadaDejaElArchivoAnterior)
+{
+    Grilla& g = vista->grilla();
+    const QByteArray anterior = "exportado antes\r\n";
+    for (const char* nombre : {"cortado.csv", "cortado.htm"}) {
+        const QString ruta = Carpeta() + QString::fromLatin1(nombre);
+        Soporte::EscribirBytes(ruta, anterior);
+        const bool html = QByteArray(nombre).endsWith("htm");
+        const int r = Soporte::EnHijo({64, -1}, [&]() {
+            QString error;
+            const int n = html ? ExportacionGrilla::EscribeHtml(g, ruta, QStringLiteral("ventas"), 0, &error)
+                               : ExportacionGrilla::EscribeDelimitado(g, ruta, QStringLiteral(";"), QString(), true, 0, &error);
+            if (n >= 0) return 1;
+            return error.contains(QStringLiteral("No hay espacio suficiente en el disco.")) ? 0 : 2;
+        });
+        EXPECT_EQ(r, 0) << nombre << " 1: the cut export was reported as done; 2: another reason";
+        EXPECT_EQ(Soporte::LeerBytes(ruta), anterior) << nombre;
+        EXPECT_TRUE(QDir(Carpeta()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tmp")).isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Exportacion, ::testing::Values(Motor::Sqlite),

@@ -323,3 +323,64 @@ TEST_F(Padrones, EmbargoRollWithLfLineEnds)
     int lecturas = 0;
     EXPECT_FALSE(BuscaEnPadronEmbargo(ruta, "20000000001", importe, lecturas));
 }
+
+namespace {
+
+// A roll of 1,000 sorted records whose lines are not all of one length.
+struct RolloIrregular {
+    const char* caso;
+    std::function<QByteArray(int i, const QByteArray& registro)> linea;   // record i (from 1) as written
+};
+
+void PrintTo(const RolloIrregular& r, std::ostream* os) { *os << r.caso; }
+
+class EmbargoIrregular : public Padrones, public ::testing::WithParamInterface<RolloIrregular> {};
+
+QByteArray CuitEmbargo(int i) { return QByteArray::number(20000000000LL + qint64(i) * 7); }
+
+} // namespace
+
+TEST_P(EmbargoIrregular, CadaProveedorSeHallaPorLosFinesDeLinea)
+{
+    QByteArray rollo;
+    for (int i = 1; i <= 1000; ++i) rollo += GetParam().linea(i, RegistroEmbargo(CuitEmbargo(i), 1000 + i));
+    const QString ruta = Archivo("irregular.txt", rollo);
+    for (int i : {1, 2, 250, 500, 501, 502, 777, 999, 1000}) {
+        double importe = 0;
+        int lecturas = 0;
+        EXPECT_TRUE(BuscaEnPadronEmbargo(ruta, QString::fromLatin1(CuitEmbargo(i)), importe, lecturas)) << i;
+        EXPECT_EQ(importe, (1000 + i) / 100.0) << i;
+        EXPECT_LE(lecturas, 24) << i;   // by halving, not line by line
+    }
+    for (const char* ausente : {"10000000000", "20000000001", "20000003501", "99999999999"}) {
+        double importe = 0;
+        int lecturas = 0;
+        EXPECT_FALSE(BuscaEnPadronEmbargo(ruta, QString::fromLatin1(ausente), importe, lecturas)) << ausente;
+    }
+    // an embargoed supplier past the irregular line still gets its box
+    QDir().mkpath(Carpeta() + "empresa");
+    ConstantesInicio::CarpetaEmpresa = Carpeta() + "empresa/";
+    ConstantesInicio::CarpetaInstalacion.clear();
+    Soporte::EscribirBytes(Carpeta() + "empresa/Padron_202602AA.txt", rollo);
+    ui().respuestas = {Interfaz::vbNo};
+    EXPECT_FALSE(ControlaEmbargoProveedor(QString::fromLatin1(CuitEmbargo(800)), Vb::FechaOle(QDate(2026, 3, 10))));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral(" 18.00\r\n"))) << ui().Ultima().texto.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Padrones, EmbargoIrregular,
+    ::testing::Values(
+        RolloIrregular{"CrLfConLineaVaciaTrasElRegistro500",
+                       [](int i, const QByteArray& r) { return i == 500 ? r + "\r\n" : r; }},
+        RolloIrregular{"LfConLineaVacia",
+                       [](int i, const QByteArray& r) {
+                           QByteArray l = r.left(152) + "\n";
+                           return i == 500 ? l + "\n" : l;
+                       }},
+        RolloIrregular{"FinesMezclados", [](int i, const QByteArray& r) { return i % 3 == 0 ? r.left(152) + "\n" : r; }},
+        RolloIrregular{"RegistrosDeOtroLargo",
+                       [](int i, const QByteArray& r) { return i % 7 == 0 ? r.left(152) + "EXTRA\r\n" : i % 11 == 0 ? r.left(140) + "\r\n" : r; }},
+        RolloIrregular{"VariasLineasEnBlanco",
+                       [](int i, const QByteArray& r) { return i % 100 == 0 ? r + "\r\n   \r\n\r\n" : r; }}),
+    [](const auto& i) { return std::string(i.param.caso); });
