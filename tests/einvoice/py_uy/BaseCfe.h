@@ -71,6 +71,34 @@ inline QStringList CodigosRecibidos(const QList<ServicioFalso::Pedido>& pedidos)
     return r;
 }
 
+// A Uruguayan company on UCFE at the given address (testing mode, the
+// provider numbering), the issuer as the DGI knows it.
+inline void Empresa(const QString& direccion)
+{
+    auto& p = Types::ParametrosEmpresa;
+    p.WSModo = QStringLiteral("T");
+    p.WSProveedor = QStringLiteral("Uruware");
+    p.WSURLTesting = direccion;
+    p.WSURLProduccion = QStringLiteral("https://nadie.invalid/inbox");
+    p.WSCodigoComercio = QStringLiteral("C01");
+    p.WSCodigoTerminal = QStringLiteral("T01");
+    p.WSPuntoEmision = QStringLiteral("1");
+    p.WSSucursalDGI = QStringLiteral("1");
+    p.WSUsuario = QStringLiteral("usuario");
+    p.WSClaveSecreta = QStringLiteral("clave");
+    p.WSDelegarNumeraciones = QStringLiteral("S");
+    p.CuitNumerico = QStringLiteral("211234560019");
+    p.NombreEmpresa = QStringLiteral("Comercial de Prueba S.A.");
+    p.WSSucursalTelefono = QStringLiteral("29001234");
+    p.WSSucursalNombre = QStringLiteral("Casa Central");
+    p.WSSucursalDireccion = QStringLiteral("Av. 18 de Julio 1234");
+    p.WSSucursalLocalidad = QStringLiteral("Montevideo");
+    p.WSSucursalNombreDepartamento = QStringLiteral("Montevideo");
+}
+
+// The country row of Uruguay: ISO code "UY", as the DGI's schema wants it.
+inline const QString kFilaUruguay = QStringLiteral("Uruguay                            UY   Republica Oriental del Uruguay");
+
 class Base : public Soporte::PruebaConUi, public ::testing::WithParamInterface<Motor> {
 protected:
     static void SetUpTestSuite() { servidor = std::make_unique<ServicioFalso>(); }
@@ -95,30 +123,11 @@ protected:
         ASSERT_TRUE(Tabla(QStringLiteral("SI21194"), QStringLiteral("Pasaporte           3")));
         ASSERT_TRUE(Tabla(QStringLiteral("SI03110"), QStringLiteral("Montevideo          resto")));
         ASSERT_TRUE(Tabla(QStringLiteral("SI031CA"), QStringLiteral("Canelones con un nombre largo")));
-        ASSERT_TRUE(Tabla(QStringLiteral("SI281858"),
-                          QStringLiteral("Uruguay                            UY   Republica Oriental del Uruguay")));
-        auto& p = Types::ParametrosEmpresa;
-        p = {};
-        p.WSModo = QStringLiteral("T");
-        p.WSProveedor = QStringLiteral("Uruware");
-        p.WSURLTesting = servidor->Base() + QStringLiteral("/inbox");
-        p.WSURLProduccion = QStringLiteral("https://nadie.invalid/inbox");
-        p.WSCodigoComercio = QStringLiteral("C01");
-        p.WSCodigoTerminal = QStringLiteral("T01");
-        p.WSPuntoEmision = QStringLiteral("1");
-        p.WSSucursalDGI = QStringLiteral("1");
-        p.WSUsuario = QStringLiteral("usuario");
-        p.WSClaveSecreta = QStringLiteral("Cla&ve<9>");
-        p.WSDelegarNumeraciones = QStringLiteral("S");
-        p.LongitudSucursal = 4;
-        // the issuer as the DGI knows it
-        p.CuitNumerico = QStringLiteral("211234560019");
-        p.NombreEmpresa = QStringLiteral("Comercial de Prueba S.A.");
-        p.WSSucursalTelefono = QStringLiteral("29001234");
-        p.WSSucursalNombre = QStringLiteral("Casa Central");
-        p.WSSucursalDireccion = QStringLiteral("Av. 18 de Julio 1234");
-        p.WSSucursalLocalidad = QStringLiteral("Montevideo");
-        p.WSSucursalNombreDepartamento = QStringLiteral("Montevideo");
+        ASSERT_TRUE(Tabla(QStringLiteral("SI281858"), kFilaUruguay));
+        Types::ParametrosEmpresa = {};
+        Empresa(servidor->Base() + QStringLiteral("/inbox"));
+        Types::ParametrosEmpresa.WSClaveSecreta = QStringLiteral("Cla&ve<9>");
+        Types::ParametrosEmpresa.LongitudSucursal = 4;
         TransporteHttp::AjustesActuales = {servidor->CA(), 3000, 5000};
         ConstantesInicio::CarpetaEmpresa = Carpeta();
         // no mail offer after an error answer

@@ -104,27 +104,9 @@ protected:
     void Uruguay(const QString& tipo)
     {
         Pais(QStringLiteral("U"));
-        auto& p = ParametrosEmpresa;
-        p.WSModo = QStringLiteral("T");
-        p.WSProveedor = QStringLiteral("Uruware");
-        p.WSURLTesting = servidor->Base() + QStringLiteral("/inbox");
-        p.WSURLProduccion = QStringLiteral("https://nadie.invalid/inbox");
-        p.WSCodigoComercio = QStringLiteral("C01");
-        p.WSCodigoTerminal = QStringLiteral("T01");
-        p.WSPuntoEmision = QStringLiteral("1");
-        p.WSSucursalDGI = QStringLiteral("1");
-        p.WSUsuario = QStringLiteral("usuario");
-        p.WSClaveSecreta = QStringLiteral("clave");
-        p.WSDelegarNumeraciones = QStringLiteral("S");
-        p.CuitNumerico = QStringLiteral("211234560019");
-        p.NombreEmpresa = QStringLiteral("Comercial de Prueba S.A.");
-        p.WSSucursalTelefono = QStringLiteral("29001234");
-        p.WSSucursalNombre = QStringLiteral("Casa Central");
-        p.WSSucursalDireccion = QStringLiteral("Av. 18 de Julio 1234");
-        p.WSSucursalLocalidad = QStringLiteral("Montevideo");
-        p.WSSucursalNombreDepartamento = QStringLiteral("Montevideo");
+        PruebaCfe::Empresa(servidor->Base() + QStringLiteral("/inbox"));
         ASSERT_TRUE(Tabla(QStringLiteral("SI21180"), QStringLiteral("RUT                 C")));
-        ASSERT_TRUE(Tabla(QStringLiteral("SI281858"), QStringLiteral("Uruguay                            UY   Republica Oriental del Uruguay")));
+        ASSERT_TRUE(Tabla(QStringLiteral("SI281858"), PruebaCfe::kFilaUruguay));
         ASSERT_TRUE(Tabla(QStringLiteral("SI03110"), QStringLiteral("Montevideo")));
         ASSERT_TRUE(Sql(QStringLiteral("UPDATE CLIENTES SET CUIT = '219999830019', CODIGOCUIT = '80', CODPAIS = '858', "
                                        "PROVINCIA = '10', LOCALIDAD = 'Montevideo', CODPOSTAL = '11800' WHERE NUMERO = 'C1'")));

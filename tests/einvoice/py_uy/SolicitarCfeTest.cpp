@@ -72,6 +72,18 @@ protected:
         c.DirectorioImagen = imagenes;
         return c;
     }
+    // A first attempt the provider receives but whose answer comes too late.
+    qint32 SinRespuestaATiempo()
+    {
+        TransporteHttp::AjustesActuales.msTotal = 800;
+        ServicioFalso::Respuesta lenta = Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00")));
+        lenta.demora = 2;
+        servidor->Encolar(QStringLiteral("Invoke"), {lenta});
+        ClsCtacliWSFE r = Voucher();
+        EXPECT_FALSE(SolicitarCFE(r));
+        TransporteHttp::AjustesActuales.msTotal = 5000;
+        return UltimaFila();
+    }
     QStringList Mensajes(const QString& tipo)
     {
         QStringList r;
@@ -193,19 +205,12 @@ TEST_P(SolicitarCfe, RefusedBeforeAnythingIsBuilt)
 
 TEST_P(SolicitarCfe, TimeOutThenASecondCallLeavesOneCfeAtTheProvider)
 {
-    TransporteHttp::AjustesActuales.msTotal = 800;
-    ServicioFalso::Respuesta lenta = Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00")));
-    lenta.demora = 2;
-    servidor->Encolar(QStringLiteral("Invoke"), {lenta});
-    ClsCtacliWSFE r = Voucher();
-    EXPECT_FALSE(SolicitarCFE(r));
-    const qint32 id = UltimaFila();
+    const qint32 id = SinRespuestaATiempo();
     EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), id).toString(), QStringLiteral("E"));
     EXPECT_EQ(Fila(QStringLiteral("CODIGOERROR"), id).toLongLong(), qint64(TransporteHttp::ErrorTiempoAgotado));
     EXPECT_TRUE(Fila(QStringLiteral("COMPROBANTE"), id).isNull());
 
     // the provider got it: the query says so, the stored request goes again
-    TransporteHttp::AjustesActuales.msTotal = 5000;
     servidor->Encolar(QStringLiteral("Invoke"), {Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00"))),
                                                  Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00")))});
     ClsCtacliWSFE s = Voucher();
@@ -366,17 +371,9 @@ TEST_P(SolicitarCfe, AnAnswerWithoutItsCodesIsNoAcceptance)
 
 TEST_P(SolicitarCfe, ARetryOnAnotherDateFindsTheEarlierRequestAndSendsNoSecondCfe)
 {
-    // the provider receives the CFE, its answer comes too late
-    TransporteHttp::AjustesActuales.msTotal = 800;
-    ServicioFalso::Respuesta lenta = Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00")));
-    lenta.demora = 2;
-    servidor->Encolar(QStringLiteral("Invoke"), {lenta});
-    ClsCtacliWSFE r = Voucher();
-    EXPECT_FALSE(SolicitarCFE(r));
-    const qint32 id = UltimaFila();
+    const qint32 id = SinRespuestaATiempo();
 
     // run again the next day: the earlier request is found and checked
-    TransporteHttp::AjustesActuales.msTotal = 5000;
     servidor->Encolar(QStringLiteral("Invoke"), {Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00"))),
                                                  Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00")))});
     ClsCtacliWSFE manana = Voucher();
