@@ -748,7 +748,7 @@ bool CodigoNodo(const DocumentoXml::Documento& d, const QString& ruta, qint32& c
 {
     bool hay = false;
     const QString t = d.Texto(ruta, &hay).trimmed();
-    int i = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? 1 : 0;
+    const int i = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? 1 : 0;
     if (!hay || i >= t.size()) return false;
     for (int j = i; j < t.size(); ++j)
         if (!t[j].isDigit()) return false;
@@ -921,8 +921,8 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStrin
         return FaltaNodo(c, respuesta, res, QStringLiteral("Nro"));
     res.Estado = c.estadoReproceso != 0 ? DosDigitos(c.estadoReproceso) : QStringLiteral("03");
     if (c.filaAnterior) res.REPROCESO = QStringLiteral("S");
-    Aceptacion(r, c, res, doc.Texto(raiz + QStringLiteral("/Encabezado/IdDoc/Serie")).trimmed(), numero,
-               doc.Texto(raiz + QStringLiteral("/CAEData/CAE_ID")), doc.Texto(raiz + QStringLiteral("/CAEData/FecVenc")),
+    Aceptacion(r, c, res, doc.Texto(raiz + QStringLiteral("/Encabezado/IdDoc/Serie")).trimmed(), numero, cae,
+               doc.Texto(raiz + QStringLiteral("/CAEData/FecVenc")),
                CodigoSeguridadGFE(respuesta), respuesta);
     if (ParametrosEmpresa.WSDelegarEnvioPDF == QLatin1String("S") && c.tipo.startsWith(QLatin1Char('1'))) {
         bool rechazada = false;
@@ -979,7 +979,7 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
     const QString qr = d.Texto(resp + QStringLiteral("ImagenQr"));
     // the image stays out of the stored answer
     res.XMLDEVUELTO = VaciarElementoXML(QStringLiteral("ImagenQr"), respuesta);
-    Aceptacion(r, c, res, d.Texto(resp + QStringLiteral("Serie")).trimmed(), numero, d.Texto(resp + QStringLiteral("IdCae")),
+    Aceptacion(r, c, res, d.Texto(resp + QStringLiteral("Serie")).trimmed(), numero, cae,
                d.Texto(resp + QStringLiteral("VencimientoCae")), d.Texto(resp + QStringLiteral("CodigoSeguridad")),
                res.XMLDEVUELTO);
     if (c.tipo.startsWith(QLatin1Char('1'))) {
