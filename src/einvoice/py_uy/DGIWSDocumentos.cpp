@@ -426,7 +426,8 @@ QString ArmarMensajeUCFE(const ClsCtacliWSFE& r, const ValoresCFE& v, const QStr
 QString ArmarMensajeUCFE(const ClsCtacliWSFE& r, const ValoresCFE& v, const QString& cabecera,
                          const QString& documentoCFE)
 {
-    return MensajeUCFE(r, v, cabecera, 4096 + documentoCFE.size(), [&](EscritorLineas& w) { w.Linea(0, documentoCFE); });
+    return MensajeUCFE(r, v, cabecera, 4096 + 2 * v.adenda.size() + documentoCFE.size(),
+                       [&](EscritorLineas& w) { w.Linea(0, documentoCFE); });
 }
 
 // ===================================================================== GFE
