@@ -106,7 +106,7 @@ int main(int argc, char** argv)
 
     servidor.Fijar(QStringLiteral("loginCms"), ServicioFalso::Respuesta::Texto(200, DemoWsfe::Ticket()));
     // the service registers the voucher, but its answer comes too late
-    auto tarde = ServicioFalso::Respuesta::Texto(200, DemoWsfe::Autorizado(QStringLiteral("76501234567890")));
+    auto tarde = ServicioFalso::Respuesta::Texto(200, DemoWsfe::Autorizado(QStringLiteral("76501234567890"), 3, 1, 1));
     tarde.demora = 2.5;
     servidor.Encolar(QStringLiteral("FECAESolicitar"), {tarde});
     servidor.Fijar(QStringLiteral("FECompConsultar"), ServicioFalso::Respuesta::Texto(200, Registrado));

@@ -36,12 +36,17 @@ inline QString Ticket()
            t + QStringLiteral("</loginCmsReturn></loginCmsResponse></soapenv:Body></soapenv:Envelope>");
 }
 
-// An approved authorisation with that CAE, due on 24/12/2026.
-inline QString Autorizado(const QString& cae)
+// An approved authorisation with that CAE, due on 24/12/2026, of the voucher
+// of that point of sale, type and number.
+inline QString Autorizado(const QString& cae, int puntoVenta, int tipo, int numero)
 {
     return Sobre(QStringLiteral("<FECAESolicitarResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FECAESolicitarResult><FeCabResp>"
-                                "<Resultado>A</Resultado><Reproceso>N</Reproceso></FeCabResp><FeDetResp><FECAEDetResponse>"
-                                "<Resultado>A</Resultado><CAE>") +
+                                "<PtoVta>%1</PtoVta><CbteTipo>%2</CbteTipo><Resultado>A</Resultado><Reproceso>N</Reproceso>"
+                                "</FeCabResp><FeDetResp><FECAEDetResponse><CbteDesde>%3</CbteDesde><CbteHasta>%3</CbteHasta>"
+                                "<Resultado>A</Resultado><CAE>")
+                     .arg(puntoVenta)
+                     .arg(tipo)
+                     .arg(numero) +
                  cae +
                  QStringLiteral("</CAE><CAEFchVto>20261224</CAEFchVto></FECAEDetResponse></FeDetResp></FECAESolicitarResult>"
                                 "</FECAESolicitarResponse>"));

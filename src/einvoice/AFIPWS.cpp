@@ -233,7 +233,7 @@ void MensajeErrorConexion(const QString& titulo, qint32 numero, QString& descrip
                 QString::number(numero);
     if (!paso.isEmpty()) t += CRLF + CRLF + QStringLiteral("Línea de Proceso: ") + paso;
     if (numero == -2147012894 || numero == -2147012889 || numero == -2147012866 || numero == -2146697211 ||
-        numero == -2146697208) {
+        numero == -2146697208 || numero == TransporteHttp::ErrorEstadoHttp) {
         QStringList l;
         const QString pais = P().Pais;
         if (pais == QLatin1String("P") || pais == QLatin1String("U")) {
@@ -281,7 +281,7 @@ bool Postear(const QString& url, const QByteArray& charset, const QString& soapA
     paso = QStringLiteral("Seteo de Cabecera");
     paso = QStringLiteral("Seteo de SoapAction");
     paso = QStringLiteral("Enviando el XML");
-    const TransporteHttp::Respuesta r = TransporteHttp::PostSoap(url, TransporteHttp::VersionSoap::Soap11,
+    const TransporteHttp::Respuesta r = TransporteHttp::PostSoapServicio(url, TransporteHttp::VersionSoap::Soap11,
                                                                  soapAction.toUtf8(), request.toUtf8(), charset);
     if (!r.enviado) {
         RelojArena(false);
@@ -545,14 +545,16 @@ void SinClave(const QString& tabla)
            tabla);
 }
 
+// The ticket's elements by local name: the services answer with "ns1:",
+// other prefixes or a default namespace as they please. A value holding
+// markup is none.
 QString TextoTicket(const QString& respuesta, const QString& hoja)
 {
     DocumentoXml::Documento d;
     if (!d.Cargar(respuesta)) return {};
-    for (const char* base : {"/soapenv:Envelope/soapenv:Body/loginCmsResponse/loginCmsReturn/loginTicketResponse",
-                             "/S:Envelope/S:Body/ns2:getLoginTicketFromCMSResponse/loginTicketResponse",
-                             "/loginTicketResponse"}) {
-        const QString t = d.Texto(QString::fromLatin1(base) + QLatin1Char('/') + hoja);
+    for (const char* base : {"/Envelope/Body/loginCmsResponse/loginCmsReturn/loginTicketResponse",
+                             "/Envelope/Body/getLoginTicketFromCMSResponse/loginTicketResponse", "/loginTicketResponse"}) {
+        const QString t = d.Local(QString::fromLatin1(base) + QLatin1Char('/') + hoja).Texto();
         if (!t.isEmpty()) return t;
     }
     return {};

@@ -184,7 +184,10 @@ bool FEUltNroRequest(QString& respuesta, qint64& ultimo, bool mostrar)
         MuestraFalla(falla, error);
         return false;
     }
-    const qint32 nCodigo = codigo.trimmed().toInt();
+    // a code that is no number is an error still, never the 0 of success
+    bool esNumero = false;
+    qint32 nCodigo = codigo.trimmed().toInt(&esNumero);
+    if (!esNumero) nCodigo = -1;
     if (nCodigo != 0) {
         Interfaz::MsgBox(QStringLiteral("Código de Error = ") + QString::number(nCodigo) + Interfaz::DosLineas() +
                              QStringLiteral("Descripción del Error = ") + mensaje,

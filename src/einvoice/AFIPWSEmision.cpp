@@ -5,6 +5,7 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "einvoice/ClsCtacliWSFE.h"
+#include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
 
 #include <QDate>
@@ -69,6 +70,80 @@ void ResultadoInvalido(const QString& resultado, const QString& detalle)
 QString Ceros(const QString& texto, int largo)
 {
     return texto.size() >= largo ? texto : QString(largo - texto.size(), QLatin1Char('0')) + texto;
+}
+
+bool Entero(const QString& texto, qint64& valor)
+{
+    const QString t = texto.trimmed();
+    const qsizetype signo = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (t.size() <= signo) return false;
+    for (qsizetype i = signo; i < t.size(); ++i)
+        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9')) return false;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);   // false beyond 64 bits
+    if (ok) valor = v;
+    return ok;
+}
+
+bool CaeValido(const QString& cae)
+{
+    if (cae.size() != 14) return false;
+    for (QChar c : cae)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+double FechaEstricta(const QString& texto, bool guiones)
+{
+    const QString t = texto.trimmed();
+    QString digitos = t;
+    if (guiones) {
+        if (t.size() != 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-')) return 0;
+        digitos = t.left(4) + t.mid(5, 2) + t.mid(8, 2);
+    }
+    if (digitos.size() != 8) return 0;
+    for (QChar c : digitos)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 0;
+    const QDate d(digitos.left(4).toInt(), digitos.mid(4, 2).toInt(), digitos.mid(6, 2).toInt());
+    return d.isValid() ? Vb::FechaOle(d) : 0;
+}
+
+namespace {
+// A value read from an answer, short enough for a box.
+QString Corto(const QString& t) { return t.size() > 40 ? t.left(40) + QStringLiteral("...") : t; }
+} // namespace
+
+QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elementoCae, const QString& elementoVencimiento,
+                         bool guiones, QString& cae, QString& vencimiento)
+{
+    cae.clear();
+    vencimiento.clear();
+    QString c, v;
+    if (!nodo.Ruta(elementoCae).Hoja(c) || !CaeValido(c.trimmed()))
+        return QStringLiteral("el CAE de la respuesta (\"") + Corto(c) + QStringLiteral("\") no tiene 14 dígitos");
+    if (!nodo.Ruta(elementoVencimiento).Hoja(v) || FechaEstricta(v, guiones) == 0)
+        return QStringLiteral("el vencimiento del CAE de la respuesta (\"") + Corto(v) + QStringLiteral("\") no es una fecha válida");
+    cae = c.trimmed();
+    vencimiento = v.trimmed();
+    return {};
+}
+
+QString OtroComprobante(const ClsCtacliWSFE& r, const QString& tipo, const QString& puntoVenta, const QString& numero)
+{
+    auto igual = [](const QString& respuesta, const QString& enviado) {
+        qint64 a = 0, b = 0;
+        return Entero(respuesta, a) && Entero(enviado, b) && a == b;
+    };
+    if (igual(tipo, r.CodigoAFIP) && igual(puntoVenta, PuntoVenta(r.NROREAL)) && igual(numero, Numero(r.NROREAL))) return {};
+    return QStringLiteral("la respuesta no trae el comprobante enviado (punto de venta ") + PuntoVenta(r.NROREAL) +
+           QStringLiteral(", tipo ") + r.CodigoAFIP + QStringLiteral(", número ") + Numero(r.NROREAL) + QLatin1Char(')');
+}
+
+void AutorizacionInvalida(const QString& motivo, const QString& detalle, const QString& titulo)
+{
+    Interfaz::MsgBox(QStringLiteral("La respuesta de la AFIP aprueba el comprobante pero no trae una autorización válida: ") +
+                         motivo + QStringLiteral(". El comprobante no fue autorizado.") + detalle,
+                     Interfaz::vbCritical, titulo);
 }
 
 } // namespace AFIPWS::Emision

@@ -5,6 +5,9 @@
 #include <QString>
 
 class ClsCtacliWSFE;
+namespace DocumentoXml {
+class Nodo;
+}
 
 namespace AFIPWS::Emision {
 
@@ -32,5 +35,28 @@ QString Identificacion(const ClsCtacliWSFE& r);
 void ResultadoInvalido(const QString& resultado, const QString& detalle);
 // Left-filled with zeros to `largo` characters (longer texts unchanged).
 QString Ceros(const QString& texto, int largo);
+
+// A whole number of an answer, read whole: digits with an optional sign,
+// blanks around allowed, within 64 bits. False for anything else (never a
+// silent 0).
+bool Entero(const QString& texto, qint64& valor);
+// A CAE as the authority issues it: 14 digits.
+bool CaeValido(const QString& cae);
+// The date of a "yyyymmdd" text (guiones: "yyyy-mm-dd"), exactly that form
+// and a day of the calendar; 0 otherwise.
+double FechaEstricta(const QString& texto, bool guiones);
+// The CAE and its due date under an approved answer's node: both leaves,
+// a CAE of 14 digits and a valid date. Empty when they are sound, else the
+// reason (cae and vencimiento then emptied).
+QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elementoCae, const QString& elementoVencimiento,
+                         bool guiones, QString& cae, QString& vencimiento);
+// Whether the type, point of sale and number an answer gives are those of
+// the voucher sent (by value: "3" is "00003"). Empty when they are, else
+// why not.
+QString OtroComprobante(const ClsCtacliWSFE& r, const QString& tipo, const QString& puntoVenta, const QString& numero);
+// An approval without a well-formed authorisation of the voucher sent:
+// told to the user; the caller logs "E" and fails.
+void AutorizacionInvalida(const QString& motivo, const QString& detalle,
+                          const QString& titulo = QStringLiteral("Error al Solicitar el CAE"));
 
 } // namespace AFIPWS::Emision

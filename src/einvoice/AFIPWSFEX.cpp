@@ -42,6 +42,15 @@ void Volcar(const QString& prefijo, qint32 id, const QString& enviado, const QSt
     GuardarArchivoXML(recibido, carpeta + prefijo + QStringLiteral("Resp") + QString::number(id));
 }
 
+// The voucher of an authorisation answer is the one sent: type, point of
+// sale and number; empty when it is, else why not.
+QString MismoComprobante(const DocumentoXml::Nodo& auth, const ClsCtacliWSFE& r)
+{
+    DocumentoXml::Nodo tipo = auth.Ruta(QStringLiteral("Cbte_tipo"));
+    if (!tipo.Existe()) tipo = auth.Ruta(QStringLiteral("Tipo_cbte"));
+    return OtroComprobante(r, tipo.Texto(), auth.Ruta(QStringLiteral("Punto_vta")).Texto(), auth.Ruta(QStringLiteral("Cbte_nro")).Texto());
+}
+
 void GuardarQR(ClsCtacliWSFE& r)
 {
     ArmarValorQR(r);
@@ -207,13 +216,26 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
         } else {
             DocumentoXml::Documento d;
             d.Cargar(respuesta);
-            const QString base = QStringLiteral("/soap:Envelope/soap:Body/FEXAuthorizeResponse/FEXAuthorizeResult/FEXResultAuth/");
-            resultado = d.Texto(base + QStringLiteral("Resultado"));
-            motivo = d.Texto(base + QStringLiteral("Motivos_Obs"));
-            reproceso = d.Texto(base + QStringLiteral("Reproceso"));
+            const DocumentoXml::Nodo base =
+                d.Local(QStringLiteral("/Envelope/Body/FEXAuthorizeResponse/FEXAuthorizeResult/FEXResultAuth"));
+            resultado = base.Ruta(QStringLiteral("Resultado")).Texto();
+            motivo = base.Ruta(QStringLiteral("Motivos_Obs")).Texto();
+            reproceso = base.Ruta(QStringLiteral("Reproceso")).Texto();
+            QString falla;
             if (resultado == QLatin1String("A")) {
-                cae = d.Texto(base + QStringLiteral("Cae"));
-                vencimiento = d.Texto(base + QStringLiteral("Fch_venc_Cae"));
+                falla = MismoComprobante(base, r);
+                if (falla.isEmpty())
+                    falla = LeerAutorizacion(base, QStringLiteral("Cae"), QStringLiteral("Fch_venc_Cae"), false, cae, vencimiento);
+            }
+            if (!falla.isEmpty()) {
+                // an approval without a well-formed CAE of this voucher authorises nothing
+                Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
+                descripcion = QStringLiteral("La AFIP aprobó sin una autorización válida: ") + falla + QLatin1Char('.');
+                AutorizacionInvalida(falla, ident);
+                resultado = QStringLiteral("E");
+                motivo.clear();
+                ok = false;
+            } else if (resultado == QLatin1String("A")) {
                 if (reproceso == QLatin1String("S")) {
                     // the Id was used before: the registered voucher must be this one
                     ok = ConsultarComprobanteWSFEX(id, r) && r.RegistradoEnAFIP;
@@ -272,19 +294,26 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r)
     } else {
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
-        const QString base = QStringLiteral("/soap:Envelope/soap:Body/FEXGetCMPResponse/FEXGetCMPResult/FEXResultGet/");
-        auto v = [&](const QString& hoja) { return d.Texto(base + hoja); };
+        const DocumentoXml::Nodo base = d.Local(QStringLiteral("/Envelope/Body/FEXGetCMPResponse/FEXGetCMPResult/FEXResultGet"));
+        auto v = [&](const QString& hoja) { return base.Ruta(hoja).Texto(); };
         resultado = v(QStringLiteral("Resultado"));
         reproceso = QStringLiteral("S");
+        const QString falla = resultado == QLatin1String("A")
+                                  ? LeerAutorizacion(base, QStringLiteral("Cae"), QStringLiteral("Fch_venc_Cae"), false, cae,
+                                                     vencimiento)
+                                  : QString();
         if (resultado != QLatin1String("A")) {
             Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
             MsgBox(QStringLiteral("El comprobante ") + r.NROREAL + QStringLiteral(" no está aceptado."), vbCritical,
                    QStringLiteral("Respuesta de la AFIP"));
+        } else if (!falla.isEmpty()) {
+            // registered without a well-formed CAE: nothing is taken over
+            Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
+            AutorizacionInvalida(falla, QString(), QStringLiteral("Respuesta de la AFIP"));
+            resultado = QStringLiteral("E");
         } else {
             r.XMLRecibido = respuesta;
             r.RegistradoEnAFIP = true;
-            cae = v(QStringLiteral("Cae"));
-            vencimiento = v(QStringLiteral("Fch_venc_Cae"));
             const bool v1 = V1();
             const double total = v1 ? RutinasGenerales::ValorNumerico(v(QStringLiteral("Imp_total")).trimmed()) : -1;
             ok = ControlarDatosReproceso(r, Ceros(v(QStringLiteral("Cuit_pais_cliente")), 11),

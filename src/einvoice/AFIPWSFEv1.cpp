@@ -122,6 +122,43 @@ void ResultadoDesconocido(QString& resultado, QString& descripcion, const QStrin
     Volcar(pedido, respuesta, id);
 }
 
+// An "A" without a well-formed authorisation of the voucher sent: the row
+// takes "E" and the reason, as for an unknown result.
+void AprobacionInvalida(QString& resultado, QString& descripcion, const QString& motivo, const QString& pedido,
+                        const QString& respuesta, qint32 id, const QString& info, const QString& titulo = TituloSolicitar)
+{
+    descripcion = QStringLiteral("La AFIP aprobó sin una autorización válida: ") + motivo + QLatin1Char('.');
+    Emision::AutorizacionInvalida(motivo, info, titulo);
+    resultado = QStringLiteral("E");
+    Volcar(pedido, respuesta, id);
+}
+
+// The detail of the voucher sent in an FECAESolicitar result: the header's
+// point of sale and type, and the detail's first number, are the voucher's.
+// Several details may come back; another voucher's CAE is never taken.
+DocumentoXml::Nodo DetalleEnviado(const DocumentoXml::Nodo& resultado, const ClsCtacliWSFE& r, QString& falla)
+{
+    const DocumentoXml::Nodo cabecera = resultado.Ruta(QStringLiteral("FeCabResp"));
+    const QString tipo = cabecera.Ruta(QStringLiteral("CbteTipo")).Texto(), pv = cabecera.Ruta(QStringLiteral("PtoVta")).Texto();
+    falla = Emision::OtroComprobante(r, tipo, pv, QString());
+    for (const DocumentoXml::Nodo& d : resultado.Todos(QStringLiteral("FeDetResp/FECAEDetResponse"))) {
+        const QString otro = Emision::OtroComprobante(r, tipo, pv, d.Ruta(QStringLiteral("CbteDesde")).Texto());
+        if (otro.isEmpty()) {
+            falla.clear();
+            return d;
+        }
+    }
+    return {};
+}
+
+// An error code of a version-0 answer: missing or not a number, it is an
+// error still, never the 0 of success.
+qint32 CodigoError(const QString& texto)
+{
+    qint64 v = 0;
+    return Emision::Entero(texto, v) && v == qint32(v) ? qint32(v) : -1;
+}
+
 bool Ticket(const QString& servicio) { return ObtenerTokenYSign && ObtenerTokenYSign(servicio); }
 
 bool Enviar(const QString& selector, const QString& accion, const QString& pedido, QString& respuesta, qint32& numero,
@@ -382,26 +419,33 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r)
     } else {
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
-        const QString base = QStringLiteral("/soap:Envelope/soap:Body/FECompConsultarResponse/FECompConsultarResult/ResultGet/");
-        resultado = d.Texto(base + QStringLiteral("Resultado"));
+        const DocumentoXml::Nodo base =
+            d.Local(QStringLiteral("/Envelope/Body/FECompConsultarResponse/FECompConsultarResult/ResultGet"));
+        auto v = [&](const char* hoja) { return base.Ruta(QLatin1String(hoja)).Texto(); };
+        resultado = v("Resultado");
         reproceso = QStringLiteral("S");
         r.RegistradoEnAFIP = true;
+        const QString falla = resultado == QLatin1String("A")
+                                  ? Emision::LeerAutorizacion(base, QStringLiteral("CodAutorizacion"), QStringLiteral("FchVto"),
+                                                              false, cae, vto)
+                                  : QString();
         if (resultado != QLatin1String("A")) {
             Volcar(pedido, respuesta, id);
             MsgBox(QStringLiteral("El comprobante ") + r.NROREAL + QStringLiteral(" no está aceptado."), vbCritical,
                    QStringLiteral("Respuesta de la AFIP"));
+        } else if (!falla.isEmpty()) {
+            // registered without a well-formed CAE: nothing is taken over
+            AprobacionInvalida(resultado, descripcion, falla, pedido, respuesta, id, QString(),
+                               QStringLiteral("Respuesta de la AFIP"));
         } else {
             r.XMLRecibido = respuesta;
-            cae = d.Texto(base + QStringLiteral("CodAutorizacion"));
-            vto = d.Texto(base + QStringLiteral("FchVto"));
-            const QString pv = Derecha(QString(P().LongitudSucursal, QLatin1Char('0')), d.Texto(base + QStringLiteral("PtoVta")));
-            const QString tipo = Derecha(QStringLiteral("000"), d.Texto(base + QStringLiteral("CbteTipo")));
-            const QString doc = Derecha(QStringLiteral("00000000000"), d.Texto(base + QStringLiteral("DocNro")));
-            const QString nro = Derecha(QStringLiteral("00000000"), d.Texto(base + QStringLiteral("CbteDesde")));
+            const QString pv = Derecha(QString(P().LongitudSucursal, QLatin1Char('0')), v("PtoVta"));
+            const QString tipo = Derecha(QStringLiteral("000"), v("CbteTipo"));
+            const QString doc = Derecha(QStringLiteral("00000000000"), v("DocNro"));
+            const QString nro = Derecha(QStringLiteral("00000000"), v("CbteDesde"));
             // the CAE is taken over before the comparison, as registered
             r.Cai = cae;
-            resultadoOk = ControlarDatosReproceso(r, doc, tipo, pv, nro, d.Texto(base + QStringLiteral("CbteFch")),
-                                                  Vb::Val(d.Texto(base + QStringLiteral("ImpTotal"))));
+            resultadoOk = ControlarDatosReproceso(r, doc, tipo, pv, nro, v("CbteFch"), Vb::Val(v("ImpTotal")));
         }
     }
     r.Cai = cae;
@@ -465,16 +509,32 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
         } else {
             DocumentoXml::Documento d;
             d.Cargar(respuesta);
-            const QString base = QStringLiteral("/soap:Envelope/soap:Body/FECAESolicitarResponse/FECAESolicitarResult/");
-            resultado = d.Texto(base + QStringLiteral("FeCabResp/Resultado"));
-            reproceso = d.Texto(base + QStringLiteral("FeCabResp/Reproceso"));
+            const DocumentoXml::Nodo base = d.Local(QStringLiteral("/Envelope/Body/FECAESolicitarResponse/FECAESolicitarResult"));
+            resultado = base.Ruta(QStringLiteral("FeCabResp/Resultado")).Texto();
+            reproceso = base.Ruta(QStringLiteral("FeCabResp/Reproceso")).Texto();
             if (resultado == QLatin1String("A")) {
-                cae = d.Texto(base + QStringLiteral("FeDetResp/FECAEDetResponse/CAE"));
-                vto = d.Texto(base + QStringLiteral("FeDetResp/FECAEDetResponse/CAEFchVto"));
-                if (reproceso == QLatin1String("S")) resultadoOk = ConsultarComprobanteWSFEv1(id, r);
+                // only the detail of this voucher, itself approved, with a CAE and a due date
+                QString falla;
+                const DocumentoXml::Nodo det = DetalleEnviado(base, r, falla);
+                if (det.Existe()) {
+                    const QString propio = det.Ruta(QStringLiteral("Resultado")).Texto();
+                    if (propio != QLatin1String("A"))
+                        falla = QStringLiteral("el detalle del comprobante no está aprobado (Resultado = \"") + propio.left(40) +
+                                QStringLiteral("\")");
+                    else
+                        falla = Emision::LeerAutorizacion(det, QStringLiteral("CAE"), QStringLiteral("CAEFchVto"), false, cae, vto);
+                }
+                if (!falla.isEmpty()) {
+                    cae.clear();
+                    vto.clear();
+                    AprobacionInvalida(resultado, descripcion, falla, pedido, respuesta, id, info);
+                    resultadoOk = false;
+                } else if (reproceso == QLatin1String("S")) {
+                    resultadoOk = ConsultarComprobanteWSFEv1(id, r);
+                }
             } else if (resultado == QLatin1String("R") || resultado == QLatin1String("P")) {
                 if (resultado == QLatin1String("P"))
-                    resultado = d.Texto(base + QStringLiteral("FeDetResp/FECAEDetResponse/Resultado"));
+                    resultado = base.Ruta(QStringLiteral("FeDetResp/FECAEDetResponse/Resultado")).Texto();
                 Volcar(pedido, respuesta, id);
                 Codigos co;
                 Mensajes mo;
@@ -532,7 +592,7 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
         const QString base = QStringLiteral("/soap:Envelope/soap:Body/FEAutRequestResponse/FEAutRequestResult/");
-        const qint32 codigo = d.Texto(base + QStringLiteral("RError/percode")).trimmed().toInt();
+        const qint32 codigo = CodigoError(d.Texto(base + QStringLiteral("RError/percode")));
         const QString mensaje = d.Texto(base + QStringLiteral("RError/perrmsg"));
         QString cae, vto;
         if (codigo != 0) {
@@ -550,10 +610,24 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
             motivo = d.Texto(base + QStringLiteral("FecResp/motivo"));
             reproceso = d.Texto(base + QStringLiteral("FecResp/reproceso"));
             if (resultado == QLatin1String("A")) {
-                cae = d.Texto(det + QStringLiteral("cae"));
-                vto = d.Texto(det + QStringLiteral("fecha_vto"));
                 motivo = d.Texto(det + QStringLiteral("motivo"));
-                if (reproceso == QLatin1String("S"))
+                // the detail of this voucher, itself approved, with a CAE and a due date
+                const DocumentoXml::Nodo detalle =
+                    d.Local(QStringLiteral("/Envelope/Body/FEAutRequestResponse/FEAutRequestResult/FedResp/FEDetalleResponse"));
+                QString falla = Emision::OtroComprobante(r, detalle.Ruta(QStringLiteral("tipo_cbte")).Texto(),
+                                                         detalle.Ruta(QStringLiteral("punto_vta")).Texto(),
+                                                         detalle.Ruta(QStringLiteral("cbt_desde")).Texto());
+                if (falla.isEmpty() && detalle.Ruta(QStringLiteral("resultado")).Texto() != QLatin1String("A"))
+                    falla = QStringLiteral("el detalle del comprobante no está aprobado");
+                if (falla.isEmpty())
+                    falla = Emision::LeerAutorizacion(detalle, QStringLiteral("cae"), QStringLiteral("fecha_vto"), false, cae, vto);
+                if (!falla.isEmpty()) {
+                    cae.clear();
+                    vto.clear();
+                    motivo.clear();
+                    AprobacionInvalida(resultado, descripcion, falla, pedido, respuesta, id, info);
+                    resultadoOk = false;
+                } else if (reproceso == QLatin1String("S"))
                     resultadoOk = ControlarDatosReproceso(
                         r, Derecha(QStringLiteral("00000000000"), d.Texto(det + QStringLiteral("nro_doc"))),
                         Derecha(QStringLiteral("000"), d.Texto(det + QStringLiteral("tipo_cbte"))),
@@ -757,7 +831,7 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
         MostrarEventos(ce, me);
     } else {
         const QString base = QStringLiteral("/soap:Envelope/soap:Body/FERecuperaLastCMPRequestResponse/FERecuperaLastCMPRequestResult/");
-        const qint32 codigo = d.Texto(base + QStringLiteral("RError/percode")).trimmed().toInt();
+        const qint32 codigo = CodigoError(d.Texto(base + QStringLiteral("RError/percode")));
         ok = codigo == 0;
         if (!ok) MuestraErroresWS(Codigos{codigo}, Mensajes{d.Texto(base + QStringLiteral("RError/perrmsg"))}, QString(), titulo);
         else ultimo = Derecha(QStringLiteral("00000000"), d.Texto(base + QStringLiteral("cbte_nro")));
@@ -801,7 +875,7 @@ bool ValidarCAE(ClsCtacliWSFE& r)
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
     const QString base = QStringLiteral("/soap:Envelope/soap:Body/FEConsultaCAERequestResponse/FEConsultaCAERequestResult/");
-    const qint32 codigo = d.Texto(base + QStringLiteral("RError/percode")).trimmed().toInt();
+    const qint32 codigo = CodigoError(d.Texto(base + QStringLiteral("RError/percode")));
     if (codigo != 0) {
         MsgBox(QStringLiteral("Código de Error = ") + QString::number(codigo) + CRLF + CRLF +
                    QStringLiteral("Descripción del Error = ") + d.Texto(base + QStringLiteral("RError/perrmsg")),

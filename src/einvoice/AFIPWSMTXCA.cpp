@@ -129,19 +129,28 @@ struct Respuesta {
     Codigos eventos;
     Mensajes textosEventos;
     QString resultado, cae, vencimiento;
+    QString falla;   // an approval without a well-formed authorisation: why
 };
 
-Respuesta LeerAutorizacion(const QString& respuesta, const QString& operacion)
+Respuesta LeerAutorizacion(const QString& respuesta, const QString& operacion, const ClsCtacliWSFE& r)
 {
     Respuesta a;
     LeerErrores(respuesta, a.errores, a.mensajes);
     LeerEventos(respuesta, a.eventos, a.textosEventos);
     DocumentoXml::Documento d;
     if (d.Cargar(respuesta)) {
-        const QString base = QStringLiteral("/soapenv:Envelope/soapenv:Body/ns1:") + operacion + QStringLiteral("Response/");
-        a.resultado = d.Texto(base + QStringLiteral("resultado"));
-        a.cae = d.Texto(base + QStringLiteral("comprobanteResponse/CAE"));
-        a.vencimiento = d.Texto(base + QStringLiteral("comprobanteResponse/fechaVencimientoCAE"));
+        const DocumentoXml::Nodo base = d.Local(QStringLiteral("/Envelope/Body/") + operacion + QStringLiteral("Response"));
+        a.resultado = base.Ruta(QStringLiteral("resultado")).Texto();
+        const DocumentoXml::Nodo comprobante = base.Ruta(QStringLiteral("comprobanteResponse"));
+        if (a.resultado == QLatin1String("A") || a.resultado == QLatin1String("O")) {
+            // the authorisation of the voucher sent, well-formed
+            a.falla = OtroComprobante(r, comprobante.Ruta(QStringLiteral("codigoTipoComprobante")).Texto(),
+                                      comprobante.Ruta(QStringLiteral("numeroPuntoVenta")).Texto(),
+                                      comprobante.Ruta(QStringLiteral("numeroComprobante")).Texto());
+            if (a.falla.isEmpty())
+                a.falla = Emision::LeerAutorizacion(comprobante, QStringLiteral("CAE"), QStringLiteral("fechaVencimientoCAE"), true,
+                                                    a.cae, a.vencimiento);
+        }
     }
     return a;
 }
@@ -176,12 +185,20 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
     bool ok = false;
     const bool respondio = !respuesta.isEmpty();
     if (respondio) {
-        const Respuesta a = LeerAutorizacion(respuesta, operacion);
+        const Respuesta a = LeerAutorizacion(respuesta, operacion, r);
         resultado = a.resultado;
         reproceso = QStringLiteral("N");
         QString cae;
         const QString ident = Identificacion(r);
-        if (resultado == QLatin1String("A") || resultado == QLatin1String("O")) {
+        if ((resultado == QLatin1String("A") || resultado == QLatin1String("O")) && !a.falla.isEmpty()) {
+            // an approval without a well-formed CAE authorises nothing
+            const QString carpeta = ConstantesInicio::CarpetaEmpresa;
+            GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(id));
+            GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(id));
+            descripcion = QStringLiteral("La AFIP aprobó sin una autorización válida: ") + a.falla + QLatin1Char('.');
+            AutorizacionInvalida(a.falla, ident);
+            resultado = QStringLiteral("E");
+        } else if (resultado == QLatin1String("A") || resultado == QLatin1String("O")) {
             ok = true;
             cae = a.cae;
         } else {
@@ -497,18 +514,27 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r)
         GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(idLog));
         MostrarRechazo(errores, mensajes, QString());
     } else {
-        r.XMLRecibido = respuesta;
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
-        const QString base = QStringLiteral("/soapenv:Envelope/soapenv:Body/ns1:consultarComprobanteResponse/comprobante/");
-        auto v = [&](const char* hoja) { return d.Texto(base + QLatin1String(hoja)); };
-        cae = v("codigoAutorizacion");
-        vencimiento = v("fechaVencimiento");
+        const DocumentoXml::Nodo base = d.Local(QStringLiteral("/Envelope/Body/consultarComprobanteResponse/comprobante"));
+        auto v = [&](const char* hoja) { return base.Ruta(QLatin1String(hoja)).Texto(); };
+        const QString falla = Emision::LeerAutorizacion(base, QStringLiteral("codigoAutorizacion"),
+                                                        QStringLiteral("fechaVencimiento"), true, cae, vencimiento);
         const QString emision = v("fechaEmision");
         resultado = QStringLiteral("A");
         reproceso = QStringLiteral("S");
         r.RegistradoEnAFIP = true;
-        ok = ControlarDatosReproceso(r, Ceros(v("numeroDocumento"), 11), Ceros(v("codigoTipoComprobante"), 3),
+        if (!falla.isEmpty()) {
+            // registered without a well-formed CAE: nothing is taken over
+            const QString carpeta = ConstantesInicio::CarpetaEmpresa;
+            GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(idLog));
+            GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(idLog));
+            AutorizacionInvalida(falla, QString(), QStringLiteral("Respuesta de la AFIP"));
+            resultado = QStringLiteral("E");
+        } else {
+            r.XMLRecibido = respuesta;
+        }
+        ok = falla.isEmpty() && ControlarDatosReproceso(r, Ceros(v("numeroDocumento"), 11), Ceros(v("codigoTipoComprobante"), 3),
                                      Ceros(v("numeroPuntoVenta"), P().LongitudSucursal), Ceros(v("numeroComprobante"), 8),
                                      emision.mid(0, 4) + emision.mid(5, 2) + emision.mid(8, 2),
                                      RutinasGenerales::ValorNumerico(v("importeTotal").trimmed()));

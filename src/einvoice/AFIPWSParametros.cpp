@@ -4,6 +4,7 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "einvoice/AFIPWS.h"
+#include "einvoice/AFIPWSEmision.h"
 #include "einvoice/EscritorLineas.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
@@ -375,18 +376,25 @@ bool FEXGetPARAM_PtoVenta(QString& respuesta)
                      respuesta);
 }
 
-bool FEXGetLast_ID(QString& respuesta, qint32& ultimoId, qint16 mostrar)
+bool FEXGetLast_ID(QString& respuesta, qint64& ultimoId, qint16 mostrar)
 {
     ultimoId = 0;
     return Consultar({Servicio::FEX, QStringLiteral("FEXGetLast_ID"), QStringLiteral("FEXGetLast_ID"),
                       QStringLiteral("Error FEXGetLast_ID"), true, 0, {},
                       [&](const DocumentoXml::Documento& d, Falla& falla) {
+                          const QString ruta =
+                              QStringLiteral("/Envelope/Body/FEXGetLast_IDResponse/FEXGetLast_IDResult/FEXResultGet/Id");
                           QString v;
-                          if (!Requerido(d, QStringLiteral("/soap:Envelope/soap:Body/FEXGetLast_IDResponse/FEXGetLast_IDResult/"
-                                                           "FEXResultGet/Id"),
-                                         v, falla))
+                          if (!d.Local(ruta).Hoja(v)) {
+                              falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + ruta};
                               return false;
-                          ultimoId = Vb::EnteroAcotado(Vb::Val(v));
+                          }
+                          // the whole number (the service's Ids pass 32 bits), never a silent 0
+                          if (!Emision::Entero(v, ultimoId)) {
+                              ultimoId = 0;
+                              falla = {13, QStringLiteral("El identificador no es un número: ") + v.left(40)};
+                              return false;
+                          }
                           if (mostrar)
                               Interfaz::MsgBox(QStringLiteral("Ultimo Número ID de Lote = ") + QString::number(ultimoId),
                                                Interfaz::vbInformation, QStringLiteral("FEXGetLast_ID"));

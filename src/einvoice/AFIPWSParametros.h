@@ -42,7 +42,7 @@ bool MTXCAParamGetCotizacion(QString& respuesta, const QString& moneda, double& 
 bool FEParamGetCotizacion(QString& respuesta, const QString& moneda, double& cotizacion, qint16 mostrar);
 bool FEXGetPARAM_Ctz(QString& respuesta, const QString& moneda, double& cotizacion, qint16 mostrar);
 bool FEXGetPARAM_PtoVenta(QString& respuesta);
-bool FEXGetLast_ID(QString& respuesta, qint32& ultimoId, qint16 mostrar);
+bool FEXGetLast_ID(QString& respuesta, qint64& ultimoId, qint16 mostrar);
 // numero: the last authorised number, 8 digits ("00000000": none yet).
 bool FEXGetLast_CMP(const QString& puntoVenta, const QString& tipoComprobante, QString& respuesta, QString& numero,
                     qint16 mostrar);

@@ -1,6 +1,11 @@
 #include "einvoice/ClsQrCode.h"
 
+#include "platform/Interfaz.h"
+#include "platform/TransporteHttp.h"
+
 #include <QPainter>
+#include <QStringDecoder>
+#include <QUrl>
 #include <algorithm>
 #include <qrencode.h>
 #include <zbar.h>
@@ -10,6 +15,15 @@ namespace ClsQrCode {
 namespace {
 
 QColor Color(quint32 v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
+
+// A symbol's bytes as text: UTF-8 when they are, else Latin-1 (the two
+// encodings the pictures are drawn in).
+QString TextoDeBytes(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString t = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : t;
+}
 
 } // namespace
 
@@ -105,6 +119,9 @@ bool DecodeFromPicture(const QImage& imagen, QString& texto)
     zbar::zbar_image_scanner_t* s = zbar::zbar_image_scanner_create();
     zbar::zbar_image_scanner_set_config(s, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
     zbar::zbar_image_scanner_set_config(s, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+    // the symbol's own bytes: the reader's guess of a character set reads
+    // UTF-8 accents as Japanese or Chinese characters
+    zbar::zbar_image_scanner_set_config(s, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1);
     QByteArray datos;
     datos.reserve(gris.width() * gris.height());
     for (int y = 0; y < gris.height(); ++y)
@@ -117,7 +134,7 @@ bool DecodeFromPicture(const QImage& imagen, QString& texto)
     if (zbar::zbar_scan_image(s, img) > 0) {
         const zbar::zbar_symbol_t* sim = zbar::zbar_image_first_symbol(img);
         if (sim) {
-            texto = QString::fromUtf8(zbar::zbar_symbol_get_data(sim), int(zbar::zbar_symbol_get_data_length(sim)));
+            texto = TextoDeBytes(QByteArray(zbar::zbar_symbol_get_data(sim), int(zbar::zbar_symbol_get_data_length(sim))));
             ok = true;
         }
     }
@@ -138,6 +155,26 @@ bool DecodeFromFile(const QString& archivo, QString& texto)
     QImage i;
     if (!i.load(archivo)) return false;
     return DecodeFromPicture(i, texto);
+}
+
+long SegundosDescarga = 30;
+
+bool DecodeFromUrl(const QString& direccion, QString& texto)
+{
+    // spaces and other characters of a typed address travel percent-encoded
+    const QString url = QString::fromLatin1(QUrl(direccion.trimmed()).toEncoded());
+    TransporteHttp::Ajustes a = TransporteHttp::AjustesActuales;
+    a.msTotal = std::min(a.msTotal, SegundosDescarga * 1000);
+    a.msConexion = std::min(a.msConexion, a.msTotal);
+    const TransporteHttp::Respuesta r = TransporteHttp::Get(url, {{"Accept", "image/*"}}, a);
+    if (!r.enviado) {
+        Interfaz::MsgBox(QStringLiteral("Error Nº: ") + QString::number(r.numeroError) + Interfaz::DosLineas()
+                             + r.descripcionError.trimmed(),
+                         Interfaz::vbCritical, QString::fromLatin1(TituloQr));
+        return false;
+    }
+    if (r.estado != 200) return false;
+    return DecodeFromStream(r.cuerpo, texto);
 }
 
 } // namespace ClsQrCode

@@ -1,6 +1,7 @@
 #pragma once
 // QR pictures drawn on this machine (libqrencode) and read back on this
-// machine (libzbar): no QR text leaves the computer.
+// machine (libzbar): no QR text leaves the computer, and no picture goes to
+// an outside decoder.
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -41,5 +42,17 @@ QString StripNull(const QString& texto);
 bool DecodeFromStream(const QByteArray& imagen, QString& texto);
 bool DecodeFromPicture(const QImage& imagen, QString& texto);
 bool DecodeFromFile(const QString& archivo, QString& texto);
+// Downloads the picture at an https:// address over the shared transport
+// (its answer bound, no redirect, the whole exchange within SegundosDescarga
+// and the transport's own time-outs) and reads it here. A failed connection
+// shows its box ("Creando imagen QR"); an answer other than 200, or a body
+// that is no readable QR picture, is false without a box. The text is left
+// as it was on failure.
+bool DecodeFromUrl(const QString& direccion, QString& texto);
+// The user waits for the picture: a stalled server is given up after this.
+extern long SegundosDescarga;
+
+// Title of the boxes of the QR pictures.
+inline constexpr auto TituloQr = "Creando imagen QR";
 
 } // namespace ClsQrCode

@@ -1,5 +1,6 @@
 #include "grids/RutinasZebrioGrillas.h"
 
+#include "codes/RutinasZebrioCombosFijos.h"
 #include "codes/RutinasZebrioValores.h"
 #include "data/Conexiones.h"
 #include "data/Registry.h"
@@ -287,6 +288,7 @@ void CargaCodigos(Grilla& g, const QString& cargador, const QString& columna, co
         {QStringLiteral("CargaTiposContribuyentePY"), &RutinasZebrio::CargaTiposContribuyentePY},
         {QStringLiteral("CargaTiposPropiedad"), &RutinasZebrio::CargaTiposPropiedad},
         {QStringLiteral("CargaSegunCliente"), &RutinasZebrio::CargaSegunCliente},
+        {QStringLiteral("CargaEstadosSolicitud"), &RutinasZebrio::CargaEstadosSolicitud},
     };
     static const std::map<QString, G> conArgumento = {
         {QStringLiteral("CargaEstadosFisco"), &RutinasZebrio::CargaEstadosFisco},
@@ -295,7 +297,6 @@ void CargaCodigos(Grilla& g, const QString& cargador, const QString& columna, co
     };
     if (auto it = simples.find(cargador); it != simples.end()) it->second(g.Valores(), columna);
     else if (auto jt = conArgumento.find(cargador); jt != conArgumento.end()) jt->second(g.Valores(), columna, argumento);
-    // a loader the code tables do not have yet (the request states) leaves the column as it is
 }
 
 void Carga(Grilla& g, const char* cargador, const QStringList& columnas, const QString& argumento = QString())

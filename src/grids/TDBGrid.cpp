@@ -7,9 +7,13 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyleOption>
+#include <utility>
 #include <set>
 #include <vector>
 
@@ -41,7 +45,238 @@ std::vector<TDBGrid*>& Vistas()
     return v;
 }
 
+// The footer row only shows: the columns are resized and moved from the headings.
+class PieGrilla : public QHeaderView {
+public:
+    explicit PieGrilla(QWidget* padre) : QHeaderView(Qt::Horizontal, padre)
+    {
+        setSectionsClickable(false);
+        setSectionsMovable(false);
+        setFocusPolicy(Qt::NoFocus);
+        setHighlightSections(false);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { e->ignore(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->ignore(); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { e->ignore(); }
+    void mouseMoveEvent(QMouseEvent* e) override { e->ignore(); }
+};
+
 } // namespace
+
+// ================================================================ footers
+
+int ModeloPie::columnCount(const QModelIndex& padre) const { return padre.isValid() ? 0 : columnas_; }
+
+void ModeloPie::Recarga()
+{
+    beginResetModel();
+    columnas_ = g_.CantidadColumnas();
+    endResetModel();
+}
+
+QVariant ModeloPie::headerData(int s, Qt::Orientation o, int rol) const
+{
+    if (o != Qt::Horizontal || s < 0 || s >= g_.CantidadColumnas()) return {};
+    const auto& c = g_.Columna(s);
+    switch (rol) {
+    case Qt::DisplayRole: return c.FooterText;
+    case Qt::TextAlignmentRole: {
+        int a = c.FooterAlignment;
+        // general: totals to the right, labels to the left
+        static const QRegularExpression numero(QStringLiteral("^[-+$ \\d.,]*\\d[-+$ \\d.,]*$"));
+        if (a == 3) a = numero.match(c.FooterText.trimmed()).hasMatch() ? 1 : 0;
+        return QVariant::fromValue(Alineacion(a));
+    }
+    case Qt::FontRole: return Letra(g_.FooterFont);
+    case Qt::BackgroundRole: return Color(g_.FooterBackColor);
+    default: return {};
+    }
+}
+
+// ================================================================ headings and filter bar
+
+CabeceraGrilla::CabeceraGrilla(Grilla& grilla, QWidget* padre) : QHeaderView(Qt::Horizontal, padre), g_(grilla)
+{
+    // the editor follows its cell
+    connect(this, &QHeaderView::sectionResized, this, [this](int, int, int) { ColocaEditor(); });
+    connect(this, &QHeaderView::sectionMoved, this, [this](int, int, int) { ColocaEditor(); });
+    connect(this, &QHeaderView::geometriesChanged, this, [this] { ColocaEditor(); });
+}
+
+int CabeceraGrilla::AlturaBarra() const
+{
+    return g_.FilterBar ? QFontMetrics(Letra(g_.FilterBarFont)).height() + 8 : 0;
+}
+
+QSize CabeceraGrilla::sizeHint() const
+{
+    QSize s = QHeaderView::sizeHint();
+    if (g_.HeadLines > 1) s.setHeight(std::max(s.height(), 36));
+    s.rheight() += AlturaBarra();
+    return s;
+}
+
+bool CabeceraGrilla::EnBarra(const QPoint& p) const
+{
+    const int b = AlturaBarra();
+    return b > 0 && p.y() >= viewport()->height() - b;
+}
+
+QRect CabeceraGrilla::CeldaFiltro(int columna) const
+{
+    const int b = AlturaBarra();
+    if (b == 0 || columna < 0 || columna >= count() || isSectionHidden(columna)) return {};
+    return QRect(sectionViewportPosition(columna), viewport()->height() - b, sectionSize(columna), b);
+}
+
+QRect CabeceraGrilla::BotonFiltro(int columna) const
+{
+    const QRect c = CeldaFiltro(columna);
+    if (c.isEmpty() || columna >= g_.CantidadColumnas() || !g_.Columna(columna).FilterButton) return {};
+    const int lado = std::min(c.height(), c.width());
+    return QRect(c.right() + 1 - lado, c.top(), lado, c.height());
+}
+
+void CabeceraGrilla::paintSection(QPainter* p, const QRect& r, int columna) const
+{
+    const int b = AlturaBarra();
+    if (b == 0) {
+        QHeaderView::paintSection(p, r, columna);
+        return;
+    }
+    p->save();
+    QHeaderView::paintSection(p, QRect(r.x(), r.y(), r.width(), r.height() - b), columna);
+    p->restore();
+    if (columna >= g_.CantidadColumnas()) return;
+    const QRect celda(r.x(), r.bottom() + 1 - b, r.width(), b);
+    p->save();
+    p->fillRect(celda, Color(g_.FilterBarBackColor));
+    p->setPen(palette().color(QPalette::Mid));
+    p->drawRect(celda.adjusted(0, 0, -1, -1));
+    QRect texto = celda.adjusted(3, 0, -3, 0);
+    if (g_.Columna(columna).FilterButton) {
+        const int lado = std::min(celda.height(), celda.width());
+        QStyleOptionButton boton;
+        boton.initFrom(this);
+        boton.rect = QRect(celda.right() + 1 - lado, celda.top(), lado, celda.height()).adjusted(1, 1, -1, -1);
+        boton.state |= QStyle::State_Raised;
+        style()->drawControl(QStyle::CE_PushButtonBevel, &boton, p, this);
+        QStyleOption flecha = boton;
+        flecha.rect = boton.rect.adjusted(3, 3, -3, -3);
+        style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &flecha, p, this);
+        texto.setRight(boton.rect.left() - 2);
+    }
+    if (columna != columnaEditada_ || !editor_) {
+        p->setFont(Letra(g_.FilterBarFont));
+        p->setPen(palette().color(QPalette::Text));
+        p->drawText(texto, Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(p->font()).elidedText(g_.Columna(columna).FilterText, Qt::ElideRight, texto.width()));
+    }
+    p->restore();
+}
+
+void CabeceraGrilla::EditaFiltro(int columna)
+{
+    if (editor_) TerminaEdicion(true);
+    if (CeldaFiltro(columna).isEmpty() || columna >= g_.CantidadColumnas()) return;
+    columnaEditada_ = columna;
+    editor_ = new QLineEdit(viewport());
+    editor_->setFrame(false);
+    editor_->setFont(Letra(g_.FilterBarFont));
+    // the view's base colour is its dead area: the cell keeps the bar's colour
+    QPalette pal = editor_->palette();
+    pal.setColor(QPalette::Base, Color(g_.FilterBarBackColor));
+    pal.setColor(QPalette::Text, Qt::black);
+    editor_->setPalette(pal);
+    editor_->setText(g_.Columna(columna).FilterText);
+    editor_->installEventFilter(this);
+    connect(editor_, &QLineEdit::editingFinished, this, [this] { TerminaEdicion(true); });
+    ColocaEditor();
+    editor_->show();
+    editor_->setFocus(Qt::MouseFocusReason);
+    viewport()->update();
+}
+
+void CabeceraGrilla::ColocaEditor()
+{
+    if (!editor_) return;
+    QRect c = CeldaFiltro(columnaEditada_);
+    if (c.isEmpty()) {
+        TerminaEdicion(true);
+        return;
+    }
+    const QRect b = BotonFiltro(columnaEditada_);
+    if (!b.isEmpty()) c.setRight(b.left() - 1);
+    editor_->setGeometry(c.adjusted(1, 1, -1, -1));
+}
+
+void CabeceraGrilla::TerminaEdicion(bool guardar)
+{
+    if (!editor_) return;
+    // hiding the editor finishes its editing again: it is let go first
+    QLineEdit* e = std::exchange(editor_, nullptr);
+    const int columna = std::exchange(columnaEditada_, -1);
+    const QString texto = e->text();
+    e->removeEventFilter(this);
+    e->disconnect(this);
+    const bool teniaFoco = e->hasFocus();
+    e->hide();
+    e->deleteLater();
+    if (teniaFoco && parentWidget()) parentWidget()->setFocus();
+    if (guardar && columna < g_.CantidadColumnas() && g_.Columna(columna).FilterText != texto) {
+        g_.Columna(columna).FilterText = texto;
+        g_.AvisaColumnas();
+    }
+    viewport()->update();
+}
+
+bool CabeceraGrilla::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == editor_ && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        TerminaEdicion(false);
+        return true;
+    }
+    return QHeaderView::eventFilter(o, e);
+}
+
+void CabeceraGrilla::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    pulsadoEnBarra_ = EnBarra(p);
+    if (!pulsadoEnBarra_) {
+        QHeaderView::mousePressEvent(e);
+        return;
+    }
+    if (e->button() != Qt::LeftButton) return;
+    const int columna = logicalIndexAt(p);
+    if (columna < 0) return;
+    if (BotonFiltro(columna).contains(p)) {
+        TerminaEdicion(true);
+        Q_EMIT BotonPulsado(columna);
+        return;
+    }
+    EditaFiltro(columna);
+}
+
+void CabeceraGrilla::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (std::exchange(pulsadoEnBarra_, false)) return;
+    QHeaderView::mouseReleaseEvent(e);
+}
+
+void CabeceraGrilla::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    if (EnBarra(p)) {
+        // the button answered the first click already
+        if (BotonFiltro(logicalIndexAt(p)).contains(p)) pulsadoEnBarra_ = true;
+        else mousePressEvent(e);
+        return;
+    }
+    QHeaderView::mouseDoubleClickEvent(e);
+}
 
 // ================================================================ model
 
@@ -91,14 +326,12 @@ QVariant ModeloGrilla::headerData(int s, Qt::Orientation o, int rol) const
         QString t = c.Caption;
         if (c.HeadPicture == QLatin1String("SortUp")) t += QStringLiteral(" \u25B2");
         else if (c.HeadPicture == QLatin1String("SortDown")) t += QStringLiteral(" \u25BC");
-        if (g_.FilterBar && !c.FilterText.trimmed().isEmpty()) t += QStringLiteral("\n[") + c.FilterText + QLatin1Char(']');
         return t;
     }
     case Qt::UserRole: return c.DataField;
     case Qt::TextAlignmentRole: return QVariant::fromValue(Alineacion(c.HeadAlignment));
     case Qt::FontRole: return Letra(g_.HeadFont);
     case Qt::BackgroundRole: return Color(g_.HeadBackColor);
-    case Qt::ToolTipRole: return c.FooterText.isEmpty() ? QVariant() : QVariant(c.FooterText);
     default: return {};
     }
 }
@@ -155,7 +388,13 @@ void ModeloGrilla::Recarga()
 TDBGrid::TDBGrid(QWidget* padre) : QTableView(padre), grilla_(std::make_unique<Grilla>())
 {
     modelo_ = new ModeloGrilla(*grilla_, this);
+    cabecera_ = new CabeceraGrilla(*grilla_, this);
+    setHorizontalHeader(cabecera_);
     setModel(modelo_);
+    modeloPie_ = new ModeloPie(*grilla_, this);
+    pie_ = new PieGrilla(this);
+    pie_->setModel(modeloPie_);
+    pie_->hide();
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     horizontalHeader()->setSectionsMovable(true);
@@ -171,13 +410,15 @@ TDBGrid::TDBGrid(QWidget* padre) : QTableView(padre), grilla_(std::make_unique<G
     };
     grilla_->AlMoverActual = [this]() { SincronizaActual(); };
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGrid::ClickCabecera);
-    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int s) { Q_EMIT FiltroPedido(s); });
-    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int, int) {
+    connect(cabecera_, &CabeceraGrilla::BotonPulsado, this, &TDBGrid::FiltroPedido);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int desde, int hacia) {
+        if (pie_->count() == horizontalHeader()->count()) pie_->moveSection(desde, hacia);
         if (aplicando_) return;
         for (int i = 0; i < grilla_->CantidadColumnas(); ++i)
             grilla_->Columna(i).Order = horizontalHeader()->visualIndex(i);
     });
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int s, int, int nuevo) {
+        if (s < pie_->count()) pie_->resizeSection(s, nuevo);
         if (!aplicando_ && s < grilla_->CantidadColumnas()) grilla_->Columna(s).Width = nuevo * 15.0;
     });
     Vistas().push_back(this);
@@ -218,7 +459,8 @@ void TDBGrid::AplicaColumnas()
         setColumnHidden(i, !g.Columna(i).Visible);
         if (g.Columna(i).Width > 0) setColumnWidth(i, int(g.Columna(i).Width / 15.0));
     }
-    h->setMinimumHeight(g.HeadLines > 1 || g.FilterBar ? 36 : 0);
+    h->setMinimumHeight(0);   // the header's own size counts the heading lines and the filter bar
+    h->updateGeometry();
     QPalette p = palette();
     p.setColor(QPalette::Highlight, Color(g.SelectedBackColor));
     p.setColor(QPalette::Base, Color(g.DeadAreaBackColor));
@@ -227,8 +469,62 @@ void TDBGrid::AplicaColumnas()
     setAlternatingRowColors(false);
     setShowGrid(g.RowDividerStyle != 0);
     h->setVisible(g.ColumnHeaders);
+    if (!g.FilterBar) cabecera_->TerminaEdicion(false);
+    h->viewport()->update();
     viewport()->update();
+    SincronizaPie();
+    updateGeometries();
     aplicando_ = false;
+}
+
+bool TDBGrid::MuestraPie() const
+{
+    const Grilla& g = *grilla_;
+    if (g.ColumnFooters) return true;
+    for (int i = 0; i < g.CantidadColumnas(); ++i)
+        if (!g.Columna(i).FooterText.isEmpty()) return true;
+    return false;
+}
+
+void TDBGrid::SincronizaPie()
+{
+    auto* h = horizontalHeader();
+    if (modeloPie_->columnCount() != grilla_->CantidadColumnas()) modeloPie_->Recarga();
+    Q_EMIT modeloPie_->headerDataChanged(Qt::Horizontal, 0, std::max(0, modeloPie_->columnCount() - 1));
+    if (pie_->count() != h->count()) return;
+    for (int p = 0; p < h->count(); ++p) {
+        const int desde = pie_->visualIndex(h->logicalIndex(p));
+        if (desde != p) pie_->moveSection(desde, p);
+    }
+    for (int i = 0; i < h->count(); ++i) {
+        pie_->setSectionHidden(i, h->isSectionHidden(i));
+        if (!h->isSectionHidden(i)) pie_->resizeSection(i, h->sectionSize(i));
+    }
+    pie_->setOffset(h->offset());
+    pie_->viewport()->update();
+}
+
+void TDBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (pie_) ColocaPie();
+}
+
+void TDBGrid::ColocaPie()
+{
+    // the base view keeps no bottom margin: the room for the footer is put back each time
+    const bool ver = MuestraPie();
+    const int alto = ver ? pie_->sizeHint().height() : 0;
+    const QMargins m = viewportMargins();
+    if (m.bottom() != alto) setViewportMargins(m.left(), m.top(), m.right(), alto);
+    if (!ver) {
+        pie_->hide();
+        return;
+    }
+    const QRect v = viewport()->geometry();
+    pie_->setGeometry(v.left(), v.bottom() + 1, v.width(), alto);
+    pie_->setOffset(horizontalHeader()->offset());
+    pie_->show();
 }
 
 void TDBGrid::SincronizaActual()
@@ -276,6 +572,10 @@ void TDBGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
     grilla_->PrimeraFilaVisible = std::max(0, rowAt(0));
+    if (dx != 0) {
+        pie_->setOffset(horizontalHeader()->offset());
+        cabecera_->ColocaEditor();
+    }
 }
 
 void TDBGrid::ClickCabecera(int seccion)

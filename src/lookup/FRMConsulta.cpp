@@ -286,6 +286,8 @@ FRMConsulta::FRMConsulta(QWidget* padre) : QDialog(padre)
         }
     }
     g.FilterBar = tipo_ != 4;
+    // each filter cell offers the column filter dialog
+    for (int i = 0; i < g.CantidadColumnas(); ++i) g.Columna(i).FilterButton = g.FilterBar;
     Tabla->AplicaColumnas();
     RG::InicioFormulario(this, true);
     layout_ = RutinasGrilla::AplicaConfiguracion(g, nombreGrilla_);

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstring>
 #include <iconv.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -129,11 +131,112 @@ QString ConIconv(const QByteArray& d, const QString& nombre, bool* ok)
     return QString::fromUtf8(salida);
 }
 
+// The line of the first start tag with more than MaximoAtributos
+// attributes, or 0. One pass over the text: comments, character data,
+// processing instructions and declarations are skipped whole, quoted values
+// are passed over, and each "=" outside them in a start tag is one attribute.
+int LineaConDemasiadosAtributos(const QByteArray& t)
+{
+    const char* const inicio = t.constData();
+    const char* const fin = inicio + t.size();
+    const char* p = inicio;
+    int linea = 1;
+    // to the end of the marker, counting the lines passed; false: never closed
+    auto saltarHasta = [&](const char* marca) {
+        const size_t largo = strlen(marca);
+        const char* f = std::search(p, fin, marca, marca + largo);
+        linea += int(std::count(p, f, '\n'));
+        p = f == fin ? fin : f + largo;
+        return f != fin;
+    };
+    auto empieza = [&](const char* marca) {
+        const size_t largo = strlen(marca);
+        return size_t(fin - p) >= largo && memcmp(p, marca, largo) == 0;
+    };
+    while (p < fin) {
+        const char* menor = static_cast<const char*>(memchr(p, '<', size_t(fin - p)));
+        if (!menor) break;
+        linea += int(std::count(p, menor, '\n'));
+        p = menor;
+        if (empieza("<!--")) {
+            p += 4;
+            if (!saltarHasta("-->")) break;
+        } else if (empieza("<![CDATA[")) {
+            p += 9;
+            if (!saltarHasta("]]>")) break;
+        } else if (empieza("<?") || empieza("<!") || empieza("</")) {
+            const bool instruccion = empieza("<?");
+            p += 2;
+            if (!saltarHasta(instruccion ? "?>" : ">")) break;
+        } else {
+            ++p;
+            int atributos = 0;
+            char comilla = 0;
+            for (; p < fin; ++p) {
+                const char c = *p;
+                if (c == '\n') ++linea;
+                if (comilla) {
+                    if (c == comilla) comilla = 0;
+                } else if (c == '"' || c == '\'') {
+                    comilla = c;
+                } else if (c == '=') {
+                    if (++atributos > MaximoAtributos) return linea;
+                } else if (c == '>') {
+                    ++p;
+                    break;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+QByteArray SinPrefijo(const QString& paso)
+{
+    const qsizetype dos = paso.indexOf(QLatin1Char(':'));
+    return (dos < 0 ? paso : paso.mid(dos + 1)).toUtf8();
+}
+
+// The elements at the local-name steps from i on, among the siblings from
+// primero; an empty step stands for "//". uno: the first match is enough.
+void Juntar(const xmlNode* primero, const QList<QByteArray>& pasos, int i, QList<const xmlNode*>& salida, bool uno)
+{
+    const bool profundo = pasos[i].isEmpty();
+    if (profundo && i + 1 == pasos.size()) return;
+    for (const xmlNode* n = primero; n; n = n->next) {
+        if (uno && !salida.isEmpty()) return;
+        if (n->type != XML_ELEMENT_NODE) continue;
+        const int paso = profundo ? i + 1 : i;
+        if (xmlStrcmp(n->name, BAD_CAST pasos[paso].constData()) == 0) {
+            if (paso + 1 == pasos.size()) salida.append(n);
+            else Juntar(n->children, pasos, paso + 1, salida, uno);
+        }
+        if (profundo) Juntar(n->children, pasos, i, salida, uno);
+    }
+}
+
+QList<const xmlNode*> BuscarLocal(const xmlNode* primero, const QString& ruta, bool uno)
+{
+    QList<QByteArray> pasos;
+    // "//x": x at any depth from the start
+    if (ruta.startsWith(QStringLiteral("//"))) pasos.append(QByteArray());
+    for (const QString& p : Pasos(ruta)) pasos.append(SinPrefijo(p));
+    QList<const xmlNode*> salida;
+    if (!pasos.isEmpty()) Juntar(primero, pasos, 0, salida, uno);
+    return salida;
+}
+
 } // namespace
 
 QString TextoErrorDTD()
 {
     return QStringLiteral("El documento XML trae una declaración DOCTYPE (DTD): no se admite en un mensaje de un servicio web.");
+}
+
+QString TextoErrorAtributos()
+{
+    return QStringLiteral("Un elemento del documento XML trae más de ") + QString::number(MaximoAtributos) +
+           QStringLiteral(" atributos: no se admite en un mensaje de un servicio web.");
 }
 
 QString Decodificar(const QByteArray& datos, const QString& charset)
@@ -196,6 +299,13 @@ bool Documento::Parsear(const QByteArray& b, const char* codificacion, int opcio
     if (d_->doc) xmlFreeDoc(d_->doc);
     d_->doc = nullptr;
     error_ = {};
+    if (const int linea = LineaConDemasiadosAtributos(fuente)) {
+        error_.codigo = ErrorAtributos;
+        error_.razon = TextoErrorAtributos();
+        error_.linea = linea;
+        UbicarError(fuente);
+        return false;
+    }
     xmlParserCtxtPtr ctx = xmlNewParserCtxt();
     if (!ctx) {
         error_.codigo = -1;
@@ -227,21 +337,83 @@ bool Documento::Parsear(const QByteArray& b, const char* codificacion, int opcio
             error_.codigo = -1;
             error_.razon = QStringLiteral("Document is empty");
         }
-        // position in the text and the offending line
-        int pos = 0, linea = 1;
-        while (pos < fuente.size() && linea < error_.linea) {
-            if (fuente[pos] == '\n') ++linea;
-            ++pos;
-        }
-        const qsizetype fin = fuente.indexOf('\n', pos);
-        error_.textoFuente =
-            QString::fromUtf8(fuente.mid(pos, fin < 0 ? qsizetype(-1) : fin - pos)).remove(QLatin1Char('\r'));
-        error_.posicionArchivo = pos + (error_.posicionLinea > 0 ? error_.posicionLinea - 1 : 0);
+        UbicarError(fuente);
     }
     ctx->_private = nullptr;
     xmlFreeParserCtxt(ctx);
     d_->doc = doc;
     return doc != nullptr;
+}
+
+// The position of the error's line in the text, and that line (cut: a line
+// may be the whole answer).
+void Documento::UbicarError(const QByteArray& fuente)
+{
+    int pos = 0, linea = 1;
+    while (pos < fuente.size() && linea < error_.linea) {
+        if (fuente[pos] == '\n') ++linea;
+        ++pos;
+    }
+    const qsizetype fin = fuente.indexOf('\n', pos);
+    error_.textoFuente =
+        QString::fromUtf8(fuente.mid(pos, std::min<qsizetype>(fin < 0 ? fuente.size() - pos : fin - pos, 1000)))
+            .remove(QLatin1Char('\r'));
+    error_.posicionArchivo = pos + (error_.posicionLinea > 0 ? error_.posicionLinea - 1 : 0);
+}
+
+Nodo Documento::Local(const QString& ruta) const
+{
+    if (!d_->doc) return {};
+    const auto r = BuscarLocal(d_->doc->children, ruta, true);
+    return r.isEmpty() ? Nodo() : Nodo(r.first());
+}
+
+QList<Nodo> Documento::TodosLocal(const QString& ruta) const
+{
+    QList<Nodo> r;
+    if (!d_->doc) return r;
+    for (const xmlNode* n : BuscarLocal(d_->doc->children, ruta, false)) r.append(Nodo(n));
+    return r;
+}
+
+QString Nodo::Nombre() const { return n_ ? Utf8(n_->name) : QString(); }
+
+Nodo Nodo::Ruta(const QString& ruta) const
+{
+    if (!n_) return {};
+    const auto r = BuscarLocal(n_->children, ruta, true);
+    return r.isEmpty() ? Nodo() : Nodo(r.first());
+}
+
+QList<Nodo> Nodo::Todos(const QString& ruta) const
+{
+    QList<Nodo> r;
+    if (!n_) return r;
+    for (const xmlNode* n : BuscarLocal(n_->children, ruta, false)) r.append(Nodo(n));
+    return r;
+}
+
+bool Nodo::Hoja(QString& texto) const
+{
+    texto.clear();
+    if (!n_) return false;
+    QByteArray b;
+    for (const xmlNode* c = n_->children; c; c = c->next) {
+        if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+            if (c->content) b += reinterpret_cast<const char*>(c->content);
+        } else if (c->type != XML_COMMENT_NODE && c->type != XML_PI_NODE) {
+            return false;   // an element or an entity reference: markup, not a value
+        }
+    }
+    texto = QString::fromUtf8(b);
+    return true;
+}
+
+QString Nodo::Texto() const
+{
+    QString t;
+    Hoja(t);
+    return t;
 }
 
 QString Documento::Texto(const QString& ruta, bool* encontrado) const

@@ -7,6 +7,9 @@
 // A document carrying a DTD (DOCTYPE, internal subset) is refused: no answer
 // of a web service may carry one, and its entities are the way to make a
 // reader eat memory. Entity references are therefore never expanded.
+// An element with more than MaximoAtributos attributes (namespace
+// declarations included) is refused before the parser sees it: the parser's
+// check for repeated attributes grows with the square of their number.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -14,6 +17,7 @@
 #include <memory>
 
 struct _xmlDoc;
+struct _xmlNode;
 
 namespace DocumentoXml {
 
@@ -30,6 +34,40 @@ struct ErrorParser {
 inline constexpr int ErrorDTD = -2;
 // Its fault text.
 QString TextoErrorDTD();
+
+// Attributes one element may carry at most: no answer of the services comes
+// near it (a SOAP envelope declares a handful of namespaces).
+inline constexpr int MaximoAtributos = 256;
+// The error number of an element with more, and its fault text.
+inline constexpr int ErrorAtributos = -3;
+QString TextoErrorAtributos();
+
+// An element of a loaded document, read by local names: a prefix or a
+// default namespace is the peer's choice, so neither is compared. Empty
+// (Existe() false) when nothing matched; valid while its document lives.
+class Nodo {
+public:
+    Nodo() = default;
+    bool Existe() const { return n_ != nullptr; }
+    // Local name of the element.
+    QString Nombre() const;
+    // The first element at the path below this one ("a/b/c", local names;
+    // a prefix written in a step is ignored).
+    Nodo Ruta(const QString& ruta) const;
+    // Every element at the path below this one, in document order.
+    QList<Nodo> Todos(const QString& ruta) const;
+    // True when the element exists and holds text only (no child element,
+    // no entity reference): its text, character data included. False
+    // otherwise, with texto emptied: a value that holds markup is no value.
+    bool Hoja(QString& texto) const;
+    // The text of Hoja, or empty.
+    QString Texto() const;
+
+private:
+    friend class Documento;
+    explicit Nodo(const _xmlNode* n) : n_(n) {}
+    const _xmlNode* n_ = nullptr;
+};
 
 // The text of an answer's bytes: a byte-order mark first, else the encoding
 // of the XML declaration, else the charset of the answer's Content-Type,
@@ -71,6 +109,12 @@ public:
     // Markup of the first element at the path, or empty.
     QString Xml(const QString& ruta) const;
 
+    // The first element at the path, matched by local names from the root
+    // ("/Envelope/Body/x", or "//x" for x at any depth).
+    Nodo Local(const QString& ruta) const;
+    // Every element at the path, by local names, in document order.
+    QList<Nodo> TodosLocal(const QString& ruta) const;
+
     // Visits every text node depth-first in document order, with the names
     // of its enclosing elements, nearest first. The walk ends when the
     // visitor returns false.
@@ -88,6 +132,7 @@ public:
 
 private:
     bool Parsear(const QByteArray& datos, const char* codificacion, int opciones, const QByteArray& fuenteUtf8);
+    void UbicarError(const QByteArray& fuenteUtf8);
 
     struct Datos;
     std::unique_ptr<Datos> d_;

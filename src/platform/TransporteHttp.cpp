@@ -1,5 +1,7 @@
 #include "platform/TransporteHttp.h"
 
+#include "platform/DocumentoXml.h"
+
 #include <QFileInfo>
 #include <curl/curl.h>
 #include <functional>
@@ -47,6 +49,9 @@ size_t RecibirCabecera(char* datos, size_t tam, size_t n, void* destino)
     // a new status line (after an interim answer) starts a new header set
     if (linea.startsWith("HTTP/")) {
         rc->r->cabeceras.clear();
+        // "HTTP/1.1 503 Service Unavailable": the phrase after the code
+        const QList<QByteArray> partes = linea.split(' ');
+        rc->r->textoEstado = QString::fromLatin1(partes.mid(2).join(' ')).left(200);
         return tam * n;
     }
     const qsizetype dos = linea.indexOf(':');
@@ -242,6 +247,42 @@ Respuesta Post(const QString& url, const Cabeceras& cabeceras, const QByteArray&
 Respuesta Get(const QString& url, const Cabeceras& cabeceras, const Ajustes& ajustes, const Opciones& opciones)
 {
     return Ejecutar(url, cabeceras, ajustes, opciones, [](CURL* h) { curl_easy_setopt(h, CURLOPT_HTTPGET, 1L); });
+}
+
+void ExigirEstadoSoap(Respuesta& r)
+{
+    if (!r.enviado || (r.estado >= 200 && r.estado < 300)) return;
+    // a fault is the service's own answer; an HTML error page is reported by
+    // its heading, as the callers read pages of any status
+    DocumentoXml::Documento d;
+    if (d.Cargar(r.cuerpo, r.Charset)) {
+        // a Fault under any envelope's namespace, or wrapped in the operation's
+        // answer as one provider writes it: the callers read it by its names
+        if (d.Fault().hay || d.Local(QStringLiteral("/Envelope/Body//Fault")).Existe() || d.Local(QStringLiteral("/html")).Existe())
+            return;
+    } else {
+        const QString inicio = DocumentoXml::Decodificar(r.cuerpo.left(512), r.Charset).trimmed().left(14).toLower();
+        if (inicio.startsWith(QLatin1String("<html")) || inicio.startsWith(QLatin1String("<!doctype html"))) return;
+    }
+    QString descripcion = QStringLiteral("El servidor respondió con el estado HTTP ") + QString::number(r.estado);
+    if (!r.textoEstado.trimmed().isEmpty()) descripcion += QStringLiteral(" (") + r.textoEstado.trimmed() + QLatin1Char(')');
+    if (r.estado >= 300 && r.estado < 400) {
+        const QString destino = QString::fromLatin1(r.Cabecera("Location")).trimmed();
+        if (!destino.isEmpty()) descripcion += QStringLiteral(" hacia ") + Origen(destino);
+    }
+    descripcion += QStringLiteral(" y sin una respuesta del servicio (SOAP Fault): la comunicación falló.");
+    // the body stays for the dumps; the exchange failed
+    r.enviado = false;
+    r.numeroError = ErrorEstadoHttp;
+    r.descripcionError = descripcion;
+}
+
+Respuesta PostSoapServicio(const QString& url, VersionSoap version, const QByteArray& accion, const QByteArray& sobre,
+                           const QByteArray& charset, const Ajustes& ajustes, const Opciones& opciones)
+{
+    Respuesta r = PostSoap(url, version, accion, sobre, charset, ajustes, opciones);
+    ExigirEstadoSoap(r);
+    return r;
 }
 
 QByteArray TipoSoap(VersionSoap version, const QByteArray& accion, const QByteArray& charset)

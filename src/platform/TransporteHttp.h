@@ -35,6 +35,7 @@ inline constexpr qint32 ErrorConexionAbortada = -2147012866; // 12030
 inline constexpr qint32 ErrorCertificado = -2147012721;     // 12175 security failure
 inline constexpr qint32 ErrorRecursoNoEncontrado = -2146697211;
 inline constexpr qint32 ErrorDescarga = -2146697208;
+inline constexpr qint32 ErrorEstadoHttp = -2147012744;      // 12152: the server's answer is no valid answer
 
 using Cabeceras = QList<QPair<QByteArray, QByteArray>>;
 
@@ -51,6 +52,7 @@ struct Opciones {
 struct Respuesta {
     bool enviado = false;              // an HTTP answer arrived (any status)
     long estado = 0;                   // HTTP status
+    QString textoEstado;               // the reason phrase of the status line, as received
     QByteArray cuerpo;
     Cabeceras cabeceras;               // the answer's headers, as received
     QString ContentType;               // the Content-Type header
@@ -75,6 +77,15 @@ enum class VersionSoap { Soap11, Soap12 };
 Respuesta PostSoap(const QString& url, VersionSoap version, const QByteArray& accion, const QByteArray& sobre,
                    const QByteArray& charset = "utf-8", const Ajustes& ajustes = AjustesActuales,
                    const Opciones& opciones = {});
+// PostSoap for the services' clients: an answer whose status is not 2xx is
+// a failure naming the status (numeroError ErrorEstadoHttp, the body kept)
+// unless its body is a SOAP fault, which the caller reports as the service's
+// own answer, or an HTML error page, which the callers report by its heading.
+Respuesta PostSoapServicio(const QString& url, VersionSoap version, const QByteArray& accion, const QByteArray& sobre,
+                           const QByteArray& charset = "utf-8", const Ajustes& ajustes = AjustesActuales,
+                           const Opciones& opciones = {});
+// What PostSoapServicio makes of an answer received.
+void ExigirEstadoSoap(Respuesta& r);
 // The Content-Type header PostSoap sends.
 QByteArray TipoSoap(VersionSoap version, const QByteArray& accion, const QByteArray& charset = "utf-8");
 

@@ -237,11 +237,22 @@ void FirmarXMLSIFEN::Firmar(bool evento)
     xmlNodePtr raiz = xmlDocGetRootElement(d.doc);
     const char* contenedor = evento ? "rGesEve" : "rDE";
     const char* firmado = evento ? "rEve" : "DE";
-    xmlNodePtr padre = Buscar(raiz, contenedor);
-    xmlNodePtr nodo = Hijo(padre, firmado);
-    if (!nodo)
+    xmlNodePtr original = Buscar(raiz, contenedor);
+    if (!Hijo(original, firmado))
         return Falla(ErrNodo, QStringLiteral("El XML a firmar no contiene ") + QLatin1String(contenedor) +
                                   QLatin1Char('/') + QLatin1String(firmado) + QLatin1Char('.'));
+    // The unit is signed in a document of its own: the root of the
+    // authority's schema (rDE, an event's gGroupGesEve). The inclusive form
+    // of SignedInfo takes in every namespace in scope, and the authority
+    // reads the unit out of the request, as a batch carries it.
+    xmlNodePtr unidad = evento && Llamado(original->parent, "gGroupGesEve") ? original->parent : original;
+    Documento u;
+    u.doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    xmlNodePtr copia = u.doc ? xmlDocCopyNode(unidad, u.doc, 1) : nullptr;
+    if (!copia) return Falla(ErrXml, QStringLiteral("No se pudo preparar el XML a firmar."));
+    xmlDocSetRootElement(u.doc, copia);
+    xmlNodePtr padre = unidad == original ? copia : Hijo(copia, contenedor);
+    xmlNodePtr nodo = Hijo(padre, firmado);
     xmlChar* atributo = xmlGetProp(nodo, reinterpret_cast<const xmlChar*>("Id"));
     const QString id = Texto(atributo).trimmed();
     xmlFree(atributo);
@@ -251,10 +262,12 @@ void FirmarXMLSIFEN::Firmar(bool evento)
         return Falla(ErrNodo, QStringLiteral("El XML ya está firmado."));
     // the reference finds the signed element by its Id
     const xmlChar* nombresId[] = {reinterpret_cast<const xmlChar*>("Id"), nullptr};
-    xmlSecAddIDs(d.doc, nodo, nombresId);
+    xmlSecAddIDs(u.doc, nodo, nombresId);
 
     ErrLineaProceso = QStringLiteral("Armando la firma");
-    xmlNodePtr firma = xmlSecTmplSignatureCreate(d.doc, xmlSecTransformExclC14NId, xmlSecTransformRsaSha256Id, nullptr);
+    // SignedInfo in inclusive C14N 1.0, the reference enveloped and exclusive:
+    // the form of the authority's signed samples
+    xmlNodePtr firma = xmlSecTmplSignatureCreate(u.doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha256Id, nullptr);
     if (!firma) return Falla(ErrFirma, conMensajes(QStringLiteral("No se pudo armar la firma.")));
     // after the signed element, before the fields outside the signature
     xmlAddNextSibling(nodo, firma);
@@ -341,6 +354,11 @@ void FirmarXMLSIFEN::Firmar(bool evento)
     }
 
     ErrLineaProceso = QStringLiteral("Guardando el XML firmado");
+    // the signed unit back in its place, its namespace declarations its own
+    xmlNodePtr firmada = xmlDocCopyNode(xmlDocGetRootElement(u.doc), d.doc, 1);
+    if (!firmada) return Falla(ErrXml, QStringLiteral("No se pudo guardar el XML firmado."));
+    xmlReplaceNode(unidad, firmada);
+    xmlFreeNode(unidad);
     XMLFirmado = Volcar(d.doc);
     ErrLineaProceso.clear();
 }

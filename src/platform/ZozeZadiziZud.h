@@ -5,11 +5,15 @@
 //
 // FirmarXMLSIFEN signs the document DE of a request (a SOAP request holding
 // rDE, or rDE alone) by its Id: an enveloped XML signature placed right after
-// DE in rDE, exclusive canonical form, RSA-SHA256 and SHA-256, the signer's
-// certificate in KeyInfo. It then writes the QR text into gCamFuFD/dCarQR
-// (whose text, as the request brings it, is the base address) and gives it
-// as QRValor. FirmarEventoXML signs rEve of an event request the same way,
-// placing the signature after rEve in rGesEve.
+// DE in rDE, SignedInfo in inclusive canonical form (C14N 1.0), the
+// reference with the enveloped-signature and exclusive canonical transforms,
+// RSA-SHA256 and SHA-256, the signer's certificate in KeyInfo. rDE is signed
+// as a document of its own, so the signature verifies on rDE cut out of the
+// request (as the authority and a batch read it). It then writes the QR text
+// into gCamFuFD/dCarQR (whose text, as the request brings it, is the base
+// address) and gives it as QRValor. FirmarEventoXML signs rEve of an event
+// request the same way, placing the signature after rEve in rGesEve, on
+// gGroupGesEve as a document of its own.
 #include <QString>
 #include <QStringList>
 

@@ -15,7 +15,7 @@ bool ConsumirWS::Consumir()
         opciones.claveP12 = CertificadoContrasenia;
     }
     ErrLineaProceso = QStringLiteral("Enviando el XML");
-    const TransporteHttp::Respuesta r = TransporteHttp::PostSoap(URL, TransporteHttp::VersionSoap::Soap12, SOAPAction.toUtf8(),
+    const TransporteHttp::Respuesta r = TransporteHttp::PostSoapServicio(URL, TransporteHttp::VersionSoap::Soap12, SOAPAction.toUtf8(),
                                                                  XMLEnviar.toUtf8(), "utf-8", Ajustes, opciones);
     if (!r.enviado) {
         ErrNumero = r.numeroError;

@@ -128,6 +128,11 @@ void GuardaClienteOcasional(QString& modo, QString& cliente, std::array<QString,
     AuxiliarAlfa[6] = cliente;
     AuxiliarAlfa[7] = arg(10);
     for (int i = 8; i <= 16; ++i) AuxiliarAlfa[static_cast<size_t>(i)] = arg(i + 3);
+    // 17 and 18 are read back in mode "R" without being handed in: they
+    // start as the mode and argument 19, so a form that leaves them (or no
+    // form at all) gives both back unchanged instead of a former caller's
+    AuxiliarAlfa[17] = modo;
+    AuxiliarAlfa[18] = arg(19);
     AuxiliarAlfa[19] = arg(20);
     AuxiliarAlfa[20] = arg(7);
     RutinasGenerales::AuxiliarNume[0] = numero;

@@ -6,6 +6,11 @@
 
 namespace ConstantesInicio {
 
+// What main() runs: the application object (unless one exists), the user
+// interface port for the display or the console, then Main on the command
+// line's words joined by blanks.
+int Programa(int argc, char** argv);
+
 // The process entry: start-up, the task, shut-down. Returns the exit code:
 // 0 when the task ran, SalidaRechazada when the start-up refused to go on
 // (bad command line, unknown company or user, damaged users file, password

@@ -114,7 +114,11 @@ bool ControlaSeguridadInicio()
 #include "einvoice/py_uy/RutinasPelvor.h"
 #include "einvoice/py_uy/SETWSEmision.h"
 #include "grids/ComandosGrilla.h"
+#include "grids/RutinasZebrioGrillas.h"
+#include "records/suppliers/RutinasImportacion.h"
 #include "rules/RutinasZebrioKits.h"
+#include "rules/RutinasZebrioNumeros.h"
+#include "shell/FRMClienteOcasional.h"
 #include "shell/SalidasPlanilla.h"
 
 namespace EnlacesFormularios {
@@ -139,6 +143,11 @@ void Instalar()
     RutinasGrilla::EnlazaGanchos();
     SalidasPlanilla::Enlaza();
     EnlacesConsultas::Instalar();
+    // the import-expense concepts of the supplier-voucher grids
+    RutinasZebrio::AtributosGastos = [](Grilla& grilla, const QString& columna) {
+        RutinasImportacion::AtributosGastos(grilla.Valores(), columna);
+    };
+    RutinasZebrio::MuestraClienteOcasional = &MostrarClienteOcasional;
     // the kit explosion posts the stock entries of its movements
     RutinasZebrio::GeneraAsientoStockKit = &RutinasZebrio::GeneraAsientoStock;
     // every tax-authority client takes its ticket here: cache, table, login

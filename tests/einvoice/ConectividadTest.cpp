@@ -217,4 +217,8 @@ TEST_F(Conectividad, LastRequestIdentifier)
     EXPECT_FALSE(FEUltNroRequest(r, ultimo, false));
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Código de Error = 1001\r\n\r\nDescripción del Error = Mensaje"));
     EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("FEUltNroRequest"));
+    // a code that is no number is an error still, not the 0 of success
+    servidor->Responder(200, respuesta("x", "77"));
+    EXPECT_FALSE(FEUltNroRequest(r, ultimo, false));
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Código de Error = -1\r\n\r\nDescripción del Error = Mensaje"));
 }

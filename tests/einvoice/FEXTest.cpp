@@ -266,5 +266,49 @@ TEST_P(FEX, AReprocessAnswerOfAnotherVoucherIsNoSuccess)
     EXPECT_EQ(Cajas(QStringLiteral("Control de Datos de Reproceso")), 1);
 }
 
+// An "A" counts only with a CAE of 14 digits, a valid due date and the
+// voucher sent; the query takes over nothing less.
+TEST_P(FEX, AnApprovalWithoutAWellFormedCaeOfTheVoucherSentAuthorisesNothing)
+{
+    const QString aprobada = Grabacion(D, QStringLiteral("authorizev1_A.xml"));
+    const struct {
+        const char* caso;
+        QString de, a;
+    } casos[] = {
+        {"NaN", QStringLiteral("<Cae>69450000000019</Cae>"), QStringLiteral("<Cae>NaN</Cae>")},
+        {"empty", QStringLiteral("<Cae>69450000000019</Cae>"), QStringLiteral("<Cae></Cae>")},
+        {"markup", QStringLiteral("<Cae>69450000000019</Cae>"), QStringLiteral("<Cae>6945<x>0000000019</x></Cae>")},
+        {"due date no date", QStringLiteral("20191115</Fch_venc_Cae>"), QStringLiteral("20191131</Fch_venc_Cae>")},
+        {"another voucher", QStringLiteral("<Cbte_nro>42</Cbte_nro>"), QStringLiteral("<Cbte_nro>41</Cbte_nro>")},
+    };
+    int n = 60;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        QString respuesta = aprobada;
+        respuesta.replace(c.de, c.a);
+        ++n;
+        respuesta.replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), QStringLiteral("<Cbte_nro>%1</Cbte_nro>").arg(n));
+        servidor->Fijar(QStringLiteral("FEXAuthorize"), ServicioFalso::Respuesta::Texto(200, respuesta));
+        ClsCtacliWSFE e = Exportacion();
+        e.DirectorioImagen = r.DirectorioImagen;
+        e.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSFEX(e));
+        EXPECT_TRUE(e.Cai.isEmpty());
+        EXPECT_EQ(e.RESULTADO, QStringLiteral("E"));
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), UltimaFila()), QStringLiteral("E"));
+        EXPECT_EQ(Cajas(QStringLiteral("Error al Solicitar el CAE")), 1);
+    }
+    // the query
+    ui().cajas.clear();
+    servidor->Fijar(QStringLiteral("FEXGetCMP"),
+                    ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("getcmpv1.xml"))
+                                                             .replace(QStringLiteral("69450000000020"), QStringLiteral("NaN"))));
+    EXPECT_FALSE(ConsultarComprobanteWSFEX(3, r));
+    EXPECT_TRUE(r.Cai.isEmpty());
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
+    EXPECT_EQ(Cajas(QStringLiteral("Respuesta de la AFIP")), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, FEX, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });

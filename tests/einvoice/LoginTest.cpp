@@ -338,6 +338,50 @@ TEST_P(Login, ExpiryWarning)
     EXPECT_EQ(P().WSAvisoUltimo, dia10);
 }
 
+// The login service answers with prefixed elements ("ns1:loginCmsReturn")
+// as well as with a default namespace: the ticket is read by local names.
+TEST_P(Login, TheTicketIsReadWhateverPrefixOrDefaultNamespaceTheAnswerCarries)
+{
+    const QString ns = QStringLiteral("http://wsaa.view.sua.dvadac.desein.afip.gov");
+    const QString ticket =
+        Escapar(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
+                TicketXml(QStringLiteral("TOKENP"), QStringLiteral("SIGNP"), QStringLiteral("2026-12-14T10:59:00-03:00"),
+                          QStringLiteral("2026-12-14T22:59:00-03:00")));
+    auto sobre = [&](const QString& soap, const QString& p) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><%1:Envelope xmlns:%1=\"http://schemas.xmlsoap.org/soap/"
+                              "envelope/\"><%1:Body><%2loginCmsResponse xmlns%3=\"%4\"><%2loginCmsReturn>")
+                   .arg(soap, p, p.isEmpty() ? QString() : QLatin1Char(':') + p.chopped(1), ns) +
+               ticket +
+               QStringLiteral("</%2loginCmsReturn></%2loginCmsResponse></%1:Body></%1:Envelope>").arg(soap, p);
+    };
+    const struct {
+        const char* forma;
+        QString respuesta;
+    } formas[] = {
+        {"ns1 prefix", sobre(QStringLiteral("soapenv"), QStringLiteral("ns1:"))},
+        {"other prefixes", sobre(QStringLiteral("S"), QStringLiteral("wsaa:"))},
+        {"default namespace", sobre(QStringLiteral("soapenv"), QString())},
+    };
+    for (const auto& f : formas) {
+        SCOPED_TRACE(f.forma);
+        base.Sql(QStringLiteral("DELETE FROM AFIPWSAA"));
+        P().WSExpiracion = 0;
+        P().WSToken.clear();
+        servidor.Fijar(QStringLiteral("loginCms"), ServicioFalso::Respuesta::Texto(200, f.respuesta));
+        ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+        EXPECT_EQ(P().WSToken, QStringLiteral("TOKENP"));
+        EXPECT_EQ(P().WSSign, QStringLiteral("SIGNP"));
+        EXPECT_NEAR(P().WSExpiracion, Vb::FechaOle(QDateTime(QDate(2026, 12, 14), QTime(22, 59, 0))), Segundos(1));
+        // the stored answer serves the next process in the same way
+        P().WSExpiracion = 0;
+        P().WSToken.clear();
+        ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+        EXPECT_EQ(P().WSToken, QStringLiteral("TOKENP"));
+        EXPECT_TRUE(ui().cajas.empty());
+    }
+    EXPECT_EQ(Logins(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Login, ::testing::Values(Motor::Sqlite, Motor::Postgres),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
 

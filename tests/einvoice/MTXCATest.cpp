@@ -238,7 +238,11 @@ TEST_P(MTXCA, ApprovedAndObservedAnswers)
     ClsCtacliWSFE o = Factura();
     o.NROREAL = QStringLiteral("0000500000043");
     o.DirectorioImagen = r.DirectorioImagen;
-    Responder(QStringLiteral("autorizarComprobante"), D, QStringLiteral("autorizar_O.xml"));
+    // the answer is the one of that voucher
+    servidor->Fijar(QStringLiteral("autorizarComprobante"),
+                    ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("autorizar_O.xml"))
+                                                             .replace(QStringLiteral("<numeroComprobante>42<"),
+                                                                      QStringLiteral("<numeroComprobante>43<"))));
     ui().respuestas = {Interfaz::vbNo};
     ASSERT_TRUE(SolicitarCAEWSMTXCA(o));
     EXPECT_EQ(o.RESULTADO, QStringLiteral("O"));
@@ -363,7 +367,10 @@ TEST_P(MTXCA, RejectedAdjustmentKeepsNoErrorDescription)
     ClsCtacliWSFE a = Factura();
     a.NROREAL = QStringLiteral("0000500000050");
     a.DirectorioImagen = r.DirectorioImagen;   // its QR image goes with the others
-    Responder(QStringLiteral("autorizarAjusteIVA"), D, QStringLiteral("ajuste_A.xml"));
+    servidor->Fijar(QStringLiteral("autorizarAjusteIVA"),
+                    ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("ajuste_A.xml"))
+                                                             .replace(QStringLiteral("<numeroComprobante>42<"),
+                                                                      QStringLiteral("<numeroComprobante>50<"))));
     EXPECT_TRUE(SolicitarAjusteIVAWSMTXCA(a));
     EXPECT_EQ(a.Cai, QStringLiteral("69454123456789"));
 }
@@ -388,6 +395,51 @@ TEST_P(MTXCA, LastNumber)
     servidor->Olvidar();
     EXPECT_FALSE(UltimoComprobanteWSMTXCA(QStringLiteral("5"), QStringLiteral("1"), respuesta, numero, true));
     EXPECT_TRUE(servidor->Pedidos().isEmpty());
+}
+
+// An "A" or "O" counts only with a CAE of 14 digits and a valid due date
+// of the voucher sent; the query takes over nothing less.
+TEST_P(MTXCA, AnApprovalWithoutAWellFormedCaeAuthorisesNothing)
+{
+    const QString aprobada = Grabacion(D, QStringLiteral("autorizar_A.xml"));
+    const struct {
+        const char* caso;
+        QString de, a;
+    } casos[] = {
+        {"NaN", QStringLiteral("<CAE>69454123456789</CAE>"), QStringLiteral("<CAE>NaN</CAE>")},
+        {"no CAE", QStringLiteral("<CAE>69454123456789</CAE>"), QString()},
+        {"markup", QStringLiteral("<CAE>69454123456789</CAE>"), QStringLiteral("<CAE>6945<x>4123456789</x></CAE>")},
+        {"due date no date", QStringLiteral("2019-11-15</fechaVencimientoCAE>"), QStringLiteral("2019-02-30</fechaVencimientoCAE>")},
+        {"due date in another form", QStringLiteral("2019-11-15</fechaVencimientoCAE>"), QStringLiteral("20191115</fechaVencimientoCAE>")},
+        {"another voucher", QStringLiteral("<numeroPuntoVenta>5<"), QStringLiteral("<numeroPuntoVenta>6<")},
+    };
+    int n = 60;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        // each case its own voucher, the answer's number following it
+        ++n;
+        servidor->Fijar(QStringLiteral("autorizarComprobante"),
+                        ServicioFalso::Respuesta::Texto(200, QString(aprobada).replace(c.de, c.a).replace(
+                                                                 QStringLiteral("<numeroComprobante>42<"),
+                                                                 QStringLiteral("<numeroComprobante>%1<").arg(n))));
+        ClsCtacliWSFE f = Factura();
+        f.DirectorioImagen = r.DirectorioImagen;
+        f.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSMTXCA(f));
+        EXPECT_TRUE(f.Cai.isEmpty());
+        EXPECT_EQ(f.RESULTADO, QStringLiteral("E"));
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), UltimaFila()), QStringLiteral("E"));
+        EXPECT_EQ(Cajas(QStringLiteral("Error al Solicitar el CAE")), 1);
+    }
+    ui().cajas.clear();
+    servidor->Fijar(QStringLiteral("consultaComprobanteRequest"),
+                    ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("consultar.xml"))
+                                                             .replace(QStringLiteral("69454000000042"), QStringLiteral("6945400000004"))));
+    EXPECT_FALSE(ConsultarComprobanteWSMTXCA(3, r));
+    EXPECT_TRUE(r.Cai.isEmpty());
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
+    EXPECT_EQ(Cajas(QStringLiteral("Respuesta de la AFIP")), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, MTXCA, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),

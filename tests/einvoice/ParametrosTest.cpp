@@ -373,7 +373,7 @@ TEST_F(Parametros, ExportQueriesGoldenRequestsAndAnswers)
     ui().cajas.clear();
     // the event box, then Yes to hiding them
     ui().respuestas = {Interfaz::vbOK, Interfaz::vbYes};
-    qint32 id = -1;
+    qint64 id = -1;
     servidor->Responder(Grabacion(QStringLiteral("FEXGetLast_ID.xml")));
     EXPECT_TRUE(FEXGetLast_ID(r, id, 0));
     EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("FEXGetLast_ID.xml")));
@@ -455,4 +455,43 @@ TEST_F(Parametros, LastExportVoucherAndPermit)
     EXPECT_FALSE(FEXCheck_Permiso(r, QStringLiteral("1"), QStringLiteral("203"), estado, 1));
     EXPECT_TRUE(estado.isEmpty());
     EXPECT_TRUE(servidor->Pedidos().isEmpty());
+}
+
+// The export service's Ids pass 32 bits: read whole, in either shape of the
+// answer; a value that is no whole number fails instead of reading as 0.
+TEST_F(Parametros, TheLastRequestIdIsReadWhole)
+{
+    QFile f(kDatos + QStringLiteral("FEXGetLast_ID.xml"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString grabada = QString::fromUtf8(f.readAll());
+    const QString prefijada = QString(grabada)
+                                  .replace(QStringLiteral("<FEXGetLast_IDResponse xmlns="), QStringLiteral("<ns1:FEXGetLast_IDResponse xmlns:ns1="))
+                                  .replace(QStringLiteral("</FEXGetLast_IDResponse>"), QStringLiteral("</ns1:FEXGetLast_IDResponse>"));
+    Types::ParametrosEmpresa.WSMostrarEventos = 1;   // the recording's event box aside
+    const struct {
+        const char* caso;
+        QString respuesta;
+        bool ok;
+        qint64 id;
+    } casos[] = {
+        {"15 digits", QString(grabada).replace(QStringLiteral("<Id>5123</Id>"), QStringLiteral("<Id>988888888888344</Id>")), true,
+         988888888888344},
+        {"prefixed", QString(prefijada).replace(QStringLiteral("<Id>5123</Id>"), QStringLiteral("<Id>988888888888344</Id>")), true,
+         988888888888344},
+        {"not a number", QString(grabada).replace(QStringLiteral("<Id>5123</Id>"), QStringLiteral("<Id>98a</Id>")), false, 0},
+        {"past 64 bits", QString(grabada).replace(QStringLiteral("<Id>5123</Id>"), QStringLiteral("<Id>99999999999999999999</Id>")),
+         false, 0},
+        {"markup", QString(grabada).replace(QStringLiteral("<Id>5123</Id>"), QStringLiteral("<Id>51<b>23</b></Id>")), false, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        servidor->Responder(200, c.respuesta);
+        QString r;
+        qint64 id = -1;
+        EXPECT_EQ(FEXGetLast_ID(r, id, 1), c.ok);
+        EXPECT_EQ(id, c.id);
+        ASSERT_FALSE(ui().cajas.empty());
+        if (c.ok) EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Ultimo Número ID de Lote = 988888888888344"));
+        else EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Error FEXGetLast_ID"));
+    }
 }

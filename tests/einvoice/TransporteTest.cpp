@@ -224,3 +224,41 @@ TEST_F(Transporte, LoginAnswerIsUnescapedAndUnauthorisedComputerNamesTheService)
     EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSAAEnviado.xml")));
     EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSAARecibido.xml")));
 }
+
+// A status outside 2xx without a SOAP fault is no answer: a transport error
+// naming the status, in the business post and in the login's.
+TEST_F(Transporte, AStatusWithoutAFaultIsATransportErrorNamingIt)
+{
+    ServicioFalso::Respuesta movido = ServicioFalso::Respuesta::Texto(301, QString());
+    movido.cabeceras = {{"Location", "https://otro.invalid/wsfev1/service.asmx"}};
+    const struct {
+        const char* caso;
+        ServicioFalso::Respuesta respuesta;
+        const char* estado;
+    } casos[] = {
+        {"500 with an answer", ServicioFalso::Respuesta::Texto(500, Sobre(QStringLiteral("<FeCabResp><Resultado>A</Resultado></FeCabResp>"))),
+         "500"},
+        {"503 empty", ServicioFalso::Respuesta::Texto(503, QString()), "503"},
+        {"301", movido, "301"},
+    };
+    for (bool login : {false, true}) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.caso) + (login ? " login" : ""));
+            ui().cajas.clear();
+            servidor->Responder(c.respuesta);
+            respuesta = QStringLiteral("previa");
+            numero = 0;
+            const QString url = EndpointLogin(QStringLiteral("AFIP"), QStringLiteral("T"));
+            EXPECT_FALSE(login ? ConsumirWSLoginCMS(url + QStringLiteral("?ID=7"), url, QStringLiteral("wsfe"),
+                                                    QStringLiteral("<cms/>"), respuesta, numero, descripcion)
+                               : Consumir());
+            EXPECT_TRUE(respuesta.isEmpty());
+            EXPECT_EQ(numero, TransporteHttp::ErrorEstadoHttp);
+            EXPECT_TRUE(descripcion.contains(QStringLiteral("estado HTTP ") + QLatin1String(c.estado))) << descripcion.toStdString();
+            ASSERT_EQ(ui().cajas.size(), 1u);
+            EXPECT_EQ(ui().cajas[0].titulo, login ? QStringLiteral("Consumiendo Servicio Web LoginCMS")
+                                                  : QStringLiteral("Consumiendo Servicio Web"));
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Posibles causas:")));
+        }
+    }
+}

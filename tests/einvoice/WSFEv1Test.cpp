@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace AFIPWS;
 using namespace PruebaAfip;
@@ -113,6 +114,48 @@ QString Consulta602()
     return Sobre(V1, QStringLiteral("<FECompConsultarResponse xmlns=\"%1\"><FECompConsultarResult>") +
                          Errores(QStringLiteral("602"), QStringLiteral("No existen datos en nuestros registros para los parametros ingresados.")) +
                          QStringLiteral("</FECompConsultarResult></FECompConsultarResponse>"));
+}
+
+// An approving FECAESolicitar answer for point of sale ptoVta and type 1
+// with the given FECAEDetResponse elements.
+QString Aprobacion(const QString& detalles, const QString& ptoVta = QStringLiteral("3"))
+{
+    return Sobre(V1, QStringLiteral("<FECAESolicitarResponse xmlns=\"%1\"><FECAESolicitarResult><FeCabResp><Cuit>20111111112</Cuit>"
+                                    "<PtoVta>") +
+                         ptoVta +
+                         QStringLiteral("</PtoVta><CbteTipo>1</CbteTipo><FchProceso>20261214110000</FchProceso><CantReg>1</CantReg>"
+                                        "<Resultado>A</Resultado><Reproceso>N</Reproceso></FeCabResp><FeDetResp>") +
+                         detalles + QStringLiteral("</FeDetResp></FECAESolicitarResult></FECAESolicitarResponse>"));
+}
+QString Detalle(int numero, const QString& resultado, const QString& autorizacion)
+{
+    return QStringLiteral("<FECAEDetResponse><Concepto>1</Concepto><DocTipo>80</DocTipo><DocNro>30712345671</DocNro><CbteDesde>%1"
+                          "</CbteDesde><CbteHasta>%1</CbteHasta><CbteFch>20261214</CbteFch><Resultado>")
+               .arg(numero) +
+           resultado + QStringLiteral("</Resultado>") + autorizacion + QStringLiteral("</FECAEDetResponse>");
+}
+QString Cae(const QString& cae, const QString& vto = QStringLiteral("20261224"))
+{
+    return QStringLiteral("<CAE>") + cae + QStringLiteral("</CAE><CAEFchVto>") + vto + QStringLiteral("</CAEFchVto>");
+}
+// The same answer as the services write it qualified: every element of the
+// service with the prefix "ns1", the envelope with "soapenv".
+QString Prefijada(QString t)
+{
+    static const QRegularExpression elemento(QStringLiteral("<(/?)(?!soap:|\\?)([A-Za-z])"));
+    t.replace(elemento, QStringLiteral("<\\1ns1:\\2"));
+    t.replace(QStringLiteral("xmlns=\""), QStringLiteral("xmlns:ns1=\""));
+    return t.replace(QStringLiteral("soap:"), QStringLiteral("soapenv:")).replace(QStringLiteral("xmlns:soap="),
+                                                                              QStringLiteral("xmlns:soapenv="));
+}
+
+// The version-0 last number's answer: 77, with that error code element.
+QString UltimoV0(const QString& codigo)
+{
+    return Sobre(V0, QStringLiteral("<FERecuperaLastCMPRequestResponse xmlns=\"%1\"><FERecuperaLastCMPRequestResult><RError>") +
+                         codigo +
+                         QStringLiteral("<perrmsg>OK</perrmsg></RError><cbte_nro>77</cbte_nro></FERecuperaLastCMPRequestResult>"
+                                        "</FERecuperaLastCMPRequestResponse>"));
 }
 
 QString AutV0(const QString& resultado, const QString& motivo, const QString& motivoDetalle)
@@ -346,6 +389,10 @@ TEST_P(Wsfe, AnApprovedAnswerFillsTheRecordAndTheRow)
     P().WSGuardarXML = QStringLiteral("S");
     ClsCtacliWSFE otra = Voucher();
     otra.NROREAL = QStringLiteral("0000300000126");
+    // the answer is the one of that voucher
+    servidor.Fijar(QStringLiteral("FECAESolicitar"),
+                   Xml(Solicitud(QStringLiteral("A"), QStringLiteral("A"))
+                           .replace(QStringLiteral("125</CbteDesde><CbteHasta>125"), QStringLiteral("126</CbteDesde><CbteHasta>126"))));
     ASSERT_TRUE(SolicitarCAEWSFEv1(otra));
     EXPECT_EQ(QDir(Carpeta()).entryList({QStringLiteral("CC*.xml")}).size(), 1);
     servidor.Fijar(QStringLiteral("FECAESolicitar"), Xml(Solicitud(QStringLiteral("R"), QStringLiteral("R"))));
@@ -504,9 +551,7 @@ TEST_P(Wsfe, LastNumber)
                                                 "<PtoVta>3</PtoVta><CbteTipo>1</CbteTipo><CbteNro>125</CbteNro>"
                                                 "</FECompUltimoAutorizadoResult></FECompUltimoAutorizadoResponse>"))));
     servidor.Fijar(QStringLiteral("FERecuperaLastCMPRequest"),
-                   Xml(Sobre(V0, QStringLiteral("<FERecuperaLastCMPRequestResponse xmlns=\"%1\"><FERecuperaLastCMPRequestResult>"
-                                                "<RError><percode>0</percode><perrmsg>OK</perrmsg></RError><cbte_nro>77</cbte_nro>"
-                                                "</FERecuperaLastCMPRequestResult></FERecuperaLastCMPRequestResponse>"))));
+                   Xml(UltimoV0(QStringLiteral("<percode>0</percode>"))));
     QString respuesta, ultimo;
     ASSERT_TRUE(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, true));
     EXPECT_EQ(ultimo, QStringLiteral("00000125"));
@@ -574,6 +619,168 @@ TEST_P(Wsfe, ValidarCAE)
     EXPECT_TRUE(ValidarCAE(r));
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("¡¡¡ Comprobante Válido !!!"));
+}
+
+// Only the detail of the voucher sent, itself approved, with a CAE of 14
+// digits and a valid due date, authorises; in either shape of the answer.
+TEST_P(Wsfe, AnApprovalCountsOnlyWithAWellFormedCaeOfTheVoucherSent)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<QString(int numero)> respuesta;
+        QString cae;   // empty: nothing authorised
+    };
+    const QString bueno = QStringLiteral("76502222222222");
+    const std::vector<Caso> casos = {
+        {"default namespace", [&](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno))); }, bueno},
+        {"prefixed", [&](int n) { return Prefijada(Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno)))); }, bueno},
+        {"another voucher's detail first",
+         [&](int n) {
+             return Aprobacion(Detalle(n - 1, QStringLiteral("A"), Cae(QStringLiteral("76500000000001"))) +
+                               Detalle(n, QStringLiteral("A"), Cae(bueno)));
+         },
+         bueno},
+        {"no CAE", [](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), QStringLiteral("<CAEFchVto>20261224</CAEFchVto>"))); }, {}},
+        {"empty CAE", [](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(QString()))); }, {}},
+        {"NaN", [](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(QStringLiteral("NaN")))); }, {}},
+        // the old reader joined the children into 14 digits
+        {"markup", [](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(QStringLiteral("7650<b>1234</b>567890")))); }, {}},
+        {"13 digits", [](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(QStringLiteral("7650123456789")))); }, {}},
+        {"due date no date",
+         [](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(QStringLiteral("76501234567890"), QStringLiteral("20261332")))); },
+         {}},
+        {"no due date",
+         [](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), QStringLiteral("<CAE>76501234567890</CAE>"))); }, {}},
+        {"detail rejected", [](int n) { return Aprobacion(Detalle(n, QStringLiteral("R"), Cae(QStringLiteral("76501234567890")))); }, {}},
+        {"another voucher only",
+         [](int n) { return Aprobacion(Detalle(n + 1, QStringLiteral("A"), Cae(QStringLiteral("76501234567890")))); }, {}},
+        {"another point of sale",
+         [](int n) {
+             return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(QStringLiteral("76501234567890"))), QStringLiteral("4"));
+         },
+         {}},
+    };
+    int n = 300;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui().cajas.clear();
+        ++n;
+        servidor.Fijar(QStringLiteral("FECAESolicitar"), Xml(c.respuesta(n)));
+        ClsCtacliWSFE r = Voucher();
+        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        EXPECT_EQ(SolicitarCAEWSFEv1(r), !c.cae.isEmpty());
+        EXPECT_EQ(r.Cai, c.cae);
+        if (!c.cae.isEmpty()) {
+            EXPECT_EQ(r.VTOCAI, Dia(2026, 12, 24));
+            EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), QStringLiteral("A"));
+            EXPECT_TRUE(ui().cajas.empty());
+            continue;
+        }
+        EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), QStringLiteral("E"));
+        EXPECT_TRUE(Fila(QStringLiteral("DESCRIPCIONERROR")).startsWith(QStringLiteral("La AFIP aprobó sin una autorización válida")));
+        EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Solicitar el CAE")});
+        EXPECT_TRUE(ui().cajas[0].texto.startsWith(
+            QStringLiteral("La respuesta de la AFIP aprueba el comprobante pero no trae una autorización válida: ")));
+        if (QLatin1String(c.nombre) == QLatin1String("NaN"))
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("el CAE de la respuesta (\"NaN\") no tiene 14 dígitos")));
+        EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSFEResp") + Fila(QStringLiteral("ID")) + QStringLiteral(".xml")));
+    }
+}
+
+// The query takes over only a well-formed authorisation.
+TEST_P(Wsfe, AQueryWithoutAWellFormedCaeTakesNothingOver)
+{
+    for (const QString& malo : {QStringLiteral("NaN"), QString(), QStringLiteral("7650<b>9999999999</b>")}) {
+        SCOPED_TRACE(malo.toStdString());
+        ui().cajas.clear();
+        servidor.Fijar(QStringLiteral("FECompConsultar"),
+                       Xml(Consulta(QStringLiteral("1210")).replace(QStringLiteral("76509999999999"), malo)));
+        ClsCtacliWSFE r = Voucher();
+        EXPECT_FALSE(ConsultarComprobanteWSFEv1(7, r));
+        EXPECT_TRUE(r.Cai.isEmpty());
+        EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
+        EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Respuesta de la AFIP")});
+    }
+    servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(Prefijada(Consulta(QStringLiteral("1210")))));
+    ClsCtacliWSFE r = Voucher();
+    EXPECT_TRUE(ConsultarComprobanteWSFEv1(7, r));
+    EXPECT_EQ(r.Cai, QStringLiteral("76509999999999"));
+}
+
+// A status the transport does not call an answer, and an answer no parser
+// should spend minutes on, leave the row "E" with the reason.
+TEST_P(Wsfe, TransportFailuresOfStatusAndOfTooManyAttributesLeaveTheRowE)
+{
+    QString atributos;
+    for (int i = 0; i < 100000; ++i) atributos += QStringLiteral(" a%1=\"x\"").arg(i);
+    const struct {
+        const char* caso;
+        ServicioFalso::Respuesta respuesta;
+        qint32 numero;
+        QString enCaja;
+    } casos[] = {
+        {"503", ServicioFalso::Respuesta::Texto(503, QString()), TransporteHttp::ErrorEstadoHttp,
+         QStringLiteral("El servidor respondió con el estado HTTP 503")},
+        {"500 with an approval", ServicioFalso::Respuesta::Texto(500, Solicitud(QStringLiteral("A"), QStringLiteral("A"))),
+         TransporteHttp::ErrorEstadoHttp, QStringLiteral("El servidor respondió con el estado HTTP 500")},
+        {"100,000 attributes",
+         Xml(Sobre(V1, QStringLiteral("<FECAESolicitarResponse xmlns=\"%1\"") + atributos + QStringLiteral("/>"))), 0,
+         QStringLiteral("256 atributos")},
+    };
+    int n = 400;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor.Fijar(QStringLiteral("FECAESolicitar"), c.respuesta);
+        ClsCtacliWSFE r = Voucher();
+        r.NROREAL = QStringLiteral("00003%1").arg(++n, 8, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+        EXPECT_TRUE(r.Cai.isEmpty());
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), QStringLiteral("E|") + QString::number(c.numero));
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.contains(c.enCaja)) << ui().cajas[0].texto.left(300).toStdString();
+    }
+}
+
+// Version 0 alike: an error code that is missing or no number is an error,
+// never the 0 that lets an approval through; an approval needs a CAE of the
+// voucher sent.
+TEST_P(Wsfe, VersionZeroErrorCodesAndApprovalsAreReadWhole)
+{
+    P().WSVersionXML = QStringLiteral("0");
+    const QString aprobada = AutV0(QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("00"));
+    const struct {
+        const char* caso;
+        QString de, a, fila;
+    } casos[] = {
+        {"code NaN", QStringLiteral("<percode>0</percode>"), QStringLiteral("<percode>NaN</percode>"), QStringLiteral("E|-1")},
+        {"no code", QStringLiteral("<percode>0</percode>"), QString(), QStringLiteral("E|-1")},
+        {"CAE NaN", QStringLiteral("<cae>76501111111111</cae>"), QStringLiteral("<cae>NaN</cae>"), QStringLiteral("E|0")},
+        {"another voucher", QStringLiteral("<cbt_desde>125</cbt_desde>"), QStringLiteral("<cbt_desde>124</cbt_desde>"),
+         QStringLiteral("E|0")},
+    };
+    int n = 124;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        // each case its own voucher, the answer's number following it
+        ++n;
+        QString respuesta = QString(aprobada).replace(c.de, c.a);
+        respuesta.replace(QStringLiteral("<cbt_desde>125</cbt_desde>"), QStringLiteral("<cbt_desde>%1</cbt_desde>").arg(n));
+        servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(respuesta));
+        ClsCtacliWSFE r = Voucher();
+        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSFE(r));
+        EXPECT_TRUE(r.Cai.isEmpty());
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), c.fila);
+        EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Solicitar el CAE")});
+    }
+    servidor.Fijar(QStringLiteral("FERecuperaLastCMPRequest"),
+                   Xml(UltimoV0(QString())));
+    QString respuesta, ultimo;
+    EXPECT_FALSE(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, false));
+    EXPECT_TRUE(ultimo.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Wsfe, ::testing::Values(Motor::Sqlite, Motor::Postgres),

@@ -1,4 +1,4 @@
-// Footers, page counts, quantity and cost rounding, the column set-up by
+// Footers (and the footer row of the grid view), page counts, quantity and cost rounding, the column set-up by
 // kind and country and the column code dump.
 #include "BaseGrilla.h"
 
@@ -10,12 +10,46 @@
 #include "grids/TDBGrid.h"
 #include "rules/RutinasZebrioRedondeo.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QScrollBar>
 
 using namespace RutinasZebrio;
 using Types::ParametrosEmpresa;
 
 namespace {
+
+QStringList TextosPie(const TDBGrid& v)
+{
+    QStringList r;
+    for (int i = 0; i < v.pie()->count(); ++i)
+        r << v.pie()->model()->headerData(i, Qt::Horizontal).toString();
+    return r;
+}
+
+Qt::Alignment AlineacionPie(const TDBGrid& v, int i)
+{
+    return v.pie()->model()->headerData(i, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>()
+           & Qt::AlignHorizontal_Mask;
+}
+
+// The box of the dark pixels (the text) drawn inside a footer section.
+QRect Tinta(const QImage& img, const QHeaderView& pie, int seccion)
+{
+    const int x0 = pie.sectionViewportPosition(seccion), ancho = pie.sectionSize(seccion);
+    QRect r;
+    for (int x = std::max(0, x0 + 3); x < std::min(img.width(), x0 + ancho - 3); ++x)
+        for (int y = 3; y < img.height() - 3; ++y)
+            if (qGray(img.pixel(x, y)) < 90) r |= QRect(x - x0, y, 1, 1);
+    return r;
+}
+
+void Procesa()
+{
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
 
 class Zebrio : public PruebaGrilla::ConUi {
 protected:
@@ -145,6 +179,134 @@ TEST_F(Zebrio, Pies)
     EXPECT_EQ(m.Columna(10).FooterText, QStringLiteral("1"));
 }
 
+TEST_F(Zebrio, PieDibujadoBajoLasColumnas)
+{
+    TDBGrid v;
+    v.resize(420, 260);
+    Grilla& g = v.grilla();
+    for (int i = 0; i < 8; ++i) {
+        auto& c = g.AgregaColumna(QStringLiteral("Col %1").arg(i), QStringLiteral("C%1").arg(i));
+        c.NumberFormat = QStringLiteral("#,##0.00");
+        c.Width = 1500;
+    }
+    g.Columna(2).Alignment = 1;
+    TablaTexto t(29, 7);
+    for (int f = 0; f <= 29; ++f) {
+        t(f, 0) = QStringLiteral("A%1").arg(f);
+        t(f, 2) = QStringLiteral("10,5");
+        t(f, 3) = QStringLiteral("1");
+    }
+    g.DataMode = 1;
+    g.Arreglo = t;
+    g.AvisaDatos();
+    v.show();
+    Procesa();
+    EXPECT_FALSE(v.pie()->isVisible());   // no footers asked for, none written
+
+    TotalizaPieGrilla(g, t, 2, 3);
+    Procesa();
+    ASSERT_TRUE(v.pie()->isVisible());
+    EXPECT_EQ(TextosPie(v), (QStringList{{}, QStringLiteral("Totales"), QStringLiteral("315,00"), QStringLiteral("30,00"),
+                                         {}, {}, {}, {}}));
+    EXPECT_EQ(AlineacionPie(v, 1), Qt::AlignHCenter);
+    EXPECT_EQ(AlineacionPie(v, 2), Qt::AlignRight);
+    EXPECT_EQ(AlineacionPie(v, 3), Qt::AlignRight);   // general: a total goes right
+    // what is painted: the label in the middle of its column, the total at the right
+    const QImage img = v.pie()->grab().toImage();
+    const QRect etiqueta = Tinta(img, *v.pie(), 1), total = Tinta(img, *v.pie(), 2);
+    ASSERT_FALSE(etiqueta.isEmpty());
+    ASSERT_FALSE(total.isEmpty());
+    EXPECT_NEAR(etiqueta.center().x(), v.pie()->sectionSize(1) / 2, 4);
+    EXPECT_GT(total.left(), v.pie()->sectionSize(2) / 3);
+    EXPECT_TRUE(Tinta(img, *v.pie(), 4).isEmpty());
+
+    // the footer follows the columns, and the last row stays above it
+    auto* h = v.horizontalHeader();
+    struct Paso {
+        const char* que;
+        std::function<void()> hace;
+    } pasos[] = {
+        {"inicio", [] {}},
+        {"ancho", [&] { h->resizeSection(2, 160); }},
+        {"orden", [&] { h->moveSection(3, 0); }},
+        {"oculta", [&] {
+             g.Columna(1).Visible = false;
+             g.AvisaColumnas();
+         }},
+        {"desplaza", [&] { v.horizontalScrollBar()->setValue(v.horizontalScrollBar()->maximum()); }},
+        {"achica", [&] { v.resize(300, 200); }},
+        {"abajo", [&] { v.scrollToBottom(); }},
+    };
+    for (const auto& p : pasos) {
+        p.hace();
+        Procesa();
+        SCOPED_TRACE(p.que);
+        const QRect vp = v.viewport()->geometry();
+        EXPECT_EQ(v.pie()->geometry(), QRect(vp.left(), vp.bottom() + 1, vp.width(), v.pie()->height()));
+        ASSERT_EQ(v.pie()->count(), h->count());
+        for (int i = 0; i < h->count(); ++i) {
+            EXPECT_EQ(v.pie()->isSectionHidden(i), h->isSectionHidden(i)) << i;
+            if (h->isSectionHidden(i)) continue;
+            EXPECT_EQ(v.pie()->sectionViewportPosition(i), h->sectionViewportPosition(i)) << i;
+            EXPECT_EQ(v.pie()->sectionSize(i), h->sectionSize(i)) << i;
+        }
+    }
+    EXPECT_GT(v.horizontalScrollBar()->value(), 0);
+    const QRect ultima = v.visualRect(v.model()->index(29, 0));
+    EXPECT_GE(ultima.top(), 0);
+    EXPECT_LE(ultima.bottom(), v.viewport()->height() - 1);
+    EXPECT_EQ(TextosPie(v)[2], QStringLiteral("315,00"));
+}
+
+TEST_F(Zebrio, PieDeCadaTotalizador)
+{
+    struct Caso {
+        const char* rutina;
+        std::function<void(Grilla&, const TablaTexto&)> totaliza;
+        int columnaEtiqueta;
+        QString etiqueta;
+        Qt::Alignment alineacion;
+    } casos[] = {
+        {"Grilla", [](Grilla& g, const TablaTexto& t) { TotalizaPieGrilla(g, t, 4, 6); }, 3, QStringLiteral("Totales"), Qt::AlignHCenter},
+        {"DosMonedas", [](Grilla& g, const TablaTexto& t) { TotalizaPieDosMonedas(g, t); }, 5, QStringLiteral("Totales"), Qt::AlignHCenter},
+        {"TresColumnas", [](Grilla& g, const TablaTexto& t) { TotalizaPieTresColumnas(g, t); }, 2, QStringLiteral("Totales"), Qt::AlignHCenter},
+        {"Asiento", [](Grilla& g, const TablaTexto& t) {
+             double ml = 0, me = 0;
+             TotalizaPieAsiento(g, t, ml, me);
+         }, 5, QStringLiteral("Saldo del Asiento"), Qt::AlignRight},
+        {"Movimiento", [](Grilla& g, const TablaTexto& t) { TotalizaPieMovimiento(g, t, QStringLiteral("E")); }, 2, QStringLiteral("Totales"), Qt::AlignHCenter},
+        {"Comprobantes", [](Grilla& g, const TablaTexto& t) { TotalizaPieComprobantes(g, t, QStringLiteral("FC")); }, 2, QStringLiteral("3 Artículos"), Qt::AlignHCenter},
+    };
+    TablaTexto t(2, 21);
+    for (int f = 0; f <= 2; ++f) {
+        for (int c = 0; c <= 21; ++c) t(f, c) = QString::number(f + c);
+        t(f, 6) = QStringLiteral("D");
+    }
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.rutina);
+        TDBGrid v;
+        v.resize(500, 200);
+        for (int i = 0; i < 22; ++i) v.grilla().AgregaColumna(QString::number(i), QString::number(i)).Alignment = 1;
+        v.show();
+        c.totaliza(v.grilla(), t);
+        Procesa();
+        ASSERT_TRUE(v.pie()->isVisible());
+        const QStringList textos = TextosPie(v);
+        ASSERT_EQ(textos.size(), 22);
+        EXPECT_EQ(textos[c.columnaEtiqueta], c.etiqueta);
+        EXPECT_EQ(AlineacionPie(v, c.columnaEtiqueta), c.alineacion);
+        int totales = 0;
+        for (int i = 0; i < 22; ++i) {
+            EXPECT_EQ(textos[i], v.grilla().Columna(i).FooterText) << i;
+            if (i != c.columnaEtiqueta && !textos[i].isEmpty() && textos[i].contains(QRegularExpression(QStringLiteral("^[\\d.,-]+$")))) {
+                ++totales;
+                EXPECT_EQ(AlineacionPie(v, i), Qt::AlignRight) << i;
+            }
+        }
+        EXPECT_GE(totales, 2);
+    }
+}
+
 TEST_F(Zebrio, Paginas)
 {
     int capacidad = 12, primera = 1, paginas = 1;
@@ -229,6 +391,24 @@ TEST_F(Zebrio, ListasDeValores)
     Columnas(r, {"ESTADOFISCO", "CODANULACION"});
     AdaptaColumnasGrilla(QStringLiteral("RT"), QString(), r);
     EXPECT_EQ(llamadas, (QStringList{"CargaEstadosFisco:ESTADOFISCO:R", "CargaCodigosAnulacion:CODANULACION:RT/CP/"}));
+}
+
+// Without a test's loader the code tables' own run: the request states of the
+// customer and supplier grids too.
+TEST_F(Zebrio, EstadosDeSolicitudConLosCargadoresPropios)
+{
+    CargaValoresColumna = nullptr;
+    ParametrosEmpresa.Pais = QStringLiteral(" ");
+    for (const char* tipo : {"C", "P"}) {
+        Grilla g;
+        Columnas(g, {"ESTADOCI", "PERSONA"});
+        ConfiguraColumnasGrilla(QString::fromLatin1(tipo), QString(), g);
+        QStringList items;
+        for (const auto& i : g.Valores().Columna(QStringLiteral("ESTADOCI"))->ValueItems())
+            items << i.Value.toString() + QLatin1Char('=') + i.DisplayValue;
+        EXPECT_EQ(items, (QStringList{"S=Solicitando", "A=Activo", "I=Inactivo", "E=Error", "N=Indeterminado"})) << tipo;
+        EXPECT_GT(g.Valores().Columna(QStringLiteral("PERSONA"))->CantidadItems(), 0) << tipo;
+    }
 }
 
 TEST_F(Zebrio, CodigoDeColumnas)

@@ -203,3 +203,92 @@ TEST(DocumentoXml, ADoubleSlashFindsTheNextStepAtAnyDepth)
     EXPECT_EQ(d.Texto(QStringLiteral("E:Env/E:Body//Falta/R"), &hay), QString());
     EXPECT_FALSE(hay);
 }
+
+// Answers are read by local names: the peer chooses prefixes and default
+// namespaces. A value that holds markup is no value.
+TEST(DocumentoXml, LocalNamesWhateverThePrefixAndLeavesWithoutMarkup)
+{
+    const struct {
+        const char* forma;
+        QString xml;
+    } formas[] = {
+        {"default namespace",
+         QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                        "<R xmlns=\"urn:s\"><D><N>1</N><V>uno</V></D><D><N>2</N><V>dos</V></D></R></soap:Body></soap:Envelope>")},
+        {"prefixed",
+         QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+                        "<ns1:R xmlns:ns1=\"urn:s\"><ns1:D><ns1:N>1</ns1:N><ns1:V>uno</ns1:V></ns1:D><ns1:D><ns1:N>2</ns1:N>"
+                        "<ns1:V>dos</ns1:V></ns1:D></ns1:R></soapenv:Body></soapenv:Envelope>")},
+    };
+    for (const auto& f : formas) {
+        SCOPED_TRACE(f.forma);
+        Documento d;
+        ASSERT_TRUE(d.Cargar(f.xml));
+        // a prefix written in a step is not compared either
+        EXPECT_EQ(d.Local(QStringLiteral("/Envelope/Body/R/D/V")).Texto(), QStringLiteral("uno"));
+        EXPECT_EQ(d.Local(QStringLiteral("/soap:Envelope/soap:Body/R/D/V")).Texto(), QStringLiteral("uno"));
+        EXPECT_EQ(d.Local(QStringLiteral("//D/V")).Texto(), QStringLiteral("uno"));
+        const auto todos = d.Local(QStringLiteral("/Envelope/Body/R")).Todos(QStringLiteral("D"));
+        ASSERT_EQ(todos.size(), 2);
+        EXPECT_EQ(todos[1].Ruta(QStringLiteral("V")).Texto(), QStringLiteral("dos"));
+        EXPECT_EQ(d.TodosLocal(QStringLiteral("/Envelope/Body/R/D/N")).size(), 2);
+        EXPECT_FALSE(d.Local(QStringLiteral("/Envelope/Body/R/X")).Existe());
+        QString t = QStringLiteral("previo");
+        // D holds elements: no value, where the old reader joined "1uno"
+        EXPECT_FALSE(d.Local(QStringLiteral("/Envelope/Body/R/D")).Hoja(t));
+        EXPECT_TRUE(t.isEmpty());
+        EXPECT_EQ(d.Local(QStringLiteral("/Envelope/Body/R/D")).Nombre(), QStringLiteral("D"));
+    }
+    Documento d;
+    ASSERT_TRUE(d.Cargar(QStringLiteral("<r><a>7650<b>123</b>4567890</a><c><![CDATA[x<y]]> z</c><e/></r>")));
+    QString t;
+    EXPECT_FALSE(d.Local(QStringLiteral("/r/a")).Hoja(t));
+    EXPECT_TRUE(d.Local(QStringLiteral("/r/c")).Hoja(t));
+    EXPECT_EQ(t, QStringLiteral("x<y z"));
+    EXPECT_TRUE(d.Local(QStringLiteral("/r/e")).Hoja(t));
+    EXPECT_TRUE(t.isEmpty());
+}
+
+// The parser's check for repeated attributes grows with the square of their
+// number: an element with more than the bound is refused before parsing.
+TEST(DocumentoXml, AnElementWithMoreAttributesThanTheBoundIsRefusedBeforeParsing)
+{
+    auto elemento = [](int n, const QString& extra = QString()) {
+        QString t = QStringLiteral("<?xml version=\"1.0\"?>\n<!-- a=1 b=2 -->\n<r xmlns:p=\"urn:p\"");
+        for (int i = 1; i < n; ++i) t += QStringLiteral(" a%1=\"x=y\"").arg(i);
+        return t + QStringLiteral(">") + extra + QStringLiteral("<h>1</h></r>");
+    };
+    QString muchosIguales;   // '=' in text, comments, character data and values is no attribute
+    for (int i = 0; i < 1000; ++i) muchosIguales += QStringLiteral("a=b ");
+    const struct {
+        const char* caso;
+        QString xml;
+        bool admitido;
+    } casos[] = {
+        {"the bound itself", elemento(DocumentoXml::MaximoAtributos), true},
+        {"one past the bound", elemento(DocumentoXml::MaximoAtributos + 1), false},
+        {"100,000 attributes", elemento(100000), false},
+        {"equals outside start tags",
+         elemento(3, QStringLiteral("<t v='") + muchosIguales + QStringLiteral("'>") + muchosIguales + QStringLiteral("<!--") +
+                         muchosIguales + QStringLiteral("--><![CDATA[") + muchosIguales + QStringLiteral("]]></t><?pi ") +
+                         muchosIguales + QStringLiteral("?>")),
+         true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (bool bytes : {false, true}) {
+            Documento d;
+            const bool ok = bytes ? d.Cargar(Codificado(c.xml, QStringConverter::Utf16LE, true)) : d.Cargar(c.xml);
+            EXPECT_EQ(ok, c.admitido);
+            if (c.admitido) {
+                EXPECT_EQ(d.Local(QStringLiteral("//h")).Texto(), QStringLiteral("1"));
+                continue;
+            }
+            EXPECT_EQ(d.Error().codigo, DocumentoXml::ErrorAtributos);
+            EXPECT_EQ(d.Error().razon, DocumentoXml::TextoErrorAtributos());
+            EXPECT_TRUE(d.Error().razon.contains(QStringLiteral("256 atributos")));
+            EXPECT_EQ(d.Error().linea, 3);
+            EXPECT_LE(d.Error().textoFuente.size(), 1000);
+        }
+    }
+}

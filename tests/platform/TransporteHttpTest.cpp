@@ -363,3 +363,56 @@ TEST_F(Transporte, RecordingsAnswerByOperationAndByPath)
     EXPECT_EQ(servicio->Cuenta(QStringLiteral("FECAESolicitar")), 2);
     EXPECT_EQ(servicio->Cuenta(QStringLiteral("/otro")), 1);
 }
+
+// The services' post: a status that is not 2xx fails naming it, unless the
+// body is a SOAP fault (the service's answer) or an HTML error page (read
+// by its heading); the body stays for the dumps.
+TEST_F(Transporte, AStatusOutside2xxIsAFailureNamingItUnlessTheBodyIsAFaultOrAPage)
+{
+    const QString aprobado = QStringLiteral(
+        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><FECAESolicitarResponse "
+        "xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FECAESolicitarResult/></FECAESolicitarResponse></soap:Body></soap:Envelope>");
+    const QString fault11 = QStringLiteral(
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><s:Fault><faultcode>s:Server</faultcode>"
+        "<faultstring>caído</faultstring></s:Fault></s:Body></s:Envelope>");
+    const QString fault12 = QStringLiteral(
+        "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><env:Fault><env:Code><env:Value>"
+        "env:Receiver</env:Value></env:Code><env:Reason><env:Text>caído</env:Text></env:Reason></env:Fault></env:Body></env:Envelope>");
+    ServicioFalso::Respuesta movido = ServicioFalso::Respuesta::Texto(301, QString());
+    movido.cabeceras = {{"Location", "https://usuario:clave@otro.invalid/ws?token=SECRETO"}};
+    const struct {
+        const char* caso;
+        ServicioFalso::Respuesta respuesta;
+        bool enviado;
+        const char* estado;
+    } casos[] = {
+        {"500 with an answer's body", ServicioFalso::Respuesta::Texto(500, aprobado), false, "500"},
+        {"503 empty", ServicioFalso::Respuesta::Texto(503, QString()), false, "503"},
+        {"503 plain text", ServicioFalso::Respuesta::Texto(503, QStringLiteral("Service Unavailable"), "text/plain"), false, "503"},
+        {"301 moved", movido, false, "301"},
+        {"404 xml", ServicioFalso::Respuesta::Texto(404, QStringLiteral("<error/>")), false, "404"},
+        {"500 SOAP 1.1 fault", ServicioFalso::Respuesta::Texto(500, fault11), true, "500"},
+        {"500 SOAP 1.2 fault", ServicioFalso::Respuesta::Texto(500, fault12, "application/soap+xml"), true, "500"},
+        {"502 html page", ServicioFalso::Respuesta::Texto(502, QStringLiteral("<html><h1>Bad Gateway</h1></html>"), "text/html"),
+         true, "502"},
+        {"200 anything", ServicioFalso::Respuesta::Texto(200, QStringLiteral("no xml")), true, "200"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        servicio->Responder(c.respuesta);
+        const Respuesta a = PostSoapServicio(Url(QStringLiteral("/ws")), VersionSoap::Soap11, "urn:x", "<e/>", "utf-8", ajustes);
+        EXPECT_EQ(a.enviado, c.enviado);
+        EXPECT_EQ(a.estado, QString::fromLatin1(c.estado).toLong());
+        if (c.enviado) {
+            EXPECT_EQ(a.numeroError, 0);
+            continue;
+        }
+        EXPECT_EQ(a.numeroError, ErrorEstadoHttp);
+        EXPECT_TRUE(a.descripcionError.startsWith(QStringLiteral("El servidor respondió con el estado HTTP ") +
+                                                  QLatin1String(c.estado)))
+            << a.descripcionError.toStdString();
+        EXPECT_EQ(a.cuerpo, c.respuesta.texto.toUtf8());
+        // where a redirect leads: the host only, never its user or query
+        EXPECT_FALSE(a.descripcionError.contains(QStringLiteral("SECRETO")) || a.descripcionError.contains(QStringLiteral("clave")));
+    }
+}

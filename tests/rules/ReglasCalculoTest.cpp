@@ -645,6 +645,30 @@ TEST_F(Reglas, ModulePeriodsWithoutUserOptions)
     EXPECT_FALSE(ControlaMovimientoInhabilitado("X", fila + QStringLiteral("N"), true));
 }
 
+// Entries 17 and 18 are read back in mode "R" though the hand-over never
+// fills them: a form that leaves them, or no form, must not hand back what a
+// former caller left there as the mode and argument 19.
+TEST_F(Reglas, OccasionalCustomerModeRKeepsModeAndArgument19WhenTheFormLeavesThem)
+{
+    std::array<QString, 18> datos;
+    for (int i = 0; i < 18; ++i) datos[static_cast<size_t>(i)] = QStringLiteral("d%1").arg(i + 3);
+    for (const bool conFormulario : {false, true}) {
+        SCOPED_TRACE(conFormulario);
+        MuestraClienteOcasional = nullptr;
+        if (conFormulario) MuestraClienteOcasional = [] { RutinasGenerales::AuxiliarAlfa[0] = QStringLiteral("otro"); };
+        RutinasGenerales::AuxiliarAlfa[17] = QStringLiteral("X");
+        RutinasGenerales::AuxiliarAlfa[18] = QStringLiteral("viejo");
+        QString modo = QStringLiteral("R"), cliente = QStringLiteral("000123");
+        double numero = 1;
+        auto copia = datos;
+        GuardaClienteOcasional(modo, cliente, copia, numero);
+        EXPECT_EQ(modo, QStringLiteral("R"));
+        EXPECT_EQ(cliente, QStringLiteral("000123"));
+        EXPECT_EQ(copia[16], QStringLiteral("d19"));
+        EXPECT_EQ(copia[0], conFormulario ? QStringLiteral("otro") : QStringLiteral("d3"));
+    }
+}
+
 TEST_F(Reglas, OccasionalCustomerHandOver)
 {
     std::array<QString, 18> datos;

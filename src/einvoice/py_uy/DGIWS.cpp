@@ -343,7 +343,7 @@ bool ConsumirServicioCFE(const QString& accion, const QString& request, QString&
     }
     paso = QStringLiteral("Enviando el XML");
     const TransporteHttp::Respuesta r =
-        TransporteHttp::PostSoap(url, TransporteHttp::VersionSoap::Soap11, accion.toUtf8(), copia.toUtf8(), "utf-8");
+        TransporteHttp::PostSoapServicio(url, TransporteHttp::VersionSoap::Soap11, accion.toUtf8(), copia.toUtf8(), "utf-8");
     copia.fill(QLatin1Char(' '));
     if (!r.enviado) return fallaTransporte(r.numeroError, r.descripcionError, paso);
     paso = QStringLiteral("Recibiendo el XML");

@@ -67,6 +67,11 @@ QString CodigoNumero(const QString& codigo);
 // (the values of DatosDE that come from the voucher alone); sets MONEDAISO
 // and, for an unnamed receiver, RAZONSOCIAL "Sin Nombre".
 void PrepararDatosDE(ClsCtacliWSFE& Comprobante, DatosDE& Datos);
+// A required field of the receiver (of the seller in a self-invoice) that
+// the schema would refuse, in words that name the field; empty when the
+// document can be built. Optional fields that cannot be valid are left out
+// of the document instead.
+QString ReceptorRechazado(const ClsCtacliWSFE& Comprobante, const DatosDE& Datos);
 // The receive request with the unsigned document, as text without line
 // breaks. Normalises the item and payment fields of the voucher as it goes.
 // Values the voucher does not hold escaped are escaped here.

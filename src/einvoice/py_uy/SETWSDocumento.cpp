@@ -17,6 +17,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace SETWS {
@@ -30,8 +31,8 @@ const QString kNsSifen = QStringLiteral("http://ekuatia.set.gov.py/sifen/xsd");
 // Values the voucher does not hold escaped.
 QString X(const QString& s) { return ClsCtacliWSFE::CorregirCaracteres(s); }
 
-// An escaped text cut to n characters of its own, never inside an entity.
-QString CortaEscapado(const QString& escapado, int n)
+// A text the voucher holds escaped, as the document's reader sees it.
+QString Desescapado(const QString& escapado)
 {
     QString s = escapado;
     s.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
@@ -39,8 +40,23 @@ QString CortaEscapado(const QString& escapado, int n)
     s.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
     s.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
     s.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    return X(s.left(n).trimmed());
+    return s;
 }
+
+// An escaped text cut to n characters of its own, never inside an entity.
+QString CortaEscapado(const QString& escapado, int n) { return X(Desescapado(escapado).left(n).trimmed()); }
+
+// Decimals of the schema's number types: every number is written within
+// its type, rounded half away from zero.
+constexpr int kMonto = 8;        // tMontoBase
+constexpr int kMonto4 = 4;       // tMontoBase4 (payments)
+constexpr int kCantidad = 4;     // tdCantProSer
+constexpr int kCambio = 4;       // tTipoCambioBase
+constexpr int kPorcentaje = 8;   // tPorcDesc8
+constexpr int kTasa = 0;         // tdTasaIVA
+constexpr int kRedondeo = 4;     // tdCRed
+
+double Redondeado(double v, int decimales) { return RutinasGenerales::RedondeaDecimales(v, qint16(decimales)); }
 
 class Texto {
 public:
@@ -49,7 +65,8 @@ public:
         s += QLatin1Char('<') + QLatin1String(nombre) + QLatin1Char('>') + valor + QStringLiteral("</") +
              QLatin1String(nombre) + QLatin1Char('>');
     }
-    void N(const char* nombre, double valor) { E(nombre, TextoNumero(valor)); }
+    // a number rounded to the decimals of its type
+    void N(const char* nombre, double valor, int decimales) { E(nombre, TextoNumero(Redondeado(valor, decimales))); }
     void A(const char* nombre) { s += QLatin1Char('<') + QLatin1String(nombre) + QLatin1Char('>'); }
     void C(const char* nombre) { s += QStringLiteral("</") + QLatin1String(nombre) + QLatin1Char('>'); }
     QString s;
@@ -71,8 +88,6 @@ bool ExencionParcial()
     if (ParametrosEmpresa.WSModo == QLatin1String("P")) return hoy >= QLatin1String("20230617");
     return false;
 }
-
-QString Redondea(double v, int d) { return TextoNumero(RutinasGenerales::RedondeaDecimales(v, qint16(d))); }
 
 struct Sumas {
     double descuentos = 0, descuentosGlobales = 0, exento = 0, exonerado = 0, sub5 = 0, sub10 = 0, iva5 = 0, iva10 = 0,
@@ -111,6 +126,14 @@ void LugarDe(Texto& t, const Lugar& l, const char* dep, const char* desDep, cons
     t.E(desDis, X(l.nombreDistrito.trimmed()));
     t.E(ciu, l.ciudad);
     t.E(desCiu, X(l.nombreCiudad.trimmed()));
+}
+
+// The e-mail address the schema accepts (tEmail).
+bool EmailValido(const QString& email)
+{
+    static const QRegularExpression patron(QRegularExpression::anchoredPattern(
+        QStringLiteral("([0-9a-zA-Z#$%]([-.\\w]*[0-9a-zA-Z#$%'\\\\.\\\\\\-_])*@([0-9a-zA-Z][-\\w]*[0-9a-zA-Z]\\.)+[a-zA-Z]{2,9})")));
+    return !email.isEmpty() && patron.match(email).hasMatch();
 }
 
 void Emisor(Texto& t)
@@ -170,16 +193,21 @@ void Receptor(Texto& t, const ClsCtacliWSFE& c, const DatosDE& d)
         t.E("dDTipIDRec", X(d.dDTipIDRec));
         t.E("dNumIDRec", X(d.numeroIdentidad));
     }
-    t.E("dNomRec", d.iTipIDRec == QLatin1String("5") ? QStringLiteral("Sin Nombre") : c.RAZONSOCIAL());
-    t.E("dDirRec", c.DOMICILIO());
-    t.E("dNumCasRec", QStringLiteral("0"));
+    t.E("dNomRec", d.iTipIDRec == QLatin1String("5") ? QStringLiteral("Sin Nombre") : c.RAZONSOCIAL().trimmed());
+    // the address and its house number are optional together: no empty address
+    if (!Desescapado(c.DOMICILIO()).trimmed().isEmpty()) {
+        t.E("dDirRec", c.DOMICILIO().trimmed());
+        t.E("dNumCasRec", QStringLiteral("0"));
+    }
     // no place for a passport ("3") or an identity the kinds do not name
     if (d.claseIdentidad != QLatin1String("2") && d.claseIdentidad != QLatin1String("3") &&
         d.claseIdentidad != QLatin1String("9"))
         LugarDe(t, d.receptor, "cDepRec", "dDesDepRec", "cDisRec", "dDesDisRec", "cCiuRec", "dDesCiuRec", Simula(QLatin1Char('D')));
-    if (!d.telefono.isEmpty()) t.E("dTelRec", X(d.telefono));
-    if (!d.email.isEmpty()) t.E("dEmailRec", X(d.email));
-    if (!c.NROREALCLI.isEmpty()) t.E("dCodCliente", X(c.NROREALCLI));
+    // optional values the schema would refuse are left out
+    if (d.telefono.size() >= 6) t.E("dTelRec", X(d.telefono));
+    if (EmailValido(d.email)) t.E("dEmailRec", X(d.email));
+    const QString cliente = c.NROREALCLI.simplified();
+    if (cliente.size() >= 3 && cliente.size() <= 15) t.E("dCodCliente", X(cliente));
     t.C("gDatRec");
 }
 
@@ -286,14 +314,14 @@ void Pago(Texto& t, ClsCtacliWSFE& c, const DatosDE& d)
             t.E("iTiPago", X(nuevo));
             t.E("dDesTiPag", X(descripcion));
             if (c.MedioPagoMoneda(i) != QLatin1String("E")) {
-                t.E("dMonTiPag", Redondea(c.MedioPagoValor(i), c.DecimalesMonLocal));
+                t.N("dMonTiPag", c.MedioPagoValor(i), std::min(int(c.DecimalesMonLocal), kMonto4));
                 t.E("cMoneTiPag", QStringLiteral("PYG"));
                 t.E("dDMoneTiPag", QStringLiteral("Guarani"));
             } else {
-                t.E("dMonTiPag", Redondea(c.MedioPagoValor(i), 2));
+                t.N("dMonTiPag", c.MedioPagoValor(i), 2);
                 t.E("cMoneTiPag", QStringLiteral("USD"));
                 t.E("dDMoneTiPag", QStringLiteral("US Dollar"));
-                t.N("dTiCamTiPag", c.Cotizacion);
+                t.N("dTiCamTiPag", c.Cotizacion, kCambio);
             }
             if (nuevo == QLatin1String("3") || nuevo == QLatin1String("4")) {
                 t.A("gPagTarCD");
@@ -321,10 +349,10 @@ void Pago(Texto& t, ClsCtacliWSFE& c, const DatosDE& d)
         t.A("gPaConEIni");
         t.E("iTiPago", QStringLiteral("1"));
         t.E("dDesTiPag", QStringLiteral("Efectivo"));
-        t.N("dMonTiPag", total);
+        t.N("dMonTiPag", total, kMonto4);
         t.E("cMoneTiPag", X(c.MONEDAISO));
         t.E("dDMoneTiPag", X(d.monedaDescripcion));
-        if (c.MONEDAISO != QLatin1String("PYG")) t.N("dTiCamTiPag", c.Cotizacion);
+        if (c.MONEDAISO != QLatin1String("PYG")) t.N("dTiCamTiPag", c.Cotizacion, kCambio);
         t.C("gPaConEIni");
     }
     t.C("gCamCond");
@@ -354,29 +382,33 @@ void Items(Texto& t, ClsCtacliWSFE& c, Sumas& s)
         t.E("dDesProSer", CortaEscapado(c.ITDESCRIPCION(i), 120));
         t.E("cUniMed", X(c.ITPRESENTACIONFISCO(i)));
         t.E("dDesUniMed", X(c.ITUNIDADMEDIDA(i)));
-        t.N("dCantProSer", c.ITCANTIDAD(i));
+        // the sums add up the values as written
+        const double cantidad = Redondeado(c.ITCANTIDAD(i), kCantidad);
+        const double importe = Redondeado(c.ITIMPORTE(i), kMonto);
+        t.N("dCantProSer", cantidad, kCantidad);
         const QString extendida = c.ITDESCRIPCIONEXT(i).trimmed();
         if (!extendida.isEmpty()) t.E("dInfItem", extendida);
         if (tipo != QLatin1String("7")) {
             t.A("gValorItem");
-            t.N("dPUniProSer", c.ITPRECIO(i));
-            t.N("dTotBruOpeItem", c.ITIMPBRUTO(i));
+            t.N("dPUniProSer", c.ITPRECIO(i), kMonto);
+            t.N("dTotBruOpeItem", c.ITIMPBRUTO(i), kMonto);
             t.A("gValorRestaItem");
             if (c.ITBOAITE(i) != 0) {
-                t.N("dDescItem", c.ITBOAITE(i));
-                t.N("dPorcDesIt", c.ITDESCUENTO(i));
-                s.descuentos += c.ITBOAITE(i) * c.ITCANTIDAD(i);
+                t.N("dDescItem", c.ITBOAITE(i), kMonto);
+                t.N("dPorcDesIt", c.ITDESCUENTO(i), kPorcentaje);
+                s.descuentos += Redondeado(c.ITBOAITE(i), kMonto) * cantidad;
             }
             if (c.ITBONITE(i) != 0) {
-                t.N("dDescGloItem", c.ITBONITE(i));
-                s.descuentosGlobales += c.ITBONITE(i) * c.ITCANTIDAD(i);
+                t.N("dDescGloItem", c.ITBONITE(i), kMonto);
+                s.descuentosGlobales += Redondeado(c.ITBONITE(i), kMonto) * cantidad;
             }
-            t.N("dTotOpeItem", c.ITIMPORTE(i));
+            t.N("dTotOpeItem", importe, kMonto);
             t.C("gValorRestaItem");
             t.C("gValorItem");
         }
         if (tipo != QLatin1String("7") && tipo != QLatin1String("4")) {
-            const double grav = c.ITGRAVADO(i), nograv = c.ITNOGRAVADO(i);
+            const double grav = Redondeado(c.ITGRAVADO(i), kMonto), nograv = Redondeado(c.ITNOGRAVADO(i), kMonto);
+            const double iva = Redondeado(c.ITIVA(i), kMonto);
             c.ITPORCGRAV.Fijar(i, grav + nograv == 0 ? 100.0 : std::round(grav / (grav + nograv) * 100.0));
             QString ind = c.ITIVAAlic(i) == 0 ? QStringLiteral("3") : QStringLiteral("1");
             if (grav == 0 && nograv != 0) {
@@ -387,27 +419,27 @@ void Items(Texto& t, ClsCtacliWSFE& c, Sumas& s)
             c.ITINDICADOR.Fijar(i, ind);
             const double tasa = c.ITIVAAlic(i);
             if (ind == QLatin1String("1")) {
-                if (tasa == 5) { s.sub5 += c.ITIMPORTE(i); s.iva5 += c.ITIVA(i); s.base5 += grav; }
-                else if (tasa == 10) { s.sub10 += c.ITIMPORTE(i); s.iva10 += c.ITIVA(i); s.base10 += grav; }
+                if (tasa == 5) { s.sub5 += importe; s.iva5 += iva; s.base5 += grav; }
+                else if (tasa == 10) { s.sub10 += importe; s.iva10 += iva; s.base10 += grav; }
             } else if (ind == QLatin1String("2")) {
                 c.ITPORCGRAV.Fijar(i, 0);
-                s.exonerado += c.ITIMPORTE(i);
+                s.exonerado += importe;
             } else if (ind == QLatin1String("3")) {
                 c.ITPORCGRAV.Fijar(i, 0);
-                s.exento += c.ITIMPORTE(i);
+                s.exento += importe;
             } else {
-                if (tasa == 5) { s.sub5 += grav + c.ITIVA(i); s.iva5 += c.ITIVA(i); s.base5 += grav; }
-                else if (tasa == 10) { s.sub10 += grav + c.ITIVA(i); s.iva10 += c.ITIVA(i); s.base10 += grav; }
+                if (tasa == 5) { s.sub5 += grav + iva; s.iva5 += iva; s.base5 += grav; }
+                else if (tasa == 10) { s.sub10 += grav + iva; s.iva10 += iva; s.base10 += grav; }
                 if (parcial) s.exento += nograv;
             }
             t.A("gCamIVA");
             t.E("iAfecIVA", ind);
             t.E("dDesAfecIVA", AfectacionIVA(ind));
-            t.N("dPropIVA", c.ITPORCGRAV(i));
-            t.N("dTasaIVA", c.ITIVAAlic(i));
-            t.N("dBasGravIVA", grav);
-            t.N("dLiqIVAItem", c.ITIVA(i));
-            if (parcial) t.N("dBasExe", ind == QLatin1String("4") ? nograv : 0);
+            t.N("dPropIVA", c.ITPORCGRAV(i), kPorcentaje);
+            t.N("dTasaIVA", c.ITIVAAlic(i), kTasa);
+            t.N("dBasGravIVA", grav, kMonto);
+            t.N("dLiqIVAItem", iva, kMonto);
+            if (parcial) t.N("dBasExe", ind == QLatin1String("4") ? nograv : 0, kMonto);
             t.C("gCamIVA");
         }
         // batch, expiry and serial of the goods
@@ -527,33 +559,35 @@ void Totales(Texto& t, ClsCtacliWSFE& c, const DatosDE& d, Sumas s)
 
     t.A("gTotSub");
     if (tipo != QLatin1String("4")) {
-        t.N("dSubExe", exento);
-        t.N("dSubExo", exonerado);
-        t.N("dSub5", sub5);
-        t.N("dSub10", sub10);
+        t.N("dSubExe", exento, kMonto);
+        t.N("dSubExo", exonerado, kMonto);
+        t.N("dSub5", sub5, kMonto);
+        t.N("dSub10", sub10, kMonto);
     }
-    t.N("dTotOpe", totalOpe);
-    t.N("dTotDesc", descuentos);
-    t.N("dTotDescGlotem", globales);
+    t.N("dTotOpe", totalOpe, kMonto);
+    t.N("dTotDesc", descuentos, kMonto);
+    t.N("dTotDescGlotem", globales, kMonto);
     t.E("dTotAntItem", QStringLiteral("0"));
     t.E("dTotAnt", QStringLiteral("0"));
-    t.N("dPorcDescTotal", porcentaje);
-    t.N("dDescTotal", totalDesc);
+    t.N("dPorcDescTotal", porcentaje, kPorcentaje);
+    t.N("dDescTotal", totalDesc, kMonto);
     t.E("dAnticipo", QStringLiteral("0"));
-    t.N("dRedon", redondeo);
+    t.N("dRedon", redondeo, kRedondeo);
     t.E("dComi", QStringLiteral("0"));
-    t.N("dTotGralOpe", general);
+    t.N("dTotGralOpe", general, kMonto);
     if (tipo != QLatin1String("4") || Simula(QLatin1Char('I')) || Simula(QLatin1Char('G'))) {
-        t.N("dIVA5", iva5);
-        t.N("dIVA10", iva10);
+        t.N("dIVA5", iva5, kMonto);
+        t.N("dIVA10", iva10, kMonto);
         t.E("dLiqTotIVA5", QStringLiteral("0"));
         t.E("dLiqTotIVA10", QStringLiteral("0"));
         t.E("dIVAComi", QStringLiteral("0"));
-        t.N("dTotIVA", totalIva);
-        t.N("dBaseGrav5", base5);
-        t.N("dBaseGrav10", base10);
-        t.N("dTBasGraIVA", totalBase);
-        if (c.MONEDAISO != QLatin1String("PYG")) t.E("dTotalGs", Redondea(general * c.Cotizacion, c.DecimalesMonLocal));
+        t.N("dTotIVA", totalIva, kMonto);
+        t.N("dBaseGrav5", base5, kMonto);
+        t.N("dBaseGrav10", base10, kMonto);
+        t.N("dTBasGraIVA", totalBase, kMonto);
+        // at the exchange rate as the document writes it
+        if (c.MONEDAISO != QLatin1String("PYG"))
+            t.N("dTotalGs", Redondeado(general * Redondeado(c.Cotizacion, kCambio), c.DecimalesMonLocal), kMonto);
     }
     t.C("gTotSub");
 }
@@ -696,6 +730,48 @@ void PrepararDatosDE(ClsCtacliWSFE& c, DatosDE& d)
     }
 }
 
+QString ReceptorRechazado(const ClsCtacliWSFE& c, const DatosDE& d)
+{
+    const bool autofactura = c.CodigoAFIP == QLatin1String("4");
+    auto comillas = [](const QString& v) { return QStringLiteral(" \"") + v + QStringLiteral("\"."); };
+    // the name (of the seller in a self-invoice)
+    if (autofactura || d.iTipIDRec != QLatin1String("5")) {
+        const QString nombre = Desescapado(c.RAZONSOCIAL()).trimmed();
+        const int maximo = autofactura ? 60 : 255;
+        if (nombre.size() < 4 || nombre.size() > maximo)
+            return QStringLiteral("El Nombre o Razón Social ") + (autofactura ? QStringLiteral("del vendedor (dNomVen)")
+                                                                                 : QStringLiteral("del receptor (dNomRec)")) +
+                   QStringLiteral(" debe tener entre 4 y ") + QString::number(maximo) + QStringLiteral(" caracteres:") +
+                   comillas(nombre);
+    }
+    // the taxpayer's RUC and check digit, or the document number
+    if (!autofactura && d.claseIdentidad == QLatin1String("C")) {
+        static const QRegularExpression ruc(QRegularExpression::anchoredPattern(QStringLiteral("[1-9][0-9]*[0-9A-D]?")));
+        const QString numero = d.numeroIdentidad.left(d.numeroIdentidad.size() - 1);
+        if (numero.size() < 3 || numero.size() > 8 || !ruc.match(numero).hasMatch())
+            return QStringLiteral("El R.U.C. del receptor (dRucRec) debe tener entre 3 y 8 caracteres, sin ceros a la "
+                                  "izquierda, seguidos de su dígito verificador:") +
+                   comillas(c.CUIT);
+        if (!d.numeroIdentidad.right(1).at(0).isDigit())
+            return QStringLiteral("El dígito verificador del R.U.C. del receptor (dDVRec) debe ser un dígito:") + comillas(c.CUIT);
+    } else {
+        static const QRegularExpression documento(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Za-z\\-]{1,20}")));
+        if (!documento.match(d.numeroIdentidad).hasMatch())
+            return QStringLiteral("El número de documento ") +
+                   (autofactura ? QStringLiteral("del vendedor (dNumIDVen)") : QStringLiteral("del receptor (dNumIDRec)")) +
+                   QStringLiteral(" debe tener entre 1 y 20 letras, dígitos o guiones:") + comillas(d.numeroIdentidad);
+    }
+    // the address: required of the seller, at most 255 characters
+    const QString direccion = Desescapado(c.DOMICILIO()).trimmed();
+    if (autofactura && direccion.isEmpty())
+        return QStringLiteral("La dirección del vendedor (dDirVen) no puede estar vacía.");
+    if (direccion.size() > 255)
+        return QStringLiteral("La dirección ") +
+               (autofactura ? QStringLiteral("del vendedor (dDirVen)") : QStringLiteral("del receptor (dDirRec)")) +
+               QStringLiteral(" no puede tener más de 255 caracteres.");
+    return {};
+}
+
 QString ArmarDE(ClsCtacliWSFE& c, const DatosDE& d)
 {
     const QString tipo = c.CodigoAFIP;
@@ -753,7 +829,7 @@ QString ArmarDE(ClsCtacliWSFE& c, const DatosDE& d)
         t.E("dDesMoneOpe", X(d.monedaDescripcion));
         if (c.MONEDAISO != QLatin1String("PYG")) {
             t.E("dCondTiCam", QStringLiteral("1"));
-            t.N("dTiCam", c.Cotizacion);
+            t.N("dTiCam", c.Cotizacion, kCambio);
         }
         t.C("gOpeCom");
     }
@@ -776,8 +852,8 @@ QString ArmarDE(ClsCtacliWSFE& c, const DatosDE& d)
         t.E("iTipIDVen", d.iTipIDRec);
         t.E("dDTipIDVen", X(d.dDTipIDRec));
         t.E("dNumIDVen", X(d.numeroIdentidad));
-        t.E("dNomVen", c.RAZONSOCIAL());
-        t.E("dDirVen", c.DOMICILIO());
+        t.E("dNomVen", c.RAZONSOCIAL().trimmed());
+        t.E("dDirVen", c.DOMICILIO().trimmed());
         t.E("dNumCasVen", QStringLiteral("0"));
         LugarDe(t, d.receptor, "cDepVen", "dDesDepVen", "cDisVen", "dDesDisVen", "cCiuVen", "dDesCiuVen");
         LugarEmisor(t, "dDirProv", nullptr, "cDepProv", "dDesDepProv", "cDisProv", "dDesDisProv", "cCiuProv", "dDesCiuProv");

@@ -107,6 +107,12 @@ bool EnviarDE(ClsCtacliWSFE& c)
         TipoDESIFEN(c.CODAPLICADO, c.LETRA, c.FiscalAplicado, c.CodigoAplicadoAFIP, d.asociadoDescripcion, clase);
     }
     PrepararDatosDE(c, d);
+    // a field the authority's schema refuses stops the document before anything is written
+    if (const QString rechazo = ReceptorRechazado(c, d); !rechazo.isEmpty()) {
+        MsgBox(rechazo + CRLF + CRLF + QStringLiteral("Corrija los datos del cliente y vuelva a enviar el comprobante."),
+               vbCritical, kTituloEnvio);
+        return false;
+    }
     if (!ValidarLugar(c.PROVINCIA, c.CODPOSTAL, d.receptor)) return false;
     if (c.CodigoAFIP == QLatin1String("7") &&
         (!ValidarLugar(c.PROVENT, c.CPOENT, d.entrega) || !ValidarLugar(c.PROVSAL, c.CPOSAL, d.salida)))

@@ -185,8 +185,12 @@ bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensa
     ClsCtacliWSFE c = TransferenciaDe(w, RazonSocial);
     if (BuscaRegistroSIFEN(c, lote, ServicioRecepLoteDE, QString()) == 0) return false;
     const QString previo = lote.RESULTADO();
-    if (previo == QLatin1String("A") || previo == QLatin1String("F") || previo == QLatin1String("E")) {
-        lote.REPROCESO(QStringLiteral("S"));
+    // a batch that carried an earlier document of the voucher (refused by
+    // its result, then issued anew) does not stand for this one
+    const bool otroDocumento = !lote.CDC().isEmpty() && lote.CDC() != w.CDC();
+    const bool terminado = previo == QLatin1String("A") || previo == QLatin1String("F") || previo == QLatin1String("E");
+    if (terminado) lote.REPROCESO(QStringLiteral("S"));
+    if (terminado && !otroDocumento) {
         GrabarRegistroSIFEN(lote);
         w.REPROCESO(lote.REPROCESO());
         w.RESULTADO(lote.RESULTADO());
@@ -202,6 +206,7 @@ bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensa
 
     const QString pedido = PedidoLote(IdentificadorSolicitud(c.NROREAL, lote.ID()), a.base64);
     PrepararEnvio(lote, c, pedido);
+    lote.CDC(w.CDC());
     if (!GrabarRegistroSIFEN(lote)) return false;
 
     QString respuesta, descripcion, codigo, mensaje, numeroLote;
@@ -355,7 +360,10 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
     ClsCtacliWSFE c = TransferenciaDe(w, RazonSocial);
     if (BuscaRegistroSIFEN(c, consulta, ServicioResultLoteDE, QString()) == 0) return false;
     const QString previo = consulta.RESULTADO();
-    if (previo == QLatin1String("A") || previo == QLatin1String("R") || previo == QLatin1String("O")) {
+    // a finished query stands only for the batch it asked about: a document
+    // issued anew after a refusal goes out in another batch
+    if ((previo == QLatin1String("A") || previo == QLatin1String("R") || previo == QLatin1String("O")) &&
+        consulta.LOTE() == w.LOTE()) {
         consulta.REPROCESO(QStringLiteral("S"));
         GrabarRegistroSIFEN(consulta);
         w.REPROCESO(consulta.REPROCESO());
@@ -367,6 +375,7 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
     const QString pedido = PedidoConsultaLote(IdentificadorSolicitud(c.NROREAL, consulta.ID()), w.LOTE());
     PrepararEnvio(consulta, c, pedido);
     consulta.LOTE(w.LOTE());
+    consulta.CDC(w.CDC());
     if (!GrabarRegistroSIFEN(consulta)) return false;
 
     QString respuesta, descripcion, codigo, mensaje;

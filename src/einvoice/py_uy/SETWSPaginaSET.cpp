@@ -1,5 +1,5 @@
-// The tax authority's public taxpayer page: one bounded GET, and its JSON
-// read by a parser (a value holding "," or ":" stays whole).
+// The tax authority's public taxpayer page: one bounded GET, and its flat
+// JSON object read by a parser (a value holding "," or ":" stays whole).
 #include "einvoice/py_uy/SETWSTransporte.h"
 
 #include "platform/DocumentoXml.h"
@@ -83,7 +83,10 @@ struct Lector {
         }
         return false;
     }
-    // Any value; texto gets a string unescaped, anything else as written.
+    // A member's value: a string (unescaped into texto), a number, true,
+    // false or null (as written). The page answers one flat object, so an
+    // object or a list inside it is refused: nothing here recurses, whatever
+    // the nesting of what came back.
     bool Valor(QString& texto)
     {
         Blancos();
@@ -91,9 +94,7 @@ struct Lector {
         const QChar c = t[i];
         if (c == QLatin1Char('"')) return Cadena(texto);
         const qsizetype desde = i;
-        if (c == QLatin1Char('{') || c == QLatin1Char('[')) {
-            if (!Compuesto()) return false;
-        } else if (t.mid(i, 4) == QLatin1String("true") || t.mid(i, 4) == QLatin1String("null")) {
+        if (t.mid(i, 4) == QLatin1String("true") || t.mid(i, 4) == QLatin1String("null")) {
             i += 4;
         } else if (t.mid(i, 5) == QLatin1String("false")) {
             i += 5;
@@ -107,36 +108,6 @@ struct Lector {
         }
         texto = t.mid(desde, i - desde);
         return true;
-    }
-    bool Compuesto()
-    {
-        const QChar cierre = t[i] == QLatin1Char('{') ? QLatin1Char('}') : QLatin1Char(']');
-        const bool objeto = cierre == QLatin1Char('}');
-        ++i;
-        Blancos();
-        if (i < t.size() && t[i] == cierre) {
-            ++i;
-            return true;
-        }
-        for (;;) {
-            QString x;
-            if (objeto) {
-                Blancos();
-                if (!Cadena(x)) return false;
-                Blancos();
-                if (i >= t.size() || t[i] != QLatin1Char(':')) return false;
-                ++i;
-            }
-            if (!Valor(x)) return false;
-            Blancos();
-            if (i >= t.size()) return false;
-            if (t[i] == cierre) {
-                ++i;
-                return true;
-            }
-            if (t[i] != QLatin1Char(',')) return false;
-            ++i;
-        }
     }
 };
 

@@ -208,7 +208,9 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 I
     }
     compara(!difiere(total, sTotal), "El TOTAL del comprobante no coincide con el registrado en el SIFEN.");
     if (moneda != QLatin1String("PYG")) {
-        const double gs = RutinasGenerales::RedondeaDecimales(sTotal * c.Cotizacion, c.DecimalesMonLocal);
+        // at the rate as the document writes it (4 decimals)
+        const double gs =
+            RutinasGenerales::RedondeaDecimales(sTotal * RutinasGenerales::RedondeaDecimales(c.Cotizacion, 4), c.DecimalesMonLocal);
         if (difiere(totalGs, gs)) {
             diferencia(QStringLiteral("El TOTAL del comprobante en Guaranies no coincide con el registrado en el SIFEN."));
             return false;
@@ -219,7 +221,15 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 I
 
 bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
 {
-    if (Registro.TIPOWS() == QLatin1String("A")) return ControlaDatosReproceso(c, Registro.XMLEnviado(), Registro.ID());
+    if (Registro.TIPOWS() == QLatin1String("A")) {
+        // refused by its batch result: SIFEN holds nothing under that code, so
+        // the corrected voucher is issued anew on the same row
+        if (Registro.RESULTADO() == QLatin1String("R")) {
+            Registro.CDC(QString());
+            return true;
+        }
+        return ControlaDatosReproceso(c, Registro.XMLEnviado(), Registro.ID());
+    }
     ClsSIFENWSFE consulta;
     consulta.ConexionActiva(CI::ConexionGestionDatos);
     c.CDC = Registro.CDC();

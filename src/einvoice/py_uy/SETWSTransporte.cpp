@@ -116,7 +116,7 @@ bool ConsumirServicioSIFEN(const QString& URL, const QString& Servicio, qint32 I
             opciones.certificadoP12 = ParametrosEmpresa.WSCertificado;
             opciones.claveP12 = ParametrosEmpresa.WSCertificadoClave;
         }
-        const TransporteHttp::Respuesta r = TransporteHttp::PostSoap(
+        const TransporteHttp::Respuesta r = TransporteHttp::PostSoapServicio(
             URL, TransporteHttp::VersionSoap::Soap12, Servicio.toUtf8(), Pedido.toUtf8(), "utf-8", AjustesTransporte(), opciones);
         if (!r.enviado) {
             RelojArena(false);
@@ -144,7 +144,7 @@ bool ConsumirServicioSIFEN(const QString& URL, const QString& Servicio, qint32 I
     return false;
 }
 
-bool RecorreResultadosProceso(const QString& Texto, const QStringList& Ancestros, qint16& Contador, QStringList& Codigos,
+bool RecorreResultadosProceso(const QString& Texto, const QStringList& Ancestros, qsizetype& Contador, QStringList& Codigos,
                               QStringList& Mensajes)
 {
     if (Ancestros.size() < 2 || Ancestros[1] != QLatin1String("ns2:gResProc")) return true;
@@ -169,7 +169,7 @@ void LeerResultadosProceso(const QString& Respuesta, QStringList& Codigos, QStri
     Mensajes = QStringList{QString()};
     DocumentoXml::Documento d;
     if (!d.Cargar(Respuesta)) return;
-    qint16 contador = 0;
+    qsizetype contador = 0;
     d.RecorrerTextos([&](const QString& texto, const QStringList& ancestros) {
         return RecorreResultadosProceso(texto, ancestros, contador, Codigos, Mensajes);
     });

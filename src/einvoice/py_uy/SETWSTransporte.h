@@ -84,8 +84,10 @@ void LeerResultadosProceso(const QString& Respuesta, QStringList& Codigos, QStri
 // One step of that walk: a text node with its enclosing element names,
 // nearest first. A code waits at the counter; a message completes the pair
 // and moves the counter on. False stops the walk (a message with no entry to
-// go in: the rest of the answer is not read).
-bool RecorreResultadosProceso(const QString& Texto, const QStringList& Ancestros, qint16& Contador, QStringList& Codigos,
+// go in: the rest of the answer is not read). The counter is as wide as the
+// lists: an answer within the transport's bound holds far more than 32,767
+// groups.
+bool RecorreResultadosProceso(const QString& Texto, const QStringList& Ancestros, qsizetype& Contador, QStringList& Codigos,
                               QStringList& Mensajes);
 // One critical box per non-empty code.
 void MostrarErroresSIFEN(const QString& Encabezado, const QStringList& Codigos, const QStringList& Mensajes,
@@ -107,7 +109,8 @@ struct MiembroJSON {
     QString valor;
 };
 // The members of the answer's JSON object, in their order. False when the
-// text is not one JSON object.
+// text is not one flat JSON object (a member holding an object or a list
+// included).
 bool MiembrosJSON(const QString& Json, QList<MiembroJSON>& Miembros);
 // The display text of the answer ("Respuesta de la SET", then a blank line
 // and one line per member, the known ones under their captions), with the

@@ -218,6 +218,14 @@ TEST_P(ConsultasSifen, PublicPageIsReadAsJson)
         {"empty", ServicioFalso::Respuesta::Texto(200, QString(), "application/json"), 2},
         {"400", ServicioFalso::Respuesta::Texto(400, QStringLiteral("{\"error\":\"ruc\"}"), "application/json"), 1},
         {"not json", ServicioFalso::Respuesta::Texto(200, QStringLiteral("<html><h1>Bad gateway</h1></html>"), "text/html"), 1},
+        {"not one flat object", ServicioFalso::Respuesta::Texto(200, QStringLiteral("{\"ruc\":{\"n\":\"1\"}}"), "application/json"), 1},
+        // a 200 KB page nested 100,000 deep
+        {"a member nested 100,000 deep",
+         ServicioFalso::Respuesta::Texto(200,
+                                         QStringLiteral("{\"ruc\":") + QString(100000, QLatin1Char('[')) +
+                                             QString(100000, QLatin1Char(']')) + QLatin1Char('}'),
+                                         "application/json"),
+         1},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -34,7 +34,9 @@ namespace {
 const QString CaeAutorizado = QStringLiteral(
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
     "<soap:Body><FECAESolicitarResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FECAESolicitarResult><FeCabResp>"
-    "<Resultado>A</Resultado><Reproceso>N</Reproceso></FeCabResp><FeDetResp><FECAEDetResponse><Resultado>A</Resultado>"
+    "<Cuit>20111111112</Cuit><PtoVta>5</PtoVta><CbteTipo>3</CbteTipo>"
+    "<Resultado>A</Resultado><Reproceso>N</Reproceso></FeCabResp><FeDetResp><FECAEDetResponse>"
+    "<CbteDesde>701</CbteDesde><CbteHasta>701</CbteHasta><Resultado>A</Resultado>"
     "<CAE>76501234567890</CAE><CAEFchVto>20261224</CAEFchVto></FECAEDetResponse></FeDetResp></FECAESolicitarResult>"
     "</FECAESolicitarResponse></soap:Body></soap:Envelope>");
 

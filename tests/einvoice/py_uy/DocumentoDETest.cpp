@@ -1,8 +1,10 @@
 // The Paraguayan document built from a voucher: golden text of a guaraní
-// cash invoice with cash rounding, the cases of each document type, and the
-// built document signed, verified by xmlsec1 and validated against the
-// authority's v150 schemas.
+// cash invoice with cash rounding, the cases of each document type, numbers
+// within their schema types, the receiver fields the schema refuses, and
+// documents dated today signed, verified by xmlsec1 and validated against
+// the authority's v150 schemas.
 #include "BaseSifen.h"
+#include "EmpresaSifen.h"
 #include "HerramientasSifen.h"
 
 #include "data/Conexiones.h"
@@ -96,6 +98,24 @@ ClsCtacliWSFE Factura()
     return c;
 }
 
+// The voucher issued now: dated today, signed this moment, under a stamping
+// that started before.
+void DeHoy(ClsCtacliWSFE& c)
+{
+    const QDateTime ahora = QDateTime::currentDateTime();
+    c.VTOCAI = Vb::FechaOle(ahora.date().addDays(-30));
+    c.FecEmision = Vb::FechaOle(QDateTime(ahora.date(), QTime(ahora.time().hour(), ahora.time().minute(), ahora.time().second())));
+    c.FECHAFIRMA = c.FecEmision;
+    c.FECVENC = Vb::FechaOle(ahora.date());
+}
+
+// The number an element holds, 0 without it.
+double Elemento(const QString& xml, const QString& nombre)
+{
+    const QString t = Entre(xml, QLatin1Char('<') + nombre + QLatin1Char('>'), QStringLiteral("</") + nombre + QLatin1Char('>'));
+    return t.mid(nombre.size() + 2, t.size() - 2 * nombre.size() - 5).toDouble();
+}
+
 } // namespace
 
 class DocumentoDE : public Soporte::PruebaConUi {
@@ -114,7 +134,7 @@ protected:
         Fila(QStringLiteral("SI211CIE"), QStringLiteral("Cedula ext.").leftJustified(20) + QStringLiteral("1"));
         Fila(QStringLiteral("SI211INN"), QStringLiteral("Innominado").leftJustified(20) + QStringLiteral("7"));
         Fila(QStringLiteral("SI121FCA"), QStringLiteral("Factura").leftJustified(15) + QStringLiteral("FC"));
-        SETWS::Hoy = [] { return QDate(2023, 1, 2); };
+        SETWS::Hoy = [] { return QDate::currentDate(); };
     }
     void TearDown() override
     {
@@ -195,7 +215,7 @@ TEST_F(DocumentoDE, BuiltDocumentsSignVerifyAndValidate)
              c.MONEDAEXPORTACION = QStringLiteral("USD");
              c.Cotizacion = 7300.5;
              c.DecimalesMonOrig = 2;
-             c.FECVENC = c.FecEmision + 30;
+             c.FECVENC += 30;
              c.TOTALML = 110;
              c.ITPRECIO.Fijar(0, 110);
              c.ITIMPBRUTO.Fijar(0, 110);
@@ -210,6 +230,13 @@ TEST_F(DocumentoDE, BuiltDocumentsSignVerifyAndValidate)
              c.CodPais = QStringLiteral("840");
          }},
         {"unnamed receiver", [](ClsCtacliWSFE& c) { c.CODIGOCUIT = QStringLiteral("INN"); }},
+        {"receiver without address, short customer number, telephone and e-mail",
+         [](ClsCtacliWSFE& c) {
+             c.SetDOMICILIO(QString());
+             c.NROREALCLI = QStringLiteral("7");
+             c.TELEFONO = QStringLiteral("123");
+             c.EMAIL = QStringLiteral("sin arroba");
+         }},
         {"item taxed 75 % and exempt 25 %",
          [](ClsCtacliWSFE& c) {
              c.TOTALML = 107500;
@@ -224,11 +251,14 @@ TEST_F(DocumentoDE, BuiltDocumentsSignVerifyAndValidate)
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nombre);
         ClsCtacliWSFE c = Factura();
+        DeHoy(c);
         k.ajuste(c);
         const SETWS::DatosDE d = Preparar(c);
         const QString firmado = Firmar(SETWS::ArmarDE(c, d));
+        // a document of today carries the item's exempt base
+        EXPECT_TRUE(firmado.contains(QStringLiteral("<dBasExe>"))) << firmado.toStdString();
         ASSERT_FALSE(firmado.isEmpty());
-        Salida v = HerramientasSifen::Verificar(Carpeta(), cert_, firmado, QStringLiteral("DE"));
+        Salida v = HerramientasSifen::Verificar(Carpeta(), cert_, Unidad(firmado), QStringLiteral("DE"));
         EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
         EXPECT_TRUE(firmado.contains(QStringLiteral("<dCarQR>") + QString(qr).replace(QLatin1Char('&'), QStringLiteral("&amp;"))));
         if (!HayEsquemas()) continue;
@@ -237,6 +267,88 @@ TEST_F(DocumentoDE, BuiltDocumentsSignVerifyAndValidate)
         EXPECT_EQ(v.codigo, 0) << v.texto.toStdString() << "\n" << firmado.toStdString();
     }
     RIVI_REQUIERE_ESQUEMAS();
+}
+
+TEST_F(DocumentoDE, NumbersAreWrittenWithinTheirSchemaTypes)
+{
+    for (const char* p : {"openssl", "xmlsec1", "xmllint"})
+        if (!Instalado(p)) GTEST_SKIP() << p << " is not installed";
+    // a dollar invoice whose amounts come unrounded from the voucher's arithmetic
+    ClsCtacliWSFE c = Factura();
+    DeHoy(c);
+    c.MONEDAEXPORTACION = QStringLiteral("USD");
+    c.Cotizacion = 7312.45678;
+    c.DecimalesMonOrig = 2;
+    EmpresaSifen::ItemSinRedondear(c, 0, 1.23456, 35000.0 / 3);
+    EmpresaSifen::ItemSinRedondear(c, 1, 2.00005, 10.5);
+    const SETWS::DatosDE d = Preparar(c);
+    const QString xml = SETWS::ArmarDE(c, d);
+    // each type's decimals, half away from zero
+    for (const QString& s : {QStringLiteral("<dTiCam>7312.4568</dTiCam>"), QStringLiteral("<dCantProSer>1.2346</dCantProSer>"),
+                             QStringLiteral("<dPUniProSer>11666.66666667</dPUniProSer>"),
+                             QStringLiteral("<dCantProSer>2.0001</dCantProSer>"),
+                             QStringLiteral("<dTotOpeItem>14403.2</dTotOpeItem>"),
+                             QStringLiteral("<dBasGravIVA>13093.81818182</dBasGravIVA>"),
+                             QStringLiteral("<dLiqIVAItem>1309.38181818</dLiqIVAItem>"),
+                             QStringLiteral("<dTiCamTiPag>7312.4568</dTiCamTiPag>")})
+        EXPECT_TRUE(xml.contains(s)) << s.toStdString() << "\n" << xml.toStdString();
+    // the totals add up as written
+    auto v = [&](const char* n) { return Elemento(xml, QString::fromLatin1(n)); };
+    EXPECT_NEAR(v("dTotOpe"), v("dSubExe") + v("dSubExo") + v("dSub5") + v("dSub10"), 1e-9);
+    EXPECT_NEAR(v("dSub10"), 14424.2, 1e-9);
+    EXPECT_NEAR(v("dTotIVA"), v("dIVA5") + v("dIVA10"), 1e-9);
+    EXPECT_NEAR(v("dTBasGraIVA"), v("dBaseGrav5") + v("dBaseGrav10"), 1e-9);
+    EXPECT_NEAR(v("dTotGralOpe"), v("dTotOpe"), 1e-9);
+    EXPECT_NEAR(v("dTotalGs"), std::round(v("dTotGralOpe") * v("dTiCam")), 1e-9);
+    // and the authority's schema takes the document
+    const QString firmado = Firmar(xml);
+    ASSERT_FALSE(firmado.isEmpty());
+    RIVI_REQUIERE_ESQUEMAS();
+    const Salida r = Validar(Carpeta(), Unidad(firmado), QStringLiteral("siRecepDE_v150_local.xsd"));
+    EXPECT_EQ(r.codigo, 0) << r.texto.toStdString();
+}
+
+TEST_F(DocumentoDE, ReceiverFieldsTheSchemaRefusesAreNamed)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(ClsCtacliWSFE&)> ajuste;
+        const char* campo;   // empty: the document can be built
+    };
+    const std::vector<Caso> casos = {
+        {"a valid receiver", [](ClsCtacliWSFE&) {}, ""},
+        {"a name under 4 characters", [](ClsCtacliWSFE& c) { c.SetRAZONSOCIAL(QStringLiteral(" A&B ")); }, "(dNomRec)"},
+        {"a name of 256 characters", [](ClsCtacliWSFE& c) { c.SetRAZONSOCIAL(QString(256, QLatin1Char('N'))); }, "(dNomRec)"},
+        {"an unnamed receiver needs no name",
+         [](ClsCtacliWSFE& c) {
+             c.CODIGOCUIT = QStringLiteral("INN");
+             c.SetRAZONSOCIAL(QString());
+         },
+         ""},
+        {"a RUC of 2 digits", [](ClsCtacliWSFE& c) { c.CUIT = QStringLiteral("12-3"); }, "(dRucRec)"},
+        {"a RUC starting with zero", [](ClsCtacliWSFE& c) { c.CUIT = QStringLiteral("0800214-7"); }, "(dRucRec)"},
+        {"a RUC without one", [](ClsCtacliWSFE& c) { c.CUIT.clear(); }, "(dRucRec)"},
+        {"a check digit that is a letter", [](ClsCtacliWSFE& c) { c.CUIT = QStringLiteral("80021477-X"); }, "(dDVRec)"},
+        {"a passport with a blank",
+         [](ClsCtacliWSFE& c) {
+             c.CODIGOCUIT = QStringLiteral("PAS");
+             c.CUIT = QStringLiteral("X 1234567");
+         },
+         "(dNumIDRec)"},
+        {"an address of 256 characters", [](ClsCtacliWSFE& c) { c.SetDOMICILIO(QString(256, QLatin1Char('D'))); }, "(dDirRec)"},
+        {"an empty address is left out", [](ClsCtacliWSFE& c) { c.SetDOMICILIO(QString()); }, ""},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ClsCtacliWSFE c = Factura();
+        k.ajuste(c);
+        const SETWS::DatosDE d = Preparar(c);
+        const QString rechazo = SETWS::ReceptorRechazado(c, d);
+        if (*k.campo == 0)
+            EXPECT_TRUE(rechazo.isEmpty()) << rechazo.toStdString();
+        else
+            EXPECT_TRUE(rechazo.contains(QLatin1String(k.campo))) << rechazo.toStdString();
+    }
 }
 
 TEST_F(DocumentoDE, CasesOfTheEnvelopeAndReceiver)
@@ -296,11 +408,23 @@ TEST_F(DocumentoDE, CasesOfTheEnvelopeAndReceiver)
          {QStringLiteral("<iAfecIVA>4</iAfecIVA><dDesAfecIVA>Gravado parcial (Grav- Exento)</dDesAfecIVA><dPropIVA>75</dPropIVA>"),
           QStringLiteral("<dBasExe>25000</dBasExe>")},
          {}},
+        {"no exempt base before its start date", [](ClsCtacliWSFE&) { SETWS::Hoy = [] { return QDate(2023, 4, 20); }; }, {},
+         {QStringLiteral("<dBasExe>")}},
+        {"an empty address and optional values the schema refuses are left out",
+         [](ClsCtacliWSFE& c) {
+             c.SetDOMICILIO(QStringLiteral("   "));
+             c.NROREALCLI = QStringLiteral("C1");
+             c.TELEFONO = QStringLiteral("12345");
+             c.EMAIL = QStringLiteral("compras@cliente");
+         },
+         {QStringLiteral("<dNomRec>Cliente &amp; Asociados S.A.</dNomRec><cDepRec>1</cDepRec>")},
+         {QStringLiteral("<dDirRec>"), QStringLiteral("<dNumCasRec>"), QStringLiteral("<dCodCliente>"), QStringLiteral("<dTelRec>"),
+          QStringLiteral("<dEmailRec>")}},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nombre);
         Empresa();
-        SETWS::Hoy = [] { return QDate(2023, 1, 2); };
+        SETWS::Hoy = [] { return QDate::currentDate(); };
         ClsCtacliWSFE c = Factura();
         k.ajuste(c);
         const SETWS::DatosDE d = Preparar(c);

@@ -1,8 +1,10 @@
 // Issuing a Paraguayan document end to end against the fake service (TLS
 // from its test CA, the company's certificate demanded): every answer kind,
 // the repeated issue after a lost answer (only the query goes out), the
-// queued mode, the checks before a repeated issue, and two processes issuing
-// one voucher at once. SQLite and PostgreSQL.
+// queued mode, the checks before a repeated issue, a document refused in its
+// batch issued again, the receiver checked before signing, what the service
+// received validated against the authority's schema, and two processes
+// issuing one voucher at once. SQLite and PostgreSQL.
 #include "BaseSifen.h"
 #include "EmpresaSifen.h"
 #include "HerramientasSifen.h"
@@ -17,7 +19,10 @@
 #include "einvoice/py_uy/ClsSIFENWSFE.h"
 #include "einvoice/py_uy/SETWS.h"
 #include "einvoice/py_uy/SETWSEmision.h"
+#include "einvoice/py_uy/SETWSOperaciones.h"
 #include "einvoice/py_uy/SETWSTransporte.h"
+#include "einvoice/EncriptaBarras.h"
+#include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
 #include "platform/TransporteHttp.h"
 
@@ -227,6 +232,18 @@ TEST_P(EmisionDE, ApprovedDocumentIsStoredWithItsQrAndNeverIssuedTwice)
     EXPECT_EQ(p[0].ruta, SETWS::RutaRecepDE);
     EXPECT_EQ(p[0].Texto(), r.XMLEnviado());
     EXPECT_FALSE(p[0].certificadoCliente.isEmpty());
+    // what the service received is a document of today the authority's schemas take
+    EXPECT_TRUE(p[0].Texto().contains(QStringLiteral("<dFeEmiDE>") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_TRUE(p[0].Texto().contains(QStringLiteral("<dBasExe>0</dBasExe>")));
+    if (Instalado("xmllint") && HayEsquemas()) {
+        Salida v = Validar(Carpeta(), Unidad(p[0].Texto()), QStringLiteral("siRecepDE_v150_local.xsd"));
+        EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+        v = Validar(Carpeta(), Entre(p[0].Texto(), QStringLiteral("<rEnviDe"), QStringLiteral("</rEnviDe>")),
+                    QStringLiteral("WS_SiRecepDE_v150.xsd"));
+        EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+    } else if (Soporte::EnCI()) {
+        ADD_FAILURE() << "xmllint and the v150 schemas are needed under CI";
+    }
     EXPECT_TRUE(c.ValorQR.contains(QStringLiteral("cHashQR=")));
     // the QR image reads back as the QR text
     if (Instalado("zbarimg")) {
@@ -428,6 +445,162 @@ TEST_P(EmisionDE, QueuedModePostsNothing)
     EXPECT_TRUE(servidor->Pedidos().isEmpty());
     EXPECT_TRUE(ui().cajas.empty());
     EXPECT_EQ(Filas(SETWS::ServicioRecepDE), 1);
+}
+
+TEST_P(EmisionDE, UnroundedAmountsReachTheServiceWithinTheirSchemaTypes)
+{
+    Responder(SETWS::ServicioRecepDE, Datos(QStringLiteral("sifen_recepde_aprobado.xml")));
+    ClsCtacliWSFE c = Factura(Carpeta());
+    c.MONEDAEXPORTACION = QStringLiteral("USD");
+    c.Cotizacion = 7312.45678;
+    c.DecimalesMonOrig = 2;
+    EmpresaSifen::ItemSinRedondear(c, 0, 1.23456, 35000.0 / 3);
+    ASSERT_TRUE(SETWS::EnviarDE(c)) << Cajas();
+    const auto p = servidor->Pedidos();
+    ASSERT_EQ(p.size(), 1);
+    const QString recibido = p[0].Texto();
+    for (const QString& v : {QStringLiteral("<dTiCam>7312.4568</dTiCam>"), QStringLiteral("<dCantProSer>1.2346</dCantProSer>"),
+                             QStringLiteral("<dPUniProSer>11666.66666667</dPUniProSer>"),
+                             QStringLiteral("<dBasGravIVA>13093.81818182</dBasGravIVA>")})
+        EXPECT_TRUE(recibido.contains(v)) << v.toStdString();
+    if (!Instalado("xmllint") || !HayEsquemas()) {
+        if (Soporte::EnCI()) FAIL() << "xmllint and the v150 schemas are needed under CI";
+        GTEST_SKIP() << "xmllint or the v150 schemas are missing";
+    }
+    const Salida v = Validar(Carpeta(), Unidad(recibido), QStringLiteral("siRecepDE_v150_local.xsd"));
+    EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+}
+
+TEST_P(EmisionDE, ReceiverFieldTheSchemaRefusesStopsTheDocumentBeforeSigning)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(ClsCtacliWSFE&)> ajuste;
+        const char* campo;
+    };
+    const std::vector<Caso> casos = {
+        {"a name under 4 characters", [](ClsCtacliWSFE& c) { c.SetRAZONSOCIAL(QStringLiteral("ABC")); }, "(dNomRec)"},
+        {"a RUC under 3 digits", [](ClsCtacliWSFE& c) { c.CUIT = QStringLiteral("12-3"); }, "(dRucRec)"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ui().cajas.clear();
+        ClsCtacliWSFE c = Factura(Carpeta());
+        k.ajuste(c);
+        EXPECT_FALSE(SETWS::EnviarDE(c));
+        ASSERT_EQ(ui().cajas.size(), 1u) << Cajas();
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Enviar el DE al SIFEN"));
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QLatin1String(k.campo))) << ui().cajas[0].texto.toStdString();
+        EXPECT_TRUE(c.CDC.isEmpty());
+    }
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM SIFENWSFE")).toInt(), 0);
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
+}
+
+TEST_P(EmisionDE, DocumentRefusedInItsBatchIsIssuedAgainFromTheCorrectedVoucher)
+{
+    ParametrosEmpresa.WSSincronico = QStringLiteral("N");
+    ClsCtacliWSFE c = Factura(Carpeta());
+    ASSERT_TRUE(SETWS::EnviarDE(c)) << Cajas();
+    const QString primero = c.CDC;
+    const QString razon = c.RAZONSOCIALREAL();
+    // the batch is received; its result refuses the document
+    Responder(SETWS::ServicioRecepLoteDE, Datos(QStringLiteral("sifen_lote_300.xml")));
+    ClsSIFENWSFE r = Fila(c);
+    ASSERT_TRUE(SETWS::EnviarLoteDE(r, razon, true)) << Cajas();
+    ASSERT_EQ(r.RESULTADO(), QStringLiteral("V"));
+    ASSERT_TRUE(SETWS::GrabarRegistroSIFEN(r));
+    auto resultado = [](const QString& cdc, const QString& estado, const QString& resultados) {
+        return Datos(QStringLiteral("sifen_conslote.xml"))
+            .replace(QStringLiteral("{CODIGO}"), QStringLiteral("0362"))
+            .replace(QStringLiteral("{MENSAJE}"), QStringLiteral("Procesamiento de lote concluido"))
+            .replace(QStringLiteral("{GRUPO}"), Datos(QStringLiteral("sifen_conslote_grupo.xml"))
+                                                    .replace(QStringLiteral("01800695631001001000000612021112917595714694"), cdc)
+                                                    .replace(QStringLiteral("{ESTADO}"), estado)
+                                                    .replace(QStringLiteral("{RESULTADOS}"), resultados));
+    };
+    Responder(SETWS::ServicioResultLoteDE,
+              resultado(primero, QStringLiteral("Rechazado"),
+                        QStringLiteral("<ns2:gResProc><ns2:dCodRes>1311</ns2:dCodRes><ns2:dMsgRes>Nombre del receptor no "
+                                       "corresponde</ns2:dMsgRes></ns2:gResProc>")));
+    ASSERT_TRUE(SETWS::ConsultarLote(r, razon, false)) << Cajas();
+    ASSERT_EQ(r.RESULTADO(), QStringLiteral("R"));
+    ASSERT_TRUE(SETWS::GrabarRegistroSIFEN(r));
+    ASSERT_TRUE(ui().cajas.empty()) << Cajas();
+
+    // the corrected voucher, under a new stamping: a new document, under the code its fields now give
+    ClsCtacliWSFE corregido = Factura(Carpeta());
+    corregido.SetRAZONSOCIAL(QStringLiteral("Cliente Corregido S.A."));
+    corregido.Cai = QStringLiteral("12557694");
+    ASSERT_TRUE(SETWS::EnviarDE(corregido)) << Cajas();
+    EXPECT_TRUE(ui().cajas.empty()) << Cajas();
+    EXPECT_EQ(corregido.EstadoFisco, QStringLiteral("N"));
+    ASSERT_EQ(corregido.CDC.size(), 44);
+    EXPECT_NE(corregido.CDC, primero);
+    ClsSIFENWSFE nuevo = Fila(corregido);
+    EXPECT_EQ(nuevo.ID(), r.ID());
+    EXPECT_EQ(nuevo.CDC(), corregido.CDC);
+    EXPECT_EQ(nuevo.RESULTADO(), QStringLiteral("N"));
+    EXPECT_TRUE(nuevo.LOTE().isEmpty());
+    EXPECT_TRUE(nuevo.XMLEnviado().contains(QStringLiteral("<dNomRec>Cliente Corregido S.A.</dNomRec>")));
+    EXPECT_TRUE(nuevo.XMLEnviado().contains(QStringLiteral("<dNumTim>12557694</dNumTim>")));
+    EXPECT_TRUE(nuevo.XMLEnviado().contains(QStringLiteral("<DE Id=\"") + corregido.CDC + QLatin1Char('"')));
+
+    // it goes out in a batch of its own, whose result is asked for
+    Responder(SETWS::ServicioRecepLoteDE,
+              Datos(QStringLiteral("sifen_lote_300.xml")).replace(QStringLiteral("6158012934718267"), QStringLiteral("6158012934718299")));
+    ASSERT_TRUE(SETWS::EnviarLoteDE(nuevo, corregido.RAZONSOCIALREAL(), true)) << Cajas();
+    EXPECT_EQ(nuevo.RESULTADO(), QStringLiteral("V"));
+    EXPECT_EQ(nuevo.LOTE(), QStringLiteral("6158012934718299"));
+    QList<ServicioFalso::Pedido> lotes;
+    for (const auto& p : servidor->Pedidos())
+        if (p.ruta == SETWS::RutaRecepLoteDE) lotes << p;
+    ASSERT_EQ(lotes.size(), 2);
+    DocumentoXml::Documento d;
+    ASSERT_TRUE(d.Cargar(lotes[1].Texto()));
+    QByteArray zip;
+    qint32 n = 0;
+    QString descripcion;
+    ASSERT_TRUE(EncriptaBarras::Base64Decode(d.Texto(QStringLiteral("/soap:Envelope/soap:Body/rEnvioLote/xDE")), zip, n, descripcion));
+    if (Instalado("unzip")) {
+        const QString ruta = Carpeta() + QStringLiteral("segundo.zip");
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(zip);
+        f.close();
+        const Salida x = Correr(QStringLiteral("unzip"), {QStringLiteral("-p"), ruta});
+        EXPECT_TRUE(x.texto.contains(QStringLiteral("<DE Id=\"") + corregido.CDC + QLatin1Char('"'))) << x.texto.toStdString();
+    }
+    ASSERT_TRUE(SETWS::GrabarRegistroSIFEN(nuevo));
+    Responder(SETWS::ServicioResultLoteDE, resultado(corregido.CDC, QStringLiteral("Aprobado"), QString()));
+    ASSERT_TRUE(SETWS::ConsultarLote(nuevo, corregido.RAZONSOCIALREAL(), false)) << Cajas();
+    EXPECT_EQ(nuevo.RESULTADO(), QStringLiteral("A"));
+    QList<ServicioFalso::Pedido> consultas;
+    for (const auto& p : servidor->Pedidos())
+        if (p.ruta == SETWS::RutaResultLoteDE) consultas << p;
+    ASSERT_EQ(consultas.size(), 2);
+    EXPECT_TRUE(consultas[1].Texto().contains(QStringLiteral("<dProtConsLote>6158012934718299</dProtConsLote>")));
+}
+
+TEST_P(EmisionDE, QueuedDollarDocumentIsComparedAtTheRateItWrites)
+{
+    ParametrosEmpresa.WSSincronico = QStringLiteral("N");
+    auto dolares = [&] {
+        ClsCtacliWSFE c = Factura(Carpeta());
+        c.MONEDAEXPORTACION = QStringLiteral("USD");
+        c.Cotizacion = 7312.45678;
+        c.DecimalesMonOrig = 2;
+        EmpresaSifen::ItemSinRedondear(c, 0, 1, 1000000);
+        return c;
+    };
+    ClsCtacliWSFE c = dolares();
+    ASSERT_TRUE(SETWS::EnviarDE(c)) << Cajas();
+    // the total in guaraníes at 7312.4568, as written: the same voucher again is the queued document
+    ClsCtacliWSFE otra = dolares();
+    ASSERT_TRUE(SETWS::EnviarDE(otra)) << Cajas();
+    EXPECT_TRUE(ui().cajas.empty()) << Cajas();
+    EXPECT_EQ(otra.CDC, c.CDC);
+    EXPECT_TRUE(servidor->Pedidos().isEmpty());
 }
 
 TEST_P(EmisionDE, VouchersOutsideTheSchemeOrWithoutAPlaceWriteNothing)

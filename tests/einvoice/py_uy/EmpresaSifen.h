@@ -2,6 +2,7 @@
 // A Paraguayan company that issues electronic documents, and the table rows
 // the issuing reads; shared by the issuing tests and the dispatch tests.
 #include "data/Types.h"
+#include "einvoice/ClsCtacliWSFE.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,29 @@ inline QStringList Tablas()
     r << QStringLiteral("INSERT INTO GEOGRAFICA (CODDEP, CODDIS, CODCIU, DEPARTAMENTO, DISTRITO, CIUDAD) "
                         "VALUES ('1', '001', '0001', 'CAPITAL', 'ASUNCION (DISTRITO)', 'ASUNCION (DISTRITO)')");
     return r;
+}
+
+// An item at 10 % whose amounts come unrounded from the voucher's arithmetic
+// (price times quantity, the base the total over 1.1), in the voucher's
+// VAT table too.
+inline void ItemSinRedondear(ClsCtacliWSFE& c, int i, double cantidad, double precio)
+{
+    const double importe = precio * cantidad;
+    if (c.ITCODIGO(i).isEmpty()) c.ITCODIGO.Fijar(i, QStringLiteral("00") + QString::number(i + 1));
+    if (c.ITDESCRIPCION(i).isEmpty()) c.ITDESCRIPCION.Fijar(i, QStringLiteral("Artículo ") + QString::number(i + 1));
+    c.ITPRESENTACIONFISCO.Fijar(i, QStringLiteral("77"));
+    c.ITUNIDADMEDIDA.Fijar(i, QStringLiteral("UNI"));
+    c.ITCANTIDAD.Fijar(i, cantidad);
+    c.ITPRECIO.Fijar(i, precio);
+    c.ITIMPBRUTO.Fijar(i, importe);
+    c.ITIMPORTE.Fijar(i, importe);
+    c.ITGRAVADO.Fijar(i, importe / 1.1);
+    c.ITIVA.Fijar(i, importe - importe / 1.1);
+    c.SetITIVAAlic(i, 10);
+    c.IVABaseImp.Fijar(0, (i == 0 ? 0 : c.IVABaseImp(0)) + importe / 1.1);
+    c.IVAImporte.Fijar(0, (i == 0 ? 0 : c.IVAImporte(0)) + importe - importe / 1.1);
+    c.SetIVAAlic(0, 10);
+    c.TOTALML = (i == 0 ? 0 : c.TOTALML) + importe;
 }
 
 } // namespace EmpresaSifen

@@ -99,10 +99,10 @@ TEST_P(EventosSifen, ApprovedCancellationIsSignedValidAndFinal)
     EXPECT_TRUE(pedido.contains(QStringLiteral("<rGesEve><rEve Id=\"") + QString::number(id) + QStringLiteral("\"><dFecFirma>")));
     EXPECT_TRUE(pedido.contains(QStringLiteral("<gGroupTiEvt><rGeVeCan><Id>") + kCDC +
                                 QStringLiteral("</Id><mOtEve>Condiciones incorrecctas</mOtEve></rGeVeCan></gGroupTiEvt></rEve>")));
-    Salida v = Verificar(Carpeta(), cert, pedido, QStringLiteral("rEve"));
+    Salida v = Verificar(Carpeta(), cert, Unidad(pedido), QStringLiteral("rEve"));
     EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
     // a changed reason no longer verifies
-    Salida m = Verificar(Carpeta(), cert, QString(pedido).replace(QStringLiteral("incorrecctas"), QStringLiteral("correctas")),
+    Salida m = Verificar(Carpeta(), cert, Unidad(pedido).replace(QStringLiteral("incorrecctas"), QStringLiteral("correctas")),
                          QStringLiteral("rEve"));
     EXPECT_NE(m.codigo, 0);
 
@@ -174,7 +174,7 @@ TEST_P(EventosSifen, VoidOfOneNumberAndItsGroup)
                                                "<dNumIn>0000123</dNumIn><dNumFin>0000123</dNumFin><iTiDE>1</iTiDE>"
                                                "<mOtEve>Fallas en los contadores internos del ERP</mOtEve></rGeVeInu>")))
         << pedido.toStdString();
-    Salida v = Verificar(Carpeta(), cert, pedido, QStringLiteral("rEve"));
+    Salida v = Verificar(Carpeta(), cert, Unidad(pedido), QStringLiteral("rEve"));
     EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
     RIVI_REQUIERE_ESQUEMAS();
     v = Validar(Carpeta(), Entre(pedido, QStringLiteral("<rEnviEventoDe"), QStringLiteral("</rEnviEventoDe>")),
@@ -237,7 +237,7 @@ TEST_P(EventosSifen, ReceiverEventsCarryTheirGroupsAndState)
             << pedido.toStdString();
         EXPECT_TRUE(pedido.contains(QStringLiteral("<gGroupTiEvt>") + c.grupo + QStringLiteral("</gGroupTiEvt>")))
             << pedido.toStdString();
-        Salida v = Verificar(Carpeta(), cert, pedido, QStringLiteral("rEve"));
+        Salida v = Verificar(Carpeta(), cert, Unidad(pedido), QStringLiteral("rEve"));
         EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
         // the published v150 schema predates the total of the notice of receipt
         if (HayEsquemas() && QString::fromLatin1(c.evento) != QLatin1String("NR")) {

@@ -3,6 +3,7 @@
 // batch), xmllint validates against the authority's v150 schemas, and
 // openssl recomputes the QR hash.
 #include "HerramientasSifen.h"
+#include "einvoice/py_uy/SETWSOperaciones.h"
 #include "platform/ZozeZadiziZud.h"
 #include "support/Soporte.h"
 
@@ -74,7 +75,9 @@ TEST_F(FirmaSifen, DocumentSignatureVerifiesInTheRequestAndInABatch)
     EXPECT_TRUE(firmado.contains(QStringLiteral("</Signature><gCamFuFD><dCarQR>")));
     EXPECT_TRUE(firmado.contains(
         QStringLiteral("<Reference URI=\"#01800695631001001000000612021112917595714694\">")));
-    EXPECT_TRUE(firmado.contains(QStringLiteral("<CanonicalizationMethod Algorithm=\"http://www.w3.org/2001/10/xml-exc-c14n#\"/>")));
+    // SignedInfo inclusive, as the authority's signed samples
+    EXPECT_TRUE(firmado.contains(
+        QStringLiteral("<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>")));
     EXPECT_TRUE(firmado.contains(QStringLiteral("<SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha256\"/>")));
     EXPECT_TRUE(firmado.contains(QStringLiteral("<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
                                                 "<Transform Algorithm=\"http://www.w3.org/2001/10/xml-exc-c14n#\"/>")))
@@ -84,19 +87,25 @@ TEST_F(FirmaSifen, DocumentSignatureVerifiesInTheRequestAndInABatch)
     // the text outside the signature kept as given
     EXPECT_TRUE(firmado.contains(QStringLiteral("<dNomRec>Cliente &amp; Asociados S.A.</dNomRec>")));
 
-    Salida v = Verificar(firmado, QStringLiteral("DE"));
-    EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
-    // the document cut out of the request into a batch
+    // the document as the authority reads it out of the request
     const QString rde = Entre(firmado, QStringLiteral("<rDE"), QStringLiteral("</rDE>"));
     ASSERT_FALSE(rde.isEmpty());
+    Salida v = Verificar(rde, QStringLiteral("DE"));
+    EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+    // and cut into a batch
     v = Verificar(QStringLiteral("<rLoteDE xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\">") + rde + QStringLiteral("</rLoteDE>"),
                   QStringLiteral("DE"));
+    EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+    // and in the batch as the batch sender builds it from the stored request
+    const QString lote = SETWS::ContenidoLote(firmado);
+    ASSERT_TRUE(lote.startsWith(QStringLiteral("<rLoteDE><rDE"))) << lote.left(80).toStdString();
+    v = Verificar(lote, QStringLiteral("DE"));
     EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
     // an amount changed after signing
     QString alterado = firmado;
     alterado.replace(QStringLiteral("<dTotGralOpe>120000</dTotGralOpe>"), QStringLiteral("<dTotGralOpe>120001</dTotGralOpe>"));
     ASSERT_NE(alterado, firmado);
-    v = Verificar(alterado, QStringLiteral("DE"));
+    v = Verificar(Unidad(alterado), QStringLiteral("DE"));
     EXPECT_NE(v.codigo, 0) << v.texto.toStdString();
 
     RIVI_REQUIERE_ESQUEMAS();
@@ -160,7 +169,9 @@ TEST_F(FirmaSifen, EventSignatureVerifiesAndValidates)
     EXPECT_TRUE(f.QRValor.isEmpty());
     EXPECT_TRUE(f.XMLFirmado.contains(QStringLiteral("</rEve><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">")));
     EXPECT_TRUE(f.XMLFirmado.contains(QStringLiteral("<Reference URI=\"#12\">")));
-    Salida v = Verificar(f.XMLFirmado, QStringLiteral("rEve"));
+    EXPECT_TRUE(f.XMLFirmado.contains(
+        QStringLiteral("<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>")));
+    Salida v = Verificar(Unidad(f.XMLFirmado), QStringLiteral("rEve"));
     EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
     RIVI_REQUIERE_ESQUEMAS();
     v = Validar(Entre(f.XMLFirmado, QStringLiteral("<rEnviEventoDe"), QStringLiteral("</rEnviEventoDe>")),

@@ -123,6 +123,14 @@ inline QString Entre(const QString& texto, const QString& desde, const QString& 
     return texto.mid(i, j + hasta.size() - i);
 }
 
+// The signed unit as the authority reads it out of a request: rDE, or an
+// event's gGroupGesEve.
+inline QString Unidad(const QString& texto)
+{
+    return texto.contains(QStringLiteral("<rDE")) ? Entre(texto, QStringLiteral("<rDE"), QStringLiteral("</rDE>"))
+                                                   : Entre(texto, QStringLiteral("<gGroupGesEve"), QStringLiteral("</gGroupGesEve>"));
+}
+
 } // namespace HerramientasSifen
 
 // The schema tests read ../shared: missing, they skip with the reason, and fail under CI.

@@ -155,6 +155,23 @@ TEST_P(LotesSifen, EachBatchAnswerGivesItsLetters)
         // the waiting document's row is the caller's to save: unchanged here
         EXPECT_EQ(Letra(w.ID()), QStringLiteral("N"));
     }
+    // an answer of 32,769 processing results (2.9 MB, within the answer bound)
+    {
+        ui().cajas.clear();
+        QString grupos;
+        for (int i = 0; i < 32769; ++i)
+            grupos += QStringLiteral("<ns2:gResProc><ns2:dCodRes>") + QString::number(1000 + i) +
+                      QStringLiteral("</ns2:dCodRes><ns2:dMsgRes>Resultado del procesamiento</ns2:dMsgRes></ns2:gResProc>");
+        QString larga = Datos(QStringLiteral("sifen_lote_resultados.xml"));
+        larga.replace(QStringLiteral("</ns2:rProtDe>"), grupos + QStringLiteral("</ns2:rProtDe>"));
+        ClsSIFENWSFE w = Encolado();
+        Responder(kRutaLote, larga);
+        EXPECT_TRUE(SETWS::EnviarLoteDE(w, QStringLiteral("Cliente S.A."), true));
+        EXPECT_EQ(w.RESULTADO(), QStringLiteral("E"));
+        EXPECT_EQ(w.CodigoRespuesta(), QStringLiteral("0160"));
+        EXPECT_EQ(Letra(FilaLote()), QStringLiteral("E"));
+        EXPECT_TRUE(ui().cajas.empty());
+    }
     // shown only when asked for
     ui().cajas.clear();
     ClsSIFENWSFE w = Encolado();

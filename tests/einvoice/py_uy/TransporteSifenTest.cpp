@@ -247,6 +247,28 @@ TEST(ResultadosSifen, CodesPairWithTheMessageThatFollows)
     }
 }
 
+TEST(ResultadosSifen, MoreResultsThanASixteenBitCounterHolds)
+{
+    // 32,769 groups (2.9 MB, within the answer bound): the counter passes 32,767
+    QString grupos;
+    for (int i = 0; i < 32769; ++i)
+        grupos += QStringLiteral("<ns2:gResProc><ns2:dCodRes>") + QString::number(1000 + i) +
+                  QStringLiteral("</ns2:dCodRes><ns2:dMsgRes>Mensaje del resultado ") + QString::number(i) +
+                  QStringLiteral("</ns2:dMsgRes></ns2:gResProc>");
+    const QString respuesta = QStringLiteral(
+                                  "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"
+                                  "<ns2:rResEnviLoteDe xmlns:ns2=\"http://ekuatia.set.gov.py/sifen/xsd\">") +
+                              grupos + QStringLiteral("</ns2:rResEnviLoteDe></env:Body></env:Envelope>");
+    QStringList codigos, mensajes;
+    LeerResultadosProceso(respuesta, codigos, mensajes);
+    ASSERT_EQ(codigos.size(), 32769);
+    ASSERT_EQ(mensajes.size(), 32769);
+    EXPECT_EQ(codigos[0], QStringLiteral("1000"));
+    EXPECT_EQ(codigos[32767], QStringLiteral("33767"));
+    EXPECT_EQ(codigos[32768], QStringLiteral("33768"));
+    EXPECT_EQ(mensajes[32768], QStringLiteral("Mensaje del resultado 32768"));
+}
+
 TEST_F(TransporteSifen, OneBoxPerCodeInOrder)
 {
     MostrarErroresSIFEN(QStringLiteral("ENC\r\n\r\n"), {QStringLiteral("1"), QString(), QStringLiteral("3")},
@@ -280,8 +302,12 @@ TEST(PaginaSET, AnswerMembersKeepTheirOrderAndTheirWholeValues)
          QStringLiteral(" { \"NombreCompleto\" : \"A\\\",\\\"B\" , \"RUC\":\"1\\u00f1\" } "), true,
          QStringLiteral("Respuesta de la SET\r\n\r\nNombre/Razón Social = A\",\"B\r\n\r\nRUC = 1ñ\r\n"), QStringLiteral("A\",\"B"),
          QStringLiteral("1ñ"), QString()},
-        {"nested values as written", QStringLiteral("{\"a\":{\"b\":[1,\"}\"]}}"), true,
-         QStringLiteral("Respuesta de la SET\r\n\r\na = {\"b\":[1,\"}\"]}\r\n"), QString(), QString(), QString()},
+        // the page answers one flat object: anything nested is not its answer
+        {"a nested object", QStringLiteral("{\"a\":{\"b\":[1,\"}\"]}}"), false, {}, {}, {}, {}},
+        {"a list", QStringLiteral("{\"ruc\":\"1\",\"a\":[]}"), false, {}, {}, {}, {}},
+        {"100,000 deep", QStringLiteral("{\"a\":") + QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']')) +
+                             QLatin1Char('}'),
+         false, {}, {}, {}, {}},
         {"empty object", QStringLiteral("{}"), true, QStringLiteral("Respuesta de la SET\r\n"), QString(), QString(), QString()},
         {"an HTML page", QStringLiteral("<html><body>Error</body></html>"), false, {}, {}, {}, {}},
         {"an array", QStringLiteral("[{\"ruc\":\"1\"}]"), false, {}, {}, {}, {}},
