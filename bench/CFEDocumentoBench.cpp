@@ -3,10 +3,9 @@
 // each of 1,500 item lines built against one of 150 in the same run.
 // Counters: messages per second and the ratio large / small (linear: 10).
 // A message of 1,500 lines is about 2 MB: the allocator hands blocks that
-// big out as fresh mappings, and on a loaded virtual machine their first
-// touch (page faults) costs more than building the text. The run keeps big
-// blocks on the heap (mallopt), so the ratio measures the writers; with
-// RIVI12_BENCH_MMAP=1 the allocator's defaults stay, to see that cost too.
+// big out as fresh mappings whose first touch (page faults) costs more than
+// writing the text, so each message is written into one buffer sized once.
+// The run keeps the allocator's defaults: it measures the program as it runs.
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "einvoice/ClsCtacliWSFE.h"
@@ -18,7 +17,6 @@
 #include <QDateTime>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -79,9 +77,9 @@ double Armar(const Caso& modelo, bool ucfe)
     c.v.totales = DGIWS::CalcularTotales(c.r, c.v.tipo, c.v.signo);
     QString m;
     if (ucfe)
-        m = DGIWS::ArmarMensajeUCFE(c.r, c.v, QStringLiteral("   <soapenv:Header/>"), DGIWS::ArmarCFE(c.r, c.v));
+        m = DGIWS::ArmarMensajeUCFE(c.r, c.v, QStringLiteral("   <soapenv:Header/>"));
     else
-        m = DGIWS::ArmarMensajeGFE(DGIWS::ArmarEntradaGFE(c.r, c.v));
+        m = DGIWS::ArmarMensajeGFE(c.r, c.v);
     benchmark::DoNotOptimize(m);
     return std::chrono::duration<double>(Reloj::now() - t0).count();
 }
@@ -109,10 +107,6 @@ BENCHMARK(MensajeCFE)->ArgsProduct({{1500}, {0, 1}})->Unit(benchmark::kMilliseco
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIntValue("RIVI12_BENCH_MMAP") != 1) {
-        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
-    }
     Interfaz::Establecer(std::make_shared<Interfaz::PuertoConsola>());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 #include <cmath>
 
 namespace AFIPWS {
@@ -42,7 +43,7 @@ QString TextoImporte(double valor) { return TextoNumero(RutinasGenerales::Redond
 namespace {
 
 // Room for n more characters at the end of the text; the caller fills it.
-QChar* Agregar(QString& t, qsizetype n)
+QChar* Espacio(QString& t, qsizetype n)
 {
     const qsizetype pos = t.size();
     if (t.capacity() < pos + n) t.reserve(qMax(pos + n, 2 * t.capacity()));
@@ -62,15 +63,66 @@ QChar* Copiar(QChar* p, char c)
     return p + 1;
 }
 
+// The entity of a character that needs one, or null.
+const char* Entidad(char16_t c)
+{
+    switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\'': return "&apos;";
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
+qsizetype EscritorLineas::Largo(QStringView v) const
+{
+    if (!escapar_) return v.size();
+    qsizetype n = v.size();
+    for (const QChar c : v)
+        if (const char* e = Entidad(c.unicode())) n += qsizetype(std::char_traits<char>::length(e)) - 1;
+    return n;
+}
+
+qsizetype EscritorLineas::Largo(char c) const
+{
+    const char* e = escapar_ ? Entidad(char16_t(c)) : nullptr;
+    return e ? qsizetype(std::char_traits<char>::length(e)) : 1;
+}
+
+QChar* EscritorLineas::Poner(QChar* p, QStringView v) const
+{
+    if (!escapar_) return Copiar(p, v);
+    for (const QChar c : v) {
+        if (const char* e = Entidad(c.unicode()))
+            while (*e) *p++ = QLatin1Char(*e++);
+        else
+            *p++ = c;
+    }
+    return p;
+}
+
+QChar* EscritorLineas::Poner(QChar* p, char c) const
+{
+    const char* e = escapar_ ? Entidad(char16_t(c)) : nullptr;
+    if (!e) return Copiar(p, c);
+    while (*e) *p++ = QLatin1Char(*e++);
+    return p;
+}
+
 // The line end before every line but the first, and the indentation; the
-// line's own text follows in the same room (resto characters).
+// line's own text follows in the same room (resto characters). A line that
+// joins the last one gets neither.
 QChar* EscritorLineas::Empezar(int sangria, qsizetype resto)
 {
-    const int blancos = qMax(0, sangria);
-    const bool fin = cantidad_++ > 0;
-    QChar* p = Agregar(texto_, (fin ? 2 : 0) + blancos + resto);
+    const bool unir = unir_ && cantidad_ > 0;
+    unir_ = false;
+    const int blancos = unir ? 0 : qMax(0, sangria);
+    const bool fin = cantidad_++ > 0 && !unir;
+    QChar* p = Espacio(texto_, (fin ? 2 : 0) + blancos + resto);
     if (fin) p = Copiar(Copiar(p, '\r'), '\n');
     std::fill(p, p + blancos, QLatin1Char(' '));
     return p + blancos;
@@ -78,28 +130,42 @@ QChar* EscritorLineas::Empezar(int sangria, qsizetype resto)
 
 EscritorLineas& EscritorLineas::Linea(int sangria, const QString& texto)
 {
-    Copiar(Empezar(sangria, texto.size()), texto);
+    Poner(Empezar(sangria, Largo(texto)), texto);
     return *this;
 }
 
 EscritorLineas& EscritorLineas::Hoja(int sangria, const QString& nombre, const QString& valor)
 {
-    QChar* p = Empezar(sangria, 2 * nombre.size() + valor.size() + 5);
-    p = Copiar(Copiar(Copiar(p, '<'), nombre), '>');
-    p = Copiar(Copiar(Copiar(Copiar(p, valor), '<'), '/'), nombre);
-    Copiar(p, '>');
+    const qsizetype n = Largo(nombre), a = Largo('<'), c = Largo('>'), b = Largo('/');
+    QChar* p = Empezar(sangria, 2 * n + Largo(valor) + 2 * a + 2 * c + b);
+    p = Poner(Poner(Poner(p, '<'), nombre), '>');
+    p = Poner(Poner(Poner(Poner(p, valor), '<'), '/'), nombre);
+    Poner(p, '>');
     return *this;
 }
 
 EscritorLineas& EscritorLineas::Abre(int sangria, const QString& nombre)
 {
-    Copiar(Copiar(Copiar(Empezar(sangria, nombre.size() + 2), '<'), nombre), '>');
+    Poner(Poner(Poner(Empezar(sangria, Largo(nombre) + Largo('<') + Largo('>')), '<'), nombre), '>');
     return *this;
 }
 
 EscritorLineas& EscritorLineas::Cierra(int sangria, const QString& nombre)
 {
-    Copiar(Copiar(Copiar(Copiar(Empezar(sangria, nombre.size() + 3), '<'), '/'), nombre), '>');
+    Poner(Poner(Poner(Poner(Empezar(sangria, Largo(nombre) + Largo('<') + Largo('/') + Largo('>')), '<'), '/'), nombre),
+          '>');
+    return *this;
+}
+
+EscritorLineas& EscritorLineas::Agregar(const QString& texto)
+{
+    Poner(Espacio(texto_, Largo(texto)), texto);
+    return *this;
+}
+
+EscritorLineas& EscritorLineas::Unir()
+{
+    unir_ = true;
     return *this;
 }
 

@@ -28,9 +28,9 @@ using namespace Interfaz;
 using Types::ParametrosEmpresa;
 namespace CI = ConstantesInicio;
 
-// The UCFE inbox service's namespace; its SOAP action appends
-// "/ICfeService/Invoke".
-const QString NamespaceUCFE = QStringLiteral("http://tempuri.org");
+// The UCFE inbox service's namespace, as its service definition publishes
+// it; its SOAP action appends "/ICfeService/Invoke".
+const QString NamespaceUCFE = QStringLiteral("http://www.uruware.com/ucfe/inbox/webservice");
 
 namespace {
 
@@ -116,13 +116,6 @@ QString CorteCFE(const QString& texto)
     const int j = t.indexOf(QStringLiteral("</CFE>"));
     if (j >= 0) t = t.left(j + 6);
     return t;
-}
-
-// "COL=literal", or "COL IS NULL" for a value written as NULL.
-QString Igual(const QString& columna, const QString& literal)
-{
-    return literal.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0 ? columna + QStringLiteral(" IS NULL")
-                                                                            : columna + QLatin1Char('=') + literal;
 }
 
 } // namespace
@@ -255,8 +248,11 @@ QString CabeceraSeguridad()
     w.Linea(7, QStringLiteral("<wsse:Security xmlns:wsse=\"") + kSecext + QStringLiteral("\" xmlns:wsu=\"") + kUtility +
                    QStringLiteral("\">"));
     w.Linea(11, QStringLiteral("<wsse:UsernameToken>"));
-    w.Linea(15, QStringLiteral("<wsse:Username>") + ParametrosEmpresa.WSCodigoTerminal.trimmed() + QLatin1Char('@') +
-                    usuario + QStringLiteral("</wsse:Username>"));
+    // escaped like the password: a "&" or "<" must not break the request
+    w.Linea(15, QStringLiteral("<wsse:Username>") +
+                    AFIPWS::ReemplazarEntidadesXML(true, ParametrosEmpresa.WSCodigoTerminal.trimmed() + QLatin1Char('@') +
+                                                             usuario) +
+                    QStringLiteral("</wsse:Username>"));
     w.Linea(15, kPasswordVacio);
     w.Linea(11, QStringLiteral("</wsse:UsernameToken>"));
     w.Linea(7, QStringLiteral("</wsse:Security>"));
@@ -289,7 +285,14 @@ QString LeerErrorRespuesta(const QString& respuesta)
     }
     QString f = d.Texto(QStringLiteral("s:Envelope/s:Body/s:Fault/faultstring")).trimmed();
     if (f.isEmpty()) f = d.Texto(QStringLiteral("SOAP-ENV:Envelope/SOAP-ENV:Body//SOAP-ENV:Fault/faultstring")).trimmed();
-    return f;
+    if (!f.isEmpty()) return f;
+    // a fault of any prefix, SOAP 1.1 or 1.2, is a fault too, even without
+    // its text
+    const DocumentoXml::FaultSoap falla = d.Fault();
+    if (!falla.hay) return {};
+    if (!falla.texto.trimmed().isEmpty()) return falla.texto.trimmed();
+    if (!falla.codigo.trimmed().isEmpty()) return falla.codigo.trimmed();
+    return QStringLiteral("SOAP Fault");
 }
 
 bool ConsumirServicioCFE(const QString& accion, const QString& request, QString& respuesta, bool decodificar,
@@ -393,19 +396,15 @@ qint32 BuscaRegistroUCFE(ClsCtacliWSFE& r, ClsUcfews& fila, const QString& mensa
         fila.CODIGODGI(tipo);
     };
     llenar();
+    // the request identity of a voucher the provider numbers is its type
+    // and terminal while it has no number: a retry under another date or
+    // customer finds the earlier row, and the reprocess check decides
     QString donde = QStringLiteral(" FROM UCFEWS WHERE CODIGODGI=") + Comillas(tipo) + QStringLiteral(" AND TERMINAL=") +
                     Comillas(terminal);
-    if (NumeraProveedor(tipo)) {
-        // still without a number: only this voucher's own row (party, code
-        // and date), never another voucher's unfinished one
-        donde += QStringLiteral(" AND COMPROBANTE IS NULL AND ") +
-                 Igual(QStringLiteral("CLTEPROV"), fila.Literal(ClsUcfews::cCLTEPROV)) + QStringLiteral(" AND ") +
-                 Igual(QStringLiteral("CLIENTE"), fila.Literal(ClsUcfews::cCLIENTE)) + QStringLiteral(" AND ") +
-                 Igual(QStringLiteral("CODIGO"), fila.Literal(ClsUcfews::cCODIGO)) + QStringLiteral(" AND ") +
-                 Igual(QStringLiteral("FECHAEMISION"), fila.Literal(ClsUcfews::cFECHAEMISION));
-    } else {
+    if (NumeraProveedor(tipo))
+        donde += QStringLiteral(" AND COMPROBANTE IS NULL");
+    else
         donde += QStringLiteral(" AND COMPROBANTE=") + Comillas(r.NROREAL);
-    }
     donde += QStringLiteral(" AND MODO=") + Comillas(ParametrosEmpresa.WSModo) + QStringLiteral(" ORDER BY ID DESC");
     // a row once logged is never deleted: found, it needs no lock
     if (fila.Leer(0, false, QStringLiteral("SELECT *") + donde)) {

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace DGIWS {
 
 namespace {
@@ -44,26 +46,6 @@ QString EUnaVez(QString t)
     t.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
     t.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return E(t);
-}
-
-// AFIPWS::ReemplazarEntidadesXML in the escaping direction, in one pass:
-// the structure of a long voucher runs to megabytes.
-QString EscaparEstructura(const QString& texto)
-{
-    const QString t = texto.trimmed();
-    QString s;
-    s.reserve(t.size() + t.size() / 4);
-    for (const QChar c : t) {
-        switch (c.unicode()) {
-        case '&': s.append(QLatin1String("&amp;")); break;
-        case '<': s.append(QLatin1String("&lt;")); break;
-        case '>': s.append(QLatin1String("&gt;")); break;
-        case '"': s.append(QLatin1String("&quot;")); break;
-        case '\'': s.append(QLatin1String("&apos;")); break;
-        default: s.append(c);
-        }
-    }
-    return s;
 }
 
 QString Monto(double v, int decimales) { return TextoMonto(v, decimales); }
@@ -100,16 +82,49 @@ QString UnidadMedida(const ClsCtacliWSFE& r, int i) { return E(r.ITUNIDADMEDIDA(
 // (RetencionSinBase), so it never divides here.
 double TasaRetencion(double retencion, double sujeto) { return sujeto == 0 ? 0 : retencion / sujeto * 100; }
 
+// Room for a document, generous: a message is written into one buffer
+// sized once (what is reserved and never written costs nothing), each item
+// line taking at most porLinea characters of markup and twice its own texts
+// (escaped).
+qsizetype Reserva(const ClsCtacliWSFE& r, const ValoresCFE& v, qsizetype porLinea)
+{
+    // the footer discounts and payment lines (21 each), references, and a
+    // withholding voucher's lines
+    qsizetype n = 8192 + 2 * v.adenda.size() + 42 * porLinea / 2 + qsizetype(v.referencias.size()) * porLinea / 2;
+    if (EsResguardo(v.tipo)) n += (ClsCtacliWSFE::RetCodCount + ClsCtacliWSFE::RetCodTCount) * porLinea / 4;
+    for (const LineaCFE& l : v.lineas) {
+        const int i = l.indice;
+        n += porLinea + 2 * (l.nombre.size() + l.descripcion.size() + r.ITCODIGO(i).size() + r.ITCODIGOMTX(i).size() +
+                             r.ITUNIDADMEDIDA(i).size() + r.ITNCMERCOSUR(i).size() + l.indicador.size());
+    }
+    return n;
+}
+constexpr qsizetype kPorLineaCFE = 1024;   // an item of the CFE document
+constexpr qsizetype kPorLineaGFE = 2048;   // of the inbox record, escaped
+
+// The CFE document's lines, written on.
+void EscribirCFE(EscritorLineas& w, const ClsCtacliWSFE& r, const ValoresCFE& v);
+// The inbox record's input structure, written on.
+void EscribirEntradaGFE(EscritorLineas& w, const ClsCtacliWSFE& r, const ValoresCFE& v);
+
 } // namespace
 
 // ====================================================================== CFE
 
 QString ArmarCFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
 {
+    EscritorLineas w(Reserva(r, v, kPorLineaCFE));
+    EscribirCFE(w, r, v);
+    return w.Texto();
+}
+
+namespace {
+
+void EscribirCFE(EscritorLineas& w, const ClsCtacliWSFE& r, const ValoresCFE& v)
+{
     const auto& p = ParametrosEmpresa;
     const QString& tipo = v.tipo;
     const bool ordinario = Ordinario(tipo);
-    EscritorLineas w;
     w.Linea(0, QStringLiteral("<CFE version=\"1.0\" xmlns=\"") + kNsCFE + QStringLiteral("\">"));
     w.Abre(2, v.nodo);
     w.Abre(4, QStringLiteral("Encabezado"));
@@ -341,13 +356,18 @@ QString ArmarCFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
     }
     w.Cierra(2, v.nodo);
     w.Linea(0, QStringLiteral("</CFE>"));
-    return w.Texto();
 }
+
+} // namespace
 
 // ==================================================================== UCFE
 
-QString ArmarMensajeUCFE(const ClsCtacliWSFE& r, const ValoresCFE& v, const QString& cabecera,
-                         const QString& documentoCFE)
+namespace {
+
+// The Invoke message of type 310; documento writes the CFE into its CDATA
+// section, on the same buffer.
+QString MensajeUCFE(const ClsCtacliWSFE& r, const ValoresCFE& v, const QString& cabecera, qsizetype reserva,
+                    const std::function<void(EscritorLineas&)>& documento)
 {
     const auto& p = ParametrosEmpresa;
     const bool normal = v.tipo.startsWith(QLatin1Char('1'));
@@ -361,7 +381,7 @@ QString ArmarMensajeUCFE(const ClsCtacliWSFE& r, const ValoresCFE& v, const QStr
         impresora = local || exterior;
     }
 
-    EscritorLineas w;
+    EscritorLineas w(reserva + cabecera.size());
     w.Linea(0, QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"") + kNsSoap + QStringLiteral("\" xmlns:web=\"") +
                    NamespaceUCFE + QStringLiteral("\">"));
     w.Linea(0, cabecera);
@@ -370,10 +390,9 @@ QString ArmarMensajeUCFE(const ClsCtacliWSFE& r, const ValoresCFE& v, const QStr
     w.Abre(11, QStringLiteral("web:req"));
     w.Abre(15, QStringLiteral("web:Req"));
     if (!v.adenda.isEmpty()) w.Hoja(19, QStringLiteral("web:Adenda"), v.adenda);
-    QString cdata;
-    cdata.reserve(documentoCFE.size() + 12);
-    cdata.append(QLatin1String("<![CDATA[")).append(documentoCFE).append(QLatin1String("]]>"));
-    w.Hoja(19, QStringLiteral("web:CfeXmlOTexto"), cdata);
+    w.Linea(19, QStringLiteral("<web:CfeXmlOTexto><![CDATA[")).Unir();
+    documento(w);
+    w.Agregar(QStringLiteral("]]></web:CfeXmlOTexto>"));
     w.Hoja(19, QStringLiteral("web:CodComercio"), comercio);
     w.Hoja(19, QStringLiteral("web:CodTerminal"), terminal);
     if (p.WSDelegarEnvioPDF == QLatin1String("S") && !r.EMAIL.isEmpty() && normal)
@@ -397,9 +416,32 @@ QString ArmarMensajeUCFE(const ClsCtacliWSFE& r, const ValoresCFE& v, const QStr
     return w.Texto();
 }
 
+} // namespace
+
+QString ArmarMensajeUCFE(const ClsCtacliWSFE& r, const ValoresCFE& v, const QString& cabecera)
+{
+    return MensajeUCFE(r, v, cabecera, Reserva(r, v, kPorLineaCFE), [&](EscritorLineas& w) { EscribirCFE(w, r, v); });
+}
+
+QString ArmarMensajeUCFE(const ClsCtacliWSFE& r, const ValoresCFE& v, const QString& cabecera,
+                         const QString& documentoCFE)
+{
+    return MensajeUCFE(r, v, cabecera, 4096 + 2 * v.adenda.size() + documentoCFE.size(),
+                       [&](EscritorLineas& w) { w.Linea(0, documentoCFE); });
+}
+
 // ===================================================================== GFE
 
 QString ArmarEntradaGFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
+{
+    EscritorLineas w(Reserva(r, v, kPorLineaGFE / 2));
+    EscribirEntradaGFE(w, r, v);
+    return w.Texto();
+}
+
+namespace {
+
+void EscribirEntradaGFE(EscritorLineas& w, const ClsCtacliWSFE& r, const ValoresCFE& v)
 {
     const auto& p = ParametrosEmpresa;
     const QString& tipo = v.tipo;
@@ -407,7 +449,6 @@ QString ArmarEntradaGFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
     const bool normal = tipo.startsWith(QLatin1Char('1'));
     const bool pdf = p.WSDelegarEnvioPDF == QLatin1String("S") && normal;
     const int b = 20; // the record's elements
-    EscritorLineas w;
     w.Linea(0, QStringLiteral("<XMLEntrada>"));
     w.Abre(4, QStringLiteral("Datos"));
     w.Abre(8, QStringLiteral("Dato"));
@@ -645,23 +686,40 @@ QString ArmarEntradaGFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
     w.Cierra(8, QStringLiteral("Dato"));
     w.Cierra(4, QStringLiteral("Datos"));
     w.Linea(0, QStringLiteral("</XMLEntrada>"));
-    return w.Texto();
 }
 
-QString ArmarMensajeGFE(const QString& entrada)
+// The GRABAR message; entrada writes the input structure, escaped whole as
+// it is written, on the same buffer.
+QString MensajeGFE(qsizetype reserva, const std::function<void(EscritorLineas&)>& entrada)
 {
-    EscritorLineas w;
+    EscritorLineas w(reserva);
     w.Linea(0, QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"") + kNsSoap + QStringLiteral("\" xmlns:gfe=\"GFE_Client\">"));
     w.Linea(0, QStringLiteral("<soapenv:Header/>"));
     w.Abre(3, QStringLiteral("soapenv:Body"));
     w.Abre(7, QStringLiteral("gfe:WSExterno.GRABAR"));
     w.Abre(11, QStringLiteral("gfe:Xmlentrada"));
-    w.Linea(14, EscaparEstructura(entrada));
+    w.Linea(14, QString()).Unir();
+    w.Escapar(true);
+    entrada(w);
+    w.Escapar(false);
     w.Cierra(11, QStringLiteral("gfe:Xmlentrada"));
     w.Cierra(7, QStringLiteral("gfe:WSExterno.GRABAR"));
     w.Cierra(3, QStringLiteral("soapenv:Body"));
     w.Linea(0, QStringLiteral("</soapenv:Envelope>"));
     return w.Texto();
+}
+
+} // namespace
+
+QString ArmarMensajeGFE(const ClsCtacliWSFE& r, const ValoresCFE& v)
+{
+    return MensajeGFE(Reserva(r, v, kPorLineaGFE), [&](EscritorLineas& w) { EscribirEntradaGFE(w, r, v); });
+}
+
+QString ArmarMensajeGFE(const QString& entrada)
+{
+    const QString t = entrada.trimmed();
+    return MensajeGFE(1024 + 2 * t.size(), [&](EscritorLineas& w) { w.Linea(0, t); });
 }
 
 // ================================================================= answers
@@ -681,6 +739,33 @@ qint32 Entero(const QString& texto)
 }
 
 QString DosDigitos(qint32 codigo) { return (QStringLiteral("00") + QString::number(codigo)).right(2); }
+
+// The run-time error of a node read that is not there.
+constexpr qint32 kErrorObjeto = 91;
+
+// The code of a node the answer must carry: an optional sign and digits,
+// nothing else; false when the node is missing, empty or not a number.
+bool CodigoNodo(const DocumentoXml::Documento& d, const QString& ruta, qint32& codigo)
+{
+    bool hay = false;
+    const QString t = d.Texto(ruta, &hay).trimmed();
+    const int i = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (!hay || i >= t.size()) return false;
+    for (int j = i; j < t.size(); ++j)
+        if (!t[j].isDigit()) return false;
+    bool ok = false;
+    codigo = t.toInt(&ok);
+    return ok;
+}
+
+// The text of a node an acceptance must carry, trimmed; false when it is
+// missing or empty.
+bool TextoNodo(const DocumentoXml::Documento& d, const QString& ruta, QString& texto)
+{
+    bool hay = false;
+    texto = d.Texto(ruta, &hay).trimmed();
+    return hay && !texto.isEmpty();
+}
 
 QString Detalle(const ClsCtacliWSFE& r)
 {
@@ -707,6 +792,23 @@ void AvisoArchivo(ResultadoCFE& res, qint32 numero, const QString& que, const QS
                          QString::number(numero),
                      Interfaz::vbExclamation, QStringLiteral("Error al Solicitar CFE"));
     Interfaz::DoEvents();
+}
+
+// An answer without a node the reading needs is no authorisation: the
+// run-time error path (dumps, the box, the row "E" with the error), never
+// an acceptance with a number and CAE made up of nothing.
+bool FaltaNodo(const ContextoRespuesta& c, const QString& respuesta, ResultadoCFE& res, const QString& nodo)
+{
+    res.aceptado = false;
+    res.RESULTADO = QStringLiteral("E");
+    res.CodigoRespuesta.clear();
+    res.MENSAJERESPUESTA.clear();
+    res.CODIGOERROR = kErrorObjeto;
+    res.DESCRIPCIONERROR =
+        QStringLiteral("La respuesta del proveedor no trae ") + nodo + QStringLiteral(": no autoriza el comprobante.");
+    Volcar(c, respuesta);
+    MostrarErrorSolicitarCFE(res.CODIGOERROR, res.DESCRIPCIONERROR);
+    return false;
 }
 
 void Rechazo(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QString& respuesta, qint32 codigo,
@@ -803,20 +905,25 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStrin
         Rechazo(r, c, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de GFE"));
         return false;
     }
-    res.Estado = c.estadoReproceso != 0 ? DosDigitos(c.estadoReproceso) : QStringLiteral("03");
     QString cfe = respuesta;
     const qsizetype a = cfe.indexOf(QStringLiteral("<CFE"));
-    if (a >= 0) cfe = cfe.mid(a);
+    if (a < 0) return FaltaNodo(c, respuesta, res, QStringLiteral("CFE"));
+    cfe = cfe.mid(a);
     const QString fin = QStringLiteral("</CFE>");
     const qsizetype f = cfe.indexOf(fin);
     if (f >= 0) cfe = cfe.left(f + fin.size());
     DocumentoXml::Documento doc;
-    doc.Cargar(cfe);
-    if (c.filaAnterior) res.REPROCESO = QStringLiteral("S");
+    if (!doc.Cargar(cfe)) return FaltaNodo(c, respuesta, res, QStringLiteral("CFE"));
     const QString raiz = QStringLiteral("CFE/") + c.nodo;
-    Aceptacion(r, c, res, doc.Texto(raiz + QStringLiteral("/Encabezado/IdDoc/Serie")).trimmed(),
-               doc.Texto(raiz + QStringLiteral("/Encabezado/IdDoc/Nro")).trimmed(),
-               doc.Texto(raiz + QStringLiteral("/CAEData/CAE_ID")), doc.Texto(raiz + QStringLiteral("/CAEData/FecVenc")),
+    QString cae, numero;
+    if (!TextoNodo(doc, raiz + QStringLiteral("/CAEData/CAE_ID"), cae))
+        return FaltaNodo(c, respuesta, res, QStringLiteral("CAE_ID"));
+    if (!TextoNodo(doc, raiz + QStringLiteral("/Encabezado/IdDoc/Nro"), numero) && r.NROREAL.isEmpty())
+        return FaltaNodo(c, respuesta, res, QStringLiteral("Nro"));
+    res.Estado = c.estadoReproceso != 0 ? DosDigitos(c.estadoReproceso) : QStringLiteral("03");
+    if (c.filaAnterior) res.REPROCESO = QStringLiteral("S");
+    Aceptacion(r, c, res, doc.Texto(raiz + QStringLiteral("/Encabezado/IdDoc/Serie")).trimmed(), numero, cae,
+               doc.Texto(raiz + QStringLiteral("/CAEData/FecVenc")),
                CodigoSeguridadGFE(respuesta), respuesta);
     if (ParametrosEmpresa.WSDelegarEnvioPDF == QLatin1String("S") && c.tipo.startsWith(QLatin1Char('1'))) {
         bool rechazada = false;
@@ -840,7 +947,11 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
     const QString ruta = QStringLiteral("s:Envelope/s:Body/InvokeResponse/InvokeResult/");
-    const qint32 error = Entero(d.Texto(ruta + QStringLiteral("a:ErrorCode")));
+    // without its codes an answer (a notice, a page of the provider's) says
+    // nothing about the CFE
+    qint32 error = 0;
+    if (!CodigoNodo(d, ruta + QStringLiteral("a:ErrorCode"), error))
+        return FaltaNodo(c, respuesta, res, QStringLiteral("ErrorCode"));
     res.CodigoRespuesta = DosDigitos(error);
     res.MENSAJERESPUESTA = QStringLiteral("Ok");
     if (error != 0) {
@@ -849,7 +960,9 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
         return false;
     }
     const QString resp = ruta + QStringLiteral("a:Resp/");
-    const qint32 codigo = Entero(d.Texto(resp + QStringLiteral("CodRta")));
+    qint32 codigo = 0;
+    if (!CodigoNodo(d, resp + QStringLiteral("CodRta"), codigo))
+        return FaltaNodo(c, respuesta, res, QStringLiteral("CodRta"));
     res.CodigoRespuesta = DosDigitos(codigo);
     if (codigo != 0 && codigo != 11) {
         res.RESULTADO = QStringLiteral("R");
@@ -857,13 +970,17 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
         Rechazo(r, c, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de UCFE"));
         return false;
     }
+    // an acceptance names the CAE, and the number when the provider gives it
+    QString cae, numero;
+    if (!TextoNodo(d, resp + QStringLiteral("IdCae"), cae)) return FaltaNodo(c, respuesta, res, QStringLiteral("IdCae"));
+    if (!TextoNodo(d, resp + QStringLiteral("NumeroCfe"), numero) && r.NROREAL.isEmpty())
+        return FaltaNodo(c, respuesta, res, QStringLiteral("NumeroCfe"));
     res.Estado = res.CodigoRespuesta;
     if (c.filaAnterior && (c.resultadoReproceso == 0 || c.resultadoReproceso == 11)) res.REPROCESO = QStringLiteral("S");
     const QString qr = d.Texto(resp + QStringLiteral("ImagenQr"));
     // the image stays out of the stored answer
     res.XMLDEVUELTO = VaciarElementoXML(QStringLiteral("ImagenQr"), respuesta);
-    Aceptacion(r, c, res, d.Texto(resp + QStringLiteral("Serie")).trimmed(),
-               d.Texto(resp + QStringLiteral("NumeroCfe")).trimmed(), d.Texto(resp + QStringLiteral("IdCae")),
+    Aceptacion(r, c, res, d.Texto(resp + QStringLiteral("Serie")).trimmed(), numero, cae,
                d.Texto(resp + QStringLiteral("VencimientoCae")), d.Texto(resp + QStringLiteral("CodigoSeguridad")),
                res.XMLDEVUELTO);
     if (c.tipo.startsWith(QLatin1Char('1'))) {

@@ -95,14 +95,21 @@ struct ValoresCFE {
 // section of the Invoke message. Values the record does not hold escaped
 // are escaped here, so none ends the CDATA section.
 QString ArmarCFE(const ClsCtacliWSFE& registro, const ValoresCFE& valores);
-// The Invoke message of type 310 around a CFE document; the header is the
-// security header text (its password element empty).
+// The Invoke message of type 310 with the CFE document of the values in its
+// CDATA section, the whole message written into one buffer sized once; the
+// header is the security header text (its password element empty).
+QString ArmarMensajeUCFE(const ClsCtacliWSFE& registro, const ValoresCFE& valores, const QString& cabecera);
+// The same around a CFE document already written.
 QString ArmarMensajeUCFE(const ClsCtacliWSFE& registro, const ValoresCFE& valores, const QString& cabecera,
                          const QString& documentoCFE);
 // The inbox record (element bandeja) inside the input structure XMLEntrada,
 // unescaped.
 QString ArmarEntradaGFE(const ClsCtacliWSFE& registro, const ValoresCFE& valores);
-// The GRABAR message: the input structure escaped whole as text.
+// The GRABAR message with the inbox record of the values, its input
+// structure escaped whole as text as it is written, into one buffer sized
+// once.
+QString ArmarMensajeGFE(const ClsCtacliWSFE& registro, const ValoresCFE& valores);
+// The same around an input structure already written (unescaped).
 QString ArmarMensajeGFE(const QString& entrada);
 
 // ---- answers ----

@@ -109,10 +109,7 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
     if (!anterior || resultadoReproceso == 1) {
         TotalesCFE totales;
         CalcularValores(r, tipoReferido, claseReferida, v, totales);
-        if (ucfe)
-            pedido = ArmarMensajeUCFE(r, v, CabeceraSeguridad(), ArmarCFE(r, v));
-        else
-            pedido = ArmarMensajeGFE(ArmarEntradaGFE(r, v));
+        pedido = ucfe ? ArmarMensajeUCFE(r, v, CabeceraSeguridad()) : ArmarMensajeGFE(r, v);
         r.XMLEnviado = pedido;
         r.XMLRecibido.clear();
         fila.XMLEnviado(pedido);

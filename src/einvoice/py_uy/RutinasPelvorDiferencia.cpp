@@ -89,6 +89,9 @@ private:
     QString Fila(int pos, int largo = 1) const { return Vb::Mid(filaCodigo_, pos, largo); }
     bool Comisiones() const { return !Fila(27).trimmed().isEmpty(); }
     double CabezaDoble(const char* campo) const;
+    // The rate the difference is computed at (local per foreign): the note
+    // carries it, so a foreign-currency note never goes out at 1.
+    double Cotizacion() const { return s_ != 0 ? r_ / s_ : 0; }
 
     // Amount building; both return false when the note cannot be made.
     bool ArmaExtranjera();
@@ -461,6 +464,7 @@ void Generador::CompletaProveedor()
     np_.FECVENC(fila_.FecEmision);
     np_.FECCONTAB(fila_.FecEmision);
     np_.LETRA(letra_);
+    np_.Cotizacion(Cotizacion());
     np_.RAZSOCIAL(cabP_.RAZSOCIAL());
     np_.CUIT(cabP_.CUIT());
     np_.Operacion(cabP_.Operacion());
@@ -591,6 +595,7 @@ void Generador::CompletaCliente(const QString& concepto)
     nc_.FECVENC(fechaNota_);
     nc_.FecEntrega(fechaNota_);
     nc_.LETRA(letra_);
+    nc_.Cotizacion(Cotizacion());
     nc_.RAZSOCIAL(cabC_.RAZSOCIAL());
     nc_.REFERENCIA(cabC_.REFERENCIA());
     nc_.Operacion(cabC_.Operacion());

@@ -1,9 +1,12 @@
 #pragma once
 // The Uruguayan CFE fixture: the request-log database on an engine, the
 // voucher-code, document-type, province and country rows the flow reads, the
-// company's provider settings, and the fake service acting as UCFE or GFE
-// with answers built from the recordings in datos/cfe/.
+// company's provider and issuer settings, and the fake service acting as
+// UCFE or GFE with answers built from the recordings in datos/cfe/. As the
+// real UCFE service does, the fake knows only requests with its SOAP action
+// and its namespace: every test fails on any other it received.
 #include "BaseSifen.h"
+#include "HerramientasCfe.h"
 #include "ServicioFalso.h"
 
 #include "data/Conexiones.h"
@@ -68,6 +71,34 @@ inline QStringList CodigosRecibidos(const QList<ServicioFalso::Pedido>& pedidos)
     return r;
 }
 
+// A Uruguayan company on UCFE at the given address (testing mode, the
+// provider numbering), the issuer as the DGI knows it.
+inline void Empresa(const QString& direccion)
+{
+    auto& p = Types::ParametrosEmpresa;
+    p.WSModo = QStringLiteral("T");
+    p.WSProveedor = QStringLiteral("Uruware");
+    p.WSURLTesting = direccion;
+    p.WSURLProduccion = QStringLiteral("https://nadie.invalid/inbox");
+    p.WSCodigoComercio = QStringLiteral("C01");
+    p.WSCodigoTerminal = QStringLiteral("T01");
+    p.WSPuntoEmision = QStringLiteral("1");
+    p.WSSucursalDGI = QStringLiteral("1");
+    p.WSUsuario = QStringLiteral("usuario");
+    p.WSClaveSecreta = QStringLiteral("clave");
+    p.WSDelegarNumeraciones = QStringLiteral("S");
+    p.CuitNumerico = QStringLiteral("211234560019");
+    p.NombreEmpresa = QStringLiteral("Comercial de Prueba S.A.");
+    p.WSSucursalTelefono = QStringLiteral("29001234");
+    p.WSSucursalNombre = QStringLiteral("Casa Central");
+    p.WSSucursalDireccion = QStringLiteral("Av. 18 de Julio 1234");
+    p.WSSucursalLocalidad = QStringLiteral("Montevideo");
+    p.WSSucursalNombreDepartamento = QStringLiteral("Montevideo");
+}
+
+// The country row of Uruguay: ISO code "UY", as the DGI's schema wants it.
+inline const QString kFilaUruguay = QStringLiteral("Uruguay                            UY   Republica Oriental del Uruguay");
+
 class Base : public Soporte::PruebaConUi, public ::testing::WithParamInterface<Motor> {
 protected:
     static void SetUpTestSuite() { servidor = std::make_unique<ServicioFalso>(); }
@@ -92,22 +123,11 @@ protected:
         ASSERT_TRUE(Tabla(QStringLiteral("SI21194"), QStringLiteral("Pasaporte           3")));
         ASSERT_TRUE(Tabla(QStringLiteral("SI03110"), QStringLiteral("Montevideo          resto")));
         ASSERT_TRUE(Tabla(QStringLiteral("SI031CA"), QStringLiteral("Canelones con un nombre largo")));
-        ASSERT_TRUE(Tabla(QStringLiteral("SI281858"),
-                          QStringLiteral("Uruguay                            URY  Republica Oriental del Uruguay")));
-        auto& p = Types::ParametrosEmpresa;
-        p = {};
-        p.WSModo = QStringLiteral("T");
-        p.WSProveedor = QStringLiteral("Uruware");
-        p.WSURLTesting = servidor->Base() + QStringLiteral("/inbox");
-        p.WSURLProduccion = QStringLiteral("https://nadie.invalid/inbox");
-        p.WSCodigoComercio = QStringLiteral("C01");
-        p.WSCodigoTerminal = QStringLiteral("T01");
-        p.WSPuntoEmision = QStringLiteral("1");
-        p.WSSucursalDGI = QStringLiteral("1");
-        p.WSUsuario = QStringLiteral("usuario");
-        p.WSClaveSecreta = QStringLiteral("Cla&ve<9>");
-        p.WSDelegarNumeraciones = QStringLiteral("S");
-        p.LongitudSucursal = 4;
+        ASSERT_TRUE(Tabla(QStringLiteral("SI281858"), kFilaUruguay));
+        Types::ParametrosEmpresa = {};
+        Empresa(servidor->Base() + QStringLiteral("/inbox"));
+        Types::ParametrosEmpresa.WSClaveSecreta = QStringLiteral("Cla&ve<9>");
+        Types::ParametrosEmpresa.LongitudSucursal = 4;
         TransporteHttp::AjustesActuales = {servidor->CA(), 3000, 5000};
         ConstantesInicio::CarpetaEmpresa = Carpeta();
         // no mail offer after an error answer
@@ -115,6 +135,11 @@ protected:
     }
     void TearDown() override
     {
+        if (servidor && servidor->Iniciado())
+            for (const auto& pedido : servidor->Pedidos())
+                if (pedido.operacion == QLatin1String("Invoke"))
+                    EXPECT_EQ(HerramientasCfe::PedidoUCFEAjeno(pedido).toStdString(), "")
+                        << "the UCFE service does not know request " << pedido.numero;
         TransporteHttp::AjustesActuales = {};
         Types::ParametrosEmpresa = {};
         RutinasGenerales::MailErrores.clear();
@@ -136,8 +161,13 @@ protected:
         c.CLTEPROV = QStringLiteral("C");
         c.SUCURSALEMISION = QStringLiteral("0001");
         c.CODIGOCUIT = QStringLiteral("80");
-        c.CUIT = QStringLiteral("210000000012");
+        c.CUIT = QStringLiteral("219999830019");
         c.SetRAZONSOCIAL(QStringLiteral("Cliente de Prueba S.R.L."));
+        c.SetDOMICILIO(QStringLiteral("Rondeau 1550"));
+        c.SetLOCALIDAD(QStringLiteral("Montevideo"));
+        c.PROVINCIA = QStringLiteral("10");
+        c.CodPais = QStringLiteral("858");
+        c.CODPOSTAL = QStringLiteral("11800");
         c.FecEmision = Vb::FechaOle(QDate(2026, 12, 14));
         c.FECVENC = Vb::FechaOle(QDate(2027, 1, 13));
         c.MONEDAEXPORTACION = QStringLiteral("UYU");

@@ -28,7 +28,7 @@ Valores DatosFactura()
     return {{QStringLiteral("RAIZ"), QStringLiteral("eFact")},     {QStringLiteral("TIPO"), QStringLiteral("111")},
             {QStringLiteral("SERIE"), QStringLiteral("A")},        {QStringLiteral("NUMERO"), QStringLiteral("123")},
             {QStringLiteral("EMISION"), QStringLiteral("2026-12-14")}, {QStringLiteral("VENCIMIENTO"), QStringLiteral("2027-01-13")},
-            {QStringLiteral("TIPODOC"), QStringLiteral("2")},      {QStringLiteral("DOCUMENTO"), QStringLiteral("210000000012")},
+            {QStringLiteral("TIPODOC"), QStringLiteral("2")},      {QStringLiteral("DOCUMENTO"), QStringLiteral("219999830019")},
             {QStringLiteral("LINEAS"), QStringLiteral("1")},       {QStringLiteral("TOTAL"), QStringLiteral("122")},
             {QStringLiteral("CAE"), QStringLiteral("90260000001")}};
 }
@@ -77,7 +77,7 @@ TEST_P(ConsultasCfe, UcfeQueryOfAVoucher)
                                                          "<web:Uuid>T01-7</web:Uuid>")));
         EXPECT_FALSE(r.XMLRecibido.isEmpty());
     }
-    EXPECT_EQ(servidor->Pedidos().last().Cabecera("SOAPAction"), QByteArray("http://tempuri.org/ICfeService/Invoke"));
+    EXPECT_EQ(servidor->Pedidos().last().Cabecera("SOAPAction"), QByteArray("http://www.uruware.com/ucfe/inbox/webservice/ICfeService/Invoke"));
 }
 
 TEST_P(ConsultasCfe, GfeQueryOfAVoucher)
@@ -255,12 +255,12 @@ TEST_P(ConsultasCfe, ReprocessComparison)
     t.CodigoAFIP = QStringLiteral("111");
     t.TOTALML = 100.004;
     ui().cajas.clear();
-    EXPECT_TRUE(ControlaDatosReproceso(t, QStringLiteral("2026-12-14"), QStringLiteral("2027-01-13"), QStringLiteral("210000000012"),
+    EXPECT_TRUE(ControlaDatosReproceso(t, QStringLiteral("2026-12-14"), QStringLiteral("2027-01-13"), QStringLiteral("219999830019"),
                                        QStringLiteral("1"), QStringLiteral("100.00")));
     EXPECT_TRUE(ui().cajas.empty());
     // a withholding voucher: the line count is not compared
     t.CodigoAFIP = QStringLiteral("182");
-    EXPECT_TRUE(ControlaDatosReproceso(t, QStringLiteral("2026-12-14"), QStringLiteral("2027-01-13"), QStringLiteral("210000000012"),
+    EXPECT_TRUE(ControlaDatosReproceso(t, QStringLiteral("2026-12-14"), QStringLiteral("2027-01-13"), QStringLiteral("219999830019"),
                                        QStringLiteral("9"), QStringLiteral("100")));
 
     // a delivery note: the total is not read and the record's becomes 0

@@ -1,10 +1,12 @@
 // Exchange-difference notes and a dispatched voucher reaching the real
 // issuers, each against the fake service on loopback: the authority's or the
 // provider's numbers end up in the voucher, its account row and the request
-// log. SQLite and PostgreSQL.
+// log; the CFE the provider receives passes the DGI's schema and carries the
+// note's rate. SQLite and PostgreSQL.
 #include "BaseCfe.h"
 #include "BaseDiferencia.h"
 #include "EmpresaSifen.h"
+#include "HerramientasCfe.h"
 #include "HerramientasSifen.h"
 #include "ServicioFalso.h"
 
@@ -99,6 +101,48 @@ protected:
         return r;
     }
     QStringList Cuenta() { return Filas(QStringLiteral("SELECT NROINTERNO, APLICADO, CODAPLICAD FROM CTACLI WHERE CODAPLICAD = 'NK'")); }
+    // A Uruguayan company on UCFE, a RUT customer of Montevideo, and the
+    // provider accepting a CFE of the type given.
+    void Uruguay(const QString& tipo)
+    {
+        Pais(QStringLiteral("U"));
+        PruebaCfe::Empresa(servidor->Base() + QStringLiteral("/inbox"));
+        ASSERT_TRUE(Tabla(QStringLiteral("SI21180"), QStringLiteral("RUT                 C")));
+        ASSERT_TRUE(Tabla(QStringLiteral("SI281858"), PruebaCfe::kFilaUruguay));
+        ASSERT_TRUE(Tabla(QStringLiteral("SI03110"), QStringLiteral("Montevideo")));
+        ASSERT_TRUE(Sql(QStringLiteral("UPDATE CLIENTES SET CUIT = '219999830019', CODIGOCUIT = '80', CODPAIS = '858', "
+                                       "PROVINCIA = '10', LOCALIDAD = 'Montevideo', CODPOSTAL = '11800' WHERE NUMERO = 'C1'")));
+        // the invoice at Uruguay's basic rate, 22 %
+        ASSERT_TRUE(Sql(QStringLiteral("UPDATE CTACLICOMP SET IVAT1ML = 220, TOTALML = 1220, IVAT1ME = 2.2, TOTALME = 12.2 "
+                                       "WHERE CODIGO = 'FE'")));
+        ASSERT_TRUE(Sql(QStringLiteral("UPDATE CTACLITASAS SET ALICUOTA = 22, IVAML = 220, IVAME = 2.2 WHERE CODIGO = 'FE'")));
+        servidor->Fijar(QStringLiteral("Invoke"), PruebaCfe::Xml(PruebaCfe::RespuestaUCFE({{QStringLiteral("ERROR"), QStringLiteral("0")},
+                                                                                            {QStringLiteral("CODRTA"), QStringLiteral("00")},
+                                                                                            {QStringLiteral("SERIE"), QStringLiteral("A")},
+                                                                                            {QStringLiteral("NUMERO"), QStringLiteral("123")},
+                                                                                            {QStringLiteral("CAE"), QStringLiteral("90260000001")},
+                                                                                            {QStringLiteral("VENCIMIENTO"), QStringLiteral("2027-12-31")},
+                                                                                            {QStringLiteral("SEGURIDAD"), QStringLiteral("Ab12Cd")},
+                                                                                            {QStringLiteral("TIPO"), tipo}})));
+    }
+    // The CFE the provider received, checked as the service and the DGI
+    // check it; returned for more checks.
+    QString ValidarCFERecibido()
+    {
+        QString cfe;
+        for (const auto& pedido : servidor->Pedidos()) {
+            if (pedido.operacion != QLatin1String("Invoke")) continue;
+            EXPECT_EQ(HerramientasCfe::PedidoUCFEAjeno(pedido).toStdString(), "");
+            cfe = HerramientasCfe::CFEDelPedido(pedido.Texto());
+        }
+        EXPECT_FALSE(cfe.isEmpty()) << "no CFE reached the provider";
+        if (HerramientasCfe::EsquemasCFE().isEmpty() || !HerramientasSifen::Instalado("xmllint")) {
+            if (Soporte::EnCI()) ADD_FAILURE() << "the DGI schema set or xmllint is missing";
+            return cfe;
+        }
+        EXPECT_EQ(HerramientasCfe::ValidarCFE(Carpeta(), cfe).toStdString(), "") << cfe.toStdString();
+        return cfe;
+    }
 
     inline static std::unique_ptr<ServicioFalso> servidor;
 };
@@ -140,29 +184,7 @@ TEST_P(DespachoServicios, ArgentineNoteAuthorisedByWsfev1)
 
 TEST_P(DespachoServicios, UruguayanNoteTakesTheProvidersNumbers)
 {
-    Pais(QStringLiteral("U"));
-    auto& p = ParametrosEmpresa;
-    p.WSModo = QStringLiteral("T");
-    p.WSProveedor = QStringLiteral("Uruware");
-    p.WSURLTesting = servidor->Base() + QStringLiteral("/inbox");
-    p.WSURLProduccion = QStringLiteral("https://nadie.invalid/inbox");
-    p.WSCodigoComercio = QStringLiteral("C01");
-    p.WSCodigoTerminal = QStringLiteral("T01");
-    p.WSPuntoEmision = QStringLiteral("1");
-    p.WSSucursalDGI = QStringLiteral("1");
-    p.WSUsuario = QStringLiteral("usuario");
-    p.WSClaveSecreta = QStringLiteral("clave");
-    p.WSDelegarNumeraciones = QStringLiteral("S");
-    ASSERT_TRUE(Tabla(QStringLiteral("SI21180"), QStringLiteral("RUT                 C")));
-    ASSERT_TRUE(Tabla(QStringLiteral("SI281858"), QStringLiteral("Uruguay                            URY  Republica Oriental del Uruguay")));
-    servidor->Fijar(QStringLiteral("Invoke"), PruebaCfe::Xml(PruebaCfe::RespuestaUCFE({{QStringLiteral("ERROR"), QStringLiteral("0")},
-                                                                                        {QStringLiteral("CODRTA"), QStringLiteral("00")},
-                                                                                        {QStringLiteral("SERIE"), QStringLiteral("A")},
-                                                                                        {QStringLiteral("NUMERO"), QStringLiteral("123")},
-                                                                                        {QStringLiteral("CAE"), QStringLiteral("90260000001")},
-                                                                                        {QStringLiteral("VENCIMIENTO"), QStringLiteral("2027-12-31")},
-                                                                                        {QStringLiteral("SEGURIDAD"), QStringLiteral("Ab12Cd")},
-                                                                                        {QStringLiteral("TIPO"), QStringLiteral("112")}})));
+    ASSERT_NO_FATAL_FAILURE(Uruguay(QStringLiteral("112")));
     ASSERT_TRUE(Cliente(1000, 10, 120, 1)) << Cajas();
     const QStringList filas = Registro(QStringLiteral("SELECT COMPROBANTE, RESULTADO FROM UCFEWS WHERE CAE = '90260000001'"));
     ASSERT_EQ(filas.size(), 1);
@@ -173,6 +195,23 @@ TEST_P(DespachoServicios, UruguayanNoteTakesTheProvidersNumbers)
     EXPECT_EQ(Nota(), QStringList{numero + QStringLiteral("|") + numero + QStringLiteral("|90260000001|E")});
     EXPECT_EQ(Cuenta(), QStringList{numero + QStringLiteral("|") + numero + QStringLiteral("|NK")});
     EXPECT_EQ(Valor(QStringLiteral("SELECT CONTROL FROM CTACLICOMP WHERE CODIGO = 'NK'")).toString(), QStringLiteral("Ab12Cd"));
+    ValidarCFERecibido();
+}
+
+TEST_P(DespachoServicios, UruguayanForeignCurrencyNoteGoesAtTheRateOfItsDifference)
+{
+    ASSERT_NO_FATAL_FAILURE(Uruguay(QStringLiteral("113")));
+    // a head in pesos: the note is in dollars
+    ASSERT_TRUE(Sql(QStringLiteral("UPDATE CTACLICOMP SET MONEDAORIG = 'L' WHERE CODIGO = 'FE'")));
+    ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM TABLAS WHERE CLAVE = 'SI121DL'")));
+    ASSERT_TRUE(Codigo(QStringLiteral("DL"), QStringLiteral("ND"), QStringLiteral("+"), QStringLiteral("S")));
+    // 10.00 were 1,000.00; at 125 the 1,000.00 are worth 8.00: a debit note of 2.00
+    ASSERT_TRUE(Cliente(1000, 10, 125, 1)) << Cajas();
+    EXPECT_DOUBLE_EQ(totalME, 2);
+    const QString cfe = ValidarCFERecibido();
+    EXPECT_TRUE(cfe.contains(QStringLiteral("<TpoMoneda>USD</TpoMoneda>"))) << cfe.toStdString();
+    EXPECT_TRUE(cfe.contains(QStringLiteral("<TpoCambio>125</TpoCambio>"))) << cfe.toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COTIZACION FROM CTACLICOMP WHERE CODIGO = 'DL'")).toDouble(), 125);
 }
 
 TEST_P(DespachoServicios, ParaguayanVoucherThroughTheDispatch)

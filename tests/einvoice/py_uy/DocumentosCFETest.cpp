@@ -3,7 +3,7 @@
 // e-Remito, e-Resguardo, e-Boleta, the QOBA variant), the UCFE 310 message
 // and the GFE GRABAR message; every CFE validated against the DGI's schema
 // set; texts that would break the document or its CDATA section.
-#include "HerramientasSifen.h"
+#include "HerramientasCfe.h"
 
 #include "data/Types.h"
 #include "data/Vb.h"
@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 
 using namespace HerramientasSifen;
+using HerramientasCfe::ComoFirmado;
+using HerramientasCfe::EsquemasCFE;
 using DGIWS::ReferenciaCFE;
 using DGIWS::ValoresCFE;
 using Types::ParametrosEmpresa;
@@ -311,37 +313,6 @@ void CompararDorado(const QString& texto, const QString& nombre)
     EXPECT_EQ(texto.toStdString(), Dorado(nombre).toStdString()) << nombre.toStdString();
 }
 
-// The DGI schema set beside the checkout; empty when it is not there.
-QString EsquemasCFE()
-{
-    const QString c = HerramientasSifen::Referencia(QStringLiteral("uy-cfe"), QStringLiteral("CFEType.xsd"));
-    return QFileInfo::exists(c + QStringLiteral("/CFEType.xsd")) ? c : QString();
-}
-
-// What the provider adds before the DGI sees the CFE (the series and number
-// of a voucher it numbers, signing stamp, CAE data, signature), so the
-// unsigned document can be checked against the schema of the signed one.
-QString ComoFirmado(const QString& cfe, const QString& nodo)
-{
-    QString t = cfe;
-    if (!t.contains(QStringLiteral("<Serie>")) || t.indexOf(QStringLiteral("<Serie>")) > t.indexOf(QStringLiteral("</IdDoc>")))
-        t.replace(QRegularExpression(QStringLiteral("(<TipoCFE>\\d+</TipoCFE>)")), QStringLiteral("\\1<Serie>A</Serie><Nro>1</Nro>"));
-    const QString abre = QLatin1Char('<') + nodo + QLatin1Char('>');
-    t.replace(abre, abre + QStringLiteral("<TmstFirma>2026-12-14T10:30:05-03:00</TmstFirma>"));
-    t.replace(QStringLiteral("</") + nodo + QLatin1Char('>'),
-              QStringLiteral("<CAEData><CAE_ID>90260000001</CAE_ID><DNro>1</DNro><HNro>9999999</HNro>"
-                             "<FecVenc>2027-12-31</FecVenc></CAEData></") +
-                  nodo + QLatin1Char('>'));
-    t.replace(QStringLiteral("</CFE>"),
-              QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
-                             "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-                             "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/>"
-                             "<Reference URI=\"\"><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
-                             "<DigestValue>AAAA</DigestValue></Reference></SignedInfo>"
-                             "<SignatureValue>AAAA</SignatureValue></Signature></CFE>"));
-    return t;
-}
-
 } // namespace
 
 class DocumentosCFE : public Soporte::PruebaConUi {
@@ -421,6 +392,37 @@ TEST_F(DocumentosCFE, ElMensajeUCFELlevaElCFEEnCDATAYLosDatosDelPedido)
     EXPECT_EQ(doc.Texto(QStringLiteral("CFE/eFact/MediosPago/MedioPago/GlosaMP")), kPago);
     EXPECT_EQ(doc.Texto(QStringLiteral("CFE/eFact/Encabezado/Receptor/RznSocRecep")), QStringLiteral("Ferretería López & Cía"));
     EXPECT_EQ(doc.Texto(QStringLiteral("CFE/eFact/Encabezado/Emisor/RznSoc")), QStringLiteral("Comercial Ríos & Hijos S.A."));
+}
+
+TEST_F(DocumentosCFE, CadaMensajeEscritoEnUnSoloTextoEsElMismo)
+{
+    // the messages the issuing posts are written in one buffer, the CFE in
+    // its CDATA section and the inbox record escaped as they are written:
+    // the same bytes as the document written first and placed after
+    const QString cabecera = QStringLiteral("   <soapenv:Header/>");
+    auto comparar = [&](const Caso& c) {
+        EXPECT_EQ(DGIWS::ArmarMensajeUCFE(c.r, c.v, cabecera).toStdString(),
+                  DGIWS::ArmarMensajeUCFE(c.r, c.v, cabecera, DGIWS::ArmarCFE(c.r, c.v)).toStdString());
+        EXPECT_EQ(DGIWS::ArmarMensajeGFE(c.r, c.v).toStdString(),
+                  DGIWS::ArmarMensajeGFE(DGIWS::ArmarEntradaGFE(c.r, c.v)).toStdString());
+    };
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.nombre);
+        Empresa();
+        comparar(f.armar());
+    }
+    // every character that needs an entity, in values of both documents
+    Empresa();
+    Caso c = EFactura();
+    ParametrosEmpresa.NombreEmpresa = QStringLiteral("A & B <\"C\"> 'D' ]]>");
+    c.r.IdentCompra = ParametrosEmpresa.NombreEmpresa;
+    c.v.adenda = QStringLiteral("Gracias &amp; hasta pronto");
+    comparar(c);
+    // GFE unescapes the parameter back to the structure, character for character
+    DocumentoXml::Documento d;
+    ASSERT_TRUE(d.Cargar(DGIWS::ArmarMensajeGFE(c.r, c.v)));
+    EXPECT_EQ(d.Texto(QStringLiteral("soapenv:Envelope/soapenv:Body/gfe:WSExterno.GRABAR/gfe:Xmlentrada")).trimmed().toStdString(),
+              DGIWS::ArmarEntradaGFE(c.r, c.v).replace(CRLF, QStringLiteral("\n")).toStdString());
 }
 
 TEST_F(DocumentosCFE, ElMensajeUCFEPideImpresoraYCorreoSoloParaComprobantesNormales)

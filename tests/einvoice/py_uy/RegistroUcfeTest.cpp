@@ -130,17 +130,22 @@ TEST_P(RegistroUcfe, TheVoucherRowIsFoundOrInsertedOnce)
     EXPECT_EQ(otra.XMLEnviado, QStringLiteral("<pedido>1</pedido>"));
     EXPECT_EQ(g.ID(), id);
 
-    // another customer's, another code's or another day's unfinished row is never taken over
+    // while it has no number the request is the type's and terminal's: a
+    // retry under another customer, code or date finds it (the reprocess
+    // check then compares); another mode, type or terminal does not
     struct Cambio {
         const char* que;
         std::function<void(ClsCtacliWSFE&)> aplicar;
+        bool encontrada;
     };
     const std::vector<Cambio> cambios = {
-        {"cliente", [](ClsCtacliWSFE& x) { x.NROREALCLI = QStringLiteral("C002"); }},
-        {"proveedor", [](ClsCtacliWSFE& x) { x.CLTEPROV = QStringLiteral("P"); }},
-        {"codigo", [](ClsCtacliWSFE& x) { x.CODIGO = QStringLiteral("FCB"); }},
-        {"fecha", [](ClsCtacliWSFE& x) { x.FecEmision += 1; }},
-        {"modo", [&](ClsCtacliWSFE&) { p.WSModo = QStringLiteral("P"); }},
+        {"cliente", [](ClsCtacliWSFE& x) { x.NROREALCLI = QStringLiteral("C002"); }, true},
+        {"proveedor", [](ClsCtacliWSFE& x) { x.CLTEPROV = QStringLiteral("P"); }, true},
+        {"codigo", [](ClsCtacliWSFE& x) { x.CODIGO = QStringLiteral("FCB"); }, true},
+        {"fecha", [](ClsCtacliWSFE& x) { x.FecEmision += 1; }, true},
+        {"modo", [&](ClsCtacliWSFE&) { p.WSModo = QStringLiteral("P"); }, false},
+        {"tipo", [](ClsCtacliWSFE& x) { x.CodigoAFIP = QStringLiteral("112"); }, false},
+        {"terminal", [&](ClsCtacliWSFE&) { p.WSCodigoTerminal = QStringLiteral("T02"); }, false},
     };
     int filas = Filas();
     for (const Cambio& k : cambios) {
@@ -149,9 +154,17 @@ TEST_P(RegistroUcfe, TheVoucherRowIsFoundOrInsertedOnce)
         k.aplicar(x);
         ClsUcfews h;
         h.ConexionActiva(base.datos);
-        EXPECT_GT(DGIWS::BuscaRegistroUCFE(x, h, QStringLiteral("310")), 0) << k.que;
-        EXPECT_EQ(Filas(), ++filas) << k.que;
+        const qint32 r = DGIWS::BuscaRegistroUCFE(x, h, QStringLiteral("310"));
+        if (k.encontrada) {
+            EXPECT_EQ(r, -id) << k.que;
+            EXPECT_EQ(x.XMLEnviado, QStringLiteral("<pedido>1</pedido>")) << k.que;
+        } else {
+            EXPECT_GT(r, 0) << k.que;
+            ++filas;
+        }
+        EXPECT_EQ(Filas(), filas) << k.que;
         p.WSModo = QStringLiteral("T");
+        p.WSCodigoTerminal = QStringLiteral("T01");
     }
 
     // once the provider numbered it, the row is not found again

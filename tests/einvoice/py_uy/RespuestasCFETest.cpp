@@ -2,7 +2,8 @@
 // the request row's values: UCFE accepted (0, 11), rejected (5) and in
 // error (1); GFE accepted (state "03" or the state the reprocess check
 // found, security code after <hashcfe>, the PDF moved beside the voucher)
-// and rejected; file steps that fail after an acceptance.
+// and rejected; file steps that fail after an acceptance; answers without
+// the codes, CFE, CAE or number an acceptance needs.
 #include "HerramientasSifen.h"
 
 #include "data/Conexiones.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace HerramientasSifen;
 using Types::ParametrosEmpresa;
@@ -29,8 +31,8 @@ QString RespuestaUCFE(const QString& error, const QString& mensajeError, const Q
     return QStringLiteral(
                "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">\r\n"
                "<s:Body>\r\n"
-               "<InvokeResponse xmlns=\"http://tempuri.org/\">\r\n"
-               "<InvokeResult xmlns:a=\"urn:ucfe:contrato\">\r\n"
+               "<InvokeResponse xmlns=\"http://www.uruware.com/ucfe/inbox/webservice\">\r\n"
+               "<InvokeResult xmlns:a=\"http://schemas.datacontract.org/2004/07/Uruware.Ucfe.Inbox.WebService\">\r\n"
                "<a:ErrorCode>%1</a:ErrorCode>\r\n"
                "<a:ErrorMessage>%2</a:ErrorMessage>\r\n"
                "<a:Resp>\r\n"
@@ -362,4 +364,67 @@ TEST_F(RespuestasCFE, ElErrorDeEjecucionSeMuestraConSuNumero)
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Solicitar CFE"));
     EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Descripción: Nombre de archivo no válido\r\n\r\nError Nº: 52"));
+}
+
+TEST_F(RespuestasCFE, UnaRespuestaSinLosNodosQueSeLeenNoEsUnaAceptacion)
+{
+    const QString ucfe = RespuestaUCFE(QStringLiteral("0"), {}, QStringLiteral("00"), QStringLiteral("A"), QStringLiteral("123"),
+                                       QString::fromLatin1(kImagen.toBase64()));
+    auto sin = [](QString t, const QString& nodo) {
+        return t.remove(QRegularExpression(QStringLiteral("<(a:)?") + nodo + QStringLiteral(">[^<]*</(a:)?") + nodo +
+                                           QStringLiteral(">\r\n")));
+    };
+    auto vacio = [](QString t, const QString& nodo) {
+        return t.replace(QRegularExpression(QStringLiteral("<(a:)?") + nodo + QStringLiteral(">[^<]*</")),
+                         QStringLiteral("<\\1") + nodo + QStringLiteral("></"));
+    };
+    // a notice of the provider: well-formed, without a code of its own
+    const QString aviso = QStringLiteral(
+        "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+        "<InvokeResponse xmlns=\"http://www.uruware.com/ucfe/inbox/webservice\"><InvokeResult "
+        "xmlns:a=\"http://schemas.datacontract.org/2004/07/Uruware.Ucfe.Inbox.WebService\">"
+        "<a:ErrorMessage>Servicio en mantenimiento hasta las 22:00</a:ErrorMessage></InvokeResult></InvokeResponse>"
+        "</s:Body></s:Envelope>");
+    const QString gfe = RespuestaGFE(QStringLiteral("1"), QStringLiteral("OK"), {});
+    struct {
+        const char* que;
+        bool ucfe;
+        QString respuesta;
+        const char* nodo;
+    } casos[] = {
+        {"maintenance notice", true, aviso, "ErrorCode"},
+        {"no ErrorCode", true, sin(ucfe, QStringLiteral("ErrorCode")), "ErrorCode"},
+        {"empty ErrorCode", true, vacio(ucfe, QStringLiteral("ErrorCode")), "ErrorCode"},
+        {"ErrorCode not a number", true, QString(ucfe).replace(QStringLiteral("<a:ErrorCode>0<"), QStringLiteral("<a:ErrorCode>OK<")),
+         "ErrorCode"},
+        {"no CodRta", true, sin(ucfe, QStringLiteral("CodRta")), "CodRta"},
+        {"empty CodRta", true, vacio(ucfe, QStringLiteral("CodRta")), "CodRta"},
+        {"accepted without CAE", true, sin(ucfe, QStringLiteral("IdCae")), "IdCae"},
+        {"accepted without number", true, vacio(ucfe, QStringLiteral("NumeroCfe")), "NumeroCfe"},
+        {"GFE result 1 without a CFE", false,
+         QString(gfe).remove(QRegularExpression(QStringLiteral("<CFE .*</CFE>\r\n"))), "CFE"},
+        {"GFE result 1 without a CAE", false, QString(gfe).remove(QRegularExpression(QStringLiteral("<CAEData>.*</CAEData>"))),
+         "CAE_ID"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.que);
+        Preparar();
+        const bool aceptado = k.ucfe ? DGIWS::LeerRespuestaUCFE(r, c, k.respuesta, res) : DGIWS::LeerRespuestaGFE(r, c, k.respuesta, res);
+        EXPECT_FALSE(aceptado);
+        EXPECT_FALSE(res.aceptado);
+        EXPECT_EQ(res.RESULTADO, QStringLiteral("E"));
+        EXPECT_TRUE(res.CodigoRespuesta.isEmpty()) << res.CodigoRespuesta.toStdString();
+        EXPECT_TRUE(res.CAE.isEmpty());
+        EXPECT_EQ(res.CODIGOERROR, 91);
+        EXPECT_TRUE(res.DESCRIPCIONERROR.contains(QLatin1String(k.nodo))) << res.DESCRIPCIONERROR.toStdString();
+        EXPECT_EQ(res.XMLDEVUELTO, k.respuesta);
+        // the voucher keeps what it had: no number of zeros, no CAE
+        EXPECT_TRUE(r.NROREAL.isEmpty()) << r.NROREAL.toStdString();
+        EXPECT_EQ(r.Cai, QStringLiteral("anterior"));
+        EXPECT_TRUE(r.EstadoFisco.isEmpty());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Solicitar CFE"));
+        EXPECT_EQ(ui().cajas[0].estilo & 0x70, Interfaz::vbCritical);
+        EXPECT_TRUE(QFileInfo::exists(Carpeta() + QStringLiteral("WSFEResp17.xml")));
+    }
 }

@@ -1,7 +1,9 @@
 // Issuing a CFE end to end against the fake service acting as UCFE or GFE,
 // on SQLite, PostgreSQL and MariaDB: the answers, the decision on an earlier
 // request (new, mismatch, not held, held), a time-out followed by a second
-// call, and the refusals that happen before anything is built.
+// call (also on another date), answers without their codes, the CFE the
+// provider receives against the DGI's schema, and the refusals that happen
+// before anything is built.
 #include "BaseCfe.h"
 
 #include "einvoice/py_uy/ClsUcfews.h"
@@ -37,7 +39,7 @@ Valores DatosFactura()
     return {{QStringLiteral("RAIZ"), QStringLiteral("eFact")},     {QStringLiteral("TIPO"), QStringLiteral("111")},
             {QStringLiteral("SERIE"), QStringLiteral("A")},        {QStringLiteral("NUMERO"), QStringLiteral("123")},
             {QStringLiteral("EMISION"), QStringLiteral("2026-12-14")}, {QStringLiteral("VENCIMIENTO"), QStringLiteral("2027-01-13")},
-            {QStringLiteral("TIPODOC"), QStringLiteral("2")},      {QStringLiteral("DOCUMENTO"), QStringLiteral("210000000012")},
+            {QStringLiteral("TIPODOC"), QStringLiteral("2")},      {QStringLiteral("DOCUMENTO"), QStringLiteral("219999830019")},
             {QStringLiteral("LINEAS"), QStringLiteral("1")},       {QStringLiteral("TOTAL"), QStringLiteral("122")},
             {QStringLiteral("CAE"), QStringLiteral("90260000002")}};
 }
@@ -70,6 +72,18 @@ protected:
         c.DirectorioImagen = imagenes;
         return c;
     }
+    // A first attempt the provider receives but whose answer comes too late.
+    qint32 SinRespuestaATiempo()
+    {
+        TransporteHttp::AjustesActuales.msTotal = 800;
+        ServicioFalso::Respuesta lenta = Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00")));
+        lenta.demora = 2;
+        servidor->Encolar(QStringLiteral("Invoke"), {lenta});
+        ClsCtacliWSFE r = Voucher();
+        EXPECT_FALSE(SolicitarCFE(r));
+        TransporteHttp::AjustesActuales.msTotal = 5000;
+        return UltimaFila();
+    }
     QStringList Mensajes(const QString& tipo)
     {
         QStringList r;
@@ -101,6 +115,8 @@ TEST_P(SolicitarCfe, UcfeAnswers)
     for (const Caso& c : casos) {
         ui().cajas.clear();
         servidor->Olvidar();
+        // a voucher of its own each time: no earlier request of the type waits
+        ASSERT_TRUE(base.Sql(QStringLiteral("DELETE FROM UCFEWS")));
         servidor->Fijar(QStringLiteral("Invoke"), Xml(c.respuesta));
         ClsCtacliWSFE r = Voucher();
         r.NROREALCLI = QStringLiteral("C%1").arg(++n);   // a voucher of its own each time
@@ -189,19 +205,12 @@ TEST_P(SolicitarCfe, RefusedBeforeAnythingIsBuilt)
 
 TEST_P(SolicitarCfe, TimeOutThenASecondCallLeavesOneCfeAtTheProvider)
 {
-    TransporteHttp::AjustesActuales.msTotal = 800;
-    ServicioFalso::Respuesta lenta = Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00")));
-    lenta.demora = 2;
-    servidor->Encolar(QStringLiteral("Invoke"), {lenta});
-    ClsCtacliWSFE r = Voucher();
-    EXPECT_FALSE(SolicitarCFE(r));
-    const qint32 id = UltimaFila();
+    const qint32 id = SinRespuestaATiempo();
     EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), id).toString(), QStringLiteral("E"));
     EXPECT_EQ(Fila(QStringLiteral("CODIGOERROR"), id).toLongLong(), qint64(TransporteHttp::ErrorTiempoAgotado));
     EXPECT_TRUE(Fila(QStringLiteral("COMPROBANTE"), id).isNull());
 
     // the provider got it: the query says so, the stored request goes again
-    TransporteHttp::AjustesActuales.msTotal = 5000;
     servidor->Encolar(QStringLiteral("Invoke"), {Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00"))),
                                                  Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00")))});
     ClsCtacliWSFE s = Voucher();
@@ -289,6 +298,8 @@ TEST_P(SolicitarCfe, GfeAcceptedRejectedAndTakenFromTheQuery)
     EXPECT_TRUE(ui().AlgunaContiene(QStringLiteral("RUT receptor invalido")));
 
     // a time-out on GRABAR, then the query finds state 7: taken without a post
+    // (the rejected request is settled first: a new voucher would find it)
+    ASSERT_TRUE(base.Sql(QStringLiteral("DELETE FROM UCFEWS")));
     TransporteHttp::AjustesActuales.msTotal = 800;
     ServicioFalso::Respuesta lenta = Xml(Gfe(QStringLiteral("GRABAR"), QStringLiteral("1"), QString()));
     lenta.demora = 2;
@@ -307,6 +318,76 @@ TEST_P(SolicitarCfe, GfeAcceptedRejectedAndTakenFromTheQuery)
     EXPECT_EQ(servidor->Cuenta(QStringLiteral("GRABAR")), 0);
     EXPECT_EQ(u.EstadoFisco, QStringLiteral("07"));
     EXPECT_EQ(Fila(QStringLiteral("REPROCESO"), UltimaFila()).toString(), QStringLiteral("S"));
+}
+
+TEST_P(SolicitarCfe, TheProviderReceivesACfeTheSchemaAccepts)
+{
+    if (HerramientasCfe::EsquemasCFE().isEmpty() || !HerramientasSifen::Instalado("xmllint")) {
+        if (Soporte::EnCI()) FAIL() << "the DGI schema set or xmllint is missing";
+        GTEST_SKIP() << "the DGI schema set (../shared/reference/uy-cfe) or xmllint is missing";
+    }
+    servidor->Fijar(QStringLiteral("Invoke"), Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00"))));
+    ClsCtacliWSFE r = Voucher();
+    // dated today, as issued
+    r.FecEmision = r.FECVENC = Vb::FechaOle(QDate::currentDate());
+    ASSERT_TRUE(SolicitarCFE(r));
+    const QStringList envios = Mensajes(QStringLiteral("310"));
+    ASSERT_EQ(envios.size(), 1);
+    const QString cfe = HerramientasCfe::CFEDelPedido(envios.first());
+    ASSERT_TRUE(cfe.startsWith(QStringLiteral("<CFE"))) << envios.first().toStdString();
+    EXPECT_EQ(HerramientasCfe::ValidarCFE(Carpeta(), cfe).toStdString(), "") << cfe.toStdString();
+}
+
+TEST_P(SolicitarCfe, AnAnswerWithoutItsCodesIsNoAcceptance)
+{
+    // a maintenance notice: well-formed, neither an error nor an answer code
+    servidor->Fijar(QStringLiteral("Invoke"),
+                    Xml(QStringLiteral("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                                       "<InvokeResponse xmlns=\"http://www.uruware.com/ucfe/inbox/webservice\"><InvokeResult "
+                                       "xmlns:a=\"http://schemas.datacontract.org/2004/07/Uruware.Ucfe.Inbox.WebService\">"
+                                       "<a:ErrorMessage>Servicio en mantenimiento</a:ErrorMessage><a:Resp/></InvokeResult>"
+                                       "</InvokeResponse></s:Body></s:Envelope>")));
+    ClsCtacliWSFE r = Voucher();
+    EXPECT_FALSE(SolicitarCFE(r));
+    EXPECT_TRUE(r.Cai.isEmpty());
+    EXPECT_TRUE(r.NROREAL.isEmpty()) << r.NROREAL.toStdString();
+    const qint32 id = UltimaFila();
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), id).toString(), QStringLiteral("E"));
+    EXPECT_TRUE(Fila(QStringLiteral("COMPROBANTE"), id).isNull()) << Fila(QStringLiteral("COMPROBANTE"), id).toString().toStdString();
+    EXPECT_TRUE(Fila(QStringLiteral("CAE"), id).toString().trimmed().isEmpty());
+    EXPECT_EQ(Fila(QStringLiteral("CODIGOERROR"), id).toInt(), 91);
+    EXPECT_TRUE(Fila(QStringLiteral("XMLDEVUELTO1"), id).toString().contains(QStringLiteral("mantenimiento")));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Error al Solicitar CFE"));
+
+    // the provider answers for real later: the same request, the same identity
+    servidor->Olvidar();
+    servidor->Encolar(QStringLiteral("Invoke"), {Xml(Ucfe(QStringLiteral("0"), QStringLiteral("01"))),
+                                                 Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00")))});
+    ClsCtacliWSFE s = Voucher();
+    EXPECT_TRUE(SolicitarCFE(s));
+    EXPECT_EQ(s.NROREAL, QStringLiteral("0001A0000123"));
+    EXPECT_EQ(Filas(), 1);
+}
+
+TEST_P(SolicitarCfe, ARetryOnAnotherDateFindsTheEarlierRequestAndSendsNoSecondCfe)
+{
+    const qint32 id = SinRespuestaATiempo();
+
+    // run again the next day: the earlier request is found and checked
+    servidor->Encolar(QStringLiteral("Invoke"), {Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00"))),
+                                                 Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00")))});
+    ClsCtacliWSFE manana = Voucher();
+    manana.FecEmision += 1;
+    manana.FECVENC += 1;
+    ui().cajas.clear();
+    EXPECT_FALSE(SolicitarCFE(manana));
+    EXPECT_EQ(Mensajes(QStringLiteral("360")).size(), 1);
+    EXPECT_TRUE(ui().AlgunaContiene(QStringLiteral("La fecha de emisión del comprobante informado no coincide")));
+    // one request identity at the provider, one row
+    EXPECT_EQ(Mensajes(QStringLiteral("310")).size(), 1);
+    EXPECT_EQ(PruebaCfe::CodigosRecibidos(servidor->Pedidos()), QStringList{QStringLiteral("T01-") + QString::number(id)});
+    EXPECT_EQ(Filas(), 1);
+    EXPECT_TRUE(manana.Cai.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, SolicitarCfe, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),

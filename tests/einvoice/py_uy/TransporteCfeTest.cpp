@@ -1,11 +1,13 @@
 // The one transport of both Uruguayan providers against the fake service:
 // the password only in the bytes posted (escaped, over https), never in a
-// dump, row or box; the provider's certificate emptied; faults, an HTML
-// page, an empty body and a time-out.
+// dump, row or box; the user name escaped too; the provider's SOAP action
+// and namespace; the provider's certificate emptied; faults of any prefix
+// and SOAP version, an HTML page, an empty body and a time-out.
 #include "BaseCfe.h"
 
 #include "data/Credenciales.h"
 #include "einvoice/py_uy/DGIWS.h"
+#include "platform/DocumentoXml.h"
 
 #include <QDir>
 
@@ -70,6 +72,17 @@ TEST_P(TransporteCfe, FaultsPagesAndEmptyBodiesLeaveDumpsWithoutThePassword)
         {"ucfe fault", PruebaCfe::Grabacion(QStringLiteral("ucfe_fault.xml")), 500, false,
          "Error de respuesta = At least one security token"},
         {"gfe fault", gfeFault, 500, true, "Error de respuesta = Empresa no habilitada en GFE"},
+        {"soap 1.1 fault of another prefix",
+         QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
+                        "<faultcode>soap:Client</faultcode><faultstring>Usuario bloqueado</faultstring></soap:Fault>"
+                        "</soap:Body></soap:Envelope>"),
+         500, false, "Error de respuesta = Usuario bloqueado"},
+        {"soap 1.2 fault", PruebaCfe::Grabacion(QStringLiteral("ucfe_fault12.xml")), 500, false,
+         "Error de respuesta = The message with Action '' cannot be processed"},
+        {"fault without its text",
+         QStringLiteral("<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body><e:Fault><e:Code>"
+                        "<e:Value>e:Receiver</e:Value></e:Code></e:Fault></e:Body></e:Envelope>"),
+         500, false, "Error de respuesta = e:Receiver"},
         {"html", PruebaCfe::Grabacion(QStringLiteral("pagina_error.html")), 502, false, "Error de respuesta = Error Nº: "},
         {"vacio", QString(), 200, false, "Error de respuesta = Error Nº: "},
     };
@@ -132,6 +145,41 @@ TEST_P(TransporteCfe, OnlyGfeAnswersAreDecoded)
     ASSERT_TRUE(Postear(AccionUCFE(), false, respuesta));
     EXPECT_TRUE(servidor->Pedidos().last().Texto().contains(QStringLiteral("\r\n   <soapenv:Header/>\r\n   <soapenv:Body>")));
     EXPECT_FALSE(servidor->Pedidos().last().Texto().contains(QStringLiteral("wsse")));
+}
+
+TEST_P(TransporteCfe, RequestsCarryTheProvidersActionAndNamespace)
+{
+    servidor->Fijar(QStringLiteral("Invoke"), Xml(PruebaCfe::RespuestaUCFE({{QStringLiteral("ERROR"), QStringLiteral("0")},
+                                                                            {QStringLiteral("CODRTA"), QStringLiteral("00")}})));
+    QString respuesta;
+    ASSERT_TRUE(EcoUCFE(respuesta, false));
+    ASSERT_EQ(servidor->Pedidos().size(), 1);
+    ServicioFalso::Pedido p = servidor->Pedidos().first();
+    EXPECT_EQ(p.Cabecera("SOAPAction"), QByteArray("http://www.uruware.com/ucfe/inbox/webservice/ICfeService/Invoke"));
+    EXPECT_EQ(HerramientasCfe::PedidoUCFEAjeno(p).toStdString(), "");
+    // what the service refuses: the placeholder namespace in the action or
+    // in the body
+    ServicioFalso::Pedido otro = p;
+    otro.cabeceras = {{"SOAPAction", "http://tempuri.org/ICfeService/Invoke"}};
+    EXPECT_NE(HerramientasCfe::PedidoUCFEAjeno(otro), QString());
+    otro = p;
+    otro.cuerpo.replace("http://www.uruware.com/ucfe/inbox/webservice", "http://tempuri.org");
+    EXPECT_TRUE(HerramientasCfe::PedidoUCFEAjeno(otro).startsWith(QStringLiteral("body element Envelope/Body/Invoke")));
+}
+
+TEST_P(TransporteCfe, AUserNameWithMarkupIsEscapedLikeThePassword)
+{
+    Types::ParametrosEmpresa.WSUsuario = QStringLiteral("ventas&cobros<1>");
+    servidor->Fijar(QStringLiteral("Invoke"), Xml(PruebaCfe::RespuestaUCFE({{QStringLiteral("ERROR"), QStringLiteral("0")},
+                                                                            {QStringLiteral("CODRTA"), QStringLiteral("00")}})));
+    QString respuesta;
+    ASSERT_TRUE(EcoUCFE(respuesta, false)) << (ui().cajas.empty() ? std::string() : ui().Ultima().texto.toStdString());
+    ASSERT_EQ(servidor->Pedidos().size(), 1);
+    DocumentoXml::Documento d;
+    ASSERT_TRUE(d.Cargar(servidor->Pedidos().first().Texto()));
+    EXPECT_EQ(d.Texto(QStringLiteral("soapenv:Envelope/soapenv:Header/wsse:Security/wsse:UsernameToken/wsse:Username")),
+              QStringLiteral("T01@ventas&cobros<1>"));
+    EXPECT_TRUE(ui().cajas.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, TransporteCfe, ::testing::Values(Motor::Sqlite), PruebaCfe::NombreMotor);
