@@ -555,7 +555,7 @@ bool clsConexion::EsBloqueo(const std::vector<ErrorBd>& errores)
             // A deadlock or a serialization failure inside a transaction asks
             // for the whole transaction again: trying the statement alone
             // would build on a snapshot the server has refused.
-            bloqueo = e.estadoSQL == QLatin1String("55P03") ||
+            bloqueo = (e.estadoSQL == QLatin1String("55P03") && !SinPuntos()) ||
                       (!transaccionEnCurso_ &&
                        (e.estadoSQL == QLatin1String("40001") || e.estadoSQL == QLatin1String("40P01")));
         else if (e.origen == QLatin1String("QMYSQL"))
@@ -1247,6 +1247,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         errores = ErroresDe(q->lastError());
         if (preparada) q->finish();
         if (enPunto) VuelveAlPunto();
+        else if (SinPuntos()) paraDeshacer_ = true;
         return false;
     }
     // the columns of a kept statement are worked out once
@@ -1335,6 +1336,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
                     fallo = true;
                 }
                 if (fallo && enPunto) VuelveAlPunto();
+                else if (fallo && SinPuntos()) paraDeshacer_ = true;
             }
             // the kept statement lets go of what the read holds
             if (preparada) q->finish();
@@ -1468,7 +1470,19 @@ void clsConexion::RefreshJet()
 
 bool clsConexion::ConPuntoGuardado() const
 {
-    return driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_;
+    return driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_ && conPuntos_;
+}
+
+bool clsConexion::SinPuntos() const
+{
+    return driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_ && !conPuntos_ && !comienzoPendiente_;
+}
+
+QByteArray clsConexion::ComienzoAgrupado() const
+{
+    // No statement save points: a lock is waited for on the server, up to
+    // the bound, and any failure dooms the transaction (its caller rolls back).
+    return QByteArrayLiteral("BEGIN; SET LOCAL lock_timeout = ") + QByteArray::number(std::max(1, LimiteBloqueoMs));
 }
 
 void clsConexion::VuelveAlPunto()
@@ -1482,7 +1496,8 @@ void clsConexion::VuelveAlPunto()
 
 bool clsConexion::Agrupando() const
 {
-    return agrupaEscrituras_ && transaccionEnCurso_ && state_ == 1 && driverAbierto_ == QLatin1String("QPSQL");
+    return agrupaEscrituras_ && transaccionEnCurso_ && state_ == 1 &&
+           (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL"));
 }
 
 void clsConexion::SetAgrupaEscrituras(bool v)
@@ -1522,6 +1537,8 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         Levanta();
         return false;
     };
+    if (driverAbierto_ == QLatin1String("QMYSQL") && db.isOpen())
+        return EnviaLoteMysql(lote, diferidas, final != nullptr, Rst, CursorType, afectados, confirmar);
     if (!pg) {
         TerminaTransaccion();
         return reporta(final ? tituloFinal : QStringLiteral("Execute"), final ? *final : QString(), {ErrorCerrado()});
@@ -1537,13 +1554,17 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         std::vector<std::vector<QVariant>> filas;
         const bool leer = Rst && final;
         ++viajes_;
+        const bool puntos = comienzoPendiente_ ? false : conPuntos_;
         const bool bien = PostgresDirecto::EjecutarVarias(
-            pg, comienzoPendiente_ ? QByteArrayLiteral("BEGIN; SAVEPOINT rivi_sentencia") : QByteArray(),
-            comienzoPendiente_ ? 2 : 0, textos, QByteArray(kMuevePunto), 2,
+            pg, comienzoPendiente_ ? ComienzoAgrupado() : QByteArray(), comienzoPendiente_ ? 2 : 0, textos,
+            puntos ? QByteArray(kMuevePunto) : QByteArray(), puntos ? 2 : 0,
             confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
             leer ? std::function<void(const void*)>([&](const void* res) { PostgresDirecto::LeerFilas(res, nombres, filas); })
                  : std::function<void(const void*)>());
-        if (r.fallida != -2) comienzoPendiente_ = false;
+        if (r.fallida != -2 && comienzoPendiente_) {
+            comienzoPendiente_ = false;
+            conPuntos_ = false;
+        }
         if (bien) {
             if (confirmar) {
                 TerminaTransaccion();
@@ -1588,6 +1609,16 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString(), errores);
         }
         const size_t fallida = desde + size_t(std::max(r.fallida, 0));
+        if (!puntos) {
+            // nothing to go back to: the transaction can only be rolled back
+            paraDeshacer_ = true;
+            if (confirmar) {
+                ++viajes_;
+                if (db.isOpen()) db.rollback();
+                TerminaTransaccion();
+            }
+            return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
+        }
         ++viajes_;
         VuelveAlPunto();
         if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) {
@@ -1603,6 +1634,118 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
             TerminaTransaccion();
         }
         return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
+    }
+}
+
+// MariaDB runs the statements of one text in order and stops at the first
+// that fails; each gives one result. A statement that met a lock is undone
+// alone there, so it is sent again with those after it.
+bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas, bool hayFinal, Recordset* Rst,
+                                 int CursorType, qint32* afectados, bool confirmar)
+{
+    QSqlDatabase db = ConexionActiva();
+    size_t desde = 0;
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        const bool comienzo = comienzoPendiente_;
+        QString texto;
+        if (comienzo) texto = QStringLiteral("START TRANSACTION;\n");
+        for (size_t i = desde; i < lote.size(); ++i) {
+            QString t = lote[i].texto.trimmed();
+            if (t.endsWith(QLatin1Char(';'))) t.chop(1);
+            texto += t;
+            // after a line break: a comment at the end of a statement does not swallow it
+            if (i + 1 < lote.size() || confirmar) texto += QStringLiteral("\n;\n");
+        }
+        if (confirmar) texto += QStringLiteral("COMMIT");
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        ++viajes_;
+        // -2 the opening, index of a statement, -3 the commit
+        const int primero = comienzo ? -2 : int(desde);
+        auto indice = [&](int resultado) {
+            if (comienzo && resultado == 0) return -2;
+            const int k = int(desde) + resultado - (comienzo ? 1 : 0);
+            return k >= int(lote.size()) ? -3 : k;
+        };
+        int fallida = -1;
+        QSqlError error;
+        std::shared_ptr<Recordset::Datos> d;
+        qint32 ultimoAfectados = 0;
+        if (!q.exec(texto)) {
+            fallida = primero;
+            error = q.lastError();
+        } else {
+            for (int resultado = 0;; ++resultado) {
+                const int k = indice(resultado);
+                if (k >= 0 && size_t(k) + 1 == lote.size() && hayFinal) {
+                    if (Rst) {
+                        d = std::make_shared<Recordset::Datos>();
+                        d->cursor = CursorType;
+                        d->fuente = lote[size_t(k)].texto;
+                        auto columnas = LeeColumnas(q, false);
+                        d->columnas = columnas;
+                        d->nombres = columnas->nombres;
+                        d->clasesFecha = columnas->clasesFecha;
+                        while (q.next()) d->filas.push_back(d->LeerFila(q));
+                    } else {
+                        ultimoAfectados = qint32(q.numRowsAffected());
+                    }
+                }
+                if (!q.nextResult()) {
+                    if (q.lastError().isValid()) {
+                        fallida = indice(resultado + 1);
+                        error = q.lastError();
+                    }
+                    break;
+                }
+            }
+        }
+        if (comienzo && fallida != -2) comienzoPendiente_ = false;
+        if (fallida == -1) {
+            if (confirmar) {
+                TerminaTransaccion();
+                if (trazaTransaccion_) {
+                    QString sello;
+                    GrabaTraza(QStringLiteral("E"), QStringLiteral("Transaccion [Finalizar]"), sello);
+                }
+            }
+            if (afectados && hayFinal) *afectados = ultimoAfectados;
+            if (d) {
+                d->pos = d->filas.empty() ? -1 : 0;
+                d->abierto = true;
+                Rst->d_ = d;
+            }
+            return true;
+        }
+        const std::vector<ErrorBd> errores = ErroresDe(error);
+        auto reporta = [&](const QString& titulo, const QString& sentencia) {
+            ReportaErrores(titulo, sentencia, errores);
+            Levanta();
+            return false;
+        };
+        if (fallida == -2) {
+            TerminaTransaccion();
+            return reporta(QStringLiteral("Transaccion [Comenzar]"), QString());
+        }
+        if (fallida == -3) {
+            TerminaTransaccion();
+            if (db.isOpen()) db.rollback();
+            return reporta(QStringLiteral("Transaccion [Finalizar]"), QString());
+        }
+        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) {
+            desde = size_t(fallida);
+            continue;
+        }
+        if (size_t(fallida) < diferidas) paraDeshacer_ = true;
+        if (confirmar) {
+            ++viajes_;
+            if (db.isOpen()) db.rollback();
+            TerminaTransaccion();
+        }
+        return reporta(lote[size_t(fallida)].titulo, lote[size_t(fallida)].texto);
     }
 }
 
@@ -1641,6 +1784,7 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
         e.errorNativo = QStringLiteral("0");
         errores = {e};
         if (enPunto) VuelveAlPunto();
+        else if (SinPuntos()) paraDeshacer_ = true;
         return false;
     }
     QSqlQuery q(db);
@@ -1803,8 +1947,10 @@ bool clsConexion::Transaction(int Action)
             return true;
         }
         if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
-        if (agrupaEscrituras_ && state_ == 1 && driverAbierto_ == QLatin1String("QPSQL")) {
+        if (agrupaEscrituras_ && state_ == 1 &&
+            (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL"))) {
             // the opening travels with the first statement
+            conPuntos_ = false;
             transaccionEnCurso_ = true;
             profundidad_ = 1;
             paraDeshacer_ = false;
@@ -1822,6 +1968,7 @@ bool clsConexion::Transaction(int Action)
         }
         if (ok) {
             transaccionEnCurso_ = true;
+            conPuntos_ = true;
             profundidad_ = 1;
             paraDeshacer_ = false;
         }
