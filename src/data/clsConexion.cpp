@@ -1516,6 +1516,17 @@ bool clsConexion::EnviaPendientes(bool Confirmar)
         transacciones_ = antes;
         return r;
     }
+    if (Confirmar && transaccionEnCurso_ && profundidad_ <= 1 && AntesDeConfirmar) {
+        const auto antes = AntesDeConfirmar;
+        if (!antes() || paraDeshacer_) {
+            const bool previo = transacciones_;
+            transacciones_ = true;
+            paraDeshacer_ = true;
+            Transaction(1);
+            transacciones_ = previo;
+            return false;
+        }
+    }
     if (pendientes_.empty() && !comienzoPendiente_) return true;
     // an opening alone is not sent for a commit: the transaction ends with nothing written
     if (pendientes_.empty() && Confirmar) return true;
@@ -1951,6 +1962,7 @@ bool clsConexion::Transaction(int Action)
             (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL"))) {
             // the opening travels with the first statement
             conPuntos_ = false;
+            ++numeroTransaccion_;
             transaccionEnCurso_ = true;
             profundidad_ = 1;
             paraDeshacer_ = false;
@@ -1967,6 +1979,7 @@ bool clsConexion::Transaction(int Action)
             ok = db.isOpen() && db.transaction();
         }
         if (ok) {
+            ++numeroTransaccion_;
             transaccionEnCurso_ = true;
             conPuntos_ = true;
             profundidad_ = 1;
@@ -1982,6 +1995,12 @@ bool clsConexion::Transaction(int Action)
             return true;
         }
         deshecha = Action == 1 && paraDeshacer_;
+        if (Action == 1 && !deshecha && AntesDeConfirmar) {
+            const auto antes = AntesDeConfirmar;
+            deshecha = !antes() || paraDeshacer_;
+            LimpiaError();
+            if (!transaccionEnCurso_) return !deshecha;
+        }
         if (Action == 1 && !deshecha && !pendientes_.empty()) {
             // the commit travels with the held-back statements
             if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);

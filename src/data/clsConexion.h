@@ -137,6 +137,11 @@ public:
     // the outermost commit then rolls back and fails.
     int ProfundidadTransaccion() const { return profundidad_; }
     bool TransaccionParaDeshacer() const { return paraDeshacer_; }
+    // Which transaction is open: a new number at every outermost begin.
+    quint64 NumeroTransaccion() const { return numeroTransaccion_; }
+    // Runs just before the outermost commit is sent (statements it runs go
+    // with the transaction); false rolls the transaction back instead.
+    std::function<bool()> AntesDeConfirmar;
 
     // PostgreSQL and MariaDB, inside a transaction: the opening and the statements whose
     // result the caller does not ask for travel with the next statement that
@@ -378,6 +383,7 @@ private:
     bool talle_ = false;
     bool transaccionEnCurso_ = false;
     int profundidad_ = 0;
+    quint64 numeroTransaccion_ = 0;
     bool paraDeshacer_ = false;
     bool agrupaEscrituras_ = false;
     struct Pendiente {
