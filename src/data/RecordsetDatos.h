@@ -112,5 +112,8 @@ struct Recordset::Datos {
     // Reads the columns of the query into a row, converting SQLite text dates.
     std::vector<QVariant> LeerFila(const QSqlQuery& q) const;
     void Siguiente();
+    // A forward-only read has no next row: past its end, or a row that
+    // failed (told to alFallar).
+    void FinAdelante();
     void Reejecutar();
 };

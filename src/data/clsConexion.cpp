@@ -37,6 +37,18 @@ namespace {
 // it; a PostgreSQL transaction opens with the point set.
 constexpr const char kMuevePunto[] = "; RELEASE SAVEPOINT rivi_sentencia; SAVEPOINT rivi_sentencia";
 
+// The opening of a PostgreSQL transaction (three statements). Inside it a
+// lock is waited for on the server up to the retry's bound: the server's
+// deadlock check runs only once a wait has lasted its deadlock_timeout, and a
+// shorter wait would end first, so that two terminals waiting for each other
+// would both retry until the bound and both fail.
+QByteArray AperturaPostgres(bool conPunto = true)
+{
+    return QByteArrayLiteral("BEGIN; SET LOCAL lock_timeout = ") +
+           QByteArray::number(std::max(1, clsConexion::LimiteBloqueoMs)) +
+           (conPunto ? QByteArrayLiteral("; SAVEPOINT rivi_sentencia") : QByteArray());
+}
+
 // Whether a text is one statement (a closing ";" with blanks or comments
 // after it allowed), so that its results can be told apart by counting. A
 // backslash may escape a quote in some literals: such a text is not taken.
@@ -109,6 +121,20 @@ bool SoloLectura(const QString& s)
     }();
     qsizetype i = 0;
     const qsizetype n = s.size();
+    // the next character that is neither blank nor inside a comment
+    auto tras = [&](qsizetype j) {
+        while (j < n) {
+            if (s[j].isSpace()) ++j;
+            else if (s[j] == QLatin1Char('-') && j + 1 < n && s[j + 1] == QLatin1Char('-')) {
+                while (j < n && s[j] != QLatin1Char('\n')) ++j;
+            } else if (s[j] == QLatin1Char('/') && j + 1 < n && s[j + 1] == QLatin1Char('*')) {
+                const qsizetype k = s.indexOf(QLatin1String("*/"), j + 2);
+                j = k < 0 ? n : k + 2;
+            } else
+                break;
+        }
+        return j;
+    };
     while (i < n && (s[i].isSpace() || s[i] == QLatin1Char('('))) ++i;
     if (s.mid(i, 6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0) return false;
     if (s.contains(QLatin1Char('$')) || !UnaSola(s)) return false;
@@ -118,6 +144,11 @@ bool SoloLectura(const QString& s)
             ++i;
             while (i < n && s[i] != c) ++i;
             ++i;
+            // a quoted name called as a function may be any function
+            if (c == QLatin1Char('"')) {
+                const qsizetype j = tras(i);
+                if (j < n && s[j] == QLatin1Char('(')) return false;
+            }
         } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
             while (i < n && s[i] != QLatin1Char('\n')) ++i;
         } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
@@ -128,8 +159,7 @@ bool SoloLectura(const QString& s)
             while (i < n && (s[i].isLetterOrNumber() || s[i] == QLatin1Char('_') || s[i] == QLatin1Char('.'))) ++i;
             const QString palabra = s.mid(desde, i - desde).toUpper();
             if (palabra == QLatin1String("FOR") || palabra == QLatin1String("INTO")) return false;
-            qsizetype j = i;
-            while (j < n && s[j].isSpace()) ++j;
+            const qsizetype j = tras(i);
             if (j < n && s[j] == QLatin1Char('(') && !puras.contains(palabra)) return false;
         } else
             ++i;
@@ -712,8 +742,16 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         } else if (driver == QLatin1String("QMYSQL")) {
             // row locks and table (metadata) locks alike; whole seconds there
             const int segundos = std::max(1, (EsperaMotorBloqueoMs + 999) / 1000);
-            q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(segundos));
-            q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(segundos));
+            // the command time-out is the server's limit of a statement, as on PostgreSQL
+            // (MariaDB; MySQL limits reads only, in milliseconds)
+            if (!q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1, "
+                                       "max_statement_time = %2")
+                            .arg(segundos)
+                            .arg(comandoTimeOut_))) {
+                q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(segundos));
+                q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(segundos));
+                q.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(qint64(comandoTimeOut_) * 1000));
+            }
         }
     }
     connectionStringADO_ = descripcion;
@@ -1216,7 +1254,7 @@ std::shared_ptr<ColumnasLectura> LeeColumnas(const QSqlQuery& q, bool sqlite)
 } // namespace
 
 bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores,
-                               QSqlQuery* preparada, const std::vector<QVariant>* valores)
+                               const QString& titulo, QSqlQuery* preparada, const std::vector<QVariant>* valores)
 {
     QSqlDatabase db = ConexionActiva();
     if (!db.isOpen()) {
@@ -1273,8 +1311,32 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         d->adelante = true;
         d->consulta = std::move(propia);
         d->posAdelante = -1;
+        QSqlError fallo;
+        d->alFallar = [&fallo](const QSqlError& e, const QString&) { fallo = e; };
         d->Siguiente();
+        if (fallo.isValid()) {
+            // the first row failed: the open fails
+            errores = ErroresDe(fallo);
+            d->alFallar = nullptr;
+            if (driverAbierto_ == QLatin1String("QPSQL")) {
+                PostgresDirecto::Descartar(PostgresDirecto::Conexion(db));
+                if (enPunto) VuelveAlPunto();
+                else if (SinPuntos()) paraDeshacer_ = true;
+            }
+            return false;
+        }
         d->vacioAdelante = d->finAdelante;
+        // The driver streams the rows: one that fails later on ends the read
+        // as a failure, reported as a failed open is; inside a transaction
+        // the read goes back to its save point, so the transaction goes on.
+        d->alFallar = [this, titulo](const QSqlError& e, const QString& fuente) {
+            if (driverAbierto_ == QLatin1String("QPSQL")) {
+                PostgresDirecto::Descartar(PostgresDirecto::Conexion(ConexionActiva()));
+                if (ConPuntoGuardado()) VuelveAlPunto();
+                else if (SinPuntos()) paraDeshacer_ = true;
+            }
+            ReportaLecturaFallida(e, fuente, titulo);
+        };
     } else {
         // Rows are read as the position reaches them on SQLite and MariaDB.
         // SQLite holds the read open meanwhile: the next operation of the
@@ -1298,11 +1360,8 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
                 return false;
             }
             // a row that fails later on ends the read and is reported as a failed open is
-            d->alFallar = [this](const QSqlError& e, const QString& fuente) {
-                ReportaErrores(engine_ == 1 ? QStringLiteral("Abrir Recordset DAO")
-                                            : QStringLiteral("Abrir Recordset ADO"),
-                               fuente, ErroresDe(e));
-                Levanta();
+            d->alFallar = [this, titulo](const QSqlError& e, const QString& fuente) {
+                ReportaLecturaFallida(e, fuente, titulo);
             };
             if (d->vivo) {
                 if (lecturasAbiertas_.size() >= 64)
@@ -1346,6 +1405,15 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     }
     Rst.d_ = d;
     return true;
+}
+
+void clsConexion::ReportaLecturaFallida(const QSqlError& Error, const QString& Sentencia, const QString& Titulo)
+{
+    const QString titulo = !Titulo.isEmpty() ? Titulo
+                           : engine_ == 1 ? QStringLiteral("Abrir Recordset DAO")
+                                          : QStringLiteral("Abrir Recordset ADO");
+    ReportaErrores(titulo, Sentencia, ErroresDe(Error));
+    Levanta();
 }
 
 bool clsConexion::Intenta(const QString& titulo, const QString& original, const QString& s, bool valida, bool traza,
@@ -1410,7 +1478,7 @@ bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int Cu
     }
     QString sello;
     if (!Intenta(titulo, Sentencia, s, ok, trazaSelect_, sello,
-                 [&](std::vector<ErrorBd>& errores) { return AbrirInterno(s, Rst, CursorType, errores); })) {
+                 [&](std::vector<ErrorBd>& errores) { return AbrirInterno(s, Rst, CursorType, errores, titulo); })) {
         ocupadoAbriendoRS_ = false;
         return false;
     }
@@ -1478,12 +1546,6 @@ bool clsConexion::SinPuntos() const
     return driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_ && !conPuntos_ && !comienzoPendiente_;
 }
 
-QByteArray clsConexion::ComienzoAgrupado() const
-{
-    // No statement save points: a lock is waited for on the server, up to
-    // the bound, and any failure dooms the transaction (its caller rolls back).
-    return QByteArrayLiteral("BEGIN; SET LOCAL lock_timeout = ") + QByteArray::number(std::max(1, LimiteBloqueoMs));
-}
 
 void clsConexion::VuelveAlPunto()
 {
@@ -1531,7 +1593,9 @@ bool clsConexion::EnviaPendientes(bool Confirmar)
     // an opening alone is not sent for a commit: the transaction ends with nothing written
     if (pendientes_.empty() && Confirmar) return true;
     LimpiaError();
-    return EnviaLote(nullptr, QString(), QString(), nullptr, 0, nullptr, Confirmar && !pendientes_.empty());
+    // inside a nested transaction only the outermost commit commits
+    const bool confirmar = Confirmar && profundidad_ <= 1;
+    return EnviaLote(nullptr, QString(), QString(), nullptr, 0, nullptr, confirmar);
 }
 
 bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, const QString& originalFinal,
@@ -1567,7 +1631,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         ++viajes_;
         const bool puntos = comienzoPendiente_ ? false : conPuntos_;
         const bool bien = PostgresDirecto::EjecutarVarias(
-            pg, comienzoPendiente_ ? ComienzoAgrupado() : QByteArray(), comienzoPendiente_ ? 2 : 0, textos,
+            pg, comienzoPendiente_ ? AperturaPostgres(false) : QByteArray(), comienzoPendiente_ ? 2 : 0, textos,
             puntos ? QByteArray(kMuevePunto) : QByteArray(), puntos ? 2 : 0,
             confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
             leer ? std::function<void(const void*)>([&](const void* res) { PostgresDirecto::LeerFilas(res, nombres, filas); })
@@ -1610,13 +1674,24 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         errores[0].origen = driverAbierto_;
         errores[0].estadoSQL = r.falla.estado;
         errores[0].errorNativo = QStringLiteral("0");
+        auto trazaFin = [&](const QString& texto, bool error) {
+            if (!trazaTransaccion_) return;
+            QString sello;
+            if (!texto.isEmpty()) GrabaTraza(QStringLiteral("E"), texto, sello);
+            if (error) {
+                QString sinSello;
+                GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error en Transaccion **"), sinSello);
+            }
+        };
         if (r.fallida == -2) {
             TerminaTransaccion();
+            trazaFin(QString(), true);
             return reporta(QStringLiteral("Transaccion [Comenzar]"), QString(), errores);
         }
         if (r.fallida == -3) {
             // a commit that fails ends the transaction on the server
             TerminaTransaccion();
+            trazaFin(QStringLiteral("Transaccion [Finalizar]"), true);
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString(), errores);
         }
         const size_t fallida = desde + size_t(std::max(r.fallida, 0));
@@ -1643,6 +1718,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
             ++viajes_;
             if (db.isOpen()) db.rollback();
             TerminaTransaccion();
+            trazaFin(QStringLiteral("Transaccion [Deshacer]"), false);
         }
         return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
     }
@@ -1842,7 +1918,7 @@ int clsConexion::Reutilizada(const QString& Sentencia, const QString& titulo, Re
         std::vector<ErrorBd> errores;
         bool bien;
         if (Rst) {
-            bien = AbrirInterno(QString(), *Rst, CursorType, errores, q, &valores);
+            bien = AbrirInterno(QString(), *Rst, CursorType, errores, titulo, q, &valores);
             // the text the read stands for, made when asked (as it was translated now, or not)
             if (bien)
                 Rst->d_->fuenteDiferida = [this, Sentencia, convertir = convertirSentencia_] {
@@ -1973,7 +2049,7 @@ bool clsConexion::Transaction(int Action)
         if (driverAbierto_ == QLatin1String("QPSQL")) {
             // the statements' save point goes with the opening, in one round trip
             QSqlQuery q(db);
-            ok = db.isOpen() && q.exec(QStringLiteral("BEGIN; SAVEPOINT rivi_sentencia"));
+            ok = db.isOpen() && q.exec(QString::fromLatin1(AperturaPostgres()));
             if (!ok) errorApertura = q.lastError();
         } else {
             ok = db.isOpen() && db.transaction();
@@ -2002,12 +2078,8 @@ bool clsConexion::Transaction(int Action)
             if (!transaccionEnCurso_) return !deshecha;
         }
         if (Action == 1 && !deshecha && !pendientes_.empty()) {
-            // the commit travels with the held-back statements
-            if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
-            const bool trazaAntes = trazaTransaccion_;
-            trazaTransaccion_ = false;
+            // the commit travels with the held-back statements (which trace how it ended)
             const bool bien = EnviaLote(nullptr, QString(), QString(), nullptr, 0, nullptr, true);
-            trazaTransaccion_ = trazaAntes;
             if (!bien && transaccionEnCurso_) {
                 pendientes_.clear();
                 if (db.isOpen()) db.rollback();
@@ -2182,6 +2254,7 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     while (ok && !q.exec()) {
         errores = ErroresDe(q.lastError());
         if (puntoGuardado) VuelveAlPunto();
+        else if (SinPuntos()) paraDeshacer_ = true;
         if (!(EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs))) ok = false;
     }
     if (!ok) {
@@ -2427,11 +2500,20 @@ void Recordset::Datos::Siguiente()
         finAdelante = false;
         ++posAdelante;
     } else {
-        actual.clear();
-        finAdelante = true;
-        // past the last row: let the engine release what the read holds
-        if (consulta) consulta->finish();
+        FinAdelante();
     }
+}
+
+void Recordset::Datos::FinAdelante()
+{
+    actual.clear();
+    finAdelante = true;
+    if (!consulta) return;
+    // a row that failed is not the end of the rows
+    const QSqlError e = consulta->lastError();
+    // past the last row: let the engine release what the read holds
+    consulta->finish();
+    if (e.isValid() && alFallar) alFallar(e, Fuente());
 }
 
 void Recordset::Datos::Reejecutar()

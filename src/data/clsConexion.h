@@ -65,6 +65,8 @@ public:
     static inline int LimiteBloqueoMs = 180000;
     // How long the engine itself waits for a lock before it reports the
     // conflict (SQLite busy time-out, PostgreSQL lock_timeout, MySQL lock wait).
+    // Inside a PostgreSQL transaction the server waits up to LimiteBloqueoMs,
+    // so that its deadlock check runs.
     static inline int EsperaMotorBloqueoMs = 1000;
     // A SQLite file is opened with its write-ahead log; tests of the rollback
     // journal's lock conflicts open it without.
@@ -156,7 +158,8 @@ public:
     bool AgrupaEscrituras() const { return agrupaEscrituras_; }
     void SetAgrupaEscrituras(bool v);
     // Sends what is held back. With Confirmar the commit goes with it and
-    // ends the transaction (the caller's commit then finds none open).
+    // ends the transaction (the caller's commit then finds none open); inside
+    // a nested transaction (depth > 1) the statements go without the commit.
     bool EnviaPendientes(bool Confirmar = false);
     // Round trips to a server engine since the object was made (benchmarks).
     qint64 ViajesAlServidor() const { return viajes_; }
@@ -247,6 +250,10 @@ public:
     // terminal since it was read gives the kept error -2147217864 without box
     // or log entry.
     bool UpdateRecordset(Recordset& RS, const QString& Titulo = QString());
+    // A read that failed after its open (a row read as the position reached
+    // it, a list's own stream): reported as a failed open is, and raised.
+    // Titulo empty: the open's own title.
+    void ReportaLecturaFallida(const QSqlError& Error, const QString& Sentencia, const QString& Titulo = QString());
     // Nothing to do: SetField on the recordset starts the edit.
     bool EditRecordset(Recordset& RS);
     qint32 RecordsetRecordCount(Recordset& Rst);
@@ -311,8 +318,10 @@ private:
     std::vector<ErrorBd> ErroresDe(const QSqlError& e) const;
     // What the engine says of a statement on a closed connection.
     ErrorBd ErrorCerrado() const;
+    // titulo: the open's title, under which a row that fails later on is reported.
     bool AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores,
-                      QSqlQuery* preparada = nullptr, const std::vector<QVariant>* valores = nullptr);
+                      const QString& titulo, QSqlQuery* preparada = nullptr,
+                      const std::vector<QVariant>* valores = nullptr);
     // Runs a statement through a kept compiled one on SQLite: 1 done, 0 failed
     // (reported), -1 not a statement for that (run it as before).
     int Reutilizada(const QString& Sentencia, const QString& titulo, Recordset* Rst, int CursorType,
@@ -329,7 +338,6 @@ private:
     // PostgreSQL, a transaction opened while writes were grouped: its
     // statements carry no save point (a failed one dooms the transaction).
     bool SinPuntos() const;
-    QByteArray ComienzoAgrupado() const;
     // Undoes the statement that just failed inside a PostgreSQL transaction.
     void VuelveAlPunto();
     void TerminaTransaccion();

@@ -183,21 +183,34 @@ struct RecordsetGrilla::Almacen {
             } else if (d->consulta && d->consulta->next()) {
                 LeerFila(*d);
                 return true;
+            } else {
+                d->FinAdelante();   // a row that failed is reported by the connection
             }
             completo = true;
             Cerrar();
             return false;
         }
-        if (consulta && cursor && !consulta->isActive()) return Fin();
-        if (consulta && !consulta->next() && cursor && enLote == LoteCursor) {
+        if (!consulta || (cursor && !consulta->isActive())) return Fin();
+        if (!consulta->next()) {
+            if (Fallida() || !cursor || enLote != LoteCursor) return Fin();
             // the batch is done and may not be the last: fetch the next one
             enLote = 0;
-            if (!consulta->exec(QStringLiteral("FETCH %1 FROM rivi_grilla").arg(LoteCursor))) return Fin();
-            if (!consulta->next()) return Fin();
-            return Toma(n);
+            if (!consulta->exec(QStringLiteral("FETCH %1 FROM rivi_grilla").arg(LoteCursor)) || !consulta->next()) {
+                Fallida();
+                return Fin();
+            }
         }
-        if (consulta && consulta->isValid()) return Toma(n);
-        return Fin();
+        return Toma(n);
+    }
+
+    // A read of the list's own connection that failed part-way: reported
+    // through the connection as a failed read, never taken as its end.
+    bool Fallida()
+    {
+        const QSqlError e = consulta->lastError();
+        if (!e.isValid()) return false;
+        if (con) con->ReportaLecturaFallida(e, sql, QStringLiteral("Abrir Recordset"));
+        return true;
     }
 
     bool Toma(int n)
