@@ -437,9 +437,11 @@ void FRMAltaCtaPro::Proceso()
         // get it finds the first one's voucher.
         RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
         if (!BloqueaProveedor(nroProveedor)) {
+            const QString error = ConexionGestion->ErrDescription().simplified();
             RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("R"), true);
             linea(QStringLiteral("Comprobante, Proveedor: ") + nroProveedor + QStringLiteral(" Clase: ") + clase
-                  + QStringLiteral(" Numero: ") + mostrado + QStringLiteral(" Error al grabar"));
+                  + QStringLiteral(" Numero: ") + mostrado + QStringLiteral(" Error al grabar")
+                  + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
             ++leidos;
             todoBien = false;
             break;
