@@ -1702,6 +1702,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
                 ++viajes_;
                 if (db.isOpen()) db.rollback();
                 TerminaTransaccion();
+                trazaFin(QStringLiteral("Transaccion [Deshacer]"), false);
             }
             return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
         }
@@ -1813,13 +1814,25 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             Levanta();
             return false;
         };
+        // how the transaction ended, in the trace
+        auto trazaFin = [&](const QString& texto, bool conError) {
+            if (!trazaTransaccion_) return;
+            QString sello;
+            if (!texto.isEmpty()) GrabaTraza(QStringLiteral("E"), texto, sello);
+            if (conError) {
+                QString sinSello;
+                GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error en Transaccion **"), sinSello);
+            }
+        };
         if (fallida == -2) {
             TerminaTransaccion();
+            trazaFin(QString(), true);
             return reporta(QStringLiteral("Transaccion [Comenzar]"), QString());
         }
         if (fallida == -3) {
             TerminaTransaccion();
             if (db.isOpen()) db.rollback();
+            trazaFin(QStringLiteral("Transaccion [Finalizar]"), true);
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString());
         }
         if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) {
@@ -1831,6 +1844,7 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             ++viajes_;
             if (db.isOpen()) db.rollback();
             TerminaTransaccion();
+            trazaFin(QStringLiteral("Transaccion [Deshacer]"), false);
         }
         return reporta(lote[size_t(fallida)].titulo, lote[size_t(fallida)].texto);
     }
