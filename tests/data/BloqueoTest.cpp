@@ -89,20 +89,7 @@ private:
 
 class Bloqueo : public Soporte::PruebaConUi {
 protected:
-    void SetUp() override
-    {
-        Soporte::PruebaConUi::SetUp();
-        clsConexion::EsperaBloqueoMs = 40;
-        clsConexion::EsperaMotorBloqueoMs = 30;
-        clsConexion::LimiteBloqueoMs = 400;
-    }
-    void TearDown() override
-    {
-        clsConexion::EsperaBloqueoMs = 2000;
-        clsConexion::EsperaMotorBloqueoMs = 1000;
-        clsConexion::LimiteBloqueoMs = 180000;
-        Soporte::PruebaConUi::TearDown();
-    }
+    Soporte::EsperasDeBloqueoCortas esperas_;
 
     void Preparar(clsConexion& con)
     {

@@ -16,9 +16,6 @@ protected:
     void SetUp() override
     {
         Soporte::PruebaConUi::SetUp();
-        clsConexion::EsperaBloqueoMs = 40;
-        clsConexion::EsperaMotorBloqueoMs = 30;
-        clsConexion::LimiteBloqueoMs = 400;
         motor_ = QString::fromLatin1(GetParam());
         RIVI_REQUIERE_MOTOR(motor_);
         con_ = Soporte::ConexionNueva(motor_, QStringLiteral("transac"), Carpeta());
@@ -31,9 +28,6 @@ protected:
     void TearDown() override
     {
         con_.reset();
-        clsConexion::EsperaBloqueoMs = 2000;
-        clsConexion::EsperaMotorBloqueoMs = 1000;
-        clsConexion::LimiteBloqueoMs = 180000;
         Soporte::PruebaConUi::TearDown();
     }
     void Preparar(clsConexion& con)
@@ -59,6 +53,7 @@ protected:
         return int(rs.Numero(QStringLiteral("N")));
     }
 
+    Soporte::EsperasDeBloqueoCortas esperas_;
     QString motor_;
     std::unique_ptr<clsConexion> con_;
 };

@@ -70,6 +70,20 @@ void ApuntaPostgresEmpresa(clsConexion& con, const QString& base)
     CI::FormatoFechaSQL = QStringLiteral("YYYY-MM-DD");
 }
 
+EsperasDeBloqueoCortas::EsperasDeBloqueoCortas()
+{
+    clsConexion::EsperaBloqueoMs = 40;
+    clsConexion::EsperaMotorBloqueoMs = 30;
+    clsConexion::LimiteBloqueoMs = 400;
+}
+
+EsperasDeBloqueoCortas::~EsperasDeBloqueoCortas()
+{
+    clsConexion::EsperaBloqueoMs = 2000;
+    clsConexion::EsperaMotorBloqueoMs = 1000;
+    clsConexion::LimiteBloqueoMs = 180000;
+}
+
 std::unique_ptr<clsConexion> ConexionNueva(const QString& motor, const QString& prefijo, const QString& carpeta)
 {
     auto con = std::make_unique<clsConexion>();

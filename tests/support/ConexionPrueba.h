@@ -24,6 +24,13 @@ void DialectoServidor(clsConexion& con);
 // Points con at database base on the PostgreSQL test server with the settings
 // a PostgreSQL company gives it (version 15, ISO dates, "||"), also on the globals.
 void ApuntaPostgresEmpresa(clsConexion& con, const QString& base);
+// The connection's lock waits shortened while it lives (40 ms between tries,
+// 30 ms on the engine, a 400 ms bound), and set back to the program's own.
+struct EsperasDeBloqueoCortas {
+    EsperasDeBloqueoCortas();
+    ~EsperasDeBloqueoCortas();
+};
+
 // An opened connection to a new empty database of that engine ("postgresql",
 // "mysql", or else a SQLite file base.db in carpeta), servers with their
 // dialect settings; null when it cannot be made.
