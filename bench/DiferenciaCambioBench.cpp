@@ -6,6 +6,9 @@
 //   suppliers; not electronic), inside one transaction, against the floor:
 //   the rows the notes write (voucher, account row, rate row) sent as plain
 //   inserts in one transaction on the same connection.
+// The notes' transaction rolls back whole on any failure, so its statements go
+// without save points ("-puntos": each under its own, as for a caller that
+// goes on after a failed statement).
 // Each figure is the best of 3 runs; the notes of a run are deleted and the
 // numbering reset before the next. The PostgreSQL database is dropped at the end.
 #include "BaseBench.h"
@@ -36,6 +39,9 @@ namespace {
 constexpr int kComprobantes = 100000;   // earlier vouchers, half each side
 constexpr int kPartes = 500;
 int veces = 3;   // runs per figure ("-una": one)
+// "-puntos": every statement under its own save point, as for a caller that
+// goes on after a failed statement
+bool agrupa = true;
 
 bool Sql(const QString& sql)
 {
@@ -166,6 +172,8 @@ void Limpia()
 // earlier voucher; one transaction, or one every `lote` rows.
 bool Notas(int n, int lote = 0)
 {
+    // the run rolls back whole on any failure: no statement needs its own undo
+    ConexionGestion->SetAgrupaEscrituras(agrupa);
     RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
     qint16 respuesta = 0;
     bool ok = true;
@@ -201,12 +209,14 @@ bool Notas(int n, int lote = 0)
                                                        80, 1, ml, me);
         }
         ok = ok && ml == 200;
-        if (lote > 0 && (i + 1) % lote == 0 && i + 1 < n) {
+        if (ok && lote > 0 && (i + 1) % lote == 0 && i + 1 < n) {
             RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("C"), true);
             RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
         }
     }
-    RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("C"), true);
+    RutinasBaseDatos::Transaccion(ConexionGestion, ok ? QStringLiteral("C") : QStringLiteral("R"), true);
+    ok = ok && !ConexionGestion->ErrorLevantado();
+    ConexionGestion->SetAgrupaEscrituras(false);
     return ok;
 }
 
@@ -328,6 +338,7 @@ int main(int argc, char** argv)
         for (const QString& a : args) {
             if (a == QLatin1String("-sinlotes")) porLotes = false;
             else if (a == QLatin1String("-una")) veces = 1;
+            else if (a == QLatin1String("-puntos")) agrupa = false;
             else if (a.toInt() > 0) tamanos.push_back(a.toInt());
         }
         if (tamanos.empty()) tamanos = {1000, 10000};

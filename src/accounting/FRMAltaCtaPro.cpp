@@ -71,6 +71,20 @@ double FechaDe(const QVariant& v)
     return d.isValid() ? Vb::FechaOle(d) : -1;
 }
 
+// Holds the supplier's row until the voucher's transaction ends. The file
+// engine has no row locks: a write, first in the transaction, takes its
+// writer lock before anything is read.
+bool BloqueaProveedor(const QString& numero)
+{
+    clsConexion& con = *ConexionGestion;
+    const QString tipo = con.TipoDeBase().trimmed().toUpper();
+    const QString clave = RutinasBaseDatos::Comillas(numero);
+    const QString sql = tipo == QLatin1String("POSTGRESQL") || tipo.startsWith(QLatin1String("MYSQL"))
+                            ? QStringLiteral("SELECT NUMERO FROM PROVEEDO WHERE NUMERO=") + clave + QStringLiteral(" FOR UPDATE")
+                            : QStringLiteral("UPDATE PROVEEDO SET NUMERO=NUMERO WHERE NUMERO=") + clave;
+    return RutinasBaseDatos::Ejecutar(sql, con, QStringLiteral("Bloqueo Proveedor"));
+}
+
 // The dates every engine stores and the literal routines write (4-digit years).
 bool FechaGuardable(double ole)
 {
@@ -418,8 +432,23 @@ void FRMAltaCtaPro::Proceso()
             continue;
         }
 
+        // Two terminals importing the same invoice: the check and the save run
+        // in one transaction under the supplier's lock, so the second one to
+        // get it finds the first one's voucher.
+        RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
+        if (!BloqueaProveedor(nroProveedor)) {
+            const QString error = ConexionGestion->ErrDescription().simplified();
+            RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("R"), true);
+            linea(QStringLiteral("Comprobante, Proveedor: ") + nroProveedor + QStringLiteral(" Clase: ") + clase
+                  + QStringLiteral(" Numero: ") + mostrado + QStringLiteral(" Error al grabar")
+                  + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+            ++leidos;
+            todoBien = false;
+            break;
+        }
         if (RutinasZebrio::ControlaNroRealDuplicado(nroProveedor, nroReal, codigoNumeracion, 1, clase, marcaFiscal, cai,
                                                     false)) {
+            RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("R"), true);
             linea(QStringLiteral("Comprobante, Proveedor: ") + nroProveedor + QStringLiteral(" Clase: ") + clase
                   + QStringLiteral(" Numero: ") + mostrado + QStringLiteral(" CAI/CAE: ") + cai
                   + QStringLiteral(" Duplicado"));
@@ -451,7 +480,6 @@ void FRMAltaCtaPro::Proceso()
             fechaAnterior = feEmision;
         }
 
-        RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
         QString clave = QStringLiteral("SI091") + codigoNumeracion + ParametrosEmpresa.Sucursal + clase;
         qint16 contador = 1;
         QString numero = RutinasZebrio::ObtieneNumeracion(clave, contador);

@@ -70,6 +70,8 @@ QString SiguienteContador(const QString& contador, const QString& codigo)
 #include "data/clsConexion.h"
 #include "platform/Interfaz.h"
 
+#include <map>
+
 namespace RutinasZebrio {
 
 namespace {
@@ -147,20 +149,70 @@ void TerminaBloqueo(bool propia, bool ok)
     if (propia) RutinasBaseDatos::Transaccion(ConexionGestion, ok ? QStringLiteral("C") : QStringLiteral("R"), true);
 }
 
+// Counters written inside a transaction of the management connection are
+// kept here and written once, just before its commit: a long transaction
+// (thousands of notes) would otherwise rewrite the same row for every number
+// it takes, and on a server each lookup of the row walks all its versions.
+// The row stays locked by the transaction from its first mark.
+struct Retenidos {
+    quint64 transaccion = 0;
+    std::map<QString, QString> funciones;   // key -> FUNCION to write
+};
+Retenidos& LosRetenidos()
+{
+    static Retenidos r;
+    return r;
+}
+
+bool EnTransaccion() { return ConexionGestion && ConexionGestion->TransaccionEnCurso(); }
+
+// The kept FUNCION of a key in the open transaction; null when there is none.
+const QString* Retenida(const QString& clave)
+{
+    Retenidos& r = LosRetenidos();
+    if (!EnTransaccion() || r.transaccion != ConexionGestion->NumeroTransaccion()) return nullptr;
+    const auto it = r.funciones.find(clave);
+    return it == r.funciones.end() ? nullptr : &it->second;
+}
+
+bool EscribeFuncion(const QString& clave, const QString& funcion)
+{
+    return RutinasBaseDatos::Ejecutar(QStringLiteral("UPDATE TABLASI09 SET FUNCION=") + Comillas(funcion) +
+                                          QStringLiteral(",NUME10=0 WHERE CLAVE=") + Comillas(clave),
+                                      ConexionGestion, QStringLiteral("Actualización Numeración"));
+}
+
+// Writes what the open transaction kept, before its commit.
+bool EscribeRetenidos()
+{
+    Retenidos& r = LosRetenidos();
+    auto funciones = std::move(r.funciones);
+    r.funciones.clear();
+    if (!EnTransaccion() || r.transaccion != ConexionGestion->NumeroTransaccion()) return true;
+    for (const auto& [clave, funcion] : funciones)
+        if (!EscribeFuncion(clave, funcion)) return false;
+    return true;
+}
+
 bool Marca(const QString& clave)
 {
+    // a key already kept in this transaction is marked and locked by it
+    if (Retenida(clave)) return true;
     return RutinasBaseDatos::Ejecutar(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE=") + Comillas(clave),
                                       ConexionGestion, QStringLiteral("Bloqueo Numeraciones"));
 }
 
 bool Desmarca(const QString& clave)
 {
+    // a kept key is unmarked when it is written
+    if (Retenida(clave)) return true;
     return RutinasBaseDatos::Ejecutar(QStringLiteral("UPDATE TABLASI09 SET NUME10=0 WHERE CLAVE=") + Comillas(clave),
                                       ConexionGestion, QStringLiteral("Actualización Numeración"));
 }
 
 QString LeeFuncion(const QString& clave)
 {
+    if (const QString* f = Retenida(clave)) return Vb::Fijo(*f, 100);
     QString f;
     Recordset rs;
     if (Leer(rs, QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE=") + Comillas(clave)))
@@ -174,9 +226,15 @@ QString Contador(const QString& funcion, int k) { return Vb::Mid(funcion, 8 * k 
 bool EscribeContador(const QString& clave, QString funcion, int k, const QString& valor)
 {
     funcion.replace(8 * k - 8, 8, Vb::Fijo(valor, 8));
-    return RutinasBaseDatos::Ejecutar(QStringLiteral("UPDATE TABLASI09 SET FUNCION=") + Comillas(funcion) +
-                                          QStringLiteral(",NUME10=0 WHERE CLAVE=") + Comillas(clave),
-                                      ConexionGestion, QStringLiteral("Actualización Numeración"));
+    if (!EnTransaccion()) return EscribeFuncion(clave, funcion);
+    Retenidos& r = LosRetenidos();
+    if (r.transaccion != ConexionGestion->NumeroTransaccion()) {
+        r.transaccion = ConexionGestion->NumeroTransaccion();
+        r.funciones.clear();
+    }
+    r.funciones[clave] = funcion;
+    ConexionGestion->AntesDeConfirmar = EscribeRetenidos;
+    return true;
 }
 
 // Takes the next value of counter k of an existing row.

@@ -42,11 +42,11 @@ constexpr const char kMuevePunto[] = "; RELEASE SAVEPOINT rivi_sentencia; SAVEPO
 // deadlock check runs only once a wait has lasted its deadlock_timeout, and a
 // shorter wait would end first, so that two terminals waiting for each other
 // would both retry until the bound and both fail.
-QByteArray AperturaPostgres()
+QByteArray AperturaPostgres(bool conPunto = true)
 {
     return QByteArrayLiteral("BEGIN; SET LOCAL lock_timeout = ") +
            QByteArray::number(std::max(1, clsConexion::LimiteBloqueoMs)) +
-           QByteArrayLiteral("; SAVEPOINT rivi_sentencia");
+           (conPunto ? QByteArrayLiteral("; SAVEPOINT rivi_sentencia") : QByteArray());
 }
 
 // Whether a text is one statement (a closing ";" with blanks or comments
@@ -585,7 +585,7 @@ bool clsConexion::EsBloqueo(const std::vector<ErrorBd>& errores)
             // A deadlock or a serialization failure inside a transaction asks
             // for the whole transaction again: trying the statement alone
             // would build on a snapshot the server has refused.
-            bloqueo = e.estadoSQL == QLatin1String("55P03") ||
+            bloqueo = (e.estadoSQL == QLatin1String("55P03") && !SinPuntos()) ||
                       (!transaccionEnCurso_ &&
                        (e.estadoSQL == QLatin1String("40001") || e.estadoSQL == QLatin1String("40P01")));
         else if (e.origen == QLatin1String("QMYSQL"))
@@ -1285,6 +1285,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         errores = ErroresDe(q->lastError());
         if (preparada) q->finish();
         if (enPunto) VuelveAlPunto();
+        else if (SinPuntos()) paraDeshacer_ = true;
         return false;
     }
     // the columns of a kept statement are worked out once
@@ -1320,6 +1321,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
             if (driverAbierto_ == QLatin1String("QPSQL")) {
                 PostgresDirecto::Descartar(PostgresDirecto::Conexion(db));
                 if (enPunto) VuelveAlPunto();
+                else if (SinPuntos()) paraDeshacer_ = true;
             }
             return false;
         }
@@ -1331,6 +1333,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
             if (driverAbierto_ == QLatin1String("QPSQL")) {
                 PostgresDirecto::Descartar(PostgresDirecto::Conexion(ConexionActiva()));
                 if (ConPuntoGuardado()) VuelveAlPunto();
+                else if (SinPuntos()) paraDeshacer_ = true;
             }
             ReportaLecturaFallida(e, fuente, titulo);
         };
@@ -1392,6 +1395,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
                     fallo = true;
                 }
                 if (fallo && enPunto) VuelveAlPunto();
+                else if (fallo && SinPuntos()) paraDeshacer_ = true;
             }
             // the kept statement lets go of what the read holds
             if (preparada) q->finish();
@@ -1534,8 +1538,14 @@ void clsConexion::RefreshJet()
 
 bool clsConexion::ConPuntoGuardado() const
 {
-    return driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_;
+    return driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_ && conPuntos_;
 }
+
+bool clsConexion::SinPuntos() const
+{
+    return driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_ && !conPuntos_ && !comienzoPendiente_;
+}
+
 
 void clsConexion::VuelveAlPunto()
 {
@@ -1548,7 +1558,8 @@ void clsConexion::VuelveAlPunto()
 
 bool clsConexion::Agrupando() const
 {
-    return agrupaEscrituras_ && transaccionEnCurso_ && state_ == 1 && driverAbierto_ == QLatin1String("QPSQL");
+    return agrupaEscrituras_ && transaccionEnCurso_ && state_ == 1 &&
+           (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL"));
 }
 
 void clsConexion::SetAgrupaEscrituras(bool v)
@@ -1566,6 +1577,17 @@ bool clsConexion::EnviaPendientes(bool Confirmar)
         const bool r = Transaction(1);
         transacciones_ = antes;
         return r;
+    }
+    if (Confirmar && transaccionEnCurso_ && profundidad_ <= 1 && AntesDeConfirmar) {
+        const auto antes = AntesDeConfirmar;
+        if (!antes() || paraDeshacer_) {
+            const bool previo = transacciones_;
+            transacciones_ = true;
+            paraDeshacer_ = true;
+            Transaction(1);
+            transacciones_ = previo;
+            return false;
+        }
     }
     if (pendientes_.empty() && !comienzoPendiente_) return true;
     // an opening alone is not sent for a commit: the transaction ends with nothing written
@@ -1590,6 +1612,8 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         Levanta();
         return false;
     };
+    if (driverAbierto_ == QLatin1String("QMYSQL") && db.isOpen())
+        return EnviaLoteMysql(lote, diferidas, final != nullptr, Rst, CursorType, afectados, confirmar);
     if (!pg) {
         TerminaTransaccion();
         return reporta(final ? tituloFinal : QStringLiteral("Execute"), final ? *final : QString(), {ErrorCerrado()});
@@ -1605,13 +1629,17 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         std::vector<std::vector<QVariant>> filas;
         const bool leer = Rst && final;
         ++viajes_;
+        const bool puntos = comienzoPendiente_ ? false : conPuntos_;
         const bool bien = PostgresDirecto::EjecutarVarias(
-            pg, comienzoPendiente_ ? AperturaPostgres() : QByteArray(), comienzoPendiente_ ? 3 : 0, textos,
-            QByteArray(kMuevePunto), 2,
+            pg, comienzoPendiente_ ? AperturaPostgres(false) : QByteArray(), comienzoPendiente_ ? 2 : 0, textos,
+            puntos ? QByteArray(kMuevePunto) : QByteArray(), puntos ? 2 : 0,
             confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
             leer ? std::function<void(const void*)>([&](const void* res) { PostgresDirecto::LeerFilas(res, nombres, filas); })
                  : std::function<void(const void*)>());
-        if (r.fallida != -2) comienzoPendiente_ = false;
+        if (r.fallida != -2 && comienzoPendiente_) {
+            comienzoPendiente_ = false;
+            conPuntos_ = false;
+        }
         if (bien) {
             if (confirmar) {
                 TerminaTransaccion();
@@ -1667,6 +1695,17 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString(), errores);
         }
         const size_t fallida = desde + size_t(std::max(r.fallida, 0));
+        if (!puntos) {
+            // nothing to go back to: the transaction can only be rolled back
+            paraDeshacer_ = true;
+            if (confirmar) {
+                ++viajes_;
+                if (db.isOpen()) db.rollback();
+                TerminaTransaccion();
+                trazaFin(QStringLiteral("Transaccion [Deshacer]"), false);
+            }
+            return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
+        }
         ++viajes_;
         VuelveAlPunto();
         if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) {
@@ -1683,6 +1722,131 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
             trazaFin(QStringLiteral("Transaccion [Deshacer]"), false);
         }
         return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
+    }
+}
+
+// MariaDB runs the statements of one text in order and stops at the first
+// that fails; each gives one result. A statement that met a lock is undone
+// alone there, so it is sent again with those after it.
+bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas, bool hayFinal, Recordset* Rst,
+                                 int CursorType, qint32* afectados, bool confirmar)
+{
+    QSqlDatabase db = ConexionActiva();
+    size_t desde = 0;
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        const bool comienzo = comienzoPendiente_;
+        QString texto;
+        if (comienzo) texto = QStringLiteral("START TRANSACTION;\n");
+        for (size_t i = desde; i < lote.size(); ++i) {
+            QString t = lote[i].texto.trimmed();
+            if (t.endsWith(QLatin1Char(';'))) t.chop(1);
+            texto += t;
+            // after a line break: a comment at the end of a statement does not swallow it
+            if (i + 1 < lote.size() || confirmar) texto += QStringLiteral("\n;\n");
+        }
+        if (confirmar) texto += QStringLiteral("COMMIT");
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        ++viajes_;
+        // -2 the opening, index of a statement, -3 the commit
+        const int primero = comienzo ? -2 : int(desde);
+        auto indice = [&](int resultado) {
+            if (comienzo && resultado == 0) return -2;
+            const int k = int(desde) + resultado - (comienzo ? 1 : 0);
+            return k >= int(lote.size()) ? -3 : k;
+        };
+        int fallida = -1;
+        QSqlError error;
+        std::shared_ptr<Recordset::Datos> d;
+        qint32 ultimoAfectados = 0;
+        if (!q.exec(texto)) {
+            fallida = primero;
+            error = q.lastError();
+        } else {
+            for (int resultado = 0;; ++resultado) {
+                const int k = indice(resultado);
+                if (k >= 0 && size_t(k) + 1 == lote.size() && hayFinal) {
+                    if (Rst) {
+                        d = std::make_shared<Recordset::Datos>();
+                        d->cursor = CursorType;
+                        d->fuente = lote[size_t(k)].texto;
+                        auto columnas = LeeColumnas(q, false);
+                        d->columnas = columnas;
+                        d->nombres = columnas->nombres;
+                        d->clasesFecha = columnas->clasesFecha;
+                        while (q.next()) d->filas.push_back(d->LeerFila(q));
+                    } else {
+                        ultimoAfectados = qint32(q.numRowsAffected());
+                    }
+                }
+                if (!q.nextResult()) {
+                    if (q.lastError().isValid()) {
+                        fallida = indice(resultado + 1);
+                        error = q.lastError();
+                    }
+                    break;
+                }
+            }
+        }
+        if (comienzo && fallida != -2) comienzoPendiente_ = false;
+        if (fallida == -1) {
+            if (confirmar) {
+                TerminaTransaccion();
+                if (trazaTransaccion_) {
+                    QString sello;
+                    GrabaTraza(QStringLiteral("E"), QStringLiteral("Transaccion [Finalizar]"), sello);
+                }
+            }
+            if (afectados && hayFinal) *afectados = ultimoAfectados;
+            if (d) {
+                d->pos = d->filas.empty() ? -1 : 0;
+                d->abierto = true;
+                Rst->d_ = d;
+            }
+            return true;
+        }
+        const std::vector<ErrorBd> errores = ErroresDe(error);
+        auto reporta = [&](const QString& titulo, const QString& sentencia) {
+            ReportaErrores(titulo, sentencia, errores);
+            Levanta();
+            return false;
+        };
+        // how the transaction ended, in the trace
+        auto trazaFin = [&](const QString& texto, bool conError) {
+            if (!trazaTransaccion_) return;
+            QString sello;
+            if (!texto.isEmpty()) GrabaTraza(QStringLiteral("E"), texto, sello);
+            if (conError) {
+                QString sinSello;
+                GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error en Transaccion **"), sinSello);
+            }
+        };
+        if (fallida == -2) {
+            TerminaTransaccion();
+            trazaFin(QString(), true);
+            return reporta(QStringLiteral("Transaccion [Comenzar]"), QString());
+        }
+        if (fallida == -3) {
+            TerminaTransaccion();
+            if (db.isOpen()) db.rollback();
+            trazaFin(QStringLiteral("Transaccion [Finalizar]"), true);
+            return reporta(QStringLiteral("Transaccion [Finalizar]"), QString());
+        }
+        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) {
+            desde = size_t(fallida);
+            continue;
+        }
+        if (size_t(fallida) < diferidas) paraDeshacer_ = true;
+        if (confirmar) {
+            ++viajes_;
+            if (db.isOpen()) db.rollback();
+            TerminaTransaccion();
+            trazaFin(QStringLiteral("Transaccion [Deshacer]"), false);
+        }
+        return reporta(lote[size_t(fallida)].titulo, lote[size_t(fallida)].texto);
     }
 }
 
@@ -1721,6 +1885,7 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
         e.errorNativo = QStringLiteral("0");
         errores = {e};
         if (enPunto) VuelveAlPunto();
+        else if (SinPuntos()) paraDeshacer_ = true;
         return false;
     }
     QSqlQuery q(db);
@@ -1883,8 +2048,11 @@ bool clsConexion::Transaction(int Action)
             return true;
         }
         if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
-        if (agrupaEscrituras_ && state_ == 1 && driverAbierto_ == QLatin1String("QPSQL")) {
+        if (agrupaEscrituras_ && state_ == 1 &&
+            (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL"))) {
             // the opening travels with the first statement
+            conPuntos_ = false;
+            ++numeroTransaccion_;
             transaccionEnCurso_ = true;
             profundidad_ = 1;
             paraDeshacer_ = false;
@@ -1901,7 +2069,9 @@ bool clsConexion::Transaction(int Action)
             ok = db.isOpen() && db.transaction();
         }
         if (ok) {
+            ++numeroTransaccion_;
             transaccionEnCurso_ = true;
+            conPuntos_ = true;
             profundidad_ = 1;
             paraDeshacer_ = false;
         }
@@ -1915,6 +2085,12 @@ bool clsConexion::Transaction(int Action)
             return true;
         }
         deshecha = Action == 1 && paraDeshacer_;
+        if (Action == 1 && !deshecha && AntesDeConfirmar) {
+            const auto antes = AntesDeConfirmar;
+            deshecha = !antes() || paraDeshacer_;
+            LimpiaError();
+            if (!transaccionEnCurso_) return !deshecha;
+        }
         if (Action == 1 && !deshecha && !pendientes_.empty()) {
             // the commit travels with the held-back statements (which trace how it ended)
             const bool bien = EnviaLote(nullptr, QString(), QString(), nullptr, 0, nullptr, true);
@@ -2092,6 +2268,7 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     while (ok && !q.exec()) {
         errores = ErroresDe(q.lastError());
         if (puntoGuardado) VuelveAlPunto();
+        else if (SinPuntos()) paraDeshacer_ = true;
         if (!(EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs))) ok = false;
     }
     if (!ok) {

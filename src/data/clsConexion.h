@@ -139,14 +139,22 @@ public:
     // the outermost commit then rolls back and fails.
     int ProfundidadTransaccion() const { return profundidad_; }
     bool TransaccionParaDeshacer() const { return paraDeshacer_; }
+    // Which transaction is open: a new number at every outermost begin.
+    quint64 NumeroTransaccion() const { return numeroTransaccion_; }
+    // Runs just before the outermost commit is sent (statements it runs go
+    // with the transaction); false rolls the transaction back instead.
+    std::function<bool()> AntesDeConfirmar;
 
-    // PostgreSQL, inside a transaction: the opening and the statements whose
+    // PostgreSQL and MariaDB, inside a transaction: the opening and the statements whose
     // result the caller does not ask for travel with the next statement that
     // needs an answer (a read, a row count, the commit), in one round trip.
     // A held-back statement that fails is reported under its own title when
     // it is sent, that later operation fails, and the transaction can no
     // longer be committed. For callers that roll back on any failure (the
-    // batch import). Other engines: no effect.
+    // batch import): a transaction begun so carries no statement save points
+    // (a lock is waited for on the server up to LimiteBloqueoMs, and any
+    // failed statement dooms it). MariaDB groups the same way (there a
+    // statement undoes itself alone). Other engines: no effect.
     bool AgrupaEscrituras() const { return agrupaEscrituras_; }
     void SetAgrupaEscrituras(bool v);
     // Sends what is held back. With Confirmar the commit goes with it and
@@ -327,6 +335,9 @@ private:
     bool EsSqlite() const;
     // PostgreSQL inside a transaction: statements carry the move of the save point.
     bool ConPuntoGuardado() const;
+    // PostgreSQL, a transaction opened while writes were grouped: its
+    // statements carry no save point (a failed one dooms the transaction).
+    bool SinPuntos() const;
     // Undoes the statement that just failed inside a PostgreSQL transaction.
     void VuelveAlPunto();
     void TerminaTransaccion();
@@ -336,6 +347,9 @@ private:
     // the commit when asked, in one round trip; lock conflicts are waited for.
     bool EnviaLote(const QString* final, const QString& tituloFinal, const QString& originalFinal, Recordset* Rst,
                    int CursorType, qint32* afectados, bool confirmar);
+    struct Pendiente;
+    bool EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas, bool hayFinal, Recordset* Rst, int CursorType,
+                        qint32* afectados, bool confirmar);
     const QString& TipoMayus() const { return tipoMayus_; }
     // The translation's rules this engine applies (a set of bits), worked out
     // when the kind or version changes; and whether a text may need one.
@@ -377,6 +391,7 @@ private:
     bool talle_ = false;
     bool transaccionEnCurso_ = false;
     int profundidad_ = 0;
+    quint64 numeroTransaccion_ = 0;
     bool paraDeshacer_ = false;
     bool agrupaEscrituras_ = false;
     struct Pendiente {
@@ -384,6 +399,7 @@ private:
     };
     std::vector<Pendiente> pendientes_;
     bool comienzoPendiente_ = false;
+    bool conPuntos_ = true;   // the open transaction has the statements' save point
     qint64 viajes_ = 0;
     QString provider_ = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
     QString dataSource_;

@@ -12,6 +12,8 @@
 #include "data/RutinasZebrioComprobantes.h"
 #include "data/Types.h"
 #include "data/Vb.h"
+#include "data/clsConexion.h"
+#include "shell/ConstantesInicio.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace PruebasLote;
 using ConstantesInicio::CarpetaEmpresa;
@@ -184,6 +190,55 @@ TEST_P(AltaCtaPro, EmptyLot)
     esperado << Cierre(0, 0, 0, QStringLiteral("Proceso Terminado")) << QString();
     EXPECT_EQ(Informe(QStringLiteral("99")), esperado);
     EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Terminado.")));
+}
+
+// Two terminals start the same lot at once: each invoice is saved once, and
+// the terminal that comes second reports it as a duplicate.
+TEST_P(AltaCtaPro, TheSameLotOnTwoTerminalsSavesEachInvoiceOnce)
+{
+    constexpr int kFacturas = 200;
+    for (int i = 0; i < kFacturas; ++i)
+        ASSERT_TRUE(Fuente(21, i % 2 ? "P002" : "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A",
+                           QStringLiteral("0001-%1").arg(1000 + i, 8, 10, QLatin1Char('0')), "", "100"));
+    int partida[2];
+    ASSERT_EQ(pipe(partida), 0);
+    const pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        // The other terminal: connections of its own. The parent's are never
+        // closed here (that would end the parent's sessions on the server).
+        for (const auto& c : {ConstantesInicio::ConexionGestion, ConstantesInicio::ConexionGestionDatos,
+                              ConstantesInicio::ConexionContable, ConstantesInicio::ConexionContableDatos})
+            new std::shared_ptr<clsConexion>(c);
+        int codigo = 2;
+        if (ConstantesInicio::AbrirConexiones()) {
+            ParametrosDeLote();
+            char c = 0;
+            if (read(partida[0], &c, 1) == 1) {
+                Correr(QStringLiteral("21"));
+                codigo = ui().Ultima().texto.startsWith(QStringLiteral("Proceso Terminado.")) ? 0 : 1;
+            }
+        }
+        std::fflush(nullptr);
+        _exit(codigo);
+    }
+    close(partida[0]);
+    ASSERT_EQ(write(partida[1], "y", 1), 1);
+    close(partida[1]);
+    Correr(QStringLiteral("21"));
+    const bool terminado = ui().Ultima().texto.startsWith(QStringLiteral("Proceso Terminado."));
+    int estado = 0;
+    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+    EXPECT_TRUE(terminado) << ui().Ultima().texto.toStdString();
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP WHERE REFERENCIA='21'")).toInt(), kFacturas);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPRO WHERE REFERENCIA='21'")).toInt(), kFacturas);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT PROVEEDOR,NROREAL FROM CTAPROCOMP) T")).toInt(),
+              kFacturas);
+    // every invoice was read by both: saved by one, a duplicate for the other
+    const QString informe = Informe(QStringLiteral("21")).join(QLatin1Char('\n'));
+    EXPECT_EQ(informe.count(QStringLiteral(" Duplicado")), kFacturas);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, AltaCtaPro, Motores(), NombreMotor);

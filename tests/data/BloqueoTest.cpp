@@ -636,6 +636,29 @@ TEST_F(BloqueoPostgres, EscriturasAgrupadasViajanConLaLecturaYElCommit)
     EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 7);
 }
 
+// A transaction that rolls back whole takes no subtransaction per write: its
+// rows are written by the transaction itself. One that may go on after a
+// failed statement writes each under a save point of its own.
+TEST_F(BloqueoPostgres, TransaccionAgrupadaSinSubtransacciones)
+{
+    RIVI_REQUIERE_POSTGRES();
+    const QString propia = QStringLiteral(
+        "SELECT CASE WHEN xmin::text = (txid_current() % 4294967296)::text THEN 1 ELSE 0 END AS N FROM TABLASI09 "
+        "WHERE CLAVE='SI0910001'");
+    for (const bool agrupa : {false, true}) {
+        con_.SetAgrupaEscrituras(agrupa);
+        ASSERT_TRUE(con_.Transaction(0));
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=%1 WHERE CLAVE='SI0910001'").arg(i)));
+        Recordset rs;
+        ASSERT_TRUE(con_.OpenRecordset(propia, rs, 3, 2));
+        EXPECT_EQ(rs.Numero(QStringLiteral("N")), agrupa ? 1 : 0) << agrupa;
+        EXPECT_TRUE(con_.Transaction(1));
+        EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 3);
+    }
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
 // A held-back write that fails is reported under its own title when it is
 // sent; the read it travelled with fails, and the transaction cannot be
 // committed any more.
@@ -774,6 +797,73 @@ TEST_F(BloqueoMysql, EjecutaAlLiberarseDentroDeUnaTransaccion)
     // the earlier work of the transaction survived the wait
     EXPECT_TRUE(con_.Transaction(1));
     EXPECT_TRUE(con_.HayRegistros(QStringLiteral("OTRA")));
+}
+
+// Held-back writes travel with the next read and with the commit; one that
+// fails is reported under its own title when it is sent, and the transaction
+// can no longer be committed.
+TEST_F(BloqueoMysql, EscriturasAgrupadasViajanConLaLecturaYElCommit)
+{
+    RIVI_REQUIERE_MYSQL();
+    SegundaFila(con_);
+    con_.SetAgrupaEscrituras(true);
+    const qint64 antes = con_.ViajesAlServidor();
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='SI0910001';")));
+    EXPECT_EQ(con_.ViajesAlServidor(), antes);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 2);
+    EXPECT_EQ(con_.ViajesAlServidor(), antes + 1);
+    qint32 n = -1;
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=7 WHERE CLAVE LIKE 'SI091000%' -- todos"),
+                             QString(), &n));
+    EXPECT_EQ(n, 2);
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=3 WHERE CLAVE='SI0910002' -- una")));
+    EXPECT_TRUE(con_.Transaction(1));
+    EXPECT_EQ(con_.ViajesAlServidor(), antes + 3);
+    EXPECT_FALSE(con_.TransaccionEnCurso());
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 7);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 3);
+
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI0910001', 2)"), QStringLiteral("Alta")));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=5 WHERE CLAVE='SI0910002'")));
+    Recordset rs;
+    EXPECT_FALSE(con_.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09"), rs, 3, 2));
+    EXPECT_TRUE(con_.ErrorLevantado());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Alta"));
+    EXPECT_TRUE(con_.TransaccionParaDeshacer());
+    EXPECT_FALSE(con_.Transaction(1));
+    EXPECT_FALSE(con_.TransaccionEnCurso());
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 7);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 3);
+}
+
+// A held-back write that meets another terminal's lock waits for it when it
+// is sent, and the writes before it are kept.
+TEST_F(BloqueoMysql, EscrituraAgrupadaEsperaElBloqueo)
+{
+    RIVI_REQUIERE_MYSQL();
+    SegundaFila(con_);
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"),
+                           QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910002' FOR UPDATE")});
+    ASSERT_TRUE(b.Bloqueando());
+    clsConexion::LimiteBloqueoMs = 60000;
+    con_.SetAgrupaEscrituras(true);
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910002'")));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='SI0910001'")));
+    b.SoltarLuego(1500);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 2);
+    EXPECT_TRUE(con_.Transaction(1));
+    b.Esperar();
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 2);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 2);
 }
 
 TEST_F(BloqueoMysql, FallaPasadoElLimite)

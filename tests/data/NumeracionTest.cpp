@@ -10,6 +10,7 @@
 #include "data/RutinasZebrioNumeracion.h"
 #include "data/Types.h"
 #include "data/Vb.h"
+#include "data/clsConexion.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -323,6 +324,42 @@ TEST_P(Numeracion, ControlLogRowsAreIdentifiedByTheirGeneratedKey)
                                QStringLiteral("1"), QStringLiteral("C"), QString(), QString(), 0, 0),
               QString());
     EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM CONTROL")).toInt(), 1);
+}
+
+// Numbers taken one after another inside one transaction: the row is marked
+// once and written once, at the commit, however many are taken (a long
+// transaction does not rewrite it for every number); a roll-back leaves it.
+TEST_P(Numeracion, ATransactionWritesItsNumbersOnceAtTheCommit)
+{
+    const QString clave = QStringLiteral("SI091FC00001A");
+    Fila(clave, QStringLiteral("00000010"));
+    auto& con = ConstantesInicio::ConexionGestion;
+    con->SetDirectorioEmpresa(Carpeta());
+    con->SetAppLlamadora({Carpeta().chopped(1), QStringLiteral("Rivi12"), 1, 2, 3});
+    con->SetTrazaUpdate(true);
+    auto toma = [&] {
+        QString c = clave;
+        qint16 k = 1;
+        return RZ::ObtieneNumeracion(c, k);
+    };
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("B"), true);
+    QStringList numeros;
+    for (int i = 0; i < 5; ++i) numeros << toma();
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("C"), true);
+    EXPECT_EQ(numeros, QStringList({QStringLiteral("00000011"), QStringLiteral("00000012"), QStringLiteral("00000013"),
+                                    QStringLiteral("00000014"), QStringLiteral("00000015")}));
+    EXPECT_EQ(ContadorDe(clave), QStringLiteral("00000015"));
+    const QString traza = QString::fromLatin1(Soporte::LeerBytes(Carpeta() + QStringLiteral("Rivi12Traza.log")));
+    EXPECT_EQ(traza.count(QStringLiteral("Sentencia: UPDATE TABLASI09")), 2) << traza.toStdString();
+
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("B"), true);
+    EXPECT_EQ(toma(), QStringLiteral("00000016"));
+    EXPECT_EQ(toma(), QStringLiteral("00000017"));
+    RutinasBaseDatos::Transaccion(con, QStringLiteral("R"), true);
+    EXPECT_EQ(ContadorDe(clave), QStringLiteral("00000015"));
+    EXPECT_EQ(toma(), QStringLiteral("00000016"));
+    EXPECT_EQ(ContadorDe(clave), QStringLiteral("00000016"));
+    EXPECT_TRUE(ui().cajas.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Numeracion, PruebaBase::Motores(),

@@ -775,7 +775,8 @@ bool RegistroEntidad::EjecutarEscritura(const QString& sentencia, const QString&
         return false;
     }
     qint32 filas = 0;
-    const bool ok = con_->Execute(sentencia, titulo, &filas);
+    // the count only when asked: a write nobody counts can travel with the next statement
+    const bool ok = con_->Execute(sentencia, titulo, afectados ? &filas : nullptr);
     if (!ok || con_->ErrorLevantado()) {
         InformaError(tituloInforme);
         return false;
