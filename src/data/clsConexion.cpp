@@ -1493,13 +1493,15 @@ bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int Cu
 bool clsConexion::OpenRecordsetAsincronico(const QString& Sentencia, Recordset& Rst, int CursorType,
                                            int CursorLocation, const QString& Titulo)
 {
-    // The open runs to its end before returning; without a trace entry.
+    // The open runs to its end before returning; without a trace entry and without the command time-out.
     const bool traza = trazaSelect_;
     trazaSelect_ = false;
+    LimiteSentencia(true);
     const bool r = OpenRecordset(Sentencia, Rst, CursorType, CursorLocation,
                                  !Titulo.isEmpty() ? Titulo
                                  : engine_ == 1    ? QStringLiteral("Abrir Recordset Asincronico DAO")
                                                    : QStringLiteral("Abrir Recordset Asincronico ADO"));
+    LimiteSentencia(false);
     trazaSelect_ = traza;
     Interfaz::DoEvents();
     return r;
@@ -2016,7 +2018,31 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
 
 bool clsConexion::ExecuteAsincronico(const QString& Sentencia, const QString& Titulo, qint32* RegistrosAfectados)
 {
-    return Execute(Sentencia, Titulo, RegistrosAfectados);
+    LimiteSentencia(true);
+    bool r = Execute(Sentencia, Titulo, RegistrosAfectados);
+    // a held-back statement would run later, under the limit
+    if (r && !pendientes_.empty()) r = EnviaPendientes(false);
+    LimiteSentencia(false);
+    return r;
+}
+
+// Lifts the server's statement limit for one asynchronous operation, or sets it back. What is held
+// back goes first, so the change lands after it and, inside a transaction, is undone with the
+// transaction should it roll back; a plain failure here leaves the limit as it was.
+void clsConexion::LimiteSentencia(bool quitar)
+{
+    const bool pg = driverAbierto_ == QLatin1String("QPSQL");
+    if (!pg && driverAbierto_ != QLatin1String("QMYSQL")) return;
+    if (quitar && (!pendientes_.empty() || comienzoPendiente_)) EnviaPendientes(false);
+    QSqlDatabase db = ConexionActiva();
+    if (!db.isOpen()) return;
+    QSqlQuery q(db);
+    const qint64 segundos = quitar ? 0 : comandoTimeOut_;
+    if (pg) {
+        q.exec(QStringLiteral("SET statement_timeout = %1").arg(segundos * 1000));
+    } else if (!q.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(segundos))) {
+        q.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(segundos * 1000));
+    }
 }
 
 // =============================================================== transactions

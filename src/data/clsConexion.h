@@ -301,6 +301,9 @@ private:
         int contextoAyuda = 0;
     };
 
+    // the asynchronous operations run without the command time-out
+    void LimiteSentencia(bool quitar);
+
     // error report, log, trace
     void LimpiaError();
     void ReportaErrores(const QString& Titulo, const QString& Sentencia, const std::vector<ErrorBd>& errores);

@@ -131,6 +131,30 @@ TEST_P(TransaccionesEnServidor, ComandoTimeOutCortaLaSentencia)
     EXPECT_EQ(ValorDe(QStringLiteral("SI0910001")), 1);
 }
 
+// The asynchronous operations run without the command time-out, inside a
+// transaction too; the limit is back for the statements after them.
+TEST_P(TransaccionesEnServidor, AsincronicasSinComandoTimeOut)
+{
+    con_->CloseDB();
+    con_->SetComandoTimeOut(1);
+    ASSERT_TRUE(con_->OpenDB());
+    const QString espera =
+        Pg() ? QStringLiteral("SELECT pg_sleep(1.5) AS X") : QStringLiteral("SELECT SLEEP(1.5) AS X");
+    EXPECT_TRUE(con_->ExecuteAsincronico(espera, QStringLiteral("Espera")));
+    Recordset rs;
+    EXPECT_TRUE(con_->OpenRecordsetAsincronico(espera, rs, 3, 2, QStringLiteral("Espera")));
+    rs.Close();
+    con_->SetAgrupaEscrituras(true);
+    ASSERT_TRUE(con_->Transaction(0));
+    ASSERT_TRUE(con_->Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+    EXPECT_TRUE(con_->ExecuteAsincronico(espera, QStringLiteral("Espera")));
+    EXPECT_TRUE(con_->Transaction(1));
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_FALSE(con_->Execute(espera, QStringLiteral("Espera")));
+    EXPECT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ValorDe(QStringLiteral("SI0910001")), 1);
+}
+
 // Two terminals that update one row and then the other in opposite orders:
 // the server reports the deadlock to one of them, which is not tried again;
 // the other goes on and commits.
