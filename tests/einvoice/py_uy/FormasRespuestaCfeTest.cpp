@@ -107,28 +107,10 @@ const std::vector<FormaGfe>& FormasGfe()
 
 QString Ucfe(const Forma& forma, const QString& error, const QString& codigo, const QString& mensaje = QString())
 {
-    return forma(PruebaCfe::RespuestaUCFE({{QStringLiteral("ERROR"), error},
-                                           {QStringLiteral("CODRTA"), codigo},
-                                           {QStringLiteral("MENSAJERTA"), error == QLatin1String("0") ? mensaje : QString()},
-                                           {QStringLiteral("MENSAJEERROR"), error == QLatin1String("0") ? QString() : mensaje},
-                                           {QStringLiteral("SERIE"), QStringLiteral("A")},
-                                           {QStringLiteral("NUMERO"), QStringLiteral("123")},
-                                           {QStringLiteral("CAE"), QStringLiteral("90260000001")},
-                                           {QStringLiteral("VENCIMIENTO"), QStringLiteral("2027-12-31")},
-                                           {QStringLiteral("SEGURIDAD"), QStringLiteral("Ab12Cd")},
-                                           {QStringLiteral("QR"), QStringLiteral("Qk0eAAAAAAAAAA==")},
-                                           {QStringLiteral("TIPO"), QStringLiteral("111")}}));
+    return forma(PruebaCfe::AceptacionUCFE(error, codigo, mensaje));
 }
 
-Valores DatosFactura()
-{
-    return {{QStringLiteral("RAIZ"), QStringLiteral("eFact")},     {QStringLiteral("TIPO"), QStringLiteral("111")},
-            {QStringLiteral("SERIE"), QStringLiteral("A")},        {QStringLiteral("NUMERO"), QStringLiteral("123")},
-            {QStringLiteral("EMISION"), QStringLiteral("2026-12-14")}, {QStringLiteral("VENCIMIENTO"), QStringLiteral("2027-01-13")},
-            {QStringLiteral("TIPODOC"), QStringLiteral("2")},      {QStringLiteral("DOCUMENTO"), QStringLiteral("219999830019")},
-            {QStringLiteral("LINEAS"), QStringLiteral("1")},       {QStringLiteral("TOTAL"), QStringLiteral("122")},
-            {QStringLiteral("CAE"), QStringLiteral("90260000002")}};
-}
+Valores DatosFactura() { return PruebaCfe::DatosFactura(QStringLiteral("90260000002")); }
 
 // A GFE answer in a shape: the return structure filled, its CFE in the
 // shape too, escaped inside the operation's answer.
@@ -152,21 +134,8 @@ QString Gfe(const FormaGfe& forma, const QString& operacion, const QString& resu
 
 } // namespace
 
-class FormasRespuestaCfe : public PruebaCfe::Base {
+class FormasRespuestaCfe : public PruebaCfe::ConImagenes {
 protected:
-    void SetUp() override
-    {
-        PruebaCfe::Base::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        imagenes = Carpeta() + QStringLiteral("imagenes/");
-        QDir().mkpath(imagenes);
-    }
-    ClsCtacliWSFE Voucher()
-    {
-        ClsCtacliWSFE c = Factura();
-        c.DirectorioImagen = imagenes;
-        return c;
-    }
     // What a run shows: every box, then the facts the caller noted.
     QStringList Cajas()
     {
@@ -224,7 +193,6 @@ protected:
     {
         for (const char* operacion : {"Invoke", "GRABAR", "CONSULTARCFE"}) servidor->Fijar(QLatin1String(operacion), Xml(respuesta));
     }
-    QString imagenes;
 };
 
 TEST_P(FormasRespuestaCfe, UcfeAnswersInEveryShapeReadAsTheRecordedOne)
