@@ -743,11 +743,12 @@ QString DosDigitos(qint32 codigo) { return (QStringLiteral("00") + QString::numb
 // The run-time error of a node read that is not there.
 constexpr qint32 kErrorObjeto = 91;
 
-// Answers are read by local names: a prefix or a default namespace is the
-// peer's choice.
+// Answers are read by local names below: a prefix or a default namespace is
+// the peer's choice.
 
 // The code of a node the answer must carry: an optional sign and digits,
-// nothing else; false when the node is missing, empty or not a number.
+// nothing else; false when the node is missing, empty, holds markup or is
+// not a number.
 bool CodigoNodo(const DocumentoXml::Documento& d, const QString& ruta, qint32& codigo)
 {
     QString t;
@@ -911,7 +912,7 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStrin
     res.COMPROBANTE = r.NROREAL;
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
-    const QString ruta = kRetornoGFE;
+    const QString& ruta = kRetornoGFE;
     // without a result of 1 (also without one at all) it is a rejection
     const qint32 codigo = Entero(TextoLibre(d, ruta + QStringLiteral("Resultado")));
     res.CodigoRespuesta = DosDigitos(codigo);
