@@ -17,6 +17,8 @@
 #include "platform/Interfaz.h"
 #include "platform/TransporteHttp.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -64,7 +66,8 @@ qint16 Entero16(const QString& texto)
     return qint16(std::trunc(v));
 }
 
-// An answer loaded for reading by paths; nodes that are read must be there.
+// An answer loaded for reading by paths of local names (a prefix or a
+// default namespace is the peer's choice); nodes that are read must be there.
 class Lector {
 public:
     explicit Lector(const QString& texto)
@@ -76,17 +79,15 @@ public:
     }
     bool Cargado() const { return doc_.Cargado() && !falla_.Hay(); }
     // The node's text, trimmed (the cleaning of the answer puts a line break
-    // inside an empty element); a missing node is the object error.
+    // inside an empty element); a missing node, or one holding markup, is
+    // the object error.
     QString Texto(const QString& ruta)
     {
         if (falla_.Hay()) return {};
-        bool hay = false;
-        const QString t = doc_.Texto(ruta, &hay);
-        if (!hay) falla_ = {kErrorObjeto, kTextoErrorObjeto};
+        QString t;
+        if (!doc_.Local(ruta).Hoja(t)) falla_ = {kErrorObjeto, kTextoErrorObjeto};
         return t.trimmed();
     }
-    // The node's text, or "" when missing (paths read with a default).
-    QString TextoOpcional(const QString& ruta) const { return doc_.Texto(ruta); }
     const Falla& Error() const { return falla_; }
 
 private:
@@ -94,9 +95,9 @@ private:
     Falla falla_;
 };
 
-const QString kGfeResultado = QStringLiteral("SOAP-ENV:Envelope/SOAP-ENV:Body//Xmlretorno/XMLRetorno/Resultado");
-const QString kGfeDescripcion = QStringLiteral("SOAP-ENV:Envelope/SOAP-ENV:Body//Xmlretorno/XMLRetorno/Descripcion");
-const QString kUcfeBase = QStringLiteral("s:Envelope/s:Body/InvokeResponse/InvokeResult/");
+const QString kGfeResultado = QStringLiteral("/Envelope/Body//Xmlretorno/XMLRetorno/Resultado");
+const QString kGfeDescripcion = QStringLiteral("/Envelope/Body//Xmlretorno/XMLRetorno/Descripcion");
+const QString kUcfeBase = QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/");
 
 void MostrarFalla(const Falla& f, const QString& titulo)
 {
@@ -106,8 +107,8 @@ void MostrarFalla(const Falla& f, const QString& titulo)
     DoEvents();
 }
 
-// The CFE document inside a text: from the first "<CFE" to the end of the
-// first "</CFE>" after it.
+// The CFE document inside our own request (the text of its CDATA): from
+// the first "<CFE" to the end of the first "</CFE>" after it.
 QString CorteCFE(const QString& texto)
 {
     QString t = texto;
@@ -264,13 +265,17 @@ QString VaciarElementoXML(const QString& nombre, const QString& xml)
 {
     const QString t = xml.trimmed();
     if (nombre.isEmpty() || t.isEmpty()) return t;
-    const QString abre = QLatin1Char('<') + nombre + QLatin1Char('>');
-    const int i = t.indexOf(abre);
-    const int j = t.indexOf(QStringLiteral("</") + nombre + QLatin1Char('>'));
-    if (i < 0 || j < 0) return t;
+    // under whatever prefix the peer gave it
+    const QRegularExpressionMatch abre =
+        QRegularExpression(QStringLiteral("<((?:[A-Za-z_][\\w.\\-]*:)?)") + QRegularExpression::escape(nombre) +
+                           QLatin1Char('>'))
+            .match(t);
+    if (!abre.hasMatch()) return t;
+    const int j = t.indexOf(QStringLiteral("</") + abre.captured(1) + nombre + QLatin1Char('>'));
+    if (j < 0) return t;
     // a closing tag before the opening one leaves the text as it is
-    if (j < i + abre.size()) return t;
-    return t.left(i + abre.size()) + t.mid(j);
+    if (j < abre.capturedEnd()) return t;
+    return t.left(abre.capturedEnd()) + t.mid(j);
 }
 
 QString LeerErrorRespuesta(const QString& respuesta)
@@ -520,13 +525,19 @@ QString MensajeConsultaUCFE(const QString& tipoMensaje, const QString& tipoCfe, 
 
 bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado)
 {
-    const int i = respuesta.indexOf(QStringLiteral("<ESTADO"), 0, Qt::CaseInsensitive);
-    if (i < 0) return false;
-    const int desde = i + 8;
-    const int j = respuesta.indexOf(QStringLiteral("</ESTADO>"), desde, Qt::CaseInsensitive);
-    cerrado = j >= 0;
-    estado = cerrado ? Entero16(respuesta.mid(desde, j - desde)) : 0;
-    return true;
+    estado = 0;
+    cerrado = false;
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) return false;
+    for (const char* nombre : {"ESTADO", "Estado", "estado"}) {
+        const DocumentoXml::Nodo n = d.Local(QStringLiteral("/Envelope/Body//") + QLatin1String(nombre));
+        if (!n.Existe()) continue;
+        QString t;
+        cerrado = n.Hoja(t);
+        if (cerrado) estado = Entero16(t);
+        return true;
+    }
+    return false;
 }
 
 namespace {
@@ -586,12 +597,12 @@ bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro)
         }
     } else {
         primera = QStringLiteral("Respuesta de UCFE");
-        codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:ErrorCode")));
+        codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("ErrorCode")));
         if (codigo != 0) {
-            mensaje = l.Texto(kUcfeBase + QStringLiteral("a:ErrorMessage"));
+            mensaje = l.Texto(kUcfeBase + QStringLiteral("ErrorMessage"));
         } else {
-            codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:Resp/CodRta")));
-            mensaje = l.Texto(kUcfeBase + QStringLiteral("a:Resp/MensajeRta"));
+            codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
+            mensaje = l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"));
             if (mensaje.isEmpty()) mensaje = TextoEstado(codigo);
         }
     }
@@ -641,14 +652,14 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
             }
         }
     } else {
-        const qint16 error = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:ErrorCode")));
+        const qint16 error = Entero16(l.Texto(kUcfeBase + QStringLiteral("ErrorCode")));
         if (error != 0) {
             estado = error;
-            texto = l.Texto(kUcfeBase + QStringLiteral("a:ErrorMessage"));
+            texto = l.Texto(kUcfeBase + QStringLiteral("ErrorMessage"));
             ok = false;
         } else {
-            estado = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:Resp/CodRta")));
-            texto = l.Texto(kUcfeBase + QStringLiteral("a:Resp/MensajeRta"));
+            estado = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
+            texto = l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"));
             if (texto.isEmpty()) texto = TextoEstado(estado);
             if (estado == 1) estado = -1;
         }
@@ -712,12 +723,13 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& r, const QString& emision, const QStr
 
 namespace {
 
-// Reads the compared values from a CFE document and checks them.
-bool ComparaCFE(ClsCtacliWSFE& r, const QString& cfe, Falla& falla)
+// Reads the compared values from the CFE in a text (GFE's answer, or the
+// CFE of our own request) and checks them.
+bool ComparaCFE(ClsCtacliWSFE& r, const QString& texto, Falla& falla)
 {
-    Lector l(cfe);
+    Lector l(texto);
     const QString tipo = r.CodigoAFIP;
-    const QString raiz = QStringLiteral("CFE/") + NodoCFE(tipo);
+    const QString raiz = QStringLiteral("//CFE/") + NodoCFE(tipo);
     const QString emision = l.Texto(raiz + QStringLiteral("/Encabezado/IdDoc/FchEmis")).trimmed();
     const QString tipoDoc = l.Texto(raiz + QStringLiteral("/Encabezado/Receptor/TipoDocRecep")).trimmed();
     const QString documento =
@@ -795,7 +807,7 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             } else if (EsEstadoExistente(estado)) {
                 respuestaOut = respuesta;
                 estadoOut = estado;
-                resultado = ComparaCFE(r, CorteCFE(respuesta), falla) ? estado : -1;
+                resultado = ComparaCFE(r, respuesta, falla) ? estado : -1;
             } else {
                 resultado = 1;
             }
@@ -806,16 +818,16 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             resultado = -1;
         }
     } else {
-        const qint16 error = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:ErrorCode")));
+        const qint16 error = Entero16(l.Texto(kUcfeBase + QStringLiteral("ErrorCode")));
         if (l.Error().Hay()) {
             falla = l.Error();
         } else if (error != 0) {
-            const QString m = l.Texto(kUcfeBase + QStringLiteral("a:ErrorMessage"));
+            const QString m = l.Texto(kUcfeBase + QStringLiteral("ErrorMessage"));
             if (l.Error().Hay()) falla = l.Error();
             else errorRespuesta(error, m, QStringLiteral("Respuesta de UCFE"));
             resultado = -1;
         } else {
-            const qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:Resp/CodRta")));
+            const qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
             if (l.Error().Hay()) falla = l.Error();
             else if (codigo == 0 || codigo == 11)
                 resultado = ComparaCFE(r, CorteCFE(guardado), falla) ? codigo : -1;
@@ -843,8 +855,8 @@ bool ConsultarProximoNumero(const QString& tipoCfe, QString& respuesta, bool mos
                         respuesta, false, num, desc);
     if (respuesta.isEmpty()) return false;
     Lector l(respuesta);
-    const qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:Resp/CodRta")));
-    const QString mensaje = codigo != 0 ? l.Texto(kUcfeBase + QStringLiteral("a:Resp/MensajeRta"))
+    const qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
+    const QString mensaje = codigo != 0 ? l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"))
                                         : QStringLiteral("Ejecutando y respondiendo");
     if (l.Error().Hay()) {
         MostrarFalla(l.Error(), titulo);
@@ -869,13 +881,13 @@ bool EcoUCFE(QString& respuesta, bool mostrar)
                         respuesta, false, num, desc);
     if (respuesta.isEmpty()) return false;
     Lector l(respuesta);
-    qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:ErrorCode")));
+    qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("ErrorCode")));
     QString mensaje;
     if (codigo != 0) {
-        mensaje = l.Texto(kUcfeBase + QStringLiteral("a:ErrorMessage"));
+        mensaje = l.Texto(kUcfeBase + QStringLiteral("ErrorMessage"));
     } else {
-        codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("a:Resp/CodRta")));
-        mensaje = codigo != 0 ? l.Texto(kUcfeBase + QStringLiteral("a:Resp/MensajeRta"))
+        codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
+        mensaje = codigo != 0 ? l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"))
                               : QStringLiteral("Ejecutando y respondiendo");
     }
     if (l.Error().Hay()) {

@@ -33,7 +33,8 @@ bool ConsumirServicioCFE(const QString& accion, const QString& request, QString&
                          qint32& numeroError, QString& descripcionError);
 // The fault text of an answer, the parse error of one that is not XML, or "".
 QString LeerErrorRespuesta(const QString& respuesta);
-// The trimmed text with the content of the first <nombre>...</nombre> emptied.
+// The trimmed text with the content of the first <nombre>...</nombre> emptied
+// (any prefix, the same on both tags).
 QString VaciarElementoXML(const QString& nombre, const QString& xml);
 
 // ---- request rows (ConexionGestionDatos, each save its own transaction) ----
@@ -57,8 +58,9 @@ QString SobreGFE(const QString& operacion, const QString& interno, int sangria =
 // The UCFE query message of a type ("360", "650", "820").
 QString MensajeConsultaUCFE(const QString& tipoMensaje, const QString& tipoCfe, const QString& uuid,
                             const QDateTime& sello);
-// The state of a GFE answer: the code between <ESTADO> and </ESTADO>; false
-// without "<ESTADO"; `cerrado` false when "</ESTADO>" does not follow.
+// The state of a GFE answer: the code of its ESTADO element in the body, by
+// local name; false without one (or an answer that is not XML); `cerrado`
+// false when the element holds markup instead of a value.
 bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado);
 
 bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro);

@@ -743,12 +743,17 @@ QString DosDigitos(qint32 codigo) { return (QStringLiteral("00") + QString::numb
 // The run-time error of a node read that is not there.
 constexpr qint32 kErrorObjeto = 91;
 
+// Answers are read by local names below: a prefix or a default namespace is
+// the peer's choice.
+
 // The code of a node the answer must carry: an optional sign and digits,
-// nothing else; false when the node is missing, empty or not a number.
+// nothing else; false when the node is missing, empty, holds markup or is
+// not a number.
 bool CodigoNodo(const DocumentoXml::Documento& d, const QString& ruta, qint32& codigo)
 {
-    bool hay = false;
-    const QString t = d.Texto(ruta, &hay).trimmed();
+    QString t;
+    const bool hay = d.Local(ruta).Hoja(t);
+    t = t.trimmed();
     const int i = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? 1 : 0;
     if (!hay || i >= t.size()) return false;
     for (int j = i; j < t.size(); ++j)
@@ -762,9 +767,22 @@ bool CodigoNodo(const DocumentoXml::Documento& d, const QString& ruta, qint32& c
 // missing or empty.
 bool TextoNodo(const DocumentoXml::Documento& d, const QString& ruta, QString& texto)
 {
-    bool hay = false;
-    texto = d.Texto(ruta, &hay).trimmed();
+    const bool hay = d.Local(ruta).Hoja(texto);
+    texto = texto.trimmed();
     return hay && !texto.isEmpty();
+}
+
+// The text of a node read with a default: "" when missing or not a value.
+QString TextoLibre(const DocumentoXml::Documento& d, const QString& ruta) { return d.Local(ruta).Texto(); }
+
+// GFE's return structure inside its answer.
+const QString kRetornoGFE = QStringLiteral("/Envelope/Body//Xmlretorno/XMLRetorno/");
+
+// The security code of a loaded GFE answer: the first six characters of its
+// hashcfe, at any depth of the return structure.
+QString HashGFE(const DocumentoXml::Documento& d)
+{
+    return TextoLibre(d, kRetornoGFE + QStringLiteral("/hashcfe")).left(6).trimmed();
 }
 
 QString Detalle(const ClsCtacliWSFE& r)
@@ -845,20 +863,18 @@ QString NumeroProveedor(const QString& sucursal, const QString& serie, const QSt
 
 QString CodigoSeguridadGFE(const QString& respuesta)
 {
-    const QString marca = QStringLiteral("<hashcfe>");
-    const qsizetype i = respuesta.indexOf(marca);
-    if (i < 0) return {};
-    return respuesta.mid(i + marca.size(), 6).trimmed();
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) return {};
+    return HashGFE(d);
 }
 
 QString RutaPDFGFE(const QString& respuesta, const QString& carpeta, bool* rechazada)
 {
     if (rechazada) *rechazada = false;
-    const QString abre = QStringLiteral("<representacionimpresa>");
-    const qsizetype a = respuesta.indexOf(abre);
-    const qsizetype c = respuesta.indexOf(QStringLiteral("</representacionimpresa>"));
-    if (a < 0 || c < a + abre.size()) return {};
-    QString ruta = respuesta.mid(a + abre.size(), c - a - abre.size()).trimmed();
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) return {};
+    // at any depth of the return structure
+    QString ruta = TextoLibre(d, kRetornoGFE + QStringLiteral("/representacionimpresa")).trimmed();
     if (ruta.isEmpty()) return {};
     ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QString dir = carpeta.trimmed();
@@ -896,35 +912,28 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStrin
     res.COMPROBANTE = r.NROREAL;
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
-    const QString ruta = QStringLiteral("SOAP-ENV:Envelope/SOAP-ENV:Body//Xmlretorno/XMLRetorno/");
-    const qint32 codigo = Entero(d.Texto(ruta + QStringLiteral("Resultado")));
+    const QString& ruta = kRetornoGFE;
+    // without a result of 1 (also without one at all) it is a rejection
+    const qint32 codigo = Entero(TextoLibre(d, ruta + QStringLiteral("Resultado")));
     res.CodigoRespuesta = DosDigitos(codigo);
     res.MENSAJERESPUESTA = QStringLiteral("Ok");
     if (codigo != 1) {
-        res.MENSAJERESPUESTA = d.Texto(ruta + QStringLiteral("Descripcion"));
+        res.MENSAJERESPUESTA = TextoLibre(d, ruta + QStringLiteral("Descripcion"));
         Rechazo(r, c, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de GFE"));
         return false;
     }
-    QString cfe = respuesta;
-    const qsizetype a = cfe.indexOf(QStringLiteral("<CFE"));
-    if (a < 0) return FaltaNodo(c, respuesta, res, QStringLiteral("CFE"));
-    cfe = cfe.mid(a);
-    const QString fin = QStringLiteral("</CFE>");
-    const qsizetype f = cfe.indexOf(fin);
-    if (f >= 0) cfe = cfe.left(f + fin.size());
-    DocumentoXml::Documento doc;
-    if (!doc.Cargar(cfe)) return FaltaNodo(c, respuesta, res, QStringLiteral("CFE"));
-    const QString raiz = QStringLiteral("CFE/") + c.nodo;
+    const QString raiz = QStringLiteral("/Envelope/Body//CFE/") + c.nodo;
+    if (!d.Local(raiz).Existe()) return FaltaNodo(c, respuesta, res, QStringLiteral("CFE"));
     QString cae, numero;
-    if (!TextoNodo(doc, raiz + QStringLiteral("/CAEData/CAE_ID"), cae))
+    if (!TextoNodo(d, raiz + QStringLiteral("/CAEData/CAE_ID"), cae))
         return FaltaNodo(c, respuesta, res, QStringLiteral("CAE_ID"));
-    if (!TextoNodo(doc, raiz + QStringLiteral("/Encabezado/IdDoc/Nro"), numero) && r.NROREAL.isEmpty())
+    if (!TextoNodo(d, raiz + QStringLiteral("/Encabezado/IdDoc/Nro"), numero) && r.NROREAL.isEmpty())
         return FaltaNodo(c, respuesta, res, QStringLiteral("Nro"));
     res.Estado = c.estadoReproceso != 0 ? DosDigitos(c.estadoReproceso) : QStringLiteral("03");
     if (c.filaAnterior) res.REPROCESO = QStringLiteral("S");
-    Aceptacion(r, c, res, doc.Texto(raiz + QStringLiteral("/Encabezado/IdDoc/Serie")).trimmed(), numero, cae,
-               doc.Texto(raiz + QStringLiteral("/CAEData/FecVenc")),
-               CodigoSeguridadGFE(respuesta), respuesta);
+    Aceptacion(r, c, res, TextoLibre(d, raiz + QStringLiteral("/Encabezado/IdDoc/Serie")).trimmed(), numero, cae,
+               TextoLibre(d, raiz + QStringLiteral("/CAEData/FecVenc")),
+               HashGFE(d), respuesta);
     if (ParametrosEmpresa.WSDelegarEnvioPDF == QLatin1String("S") && c.tipo.startsWith(QLatin1Char('1'))) {
         bool rechazada = false;
         const QString pdf = RutaPDFGFE(respuesta, r.DirectorioImagen, &rechazada);
@@ -946,27 +955,27 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
     res.COMPROBANTE = r.NROREAL;
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
-    const QString ruta = QStringLiteral("s:Envelope/s:Body/InvokeResponse/InvokeResult/");
+    const QString ruta = QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/");
     // without its codes an answer (a notice, a page of the provider's) says
     // nothing about the CFE
     qint32 error = 0;
-    if (!CodigoNodo(d, ruta + QStringLiteral("a:ErrorCode"), error))
+    if (!CodigoNodo(d, ruta + QStringLiteral("ErrorCode"), error))
         return FaltaNodo(c, respuesta, res, QStringLiteral("ErrorCode"));
     res.CodigoRespuesta = DosDigitos(error);
     res.MENSAJERESPUESTA = QStringLiteral("Ok");
     if (error != 0) {
-        res.MENSAJERESPUESTA = d.Texto(ruta + QStringLiteral("a:ErrorMessage"));
+        res.MENSAJERESPUESTA = TextoLibre(d, ruta + QStringLiteral("ErrorMessage"));
         Rechazo(r, c, respuesta, error, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de UCFE"));
         return false;
     }
-    const QString resp = ruta + QStringLiteral("a:Resp/");
+    const QString resp = ruta + QStringLiteral("Resp/");
     qint32 codigo = 0;
     if (!CodigoNodo(d, resp + QStringLiteral("CodRta"), codigo))
         return FaltaNodo(c, respuesta, res, QStringLiteral("CodRta"));
     res.CodigoRespuesta = DosDigitos(codigo);
     if (codigo != 0 && codigo != 11) {
         res.RESULTADO = QStringLiteral("R");
-        res.MENSAJERESPUESTA = d.Texto(resp + QStringLiteral("MensajeRta"));
+        res.MENSAJERESPUESTA = TextoLibre(d, resp + QStringLiteral("MensajeRta"));
         Rechazo(r, c, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de UCFE"));
         return false;
     }
@@ -977,11 +986,11 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
         return FaltaNodo(c, respuesta, res, QStringLiteral("NumeroCfe"));
     res.Estado = res.CodigoRespuesta;
     if (c.filaAnterior && (c.resultadoReproceso == 0 || c.resultadoReproceso == 11)) res.REPROCESO = QStringLiteral("S");
-    const QString qr = d.Texto(resp + QStringLiteral("ImagenQr"));
+    const QString qr = TextoLibre(d, resp + QStringLiteral("ImagenQr"));
     // the image stays out of the stored answer
     res.XMLDEVUELTO = VaciarElementoXML(QStringLiteral("ImagenQr"), respuesta);
-    Aceptacion(r, c, res, d.Texto(resp + QStringLiteral("Serie")).trimmed(), numero, cae,
-               d.Texto(resp + QStringLiteral("VencimientoCae")), d.Texto(resp + QStringLiteral("CodigoSeguridad")),
+    Aceptacion(r, c, res, TextoLibre(d, resp + QStringLiteral("Serie")).trimmed(), numero, cae,
+               TextoLibre(d, resp + QStringLiteral("VencimientoCae")), TextoLibre(d, resp + QStringLiteral("CodigoSeguridad")),
                res.XMLDEVUELTO);
     if (c.tipo.startsWith(QLatin1Char('1'))) {
         QByteArray imagen;

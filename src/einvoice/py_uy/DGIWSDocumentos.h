@@ -163,9 +163,9 @@ bool GuardarResultadosCFE(ClsCtacliWSFE& registro, const QString& serie, const Q
 // The voucher number a provider gives: branch + series + number zero-filled
 // so that series and number take 8 characters.
 QString NumeroProveedor(const QString& sucursal, const QString& serie, const QString& numero);
-// The six characters after the first "<hashcfe>", trimmed ("" without one).
+// The first six characters of the answer's hashcfe, trimmed ("" without one).
 QString CodigoSeguridadGFE(const QString& respuesta);
-// The PDF path GFE names in <representacionimpresa>, accepted only when it
+// The PDF path GFE names in its representacionimpresa, accepted only when it
 // is a regular file inside carpeta; "" otherwise (rechazada: a path was
 // named but refused).
 QString RutaPDFGFE(const QString& respuesta, const QString& carpeta, bool* rechazada = nullptr);

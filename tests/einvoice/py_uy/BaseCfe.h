@@ -17,6 +17,7 @@
 #include "platform/TransporteHttp.h"
 
 #include <QDate>
+#include <QDir>
 #include <QMap>
 #include <QRegularExpression>
 #include <memory>
@@ -42,6 +43,36 @@ inline QString RespuestaUCFE(const QMap<QString, QString>& v) { return Llenar(Gr
 
 // The CFE document GFE keeps.
 inline QString CfeGFE(const QMap<QString, QString>& v) { return Llenar(Grabacion(QStringLiteral("gfe_cfe.xml")), v); }
+
+// A UCFE answer with every field of an acceptance of the e-Factura fixture:
+// error code, answer code, the message of either, and the QR image (its
+// recorded one when null).
+inline QString AceptacionUCFE(const QString& error, const QString& codigo, const QString& mensaje = QString(),
+                              const QString& qr = QString())
+{
+    return RespuestaUCFE({{QStringLiteral("ERROR"), error},
+                          {QStringLiteral("CODRTA"), codigo},
+                          {QStringLiteral("MENSAJERTA"), mensaje},
+                          {QStringLiteral("MENSAJEERROR"), error == QLatin1String("0") ? QString() : mensaje},
+                          {QStringLiteral("SERIE"), QStringLiteral("A")},
+                          {QStringLiteral("NUMERO"), QStringLiteral("123")},
+                          {QStringLiteral("CAE"), QStringLiteral("90260000001")},
+                          {QStringLiteral("VENCIMIENTO"), QStringLiteral("2027-12-31")},
+                          {QStringLiteral("SEGURIDAD"), QStringLiteral("Ab12Cd")},
+                          {QStringLiteral("QR"), qr.isNull() ? QStringLiteral("Qk0eAAAAAAAAAA==") : qr},
+                          {QStringLiteral("TIPO"), QStringLiteral("111")}});
+}
+
+// The CFE of the e-Factura fixture as a provider keeps it, under a CAE.
+inline QMap<QString, QString> DatosFactura(const QString& cae)
+{
+    return {{QStringLiteral("RAIZ"), QStringLiteral("eFact")},     {QStringLiteral("TIPO"), QStringLiteral("111")},
+            {QStringLiteral("SERIE"), QStringLiteral("A")},        {QStringLiteral("NUMERO"), QStringLiteral("123")},
+            {QStringLiteral("EMISION"), QStringLiteral("2026-12-14")}, {QStringLiteral("VENCIMIENTO"), QStringLiteral("2027-01-13")},
+            {QStringLiteral("TIPODOC"), QStringLiteral("2")},      {QStringLiteral("DOCUMENTO"), QStringLiteral("219999830019")},
+            {QStringLiteral("LINEAS"), QStringLiteral("1")},       {QStringLiteral("TOTAL"), QStringLiteral("122")},
+            {QStringLiteral("CAE"), cae}};
+}
 
 // A GFE answer: the return structure escaped inside the operation's answer.
 inline QString RespuestaGFE(const QString& operacion, const QMap<QString, QString>& retorno)
@@ -191,6 +222,26 @@ protected:
     int Filas() { return base.Valor(QStringLiteral("SELECT COUNT(*) FROM UCFEWS")).toInt(); }
     inline static std::unique_ptr<ServicioFalso> servidor;
     PruebaLogs::Base base;
+};
+
+// The fixture with a folder for the voucher's files (QR image, PDF, answer).
+class ConImagenes : public Base {
+protected:
+    void SetUp() override
+    {
+        Base::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        imagenes = Carpeta() + QStringLiteral("imagenes/");
+        QDir().mkpath(imagenes);
+    }
+    // The e-Factura with its files beside it.
+    ClsCtacliWSFE Voucher()
+    {
+        ClsCtacliWSFE c = Factura();
+        c.DirectorioImagen = imagenes;
+        return c;
+    }
+    QString imagenes;
 };
 
 inline std::string NombreMotor(const ::testing::TestParamInfo<Motor>& i) { return PruebaLogs::NombreMotor(i.param); }

@@ -23,15 +23,7 @@ QString Ucfe(const QString& error, const QString& codigo, const QString& mensaje
 }
 
 // The CFE of the e-Factura fixture as a provider keeps it.
-Valores DatosFactura()
-{
-    return {{QStringLiteral("RAIZ"), QStringLiteral("eFact")},     {QStringLiteral("TIPO"), QStringLiteral("111")},
-            {QStringLiteral("SERIE"), QStringLiteral("A")},        {QStringLiteral("NUMERO"), QStringLiteral("123")},
-            {QStringLiteral("EMISION"), QStringLiteral("2026-12-14")}, {QStringLiteral("VENCIMIENTO"), QStringLiteral("2027-01-13")},
-            {QStringLiteral("TIPODOC"), QStringLiteral("2")},      {QStringLiteral("DOCUMENTO"), QStringLiteral("219999830019")},
-            {QStringLiteral("LINEAS"), QStringLiteral("1")},       {QStringLiteral("TOTAL"), QStringLiteral("122")},
-            {QStringLiteral("CAE"), QStringLiteral("90260000001")}};
-}
+Valores DatosFactura() { return PruebaCfe::DatosFactura(QStringLiteral("90260000001")); }
 
 QString Gfe(const QString& operacion, const QString& resultado, const QString& estado, const QString& cfe = QString(),
             const QString& descripcion = QString())

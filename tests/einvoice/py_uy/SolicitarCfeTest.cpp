@@ -21,27 +21,7 @@ using Valores = QMap<QString, QString>;
 
 QString Ucfe(const QString& error, const QString& codigo, const QString& mensaje = QString(), const QString& qr = QString())
 {
-    return PruebaCfe::RespuestaUCFE({{QStringLiteral("ERROR"), error},
-                                     {QStringLiteral("CODRTA"), codigo},
-                                     {QStringLiteral("MENSAJERTA"), mensaje},
-                                     {QStringLiteral("MENSAJEERROR"), error == QLatin1String("0") ? QString() : mensaje},
-                                     {QStringLiteral("SERIE"), QStringLiteral("A")},
-                                     {QStringLiteral("NUMERO"), QStringLiteral("123")},
-                                     {QStringLiteral("CAE"), QStringLiteral("90260000001")},
-                                     {QStringLiteral("VENCIMIENTO"), QStringLiteral("2027-12-31")},
-                                     {QStringLiteral("SEGURIDAD"), QStringLiteral("Ab12Cd")},
-                                     {QStringLiteral("QR"), qr.isNull() ? QStringLiteral("Qk0eAAAAAAAAAA==") : qr},
-                                     {QStringLiteral("TIPO"), QStringLiteral("111")}});
-}
-
-Valores DatosFactura()
-{
-    return {{QStringLiteral("RAIZ"), QStringLiteral("eFact")},     {QStringLiteral("TIPO"), QStringLiteral("111")},
-            {QStringLiteral("SERIE"), QStringLiteral("A")},        {QStringLiteral("NUMERO"), QStringLiteral("123")},
-            {QStringLiteral("EMISION"), QStringLiteral("2026-12-14")}, {QStringLiteral("VENCIMIENTO"), QStringLiteral("2027-01-13")},
-            {QStringLiteral("TIPODOC"), QStringLiteral("2")},      {QStringLiteral("DOCUMENTO"), QStringLiteral("219999830019")},
-            {QStringLiteral("LINEAS"), QStringLiteral("1")},       {QStringLiteral("TOTAL"), QStringLiteral("122")},
-            {QStringLiteral("CAE"), QStringLiteral("90260000002")}};
+    return PruebaCfe::AceptacionUCFE(error, codigo, mensaje, qr);
 }
 
 QString Gfe(const QString& operacion, const QString& resultado, const QString& estado, const QString& pdf = QString(),
@@ -50,28 +30,15 @@ QString Gfe(const QString& operacion, const QString& resultado, const QString& e
     return PruebaCfe::RespuestaGFE(operacion, {{QStringLiteral("RESULTADO"), resultado},
                                                {QStringLiteral("DESCRIPCION"), descripcion},
                                                {QStringLiteral("ESTADO"), estado},
-                                               {QStringLiteral("CFE"), PruebaCfe::CfeGFE(DatosFactura())},
+                                               {QStringLiteral("CFE"), PruebaCfe::CfeGFE(PruebaCfe::DatosFactura(QStringLiteral("90260000002")))},
                                                {QStringLiteral("HASH"), QStringLiteral("XyZ789restodelhash")},
                                                {QStringLiteral("PDF"), pdf}});
 }
 
 } // namespace
 
-class SolicitarCfe : public PruebaCfe::Base {
+class SolicitarCfe : public PruebaCfe::ConImagenes {
 protected:
-    void SetUp() override
-    {
-        PruebaCfe::Base::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        imagenes = Carpeta() + QStringLiteral("imagenes/");
-        QDir().mkpath(imagenes);
-    }
-    ClsCtacliWSFE Voucher()
-    {
-        ClsCtacliWSFE c = Factura();
-        c.DirectorioImagen = imagenes;
-        return c;
-    }
     // A first attempt the provider receives but whose answer comes too late.
     qint32 SinRespuestaATiempo()
     {
@@ -92,7 +59,6 @@ protected:
         return r;
     }
     qint32 UltimaFila() { return base.Valor(QStringLiteral("SELECT MAX(ID) FROM UCFEWS")).toInt(); }
-    QString imagenes;
 };
 
 TEST_P(SolicitarCfe, UcfeAnswers)

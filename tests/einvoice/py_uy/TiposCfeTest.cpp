@@ -297,7 +297,11 @@ TEST_P(TiposCfe, EmptyingAnElement)
         {"Certificado", "<a><Certificado>1</Certificado><Certificado>2</Certificado></a>",
          "<a><Certificado></Certificado><Certificado>2</Certificado></a>"},
         {"", " <a/> ", "<a/>"},
-        {"Certificado", "<a></Certificado><Certificado>x</a>", "<a></Certificado><Certificado>x</a>"}};
+        {"Certificado", "<a></Certificado><Certificado>x</a>", "<a></Certificado><Certificado>x</a>"},
+        // under the prefix the peer chose, the same on both tags
+        {"ImagenQr", "<a:Resp><a:ImagenQr>Qk0e</a:ImagenQr></a:Resp>", "<a:Resp><a:ImagenQr></a:ImagenQr></a:Resp>"},
+        {"ImagenQr", "<b:ImagenQr>Qk0e</c:ImagenQr>", "<b:ImagenQr>Qk0e</c:ImagenQr>"},
+        {"ImagenQr", "<xImagenQr>Qk0e</xImagenQr>", "<xImagenQr>Qk0e</xImagenQr>"}};
     for (const auto& [n, t, r] : casos) EXPECT_EQ(VaciarElementoXML(QLatin1String(n), QString::fromUtf8(t)), QString::fromUtf8(r)) << t;
 }
 
