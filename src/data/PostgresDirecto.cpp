@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
+#include <QSqlResult>
 #include <QTime>
 #include <QVariant>
 #include <cmath>
@@ -28,6 +29,36 @@ void* Conexion(const QSqlDatabase& db)
     const QVariant h = db.driver()->handle();
     if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0)) return nullptr;
     return *static_cast<PGconn* const*>(h.constData());
+}
+
+const void* Resultado(const QSqlQuery& q)
+{
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGresult*") != 0 && qstrcmp(h.typeName(), "pg_result*") != 0))
+        return nullptr;
+    return *static_cast<PGresult* const*>(h.constData());
+}
+
+QByteArray ClaveColumnas(const void* resultado)
+{
+    const auto* r = static_cast<const PGresult*>(resultado);
+    QByteArray clave;
+    const int n = PQnfields(r);
+    for (int i = 0; i < n; ++i) {
+        clave += PQfname(r, i);
+        clave += '\0';
+    }
+    return clave;
+}
+
+QStringList NombresColumnas(const void* resultado)
+{
+    const auto* r = static_cast<const PGresult*>(resultado);
+    QStringList nombres;
+    const int n = PQnfields(r);
+    nombres.reserve(n);
+    for (int i = 0; i < n; ++i) nombres << QString::fromUtf8(PQfname(r, i));
+    return nombres;
 }
 
 EstadoTransaccion Estado(void* conexion)
@@ -214,16 +245,12 @@ QVariant Valor(Clase clase, const char* v, int largo)
 
 } // namespace
 
-void LeerFilas(const void* resultado, QStringList& nombres, std::vector<std::vector<QVariant>>& filas)
+void LeerFilas(const void* resultado, std::vector<std::vector<QVariant>>& filas)
 {
     const auto* r = static_cast<const PGresult*>(resultado);
     const int columnas = PQnfields(r), total = PQntuples(r);
-    nombres.clear();
     std::vector<Clase> clases(static_cast<size_t>(std::max(columnas, 0)));
-    for (int j = 0; j < columnas; ++j) {
-        nombres << QString::fromUtf8(PQfname(r, j));
-        clases[size_t(j)] = ClaseDe(PQftype(r, j));
-    }
+    for (int j = 0; j < columnas; ++j) clases[size_t(j)] = ClaseDe(PQftype(r, j));
     filas.clear();
     filas.reserve(size_t(std::max(total, 0)));
     for (int i = 0; i < total; ++i) {

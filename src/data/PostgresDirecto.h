@@ -5,6 +5,7 @@
 // transaction (whether a statement of it has failed).
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -59,7 +60,14 @@ bool EjecutarVarias(void* conexion, const QByteArray& prefijo, int resultadosPre
                     const std::function<void(const void* filas)>& filasUltima = {});
 
 // The rows of a result as the Qt driver gives them (same value types), with
-// a null column as an empty QVariant.
-void LeerFilas(const void* resultado, QStringList& nombres, std::vector<std::vector<QVariant>>& filas);
+// a null column as an empty QVariant (the names: NombresColumnas).
+void LeerFilas(const void* resultado, std::vector<std::vector<QVariant>>& filas);
+// The result a QPSQL query stands on (null on other drivers or none yet).
+const void* Resultado(const QSqlQuery& q);
+// Its column names as the server sent them, each ended by a NUL: they tell
+// two reads of the same columns without building a record.
+QByteArray ClaveColumnas(const void* resultado);
+// Its column names as the Qt driver gives them.
+QStringList NombresColumnas(const void* resultado);
 
 } // namespace PostgresDirecto

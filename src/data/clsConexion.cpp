@@ -27,6 +27,7 @@
 #include <QThread>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <unordered_map>
@@ -1231,9 +1232,31 @@ clsConexion::ErrorBd clsConexion::ErrorCerrado() const
 
 namespace {
 
+// The columns of a PostgreSQL result, straight from it: reads of the same
+// columns (a batch reads the same few shapes again and again) share one list
+// and its memo of names.
+std::shared_ptr<ColumnasLectura> ColumnasPostgres(const void* resultado)
+{
+    thread_local std::vector<std::pair<QByteArray, std::shared_ptr<ColumnasLectura>>> vistas;
+    const QByteArray clave = PostgresDirecto::ClaveColumnas(resultado);
+    for (size_t i = 0; i < vistas.size(); ++i)
+        if (vistas[i].first == clave) {
+            if (i > 0) std::rotate(vistas.begin(), vistas.begin() + qsizetype(i), vistas.begin() + qsizetype(i) + 1);
+            return vistas.front().second;
+        }
+    auto c = std::make_shared<ColumnasLectura>();
+    c->nombres = PostgresDirecto::NombresColumnas(resultado);
+    c->clasesFecha.assign(size_t(c->nombres.size()), 0);
+    c->Indexa();
+    if (vistas.size() >= 32) vistas.pop_back();
+    vistas.insert(vistas.begin(), {clave, c});
+    return c;
+}
+
 // The columns of a query's read: names and, on SQLite, which hold dates.
 std::shared_ptr<ColumnasLectura> LeeColumnas(const QSqlQuery& q, bool sqlite)
 {
+    if (const void* pg = sqlite ? nullptr : PostgresDirecto::Resultado(q)) return ColumnasPostgres(pg);
     auto c = std::make_shared<ColumnasLectura>();
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) c->nombres << rec.fieldName(i);
@@ -1627,7 +1650,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         std::vector<QByteArray> textos;
         for (size_t i = desde; i < lote.size(); ++i) textos.push_back(lote[i].texto.toUtf8());
         PostgresDirecto::ResultadoVarias r;
-        QStringList nombres;
+        std::shared_ptr<ColumnasLectura> columnas;
         std::vector<std::vector<QVariant>> filas;
         const bool leer = Rst && final;
         ++viajes_;
@@ -1636,7 +1659,10 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
             pg, comienzoPendiente_ ? AperturaPostgres(false) : QByteArray(), comienzoPendiente_ ? 2 : 0, textos,
             puntos ? QByteArray(kMuevePunto) : QByteArray(), puntos ? 2 : 0,
             confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
-            leer ? std::function<void(const void*)>([&](const void* res) { PostgresDirecto::LeerFilas(res, nombres, filas); })
+            leer ? std::function<void(const void*)>([&](const void* res) {
+                columnas = ColumnasPostgres(res);
+                PostgresDirecto::LeerFilas(res, filas);
+            })
                  : std::function<void(const void*)>());
         if (r.fallida != -2 && comienzoPendiente_) {
             comienzoPendiente_ = false;
@@ -1655,12 +1681,10 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
                 auto d = std::make_shared<Recordset::Datos>();
                 d->cursor = CursorType;
                 d->fuente = *final;
-                d->nombres = nombres;
-                d->clasesFecha.assign(size_t(nombres.size()), 0);
-                auto columnas = std::make_shared<ColumnasLectura>();
-                columnas->nombres = nombres;
-                columnas->clasesFecha = d->clasesFecha;
-                columnas->Indexa();
+                // a read whose result never came has no columns
+                if (!columnas) columnas = std::make_shared<ColumnasLectura>();
+                d->nombres = columnas->nombres;
+                d->clasesFecha = columnas->clasesFecha;
                 d->columnas = columnas;
                 d->filas = std::move(filas);
                 d->pos = d->filas.empty() ? -1 : 0;
