@@ -1623,6 +1623,18 @@ bool clsConexion::EnviaPendientes(bool Confirmar)
     return EnviaLote(nullptr, QString(), QString(), nullptr, 0, nullptr, confirmar);
 }
 
+// How a transaction ended, in the trace: the entry of its end, when it has one, and the error mark.
+void clsConexion::TrazaFinTransaccion(const QString& texto, bool conError)
+{
+    if (!trazaTransaccion_) return;
+    QString sello;
+    if (!texto.isEmpty()) GrabaTraza(QStringLiteral("E"), texto, sello);
+    if (conError) {
+        QString sinSello;
+        GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error en Transaccion **"), sinSello);
+    }
+}
+
 bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, const QString& originalFinal,
                             Recordset* Rst, int CursorType, qint32* afectados, bool confirmar)
 {
@@ -1700,24 +1712,15 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         errores[0].origen = driverAbierto_;
         errores[0].estadoSQL = r.falla.estado;
         errores[0].errorNativo = QStringLiteral("0");
-        auto trazaFin = [&](const QString& texto, bool error) {
-            if (!trazaTransaccion_) return;
-            QString sello;
-            if (!texto.isEmpty()) GrabaTraza(QStringLiteral("E"), texto, sello);
-            if (error) {
-                QString sinSello;
-                GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error en Transaccion **"), sinSello);
-            }
-        };
         if (r.fallida == -2) {
             TerminaTransaccion();
-            trazaFin(QString(), true);
+            TrazaFinTransaccion(QString(), true);
             return reporta(QStringLiteral("Transaccion [Comenzar]"), QString(), errores);
         }
         if (r.fallida == -3) {
             // a commit that fails ends the transaction on the server
             TerminaTransaccion();
-            trazaFin(QStringLiteral("Transaccion [Finalizar]"), true);
+            TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), true);
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString(), errores);
         }
         const size_t fallida = desde + size_t(std::max(r.fallida, 0));
@@ -1728,7 +1731,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
                 ++viajes_;
                 if (db.isOpen()) db.rollback();
                 TerminaTransaccion();
-                trazaFin(QStringLiteral("Transaccion [Deshacer]"), false);
+                TrazaFinTransaccion(QStringLiteral("Transaccion [Deshacer]"), false);
             }
             return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
         }
@@ -1745,7 +1748,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
             ++viajes_;
             if (db.isOpen()) db.rollback();
             TerminaTransaccion();
-            trazaFin(QStringLiteral("Transaccion [Deshacer]"), false);
+            TrazaFinTransaccion(QStringLiteral("Transaccion [Deshacer]"), false);
         }
         return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
     }
@@ -1840,25 +1843,15 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             Levanta();
             return false;
         };
-        // how the transaction ended, in the trace
-        auto trazaFin = [&](const QString& texto, bool conError) {
-            if (!trazaTransaccion_) return;
-            QString sello;
-            if (!texto.isEmpty()) GrabaTraza(QStringLiteral("E"), texto, sello);
-            if (conError) {
-                QString sinSello;
-                GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error en Transaccion **"), sinSello);
-            }
-        };
         if (fallida == -2) {
             TerminaTransaccion();
-            trazaFin(QString(), true);
+            TrazaFinTransaccion(QString(), true);
             return reporta(QStringLiteral("Transaccion [Comenzar]"), QString());
         }
         if (fallida == -3) {
             TerminaTransaccion();
             if (db.isOpen()) db.rollback();
-            trazaFin(QStringLiteral("Transaccion [Finalizar]"), true);
+            TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), true);
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString());
         }
         if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) {
@@ -1870,7 +1863,7 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             ++viajes_;
             if (db.isOpen()) db.rollback();
             TerminaTransaccion();
-            trazaFin(QStringLiteral("Transaccion [Deshacer]"), false);
+            TrazaFinTransaccion(QStringLiteral("Transaccion [Deshacer]"), false);
         }
         return reporta(lote[size_t(fallida)].titulo, lote[size_t(fallida)].texto);
     }

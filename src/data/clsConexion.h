@@ -301,6 +301,7 @@ private:
         int contextoAyuda = 0;
     };
 
+    void TrazaFinTransaccion(const QString& texto, bool conError);
     // the asynchronous operations run without the command time-out
     void LimiteSentencia(bool quitar);
 
