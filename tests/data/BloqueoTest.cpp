@@ -121,6 +121,29 @@ protected:
         EXPECT_EQ(Valor(con), 1);
     }
 
+    // A held-back write that meets another terminal's lock waits for it when it
+    // is sent, and the writes before it are kept.
+    void EscrituraAgrupadaEspera(clsConexion& con, std::function<void(QSqlDatabase&)> abrir, int soltarMs)
+    {
+        SegundaFila(con);
+        Bloqueador b(std::move(abrir), {QStringLiteral("BEGIN"),
+                                        QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910002' FOR UPDATE")});
+        ASSERT_TRUE(b.Bloqueando());
+        clsConexion::LimiteBloqueoMs = 60000;
+        con.SetAgrupaEscrituras(true);
+        ASSERT_TRUE(con.Transaction(0));
+        ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
+        ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910002'")));
+        ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='SI0910001'")));
+        b.SoltarLuego(soltarMs);
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), 2);
+        EXPECT_TRUE(con.Transaction(1));
+        b.Esperar();
+        EXPECT_TRUE(ui().cajas.empty());
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910001")), 2);
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), 2);
+    }
+
     // A lock never released ends in the normal error path.
     void FallaPasadoElLimite(clsConexion& con, Bloqueador& b)
     {
@@ -697,23 +720,7 @@ TEST_F(BloqueoPostgres, EscrituraAgrupadaQueFallaCondenaLaTransaccion)
 TEST_F(BloqueoPostgres, EscrituraAgrupadaEsperaElBloqueo)
 {
     RIVI_REQUIERE_POSTGRES();
-    SegundaFila(con_);
-    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"),
-                           QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910002' FOR UPDATE")});
-    ASSERT_TRUE(b.Bloqueando());
-    clsConexion::LimiteBloqueoMs = 60000;
-    con_.SetAgrupaEscrituras(true);
-    ASSERT_TRUE(con_.Transaction(0));
-    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
-    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910002'")));
-    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='SI0910001'")));
-    b.SoltarLuego(300);
-    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 2);
-    EXPECT_TRUE(con_.Transaction(1));
-    b.Esperar();
-    EXPECT_TRUE(ui().cajas.empty());
-    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 2);
-    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 2);
+    EscrituraAgrupadaEspera(con_, Abrir(), 300);
 }
 
 // A read that travels with held-back writes gives the values, types and
@@ -847,23 +854,7 @@ TEST_F(BloqueoMysql, EscriturasAgrupadasViajanConLaLecturaYElCommit)
 TEST_F(BloqueoMysql, EscrituraAgrupadaEsperaElBloqueo)
 {
     RIVI_REQUIERE_MYSQL();
-    SegundaFila(con_);
-    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"),
-                           QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910002' FOR UPDATE")});
-    ASSERT_TRUE(b.Bloqueando());
-    clsConexion::LimiteBloqueoMs = 60000;
-    con_.SetAgrupaEscrituras(true);
-    ASSERT_TRUE(con_.Transaction(0));
-    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI0910001'")));
-    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910002'")));
-    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='SI0910001'")));
-    b.SoltarLuego(1500);
-    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 2);
-    EXPECT_TRUE(con_.Transaction(1));
-    b.Esperar();
-    EXPECT_TRUE(ui().cajas.empty());
-    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 2);
-    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 2);
+    EscrituraAgrupadaEspera(con_, Abrir(), 1500);
 }
 
 TEST_F(BloqueoMysql, FallaPasadoElLimite)
