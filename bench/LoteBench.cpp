@@ -7,14 +7,27 @@
 // vouchers of theirs (with their rate, imputation and authorisation-code
 // rows); "x2" doubles every preloaded table. Each repetition
 // imports a new lot of 1,000 or 10,000 vouchers, every source row with an
-// authorisation code. The floor, in the same run on the same connection, is
-// the same rows the import just wrote (all columns, same values, other
-// internal numbers) sent as plain statements, one transaction per voucher,
-// with the import's numbering update and authorisation-code read and update.
+// authorisation code. The floor, in the same run on the same connection,
+// sends the statements the import sends (same texts; the rows it just wrote,
+// other internal numbers) as a hand-written client would: once per lot the
+// source rows and the parameter rows; per voucher, one text per round trip
+// where a statement needs an earlier answer, every answer read:
+//   1. BEGIN, the supplier row when the supplier changes, its lock (FOR
+//      UPDATE), the duplicate check, the rate when the date is new, the
+//      numbering row's check;
+//   2. the numbering update and its read;
+//   3. the new number's in-use reads (CTAPRO, CTAPROCOMP, CONTROL);
+//   4. the voucher row and the authorisation-code read;
+//   5. the authorisation-code update, the account row, its balance read;
+//   6. the balance update (with the values read), the currency read;
+//   7. the currency update (with the value read), the rate and entry rows
+//      (each DELETE first), the numbering update, COMMIT.
+// SQLite takes one statement a call.
 //
 // Counters (take the "_min" rows): wall time of the import per voucher and
 // vouchers per second, CPU time of this process per voucher, the floor's
-// vouchers per second, and veces_el_piso = import time / floor time.
+// vouchers per second and CPU time, veces_el_piso = import time / floor
+// time, and the round trips per voucher of both.
 #include "accounting/FRMAltaCtaPro.h"
 #include "data/Conexiones.h"
 #include "data/Globales.h"
@@ -33,6 +46,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 #include <QUuid>
 #include <benchmark/benchmark.h>
 
@@ -40,6 +54,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <unistd.h>
 #include <map>
 #include <memory>
@@ -191,15 +206,61 @@ public:
         return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
     }
 
-    // One voucher of the floor: its statements in order.
-    using Comprobante = QStringList;
+    // One round trip of the floor: its statements, sent as one text.
+    using Viaje = QStringList;
 
-    // The rows the import wrote for the lot, as plain statements with other internal numbers.
-    std::vector<Comprobante> PisoDelLote(int lote)
+    // One voucher of the floor. The statements that hang on an answer
+    // (the balance and the currency read back) are written when it comes.
+    struct Comprobante {
+        Viaje abre;            // supplier row, lock, duplicate check, rate, numbering row
+        Viaje numera;          // numbering update and read
+        Viaje enUso;           // the new number in use
+        Viaje cabeza;          // voucher row, authorisation-code row
+        Viaje cuenta;          // authorisation-code update, account row, its balance
+        QString saldo;         // "UPDATE CTAPRO SET SALDOML = %1,SALDOME= %2,SALDOMT= %3 WHERE ..."
+        QString moneda;        // its currency read
+        QString cabMoneda;     // "UPDATE CTAPRO SET MONEDACAB = %1 WHERE ..."
+        Viaje cierra;          // rates, entry, numbering, commit
+    };
+
+    struct Piso {
+        Viaje lote;            // the lot's source rows and parameter rows
+        std::vector<Comprobante> comprobantes;
+    };
+
+    // The import's statements for the lot, as a hand-written client sends
+    // them: same texts, the rows it wrote with other internal numbers.
+    Piso PisoDelLote(int lote)
     {
         QSqlDatabase db = ConexionGestion->ConexionActiva();
+        const bool mysql = motor_ == Motor::Mysql, sqlite = motor_ == Motor::Sqlite;
+        Piso piso;
+        const QString fuente = motor_ != Motor::Sqlite
+                                   ? PruebasLote::PrefijoTerceros(*empresa_, motor_) + QStringLiteral("SalidaTrvs_2")
+                                   : QString();
+        if (!fuente.isEmpty())
+            piso.lote << QStringLiteral("SELECT * FROM %1 WHERE NroLote=%2 ORDER BY NroProveedor,FeContabilizacion,NroFactura")
+                             .arg(fuente).arg(lote);
+        const QString substr = mysql ? QStringLiteral("SUBSTRING") : QStringLiteral("SUBSTR");
+        piso.lote << QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE >= 'SI021A' AND CLAVE < 'SI021B' AND CLAVE LIKE "
+                                    "'SI021A%' ORDER BY  %1(FUNCION,61,1),CLAVE").arg(substr)
+                  << QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE='SI121FCA'")
+                  << QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE='SI081CC'");
+        for (const char* m : {"SI5610100001", "SI5610100000"})
+            piso.lote << QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE >= '%1' AND CLAVE < '%1!' AND CLAVE LIKE '%1 %' "
+                                        "AND  %2(CLAVE,14,2)<>'00' ORDER BY CLAVE").arg(QLatin1String(m), substr);
+
         std::map<QString, Comprobante> porClave;   // internal number sorts as the import numbered
         auto otro = [](const QString& interno) { return QStringLiteral("9") + interno.mid(1); };
+        auto inserta = [](const QString& tabla, const QSqlRecord& r, const std::function<QString(int)>& valor) {
+            QStringList columnas, valores;
+            for (int i = 0; i < r.count(); ++i) {
+                columnas << r.fieldName(i);
+                valores << valor(i);
+            }
+            return QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas.join(QLatin1Char(','))
+                + QStringLiteral(") VALUES (") + valores.join(QLatin1Char(',')) + QLatin1Char(')');
+        };
         auto lee = [&](const QString& tabla, const QString& sql) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
@@ -208,33 +269,65 @@ public:
                 return;
             }
             const QSqlRecord r = q.record();
-            QStringList columnas;
-            for (int i = 0; i < r.count(); ++i) columnas << r.fieldName(i);
             const int iInterno = r.indexOf(QStringLiteral("NROINTERNO")), iCabeza = r.indexOf(QStringLiteral("CABEZA"));
             while (q.next()) {
                 const QString interno = q.value(iInterno).toString();
-                QStringList valores;
-                for (int i = 0; i < r.count(); ++i)
-                    valores << ((i == iInterno || i == iCabeza) ? Texto(otro(q.value(i).toString())) : Literal(q.value(i)));
+                const QString nuevo = Texto(otro(interno));
+                const QString prov = Literal(q.value(QStringLiteral("PROVEEDOR")));
+                const QString fila = inserta(tabla, r, [&](int i) {
+                    return (i == iInterno || i == iCabeza) ? Texto(otro(q.value(i).toString())) : Literal(q.value(i));
+                });
                 Comprobante& c = porClave[interno];
-                if (c.isEmpty()) {
-                    // the numbering update and the authorisation-code row, as the import does them
-                    c << QStringLiteral("UPDATE TABLASI09 SET FUNCION=") + Texto(Funcion({{1, interno.right(8)}}).trimmed())
-                             + QStringLiteral(" WHERE CLAVE='SI091FP00001A'");
-                }
-                if (tabla == QLatin1String("CTAPROASTO") && !c.join(QString()).contains(QStringLiteral("DELETE FROM CTAPROASTO")))
-                    c << QStringLiteral("DELETE FROM CTAPROASTO WHERE PROVEEDOR=") + Literal(q.value(QStringLiteral("PROVEEDOR")))
-                             + QStringLiteral(" AND NROINTERNO=") + Texto(otro(interno)) + QStringLiteral(" AND CODIGO=")
-                             + Literal(q.value(QStringLiteral("CODIGO")));
-                c << QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + columnas.join(QLatin1Char(','))
-                         + QStringLiteral(") VALUES (") + valores.join(QLatin1Char(',')) + QLatin1Char(')');
                 if (tabla == QLatin1String("CTAPROCOMP")) {
-                    const QString donde = QStringLiteral(" WHERE PROVEEDOR=") + Literal(q.value(QStringLiteral("PROVEEDOR")))
-                        + QStringLiteral(" AND TIPOCOMP='FP' AND LETRA='A' AND SUCURSAL=")
-                        + Texto(q.value(QStringLiteral("NROREAL")).toString().left(5));
-                    c << QStringLiteral("SELECT PROVEEDOR FROM PROVCAIS") + donde
-                      << QStringLiteral("UPDATE PROVCAIS SET CAI=") + Literal(q.value(QStringLiteral("CAI")))
-                             + QStringLiteral(",VTOCAI=") + Literal(q.value(QStringLiteral("VTOCAI"))) + donde;
+                    const QString real = q.value(QStringLiteral("NROREAL")).toString();
+                    const QString letra = Literal(q.value(QStringLiteral("LETRA")));
+                    const QString cai = Literal(q.value(QStringLiteral("CAI")));
+                    c.abre << QStringLiteral("SELECT NUMERO FROM PROVEEDO WHERE NUMERO=%1%2").arg(prov, sqlite ? QString() : QStringLiteral(" FOR UPDATE"))
+                           << QStringLiteral("SELECT CTAPROCOMP.PROVEEDOR FROM CTAPROCOMP,TABLAS WHERE (CTAPROCOMP.NROREAL=%1 OR "
+                                             "CTAPROCOMP.NROREAL=%2) AND CTAPROCOMP.PROVEEDOR=%3 AND CTAPROCOMP.LETRA=%4 AND "
+                                             "CTAPROCOMP.CAI=%5 AND TABLAS.CLAVE=%6 AND (TABLAS.ALFA02='FP' OR TABLAS.ALFA02='FF')")
+                                  .arg(Texto(real), Texto(real.mid(1)), prov, letra, cai,
+                                       mysql ? QStringLiteral("CONCAT('SI121',CTAPROCOMP.CODIGO)")
+                                             : QStringLiteral("'SI121' || CTAPROCOMP.CODIGO"));
+                    // the rate is read once per new date
+                    c.abre << QStringLiteral("SELECT FUNCION FROM TABLAS WHERE CLAVE > 'SI371' AND CLAVE <= 'SI371%1' ORDER BY CLAVE DESC LIMIT 1")
+                                  .arg(q.value(QStringLiteral("FECCONTAB")).toDate().toString(QStringLiteral("yyyyMMdd")))
+                           << QStringLiteral("SELECT CLAVE FROM TABLASI09 WHERE CLAVE='SI091FP00001A'");
+                    c.numera << QStringLiteral("UPDATE TABLASI09 SET NUME10=1 WHERE CLAVE='SI091FP00001A'")
+                             << QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091FP00001A'");
+                    c.enUso << QStringLiteral("SELECT PROVEEDOR FROM CTAPRO WHERE PROVEEDOR = %1 AND CABEZA = %2 AND CODCABEZA = 'FCA' "
+                                              "AND APLICADO = '0000000000000' AND CODAPLICAD = 'FCA'").arg(prov, nuevo)
+                            << QStringLiteral("SELECT PROVEEDOR FROM CTAPROCOMP WHERE PROVEEDOR = %1 AND NROINTERNO = %2 AND CODIGO = 'FCA'")
+                                   .arg(prov, nuevo)
+                            << QStringLiteral("SELECT COMPROBANTE FROM CONTROL WHERE TIPO='FP' AND LETRA=%1 AND COMPROBANTE=%2").arg(letra, nuevo);
+                    const QString donde = QStringLiteral(" WHERE PROVEEDOR=%1 AND TIPOCOMP='FP' AND LETRA=%2 AND SUCURSAL=%3")
+                                              .arg(prov, letra, Texto(real.left(5)));
+                    const QString vto = Texto(q.value(QStringLiteral("VTOCAI")).toDate().toString(QStringLiteral("yyyy-MM-dd")));
+                    c.cabeza << fila << QStringLiteral("SELECT PROVEEDOR FROM PROVCAIS") + donde;
+                    c.cuenta.prepend(QStringLiteral("UPDATE PROVCAIS SET CAI=%1,VTOCAI=%2").arg(cai, vto) + donde
+                                     + QStringLiteral(" AND VTOCAI<=") + vto);
+                    const QString cuenta = QStringLiteral(" WHERE PROVEEDOR = %1 AND CABEZA = %2 AND CODCABEZA = 'FCA'").arg(prov, nuevo);
+                    c.saldo = QStringLiteral("UPDATE CTAPRO SET SALDOML = %1,SALDOME= %2,SALDOMT= %3") + cuenta
+                        + QStringLiteral(" AND APLICADO = '0000000000000' AND CODAPLICAD = 'FCA'");
+                    c.moneda = QStringLiteral("SELECT MONEDAORIG FROM CTAPRO") + cuenta
+                        + QStringLiteral(" AND CODAPLICAD = 'FCA' ORDER BY PROVEEDOR,CABEZA,CODCABEZA,APLICADO,CODAPLICAD");
+                    c.cabMoneda = QStringLiteral("UPDATE CTAPRO SET MONEDACAB = %1") + cuenta
+                        + QStringLiteral(" AND (MONEDACAB <> %1 OR MONEDACAB IS NULL)");
+                    c.cierra.prepend(QStringLiteral("UPDATE TABLASI09 SET FUNCION=") + Texto(Funcion({{1, interno.right(8)}}).trimmed())
+                                     + QStringLiteral(",NUME10=0 WHERE CLAVE='SI091FP00001A'"));
+                } else if (tabla == QLatin1String("CTAPRO")) {
+                    c.cuenta << fila
+                             << QStringLiteral("SELECT SUM(TOTALML * SIGNO * SIGNOSALDO) AS SALML, SUM(TOTALME * SIGNO * SIGNOSALDO) AS "
+                                               "SALME, SUM(TOTALMT * SIGNO * SIGNOSALDO) AS SALMT FROM CTAPRO WHERE PROVEEDOR = %1 "
+                                               "AND CABEZA = %2 AND CODCABEZA = 'FCA'").arg(prov, nuevo);
+                } else {
+                    const QString borra = QStringLiteral("DELETE FROM %1 WHERE PROVEEDOR = %2 AND NROINTERNO = %3 AND CODIGO = %4")
+                                              .arg(tabla, prov, nuevo, Literal(q.value(QStringLiteral("CODIGO"))));
+                    // the numbering update stays last, before the commit
+                    const QString numero = c.cierra.isEmpty() ? QString() : c.cierra.takeLast();
+                    if (!c.cierra.contains(borra)) c.cierra << borra;
+                    c.cierra << fila;
+                    if (!numero.isEmpty()) c.cierra << numero;
                 }
             }
         };
@@ -244,11 +337,24 @@ public:
         for (const char* t : {"CTAPROTASAS", "CTAPROASTO"})
             lee(QString::fromLatin1(t), QStringLiteral("SELECT T.* FROM %1 T, CTAPROCOMP C WHERE C.REFERENCIA=%2 AND "
                                                        "T.PROVEEDOR=C.PROVEEDOR AND T.NROINTERNO=C.NROINTERNO AND "
-                                                       "T.CODIGO=C.CODIGO")
-                                            .arg(QString::fromLatin1(t), ref));
-        std::vector<Comprobante> r;
-        for (auto& [k, c] : porClave) r.push_back(std::move(c));
-        return r;
+                                                       "T.CODIGO=C.CODIGO ORDER BY T.PROVEEDOR,T.NROINTERNO,T.CODIGO%3")
+                                            .arg(QString::fromLatin1(t), ref,
+                                                 QLatin1String(t) == QLatin1String("CTAPROASTO") ? QStringLiteral(",T.RENGLON") : QString()));
+        // the supplier row is read when the supplier changes, the rate when the date is new
+        QString ultimo;
+        QSet<QString> fechas;
+        for (auto& [k, c] : porClave) {
+            const QString prov = c.abre.value(0).section(QLatin1Char('='), 1).section(QLatin1Char(' '), 0, 0);
+            const QString tasa = c.abre.value(2);
+            if (fechas.contains(tasa)) c.abre.removeAt(2);
+            fechas.insert(tasa);
+            if (prov != ultimo) c.abre.prepend(QStringLiteral("SELECT * FROM PROVEEDO WHERE NUMERO = ") + prov);
+            ultimo = prov;
+            c.abre.prepend(mysql ? QStringLiteral("START TRANSACTION") : QStringLiteral("BEGIN"));
+            c.cierra << QStringLiteral("COMMIT");
+            piso.comprobantes.push_back(std::move(c));
+        }
+        return piso;
     }
 
 private:
@@ -388,7 +494,7 @@ void Lote(benchmark::State& state, Motor motor)
         state.SkipWithError("no se pudo preparar la empresa");
         return;
     }
-    double segundosLote = 0, segundosPiso = 0, cpuLote = 0, viajes = 0;
+    double segundosLote = 0, segundosPiso = 0, cpuLote = 0, viajes = 0, viajesDelPiso = 0, cpuPiso = 0;
     for (auto _ : state) {
         const int lote = e->NuevoLote(n);
         FRMAltaCtaPro form;
@@ -420,22 +526,59 @@ void Lote(benchmark::State& state, Motor motor)
         }
         const auto piso = e->PisoDelLote(lote);
         QSqlDatabase db = ConexionGestion->ConexionActiva();
+        const bool sqlite = motor == Motor::Sqlite;
         QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         bool bien = true;
-        const auto p0 = std::chrono::steady_clock::now();
-        for (const auto& comprobante : piso) {
-            bien = db.transaction() && bien;
-            for (const QString& s : comprobante) {
-                if (!q.exec(s)) {
+        qint64 viajesPiso = 0;
+        // one text per round trip (SQLite takes one statement a call); every
+        // answer is read; the rows of the last one are returned
+        auto envia = [&](const QStringList& sentencias) {
+            std::vector<QVariantList> filas;
+            const QStringList textos = sqlite ? sentencias : QStringList{sentencias.join(QStringLiteral(";\n"))};
+            for (const QString& texto : textos) {
+                ++viajesPiso;
+                if (!q.exec(texto)) {
                     bien = false;
-                    std::fprintf(stderr, "piso: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(s));
+                    std::fprintf(stderr, "piso: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(texto));
+                    continue;
                 }
-                while (q.next()) {}
+                do {
+                    filas.clear();
+                    const int columnas = q.isSelect() ? q.record().count() : 0;
+                    while (q.next()) {
+                        QVariantList f;
+                        for (int i = 0; i < columnas; ++i) f << q.value(i);
+                        filas.push_back(std::move(f));
+                    }
+                } while (q.nextResult());
+                if (q.lastError().isValid()) {
+                    bien = false;
+                    std::fprintf(stderr, "piso: %s\n%s\n", qPrintable(q.lastError().text()), qPrintable(texto));
+                }
             }
-            bien = db.commit() && bien;
+            return filas;
+        };
+        const double cp0 = CpuSegundos();
+        const auto p0 = std::chrono::steady_clock::now();
+        envia(piso.lote);
+        for (const auto& c : piso.comprobantes) {
+            envia(c.abre);
+            envia(c.numera);
+            envia(c.enUso);
+            envia(c.cabeza);
+            const auto saldo = envia(c.cuenta);
+            const QVariantList s = saldo.empty() ? QVariantList{0, 0, 0} : saldo.front();
+            const auto moneda = envia({c.saldo.arg(Literal(s.value(0)), Literal(s.value(1)), Literal(s.value(2))), c.moneda});
+            QStringList cierra = c.cierra;
+            cierra.prepend(c.cabMoneda.arg(Literal(moneda.empty() ? QVariant() : moneda.front().value(0))));
+            envia(cierra);
         }
         segundosPiso += std::chrono::duration<double>(std::chrono::steady_clock::now() - p0).count();
-        if (!bien || int(piso.size()) != n) {
+        cpuPiso += CpuSegundos() - cp0;
+        viajesDelPiso += double(viajesPiso);
+        if (!bien || int(piso.comprobantes.size()) != n) {
             state.SkipWithError("el piso no guardó todas las filas");
             return;
         }
@@ -449,6 +592,8 @@ void Lote(benchmark::State& state, Motor motor)
     // statements sent by the management connection, counted as the engine
     // receives them (on a server, one round trip each)
     state.counters["viajes_por_comprobante"] = viajes / (n * it);
+    state.counters["piso_cpu_us_por_comprobante"] = 1e6 * cpuPiso / (n * it);
+    state.counters["piso_viajes_por_comprobante"] = viajesDelPiso / (n * it);
 }
 
 double Minimo(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
