@@ -6,9 +6,9 @@
 //   suppliers; not electronic), inside one transaction, against the floor:
 //   the rows the notes write (voucher, account row, rate row) sent as plain
 //   inserts in one transaction on the same connection.
-// The notes' transaction rolls back whole on any failure, so its statements go
-// without save points ("-puntos": each under its own, as for a caller that
-// goes on after a failed statement).
+// The notes run as the program runs them: each statement under its own save
+// point ("-agrupa": grouped writes without save points, for a caller that rolls
+// the transaction back whole on any failure).
 // Each figure is the best of 3 runs; the notes of a run are deleted and the
 // numbering reset before the next. The PostgreSQL database is dropped at the end.
 #include "BaseBench.h"
@@ -39,9 +39,9 @@ namespace {
 constexpr int kComprobantes = 100000;   // earlier vouchers, half each side
 constexpr int kPartes = 500;
 int veces = 3;   // runs per figure ("-una": one)
-// "-puntos": every statement under its own save point, as for a caller that
-// goes on after a failed statement
-bool agrupa = true;
+// "-agrupa": grouped writes without save points (the program runs the notes
+// with a save point per statement)
+bool agrupa = false;
 
 bool Sql(const QString& sql)
 {
@@ -338,7 +338,7 @@ int main(int argc, char** argv)
         for (const QString& a : args) {
             if (a == QLatin1String("-sinlotes")) porLotes = false;
             else if (a == QLatin1String("-una")) veces = 1;
-            else if (a == QLatin1String("-puntos")) agrupa = false;
+            else if (a == QLatin1String("-agrupa")) agrupa = true;
             else if (a.toInt() > 0) tamanos.push_back(a.toInt());
         }
         if (tamanos.empty()) tamanos = {1000, 10000};

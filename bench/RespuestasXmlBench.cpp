@@ -14,7 +14,7 @@ namespace {
 QString ConAtributos(int n)
 {
     QString t = QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><r");
-    for (int i = 1; i < n; ++i) t += QStringLiteral(" a%1=\"x\"").arg(i);
+    for (int i = 1; i <= n; ++i) t += QStringLiteral(" a%1=\"x\"").arg(i);
     return t + QStringLiteral("/></soap:Body></soap:Envelope>");
 }
 

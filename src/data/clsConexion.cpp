@@ -1571,7 +1571,6 @@ bool clsConexion::SinPuntos() const
     return driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_ && !conPuntos_ && !comienzoPendiente_;
 }
 
-
 void clsConexion::VuelveAlPunto()
 {
     void* pg = PostgresDirecto::Conexion(ConexionActiva());
@@ -1635,6 +1634,16 @@ void clsConexion::TrazaFinTransaccion(const QString& texto, bool conError)
     }
 }
 
+// A failed batch that carried the commit: the transaction is rolled back, and the trace says so.
+void clsConexion::DeshaceLote()
+{
+    ++viajes_;
+    QSqlDatabase db = ConexionActiva();
+    if (db.isOpen()) db.rollback();
+    TerminaTransaccion();
+    TrazaFinTransaccion(QStringLiteral("Transaccion [Deshacer]"), false);
+}
+
 bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, const QString& originalFinal,
                             Recordset* Rst, int CursorType, qint32* afectados, bool confirmar)
 {
@@ -1683,10 +1692,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         if (bien) {
             if (confirmar) {
                 TerminaTransaccion();
-                if (trazaTransaccion_) {
-                    QString sello;
-                    GrabaTraza(QStringLiteral("E"), QStringLiteral("Transaccion [Finalizar]"), sello);
-                }
+                TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), false);
             }
             if (afectados && final) *afectados = r.afectados.back();
             if (leer) {
@@ -1727,12 +1733,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         if (!puntos) {
             // nothing to go back to: the transaction can only be rolled back
             paraDeshacer_ = true;
-            if (confirmar) {
-                ++viajes_;
-                if (db.isOpen()) db.rollback();
-                TerminaTransaccion();
-                TrazaFinTransaccion(QStringLiteral("Transaccion [Deshacer]"), false);
-            }
+            if (confirmar) DeshaceLote();
             return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
         }
         ++viajes_;
@@ -1744,12 +1745,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         }
         // the caller went on believing a held-back statement written
         if (fallida < diferidas) paraDeshacer_ = true;
-        if (confirmar) {
-            ++viajes_;
-            if (db.isOpen()) db.rollback();
-            TerminaTransaccion();
-            TrazaFinTransaccion(QStringLiteral("Transaccion [Deshacer]"), false);
-        }
+        if (confirmar) DeshaceLote();
         return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
     }
 }
@@ -1824,10 +1820,7 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
         if (fallida == -1) {
             if (confirmar) {
                 TerminaTransaccion();
-                if (trazaTransaccion_) {
-                    QString sello;
-                    GrabaTraza(QStringLiteral("E"), QStringLiteral("Transaccion [Finalizar]"), sello);
-                }
+                TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), false);
             }
             if (afectados && hayFinal) *afectados = ultimoAfectados;
             if (d) {
@@ -1859,12 +1852,7 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             continue;
         }
         if (size_t(fallida) < diferidas) paraDeshacer_ = true;
-        if (confirmar) {
-            ++viajes_;
-            if (db.isOpen()) db.rollback();
-            TerminaTransaccion();
-            TrazaFinTransaccion(QStringLiteral("Transaccion [Deshacer]"), false);
-        }
+        if (confirmar) DeshaceLote();
         return reporta(lote[size_t(fallida)].titulo, lote[size_t(fallida)].texto);
     }
 }

@@ -302,6 +302,7 @@ private:
     };
 
     void TrazaFinTransaccion(const QString& texto, bool conError);
+    void DeshaceLote();
     // the asynchronous operations run without the command time-out
     void LimiteSentencia(bool quitar);
 

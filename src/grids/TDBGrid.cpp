@@ -411,6 +411,10 @@ TDBGrid::TDBGrid(QWidget* padre) : QTableView(padre), grilla_(std::make_unique<G
     grilla_->AlMoverActual = [this]() { SincronizaActual(); };
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGrid::ClickCabecera);
     connect(cabecera_, &CabeceraGrilla::BotonPulsado, this, &TDBGrid::FiltroPedido);
+    // a grid without the filter bar still asks for a column's filter from its heading
+    connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int s) {
+        if (!grilla_->FilterBar) Q_EMIT FiltroPedido(s);
+    });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int desde, int hacia) {
         if (pie_->count() == horizontalHeader()->count()) pie_->moveSection(desde, hacia);
         if (aplicando_) return;
