@@ -2,6 +2,7 @@
 
 #include "data/Conexiones.h"
 #include "data/Globales.h"
+#include "data/Registry.h"
 #include "data/RutinasGeneralesArchivos.h"
 #include "data/RutinasGeneralesCorreo.h"
 #include "data/RutinasGeneralesTexto.h"
@@ -21,6 +22,7 @@
 #include "shell/RutinasZebrioSeguridad.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QThread>
 #include <QWidget>
 
@@ -239,6 +241,17 @@ QString LeeEmpresa(const QString& codigo)
     const QString lista = ConstantesInicio::CarpetaInstalacion + ConstantesInicio::ArchivoEmpresas;
     // Only a regular file of a sane size is read (never a device or a FIFO).
     const Archivos::Lectura control = Archivos::ControlaArchivoPropio(lista);
+    if (control == Archivos::Lectura::NoExiste) {
+        // Say where it was looked for and which setting pointed there.
+        const QString directorio = Registry::LeerValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio"));
+        Interfaz::MsgBox(QStringLiteral("No se encontró el archivo de empresas ") + QFileInfo(lista).absoluteFilePath()
+                             + QStringLiteral(".\r\n\r\nLa carpeta de instalación es el valor \"Directorio\" de la clave \"Varios\" del registro de la máquina (")
+                             + AlmacenRegistro::RutaArchivo(AlmacenRegistro::HKEY_LOCAL_MACHINE) + QStringLiteral("), que ")
+                             + (Vb::Trim(directorio).isEmpty() ? QStringLiteral("no está definido: se buscó en la carpeta actual.")
+                                                               : QStringLiteral("vale \"") + directorio + QStringLiteral("\".")),
+                         Interfaz::vbCritical, ConstantesInicio::TituloSistema);
+        return {};
+    }
     if (control == Archivos::Lectura::NoRegular || control == Archivos::Lectura::Grande) {
         Interfaz::MsgBox(Archivos::MotivoLectura(control, lista), Interfaz::vbCritical, ConstantesInicio::TituloSistema);
         return {};

@@ -4,6 +4,7 @@
 #include "data/clsConexion.h"
 #include "data/Registry.h"
 #include "data/RutinasBaseDatos.h"
+#include "data/RutinasGeneralesArchivos.h"
 #include "data/RutinasGeneralesCorreo.h"
 #include "data/RutinasGeneralesMensajes.h"
 #include "data/RutinasPelvorAuditoria.h"
@@ -52,6 +53,9 @@ void LeerRegistroInicial()
 {
     const QString varios = QStringLiteral("Varios");
     CarpetaInstalacion = Registry::LeerValorMaquina(varios, QStringLiteral("Directorio"));
+    // File names are appended to the folder: a value written without its
+    // final separator still names the folder.
+    if (!Vb::Trim(CarpetaInstalacion).isEmpty()) CarpetaInstalacion = RutinasGenerales::AgregaBarra(CarpetaInstalacion);
     RegistroPorUsuario = Registry::LeerValorMaquina(varios, QStringLiteral("Registry Por Usuario")) == QLatin1String("S");
     Registry::RaizRegistro = RegistroPorUsuario ? Registry::HKEY_CURRENT_USER : Registry::HKEY_LOCAL_MACHINE;
 }

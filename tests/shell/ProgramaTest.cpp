@@ -1,5 +1,6 @@
 // The program run as a launcher runs it: a refused or failed start-up ends
 // with a non-zero status and never crashes, whatever the files hold.
+#include "data/Registry.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "platform/Ansi.h"
 #include "support/EmpresaPrueba.h"
@@ -23,9 +24,10 @@ struct Corrida {
 
 // Runs the program without a display and without a terminal (its own
 // session), so nothing can wait for a person.
-Corrida Ejecutar(const QString& comando)
+Corrida Ejecutar(const QString& comando, const QString& carpeta = QString())
 {
     QProcess p;
+    if (!carpeta.isEmpty()) p.setWorkingDirectory(carpeta);
     auto env = QProcessEnvironment::systemEnvironment();
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QLatin1String(v));
     p.setProcessEnvironment(env);
@@ -148,4 +150,40 @@ TEST(Programa, PasswordWithoutDisplayNorTerminalEndsTheRun)
     const Corrida r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"));
     ESPERA_FIN(r, 2);
     EXPECT_TRUE(r.salida.contains(QStringLiteral("No hay pantalla ni terminal"))) << r.salida.toStdString();
+}
+
+// The installation folder comes from the registry value "Directorio": a value
+// without its final "/" still finds the companies list, and a list that is
+// not there is named by its full path with the value that pointed there.
+TEST(Programa, CompaniesListIsFoundOrNamedWithTheRegistryValue)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    QTemporaryDir otra;
+    ASSERT_TRUE(otra.isValid());
+    const QString hive = qEnvironmentVariable("RIVI12_REGISTRO_MAQUINA");
+    struct Caso {
+        const char* nombre;
+        QString directorio;
+        int estado;
+        QStringList dice;
+    };
+    const Caso casos[] = {
+        {"sin barra final", e.CarpetaInstalacion().chopped(1), 0, {}},
+        {"carpeta sin lista", otra.path() + QStringLiteral("/vacia"), 2,
+         {otra.path() + QStringLiteral("/vacia/Kel2Emp.dat"), QStringLiteral("\"Directorio\""),
+          QStringLiteral("vale \"") + otra.path() + QStringLiteral("/vacia\""), hive}},
+        {"sin valor", QString(), 2,
+         {otra.path() + QStringLiteral("/Kel2Emp.dat"), QStringLiteral("no está definido"), hive}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Registry::GrabaValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio"), c.directorio);
+        const Corrida r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"), otra.path());
+        ESPERA_FIN(r, c.estado);
+        for (const QString& texto : c.dice) EXPECT_TRUE(r.salida.contains(texto)) << texto.toStdString() << "\n" << r.salida.toStdString();
+        if (c.dice.isEmpty()) {
+            EXPECT_FALSE(r.salida.contains(QStringLiteral("Kel2Emp.dat"))) << r.salida.toStdString();
+        }
+    }
 }
