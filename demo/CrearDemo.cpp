@@ -1,16 +1,35 @@
 // rivi12-demo: creates the demo installation and company.
 //   rivi12-demo CARPETA [--empresa COD] [--usuario COD] [--esquema DIR] [--datos ARCHIVO.sql]...
 //               [--registro-maquina RUTA] [--registro-usuario RUTA]
+//               [--motor POSTGRESQL|MYSQL --servidor HOST [--puerto N] --base BASE --usuario-base USUARIO
+//                [--terceros DIR] [--datos-terceros ARCHIVO.sql]...]
+//     On a server the password comes from RIVI12_DEMO_PASSWORD (never the
+//     command line); the database must exist and be empty.
+//   rivi12-demo --clave
+//     Prints the scrambled form (PWD of Kel2Base.ini) of the password read
+//     from the first line of standard input.
 #include "Instalacion.h"
+#include "data/RutinasBaseDatosClave.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTextStream>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 2 && args[1] == QLatin1String("--clave")) {
+        QTextStream entrada(stdin);
+        const QString clave = entrada.readLine();
+        if (clave.isEmpty()) {
+            std::fprintf(stderr, "rivi12-demo --clave: no password on standard input\n");
+            return 2;
+        }
+        std::printf("%s\n", RutinasBaseDatos::CodificaClave(clave, true).toLatin1().constData());
+        return 0;
+    }
     Instalacion::Opciones o;
     o.Usuarios.clear();
     for (int i = 1; i < args.size(); ++i) {
@@ -22,12 +41,25 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("--datos")) { o.ScriptsDatos << valor; ++i; }
         else if (a == QLatin1String("--registro-maquina")) { o.RegistroMaquina = valor; ++i; }
         else if (a == QLatin1String("--registro-usuario")) { o.RegistroUsuario = valor; ++i; }
+        else if (a == QLatin1String("--motor")) { o.Motor = valor.toUpper(); ++i; }
+        else if (a == QLatin1String("--servidor")) { o.Servidor = valor; ++i; }
+        else if (a == QLatin1String("--puerto")) { o.Puerto = valor; ++i; }
+        else if (a == QLatin1String("--base")) { o.BaseServidor = valor; ++i; }
+        else if (a == QLatin1String("--usuario-base")) { o.UsuarioServidor = valor; ++i; }
+        else if (a == QLatin1String("--terceros")) { o.CarpetaEsquemaTerceros = valor; ++i; }
+        else if (a == QLatin1String("--datos-terceros")) { o.ScriptsTerceros << valor; ++i; }
         else o.CarpetaInstalacion = a;
     }
-    if (o.CarpetaInstalacion.isEmpty()) {
-        std::fprintf(stderr, "uso: rivi12-demo CARPETA [--empresa COD] [--usuario COD] [--esquema DIR] [--datos ARCHIVO]\n");
+    const bool servidor = o.Motor == QLatin1String("POSTGRESQL") || o.Motor == QLatin1String("MYSQL");
+    if (o.CarpetaInstalacion.isEmpty() || (o.Motor != QLatin1String("ACCESS") && !servidor)
+        || (servidor && (o.Servidor.isEmpty() || o.BaseServidor.isEmpty() || o.UsuarioServidor.isEmpty()))) {
+        std::fprintf(stderr, "uso: rivi12-demo CARPETA [--empresa COD] [--usuario COD] [--esquema DIR] [--datos ARCHIVO]\n"
+                             "       [--motor POSTGRESQL|MYSQL --servidor HOST [--puerto N] --base BASE --usuario-base USUARIO\n"
+                             "        [--terceros DIR] [--datos-terceros ARCHIVO]]   (clave: RIVI12_DEMO_PASSWORD)\n"
+                             "   o: rivi12-demo --clave < archivo-con-la-clave\n");
         return 2;
     }
+    if (servidor) o.ClaveServidor = qEnvironmentVariable("RIVI12_DEMO_PASSWORD");
     if (o.Usuarios.isEmpty()) o.Usuarios << QStringLiteral("DEMO");
     QString error;
     if (!Instalacion::Crear(o, &error)) {

@@ -2,6 +2,7 @@
 
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
+#include "data/RutinasBaseDatosClave.h"
 #include "data/Registry.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "shell/ConstantesInicio.h"
@@ -39,12 +40,43 @@ bool Escribir(const QString& ruta, const QString& texto, QString* error)
     return true;
 }
 
+bool EsServidor(const Opciones& o)
+{
+    return o.Motor == QLatin1String("POSTGRESQL") || o.Motor == QLatin1String("MYSQL");
+}
+
+// The external database of a server company: its scripts run in a schema of
+// the company's database (PostgreSQL) or in a database beside it (MariaDB).
+bool CrearTerceros(QSqlDatabase& db, const Opciones& o, QString* error)
+{
+    QSqlQuery q(db);
+    const QString nombre = PrefijoTerceros(o).chopped(1);
+    const bool postgres = o.Motor == QLatin1String("POSTGRESQL");
+    const QString crear = postgres ? QStringLiteral("CREATE SCHEMA ") + nombre
+                                   : QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + nombre
+                                         + QStringLiteral(" CHARACTER SET utf8mb4");
+    const QString entrar = postgres ? QStringLiteral("SET search_path TO ") + nombre : QStringLiteral("USE ") + nombre;
+    const QString volver = postgres ? QStringLiteral("SET search_path TO public") : QStringLiteral("USE ") + o.BaseServidor;
+    if (!q.exec(crear) || !q.exec(entrar)) {
+        if (error) *error = QStringLiteral("No se puede crear la base externa ") + nombre + QStringLiteral(": ") + q.lastError().text();
+        return false;
+    }
+    bool ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, error);
+    for (const QString& s : o.ScriptsTerceros)
+        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error);
+    if (!q.exec(volver) && ok) {
+        if (error) *error = q.lastError().text();
+        ok = false;
+    }
+    return ok;
+}
+
 bool CrearBase(const Opciones& o, QString* error, QString* version = nullptr)
 {
     const QString nombre = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = true;
     {
-        const bool servidor = o.Motor == QLatin1String("POSTGRESQL") || o.Motor == QLatin1String("MYSQL");
+        const bool servidor = EsServidor(o);
         const QString driver = o.Motor == QLatin1String("POSTGRESQL") ? QStringLiteral("QPSQL")
                                : o.Motor == QLatin1String("MYSQL")    ? QStringLiteral("QMYSQL")
                                                                       : QStringLiteral("QSQLITE");
@@ -53,6 +85,7 @@ bool CrearBase(const Opciones& o, QString* error, QString* version = nullptr)
             db.setHostName(o.Servidor);
             if (!o.Puerto.isEmpty()) db.setPort(o.Puerto.toInt());
             db.setUserName(o.UsuarioServidor);
+            db.setPassword(o.ClaveServidor);
             db.setDatabaseName(o.BaseServidor);
         } else {
             const QString archivo = o.CarpetaEmpresa + o.ArchivoBase;
@@ -62,6 +95,11 @@ bool CrearBase(const Opciones& o, QString* error, QString* version = nullptr)
         }
         if (!db.open()) {
             if (error) *error = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
+            ok = false;
+        } else if (servidor && !db.tables().isEmpty()) {
+            // the scripts create every table: an earlier company is never mixed in
+            if (error) *error = QStringLiteral("La base ") + o.BaseServidor
+                                + QStringLiteral(" del servidor ya tiene tablas: la empresa se crea en una base vacía.");
             ok = false;
         }
         // the statement translation casts ROUND's argument only with a known version
@@ -73,6 +111,7 @@ bool CrearBase(const Opciones& o, QString* error, QString* version = nullptr)
         if (ok && !o.CarpetaEsquema.isEmpty()) ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquema, error);
         for (const QString& s : o.ScriptsDatos)
             if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error);
+        if (ok && !PrefijoTerceros(o).isEmpty()) ok = CrearTerceros(db, o, error);
         db.close();
     }
     QSqlDatabase::removeDatabase(nombre);
@@ -104,15 +143,23 @@ bool CrearUsuarios(const Opciones& o, QString* error)
 
 } // namespace
 
+QString PrefijoTerceros(const Opciones& o)
+{
+    if (!EsServidor(o) || o.CarpetaEsquemaTerceros.isEmpty()) return {};
+    return o.Motor == QLatin1String("POSTGRESQL") ? QStringLiteral("terc.") : o.BaseServidor + QStringLiteral("_terc.");
+}
+
 QString TextoKel2Base(const Opciones& o)
 {
     QString t = QStringLiteral("[DATABASE]\n");
-    if (o.Motor == QLatin1String("POSTGRESQL") || o.Motor == QLatin1String("MYSQL")) {
+    if (EsServidor(o)) {
         t += QStringLiteral("BASE=") + o.Motor + QLatin1Char('\n');
         t += QStringLiteral("SERVER=") + o.Servidor
              + (o.Puerto.isEmpty() ? QString() : QLatin1Char(':') + o.Puerto) + QLatin1Char('\n');
         t += QStringLiteral("ARCHIVO=") + o.BaseServidor + QLatin1Char('\n');
         t += QStringLiteral("USUARIO=") + o.UsuarioServidor + QLatin1Char('\n');
+        if (!o.ClaveServidor.isEmpty())
+            t += QStringLiteral("PWD=") + RutinasBaseDatos::CodificaClave(o.ClaveServidor, true) + QLatin1Char('\n');
         if (!o.VersionBase.isEmpty()) t += QStringLiteral("VERSIONBASE=") + o.VersionBase + QLatin1Char('\n');
         // The SQL forms of the server: without them the file engine's ones
         // apply (#dates#, "DELETE * FROM", "&"), which a server refuses.
@@ -122,7 +169,8 @@ QString TextoKel2Base(const Opciones& o)
         t += QStringLiteral("BASE=ACCESS\n");
         t += QStringLiteral("ARCHIVO=") + o.ArchivoBase + QLatin1Char('\n');
     }
-    t += QStringLiteral("TRANSACCIONES=S\nE-MAIL=NULL\n\n[CONTABILIDAD]\nBASE=SIN CONEXION\n\n[TERCEROS]\nARCHIVO=\n");
+    t += QStringLiteral("TRANSACCIONES=S\nE-MAIL=NULL\n\n[CONTABILIDAD]\nBASE=SIN CONEXION\n\n[TERCEROS]\nARCHIVO=")
+         + PrefijoTerceros(o) + QLatin1Char('\n');
     return t;
 }
 

@@ -20,13 +20,19 @@ struct Opciones {
     QString Motor = QStringLiteral("ACCESS");
     // SQLite file name, relative to the company folder.
     QString ArchivoBase = QStringLiteral("Rivi12.db");
-    // Server engines: server, port, user (no password) and an existing empty database.
-    QString Servidor, Puerto, UsuarioServidor, BaseServidor;
+    // Server engines: server, port, user, password (written scrambled to the
+    // settings file; empty: none) and an existing empty database.
+    QString Servidor, Puerto, UsuarioServidor, ClaveServidor, BaseServidor;
     // VERSIONBASE of the settings file; made from the server when empty (PostgreSQL)
     QString VersionBase;
     // Folder of the schema scripts, and data scripts run after them.
     QString CarpetaEsquema;
     QStringList ScriptsDatos;
+    // Server engines: the external database of the TERCEROS prefix, built
+    // from these scripts (a schema "terc" on PostgreSQL, the database
+    // BaseServidor + "_terc" on MariaDB); none when CarpetaEsquemaTerceros is empty.
+    QString CarpetaEsquemaTerceros;
+    QStringList ScriptsTerceros;
     // Registry hive files; empty = CarpetaInstalacion + "registro/maquina.ini"
     // and "registro/usuario.ini". The caller points the registry at them.
     QString RegistroMaquina, RegistroUsuario;
@@ -34,6 +40,10 @@ struct Opciones {
 
 // The settings file text for the options (DATABASE section).
 QString TextoKel2Base(const Opciones& o);
+
+// The TERCEROS prefix of a server company's external database, with its
+// final "."; empty on SQLite or without CarpetaEsquemaTerceros.
+QString PrefijoTerceros(const Opciones& o);
 
 // Creates everything; false with a reason in *error.
 bool Crear(Opciones o, QString* error = nullptr);
