@@ -106,6 +106,21 @@ bool Falla()
     return false;
 }
 
+// A password written in clear in PWD unscrambles to something else, and the
+// server's refusal alone does not say why: the failed opening says so.
+bool FallaApertura(const QString& seccion)
+{
+    static const QRegularExpression codificada(QStringLiteral("^(\\d{4})+$"));
+    const QString pwd = LeerIni(seccion, QStringLiteral("PWD")).trimmed();
+    if (!pwd.isEmpty() && !codificada.match(pwd).hasMatch())
+        Interfaz::MsgBox(QStringLiteral("La clave PWD de la sección [") + seccion + QStringLiteral("] del archivo ")
+                             + ArchivoIniBase
+                             + QStringLiteral(" no está codificada (grupos de cuatro dígitos): escriba en PWD la clave "
+                                              "codificada, que da el comando \"rivi12-demo --clave\" con la clave en su entrada."),
+                         Interfaz::vbExclamation, TituloSistema);
+    return Falla();
+}
+
 // The engine kinds the connection knows; any other BASE of the accounting
 // section only switches the link on.
 bool TipoConocido(const QString& tipo)
@@ -215,10 +230,10 @@ bool AbrirConexiones()
     ConexionGestion->SetTrazaUpdate(EsS(LeerIni(db, QStringLiteral("TRAZAUPDATE"))));
     ConexionGestion->SetTrazaDelete(EsS(LeerIni(db, QStringLiteral("TRAZADELETE"))));
     ConexionGestion->SetTrazaTransaccion(EsS(LeerIni(db, QStringLiteral("TRAZATRANSACCION"))));
-    if (!Abre(*ConexionGestion, gestion)) return Falla();
+    if (!Abre(*ConexionGestion, gestion)) return FallaApertura(db);
 
     Configura(*ConexionGestionDatos, true, TipoBaseDatos, timeOut);
-    if (!Abre(*ConexionGestionDatos, gestion)) return Falla();
+    if (!Abre(*ConexionGestionDatos, gestion)) return FallaApertura(db);
     // on the file engine the logs written apart live in their own file
     for (const auto& c : {ConexionGestion, ConexionGestionDatos})
         if (!EsquemaSql::AdjuntarAparte(*c, QString::fromLatin1(EsquemaSql::CarpetaInterna))) return Falla();
@@ -239,11 +254,11 @@ bool AbrirConexiones()
 
         Configura(*ConexionContable, false, TipoBaseContable, timeOut);
         if (misma) ConexionContable = ConexionGestion;
-        else if (!Abre(*ConexionContable, contable)) return Falla();
+        else if (!Abre(*ConexionContable, contable)) return FallaApertura(cont);
 
         Configura(*ConexionContableDatos, true, TipoBaseContable, timeOut);
         if (misma) ConexionContableDatos = ConexionGestionDatos;
-        else if (!Abre(*ConexionContableDatos, contable)) return Falla();
+        else if (!Abre(*ConexionContableDatos, contable)) return FallaApertura(cont);
     }
 
     BaseTerceros = LeerIni(QStringLiteral("TERCEROS"), QStringLiteral("ARCHIVO"));

@@ -267,3 +267,28 @@ TEST_F(AbrirConexion, NumerosEnormesTomanElValorPorDefecto)
 }
 
 } // namespace
+
+namespace {
+
+// A password written in clear in PWD: the failed opening says that PWD must
+// be scrambled; a scrambled one gets no such word.
+TEST_F(AbrirConexion, ClaveEnClaroLoDiceAlFallar)
+{
+    const QString servidor = QStringLiteral("[DATABASE]\nBASE=POSTGRESQL\nSERVER=127.0.0.1:1\nARCHIVO=x\nUSUARIO=u\nPWD=");
+    struct Caso {
+        QString pwd;
+        bool aviso;
+    };
+    const Caso casos[] = {{QStringLiteral("secreta"), true},
+                          {RutinasBaseDatos::CodificaClave(QStringLiteral("secreta"), true), false},
+                          {QString(), false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pwd.toStdString());
+        ui().cajas.clear();
+        empresa->EscribirIni(servidor + c.pwd + QLatin1Char('\n'));
+        EXPECT_FALSE(AbrirConexiones());
+        EXPECT_EQ(ui().AlgunaContiene(QStringLiteral("no está codificada")), c.aviso);
+    }
+}
+
+} // namespace
