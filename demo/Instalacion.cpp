@@ -183,9 +183,6 @@ bool Crear(Opciones o, QString* error)
         if (error) *error = QStringLiteral("No se puede crear ") + o.CarpetaEmpresa;
         return false;
     }
-    if (!Escribir(o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat"),
-                  o.CodigoEmpresa + QLatin1Char(',') + o.CarpetaEmpresa + QLatin1Char('\n'), error))
-        return false;
     if (!CrearBase(o, error, &o.VersionBase)) return false;
     if (!Escribir(o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini"), TextoKel2Base(o), error)) return false;
 
@@ -211,7 +208,11 @@ bool Crear(Opciones o, QString* error)
         Registry::GrabaValor(clave, QStringLiteral("Nombre"), QStringLiteral("Rivi12 PDF"));
         Registry::GrabaValor(clave, QStringLiteral("PDFAutomatico"), QStringLiteral("S"));
     }
-    return CrearUsuarios(o, error);
+    // The companies list names the company only once it is whole: a failed
+    // creation leaves an earlier company as it was, and none half made.
+    return CrearUsuarios(o, error)
+           && Escribir(o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat"),
+                       o.CodigoEmpresa + QLatin1Char(',') + o.CarpetaEmpresa + QLatin1Char('\n'), error);
 }
 
 } // namespace Instalacion
