@@ -445,6 +445,7 @@ void RecordsetGrilla::Close()
 }
 
 bool RecordsetGrilla::Conectado() const { return !v_->a->completo; }
+bool RecordsetGrilla::DeConsulta() const { return v_->a->con != nullptr; }
 void RecordsetGrilla::Desconectar() { v_->a->LeerTodo(); }
 int RecordsetGrilla::CursorType() const { return v_->a->tipoCursor; }
 int RecordsetGrilla::CursorLocation() const { return v_->a->ubicacion; }

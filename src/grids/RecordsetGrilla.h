@@ -57,6 +57,7 @@ public:
     bool IsOpen() const { return State() == 1; }
     void Close();
     bool Conectado() const;   // false for in-memory and disconnected sets
+    bool DeConsulta() const;  // read from a statement on a connection (false for in-memory sets)
     void Desconectar();       // reads the rest and drops the connection
 
     int CursorType() const;
