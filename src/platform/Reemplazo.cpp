@@ -57,7 +57,11 @@ void QuitarRestos(const QByteArray& carpeta, const QByteArray& nombre)
     if (!d) return;
     const int dfd = ::dirfd(d);
     while (const dirent* e = ::readdir(d)) {
-        if (!EsTemporalDe(e->d_name, nombre)) continue;
+        struct stat antes {};
+        // only regular files are opened: a device or a FIFO under that name is left alone
+        if (!EsTemporalDe(e->d_name, nombre) || ::fstatat(dfd, e->d_name, &antes, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(antes.st_mode))
+            continue;
         int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) fd = ::openat(dfd, e->d_name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
