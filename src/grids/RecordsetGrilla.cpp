@@ -792,6 +792,17 @@ bool Parecido(const QString& texto, const QString& patron)
     return re.match(texto).hasMatch();
 }
 
+QString Literal(const QString& texto)
+{
+    QString t = texto;
+    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+QString LiteralFecha(const QDateTime& fecha)
+{
+    return QLatin1Char('#') + fecha.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")) + QLatin1Char('#');
+}
+
 bool Cumple(const Condicion& c, const QVariant& valor)
 {
     if (c.nulo) {

@@ -283,15 +283,13 @@ namespace {
 // literals are the plain ones, whatever the engine's escapes.
 QString LiteralTexto(const QString& texto, bool enMemoria)
 {
-    if (!enMemoria) return RutinasBaseDatos::Comillas(texto);
-    QString t = texto;
-    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return enMemoria ? CondicionGrilla::Literal(texto) : RutinasBaseDatos::Comillas(texto);
 }
 
 QString LiteralFecha(const QDate& d, bool enMemoria)
 {
-    if (enMemoria) return QLatin1Char('#') + d.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral(" 00:00:00#");
-    return RutinasBaseDatos::FechaSQLDeVariant(Vb::FechaOle(d));
+    return enMemoria ? CondicionGrilla::LiteralFecha(QDateTime(d, QTime(0, 0)))
+                     : RutinasBaseDatos::FechaSQLDeVariant(Vb::FechaOle(d));
 }
 
 QDate FechaTecleada(const QString& t)
