@@ -4,7 +4,6 @@
 #include "data/Conexiones.h"
 #include "data/Globales.h"
 #include "data/Registry.h"
-#include "data/RutinasBaseDatosLiterales.h"
 #include "data/RutinasGeneralesFormularios.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "data/Vb.h"
@@ -167,8 +166,10 @@ QString FRMBuscar::BuscaValor()
         else ClonGrilla.MoveFirst();
     }
     QString valor;
+    // the criterion is read by the recordset's own find, never by an engine:
+    // plain literals, whatever the engine's escapes and date forms
     if (tipo_ == 1) {
-        valor = RutinasBaseDatos::FechaSQLDeVariant(TXTFecha->Value());
+        valor = CondicionGrilla::LiteralFecha(Vb::DesdeOleHora(TXTFecha->Value()));
         mostrado_ = TXTFecha->text();
         if (TXTFecha->Value() == 0) mostrado_ = QStringLiteral("__/__/____");
     } else {
@@ -187,10 +188,10 @@ QString FRMBuscar::BuscaValor()
     const QString modo = COMCompara->currentData().toString();
     const QString w = ConstantesInicio::ComodinDatos;
     if (!mostrado_.isEmpty() && mostrado_ != QLatin1String("__/__/____")) {
-        if (modo == QLatin1String("1")) criterio_ = campo_ + QStringLiteral(" LIKE ") + RutinasBaseDatos::Comillas(valor + w);
-        else if (modo == QLatin1String("2")) criterio_ = campo_ + QStringLiteral(" LIKE ") + RutinasBaseDatos::Comillas(w + valor + w);
+        if (modo == QLatin1String("1")) criterio_ = campo_ + QStringLiteral(" LIKE ") + CondicionGrilla::Literal(valor + w);
+        else if (modo == QLatin1String("2")) criterio_ = campo_ + QStringLiteral(" LIKE ") + CondicionGrilla::Literal(w + valor + w);
         else if (tipo_ == 1 || tipo_ == 3) criterio_ = campo_ + QStringLiteral(" = ") + valor;
-        else criterio_ = campo_ + QStringLiteral(" = ") + RutinasBaseDatos::Comillas(valor);
+        else criterio_ = campo_ + QStringLiteral(" = ") + CondicionGrilla::Literal(valor);
     } else {
         criterio_ = campo_ + QStringLiteral(" = NULL");
     }

@@ -445,6 +445,7 @@ void RecordsetGrilla::Close()
 }
 
 bool RecordsetGrilla::Conectado() const { return !v_->a->completo; }
+bool RecordsetGrilla::DeConsulta() const { return v_->a->con != nullptr; }
 void RecordsetGrilla::Desconectar() { v_->a->LeerTodo(); }
 int RecordsetGrilla::CursorType() const { return v_->a->tipoCursor; }
 int RecordsetGrilla::CursorLocation() const { return v_->a->ubicacion; }
@@ -789,6 +790,17 @@ bool Parecido(const QString& texto, const QString& patron)
     const QRegularExpression re(QRegularExpression::anchoredPattern(rx),
                                 QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     return re.match(texto).hasMatch();
+}
+
+QString Literal(const QString& texto)
+{
+    QString t = texto;
+    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+QString LiteralFecha(const QDateTime& fecha)
+{
+    return QLatin1Char('#') + fecha.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")) + QLatin1Char('#');
 }
 
 bool Cumple(const Condicion& c, const QVariant& valor)

@@ -16,6 +16,7 @@
 // valid through sorts and filters of every handle on the same rows.
 //
 // AbsolutePosition is 1-based (0 when there is no current row).
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -57,6 +58,7 @@ public:
     bool IsOpen() const { return State() == 1; }
     void Close();
     bool Conectado() const;   // false for in-memory and disconnected sets
+    bool DeConsulta() const;  // read from a statement on a connection (false for in-memory sets)
     void Desconectar();       // reads the rest and drops the connection
 
     int CursorType() const;
@@ -138,4 +140,9 @@ bool Analizar(const QString& texto, std::vector<Condicion>& salida, QString* err
 bool Cumple(const Condicion& c, const QVariant& valor);
 // A LIKE pattern with % or * as any text and _ or ? as one character.
 bool Parecido(const QString& texto, const QString& patron);
+// Literals of a filter or find text, which only Analizar reads (never an
+// engine): a text between single quotes (each one doubled) and a date as
+// #MM/DD/YYYY hh:mm:ss#, whatever the engine's own escapes and date forms.
+QString Literal(const QString& texto);
+QString LiteralFecha(const QDateTime& fecha);
 } // namespace CondicionGrilla

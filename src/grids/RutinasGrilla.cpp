@@ -278,30 +278,47 @@ void PoneFlechaOrden(Grilla& grilla, int columna, bool descendente)
 
 namespace {
 
-bool ValorFiltro(const QString& texto, int tipo, QString& sql, QString* error)
+// A filter value written for the engine, or for the recordset's own filter
+// (enMemoria): that one is read by our parser, never by an engine, so its
+// literals are the plain ones, whatever the engine's escapes.
+QString LiteralTexto(const QString& texto, bool enMemoria)
+{
+    return enMemoria ? CondicionGrilla::Literal(texto) : RutinasBaseDatos::Comillas(texto);
+}
+
+QString LiteralFecha(const QDate& d, bool enMemoria)
+{
+    return enMemoria ? CondicionGrilla::LiteralFecha(QDateTime(d, QTime(0, 0)))
+                     : RutinasBaseDatos::FechaSQLDeVariant(Vb::FechaOle(d));
+}
+
+QDate FechaTecleada(const QString& t)
+{
+    return QDate(Vb::Right(t, 4).toInt(), Trozo(t, 4, 2).toInt(), Trozo(t, 1, 2).toInt());
+}
+
+bool ValorFiltro(const QString& texto, int tipo, bool enMemoria, QString& sql, QString* error)
 {
     if (TipoCampo::EsFecha(tipo)) {
         const QString t = T(texto);
-        const QDate d(Vb::Right(t, 4).toInt(), Trozo(t, 4, 2).toInt(), Trozo(t, 1, 2).toInt());
+        const QDate d = FechaTecleada(t);
         if (t.size() < 8 || !d.isValid()) {
             if (error) *error = QStringLiteral("Fecha inválida");
             return false;
         }
-        sql = RutinasBaseDatos::FechaSQLDeVariant(Vb::FechaOle(d));
+        sql = LiteralFecha(d, enMemoria);
         return true;
     }
     if (TipoCampo::EsNumero(tipo)) {
         sql = StrVb(RutinasGenerales::ValorNumerico(texto));
         return true;
     }
-    sql = RutinasBaseDatos::Comillas(texto);
+    sql = LiteralTexto(texto, enMemoria);
     return true;
 }
 
-} // namespace
-
-bool CondicionFiltro(const QString& clave, const QString& texto, int tipoCampo, int ubicacionCursor,
-                     QString& condicion, QString* error)
+bool Condicion(const QString& clave, const QString& texto, int tipoCampo, int ubicacionCursor, bool enMemoria,
+               QString& condicion, QString* error)
 {
     condicion.clear();
     if (T(texto).isEmpty()) return true;
@@ -312,36 +329,34 @@ bool CondicionFiltro(const QString& clave, const QString& texto, int tipoCampo, 
     if (segundo == QLatin1String("LIKE [%]") || segundo == QLatin1String("LIKE [%%]")) {
         const QString w = ubicacionCursor == 3 ? CI::ComodinDatos : CI::Comodin;
         const QString patron = segundo == QLatin1String("LIKE [%]") ? primero + w : w + primero + w;
-        condicion = clave + QStringLiteral(" LIKE ") + RutinasBaseDatos::Comillas(patron);
+        condicion = clave + QStringLiteral(" LIKE ") + LiteralTexto(patron, enMemoria);
         return true;
     }
     QString a, b;
-    if (!ValorFiltro(primero, tipoCampo, a, error)) return false;
-    if (!segundo.isEmpty()) {
-        if (!ValorFiltro(segundo, tipoCampo, b, error)) return false;
-        if (TipoCampo::EsFecha(tipoCampo)) {
-            // the last day counts whole: up to the next midnight, not included
-            const QString t = segundo;
-            const QDate d(Vb::Right(t, 4).toInt(), Trozo(t, 4, 2).toInt(), Trozo(t, 1, 2).toInt());
-            b = RutinasBaseDatos::FechaSQLDeVariant(Vb::FechaOle(d.addDays(1)));
-            condicion = QStringLiteral("(") + clave + QStringLiteral(">=") + a + QStringLiteral(" AND ") + clave
-                        + QStringLiteral("<") + b + QStringLiteral(")");
-        } else {
-            condicion = QStringLiteral("(") + clave + QStringLiteral(">=") + a + QStringLiteral(" AND ") + clave
-                        + QStringLiteral("<=") + b + QStringLiteral(")");
-        }
-        return true;
-    }
-    if (TipoCampo::EsFecha(tipoCampo)) {
-        // a single day matches every time of that day
-        const QDate d(Vb::Right(primero, 4).toInt(), Trozo(primero, 4, 2).toInt(), Trozo(primero, 1, 2).toInt());
-        b = RutinasBaseDatos::FechaSQLDeVariant(Vb::FechaOle(d.addDays(1)));
+    if (!ValorFiltro(primero, tipoCampo, enMemoria, a, error)) return false;
+    auto rango = [&](const QString& hasta, const char* operador) {
         condicion = QStringLiteral("(") + clave + QStringLiteral(">=") + a + QStringLiteral(" AND ") + clave
-                    + QStringLiteral("<") + b + QStringLiteral(")");
+                    + QLatin1String(operador) + hasta + QStringLiteral(")");
+    };
+    if (!segundo.isEmpty()) {
+        if (!ValorFiltro(segundo, tipoCampo, enMemoria, b, error)) return false;
+        // the last day counts whole: up to the next midnight, not included
+        if (TipoCampo::EsFecha(tipoCampo)) rango(LiteralFecha(FechaTecleada(segundo).addDays(1), enMemoria), "<");
+        else rango(b, "<=");
         return true;
     }
-    condicion = clave + QStringLiteral(" = ") + a;
+    // a single day matches every time of that day
+    if (TipoCampo::EsFecha(tipoCampo)) rango(LiteralFecha(FechaTecleada(primero).addDays(1), enMemoria), "<");
+    else condicion = clave + QStringLiteral(" = ") + a;
     return true;
+}
+
+} // namespace
+
+bool CondicionFiltro(const QString& clave, const QString& texto, int tipoCampo, int ubicacionCursor,
+                     QString& condicion, QString* error)
+{
+    return Condicion(clave, texto, tipoCampo, ubicacionCursor, false, condicion, error);
 }
 
 bool ArmaFiltros(const Grilla& grilla, const RecordsetGrilla& rs, const QString& condicionGrilla, QString& filtroSql,
@@ -354,9 +369,10 @@ bool ArmaFiltros(const Grilla& grilla, const RecordsetGrilla& rs, const QString&
         if (T(col.FilterText).isEmpty()) continue;
         const int k = rs.FieldIndex(T(col.DataField));
         if (k < 0) continue;
-        QString cond;
-        if (!CondicionFiltro(ClaveColumna(col.DataField, rs), col.FilterText, rs.Campo(k).Type, rs.CursorLocation(),
-                             cond, error))
+        QString cond, enMemoria;
+        const QString clave = ClaveColumna(col.DataField, rs);
+        if (!Condicion(clave, col.FilterText, rs.Campo(k).Type, rs.CursorLocation(), false, cond, error)
+            || !Condicion(clave, col.FilterText, rs.Campo(k).Type, rs.CursorLocation(), true, enMemoria, error))
             return false;
         if (filtroSql.isEmpty())
             filtroSql = condicionGrilla.contains(QStringLiteral("WHERE ")) ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
@@ -364,7 +380,7 @@ bool ArmaFiltros(const Grilla& grilla, const RecordsetGrilla& rs, const QString&
             filtroSql += QStringLiteral(" AND ");
         filtroSql += cond + QLatin1Char(' ');
         if (!filtroRecordset.isEmpty()) filtroRecordset += QStringLiteral(" AND ");
-        filtroRecordset += cond + QLatin1Char(' ');
+        filtroRecordset += enMemoria + QLatin1Char(' ');
     }
     return true;
 }
@@ -390,7 +406,11 @@ void FiltrarGrilla(Grilla& grilla, RecordsetGrilla& rs, clsConexion& con, const 
             return;
         }
         filtro = sql;
-        if (rs.CursorLocation() == 3) {
+        // Rows read from a statement are filtered by the engine on either
+        // cursor: its collation, case rules and escapes decide, as they do in
+        // the plain query. Only a set with no statement behind it (an import,
+        // an array) is filtered in memory.
+        if (rs.CursorLocation() == 3 && !rs.DeConsulta()) {
             Interfaz::RelojArena(true);
             const bool ok = rs.SetFilter(T(textoRs), &error);
             Interfaz::RelojArena(false);

@@ -135,7 +135,7 @@ long Guardar(const QString& ruta, const Texto& t)
     if (!t.lineas.isEmpty()) s += QStringLiteral("\r\n");
     QByteArray b = t.utf8 ? QByteArrayLiteral("\xEF\xBB\xBF") + s.toUtf8() : Ansi::Codificar(s);
     // whole or not at all: a cut file never takes the place of the settings
-    const int e = ReemplazarArchivo(local, b, true);
+    const int e = ReemplazarArchivo(local, b);
     return e == EISDIR ? ErroresSistema::ERROR_ACCESS_DENIED : ErroresSistema::DesdeErrno(e);
 }
 

@@ -2,6 +2,19 @@
 
 #include "platform/Archivos.h"
 
+namespace {
+
+// The first CR or LF of a block: either ends a line where lines are found
+// by position.
+const char* FinDeLinea(const char* p, qint64 n)
+{
+    for (const char* fin = p + n; p < fin; ++p)
+        if (*p == '\n' || *p == '\r') return p;
+    return nullptr;
+}
+
+} // namespace
+
 LectorLineas::LectorLineas(const QString& ruta, qint64 bloque)
 {
     const Archivos::Lectura l = Archivos::AbrirLectura(archivo_, ruta, Maximo);
@@ -62,6 +75,11 @@ bool LectorLineas::LineaDesde(qint64 desde, qint64 hasta, qint64& inicio, qint64
 {
     if (!archivo_.isOpen()) return false;
     char bloque[4096];
+    // Where the line after the end at byte `fin` starts: a CR LF is one end.
+    auto tras = [this](qint64 fin, char c) {
+        char otro = 0;
+        return c == '\r' && archivo_.seek(fin + 1) && archivo_.getChar(&otro) && otro == '\n' ? fin + 2 : fin + 1;
+    };
     // the start: just after the first line end at desde - 1 or later
     inicio = desde <= 0 ? 0 : -1;
     qint64 p = desde - 1;
@@ -69,8 +87,8 @@ bool LectorLineas::LineaDesde(qint64 desde, qint64 hasta, qint64& inicio, qint64
         if (p >= hasta || !archivo_.seek(p)) return false;
         const qint64 n = archivo_.read(bloque, sizeof bloque);
         if (n <= 0) return false;
-        const auto* lf = static_cast<const char*>(std::memchr(bloque, '\n', size_t(n)));
-        if (lf) inicio = p + (lf - bloque) + 1;
+        const char* fin = FinDeLinea(bloque, n);
+        if (fin) inicio = tras(p + (fin - bloque), *fin);
         else p += n;
     }
     if (inicio >= hasta || !archivo_.seek(inicio)) return false;
@@ -78,25 +96,18 @@ bool LectorLineas::LineaDesde(qint64 desde, qint64 hasta, qint64& inicio, qint64
     cabeza.clear();
     siguiente = -1;
     p = inicio;
-    qint64 largo = -1;   // of the line without its LF
     while (siguiente < 0) {
         const qint64 n = archivo_.read(bloque, sizeof bloque);
         if (n <= 0) {
-            largo = p - inicio;
             siguiente = p;
             break;
         }
-        const auto* lf = static_cast<const char*>(std::memchr(bloque, '\n', size_t(n)));
-        const qint64 hastaFin = lf ? lf - bloque : n;
+        const char* fin = FinDeLinea(bloque, n);
+        const qint64 hastaFin = fin ? fin - bloque : n;
         if (cabeza.size() < guarda) cabeza.append(bloque, qsizetype(std::min<qint64>(hastaFin, guarda - cabeza.size())));
-        if (lf) {
-            siguiente = p + hastaFin + 1;
-            largo = siguiente - 1 - inicio;
-        }
+        if (fin) siguiente = tras(p + hastaFin, *fin);
         p += n;
     }
-    // the CR of a CR LF end is not part of the line
-    if (cabeza.size() == largo && cabeza.endsWith('\r')) cabeza.chop(1);
     return true;
 }
 

@@ -26,8 +26,9 @@ public:
     bool Registro(qint64 numero, int largo, QByteArray& datos);
     // The first line that starts at byte `desde` or later but before
     // `hasta`: where it starts, where the line after it starts, and its
-    // first `guarda` bytes without the line end. False when no line starts
-    // there. Reads only around the line, for searches by halving.
+    // first `guarda` bytes without the line end (a CR LF, a LF or a lone
+    // CR). False when no line starts there. Reads only around the line, for
+    // searches by halving.
     bool LineaDesde(qint64 desde, qint64 hasta, qint64& inicio, qint64& siguiente, QByteArray& cabeza, int guarda);
     // Up to `largo` bytes from the current position of the file; 0 at the end.
     qint64 Leer(char* destino, qint64 largo) { return archivo_.read(destino, largo); }

@@ -87,6 +87,23 @@ bool Numero6(const QByteArray& b, QByteArray& salida)
     return true;
 }
 
+// A line of the embargo roll that holds a record: 11 digits at characters 9-19.
+bool EsRegistroEmbargo(QByteArrayView linea)
+{
+    if (linea.size() < 19) return false;
+    for (qsizetype i = 8; i < 19; ++i)
+        if (linea[i] < '0' || linea[i] > '9') return false;
+    return true;
+}
+
+// Nothing but blanks, tabs or the end-of-file mark.
+bool EnBlanco(QByteArrayView linea)
+{
+    for (char c : linea)
+        if (c != ' ' && c != '\t' && c != '\x1a') return false;
+    return true;
+}
+
 QString Mes(double fecha, bool corto)
 {
     return Vb::DesdeOle(fecha).addMonths(-1).toString(corto ? QStringLiteral("yyMM") : QStringLiteral("yyyyMM"));
@@ -210,13 +227,17 @@ bool BuscaEnPadronEmbargo(const QString& ruta, const QString& cuit, double& impo
     LectorLineas l(ruta);
     if (!l.Abierto()) return false;
     const QByteArray buscado = cuit.toLatin1();
-    // A roll whose first line is a record of 152 characters is searched by
-    // halving; each probe finds its record by the line ends around it, so
-    // an empty line, a LF or CR LF end or a record of another length never
-    // shifts the records after it.
+    // The layout is told by the first line that is not blank: a roll that
+    // opens with an empty line or one of spaces is still searched by halving.
     QByteArray primera;
     qint64 inicio = 0, siguiente = 0;
-    if (l.LineaDesde(0, l.Largo(), inicio, siguiente, primera, 153) && primera.size() == 152) {
+    bool hay = l.LineaDesde(0, l.Largo(), inicio, siguiente, primera, 153);
+    while (hay && EnBlanco(primera) && siguiente < l.Largo())
+        hay = l.LineaDesde(siguiente, l.Largo(), inicio, siguiente, primera, 153);
+    if (hay && primera.size() == 152) {
+        // Each probe finds its record by the line ends around it, so an
+        // empty line, any line end or a record of another length never
+        // shifts the records after it.
         constexpr int kGuarda = 32;   // the CUIT and the amount: characters 9-32
         qint64 bajo = 0, alto = l.Largo();
         QByteArray registro;
@@ -226,11 +247,11 @@ bool BuscaEnPadronEmbargo(const QString& ruta, const QString& cuit, double& impo
             if (!l.LineaDesde(medio, alto, desde, hasta, registro, kGuarda)
                 && !l.LineaDesde(bajo, alto, desde, hasta, registro, kGuarda))
                 break;
-            // lines too short to hold a CUIT (an empty line) are passed over
+            // lines that hold no CUIT (empty, blanks, an end-of-file mark) are passed over
             qint64 d = desde, h = hasta;
-            while (registro.size() < 19 && h < alto && l.LineaDesde(h, alto, d, h, registro, kGuarda)) ++lecturas;
+            while (!EsRegistroEmbargo(registro) && h < alto && l.LineaDesde(h, alto, d, h, registro, kGuarda)) ++lecturas;
             ++lecturas;
-            if (registro.size() < 19) {
+            if (!EsRegistroEmbargo(registro)) {
                 alto = desde;
                 continue;
             }
@@ -245,16 +266,22 @@ bool BuscaEnPadronEmbargo(const QString& ruta, const QString& cuit, double& impo
         return false;
     }
     LectorLineas lineas(ruta);
-    QByteArrayView linea;
+    QByteArrayView vista;
     const QByteArrayView sought(buscado);
-    while (lineas.Vista(linea)) {
-        ++lecturas;
-        const QByteArrayView clave = linea.size() > 8 ? linea.sliced(8, std::min<qsizetype>(11, linea.size() - 8)) : QByteArrayView();
-        const int orden = clave.compare(sought);
-        if (orden > 0) return false;
-        if (orden == 0) {
-            importe = linea.size() > 19 ? Vb::Val(Texto(linea.sliced(19, std::min<qsizetype>(13, linea.size() - 19)).toByteArray())) / 100.0 : 0;
-            return true;
+    while (lineas.Vista(vista)) {
+        // a lone CR ends a line too
+        for (QByteArrayView resto = vista; !resto.isEmpty();) {
+            const qsizetype cr = resto.indexOf('\r');
+            const QByteArrayView linea = cr < 0 ? resto : resto.first(cr);
+            resto = cr < 0 ? QByteArrayView() : resto.sliced(cr + 1);
+            ++lecturas;
+            if (!EsRegistroEmbargo(linea)) continue;
+            const int orden = linea.sliced(8, 11).compare(sought);
+            if (orden > 0) return false;
+            if (orden == 0) {
+                importe = Vb::Val(Texto(linea.sliced(19, std::min<qsizetype>(13, linea.size() - 19)).toByteArray())) / 100.0;
+                return true;
+            }
         }
     }
     return false;

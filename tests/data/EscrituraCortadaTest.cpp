@@ -9,6 +9,10 @@
 #include "support/Soporte.h"
 
 #include <QDir>
+#include <csignal>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,3 +95,85 @@ INSTANTIATE_TEST_SUITE_P(
              },
              "RegSetValueExString"}),
     [](const auto& i) { return std::string(i.param.nombre); });
+
+namespace {
+
+class EscrituraSegura : public RegistroPrueba {};
+
+// The bytes of a settings file whose rewrite is not longer than itself.
+QByteArray Esquema() { return Relleno("[padron.txt]\r\nColNameHeader=Verdadero\r\n", 3000); }
+
+bool CajaCritica(Interfaz::PuertoGuionado& ui, const QString& titulo, const QString& texto)
+{
+    for (const auto& caja : ui.cajas)
+        if (caja.titulo == titulo && (caja.estilo & 0x70) == Interfaz::vbCritical && caja.texto.contains(texto)) return true;
+    return false;
+}
+
+} // namespace
+
+// A file that may be written in a folder that takes no new file: rewriting it
+// in place could leave it cut, so the write is refused and the file kept.
+TEST_F(EscrituraSegura, EnCarpetaSinEscrituraNoSeReescribeEnElLugar)
+{
+    const QString carpeta = Carpeta() + QStringLiteral("padrones/");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const QString ruta = carpeta + QStringLiteral("Schema.ini");
+    Soporte::EscribirBytes(ruta, Esquema());
+    ASSERT_EQ(::chmod(QFile::encodeName(Carpeta()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(ruta).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(carpeta).constData(), 0555), 0);
+    const QString titulo = QStringLiteral("Guardando renglón ColNameHeader en la sección padron.txt del archivo ini");
+    // with a size limit below the file's size, and without one
+    for (qint64 limite : {qint64(1024), qint64(-1)}) {
+        // 0: refused with its box; 1: answered as done; 2: no box
+        const int r = Soporte::EnHijo({limite, -1, false, true}, [&]() {
+            if (RutinasGenerales::GrabarValorIni(QStringLiteral("padron.txt"), QStringLiteral("ColNameHeader"),
+                                                 QStringLiteral("False"), ruta)
+                != 0)
+                return 1;
+            return CajaCritica(ui(), titulo, QStringLiteral("Acceso denegado.\r\n\r\nArchivo: ") + ruta) ? 0 : 2;
+        });
+        EXPECT_EQ(r, 0) << limite << " 1: written in place; 2: no box; 126: no unprivileged user";
+        EXPECT_EQ(Soporte::LeerBytes(ruta), Esquema()) << limite;
+    }
+    EXPECT_EQ(QDir(carpeta).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Schema.ini")});
+    ::chmod(QFile::encodeName(carpeta).constData(), 0755);
+}
+
+// A write killed at the size limit leaves its temporary; the next write of
+// the same file removes it, and nothing else.
+TEST_F(EscrituraSegura, LaSiguienteEscrituraQuitaLosRestosDeUnaMatada)
+{
+    const QString ruta = Carpeta() + QStringLiteral("Schema.ini");
+    Soporte::EscribirBytes(ruta, Esquema());
+    const int r = Soporte::EnHijo({kLimite, -1, true}, [&]() {
+        RutinasGenerales::GrabarValorIni(QStringLiteral("padron.txt"), QStringLiteral("Nota"), kLargo, ruta);
+        return 0;
+    });
+    EXPECT_EQ(r, 128 + SIGXFSZ);
+    EXPECT_EQ(Soporte::LeerBytes(ruta), Esquema());
+    QDir dir(Carpeta());
+    const QStringList restos = dir.entryList({QStringLiteral(".Schema.ini.*.tmp")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(restos.size(), 1) << restos.join(", ").toStdString();
+    // names that are no leftover of this file's writes
+    const QStringList ajenos = {QStringLiteral(".Schema.ini.tmp"), QStringLiteral(".Schema.ini.a1b.tmp.bak"),
+                                QStringLiteral(".Schema.ini.A1B.tmp"), QStringLiteral(".Otro.ini.a1b.tmp"),
+                                QStringLiteral("Schema.ini.a1b.tmp"), QStringLiteral(".Kel2Base.ini.a1b.tmp")};
+    for (const QString& n : ajenos) Soporte::EscribirBytes(Carpeta() + n, "x");
+    // and the temporary of a writer still at work (it holds its lock)
+    const QString vivo = Carpeta() + QStringLiteral(".Schema.ini.zz9.tmp");
+    Soporte::EscribirBytes(vivo, "x");
+    QFile enUso(vivo);
+    ASSERT_TRUE(enUso.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(enUso.handle(), LOCK_EX), 0);
+    EXPECT_NE(RutinasGenerales::GrabarValorIni(QStringLiteral("padron.txt"), QStringLiteral("ColNameHeader"),
+                                               QStringLiteral("False"), ruta),
+              0);
+    EXPECT_EQ(RutinasGenerales::LeerValorIni(QStringLiteral("padron.txt"), QStringLiteral("ColNameHeader"), ruta),
+              QStringLiteral("False"));
+    EXPECT_FALSE(QFile::exists(Carpeta() + restos[0]));
+    for (const QString& n : ajenos) EXPECT_TRUE(QFile::exists(Carpeta() + n)) << n.toStdString();
+    EXPECT_TRUE(QFile::exists(vivo));
+    EXPECT_TRUE(ui().cajas.empty());
+}

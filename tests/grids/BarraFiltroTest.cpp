@@ -6,6 +6,7 @@
 #include "data/Conexiones.h"
 #include "data/Globales.h"
 #include "data/MDIMenuPrincipal.h"
+#include "data/RutinasBaseDatosLiterales.h"
 #include "grids/ComandosGrilla.h"
 #include "grids/FRMFiltro.h"
 #include "grids/RutinasGrilla.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSqlQuery>
 
 using PruebaGrilla::Motor;
@@ -43,7 +45,7 @@ protected:
         PruebaGrilla::ConBase::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         LlenaAudita(40, {QStringLiteral("ZONA SUR"), QStringLiteral("NORTE"), QStringLiteral("SURESTE"),
-                         QStringLiteral("D'SUR AUSTRAL")});
+                         QStringLiteral("D'SUR AUSTRAL"), QStringLiteral("A\\B"), QStringLiteral("ÑANDÚ")});
     }
     void Prepara(TDBGrid& v)
     {
@@ -127,6 +129,11 @@ TEST_P(BarraFiltro, TextosTecleadosFiltranComoLaConsulta)
         {{{3, QStringLiteral("D'SUR | LIKE [%]")}}, QStringLiteral("CLAVE LIKE 'D''SUR%'")},
         // typed text stays a value: no row has this key, and the table is whole
         {{{3, QStringLiteral("x' OR '1'='1")}}, QStringLiteral("CLAVE = 'x'' OR ''1''=''1'")},
+        // the engine's own escapes, collation and case rules decide, on either cursor
+        {{{3, QStringLiteral("A\\B")}}, QStringLiteral("CLAVE = ") + RutinasBaseDatos::Comillas(QStringLiteral("A\\B"))},
+        {{{3, QStringLiteral("N | O")}}, QStringLiteral("CLAVE BETWEEN 'N' AND 'O'")},
+        {{{3, QStringLiteral("Ñ | ÑZ")}}, QStringLiteral("CLAVE BETWEEN 'Ñ' AND 'ÑZ'")},
+        {{{3, QStringLiteral("norte")}}, QStringLiteral("CLAVE = 'norte'")},
     };
     for (int ubicacion : {2, 3}) {
         ConstantesInicio::UbicacionCursorDatos = ubicacion;
@@ -188,5 +195,5 @@ TEST_P(BarraFiltro, BotonDelFiltroYEscape)
     EXPECT_EQ(Filas(v), (std::vector<int>{10, 11, 12}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, BarraFiltro, ::testing::Values(Motor::Sqlite, Motor::Postgres),
+INSTANTIATE_TEST_SUITE_P(Motores, BarraFiltro, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaGrilla::NombreMotor(i.param)); });

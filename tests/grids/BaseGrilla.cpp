@@ -41,7 +41,7 @@ void ConUi::TearDown()
 void ConBase::SetUp()
 {
     ConUi::SetUp();
-    if (GetParam() == Motor::Postgres) RIVI_REQUIERE_POSTGRES();
+    if (GetParam() != Motor::Sqlite) RIVI_REQUIERE_MOTOR(QString::fromLatin1(NombreMotor(GetParam())));
     namespace CI = ConstantesInicio;
     CI::RestableceGlobales();
     con = std::make_shared<clsConexion>();
@@ -54,10 +54,15 @@ void ConBase::SetUp()
         con->SetTipoDeBase(QStringLiteral("ACCESS"));
         con->SetDataSource(archivo);
         CI::TipoBaseDatos = QStringLiteral("ACCESS");
-    } else {
+    } else if (GetParam() == Motor::Postgres) {
         const QString base = Soporte::CrearBasePostgres(QStringLiteral("grilla"));
         ASSERT_FALSE(base.isEmpty());
         Soporte::ApuntaPostgresEmpresa(*con, base);
+    } else {
+        const QString base = Soporte::CrearBaseMysql(QStringLiteral("grilla"));
+        ASSERT_FALSE(base.isEmpty());
+        Soporte::ApuntaMysql(*con, base);
+        Soporte::DialectoServidor(*con);
     }
     CI::TipoCursorGestion = 3;
     CI::UbicacionCursorGestion = 3;

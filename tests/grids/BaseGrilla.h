@@ -1,7 +1,7 @@
 #pragma once
 // Fixtures of the grid tests: a scripted UI, the registry in a temporary
 // folder, and (for the database tests) a management database built from db/
-// on SQLite or PostgreSQL, opened as ConexionGestion and ConexionGestionDatos.
+// on SQLite, PostgreSQL or MariaDB, opened as ConexionGestion and ConexionGestionDatos.
 #include "support/Soporte.h"
 
 #include "data/clsConexion.h"
@@ -16,8 +16,11 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace PruebaGrilla {
 
-enum class Motor { Sqlite, Postgres };
-inline const char* NombreMotor(Motor m) { return m == Motor::Sqlite ? "sqlite" : "postgresql"; }
+enum class Motor { Sqlite, Postgres, Mysql };
+inline const char* NombreMotor(Motor m)
+{
+    return m == Motor::Sqlite ? "sqlite" : m == Motor::Postgres ? "postgresql" : "mysql";
+}
 inline void PrintTo(Motor m, std::ostream* os) { *os << NombreMotor(m); }
 
 class ConUi : public Soporte::PruebaConUi {

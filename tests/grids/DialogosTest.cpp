@@ -2,6 +2,7 @@
 // layout, the pop-up menu, the clipboard and the printer.
 #include "BaseGrilla.h"
 
+#include "data/Conexiones.h"
 #include "data/Globales.h"
 #include "data/MDIMenuPrincipal.h"
 #include "data/Registry.h"
@@ -123,6 +124,28 @@ TEST_F(Dialogos, BuscarPrimeroSiguienteYNinguno)
     BuscarEnGrilla(g(), rs);
     EXPECT_EQ(Registry::LeerValor(QStringLiteral("Busqueda"), QStringLiteral("00")), QStringLiteral("SUR"));
     EXPECT_EQ(Registry::LeerValor(QStringLiteral("Busqueda"), QStringLiteral("Compara")), QStringLiteral("0"));
+}
+
+// The find is read by the recordset, never by an engine: a backslash the
+// MariaDB literal would double is still found.
+TEST_F(Dialogos, BuscarSinLosEscapesDelMotor)
+{
+    const QString antes = ConstantesInicio::TipoBaseDatos;
+    ConstantesInicio::TipoBaseDatos = QStringLiteral("MYSQL");
+    rs.AgregarFila({QStringLiteral("C7"), QStringLiteral("A\\B"), 5.0});
+    rs.MoveFirst();
+    g().Col = 1;
+    Conduce<FRMBuscar>([&](FRMBuscar& f) {
+        for (int modo : {0, 1, 2}) {
+            f.COMCompara->setCurrentIndex(modo);
+            f.COMBuscar->setEditText(modo == 0 ? QStringLiteral("A\\B") : QStringLiteral("A\\"));
+            f.CMDFindFirst->click();
+            EXPECT_EQ(rs.Field(1).toString(), QStringLiteral("A\\B")) << modo;
+        }
+    });
+    BuscarEnGrilla(g(), rs);
+    ConstantesInicio::TipoBaseDatos = antes;
+    EXPECT_EQ(ui().cajas.size(), 0u) << (ui().cajas.empty() ? std::string() : ui().Ultima().texto.toStdString());
 }
 
 TEST_F(Dialogos, HistorialDeVeintiunValores)

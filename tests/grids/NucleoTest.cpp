@@ -157,6 +157,46 @@ TEST_F(Nucleo, FiltrosDeLaGrillaEnMemoria)
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("No hay renglónes para filtrar"));
 }
 
+// A set with no statement behind it is filtered in memory: its filter text
+// is read by our parser, so the engine's escapes and date forms stay out of
+// it (a backslash doubled for MariaDB would find nothing).
+TEST_F(Nucleo, FiltroEnMemoriaSinLosEscapesDelMotor)
+{
+    std::vector<CampoGrilla> campos(2);
+    campos[0].Name = QStringLiteral("NOMBRE");
+    campos[1].Name = QStringLiteral("ALTA");
+    campos[1].Type = TipoCampo::FechaHora;
+    const QString antes = ConstantesInicio::TipoBaseDatos;
+    for (const char* motor : {"MYSQL", "POSTGRESQL", "ACCESS"}) {
+        ConstantesInicio::TipoBaseDatos = QString::fromLatin1(motor);
+        RecordsetGrilla rs = RecordsetGrilla::EnMemoria(campos);
+        const char* nombres[] = {"A\\B", "AB", "A\\BC", "O'HARA"};
+        for (int i = 0; i < 4; ++i)
+            rs.AgregarFila({QString::fromLatin1(nombres[i]), QDateTime(QDate(2024, 3, 1 + i), QTime(10, 30))});
+        rs.MoveFirst();
+        Grilla g;
+        g.Enlaza(rs);
+        g.AgregaColumna(QStringLiteral("Nombre"), QStringLiteral("NOMBRE"));
+        g.AgregaColumna(QStringLiteral("Alta"), QStringLiteral("ALTA"));
+        clsConexion nadie;
+        QString filtro;
+        struct Caso {
+            const char* nombre;
+            const char* alta;
+            int filas;
+        } casos[] = {{"A\\B", "", 1}, {"A\\B | LIKE [%]", "", 2}, {"O'HARA", "", 1}, {"", "02/03/2024 | 03/03/2024", 2},
+                     {"A\\B | LIKE [%]", "03/03/2024", 1}};
+        for (const auto& c : casos) {
+            g.Columna(0).FilterText = QString::fromLatin1(c.nombre);
+            g.Columna(1).FilterText = QString::fromLatin1(c.alta);
+            FiltrarGrilla(g, rs, nadie, QString(), QString(), filtro, QString(), QStringLiteral("F"), nullptr);
+            EXPECT_EQ(rs.RecordCount(), c.filas) << motor << " " << c.nombre << " " << c.alta;
+        }
+    }
+    ConstantesInicio::TipoBaseDatos = antes;
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
 TEST_F(Nucleo, RecordsetOrdenaFiltraYBusca)
 {
     RecordsetGrilla rs = Clientes();

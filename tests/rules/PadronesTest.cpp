@@ -269,6 +269,17 @@ TEST_F(Padrones, EmbargoRollByHalvingAndLineByLine)
     EXPECT_EQ(lecturas, 1);
     EXPECT_FALSE(BuscaEnPadronEmbargo(otro, "20000000015", importe, lecturas));
     EXPECT_EQ(lecturas, 4);
+    // read one by one too: lone CR ends, lines of blanks and an end-of-file mark
+    QByteArray sueltas = "\r" + QByteArray(20, ' ') + "\r";
+    for (int i = 0; i < 100; ++i)
+        sueltas += RegistroEmbargo(QByteArray::number(20000000000LL + i * 7), 5000 + i).left(60) + (i == 50 ? "\r   \r\r" : "\r");
+    const QString cr = Archivo("cr.txt", sueltas + "\x1a");
+    for (int i : {0, 49, 50, 51, 99}) {
+        EXPECT_TRUE(BuscaEnPadronEmbargo(cr, QString::number(20000000000LL + i * 7), importe, lecturas)) << i;
+        EXPECT_EQ(importe, (5000 + i) / 100.0) << i;
+    }
+    EXPECT_FALSE(BuscaEnPadronEmbargo(cr, "20000000015", importe, lecturas));
+    EXPECT_FALSE(BuscaEnPadronEmbargo(cr, "99999999999", importe, lecturas));
 }
 
 TEST_F(Padrones, EmbargoControlFindsTheRollOfTheMonthBefore)
@@ -330,7 +341,11 @@ namespace {
 struct RolloIrregular {
     const char* caso;
     std::function<QByteArray(int i, const QByteArray& registro)> linea;   // record i (from 1) as written
+    QByteArray antes = {};     // lines before the first record
+    QByteArray despues = {};   // bytes after the last one
 };
+
+QByteArray Identico(int, const QByteArray& r) { return r; }
 
 void PrintTo(const RolloIrregular& r, std::ostream* os) { *os << r.caso; }
 
@@ -342,8 +357,9 @@ QByteArray CuitEmbargo(int i) { return QByteArray::number(20000000000LL + qint64
 
 TEST_P(EmbargoIrregular, CadaProveedorSeHallaPorLosFinesDeLinea)
 {
-    QByteArray rollo;
+    QByteArray rollo = GetParam().antes;
     for (int i = 1; i <= 1000; ++i) rollo += GetParam().linea(i, RegistroEmbargo(CuitEmbargo(i), 1000 + i));
+    rollo += GetParam().despues;
     const QString ruta = Archivo("irregular.txt", rollo);
     for (int i : {1, 2, 250, 500, 501, 502, 777, 999, 1000}) {
         double importe = 0;
@@ -382,5 +398,20 @@ INSTANTIATE_TEST_SUITE_P(
         RolloIrregular{"RegistrosDeOtroLargo",
                        [](int i, const QByteArray& r) { return i % 7 == 0 ? r.left(152) + "EXTRA\r\n" : i % 11 == 0 ? r.left(140) + "\r\n" : r; }},
         RolloIrregular{"VariasLineasEnBlanco",
-                       [](int i, const QByteArray& r) { return i % 100 == 0 ? r + "\r\n   \r\n\r\n" : r; }}),
+                       [](int i, const QByteArray& r) { return i % 100 == 0 ? r + "\r\n   \r\n\r\n" : r; }},
+        // a line of blanks as long as a CUIT or as a whole record holds no
+        // record; after record 501 it is where the first probe lands
+        RolloIrregular{"LineaDe20Blancos",
+                       [](int i, const QByteArray& r) { return i == 501 ? r + QByteArray(20, ' ') + "\r\n" : r; }},
+        RolloIrregular{"LineaDe152Blancos",
+                       [](int i, const QByteArray& r) { return i == 501 ? r + QByteArray(152, ' ') + "\r\n" : r; }},
+        RolloIrregular{"PrimeraLineaVacia", Identico, "\r\n"},
+        RolloIrregular{"PrimeraLineaDeBlancos", Identico, QByteArray(152, ' ') + "\r\n"},
+        RolloIrregular{"UltimaLineaDeBlancos", Identico, {}, QByteArray(152, ' ') + "\r\n"},
+        RolloIrregular{"UltimaLineaSinFin", Identico, {}, "      "},
+        RolloIrregular{"MarcaDeFinDeArchivo", Identico, {}, "\x1a"},
+        RolloIrregular{"FinesCrSolos", [](int, const QByteArray& r) { return r.left(152) + "\r"; }},
+        RolloIrregular{"CrSolosBlancosYMarca",
+                       [](int i, const QByteArray& r) { return r.left(152) + (i % 300 == 0 ? "\r    \r" : "\r"); },
+                       "\r", "\x1a"}),
     [](const auto& i) { return std::string(i.param.caso); });

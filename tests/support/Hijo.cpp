@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +25,12 @@ int EnHijo(const LimitesHijo& limites, const std::function<int()>& f)
     const pid_t pid = ::fork();
     if (pid < 0) return -1;
     if (pid == 0) {
+        if (limites.sinPrivilegios && ::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setgid(kUsuarioNadie) != 0 || ::setuid(kUsuarioNadie) != 0
+                || ::geteuid() == 0))
+            ::_exit(126);
         if (limites.tamanioArchivo >= 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
+            std::signal(SIGXFSZ, limites.muereAlLimite ? SIG_DFL : SIG_IGN);
             const rlimit r{rlim_t(limites.tamanioArchivo), rlim_t(limites.tamanioArchivo)};
             ::setrlimit(RLIMIT_FSIZE, &r);
         }
