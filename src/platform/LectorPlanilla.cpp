@@ -352,6 +352,7 @@ private:
     QString archivo_;
     QStringList compartidos_;
     std::vector<bool> estiloFecha_;
+    QHash<QString, HojaPlanilla> cabezas_;   // by part
     qint64 inflados_ = 0;
     qint64 celdas_ = 0;
     // A read past this many cells stops to measure the sheet first (-1: never).
@@ -606,7 +607,23 @@ constexpr qint64 kCeldasSinMedir = 250000;
 
 bool Xlsx::Hoja(size_t indice, HojaPlanilla& hoja, bool cabeza)
 {
-    if (cabeza) return Recorre(indice, hoja, true, false);
+    if (cabeza) {
+        // sheets naming one part have one head: it is read once
+        const QString& parte = lista[indice].second;
+        const auto vista = cabezas_.constFind(parte);
+        if (vista == cabezas_.cend()) {
+            if (!Recorre(indice, hoja, true, false)) return false;
+            cabezas_.insert(parte, hoja);
+            return true;
+        }
+        error.clear();
+        qint64 celdas = 0;
+        for (const auto& f : vista->filas) celdas += 1 + qint64(f.size());
+        if (!Celdas(celdas, [&] { return QStringLiteral("la hoja ") + lista[indice].first; })) return false;
+        hoja = *vista;
+        hoja.nombre = lista[indice].first;
+        return true;
+    }
     // A sheet is read at once up to kCeldasSinMedir cells; a larger one is
     // let go and measured first, so that one past the bounds (a few KB can
     // name cells far apart) is refused before its cells take memory, and
