@@ -129,7 +129,7 @@ QString ExcesoRecordset(qint64 filas, qint64 ancho, qint64 textosNuevos)
     const qint64 bytes = RecordsetGrilla::MemoriaFilas(filas, ancho) + ancho * qint64(sizeof(CampoGrilla))
                          + textosNuevos * kCostoTextoNuevo;
     if (bytes <= LectorPlanilla::MaximoMemoriaCeldas) return {};
-    return QString::number(filas) + QStringLiteral(" filas de ") + QString::number(ancho) + QStringLiteral(" columnas ocuparían ")
+    return QString::number(filas) + QStringLiteral(" filas de ") + QString::number(ancho) + QStringLiteral(" columnas: ocuparían ")
            + Megas(bytes) + QStringLiteral(" en memoria, más de los ") + Megas(LectorPlanilla::MaximoMemoriaCeldas)
            + QStringLiteral(" que se leen.");
 }
@@ -253,19 +253,18 @@ QString SeleccionaHojaExcel(ConexionPlanilla& con, const QString& rango)
 {
     Q_UNUSED(rango);
     QStringList usables;
-    for (QString nombre : TablasPlanilla(con)) {
+    const QStringList tablas = TablasPlanilla(con);
+    // the heads are in the sheets' order
+    for (qsizetype i = 0; i < tablas.size() && i < qsizetype(con.hojas.size()); ++i) {
+        QString nombre = tablas[i];
         if (!nombre.endsWith(QLatin1Char('$')) && !nombre.endsWith(QStringLiteral("$'"))) continue;
         if (nombre.startsWith(QLatin1Char('\''))) nombre.remove(0, 1);
         if (nombre.endsWith(QLatin1Char('\''))) nombre.chop(1);
-        QString hoja, r;
-        SeparaHoja(nombre, hoja, r);
-        for (const auto& h : con.hojas) {
-            if (h.nombre != hoja) continue;
-            // told from the sheet's head, without reading it whole
-            const size_t n = h.filas.empty() ? 0 : h.filas.size() - 1;
-            const bool primero = n == 1 && !h.filas[1].empty() && !h.filas[1][0].isNull() && !ComoTexto(h.filas[1][0]).isEmpty();
-            if (n > 1 || h.siguen || primero) usables << nombre;
-        }
+        // told from the sheet's head, without reading it whole
+        const HojaPlanilla& h = con.hojas[size_t(i)];
+        const size_t n = h.filas.empty() ? 0 : h.filas.size() - 1;
+        const bool primero = n == 1 && !h.filas[1].empty() && !h.filas[1][0].isNull() && !ComoTexto(h.filas[1][0]).isEmpty();
+        if (n > 1 || h.siguen || primero) usables << nombre;
     }
     if (usables.isEmpty()) return {};
     if (usables.size() == 1) return usables[0];
@@ -708,7 +707,8 @@ bool LeeArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QString&
         }
         const QString exceso = ExcesoRecordset(qint64(filas.size()), qint64(campos.size()), 0);
         if (!exceso.isEmpty()) {
-            CajaError(QStringLiteral("El archivo ") + nombre + QStringLiteral(" con las columnas de su Schema.ini: ") + exceso, 3011, titulo);
+            CajaError(QStringLiteral("El archivo ") + nombre + QStringLiteral(" tendría, con las columnas de su Schema.ini, ") + exceso, 3011,
+                      titulo);
             return false;
         }
         rs = RecordsetGrilla::EnMemoria(campos, 3);

@@ -462,8 +462,6 @@ QString Parte::AtributoLocal(const char* local) const
     return r;
 }
 
-
-
 // What a text held costs: its characters and about what Qt keeps beside them.
 qint64 CostoTexto(const QString& t) { return 2 * qint64(t.size()) + 96; }
 

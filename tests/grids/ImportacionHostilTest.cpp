@@ -122,6 +122,16 @@ INSTANTIATE_TEST_SUITE_P(
                    Soporte::EscribirBytes(c + QStringLiteral("datos.txt"), datos);
                },
                [](const QString& c) { return AbreTexto(c, "datos.txt"); }, "Demasiadas columnas en la línea 16388", 256 * kMB},
+        // within the cells, but every line as wide as the schema's 16,384 columns
+        Hostil{"SchemaIniDeTodasLasColumnas",
+               [](const QString& c) {
+                   QByteArray ini = "[datos.txt]\r\nColNameHeader=False\r\nFormat=Delimited(;)\r\n";
+                   for (int i = 1; i <= 16384; ++i) ini += "Col" + QByteArray::number(i) + "=C" + QByteArray::number(i) + " Text\r\n";
+                   Soporte::EscribirBytes(c + QStringLiteral("Schema.ini"), ini);
+                   Soporte::EscribirBytes(c + QStringLiteral("datos.txt"), QByteArray("1;2;3\r\n").repeated(300));
+               },
+               [](const QString& c) { return AbreTexto(c, "datos.txt"); },
+               "tendría, con las columnas de su Schema.ini, 300 filas de 16384 columnas: ocuparían", 128 * kMB},
         Hostil{"CsvConUnaLineaAncha",
                [](const QString& c) {
                    QByteArray datos = "A";
@@ -154,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                    p["xl/worksheets/sheet1.xml"] = TextoZip(HojaZip(filas));
                    ASSERT_TRUE(EscribeZip(c + QStringLiteral("hostil.xlsx"), p));
                },
-               AbreLibro, "300 filas de 16384 columnas ocuparían 257 MB en memoria, más de los 192 MB que se leen", 128 * kMB}),
+               AbreLibro, "300 filas de 16384 columnas: ocuparían 257 MB en memoria, más de los 192 MB que se leen", 128 * kMB}),
     [](const auto& i) { return std::string(i.param.caso); });
 
 // 100 sheets naming one part of 1,000 x 100 numbers: within the bounds, so the
