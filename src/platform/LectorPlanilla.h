@@ -34,7 +34,9 @@ namespace LectorPlanilla {
 // - what a read holds: MaximoCeldas cells over the sheets read (the empty
 //   cells before a cell in its row and the empty rows before a row count:
 //   they are held too) and MaximoTexto bytes of text (2 a character plus 96
-//   a text).
+//   a text); a sheet holding more than a quarter of a million cells is
+//   measured before it is read, so that one past the bound is refused
+//   before its cells take memory.
 // Running out of memory is reported as a reason too: it never ends the program.
 inline constexpr qint64 MaximoPlanilla = 256LL * 1024 * 1024;
 inline constexpr qint64 MaximoParte = 256LL * 1024 * 1024;
