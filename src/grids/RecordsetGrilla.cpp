@@ -419,6 +419,12 @@ bool RecordsetGrilla::Abrir(RecordsetGrilla& rs, const QString& sql, int tipoCur
     return true;
 }
 
+qint64 RecordsetGrilla::MemoriaFilas(qint64 filas, qint64 campos)
+{
+    const qint64 bloques = (filas + qint64(TablaFilas::FilasBloque) - 1) / qint64(TablaFilas::FilasBloque);
+    return bloques * (qint64(TablaFilas::FilasBloque) * campos * qint64(sizeof(QVariant)) + qint64(sizeof(std::unique_ptr<QVariant[]>)));
+}
+
 RecordsetGrilla RecordsetGrilla::EnMemoria(const std::vector<CampoGrilla>& campos, int ubicacionCursor)
 {
     RecordsetGrilla rs;

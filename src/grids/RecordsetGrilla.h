@@ -53,6 +53,9 @@ public:
                       clsConexion& con, bool fatal);
     // A disconnected recordset with these fields and no rows.
     static RecordsetGrilla EnMemoria(const std::vector<CampoGrilla>& campos, int ubicacionCursor = 3);
+    // The bytes that many rows of that many fields take in memory (every row
+    // as wide as the fields, held in blocks of rows), their texts aside.
+    static qint64 MemoriaFilas(qint64 filas, qint64 campos);
 
     int State() const;
     bool IsOpen() const { return State() == 1; }

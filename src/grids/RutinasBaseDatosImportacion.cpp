@@ -110,10 +110,33 @@ bool Recorta(const std::vector<std::vector<QVariant>>& filas, const QString& ran
 void ConexionPlanilla::Close()
 {
     hojas.clear();
+    libro.reset();
     abierta = false;
 }
 
-bool RecordsetDeFilas(const std::vector<std::vector<QVariant>>& filas, bool encabezado, RecordsetGrilla& rs, QString* error)
+namespace {
+
+// A number or date a text column turns into text: some twenty characters and
+// what Qt keeps beside them.
+constexpr qint64 kCostoTextoNuevo = 96;
+
+QString Megas(qint64 bytes) { return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024)) + QStringLiteral(" MB"); }
+
+// Empty when a dense recordset of these rows and fields fits the bounds;
+// else why it does not.
+QString ExcesoRecordset(qint64 filas, qint64 ancho, qint64 textosNuevos)
+{
+    const qint64 bytes = RecordsetGrilla::MemoriaFilas(filas, ancho) + ancho * qint64(sizeof(CampoGrilla))
+                         + textosNuevos * kCostoTextoNuevo;
+    if (bytes <= LectorPlanilla::MaximoMemoriaCeldas) return {};
+    return QString::number(filas) + QStringLiteral(" filas de ") + QString::number(ancho) + QStringLiteral(" columnas: ocuparían ")
+           + Megas(bytes) + QStringLiteral(" en memoria, más de los ") + Megas(LectorPlanilla::MaximoMemoriaCeldas)
+           + QStringLiteral(" que se leen.");
+}
+
+} // namespace
+
+bool RecordsetDeFilas(std::vector<std::vector<QVariant>>&& filas, bool encabezado, RecordsetGrilla& rs, QString* error)
 {
     size_t ancho = 0;
     for (const auto& f : filas) ancho = std::max(ancho, f.size());
@@ -130,36 +153,51 @@ bool RecordsetDeFilas(const std::vector<std::vector<QVariant>>& filas, bool enca
         return false;
     }
     std::vector<CampoGrilla> campos(ancho);
+    qint64 textosNuevos = 0;
     for (size_t c = 0; c < ancho; ++c) {
         QString n = encabezado && !filas.empty() && c < filas[0].size() ? ComoTexto(filas[0][c]).trimmed() : QString();
         campos[c].Name = n.isEmpty() ? QStringLiteral("F%1").arg(c + 1) : n;
         bool numeros = true, fechas = true, alguno = false;
+        qint64 noTextos = 0;
         for (size_t f = primera; f < filas.size(); ++f) {
             if (c >= filas[f].size() || filas[f][c].isNull()) continue;
             alguno = true;
             numeros = numeros && EsNumero(filas[f][c]);
             fechas = fechas && EsFecha(filas[f][c]);
+            if (filas[f][c].typeId() != QMetaType::QString) ++noTextos;
         }
         campos[c].Type = !alguno ? TipoCampo::Texto : numeros ? TipoCampo::Doble : fechas ? 7 : TipoCampo::Texto;
         campos[c].DefinedSize = campos[c].Type == TipoCampo::Texto ? 255 : 0;
+        if (campos[c].Type == TipoCampo::Texto) textosNuevos += noTextos;
+    }
+    const QString exceso = ExcesoRecordset(qint64(filas.size() - primera), qint64(ancho), textosNuevos);
+    if (!exceso.isEmpty()) {
+        if (error) *error = QStringLiteral("La hoja tiene ") + exceso;
+        return false;
     }
     rs = RecordsetGrilla::EnMemoria(campos, 3);
     for (size_t f = primera; f < filas.size(); ++f) {
         std::vector<QVariant> v(ancho);
         for (size_t c = 0; c < ancho && c < filas[f].size(); ++c) {
-            const QVariant& x = filas[f][c];
+            QVariant& x = filas[f][c];
             if (x.isNull()) continue;
             if (campos[c].Type == TipoCampo::Texto) v[c] = ComoTexto(x);
             else if (campos[c].Type == TipoCampo::Doble) v[c] = x.toDouble();
-            else v[c] = x;
+            else v[c] = std::move(x);
         }
+        // the row read is let go as the recordset takes it
+        std::vector<QVariant>().swap(filas[f]);
         rs.AgregarFila(v);
     }
     rs.MoveFirst();
     return true;
 }
 
-bool ConexionExcel(ConexionPlanilla& con, const QString& archivo)
+namespace {
+
+// The workbook opened; with cabezas, each sheet's head read as well (what
+// the sheet chooser needs), else no sheet is read yet.
+bool AbreConexion(ConexionPlanilla& con, const QString& archivo, bool cabezas)
 {
     con.Close();
     con.archivo = archivo;
@@ -167,12 +205,28 @@ bool ConexionExcel(ConexionPlanilla& con, const QString& archivo)
     con.proveedor = xlsx ? QStringLiteral("Microsoft.ACE.OLEDB.12.0") : QStringLiteral("Microsoft.Jet.OLEDB.4.0");
     con.propiedades = (xlsx ? QStringLiteral("Excel 12.0 Xml") : QStringLiteral("Excel 8.0")) + QStringLiteral(";HDR=Yes;IMEX=1");
     QString error;
-    if (!LectorPlanilla::Leer(archivo, con.hojas, &error)) {
+    auto libro = std::make_shared<LectorPlanilla::Libro>();
+    bool ok = libro->Abrir(archivo, &error);
+    for (int i = 0; ok && cabezas && i < libro->Hojas().size(); ++i) {
+        HojaPlanilla h;
+        ok = libro->Leer(i, h, &error, true);
+        con.hojas.push_back(std::move(h));
+    }
+    if (!ok) {
+        con.Close();
         CajaError(error, 3000, QStringLiteral("Abrir Conexión de Excel"));
         return false;
     }
+    con.libro = std::move(libro);
     con.abierta = true;
     return true;
+}
+
+} // namespace
+
+bool ConexionExcel(ConexionPlanilla& con, const QString& archivo)
+{
+    return AbreConexion(con, archivo, true);
 }
 
 bool ConexionTexto(ConexionArchivoTexto& con, const QString& carpeta, const QString& propiedades)
@@ -190,8 +244,8 @@ bool ConexionTexto(ConexionArchivoTexto& con, const QString& carpeta, const QStr
 QStringList TablasPlanilla(const ConexionPlanilla& con)
 {
     QStringList r;
-    for (const auto& h : con.hojas)
-        r << (h.nombre.contains(QLatin1Char(' ')) ? QLatin1Char('\'') + h.nombre + QStringLiteral("$'") : h.nombre + QLatin1Char('$'));
+    for (const QString& nombre : con.libro ? con.libro->Hojas() : QStringList())
+        r << (nombre.contains(QLatin1Char(' ')) ? QLatin1Char('\'') + nombre + QStringLiteral("$'") : nombre + QLatin1Char('$'));
     return r;
 }
 
@@ -199,19 +253,18 @@ QString SeleccionaHojaExcel(ConexionPlanilla& con, const QString& rango)
 {
     Q_UNUSED(rango);
     QStringList usables;
-    for (QString nombre : TablasPlanilla(con)) {
+    const QStringList tablas = TablasPlanilla(con);
+    // the heads are in the sheets' order
+    for (qsizetype i = 0; i < tablas.size() && i < qsizetype(con.hojas.size()); ++i) {
+        QString nombre = tablas[i];
         if (!nombre.endsWith(QLatin1Char('$')) && !nombre.endsWith(QStringLiteral("$'"))) continue;
         if (nombre.startsWith(QLatin1Char('\''))) nombre.remove(0, 1);
         if (nombre.endsWith(QLatin1Char('\''))) nombre.chop(1);
-        QString hoja, r;
-        SeparaHoja(nombre, hoja, r);
-        for (const auto& h : con.hojas) {
-            if (h.nombre != hoja) continue;
-            // told from the rows, without building the recordset
-            const size_t n = h.filas.empty() ? 0 : h.filas.size() - 1;
-            const bool primero = n == 1 && !h.filas[1].empty() && !h.filas[1][0].isNull() && !ComoTexto(h.filas[1][0]).isEmpty();
-            if (n > 1 || primero) usables << nombre;
-        }
+        // told from the sheet's head, without reading it whole
+        const HojaPlanilla& h = con.hojas[size_t(i)];
+        const size_t n = h.filas.empty() ? 0 : h.filas.size() - 1;
+        const bool primero = n == 1 && !h.filas[1].empty() && !h.filas[1][0].isNull() && !ComoTexto(h.filas[1][0]).isEmpty();
+        if (n > 1 || h.siguen || primero) usables << nombre;
     }
     if (usables.isEmpty()) return {};
     if (usables.size() == 1) return usables[0];
@@ -223,53 +276,63 @@ QString SeleccionaHojaExcel(ConexionPlanilla& con, const QString& rango)
 namespace {
 bool LeeHojaExcel(RecordsetGrilla& rs, const QString& archivo, QString& hoja, const QString& rango)
 {
+    const QString titulo = QStringLiteral("Abrir Planilla de Excel");
     ConexionPlanilla con;
-    if (!ConexionExcel(con, archivo)) return false;
-    if (hoja.trimmed().isEmpty()) {
+    const bool elegir = hoja.trimmed().isEmpty();
+    if (!AbreConexion(con, archivo, elegir)) return false;
+    if (elegir) {
         hoja = SeleccionaHojaExcel(con, rango);
         if (hoja == QLatin1String("Cancelo")) {
             con.Close();
             return false;
         }
         if (hoja.isEmpty()) {
-            Interfaz::MsgBox(QStringLiteral("No se encontró ninguna hoja en la planilla ") + archivo, Interfaz::vbInformation,
-                             QStringLiteral("Abrir Planilla de Excel"));
+            Interfaz::MsgBox(QStringLiteral("No se encontró ninguna hoja en la planilla ") + archivo, Interfaz::vbInformation, titulo);
             con.Close();
             return false;
         }
     }
     QString nombre, r;
     SeparaHoja(hoja + (rango.trimmed().isEmpty() ? QString() : rango.trimmed()), nombre, r);
-    for (const auto& h : con.hojas) {
-        if (h.nombre.compare(nombre, Qt::CaseInsensitive) != 0) continue;
-        QString error;
-        bool ok = true;
-        if (r.isEmpty()) {
-            ok = RecordsetDeFilas(h.filas, true, rs, &error);
-        } else {
-            std::vector<std::vector<QVariant>> bloque;
-            if (!Recorta(h.filas, r, bloque, error)) {
-                con.Close();
-                CajaError(error.isEmpty() ? QStringLiteral("Rango inválido: ") + r.left(40) + QStringLiteral(" (una celda o un bloque como A1:D100, hasta la columna XFD y la fila 1048576)")
-                                          : error,
-                          3000, QStringLiteral("Abrir Planilla de Excel"));
-                return false;
-            }
-            ok = RecordsetDeFilas(bloque, true, rs, &error);
-        }
+    const QStringList nombres = con.libro->Hojas();
+    int indice = -1;
+    for (int i = 0; i < nombres.size() && indice < 0; ++i)
+        if (nombres[i].compare(nombre, Qt::CaseInsensitive) == 0) indice = i;
+    if (indice < 0) {
         con.Close();
-        if (!ok) {
-            rs = RecordsetGrilla();
-            CajaError(QStringLiteral("No se puede abrir la hoja ") + nombre + QStringLiteral(" de la planilla ") + archivo
-                          + QStringLiteral(": ") + error,
-                      3000, QStringLiteral("Abrir Planilla de Excel"));
-        }
-        return ok;
+        CajaError(QStringLiteral("No existe la hoja ") + nombre + QStringLiteral(" en la planilla ") + archivo, 3078, titulo);
+        return false;
     }
+    // that sheet alone; the workbook is let go before the recordset is built
+    HojaPlanilla h;
+    QString error;
+    const bool leida = con.libro->Leer(indice, h, &error);
     con.Close();
-    CajaError(QStringLiteral("No existe la hoja ") + nombre + QStringLiteral(" en la planilla ") + archivo, 3078,
-              QStringLiteral("Abrir Planilla de Excel"));
-    return false;
+    if (!leida) {
+        CajaError(error, 3000, titulo);
+        return false;
+    }
+    bool ok = true;
+    if (r.isEmpty()) {
+        ok = RecordsetDeFilas(std::move(h.filas), true, rs, &error);
+    } else {
+        std::vector<std::vector<QVariant>> bloque;
+        if (!Recorta(h.filas, r, bloque, error)) {
+            CajaError(error.isEmpty() ? QStringLiteral("Rango inválido: ") + r.left(40) + QStringLiteral(" (una celda o un bloque como A1:D100, hasta la columna XFD y la fila 1048576)")
+                                      : error,
+                      3000, titulo);
+            return false;
+        }
+        std::vector<std::vector<QVariant>>().swap(h.filas);
+        ok = RecordsetDeFilas(std::move(bloque), true, rs, &error);
+    }
+    if (!ok) {
+        rs = RecordsetGrilla();
+        CajaError(QStringLiteral("No se puede abrir la hoja ") + nombre + QStringLiteral(" de la planilla ") + archivo
+                      + QStringLiteral(": ") + error,
+                  3000, titulo);
+    }
+    return ok;
 }
 
 } // namespace
@@ -642,6 +705,12 @@ bool LeeArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QString&
                       3011, titulo);
             return false;
         }
+        const QString exceso = ExcesoRecordset(qint64(filas.size()), qint64(campos.size()), 0);
+        if (!exceso.isEmpty()) {
+            CajaError(QStringLiteral("El archivo ") + nombre + QStringLiteral(" tendría, con las columnas de su Schema.ini, ") + exceso, 3011,
+                      titulo);
+            return false;
+        }
         rs = RecordsetGrilla::EnMemoria(campos, 3);
         for (size_t i = e.encabezado ? 1 : 0; i < filas.size(); ++i) {
             std::vector<QVariant> v(campos.size());
@@ -657,6 +726,7 @@ bool LeeArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QString&
                     return false;
                 }
             }
+            std::vector<QVariant>().swap(filas[i]);
             rs.AgregarFila(v);
         }
         rs.MoveFirst();
@@ -684,7 +754,7 @@ bool LeeArchivoTexto(RecordsetGrilla& rs, const QString& carpeta, const QString&
                 else if (numeros[c] && f >= primera && NumeroSimple(t, n)) v = n;
             }
         QString error;
-        if (!RecordsetDeFilas(filas, e.encabezado, rs, &error)) {
+        if (!RecordsetDeFilas(std::move(filas), e.encabezado, rs, &error)) {
             rs = RecordsetGrilla();
             CajaError(QStringLiteral("No se puede leer el archivo ") + nombre + QStringLiteral(": ") + error, 3011, titulo);
             return false;

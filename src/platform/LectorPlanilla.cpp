@@ -57,11 +57,11 @@ QString LetrasColumna(int c)
 // A bare BIFF2 worksheet (no compound document around it), as the grid
 // export writes it: labels, numbers and integers; numbers with a date format
 // come back as dates.
-bool LeerBiff2(const QByteArray& b, const QString& nombre, std::vector<HojaPlanilla>& hojas, QString* error)
+bool LeerBiff2(const QByteArray& b, const QString& nombre, HojaPlanilla& hoja, QString* error)
 {
     // the format's own limits: 16,384 rows by 256 columns
     constexpr int kFilas = 16384, kColumnas = 256;
-    HojaPlanilla hoja;
+    hoja = HojaPlanilla();
     hoja.nombre = nombre;
     int p = 0;
     auto u16 = [&](int i) { return int(quint8(b[i])) | (int(quint8(b[i + 1])) << 8); };
@@ -103,80 +103,68 @@ bool LeerBiff2(const QByteArray& b, const QString& nombre, std::vector<HojaPlani
         }
         p = d + largo;
     }
-    hojas.push_back(std::move(hoja));
     return true;
 }
 
-bool LeerXls(const QString& archivo, const QByteArray& b, std::vector<HojaPlanilla>& hojas, QString* error)
+// The head of a sheet read whole: its first two rows, and whether more follow.
+HojaPlanilla Cabeza(const HojaPlanilla& hoja)
 {
-    if (b.startsWith(QByteArray::fromHex("0900"))) {
-        QString motivo;
-        if (LeerBiff2(b, QFileInfo(archivo).completeBaseName(), hojas, &motivo)) return true;
-        hojas.clear();
-        if (!motivo.isEmpty()) {
-            if (error) *error = motivo;
-            return false;
-        }
-    }
-    const void* h = nullptr;
-    if (freexl_open(QFile::encodeName(archivo).constData(), &h) != FREEXL_OK) {
-        if (error) *error = QStringLiteral("No se pudo leer la planilla ") + archivo;
-        if (h) freexl_close(h);
+    HojaPlanilla r;
+    r.nombre = hoja.nombre;
+    r.filas.assign(hoja.filas.begin(), hoja.filas.begin() + std::min<size_t>(2, hoja.filas.size()));
+    r.siguen = hoja.filas.size() > 2;
+    return r;
+}
+
+// One sheet of a workbook open in libfreexl; celdas counts over the sheets read.
+bool HojaXls(const void* h, const QString& archivo, unsigned short i, HojaPlanilla& hoja, qint64& celdas, QString* error, bool cabeza)
+{
+    freexl_select_active_worksheet(h, i);
+    unsigned int filas = 0;
+    unsigned short columnas = 0;
+    freexl_worksheet_dimensions(h, &filas, &columnas);
+    const unsigned int leidas = cabeza ? std::min(filas, 2u) : filas;
+    celdas += qint64(leidas) * (qint64(columnas) + 1);
+    if (celdas > MaximoCeldas) {
+        if (error)
+            *error = QStringLiteral("La planilla ") + archivo + QStringLiteral(" tiene más de ") + QString::number(MaximoCeldas)
+                     + QStringLiteral(" celdas (contando las vacías y todas sus hojas); se pasa en la hoja ") + hoja.nombre
+                     + QLatin1Char('.');
         return false;
     }
-    unsigned int cantidad = 0;
-    freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &cantidad);
-    qint64 celdas = 0;   // over the workbook
-    for (unsigned short i = 0; i < cantidad; ++i) {
-        HojaPlanilla hoja;
-        const char* nombre = nullptr;
-        if (freexl_get_worksheet_name(h, i, &nombre) == FREEXL_OK && nombre) hoja.nombre = QString::fromUtf8(nombre);
-        if (hoja.nombre.isEmpty()) hoja.nombre = QStringLiteral("Hoja%1").arg(i + 1);
-        freexl_select_active_worksheet(h, i);
-        unsigned int filas = 0;
-        unsigned short columnas = 0;
-        freexl_worksheet_dimensions(h, &filas, &columnas);
-        celdas += qint64(filas) * (qint64(columnas) + 1);
-        if (celdas > MaximoCeldas) {
-            if (error)
-                *error = QStringLiteral("La planilla ") + archivo + QStringLiteral(" tiene más de ") + QString::number(MaximoCeldas)
-                         + QStringLiteral(" celdas (contando las vacías y todas sus hojas); se pasa en la hoja ") + hoja.nombre
-                         + QLatin1Char('.');
-            freexl_close(h);
-            hojas.clear();
-            return false;
-        }
-        for (unsigned int f = 0; f < filas; ++f) {
-            std::vector<QVariant> fila(columnas);
-            for (unsigned short c = 0; c < columnas; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(h, f, c, &v) != FREEXL_OK) continue;
-                switch (v.type) {
-                case FREEXL_CELL_INT: fila[c] = v.value.int_value; break;
-                case FREEXL_CELL_DOUBLE:
-                    if (!std::isfinite(v.value.double_value)) {
-                        if (error) *error = NoEsNumero(hoja.nombre, LetrasColumna(c) + QString::number(f + 1), QString::number(v.value.double_value));
-                        freexl_close(h);
-                        hojas.clear();
-                        return false;
-                    }
-                    fila[c] = v.value.double_value;
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT: fila[c] = QString::fromUtf8(v.value.text_value); break;
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME: fila[c] = FechaTexto(v.value.text_value, v.type); break;
-                default: break;
+    for (unsigned int f = 0; f < leidas; ++f) {
+        std::vector<QVariant> fila(columnas);
+        for (unsigned short c = 0; c < columnas; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(h, f, c, &v) != FREEXL_OK) continue;
+            switch (v.type) {
+            case FREEXL_CELL_INT: fila[c] = v.value.int_value; break;
+            case FREEXL_CELL_DOUBLE:
+                if (!std::isfinite(v.value.double_value)) {
+                    if (error) *error = NoEsNumero(hoja.nombre, LetrasColumna(c) + QString::number(f + 1), QString::number(v.value.double_value));
+                    return false;
                 }
+                fila[c] = v.value.double_value;
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT: fila[c] = QString::fromUtf8(v.value.text_value); break;
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME: fila[c] = FechaTexto(v.value.text_value, v.type); break;
+            default: break;
             }
-            while (!fila.empty() && fila.back().isNull()) fila.pop_back();
-            hoja.filas.push_back(std::move(fila));
         }
-        while (!hoja.filas.empty() && hoja.filas.back().empty()) hoja.filas.pop_back();
-        hojas.push_back(std::move(hoja));
+        while (!fila.empty() && fila.back().isNull()) fila.pop_back();
+        hoja.filas.push_back(std::move(fila));
     }
-    freexl_close(h);
+    while (!hoja.filas.empty() && hoja.filas.back().empty()) hoja.filas.pop_back();
+    // a head: does any later row hold a value?
+    for (unsigned int f = leidas; f < filas && !hoja.siguen; ++f)
+        for (unsigned short c = 0; c < columnas && !hoja.siguen; ++c) {
+            FreeXL_CellValue v;
+            hoja.siguen = freexl_get_cell_value(h, f, c, &v) == FREEXL_OK && v.type != FREEXL_CELL_NULL;
+        }
+    if (hoja.siguen) hoja.filas.resize(2);
     return true;
 }
 
@@ -311,7 +299,12 @@ private:
 class Xlsx {
 public:
     Xlsx(zip_t* z, const QString& archivo) : z_(z), archivo_(archivo) {}
-    bool Leer(std::vector<HojaPlanilla>& hojas);
+    // The sheets listed, the workbook's inflated size counted from what the
+    // zip declares, the shared texts and styles read.
+    bool Abrir();
+    bool Hoja(size_t indice, HojaPlanilla& hoja, bool cabeza);
+    // Each sheet's name and part, in the workbook's order.
+    std::vector<std::pair<QString, QString>> lista;
     QString error;
 
 private:
@@ -325,18 +318,46 @@ private:
     {
         return QStringLiteral("No se pudo leer la planilla ") + archivo_ + QStringLiteral(": la parte ") + parte + texto;
     }
-    // Cells and texts held, counted over the whole workbook.
-    bool Celdas(qint64 n, const QString& donde);
-    bool Texto(qint64 bytes, const QString& donde);
+    // Cells and texts held, counted over the sheets read; donde() names
+    // where a bound is passed.
+    template <class Donde>
+    bool Celdas(qint64 n, const Donde& donde)
+    {
+        celdas_ += n;
+        if (celdas_ <= kMaxCeldas) {
+            if (topeSinMedir_ < 0 || celdas_ <= topeSinMedir_) return true;
+            medirAntes_ = true;
+            return false;
+        }
+        return Falla(QStringLiteral("La planilla ") + archivo_ + QStringLiteral(" tiene más de ") + QString::number(kMaxCeldas)
+                     + QStringLiteral(" celdas (contando las vacías antes de cada celda y todas sus hojas); se pasa en ") + donde()
+                     + QLatin1Char('.'));
+    }
+    template <class Donde>
+    bool Texto(qint64 bytes, const Donde& donde)
+    {
+        texto_ += bytes;
+        if (texto_ <= MaximoTexto) return true;
+        return Falla(QStringLiteral("Los textos de la planilla ") + archivo_ + QStringLiteral(" superan ") + Megas(MaximoTexto)
+                     + QStringLiteral(" en memoria; se pasan en ") + donde() + QLatin1Char('.'));
+    }
     bool Compartidos();
     bool Estilos();
-    bool Hoja(const QString& parte, HojaPlanilla& hoja);
+    bool Listar();
+    bool Declarados();
+    // A pass over a sheet: its rows read (cabeza: the first two), or only
+    // measured (medir: the cells it would hold counted, nothing kept).
+    bool Recorre(size_t indice, HojaPlanilla& hoja, bool cabeza, bool medir);
     zip_t* z_;
     QString archivo_;
     QStringList compartidos_;
     std::vector<bool> estiloFecha_;
+    QHash<QString, HojaPlanilla> cabezas_;   // by part
     qint64 inflados_ = 0;
     qint64 celdas_ = 0;
+    // A read past this many cells stops to measure the sheet first (-1: never).
+    qint64 topeSinMedir_ = -1;
+    bool medirAntes_ = false;
     qint64 texto_ = 0;
 };
 
@@ -441,23 +462,6 @@ QString Parte::AtributoLocal(const char* local) const
     return r;
 }
 
-bool Xlsx::Celdas(qint64 n, const QString& donde)
-{
-    celdas_ += n;
-    if (celdas_ <= kMaxCeldas) return true;
-    return Falla(QStringLiteral("La planilla ") + archivo_ + QStringLiteral(" tiene más de ") + QString::number(kMaxCeldas)
-                 + QStringLiteral(" celdas (contando las vacías antes de cada celda y todas sus hojas); se pasa en ") + donde
-                 + QLatin1Char('.'));
-}
-
-bool Xlsx::Texto(qint64 bytes, const QString& donde)
-{
-    texto_ += bytes;
-    if (texto_ <= MaximoTexto) return true;
-    return Falla(QStringLiteral("Los textos de la planilla ") + archivo_ + QStringLiteral(" superan ") + Megas(MaximoTexto)
-                 + QStringLiteral(" en memoria; se pasan en ") + donde + QLatin1Char('.'));
-}
-
 // What a text held costs: its characters and about what Qt keeps beside them.
 qint64 CostoTexto(const QString& t) { return 2 * qint64(t.size()) + 96; }
 
@@ -480,7 +484,7 @@ bool Xlsx::Compartidos()
                 t.clear();
                 enSi = !p.Vacio();
                 if (!enSi) {
-                    if (!Texto(CostoTexto(t), parte)) return false;
+                    if (!Texto(CostoTexto(t), [&] { return parte; })) return false;
                     compartidos_ << QString();
                 }
             } else if (enSi && d == 2) {
@@ -498,14 +502,14 @@ bool Xlsx::Compartidos()
             if (enT && d == profundidadT) enT = false;
             else if (enSi && d == 1) {
                 enSi = false;
-                if (!Texto(CostoTexto(t), parte + QStringLiteral(" (texto ") + QString::number(compartidos_.size() + 1) + QLatin1Char(')')))
+                if (!Texto(CostoTexto(t), [&] { return parte + QStringLiteral(" (texto ") + QString::number(compartidos_.size() + 1) + QLatin1Char(')'); }))
                     return false;
                 compartidos_ << t;
             }
         } else if (enT && (tipo == XML_READER_TYPE_TEXT || tipo == XML_READER_TYPE_CDATA || tipo == XML_READER_TYPE_WHITESPACE
                            || tipo == XML_READER_TYPE_SIGNIFICANT_WHITESPACE)) {
             const QString v = QString::fromUtf8(p.Valor());
-            if (texto_ + 2 * (qint64(t.size()) + v.size()) > MaximoTexto) return Texto(2 * (qint64(t.size()) + v.size()), parte);
+            if (texto_ + 2 * (qint64(t.size()) + v.size()) > MaximoTexto) return Texto(2 * (qint64(t.size()) + v.size()), [&] { return parte; });
             t += v;
         }
     }
@@ -535,9 +539,8 @@ bool Xlsx::Estilos()
     return error.isEmpty();
 }
 
-bool Xlsx::Leer(std::vector<HojaPlanilla>& hojas)
+bool Xlsx::Listar()
 {
-    if (!Compartidos() || !Estilos()) return false;
     // sheets in workbook order, through the relationships
     QHash<QString, QString> destinos;
     {
@@ -547,79 +550,167 @@ bool Xlsx::Leer(std::vector<HojaPlanilla>& hojas)
                 destinos[p.Atributo("Id")] = p.Atributo("Target");
         if (!error.isEmpty()) return false;
     }
-    std::vector<std::pair<QString, QString>> lista;
-    {
-        Parte p(*this, QStringLiteral("xl/workbook.xml"));
-        bool enHojas = false;
-        for (int r; (r = p.Siguiente()) == 1;) {
-            if (p.Tipo() != XML_READER_TYPE_ELEMENT) continue;
-            const int d = p.Profundidad();
-            if (d == 1) enHojas = p.Nombre() == "sheets";
-            if (!enHojas || d != 2) continue;
-            QString destino = destinos.value(p.AtributoLocal("id"));
-            if (destino.isEmpty()) {
-            } else if (destino.startsWith(QLatin1Char('/'))) destino = destino.mid(1);
-            else destino = QStringLiteral("xl/") + destino;
-            if (lista.size() >= 65536) return Falla(QStringLiteral("La planilla ") + archivo_ + QStringLiteral(" tiene demasiadas hojas."));
-            lista.emplace_back(p.Atributo("name"), destino);
-        }
-        if (!error.isEmpty()) return false;
+    Parte p(*this, QStringLiteral("xl/workbook.xml"));
+    bool enHojas = false;
+    for (int r; (r = p.Siguiente()) == 1;) {
+        if (p.Tipo() != XML_READER_TYPE_ELEMENT) continue;
+        const int d = p.Profundidad();
+        if (d == 1) enHojas = p.Nombre() == "sheets";
+        if (!enHojas || d != 2) continue;
+        QString destino = destinos.value(p.AtributoLocal("id"));
+        if (destino.isEmpty()) {
+        } else if (destino.startsWith(QLatin1Char('/'))) destino = destino.mid(1);
+        else destino = QStringLiteral("xl/") + destino;
+        if (lista.size() >= 65536) return Falla(QStringLiteral("La planilla ") + archivo_ + QStringLiteral(" tiene demasiadas hojas."));
+        lista.emplace_back(p.Atributo("name"), destino);
     }
+    return error.isEmpty();
+}
+
+// What reading the workbook inflates, from the sizes the zip declares and
+// before any sheet is parsed: the shared texts, the styles and each sheet's
+// part once for every sheet that names it (a few KB naming one part many
+// times would otherwise pass every bound one sheet at a time).
+bool Xlsx::Declarados()
+{
+    qint64 total = inflados_;
+    auto declara = [&](const QString& parte, bool obligatoria) {
+        const zip_int64_t i = zip_name_locate(z_, parte.toUtf8().constData(), 0);
+        if (i < 0) return !obligatoria || Falla(EnParte(parte, QStringLiteral(" no está en el archivo.")));
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z_, zip_uint64_t(i), 0, &st) != 0) return Falla(EnParte(parte, QStringLiteral(" está dañada.")));
+        const QString motivo = Declarado(st, total);
+        if (!motivo.isEmpty()) return Falla(EnParte(parte, motivo));
+        if (st.valid & ZIP_STAT_SIZE) total += qint64(st.size);
+        return true;
+    };
+    if (!declara(QStringLiteral("xl/sharedStrings.xml"), false) || !declara(QStringLiteral("xl/styles.xml"), false)) return false;
     for (const auto& [nombre, ruta] : lista) {
         if (ruta.isEmpty())
             return Falla(QStringLiteral("No se pudo leer la planilla ") + archivo_ + QStringLiteral(": la hoja ") + nombre
                          + QStringLiteral(" no tiene su parte en el libro."));
-        HojaPlanilla hoja;
-        hoja.nombre = nombre;
-        if (!Hoja(ruta, hoja)) return false;
-        while (!hoja.filas.empty() && hoja.filas.back().empty()) hoja.filas.pop_back();
-        hojas.push_back(std::move(hoja));
+        if (!declara(ruta, true)) return false;
     }
     return true;
 }
 
-bool Xlsx::Hoja(const QString& parte, HojaPlanilla& hoja)
+bool Xlsx::Abrir()
 {
-    Parte p(*this, parte);
+    return Listar() && Declarados() && Compartidos() && Estilos();
+}
+
+// Cells a sheet is read with at once: past them it is measured first.
+constexpr qint64 kCeldasSinMedir = 250000;
+
+bool Xlsx::Hoja(size_t indice, HojaPlanilla& hoja, bool cabeza)
+{
+    if (cabeza) {
+        // sheets naming one part have one head: it is read once
+        const QString& parte = lista[indice].second;
+        const auto vista = cabezas_.constFind(parte);
+        if (vista == cabezas_.cend()) {
+            if (!Recorre(indice, hoja, true, false)) return false;
+            cabezas_.insert(parte, hoja);
+            return true;
+        }
+        error.clear();
+        qint64 celdas = 0;
+        for (const auto& f : vista->filas) celdas += 1 + qint64(f.size());
+        if (!Celdas(celdas, [&] { return QStringLiteral("la hoja ") + lista[indice].first; })) return false;
+        hoja = *vista;
+        hoja.nombre = lista[indice].first;
+        return true;
+    }
+    // A sheet is read at once up to kCeldasSinMedir cells; a larger one is
+    // let go and measured first, so that one past the bounds (a few KB can
+    // name cells far apart) is refused before its cells take memory, and
+    // the time of taking it. What the passes before the read inflated and
+    // held is not counted twice.
+    const qint64 inflados = inflados_, celdas = celdas_, texto = texto_;
+    topeSinMedir_ = celdas_ + kCeldasSinMedir;
+    medirAntes_ = false;
+    const bool leida = Recorre(indice, hoja, false, false);
+    topeSinMedir_ = -1;
+    if (leida || !medirAntes_) return leida;
+    hoja = HojaPlanilla();
+    inflados_ = inflados;
+    celdas_ = celdas;
+    texto_ = texto;
+    const bool cabe = Recorre(indice, hoja, false, true);
+    inflados_ = inflados;
+    if (!cabe) return false;
+    celdas_ = celdas;
+    return Recorre(indice, hoja, false, false);
+}
+
+bool Xlsx::Recorre(size_t indice, HojaPlanilla& hoja, bool cabeza, bool medir)
+{
+    error.clear();
+    hoja = HojaPlanilla();
+    hoja.nombre = lista[indice].first;
+    Parte p(*this, lista[indice].second);
+    // a head keeps rows 0 and 1; a later row's cells go here, and the first stops the read
+    std::vector<QVariant> despues;
     const QString enHoja = QStringLiteral(" de la hoja ") + hoja.nombre + QStringLiteral(" de la planilla ") + archivo_;
     // worksheet(0) / sheetData(1) / row(2) / c(3) / v or is(4) / t(5) or r(5) / t(6)
     bool enDatos = false, enValor = false;
     int profundidadValor = -1;
     std::vector<QVariant>* fila = nullptr;
     int idx = -1, siguiente = 0, col = -1, s = 0;
-    QString ref, t, v;
+    // a measure keeps the number of rows and the width of the row it is in
+    qint64 filasVistas = 0;
+    int anchoFila = 0;
+    QString ref, v;
+    // the cell's kind, by its t attribute (a number when it names none)
+    enum class Clase { Numero, Compartido, Texto, Logico } clase = Clase::Numero;
     bool hay = false;
+    // a row left holds no room its cells did not take
+    auto dejaFila = [&]() {
+        if (fila && fila->capacity() > fila->size()) fila->shrink_to_fit();
+        fila = nullptr;
+    };
+    // where a cell is, named only when a message needs it
+    auto celda = [&] { return ref.isEmpty() ? LetrasColumna(col) + QString::number(idx + 1) : ref; };
+    auto enCelda = [&] { return QStringLiteral("la celda ") + celda() + enHoja; };
     auto cierraCelda = [&]() -> bool {
         if (!hay) return true;
-        const QString celda = ref.isEmpty() ? LetrasColumna(col) + QString::number(idx + 1) : ref;
+        if (medir) {
+            // a number without a value holds nothing
+            if ((clase == Clase::Numero && v.trimmed().isEmpty()) || anchoFila > col) return true;
+            const qint64 n = col + 1 - anchoFila;
+            anchoFila = col + 1;
+            return Celdas(n, enCelda);
+        }
         QVariant valor;
-        if (t == QLatin1String("s")) {
+        if (clase == Clase::Compartido) {
             bool esIndice = false;
             const int i = v.trimmed().toInt(&esIndice);
             if (!esIndice || i < 0 || i >= compartidos_.size())
-                return Falla(QStringLiteral("La celda ") + celda + enHoja + QStringLiteral(" señala el texto compartido ") + v.left(20)
+                return Falla(QStringLiteral("La celda ") + celda() + enHoja + QStringLiteral(" señala el texto compartido ") + v.left(20)
                              + QStringLiteral(", que no existe."));
             valor = compartidos_[i];
-        } else if (t == QLatin1String("str") || t == QLatin1String("inlineStr")) {
-            if (!Texto(CostoTexto(v), QStringLiteral("la celda ") + celda + enHoja)) return false;
+        } else if (clase == Clase::Texto) {
+            if (!Texto(CostoTexto(v), enCelda)) return false;
             valor = v;
-        } else if (t == QLatin1String("b")) {
+        } else if (clase == Clase::Logico) {
             valor = v == QLatin1String("1");
         } else {
             if (v.trimmed().isEmpty()) return true;
             bool esNumero = false;
             const double num = v.trimmed().toDouble(&esNumero);
             if (!esNumero || !std::isfinite(num))
-                return Falla(NoEsNumero(hoja.nombre, celda, v) + QStringLiteral(" (") + archivo_ + QLatin1Char(')'));
+                return Falla(NoEsNumero(hoja.nombre, celda(), v) + QStringLiteral(" (") + archivo_ + QLatin1Char(')'));
             // a date style on a number past the calendar keeps the number
             if (s >= 0 && s < int(estiloFecha_.size()) && estiloFecha_[s] && EnRangoFecha(num)) valor = FechaDeSerie(num);
             else valor = num;
         }
         if (int(fila->size()) <= col) {
-            if (!Celdas(col + 1 - qint64(fila->size()), QStringLiteral("la celda ") + celda + enHoja)) return false;
+            if (!Celdas(col + 1 - qint64(fila->size()), enCelda)) return false;
             fila->resize(size_t(col) + 1);
         }
         (*fila)[size_t(col)] = valor;
+        if (fila == &despues) hoja.siguen = true;
         return true;
     };
     for (int r; (r = p.Siguiente()) == 1;) {
@@ -631,7 +722,7 @@ bool Xlsx::Hoja(const QString& parte, HojaPlanilla& hoja)
                 enDatos = n == "sheetData";
             } else if (enDatos && d == 2 && n == "row") {
                 const QString numero = p.Atributo("r");
-                idx = int(hoja.filas.size());
+                idx = medir ? int(filasVistas) : int(hoja.filas.size());
                 if (!numero.isEmpty()) {
                     bool esNumero = false;
                     const int x = numero.toInt(&esNumero);
@@ -641,9 +732,27 @@ bool Xlsx::Hoja(const QString& parte, HojaPlanilla& hoja)
                 } else if (idx >= kMaxFilas) {
                     return Falla(QStringLiteral("Hay más filas que las que admite el formato") + enHoja);
                 }
+                dejaFila();
+                if (medir) {
+                    if (filasVistas <= idx) {
+                        if (!Celdas(idx + 1 - filasVistas, [&] { return QStringLiteral("la fila ") + QString::number(idx + 1) + enHoja; }))
+                            return false;
+                        filasVistas = idx + 1;
+                    }
+                    anchoFila = 0;
+                    fila = &despues;
+                    siguiente = 0;
+                    continue;
+                }
+                if (cabeza && idx >= 2) {
+                    despues.clear();
+                    fila = &despues;
+                    siguiente = 0;
+                    continue;
+                }
                 // a row counts as a cell: a million empty rows hold memory too
                 if (int(hoja.filas.size()) <= idx) {
-                    if (!Celdas(idx + 1 - qint64(hoja.filas.size()), QStringLiteral("la fila ") + QString::number(idx + 1) + enHoja))
+                    if (!Celdas(idx + 1 - qint64(hoja.filas.size()), [&] { return QStringLiteral("la fila ") + QString::number(idx + 1) + enHoja; }))
                         return false;
                     hoja.filas.resize(size_t(idx) + 1);
                 }
@@ -656,7 +765,12 @@ bool Xlsx::Hoja(const QString& parte, HojaPlanilla& hoja)
                     return Falla(QStringLiteral("Referencia de celda inválida \"") + (ref.isEmpty() ? LetrasColumna(col) : ref.left(20))
                                  + QLatin1Char('"') + enHoja);
                 siguiente = col + 1;
-                t = p.Atributo("t");
+                const QString t = p.Atributo("t");
+                clase = t.isEmpty() || t == QLatin1String("n") ? Clase::Numero
+                        : t == QLatin1String("s")              ? Clase::Compartido
+                        : t == QLatin1String("str") || t == QLatin1String("inlineStr") ? Clase::Texto
+                        : t == QLatin1String("b")                                       ? Clase::Logico
+                                                                                        : Clase::Numero;
                 s = p.Atributo("s").toInt();
                 v.clear();
                 hay = false;
@@ -673,7 +787,7 @@ bool Xlsx::Hoja(const QString& parte, HojaPlanilla& hoja)
                 if (!cierraCelda()) return false;
                 col = -1;
             } else if (d == 2) {
-                fila = nullptr;
+                dejaFila();
             } else if (d == 1) {
                 enDatos = false;
             }
@@ -681,12 +795,14 @@ bool Xlsx::Hoja(const QString& parte, HojaPlanilla& hoja)
                                || tipo == XML_READER_TYPE_SIGNIFICANT_WHITESPACE)) {
             const QString x = QString::fromUtf8(p.Valor());
             // a value being gathered holds memory before it is kept
-            if (texto_ + 2 * (qint64(v.size()) + x.size()) > MaximoTexto)
-                return Texto(2 * (qint64(v.size()) + x.size()),
-                             QStringLiteral("la celda ") + (ref.isEmpty() ? LetrasColumna(col) + QString::number(idx + 1) : ref) + enHoja);
+            if (texto_ + 2 * (qint64(v.size()) + x.size()) > MaximoTexto) return Texto(2 * (qint64(v.size()) + x.size()), enCelda);
             v += x;
         }
+        if (hoja.siguen) break;
     }
+    dejaFila();
+    while (!hoja.filas.empty() && hoja.filas.back().empty()) hoja.filas.pop_back();
+    if (hoja.siguen) hoja.filas.resize(2);   // rows follow: the head's empty ones are rows too
     return error.isEmpty();
 }
 
@@ -699,55 +815,159 @@ QString SinMemoria(const QString& archivo)
 }
 } // namespace
 
-bool Leer(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString* error)
+struct Libro::Datos {
+    enum class Clase { Biff2, Xls, Xlsx };
+    Clase clase = Clase::Xlsx;
+    QString archivo;
+    QByteArray bytes;      // the zip reads from it
+    HojaPlanilla biff2;    // a bare BIFF2 sheet, read when opened
+    const void* xls = nullptr;
+    qint64 celdasXls = 0;
+    QStringList nombres;
+    zip_t* zip = nullptr;
+    std::unique_ptr<Xlsx> xlsx;
+    ~Datos()
+    {
+        xlsx.reset();
+        if (zip) zip_discard(zip);
+        if (xls) freexl_close(xls);
+    }
+};
+
+Libro::Libro() = default;
+Libro::~Libro() = default;
+
+QStringList Libro::Hojas() const { return d_ ? d_->nombres : QStringList(); }
+
+namespace {
+
+bool AbrirXls(Libro::Datos& d, QString* error)
 {
-    hojas.clear();
+    if (d.bytes.startsWith(QByteArray::fromHex("0900"))) {
+        QString motivo;
+        if (LeerBiff2(d.bytes, QFileInfo(d.archivo).completeBaseName(), d.biff2, &motivo)) {
+            d.clase = Libro::Datos::Clase::Biff2;
+            d.nombres << d.biff2.nombre;
+            return true;
+        }
+        d.biff2 = HojaPlanilla();
+        if (!motivo.isEmpty()) {
+            if (error) *error = motivo;
+            return false;
+        }
+    }
+    d.bytes.clear();   // the library reads the file itself
+    d.clase = Libro::Datos::Clase::Xls;
+    if (freexl_open(QFile::encodeName(d.archivo).constData(), &d.xls) != FREEXL_OK) {
+        if (error) *error = QStringLiteral("No se pudo leer la planilla ") + d.archivo;
+        return false;
+    }
+    unsigned int cantidad = 0;
+    freexl_get_info(d.xls, FREEXL_BIFF_SHEET_COUNT, &cantidad);
+    for (unsigned int i = 0; i < cantidad && i < 65535; ++i) {
+        const char* nombre = nullptr;
+        QString n;
+        if (freexl_get_worksheet_name(d.xls, (unsigned short)i, &nombre) == FREEXL_OK && nombre) n = QString::fromUtf8(nombre);
+        d.nombres << (n.isEmpty() ? QStringLiteral("Hoja%1").arg(i + 1) : n);
+    }
+    return true;
+}
+
+bool AbrirXlsx(Libro::Datos& d, QString* error)
+{
+    zip_error_t ze;
+    zip_error_init(&ze);
+    zip_source_t* fuente = zip_source_buffer_create(d.bytes.constData(), zip_uint64_t(d.bytes.size()), 0, &ze);
+    d.zip = fuente ? zip_open_from_source(fuente, ZIP_RDONLY, &ze) : nullptr;
+    zip_error_fini(&ze);
+    if (!d.zip) {
+        if (fuente) zip_source_free(fuente);
+        if (error) *error = QStringLiteral("No se pudo leer la planilla ") + d.archivo;
+        return false;
+    }
+    d.xlsx = std::make_unique<Xlsx>(d.zip, d.archivo);
+    if (!d.xlsx->Abrir()) {
+        if (error) *error = d.xlsx->error;
+        return false;
+    }
+    for (const auto& h : d.xlsx->lista) d.nombres << h.first;
+    return true;
+}
+
+} // namespace
+
+bool Libro::Abrir(const QString& archivo, QString* error)
+{
+    d_ = std::make_unique<Datos>();
+    d_->archivo = archivo;
     // only a regular file of a bounded size: never a device or a FIFO
-    QByteArray b;
-    const Archivos::Lectura l = Archivos::LeerCompleto(archivo, b, MaximoPlanilla);
+    const Archivos::Lectura l = Archivos::LeerCompleto(archivo, d_->bytes, MaximoPlanilla);
     if (l == Archivos::Lectura::NoExiste) {
         if (error) *error = QStringLiteral("No existe el archivo ") + archivo;
+        d_.reset();
         return false;
     }
     if (l != Archivos::Lectura::Leido) {
         if (error) *error = Archivos::MotivoLectura(l, archivo, MaximoPlanilla);
-        return false;
-    }
-    if (!b.startsWith("PK")) {
-        // a file never ends the program: the memory it asks for is refused
-        try {
-            if (LeerXls(archivo, b, hojas, error)) return true;
-        } catch (const std::bad_alloc&) {
-            if (error) *error = SinMemoria(archivo);
-        }
-        hojas.clear();
-        return false;
-    }
-    zip_error_t ze;
-    zip_error_init(&ze);
-    zip_source_t* fuente = zip_source_buffer_create(b.constData(), zip_uint64_t(b.size()), 0, &ze);
-    zip_t* z = fuente ? zip_open_from_source(fuente, ZIP_RDONLY, &ze) : nullptr;
-    zip_error_fini(&ze);
-    if (!z) {
-        if (fuente) zip_source_free(fuente);
-        if (error) *error = QStringLiteral("No se pudo leer la planilla ") + archivo;
+        d_.reset();
         return false;
     }
     bool ok = false;
-    QString motivo;
+    // a file never ends the program: the memory it asks for is refused
     try {
-        Xlsx x(z, archivo);
-        ok = x.Leer(hojas);
-        motivo = x.error;
+        ok = d_->bytes.startsWith("PK") ? AbrirXlsx(*d_, error) : AbrirXls(*d_, error);
     } catch (const std::bad_alloc&) {
-        motivo = SinMemoria(archivo);
+        if (error) *error = SinMemoria(archivo);
     }
-    zip_discard(z);
-    if (!ok) {
-        hojas.clear();
-        if (error) *error = motivo;
-    }
+    if (!ok) d_.reset();
     return ok;
+}
+
+bool Libro::Leer(int indice, HojaPlanilla& hoja, QString* error, bool cabeza)
+{
+    hoja = HojaPlanilla();
+    if (!d_ || indice < 0 || indice >= d_->nombres.size()) {
+        if (error) *error = QStringLiteral("La planilla no tiene la hoja ") + QString::number(indice + 1);
+        return false;
+    }
+    bool ok = false;
+    try {
+        switch (d_->clase) {
+        case Datos::Clase::Biff2:
+            hoja = cabeza ? Cabeza(d_->biff2) : d_->biff2;
+            ok = true;
+            break;
+        case Datos::Clase::Xls:
+            hoja.nombre = d_->nombres[indice];
+            ok = HojaXls(d_->xls, d_->archivo, (unsigned short)indice, hoja, d_->celdasXls, error, cabeza);
+            break;
+        case Datos::Clase::Xlsx:
+            ok = d_->xlsx->Hoja(size_t(indice), hoja, cabeza);
+            if (!ok && error) *error = d_->xlsx->error;
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        if (error) *error = SinMemoria(d_->archivo);
+        ok = false;
+    }
+    if (!ok) hoja = HojaPlanilla();
+    return ok;
+}
+
+bool Leer(const QString& archivo, std::vector<HojaPlanilla>& hojas, QString* error)
+{
+    hojas.clear();
+    Libro libro;
+    if (!libro.Abrir(archivo, error)) return false;
+    for (int i = 0; i < libro.Hojas().size(); ++i) {
+        HojaPlanilla hoja;
+        if (!libro.Leer(i, hoja, error)) {
+            hojas.clear();
+            return false;
+        }
+        hojas.push_back(std::move(hoja));
+    }
+    return true;
 }
 
 } // namespace LectorPlanilla

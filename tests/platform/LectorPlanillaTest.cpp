@@ -153,6 +153,78 @@ TEST_F(LectorPlanillaTest, TextosCompartidosFueraDeLaTablaSeRechazan)
     }
 }
 
+// The head of a sheet (what tells a usable sheet) agrees with the sheet read whole.
+TEST_F(LectorPlanillaTest, LaCabezaDeUnaHojaEsElPrincipioDeLaHoja)
+{
+    struct Caso {
+        const char* filas;
+        bool siguen;
+    };
+    for (const Caso& c : {Caso{"", false}, Caso{"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", false},
+                          Caso{"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"B2\"><v>2</v></c></row>", false},
+                          Caso{"<row r=\"1\"><c><v>1</v></c></row><row r=\"3\"><c><v>3</v></c></row>", true},
+                          // empty rows and a cell without a value hold nothing
+                          Caso{"<row r=\"1\"><c><v>1</v></c></row><row r=\"2\"/><row r=\"5\"><c r=\"C5\"><v></v></c></row>", false},
+                          Caso{"<row r=\"1\"><c><v>1</v></c></row><row r=\"900\"><c r=\"XFD900\"><v>9</v></c></row>", true},
+                          Caso{"<row r=\"2\"><c><v>2</v></c></row><row r=\"1048576\"><c><v>4</v></c></row>", true}}) {
+        const QString ruta = Escribe(Libro(c.filas));
+        ASSERT_TRUE(Lee(ruta)) << c.filas << " " << error.toStdString();
+        LectorPlanilla::Libro libro;
+        ASSERT_TRUE(libro.Abrir(ruta, &error)) << error.toStdString();
+        HojaPlanilla cabeza;
+        ASSERT_TRUE(libro.Leer(0, cabeza, &error, true)) << c.filas << " " << error.toStdString();
+        EXPECT_EQ(cabeza.nombre, QStringLiteral("Datos"));
+        EXPECT_EQ(cabeza.siguen, c.siguen) << c.filas;
+        EXPECT_EQ(cabeza.siguen, hojas[0].filas.size() > 2) << c.filas;
+        const size_t n = std::min<size_t>(2, hojas[0].filas.size());
+        EXPECT_EQ(cabeza.filas, std::vector<std::vector<QVariant>>(hojas[0].filas.begin(), hojas[0].filas.begin() + n)) << c.filas;
+    }
+}
+
+// A part named by several sheets counts once for each when the workbook is
+// opened, before any of them is read.
+TEST_F(LectorPlanillaTest, UnaParteDeVariasHojasCuentaPorCadaUna)
+{
+    QByteArray filas;
+    for (int i = 0; i < 2000; ++i) filas += "<row><c><v>" + QByteArray::number(i) + "</v></c></row>";   // about 50 KB
+    auto libro = [&](int hojas) {
+        QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                          "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+        QByteArray lista;
+        for (int i = 1; i <= hojas; ++i)
+            lista += "<sheet name=\"H" + QByteArray::number(i) + "\" sheetId=\"" + QByteArray::number(i) + "\" r:id=\"rId1\"/>";
+        Partes p = Libro(filas);
+        p["xl/_rels/workbook.xml.rels"] = rels;
+        p["xl/workbook.xml"] = "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                               + lista + "</sheets></workbook>";
+        return Escribe(p);
+    };
+    const int pasan = int(LectorPlanilla::MaximoInflado / Hoja(filas).size()) + 1;
+    LectorPlanilla::Libro l;
+    EXPECT_FALSE(l.Abrir(libro(pasan), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("la parte xl/worksheets/sheet1.xml: el libro inflado supera el tamaño máximo de 512 MB")))
+        << error.toStdString();
+    ASSERT_TRUE(l.Abrir(libro(3), &error)) << error.toStdString();
+    EXPECT_EQ(l.Hojas(), (QStringList{"H1", "H2", "H3"}));
+    HojaPlanilla h;
+    ASSERT_TRUE(l.Leer(2, h, &error)) << error.toStdString();
+    EXPECT_EQ(h.nombre, QStringLiteral("H3"));
+    EXPECT_EQ(h.filas.size(), 2000u);
+}
+
+// A sheet too large to be read at once is measured first, then read whole.
+TEST_F(LectorPlanillaTest, UnaHojaGrandeSeLeeEntera)
+{
+    QByteArray filas;
+    for (int f = 1; f <= 3000; ++f) filas += "<row><c><v>" + QByteArray::number(f) + "</v></c><c r=\"CV" + QByteArray::number(f) + "\"><v>2</v></c></row>";
+    ASSERT_TRUE(Lee(Escribe(Libro(filas)))) << error.toStdString();
+    ASSERT_EQ(hojas[0].filas.size(), 3000u);
+    EXPECT_EQ(hojas[0].filas[2999].size(), 100u);
+    EXPECT_EQ(hojas[0].filas[2999][99].toDouble(), 2.0);
+    EXPECT_EQ(hojas[0].filas[2999][0].toDouble(), 3000.0);
+}
+
 struct Danio {
     const char* caso;
     std::function<void(Partes&)> cambio;
