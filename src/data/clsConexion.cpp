@@ -413,6 +413,7 @@ void clsConexion::LimpiaError()
 {
     err_ = ErrorBd{};
     levantado_ = false;
+    falloRetenida_ = false;
     // every operation starts here: reads still open on SQLite give their rows first
     if (!lecturasAbiertas_.empty() && driverAbierto_ == QLatin1String("QSQLITE")) LeeLecturasAbiertas();
 }
@@ -1743,6 +1744,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString(), errores);
         }
         const size_t fallida = desde + size_t(std::max(r.fallida, 0));
+        falloRetenida_ = fallida < diferidas;
         if (!puntos) {
             // nothing to go back to: the transaction can only be rolled back
             paraDeshacer_ = true;
@@ -1864,7 +1866,8 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             desde = size_t(fallida);
             continue;
         }
-        if (size_t(fallida) < diferidas) paraDeshacer_ = true;
+        falloRetenida_ = size_t(fallida) < diferidas;
+        if (falloRetenida_) paraDeshacer_ = true;
         if (confirmar) DeshaceLote();
         return reporta(lote[size_t(fallida)].titulo, lote[size_t(fallida)].texto);
     }

@@ -162,6 +162,9 @@ public:
     // ends the transaction (the caller's commit then finds none open); inside
     // a nested transaction (depth > 1) the statements go without the commit.
     bool EnviaPendientes(bool Confirmar = false);
+    // The last operation failed on a held-back statement sent with it (its own
+    // statement did not run): the failure is that write's.
+    bool FalloRetenida() const { return falloRetenida_; }
     // Round trips to a server engine since the object was made (benchmarks).
     qint64 ViajesAlServidor() const { return viajes_; }
 
@@ -407,6 +410,7 @@ private:
     };
     std::vector<Pendiente> pendientes_;
     bool comienzoPendiente_ = false;
+    bool falloRetenida_ = false;
     qint64 limiteComandoMs_ = 0;   // the server's statement limit in force; 0 none
     bool conPuntos_ = true;   // the open transaction has the statements' save point
     qint64 viajes_ = 0;
