@@ -432,22 +432,33 @@ void FRMAltaCtaPro::Proceso()
             continue;
         }
 
-        // Two terminals importing the same invoice: the check and the save run
-        // in one transaction under the supplier's lock, so the second one to
-        // get it finds the first one's voucher.
-        RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
-        if (!BloqueaProveedor(nroProveedor)) {
-            const QString error = ConexionGestion->ErrDescription().simplified();
+        // A voucher that cannot be saved ends the run: its transaction is rolled back.
+        auto errorAlGrabar = [&] {
+            const QString error = ConexionGestion->ErrorLevantado() ? ConexionGestion->ErrDescription().simplified()
+                                                                     : QString();
             RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("R"), true);
             linea(QStringLiteral("Comprobante, Proveedor: ") + nroProveedor + QStringLiteral(" Clase: ") + clase
                   + QStringLiteral(" Numero: ") + mostrado + QStringLiteral(" Error al grabar")
                   + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
             ++leidos;
             todoBien = false;
+        };
+        // Two terminals importing the same invoice: the check and the save run
+        // in one transaction under the supplier's lock, so the second one to
+        // get it finds the first one's voucher.
+        RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
+        if (!BloqueaProveedor(nroProveedor)) {
+            errorAlGrabar();
             break;
         }
-        if (RutinasZebrio::ControlaNroRealDuplicado(nroProveedor, nroReal, codigoNumeracion, 1, clase, marcaFiscal, cai,
-                                                    false)) {
+        const bool duplicado = RutinasZebrio::ControlaNroRealDuplicado(nroProveedor, nroReal, codigoNumeracion, 1, clase,
+                                                                       marcaFiscal, cai, false);
+        // the lock travelled with the check: held past the bound, it failed there
+        if (ConexionGestion->TransaccionParaDeshacer()) {
+            errorAlGrabar();
+            break;
+        }
+        if (duplicado) {
             RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("R"), true);
             linea(QStringLiteral("Comprobante, Proveedor: ") + nroProveedor + QStringLiteral(" Clase: ") + clase
                   + QStringLiteral(" Numero: ") + mostrado + QStringLiteral(" CAI/CAE: ") + cai
@@ -586,18 +597,13 @@ void FRMAltaCtaPro::Proceso()
                                                QString(), QStringLiteral("CTAPRO"));
         // what is still held back is written now, with the commit
         if (ok) ok = ConexionGestion->EnviaPendientes(true);
-        const QString error = ok || !ConexionGestion->ErrorLevantado() ? QString() : ConexionGestion->ErrDescription();
-        RutinasBaseDatos::Transaccion(ConexionGestion, ok ? QStringLiteral("C") : QStringLiteral("R"), true);
-        ++leidos;
-        if (ok) {
-            ++guardados;
-        } else {
-            linea(QStringLiteral("Comprobante, Proveedor: ") + nroProveedor + QStringLiteral(" Clase: ") + clase
-                  + QStringLiteral(" Numero: ") + mostrado + QStringLiteral(" Error al grabar")
-                  + (error.trimmed().isEmpty() ? QString() : QStringLiteral(": ") + error.simplified()));
-            todoBien = false;
+        if (!ok) {
+            errorAlGrabar();
             break;
         }
+        RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("C"), true);
+        ++leidos;
+        ++guardados;
     }
     ConexionGestion->SetAgrupaEscrituras(agrupaba);
     rs.Close();

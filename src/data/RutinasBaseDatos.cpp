@@ -84,7 +84,11 @@ bool AbrirComun(Recordset& rs, const QString& sql, int tipoCursor, int ubicacion
     }
     const QString texto = TextoError(con);
     MuestraSiCorresponde(con, texto, titulo);
-    if (consulta) {
+    // A held-back write sent with the read failed (another terminal's lock): the
+    // read never ran, and the failure is the write's, as when a write fails on
+    // its own. The transaction can no longer be committed; the caller rolls it back.
+    if (consulta || con.FalloRetenida()) {
+        if (!consulta && !con.ClaseServidora()) EnviaErrorPorMail(QStringLiteral("Execute"), texto);
         con.SetConvertirSentencia(true);
         return false;
     }

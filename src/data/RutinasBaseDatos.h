@@ -32,6 +32,8 @@ using EnviadorMail = std::function<qint32(const QString& destinatarios, const QS
 extern EnviadorMail FRMMailMAPISend;
 
 // ---- reads: true when the recordset holds rows, false when it holds none ----
+// A failed read ends the program; a held-back write that failed when sent with
+// the read is reported as a failed write is, and the read gives false.
 bool AbrirRecordset(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor, clsConexion& con);
 bool AbrirRecordsetBookmark(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor, clsConexion& con);
 bool AbrirRecordsetAsincronico(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor,

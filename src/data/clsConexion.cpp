@@ -43,10 +43,9 @@ constexpr const char kMuevePunto[] = "; RELEASE SAVEPOINT rivi_sentencia; SAVEPO
 // deadlock check runs only once a wait has lasted its deadlock_timeout, and a
 // shorter wait would end first, so that two terminals waiting for each other
 // would both retry until the bound and both fail.
-QByteArray AperturaPostgres(bool conPunto = true)
+QByteArray AperturaPostgres(qint64 limiteMs, bool conPunto = true)
 {
-    return QByteArrayLiteral("BEGIN; SET LOCAL lock_timeout = ") +
-           QByteArray::number(std::max(1, clsConexion::LimiteBloqueoMs)) +
+    return QByteArrayLiteral("BEGIN; SET LOCAL lock_timeout = ") + QByteArray::number(std::max<qint64>(1, limiteMs)) +
            (conPunto ? QByteArrayLiteral("; SAVEPOINT rivi_sentencia") : QByteArray());
 }
 
@@ -414,6 +413,7 @@ void clsConexion::LimpiaError()
 {
     err_ = ErrorBd{};
     levantado_ = false;
+    falloRetenida_ = false;
     // every operation starts here: reads still open on SQLite give their rows first
     if (!lecturasAbiertas_.empty() && driverAbierto_ == QLatin1String("QSQLITE")) LeeLecturasAbiertas();
 }
@@ -605,6 +605,16 @@ bool clsConexion::EsBloqueo(const std::vector<ErrorBd>& errores)
     return true;
 }
 
+qint64 clsConexion::LimiteEspera() const
+{
+    const qint64 limite = std::max(1, LimiteBloqueoMs);
+    // Each try of a statement is a new statement to the server's limit: without
+    // this the retries would wait past the command time-out.
+    if (limiteComandoMs_ > 0 && (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL")))
+        return std::min(limite, limiteComandoMs_);
+    return limite;
+}
+
 // ================================================================ open/close
 
 bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
@@ -618,6 +628,7 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     CloseDB();
     cadenasEstandar_.reset();
     versionServidor_.clear();
+    limiteComandoMs_ = 0;
     CalculaReglas();
     const QString driver = Driver();
     auto falla = [&](const QString& descripcion) {
@@ -727,7 +738,8 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
             q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
         } else if (driver == QLatin1String("QPSQL")) {
             q.exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(1, EsperaMotorBloqueoMs)));
-            q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(comandoTimeOut_) * 1000));
+            if (q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(comandoTimeOut_) * 1000)))
+                limiteComandoMs_ = qint64(comandoTimeOut_) * 1000;
             // Whether a backslash in a literal is an escape: asked, not guessed from the version.
             if (q.exec(QStringLiteral("SHOW standard_conforming_strings")) && q.next())
                 cadenasEstandar_ = q.value(0).toString().trimmed().toLower() == QLatin1String("on");
@@ -745,10 +757,12 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
             const int segundos = std::max(1, (EsperaMotorBloqueoMs + 999) / 1000);
             // the command time-out is the server's limit of a statement, as on PostgreSQL
             // (MariaDB; MySQL limits reads only, in milliseconds)
-            if (!q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1, "
-                                       "max_statement_time = %2")
-                            .arg(segundos)
-                            .arg(comandoTimeOut_))) {
+            if (q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1, "
+                                      "max_statement_time = %2")
+                           .arg(segundos)
+                           .arg(comandoTimeOut_))) {
+                limiteComandoMs_ = qint64(comandoTimeOut_) * 1000;
+            } else {
                 q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(segundos));
                 q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(segundos));
                 q.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(qint64(comandoTimeOut_) * 1000));
@@ -1459,7 +1473,7 @@ bool clsConexion::Intenta(const QString& titulo, const QString& original, const 
         std::vector<ErrorBd> errores;
         if (intento(errores)) return true;
         // The retry is bounded: a lock never released ends in the normal error path.
-        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) continue;
+        if (reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores)) continue;
         if (traza) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
         ReportaErrores(titulo, s, errores);
         Levanta();
@@ -1677,7 +1691,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         ++viajes_;
         const bool puntos = comienzoPendiente_ ? false : conPuntos_;
         const bool bien = PostgresDirecto::EjecutarVarias(
-            pg, comienzoPendiente_ ? AperturaPostgres(false) : QByteArray(), comienzoPendiente_ ? 2 : 0, textos,
+            pg, comienzoPendiente_ ? AperturaPostgres(LimiteEspera(), false) : QByteArray(), comienzoPendiente_ ? 2 : 0, textos,
             puntos ? QByteArray(kMuevePunto) : QByteArray(), puntos ? 2 : 0,
             confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
             leer ? std::function<void(const void*)>([&](const void* res) {
@@ -1730,6 +1744,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString(), errores);
         }
         const size_t fallida = desde + size_t(std::max(r.fallida, 0));
+        falloRetenida_ = fallida < diferidas;
         if (!puntos) {
             // nothing to go back to: the transaction can only be rolled back
             paraDeshacer_ = true;
@@ -1738,7 +1753,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         }
         ++viajes_;
         VuelveAlPunto();
-        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) {
+        if (reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores)) {
             // the statement that met the lock is sent again, with those after it
             desde = fallida;
             continue;
@@ -1847,11 +1862,12 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), true);
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString());
         }
-        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) {
+        if (reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores)) {
             desde = size_t(fallida);
             continue;
         }
-        if (size_t(fallida) < diferidas) paraDeshacer_ = true;
+        falloRetenida_ = size_t(fallida) < diferidas;
+        if (falloRetenida_) paraDeshacer_ = true;
         if (confirmar) DeshaceLote();
         return reporta(lote[size_t(fallida)].titulo, lote[size_t(fallida)].texto);
     }
@@ -1955,7 +1971,7 @@ int clsConexion::Reutilizada(const QString& Sentencia, const QString& titulo, Re
             if (!bien) errores = ErroresDe(e);
         }
         if (bien) return 1;
-        if (EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs)) continue;
+        if (reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores)) continue;
         ReportaErrores(titulo, SentenciaParaMotor(Sentencia), errores);
         Levanta();
         return 0;
@@ -2043,11 +2059,13 @@ void clsConexion::LimiteSentencia(bool quitar)
     if (!db.isOpen()) return;
     QSqlQuery q(db);
     const qint64 segundos = quitar ? 0 : comandoTimeOut_;
+    bool puesto = false;
     if (pg) {
-        q.exec(QStringLiteral("SET statement_timeout = %1").arg(segundos * 1000));
-    } else if (!q.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(segundos))) {
+        puesto = q.exec(QStringLiteral("SET statement_timeout = %1").arg(segundos * 1000));
+    } else if (!(puesto = q.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(segundos)))) {
         q.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(segundos * 1000));
     }
+    if (puesto) limiteComandoMs_ = segundos * 1000;
 }
 
 // =============================================================== transactions
@@ -2094,7 +2112,7 @@ bool clsConexion::Transaction(int Action)
         if (driverAbierto_ == QLatin1String("QPSQL")) {
             // the statements' save point goes with the opening, in one round trip
             QSqlQuery q(db);
-            ok = db.isOpen() && q.exec(QString::fromLatin1(AperturaPostgres()));
+            ok = db.isOpen() && q.exec(QString::fromLatin1(AperturaPostgres(LimiteEspera())));
             if (!ok) errorApertura = q.lastError();
         } else {
             ok = db.isOpen() && db.transaction();
@@ -2300,7 +2318,7 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
         errores = ErroresDe(q.lastError());
         if (puntoGuardado) VuelveAlPunto();
         else if (SinPuntos()) paraDeshacer_ = true;
-        if (!(EsBloqueo(errores) && reloj.elapsed() < qint64(LimiteBloqueoMs))) ok = false;
+        if (!(reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores))) ok = false;
     }
     if (!ok) {
         if (errores.empty()) errores = ErroresDe(q.lastError());

@@ -61,7 +61,8 @@ public:
     // Wait between two tries after a lock conflict (the original's 2 seconds).
     static inline int EsperaBloqueoMs = 2000;
     // Bound of the lock-conflict retry (the original's 180 seconds), for statements
-    // and recordsets alike.
+    // and recordsets alike. On a server the command time-out bounds it too (a lock
+    // wait counts in it), whether the server waits or the statement is tried again.
     static inline int LimiteBloqueoMs = 180000;
     // How long the engine itself waits for a lock before it reports the
     // conflict (SQLite busy time-out, PostgreSQL lock_timeout, MySQL lock wait).
@@ -161,6 +162,9 @@ public:
     // ends the transaction (the caller's commit then finds none open); inside
     // a nested transaction (depth > 1) the statements go without the commit.
     bool EnviaPendientes(bool Confirmar = false);
+    // The last operation failed on a held-back statement sent with it (its own
+    // statement did not run): the failure is that write's.
+    bool FalloRetenida() const { return falloRetenida_; }
     // Round trips to a server engine since the object was made (benchmarks).
     qint64 ViajesAlServidor() const { return viajes_; }
 
@@ -320,6 +324,8 @@ private:
     void Levanta() { levantado_ = true; }
 
     bool EsBloqueo(const std::vector<ErrorBd>& errores);
+    // How long one operation waits for another terminal's lock, tries and pauses together.
+    qint64 LimiteEspera() const;
     std::vector<ErrorBd> ErroresDe(const QSqlError& e) const;
     // What the engine says of a statement on a closed connection.
     ErrorBd ErrorCerrado() const;
@@ -404,6 +410,8 @@ private:
     };
     std::vector<Pendiente> pendientes_;
     bool comienzoPendiente_ = false;
+    bool falloRetenida_ = false;
+    qint64 limiteComandoMs_ = 0;   // the server's statement limit in force; 0 none
     bool conPuntos_ = true;   // the open transaction has the statements' save point
     qint64 viajes_ = 0;
     QString provider_ = QStringLiteral("Microsoft.Jet.OLEDB.4.0");

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <cstdio>
 #include <sys/wait.h>
@@ -298,6 +299,38 @@ TEST_P(AltaCtaPro, FailedSaveRollsBackThatVoucherOnly)
     EXPECT_EQ(Valor(QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091CP00001A'")).toString().left(8),
               QStringLiteral("00000200"));
     EXPECT_TRUE(ui().AlgunaContiene(QStringLiteral("falla_inyectada")));
+}
+
+// Another terminal holds the supplier's row past the lock bound: that voucher
+// fails with the engine's reason, nothing of it is saved, and the run ends as
+// cancelled with its counters, the program still running.
+TEST_P(AltaCtaPro, SupplierHeldByAnotherTerminalFailsThatVoucher)
+{
+    ASSERT_TRUE(Fuente(14, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000110", "", "100"));
+    ASSERT_TRUE(Fuente(14, "P002", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000111", "", "100"));
+    QSqlDatabase otra = empresa->Base();
+    ASSERT_TRUE(otra.transaction());
+    QSqlQuery q(otra);
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE PROVEEDO SET NUMERO=NUMERO WHERE NUMERO='P001'")));
+    EXPECT_NO_THROW(Correr(QStringLiteral("14")));
+    otra.rollback();
+    QStringList informe = Informe(QStringLiteral("14"));
+    const QString fallido = QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ") + Mostrado("0000100000110")
+        + QStringLiteral(" Error al grabar: ");
+    const QString motivo = motor == Motor::Postgres ? QStringLiteral("lock timeout")
+                           : motor == Motor::Mysql  ? QStringLiteral("Lock wait timeout exceeded")
+                                                    : QStringLiteral("database is locked");
+    ASSERT_GT(informe.size(), 4);
+    EXPECT_TRUE(informe[4].startsWith(fallido) && informe[4].contains(motivo)) << informe[4].toStdString();
+    informe.removeAt(4);
+    QStringList esperado = Cabecera(QStringLiteral("14"));
+    esperado << Cierre(1, 0, 0, QStringLiteral("Proceso Cancelado")) << QString();
+    EXPECT_EQ(informe, esperado);
+    for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO", "PROVCAIS"})
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)).toInt(), 0) << t;
+    EXPECT_EQ(Valor(QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091FP00001A'")).toString().left(8),
+              QStringLiteral("00000100"));
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
 }
 
 TEST_P(AltaCtaPro, FailedAuditRowRollsBackTheVoucher)

@@ -5,6 +5,7 @@
 #include "support/ConexionPrueba.h"
 #include "support/Soporte.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -142,6 +143,43 @@ protected:
         EXPECT_TRUE(ui().cajas.empty());
         EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910001")), 2);
         EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), 2);
+    }
+
+    // A lock held past the command time-out fails the write then, however it
+    // is sent: one bound, whether the server waits within one statement or the
+    // statement is tried again.
+    void UnSoloLimite(clsConexion& con, std::function<void(QSqlDatabase&)> abrir)
+    {
+        con.CloseDB();
+        con.SetComandoTimeOut(2);
+        ASSERT_TRUE(con.OpenDB());
+        clsConexion::LimiteBloqueoMs = 12000;
+        Bloqueador b(std::move(abrir), {QStringLiteral("BEGIN"), QStringLiteral("SELECT * FROM TABLASI09 FOR UPDATE")});
+        ASSERT_TRUE(b.Bloqueando());
+        struct Caso {
+            const char* nombre;
+            bool transaccion, agrupa;
+        };
+        for (const Caso& c : {Caso{"sola", false, false}, Caso{"en transaccion", true, false},
+                              Caso{"agrupada", true, true}}) {
+            SCOPED_TRACE(c.nombre);
+            con.SetAgrupaEscrituras(c.agrupa);
+            if (c.transaccion) ASSERT_TRUE(con.Transaction(0));
+            QElapsedTimer reloj;
+            reloj.start();
+            bool ok = con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910001'"));
+            if (ok) ok = con.EnviaPendientes();
+            const qint64 esperado = reloj.elapsed();
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(con.ErrorLevantado());
+            // the command time-out (2 s), not the retry's bound (12 s)
+            EXPECT_GE(esperado, 1500);
+            EXPECT_LT(esperado, 6000);
+            if (c.transaccion) con.Transaction(2);
+        }
+        con.SetAgrupaEscrituras(false);
+        b.Soltar();
+        EXPECT_EQ(Valor(con), 0);
     }
 
     // A lock never released ends in the normal error path.
@@ -723,6 +761,12 @@ TEST_F(BloqueoPostgres, EscrituraAgrupadaEsperaElBloqueo)
     EscrituraAgrupadaEspera(con_, Abrir(), 300);
 }
 
+TEST_F(BloqueoPostgres, UnSoloLimite)
+{
+    RIVI_REQUIERE_POSTGRES();
+    UnSoloLimite(con_, Abrir());
+}
+
 // A read that travels with held-back writes gives the values, types and
 // nulls of the usual read.
 TEST_F(BloqueoPostgres, LecturaAgrupadaDaLosMismosValores)
@@ -855,6 +899,12 @@ TEST_F(BloqueoMysql, EscrituraAgrupadaEsperaElBloqueo)
 {
     RIVI_REQUIERE_MYSQL();
     EscrituraAgrupadaEspera(con_, Abrir(), 1500);
+}
+
+TEST_F(BloqueoMysql, UnSoloLimite)
+{
+    RIVI_REQUIERE_MYSQL();
+    UnSoloLimite(con_, Abrir());
 }
 
 TEST_F(BloqueoMysql, FallaPasadoElLimite)
