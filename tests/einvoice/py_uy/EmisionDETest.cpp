@@ -444,6 +444,12 @@ TEST_P(EmisionDE, QueryAnswersDecideWhetherTheDocumentIsIssuedAgain)
         {"421: refused", Datos(QStringLiteral("sifen_consde_421.xml")), false, 1, false},
         {"an undocumented code stops as 421 does", Datos(QStringLiteral("sifen_consde_otro.xml")), false, 1, false},
         {"processing results", Datos(QStringLiteral("sifen_recepde_rechazado.xml")), false, 1, false},
+        // "not there" and "found" at once: neither a second document nor an approval
+        {"420 and 422 at once", Datos(QStringLiteral("sifen_consde_420.xml"))
+                                    .replace(QStringLiteral("<ns2:dCodRes>0420</ns2:dCodRes>"),
+                                             QStringLiteral("<ns2:dCodRes>0420</ns2:dCodRes><ns2:dCodRes>0422</ns2:dCodRes>")),
+         false, 1, false},
+        {"420 with other prefixes", Forma(Datos(QStringLiteral("sifen_consde_420.xml")), 2), true, 2, true},
     };
     int numero = 1;
     for (const Caso& k : casos) {
