@@ -121,6 +121,18 @@ QString Grupo(Evento e, ClsCtacliWSFE& c, const Clase& k)
     return QLatin1Char('<') + k.grupo + QLatin1Char('>') + g + QStringLiteral("</") + k.grupo + QLatin1Char('>');
 }
 
+// True when the first processing result names one code only: a refusal
+// counts as done only on a code that is not contradicted.
+bool CodigoUnico(const QString& respuesta)
+{
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) return false;
+    const QList<DocumentoXml::Nodo> grupos = d.TodosLocal(QStringLiteral("//gResProc"));
+    QString codigo;
+    return !grupos.isEmpty() &&
+           DocumentoXml::HojaDecisiva(grupos[0].Todos(QStringLiteral("dCodRes")), codigo) == DocumentoXml::Decisiva::Unica;
+}
+
 // The name an approved event is kept under in the CDC folder.
 QString NombreGuardado(Evento e, const ClsCtacliWSFE& c, const Clase& k)
 {
@@ -217,7 +229,7 @@ bool EnviarEvento(Evento e, ClsCtacliWSFE& c)
                     c.GuardarXMLCDC(pedido, ParametrosEmpresa.WSCarpetaXMLCDC, NombreGuardado(e, c, k));
                 exito = true;
             } else if (letra == QLatin1String("R") && k.aceptado != 0 && ValorCodigo(codigo) == k.aceptado &&
-                       !codigo.isEmpty()) {
+                       !codigo.isEmpty() && CodigoUnico(respuesta)) {
                 // SIFEN already holds the event: it counts as done
                 MostrarErroresSIFEN(kRespuesta, codigos, mensajes, detalle, k.tituloRespuesta);
                 Dumps(r.ID(), pedido, respuesta);
