@@ -193,6 +193,22 @@ protected:
         ui().cajas.clear();
         return c;
     }
+    // The voucher issued and approved: its one request carries each value
+    // and its document validates against the authority's schema.
+    void EmitidoValido(ClsCtacliWSFE& c, const QStringList& valores)
+    {
+        ASSERT_TRUE(SETWS::EnviarDE(c)) << Cajas();
+        const auto p = servidor->Pedidos();
+        ASSERT_EQ(p.size(), 1);
+        const QString recibido = p[0].Texto();
+        for (const QString& v : valores) EXPECT_TRUE(recibido.contains(v)) << v.toStdString();
+        if (!Instalado("xmllint") || !HayEsquemas()) {
+            if (Soporte::EnCI()) FAIL() << "xmllint and the v150 schemas are needed under CI";
+            GTEST_SKIP() << "xmllint or the v150 schemas are missing";
+        }
+        const Salida v = Validar(Carpeta(), Unidad(recibido), QStringLiteral("siRecepDE_v150_local.xsd"));
+        EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+    }
     // The boxes shown, for a failure's message.
     std::string Cajas()
     {
@@ -523,20 +539,9 @@ TEST_P(EmisionDE, UnroundedAmountsReachTheServiceWithinTheirSchemaTypes)
     c.Cotizacion = 7312.45678;
     c.DecimalesMonOrig = 2;
     EmpresaSifen::ItemSinRedondear(c, 0, 1.23456, 35000.0 / 3);
-    ASSERT_TRUE(SETWS::EnviarDE(c)) << Cajas();
-    const auto p = servidor->Pedidos();
-    ASSERT_EQ(p.size(), 1);
-    const QString recibido = p[0].Texto();
-    for (const QString& v : {QStringLiteral("<dTiCam>7312.4568</dTiCam>"), QStringLiteral("<dCantProSer>1.2346</dCantProSer>"),
-                             QStringLiteral("<dPUniProSer>11666.66666667</dPUniProSer>"),
-                             QStringLiteral("<dBasGravIVA>13093.81818182</dBasGravIVA>")})
-        EXPECT_TRUE(recibido.contains(v)) << v.toStdString();
-    if (!Instalado("xmllint") || !HayEsquemas()) {
-        if (Soporte::EnCI()) FAIL() << "xmllint and the v150 schemas are needed under CI";
-        GTEST_SKIP() << "xmllint or the v150 schemas are missing";
-    }
-    const Salida v = Validar(Carpeta(), Unidad(recibido), QStringLiteral("siRecepDE_v150_local.xsd"));
-    EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+    EmitidoValido(c, {QStringLiteral("<dTiCam>7312.4568</dTiCam>"), QStringLiteral("<dCantProSer>1.2346</dCantProSer>"),
+                      QStringLiteral("<dPUniProSer>11666.66666667</dPUniProSer>"),
+                      QStringLiteral("<dBasGravIVA>13093.81818182</dBasGravIVA>")});
 }
 
 TEST_P(EmisionDE, ReceiverFieldTheSchemaRefusesStopsTheDocumentBeforeSigning)
@@ -583,21 +588,10 @@ TEST_P(EmisionDE, LengthsCountCharactersAsTheSchemaDoes)
     // cut at 15 characters, the emoji whole
     c.NROREALCLI = QStringLiteral("C1234567890123") + emoji;
     c.TELEFONO = QStringLiteral("59521123456789") + emoji + QStringLiteral("0");
-    ASSERT_TRUE(SETWS::EnviarDE(c)) << Cajas();
-    const auto p = servidor->Pedidos();
-    ASSERT_EQ(p.size(), 1);
-    const QString recibido = p[0].Texto();
-    for (const QString& v : {QStringLiteral("<dNomRec>Ñu") + emoji + QStringLiteral("s</dNomRec>"),
-                             QStringLiteral("<dDesProSer>") + QString(119, QLatin1Char('x')) + emoji + QStringLiteral("</dDesProSer>"),
-                             QStringLiteral("<dCodCliente>C1234567890123") + emoji + QStringLiteral("</dCodCliente>"),
-                             QStringLiteral("<dTelRec>59521123456789") + emoji + QStringLiteral("</dTelRec>")})
-        EXPECT_TRUE(recibido.contains(v)) << v.toStdString();
-    if (!Instalado("xmllint") || !HayEsquemas()) {
-        if (Soporte::EnCI()) FAIL() << "xmllint and the v150 schemas are needed under CI";
-        GTEST_SKIP() << "xmllint or the v150 schemas are missing";
-    }
-    const Salida v = Validar(Carpeta(), Unidad(recibido), QStringLiteral("siRecepDE_v150_local.xsd"));
-    EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+    EmitidoValido(c, {QStringLiteral("<dNomRec>Ñu") + emoji + QStringLiteral("s</dNomRec>"),
+                      QStringLiteral("<dDesProSer>") + QString(119, QLatin1Char('x')) + emoji + QStringLiteral("</dDesProSer>"),
+                      QStringLiteral("<dCodCliente>C1234567890123") + emoji + QStringLiteral("</dCodCliente>"),
+                      QStringLiteral("<dTelRec>59521123456789") + emoji + QStringLiteral("</dTelRec>")});
 }
 
 TEST_P(EmisionDE, DocumentRefusedInItsBatchIsIssuedAgainFromTheCorrectedVoucher)
