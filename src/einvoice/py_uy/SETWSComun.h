@@ -30,15 +30,38 @@ inline constexpr qint32 kFaltaElemento = 91;
 // Codes compare by value ("0300" is 300); an empty or odd code is 0.
 inline long ValorCodigo(const QString& codigo) { return long(Vb::Val(codigo.trimmed())); }
 
-// The trimmed text at the path; without the element, empty, or the run-time
-// error when it is required.
+// The trimmed text at the path (local names: the prefixes are the peer's
+// choice); without the element, empty, or the run-time error when it is
+// required.
 inline QString Texto(const DocumentoXml::Documento& d, const QString& ruta, bool requerido = false)
 {
-    bool hay = false;
-    const QString t = d.Texto(ruta, &hay).trimmed();
-    if (!hay && requerido)
+    const DocumentoXml::Nodo n = d.Local(ruta);
+    if (!n.Existe() && requerido)
         throw ErrorEjecucion{kFaltaElemento, QStringLiteral("La respuesta del SIFEN no contiene ") + ruta};
-    return t;
+    return n.Texto().trimmed();
+}
+
+// The one value of a leaf that decides the outcome (a code, a number), every
+// copy at the path read: two different values decide nothing, and neither
+// does a missing one when it is required.
+inline QString Decisivo(const QList<DocumentoXml::Nodo>& copias, const QString& nombre, bool requerido = true)
+{
+    QString t;
+    switch (DocumentoXml::HojaDecisiva(copias, t)) {
+    case DocumentoXml::Decisiva::Unica:
+        return t;
+    case DocumentoXml::Decisiva::Falta:
+        if (!requerido) return {};
+        throw ErrorEjecucion{kFaltaElemento, QStringLiteral("La respuesta del SIFEN no contiene ") + nombre};
+    case DocumentoXml::Decisiva::Ambigua:
+        break;
+    }
+    throw ErrorEjecucion{kFaltaElemento, QStringLiteral("La respuesta del SIFEN trae valores distintos en ") + nombre +
+                                             QStringLiteral(": no se toma como resultado")};
+}
+inline QString Decisivo(const DocumentoXml::Documento& d, const QString& ruta, bool requerido = true)
+{
+    return Decisivo(d.TodosLocal(ruta), ruta, requerido);
 }
 
 inline void Dumps(qint32 id, const QString& pedido, const QString& respuesta)

@@ -85,7 +85,7 @@ bool ConsultarDE(ClsCtacliWSFE& c)
             } else {
                 DocumentoXml::Documento d;
                 d.Cargar(respuesta);
-                codigo = Texto(d, kRespConsDE + QStringLiteral("ns2:dCodRes"), true);
+                codigo = Decisivo(d, kRespConsDE + QStringLiteral("ns2:dCodRes"));
                 mensaje = Texto(d, kRespConsDE + QStringLiteral("ns2:dMsgRes"));
                 if (ValorCodigo(codigo) == 422)
                     exito = true;
@@ -125,7 +125,7 @@ bool ConsultarRUC(const QString& RUC, QString& Respuesta)
         }
         DocumentoXml::Documento d;
         d.Cargar(Respuesta);
-        const QString codigo = Texto(d, kRespConsRUC + QStringLiteral("ns2:dCodRes"), true);
+        const QString codigo = Decisivo(d, kRespConsRUC + QStringLiteral("ns2:dCodRes"));
         const QString mensaje = Texto(d, kRespConsRUC + QStringLiteral("ns2:dMsgRes"));
         if (ValorCodigo(codigo) == 502) {
             const QString g = kRespConsRUC + QStringLiteral("ns2:xContRUC/");
@@ -169,7 +169,7 @@ bool VerificarFuncionamiento()
         }
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
-        if (ValorCodigo(Texto(d, kRespConsRUC + QStringLiteral("ns2:dCodRes"), true)) == 501)
+        if (ValorCodigo(Decisivo(d, kRespConsRUC + QStringLiteral("ns2:dCodRes"))) == 501)
             MsgBox(QStringLiteral("Respuesta del SIFEN !!!") + Interfaz::DosLineas() + QStringLiteral("El RUC ") +
                        ParametrosEmpresa.Cuit.trimmed() + QStringLiteral(" no tiene permisos para utilizar los Web-Service."),
                    Interfaz::vbCritical, kTituloVerificacion);

@@ -43,8 +43,25 @@ QString Desescapado(const QString& escapado)
     return s;
 }
 
+// Lengths as the schema counts them: characters (code points), not UTF-16
+// units; a character outside the basic plane is one, and a cut never splits it.
+qsizetype Caracteres(const QString& s)
+{
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (!(s[i].isLowSurrogate() && i > 0 && s[i - 1].isHighSurrogate())) ++n;
+    return n;
+}
+QString Primeros(const QString& s, qsizetype n)
+{
+    qsizetype i = 0;
+    for (qsizetype k = 0; i < s.size() && k < n; ++k)
+        i += s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate() ? 2 : 1;
+    return s.left(i);
+}
+
 // An escaped text cut to n characters of its own, never inside an entity.
-QString CortaEscapado(const QString& escapado, int n) { return X(Desescapado(escapado).left(n).trimmed()); }
+QString CortaEscapado(const QString& escapado, int n) { return X(Primeros(Desescapado(escapado), n).trimmed()); }
 
 // Decimals of the schema's number types: every number is written within
 // its type, rounded half away from zero.
@@ -146,9 +163,9 @@ void Emisor(Texto& t)
     t.E("dNomEmi", p.WSModo == QLatin1String("P") ? X(Vb::RTrim(p.NombreEmpresa).trimmed())
                                                    : QStringLiteral("DE generado en ambiente de prueba - sin valor comercial ni fiscal"));
     LugarEmisor(t, "dDirEmi", "dNumCas", "cDepEmi", "dDesDepEmi", "cDisEmi", "dDesDisEmi", "cCiuEmi", "dDesCiuEmi");
-    t.E("dTelEmi", X(p.WSSucursalTelefono.left(15).trimmed()));
-    t.E("dEmailE", X(p.WSSucursalEMail.left(80).trimmed()));
-    const QString sucursal = p.WSSucursalNombre.left(30).trimmed();
+    t.E("dTelEmi", X(Primeros(p.WSSucursalTelefono, 15).trimmed()));
+    t.E("dEmailE", X(Primeros(p.WSSucursalEMail, 80).trimmed()));
+    const QString sucursal = Primeros(p.WSSucursalNombre, 30).trimmed();
     if (!sucursal.isEmpty()) t.E("dDenSuc", X(sucursal));
     t.A("gActEco");
     t.E("cActEco", X(Vb::Trim(p.DatoDG56a)));
@@ -172,8 +189,8 @@ void Receptor(Texto& t, const ClsCtacliWSFE& c, const DatosDE& d)
         t.E("dDVRec", X(p.CuitNumerico.right(1)));
         t.E("dNomRec", X(Vb::Trim(p.NombreEmpresa)));
         LugarEmisor(t, "dDirRec", "dNumCasRec", "cDepRec", "dDesDepRec", "cDisRec", "dDesDisRec", "cCiuRec", "dDesCiuRec");
-        t.E("dTelRec", X(p.WSSucursalTelefono.left(15).trimmed()));
-        t.E("dEmailRec", X(p.WSSucursalEMail.left(80).trimmed()));
+        t.E("dTelRec", X(Primeros(p.WSSucursalTelefono, 15).trimmed()));
+        t.E("dEmailRec", X(Primeros(p.WSSucursalEMail, 80).trimmed()));
         t.C("gDatRec");
         return;
     }
@@ -204,10 +221,10 @@ void Receptor(Texto& t, const ClsCtacliWSFE& c, const DatosDE& d)
         d.claseIdentidad != QLatin1String("9"))
         LugarDe(t, d.receptor, "cDepRec", "dDesDepRec", "cDisRec", "dDesDisRec", "cCiuRec", "dDesCiuRec", Simula(QLatin1Char('D')));
     // optional values the schema would refuse are left out
-    if (d.telefono.size() >= 6) t.E("dTelRec", X(d.telefono));
+    if (Caracteres(d.telefono) >= 6) t.E("dTelRec", X(d.telefono));
     if (EmailValido(d.email)) t.E("dEmailRec", X(d.email));
     const QString cliente = c.NROREALCLI.simplified();
-    if (cliente.size() >= 3 && cliente.size() <= 15) t.E("dCodCliente", X(cliente));
+    if (Caracteres(cliente) >= 3 && Caracteres(cliente) <= 15) t.E("dCodCliente", X(cliente));
     t.C("gDatRec");
 }
 
@@ -245,7 +262,7 @@ QString Marca(const QString& codigo, const QString& descripcion)
     bool ok = false;
     const int n = codigo.trimmed().toInt(&ok);
     const QString nombre = ok && n >= 1 && n <= 6 ? QLatin1String(marcas[n - 1]) : descripcion;
-    return nombre.left(20).trimmed();
+    return Primeros(nombre, 20).trimmed();
 }
 
 QString Ciclo(const QString& periodicidad)
@@ -332,7 +349,7 @@ void Pago(Texto& t, ClsCtacliWSFE& c, const DatosDE& d)
             } else if (nuevo == QLatin1String("2")) {
                 t.A("gPagCheq");
                 t.E("dNumCheq", X(Vb::Right(QStringLiteral("00000000") + c.MedioPagoNroCheque(i), 8)));
-                t.E("dBcoEmi", X(c.MedioPagoDescripcion(i).left(20).trimmed()));
+                t.E("dBcoEmi", X(Primeros(c.MedioPagoDescripcion(i), 20).trimmed()));
                 t.C("gPagCheq");
             }
             t.C("gPaConEIni");
@@ -459,10 +476,10 @@ void Items(Texto& t, ClsCtacliWSFE& c, Sumas& s)
             t.A("gRasMerc");
             t.E("dNumLote", X(c.ITPARTIDA(i).trimmed()));
             if (c.ITPARTIDAVTO(i) > 100) t.E("dVencMerc", Fecha(c.ITPARTIDAVTO(i)));
-            t.E("dNumReg", X(c.ITAUXILIARES(i, 2).left(20).trimmed()));
-            t.E("dNumRegEntCom", X(c.ITAUXILIARES(i, 3).left(20).trimmed()));
+            t.E("dNumReg", X(Primeros(c.ITAUXILIARES(i, 2), 20).trimmed()));
+            t.E("dNumRegEntCom", X(Primeros(c.ITAUXILIARES(i, 3), 20).trimmed()));
             const QString aux4 = c.ITAUXILIARES(i, 4);
-            t.E("dNomPro", aux4.isEmpty() ? CortaEscapado(c.ITDESCRIPCION(i), 30) : X(aux4.left(30).trimmed()));
+            t.E("dNomPro", aux4.isEmpty() ? CortaEscapado(c.ITDESCRIPCION(i), 30) : X(Primeros(aux4, 30).trimmed()));
             t.C("gRasMerc");
         }
         t.C("gCamItem");
@@ -717,13 +734,13 @@ void PrepararDatosDE(ClsCtacliWSFE& c, DatosDE& d)
         d.iTipIDRec = QStringLiteral("9");
         d.dDTipIDRec = RutinasZebrio::DescripcionCodigoCuit(c.CODIGOCUIT);
     }
-    d.email = RutinasZebrio::PrimerEmail(c.EMAIL).left(80).trimmed();
+    d.email = Primeros(RutinasZebrio::PrimerEmail(c.EMAIL), 80).trimmed();
     const QString telefono = c.TELEFONO.trimmed();
     d.telefono.clear();
     if (!telefono.isEmpty())
-        d.telefono = telefono.section(telefono.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(','), 0, 0)
-                         .left(15)
-                         .trimmed();
+        d.telefono =
+            Primeros(telefono.section(telefono.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(','), 0, 0), 15)
+                .trimmed();
     if (c.CodigoAFIP == QLatin1String("1") && c.Concepto() == QLatin1String("2")) {
         d.periodoDesde = c.PeriodoDesde != 0 ? c.PeriodoDesde : c.FecEmision;
         d.periodoHasta = c.PeriodoHasta != 0 ? c.PeriodoHasta : d.periodoDesde;
@@ -738,7 +755,7 @@ QString ReceptorRechazado(const ClsCtacliWSFE& c, const DatosDE& d)
     if (autofactura || d.iTipIDRec != QLatin1String("5")) {
         const QString nombre = Desescapado(c.RAZONSOCIAL()).trimmed();
         const int maximo = autofactura ? 60 : 255;
-        if (nombre.size() < 4 || nombre.size() > maximo)
+        if (Caracteres(nombre) < 4 || Caracteres(nombre) > maximo)
             return QStringLiteral("El Nombre o Razón Social ") + (autofactura ? QStringLiteral("del vendedor (dNomVen)")
                                                                                  : QStringLiteral("del receptor (dNomRec)")) +
                    QStringLiteral(" debe tener entre 4 y ") + QString::number(maximo) + QStringLiteral(" caracteres:") +
@@ -748,7 +765,7 @@ QString ReceptorRechazado(const ClsCtacliWSFE& c, const DatosDE& d)
     if (!autofactura && d.claseIdentidad == QLatin1String("C")) {
         static const QRegularExpression ruc(QRegularExpression::anchoredPattern(QStringLiteral("[1-9][0-9]*[0-9A-D]?")));
         const QString numero = d.numeroIdentidad.left(d.numeroIdentidad.size() - 1);
-        if (numero.size() < 3 || numero.size() > 8 || !ruc.match(numero).hasMatch())
+        if (Caracteres(numero) < 3 || Caracteres(numero) > 8 || !ruc.match(numero).hasMatch())
             return QStringLiteral("El R.U.C. del receptor (dRucRec) debe tener entre 3 y 8 caracteres, sin ceros a la "
                                   "izquierda, seguidos de su dígito verificador:") +
                    comillas(c.CUIT);
@@ -765,7 +782,7 @@ QString ReceptorRechazado(const ClsCtacliWSFE& c, const DatosDE& d)
     const QString direccion = Desescapado(c.DOMICILIO()).trimmed();
     if (autofactura && direccion.isEmpty())
         return QStringLiteral("La dirección del vendedor (dDirVen) no puede estar vacía.");
-    if (direccion.size() > 255)
+    if (Caracteres(direccion) > 255)
         return QStringLiteral("La dirección ") +
                (autofactura ? QStringLiteral("del vendedor (dDirVen)") : QStringLiteral("del receptor (dDirRec)")) +
                QStringLiteral(" no puede tener más de 255 caracteres.");
@@ -867,7 +884,7 @@ QString ArmarDE(ClsCtacliWSFE& c, const DatosDE& d)
         if (Simula(QLatin1Char('M'))) c.MOTIVOTRAS = QStringLiteral("MT");
         t.A("gCamNRE");
         t.E("iMotEmiNR", X(c.MOTIVOTRAS.trimmed()));
-        t.E("dDesMotEmiNR", X(RutinasQuimel::LeerTablas(QStringLiteral("SI421") + c.MOTIVOTRAS).left(50).trimmed()));
+        t.E("dDesMotEmiNR", X(Primeros(RutinasQuimel::LeerTablas(QStringLiteral("SI421") + c.MOTIVOTRAS), 50).trimmed()));
         t.E("iRespEmiNR", QStringLiteral("1"));
         t.E("dDesRespEmiNR", QStringLiteral("Emisor de la factura"));
         t.E("dKmR", c.DistanciaENT.trimmed().isEmpty() ? QStringLiteral("1") : X(c.DistanciaENT.trimmed()));

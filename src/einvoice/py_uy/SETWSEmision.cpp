@@ -13,6 +13,8 @@
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/py_uy/ClsSIFENWSFE.h"
 #include "einvoice/py_uy/SETWS.h"
+#include "einvoice/py_uy/SETWSComun.h"
+#include "einvoice/py_uy/SETWSOperaciones.h"
 #include "einvoice/py_uy/SETWSTransporte.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
@@ -219,24 +221,26 @@ bool EnviarDE(ClsCtacliWSFE& c)
         resultado = true;
         DocumentoXml::Documento doc;
         doc.Cargar(respuesta);
-        bool hay = false;
-        QString estado =
-            doc.Texto(QStringLiteral("/env:Envelope/env:Body/ns2:rRetEnviDe/ns2:rProtDe/ns2:dEstRes"), &hay).toUpper();
-        if (!hay) estado = QStringLiteral("ERROR");
-        if (estado == QLatin1String("APROBADO")) letra = QStringLiteral("A");
-        else if (estado == QLatin1String("RECHAZADO")) letra = QStringLiteral("R");
-        else if (estado == QLatin1String("ERROR")) letra = QStringLiteral("E");
-        else letra = QStringLiteral("O");
+        const EstadoRespuesta estado =
+            LeerEstado(doc.TodosLocal(QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe/dEstRes")));
+        letra = estado.letra;
         QStringList codigos, mensajes;
         LeerResultadosProceso(respuesta, codigos, mensajes);
         codigo = codigos.value(0);
         mensaje = mensajes.value(0);
         if (letra == QLatin1String("R") || letra == QLatin1String("E")) {
             resultado = false;
-            if (!codigo.isEmpty()) {
-                const QString detalle = Detalle(c);
+            const QString detalle = Detalle(c);
+            if (!estado.razon.isEmpty()) {
+                // a state that is no outcome: kept as received, never taken for an approval
+                numero = Comun::kFaltaElemento;
+                descripcion = estado.razon;
+                MsgBox(estado.razon + detalle, vbCritical, kTituloEnvio);
+            }
+            if (!codigo.isEmpty())
                 MostrarErroresSIFEN(QStringLiteral("     ¡¡¡ Solicitud Rechazada por el SIFEN !!!") + CRLF + CRLF, codigos,
                                     mensajes, detalle, kTituloEnvio);
+            if (!codigo.isEmpty() || !estado.razon.isEmpty()) {
                 AFIPWS::GuardarArchivoXML(pedido, CI::CarpetaEmpresa + QStringLiteral("WSSIFENEnv") + QString::number(r.ID()));
                 AFIPWS::GuardarArchivoXML(respuesta,
                                           CI::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(r.ID()));

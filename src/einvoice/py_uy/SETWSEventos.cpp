@@ -121,6 +121,18 @@ QString Grupo(Evento e, ClsCtacliWSFE& c, const Clase& k)
     return QLatin1Char('<') + k.grupo + QLatin1Char('>') + g + QStringLiteral("</") + k.grupo + QLatin1Char('>');
 }
 
+// True when the first processing result names one code only: a refusal
+// counts as done only on a code that is not contradicted.
+bool CodigoUnico(const QString& respuesta)
+{
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) return false;
+    const QList<DocumentoXml::Nodo> grupos = d.TodosLocal(QStringLiteral("//gResProc"));
+    QString codigo;
+    return !grupos.isEmpty() &&
+           DocumentoXml::HojaDecisiva(grupos[0].Todos(QStringLiteral("dCodRes")), codigo) == DocumentoXml::Decisiva::Unica;
+}
+
 // The name an approved event is kept under in the CDC folder.
 QString NombreGuardado(Evento e, const ClsCtacliWSFE& c, const Clase& k)
 {
@@ -195,7 +207,8 @@ bool EnviarEvento(Evento e, ClsCtacliWSFE& c)
 
         if (ConsumirServicioSIFEN(Endpoint(RutaRecepEvento), ServicioRecepEvento, r.ID(), pedido, respuesta, numero,
                                   descripcion)) {
-            letra = LetraEstado(EstadoEvento(respuesta));
+            const EstadoRespuesta estado = EstadoEvento(respuesta);
+            letra = estado.letra;
             QStringList codigos, mensajes;
             LeerResultadosProceso(respuesta, codigos, mensajes);
             codigo = codigos.value(0);
@@ -205,12 +218,18 @@ bool EnviarEvento(Evento e, ClsCtacliWSFE& c)
                     ? QString()
                     : DetalleComprobante(k.receptor ? QStringLiteral("P") : c.CLTEPROV, c.NROREALCLI, c.RAZONSOCIALREAL(),
                                          c.NROREAL, c.CODIGO);
-            if (letra == QLatin1String("A") || letra == QLatin1String("O")) {
+            if (!estado.razon.isEmpty()) {
+                // a state that is no outcome: kept as received, never taken for an approval
+                numero = kFaltaElemento;
+                descripcion = estado.razon;
+                MsgBox(estado.razon + detalle, Interfaz::vbCritical, k.tituloError);
+                Dumps(r.ID(), pedido, respuesta);
+            } else if (letra == QLatin1String("A") || letra == QLatin1String("O")) {
                 if (ParametrosEmpresa.WSGuardarXMLCDC == QLatin1String("S"))
                     c.GuardarXMLCDC(pedido, ParametrosEmpresa.WSCarpetaXMLCDC, NombreGuardado(e, c, k));
                 exito = true;
             } else if (letra == QLatin1String("R") && k.aceptado != 0 && ValorCodigo(codigo) == k.aceptado &&
-                       !codigo.isEmpty()) {
+                       !codigo.isEmpty() && CodigoUnico(respuesta)) {
                 // SIFEN already holds the event: it counts as done
                 MostrarErroresSIFEN(kRespuesta, codigos, mensajes, detalle, k.tituloRespuesta);
                 Dumps(r.ID(), pedido, respuesta);
@@ -238,21 +257,42 @@ bool EnviarEvento(Evento e, ClsCtacliWSFE& c)
 
 QString LetraEstado(const QString& Estado)
 {
-    const QString e = Estado.toUpper();
-    if (e == QLatin1String("APROBADO")) return QStringLiteral("A");
-    if (e == QLatin1String("RECHAZADO")) return QStringLiteral("R");
-    if (e == QLatin1String("ERROR")) return QStringLiteral("E");
-    return QStringLiteral("O");
+    // the words the authority answers with, with or without the accent
+    const QString e = Estado.simplified();
+    auto es = [&](const char* palabra) { return e.compare(QString::fromUtf8(palabra), Qt::CaseInsensitive) == 0; };
+    if (es("Aprobado")) return QStringLiteral("A");
+    if (es("Aprobado con observación") || es("Aprobado con observacion")) return QStringLiteral("O");
+    if (es("Rechazado")) return QStringLiteral("R");
+    return QStringLiteral("E");
 }
 
-QString EstadoEvento(const QString& Respuesta)
+EstadoRespuesta LeerEstado(const QList<DocumentoXml::Nodo>& Copias)
+{
+    EstadoRespuesta r;
+    r.letra = QStringLiteral("E");
+    switch (DocumentoXml::HojaDecisiva(Copias, r.texto)) {
+    case DocumentoXml::Decisiva::Falta:
+        break;
+    case DocumentoXml::Decisiva::Ambigua:
+        r.razon = QStringLiteral("La respuesta del SIFEN trae más de un estado distinto (dEstRes): no se toma como aprobación.");
+        break;
+    case DocumentoXml::Decisiva::Unica:
+        r.letra = LetraEstado(r.texto);
+        if (r.letra == QLatin1String("E"))
+            r.razon = QStringLiteral("El estado de la respuesta del SIFEN (dEstRes) no es una aprobación ni un rechazo: \"") +
+                      r.texto + QStringLiteral("\".");
+        break;
+    }
+    return r;
+}
+
+EstadoRespuesta EstadoEvento(const QString& Respuesta)
 {
     DocumentoXml::Documento d;
-    if (!d.Cargar(Respuesta)) return QStringLiteral("ERROR");
-    bool hay = false;
-    QString t = d.Texto(kRutaEstado, &hay);
-    if (!hay) t = d.Texto(kRutaEstadoDE, &hay);
-    return hay ? t.toUpper() : QStringLiteral("ERROR");
+    if (!d.Cargar(Respuesta)) return {QStringLiteral("E"), QString(), QString()};
+    QList<DocumentoXml::Nodo> copias = d.TodosLocal(kRutaEstado);
+    if (copias.isEmpty()) copias = d.TodosLocal(kRutaEstadoDE);
+    return LeerEstado(copias);
 }
 
 QString PedidoEvento(const QString& dId, qint32 IdRegistro, const QString& FechaFirma, const QString& Grupo)

@@ -84,6 +84,34 @@ void MostrarParseo(const DocumentoXml::ErrorParser& e)
            Interfaz::vbCritical, QStringLiteral("Preparando el archivo xml para zipear"));
 }
 
+// What a batch result says about one document: the states and processing
+// results of the groups whose CDC (id) is the document's.
+struct ResultadoDocumento {
+    int grupos = 0;
+    QList<DocumentoXml::Nodo> estados;
+    QStringList codigos{QString()}, mensajes{QString()};
+};
+ResultadoDocumento ResultadoDe(const DocumentoXml::Documento& d, const QString& cdc)
+{
+    ResultadoDocumento r;
+    qsizetype n = 0;
+    for (const DocumentoXml::Nodo& g : d.TodosLocal(kRespConsLote + QStringLiteral("ns2:gResProcLote"))) {
+        if (Decisivo(g.Todos(QStringLiteral("id")), QStringLiteral("id")) != cdc) continue;
+        ++r.grupos;
+        r.estados += g.Todos(QStringLiteral("dEstRes"));
+        for (const DocumentoXml::Nodo& p : g.Todos(QStringLiteral("gResProc"))) {
+            if (n >= r.codigos.size()) {
+                r.codigos.append(QString());
+                r.mensajes.append(QString());
+            }
+            r.codigos[n] = Decisivo(p.Todos(QStringLiteral("dCodRes")), QStringLiteral("dCodRes"), false);
+            r.mensajes[n] = p.Ruta(QStringLiteral("dMsgRes")).Texto().trimmed();
+            ++n;
+        }
+    }
+    return r;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- pure parts
@@ -226,11 +254,11 @@ bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensa
                 Dumps(lote.ID(), pedido, respuesta);
             } else {
                 d.Cargar(respuesta);
-                codigo = Texto(d, kRespLote + QStringLiteral("ns2:dCodRes"), true);
+                codigo = Decisivo(d, kRespLote + QStringLiteral("ns2:dCodRes"));
                 mensaje = Texto(d, kRespLote + QStringLiteral("ns2:dMsgRes"));
                 const long n = ValorCodigo(codigo);
                 if (n == 300) {
-                    numeroLote = Texto(d, kRespLote + QStringLiteral("ns2:dProtConsLote"), true);
+                    numeroLote = Decisivo(d, kRespLote + QStringLiteral("ns2:dProtConsLote"));
                     w.RESULTADO(QStringLiteral("V"));
                     w.LOTE(numeroLote);
                     letra = QStringLiteral("A");
@@ -315,11 +343,11 @@ bool EnviarLoteXML(const QString& XMLGuardar, const QString& Contenido, const QS
             } else {
                 DocumentoXml::Documento d;
                 d.Cargar(respuesta);
-                CodigoRespuesta = Texto(d, kRespLote + QStringLiteral("ns2:dCodRes"), true);
+                CodigoRespuesta = Decisivo(d, kRespLote + QStringLiteral("ns2:dCodRes"));
                 MensajeRespuesta = Texto(d, kRespLote + QStringLiteral("ns2:dMsgRes"));
                 const long n = ValorCodigo(CodigoRespuesta);
                 if (n == 300) {
-                    Lote = Texto(d, kRespLote + QStringLiteral("ns2:dProtConsLote"), true);
+                    Lote = Decisivo(d, kRespLote + QStringLiteral("ns2:dProtConsLote"));
                     Resultado = QStringLiteral("V");
                     letra = QStringLiteral("A");
                 } else {
@@ -387,12 +415,22 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
         if (respondio) {
             DocumentoXml::Documento d;
             d.Cargar(respuesta);
-            codigo = Texto(d, kRespConsLote + QStringLiteral("ns2:dCodResLot"), true);
+            codigo = Decisivo(d, kRespConsLote + QStringLiteral("ns2:dCodResLot"));
             mensaje = Texto(d, kRespConsLote + QStringLiteral("ns2:dMsgResLot"));
             if (ValorCodigo(codigo) == 362) {
-                letra = LetraEstado(Texto(d, kRespConsLote + QStringLiteral("ns2:gResProcLote/ns2:dEstRes"), true).toUpper());
-                QStringList codigos, mensajes;
-                LeerResultadosProceso(respuesta, codigos, mensajes);
+                // only the result group of this document counts
+                const ResultadoDocumento propio = ResultadoDe(d, w.CDC());
+                const EstadoRespuesta estado = LeerEstado(propio.estados);
+                if (propio.grupos == 0)
+                    throw ErrorEjecucion{kFaltaElemento,
+                                         QStringLiteral("La respuesta del SIFEN no trae el resultado del documento ") + w.CDC()};
+                if (estado.texto.isEmpty() && estado.razon.isEmpty())
+                    throw ErrorEjecucion{kFaltaElemento, QStringLiteral("La respuesta del SIFEN no contiene ") + kRespConsLote +
+                                                             QStringLiteral("ns2:gResProcLote/ns2:dEstRes")};
+                if (!estado.razon.isEmpty()) throw ErrorEjecucion{kFaltaElemento, estado.razon};
+                letra = estado.letra;
+                const QStringList& codigos = propio.codigos;
+                const QStringList& mensajes = propio.mensajes;
                 if ((letra == QLatin1String("R") || letra == QLatin1String("E")) && !codigos.value(0).isEmpty()) {
                     if (MostrarMensajes)
                         MostrarErroresSIFEN(kRechazoDE, codigos, mensajes,
@@ -435,6 +473,7 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
             }
         }
     } catch (const ErrorEjecucion& e) {
+        if (!respuesta.isEmpty()) Dumps(consulta.ID(), pedido, respuesta);
         GuardarResultado(consulta, e.numero, e.descripcion, respuesta, letra, codigo, mensaje);
         GrabarRegistroSIFEN(consulta);
         CajaError(e, kTituloErrorConsulta);
@@ -480,7 +519,7 @@ bool ConsultarLoteSinMensajes(const ClsSIFENWSFE& Registro, bool MostrarMensajes
         if (respondio) {
             DocumentoXml::Documento d;
             d.Cargar(Respuesta);
-            CodigoRespuesta = Texto(d, kRespConsLote + QStringLiteral("ns2:dCodResLot"), true);
+            CodigoRespuesta = Decisivo(d, kRespConsLote + QStringLiteral("ns2:dCodResLot"));
             MensajeRespuesta = Texto(d, kRespConsLote + QStringLiteral("ns2:dMsgResLot"));
             letra = Resultado = QStringLiteral("A");
             switch (ValorCodigo(CodigoRespuesta)) {

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "platform/DocumentoXml.h"
+
 class ClsCtacliWSFE;
 class ClsSIFENWSFE;
 
@@ -44,11 +46,19 @@ bool ConsultarLoteSinMensajes(const ClsSIFENWSFE& Registro, bool MostrarMensajes
                               QString& MensajeRespuesta, QString& Respuesta);
 
 // ---- events ----
-// The result letter of a document or event state ("APROBADO" "A",
-// "RECHAZADO" "R", "ERROR" "E", any other "O").
+// The result letter of a document or event state, read trimmed and in any
+// case: "Aprobado" "A", "Aprobado con observación" "O", "Rechazado" "R".
+// Any other text (empty, "Pendiente", "Error", a number) is no acceptance: "E".
 QString LetraEstado(const QString& Estado);
-// The state of an event answer, upper-cased; "ERROR" when it has none.
-QString EstadoEvento(const QString& Respuesta);
+// The state (dEstRes) of an answer, from every copy in the part read.
+struct EstadoRespuesta {
+    QString letra;   // of LetraEstado; "E" when missing or ambiguous
+    QString texto;   // as received, trimmed; empty when missing
+    QString razon;   // why a state that is there decides nothing (a word the authority does not use, two values)
+};
+EstadoRespuesta LeerEstado(const QList<DocumentoXml::Nodo>& Copias);
+// The state of an event answer (the event's result, else the document's).
+EstadoRespuesta EstadoEvento(const QString& Respuesta);
 // The event request around one event group (already built), unsigned.
 QString PedidoEvento(const QString& dId, qint32 IdRegistro, const QString& FechaFirma, const QString& Grupo);
 

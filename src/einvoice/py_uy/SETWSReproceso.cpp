@@ -40,6 +40,15 @@ QString PedidoConsultaDE(const QString& dId, const QString& cdc)
                       QStringLiteral("</dCDC></rEnviConsDeRequest>"));
 }
 
+// The query's code (dCodRes), every copy read: false when it holds two
+// different values, an answer that decides nothing about the document.
+bool CodigoConsulta(const DocumentoXml::Documento& d, QString& codigo)
+{
+    return DocumentoXml::HojaDecisiva(d.TodosLocal(kRutaConsDE + QStringLiteral("ns2:dCodRes")), codigo) !=
+           DocumentoXml::Decisiva::Ambigua;
+}
+const QString kCodigosDistintos = QStringLiteral("La respuesta del SIFEN trae valores distintos en dCodRes");
+
 void Dumps(qint32 id, const QString& pedido, const QString& respuesta)
 {
     AFIPWS::GuardarArchivoXML(pedido, CI::CarpetaEmpresa + QStringLiteral("WSSIFENEnv") + QString::number(id));
@@ -257,9 +266,9 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
         } else {
             DocumentoXml::Documento d;
             d.Cargar(respuesta);
-            codigo = d.Texto(kRutaConsDE + QStringLiteral("ns2:dCodRes")).trimmed();
-            mensaje = d.Texto(kRutaConsDE + QStringLiteral("ns2:dMsgRes")).trimmed();
-            const int n = CodigoRespuestaNumero(codigo);
+            const bool unico = CodigoConsulta(d, codigo);
+            mensaje = unico ? d.Local(kRutaConsDE + QStringLiteral("ns2:dMsgRes")).Texto().trimmed() : kCodigosDistintos;
+            const int n = unico ? CodigoRespuestaNumero(codigo) : -1;
             if (n == 420) {
                 // SIFEN does not have it: a new document on the same row
                 Registro.CDC(QString());
@@ -301,7 +310,9 @@ qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta)
     if (!codigos.value(0).isEmpty()) return -1;
     DocumentoXml::Documento d;
     d.Cargar(Respuesta);
-    const int n = CodigoRespuestaNumero(d.Texto(kRutaConsDE + QStringLiteral("ns2:dCodRes")));
+    QString codigo;
+    if (!CodigoConsulta(d, codigo)) return -1;
+    const int n = CodigoRespuestaNumero(codigo);
     if (n == 422) return 1;
     if (n == 420) return 0;
     // 421 and the codes this query does not document: not known to be absent

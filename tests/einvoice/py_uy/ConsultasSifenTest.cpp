@@ -39,6 +39,13 @@ TEST_P(ConsultasSifen, DocumentQueryLogsEveryRequest)
     };
     const std::vector<Caso> casos = {
         {ConsDE(QStringLiteral("0422")), true, "B", {}},
+        // other prefixes, and the SIFEN namespace as the default one
+        {Forma(ConsDE(QStringLiteral("0422")), 1), true, "B", {}},
+        {Forma(ConsDE(QStringLiteral("0422")), 2), true, "B", {}},
+        // two different codes decide nothing
+        {ConsDE(QStringLiteral("0422")).replace(QStringLiteral("<ns2:dCodRes>0422</ns2:dCodRes>"),
+                                                QStringLiteral("<ns2:dCodRes>0422</ns2:dCodRes><ns2:dCodRes>0420</ns2:dCodRes>")),
+         false, "B", {QStringLiteral("Error Consultar Comprobante al SIFEN")}},
         {ConsDE(QStringLiteral("0420")), false, "B", {QStringLiteral("Consultar Comprobante al SIFEN")}},
         {Datos(QStringLiteral("sifen_lote_resultados.xml")), false, "R", {QStringLiteral("Consultar Comprobante al SIFEN")}},
         {QString(), false, "E", {}},
@@ -64,7 +71,8 @@ TEST_P(ConsultasSifen, DocumentQueryLogsEveryRequest)
         EXPECT_EQ(Valor(QStringLiteral("XMLENVIADO1"), id).toString(), p[0].Texto());
         if (c.respuesta.isEmpty()) continue;   // the transport's own boxes
         EXPECT_EQ(Titulos(), c.titulos);
-        if (!c.titulos.isEmpty() && QString::fromLatin1(c.letra) == QLatin1String("B")) {
+        if (c.titulos.value(0) == QLatin1String("Consultar Comprobante al SIFEN") &&
+            QString::fromLatin1(c.letra) == QLatin1String("B")) {
             EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Respuesta del SIFEN\r\n\r\nCódigo de respuesta = 0420\r\n"
                                                           "Mensaje de respuesta = CDC encontrado"));
         }

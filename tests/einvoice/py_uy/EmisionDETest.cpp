@@ -193,6 +193,22 @@ protected:
         ui().cajas.clear();
         return c;
     }
+    // The voucher issued and approved: its one request carries each value
+    // and its document validates against the authority's schema.
+    void EmitidoValido(ClsCtacliWSFE& c, const QStringList& valores)
+    {
+        ASSERT_TRUE(SETWS::EnviarDE(c)) << Cajas();
+        const auto p = servidor->Pedidos();
+        ASSERT_EQ(p.size(), 1);
+        const QString recibido = p[0].Texto();
+        for (const QString& v : valores) EXPECT_TRUE(recibido.contains(v)) << v.toStdString();
+        if (!Instalado("xmllint") || !HayEsquemas()) {
+            if (Soporte::EnCI()) FAIL() << "xmllint and the v150 schemas are needed under CI";
+            GTEST_SKIP() << "xmllint or the v150 schemas are missing";
+        }
+        const Salida v = Validar(Carpeta(), Unidad(recibido), QStringLiteral("siRecepDE_v150_local.xsd"));
+        EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+    }
     // The boxes shown, for a failure's message.
     std::string Cajas()
     {
@@ -314,6 +330,68 @@ TEST_P(EmisionDE, EveryAnswerKindGivesItsLetterAndBoxes)
     }
 }
 
+// An approval's answer carrying each state given, in one of the shapes the
+// service writes.
+static QString RespuestaDE(int forma, const QStringList& estados)
+{
+    QString estado;
+    for (const QString& e : estados) estado += QStringLiteral("<ns2:dEstRes>") + e + QStringLiteral("</ns2:dEstRes>");
+    return Forma(Datos(QStringLiteral("sifen_recepde_aprobado.xml"))
+                     .replace(QStringLiteral("<ns2:dEstRes>Aprobado</ns2:dEstRes>"), estado),
+                 forma);
+}
+
+TEST_P(EmisionDE, OnlyTheAuthoritysStateWordsDecideAndOnlyWithOneValue)
+{
+    struct Caso {
+        const char* nombre;
+        int forma;
+        QStringList estados;
+        bool resultado;
+        const char* letra;
+        const char* razon;   // what the error row and box say; empty: no such box
+    };
+    const std::vector<Caso> casos = {
+        {"approved", 1, {QStringLiteral("Aprobado")}, true, "A", ""},
+        {"approved, spaced and lower case", 2, {QStringLiteral(" aprobado ")}, true, "A", ""},
+        {"observed on an indented line", 0, {QStringLiteral("\n      APROBADO CON OBSERVACIÓN\n    ")}, true, "O", ""},
+        {"observed without the accent", 1, {QStringLiteral("Aprobado con observacion")}, true, "O", ""},
+        {"rejected, spaced", 0, {QStringLiteral(" Rechazado ")}, false, "R", ""},
+        {"rejected on an indented line", 2, {QStringLiteral("\n    rechazado\n  ")}, false, "R", ""},
+        {"empty", 0, {QString()}, false, "E", "\"\""},
+        {"pending", 1, {QStringLiteral("Pendiente")}, false, "E", "\"Pendiente\""},
+        {"zero", 2, {QStringLiteral("0")}, false, "E", "\"0\""},
+        {"NaN", 0, {QStringLiteral("NaN")}, false, "E", "\"NaN\""},
+        {"approved, then rejected", 1, {QStringLiteral("Aprobado"), QStringLiteral("Rechazado")}, false, "E", "más de un estado"},
+        {"rejected, then approved", 0, {QStringLiteral("Rechazado"), QStringLiteral("Aprobado")}, false, "E", "más de un estado"},
+        {"approved twice", 2, {QStringLiteral("Aprobado"), QStringLiteral(" Aprobado")}, true, "A", ""},
+    };
+    int numero = 20;
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ui().cajas.clear();
+        Responder(SETWS::ServicioRecepDE, RespuestaDE(k.forma, k.estados));
+        ClsCtacliWSFE c = Factura(Carpeta());
+        c.NROREAL = QStringLiteral("001001000000") + QString::number(numero++);
+        EXPECT_EQ(SETWS::EnviarDE(c), k.resultado) << Cajas();
+        EXPECT_EQ(c.EstadoFisco, QLatin1String(k.letra));
+        const ClsSIFENWSFE r = Fila(c);
+        EXPECT_EQ(r.RESULTADO(), QLatin1String(k.letra));
+        const QString razon = QString::fromUtf8(k.razon);
+        if (razon.isEmpty()) {
+            EXPECT_EQ(r.CODIGOERROR(), 0);
+            continue;
+        }
+        EXPECT_EQ(r.CODIGOERROR(), 91);
+        EXPECT_TRUE(r.DESCRIPCIONERROR().contains(razon)) << r.DESCRIPCIONERROR().toStdString();
+        ASSERT_FALSE(ui().cajas.empty());
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Enviar el DE al SIFEN"));
+        EXPECT_TRUE(ui().cajas[0].texto.contains(razon)) << ui().cajas[0].texto.toStdString();
+        EXPECT_TRUE(ui().cajas[0].texto.endsWith(QStringLiteral("Codigo = FCA")));
+        EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSSIFENResp") + QString::number(r.ID()) + QStringLiteral(".xml")));
+    }
+}
+
 TEST_P(EmisionDE, FaultsAndTimeOutsLeaveTheRowInErrorWithItsDocument)
 {
     for (const auto& [estado, cuerpo] : std::vector<std::pair<int, QString>>{
@@ -382,6 +460,12 @@ TEST_P(EmisionDE, QueryAnswersDecideWhetherTheDocumentIsIssuedAgain)
         {"421: refused", Datos(QStringLiteral("sifen_consde_421.xml")), false, 1, false},
         {"an undocumented code stops as 421 does", Datos(QStringLiteral("sifen_consde_otro.xml")), false, 1, false},
         {"processing results", Datos(QStringLiteral("sifen_recepde_rechazado.xml")), false, 1, false},
+        // "not there" and "found" at once: neither a second document nor an approval
+        {"420 and 422 at once", Datos(QStringLiteral("sifen_consde_420.xml"))
+                                    .replace(QStringLiteral("<ns2:dCodRes>0420</ns2:dCodRes>"),
+                                             QStringLiteral("<ns2:dCodRes>0420</ns2:dCodRes><ns2:dCodRes>0422</ns2:dCodRes>")),
+         false, 1, false},
+        {"420 with other prefixes", Forma(Datos(QStringLiteral("sifen_consde_420.xml")), 2), true, 2, true},
     };
     int numero = 1;
     for (const Caso& k : casos) {
@@ -455,20 +539,9 @@ TEST_P(EmisionDE, UnroundedAmountsReachTheServiceWithinTheirSchemaTypes)
     c.Cotizacion = 7312.45678;
     c.DecimalesMonOrig = 2;
     EmpresaSifen::ItemSinRedondear(c, 0, 1.23456, 35000.0 / 3);
-    ASSERT_TRUE(SETWS::EnviarDE(c)) << Cajas();
-    const auto p = servidor->Pedidos();
-    ASSERT_EQ(p.size(), 1);
-    const QString recibido = p[0].Texto();
-    for (const QString& v : {QStringLiteral("<dTiCam>7312.4568</dTiCam>"), QStringLiteral("<dCantProSer>1.2346</dCantProSer>"),
-                             QStringLiteral("<dPUniProSer>11666.66666667</dPUniProSer>"),
-                             QStringLiteral("<dBasGravIVA>13093.81818182</dBasGravIVA>")})
-        EXPECT_TRUE(recibido.contains(v)) << v.toStdString();
-    if (!Instalado("xmllint") || !HayEsquemas()) {
-        if (Soporte::EnCI()) FAIL() << "xmllint and the v150 schemas are needed under CI";
-        GTEST_SKIP() << "xmllint or the v150 schemas are missing";
-    }
-    const Salida v = Validar(Carpeta(), Unidad(recibido), QStringLiteral("siRecepDE_v150_local.xsd"));
-    EXPECT_EQ(v.codigo, 0) << v.texto.toStdString();
+    EmitidoValido(c, {QStringLiteral("<dTiCam>7312.4568</dTiCam>"), QStringLiteral("<dCantProSer>1.2346</dCantProSer>"),
+                      QStringLiteral("<dPUniProSer>11666.66666667</dPUniProSer>"),
+                      QStringLiteral("<dBasGravIVA>13093.81818182</dBasGravIVA>")});
 }
 
 TEST_P(EmisionDE, ReceiverFieldTheSchemaRefusesStopsTheDocumentBeforeSigning)
@@ -480,6 +553,9 @@ TEST_P(EmisionDE, ReceiverFieldTheSchemaRefusesStopsTheDocumentBeforeSigning)
     };
     const std::vector<Caso> casos = {
         {"a name under 4 characters", [](ClsCtacliWSFE& c) { c.SetRAZONSOCIAL(QStringLiteral("ABC")); }, "(dNomRec)"},
+        // three characters in four UTF-16 units: the schema counts characters
+        {"a name of 3 characters, one an emoji", [](ClsCtacliWSFE& c) { c.SetRAZONSOCIAL(QStringLiteral("A\U0001F600B")); },
+         "(dNomRec)"},
         {"a RUC under 3 digits", [](ClsCtacliWSFE& c) { c.CUIT = QStringLiteral("12-3"); }, "(dRucRec)"},
     };
     for (const Caso& k : casos) {
@@ -495,6 +571,27 @@ TEST_P(EmisionDE, ReceiverFieldTheSchemaRefusesStopsTheDocumentBeforeSigning)
     }
     EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM SIFENWSFE")).toInt(), 0);
     EXPECT_TRUE(servidor->Pedidos().isEmpty());
+}
+
+TEST_P(EmisionDE, LengthsCountCharactersAsTheSchemaDoes)
+{
+    const QString emoji = QStringLiteral("\U0001F600");
+    Responder(SETWS::ServicioRecepDE, Datos(QStringLiteral("sifen_recepde_aprobado.xml")));
+    ClsCtacliWSFE c = Factura(Carpeta());
+    // four characters in five UTF-16 units: a valid name
+    c.SetRAZONSOCIAL(QStringLiteral("Ñu") + emoji + QStringLiteral("s"));
+    // the description is cut at 120 characters: the emoji is the 120th, whole
+    // (a second item: the testing mode writes its own text in the first)
+    c.ITDESCRIPCION.Fijar(1, QString(119, QLatin1Char('x')) + emoji + QStringLiteral("zz"));
+    EmpresaSifen::ItemSinRedondear(c, 1, 1, 1100);
+    // a customer code of 15 characters in 16 units is written; a telephone is
+    // cut at 15 characters, the emoji whole
+    c.NROREALCLI = QStringLiteral("C1234567890123") + emoji;
+    c.TELEFONO = QStringLiteral("59521123456789") + emoji + QStringLiteral("0");
+    EmitidoValido(c, {QStringLiteral("<dNomRec>Ñu") + emoji + QStringLiteral("s</dNomRec>"),
+                      QStringLiteral("<dDesProSer>") + QString(119, QLatin1Char('x')) + emoji + QStringLiteral("</dDesProSer>"),
+                      QStringLiteral("<dCodCliente>C1234567890123") + emoji + QStringLiteral("</dCodCliente>"),
+                      QStringLiteral("<dTelRec>59521123456789") + emoji + QStringLiteral("</dTelRec>")});
 }
 
 TEST_P(EmisionDE, DocumentRefusedInItsBatchIsIssuedAgainFromTheCorrectedVoucher)

@@ -136,6 +136,12 @@ TEST_P(EventosSifen, EventStateAndCodesGiveTheOutcome)
          {QStringLiteral("Respuesta al Enviar la Cancelación al SIFEN")}, true},
         {"cancellation 4003 error", false, Evento(QStringLiteral("Error"), QStringLiteral("4003")), false, "E", {tituloCan}, true},
         {"cancellation rejected", false, Evento(QStringLiteral("Rechazado"), QStringLiteral("4000")), false, "R", {tituloCan}, true},
+        // the code that makes a refusal count as done, contradicted in its own result
+        {"cancellation 4003 contradicted", false,
+         Evento(QStringLiteral("Rechazado"), QStringLiteral("4000"))
+             .replace(QStringLiteral("<ns2:dCodRes>4000</ns2:dCodRes>"),
+                      QStringLiteral("<ns2:dCodRes>4000</ns2:dCodRes><ns2:dCodRes>4003</ns2:dCodRes>")),
+         false, "R", {tituloCan}, true},
         {"void 4066 rejected", true, Evento(QStringLiteral("Rechazado"), QStringLiteral("4066")), true, "R",
          {QStringLiteral("Respuesta al Enviar Números Inutilizados al SIFEN")}, true},
         {"void 4003 rejected", true, Evento(QStringLiteral("Rechazado"), QStringLiteral("4003")), false, "R", {tituloInu}, true},
@@ -159,6 +165,61 @@ TEST_P(EventosSifen, EventStateAndCodesGiveTheOutcome)
             EXPECT_EQ(caja.texto.contains(QStringLiteral("Razón Social = Cliente & Asociados S.A.")), !voidEv)
                 << caja.texto.toStdString();
         }
+    }
+}
+
+TEST_P(EventosSifen, OnlyTheAuthoritysStateWordsDecideAndOnlyWithOneValue)
+{
+    struct Caso {
+        const char* nombre;
+        bool receptor;        // the notice of receipt, else the cancellation
+        int forma;
+        QStringList estados;
+        bool resultado;
+        const char* letra;
+        const char* razon;    // in the row and the box; empty: no such box
+    };
+    const std::vector<Caso> casos = {
+        {"approved, lower case", false, 1, {QStringLiteral("aprobado")}, true, "A", ""},
+        {"observed, spaced", true, 2, {QStringLiteral("  Aprobado con Observación ")}, true, "O", ""},
+        {"rejected on an indented line", false, 0, {QStringLiteral("\n      Rechazado\n    ")}, false, "R", ""},
+        {"rejected, spaced", true, 1, {QStringLiteral(" Rechazado ")}, false, "R", ""},
+        {"empty", false, 2, {QString()}, false, "E", "\"\""},
+        {"pending", true, 0, {QStringLiteral("Pendiente")}, false, "E", "\"Pendiente\""},
+        {"zero", false, 1, {QStringLiteral("0")}, false, "E", "\"0\""},
+        {"NaN", true, 2, {QStringLiteral("NaN")}, false, "E", "\"NaN\""},
+        {"approved, then rejected", false, 0, {QStringLiteral("Aprobado"), QStringLiteral("Rechazado")}, false, "E",
+         "más de un estado"},
+        {"rejected, then approved", true, 1, {QStringLiteral("Rechazado"), QStringLiteral("Aprobado")}, false, "E",
+         "más de un estado"},
+    };
+    int numero = 30;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui().cajas.clear();
+        servidor->Olvidar();
+        QString estado;
+        for (const QString& e : c.estados) estado += QStringLiteral("<ns2:dEstRes>") + e + QStringLiteral("</ns2:dEstRes>");
+        Responder(kRutaEvento, Forma(Evento(QStringLiteral("{ESTADO}"), QStringLiteral("0600"))
+                                         .replace(QStringLiteral("<ns2:dEstRes>{ESTADO}</ns2:dEstRes>"), estado),
+                                     c.forma));
+        ClsCtacliWSFE f = c.receptor ? Recibida() : Factura(++numero);
+        if (c.receptor) f.CDC = QStringLiteral("0180002147700100200001231202612091012345%1").arg(++numero, 4, 10, QLatin1Char('0'));
+        EXPECT_EQ(c.receptor ? SETWS::EnviarNotificacionRecepcion(f) : SETWS::EnviarCancelacion(f), c.resultado);
+        const qint32 id = Fila();
+        EXPECT_EQ(Letra(id), QString::fromLatin1(c.letra));
+        if (c.receptor) {
+            EXPECT_EQ(f.EstadoFisco, QString::fromLatin1(c.letra));
+        }
+        const QString razon = QString::fromUtf8(c.razon);
+        if (razon.isEmpty()) continue;
+        EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), 91);
+        EXPECT_TRUE(Valor(QStringLiteral("DESCRIPCIONERROR"), id).toString().contains(razon));
+        ASSERT_EQ(ui().cajas.size(), 1u) << Titulos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ui().cajas[0].titulo, c.receptor ? QStringLiteral("Error al Enviar la Recepción al SIFEN")
+                                                   : QStringLiteral("Error al Enviar la Cancelación al SIFEN"));
+        EXPECT_TRUE(ui().cajas[0].texto.contains(razon)) << ui().cajas[0].texto.toStdString();
+        EXPECT_TRUE(Existe(QStringLiteral("WSSIFENResp") + QString::number(id) + QStringLiteral(".xml")));
     }
 }
 
@@ -298,16 +359,18 @@ TEST(EstadoEventoSifen, StatesAndLetters)
         const char* letra;
     };
     const std::vector<Caso> casos = {
-        {Evento(QStringLiteral("Aprobado"), QStringLiteral("0600")), "APROBADO", "A"},
-        {Evento(QStringLiteral("rechazado"), QStringLiteral("4003")), "RECHAZADO", "R"},
-        {Evento(QStringLiteral("Error"), QStringLiteral("1")), "ERROR", "E"},
-        {Evento(QStringLiteral(" Aprobado "), QStringLiteral("1")), " APROBADO ", "O"},
-        {HerramientasSifen::Datos(QStringLiteral("sifen_evento_sin_estado.xml")), "ERROR", "E"},
-        {HerramientasSifen::Datos(QStringLiteral("sifen_lote_resultados.xml")), "RECHAZADO", "R"},
-        {QStringLiteral("no es xml"), "ERROR", "E"},
+        {Evento(QStringLiteral("Aprobado"), QStringLiteral("0600")), "Aprobado", "A"},
+        {Evento(QStringLiteral("rechazado"), QStringLiteral("4003")), "rechazado", "R"},
+        // not a word of the authority's: no outcome
+        {Evento(QStringLiteral("Error"), QStringLiteral("1")), "Error", "E"},
+        {Evento(QStringLiteral(" Aprobado "), QStringLiteral("1")), "Aprobado", "A"},
+        {HerramientasSifen::Datos(QStringLiteral("sifen_evento_sin_estado.xml")), "", "E"},
+        {HerramientasSifen::Datos(QStringLiteral("sifen_lote_resultados.xml")), "Rechazado", "R"},
+        {QStringLiteral("no es xml"), "", "E"},
     };
     for (const Caso& c : casos) {
-        EXPECT_EQ(SETWS::EstadoEvento(c.respuesta), QString::fromLatin1(c.estado));
-        EXPECT_EQ(SETWS::LetraEstado(SETWS::EstadoEvento(c.respuesta)), QString::fromLatin1(c.letra));
+        const SETWS::EstadoRespuesta e = SETWS::EstadoEvento(c.respuesta);
+        EXPECT_EQ(e.texto, QString::fromLatin1(c.estado));
+        EXPECT_EQ(e.letra, QString::fromLatin1(c.letra));
     }
 }

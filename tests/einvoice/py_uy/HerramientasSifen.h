@@ -80,6 +80,23 @@ inline QString Datos(const QString& nombre)
     return Leer(QStringLiteral(RIVI_SOURCE_DIR "/tests/einvoice/py_uy/datos/") + nombre).trimmed();
 }
 
+// A recorded answer (written with "env" and "ns2") in another of the shapes
+// the service writes: 1, prefix "soap" and the SIFEN namespace as default;
+// 2, prefixes "S" and "x"; 0, as recorded.
+inline QString Forma(QString t, int forma)
+{
+    if (forma == 0) return t;
+    const QString sobre = forma == 1 ? QStringLiteral("soap") : QStringLiteral("S");
+    const QString sifen = forma == 1 ? QString() : QStringLiteral("x:");
+    t.replace(QStringLiteral("xmlns:env="), QStringLiteral("xmlns:") + sobre + QLatin1Char('='));
+    t.replace(QStringLiteral("<env:"), QLatin1Char('<') + sobre + QLatin1Char(':'));
+    t.replace(QStringLiteral("</env:"), QStringLiteral("</") + sobre + QLatin1Char(':'));
+    t.replace(QStringLiteral("xmlns:ns2="), forma == 1 ? QStringLiteral("xmlns=") : QStringLiteral("xmlns:x="));
+    t.replace(QStringLiteral("<ns2:"), QLatin1Char('<') + sifen);
+    t.replace(QStringLiteral("</ns2:"), QStringLiteral("</") + sifen);
+    return t;
+}
+
 // A self-signed certificate and its PKCS#12 in carpeta; empty on success, else why not.
 inline QString CrearCertificado(const QString& carpeta, const QString& clave, QString& cert, QString& p12)
 {

@@ -184,7 +184,16 @@ TEST_P(LotesSifen, AnAnswerWithoutCodeOrBatchNumberIsARunTimeError)
 {
     QString sinProtocolo = Datos(QStringLiteral("sifen_lote_300.xml"));
     sinProtocolo.replace(QStringLiteral("<ns2:dProtConsLote>6158012934718267</ns2:dProtConsLote>"), QString());
-    for (const QString& r : {Datos(QStringLiteral("sifen_lote_sin_codigo.xml")), sinProtocolo}) {
+    // a code or a batch number given twice with different values decides nothing
+    const QString dosCodigos = Datos(QStringLiteral("sifen_lote_300.xml"))
+                                   .replace(QStringLiteral("<ns2:dCodRes>0300</ns2:dCodRes>"),
+                                            QStringLiteral("<ns2:dCodRes>0300</ns2:dCodRes><ns2:dCodRes>0301</ns2:dCodRes>"));
+    const QString dosLotes = Forma(Datos(QStringLiteral("sifen_lote_300.xml"))
+                                       .replace(QStringLiteral("<ns2:dProtConsLote>6158012934718267</ns2:dProtConsLote>"),
+                                                QStringLiteral("<ns2:dProtConsLote>6158012934718267</ns2:dProtConsLote>"
+                                                               "<ns2:dProtConsLote>6158012934718268</ns2:dProtConsLote>")),
+                                   2);
+    for (const QString& r : {Datos(QStringLiteral("sifen_lote_sin_codigo.xml")), sinProtocolo, dosCodigos, dosLotes}) {
         ui().cajas.clear();
         ClsSIFENWSFE w = Encolado();
         Responder(kRutaLote, r);
@@ -356,14 +365,16 @@ TEST_P(ConsultaLoteSifen, EachBatchStateGivesTheDocumentsLetter)
         {"362 observed", Lote(QStringLiteral("0362"), QStringLiteral("Aprobado con observación"),
                               Resultado(QStringLiteral("0261"), QStringLiteral("Observado"))), {}, "O", "0261", 0, false},
         {"362 rejected", Lote(QStringLiteral("0362"), QStringLiteral("Rechazado"), rechazo), {}, "R", "1305", 2, true},
-        {"362 error", Lote(QStringLiteral("0362"), QStringLiteral("Error"), Resultado(QStringLiteral("0160"), QStringLiteral("XML"))),
-         {}, "E", "0160", 1, true},
         {"362 rejected as duplicate", Lote(QStringLiteral("0362"), QStringLiteral("Rechazado"),
                                            Resultado(QStringLiteral("1001"), QStringLiteral("CDC duplicado"))), {}, "A", "1001", 1, true},
         {"364 document found", Lote(QStringLiteral("0364")), ConsDE(QStringLiteral("0422")), "A", "0364", 0, false},
         {"364 document absent", Lote(QStringLiteral("0364")), ConsDE(QStringLiteral("0420")), "R", "0364", 0, false},
         {"364 document query refused", Lote(QStringLiteral("0364")), ConsDE(QStringLiteral("0421")), "L", "0364", 0, false},
         {"364 undocumented code", Lote(QStringLiteral("0364")), ConsDE(QStringLiteral("0499")), "L", "0364", 0, false},
+        {"364 document query with two codes", Lote(QStringLiteral("0364")),
+         ConsDE(QStringLiteral("0422")).replace(QStringLiteral("<ns2:dCodRes>0422</ns2:dCodRes>"),
+                                                QStringLiteral("<ns2:dCodRes>0422</ns2:dCodRes><ns2:dCodRes>0420</ns2:dCodRes>")),
+         "L", "0364", 0, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -393,6 +404,84 @@ TEST_P(ConsultaLoteSifen, EachBatchStateGivesTheDocumentsLetter)
         if (QString::fromLatin1(c.codigo) == QLatin1String("0364") && QString::fromLatin1(c.letra) != QLatin1String("L")) {
             EXPECT_EQ(w.XMLDEVUELTO(), c.consDE);
         }
+    }
+}
+
+TEST_P(ConsultaLoteSifen, OnlyThisDocumentsGroupWithOneKnownStateDecides)
+{
+    const QString otro = QStringLiteral("01800695631001001000000712021112917595714698");
+    // a result group of the document given
+    auto grupo = [](const QString& cdc, const QString& estados, const QString& resultados) {
+        return Grabacion(QStringLiteral("sifen_conslote_grupo.xml"), {{QStringLiteral("RESULTADOS"), resultados}})
+            .replace(kCDC, cdc)
+            .replace(QStringLiteral("<ns2:dEstRes>{ESTADO}</ns2:dEstRes>"), estados);
+    };
+    auto estado = [](const QString& e) { return QStringLiteral("<ns2:dEstRes>") + e + QStringLiteral("</ns2:dEstRes>"); };
+    auto lote = [](const QString& grupos, const QString& codigo = QStringLiteral("0362")) {
+        return Grabacion(QStringLiteral("sifen_conslote.xml"), {{QStringLiteral("CODIGO"), codigo},
+                                                                {QStringLiteral("MENSAJE"), QStringLiteral("Lote concluido")},
+                                                                {QStringLiteral("GRUPO"), grupos}});
+    };
+    const QString aprobado = Resultado(QStringLiteral("0260"), QStringLiteral("Aprobado"));
+    const QString rechazo = Resultado(QStringLiteral("1101"), QStringLiteral("Número de timbrado inválido"));
+    struct Caso {
+        const char* nombre;
+        int forma;
+        QString respuesta;
+        bool resultado;
+        const char* letra;     // of the query row
+        const char* codigo;    // stored on the query row
+        const char* razon;     // of the error box; empty: none
+    };
+    const std::vector<Caso> casos = {
+        {"another document's approval only", 0, lote(grupo(otro, estado(QStringLiteral("Aprobado")), aprobado)), false, "E",
+         "0362", "no trae el resultado del documento"},
+        {"another document approved, ours rejected", 1,
+         lote(grupo(otro, estado(QStringLiteral("Aprobado")), aprobado) + grupo(kCDC, estado(QStringLiteral("Rechazado")), rechazo)),
+         true, "R", "1101", ""},
+        {"ours approved after another's rejection", 2,
+         lote(grupo(otro, estado(QStringLiteral("Rechazado")), rechazo) + grupo(kCDC, estado(QStringLiteral("aprobado")), aprobado)),
+         true, "A", "0260", ""},
+        {"ours rejected, spaced", 0, lote(grupo(kCDC, estado(QStringLiteral(" Rechazado ")), rechazo)), true, "R", "1101", ""},
+        {"ours observed on an indented line", 1,
+         lote(grupo(kCDC, estado(QStringLiteral("\n   APROBADO CON OBSERVACIÓN\n")), aprobado)), true, "O", "0260", ""},
+        {"ours pending", 2, lote(grupo(kCDC, estado(QStringLiteral("Pendiente")), aprobado)), false, "E", "0362", "\"Pendiente\""},
+        {"ours empty", 0, lote(grupo(kCDC, estado(QString()), aprobado)), false, "E", "0362", "\"\""},
+        {"ours NaN", 1, lote(grupo(kCDC, estado(QStringLiteral("NaN")), aprobado)), false, "E", "0362", "\"NaN\""},
+        {"ours with two states", 2,
+         lote(grupo(kCDC, estado(QStringLiteral("Aprobado")) + estado(QStringLiteral("Rechazado")), aprobado)), false, "E", "0362",
+         "más de un estado"},
+        {"ours twice, approved and rejected", 0,
+         lote(grupo(kCDC, estado(QStringLiteral("Aprobado")), aprobado) + grupo(kCDC, estado(QStringLiteral("Rechazado")), rechazo)),
+         false, "E", "0362", "más de un estado"},
+        {"two batch codes", 1, lote(grupo(kCDC, estado(QStringLiteral("Aprobado")), aprobado), QStringLiteral("0362"))
+                                    .replace(QStringLiteral("<ns2:dCodResLot>0362</ns2:dCodResLot>"),
+                                             QStringLiteral("<ns2:dCodResLot>0362</ns2:dCodResLot><ns2:dCodResLot>0360</ns2:dCodResLot>")),
+         false, "E", "", "valores distintos en"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui().cajas.clear();
+        ClsSIFENWSFE w = Informado();
+        Responder(kRutaConsLote, Forma(c.respuesta, c.forma));
+        EXPECT_EQ(SETWS::ConsultarLote(w, QStringLiteral("Cliente S.A."), false), c.resultado);
+        const qint32 id = FilaLote(QStringLiteral("SiResultLoteDE"));
+        EXPECT_EQ(Letra(id), QString::fromLatin1(c.letra));
+        EXPECT_EQ(Valor(QStringLiteral("CODIGORESPUESTA"), id).toString(), QString::fromLatin1(c.codigo));
+        const QString razon = QString::fromUtf8(c.razon);
+        if (razon.isEmpty()) {
+            EXPECT_EQ(w.RESULTADO(), QString::fromLatin1(c.letra));
+            EXPECT_TRUE(ui().cajas.empty()) << Titulos().join(QLatin1Char('|')).toStdString();
+            continue;
+        }
+        // not an acceptance: the document waits for another query
+        EXPECT_EQ(w.RESULTADO(), QStringLiteral("L"));
+        EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), 91);
+        EXPECT_TRUE(Valor(QStringLiteral("DESCRIPCIONERROR"), id).toString().contains(razon));
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Consultar el Lote al SIFEN"));
+        EXPECT_TRUE(ui().cajas[0].texto.contains(razon)) << ui().cajas[0].texto.toStdString();
+        EXPECT_TRUE(Existe(QStringLiteral("WSSIFENResp") + QString::number(id) + QStringLiteral(".xml")));
     }
 }
 
