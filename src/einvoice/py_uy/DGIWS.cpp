@@ -66,6 +66,13 @@ qint16 Entero16(const QString& texto)
     return qint16(std::trunc(v));
 }
 
+// A node that an answer gives more than one value.
+QString TextoAmbiguo(const QString& ruta)
+{
+    return QStringLiteral("La respuesta trae ") + ruta.section(QLatin1Char('/'), -1) +
+           QStringLiteral(" con más de un valor: no se puede leer.");
+}
+
 // An answer loaded for reading by paths of local names (a prefix or a
 // default namespace is the peer's choice); nodes that are read must be there.
 class Lector {
@@ -80,13 +87,18 @@ public:
     bool Cargado() const { return doc_.Cargado() && !falla_.Hay(); }
     // The node's text, trimmed (the cleaning of the answer puts a line break
     // inside an empty element); a missing node, or one holding markup, is
-    // the object error.
+    // the object error. Every copy at the path is read: an answer that
+    // gives a node two values decides nothing.
     QString Texto(const QString& ruta)
     {
         if (falla_.Hay()) return {};
         QString t;
-        if (!doc_.Local(ruta).Hoja(t)) falla_ = {kErrorObjeto, kTextoErrorObjeto};
-        return t.trimmed();
+        switch (DocumentoXml::HojaDecisiva(doc_.TodosLocal(ruta), t)) {
+        case DocumentoXml::Decisiva::Unica: break;
+        case DocumentoXml::Decisiva::Falta: falla_ = {kErrorObjeto, kTextoErrorObjeto}; break;
+        case DocumentoXml::Decisiva::Ambigua: falla_ = {kErrorObjeto, TextoAmbiguo(ruta)}; break;
+        }
+        return t;
     }
     const Falla& Error() const { return falla_; }
 
@@ -523,18 +535,22 @@ QString MensajeConsultaUCFE(const QString& tipoMensaje, const QString& tipoCfe, 
     return w.Texto();
 }
 
-bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado)
+bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado, bool* ambiguo)
 {
     estado = 0;
     cerrado = false;
+    if (ambiguo) *ambiguo = false;
     DocumentoXml::Documento d;
     if (!d.Cargar(respuesta)) return false;
     for (const char* nombre : {"ESTADO", "Estado", "estado"}) {
-        const DocumentoXml::Nodo n = d.Local(QStringLiteral("/Envelope/Body//") + QLatin1String(nombre));
-        if (!n.Existe()) continue;
+        const QList<DocumentoXml::Nodo> copias = d.TodosLocal(QStringLiteral("/Envelope/Body//") + QLatin1String(nombre));
+        if (copias.isEmpty()) continue;
         QString t;
-        cerrado = n.Hoja(t);
+        const DocumentoXml::Decisiva v = DocumentoXml::HojaDecisiva(copias, t);
+        cerrado = v == DocumentoXml::Decisiva::Unica;
         if (cerrado) estado = Entero16(t);
+        // markup in a copy is an open state; two values are no state at all
+        else if (ambiguo && copias.size() > 1) *ambiguo = true;
         return true;
     }
     return false;
@@ -581,8 +597,12 @@ bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro)
         codigo = Entero16(l.Texto(kGfeResultado));
         if (codigo == 1) {
             qint16 estado = 0;
-            bool cerrado = false;
-            if (EstadoGFE(respuesta, estado, cerrado)) {
+            bool cerrado = false, ambiguo = false;
+            if (EstadoGFE(respuesta, estado, cerrado, &ambiguo)) {
+                if (ambiguo) {
+                    MostrarFalla({kErrorObjeto, TextoAmbiguo(QStringLiteral("ESTADO"))}, titulo);
+                    return false;
+                }
                 if (cerrado) codigo = estado;
                 if (codigo < 0 || codigo > 100) {
                     MostrarFalla({9, QStringLiteral("Subíndice fuera del intervalo")}, titulo);
@@ -634,8 +654,12 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
         if (!l.Error().Hay()) {
             if (estado == 1) {
                 qint16 e = 0;
-                bool cerrado = false;
-                if (EstadoGFE(respuesta, e, cerrado)) {
+                bool cerrado = false, ambiguo = false;
+                if (EstadoGFE(respuesta, e, cerrado, &ambiguo)) {
+                    if (ambiguo) {
+                        MostrarFalla({kErrorObjeto, TextoAmbiguo(QStringLiteral("ESTADO"))}, titulo);
+                        return false;
+                    }
                     if (cerrado) estado = e;
                     if (estado < 0 || estado > 100) {
                         MostrarFalla({9, QStringLiteral("Subíndice fuera del intervalo")}, titulo);
@@ -801,9 +825,11 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             falla = l.Error();
         } else if (codigo == 1) {
             qint16 estado = 0;
-            bool cerrado = false;
-            if (!EstadoGFE(respuesta, estado, cerrado)) {
+            bool cerrado = false, ambiguo = false;
+            if (!EstadoGFE(respuesta, estado, cerrado, &ambiguo)) {
                 resultado = 1;
+            } else if (ambiguo) {
+                falla = {kErrorObjeto, TextoAmbiguo(QStringLiteral("ESTADO"))};
             } else if (EsEstadoExistente(estado)) {
                 respuestaOut = respuesta;
                 estadoOut = estado;
