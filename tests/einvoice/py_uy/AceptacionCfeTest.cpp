@@ -287,12 +287,13 @@ TEST_P(AceptacionCfe, QueriesAndTheReprocessCheckTakeNoAmbiguousLeaf)
     ASSERT_EQ(FormasUcfe().size(), FormasGfe().size());
     for (int i = 0; i < int(FormasUcfe().size()); ++i)
         for (const auto& k : casos) {
-            SCOPED_TRACE(std::string(FormasUcfe()[i].first) + ": " + k.que);
+            SCOPED_TRACE(std::string(k.ucfe ? FormasUcfe()[i].first : FormasGfe()[i].que) + ": " + k.que);
             Types::ParametrosEmpresa.WSProveedor = k.ucfe ? QStringLiteral("Uruware") : QStringLiteral("GFE");
             ui().cajas.clear();
             fijar(k.respuesta(i));
             EXPECT_FALSE(k.llamada());
-            ASSERT_EQ(ui().cajas.size(), 1u);
+            EXPECT_EQ(ui().cajas.size(), 1u);
+            if (ui().cajas.empty()) continue;
             EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91"))) << ui().cajas[0].texto.toStdString();
             EXPECT_TRUE(ui().cajas[0].texto.contains(QLatin1String(k.hoja))) << ui().cajas[0].texto.toStdString();
         }
