@@ -100,6 +100,19 @@ public:
         }
         return t;
     }
+    // A code at the path: an optional sign and digits. Anything else is no
+    // code (never a 0, which would read as an acceptance).
+    qint16 Codigo(const QString& ruta)
+    {
+        const QString t = Texto(ruta);
+        if (falla_.Hay()) return 0;
+        static const QRegularExpression forma(QStringLiteral("^[+-]?[0-9]+$"));
+        if (forma.match(t).hasMatch()) return Entero16(t);
+        falla_ = {kErrorObjeto, QStringLiteral("La respuesta trae ") + ruta.section(QLatin1Char('/'), -1) + QStringLiteral(" \"") +
+                                    (t.size() > 40 ? t.left(40) + QStringLiteral("...") : t) +
+                                    QStringLiteral("\", que no es un código numérico.")};
+        return 0;
+    }
     const Falla& Error() const { return falla_; }
 
 private:
@@ -594,7 +607,7 @@ bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro)
     QString mensaje, primera;
     if (!EsUCFE()) {
         primera = QStringLiteral("Respuesta de GFE");
-        codigo = Entero16(l.Texto(kGfeResultado));
+        codigo = l.Codigo(kGfeResultado);
         if (codigo == 1) {
             qint16 estado = 0;
             bool cerrado = false, ambiguo = false;
@@ -617,11 +630,11 @@ bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro)
         }
     } else {
         primera = QStringLiteral("Respuesta de UCFE");
-        codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("ErrorCode")));
+        codigo = l.Codigo(kUcfeBase + QStringLiteral("ErrorCode"));
         if (codigo != 0) {
             mensaje = l.Texto(kUcfeBase + QStringLiteral("ErrorMessage"));
         } else {
-            codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
+            codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
             mensaje = l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"));
             if (mensaje.isEmpty()) mensaje = TextoEstado(codigo);
         }
@@ -650,7 +663,7 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
     Lector l(respuesta);
     bool ok = true;
     if (!EsUCFE()) {
-        estado = Entero16(l.Texto(kGfeResultado));
+        estado = l.Codigo(kGfeResultado);
         if (!l.Error().Hay()) {
             if (estado == 1) {
                 qint16 e = 0;
@@ -676,13 +689,13 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
             }
         }
     } else {
-        const qint16 error = Entero16(l.Texto(kUcfeBase + QStringLiteral("ErrorCode")));
+        const qint16 error = l.Codigo(kUcfeBase + QStringLiteral("ErrorCode"));
         if (error != 0) {
             estado = error;
             texto = l.Texto(kUcfeBase + QStringLiteral("ErrorMessage"));
             ok = false;
         } else {
-            estado = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
+            estado = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
             texto = l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"));
             if (texto.isEmpty()) texto = TextoEstado(estado);
             if (estado == 1) estado = -1;
@@ -820,7 +833,7 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
                                         CRLF + QStringLiteral("Codigo = ") + r.CODIGO);
     };
     if (!EsUCFE()) {
-        const qint16 codigo = Entero16(l.Texto(kGfeResultado));
+        const qint16 codigo = l.Codigo(kGfeResultado);
         if (l.Error().Hay()) {
             falla = l.Error();
         } else if (codigo == 1) {
@@ -844,7 +857,7 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             resultado = -1;
         }
     } else {
-        const qint16 error = Entero16(l.Texto(kUcfeBase + QStringLiteral("ErrorCode")));
+        const qint16 error = l.Codigo(kUcfeBase + QStringLiteral("ErrorCode"));
         if (l.Error().Hay()) {
             falla = l.Error();
         } else if (error != 0) {
@@ -853,7 +866,7 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             else errorRespuesta(error, m, QStringLiteral("Respuesta de UCFE"));
             resultado = -1;
         } else {
-            const qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
+            const qint16 codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
             if (l.Error().Hay()) falla = l.Error();
             else if (codigo == 0 || codigo == 11)
                 resultado = ComparaCFE(r, CorteCFE(guardado), falla) ? codigo : -1;
@@ -881,7 +894,7 @@ bool ConsultarProximoNumero(const QString& tipoCfe, QString& respuesta, bool mos
                         respuesta, false, num, desc);
     if (respuesta.isEmpty()) return false;
     Lector l(respuesta);
-    const qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
+    const qint16 codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
     const QString mensaje = codigo != 0 ? l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"))
                                         : QStringLiteral("Ejecutando y respondiendo");
     if (l.Error().Hay()) {
@@ -907,12 +920,12 @@ bool EcoUCFE(QString& respuesta, bool mostrar)
                         respuesta, false, num, desc);
     if (respuesta.isEmpty()) return false;
     Lector l(respuesta);
-    qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("ErrorCode")));
+    qint16 codigo = l.Codigo(kUcfeBase + QStringLiteral("ErrorCode"));
     QString mensaje;
     if (codigo != 0) {
         mensaje = l.Texto(kUcfeBase + QStringLiteral("ErrorMessage"));
     } else {
-        codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
+        codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
         mensaje = codigo != 0 ? l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"))
                               : QStringLiteral("Ejecutando y respondiendo");
     }

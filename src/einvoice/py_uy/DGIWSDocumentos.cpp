@@ -726,15 +726,18 @@ QString ArmarMensajeGFE(const QString& entrada)
 
 namespace {
 
-// The whole number a text starts with (blanks skipped); 0 when none.
+// The whole number of a text (blanks around it skipped); 0 when the text is
+// anything else: "1 rechazado" is no result 1.
 qint32 Entero(const QString& texto)
 {
     const QString t = texto.trimmed();
     int i = 0;
     if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
-    while (i < t.size() && t[i].isDigit()) ++i;
+    const int cifras = i;
+    while (i < t.size() && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9')) ++i;
+    if (i == cifras || i < t.size()) return 0;
     bool ok = false;
-    const qint32 v = t.left(i).toInt(&ok);
+    const qint32 v = t.toInt(&ok);
     return ok ? v : 0;
 }
 

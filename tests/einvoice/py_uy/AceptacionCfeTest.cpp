@@ -209,7 +209,7 @@ TEST_P(AceptacionCfe, GfeAcceptsOnlyTheDgisFormsAndOneValuePerDecidingLeaf)
         {"Resultado twice the same", Dos(QStringLiteral("Resultado"), QStringLiteral("1"), QStringLiteral("1")), nullptr,
          "0001A0000123", cae, fin},
     };
-    for (const FormaGfe& f : FormasGfe())
+    for (const FormaGfe& f : FormasGfe()) {
         for (const Caso& k : casos) {
             SCOPED_TRACE(std::string(f.que) + ": " + k.que);
             Emitir(QStringLiteral("GRABAR"),
@@ -217,10 +217,24 @@ TEST_P(AceptacionCfe, GfeAcceptsOnlyTheDgisFormsAndOneValuePerDecidingLeaf)
                        PruebaCfe::DatosFactura(QStringLiteral("90260000002"))),
                    k);
         }
+        // a result that is not a number counts 0: a rejection, not result 1
+        SCOPED_TRACE(f.que);
+        ASSERT_TRUE(base.Sql(QStringLiteral("DELETE FROM UCFEWS")));
+        servidor->Fijar(QStringLiteral("GRABAR"), Xml(Gfe(f, QStringLiteral("GRABAR"), QStringLiteral("1 con observaciones"), QString(),
+                                                          PruebaCfe::DatosFactura(QStringLiteral("90260000002")))));
+        ui().cajas.clear();
+        ClsCtacliWSFE r = Voucher();
+        EXPECT_FALSE(SolicitarCFE(r));
+        EXPECT_TRUE(r.Cai.isEmpty());
+        const qint32 id = base.Valor(QStringLiteral("SELECT MAX(ID) FROM UCFEWS")).toInt();
+        EXPECT_EQ(Fila(QStringLiteral("CODIGORESPUESTA"), id).toString(), QStringLiteral("00"));
+        EXPECT_TRUE(ui().AlgunaContiene(QStringLiteral("Código de error = 0\r\n")));
+    }
 }
 
 // The queries and the reprocess check: an answer that gives a deciding leaf
-// two values is read as no answer (the error box), never as the first one.
+// two values, or a code that is no number, is read as no answer (the error
+// box), never as its first value or as 0.
 TEST_P(AceptacionCfe, QueriesAndTheReprocessCheckTakeNoAmbiguousLeaf)
 {
     const QString cfe = PruebaCfe::CfeGFE(PruebaCfe::DatosFactura(QStringLiteral("90260000002")));
@@ -277,6 +291,18 @@ TEST_P(AceptacionCfe, QueriesAndTheReprocessCheckTakeNoAmbiguousLeaf)
                         QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>"));
          },
          consultaDGI, "Resultado"},
+        {"UCFE query, CodRta a word", true,
+         [](int i) { return FormasUcfe()[i].second(Con(QStringLiteral("CodRta"), QStringLiteral("Rechazado"))(UcfeAceptada())); },
+         consultaDGI, "CodRta"},
+        {"UCFE reprocess, empty CodRta", true,
+         [](int i) { return FormasUcfe()[i].second(Con(QStringLiteral("CodRta"), QString())(UcfeAceptada())); }, reproceso,
+         "CodRta"},
+        {"GFE reprocess, Resultado 1 and a word", false,
+         [&](int i) {
+             return Gfe(FormasGfe()[i], QStringLiteral("CONSULTARCFE"), QStringLiteral("1 con observaciones"),
+                        QStringLiteral("<ESTADO>7</ESTADO>"), factura);
+         },
+         reproceso, "Resultado"},
         {"GFE reprocess, two CFE emission dates", false,
          [&](int i) {
              return Gfe(Cambiada(FormasGfe()[i], kNada, Dos(QStringLiteral("FchEmis"), QStringLiteral("2026-12-14"), QStringLiteral("2026-12-13"))),
