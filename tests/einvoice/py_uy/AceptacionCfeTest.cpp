@@ -259,56 +259,31 @@ TEST_P(AceptacionCfe, QueriesAndTheReprocessCheckTakeNoAmbiguousLeaf)
         return ConsultarCFE(7, r);
     };
     const Valores factura = PruebaCfe::DatosFactura(QStringLiteral("90260000002"));
+    const QString siete = QStringLiteral("<ESTADO>7</ESTADO>");
     struct {
         const char* que;
         bool ucfe;
-        std::function<QString(int)> respuesta;   // by shape
+        Cambio cambio;   // of UCFE's accepted answer, or of GFE's return structure
         std::function<bool()> llamada;
         const char* hoja;
+        QString estado = {};   // GFE: the state element(s)
+        QString resultado = QStringLiteral("1");
+        Cambio cfe = kNada;
     } casos[] = {
-        {"UCFE reprocess, CodRta 00 then 05", true,
-         [](int i) { return FormasUcfe()[i].second(Dos(QStringLiteral("CodRta"), QStringLiteral("00"), QStringLiteral("05"))(UcfeAceptada())); },
-         reproceso, "CodRta"},
-        {"UCFE query, CodRta 11 then 01", true,
-         [](int i) {
-             return FormasUcfe()[i].second(Dos(QStringLiteral("CodRta"), QStringLiteral("11"), QStringLiteral("01"))(UcfeAceptada()));
-         },
-         consultaDGI, "CodRta"},
-        {"UCFE query, ErrorCode 0 then 7", true,
-         [](int i) {
-             return FormasUcfe()[i].second(Dos(QStringLiteral("ErrorCode"), QStringLiteral("0"), QStringLiteral("7"))(UcfeAceptada()));
-         },
-         consulta, "ErrorCode"},
-        {"GFE reprocess, ESTADO 7 then 8", false,
-         [&](int i) {
-             return Gfe(FormasGfe()[i], QStringLiteral("CONSULTARCFE"), QStringLiteral("1"),
-                        QStringLiteral("<ESTADO>7</ESTADO><ESTADO>8</ESTADO>"), factura);
-         },
-         reproceso, "ESTADO"},
-        {"GFE query, Resultado 1 then 4", false,
-         [&](int i) {
-             return Gfe(Cambiada(FormasGfe()[i], Dos(QStringLiteral("Resultado"), QStringLiteral("1"), QStringLiteral("4")), kNada),
-                        QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>"));
-         },
-         consultaDGI, "Resultado"},
-        {"UCFE query, CodRta a word", true,
-         [](int i) { return FormasUcfe()[i].second(Con(QStringLiteral("CodRta"), QStringLiteral("Rechazado"))(UcfeAceptada())); },
-         consultaDGI, "CodRta"},
-        {"UCFE reprocess, empty CodRta", true,
-         [](int i) { return FormasUcfe()[i].second(Con(QStringLiteral("CodRta"), QString())(UcfeAceptada())); }, reproceso,
+        {"UCFE reprocess, CodRta 00 then 05", true, Dos(QStringLiteral("CodRta"), QStringLiteral("00"), QStringLiteral("05")), reproceso,
          "CodRta"},
-        {"GFE reprocess, Resultado 1 and a word", false,
-         [&](int i) {
-             return Gfe(FormasGfe()[i], QStringLiteral("CONSULTARCFE"), QStringLiteral("1 con observaciones"),
-                        QStringLiteral("<ESTADO>7</ESTADO>"), factura);
-         },
-         reproceso, "Resultado"},
-        {"GFE reprocess, two CFE emission dates", false,
-         [&](int i) {
-             return Gfe(Cambiada(FormasGfe()[i], kNada, Dos(QStringLiteral("FchEmis"), QStringLiteral("2026-12-14"), QStringLiteral("2026-12-13"))),
-                        QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>"), factura);
-         },
-         reproceso, "FchEmis"},
+        {"UCFE query, CodRta 11 then 01", true, Dos(QStringLiteral("CodRta"), QStringLiteral("11"), QStringLiteral("01")), consultaDGI,
+         "CodRta"},
+        {"UCFE query, ErrorCode 0 then 7", true, Dos(QStringLiteral("ErrorCode"), QStringLiteral("0"), QStringLiteral("7")), consulta,
+         "ErrorCode"},
+        {"UCFE query, CodRta a word", true, Con(QStringLiteral("CodRta"), QStringLiteral("Rechazado")), consultaDGI, "CodRta"},
+        {"UCFE reprocess, empty CodRta", true, Con(QStringLiteral("CodRta"), QString()), reproceso, "CodRta"},
+        {"GFE reprocess, ESTADO 7 then 8", false, kNada, reproceso, "ESTADO", siete + QStringLiteral("<ESTADO>8</ESTADO>")},
+        {"GFE query, Resultado 1 then 4", false, Dos(QStringLiteral("Resultado"), QStringLiteral("1"), QStringLiteral("4")), consultaDGI,
+         "Resultado", siete},
+        {"GFE reprocess, Resultado 1 and a word", false, kNada, reproceso, "Resultado", siete, QStringLiteral("1 con observaciones")},
+        {"GFE reprocess, two CFE emission dates", false, kNada, reproceso, "FchEmis", siete, QStringLiteral("1"),
+         Dos(QStringLiteral("FchEmis"), QStringLiteral("2026-12-14"), QStringLiteral("2026-12-13"))},
     };
     ASSERT_EQ(FormasUcfe().size(), FormasGfe().size());
     for (int i = 0; i < int(FormasUcfe().size()); ++i)
@@ -316,7 +291,8 @@ TEST_P(AceptacionCfe, QueriesAndTheReprocessCheckTakeNoAmbiguousLeaf)
             SCOPED_TRACE(std::string(k.ucfe ? FormasUcfe()[i].first : FormasGfe()[i].que) + ": " + k.que);
             Types::ParametrosEmpresa.WSProveedor = k.ucfe ? QStringLiteral("Uruware") : QStringLiteral("GFE");
             ui().cajas.clear();
-            fijar(k.respuesta(i));
+            fijar(k.ucfe ? FormasUcfe()[i].second(k.cambio(UcfeAceptada()))
+                         : Gfe(Cambiada(FormasGfe()[i], k.cambio, k.cfe), QStringLiteral("CONSULTARCFE"), k.resultado, k.estado, factura));
             EXPECT_FALSE(k.llamada());
             EXPECT_EQ(ui().cajas.size(), 1u);
             if (ui().cajas.empty()) continue;
