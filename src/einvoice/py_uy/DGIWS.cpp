@@ -66,6 +66,13 @@ qint16 Entero16(const QString& texto)
     return qint16(std::trunc(v));
 }
 
+// A node that an answer gives more than one value.
+QString TextoAmbiguo(const QString& ruta)
+{
+    return QStringLiteral("La respuesta trae ") + ruta.section(QLatin1Char('/'), -1) +
+           QStringLiteral(" con más de un valor: no se puede leer.");
+}
+
 // An answer loaded for reading by paths of local names (a prefix or a
 // default namespace is the peer's choice); nodes that are read must be there.
 class Lector {
@@ -80,13 +87,31 @@ public:
     bool Cargado() const { return doc_.Cargado() && !falla_.Hay(); }
     // The node's text, trimmed (the cleaning of the answer puts a line break
     // inside an empty element); a missing node, or one holding markup, is
-    // the object error.
+    // the object error. Every copy at the path is read: an answer that
+    // gives a node two values decides nothing.
     QString Texto(const QString& ruta)
     {
         if (falla_.Hay()) return {};
         QString t;
-        if (!doc_.Local(ruta).Hoja(t)) falla_ = {kErrorObjeto, kTextoErrorObjeto};
-        return t.trimmed();
+        switch (DocumentoXml::HojaDecisiva(doc_.TodosLocal(ruta), t)) {
+        case DocumentoXml::Decisiva::Unica: break;
+        case DocumentoXml::Decisiva::Falta: falla_ = {kErrorObjeto, kTextoErrorObjeto}; break;
+        case DocumentoXml::Decisiva::Ambigua: falla_ = {kErrorObjeto, TextoAmbiguo(ruta)}; break;
+        }
+        return t;
+    }
+    // A code at the path: an optional sign and digits. Anything else is no
+    // code (never a 0, which would read as an acceptance).
+    qint16 Codigo(const QString& ruta)
+    {
+        const QString t = Texto(ruta);
+        if (falla_.Hay()) return 0;
+        static const QRegularExpression forma(QStringLiteral("^[+-]?[0-9]+$"));
+        if (forma.match(t).hasMatch()) return Entero16(t);
+        falla_ = {kErrorObjeto, QStringLiteral("La respuesta trae ") + ruta.section(QLatin1Char('/'), -1) + QStringLiteral(" \"") +
+                                    (t.size() > 40 ? t.left(40) + QStringLiteral("...") : t) +
+                                    QStringLiteral("\", que no es un código numérico.")};
+        return 0;
     }
     const Falla& Error() const { return falla_; }
 
@@ -523,18 +548,22 @@ QString MensajeConsultaUCFE(const QString& tipoMensaje, const QString& tipoCfe, 
     return w.Texto();
 }
 
-bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado)
+bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado, bool* ambiguo)
 {
     estado = 0;
     cerrado = false;
+    if (ambiguo) *ambiguo = false;
     DocumentoXml::Documento d;
     if (!d.Cargar(respuesta)) return false;
     for (const char* nombre : {"ESTADO", "Estado", "estado"}) {
-        const DocumentoXml::Nodo n = d.Local(QStringLiteral("/Envelope/Body//") + QLatin1String(nombre));
-        if (!n.Existe()) continue;
+        const QList<DocumentoXml::Nodo> copias = d.TodosLocal(QStringLiteral("/Envelope/Body//") + QLatin1String(nombre));
+        if (copias.isEmpty()) continue;
         QString t;
-        cerrado = n.Hoja(t);
+        const DocumentoXml::Decisiva v = DocumentoXml::HojaDecisiva(copias, t);
+        cerrado = v == DocumentoXml::Decisiva::Unica;
         if (cerrado) estado = Entero16(t);
+        // markup in a copy is an open state; two values are no state at all
+        else if (ambiguo && copias.size() > 1) *ambiguo = true;
         return true;
     }
     return false;
@@ -578,11 +607,15 @@ bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro)
     QString mensaje, primera;
     if (!EsUCFE()) {
         primera = QStringLiteral("Respuesta de GFE");
-        codigo = Entero16(l.Texto(kGfeResultado));
+        codigo = l.Codigo(kGfeResultado);
         if (codigo == 1) {
             qint16 estado = 0;
-            bool cerrado = false;
-            if (EstadoGFE(respuesta, estado, cerrado)) {
+            bool cerrado = false, ambiguo = false;
+            if (EstadoGFE(respuesta, estado, cerrado, &ambiguo)) {
+                if (ambiguo) {
+                    MostrarFalla({kErrorObjeto, TextoAmbiguo(QStringLiteral("ESTADO"))}, titulo);
+                    return false;
+                }
                 if (cerrado) codigo = estado;
                 if (codigo < 0 || codigo > 100) {
                     MostrarFalla({9, QStringLiteral("Subíndice fuera del intervalo")}, titulo);
@@ -597,11 +630,11 @@ bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro)
         }
     } else {
         primera = QStringLiteral("Respuesta de UCFE");
-        codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("ErrorCode")));
+        codigo = l.Codigo(kUcfeBase + QStringLiteral("ErrorCode"));
         if (codigo != 0) {
             mensaje = l.Texto(kUcfeBase + QStringLiteral("ErrorMessage"));
         } else {
-            codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
+            codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
             mensaje = l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"));
             if (mensaje.isEmpty()) mensaje = TextoEstado(codigo);
         }
@@ -630,12 +663,16 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
     Lector l(respuesta);
     bool ok = true;
     if (!EsUCFE()) {
-        estado = Entero16(l.Texto(kGfeResultado));
+        estado = l.Codigo(kGfeResultado);
         if (!l.Error().Hay()) {
             if (estado == 1) {
                 qint16 e = 0;
-                bool cerrado = false;
-                if (EstadoGFE(respuesta, e, cerrado)) {
+                bool cerrado = false, ambiguo = false;
+                if (EstadoGFE(respuesta, e, cerrado, &ambiguo)) {
+                    if (ambiguo) {
+                        MostrarFalla({kErrorObjeto, TextoAmbiguo(QStringLiteral("ESTADO"))}, titulo);
+                        return false;
+                    }
                     if (cerrado) estado = e;
                     if (estado < 0 || estado > 100) {
                         MostrarFalla({9, QStringLiteral("Subíndice fuera del intervalo")}, titulo);
@@ -652,13 +689,13 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
             }
         }
     } else {
-        const qint16 error = Entero16(l.Texto(kUcfeBase + QStringLiteral("ErrorCode")));
+        const qint16 error = l.Codigo(kUcfeBase + QStringLiteral("ErrorCode"));
         if (error != 0) {
             estado = error;
             texto = l.Texto(kUcfeBase + QStringLiteral("ErrorMessage"));
             ok = false;
         } else {
-            estado = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
+            estado = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
             texto = l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"));
             if (texto.isEmpty()) texto = TextoEstado(estado);
             if (estado == 1) estado = -1;
@@ -796,14 +833,16 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
                                         CRLF + QStringLiteral("Codigo = ") + r.CODIGO);
     };
     if (!EsUCFE()) {
-        const qint16 codigo = Entero16(l.Texto(kGfeResultado));
+        const qint16 codigo = l.Codigo(kGfeResultado);
         if (l.Error().Hay()) {
             falla = l.Error();
         } else if (codigo == 1) {
             qint16 estado = 0;
-            bool cerrado = false;
-            if (!EstadoGFE(respuesta, estado, cerrado)) {
+            bool cerrado = false, ambiguo = false;
+            if (!EstadoGFE(respuesta, estado, cerrado, &ambiguo)) {
                 resultado = 1;
+            } else if (ambiguo) {
+                falla = {kErrorObjeto, TextoAmbiguo(QStringLiteral("ESTADO"))};
             } else if (EsEstadoExistente(estado)) {
                 respuestaOut = respuesta;
                 estadoOut = estado;
@@ -818,7 +857,7 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             resultado = -1;
         }
     } else {
-        const qint16 error = Entero16(l.Texto(kUcfeBase + QStringLiteral("ErrorCode")));
+        const qint16 error = l.Codigo(kUcfeBase + QStringLiteral("ErrorCode"));
         if (l.Error().Hay()) {
             falla = l.Error();
         } else if (error != 0) {
@@ -827,7 +866,7 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             else errorRespuesta(error, m, QStringLiteral("Respuesta de UCFE"));
             resultado = -1;
         } else {
-            const qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
+            const qint16 codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
             if (l.Error().Hay()) falla = l.Error();
             else if (codigo == 0 || codigo == 11)
                 resultado = ComparaCFE(r, CorteCFE(guardado), falla) ? codigo : -1;
@@ -855,7 +894,7 @@ bool ConsultarProximoNumero(const QString& tipoCfe, QString& respuesta, bool mos
                         respuesta, false, num, desc);
     if (respuesta.isEmpty()) return false;
     Lector l(respuesta);
-    const qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
+    const qint16 codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
     const QString mensaje = codigo != 0 ? l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"))
                                         : QStringLiteral("Ejecutando y respondiendo");
     if (l.Error().Hay()) {
@@ -881,12 +920,12 @@ bool EcoUCFE(QString& respuesta, bool mostrar)
                         respuesta, false, num, desc);
     if (respuesta.isEmpty()) return false;
     Lector l(respuesta);
-    qint16 codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("ErrorCode")));
+    qint16 codigo = l.Codigo(kUcfeBase + QStringLiteral("ErrorCode"));
     QString mensaje;
     if (codigo != 0) {
         mensaje = l.Texto(kUcfeBase + QStringLiteral("ErrorMessage"));
     } else {
-        codigo = Entero16(l.Texto(kUcfeBase + QStringLiteral("Resp/CodRta")));
+        codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
         mensaje = codigo != 0 ? l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"))
                               : QStringLiteral("Ejecutando y respondiendo");
     }

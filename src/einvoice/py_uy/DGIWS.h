@@ -60,8 +60,9 @@ QString MensajeConsultaUCFE(const QString& tipoMensaje, const QString& tipoCfe, 
                             const QDateTime& sello);
 // The state of a GFE answer: the code of its ESTADO element in the body, by
 // local name; false without one (or an answer that is not XML); `cerrado`
-// false when the element holds markup instead of a value.
-bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado);
+// false when the element holds markup instead of a value; `ambiguo` true
+// when its copies do not give one value.
+bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado, bool* ambiguo = nullptr);
 
 bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro);
 bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString& texto);

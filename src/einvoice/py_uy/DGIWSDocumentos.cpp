@@ -726,15 +726,18 @@ QString ArmarMensajeGFE(const QString& entrada)
 
 namespace {
 
-// The whole number a text starts with (blanks skipped); 0 when none.
+// The whole number of a text (blanks around it skipped); 0 when the text is
+// anything else: "1 rechazado" is no result 1.
 qint32 Entero(const QString& texto)
 {
     const QString t = texto.trimmed();
     int i = 0;
     if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
-    while (i < t.size() && t[i].isDigit()) ++i;
+    const int cifras = i;
+    while (i < t.size() && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9')) ++i;
+    if (i == cifras || i < t.size()) return 0;
     bool ok = false;
-    const qint32 v = t.left(i).toInt(&ok);
+    const qint32 v = t.toInt(&ok);
     return ok ? v : 0;
 }
 
@@ -746,30 +749,130 @@ constexpr qint32 kErrorObjeto = 91;
 // Answers are read by local names below: a prefix or a default namespace is
 // the peer's choice.
 
-// The code of a node the answer must carry: an optional sign and digits,
-// nothing else; false when the node is missing, empty, holds markup or is
-// not a number.
-bool CodigoNodo(const DocumentoXml::Documento& d, const QString& ruta, qint32& codigo)
+bool SoloDigitos(const QString& t)
 {
-    QString t;
-    const bool hay = d.Local(ruta).Hoja(t);
-    t = t.trimmed();
-    const int i = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? 1 : 0;
-    if (!hay || i >= t.size()) return false;
-    for (int j = i; j < t.size(); ++j)
-        if (!t[j].isDigit()) return false;
-    bool ok = false;
-    codigo = t.toInt(&ok);
-    return ok;
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return !t.isEmpty();
 }
 
-// The text of a node an acceptance must carry, trimmed; false when it is
-// missing or empty.
-bool TextoNodo(const DocumentoXml::Documento& d, const QString& ruta, QString& texto)
+// The DGI's forms: a CAE number of up to 11 digits; a CFE number from 1 to
+// 9999999; a series of one or two capital letters; a date of the year,
+// month and day (yyyy-mm-dd, or the eight digits alone).
+bool CaeDGI(const QString& t) { return SoloDigitos(t) && t.size() <= 11 && t.toLongLong() > 0; }
+
+bool NumeroDGI(const QString& t, QString& numero)
 {
-    const bool hay = d.Local(ruta).Hoja(texto);
-    texto = texto.trimmed();
-    return hay && !texto.isEmpty();
+    if (!SoloDigitos(t)) return false;
+    qsizetype i = 0;
+    while (i < t.size() - 1 && t[i] == QLatin1Char('0')) ++i;
+    const QString cifras = t.mid(i);
+    if (cifras.size() > 7 || cifras.toInt() < 1) return false;
+    numero = cifras;
+    return true;
+}
+
+bool SerieDGI(const QString& t)
+{
+    if (t.isEmpty() || t.size() > 2) return false;
+    for (QChar c : t)
+        if (c < QLatin1Char('A') || c > QLatin1Char('Z')) return false;
+    return true;
+}
+
+bool FechaDGI(const QString& t, QDate& fecha)
+{
+    QString d = t;
+    if (d.size() == 10 && d[4] == QLatin1Char('-') && d[7] == QLatin1Char('-')) d.remove(7, 1).remove(4, 1);
+    if (d.size() != 8 || !SoloDigitos(d)) return false;
+    fecha = QDate(d.left(4).toInt(), d.mid(4, 2).toInt(), d.right(2).toInt());
+    return fecha.isValid();
+}
+
+// The leaves that decide an answer, each read with every copy it has in the
+// part that is read: a missing, ambiguous or malformed one stops the
+// reading with its reason, and the answer authorises nothing.
+class Decisivas {
+public:
+    explicit Decisivas(const DocumentoXml::Documento& d) : d_(d) {}
+    // The one value at the path, trimmed ("" when missing or empty); false
+    // when its copies differ or one holds markup.
+    bool Valor(const QString& ruta, const QString& nodo, QString& texto)
+    {
+        if (DocumentoXml::HojaDecisiva(d_.TodosLocal(ruta), texto) != DocumentoXml::Decisiva::Ambigua) return true;
+        return No(QStringLiteral("trae ") + nodo + QStringLiteral(" con más de un valor"));
+    }
+    // The same, and the value must be there.
+    bool Requerido(const QString& ruta, const QString& nodo, QString& texto)
+    {
+        if (!Valor(ruta, nodo, texto)) return false;
+        return !texto.isEmpty() || No(QStringLiteral("no trae ") + nodo);
+    }
+    // A code: an optional sign and digits, nothing else.
+    bool Codigo(const QString& ruta, const QString& nodo, qint32& codigo)
+    {
+        QString t;
+        if (!Requerido(ruta, nodo, t)) return false;
+        const int i = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? 1 : 0;
+        bool ok = i < t.size();
+        for (int j = i; ok && j < t.size(); ++j) ok = t[j] >= QLatin1Char('0') && t[j] <= QLatin1Char('9');
+        if (ok) codigo = t.toInt(&ok);
+        return ok || Forma(nodo, t, QStringLiteral("un código numérico"));
+    }
+    // The CAE number.
+    bool Cae(const QString& ruta, const QString& nodo, QString& cae)
+    {
+        if (!Requerido(ruta, nodo, cae)) return false;
+        return CaeDGI(cae) || Forma(nodo, cae, QStringLiteral("un número de CAE de hasta 11 dígitos"));
+    }
+    // A value that is not of the form the DGI issues.
+    bool Forma(const QString& nodo, const QString& texto, const QString& forma)
+    {
+        // an answer may bring a value of any length: the reason shows its start
+        const QString muestra = texto.size() > 40 ? texto.left(40) + QStringLiteral("...") : texto;
+        return No(QStringLiteral("trae ") + nodo + QStringLiteral(" \"") + muestra + QStringLiteral("\", que no es ") + forma);
+    }
+    bool No(const QString& motivo)
+    {
+        motivo_ = QStringLiteral("La respuesta del proveedor ") + motivo + QStringLiteral(": no autoriza el comprobante.");
+        return false;
+    }
+    const QString& Motivo() const { return motivo_; }
+
+private:
+    const DocumentoXml::Documento& d_;
+    QString motivo_;
+};
+
+// The number, series and due date of an acceptance, in the DGI's forms; the
+// number and series only when the provider numbers the voucher, the due
+// date (when given) not before the voucher. numero comes back without its
+// leading zeros, vencimiento as the eight digits.
+bool DatosDGI(Decisivas& l, const ClsCtacliWSFE& r, const QString& rutaSerie, const QString& nodoSerie,
+              const QString& rutaNumero, const QString& nodoNumero, const QString& rutaVencimiento,
+              const QString& nodoVencimiento, QString& serie, QString& numero, QString& vencimiento)
+{
+    QString n;
+    if (!l.Valor(rutaSerie, nodoSerie, serie) || !l.Valor(rutaNumero, nodoNumero, n) ||
+        !l.Valor(rutaVencimiento, nodoVencimiento, vencimiento))
+        return false;
+    // a voucher that came numbered keeps its number: the provider's is not read
+    if (r.NROREAL.isEmpty()) {
+        if (n.isEmpty()) return l.No(QStringLiteral("no trae ") + nodoNumero);
+        if (!NumeroDGI(n, numero)) return l.Forma(nodoNumero, n, QStringLiteral("un número de CFE de 1 a 9999999"));
+        if (serie.isEmpty()) return l.No(QStringLiteral("no trae ") + nodoSerie);
+        if (!SerieDGI(serie)) return l.Forma(nodoSerie, serie, QStringLiteral("una serie de una o dos letras mayúsculas"));
+    }
+    if (vencimiento.isEmpty()) return true;
+    QDate fecha;
+    if (!FechaDGI(vencimiento, fecha))
+        return l.Forma(nodoVencimiento, vencimiento, QStringLiteral("una fecha válida"));
+    if (r.FecEmision != 0 && fecha < Vb::DesdeOle(r.FecEmision))
+        return l.No(QStringLiteral("trae ") + nodoVencimiento + QStringLiteral(" ") + vencimiento +
+                    QStringLiteral(", anterior a la fecha del comprobante (") +
+                    Vb::DesdeOle(r.FecEmision).toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(')'));
+    vencimiento = fecha.toString(QStringLiteral("yyyyMMdd"));
+    return true;
 }
 
 // The text of a node read with a default: "" when missing or not a value.
@@ -812,18 +915,18 @@ void AvisoArchivo(ResultadoCFE& res, qint32 numero, const QString& que, const QS
     Interfaz::DoEvents();
 }
 
-// An answer without a node the reading needs is no authorisation: the
-// run-time error path (dumps, the box, the row "E" with the error), never
-// an acceptance with a number and CAE made up of nothing.
-bool FaltaNodo(const ContextoRespuesta& c, const QString& respuesta, ResultadoCFE& res, const QString& nodo)
+// An answer without a leaf the reading needs, with two values of one, or
+// with one that is not of the DGI's form is no authorisation: the run-time
+// error path (dumps, the box, the row "E" with the reason), never an
+// acceptance with a number and CAE made up of nothing.
+bool NoAutoriza(const ContextoRespuesta& c, const QString& respuesta, ResultadoCFE& res, const QString& motivo)
 {
     res.aceptado = false;
     res.RESULTADO = QStringLiteral("E");
     res.CodigoRespuesta.clear();
     res.MENSAJERESPUESTA.clear();
     res.CODIGOERROR = kErrorObjeto;
-    res.DESCRIPCIONERROR =
-        QStringLiteral("La respuesta del proveedor no trae ") + nodo + QStringLiteral(": no autoriza el comprobante.");
+    res.DESCRIPCIONERROR = motivo;
     Volcar(c, respuesta);
     MostrarErrorSolicitarCFE(res.CODIGOERROR, res.DESCRIPCIONERROR);
     return false;
@@ -912,9 +1015,13 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStrin
     res.COMPROBANTE = r.NROREAL;
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
+    Decisivas l(d);
     const QString& ruta = kRetornoGFE;
     // without a result of 1 (also without one at all) it is a rejection
-    const qint32 codigo = Entero(TextoLibre(d, ruta + QStringLiteral("Resultado")));
+    QString resultado;
+    if (!l.Valor(ruta + QStringLiteral("Resultado"), QStringLiteral("Resultado"), resultado))
+        return NoAutoriza(c, respuesta, res, l.Motivo());
+    const qint32 codigo = Entero(resultado);
     res.CodigoRespuesta = DosDigitos(codigo);
     res.MENSAJERESPUESTA = QStringLiteral("Ok");
     if (codigo != 1) {
@@ -923,17 +1030,19 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStrin
         return false;
     }
     const QString raiz = QStringLiteral("/Envelope/Body//CFE/") + c.nodo;
-    if (!d.Local(raiz).Existe()) return FaltaNodo(c, respuesta, res, QStringLiteral("CFE"));
-    QString cae, numero;
-    if (!TextoNodo(d, raiz + QStringLiteral("/CAEData/CAE_ID"), cae))
-        return FaltaNodo(c, respuesta, res, QStringLiteral("CAE_ID"));
-    if (!TextoNodo(d, raiz + QStringLiteral("/Encabezado/IdDoc/Nro"), numero) && r.NROREAL.isEmpty())
-        return FaltaNodo(c, respuesta, res, QStringLiteral("Nro"));
+    QString cae, serie, numero, vencimiento;
+    if (!d.Local(raiz).Existe()) {
+        l.No(QStringLiteral("no trae CFE"));
+        return NoAutoriza(c, respuesta, res, l.Motivo());
+    }
+    if (!l.Cae(raiz + QStringLiteral("/CAEData/CAE_ID"), QStringLiteral("CAE_ID"), cae) ||
+        !DatosDGI(l, r, raiz + QStringLiteral("/Encabezado/IdDoc/Serie"), QStringLiteral("Serie"),
+                  raiz + QStringLiteral("/Encabezado/IdDoc/Nro"), QStringLiteral("Nro"), raiz + QStringLiteral("/CAEData/FecVenc"),
+                  QStringLiteral("FecVenc"), serie, numero, vencimiento))
+        return NoAutoriza(c, respuesta, res, l.Motivo());
     res.Estado = c.estadoReproceso != 0 ? DosDigitos(c.estadoReproceso) : QStringLiteral("03");
     if (c.filaAnterior) res.REPROCESO = QStringLiteral("S");
-    Aceptacion(r, c, res, TextoLibre(d, raiz + QStringLiteral("/Encabezado/IdDoc/Serie")).trimmed(), numero, cae,
-               TextoLibre(d, raiz + QStringLiteral("/CAEData/FecVenc")),
-               HashGFE(d), respuesta);
+    Aceptacion(r, c, res, serie, numero, cae, vencimiento, HashGFE(d), respuesta);
     if (ParametrosEmpresa.WSDelegarEnvioPDF == QLatin1String("S") && c.tipo.startsWith(QLatin1Char('1'))) {
         bool rechazada = false;
         const QString pdf = RutaPDFGFE(respuesta, r.DirectorioImagen, &rechazada);
@@ -955,12 +1064,13 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
     res.COMPROBANTE = r.NROREAL;
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
+    Decisivas l(d);
     const QString ruta = QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/");
     // without its codes an answer (a notice, a page of the provider's) says
     // nothing about the CFE
     qint32 error = 0;
-    if (!CodigoNodo(d, ruta + QStringLiteral("ErrorCode"), error))
-        return FaltaNodo(c, respuesta, res, QStringLiteral("ErrorCode"));
+    if (!l.Codigo(ruta + QStringLiteral("ErrorCode"), QStringLiteral("ErrorCode"), error))
+        return NoAutoriza(c, respuesta, res, l.Motivo());
     res.CodigoRespuesta = DosDigitos(error);
     res.MENSAJERESPUESTA = QStringLiteral("Ok");
     if (error != 0) {
@@ -970,8 +1080,8 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
     }
     const QString resp = ruta + QStringLiteral("Resp/");
     qint32 codigo = 0;
-    if (!CodigoNodo(d, resp + QStringLiteral("CodRta"), codigo))
-        return FaltaNodo(c, respuesta, res, QStringLiteral("CodRta"));
+    if (!l.Codigo(resp + QStringLiteral("CodRta"), QStringLiteral("CodRta"), codigo))
+        return NoAutoriza(c, respuesta, res, l.Motivo());
     res.CodigoRespuesta = DosDigitos(codigo);
     if (codigo != 0 && codigo != 11) {
         res.RESULTADO = QStringLiteral("R");
@@ -980,17 +1090,18 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
         return false;
     }
     // an acceptance names the CAE, and the number when the provider gives it
-    QString cae, numero;
-    if (!TextoNodo(d, resp + QStringLiteral("IdCae"), cae)) return FaltaNodo(c, respuesta, res, QStringLiteral("IdCae"));
-    if (!TextoNodo(d, resp + QStringLiteral("NumeroCfe"), numero) && r.NROREAL.isEmpty())
-        return FaltaNodo(c, respuesta, res, QStringLiteral("NumeroCfe"));
+    QString cae, serie, numero, vencimiento;
+    if (!l.Cae(resp + QStringLiteral("IdCae"), QStringLiteral("IdCae"), cae) ||
+        !DatosDGI(l, r, resp + QStringLiteral("Serie"), QStringLiteral("Serie"), resp + QStringLiteral("NumeroCfe"),
+                  QStringLiteral("NumeroCfe"), resp + QStringLiteral("VencimientoCae"), QStringLiteral("VencimientoCae"), serie,
+                  numero, vencimiento))
+        return NoAutoriza(c, respuesta, res, l.Motivo());
     res.Estado = res.CodigoRespuesta;
     if (c.filaAnterior && (c.resultadoReproceso == 0 || c.resultadoReproceso == 11)) res.REPROCESO = QStringLiteral("S");
     const QString qr = TextoLibre(d, resp + QStringLiteral("ImagenQr"));
     // the image stays out of the stored answer
     res.XMLDEVUELTO = VaciarElementoXML(QStringLiteral("ImagenQr"), respuesta);
-    Aceptacion(r, c, res, TextoLibre(d, resp + QStringLiteral("Serie")).trimmed(), numero, cae,
-               TextoLibre(d, resp + QStringLiteral("VencimientoCae")), TextoLibre(d, resp + QStringLiteral("CodigoSeguridad")),
+    Aceptacion(r, c, res, serie, numero, cae, vencimiento, TextoLibre(d, resp + QStringLiteral("CodigoSeguridad")),
                res.XMLDEVUELTO);
     if (c.tipo.startsWith(QLatin1Char('1'))) {
         QByteArray imagen;

@@ -41,7 +41,7 @@ QString RespuestaUCFE(const QString& error, const QString& mensajeError, const Q
                "<IdCae>90260000001</IdCae>\r\n"
                "<Serie>%5</Serie>\r\n"
                "<NumeroCfe>%6</NumeroCfe>\r\n"
-               "<VencimientoCae>2025-12-31</VencimientoCae>\r\n"
+               "<VencimientoCae>2027-12-31</VencimientoCae>\r\n"
                "<CodigoSeguridad>AbC123</CodigoSeguridad>\r\n"
                "<ImagenQr>%7</ImagenQr>\r\n"
                "</a:Resp>\r\n"
@@ -67,7 +67,7 @@ QString RespuestaGFE(const QString& resultado, const QString& descripcion, const
                "<Descripcion>%2</Descripcion>\r\n"
                "<CFE version=\"1.0\" xmlns=\"http://cfe.dgi.gub.uy\"><eFact><Encabezado><IdDoc><TipoCFE>111</TipoCFE>"
                "<Serie> AB </Serie><Nro>45</Nro></IdDoc></Encabezado><CAEData><CAE_ID>90260000077</CAE_ID>"
-               "<FecVenc>2025-12-31</FecVenc></CAEData></eFact></CFE>\r\n"
+               "<FecVenc>2027-12-31</FecVenc></CAEData></eFact></CFE>\r\n"
                "%3\r\n"
                "</XMLRetorno>\r\n"
                "</Xmlretorno>\r\n"
@@ -169,7 +169,7 @@ TEST_F(RespuestasCFE, UCFESegunSuCodigoAceptaRechazaOInformaError)
             EXPECT_EQ(res.COMPROBANTE, QStringLiteral("0001A0000123"));
             EXPECT_EQ(r.Cai, QStringLiteral("90260000001"));
             EXPECT_EQ(res.CAE, QStringLiteral("90260000001"));
-            EXPECT_EQ(Vb::DesdeOle(r.VTOCAI), QDate(2025, 12, 31));
+            EXPECT_EQ(Vb::DesdeOle(r.VTOCAI), QDate(2027, 12, 31));
             EXPECT_EQ(res.VENCIMIENTOCAE, r.VTOCAI);
             EXPECT_EQ(r.CODIGOSEGURIDAD, QStringLiteral("AbC123"));
             EXPECT_EQ(r.EstadoFisco, QLatin1String(k.estado));
@@ -280,7 +280,7 @@ TEST_F(RespuestasCFE, GFEAceptadoTomaCAEEstadoCodigoDeSeguridadYPDF)
     EXPECT_EQ(r.EstadoFisco, QStringLiteral("03"));
     EXPECT_EQ(r.NROREAL, QStringLiteral("0001AB000045"));
     EXPECT_EQ(r.Cai, QStringLiteral("90260000077"));
-    EXPECT_EQ(Vb::DesdeOle(r.VTOCAI), QDate(2025, 12, 31));
+    EXPECT_EQ(Vb::DesdeOle(r.VTOCAI), QDate(2027, 12, 31));
     // the six characters after the tag, trimmed
     EXPECT_EQ(r.CODIGOSEGURIDAD, QStringLiteral("Xy7Pq"));
     EXPECT_EQ(res.REPROCESO, QStringLiteral("N"));
