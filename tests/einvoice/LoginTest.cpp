@@ -332,6 +332,13 @@ TEST_P(Login, ExpiryWarning)
     P().WSAvisoDias = 30;
     P().WSAvisoUltimoAGIP = dia10;
     P().WSAvisoVencimientoAGIP = QStringLiteral("S");
+    // a ticket that the moved clock does not find expired
+    const QDateTime t(fin.addDays(-10), QTime(12, 0));
+    const QString formato = QStringLiteral("yyyy-MM-ddTHH:mm:ss-03:00");
+    servidor.Fijar(QStringLiteral("loginCms"),
+                   ServicioFalso::Respuesta::Texto(200, RespuestaLogin(QStringLiteral("TOKEN1"), QStringLiteral("SIGN1"),
+                                                                       t.addSecs(-60).toString(formato),
+                                                                       t.addSecs(12 * 3600).toString(formato))));
     ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Certificado Digital AFIP"));

@@ -926,6 +926,13 @@ TEST_P(Wsfe, TwoValuesOfADecidingLeafAreNoApproval)
                                         QStringLiteral("</Resultado><Reproceso>"));
         };
     };
+    // the voucher's approved detail with one more leaf after its authorisation
+    auto conMas = [&](const QString& hoja, bool prefijada) {
+        return [=](int n) {
+            const QString t = Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno) + hoja));
+            return prefijada ? Prefijada(t) : t;
+        };
+    };
     const std::vector<Caso> casos = {
         {"header A then R", dosEnCabecera(QStringLiteral("R")), false},
         {"header A then A", dosEnCabecera(QStringLiteral(" A ")), true},
@@ -933,27 +940,10 @@ TEST_P(Wsfe, TwoValuesOfADecidingLeafAreNoApproval)
         {"detail A then R",
          [&](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), QStringLiteral("<Resultado>R</Resultado>") + Cae(bueno))); },
          false},
-        {"two CAE",
-         [&](int n) {
-             return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno) + QStringLiteral("<CAE>") + otro + QStringLiteral("</CAE>")));
-         },
-         false},
-        {"two CAE, prefixed",
-         [&](int n) {
-             return Prefijada(
-                 Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno) + QStringLiteral("<CAE>") + otro + QStringLiteral("</CAE>"))));
-         },
-         false},
-        {"the same CAE twice",
-         [&](int n) {
-             return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno) + QStringLiteral("<CAE>") + bueno + QStringLiteral("</CAE>")));
-         },
-         true},
-        {"two due dates",
-         [&](int n) {
-             return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno) + QStringLiteral("<CAEFchVto>20261230</CAEFchVto>")));
-         },
-         false},
+        {"two CAE", conMas(QStringLiteral("<CAE>") + otro + QStringLiteral("</CAE>"), false), false},
+        {"two CAE, prefixed", conMas(QStringLiteral("<CAE>") + otro + QStringLiteral("</CAE>"), true), false},
+        {"the same CAE twice", conMas(QStringLiteral("<CAE>") + bueno + QStringLiteral("</CAE>"), false), true},
+        {"two due dates", conMas(QStringLiteral("<CAEFchVto>20261230</CAEFchVto>"), false), false},
         {"two details of the voucher",
          [&](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno)) + Detalle(n, QStringLiteral("A"), Cae(otro))); },
          false},
