@@ -75,6 +75,15 @@ protected:
         Soporte::PruebaConUi::TearDown();
     }
     int Logins() const { return servidor.Cuenta(QStringLiteral("loginCms")); }
+    // A case of a table starts without tickets, requests or boxes.
+    void SinTickets()
+    {
+        base.Sql(QStringLiteral("DELETE FROM AFIPWSAA"));
+        servidor.Olvidar();
+        ui().cajas.clear();
+        P().WSExpiracion = 0;
+        P().WSToken.clear();
+    }
     int Filas() { return base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSAA")).toInt(); }
     // A ticket row as another terminal left it.
     qint32 FilaTicket(const QString& servicio, const QString& modo, const QString& token, double expiracion)
@@ -409,11 +418,7 @@ TEST_P(Login, ATicketAlreadyExpiredWhenItArrivesIsRefusedNamingBothTimes)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        base.Sql(QStringLiteral("DELETE FROM AFIPWSAA"));
-        servidor.Olvidar();
-        ui().cajas.clear();
-        P().WSExpiracion = 0;
-        P().WSToken.clear();
+        SinTickets();
         P().WSCambioHorario = c.horas;
         servidor.Fijar(QStringLiteral("loginCms"),
                        ServicioFalso::Respuesta::Texto(200, RespuestaLogin(QStringLiteral("TOKENV"), QStringLiteral("SIGNV"),
@@ -473,11 +478,7 @@ TEST_P(Login, ATicketTheServiceRefusesIsDroppedAndTheCallRepeatedOnceWithANewOne
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        base.Sql(QStringLiteral("DELETE FROM AFIPWSAA"));
-        servidor.Olvidar();
-        ui().cajas.clear();
-        P().WSExpiracion = 0;
-        P().WSToken.clear();
+        SinTickets();
         servidor.Encolar(QStringLiteral("loginCms"),
                          {ServicioFalso::Respuesta::Texto(200, RespuestaLogin(QStringLiteral("TOKEN1"), QStringLiteral("SIGN1"))),
                           ServicioFalso::Respuesta::Texto(200, RespuestaLogin(QStringLiteral("TOKEN2"), QStringLiteral("SIGN2")))});

@@ -478,10 +478,7 @@ TEST_P(MTXCA, ADueDateBeforeTheVoucherOrTwoValuesOfADecidingLeafAuthoriseNothing
         e.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
         EXPECT_FALSE(SolicitarCAEWSMTXCA(e));
         EXPECT_TRUE(e.Cai.isEmpty());
-        EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), UltimaFila()), QStringLiteral("E"));
-        EXPECT_TRUE(Fila(QStringLiteral("DESCRIPCIONERROR"), UltimaFila()).contains(c.motivo))
-            << Fila(QStringLiteral("DESCRIPCIONERROR"), UltimaFila()).toStdString();
-        EXPECT_EQ(Cajas(QStringLiteral("Error al Solicitar el CAE")), 1);
+        RechazadaConMotivo(UltimaFila(), c.motivo, QStringLiteral("Error al Solicitar el CAE"));
     }
     // a lost answer, then a query whose CAE is due before the voucher
     auto tarde = ServicioFalso::Respuesta::Texto(200, aprobada);
@@ -497,10 +494,8 @@ TEST_P(MTXCA, ADueDateBeforeTheVoucherOrTwoValuesOfADecidingLeafAuthoriseNothing
     otra.DirectorioImagen = r.DirectorioImagen;
     EXPECT_FALSE(SolicitarCAEWSMTXCA(otra));
     EXPECT_TRUE(otra.Cai.isEmpty());
-    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR"), id), QStringLiteral("E|0"));
-    EXPECT_TRUE(Fila(QStringLiteral("DESCRIPCIONERROR"), id).contains(QStringLiteral("es anterior a la fecha del comprobante")))
-        << Fila(QStringLiteral("DESCRIPCIONERROR"), id).toStdString();
-    EXPECT_EQ(Cajas(QStringLiteral("Respuesta de la AFIP")), 1);
+    EXPECT_EQ(Fila(QStringLiteral("CODIGOERROR"), id), QStringLiteral("0"));
+    RechazadaConMotivo(id, QStringLiteral("es anterior a la fecha del comprobante"), QStringLiteral("Respuesta de la AFIP"));
     EXPECT_EQ(servidor->Cuenta(QStringLiteral("autorizarComprobante")), 6);
 }
 
