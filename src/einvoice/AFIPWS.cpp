@@ -328,11 +328,58 @@ bool Postear(const QString& url, const QByteArray& charset, const QString& soapA
 
 } // namespace
 
+namespace {
+
+// The error of a ticket the service no longer takes (ValidacionDeToken).
+constexpr qint32 TicketRechazado = 600;
+
+// The cached ticket, refused by a service: out of the cache and, through
+// its row's error, out of the table, so that no terminal takes it again.
+void DescartarTicket(const QString& motivo)
+{
+    auto& p = P();
+    auto& con = CI::ConexionGestionDatos;
+    if (p.WSIdTicket > 0 && con) {
+        RutinasBaseDatos::Transaccion(con, QStringLiteral("B"));
+        const bool ok = RutinasBaseDatos::Ejecutar(QStringLiteral("UPDATE AFIPWSAA SET CODIGOERROR=") +
+                                                       QString::number(TicketRechazado) + QStringLiteral(",DESCRIPCIONERROR=") +
+                                                       Q(motivo.left(4000)) + QStringLiteral(" WHERE UNIQUEID=") +
+                                                       QString::number(p.WSIdTicket),
+                                                   con, QStringLiteral("AFIPWSAA"));
+        RutinasBaseDatos::Transaccion(con, ok ? QStringLiteral("C") : QStringLiteral("R"));
+    }
+    p.WSToken.clear();
+    p.WSSign.clear();
+    p.WSServicio.clear();
+    p.WSExpiracion = 0;
+    p.WSIdTicket = 0;
+}
+
+} // namespace
+
 bool ConsumirServicioWeb(const QString& tipoServicio, const QString& soapAction, const QString& request,
                          QString& respuesta, qint32& numeroError, QString& descripcionError)
 {
-    return Postear(Endpoint(tipoServicio), "utf-8", soapAction, request, false, QString(), respuesta,
-                   numeroError, descripcionError);
+    const QString url = Endpoint(tipoServicio);
+    if (!Postear(url, "utf-8", soapAction, request, false, QString(), respuesta, numeroError, descripcionError))
+        return false;
+    Codigos c;
+    Mensajes m;
+    LeerErrores(respuesta, c, m);
+    if (!c.contains(TicketRechazado)) return true;
+    // The service refused the cached ticket (revoked, or issued for another
+    // certificate): left in place it would fail every call until it
+    // expires. It is dropped, the login runs once more and the call is
+    // repeated once with the new ticket; a second refusal is the answer.
+    auto& p = P();
+    const QString token = p.WSToken.trimmed(), sign = p.WSSign.trimmed(), servicio = p.WSServicio.trimmed();
+    if (token.isEmpty() || sign.isEmpty() || servicio.isEmpty() || !request.contains(token) || !ObtenerTokenYSign)
+        return true;
+    DescartarTicket(m.value(int(c.indexOf(TicketRechazado))));
+    if (!ObtenerTokenYSign(servicio)) return true;   // the login showed why; the refusal stays the answer
+    QString nuevo = request;
+    nuevo.replace(token, p.WSToken.trimmed()).replace(sign, p.WSSign.trimmed());
+    return Postear(url, "utf-8", soapAction, nuevo, false, QString(), respuesta, numeroError, descripcionError);
 }
 
 bool ConsumirWSLoginCMS(const QString& url, const QString& soapAction, const QString& servicio,
@@ -369,7 +416,13 @@ struct Lista {
     }
 };
 
-QString Nivel(const QStringList& a, int i) { return i < a.size() ? a[i] : QString(); }
+// The local name of an enclosing element: prefixes are the peer's choice.
+QString Nivel(const QStringList& a, int i)
+{
+    if (i >= a.size()) return {};
+    const qsizetype dos = a[i].indexOf(QLatin1Char(':'));
+    return dos < 0 ? a[i] : a[i].mid(dos + 1);
+}
 
 void Leer(const QString& respuesta, Codigos& codigos, Mensajes& mensajes,
           const std::function<bool(Lista&, const QString&, const QString&, const QString&, const QString&)>& paso)
@@ -449,6 +502,14 @@ void LeerEventos(const QString& respuesta, Codigos& codigos, Mensajes& mensajes)
         }
         return true;
     });
+}
+
+bool SoloError(const Codigos& c, qint32 codigo)
+{
+    if (c.value(0) != codigo) return false;
+    for (qint32 v : c)
+        if (v != 0 && v != codigo) return false;
+    return true;
 }
 
 // ------------------------------------------------------------------ displays
@@ -547,17 +608,17 @@ void SinClave(const QString& tabla)
 
 // The ticket's elements by local name: the services answer with "ns1:",
 // other prefixes or a default namespace as they please. A value holding
-// markup is none.
+// markup is none, and so is one the answer gives twice with different values.
 QString TextoTicket(const QString& respuesta, const QString& hoja)
 {
     DocumentoXml::Documento d;
     if (!d.Cargar(respuesta)) return {};
+    QList<DocumentoXml::Nodo> copias;
     for (const char* base : {"/Envelope/Body/loginCmsResponse/loginCmsReturn/loginTicketResponse",
-                             "/Envelope/Body/getLoginTicketFromCMSResponse/loginTicketResponse", "/loginTicketResponse"}) {
-        const QString t = d.Local(QString::fromLatin1(base) + QLatin1Char('/') + hoja).Texto();
-        if (!t.isEmpty()) return t;
-    }
-    return {};
+                             "/Envelope/Body/getLoginTicketFromCMSResponse/loginTicketResponse", "/loginTicketResponse"})
+        copias += d.TodosLocal(QString::fromLatin1(base) + QLatin1Char('/') + hoja);
+    QString t;
+    return DocumentoXml::HojaDecisiva(copias, t) == DocumentoXml::Decisiva::Unica ? t : QString();
 }
 
 } // namespace

@@ -70,6 +70,10 @@ using Mensajes = QVector<QString>;
 void LeerErrores(const QString& respuesta, Codigos& codigos, Mensajes& mensajes);
 void LeerObservaciones(const QString& respuesta, Codigos& codigos, Mensajes& mensajes);
 void LeerEventos(const QString& respuesta, Codigos& codigos, Mensajes& mensajes);
+// True when the answer's errors are that code alone (once or repeated): a
+// code that decides what follows (not registered, ticket refused) decides
+// nothing beside another error.
+bool SoloError(const Codigos& codigos, qint32 codigo);
 
 void MuestraErroresWS(const Codigos& codigos, const Mensajes& mensajes, const QString& detalle, const QString& titulo);
 void MostrarCodigos(const QString& encabezado, const Codigos& codigos, const Mensajes& mensajes,

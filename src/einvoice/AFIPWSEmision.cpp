@@ -9,6 +9,8 @@
 #include "platform/Interfaz.h"
 
 #include <QDate>
+#include <QStringList>
+#include <cmath>
 
 namespace AFIPWS::Emision {
 
@@ -113,19 +115,67 @@ namespace {
 QString Corto(const QString& t) { return t.size() > 40 ? t.left(40) + QStringLiteral("...") : t; }
 } // namespace
 
-QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elementoCae, const QString& elementoVencimiento,
-                         bool guiones, QString& cae, QString& vencimiento)
+QList<DocumentoXml::Nodo> Copias(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta)
 {
+    QList<DocumentoXml::Nodo> copias;
+    for (const DocumentoXml::Nodo& n : nodos) copias += n.Todos(ruta);
+    return copias;
+}
+
+namespace {
+// The values of copies that disagree, for a box.
+QString Valores(const QList<DocumentoXml::Nodo>& copias)
+{
+    QStringList v;
+    for (const DocumentoXml::Nodo& n : copias) {
+        const QString t = QLatin1Char('"') + Corto(n.Texto().trimmed()) + QLatin1Char('"');
+        if (!v.contains(t)) v << t;
+    }
+    return v.join(QStringLiteral(" y "));
+}
+} // namespace
+
+QString Decisivo(const QList<DocumentoXml::Nodo>& copias, bool estado)
+{
+    QString t;
+    // one copy holding markup holds no value
+    if (DocumentoXml::HojaDecisiva(copias, t) == DocumentoXml::Decisiva::Ambigua && copias.size() > 1)
+        return QStringLiteral("valores distintos: ") + Valores(copias);
+    return estado ? t.toUpper() : t;
+}
+
+QString LeerAutorizacion(const QList<DocumentoXml::Nodo>& nodos, const QString& elementoCae,
+                         const QString& elementoVencimiento, bool guiones, double fecha, QString& cae,
+                         QString& vencimiento)
+{
+    using DocumentoXml::Decisiva;
     cae.clear();
     vencimiento.clear();
     QString c, v;
-    if (!nodo.Ruta(elementoCae).Hoja(c) || !CaeValido(c.trimmed()))
+    const QList<DocumentoXml::Nodo> caes = Copias(nodos, elementoCae), vencimientos = Copias(nodos, elementoVencimiento);
+    if (DocumentoXml::HojaDecisiva(caes, c) == Decisiva::Ambigua && caes.size() > 1)
+        return QStringLiteral("la respuesta trae CAE distintos (") + Valores(caes) + QLatin1Char(')');
+    if (!CaeValido(c))
         return QStringLiteral("el CAE de la respuesta (\"") + Corto(c) + QStringLiteral("\") no tiene 14 dígitos");
-    if (!nodo.Ruta(elementoVencimiento).Hoja(v) || FechaEstricta(v, guiones) == 0)
+    if (DocumentoXml::HojaDecisiva(vencimientos, v) == Decisiva::Ambigua && vencimientos.size() > 1)
+        return QStringLiteral("la respuesta trae vencimientos del CAE distintos (") + Valores(vencimientos) + QLatin1Char(')');
+    const double vence = FechaEstricta(v, guiones);
+    if (vence == 0)
         return QStringLiteral("el vencimiento del CAE de la respuesta (\"") + Corto(v) + QStringLiteral("\") no es una fecha válida");
-    cae = c.trimmed();
-    vencimiento = v.trimmed();
+    // a CAE due before its voucher authorises nothing
+    if (fecha > 0 && vence < std::floor(fecha))
+        return QStringLiteral("el vencimiento del CAE de la respuesta (\"") + v + QStringLiteral("\") es anterior a la fecha del comprobante (") +
+               Vb::DesdeOle(fecha).toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(')');
+    cae = c;
+    vencimiento = v;
     return {};
+}
+
+QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elementoCae, const QString& elementoVencimiento,
+                         bool guiones, double fecha, QString& cae, QString& vencimiento)
+{
+    return LeerAutorizacion(QList<DocumentoXml::Nodo>{nodo}, elementoCae, elementoVencimiento, guiones, fecha, cae,
+                            vencimiento);
 }
 
 QString OtroComprobante(const ClsCtacliWSFE& r, const QString& tipo, const QString& puntoVenta, const QString& numero)

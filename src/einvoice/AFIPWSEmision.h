@@ -2,6 +2,7 @@
 // Pieces the item-voucher and export issuers share: escaping of the values
 // the record keeps unescaped, the cut of a long escaped text, the split of a
 // stored number, the dates of their answers and the texts of their boxes.
+#include <QList>
 #include <QString>
 
 class ClsCtacliWSFE;
@@ -45,11 +46,23 @@ bool CaeValido(const QString& cae);
 // The date of a "yyyymmdd" text (guiones: "yyyy-mm-dd"), exactly that form
 // and a day of the calendar; 0 otherwise.
 double FechaEstricta(const QString& texto, bool guiones);
-// The CAE and its due date under an approved answer's node: both leaves,
-// a CAE of 14 digits and a valid date. Empty when they are sound, else the
-// reason (cae and vencimiento then emptied).
+// Every copy of a leaf at the path below each of the nodes, in order.
+QList<DocumentoXml::Nodo> Copias(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta);
+// The value of a leaf that decides an answer (a result, a state): the
+// trimmed text its copies agree on, empty when there is none. Copies that
+// disagree decide nothing: the text then names their values and is no
+// state word of any service. estado: a state word, read in any case (the
+// one value upper-cased).
+QString Decisivo(const QList<DocumentoXml::Nodo>& copias, bool estado = false);
+// The CAE and its due date under an approved answer's node (or each copy of
+// it): one value of each leaf, a CAE of 14 digits and a valid date not
+// before the voucher's date (fecha, a day number; 0: not compared). Empty
+// when they are sound, else the reason (cae and vencimiento then emptied).
+QString LeerAutorizacion(const QList<DocumentoXml::Nodo>& nodos, const QString& elementoCae,
+                         const QString& elementoVencimiento, bool guiones, double fecha, QString& cae,
+                         QString& vencimiento);
 QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elementoCae, const QString& elementoVencimiento,
-                         bool guiones, QString& cae, QString& vencimiento);
+                         bool guiones, double fecha, QString& cae, QString& vencimiento);
 // Whether the type, point of sale and number an answer gives are those of
 // the voucher sent (by value: "3" is "00003"). Empty when they are, else
 // why not.

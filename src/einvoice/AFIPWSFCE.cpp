@@ -13,6 +13,7 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "einvoice/AFIPWS.h"
+#include "einvoice/AFIPWSEmision.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/EscritorLineas.h"
 #include "platform/DocumentoXml.h"
@@ -412,16 +413,24 @@ bool Operar(const Operacion& op, const QString& cuitEmisor, ClsCtacliWSFE& r, co
         LeerErrores(respuesta, errores, mensajes);
         LeerObservaciones(respuesta, observaciones, textos);
         DocumentoXml::Documento d;
-        resultado = d.Cargar(respuesta) ? d.Texto(QStringLiteral("/S:Envelope/S:Body/ns2:") + op.respuesta + QLatin1Char('/') +
-                                                  op.retorno + QStringLiteral("/resultado"))
-                                        : QString();
+        // by local names, every copy: two results decide nothing
+        const QString leido = d.Cargar(respuesta) ? Emision::Decisivo(d.TodosLocal(QStringLiteral("/Envelope/Body/") + op.respuesta +
+                                                                                   QLatin1Char('/') + op.retorno +
+                                                                                   QStringLiteral("/resultado")),
+                                                                      true)
+                                                  : QString();
+        resultado = leido.size() <= 1 ? leido : QStringLiteral("E");
         ok = resultado == QLatin1String("A") || resultado == QLatin1String("O");
         if (!ok) {
             GuardarVolcados(request, respuesta);
             const qint32 primero = errores.value(0);
             motivo = QString::number(primero);
             descripcion = mensajes.value(0);
-            if (op.errorAceptado != 0 && primero == op.errorAceptado) {
+            if (leido.size() > 1 && primero == 0) {
+                descripcion = QStringLiteral("La AFIP respondió con un resultado desconocido: \"") + leido + QStringLiteral("\".");
+                Interfaz::MsgBox(descripcion + contexto, Interfaz::vbCritical, op.titulo);
+            }
+            if (op.errorAceptado != 0 && SoloError(errores, op.errorAceptado)) {
                 ok = true;
             } else {
                 MostrarRechazo(errores, mensajes, contexto);

@@ -181,7 +181,13 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
     if (id < 0) {
         id = -id;
         // asked about before: never sent twice
-        if (!ConsultarComprobanteWSFEX(id, r)) return false;
+        QString rechazo;
+        if (!ConsultarComprobanteWSFEX(id, r, &rechazo)) {
+            // the query's refusal replaces the lost answer's transport text
+            if (!rechazo.isEmpty())
+                ActualizoAFIPWSFE(id, QString(), r.XMLRecibido, QStringLiteral("E"), QString(), r.REPROCESO, 0, rechazo, r);
+            return false;
+        }
         if (r.RegistradoEnAFIP && !r.Cai.trimmed().isEmpty()) {
             ActualizoAFIPWSFE(id, QString(), r.XMLRecibido, QStringLiteral("C"), QString(), QStringLiteral("N"), 0, QString(), r);
             GuardarQR(r);
@@ -216,16 +222,18 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
         } else {
             DocumentoXml::Documento d;
             d.Cargar(respuesta);
-            const DocumentoXml::Nodo base =
-                d.Local(QStringLiteral("/Envelope/Body/FEXAuthorizeResponse/FEXAuthorizeResult/FEXResultAuth"));
-            resultado = base.Ruta(QStringLiteral("Resultado")).Texto();
+            const QList<DocumentoXml::Nodo> bases =
+                d.TodosLocal(QStringLiteral("/Envelope/Body/FEXAuthorizeResponse/FEXAuthorizeResult/FEXResultAuth"));
+            const DocumentoXml::Nodo base = bases.value(0);
+            resultado = Decisivo(Copias(bases, QStringLiteral("Resultado")), true);
             motivo = base.Ruta(QStringLiteral("Motivos_Obs")).Texto();
             reproceso = base.Ruta(QStringLiteral("Reproceso")).Texto();
             QString falla;
             if (resultado == QLatin1String("A")) {
                 falla = MismoComprobante(base, r);
                 if (falla.isEmpty())
-                    falla = LeerAutorizacion(base, QStringLiteral("Cae"), QStringLiteral("Fch_venc_Cae"), false, cae, vencimiento);
+                    falla = LeerAutorizacion(bases, QStringLiteral("Cae"), QStringLiteral("Fch_venc_Cae"), false, r.FecEmision,
+                                             cae, vencimiento);
             }
             if (!falla.isEmpty()) {
                 // an approval without a well-formed CAE of this voucher authorises nothing
@@ -247,6 +255,8 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
                     MostrarMotivosRechazo(motivo, ident);
                 } else {
                     // no result the service defines: a failure, never a success without CAE
+                    descripcion = QStringLiteral("La AFIP respondió sin errores pero con un resultado desconocido: \"") +
+                                  resultado + QStringLiteral("\".");
                     ResultadoInvalido(resultado, ident);
                     resultado = QStringLiteral("E");
                 }
@@ -269,7 +279,7 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
     return ok;
 }
 
-bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r)
+bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
 {
     r.XMLRecibido.clear();
     const QString documento = DocumentoFEXGetCMP(r);
@@ -282,7 +292,7 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r)
     Codigos errores;
     Mensajes mensajes;
     LeerErrores(respuesta, errores, mensajes);
-    if (errores.value(0) == 1020) {
+    if (SoloError(errores, 1020)) {
         r.RegistradoEnAFIP = false;
         return true;
     }
@@ -294,23 +304,31 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r)
     } else {
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
-        const DocumentoXml::Nodo base = d.Local(QStringLiteral("/Envelope/Body/FEXGetCMPResponse/FEXGetCMPResult/FEXResultGet"));
+        const QList<DocumentoXml::Nodo> bases =
+            d.TodosLocal(QStringLiteral("/Envelope/Body/FEXGetCMPResponse/FEXGetCMPResult/FEXResultGet"));
+        const DocumentoXml::Nodo base = bases.value(0);
         auto v = [&](const QString& hoja) { return base.Ruta(hoja).Texto(); };
-        resultado = v(QStringLiteral("Resultado"));
+        resultado = Decisivo(Copias(bases, QStringLiteral("Resultado")), true);
         reproceso = QStringLiteral("S");
         const QString falla = resultado == QLatin1String("A")
-                                  ? LeerAutorizacion(base, QStringLiteral("Cae"), QStringLiteral("Fch_venc_Cae"), false, cae,
-                                                     vencimiento)
+                                  ? LeerAutorizacion(bases, QStringLiteral("Cae"), QStringLiteral("Fch_venc_Cae"), false,
+                                                     r.FecEmision, cae, vencimiento)
                                   : QString();
         if (resultado != QLatin1String("A")) {
             Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
             MsgBox(QStringLiteral("El comprobante ") + r.NROREAL + QStringLiteral(" no está aceptado."), vbCritical,
                    QStringLiteral("Respuesta de la AFIP"));
+            r.XMLRecibido = respuesta;
+            if (rechazo)
+                *rechazo = QStringLiteral("La AFIP no registra el comprobante como aceptado (Resultado = \"") + resultado.left(80) +
+                           QStringLiteral("\").");
         } else if (!falla.isEmpty()) {
             // registered without a well-formed CAE: nothing is taken over
             Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
             AutorizacionInvalida(falla, QString(), QStringLiteral("Respuesta de la AFIP"));
             resultado = QStringLiteral("E");
+            r.XMLRecibido = respuesta;
+            if (rechazo) *rechazo = QStringLiteral("La AFIP aprobó sin una autorización válida: ") + falla + QLatin1Char('.');
         } else {
             r.XMLRecibido = respuesta;
             r.RegistradoEnAFIP = true;

@@ -14,7 +14,8 @@ namespace AFIPWS {
 QString EspacioFEX();
 
 bool SolicitarCAEWSFEX(ClsCtacliWSFE& registro);
-bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& registro);
+// rechazo: when given, the reason an answer of the query was refused.
+bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& registro, QString* rechazo = nullptr);
 
 // The request documents, as posted. idSolicitud: the request's Id. The
 // authorisation's builder zeroes quantity, price and discount of lines

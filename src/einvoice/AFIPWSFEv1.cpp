@@ -135,20 +135,24 @@ void AprobacionInvalida(QString& resultado, QString& descripcion, const QString&
 
 // The detail of the voucher sent in an FECAESolicitar result: the header's
 // point of sale and type, and the detail's first number, are the voucher's.
-// Several details may come back; another voucher's CAE is never taken.
-DocumentoXml::Nodo DetalleEnviado(const DocumentoXml::Nodo& resultado, const ClsCtacliWSFE& r, QString& falla)
+// Several details may come back; another voucher's CAE is never taken, and
+// every detail of this one is read (two that disagree authorise nothing).
+QList<DocumentoXml::Nodo> DetallesEnviado(const DocumentoXml::Nodo& resultado, const ClsCtacliWSFE& r, QString& falla)
 {
     const DocumentoXml::Nodo cabecera = resultado.Ruta(QStringLiteral("FeCabResp"));
     const QString tipo = cabecera.Ruta(QStringLiteral("CbteTipo")).Texto(), pv = cabecera.Ruta(QStringLiteral("PtoVta")).Texto();
     falla = Emision::OtroComprobante(r, tipo, pv, QString());
-    for (const DocumentoXml::Nodo& d : resultado.Todos(QStringLiteral("FeDetResp/FECAEDetResponse"))) {
-        const QString otro = Emision::OtroComprobante(r, tipo, pv, d.Ruta(QStringLiteral("CbteDesde")).Texto());
-        if (otro.isEmpty()) {
-            falla.clear();
-            return d;
-        }
-    }
-    return {};
+    QList<DocumentoXml::Nodo> propios;
+    for (const DocumentoXml::Nodo& d : resultado.Todos(QStringLiteral("FeDetResp/FECAEDetResponse")))
+        if (Emision::OtroComprobante(r, tipo, pv, d.Ruta(QStringLiteral("CbteDesde")).Texto()).isEmpty()) propios << d;
+    if (!propios.isEmpty()) falla.clear();
+    return propios;
+}
+
+// The one value of a deciding leaf at a path of the answer, every copy read.
+QString Decisivo(const DocumentoXml::Documento& d, const QString& ruta, bool estado = false)
+{
+    return Emision::Decisivo(d.TodosLocal(ruta), estado);
 }
 
 // An error code of a version-0 answer: missing or not a number, it is an
@@ -397,7 +401,7 @@ QString PedidoFEAutRequest(const ClsCtacliWSFE& r, qint32 id)
 
 // ------------------------------------------------------------------ WSFEv1 query
 
-bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r)
+bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
 {
     QString resultado = QStringLiteral("E"), reproceso, cae, vto, respuesta, descripcion;
     qint32 numero = 0;
@@ -408,7 +412,7 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r)
     Codigos c;
     Mensajes m;
     LeerErrores(respuesta, c, m);
-    if (c.value(0) == 602) {
+    if (SoloError(c, 602)) {
         r.RegistradoEnAFIP = false;
         return true;
     }
@@ -419,24 +423,31 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r)
     } else {
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
-        const DocumentoXml::Nodo base =
-            d.Local(QStringLiteral("/Envelope/Body/FECompConsultarResponse/FECompConsultarResult/ResultGet"));
+        const QList<DocumentoXml::Nodo> bases =
+            d.TodosLocal(QStringLiteral("/Envelope/Body/FECompConsultarResponse/FECompConsultarResult/ResultGet"));
+        const DocumentoXml::Nodo base = bases.value(0);
         auto v = [&](const char* hoja) { return base.Ruta(QLatin1String(hoja)).Texto(); };
-        resultado = v("Resultado");
+        resultado = Emision::Decisivo(Emision::Copias(bases, QStringLiteral("Resultado")), true);
         reproceso = QStringLiteral("S");
         r.RegistradoEnAFIP = true;
         const QString falla = resultado == QLatin1String("A")
-                                  ? Emision::LeerAutorizacion(base, QStringLiteral("CodAutorizacion"), QStringLiteral("FchVto"),
-                                                              false, cae, vto)
+                                  ? Emision::LeerAutorizacion(bases, QStringLiteral("CodAutorizacion"), QStringLiteral("FchVto"),
+                                                              false, r.FecEmision, cae, vto)
                                   : QString();
         if (resultado != QLatin1String("A")) {
             Volcar(pedido, respuesta, id);
             MsgBox(QStringLiteral("El comprobante ") + r.NROREAL + QStringLiteral(" no está aceptado."), vbCritical,
                    QStringLiteral("Respuesta de la AFIP"));
+            r.XMLRecibido = respuesta;
+            if (rechazo)
+                *rechazo = QStringLiteral("La AFIP no registra el comprobante como aceptado (Resultado = \"") + resultado.left(80) +
+                           QStringLiteral("\").");
         } else if (!falla.isEmpty()) {
             // registered without a well-formed CAE: nothing is taken over
             AprobacionInvalida(resultado, descripcion, falla, pedido, respuesta, id, QString(),
                                QStringLiteral("Respuesta de la AFIP"));
+            r.XMLRecibido = respuesta;
+            if (rechazo) *rechazo = descripcion;
         } else {
             r.XMLRecibido = respuesta;
             const QString pv = Derecha(QString(P().LongitudSucursal, QLatin1Char('0')), v("PtoVta"));
@@ -470,7 +481,13 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
     const qint32 id = std::abs(fila);
     if (fila < 0) {
         // sent before: ask what the authority registered, never send blindly
-        if (!ConsultarComprobanteWSFEv1(id, r)) return false;
+        QString rechazo;
+        if (!ConsultarComprobanteWSFEv1(id, r, &rechazo)) {
+            // the query's refusal replaces the lost answer's transport text
+            if (!rechazo.isEmpty())
+                ActualizoAFIPWSFE(id, QString(), r.XMLRecibido, QStringLiteral("E"), QString(), r.REPROCESO, 0, rechazo, r);
+            return false;
+        }
         if (!r.Cai.trimmed().isEmpty()) {
             ActualizoAFIPWSFE(id, QString(), r.XMLRecibido, QStringLiteral("C"), QString(), QStringLiteral("N"), 0, QString(), r);
             const QString qr = ArmarValorQR(r);
@@ -509,20 +526,22 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
         } else {
             DocumentoXml::Documento d;
             d.Cargar(respuesta);
-            const DocumentoXml::Nodo base = d.Local(QStringLiteral("/Envelope/Body/FECAESolicitarResponse/FECAESolicitarResult"));
-            resultado = base.Ruta(QStringLiteral("FeCabResp/Resultado")).Texto();
+            const QString raiz = QStringLiteral("/Envelope/Body/FECAESolicitarResponse/FECAESolicitarResult");
+            const DocumentoXml::Nodo base = d.Local(raiz);
+            resultado = Decisivo(d, raiz + QStringLiteral("/FeCabResp/Resultado"), true);
             reproceso = base.Ruta(QStringLiteral("FeCabResp/Reproceso")).Texto();
             if (resultado == QLatin1String("A")) {
                 // only the detail of this voucher, itself approved, with a CAE and a due date
                 QString falla;
-                const DocumentoXml::Nodo det = DetalleEnviado(base, r, falla);
-                if (det.Existe()) {
-                    const QString propio = det.Ruta(QStringLiteral("Resultado")).Texto();
+                const QList<DocumentoXml::Nodo> det = DetallesEnviado(base, r, falla);
+                if (!det.isEmpty()) {
+                    const QString propio = Emision::Decisivo(Emision::Copias(det, QStringLiteral("Resultado")), true);
                     if (propio != QLatin1String("A"))
-                        falla = QStringLiteral("el detalle del comprobante no está aprobado (Resultado = \"") + propio.left(40) +
+                        falla = QStringLiteral("el detalle del comprobante no está aprobado (Resultado = \"") + propio.left(80) +
                                 QStringLiteral("\")");
                     else
-                        falla = Emision::LeerAutorizacion(det, QStringLiteral("CAE"), QStringLiteral("CAEFchVto"), false, cae, vto);
+                        falla = Emision::LeerAutorizacion(det, QStringLiteral("CAE"), QStringLiteral("CAEFchVto"), false,
+                                                          r.FecEmision, cae, vto);
                 }
                 if (!falla.isEmpty()) {
                     cae.clear();
@@ -591,9 +610,11 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
         const QString info = Informacion(r);
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
-        const QString base = QStringLiteral("/soap:Envelope/soap:Body/FEAutRequestResponse/FEAutRequestResult/");
-        const qint32 codigo = CodigoError(d.Texto(base + QStringLiteral("RError/percode")));
-        const QString mensaje = d.Texto(base + QStringLiteral("RError/perrmsg"));
+        // by local names: the prefixes are the service's choice
+        const QString base = QStringLiteral("/Envelope/Body/FEAutRequestResponse/FEAutRequestResult/");
+        auto texto = [&](const QString& ruta) { return d.Local(base + ruta).Texto(); };
+        const qint32 codigo = CodigoError(Decisivo(d, base + QStringLiteral("RError/percode")));
+        const QString mensaje = texto(QStringLiteral("RError/perrmsg"));
         QString cae, vto;
         if (codigo != 0) {
             Volcar(pedido, respuesta, id);
@@ -605,22 +626,24 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
             descripcion = mensaje;
             resultadoOk = false;
         } else {
-            const QString det = base + QStringLiteral("FedResp/FEDetalleResponse/");
-            resultado = d.Texto(base + QStringLiteral("FecResp/resultado"));
-            motivo = d.Texto(base + QStringLiteral("FecResp/motivo"));
-            reproceso = d.Texto(base + QStringLiteral("FecResp/reproceso"));
+            const QString det = QStringLiteral("FedResp/FEDetalleResponse/");
+            resultado = Decisivo(d, base + QStringLiteral("FecResp/resultado"), true);
+            motivo = texto(QStringLiteral("FecResp/motivo"));
+            reproceso = texto(QStringLiteral("FecResp/reproceso"));
             if (resultado == QLatin1String("A")) {
-                motivo = d.Texto(det + QStringLiteral("motivo"));
+                motivo = texto(det + QStringLiteral("motivo"));
                 // the detail of this voucher, itself approved, with a CAE and a due date
-                const DocumentoXml::Nodo detalle =
-                    d.Local(QStringLiteral("/Envelope/Body/FEAutRequestResponse/FEAutRequestResult/FedResp/FEDetalleResponse"));
+                const QList<DocumentoXml::Nodo> detalles = d.TodosLocal(base + QStringLiteral("FedResp/FEDetalleResponse"));
+                const DocumentoXml::Nodo detalle = detalles.value(0);
                 QString falla = Emision::OtroComprobante(r, detalle.Ruta(QStringLiteral("tipo_cbte")).Texto(),
                                                          detalle.Ruta(QStringLiteral("punto_vta")).Texto(),
                                                          detalle.Ruta(QStringLiteral("cbt_desde")).Texto());
-                if (falla.isEmpty() && detalle.Ruta(QStringLiteral("resultado")).Texto() != QLatin1String("A"))
+                if (falla.isEmpty() &&
+                    Emision::Decisivo(Emision::Copias(detalles, QStringLiteral("resultado")), true) != QLatin1String("A"))
                     falla = QStringLiteral("el detalle del comprobante no está aprobado");
                 if (falla.isEmpty())
-                    falla = Emision::LeerAutorizacion(detalle, QStringLiteral("cae"), QStringLiteral("fecha_vto"), false, cae, vto);
+                    falla = Emision::LeerAutorizacion(detalles, QStringLiteral("cae"), QStringLiteral("fecha_vto"), false,
+                                                      r.FecEmision, cae, vto);
                 if (!falla.isEmpty()) {
                     cae.clear();
                     vto.clear();
@@ -629,18 +652,18 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                     resultadoOk = false;
                 } else if (reproceso == QLatin1String("S"))
                     resultadoOk = ControlarDatosReproceso(
-                        r, Derecha(QStringLiteral("00000000000"), d.Texto(det + QStringLiteral("nro_doc"))),
-                        Derecha(QStringLiteral("000"), d.Texto(det + QStringLiteral("tipo_cbte"))),
-                        Derecha(QString(P().LongitudSucursal, QLatin1Char('0')), d.Texto(det + QStringLiteral("punto_vta"))),
-                        Derecha(QStringLiteral("00000000"), d.Texto(det + QStringLiteral("cbt_desde"))),
-                        d.Texto(det + QStringLiteral("fecha_cbte")), -1);
+                        r, Derecha(QStringLiteral("00000000000"), texto(det + QStringLiteral("nro_doc"))),
+                        Derecha(QStringLiteral("000"), texto(det + QStringLiteral("tipo_cbte"))),
+                        Derecha(QString(P().LongitudSucursal, QLatin1Char('0')), texto(det + QStringLiteral("punto_vta"))),
+                        Derecha(QStringLiteral("00000000"), texto(det + QStringLiteral("cbt_desde"))),
+                        texto(det + QStringLiteral("fecha_cbte")), -1);
             } else if (resultado == QLatin1String("R") || resultado == QLatin1String("P")) {
                 if (resultado == QLatin1String("R")) {
-                    const QString detalle = d.Texto(det + QStringLiteral("motivo"));
+                    const QString detalle = texto(det + QStringLiteral("motivo"));
                     if (!detalle.isEmpty() && detalle != QLatin1String("00")) motivo = detalle;
                 } else {
-                    resultado = d.Texto(det + QStringLiteral("resultado"));
-                    motivo = d.Texto(det + QStringLiteral("motivo"));
+                    resultado = texto(det + QStringLiteral("resultado"));
+                    motivo = texto(det + QStringLiteral("motivo"));
                 }
                 Volcar(pedido, respuesta, id);
                 MostrarMotivosRechazo(motivo, info);
@@ -773,7 +796,7 @@ bool VerificarComprobanteAFIP(qint32 id, ClsCtacliWSFE& r)
         Codigos c;
         Mensajes m;
         LeerErrores(respuesta, c, m);
-        if (c.value(0) == noRegistrado)
+        if (SoloError(c, noRegistrado))
             MsgBox(QStringLiteral("El comprobante:") + CRLF + CRLF + QStringLiteral("Número: ") +
                        RutinasZebrio::FormatoNroComprobante(r.NROREAL) + CRLF + QStringLiteral("Código AFIP: ") +
                        r.CodigoAFIP + CRLF + CRLF + QStringLiteral("NO está registrado en la AFIP."),
@@ -826,15 +849,16 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
         if (!ok) MuestraErroresWS(c, m, QString(), titulo);
         else
             ultimo = Derecha(QStringLiteral("00000000"),
-                             d.Texto(QStringLiteral("/soap:Envelope/soap:Body/FECompUltimoAutorizadoResponse/"
-                                                    "FECompUltimoAutorizadoResult/CbteNro")));
+                             d.Local(QStringLiteral("/Envelope/Body/FECompUltimoAutorizadoResponse/"
+                                                    "FECompUltimoAutorizadoResult/CbteNro")).Texto());
         MostrarEventos(ce, me);
     } else {
-        const QString base = QStringLiteral("/soap:Envelope/soap:Body/FERecuperaLastCMPRequestResponse/FERecuperaLastCMPRequestResult/");
-        const qint32 codigo = CodigoError(d.Texto(base + QStringLiteral("RError/percode")));
+        const QString base = QStringLiteral("/Envelope/Body/FERecuperaLastCMPRequestResponse/FERecuperaLastCMPRequestResult/");
+        const qint32 codigo = CodigoError(Decisivo(d, base + QStringLiteral("RError/percode")));
         ok = codigo == 0;
-        if (!ok) MuestraErroresWS(Codigos{codigo}, Mensajes{d.Texto(base + QStringLiteral("RError/perrmsg"))}, QString(), titulo);
-        else ultimo = Derecha(QStringLiteral("00000000"), d.Texto(base + QStringLiteral("cbte_nro")));
+        if (!ok)
+            MuestraErroresWS(Codigos{codigo}, Mensajes{d.Local(base + QStringLiteral("RError/perrmsg")).Texto()}, QString(), titulo);
+        else ultimo = Derecha(QStringLiteral("00000000"), d.Local(base + QStringLiteral("cbte_nro")).Texto());
     }
     if (ok && mostrar)
         MsgBox(QStringLiteral("Ultimo Número de Comprobante = ") + RutinasZebrio::FormatoNroComprobante(puntoVenta + ultimo),
@@ -874,15 +898,15 @@ bool ValidarCAE(ClsCtacliWSFE& r)
     if (!hay) return false;
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
-    const QString base = QStringLiteral("/soap:Envelope/soap:Body/FEConsultaCAERequestResponse/FEConsultaCAERequestResult/");
-    const qint32 codigo = CodigoError(d.Texto(base + QStringLiteral("RError/percode")));
+    const QString base = QStringLiteral("/Envelope/Body/FEConsultaCAERequestResponse/FEConsultaCAERequestResult/");
+    const qint32 codigo = CodigoError(Decisivo(d, base + QStringLiteral("RError/percode")));
     if (codigo != 0) {
         MsgBox(QStringLiteral("Código de Error = ") + QString::number(codigo) + CRLF + CRLF +
-                   QStringLiteral("Descripción del Error = ") + d.Texto(base + QStringLiteral("RError/perrmsg")),
+                   QStringLiteral("Descripción del Error = ") + d.Local(base + QStringLiteral("RError/perrmsg")).Texto(),
                vbCritical, QStringLiteral("Error al Consultar el Comprobante"));
         return false;
     }
-    if (d.Texto(base + QStringLiteral("Resultado")).trimmed().toInt() == 1)
+    if (Decisivo(d, base + QStringLiteral("Resultado")).toInt() == 1)
         MsgBox(QStringLiteral("¡¡¡ Comprobante Válido !!!"), vbInformation, QStringLiteral("Consultar/Validar el Comprobante"));
     else
         MsgBox(QStringLiteral("                         ¡¡¡ Comprobante NO Válido !!!") + CRLF + CRLF +

@@ -10,7 +10,8 @@ class ClsCtacliWSFE;
 
 namespace AFIPWS {
 
-bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& registro);
+// rechazo: when given, the reason an approval of the answer was refused.
+bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& registro, QString* rechazo = nullptr);
 bool SolicitarCAEWSFEv1(ClsCtacliWSFE& registro);
 bool SolicitarCAEWSFE(ClsCtacliWSFE& registro);
 

@@ -215,6 +215,18 @@ bool Completar(const QString& servicio, const Conjunto& c, qint32 id, const QStr
 {
     Lectura l;
     if (!LeerRespuestaLogin(respuesta, c.horas, l, paso, numero, error)) return false;
+    // a ticket already expired when it arrives (a clock set wrong here or
+    // there) would be refused by every service: it is not stored
+    const double ahora = RelojLogin();
+    if (Ms(l.expiracion) <= Ms(ahora) + Ms(Horas(c.horas))) {
+        const QString formato = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+        numero = -1;
+        error = QStringLiteral("El ticket de acceso recibido ya está vencido: vence el ") +
+                Vb::DesdeOleHora(l.expiracion - Horas(c.horas)).toString(formato) +
+                QStringLiteral(" y la fecha y hora de este equipo es ") + Vb::DesdeOleHora(ahora).toString(formato) +
+                QStringLiteral(". Verifique la fecha, la hora y la zona horaria del equipo.");
+        return false;
+    }
     paso = QStringLiteral("Llamada a ActualizoAFIPWSAA");
     const bool registrado = ActualizoAFIPWSAA(id, l.generacion, l.expiracion, tra, respuesta, 0, QString());
     // a ticket the authority issued serves this run even when the row

@@ -139,17 +139,18 @@ Respuesta LeerAutorizacion(const QString& respuesta, const QString& operacion, c
     LeerEventos(respuesta, a.eventos, a.textosEventos);
     DocumentoXml::Documento d;
     if (d.Cargar(respuesta)) {
-        const DocumentoXml::Nodo base = d.Local(QStringLiteral("/Envelope/Body/") + operacion + QStringLiteral("Response"));
-        a.resultado = base.Ruta(QStringLiteral("resultado")).Texto();
-        const DocumentoXml::Nodo comprobante = base.Ruta(QStringLiteral("comprobanteResponse"));
+        const QString raiz = QStringLiteral("/Envelope/Body/") + operacion + QStringLiteral("Response");
+        a.resultado = Decisivo(d.TodosLocal(raiz + QStringLiteral("/resultado")), true);
+        const QList<DocumentoXml::Nodo> comprobantes = d.TodosLocal(raiz + QStringLiteral("/comprobanteResponse"));
+        const DocumentoXml::Nodo comprobante = comprobantes.value(0);
         if (a.resultado == QLatin1String("A") || a.resultado == QLatin1String("O")) {
             // the authorisation of the voucher sent, well-formed
             a.falla = OtroComprobante(r, comprobante.Ruta(QStringLiteral("codigoTipoComprobante")).Texto(),
                                       comprobante.Ruta(QStringLiteral("numeroPuntoVenta")).Texto(),
                                       comprobante.Ruta(QStringLiteral("numeroComprobante")).Texto());
             if (a.falla.isEmpty())
-                a.falla = Emision::LeerAutorizacion(comprobante, QStringLiteral("CAE"), QStringLiteral("fechaVencimientoCAE"), true,
-                                                    a.cae, a.vencimiento);
+                a.falla = Emision::LeerAutorizacion(comprobantes, QStringLiteral("CAE"), QStringLiteral("fechaVencimientoCAE"), true,
+                                                    r.FecEmision, a.cae, a.vencimiento);
         }
     }
     return a;
@@ -166,7 +167,13 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
     if (id < 0) {
         id = -id;
         // asked about before: never sent twice
-        if (!ConsultarComprobanteWSMTXCA(id, r)) return false;
+        QString rechazo;
+        if (!ConsultarComprobanteWSMTXCA(id, r, &rechazo)) {
+            // the query's refusal replaces the lost answer's transport text
+            if (!rechazo.isEmpty())
+                ActualizoAFIPWSFE(id, QString(), r.XMLRecibido, QStringLiteral("E"), QString(), r.REPROCESO, 0, rechazo, r);
+            return false;
+        }
         if (r.RegistradoEnAFIP && !r.Cai.trimmed().isEmpty()) {
             if (!ajuste)
                 ActualizoAFIPWSFE(id, QString(), r.XMLRecibido, QStringLiteral("C"), QString(), QStringLiteral("N"), 0, QString(), r);
@@ -210,6 +217,9 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
             MostrarRechazo(a.errores, a.mensajes, ident);
             // a result the service does not define is no rejection either: a failure
             if (resultado != QLatin1String("R")) {
+                if (descripcion.isEmpty())
+                    descripcion = QStringLiteral("La AFIP respondió sin errores pero con un resultado desconocido: \"") +
+                                  resultado + QStringLiteral("\".");
                 ResultadoInvalido(resultado, ident);
                 resultado = QStringLiteral("E");
             }
@@ -488,7 +498,7 @@ QString DocumentoConsultarComprobanteMTXCA(const ClsCtacliWSFE& r)
 bool SolicitarCAEWSMTXCA(ClsCtacliWSFE& r) { return Autorizar(r, false); }
 bool SolicitarAjusteIVAWSMTXCA(ClsCtacliWSFE& r) { return Autorizar(r, true); }
 
-bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r)
+bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
 {
     QString resultado = QStringLiteral("E"), reproceso, cae;
     const QString documento = DocumentoConsultarComprobanteMTXCA(r);
@@ -504,7 +514,7 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r)
     LeerErrores(respuesta, errores, mensajes);
     bool ok = false;
     QString vencimiento;
-    if (errores.value(0) == 1503) {
+    if (SoloError(errores, 1503)) {
         r.RegistradoEnAFIP = false;
         return true;
     }
@@ -516,10 +526,11 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r)
     } else {
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
-        const DocumentoXml::Nodo base = d.Local(QStringLiteral("/Envelope/Body/consultarComprobanteResponse/comprobante"));
+        const QList<DocumentoXml::Nodo> bases = d.TodosLocal(QStringLiteral("/Envelope/Body/consultarComprobanteResponse/comprobante"));
+        const DocumentoXml::Nodo base = bases.value(0);
         auto v = [&](const char* hoja) { return base.Ruta(QLatin1String(hoja)).Texto(); };
-        const QString falla = Emision::LeerAutorizacion(base, QStringLiteral("codigoAutorizacion"),
-                                                        QStringLiteral("fechaVencimiento"), true, cae, vencimiento);
+        const QString falla = Emision::LeerAutorizacion(bases, QStringLiteral("codigoAutorizacion"),
+                                                        QStringLiteral("fechaVencimiento"), true, r.FecEmision, cae, vencimiento);
         const QString emision = v("fechaEmision");
         resultado = QStringLiteral("A");
         reproceso = QStringLiteral("S");
@@ -531,6 +542,8 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r)
             GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(idLog));
             AutorizacionInvalida(falla, QString(), QStringLiteral("Respuesta de la AFIP"));
             resultado = QStringLiteral("E");
+            r.XMLRecibido = respuesta;
+            if (rechazo) *rechazo = QStringLiteral("La AFIP aprobó sin una autorización válida: ") + falla + QLatin1Char('.');
         } else {
             r.XMLRecibido = respuesta;
         }

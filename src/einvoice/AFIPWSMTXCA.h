@@ -14,7 +14,8 @@ QString EspacioMTXCA();
 
 bool SolicitarCAEWSMTXCA(ClsCtacliWSFE& registro);
 bool SolicitarAjusteIVAWSMTXCA(ClsCtacliWSFE& registro);
-bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& registro);
+// rechazo: when given, the reason an answer of the query was refused.
+bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& registro, QString* rechazo = nullptr);
 bool UltimoComprobanteWSMTXCA(const QString& puntoVenta, const QString& tipoComprobante, QString& respuesta,
                               QString& numero, bool mostrar);
 

@@ -121,6 +121,14 @@ protected:
     }
     qint32 UltimaFila() { return base.Valor(QStringLiteral("SELECT MAX(ID) FROM AFIPWSFE")).toInt(); }
     int Filas() { return base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSFE")).toInt(); }
+    // The row left "E" with the reason, after one box of that title.
+    void RechazadaConMotivo(qint32 id, const QString& motivo, const QString& titulo)
+    {
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), id), QStringLiteral("E"));
+        const QString descripcion = Fila(QStringLiteral("DESCRIPCIONERROR"), id);
+        EXPECT_TRUE(descripcion.contains(motivo)) << descripcion.toStdString();
+        EXPECT_EQ(Cajas(titulo), 1);
+    }
     void Responder(const QString& operacion, const QString& carpeta, const QString& archivo)
     {
         servidor->Fijar(operacion, ServicioFalso::Respuesta::Texto(200, Grabacion(carpeta, archivo)));

@@ -707,3 +707,54 @@ TEST_P(FCE, ObligationToReceiveCreditInvoices)
               QStringLiteral("CUIT = 20-12345678-6\r\n\r\nObligado a Recibir Factura de Crédito Electrónica = SI"));
     EXPECT_DOUBLE_EQ(monto, 0);
 }
+
+// The result is read by local names, every copy: two different values of it
+// are no acceptance, and an error that counts as done (1107) counts only
+// alone.
+TEST_P(FCE, TwoValuesOfTheResultOrADecidingErrorBesideAnotherAreNoAcceptance)
+{
+    auto texto = [](const QString& nombre) { return QString::fromUtf8(Soporte::LeerBytes(kDatos + nombre)); };
+    const QString aceptada = texto(QStringLiteral("aceptarFECred_A.xml"));
+    const struct {
+        const char* caso;
+        QString respuesta;
+        bool aceptada;
+    } casos[] = {
+        {"A then R", QString(aceptada).replace(QStringLiteral("<resultado>A</resultado>"),
+                                               QStringLiteral("<resultado>A</resultado><resultado>R</resultado>")),
+         false},
+        {"A twice", QString(aceptada).replace(QStringLiteral("<resultado>A</resultado>"),
+                                              QStringLiteral("<resultado>A</resultado><resultado> A </resultado>")),
+         true},
+        {"other prefixes",
+         QString(aceptada).replace(QStringLiteral("S:"), QStringLiteral("soapenv:")).replace(QStringLiteral("xmlns:S="),
+                                                                                             QStringLiteral("xmlns:soapenv="))
+             .replace(QStringLiteral("ns2:"), QStringLiteral("ns1:")).replace(QStringLiteral("xmlns:ns2="), QStringLiteral("xmlns:ns1=")),
+         true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        BorrarVolcados();
+        servidor->Responder(ServicioFalso::Respuesta::Texto(200, c.respuesta));
+        ClsCtacliWSFE r = Factura();
+        EXPECT_EQ(AceptarFCE(kCuitEmisor, r), c.aceptada);
+        EXPECT_EQ(Ultima(QStringLiteral("RESULTADO")), c.aceptada ? QStringLiteral("A") : QStringLiteral("E"));
+        EXPECT_EQ(Volcados(), !c.aceptada);
+        EXPECT_EQ(ui().cajas.empty(), c.aceptada);
+        if (!c.aceptada)
+            EXPECT_TRUE(Ultima(QStringLiteral("DESCRIPCIONERROR")).contains(QStringLiteral("valores distintos")))
+                << Ultima(QStringLiteral("DESCRIPCIONERROR")).toStdString();
+    }
+    // 1107 beside another error: a rejection
+    ui().cajas.clear();
+    ui().respuestas = {Interfaz::vbNo};
+    ClsCtacliWSFE r = Factura();
+    r.OpcionFCE = QStringLiteral("ADC");
+    servidor->Responder(ServicioFalso::Respuesta::Texto(200, texto(QStringLiteral("informarCancelacionTotalFECred_1107.xml"))
+                                                                 .replace(QStringLiteral("</codigoDescripcion></arrayErrores>"),
+                                     QStringLiteral("</codigoDescripcion><codigoDescripcion><codigo>1102</codigo><descripcion>Otro"
+                                                    "</descripcion></codigoDescripcion></arrayErrores>"))));
+    EXPECT_FALSE(InformarCancelacionTotalFCE(kCuitEmisor, r));
+    EXPECT_EQ(Cajas(QStringLiteral("Rechazo de la Solicitud")), 2);
+}

@@ -310,5 +310,59 @@ TEST_P(FEX, AnApprovalWithoutAWellFormedCaeOfTheVoucherSentAuthorisesNothing)
     EXPECT_EQ(Cajas(QStringLiteral("Respuesta de la AFIP")), 1);
 }
 
+// A CAE due before its voucher, or two values of a leaf that decides, is no
+// authorisation; the query after a lost answer writes its refusal's reason
+// to the row.
+TEST_P(FEX, ADueDateBeforeTheVoucherOrTwoValuesOfADecidingLeafAuthoriseNothing)
+{
+    const QString aprobada = Grabacion(D, QStringLiteral("authorizev1_A.xml"));
+    const struct {
+        const char* caso;
+        QString de, a, motivo;
+    } casos[] = {
+        {"due 1900", QStringLiteral("20191115</Fch_venc_Cae>"), QStringLiteral("19000101</Fch_venc_Cae>"),
+         QStringLiteral("es anterior a la fecha del comprobante (05/11/2019)")},
+        {"due the day before", QStringLiteral("20191115</Fch_venc_Cae>"), QStringLiteral("20191104</Fch_venc_Cae>"),
+         QStringLiteral("es anterior a la fecha del comprobante (05/11/2019)")},
+        {"result A then R", QStringLiteral("<Resultado>A</Resultado>"), QStringLiteral("<Resultado>A</Resultado><Resultado>R</Resultado>"),
+         QStringLiteral("valores distintos: \"A\" y \"R\"")},
+        {"two CAE", QStringLiteral("<Cae>69450000000019</Cae>"), QStringLiteral("<Cae>69450000000019</Cae><Cae>69450000000018</Cae>"),
+         QStringLiteral("la respuesta trae CAE distintos")},
+    };
+    int n = 70;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        ++n;
+        QString respuesta = QString(aprobada).replace(c.de, c.a);
+        respuesta.replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), QStringLiteral("<Cbte_nro>%1</Cbte_nro>").arg(n));
+        servidor->Fijar(QStringLiteral("FEXAuthorize"), ServicioFalso::Respuesta::Texto(200, respuesta));
+        ClsCtacliWSFE e = Exportacion();
+        e.DirectorioImagen = r.DirectorioImagen;
+        e.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSFEX(e));
+        EXPECT_TRUE(e.Cai.isEmpty());
+        RechazadaConMotivo(UltimaFila(), c.motivo, QStringLiteral("Error al Solicitar el CAE"));
+    }
+    // a lost answer, then a query whose CAE is due before the voucher
+    auto tarde = ServicioFalso::Respuesta::Texto(200, aprobada);
+    tarde.demora = 3.5;
+    servidor->Encolar(QStringLiteral("FEXAuthorize"), {tarde});
+    EXPECT_FALSE(SolicitarCAEWSFEX(r));
+    const qint32 id = UltimaFila();
+    ui().cajas.clear();
+    servidor->Fijar(QStringLiteral("FEXGetCMP"),
+                    ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("getcmpv1.xml"))
+                                                             .replace(QStringLiteral("20191115</Fch_venc_Cae>"),
+                                                                      QStringLiteral("19000101</Fch_venc_Cae>"))));
+    ClsCtacliWSFE otra = Exportacion();
+    otra.DirectorioImagen = r.DirectorioImagen;
+    EXPECT_FALSE(SolicitarCAEWSFEX(otra));
+    EXPECT_TRUE(otra.Cai.isEmpty());
+    EXPECT_EQ(Fila(QStringLiteral("CODIGOERROR"), id), QStringLiteral("0"));
+    RechazadaConMotivo(id, QStringLiteral("es anterior a la fecha del comprobante"), QStringLiteral("Respuesta de la AFIP"));
+    EXPECT_EQ(servidor->Cuenta(QStringLiteral("FEXAuthorize")), 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, FEX, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });

@@ -2,6 +2,7 @@
 // cache and the shared table, the login's failures, the expiry warning, the
 // city agency's set, the outside component and two processes logging in.
 #include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/AFIPWSFEv1.h"
 #include "data/RutinasBaseDatos.h"
 #include "Afip.h"
 
@@ -74,6 +75,15 @@ protected:
         Soporte::PruebaConUi::TearDown();
     }
     int Logins() const { return servidor.Cuenta(QStringLiteral("loginCms")); }
+    // A case of a table starts without tickets, requests or boxes.
+    void SinTickets()
+    {
+        base.Sql(QStringLiteral("DELETE FROM AFIPWSAA"));
+        servidor.Olvidar();
+        ui().cajas.clear();
+        P().WSExpiracion = 0;
+        P().WSToken.clear();
+    }
     int Filas() { return base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSAA")).toInt(); }
     // A ticket row as another terminal left it.
     qint32 FilaTicket(const QString& servicio, const QString& modo, const QString& token, double expiracion)
@@ -331,6 +341,13 @@ TEST_P(Login, ExpiryWarning)
     P().WSAvisoDias = 30;
     P().WSAvisoUltimoAGIP = dia10;
     P().WSAvisoVencimientoAGIP = QStringLiteral("S");
+    // a ticket that the moved clock does not find expired
+    const QDateTime t(fin.addDays(-10), QTime(12, 0));
+    const QString formato = QStringLiteral("yyyy-MM-ddTHH:mm:ss-03:00");
+    servidor.Fijar(QStringLiteral("loginCms"),
+                   ServicioFalso::Respuesta::Texto(200, RespuestaLogin(QStringLiteral("TOKEN1"), QStringLiteral("SIGN1"),
+                                                                       t.addSecs(-60).toString(formato),
+                                                                       t.addSecs(12 * 3600).toString(formato))));
     ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Certificado Digital AFIP"));
@@ -380,6 +397,113 @@ TEST_P(Login, TheTicketIsReadWhateverPrefixOrDefaultNamespaceTheAnswerCarries)
         EXPECT_TRUE(ui().cajas.empty());
     }
     EXPECT_EQ(Logins(), 3);
+}
+
+// A ticket that has expired by the time it arrives (a clock set wrong) is
+// refused with both times named, and neither cached nor chosen later.
+TEST_P(Login, ATicketAlreadyExpiredWhenItArrivesIsRefusedNamingBothTimes)
+{
+    const struct {
+        const char* caso;
+        int horas;
+        QString expiracion;
+        bool usado;
+        QString vence;
+    } casos[] = {
+        {"a minute ago", 0, QStringLiteral("2026-12-14T10:59:00.123-03:00"), false, QStringLiteral("14/12/2026 10:59:00")},
+        {"this very second", 0, QStringLiteral("2026-12-14T11:00:00-03:00"), false, QStringLiteral("14/12/2026 11:00:00")},
+        {"a minute ago, with an offset", -3, QStringLiteral("2026-12-14T10:59:00-03:00"), false,
+         QStringLiteral("14/12/2026 10:59:00")},
+        {"in twelve hours", 0, QStringLiteral("2026-12-14T22:59:00-03:00"), true, QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        SinTickets();
+        P().WSCambioHorario = c.horas;
+        servidor.Fijar(QStringLiteral("loginCms"),
+                       ServicioFalso::Respuesta::Texto(200, RespuestaLogin(QStringLiteral("TOKENV"), QStringLiteral("SIGNV"),
+                                                                           QStringLiteral("2026-12-14T10:58:00-03:00"),
+                                                                           c.expiracion)));
+        EXPECT_EQ(ObtenerTokenYSignTicket(QStringLiteral("wsfe")), c.usado);
+        EXPECT_EQ(P().WSToken, c.usado ? QStringLiteral("TOKENV") : QString());
+        const QString codigo = base.Valor(QStringLiteral("SELECT CODIGOERROR FROM AFIPWSAA")).toString();
+        if (c.usado) {
+            EXPECT_EQ(codigo, QStringLiteral("0"));
+            EXPECT_TRUE(ui().cajas.empty());
+            continue;
+        }
+        EXPECT_NE(codigo, QStringLiteral("0"));
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Consumiendo Servicio Web LoginCMS"));
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("vence el ") + c.vence)) << ui().cajas[0].texto.toStdString();
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("14/12/2026 11:00:00"))) << ui().cajas[0].texto.toStdString();
+        // the refused row is never chosen: the next request logs in again
+        EXPECT_FALSE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+        EXPECT_EQ(Logins(), 2);
+    }
+    P().WSCambioHorario = 0;
+}
+
+// A service that refuses the cached ticket (error 600) has it dropped from
+// the cache and the table; one new login and one repeat of the call follow.
+TEST_P(Login, ATicketTheServiceRefusesIsDroppedAndTheCallRepeatedOnceWithANewOne)
+{
+    AFIPWS::ObtenerTokenYSign = ObtenerTokenYSignTicket;
+    P().WSVersionXML = QStringLiteral("1");
+    auto ultimo = [](const QString& cuerpo) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                              "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                              "<FECompUltimoAutorizadoResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FECompUltimoAutorizadoResult>") +
+               cuerpo + QStringLiteral("</FECompUltimoAutorizadoResult></FECompUltimoAutorizadoResponse></soap:Body></soap:Envelope>");
+    };
+    const QString rechazo = ultimo(QStringLiteral("<PtoVta>0</PtoVta><CbteTipo>0</CbteTipo><CbteNro>0</CbteNro><Errors><Err><Code>600"
+                                                  "</Code><Msg>ValidacionDeToken: No apareció CUIT en lista de relaciones: "
+                                                  "20111111112</Msg></Err></Errors>"));
+    const QString prefijado =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soapenv:Envelope "
+                       "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+                       "<ns1:FECompUltimoAutorizadoResponse xmlns:ns1=\"http://ar.gov.afip.dif.FEV1/\"><ns1:FECompUltimoAutorizadoResult>"
+                       "<ns1:Errors><ns1:Err><ns1:Code>600</ns1:Code><ns1:Msg>ValidacionDeToken: firma inválida</ns1:Msg></ns1:Err>"
+                       "</ns1:Errors></ns1:FECompUltimoAutorizadoResult></ns1:FECompUltimoAutorizadoResponse></soapenv:Body>"
+                       "</soapenv:Envelope>");
+    const QString bien = ultimo(QStringLiteral("<PtoVta>3</PtoVta><CbteTipo>1</CbteTipo><CbteNro>125</CbteNro>"));
+    const struct {
+        const char* caso;
+        QString primera, segunda;
+        bool ok;
+    } casos[] = {
+        {"default namespace", rechazo, bien, true},
+        {"prefixed", prefijado, bien, true},
+        {"refused again", rechazo, rechazo, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        SinTickets();
+        servidor.Encolar(QStringLiteral("loginCms"),
+                         {ServicioFalso::Respuesta::Texto(200, RespuestaLogin(QStringLiteral("TOKEN1"), QStringLiteral("SIGN1"))),
+                          ServicioFalso::Respuesta::Texto(200, RespuestaLogin(QStringLiteral("TOKEN2"), QStringLiteral("SIGN2")))});
+        servidor.Encolar(QStringLiteral("FECompUltimoAutorizado"),
+                         {ServicioFalso::Respuesta::Texto(200, c.primera), ServicioFalso::Respuesta::Texto(200, c.segunda)});
+        ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+        const qint32 primero = P().WSIdTicket;
+        QString respuesta, numero;
+        EXPECT_EQ(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, numero, false), c.ok);
+        EXPECT_EQ(numero, c.ok ? QStringLiteral("00000125") : QString());
+        EXPECT_EQ(Logins(), 2);
+        QStringList tokens;
+        for (const auto& p : servidor.Pedidos())
+            if (p.operacion == QLatin1String("FECompUltimoAutorizado"))
+                tokens << (p.Texto().contains(QStringLiteral("<Token>TOKEN1</Token>"))   ? QStringLiteral("1")
+                           : p.Texto().contains(QStringLiteral("<Token>TOKEN2</Token>")) ? QStringLiteral("2")
+                                                                                        : QStringLiteral("?"));
+        EXPECT_EQ(tokens, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        // the refused ticket's row is out of the table's choice; the new one serves
+        EXPECT_EQ(base.Valor(QStringLiteral("SELECT CODIGOERROR FROM AFIPWSAA WHERE UNIQUEID=") + QString::number(primero)).toInt(),
+                  600);
+        EXPECT_EQ(P().WSToken, QStringLiteral("TOKEN2"));
+        EXPECT_NE(P().WSIdTicket, primero);
+        EXPECT_EQ(ui().cajas.size(), c.ok ? 0u : 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, Login, ::testing::Values(Motor::Sqlite, Motor::Postgres),

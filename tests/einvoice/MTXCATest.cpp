@@ -442,6 +442,63 @@ TEST_P(MTXCA, AnApprovalWithoutAWellFormedCaeAuthorisesNothing)
     EXPECT_EQ(Cajas(QStringLiteral("Respuesta de la AFIP")), 1);
 }
 
+// A CAE due before its voucher, or two values of a leaf that decides, is no
+// authorisation, whatever the prefixes; the query after a lost answer
+// writes its refusal's reason to the row.
+TEST_P(MTXCA, ADueDateBeforeTheVoucherOrTwoValuesOfADecidingLeafAuthoriseNothing)
+{
+    const QString aprobada = Grabacion(D, QStringLiteral("autorizar_A.xml"));
+    const struct {
+        const char* caso;
+        QString de, a, motivo;
+    } casos[] = {
+        {"due 1900", QStringLiteral("2019-11-15</"), QStringLiteral("1900-01-01</"),
+         QStringLiteral("es anterior a la fecha del comprobante (05/11/2019)")},
+        {"due the day before", QStringLiteral("2019-11-15</"), QStringLiteral("2019-11-04</"),
+         QStringLiteral("es anterior a la fecha del comprobante (05/11/2019)")},
+        {"result A then R", QStringLiteral("<resultado>A</resultado>"), QStringLiteral("<resultado>A</resultado><resultado>R</resultado>"),
+         QStringLiteral("valores distintos")},
+        {"two CAE", QStringLiteral("<CAE>69454123456789</CAE>"), QStringLiteral("<CAE>69454123456789</CAE><CAE>69454123456788</CAE>"),
+         QStringLiteral("la respuesta trae CAE distintos")},
+        {"two CAE, default namespace", QStringLiteral("<CAE>69454123456789</CAE>"),
+         QStringLiteral("<CAE>69454123456789</CAE><CAE>69454123456788</CAE>"), QStringLiteral("la respuesta trae CAE distintos")},
+    };
+    int n = 80;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        ++n;
+        QString respuesta = QString(aprobada).replace(c.de, c.a);
+        respuesta.replace(QStringLiteral("<numeroComprobante>42<"), QStringLiteral("<numeroComprobante>%1<").arg(n));
+        if (QLatin1String(c.caso).endsWith(QLatin1String("default namespace")))
+            respuesta.replace(QStringLiteral("ns1:"), QString()).replace(QStringLiteral("xmlns:ns1="), QStringLiteral("xmlns="));
+        servidor->Fijar(QStringLiteral("autorizarComprobante"), ServicioFalso::Respuesta::Texto(200, respuesta));
+        ClsCtacliWSFE e = Factura();
+        e.DirectorioImagen = r.DirectorioImagen;
+        e.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSMTXCA(e));
+        EXPECT_TRUE(e.Cai.isEmpty());
+        RechazadaConMotivo(UltimaFila(), c.motivo, QStringLiteral("Error al Solicitar el CAE"));
+    }
+    // a lost answer, then a query whose CAE is due before the voucher
+    auto tarde = ServicioFalso::Respuesta::Texto(200, aprobada);
+    tarde.demora = 3.5;
+    servidor->Encolar(QStringLiteral("autorizarComprobante"), {tarde});
+    EXPECT_FALSE(SolicitarCAEWSMTXCA(r));
+    const qint32 id = UltimaFila();
+    ui().cajas.clear();
+    servidor->Fijar(QStringLiteral("consultaComprobanteRequest"),
+                    ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("consultar.xml"))
+                                                             .replace(QStringLiteral("2019-11-15</"), QStringLiteral("1900-01-01</"))));
+    ClsCtacliWSFE otra = Factura();
+    otra.DirectorioImagen = r.DirectorioImagen;
+    EXPECT_FALSE(SolicitarCAEWSMTXCA(otra));
+    EXPECT_TRUE(otra.Cai.isEmpty());
+    EXPECT_EQ(Fila(QStringLiteral("CODIGOERROR"), id), QStringLiteral("0"));
+    RechazadaConMotivo(id, QStringLiteral("es anterior a la fecha del comprobante"), QStringLiteral("Respuesta de la AFIP"));
+    EXPECT_EQ(servidor->Cuenta(QStringLiteral("autorizarComprobante")), 6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, MTXCA, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
 

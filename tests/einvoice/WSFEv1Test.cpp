@@ -783,5 +783,259 @@ TEST_P(Wsfe, VersionZeroErrorCodesAndApprovalsAreReadWhole)
     EXPECT_TRUE(ultimo.isEmpty());
 }
 
+// A CAE due before the voucher's date is no authorisation, in the
+// authorisation, the query and version 0 alike; one due the same day is.
+TEST_P(Wsfe, ACaeDueBeforeItsVoucherAuthorisesNothing)
+{
+    const QString bueno = QStringLiteral("76502222222222");
+    struct Caso {
+        const char* nombre;
+        std::function<bool(ClsCtacliWSFE&, int n)> pedir;
+        bool aprobada;
+    };
+    auto solicitar = [&](const QString& vto, bool prefijada) {
+        return [=, this](ClsCtacliWSFE& r, int n) {
+            const QString t = Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno, vto)));
+            servidor.Fijar(QStringLiteral("FECAESolicitar"), Xml(prefijada ? Prefijada(t) : t));
+            return SolicitarCAEWSFEv1(r);
+        };
+    };
+    auto consultar = [&](const QString& vto) {
+        return [=, this](ClsCtacliWSFE& r, int n) {
+            QString t = Consulta(QStringLiteral("1210")).replace(QStringLiteral("<FchVto>20261224</FchVto>"),
+                                                                  QStringLiteral("<FchVto>") + vto + QStringLiteral("</FchVto>"));
+            t.replace(QStringLiteral("125</CbteDesde><CbteHasta>125"), QStringLiteral("%1</CbteDesde><CbteHasta>%1").arg(n));
+            servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(t));
+            return ConsultarComprobanteWSFEv1(n, r);
+        };
+    };
+    auto version0 = [&](const QString& vto) {
+        return [=, this](ClsCtacliWSFE& r, int n) {
+            P().WSVersionXML = QStringLiteral("0");
+            QString t = AutV0(QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("00"))
+                            .replace(QStringLiteral("<fecha_vto>20261224</fecha_vto>"),
+                                     QStringLiteral("<fecha_vto>") + vto + QStringLiteral("</fecha_vto>"));
+            t.replace(QStringLiteral("<cbt_desde>125</cbt_desde>"), QStringLiteral("<cbt_desde>%1</cbt_desde>").arg(n));
+            servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(t));
+            const bool ok = SolicitarCAEWSFE(r);
+            P().WSVersionXML = QStringLiteral("1");
+            return ok;
+        };
+    };
+    const std::vector<Caso> casos = {
+        {"authorisation, 1900", solicitar(QStringLiteral("19000101"), false), false},
+        {"authorisation, the day before", solicitar(QStringLiteral("20261213"), false), false},
+        {"authorisation prefixed, 1900", solicitar(QStringLiteral("19000101"), true), false},
+        {"authorisation, the voucher's day", solicitar(QStringLiteral("20261214"), false), true},
+        {"query, 1900", consultar(QStringLiteral("19000101")), false},
+        {"query, the voucher's day", consultar(QStringLiteral("20261214")), true},
+        {"version 0, 1900", version0(QStringLiteral("19000101")), false},
+        {"version 0, the voucher's day", version0(QStringLiteral("20261214")), true},
+    };
+    int n = 500;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui().cajas.clear();
+        ++n;
+        ClsCtacliWSFE r = Voucher();
+        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        EXPECT_EQ(c.pedir(r, n), c.aprobada);
+        if (c.aprobada) {
+            EXPECT_EQ(r.VTOCAI, Dia(2026, 12, 14));
+            EXPECT_TRUE(ui().cajas.empty());
+            continue;
+        }
+        EXPECT_TRUE(r.Cai.isEmpty());
+        EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("es anterior a la fecha del comprobante (14/12/2026)")))
+            << ui().cajas[0].texto.toStdString();
+    }
+    // the authorisations' rows keep the reason
+    EXPECT_TRUE(base.Valor(QStringLiteral("SELECT DESCRIPCIONERROR FROM AFIPWSFE WHERE COMPROBANTE='0000300000501'"))
+                    .toString()
+                    .contains(QStringLiteral("(\"19000101\") es anterior a la fecha del comprobante")));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSFE WHERE RESULTADO='E'")).toInt(), 4);
+}
+
+// After a lost answer the query's refusal, not the transport's old text,
+// is what the row keeps.
+TEST_P(Wsfe, TheQuerysRefusalAfterALostAnswerIsWrittenToTheRow)
+{
+    const QString consulta = Consulta(QStringLiteral("1210"));
+    const struct {
+        const char* caso;
+        QString respuesta;
+        QString motivo;
+    } casos[] = {
+        {"no CAE", QString(consulta).replace(QStringLiteral("76509999999999"), QStringLiteral("NaN")),
+         QStringLiteral("el CAE de la respuesta (\"NaN\") no tiene 14 dígitos")},
+        {"due before the voucher",
+         QString(consulta).replace(QStringLiteral("<FchVto>20261224</FchVto>"), QStringLiteral("<FchVto>19000101</FchVto>")),
+         QStringLiteral("es anterior a la fecha del comprobante")},
+        {"two CAE, prefixed",
+         Prefijada(QString(consulta).replace(QStringLiteral("<CodAutorizacion>76509999999999</CodAutorizacion>"),
+                                             QStringLiteral("<CodAutorizacion>76509999999999</CodAutorizacion>"
+                                                            "<CodAutorizacion>76508888888888</CodAutorizacion>"))),
+         QStringLiteral("la respuesta trae CAE distintos")},
+    };
+    int n = 600;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        servidor.Olvidar();
+        ++n;
+        servidor.Encolar(QStringLiteral("FECAESolicitar"), {Lenta(QString())});
+        ClsCtacliWSFE r = Voucher();
+        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+        const QString id = Fila(QStringLiteral("ID"));
+        EXPECT_EQ(Fila(QStringLiteral("CODIGOERROR")), QString::number(TransporteHttp::ErrorTiempoAgotado));
+        ui().cajas.clear();
+        servidor.Fijar(QStringLiteral("FECompConsultar"),
+                       Xml(QString(c.respuesta).replace(QStringLiteral("125</"), QStringLiteral("%1</").arg(n))));
+        ClsCtacliWSFE otra = Voucher();
+        otra.NROREAL = r.NROREAL;
+        EXPECT_FALSE(SolicitarCAEWSFEv1(otra));
+        EXPECT_TRUE(otra.Cai.isEmpty());
+        EXPECT_EQ(Fila(QStringLiteral("ID||'|'||RESULTADO||'|'||CODIGOERROR")), id + QStringLiteral("|E|0"));
+        const QString descripcion = Fila(QStringLiteral("DESCRIPCIONERROR"));
+        EXPECT_TRUE(descripcion.startsWith(QStringLiteral("La AFIP aprobó sin una autorización válida: "))) << descripcion.toStdString();
+        EXPECT_TRUE(descripcion.contains(c.motivo)) << descripcion.toStdString();
+        EXPECT_TRUE(Fila(QStringLiteral("XMLDEVUELTO")).contains(QStringLiteral("FECompConsultarResponse")));
+        EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Respuesta de la AFIP")});
+        // never sent twice
+        EXPECT_EQ(Cuenta("FECAESolicitar"), 1);
+    }
+}
+
+// Two different values of a leaf that decides, in the part of the answer
+// that is read, are no approval; the same value twice is one value.
+TEST_P(Wsfe, TwoValuesOfADecidingLeafAreNoApproval)
+{
+    const QString bueno = QStringLiteral("76502222222222"), otro = QStringLiteral("76503333333333");
+    const QString cabeceraA = QStringLiteral("<Resultado>A</Resultado><Reproceso>");
+    struct Caso {
+        const char* nombre;
+        std::function<QString(int n)> respuesta;
+        bool aprobada;
+    };
+    auto dosEnCabecera = [&](const QString& segundo) {
+        return [=](int n) {
+            return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno)))
+                .replace(cabeceraA, QStringLiteral("<Resultado>A</Resultado><Resultado>") + segundo +
+                                        QStringLiteral("</Resultado><Reproceso>"));
+        };
+    };
+    // the voucher's approved detail with one more leaf after its authorisation
+    auto conMas = [&](const QString& hoja, bool prefijada) {
+        return [=](int n) {
+            const QString t = Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno) + hoja));
+            return prefijada ? Prefijada(t) : t;
+        };
+    };
+    const std::vector<Caso> casos = {
+        {"header A then R", dosEnCabecera(QStringLiteral("R")), false},
+        {"header A then A", dosEnCabecera(QStringLiteral(" A ")), true},
+        {"header A then R, prefixed", [&](int n) { return Prefijada(dosEnCabecera(QStringLiteral("R"))(n)); }, false},
+        {"detail A then R",
+         [&](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), QStringLiteral("<Resultado>R</Resultado>") + Cae(bueno))); },
+         false},
+        {"two CAE", conMas(QStringLiteral("<CAE>") + otro + QStringLiteral("</CAE>"), false), false},
+        {"two CAE, prefixed", conMas(QStringLiteral("<CAE>") + otro + QStringLiteral("</CAE>"), true), false},
+        {"the same CAE twice", conMas(QStringLiteral("<CAE>") + bueno + QStringLiteral("</CAE>"), false), true},
+        {"two due dates", conMas(QStringLiteral("<CAEFchVto>20261230</CAEFchVto>"), false), false},
+        {"two details of the voucher",
+         [&](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno)) + Detalle(n, QStringLiteral("A"), Cae(otro))); },
+         false},
+    };
+    int n = 700;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui().cajas.clear();
+        ++n;
+        servidor.Fijar(QStringLiteral("FECAESolicitar"), Xml(c.respuesta(n)));
+        ClsCtacliWSFE r = Voucher();
+        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        EXPECT_EQ(SolicitarCAEWSFEv1(r), c.aprobada);
+        EXPECT_EQ(r.Cai, c.aprobada ? bueno : QString());
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), c.aprobada ? QStringLiteral("A") : QStringLiteral("E"));
+        if (c.aprobada) continue;
+        EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Solicitar el CAE")});
+        EXPECT_FALSE(Fila(QStringLiteral("DESCRIPCIONERROR")).isEmpty());
+        EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSFEResp") + Fila(QStringLiteral("ID")) + QStringLiteral(".xml")));
+    }
+}
+
+// The query and version 0 alike; an error that decides (602: not
+// registered, so sent again) decides nothing beside another error.
+TEST_P(Wsfe, TwoValuesOfADecidingLeafAreNoApprovalInTheQueryAndVersionZero)
+{
+    const QString consulta = Consulta(QStringLiteral("1210"));
+    const QString dosErrores =
+        Consulta602().replace(QStringLiteral("</Err></Errors>"),
+                              QStringLiteral("</Err><Err><Code>10000</Code><Msg>Otro error</Msg></Err></Errors>"));
+    const struct {
+        const char* caso;
+        QString respuesta;
+    } consultas[] = {
+        {"result A then R", QString(consulta).replace(QStringLiteral("<Resultado>A</Resultado>"),
+                                                     QStringLiteral("<Resultado>A</Resultado><Resultado>R</Resultado>"))},
+        {"two due dates, prefixed", Prefijada(QString(consulta).replace(QStringLiteral("<FchVto>20261224</FchVto>"),
+                                                                        QStringLiteral("<FchVto>20261224</FchVto><FchVto>20261230</FchVto>")))},
+        {"two results", QString(consulta).replace(QStringLiteral("</ResultGet>"),
+                                                 QStringLiteral("</ResultGet><ResultGet><Resultado>R</Resultado></ResultGet>"))},
+        {"602 and another error", dosErrores},
+    };
+    for (const auto& c : consultas) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(c.respuesta));
+        ClsCtacliWSFE r = Voucher();
+        EXPECT_FALSE(ConsultarComprobanteWSFEv1(7, r));
+        EXPECT_TRUE(r.Cai.isEmpty());
+        EXPECT_FALSE(Titulos().isEmpty());
+    }
+    // a lost answer asked about with 602 beside another error is not sent again
+    servidor.Encolar(QStringLiteral("FECAESolicitar"), {Lenta(QString())});
+    ClsCtacliWSFE r = Voucher();
+    EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+    servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(dosErrores));
+    ClsCtacliWSFE otra = Voucher();
+    EXPECT_FALSE(SolicitarCAEWSFEv1(otra));
+    EXPECT_EQ(Cuenta("FECAESolicitar"), 1);
+
+    P().WSVersionXML = QStringLiteral("0");
+    const QString v0 = AutV0(QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("00"));
+    const struct {
+        const char* caso;
+        QString de, a;
+        bool aprobada;
+    } casos[] = {
+        {"header A then R", QStringLiteral("<resultado>A</resultado><motivo>"),
+         QStringLiteral("<resultado>A</resultado><resultado>R</resultado><motivo>"), false},
+        {"two CAE", QStringLiteral("<cae>76501111111111</cae>"), QStringLiteral("<cae>76501111111111</cae><cae>76501111111112</cae>"),
+         false},
+        {"error code 0 then 1", QStringLiteral("<percode>0</percode>"), QStringLiteral("<percode>0</percode><percode>1</percode>"),
+         false},
+        {"prefixed", QStringLiteral("<soap:"), QStringLiteral("<soap:"), true},
+    };
+    int n = 800;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        ++n;
+        QString t = QString(v0).replace(c.de, c.a).replace(QStringLiteral("<cbt_desde>125</cbt_desde>"),
+                                                            QStringLiteral("<cbt_desde>%1</cbt_desde>").arg(n));
+        if (c.aprobada) t = Prefijada(t);
+        servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(t));
+        ClsCtacliWSFE v = Voucher();
+        v.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        EXPECT_EQ(SolicitarCAEWSFE(v), c.aprobada);
+        EXPECT_EQ(v.Cai.isEmpty(), !c.aprobada);
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), c.aprobada ? QStringLiteral("A") : QStringLiteral("E"));
+        EXPECT_EQ(Titulos().size(), c.aprobada ? 0 : 1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Wsfe, ::testing::Values(Motor::Sqlite, Motor::Postgres),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
