@@ -52,7 +52,18 @@ std::vector<CasoFalla> CasosFalla(const QString& fault, bool leePaginas)
 
 } // namespace
 
-class EstadoHttpCfe : public PruebaCfe::Base {};
+class EstadoHttpCfe : public PruebaCfe::Base {
+protected:
+    // The echo request, posted once against the answer given.
+    bool Eco(const ServicioFalso::Respuesta& r, QString& respuesta, qint32& numero, QString& descripcion)
+    {
+        ui().cajas.clear();
+        servidor->Fijar(QStringLiteral("*"), r);
+        return DGIWS::ConsumirServicioCFE(
+            DGIWS::AccionUCFE(), DGIWS::MensajeConsultaUCFE(QStringLiteral("820"), QString(), QString(), DGIWS::SelloSolicitud()),
+            respuesta, false, numero, descripcion);
+    }
+};
 
 TEST_P(EstadoHttpCfe, AStatusWithoutAFaultIsATransportErrorNamingIt)
 {
@@ -60,13 +71,9 @@ TEST_P(EstadoHttpCfe, AStatusWithoutAFaultIsATransportErrorNamingIt)
                                                        {QStringLiteral("CODRTA"), QStringLiteral("00")}});
     for (const Caso& c : Casos(correcto)) {
         SCOPED_TRACE(c.caso);
-        ui().cajas.clear();
-        servidor->Fijar(QStringLiteral("*"), c.respuesta);
         QString respuesta, descripcion;
         qint32 numero = 0;
-        EXPECT_FALSE(DGIWS::ConsumirServicioCFE(
-            DGIWS::AccionUCFE(), DGIWS::MensajeConsultaUCFE(QStringLiteral("820"), QString(), QString(), DGIWS::SelloSolicitud()),
-            respuesta, false, numero, descripcion));
+        EXPECT_FALSE(Eco(c.respuesta, respuesta, numero, descripcion));
         EXPECT_EQ(numero, TransporteHttp::ErrorEstadoHttp);
         EXPECT_TRUE(descripcion.contains(QStringLiteral("estado HTTP ") + QLatin1String(c.estado))) << descripcion.toStdString();
         ASSERT_EQ(ui().cajas.size(), 1u);
@@ -81,13 +88,9 @@ TEST_P(EstadoHttpCfe, AnErrorStatusIsReportedByTheFaultInAnyEncodingOrByTheStatu
         "<faultstring>Cuit no habilitado ñ</faultstring></s:Fault></s:Body></s:Envelope>");
     for (const CasoFalla& c : CasosFalla(fault, false)) {
         SCOPED_TRACE(c.caso);
-        ui().cajas.clear();
-        servidor->Fijar(QStringLiteral("*"), c.respuesta);
         QString respuesta, descripcion;
         qint32 numero = 0;
-        EXPECT_FALSE(DGIWS::ConsumirServicioCFE(
-            DGIWS::AccionUCFE(), DGIWS::MensajeConsultaUCFE(QStringLiteral("820"), QString(), QString(), DGIWS::SelloSolicitud()),
-            respuesta, false, numero, descripcion));
+        EXPECT_FALSE(Eco(c.respuesta, respuesta, numero, descripcion));
         EXPECT_TRUE(respuesta.isEmpty());
         ASSERT_EQ(ui().cajas.size(), 1u);
         if (c.falla) {
@@ -102,15 +105,26 @@ TEST_P(EstadoHttpCfe, AnErrorStatusIsReportedByTheFaultInAnyEncodingOrByTheStatu
 
 INSTANTIATE_TEST_SUITE_P(Motores, EstadoHttpCfe, ::testing::Values(PruebaCfe::Motor::Sqlite), PruebaCfe::NombreMotor);
 
-class EstadoHttpSifen : public OperacionesSifen {};
+class EstadoHttpSifen : public OperacionesSifen {
+protected:
+    // A taxpayer query, posted once against the answer given.
+    bool ConsultaRuc(const ServicioFalso::Respuesta& r, QString& respuesta, qint32& numero, QString& descripcion)
+    {
+        const QString pedido = QStringLiteral(
+            "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Header/><soap:Body>"
+            "<rEnviConsRUC xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"><dId>1</dId><dRUCCons>80069563</dRUCCons></rEnviConsRUC>"
+            "</soap:Body></soap:Envelope>");
+        ui().cajas.clear();
+        servidor->Responder(r);
+        respuesta = QStringLiteral("previa");
+        return SETWS::ConsumirServicioSIFEN(SETWS::Endpoint(SETWS::RutaConsRUC), SETWS::ServicioConsRUC, 7, pedido, respuesta,
+                                            numero, descripcion);
+    }
+};
 
 // Both roads of the SIFEN post: the direct one and the signing component's.
 TEST_P(EstadoHttpSifen, AStatusWithoutAFaultIsATransportErrorNamingIt)
 {
-    const QString pedido = QStringLiteral(
-        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Header/><soap:Body>"
-        "<rEnviConsRUC xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"><dId>1</dId><dRUCCons>80069563</dRUCCons></rEnviConsRUC>"
-        "</soap:Body></soap:Envelope>");
     const QString correcto = QStringLiteral(
         "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><ns2:rResEnviConsRUC "
         "xmlns:ns2=\"http://ekuatia.set.gov.py/sifen/xsd\"><ns2:dCodRes>0502</ns2:dCodRes></ns2:rResEnviConsRUC></env:Body>"
@@ -119,12 +133,9 @@ TEST_P(EstadoHttpSifen, AStatusWithoutAFaultIsATransportErrorNamingIt)
         Types::ParametrosEmpresa.WSLibreriasNET = QLatin1String(componente);
         for (const Caso& c : Casos(correcto)) {
             SCOPED_TRACE(std::string(c.caso) + " component " + componente);
-            ui().cajas.clear();
-            servidor->Responder(c.respuesta);
-            QString respuesta = QStringLiteral("previa"), descripcion;
+            QString respuesta, descripcion;
             qint32 numero = 0;
-            EXPECT_FALSE(SETWS::ConsumirServicioSIFEN(SETWS::Endpoint(SETWS::RutaConsRUC), SETWS::ServicioConsRUC, 7, pedido,
-                                                      respuesta, numero, descripcion));
+            EXPECT_FALSE(ConsultaRuc(c.respuesta, respuesta, numero, descripcion));
             EXPECT_TRUE(respuesta.isEmpty());
             EXPECT_EQ(numero, TransporteHttp::ErrorEstadoHttp);
             ASSERT_FALSE(ui().cajas.empty());
@@ -136,10 +147,6 @@ TEST_P(EstadoHttpSifen, AStatusWithoutAFaultIsATransportErrorNamingIt)
 
 TEST_P(EstadoHttpSifen, AnErrorStatusIsReportedByTheFaultInAnyEncodingOrByTheStatus)
 {
-    const QString pedido = QStringLiteral(
-        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Header/><soap:Body>"
-        "<rEnviConsRUC xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"><dId>1</dId><dRUCCons>80069563</dRUCCons></rEnviConsRUC>"
-        "</soap:Body></soap:Envelope>");
     const QString fault = QStringLiteral(
         "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><env:Fault><env:Code><env:Value>"
         "env:Receiver</env:Value></env:Code><env:Reason><env:Text xml:lang=\"es\">Cuit no habilitado ñ</env:Text></env:Reason>"
@@ -148,12 +155,9 @@ TEST_P(EstadoHttpSifen, AnErrorStatusIsReportedByTheFaultInAnyEncodingOrByTheSta
         Types::ParametrosEmpresa.WSLibreriasNET = QLatin1String(componente);
         for (const CasoFalla& c : CasosFalla(fault, true)) {
             SCOPED_TRACE(std::string(c.caso) + " component " + componente);
-            ui().cajas.clear();
-            servidor->Responder(c.respuesta);
-            QString respuesta = QStringLiteral("previa"), descripcion;
+            QString respuesta, descripcion;
             qint32 numero = 0;
-            EXPECT_FALSE(SETWS::ConsumirServicioSIFEN(SETWS::Endpoint(SETWS::RutaConsRUC), SETWS::ServicioConsRUC, 7, pedido,
-                                                      respuesta, numero, descripcion));
+            EXPECT_FALSE(ConsultaRuc(c.respuesta, respuesta, numero, descripcion));
             EXPECT_TRUE(respuesta.isEmpty());
             // the component's road reports a transport error twice
             ASSERT_EQ(ui().cajas.size(), c.falla || QLatin1String(componente) == QLatin1String("N") ? 1u : 2u);
