@@ -180,7 +180,9 @@ QString LeerFaultCode(const QString& respuesta)
 {
     DocumentoXml::Documento d;
     if (d.Cargar(respuesta.trimmed())) {
-        for (const char* ruta : {"/h1", "/html/body/h1", "/html/head/title", "/soap:Envelope/soap:Body/soap:Fault/faultstring",
+        const QString pagina = d.EncabezadoHtml();
+        if (!pagina.isEmpty()) return pagina;
+        for (const char* ruta : {"/soap:Envelope/soap:Body/soap:Fault/faultstring",
                                  "/soapenv:Envelope/soapenv:Body/soapenv:Fault/faultstring",
                                  "S:Envelope/S:Body/ns2:Fault/faultstring", "S:Envelope/S:Body/S:Fault/faultstring"}) {
             const QString t = d.Texto(QString::fromLatin1(ruta)).trimmed();
@@ -277,6 +279,7 @@ bool Postear(const QString& url, const QByteArray& charset, const QString& soapA
 {
     QString paso = QStringLiteral("Dimensionando Msxml2.XMLHTTP");
     RelojArena(true);
+    RegistrarRespuesta(QString(), QString());
     paso = login ? QStringLiteral("Post") : QStringLiteral("Abriendo Post");
     paso = QStringLiteral("Seteo de Cabecera");
     paso = QStringLiteral("Seteo de SoapAction");
@@ -307,8 +310,11 @@ bool Postear(const QString& url, const QByteArray& charset, const QString& soapA
     paso = QStringLiteral("Analizando Fault Code");
     const QString falla = LeerFaultCode(respuesta);
     RelojArena(false);
-    if (falla.isEmpty()) return true;
     const QString carpeta = CI::CarpetaEmpresa;
+    if (falla.isEmpty()) {
+        RegistrarRespuesta(respuesta, carpeta + (login ? QStringLiteral("WSAARecibido") : QStringLiteral("WSAFIPResp")));
+        return true;
+    }
     GuardarArchivoXML(SinCredenciales(request), carpeta + (login ? QStringLiteral("WSAAEnviado") : QStringLiteral("WSAFIPEnv")));
     GuardarArchivoXML(SinCredenciales(respuesta),
                       carpeta + (login ? QStringLiteral("WSAARecibido") : QStringLiteral("WSAFIPResp")));
@@ -518,23 +524,63 @@ namespace {
 QString Msg(const Mensajes& m, int i) { return i < m.size() ? m[i] : QString(); }
 } // namespace
 
+namespace {
+QString RespuestaRegistrada, VolcadoRegistrado;
+}
+
+void RegistrarRespuesta(const QString& respuesta, const QString& volcado)
+{
+    RespuestaRegistrada = respuesta;
+    VolcadoRegistrado = volcado;
+}
+
+qsizetype CajasPorEntrada(qsizetype n, const std::function<bool(qsizetype)>& hay,
+                          const std::function<void(qsizetype)>& caja, const QString& titulo, int icono)
+{
+    qsizetype mostradas = 0, quedan = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!hay(i)) continue;
+        if (mostradas < MaximoCajasPorRespuesta) {
+            caja(i);
+            ++mostradas;
+        } else {
+            ++quedan;
+        }
+    }
+    if (quedan == 0) return mostradas;
+    QString texto = QStringLiteral("Hay ") + QString::number(quedan) +
+                    (quedan == 1 ? QStringLiteral(" mensaje más en la respuesta.") : QStringLiteral(" mensajes más en la respuesta."));
+    if (!VolcadoRegistrado.isEmpty()) {
+        GuardarArchivoXML(RespuestaRegistrada, VolcadoRegistrado);
+        texto += CRLF + CRLF + QStringLiteral("Véalos en el archivo: ") + VolcadoRegistrado + QStringLiteral(".xml");
+    }
+    MsgBox(texto, icono, titulo);
+    return mostradas;
+}
+
 void MuestraErroresWS(const Codigos& c, const Mensajes& m, const QString& detalle, const QString& titulo)
 {
-    for (int i = 0; i < c.size(); ++i)
-        if (c[i] != 0)
+    CajasPorEntrada(
+        c.size(), [&](qsizetype i) { return c[i] != 0; },
+        [&](qsizetype i) {
             MsgBox(QStringLiteral("Código de Error = ") + QString::number(c[i]) + CRLF + CRLF +
-                       QStringLiteral("Descripción del Error = ") + Msg(m, i) + detalle,
+                       QStringLiteral("Descripción del Error = ") + Msg(m, int(i)) + detalle,
                    vbCritical, titulo);
+        },
+        titulo, vbCritical);
 }
 
 void MostrarCodigos(const QString& encabezado, const Codigos& c, const Mensajes& m, const QString& detalle,
                     const QString& titulo)
 {
-    for (int i = 0; i < c.size(); ++i)
-        if (c[i] != 0)
+    CajasPorEntrada(
+        c.size(), [&](qsizetype i) { return c[i] != 0; },
+        [&](qsizetype i) {
             MsgBox(encabezado + CRLF + CRLF + QStringLiteral("Código = ") + QString::number(c[i]) + CRLF + CRLF +
-                       QStringLiteral("Descripción = ") + Msg(m, i) + detalle,
+                       QStringLiteral("Descripción = ") + Msg(m, int(i)) + detalle,
                    vbCritical, titulo);
+        },
+        titulo, vbCritical);
 }
 
 namespace {
@@ -543,25 +589,30 @@ const QString Rechazada = QStringLiteral("       ¡¡¡ Solicitud Rechazada por 
 
 void MostrarRechazo(const Codigos& c, const Mensajes& m, const QString& detalle)
 {
-    for (int i = 0; i < c.size(); ++i)
-        if (c[i] != 0)
+    const QString titulo = QStringLiteral("Rechazo de la Solicitud");
+    CajasPorEntrada(
+        c.size(), [&](qsizetype i) { return c[i] != 0; },
+        [&](qsizetype i) {
             MsgBox(Rechazada + CRLF + CRLF + QStringLiteral("Motivo = ") + QString::number(c[i]) + CRLF + CRLF +
-                       QStringLiteral("Descripción = ") + Msg(m, i) + detalle,
-                   vbCritical, QStringLiteral("Rechazo de la Solicitud"));
+                       QStringLiteral("Descripción = ") + Msg(m, int(i)) + detalle,
+                   vbCritical, titulo);
+        },
+        titulo, vbCritical);
 }
 
 void MostrarEventos(const Codigos& c, const Mensajes& m)
 {
     if (P().WSMostrarEventos) return;
-    bool alguno = false;
-    for (int i = 0; i < c.size(); ++i)
-        if (c[i] != 0) {
+    const QString titulo = QStringLiteral("Mensaje de la AFIP");
+    const qsizetype mostradas = CajasPorEntrada(
+        c.size(), [&](qsizetype i) { return c[i] != 0; },
+        [&](qsizetype i) {
             MsgBox(QStringLiteral("Código de Evento: ") + QString::number(c[i]) + CRLF + CRLF + QStringLiteral("Mensaje: ") +
-                       Msg(m, i),
-                   vbInformation, QStringLiteral("Mensaje de la AFIP"));
-            alguno = true;
-        }
-    if (!alguno) return;
+                       Msg(m, int(i)),
+                   vbInformation, titulo);
+        },
+        titulo, vbInformation);
+    if (mostradas == 0) return;
     const int r = MsgBox(QStringLiteral("Desea no visualizar los mensajes de la AFIP mientras se encuentra en esta opción del sistema ?"),
                          vbYesNo | vbDefaultButton2 | vbQuestion, QStringLiteral("Mensajes de la AFIP"));
     P().WSMostrarEventos = r == vbYes ? 1 : 0;
@@ -570,13 +621,19 @@ void MostrarEventos(const Codigos& c, const Mensajes& m)
 void MostrarMotivosRechazo(const QString& motivos, const QString& detalle)
 {
     if (motivos.isEmpty()) return;
-    for (const QString& parte : motivos.split(QLatin1Char(';'))) {
-        const int n = parte.trimmed().toInt();
-        const QString texto = MensajeRechazoCAE && n >= 1 && n <= 13 ? MensajeRechazoCAE(n) : QString();
-        MsgBox(Rechazada + CRLF + CRLF + QStringLiteral("Motivo = ") + parte + CRLF + CRLF + QStringLiteral("Descripción = ") +
-                   texto + detalle,
-               vbCritical, QStringLiteral("Rechazo de la Solicitud"));
-    }
+    const QStringList partes = motivos.split(QLatin1Char(';'));
+    const QString titulo = QStringLiteral("Rechazo de la Solicitud");
+    CajasPorEntrada(
+        partes.size(), [](qsizetype) { return true; },
+        [&](qsizetype i) {
+            const QString& parte = partes[i];
+            const int n = parte.trimmed().toInt();
+            const QString texto = MensajeRechazoCAE && n >= 1 && n <= 13 ? MensajeRechazoCAE(n) : QString();
+            MsgBox(Rechazada + CRLF + CRLF + QStringLiteral("Motivo = ") + parte + CRLF + CRLF +
+                       QStringLiteral("Descripción = ") + texto + detalle,
+                   vbCritical, titulo);
+        },
+        titulo, vbCritical);
 }
 
 void MuestraRespuestaDummy(const QString& app, const QString& db, const QString& auth, const QString& titulo)

@@ -75,6 +75,19 @@ void LeerEventos(const QString& respuesta, Codigos& codigos, Mensajes& mensajes)
 // nothing beside another error.
 bool SoloError(const Codigos& codigos, qint32 codigo);
 
+// One answer opens at most MaximoCajasPorRespuesta boxes of its entries
+// (errors, observations, events, results); the rest are told in one box.
+inline constexpr int MaximoCajasPorRespuesta = 10;
+// The answer a post received last and the dump file (path without ".xml")
+// that keeps it; each post sets them before its caller reads the answer.
+void RegistrarRespuesta(const QString& respuesta, const QString& volcado);
+// Shows caja(i) for each of the n entries that hay(i) admits, the first
+// MaximoCajasPorRespuesta of them; when more are left, writes the answer
+// registered last to its dump file and shows one box (titulo, icono) with
+// their number and that file. The number of boxes of entries shown.
+qsizetype CajasPorEntrada(qsizetype n, const std::function<bool(qsizetype)>& hay,
+                          const std::function<void(qsizetype)>& caja, const QString& titulo, int icono);
+
 void MuestraErroresWS(const Codigos& codigos, const Mensajes& mensajes, const QString& detalle, const QString& titulo);
 void MostrarCodigos(const QString& encabezado, const Codigos& codigos, const Mensajes& mensajes,
                     const QString& detalle, const QString& titulo);

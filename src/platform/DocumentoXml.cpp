@@ -284,14 +284,11 @@ bool Documento::Cargar(const QString& texto)
 
 bool Documento::Cargar(const QByteArray& datos, const QString& charset)
 {
-    const char* codificacion = nullptr;   // libxml2 reads the mark or the declaration
-    QByteArray nombre;
-    if (MarcaDeOrden(datos) == Bom::Ninguna && Utf16SinMarca(datos) == Bom::Ninguna &&
-        CodificacionDeclarada(datos).isEmpty()) {
-        nombre = charset.trimmed().isEmpty() ? QByteArray("UTF-8") : charset.trimmed().toLatin1();
-        codificacion = nombre.constData();
-    }
-    return Parsear(datos, codificacion, 0, Decodificar(datos, charset).toUtf8());
+    // the text Decodificar gives, which the callers keep: every encoding it
+    // reads (UTF-32, a name only iconv knows, an unknown one read as UTF-8)
+    // loads here as it loads there
+    const QByteArray b = Decodificar(datos, charset).toUtf8();
+    return Parsear(b, "UTF-8", XML_PARSE_IGNORE_ENC, b);
 }
 
 bool Documento::Parsear(const QByteArray& b, const char* codificacion, int opciones, const QByteArray& fuente)
@@ -445,6 +442,15 @@ QString Documento::Texto(const QString& ruta, bool* encontrado) const
     const QString r = Utf8(c);
     xmlFree(c);
     return r;
+}
+
+QString Documento::EncabezadoHtml() const
+{
+    for (const char* ruta : {"/h1", "/html//h1", "/html/head/title"}) {
+        const QString t = Texto(QString::fromLatin1(ruta)).trimmed();
+        if (!t.isEmpty()) return t;
+    }
+    return {};
 }
 
 QString Documento::Xml(const QString& ruta) const

@@ -105,9 +105,9 @@ public:
     // Error() says why. An encoding named by the text's declaration is
     // ignored: the text is already decoded.
     bool Cargar(const QString& texto);
-    // The bytes as received, read with the encoding Decodificar would take
-    // (charset: the Content-Type's, used only without a byte-order mark or
-    // a declared encoding).
+    // The bytes as received, read as the text Decodificar gives (charset:
+    // the Content-Type's, used only without a byte-order mark or a declared
+    // encoding).
     bool Cargar(const QByteArray& datos, const QString& charset = QString());
     bool Cargado() const;
     const ErrorParser& Error() const { return error_; }
@@ -117,6 +117,9 @@ public:
     // below a), or an empty text. encontrado
     // says whether an element matched.
     QString Texto(const QString& ruta, bool* encontrado = nullptr) const;
+    // The heading of an HTML error page (its first h1 at any depth, else
+    // its title), trimmed, or empty.
+    QString EncabezadoHtml() const;
     // Markup of the first element at the path, or empty.
     QString Xml(const QString& ruta) const;
 

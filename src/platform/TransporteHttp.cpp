@@ -249,18 +249,24 @@ Respuesta Get(const QString& url, const Cabeceras& cabeceras, const Ajustes& aju
     return Ejecutar(url, cabeceras, ajustes, opciones, [](CURL* h) { curl_easy_setopt(h, CURLOPT_HTTPGET, 1L); });
 }
 
-void ExigirEstadoSoap(Respuesta& r)
+void ExigirEstadoSoap(Respuesta& r, bool leePaginas)
 {
     if (!r.enviado || (r.estado >= 200 && r.estado < 300)) return;
-    // a fault is the service's own answer; an HTML error page is reported by
-    // its heading, as the callers read pages of any status
+    // a fault is the service's own answer; a well-formed HTML error page
+    // passes only to a caller that reports it by its heading, and only when
+    // it has one: else the caller finds no fault and takes it for an answer
+    QString pagina;
     DocumentoXml::Documento d;
     if (d.Cargar(r.cuerpo, r.Charset)) {
         // a Fault under any envelope's namespace, or wrapped in the operation's
         // answer as one provider writes it: the callers read it by its names
-        if (d.Fault().hay || d.Local(QStringLiteral("/Envelope/Body//Fault")).Existe() || d.Local(QStringLiteral("/html")).Existe())
-            return;
+        if (d.Fault().hay || d.Local(QStringLiteral("/Envelope/Body//Fault")).Existe()) return;
+        if (d.Local(QStringLiteral("/html")).Existe()) {
+            pagina = d.EncabezadoHtml();
+            if (leePaginas && !pagina.isEmpty()) return;
+        }
     } else {
+        // not XML: every caller reports it, by its heading or the parser's error
         const QString inicio = DocumentoXml::Decodificar(r.cuerpo.left(512), r.Charset).trimmed().left(14).toLower();
         if (inicio.startsWith(QLatin1String("<html")) || inicio.startsWith(QLatin1String("<!doctype html"))) return;
     }
@@ -271,6 +277,7 @@ void ExigirEstadoSoap(Respuesta& r)
         if (!destino.isEmpty()) descripcion += QStringLiteral(" hacia ") + Origen(destino);
     }
     descripcion += QStringLiteral(" y sin una respuesta del servicio (SOAP Fault): la comunicación falló.");
+    if (!pagina.isEmpty()) descripcion += QStringLiteral(" Página de error: ") + pagina.left(200);
     // the body stays for the dumps; the exchange failed
     r.enviado = false;
     r.numeroError = ErrorEstadoHttp;
@@ -278,10 +285,10 @@ void ExigirEstadoSoap(Respuesta& r)
 }
 
 Respuesta PostSoapServicio(const QString& url, VersionSoap version, const QByteArray& accion, const QByteArray& sobre,
-                           const QByteArray& charset, const Ajustes& ajustes, const Opciones& opciones)
+                           const QByteArray& charset, const Ajustes& ajustes, const Opciones& opciones, bool leePaginas)
 {
     Respuesta r = PostSoap(url, version, accion, sobre, charset, ajustes, opciones);
-    ExigirEstadoSoap(r);
+    ExigirEstadoSoap(r, leePaginas);
     return r;
 }
 

@@ -80,12 +80,14 @@ Respuesta PostSoap(const QString& url, VersionSoap version, const QByteArray& ac
 // PostSoap for the services' clients: an answer whose status is not 2xx is
 // a failure naming the status (numeroError ErrorEstadoHttp, the body kept)
 // unless its body is a SOAP fault, which the caller reports as the service's
-// own answer, or an HTML error page, which the callers report by its heading.
+// own answer, an HTML page that is not XML, which the caller reports by its
+// heading or the parser's error, or, for a caller that reads pages
+// (leePaginas), a well-formed HTML page with a heading, reported by it.
 Respuesta PostSoapServicio(const QString& url, VersionSoap version, const QByteArray& accion, const QByteArray& sobre,
                            const QByteArray& charset = "utf-8", const Ajustes& ajustes = AjustesActuales,
-                           const Opciones& opciones = {});
+                           const Opciones& opciones = {}, bool leePaginas = true);
 // What PostSoapServicio makes of an answer received.
-void ExigirEstadoSoap(Respuesta& r);
+void ExigirEstadoSoap(Respuesta& r, bool leePaginas = true);
 // The Content-Type header PostSoap sends.
 QByteArray TipoSoap(VersionSoap version, const QByteArray& accion, const QByteArray& charset = "utf-8");
 

@@ -495,3 +495,71 @@ TEST_F(Parametros, TheLastRequestIdIsReadWhole)
         else EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Error FEXGetLast_ID"));
     }
 }
+
+// An answer of thousands of entries opens a box for each of the first ten
+// and one more with the number left and the answer's dump file, which holds
+// them all; ten entries open their ten boxes and nothing else. (Codes from
+// 2001: 1111 is an entry the readers drop.)
+TEST_F(Parametros, AnAnswerOfManyEntriesShowsTenBoxesAndOneForTheRest)
+{
+    auto sobreFEv1 = [](const char* grupo, const char* entrada, int n) {
+        QString t = QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                                   "<FEParamGetActividadesResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FEParamGetActividadesResult><") +
+                    QLatin1String(grupo) + QLatin1Char('>');
+        for (int i = 1; i <= n; ++i)
+            t += QStringLiteral("<%1><Code>%2</Code><Msg>Entrada %2</Msg></%1>").arg(QLatin1String(entrada)).arg(2000 + i);
+        return t + QStringLiteral("</") + QLatin1String(grupo) +
+               QStringLiteral("></FEParamGetActividadesResult></FEParamGetActividadesResponse></soap:Body></soap:Envelope>");
+    };
+    auto rechazoMTXCA = [](int n) {
+        QString t = QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+                                   "<ns1:consultarAlicuotasIVAResponse xmlns:ns1=\"http://impl.service.wsmtxca.afip.gov.ar/service/\">"
+                                   "<arrayErrores>");
+        for (int i = 1; i <= n; ++i)
+            t += QStringLiteral("<codigoDescripcion><codigo>%1</codigo><descripcion>Entrada %1</descripcion></codigoDescripcion>")
+                     .arg(2000 + i);
+        return t + QStringLiteral("</arrayErrores></ns1:consultarAlicuotasIVAResponse></soapenv:Body></soapenv:Envelope>");
+    };
+    const struct {
+        const char* caso;
+        std::function<bool(QString&)> rutina;
+        QString cuerpo;
+        int entradas;
+        const char* titulo;
+        size_t despues;   // boxes after the entries' (the events' question)
+    } casos[] = {
+        {"5,000 errors", FEParamGetActividades, sobreFEv1("Errors", "Err", 5000), 5000, "FEParamGetActividades", 0},
+        {"ten errors", FEParamGetActividades, sobreFEv1("Errors", "Err", 10), 10, "FEParamGetActividades", 0},
+        {"5,000 events", FEParamGetActividades, sobreFEv1("Events", "Evt", 5000), 5000, "Mensaje de la AFIP", 1},
+        {"5,000 rejections", MTXCAParamGetTiposIva, rechazoMTXCA(5000), 5000, "Rechazo de la Solicitud", 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        ui().respuestas = {Interfaz::vbNo};
+        Types::ParametrosEmpresa.WSMostrarEventos = 0;
+        QFile::remove(Carpeta() + QStringLiteral("WSAFIPResp.xml"));
+        servidor->Responder(ServicioFalso::Respuesta::Texto(200, c.cuerpo));
+        QString r;
+        c.rutina(r);
+        const size_t resto = c.entradas > MaximoCajasPorRespuesta ? 1 : 0;
+        ASSERT_EQ(ui().cajas.size(), size_t(MaximoCajasPorRespuesta) + resto + c.despues);
+        for (int i = 0; i < MaximoCajasPorRespuesta; ++i) {
+            EXPECT_EQ(ui().cajas[size_t(i)].titulo, QLatin1String(c.titulo));
+            EXPECT_TRUE(ui().cajas[size_t(i)].texto.contains(QString::number(2001 + i))) << ui().cajas[size_t(i)].texto.toStdString();
+        }
+        const QString volcado = Carpeta() + QStringLiteral("WSAFIPResp.xml");
+        if (!resto) {
+            EXPECT_FALSE(QFile::exists(volcado));
+            continue;
+        }
+        const auto& ultima = ui().cajas[size_t(MaximoCajasPorRespuesta)];
+        EXPECT_EQ(ultima.titulo, QLatin1String(c.titulo));
+        EXPECT_EQ(ultima.texto, QStringLiteral("Hay %1 mensajes más en la respuesta.\r\n\r\nVéalos en el archivo: ")
+                                        .arg(c.entradas - MaximoCajasPorRespuesta) +
+                                    volcado);
+        QFile f(volcado);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains(QByteArray::number(2000 + c.entradas)));
+    }
+}

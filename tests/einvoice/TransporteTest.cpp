@@ -262,3 +262,50 @@ TEST_F(Transporte, AStatusWithoutAFaultIsATransportErrorNamingIt)
         }
     }
 }
+
+// An error status carrying a page nobody can report, or a fault in an
+// encoding the reader knows only from its mark or not at all: the page is a
+// transport error naming the status, the fault is shown by its own text.
+TEST_F(Transporte, AnErrorStatusIsReportedByTheFaultInAnyEncodingOrByTheStatus)
+{
+    const QString fault = QStringLiteral(
+        "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
+        "<faultcode>soap:Server</faultcode><faultstring>Cuit no habilitado ñ</faultstring></soap:Fault></soap:Body>"
+        "</soap:Envelope>");
+    const struct {
+        const char* caso;
+        ServicioFalso::Respuesta respuesta;
+        const char* falla;   // the fault text shown; null: a transport error naming 500
+    } casos[] = {
+        {"page without a heading",
+         ServicioFalso::Respuesta::Texto(500, QStringLiteral("<html><body><p>Algo falló</p></body></html>"), "text/html"), nullptr},
+        {"page with an empty title",
+         ServicioFalso::Respuesta::Texto(500, QStringLiteral("<html><head><title> </title></head><body/></html>"), "text/html"),
+         nullptr},
+        {"fault in UTF-32 with its mark", ServicioFalso::Respuesta::Texto(500, fault, "text/xml", "utf-32"),
+         "Cuit no habilitado ñ"},
+        {"fault in an unknown encoding",
+         ServicioFalso::Respuesta::Texto(500, QStringLiteral("<?xml version=\"1.0\" encoding=\"x-rivi-desconocida\"?>") + fault),
+         "Cuit no habilitado ñ"},
+        {"page with a heading", ServicioFalso::Respuesta::Texto(502, QStringLiteral("<html><body><h1>Bad Gateway</h1></body></html>"),
+                                                                "text/html"),
+         "Bad Gateway"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor->Responder(c.respuesta);
+        EXPECT_FALSE(Consumir());
+        EXPECT_TRUE(respuesta.isEmpty());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        if (c.falla) {
+            EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Consumir o Respuesta del WS"));
+            EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Error o respuesta = ") + QString::fromUtf8(c.falla));
+            EXPECT_EQ(descripcion, QString::fromUtf8(c.falla));
+        } else {
+            EXPECT_EQ(numero, TransporteHttp::ErrorEstadoHttp);
+            EXPECT_TRUE(descripcion.contains(QStringLiteral("estado HTTP 500"))) << descripcion.toStdString();
+            EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Consumiendo Servicio Web"));
+        }
+    }
+}

@@ -118,6 +118,11 @@ TEST(DocumentoXml, TheDeclaredEncodingOrTheCharsetIsHonoured)
                                          QStringConverter::Utf8, true),
          QString(), texto},
         {"UTF-8 without anything", Fault11(texto), QString(), texto},
+        {"UTF-32LE with a mark", Codificado(QString::fromUtf8(Fault11(texto)), QStringConverter::Utf32LE, true), QString(), texto},
+        {"UTF-32BE with a mark", Codificado(QString::fromUtf8(Fault11(texto)), QStringConverter::Utf32BE, true),
+         QStringLiteral("ISO-8859-1"), texto},
+        {"an encoding nobody knows, read as UTF-8",
+         Fault11(texto, QStringLiteral("<?xml version=\"1.0\" encoding=\"x-rivi-desconocida\"?>")), QString(), texto},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

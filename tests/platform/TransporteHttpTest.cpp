@@ -395,6 +395,12 @@ TEST_F(Transporte, AStatusOutside2xxIsAFailureNamingItUnlessTheBodyIsAFaultOrAPa
         {"500 SOAP 1.2 fault", ServicioFalso::Respuesta::Texto(500, fault12, "application/soap+xml"), true, "500"},
         {"502 html page", ServicioFalso::Respuesta::Texto(502, QStringLiteral("<html><h1>Bad Gateway</h1></html>"), "text/html"),
          true, "502"},
+        {"500 html page without a heading",
+         ServicioFalso::Respuesta::Texto(500, QStringLiteral("<html><body><p>Algo falló</p></body></html>"), "text/html"), false, "500"},
+        {"500 SOAP 1.1 fault in UTF-32", ServicioFalso::Respuesta::Texto(500, fault11, "text/xml", "utf-32"), true, "500"},
+        {"500 SOAP 1.1 fault in an unknown encoding",
+         ServicioFalso::Respuesta::Texto(500, QStringLiteral("<?xml version=\"1.0\" encoding=\"x-rivi-desconocida\"?>") + fault11),
+         true, "500"},
         {"200 anything", ServicioFalso::Respuesta::Texto(200, QStringLiteral("no xml")), true, "200"},
     };
     for (const auto& c : casos) {

@@ -347,6 +347,7 @@ bool ConsumirServicioCFE(const QString& accion, const QString& request, QString&
     };
     QString paso = QStringLiteral("Dimensionando Msxml2.XMLHTTP");
     RelojArena(true);
+    AFIPWS::RegistrarRespuesta(QString(), QString());
     paso = QStringLiteral("Dimensionando Variables");
     const QString url =
         (ParametrosEmpresa.WSModo == QLatin1String("T") ? ParametrosEmpresa.WSURLTesting : ParametrosEmpresa.WSURLProduccion)
@@ -373,11 +374,13 @@ bool ConsumirServicioCFE(const QString& accion, const QString& request, QString&
     }
     paso = QStringLiteral("Enviando el XML");
     const TransporteHttp::Respuesta r =
-        TransporteHttp::PostSoapServicio(url, TransporteHttp::VersionSoap::Soap11, accion.toUtf8(), copia.toUtf8(), "utf-8");
+        TransporteHttp::PostSoapServicio(url, TransporteHttp::VersionSoap::Soap11, accion.toUtf8(), copia.toUtf8(), "utf-8",
+                                         TransporteHttp::AjustesActuales, {}, false);   // the fault reader reads no pages
     copia.fill(QLatin1Char(' '));
     if (!r.enviado) return fallaTransporte(r.numeroError, r.descripcionError, paso);
     paso = QStringLiteral("Recibiendo el XML");
     crudo = DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed();
+    AFIPWS::RegistrarRespuesta(crudo, CI::CarpetaEmpresa + QStringLiteral("WSDGIFEResp"));
     respuesta = crudo;
     if (decodificar) {
         paso = QStringLiteral("Decodificando el XML");

@@ -109,6 +109,7 @@ bool ConsumirServicioSIFEN(const QString& URL, const QString& Servicio, qint32 I
     RelojArena(true);
     QString linea = Servicio;
     Respuesta.clear();
+    AFIPWS::RegistrarRespuesta(QString(), QString());
     if (ParametrosEmpresa.WSLibreriasNET != QLatin1String("S")) {
         TransporteHttp::Opciones opciones;
         if (ParametrosEmpresa.WSIndicarCertificado == QLatin1String("S") && !ParametrosEmpresa.WSCertificadoSujeto.isEmpty()) {
@@ -135,7 +136,10 @@ bool ConsumirServicioSIFEN(const QString& URL, const QString& Servicio, qint32 I
     }
     const QString falla = AFIPWS::LeerFaultCode(Respuesta);
     RelojArena(false);
-    if (falla.isEmpty()) return true;
+    if (falla.isEmpty()) {
+        AFIPWS::RegistrarRespuesta(Respuesta, CI::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(IdSolicitud));
+        return true;
+    }
     Dumps(IdSolicitud, Pedido, Respuesta);
     MsgBox(QStringLiteral("Error o respuesta = ") + falla, vbCritical,
            QStringLiteral("Error o Respuesta al Consumir el Servicio Web del SIFEN"));
@@ -178,12 +182,14 @@ void LeerResultadosProceso(const QString& Respuesta, QStringList& Codigos, QStri
 void MostrarErroresSIFEN(const QString& Encabezado, const QStringList& Codigos, const QStringList& Mensajes,
                          const QString& Detalle, const QString& Titulo)
 {
-    for (qsizetype i = 0; i < Codigos.size(); ++i) {
-        if (Codigos[i].isEmpty()) continue;
-        MsgBox(Encabezado + QStringLiteral("Código de Error = ") + Codigos[i] + CRLF + CRLF +
-                   QStringLiteral("Descripción del Error = ") + Mensajes.value(i) + Detalle,
-               vbCritical, Titulo);
-    }
+    AFIPWS::CajasPorEntrada(
+        Codigos.size(), [&](qsizetype i) { return !Codigos[i].isEmpty(); },
+        [&](qsizetype i) {
+            MsgBox(Encabezado + QStringLiteral("Código de Error = ") + Codigos[i] + CRLF + CRLF +
+                       QStringLiteral("Descripción del Error = ") + Mensajes.value(i) + Detalle,
+                   vbCritical, Titulo);
+        },
+        Titulo, vbCritical);
 }
 
 } // namespace SETWS

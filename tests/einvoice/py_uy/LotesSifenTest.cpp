@@ -4,6 +4,7 @@
 #include "OperacionesSifen.h"
 
 #include "data/Vb.h"
+#include "einvoice/AFIPWS.h"
 #include "einvoice/EncriptaBarras.h"
 #include "einvoice/py_uy/SETWSOperaciones.h"
 #include "platform/DocumentoXml.h"
@@ -482,6 +483,42 @@ TEST_P(ConsultaLoteSifen, OnlyThisDocumentsGroupWithOneKnownStateDecides)
         EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Consultar el Lote al SIFEN"));
         EXPECT_TRUE(ui().cajas[0].texto.contains(razon)) << ui().cajas[0].texto.toStdString();
         EXPECT_TRUE(Existe(QStringLiteral("WSSIFENResp") + QString::number(id) + QStringLiteral(".xml")));
+    }
+}
+
+// A refused batch of 40,000 results opens a box for each of the first ten
+// and one more with the number left and the answer's dump file, which holds
+// them all; ten results open their ten boxes and nothing else.
+TEST_P(ConsultaLoteSifen, ARefusedBatchOfManyResultsShowsTenBoxesAndOneForTheRest)
+{
+    for (const int n : {40000, 10}) {
+        SCOPED_TRACE(n);
+        ui().cajas.clear();
+        servidor->Olvidar();
+        ClsSIFENWSFE w = Informado();
+        QString resultados;
+        for (int i = 1; i <= n; ++i) resultados += Resultado(QString::number(100000 + i), QStringLiteral("R"));
+        Responder(kRutaConsLote, Lote(QStringLiteral("0362"), QStringLiteral("Rechazado"), resultados));
+        EXPECT_TRUE(SETWS::ConsultarLote(w, QStringLiteral("Cliente S.A."), true));
+        EXPECT_EQ(w.RESULTADO(), QStringLiteral("R"));
+        const size_t resto = n > AFIPWS::MaximoCajasPorRespuesta ? 1 : 0;
+        ASSERT_EQ(ui().cajas.size(), size_t(AFIPWS::MaximoCajasPorRespuesta) + resto) << Titulos().join(QLatin1Char('|')).toStdString();
+        for (int i = 0; i < AFIPWS::MaximoCajasPorRespuesta; ++i) {
+            const auto& caja = ui().cajas[size_t(i)];
+            EXPECT_EQ(caja.titulo, QStringLiteral("Consultar Lote al SIFEN"));
+            EXPECT_TRUE(caja.texto.contains(QStringLiteral("Código de Error = ") + QString::number(100001 + i)))
+                << caja.texto.toStdString();
+        }
+        if (!resto) continue;
+        const QString volcado = QStringLiteral("WSSIFENResp") + QString::number(FilaLote(QStringLiteral("SiResultLoteDE"))) +
+                                QStringLiteral(".xml");
+        EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consultar Lote al SIFEN"));
+        EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Hay %1 mensajes más en la respuesta.\r\n\r\nVéalos en el archivo: ")
+                                               .arg(n - AFIPWS::MaximoCajasPorRespuesta) +
+                                           Carpeta() + volcado);
+        QFile f(Carpeta() + volcado);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains(QByteArray::number(100000 + n)));
     }
 }
 
