@@ -708,6 +708,23 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         Levanta();
         return false;
     }
+    if (driver == QLatin1String("QSQLITE")) {
+        // SQLite reads the file only at the first statement: a file that is
+        // not a database is refused here, by name, before anything is
+        // attached or created beside it.
+        QSqlQuery prueba(db);
+        if (!prueba.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            auto errores = ErroresDe(prueba.lastError());
+            for (auto& e : errores)
+                e.descripcion = QStringLiteral("El archivo '") + db.databaseName() +
+                                QStringLiteral("' no es una base de datos que se pueda abrir: ") + e.descripcion;
+            prueba.finish();
+            db.close();
+            ReportaErrores(titulo, QString(), errores);
+            Levanta();
+            return false;
+        }
+    }
     driverAbierto_ = driver;
     state_ = 1;
     {
