@@ -416,6 +416,22 @@ QString Nodo::Texto() const
     return t;
 }
 
+Decisiva HojaDecisiva(const QList<Nodo>& copias, QString& texto)
+{
+    texto.clear();
+    if (copias.isEmpty()) return Decisiva::Falta;
+    QString primero;
+    for (qsizetype i = 0; i < copias.size(); ++i) {
+        QString t;
+        if (!copias[i].Hoja(t)) return Decisiva::Ambigua;
+        t = t.trimmed();
+        if (i == 0) primero = t;
+        else if (t != primero) return Decisiva::Ambigua;
+    }
+    texto = primero;
+    return Decisiva::Unica;
+}
+
 QString Documento::Texto(const QString& ruta, bool* encontrado) const
 {
     if (encontrado) *encontrado = false;

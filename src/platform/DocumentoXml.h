@@ -69,6 +69,17 @@ private:
     const _xmlNode* n_ = nullptr;
 };
 
+// How many values a leaf that decides an answer holds among its copies.
+enum class Decisiva {
+    Falta,     // no copy
+    Unica,     // one value (every copy a leaf with the same text, trimmed)
+    Ambigua,   // two different values, or a copy that holds markup
+};
+// The one value of a deciding leaf (a result, a code, a number): an answer
+// that names it twice with different values decides nothing. texto is the
+// trimmed value when Unica, else empty.
+Decisiva HojaDecisiva(const QList<Nodo>& copias, QString& texto);
+
 // The text of an answer's bytes: a byte-order mark first, else the encoding
 // of the XML declaration, else the charset of the answer's Content-Type,
 // else UTF-8.

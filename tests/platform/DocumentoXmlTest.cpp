@@ -292,3 +292,28 @@ TEST(DocumentoXml, AnElementWithMoreAttributesThanTheBoundIsRefusedBeforeParsing
         }
     }
 }
+
+TEST(DocumentoXml, ADecidingLeafHoldsOneValueAmongItsCopies)
+{
+    const struct {
+        const char* caso;
+        const char* xml;
+        DocumentoXml::Decisiva esperado;
+        const char* texto;
+    } casos[] = {
+        {"missing", "<r><x>1</x></r>", DocumentoXml::Decisiva::Falta, ""},
+        {"one copy", "<r><a:c xmlns:a='urn:a'> 00 </a:c></r>", DocumentoXml::Decisiva::Unica, "00"},
+        {"two equal copies", "<r><c>A</c><s><c>A </c></s></r>", DocumentoXml::Decisiva::Unica, "A"},
+        {"two different copies", "<r><c>00</c><c>Rechazado</c></r>", DocumentoXml::Decisiva::Ambigua, ""},
+        {"an empty second copy", "<r><c>00</c><c/></r>", DocumentoXml::Decisiva::Ambigua, ""},
+        {"a copy with markup", "<r><c>00</c><c><b>00</b></c></r>", DocumentoXml::Decisiva::Ambigua, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Documento d;
+        ASSERT_TRUE(d.Cargar(QString::fromUtf8(c.xml)));
+        QString t = QStringLiteral("previo");
+        EXPECT_EQ(DocumentoXml::HojaDecisiva(d.TodosLocal(QStringLiteral("//c")), t), c.esperado);
+        EXPECT_EQ(t, QString::fromUtf8(c.texto));
+    }
+}

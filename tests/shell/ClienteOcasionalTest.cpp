@@ -7,6 +7,7 @@
 #include "rules/RutinasZebrioNumeros.h"
 #include "shell/FRMClienteOcasional.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
