@@ -2,8 +2,10 @@
 #include <QThread>
 #include <QProcess>
 #include "support/Soporte.h"
+#include "platform/AlmacenRegistro.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
@@ -25,6 +27,19 @@ EntornoGuionado::~EntornoGuionado()
 {
     Proceso::RestablecerManejador();
     Interfaz::Establecer(nullptr);
+}
+
+void RegistroDePrueba()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/rivi12-registro-XXXXXX"));
+    const QString maquina = dir.filePath(QStringLiteral("maquina.ini")), usuario = dir.filePath(QStringLiteral("usuario.ini"));
+    qputenv("RIVI12_REGISTRO_MAQUINA", QFile::encodeName(maquina));
+    qputenv("RIVI12_REGISTRO_USUARIO", QFile::encodeName(usuario));
+    AlmacenRegistro::DesvioHiveDelSistema() = [maquina, usuario](const QString& ruta) {
+        ADD_FAILURE() << "the test reached the hive " << ruta.toStdString()
+                      << ": tests use a temporary one (RIVI12_REGISTRO_MAQUINA, RIVI12_REGISTRO_USUARIO)";
+        return ruta.contains(QStringLiteral("/etc/")) ? maquina : usuario;
+    };
 }
 
 void PruebaConUi::SetUp()
