@@ -8,6 +8,7 @@
 //   rivi12-demo --clave
 //     Prints the scrambled form (PWD of Kel2Base.ini) of the password read
 //     from the first line of standard input.
+//   rivi12-demo --help
 #include "Instalacion.h"
 #include "data/RutinasBaseDatosClave.h"
 
@@ -32,9 +33,30 @@ int main(int argc, char** argv)
     }
     Instalacion::Opciones o;
     o.Usuarios.clear();
+    const char* uso = "uso: rivi12-demo CARPETA [--empresa COD] [--usuario COD] [--esquema DIR] [--datos ARCHIVO.sql]...\n"
+                      "                   [--registro-maquina RUTA] [--registro-usuario RUTA]\n"
+                      "                   [--motor POSTGRESQL|MYSQL --servidor HOST [--puerto N] --base BASE --usuario-base USUARIO\n"
+                      "                    [--terceros DIR] [--datos-terceros ARCHIVO.sql]...]   (clave: RIVI12_DEMO_PASSWORD)\n"
+                      "   o: rivi12-demo --clave < archivo-con-la-clave\n";
+    const auto mal = [&](const QString& a, const char* motivo) {
+        std::fprintf(stderr, "rivi12-demo: %s: %s\n%s", qUtf8Printable(a), motivo, uso);
+        return 2;
+    };
+    static const QStringList conValor = {
+        QStringLiteral("--empresa"), QStringLiteral("--usuario"), QStringLiteral("--esquema"),
+        QStringLiteral("--datos"), QStringLiteral("--registro-maquina"), QStringLiteral("--registro-usuario"),
+        QStringLiteral("--motor"), QStringLiteral("--servidor"), QStringLiteral("--puerto"), QStringLiteral("--base"),
+        QStringLiteral("--usuario-base"), QStringLiteral("--terceros"), QStringLiteral("--datos-terceros")};
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const QString valor = i + 1 < args.size() ? args[i + 1] : QString();
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(uso, stdout);
+            return 0;
+        }
+        // an option is never taken for the folder
+        if (a.startsWith(QLatin1Char('-')) && !conValor.contains(a)) return mal(a, "opción desconocida");
+        if (conValor.contains(a) && i + 1 >= args.size()) return mal(a, "falta su valor");
         if (a == QLatin1String("--empresa")) { o.CodigoEmpresa = valor; ++i; }
         else if (a == QLatin1String("--usuario")) { o.Usuarios << valor; ++i; }
         else if (a == QLatin1String("--esquema")) { o.CarpetaEsquema = valor; ++i; }
@@ -48,15 +70,13 @@ int main(int argc, char** argv)
         else if (a == QLatin1String("--usuario-base")) { o.UsuarioServidor = valor; ++i; }
         else if (a == QLatin1String("--terceros")) { o.CarpetaEsquemaTerceros = valor; ++i; }
         else if (a == QLatin1String("--datos-terceros")) { o.ScriptsTerceros << valor; ++i; }
-        else o.CarpetaInstalacion = a;
+        else if (o.CarpetaInstalacion.isEmpty()) o.CarpetaInstalacion = a;
+        else return mal(a, "sobra: ya se dio la carpeta");
     }
     const bool servidor = o.Motor == QLatin1String("POSTGRESQL") || o.Motor == QLatin1String("MYSQL");
     if (o.CarpetaInstalacion.isEmpty() || (o.Motor != QLatin1String("ACCESS") && !servidor)
         || (servidor && (o.Servidor.isEmpty() || o.BaseServidor.isEmpty() || o.UsuarioServidor.isEmpty()))) {
-        std::fprintf(stderr, "uso: rivi12-demo CARPETA [--empresa COD] [--usuario COD] [--esquema DIR] [--datos ARCHIVO]\n"
-                             "       [--motor POSTGRESQL|MYSQL --servidor HOST [--puerto N] --base BASE --usuario-base USUARIO\n"
-                             "        [--terceros DIR] [--datos-terceros ARCHIVO]]   (clave: RIVI12_DEMO_PASSWORD)\n"
-                             "   o: rivi12-demo --clave < archivo-con-la-clave\n");
+        std::fputs(uso, stderr);
         return 2;
     }
     if (servidor) o.ClaveServidor = qEnvironmentVariable("RIVI12_DEMO_PASSWORD");

@@ -22,10 +22,9 @@ class PuertoDemo : public Interfaz::PuertoConsola {
 public:
     int MsgBox(const QString& texto, int estilo, const QString& titulo) override
     {
-        Interfaz::PuertoConsola::MsgBox(texto, estilo, titulo);
         if ((estilo & 7) == Interfaz::vbYesNo && texto.contains(QStringLiteral("Ejecutar este Proceso")))
-            return Interfaz::vbYes;
-        return Interfaz::RespuestaPorDefecto(estilo);
+            return Mostrar(texto, estilo, titulo, Interfaz::vbYes);
+        return Interfaz::PuertoConsola::MsgBox(texto, estilo, titulo);
     }
 };
 

@@ -657,6 +657,16 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         // The file engine never creates a missing database: opening it is an error.
         if (archivo.isEmpty() || !QFileInfo(archivo).isFile())
             return falla(QStringLiteral("No se encuentra el archivo de base de datos '") + archivo + QStringLiteral("'."));
+        // SQLite reads the file only at its first statement: one that is not
+        // a database is refused here, by name, before anything is attached or
+        // made beside it. The header is read without a lock (an empty file is
+        // a new database).
+        QFile cabecera(archivo);
+        if (cabecera.open(QIODevice::ReadOnly)) {
+            const QByteArray inicio = cabecera.read(16);
+            if (!inicio.isEmpty() && inicio != QByteArray("SQLite format 3\0", 16))
+                return falla(QStringLiteral("El archivo '") + archivo + QStringLiteral("' no es una base de datos SQLite."));
+        }
         db.setDatabaseName(archivo);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(EsperaMotorBloqueoMs));
         descripcion = QStringLiteral("Driver=QSQLITE;Data Source=") + archivo + QLatin1Char(';');

@@ -374,17 +374,27 @@ long Modifica(const QString& archivo, const std::function<long(Hive&)>& cambio)
 
 long HivesAnalizados() { return gAnalizados; }
 
+std::function<QString(const QString&)>& DesvioHiveDelSistema()
+{
+    static std::function<QString(const QString&)> f;
+    return f;
+}
+
 QString RutaArchivo(HKEY raiz)
 {
-    if (raiz == HKEY_LOCAL_MACHINE) {
-        const QString e = qEnvironmentVariable("RIVI12_REGISTRO_MAQUINA");
-        return e.isEmpty() ? QStringLiteral("/etc/rivi12/registro.ini") : e;
-    }
-    const QString e = qEnvironmentVariable("RIVI12_REGISTRO_USUARIO");
-    if (!e.isEmpty()) return e;
+    const QString maquina = QStringLiteral("/etc/rivi12/registro.ini");
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/rivi12/registro.ini");
+    const QString usuario = base + QStringLiteral("/rivi12/registro.ini");
+    const QString e = qEnvironmentVariable(raiz == HKEY_LOCAL_MACHINE ? "RIVI12_REGISTRO_MAQUINA" : "RIVI12_REGISTRO_USUARIO");
+    const QString ruta = !e.isEmpty() ? e : raiz == HKEY_LOCAL_MACHINE ? maquina : usuario;
+    if (DesvioHiveDelSistema()) {
+        const QString limpia = QDir::cleanPath(QFileInfo(ruta).absoluteFilePath());
+        if (e.isEmpty() || limpia == maquina || limpia == usuario ||
+            limpia == QDir::homePath() + QStringLiteral("/.config/rivi12/registro.ini"))
+            return DesvioHiveDelSistema()(ruta);
+    }
+    return ruta;
 }
 
 long AbrirClave(HKEY raiz, const QString& subclave, HKEY& clave)

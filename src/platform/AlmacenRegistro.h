@@ -15,6 +15,7 @@
 // message and reads as not accessible.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <QVariant>
 
 namespace AlmacenRegistro {
@@ -28,6 +29,10 @@ inline constexpr int REG_NONE = 0, REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4;
 // Result codes are the system's (ErroresSistema.h): 0 success, 2 missing,
 // 5 access denied, 6 invalid handle.
 QString RutaArchivo(HKEY raiz);
+// Set by the test programs: called with the path of the machine's or the
+// user's own hive (the default paths, or those spelled out) when a run is
+// about to use it; the hive used instead is the one it returns.
+std::function<QString(const QString&)>& DesvioHiveDelSistema();
 
 long AbrirClave(HKEY raiz, const QString& subclave, HKEY& clave);
 // Creates the key and every missing level above it.

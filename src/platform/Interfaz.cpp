@@ -89,6 +89,36 @@ void EstablecerSegunEntorno()
         Establecer(std::make_shared<PuertoConsola>());
 }
 
+QString ElegirPlataforma()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return {};
+    const QString x11 = qEnvironmentVariable("DISPLAY"), wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (x11.isEmpty() && wayland.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return {};
+    }
+    // Qt ends the process when no platform in its list opens: offscreen
+    // comes last, so the caller can say so and go on without a screen.
+    const bool waylandPrimero = !wayland.isEmpty() && (x11.isEmpty() || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"));
+    QStringList lista, nombres;
+    if (waylandPrimero) lista << QStringLiteral("wayland");
+    if (!x11.isEmpty()) lista << QStringLiteral("xcb");
+    if (!waylandPrimero && !wayland.isEmpty()) lista << QStringLiteral("wayland");
+    lista << QStringLiteral("offscreen");
+    qputenv("QT_QPA_PLATFORM", lista.join(QLatin1Char(';')).toLatin1());
+    if (!x11.isEmpty()) nombres << QStringLiteral("DISPLAY=") + x11;
+    if (!wayland.isEmpty()) nombres << QStringLiteral("WAYLAND_DISPLAY=") + wayland;
+    return nombres.join(QLatin1Char(' '));
+}
+
+bool PantallaNoAbierta(const QString& nombrada)
+{
+    if (nombrada.isEmpty()) return false;
+    // programs started from here choose for themselves
+    qunsetenv("QT_QPA_PLATFORM");
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
 std::function<QString(const QString&)>& FiltroTexto()
 {
     static std::function<QString(const QString&)> f;
@@ -113,10 +143,13 @@ void RelojArena(bool activo) { Actual().RelojArena(activo); }
 // ---- console ----
 int PuertoConsola::MsgBox(const QString& texto, int estilo, const QString& titulo)
 {
-    Respuesta r = RespuestaPorDefecto(estilo);
+    return Mostrar(texto, estilo, titulo, RespuestaPorDefecto(estilo));
+}
+int PuertoConsola::Mostrar(const QString& texto, int estilo, const QString& titulo, int respuesta)
+{
     std::fprintf(stderr, "[%s] %s (%s -> %s)\n", qUtf8Printable(titulo), qUtf8Printable(TextoParaMostrar(texto)),
-                 qUtf8Printable(TextoBotones(estilo)), qUtf8Printable(TextoRespuesta(r)));
-    return r;
+                 qUtf8Printable(TextoBotones(estilo)), qUtf8Printable(TextoRespuesta(Respuesta(respuesta))));
+    return respuesta;
 }
 QString PuertoConsola::InputBox(const QString& texto, const QString& titulo, const QString& defecto)
 {

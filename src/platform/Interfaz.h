@@ -71,6 +71,15 @@ void Establecer(std::shared_ptr<Puerto> puerto);
 // the console port.
 void EstablecerSegunEntorno();
 
+// Called before the QApplication is made, unless QT_QPA_PLATFORM chooses:
+// with no display named the run is offscreen; a display named by DISPLAY or
+// WAYLAND_DISPLAY is tried, and one that cannot be opened leaves the run
+// offscreen instead of ending the process. Returns the display named
+// ("DISPLAY=:0"), empty when none was tried.
+QString ElegirPlataforma();
+// Called after: true when the display named could not be opened.
+bool PantallaNoAbierta(const QString& nombrada);
+
 // Applied to the text and title of every box the shorthands show: the
 // data library hides the run's secrets there. Empty: texts as given.
 std::function<QString(const QString&)>& FiltroTexto();
@@ -92,6 +101,10 @@ public:
     void ProcesarEventos() override;
     bool HayVentanas() const override { return false; }
     int PedirClaveTerminal(const QString& texto, QString& clave) override;
+
+protected:
+    // Prints the box with the answer it takes, and returns that answer.
+    static int Mostrar(const QString& texto, int estilo, const QString& titulo, int respuesta);
 };
 
 // Scripted port for tests: answers are queued; every box shown is logged.

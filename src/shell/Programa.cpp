@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <cstdio>
 #include <optional>
 
 namespace ConstantesInicio {
@@ -10,12 +11,14 @@ namespace ConstantesInicio {
 int Programa(int argc, char** argv)
 {
     // Without a display the program still runs: boxes go to the console.
-    const bool hayPantalla = !qEnvironmentVariableIsEmpty("DISPLAY")
-                             || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-                             || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-    if (!hayPantalla) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::optional<QApplication> app;
-    if (!QCoreApplication::instance()) app.emplace(argc, argv);
+    if (!QCoreApplication::instance()) {
+        const QString nombrada = Interfaz::ElegirPlataforma();
+        app.emplace(argc, argv);
+        if (Interfaz::PantallaNoAbierta(nombrada))
+            std::fprintf(stderr, "rivi12: no se pudo abrir la pantalla (%s); se sigue sin pantalla, con los mensajes en la consola.\n",
+                         qUtf8Printable(nombrada));
+    }
     QApplication::setApplicationName(QStringLiteral("Rivi12"));
     Interfaz::EstablecerSegunEntorno();
 

@@ -18,8 +18,7 @@ protected:
     }
     void TearDown() override
     {
-        qunsetenv("RIVI12_REGISTRO_MAQUINA");
-        qunsetenv("RIVI12_REGISTRO_USUARIO");
+        Soporte::RegistroDePrueba();
         Registry::RaizRegistro = 0;
         Soporte::PruebaConUi::TearDown();
     }

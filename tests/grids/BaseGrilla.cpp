@@ -33,8 +33,7 @@ void ConUi::TearDown()
     RutinasGrilla::MostrarMenu = nullptr;
     RutinasGrilla::GrillaActiva = nullptr;
     RutinasGrilla::ClonGrilla = {};
-    qunsetenv("RIVI12_REGISTRO_MAQUINA");
-    qunsetenv("RIVI12_REGISTRO_USUARIO");
+    Soporte::RegistroDePrueba();
     Soporte::PruebaConUi::TearDown();
 }
 

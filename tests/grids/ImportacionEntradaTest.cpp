@@ -156,3 +156,16 @@ TEST_F(ImportacionEntrada, SoloArchivosComunesDeLaCarpeta)
     EXPECT_FALSE(AbrirArchivoTexto(rs, elegida, QString(), QStringLiteral("real.csv"), -1));
     EXPECT_TRUE(Mensaje().contains(QStringLiteral("El archivo Schema.ini es un enlace a otro lugar fuera de la carpeta"))) << Mensaje().toStdString();
 }
+
+// The text import reads at most 256 MB: one byte more is refused before
+// anything is read (the file is sparse, so the test writes nothing large).
+TEST_F(ImportacionEntrada, TextoDeMasDe256MBSeRehusa)
+{
+    QFile f(Carpeta() + QStringLiteral("grande.csv"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(256LL * 1024 * 1024 + 1));
+    f.close();
+    RecordsetGrilla rs;
+    EXPECT_FALSE(Abre(QStringLiteral("grande.csv"), rs));
+    EXPECT_TRUE(Mensaje().contains(QStringLiteral("256 MB"))) << Mensaje().toStdString();
+}

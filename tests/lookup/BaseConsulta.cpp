@@ -63,8 +63,7 @@ void ConUi::TearDown()
     Programas::Abridor = nullptr;
     Programas::Lanzador = nullptr;
     ParametrosEmpresa = guardado_;
-    qunsetenv("RIVI12_REGISTRO_MAQUINA");
-    qunsetenv("RIVI12_REGISTRO_USUARIO");
+    Soporte::RegistroDePrueba();
     Soporte::PruebaConUi::TearDown();
 }
 

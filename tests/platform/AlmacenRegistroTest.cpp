@@ -2,8 +2,10 @@
 #include "platform/ErroresSistema.h"
 #include "support/Soporte.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <gtest/gtest-spi.h>
 #include <sys/stat.h>
 
 using namespace AlmacenRegistro;
@@ -18,8 +20,7 @@ protected:
     }
     void TearDown() override
     {
-        qunsetenv("RIVI12_REGISTRO_MAQUINA");
-        qunsetenv("RIVI12_REGISTRO_USUARIO");
+        Soporte::RegistroDePrueba();
     }
     QTemporaryDir dir;
 };
@@ -139,4 +140,46 @@ TEST_F(Almacen, SpecialFilesAreRefused)
         EXPECT_NE(CrearClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Nueva"), k), 0);
     }
     EXPECT_TRUE(QFileInfo(fifo).isFile() == false && QFileInfo::exists(fifo));
+}
+
+// A test that reaches the machine's or the user's own hive (the default paths,
+// or the same paths spelled out) fails, and writes into the test hive instead.
+TEST_F(Almacen, ATestReachingTheSystemHivesFails)
+{
+    const QString usuarioPropio = QDir::homePath() + QStringLiteral("/.config/rivi12/registro.ini");
+    struct Caso {
+        HKEY raiz;
+        const char* variable;
+        QString valor;    // empty: unset
+        QString alcanzado;
+    } casos[] = {
+        {HKEY_LOCAL_MACHINE, "RIVI12_REGISTRO_MAQUINA", QString(), QStringLiteral("/etc/rivi12/registro.ini")},
+        {HKEY_LOCAL_MACHINE, "RIVI12_REGISTRO_MAQUINA", QStringLiteral("/etc/rivi12/../rivi12/registro.ini"),
+         QStringLiteral("/etc/rivi12/../rivi12/registro.ini")},
+        {HKEY_CURRENT_USER, "RIVI12_REGISTRO_USUARIO", QString(), usuarioPropio},
+        {HKEY_CURRENT_USER, "RIVI12_REGISTRO_USUARIO", usuarioPropio, usuarioPropio},
+    };
+    const bool habiaEtc = QFileInfo::exists(QStringLiteral("/etc/rivi12"));
+    const bool habiaUsuario = QFileInfo::exists(usuarioPropio);
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.alcanzado.toStdString());
+        Soporte::RegistroDePrueba();
+        const QString prueba = qEnvironmentVariable(c.variable);
+        if (c.valor.isEmpty()) qunsetenv(c.variable);
+        else qputenv(c.variable, c.valor.toUtf8());
+        const QString clave = QStringLiteral("Varios\\Caso %1").arg(++n);
+        HKEY k = 0;
+        long r = -1;
+        EXPECT_NONFATAL_FAILURE(r = CrearClave(c.raiz, clave, k), "the test reached the hive " + c.alcanzado.toStdString());
+        EXPECT_EQ(r, 0);
+        CerrarClave(k);
+        EXPECT_TRUE(Soporte::LeerBytes(prueba).contains(("[" + clave + "]").toUtf8())) << prueba.toStdString();
+    }
+    if (!xdg.isEmpty()) qputenv("XDG_CONFIG_HOME", xdg);
+    Soporte::RegistroDePrueba();
+    EXPECT_EQ(QFileInfo::exists(QStringLiteral("/etc/rivi12")), habiaEtc);
+    EXPECT_EQ(QFileInfo::exists(usuarioPropio), habiaUsuario);
 }

@@ -70,8 +70,7 @@ protected:
         Types::ParametrosEmpresa = parametros_;
         RutinasGenerales::UsuarioActual = usuario_;
         RutinasGenerales::RespuestaFormulario.clear();
-        qunsetenv("RIVI12_REGISTRO_MAQUINA");
-        qunsetenv("RIVI12_REGISTRO_USUARIO");
+        Soporte::RegistroDePrueba();
         Soporte::PruebaConUi::TearDown();
     }
 

@@ -123,8 +123,7 @@ protected:
         const QString base = empresa ? empresa->BaseServidor() : QString();
         LoteParam::TearDown();
         BorraBase(base, motor);
-        qunsetenv("RIVI12_REGISTRO_MAQUINA");
-        qunsetenv("RIVI12_REGISTRO_USUARIO");
+        Soporte::RegistroDePrueba();
     }
     QTemporaryDir registro;
     void Articulo(const QString& numero, const QString& extra = QString(), const QString& valores = QString())

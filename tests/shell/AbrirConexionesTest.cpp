@@ -7,6 +7,8 @@
 #include "support/EmpresaPrueba.h"
 #include "support/Soporte.h"
 
+#include <QDir>
+
 namespace {
 
 using Soporte::EmpresaPrueba;
@@ -234,6 +236,26 @@ TEST_F(AbrirConexion, PrefijoDeTercerosValidado)
         EXPECT_EQ(ConexionGestion->State(), 0);
         EXPECT_TRUE(BaseTerceros.isEmpty());
     }
+}
+
+// A file named by ARCHIVO that is not a database is refused by its name, and
+// nothing is made beside it (the logs kept apart are attached only to a
+// database that opened).
+TEST_F(AbrirConexion, ArchivoQueNoEsBaseSeNombraYNadaSeCreaAlLado)
+{
+    const QString archivo = empresa->CarpetaEmpresa() + QStringLiteral("x.db");
+    Soporte::EscribirBytes(archivo, QByteArray("esto no es una base de datos\r\n").repeated(200));
+    const QStringList antes = QDir(empresa->CarpetaEmpresa()).entryList(QDir::Files, QDir::Name);
+    ui().cajas.clear();
+    empresa->EscribirIni(QStringLiteral("[DATABASE]\nBASE=ACCESS\nARCHIVO=x.db\n"));
+    EXPECT_FALSE(AbrirConexiones());
+    ASSERT_FALSE(ui().cajas.empty());
+    EXPECT_TRUE(ui().cajas.front().texto.contains(QStringLiteral("'") + archivo + QStringLiteral("' no es una base de datos")))
+        << ui().cajas.front().texto.toStdString();
+    EXPECT_EQ(ConexionGestion->State(), 0);
+    QStringList despues = QDir(empresa->CarpetaEmpresa()).entryList(QDir::Files, QDir::Name);
+    despues.removeAll(QStringLiteral("Rivi12.log"));   // the error log of the refusal
+    EXPECT_EQ(despues.join(QLatin1Char(' ')).toStdString(), antes.join(QLatin1Char(' ')).toStdString());
 }
 
 // The accounting BASE takes its own kind only when it names a known engine

@@ -24,6 +24,7 @@
 #include "grids/RutinasGrilla.h"
 #include "grids/RutinasZebrioGrillas.h"
 #include "lookup/FRMConsulta.h"
+#include "platform/AlmacenRegistro.h"
 #include "platform/ComponenteLogin.h"
 #include "platform/Impresoras.h"
 #include "platform/Interfaz.h"
@@ -107,6 +108,8 @@ const std::vector<Gancho>& Ganchos()
                      "empty: the code tables' own loaders run"),
         GANCHO("grids/RutinasZebrioGrillas.h", RutinasZebrio::AtributosGastos),
         GANCHO("lookup/FRMConsulta.h", RutinasQuimel::MostrarFormulario),
+        GANCHO_VACIO("platform/AlmacenRegistro.h", AlmacenRegistro::DesvioHiveDelSistema(),
+                     "the test programs keep tests off the system hives"),
         GANCHO_VACIO("platform/ComponenteLogin.h", ComponenteLogin::Crear,
                      "the outside login component has no implementation here"),
         GANCHO_VACIO("platform/Impresoras.h", Impresoras::EstadoPuertoFalso, "tests stand for a printer port"),

@@ -138,6 +138,36 @@ TEST(Programa, RefusedStartEndsWithStatusTwo)
     EXPECT_TRUE(r.salida.contains(QStringLiteral("Archivo de CONTRASEÑAS Dañado"))) << r.salida.toStdString();
 }
 
+// A users file in which the user cannot be found ends the run as an unknown
+// user does: silently, with status 2 (the damaged-file box is for a file
+// that holds the user but not the security administrator).
+TEST(Programa, UnreadableUsersFileEndsSilentlyWithStatusTwo)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    const QString ruta = e.CarpetaEmpresa() + QStringLiteral("Kel2Pas.dat");
+    const QByteArray original = Soporte::LeerBytes(ruta);
+    ASSERT_GE(original.size(), 7000 * 3);
+    const struct {
+        const char* nombre;
+        QByteArray bytes;   // empty name: the file is removed
+    } casos[] = {
+        {"falta", QByteArray()},
+        {"vacio", QByteArray("")},
+        {"cortado", original.left(10000)},
+        {"ilegible", QByteArray(original.size(), '\x5a')},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QFile::remove(ruta);
+        if (qstrcmp(c.nombre, "falta") != 0) Soporte::EscribirBytes(ruta, c.bytes);
+        const Corrida r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"));
+        ESPERA_FIN(r, 2);
+        EXPECT_FALSE(r.salida.contains(QStringLiteral("Dañado"))) << r.salida.toStdString();
+        EXPECT_FALSE(r.salida.contains(QStringLiteral("->"))) << r.salida.toStdString();
+    }
+}
+
 // Security on, no display and no terminal: nobody can give the password, so
 // the run ends at once with a message.
 TEST(Programa, PasswordWithoutDisplayNorTerminalEndsTheRun)

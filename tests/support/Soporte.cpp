@@ -2,8 +2,10 @@
 #include <QThread>
 #include <QProcess>
 #include "support/Soporte.h"
+#include "platform/AlmacenRegistro.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
@@ -25,6 +27,25 @@ EntornoGuionado::~EntornoGuionado()
 {
     Proceso::RestablecerManejador();
     Interfaz::Establecer(nullptr);
+}
+
+void RegistroDePrueba()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/rivi12-registro-XXXXXX"));
+    const QString propioMaquina = dir.filePath(QStringLiteral("maquina.ini")),
+                  propioUsuario = dir.filePath(QStringLiteral("usuario.ini"));
+    // A worker keeps the hives of the test that started it.
+    static const QString maquina = qEnvironmentVariableIsEmpty("RIVI12_REGISTRO_MAQUINA")
+                                       ? propioMaquina : qEnvironmentVariable("RIVI12_REGISTRO_MAQUINA");
+    static const QString usuario = qEnvironmentVariableIsEmpty("RIVI12_REGISTRO_USUARIO")
+                                       ? propioUsuario : qEnvironmentVariable("RIVI12_REGISTRO_USUARIO");
+    qputenv("RIVI12_REGISTRO_MAQUINA", QFile::encodeName(maquina));
+    qputenv("RIVI12_REGISTRO_USUARIO", QFile::encodeName(usuario));
+    AlmacenRegistro::DesvioHiveDelSistema() = [propioMaquina, propioUsuario](const QString& ruta) {
+        ADD_FAILURE() << "the test reached the hive " << ruta.toStdString()
+                      << ": tests use a temporary one (RIVI12_REGISTRO_MAQUINA, RIVI12_REGISTRO_USUARIO)";
+        return ruta.contains(QStringLiteral("/etc/")) ? propioMaquina : propioUsuario;
+    };
 }
 
 void PruebaConUi::SetUp()

@@ -95,6 +95,14 @@ bool CorrerALaVez(const QString& trabajador, int cantidad, const QString& carpet
 void EsperarSenal();
 bool EscribirSalida(const QByteArray& datos);
 
+// The registry hives of this test program: files in a temporary folder of
+// its own, named by RIVI12_REGISTRO_MAQUINA / RIVI12_REGISTRO_USUARIO (so
+// the programs a test starts use them too). The test main calls it first;
+// a fixture that pointed the registry elsewhere calls it again when done.
+// From then on a test that reaches the machine's or the user's own hive
+// fails, and the test hive is used in its place.
+void RegistroDePrueba();
+
 // Reads a whole file as bytes.
 QByteArray LeerBytes(const QString& ruta);
 void EscribirBytes(const QString& ruta, const QByteArray& datos);
