@@ -196,4 +196,31 @@ void AutorizacionInvalida(const QString& motivo, const QString& detalle, const Q
                      Interfaz::vbCritical, titulo);
 }
 
+QString ErrorDeConsulta(qint32 codigo, const QString& mensaje)
+{
+    return QStringLiteral("La consulta del comprobante en la AFIP devolvió el error ") + QString::number(codigo) +
+           QStringLiteral(": ") + Corto(mensaje);
+}
+
+QString DatosDistintos()
+{
+    return QStringLiteral("Los datos del comprobante registrado en la AFIP no coinciden con los del comprobante.");
+}
+
+QString ReprocesoConfirmado(bool consulta, const QString& rechazo, const ClsCtacliWSFE& r, const QString& cae,
+                            const QString& detalle)
+{
+    if (!consulta)
+        return rechazo.isEmpty() ? QStringLiteral("La AFIP no confirmó la autorización del comprobante reprocesado.") : rechazo;
+    QString falla;
+    if (!r.RegistradoEnAFIP)
+        falla = QStringLiteral("la AFIP no registra el comprobante reprocesado");
+    else if (r.Cai.trimmed() != cae)
+        falla = QStringLiteral("la AFIP registra otro CAE (\"") + Corto(r.Cai.trimmed()) +
+                QStringLiteral("\") para el comprobante reprocesado");
+    if (falla.isEmpty()) return {};
+    AutorizacionInvalida(falla, detalle);
+    return QStringLiteral("La AFIP aprobó sin una autorización válida: ") + falla + QLatin1Char('.');
+}
+
 } // namespace AFIPWS::Emision

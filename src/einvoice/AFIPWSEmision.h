@@ -71,5 +71,15 @@ QString OtroComprobante(const ClsCtacliWSFE& r, const QString& tipo, const QStri
 // told to the user; the caller logs "E" and fails.
 void AutorizacionInvalida(const QString& motivo, const QString& detalle,
                           const QString& titulo = QStringLiteral("Error al Solicitar el CAE"));
+// A voucher query's refusals, for the row: an error list, and registered
+// data that differ from the record.
+QString ErrorDeConsulta(qint32 codigo, const QString& mensaje);
+QString DatosDistintos();
+// An approval the service says it re-processed counts only as the register
+// confirms it: the query answered (consulta), the voucher registered with
+// the same CAE. Empty then; else the row's reason: the query's refusal
+// (rechazo, its box already shown) or one told here.
+QString ReprocesoConfirmado(bool consulta, const QString& rechazo, const ClsCtacliWSFE& r, const QString& cae,
+                            const QString& detalle);
 
 } // namespace AFIPWS::Emision

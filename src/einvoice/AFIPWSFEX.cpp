@@ -245,9 +245,19 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
                 ok = false;
             } else if (resultado == QLatin1String("A")) {
                 if (reproceso == QLatin1String("S")) {
-                    // the Id was used before: the registered voucher must be this one
-                    ok = ConsultarComprobanteWSFEX(id, r) && r.RegistradoEnAFIP;
+                    // the Id was used before: the registered voucher must be this one, with this CAE
+                    QString rechazo;
+                    const bool consulta = ConsultarComprobanteWSFEX(id, r, &rechazo);
                     r.XMLEnviado = documento;
+                    descripcion = ReprocesoConfirmado(consulta, rechazo, r, cae, ident);
+                    if (!descripcion.isEmpty()) {
+                        Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
+                        cae.clear();
+                        vencimiento.clear();
+                        resultado = QStringLiteral("E");
+                        motivo.clear();
+                        ok = false;
+                    }
                 }
             } else {
                 Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
@@ -301,6 +311,8 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
     if (errores.value(0) != 0) {
         Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
         MuestraErroresWS(errores, mensajes, QString(), QStringLiteral("Respuesta de la AFIP"));
+        r.XMLRecibido = respuesta;
+        if (rechazo) *rechazo = ErrorDeConsulta(errores.value(0), mensajes.value(0));
     } else {
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
@@ -338,6 +350,10 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
                                          Ceros(v(v1 ? QStringLiteral("Cbte_tipo") : QStringLiteral("Tipo_cbte")), 3),
                                          Ceros(v(QStringLiteral("Punto_vta")), P().LongitudSucursal),
                                          Ceros(v(QStringLiteral("Cbte_nro")), 8), v(QStringLiteral("Fecha_cbte")), total);
+            if (!ok) {
+                Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
+                if (rechazo) *rechazo = DatosDistintos();
+            }
         }
     }
     r.Cai = cae;

@@ -420,6 +420,8 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
     if (c.value(0) != 0) {
         Volcar(pedido, respuesta, id);
         MuestraErroresWS(c, m, QString(), QStringLiteral("Respuesta de la AFIP"));
+        r.XMLRecibido = respuesta;
+        if (rechazo) *rechazo = Emision::ErrorDeConsulta(c.value(0), m.value(0));
     } else {
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
@@ -457,6 +459,10 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
             // the CAE is taken over before the comparison, as registered
             r.Cai = cae;
             resultadoOk = ControlarDatosReproceso(r, doc, tipo, pv, nro, v("CbteFch"), Vb::Val(v("ImpTotal")));
+            if (!resultadoOk) {
+                Volcar(pedido, respuesta, id);
+                if (rechazo) *rechazo = Emision::DatosDistintos();
+            }
         }
     }
     r.Cai = cae;
@@ -530,30 +536,47 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
             const DocumentoXml::Nodo base = d.Local(raiz);
             resultado = Decisivo(d, raiz + QStringLiteral("/FeCabResp/Resultado"), true);
             reproceso = base.Ruta(QStringLiteral("FeCabResp/Reproceso")).Texto();
-            if (resultado == QLatin1String("A")) {
+            // a partial result is this voucher's detail: a rejection, or
+            // read as strictly as an approval
+            QString falla, propio;
+            QList<DocumentoXml::Nodo> det;
+            if (resultado == QLatin1String("A") || resultado == QLatin1String("P")) {
+                det = DetallesEnviado(base, r, falla);
+                if (!det.isEmpty()) propio = Emision::Decisivo(Emision::Copias(det, QStringLiteral("Resultado")), true);
+                if (resultado == QLatin1String("P") && propio == QLatin1String("R")) resultado = propio;
+            }
+            if (resultado == QLatin1String("A") || resultado == QLatin1String("P")) {
                 // only the detail of this voucher, itself approved, with a CAE and a due date
-                QString falla;
-                const QList<DocumentoXml::Nodo> det = DetallesEnviado(base, r, falla);
-                if (!det.isEmpty()) {
-                    const QString propio = Emision::Decisivo(Emision::Copias(det, QStringLiteral("Resultado")), true);
-                    if (propio != QLatin1String("A"))
-                        falla = QStringLiteral("el detalle del comprobante no está aprobado (Resultado = \"") + propio.left(80) +
-                                QStringLiteral("\")");
-                    else
-                        falla = Emision::LeerAutorizacion(det, QStringLiteral("CAE"), QStringLiteral("CAEFchVto"), false,
-                                                          r.FecEmision, cae, vto);
-                }
+                if (falla.isEmpty())
+                    falla = propio != QLatin1String("A")
+                                ? QStringLiteral("el detalle del comprobante no está aprobado (Resultado = \"") + propio.left(80) +
+                                      QStringLiteral("\")")
+                                : Emision::LeerAutorizacion(det, QStringLiteral("CAE"), QStringLiteral("CAEFchVto"), false,
+                                                            r.FecEmision, cae, vto);
                 if (!falla.isEmpty()) {
                     cae.clear();
                     vto.clear();
                     AprobacionInvalida(resultado, descripcion, falla, pedido, respuesta, id, info);
                     resultadoOk = false;
-                } else if (reproceso == QLatin1String("S")) {
-                    resultadoOk = ConsultarComprobanteWSFEv1(id, r);
+                } else {
+                    resultado = QStringLiteral("A");
+                    if (reproceso == QLatin1String("S")) {
+                        // an earlier authorisation counts only as the register confirms it
+                        QString rechazo;
+                        const bool consulta = ConsultarComprobanteWSFEv1(id, r, &rechazo);
+                        descripcion = Emision::ReprocesoConfirmado(consulta, rechazo, r, cae, info);
+                        resultadoOk = descripcion.isEmpty();
+                        if (!resultadoOk) {
+                            // a refusing query dumped its own answer; else the one at hand
+                            if (r.XMLRecibido.isEmpty()) Volcar(pedido, respuesta, id);
+                            else if (consulta) Volcar(r.XMLEnviado, r.XMLRecibido, id);
+                            cae.clear();
+                            vto.clear();
+                            resultado = QStringLiteral("E");
+                        }
+                    }
                 }
-            } else if (resultado == QLatin1String("R") || resultado == QLatin1String("P")) {
-                if (resultado == QLatin1String("P"))
-                    resultado = base.Ruta(QStringLiteral("FeDetResp/FECAEDetResponse/Resultado")).Texto();
+            } else if (resultado == QLatin1String("R")) {
                 Volcar(pedido, respuesta, id);
                 Codigos co;
                 Mensajes mo;

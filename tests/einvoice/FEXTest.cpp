@@ -261,9 +261,69 @@ TEST_P(FEX, AReprocessAnswerOfAnotherVoucherIsNoSuccess)
     Responder(QStringLiteral("FEXAuthorize"), D, QStringLiteral("authorizev1_reproceso.xml"));
     Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1_otro_numero.xml"));
     EXPECT_FALSE(SolicitarCAEWSFEX(r));
-    EXPECT_EQ(r.Cai, QStringLiteral("69450000000019"));
-    EXPECT_EQ(r.RESULTADO, QStringLiteral("A"));
-    EXPECT_EQ(Cajas(QStringLiteral("Control de Datos de Reproceso")), 1);
+    // neither the record nor the row keeps the unconfirmed approval
+    EXPECT_TRUE(r.Cai.isEmpty());
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
+    RechazadaConMotivo(UltimaFila(), QStringLiteral("no coinciden"), QStringLiteral("Control de Datos de Reproceso"));
+}
+
+// An approval the service says it re-processed is the register's to confirm:
+// anything short of this voucher registered with this CAE leaves the row and
+// the record "E" with the reason, the dumps and a box.
+TEST_P(FEX, AReprocessedApprovalCountsOnlyAsTheRegisterConfirmsIt)
+{
+    const QString reproceso = Grabacion(D, QStringLiteral("authorizev1_reproceso.xml"));
+    const QString cae = QStringLiteral("69450000000019");
+    const QString registrada = Grabacion(D, QStringLiteral("getcmpv1.xml")).replace(QStringLiteral("69450000000020"), cae);
+    const QString respuestaAfip = QStringLiteral("Respuesta de la AFIP"), error = QStringLiteral("Error al Solicitar el CAE");
+    const struct {
+        const char* caso;
+        QString consulta;
+        QString motivo, titulo;
+    } casos[] = {
+        {"confirmed", registrada, {}, {}},
+        {"query CAE NaN", QString(registrada).replace(cae, QStringLiteral("NaN")), QStringLiteral("no tiene 14 dígitos"), respuestaAfip},
+        {"query due 1900", QString(registrada).replace(QStringLiteral("20191115</Fch_venc_Cae>"), QStringLiteral("19000101</Fch_venc_Cae>")),
+         QStringLiteral("es anterior a la fecha del comprobante"), respuestaAfip},
+        {"query result A then R",
+         QString(registrada).replace(QStringLiteral("<Resultado>A</Resultado>"),
+                                     QStringLiteral("<Resultado>A</Resultado><Resultado>R</Resultado>")),
+         QStringLiteral("no registra el comprobante como aceptado"), respuestaAfip},
+        {"registered customer differs", QString(registrada).replace(QStringLiteral("50000000016"), QStringLiteral("50000000017")),
+         QStringLiteral("no coinciden"), QStringLiteral("Control de Datos de Reproceso")},
+        {"another CAE registered", Grabacion(D, QStringLiteral("getcmpv1.xml")), QStringLiteral("registra otro CAE (\"69450000000020\")"),
+         error},
+        {"not registered", Grabacion(D, QStringLiteral("getcmp_1020.xml")), QStringLiteral("no registra el comprobante reprocesado"),
+         error},
+    };
+    int n = 80;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        ++n;
+        const QString numero = QStringLiteral("<Cbte_nro>%1</Cbte_nro>").arg(n);
+        servidor->Fijar(QStringLiteral("FEXAuthorize"), ServicioFalso::Respuesta::Texto(
+                                                            200, QString(reproceso).replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), numero)));
+        servidor->Fijar(QStringLiteral("FEXGetCMP"), ServicioFalso::Respuesta::Texto(
+                                                         200, QString(c.consulta).replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), numero)));
+        ClsCtacliWSFE e = Exportacion();
+        e.DirectorioImagen = r.DirectorioImagen;
+        e.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
+        const bool confirmada = c.motivo.isEmpty();
+        EXPECT_EQ(SolicitarCAEWSFEX(e), confirmada);
+        EXPECT_EQ(e.Cai, confirmada ? cae : QString());
+        EXPECT_EQ(e.RESULTADO, confirmada ? QStringLiteral("A") : QStringLiteral("E"));
+        const qint32 id = UltimaFila();
+        EXPECT_EQ(Fila(QStringLiteral("REPROCESO"), id), QStringLiteral("S"));
+        if (confirmada) {
+            EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), id), QStringLiteral("A"));
+            EXPECT_TRUE(ui().cajas.empty());
+            continue;
+        }
+        RechazadaConMotivo(id, c.motivo, c.titulo);
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSFEXResp") + QString::number(id) + QStringLiteral(".xml")));
+    }
 }
 
 // An "A" counts only with a CAE of 14 digits, a valid due date and the

@@ -480,9 +480,12 @@ TEST_P(Wsfe, AnswersThatAuthoriseNothing)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         ui().cajas.clear();
-        servidor.Fijar(QStringLiteral("FECAESolicitar"), Xml(c.respuesta));
         ClsCtacliWSFE r = Voucher();
         r.NROREAL = QStringLiteral("00003000002%1").arg(++n, 2, 10, QLatin1Char('0'));
+        // the answer is about the voucher sent
+        servidor.Fijar(QStringLiteral("FECAESolicitar"),
+                       Xml(QString(c.respuesta).replace(QStringLiteral("125</CbteDesde><CbteHasta>125"),
+                                                        QStringLiteral("2%1</CbteDesde><CbteHasta>2%1").arg(n, 2, 10, QLatin1Char('0')))));
         EXPECT_FALSE(SolicitarCAEWSFEv1(r));
         EXPECT_TRUE(r.Cai.isEmpty());
         EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), c.resultado);
@@ -506,6 +509,130 @@ TEST_P(Wsfe, ReprocessOfAnApprovedAnswerIsTheQuerysVerdict)
     EXPECT_FALSE(SolicitarCAEWSFEv1(r));
     EXPECT_EQ(Cuenta("FECompConsultar"), 1);
     EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Control de Datos de Reproceso")});
+}
+
+// An approval the service says it re-processed is the register's to confirm:
+// anything short of this voucher registered with this CAE leaves the row and
+// the record "E" with the reason, the dumps and a box, never "A" with the
+// answer's CAE.
+TEST_P(Wsfe, AReprocessedApprovalCountsOnlyAsTheRegisterConfirmsIt)
+{
+    const QString cae = QStringLiteral("76501234567890");
+    const QString registrada = Consulta(QStringLiteral("1210")).replace(QStringLiteral("76509999999999"), cae);
+    const QString respuestaAfip = QStringLiteral("Respuesta de la AFIP");
+    const struct {
+        const char* caso;
+        QString consulta;
+        QString motivo, titulo;
+    } casos[] = {
+        {"confirmed", registrada, {}, {}},
+        {"query CAE NaN", QString(registrada).replace(cae, QStringLiteral("NaN")), QStringLiteral("no tiene 14 dígitos"), respuestaAfip},
+        {"query due 1900",
+         QString(registrada).replace(QStringLiteral("<FchVto>20261224</FchVto>"), QStringLiteral("<FchVto>19000101</FchVto>")),
+         QStringLiteral("es anterior a la fecha del comprobante"), respuestaAfip},
+        {"query with two CAE",
+         QString(registrada).replace(QStringLiteral("</CodAutorizacion>"),
+                                     QStringLiteral("</CodAutorizacion><CodAutorizacion>76508888888888</CodAutorizacion>")),
+         QStringLiteral("la respuesta trae CAE distintos"), respuestaAfip},
+        {"query result A then R",
+         QString(registrada).replace(QStringLiteral("<Resultado>A</Resultado>"),
+                                     QStringLiteral("<Resultado>A</Resultado><Resultado>R</Resultado>")),
+         QStringLiteral("no registra el comprobante como aceptado"), respuestaAfip},
+        {"query errors",
+         Sobre(V1, QStringLiteral("<FECompConsultarResponse xmlns=\"%1\"><FECompConsultarResult>") +
+                       Errores(QStringLiteral("10000"), QStringLiteral("Error interno")) +
+                       QStringLiteral("</FECompConsultarResult></FECompConsultarResponse>")),
+         QStringLiteral("devolvió el error 10000"), respuestaAfip},
+        {"registered total differs", QString(registrada).replace(QStringLiteral("<ImpTotal>1210"), QStringLiteral("<ImpTotal>1300")),
+         QStringLiteral("no coinciden"), QStringLiteral("Control de Datos de Reproceso")},
+        {"another CAE registered", Consulta(QStringLiteral("1210")), QStringLiteral("registra otro CAE (\"76509999999999\")"),
+         QStringLiteral("Error al Solicitar el CAE")},
+        {"not registered", Consulta602(), QStringLiteral("no registra el comprobante reprocesado"),
+         QStringLiteral("Error al Solicitar el CAE")},
+    };
+    int n = 900;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        ++n;
+        const QString numero = QStringLiteral("%1</").arg(n);
+        servidor.Fijar(QStringLiteral("FECAESolicitar"),
+                       Xml(Solicitud(QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("S")).replace(QStringLiteral("125</"), numero)));
+        servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(QString(c.consulta).replace(QStringLiteral("125</"), numero)));
+        ClsCtacliWSFE r = Voucher();
+        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        const bool confirmada = c.motivo.isEmpty();
+        EXPECT_EQ(SolicitarCAEWSFEv1(r), confirmada);
+        EXPECT_EQ(r.Cai, confirmada ? cae : QString());
+        EXPECT_EQ(r.RESULTADO, confirmada ? QStringLiteral("A") : QStringLiteral("E"));
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||REPROCESO")), confirmada ? QStringLiteral("A|S") : QStringLiteral("E|S"));
+        if (confirmada) {
+            EXPECT_TRUE(ui().cajas.empty());
+            continue;
+        }
+        const QString descripcion = Fila(QStringLiteral("DESCRIPCIONERROR"));
+        EXPECT_TRUE(descripcion.contains(c.motivo)) << descripcion.toStdString();
+        EXPECT_EQ(Titulos(), QStringList{c.titulo});
+        EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSFEResp") + Fila(QStringLiteral("ID")) + QStringLiteral(".xml")));
+    }
+}
+
+// A partial result is this voucher's detail: a rejection ("R" in any case)
+// or read as strictly as an approval; anything else authorises nothing.
+TEST_P(Wsfe, APartialResultIsThisVouchersDetailReadAsStrictlyAsAnApproval)
+{
+    const QString bueno = QStringLiteral("76502222222222");
+    const QString observaciones = QStringLiteral("<Observaciones><Obs><Code>10048</Code><Msg>El campo ImpTotal no es correcto</Msg>"
+                                                 "</Obs></Observaciones>");
+    const QString rechazo = QStringLiteral("Recházo al Solicitar el CAE"), error = QStringLiteral("Error al Solicitar el CAE");
+    const struct {
+        const char* caso;
+        QString resultado, autorizacion;
+        int otro;   // the detail is of another number
+        QString fila, motivo;
+        QStringList titulos;
+    } casos[] = {
+        {"rejected", QStringLiteral("R"), observaciones, 0, QStringLiteral("R"), QStringLiteral("10048"), {rechazo}},
+        {"rejected, blanks and lower case", QStringLiteral(" r "), observaciones, 0, QStringLiteral("R"), QStringLiteral("10048"),
+         {rechazo}},
+        {"approved", QStringLiteral("A"), Cae(bueno), 0, QStringLiteral("A"), {}, {}},
+        {"approved, blanks and lower case", QStringLiteral(" a "), Cae(bueno), 0, QStringLiteral("A"), {}, {}},
+        {"approved, CAE NaN", QStringLiteral("A"), Cae(QStringLiteral("NaN")), 0, QStringLiteral("E"),
+         QStringLiteral("no tiene 14 dígitos"), {error}},
+        {"approved, due 1900", QStringLiteral("A"), Cae(bueno, QStringLiteral("19000101")), 0, QStringLiteral("E"),
+         QStringLiteral("es anterior a la fecha del comprobante"), {error}},
+        {"approved, two CAE", QStringLiteral("A"), Cae(bueno) + QStringLiteral("<CAE>76503333333333</CAE>"), 0, QStringLiteral("E"),
+         QStringLiteral("la respuesta trae CAE distintos"), {error}},
+        {"A then R", QStringLiteral("A</Resultado><Resultado>R"), Cae(bueno), 0, QStringLiteral("E"),
+         QStringLiteral("valores distintos"), {error}},
+        {"unknown", QStringLiteral("Pendiente"), QString(), 0, QStringLiteral("E"), QStringLiteral("\"PENDIENTE\""), {error}},
+        {"another voucher's approval", QStringLiteral("A"), Cae(bueno), 1, QStringLiteral("E"),
+         QStringLiteral("la respuesta no trae el comprobante enviado"), {error}},
+        {"another voucher's rejection", QStringLiteral("R"), observaciones, 1, QStringLiteral("E"),
+         QStringLiteral("la respuesta no trae el comprobante enviado"), {error}},
+    };
+    int n = 950;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        ++n;
+        servidor.Fijar(QStringLiteral("FECAESolicitar"),
+                       Xml(Aprobacion(Detalle(n + c.otro, c.resultado, c.autorizacion))
+                               .replace(QStringLiteral("<Resultado>A</Resultado><Reproceso>"),
+                                        QStringLiteral("<Resultado>P</Resultado><Reproceso>"))));
+        ClsCtacliWSFE r = Voucher();
+        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        const bool aprobada = c.fila == QLatin1String("A");
+        EXPECT_EQ(SolicitarCAEWSFEv1(r), aprobada);
+        EXPECT_EQ(r.Cai, aprobada ? bueno : QString());
+        EXPECT_EQ(r.RESULTADO, c.fila);
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), c.fila);
+        EXPECT_EQ(Titulos(), c.titulos);
+        if (aprobada) continue;
+        const QString motivo = Fila(QStringLiteral("MOTIVO")), descripcion = Fila(QStringLiteral("DESCRIPCIONERROR"));
+        EXPECT_TRUE(motivo == c.motivo || descripcion.contains(c.motivo)) << descripcion.toStdString();
+        EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSFEResp") + Fila(QStringLiteral("ID")) + QStringLiteral(".xml")));
+    }
 }
 
 TEST_P(Wsfe, VersionZero)
