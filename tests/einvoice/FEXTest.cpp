@@ -143,6 +143,21 @@ protected:
         const qsizetype a = t.indexOf(QStringLiteral("<Id>"));
         return a < 0 ? QString() : t.mid(a + 4, t.indexOf(QStringLiteral("</Id>")) - a - 4);
     }
+    // Asks for the CAE of voucher n of the export series, the service
+    // answering the answer given with the voucher's number in it; the
+    // voucher must end without a CAE.
+    void SinCaeParaElNumero(QString respuesta, int n)
+    {
+        ui().cajas.clear();
+        respuesta.replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), QStringLiteral("<Cbte_nro>%1</Cbte_nro>").arg(n));
+        servidor->Fijar(QStringLiteral("FEXAuthorize"), ServicioFalso::Respuesta::Texto(200, respuesta));
+        ClsCtacliWSFE e = Exportacion();
+        e.DirectorioImagen = r.DirectorioImagen;
+        e.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSFEX(e));
+        EXPECT_TRUE(e.Cai.isEmpty());
+        EXPECT_EQ(e.RESULTADO, QStringLiteral("E"));
+    }
     ClsCtacliWSFE r;
 };
 
@@ -344,18 +359,7 @@ TEST_P(FEX, AnApprovalWithoutAWellFormedCaeOfTheVoucherSentAuthorisesNothing)
     int n = 60;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        ui().cajas.clear();
-        QString respuesta = aprobada;
-        respuesta.replace(c.de, c.a);
-        ++n;
-        respuesta.replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), QStringLiteral("<Cbte_nro>%1</Cbte_nro>").arg(n));
-        servidor->Fijar(QStringLiteral("FEXAuthorize"), ServicioFalso::Respuesta::Texto(200, respuesta));
-        ClsCtacliWSFE e = Exportacion();
-        e.DirectorioImagen = r.DirectorioImagen;
-        e.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
-        EXPECT_FALSE(SolicitarCAEWSFEX(e));
-        EXPECT_TRUE(e.Cai.isEmpty());
-        EXPECT_EQ(e.RESULTADO, QStringLiteral("E"));
+        SinCaeParaElNumero(QString(aprobada).replace(c.de, c.a), ++n);
         EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), UltimaFila()), QStringLiteral("E"));
         EXPECT_EQ(Cajas(QStringLiteral("Error al Solicitar el CAE")), 1);
     }
@@ -392,16 +396,7 @@ TEST_P(FEX, ADueDateBeforeTheVoucherOrTwoValuesOfADecidingLeafAuthoriseNothing)
     int n = 70;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        ui().cajas.clear();
-        ++n;
-        QString respuesta = QString(aprobada).replace(c.de, c.a);
-        respuesta.replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), QStringLiteral("<Cbte_nro>%1</Cbte_nro>").arg(n));
-        servidor->Fijar(QStringLiteral("FEXAuthorize"), ServicioFalso::Respuesta::Texto(200, respuesta));
-        ClsCtacliWSFE e = Exportacion();
-        e.DirectorioImagen = r.DirectorioImagen;
-        e.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
-        EXPECT_FALSE(SolicitarCAEWSFEX(e));
-        EXPECT_TRUE(e.Cai.isEmpty());
+        SinCaeParaElNumero(QString(aprobada).replace(c.de, c.a), ++n);
         RechazadaConMotivo(UltimaFila(), c.motivo, QStringLiteral("Error al Solicitar el CAE"));
     }
     // a lost answer, then a query whose CAE is due before the voucher
