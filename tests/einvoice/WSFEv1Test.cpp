@@ -347,6 +347,13 @@ protected:
         r.DirectorioImagen = Carpeta();
         return r;
     }
+    // A voucher of its own for case n of a table: the answer carries its number.
+    ClsCtacliWSFE Voucher(int n)
+    {
+        ClsCtacliWSFE r = Voucher();
+        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        return r;
+    }
     QString Fila(const QString& columnas)
     {
         return base.Valor(QStringLiteral("SELECT ") + columnas + QStringLiteral(" FROM AFIPWSFE ORDER BY ID DESC")).toString();
@@ -559,8 +566,7 @@ TEST_P(Wsfe, AReprocessedApprovalCountsOnlyAsTheRegisterConfirmsIt)
         servidor.Fijar(QStringLiteral("FECAESolicitar"),
                        Xml(Solicitud(QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("S")).replace(QStringLiteral("125</"), numero)));
         servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(QString(c.consulta).replace(QStringLiteral("125</"), numero)));
-        ClsCtacliWSFE r = Voucher();
-        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        ClsCtacliWSFE r = Voucher(n);
         const bool confirmada = c.motivo.isEmpty();
         EXPECT_EQ(SolicitarCAEWSFEv1(r), confirmada);
         EXPECT_EQ(r.Cai, confirmada ? cae : QString());
@@ -620,8 +626,7 @@ TEST_P(Wsfe, APartialResultIsThisVouchersDetailReadAsStrictlyAsAnApproval)
                        Xml(Aprobacion(Detalle(n + c.otro, c.resultado, c.autorizacion))
                                .replace(QStringLiteral("<Resultado>A</Resultado><Reproceso>"),
                                         QStringLiteral("<Resultado>P</Resultado><Reproceso>"))));
-        ClsCtacliWSFE r = Voucher();
-        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        ClsCtacliWSFE r = Voucher(n);
         const bool aprobada = c.fila == QLatin1String("A");
         EXPECT_EQ(SolicitarCAEWSFEv1(r), aprobada);
         EXPECT_EQ(r.Cai, aprobada ? bueno : QString());
@@ -793,8 +798,7 @@ TEST_P(Wsfe, AnApprovalCountsOnlyWithAWellFormedCaeOfTheVoucherSent)
         ui().cajas.clear();
         ++n;
         servidor.Fijar(QStringLiteral("FECAESolicitar"), Xml(c.respuesta(n)));
-        ClsCtacliWSFE r = Voucher();
-        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        ClsCtacliWSFE r = Voucher(n);
         EXPECT_EQ(SolicitarCAEWSFEv1(r), !c.cae.isEmpty());
         EXPECT_EQ(r.Cai, c.cae);
         if (!c.cae.isEmpty()) {
@@ -896,8 +900,7 @@ TEST_P(Wsfe, VersionZeroErrorCodesAndApprovalsAreReadWhole)
         QString respuesta = QString(aprobada).replace(c.de, c.a);
         respuesta.replace(QStringLiteral("<cbt_desde>125</cbt_desde>"), QStringLiteral("<cbt_desde>%1</cbt_desde>").arg(n));
         servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(respuesta));
-        ClsCtacliWSFE r = Voucher();
-        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        ClsCtacliWSFE r = Voucher(n);
         EXPECT_FALSE(SolicitarCAEWSFE(r));
         EXPECT_TRUE(r.Cai.isEmpty());
         EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), c.fila);
@@ -964,8 +967,7 @@ TEST_P(Wsfe, ACaeDueBeforeItsVoucherAuthorisesNothing)
         SCOPED_TRACE(c.nombre);
         ui().cajas.clear();
         ++n;
-        ClsCtacliWSFE r = Voucher();
-        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        ClsCtacliWSFE r = Voucher(n);
         EXPECT_EQ(c.pedir(r, n), c.aprobada);
         if (c.aprobada) {
             EXPECT_EQ(r.VTOCAI, Dia(2026, 12, 14));
@@ -1012,8 +1014,7 @@ TEST_P(Wsfe, TheQuerysRefusalAfterALostAnswerIsWrittenToTheRow)
         servidor.Olvidar();
         ++n;
         servidor.Encolar(QStringLiteral("FECAESolicitar"), {Lenta(QString())});
-        ClsCtacliWSFE r = Voucher();
-        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        ClsCtacliWSFE r = Voucher(n);
         EXPECT_FALSE(SolicitarCAEWSFEv1(r));
         const QString id = Fila(QStringLiteral("ID"));
         EXPECT_EQ(Fila(QStringLiteral("CODIGOERROR")), QString::number(TransporteHttp::ErrorTiempoAgotado));
@@ -1081,8 +1082,7 @@ TEST_P(Wsfe, TwoValuesOfADecidingLeafAreNoApproval)
         ui().cajas.clear();
         ++n;
         servidor.Fijar(QStringLiteral("FECAESolicitar"), Xml(c.respuesta(n)));
-        ClsCtacliWSFE r = Voucher();
-        r.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        ClsCtacliWSFE r = Voucher(n);
         EXPECT_EQ(SolicitarCAEWSFEv1(r), c.aprobada);
         EXPECT_EQ(r.Cai, c.aprobada ? bueno : QString());
         EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), c.aprobada ? QStringLiteral("A") : QStringLiteral("E"));
@@ -1155,8 +1155,7 @@ TEST_P(Wsfe, TwoValuesOfADecidingLeafAreNoApprovalInTheQueryAndVersionZero)
                                                             QStringLiteral("<cbt_desde>%1</cbt_desde>").arg(n));
         if (c.aprobada) t = Prefijada(t);
         servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(t));
-        ClsCtacliWSFE v = Voucher();
-        v.NROREAL = QStringLiteral("00003%1").arg(n, 8, 10, QLatin1Char('0'));
+        ClsCtacliWSFE v = Voucher(n);
         EXPECT_EQ(SolicitarCAEWSFE(v), c.aprobada);
         EXPECT_EQ(v.Cai.isEmpty(), !c.aprobada);
         EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), c.aprobada ? QStringLiteral("A") : QStringLiteral("E"));
