@@ -74,18 +74,7 @@ QString Ceros(const QString& texto, int largo)
     return texto.size() >= largo ? texto : QString(largo - texto.size(), QLatin1Char('0')) + texto;
 }
 
-bool Entero(const QString& texto, qint64& valor)
-{
-    const QString t = texto.trimmed();
-    const qsizetype signo = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? 1 : 0;
-    if (t.size() <= signo) return false;
-    for (qsizetype i = signo; i < t.size(); ++i)
-        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9')) return false;
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok);   // false beyond 64 bits
-    if (ok) valor = v;
-    return ok;
-}
+bool Entero(const QString& texto, qint64& valor) { return DocumentoXml::Entero(texto, valor); }
 
 bool CaeValido(const QString& cae)
 {

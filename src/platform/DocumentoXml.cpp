@@ -429,6 +429,36 @@ Decisiva HojaDecisiva(const QList<Nodo>& copias, QString& texto)
     return Decisiva::Unica;
 }
 
+Lectura LeerDecisiva(const QList<Nodo>& copias)
+{
+    Lectura r;
+    r.estado = HojaDecisiva(copias, r.valor);
+    if (r.estado != Decisiva::Ambigua) return r;
+    QStringList vistos;
+    for (const Nodo& n : copias) {
+        QString t = n.Texto().trimmed();
+        // an answer may bring a value of any length: the reason shows its start
+        if (t.size() > 40) t = t.left(40) + QStringLiteral("...");
+        t = QLatin1Char('"') + t + QLatin1Char('"');
+        if (!vistos.contains(t)) vistos << t;
+    }
+    r.motivo = vistos.join(QStringLiteral(" y "));
+    return r;
+}
+
+bool Entero(const QString& texto, qint64& valor)
+{
+    const QString t = texto.trimmed();
+    const qsizetype signo = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (t.size() <= signo) return false;
+    for (qsizetype i = signo; i < t.size(); ++i)
+        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9')) return false;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);   // false beyond 64 bits
+    if (ok) valor = v;
+    return ok;
+}
+
 QString Documento::Texto(const QString& ruta, bool* encontrado) const
 {
     if (encontrado) *encontrado = false;

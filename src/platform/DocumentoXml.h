@@ -80,6 +80,24 @@ enum class Decisiva {
 // trimmed value when Unica, else empty.
 Decisiva HojaDecisiva(const QList<Nodo>& copias, QString& texto);
 
+// The reading of a deciding leaf that every country's answers share: its one
+// value, nothing, or two values with the reason that names them. A caller
+// never takes the reason for a value.
+struct Lectura {
+    Decisiva estado = Decisiva::Falta;
+    QString valor;    // trimmed, when Unica
+    QString motivo;   // when Ambigua: the distinct values found, quoted and cut short
+    bool Unica() const { return estado == Decisiva::Unica; }
+    bool Falta() const { return estado == Decisiva::Falta; }
+    bool Ambigua() const { return estado == Decisiva::Ambigua; }
+};
+Lectura LeerDecisiva(const QList<Nodo>& copias);
+
+// A code or whole number of an answer: an optional sign and decimal digits,
+// nothing else (no blanks inside, no decimals), within 64 bits. The value is
+// left alone when false.
+bool Entero(const QString& texto, qint64& valor);
+
 // The text of an answer's bytes: a byte-order mark first, else the encoding
 // of the XML declaration, else the charset of the answer's Content-Type,
 // else UTF-8.

@@ -305,13 +305,17 @@ TEST(DocumentoXml, ADecidingLeafHoldsOneValueAmongItsCopies)
         const char* xml;
         DocumentoXml::Decisiva esperado;
         const char* texto;
+        const char* motivo;   // the reason of an ambiguous reading
     } casos[] = {
-        {"missing", "<r><x>1</x></r>", DocumentoXml::Decisiva::Falta, ""},
-        {"one copy", "<r><a:c xmlns:a='urn:a'> 00 </a:c></r>", DocumentoXml::Decisiva::Unica, "00"},
-        {"two equal copies", "<r><c>A</c><s><c>A </c></s></r>", DocumentoXml::Decisiva::Unica, "A"},
-        {"two different copies", "<r><c>00</c><c>Rechazado</c></r>", DocumentoXml::Decisiva::Ambigua, ""},
-        {"an empty second copy", "<r><c>00</c><c/></r>", DocumentoXml::Decisiva::Ambigua, ""},
-        {"a copy with markup", "<r><c>00</c><c><b>00</b></c></r>", DocumentoXml::Decisiva::Ambigua, ""},
+        {"missing", "<r><x>1</x></r>", DocumentoXml::Decisiva::Falta, "", ""},
+        {"one copy", "<r><a:c xmlns:a='urn:a'> 00 </a:c></r>", DocumentoXml::Decisiva::Unica, "00", ""},
+        {"two equal copies", "<r><c>A</c><s><c>A </c></s></r>", DocumentoXml::Decisiva::Unica, "A", ""},
+        {"two different copies", "<r><c>00</c><c>Rechazado</c></r>", DocumentoXml::Decisiva::Ambigua, "",
+         "\"00\" y \"Rechazado\""},
+        {"an empty second copy", "<r><c>00</c><c/></r>", DocumentoXml::Decisiva::Ambigua, "", "\"00\" y \"\""},
+        {"a copy with markup", "<r><c>00</c><c><b>00</b></c></r>", DocumentoXml::Decisiva::Ambigua, "", "\"00\""},
+        {"a long value is cut in the reason", "<r><c>1</c><c>0123456789012345678901234567890123456789X</c></r>",
+         DocumentoXml::Decisiva::Ambigua, "", "\"1\" y \"0123456789012345678901234567890123456789...\""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -320,5 +324,29 @@ TEST(DocumentoXml, ADecidingLeafHoldsOneValueAmongItsCopies)
         QString t = QStringLiteral("previo");
         EXPECT_EQ(DocumentoXml::HojaDecisiva(d.TodosLocal(QStringLiteral("//c")), t), c.esperado);
         EXPECT_EQ(t, QString::fromUtf8(c.texto));
+        const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(d.TodosLocal(QStringLiteral("//c")));
+        EXPECT_EQ(l.estado, c.esperado);
+        EXPECT_EQ(l.valor, QString::fromUtf8(c.texto));
+        EXPECT_EQ(l.motivo, QString::fromUtf8(c.motivo));
+    }
+}
+
+TEST(DocumentoXml, AnAnswersWholeNumberIsDigitsWithAnOptionalSign)
+{
+    const struct {
+        const char* texto;
+        bool ok;
+        qint64 valor;
+    } casos[] = {
+        {"0", true, 0}, {" 600 ", true, 600}, {"-1", true, -1}, {"+15", true, 15},
+        {"9223372036854775807", true, 9223372036854775807LL},
+        {"", false, 7}, {"-", false, 7}, {"1 0", false, 7}, {"1.0", false, 7}, {"0x10", false, 7},
+        {"9223372036854775808", false, 7}, {"\xd9\xa1", false, 7},   // an Arabic-Indic digit is no digit here
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        qint64 v = 7;
+        EXPECT_EQ(DocumentoXml::Entero(QString::fromUtf8(c.texto), v), c.ok);
+        EXPECT_EQ(v, c.valor);
     }
 }
