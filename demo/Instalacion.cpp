@@ -37,7 +37,9 @@ bool Escribir(const QString& ruta, const QString& texto, QString* error,
 {
     QFile f(ruta);
     // an existing file keeps its rights on open: narrow them before the text goes in
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, permisos) || (permisos && !f.setPermissions(*permisos))) {
+    const bool abierto = permisos ? f.open(QIODevice::WriteOnly | QIODevice::Truncate, *permisos)
+                                  : f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!abierto || (permisos && !f.setPermissions(*permisos))) {
         if (error) *error = QStringLiteral("No se puede escribir ") + ruta;
         return false;
     }
