@@ -11,11 +11,33 @@
 //   rivi12-demo --help
 #include "Instalacion.h"
 #include "data/RutinasBaseDatosClave.h"
+#include "platform/Ansi.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
+
+namespace {
+
+// Kel2Base.ini is Windows-1252: a character outside it would be kept as "?"
+// and the password read back would never match. False, said, for such a one.
+bool ClaveEscribible(const QString& clave, const char* quien)
+{
+    for (qsizetype i = 0; i < clave.size(); ++i) {
+        const QChar c = clave[i];
+        if (c == QLatin1Char('?') || Ansi::Codigo(c) != Ansi::Codigo(QLatin1Char('?'))) continue;
+        const QString cual = c.isHighSurrogate() ? clave.mid(i, 2) : QString(c);
+        std::fprintf(stderr,
+                     "%s: the password holds \"%s\", which Windows-1252 (the code page of Kel2Base.ini) cannot "
+                     "write: PWD would never match it; choose a password without it\n",
+                     quien, qUtf8Printable(cual));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -28,6 +50,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "rivi12-demo --clave: no password on standard input\n");
             return 2;
         }
+        if (!ClaveEscribible(clave, "rivi12-demo --clave")) return 2;
         std::printf("%s\n", RutinasBaseDatos::CodificaClave(clave, true).toLatin1().constData());
         return 0;
     }
@@ -79,7 +102,10 @@ int main(int argc, char** argv)
         std::fputs(uso, stderr);
         return 2;
     }
-    if (servidor) o.ClaveServidor = qEnvironmentVariable("RIVI12_DEMO_PASSWORD");
+    if (servidor) {
+        o.ClaveServidor = qEnvironmentVariable("RIVI12_DEMO_PASSWORD");
+        if (!ClaveEscribible(o.ClaveServidor, "rivi12-demo: RIVI12_DEMO_PASSWORD")) return 2;
+    }
     if (o.Usuarios.isEmpty()) o.Usuarios << QStringLiteral("DEMO");
     QString error;
     if (!Instalacion::Crear(o, &error)) {

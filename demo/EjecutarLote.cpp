@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <cstdio>
 
@@ -33,6 +34,7 @@ public:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    ConstantesInicio::CallaAvisosEsperados();
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() != 3) {
@@ -42,7 +44,12 @@ int main(int argc, char** argv)
     Interfaz::Establecer(std::make_shared<PuertoDemo>());
     const QString lote = a[2];
     bool corrio = false;
+    // The report grows with every run of the lot: only this run's part is shown.
+    QString informe;
+    qint64 antes = 0;
     Modificaciones::MostrarAltaCtaPro = [&] {
+        informe = ConstantesInicio::CarpetaEmpresa + QStringLiteral("Lote") + lote.trimmed() + QStringLiteral(".txt");
+        antes = QFileInfo(informe).size();
         FRMAltaCtaPro formulario;
         formulario.TXTLote->setText(lote);
         formulario.CMDAceptar_Click();
@@ -53,10 +60,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "rivi12-demo-ejecutar: the task did not start (company, user or settings)\n");
         return codigo ? codigo : 1;
     }
-    QFile informe(ConstantesInicio::CarpetaEmpresa + QStringLiteral("Lote") + lote.trimmed() + QStringLiteral(".txt"));
-    if (informe.open(QIODevice::ReadOnly)) {
-        std::fprintf(stdout, "\n== %s ==\n%s", qPrintable(informe.fileName()),
-                     Ansi::Decodificar(informe.readAll()).toLocal8Bit().constData());
+    QFile archivo(informe);
+    if (archivo.open(QIODevice::ReadOnly)) {
+        // a file made anew (shorter than before) is shown whole
+        if (archivo.size() >= antes) archivo.seek(antes);
+        std::fprintf(stdout, "\n== %s ==\n%s", qPrintable(archivo.fileName()),
+                     Ansi::Decodificar(archivo.readAll()).toLocal8Bit().constData());
     }
     return codigo;
 }

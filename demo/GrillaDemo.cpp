@@ -100,7 +100,14 @@ public:
         });
     }
     TDBGrid* TDBGrid1;
-    ConsultaGrilla c{.NombreGrilla = QStringLiteral("Comprobantes Proveedores")};
+    ConsultaGrilla c = Consulta();
+
+    static ConsultaGrilla Consulta()
+    {
+        ConsultaGrilla c;
+        c.NombreGrilla = QStringLiteral("Comprobantes Proveedores");
+        return c;
+    }
 };
 
 int Vouchers()

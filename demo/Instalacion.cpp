@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QSqlError>
 #include <QUuid>
+#include <optional>
 
 namespace Instalacion {
 
@@ -27,10 +28,18 @@ QString ConBarra(const QString& carpeta)
 
 namespace {
 
-bool Escribir(const QString& ruta, const QString& texto, QString* error)
+// Owner and group only, like the users file: the settings file keeps the
+// server password (scrambled, not ciphered).
+constexpr QFileDevice::Permissions kSoloGrupo = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+
+bool Escribir(const QString& ruta, const QString& texto, QString* error,
+              std::optional<QFileDevice::Permissions> permisos = std::nullopt)
 {
     QFile f(ruta);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // an existing file keeps its rights on open: narrow them before the text goes in
+    const bool abierto = permisos ? f.open(QIODevice::WriteOnly | QIODevice::Truncate, *permisos)
+                                  : f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!abierto || (permisos && !f.setPermissions(*permisos))) {
         if (error) *error = QStringLiteral("No se puede escribir ") + ruta;
         return false;
     }
@@ -184,7 +193,8 @@ bool Crear(Opciones o, QString* error)
         return false;
     }
     if (!CrearBase(o, error, &o.VersionBase)) return false;
-    if (!Escribir(o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini"), TextoKel2Base(o), error)) return false;
+    if (!Escribir(o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini"), TextoKel2Base(o), error, kSoloGrupo))
+        return false;
 
     // The registry: installation folder and default company and user.
     if (o.RegistroMaquina.isEmpty()) o.RegistroMaquina = o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini");

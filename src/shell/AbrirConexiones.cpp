@@ -14,6 +14,7 @@
 #include "shell/EnlacesInicio.h"
 #include "shell/RutinasPelvor.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -172,6 +173,15 @@ bool AbrirConexiones()
     const Archivos::Lectura lectura = Archivos::ControlaArchivoPropio(rutaIni);
     if (lectura == Archivos::Lectura::NoRegular || lectura == Archivos::Lectura::Grande) {
         Interfaz::MsgBox(Archivos::MotivoLectura(lectura, rutaIni), Interfaz::vbCritical, TituloSistema);
+        return Falla();
+    }
+    // Read as empty keys, a missing file would only get the box about the
+    // engine kind, which names no file.
+    if (lectura == Archivos::Lectura::NoExiste) {
+        Interfaz::MsgBox(QStringLiteral("No existe el archivo ") + QFileInfo(rutaIni).absoluteFilePath()
+                             + QStringLiteral(", con la configuración de la base de datos de la empresa ") + CodigoEmpresa
+                             + QStringLiteral(": la empresa no se puede abrir."),
+                         Interfaz::vbCritical, TituloSistema);
         return Falla();
     }
 

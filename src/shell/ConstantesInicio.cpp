@@ -25,10 +25,17 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QWidget>
+#include <cstdio>
 
 namespace ConstantesInicio {
 
 int EsperaImpresoraPDFMs = 100;
+
+void Aviso(const QString& texto)
+{
+    std::fprintf(stderr, "rivi12: %s\n", qUtf8Printable(texto));
+    std::fflush(stderr);
+}
 
 namespace {
 
@@ -210,14 +217,34 @@ int Main(const QString& comando)
 
     LeerLineaComandos(comando);
 
-    // A start-up that refuses to go on stays silent, as before, but says so
-    // in its exit status.
+    // A start-up that refuses to go on shows no box of its own, as before,
+    // but says why in one line on standard error and in its exit status.
     bool aceptado = false;
-    if (!TareaComando.isEmpty() && !EmpresaComando.isEmpty()) {
+    const auto uso = [](const QString& falta) {
+        Aviso(QStringLiteral("la línea de comandos \"") + LineaComandos + QStringLiteral("\" no da ") + falta
+              + QStringLiteral(". Uso: rivi12 \"TAREA/EMPRESA/USUARIO\", por ejemplo rivi12 \"00/DEMO/DEMO\"."));
+    };
+    if (TareaComando.isEmpty()) {
+        uso(QStringLiteral("la tarea"));
+    } else if (EmpresaComando.isEmpty()) {
+        uso(QStringLiteral("la empresa, ni el registro (Varios / Empresa)"));
+    } else {
         CodigoEmpresa = EmpresaComando;
         CarpetaEmpresa = RutinasGenerales::LeeEmpresa(CodigoEmpresa);
-        if (!CarpetaEmpresa.isEmpty() && !UsuarioComando.isEmpty() && ValidaUsuarioComando(UsuarioComando))
+        if (CarpetaEmpresa.isEmpty()) {
+            // LeeEmpresa said why already
+        } else if (UsuarioComando.isEmpty()) {
+            uso(QStringLiteral("el usuario, ni el registro (Varios / Usuario)"));
+        } else if (!ValidaUsuarioComando(UsuarioComando)) {
+            const QString usuarios = QFileInfo(CarpetaEmpresa + ArchivoUsuarios).absoluteFilePath();
+            Aviso(QStringLiteral("el usuario ") + UsuarioComando + QStringLiteral(" no se encontró en el archivo de usuarios ")
+                  + usuarios
+                  + (QFileInfo::exists(usuarios) ? QStringLiteral(" (o está bloqueado, rechazado o vencido)")
+                                                 : QStringLiteral(", que no existe"))
+                  + QStringLiteral(": no se ejecuta la tarea."));
+        } else {
             aceptado = IniciaSesion();
+        }
     }
 
     while (VentanasAbiertas() > 0) {
@@ -248,7 +275,9 @@ QString LeeEmpresa(const QString& codigo)
                              + QStringLiteral(".\r\n\r\nLa carpeta de instalación es el valor \"Directorio\" de la clave \"Varios\" del registro de la máquina (")
                              + AlmacenRegistro::RutaArchivo(AlmacenRegistro::HKEY_LOCAL_MACHINE) + QStringLiteral("), que ")
                              + (Vb::Trim(directorio).isEmpty() ? QStringLiteral("no está definido: se buscó en la carpeta actual.")
-                                                               : QStringLiteral("vale \"") + directorio + QStringLiteral("\".")),
+                                                               : QStringLiteral("vale \"") + directorio + QStringLiteral("\"."))
+                             + QStringLiteral("\r\n\r\nLa instalación de demostración se corre con scripts/rivi12; otra, con la variable "
+                                              "RIVI12_REGISTRO_MAQUINA nombrando su registro de la máquina."),
                          Interfaz::vbCritical, ConstantesInicio::TituloSistema);
         return {};
     }
@@ -271,7 +300,11 @@ QString LeeEmpresa(const QString& codigo)
         }
     }
     Archivos::Cerrar(numero);
-    if (carpeta.isEmpty()) return {};
+    if (carpeta.isEmpty()) {
+        ConstantesInicio::Aviso(QStringLiteral("la empresa ") + Vb::Trim(codigo) + QStringLiteral(" no está en el archivo de empresas ")
+                                + QFileInfo(lista).absoluteFilePath() + QStringLiteral(": no se ejecuta la tarea."));
+        return {};
+    }
     // A NUL would cut the path short and name another file.
     if (Archivos::RutaConControles(carpeta)) {
         Interfaz::MsgBox(QStringLiteral("La carpeta de la empresa ") + buscado + QStringLiteral(" en ")

@@ -10,6 +10,9 @@ namespace ConstantesInicio {
 // interface port for the display or the console, then Main on the command
 // line's words joined by blanks.
 int Programa(int argc, char** argv);
+// Drops Qt's warnings about what the program handles itself (no runtime
+// folder, a display that does not open); every other message goes on.
+void CallaAvisosEsperados();
 
 // The process entry: start-up, the task, shut-down. Returns the exit code:
 // 0 when the task ran, SalidaRechazada when the start-up refused to go on
@@ -35,6 +38,10 @@ bool AbrirConexiones();
 void FinalizaPrograma();
 void RegistraSalidaSistema();
 void CierraImpresoraPDF();
+
+// One line on standard error ("rivi12: " + texto): why a run ends without
+// doing its task, where no box says it.
+void Aviso(const QString& texto);
 
 // Pause between two polls of the PDF driver at shut-down (tests shorten it).
 extern int EsperaImpresoraPDFMs;

@@ -155,9 +155,19 @@ TEST_P(DemoServidor, LotOneThousandOneMatchesTheSqliteRun)
     const QString motor = mysql ? QStringLiteral("mariadb") : QStringLiteral("postgresql");
     const QString puerto = mysql ? Soporte::ValorMysql(QStringLiteral("port")) : Soporte::ValorPostgres(QStringLiteral("port"));
     const QString host = mysql ? Soporte::ValorMysql(QStringLiteral("host")) : Soporte::ValorPostgres(QStringLiteral("host"));
-    const Corrida b = Demo(servidor, {QStringLiteral("--motor"), motor, QStringLiteral("--servidor"), host,
-                                      QStringLiteral("--puerto"), puerto, QStringLiteral("--base"), base,
-                                      QStringLiteral("--usuario-base"), usuario}, clave);
+    const QStringList opciones = {QStringLiteral("--motor"), motor, QStringLiteral("--servidor"), host,
+                                  QStringLiteral("--puerto"), puerto, QStringLiteral("--base"), base,
+                                  QStringLiteral("--usuario-base"), usuario};
+    // With RIVI12_DEMO_DIR still naming the SQLite demo the server is never
+    // taken for it: the run is refused and the SQLite company left alone.
+    const QByteArray informeSqlite = Soporte::LeerBytes(sqlite + QStringLiteral("/DEMO/Lote1001.txt"));
+    const Corrida otra = Demo(sqlite, opciones, clave);
+    EXPECT_EQ(otra.codigo, 2) << otra.salida.toStdString();
+    EXPECT_TRUE(otra.salida.contains(QStringLiteral("holds the demo company on sqlite"))) << otra.salida.toStdString();
+    EXPECT_FALSE(otra.salida.contains(QStringLiteral("Cantidad de comprobantes"))) << otra.salida.toStdString();
+    EXPECT_EQ(Soporte::LeerBytes(sqlite + QStringLiteral("/DEMO/Lote1001.txt")), informeSqlite);
+
+    const Corrida b = Demo(servidor, opciones, clave);
     ASSERT_EQ(b.codigo, 0) << b.salida.toStdString();
     for (const char* linea : {"Cantidad de comprobantes leidos: 311", "Cantidad de comprobantes guardados: 287",
                               "Cantidad de comprobantes rechazados: 24"})
@@ -165,8 +175,11 @@ TEST_P(DemoServidor, LotOneThousandOneMatchesTheSqliteRun)
     EXPECT_FALSE(b.salida.contains(clave));
     EXPECT_EQ(Informe(servidor), Informe(sqlite));
 
-    // The settings file keeps the password scrambled, never in clear.
+    // The settings file keeps the password scrambled, never in clear, and
+    // is the owner's and the group's only.
     const QByteArray ini = Soporte::LeerBytes(servidor + QStringLiteral("/DEMO/Kel2Base.ini"));
+    EXPECT_FALSE(QFileInfo(servidor + QStringLiteral("/DEMO/Kel2Base.ini")).permissions()
+                 & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
     EXPECT_FALSE(ini.contains(clave.toLatin1()));
     const QRegularExpressionMatch pwd = QRegularExpression(QStringLiteral("\r\nPWD=(\\d+)\r\n")).match(QString::fromLatin1(ini));
     ASSERT_TRUE(pwd.hasMatch()) << ini.toStdString();

@@ -1,6 +1,11 @@
 // The demo tools as scripts/demo runs them: options, the display check and
 // the run without a screen.
+#include "data/RutinasBaseDatosClave.h"
+#include "support/Soporte.h"
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,7 +22,7 @@ struct Salida {
 // Runs a tool in its own session (no terminal to wait on), in the folder
 // given, with the variables given (an empty value removes one).
 Salida Correr(const QString& programa, const QStringList& argumentos, const QString& carpeta,
-              const QList<QPair<QString, QString>>& variables = {})
+              const QList<QPair<QString, QString>>& variables = {}, const QByteArray& entrada = {})
 {
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -29,6 +34,8 @@ Salida Correr(const QString& programa, const QStringList& argumentos, const QStr
     p.setWorkingDirectory(carpeta);
     p.setChildProcessModifier([] { ::setsid(); });
     p.start(programa, argumentos);
+    p.write(entrada);
+    p.closeWriteChannel();
     Salida s;
     s.terminada = p.waitForFinished(120000);
     if (!s.terminada) {
@@ -41,13 +48,21 @@ Salida Correr(const QString& programa, const QStringList& argumentos, const QStr
     return s;
 }
 
+// No runtime folder either, as on a server reached without a session.
 const QList<QPair<QString, QString>> kSinPantalla = {
     {QStringLiteral("DISPLAY"), QString()}, {QStringLiteral("WAYLAND_DISPLAY"), QString()},
-    {QStringLiteral("QT_QPA_PLATFORM"), QString()}};
+    {QStringLiteral("QT_QPA_PLATFORM"), QString()}, {QStringLiteral("XDG_RUNTIME_DIR"), QString()}};
 // A display no server answers on (no X server listens on display 987 here).
 const QList<QPair<QString, QString>> kPantallaMuerta = {
     {QStringLiteral("DISPLAY"), QStringLiteral(":987")}, {QStringLiteral("WAYLAND_DISPLAY"), QString()},
-    {QStringLiteral("QT_QPA_PLATFORM"), QString()}};
+    {QStringLiteral("QT_QPA_PLATFORM"), QString()}, {QStringLiteral("XDG_RUNTIME_DIR"), QString()}};
+
+// Qt's own lines about what the program handles itself.
+void SinRuidoDeQt(const Salida& s)
+{
+    for (const char* ruido : {"XDG_RUNTIME_DIR", "Could not load the Qt platform plugin", "could not connect to display"})
+        EXPECT_FALSE(s.errores.contains(QLatin1String(ruido))) << s.errores.toStdString();
+}
 
 } // namespace
 
@@ -102,8 +117,41 @@ TEST(Demo, ProgramWithADeadDisplayGoesOnWithoutOne)
                                 {QStringLiteral("RIVI12_REGISTRO_USUARIO"), dir.filePath(QStringLiteral("usuario.ini"))}});
     ASSERT_TRUE(s.terminada);
     EXPECT_LT(s.codigo, 128) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("no se pudo abrir la pantalla (DISPLAY=:987); se sigue sin pantalla")))
+    EXPECT_TRUE(s.errores.startsWith(QStringLiteral("rivi12: no se pudo abrir la pantalla (DISPLAY=:987); se sigue sin pantalla")))
         << s.errores.toStdString();
+    SinRuidoDeQt(s);
+}
+
+// The scrambled password of the settings file: the README's worked example,
+// and a password Windows-1252 cannot write refused (PWD would never match).
+TEST(Demo, PasswordIsScrambledOrRefused)
+{
+    struct Caso {
+        QByteArray entrada;
+        int codigo;
+        const char* dice;   // on the standard output with 0, on the standard error otherwise
+    } casos[] = {
+        {"Secreta1\n", 0, "84047512571900104112500010011903\n"},
+        {"Se\xc3\xb1" "al \xe2\x82\xac\n", 0, nullptr},   // "Señal €": both in the code page
+        {"Clave \xe2\x9c\x93\n", 2, "the password holds \"\xe2\x9c\x93\", which Windows-1252"},
+        {"\xf0\x9f\x94\x91 llave\n", 2, "the password holds \"\xf0\x9f\x94\x91\""},
+        {"\n", 2, "no password on standard input"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.entrada.toStdString());
+        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--clave")}, dir.path(), {}, c.entrada);
+        ASSERT_TRUE(s.terminada);
+        EXPECT_EQ(s.codigo, c.codigo) << s.errores.toStdString();
+        if (c.codigo != 0) {
+            EXPECT_TRUE(s.errores.contains(QString::fromUtf8(c.dice))) << s.errores.toStdString();
+            EXPECT_TRUE(s.salida.isEmpty()) << s.salida.toStdString();
+        } else if (c.dice) {
+            EXPECT_EQ(s.salida, QString::fromUtf8(c.dice));
+        } else {
+            EXPECT_EQ(RutinasBaseDatos::CodificaClave(s.salida.trimmed(), false), QString::fromUtf8(c.entrada).trimmed());
+        }
+    }
 }
 
 // The demo company built and lot 1001 run without a screen: the confirmation
@@ -129,11 +177,91 @@ TEST(Demo, HeadlessRunShowsTheAnswerItGives)
                 fuentes + QStringLiteral("/demo/terceros.sql")},
                dir.path(), variables);
     ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
+    // The settings file is the owner's and the group's only.
+    EXPECT_EQ(QFileInfo(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                  | QFileDevice::ReadGroup);
+    // An earlier run's report: the report grows, and only this run's part is shown.
+    Soporte::EscribirBytes(carpeta + QStringLiteral("/DEMO/Lote1001.txt"), "Cantidad de comprobantes guardados: 9999\r\n");
     s = Correr(QStringLiteral(RIVI12_DEMO_EJECUTAR), {QStringLiteral("00/DEMO/DEMO"), QStringLiteral("1001")}, dir.path(),
                variables);
     ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
     EXPECT_TRUE(s.errores.contains(QStringLiteral("Ejecutar este Proceso")));
     EXPECT_TRUE(s.errores.contains(QStringLiteral("(Sí/No -> Sí)"))) << s.errores.toStdString();
     EXPECT_FALSE(s.errores.contains(QStringLiteral("(Sí/No -> No)"))) << s.errores.toStdString();
+    SinRuidoDeQt(s);
     EXPECT_TRUE(s.salida.contains(QStringLiteral("Cantidad de comprobantes guardados: 287"))) << s.salida.toStdString();
+    EXPECT_FALSE(s.salida.contains(QStringLiteral("9999"))) << s.salida.toStdString();
+}
+
+// scripts/demo and scripts/rivi12 never run on another company than the one
+// asked for: a folder holding another engine's demo, or a server demo on
+// another database, is refused before anything runs, and left as it was.
+TEST(Demo, ScriptsRefuseAFolderHoldingAnotherCompany)
+{
+    QTemporaryDir dir;
+    const QString sqlite = dir.filePath(QStringLiteral("sqlite")), servidor = dir.filePath(QStringLiteral("servidor"));
+    const auto instalar = [](const QString& carpeta, const QByteArray& ini) {
+        QDir().mkpath(carpeta + QStringLiteral("/DEMO"));
+        Soporte::EscribirBytes(carpeta + QStringLiteral("/Kel2Emp.dat"), "DEMO," + QFile::encodeName(carpeta) + "/DEMO/\r\n");
+        Soporte::EscribirBytes(carpeta + QStringLiteral("/DEMO/Kel2Base.ini"), ini);
+    };
+    instalar(sqlite, "[DATABASE]\r\nBASE=ACCESS\r\nARCHIVO=Rivi12.db\r\n\r\n[TERCEROS]\r\nARCHIVO=TERC.\r\n");
+    instalar(servidor, "[DATABASE]\r\nbase=POSTGRESQL\r\nSERVER=127.0.0.1:5432\r\nARCHIVO=rivi12demo\r\n"
+                       "USUARIO=rivi12\r\nPWD=1234\r\n\r\n[TERCEROS]\r\nARCHIVO=terc.\r\n");
+    const QString demo = QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), rivi12 = QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12");
+    const QString pg = QStringLiteral("postgresql database rivi12demo on 127.0.0.1:5432 as rivi12");
+    struct Caso {
+        const char* nombre;
+        QString script, carpeta;
+        QStringList argumentos;
+        QStringList dice;
+    } casos[] = {
+        {"sqlite folder, postgresql asked", demo, sqlite,
+         {QStringLiteral("--motor"), QStringLiteral("postgresql"), QStringLiteral("--base"), QStringLiteral("rivi12demo")},
+         {sqlite + QStringLiteral(" (RIVI12_DEMO_DIR) holds the demo company on sqlite (") + sqlite
+              + QStringLiteral("/DEMO/Rivi12.db), but ") + pg + QStringLiteral(" was asked; nothing was run."),
+          QStringLiteral("Unset RIVI12_DEMO_DIR (the postgresql demo then lives in ")}},
+        {"sqlite folder, --nueva on mariadb asked", demo, sqlite,
+         {QStringLiteral("--nueva"), QStringLiteral("--motor"), QStringLiteral("mariadb")},
+         {QStringLiteral("holds the demo company on sqlite"), QStringLiteral("mysql database rivi12demo on 127.0.0.1:3306")}},
+        {"server folder, sqlite asked", demo, servidor, {},
+         {QStringLiteral("holds the demo company on postgresql: database rivi12demo on 127.0.0.1:5432 as rivi12, but the "
+                         "sqlite demo was asked")}},
+        {"server folder, another database", demo, servidor,
+         {QStringLiteral("--motor"), QStringLiteral("postgresql"), QStringLiteral("--base"), QStringLiteral("otra")},
+         {QStringLiteral("but postgresql database otra on 127.0.0.1:5432 as rivi12 was asked"), QStringLiteral("--nueva")}},
+        {"server folder, another port", demo, servidor,
+         {QStringLiteral("--motor"), QStringLiteral("postgresql"), QStringLiteral("--puerto"), QStringLiteral("5433")},
+         {QStringLiteral("on 127.0.0.1:5433 as rivi12 was asked")}},
+        {"server options on sqlite", demo, sqlite, {QStringLiteral("--base"), QStringLiteral("otra")},
+         {QStringLiteral("--base: only with --motor postgresql or mysql")}},
+        {"program: sqlite folder, postgresql asked", rivi12, sqlite,
+         {QStringLiteral("--motor"), QStringLiteral("postgresql"), QStringLiteral("00/DEMO/DEMO")},
+         {QStringLiteral("holds the demo company on sqlite"), QStringLiteral("but the postgresql demo was asked")}},
+        {"program: server folder, sqlite asked", rivi12, servidor, {QStringLiteral("00/DEMO/DEMO")},
+         {QStringLiteral("holds the demo company on postgresql"), QStringLiteral("but the sqlite demo was asked")}},
+        {"program: --motor without its value", rivi12, sqlite, {QStringLiteral("--motor")},
+         {QStringLiteral("--motor needs sqlite, postgresql or mysql")}},
+        {"program: unknown engine", rivi12, sqlite, {QStringLiteral("--motor"), QStringLiteral("oracle"), QStringLiteral("00/DEMO/DEMO")},
+         {QStringLiteral("--motor oracle: not sqlite, postgresql or mysql")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QByteArray antes = Soporte::LeerBytes(c.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"));
+        const Salida s = Correr(c.script, c.argumentos, dir.path(),
+                                kSinPantalla + QList<QPair<QString, QString>>{
+                                    {QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
+                                    {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
+                                    {QStringLiteral("RIVI12_DEMO_DIR"), c.carpeta},
+                                    {QStringLiteral("RIVI12_DEMO_PASSWORD"), QStringLiteral("x")},
+                                    {QStringLiteral("RIVI12_REGISTRO_MAQUINA"), QString()},
+                                    {QStringLiteral("RIVI12_REGISTRO_USUARIO"), QString()}});
+        ASSERT_TRUE(s.terminada);
+        EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
+        for (const QString& texto : c.dice) EXPECT_TRUE(s.errores.contains(texto)) << texto.toStdString() << "\n" << s.errores.toStdString();
+        EXPECT_FALSE(s.salida.contains(QStringLiteral("creating"))) << s.salida.toStdString();
+        EXPECT_EQ(Soporte::LeerBytes(c.carpeta + QStringLiteral("/DEMO/Kel2Base.ini")), antes);
+        EXPECT_FALSE(QFileInfo::exists(c.carpeta + QStringLiteral("/registro")));
+    }
 }

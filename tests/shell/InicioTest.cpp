@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -112,6 +113,23 @@ TEST_F(Inicio, IniSinBaseMuestraElAvisoYTermina)
                              "los parametros de conexión. Si los valores mostrados son correctos oprima "
                              "Aceptar para actualizarlos."));
     EXPECT_EQ(ConstantesInicio::ConexionGestion->State(), 0);
+}
+
+// A missing settings file is named by its full path, not taken for one
+// without an engine kind.
+TEST_F(Inicio, IniQueFaltaDiceSuRutaYTermina)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    ASSERT_TRUE(QFile::remove(e.RutaIni()));
+    EXPECT_EQ(Ejecutar(QStringLiteral("00/PRUEBA/DEMO")), 1);
+    EXPECT_TRUE(terminado);
+    EXPECT_EQ(despacho.veces, 0);
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_EQ(ui().Ultima().estilo, Interfaz::vbCritical);
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("No existe el archivo ") + e.RutaIni() + QLatin1Char(',')))
+        << ui().Ultima().texto.toStdString();
+    EXPECT_FALSE(ui().Ultima().texto.contains(QStringLiteral("Configurar Conexión"))) << ui().Ultima().texto.toStdString();
 }
 
 TEST_F(Inicio, AbreLasConexionesYDespachaLaTarea)

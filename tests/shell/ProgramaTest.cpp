@@ -29,7 +29,8 @@ Corrida Ejecutar(const QString& comando, const QString& carpeta = QString())
     QProcess p;
     if (!carpeta.isEmpty()) p.setWorkingDirectory(carpeta);
     auto env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(QLatin1String(v));
+    // no runtime folder either: Qt's line about it is noise the program silences
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"}) env.remove(QLatin1String(v));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setChildProcessModifier([] { ::setsid(); });
@@ -119,15 +120,30 @@ TEST(Programa, SpecialFilesAreRefusedAtStart)
     EXPECT_TRUE(r.salida.contains(QStringLiteral("no es un archivo común"))) << r.salida.toStdString();
 }
 
-// A start-up that refuses to go on stays silent but says so in its status.
+// A start-up that refuses to go on shows no box but says why in one line
+// and in its status.
 TEST(Programa, RefusedStartEndsWithStatusTwo)
 {
     EmpresaPrueba e;
     ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
-    for (const char* comando : {"", "00", "00/OTRA/DEMO", "00/PRUEBA/NADIE"}) {
-        SCOPED_TRACE(comando);
-        const Corrida r = Ejecutar(QString::fromLatin1(comando));
+    const struct {
+        const char* comando;
+        QString dice;
+    } casos[] = {
+        {"", QStringLiteral("rivi12: la línea de comandos \"\" no da la tarea. Uso: rivi12 \"TAREA/EMPRESA/USUARIO\"")},
+        {"00", QStringLiteral("rivi12: la línea de comandos \"00\" no da la empresa, ni el registro (Varios / Empresa). Uso:")},
+        {"00/PRUEBA", QStringLiteral("no da el usuario, ni el registro (Varios / Usuario). Uso:")},
+        {"00/OTRA/DEMO", QStringLiteral("rivi12: la empresa OTRA no está en el archivo de empresas ") + e.CarpetaInstalacion()
+                             + QStringLiteral("Kel2Emp.dat: no se ejecuta la tarea.")},
+        {"00/PRUEBA/NADIE", QStringLiteral("rivi12: el usuario NADIE no se encontró en el archivo de usuarios ")
+                                + e.CarpetaEmpresa() + QStringLiteral("Kel2Pas.dat (o está bloqueado")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.comando);
+        const Corrida r = Ejecutar(QString::fromLatin1(c.comando));
         ESPERA_FIN(r, 2);
+        EXPECT_TRUE(r.salida.contains(c.dice)) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.count(QLatin1Char('\n')), 1) << r.salida.toStdString();
     }
     // A users file without its security administrator is damaged: no task.
     ASSERT_TRUE(RutinasGenerales::EscribeArchivoUsuarios(
@@ -139,8 +155,8 @@ TEST(Programa, RefusedStartEndsWithStatusTwo)
 }
 
 // A users file in which the user cannot be found ends the run as an unknown
-// user does: silently, with status 2 (the damaged-file box is for a file
-// that holds the user but not the security administrator).
+// user does: without a box, with a line and status 2 (the damaged-file box is
+// for a file that holds the user but not the security administrator).
 TEST(Programa, UnreadableUsersFileEndsSilentlyWithStatusTwo)
 {
     EmpresaPrueba e;
@@ -165,6 +181,10 @@ TEST(Programa, UnreadableUsersFileEndsSilentlyWithStatusTwo)
         ESPERA_FIN(r, 2);
         EXPECT_FALSE(r.salida.contains(QStringLiteral("Dañado"))) << r.salida.toStdString();
         EXPECT_FALSE(r.salida.contains(QStringLiteral("->"))) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("rivi12: el usuario DEMO no se encontró en el archivo de usuarios ") + ruta
+                                      + (qstrcmp(c.nombre, "falta") == 0 ? QStringLiteral(", que no existe")
+                                                                         : QStringLiteral(" (o está bloqueado"))))
+            << r.salida.toStdString();
     }
 }
 
@@ -192,6 +212,8 @@ TEST(Programa, CompaniesListIsFoundOrNamedWithTheRegistryValue)
     QTemporaryDir otra;
     ASSERT_TRUE(otra.isValid());
     const QString hive = qEnvironmentVariable("RIVI12_REGISTRO_MAQUINA");
+    const QString kComoCorrer = QStringLiteral("La instalación de demostración se corre con scripts/rivi12; otra, con la "
+                                               "variable RIVI12_REGISTRO_MAQUINA nombrando su registro de la máquina.");
     struct Caso {
         const char* nombre;
         QString directorio;
@@ -202,9 +224,9 @@ TEST(Programa, CompaniesListIsFoundOrNamedWithTheRegistryValue)
         {"sin barra final", e.CarpetaInstalacion().chopped(1), 0, {}},
         {"carpeta sin lista", otra.path() + QStringLiteral("/vacia"), 2,
          {otra.path() + QStringLiteral("/vacia/Kel2Emp.dat"), QStringLiteral("\"Directorio\""),
-          QStringLiteral("vale \"") + otra.path() + QStringLiteral("/vacia\""), hive}},
+          QStringLiteral("vale \"") + otra.path() + QStringLiteral("/vacia\""), hive, kComoCorrer}},
         {"sin valor", QString(), 2,
-         {otra.path() + QStringLiteral("/Kel2Emp.dat"), QStringLiteral("no está definido"), hive}},
+         {otra.path() + QStringLiteral("/Kel2Emp.dat"), QStringLiteral("no está definido"), hive, kComoCorrer}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -216,4 +238,17 @@ TEST(Programa, CompaniesListIsFoundOrNamedWithTheRegistryValue)
             EXPECT_FALSE(r.salida.contains(QStringLiteral("Kel2Emp.dat"))) << r.salida.toStdString();
         }
     }
+}
+
+// Without a display the batch form does not open: the good start says that
+// nothing was imported and how to run a lot without one.
+TEST(Programa, HeadlessStartSaysNothingWasImported)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    const Corrida r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"));
+    ESPERA_FIN(r, 0);
+    EXPECT_EQ(r.salida, QStringLiteral("rivi12: sin pantalla no se abre el formulario de la tarea 00, donde se escribe el "
+                                       "lote: no se importó nada. Un lote se corre sin pantalla con "
+                                       "build/demo/rivi12-demo-ejecutar \"00/PRUEBA/DEMO\" LOTE (scripts/demo lo hace así).\n"));
 }
