@@ -36,6 +36,9 @@ QJsonObject AJson(const ServicioFalso::Respuesta& r)
     else if (!r.codificacion.isEmpty()) {
         o.insert(QStringLiteral("cuerpo"), r.texto);
         o.insert(QStringLiteral("codificacion"), QString::fromLatin1(r.codificacion));
+        QJsonArray ecos;
+        for (const auto& [marca, patron] : r.ecos) ecos.append(QJsonArray{marca, patron});
+        if (!ecos.isEmpty()) o.insert(QStringLiteral("ecos"), ecos);
     } else
         o.insert(QStringLiteral("cuerpo64"), QString::fromLatin1(r.cuerpo.toBase64()));
     return o;

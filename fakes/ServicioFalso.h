@@ -30,6 +30,10 @@ public:
         // mark, "utf-8-sig", "cp1252" ...), the body is texto in that codec.
         QByteArray codificacion;
         QString texto;
+        // In texto, each mark becomes the first group of the pattern (a
+        // Python regular expression) found in the request's body: the answer
+        // names what was sent. A pattern not found leaves its mark.
+        QList<QPair<QString, QString>> ecos;
 
         static Respuesta Texto(int estado, const QString& texto, const QByteArray& tipo = "text/xml; charset=utf-8",
                                const QByteArray& codificacion = "utf-8");

@@ -45,7 +45,10 @@ Content-Type), "cabeceras": [[name, value]], "cuerpo": text, "codificacion":
 "cuerpo64": raw bytes in base64, "archivo": a file of bytes (relative to the
 recordings folder), "relleno": N filler bytes as the body, "sin_largo": no
 Content-Length (the body ends when the connection closes), "demora": seconds
-before answering, "cortar": close the connection without answering}.
+before answering, "cortar": close the connection without answering, "ecos":
+[[mark, pattern]]: in a text body each mark becomes the first group of the
+regular expression pattern found in the request's body, as a real service
+names what it was sent; a pattern not found leaves the mark}.
 
 grabaciones.json maps keys to an answer (fixed) or a list of answers
 (queued).
@@ -177,7 +180,7 @@ def elegir(candidatas):
     return {'estado': 404, 'tipo': 'text/plain; charset=utf-8', 'cuerpo': 'sin respuesta para este pedido'}
 
 
-def bytes_de(r):
+def bytes_de(r, pedido=b''):
     if 'cuerpo64' in r:
         return base64.b64decode(r['cuerpo64'])
     if 'archivo' in r:
@@ -186,7 +189,13 @@ def bytes_de(r):
             a = os.path.join(carpeta_grabaciones[0], a)
         with open(a, 'rb') as f:
             return f.read()
-    return r.get('cuerpo', '').encode(r.get('codificacion', 'utf-8'))
+    cuerpo = r.get('cuerpo', '')
+    texto = pedido.decode('utf-8', 'replace')
+    for marca, patron in r.get('ecos', []):
+        m = re.search(patron, texto)
+        if m:
+            cuerpo = cuerpo.replace(marca, m.group(1))
+    return cuerpo.encode(r.get('codificacion', 'utf-8'))
 
 
 def cargar_grabaciones(dir_):
@@ -256,7 +265,7 @@ class Manejador(BaseHTTPRequestHandler):
                 pass
             return
         relleno = int(r.get('relleno', 0) or 0)
-        datos = b'' if relleno else bytes_de(r)
+        datos = b'' if relleno else bytes_de(r, cuerpo)
         largo = relleno or len(datos)
         try:
             self.send_response(int(r.get('estado', 200)))

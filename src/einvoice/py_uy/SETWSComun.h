@@ -28,7 +28,11 @@ struct ErrorEjecucion {
 inline constexpr qint32 kFaltaElemento = 91;
 
 // Codes compare by value ("0300" is 300); an empty or odd code is 0.
-inline long ValorCodigo(const QString& codigo) { return long(Vb::Val(codigo.trimmed())); }
+inline qint64 ValorCodigo(const QString& codigo)
+{
+    qint64 v = 0;
+    return DocumentoXml::Entero(codigo, v) ? v : 0;
+}
 
 // The trimmed text at the path (local names: the prefixes are the peer's
 // choice); without the element, empty, or the run-time error when it is
@@ -41,27 +45,45 @@ inline QString Texto(const DocumentoXml::Documento& d, const QString& ruta, bool
     return n.Texto().trimmed();
 }
 
+// Why a leaf read in two values decides nothing: the values found.
+inline QString ValoresDistintos(const QString& nombre, const QString& motivo)
+{
+    return QStringLiteral("La respuesta del SIFEN trae valores distintos en ") + nombre + QStringLiteral(" (") + motivo +
+           QStringLiteral("): no se toma como resultado");
+}
+
 // The one value of a leaf that decides the outcome (a code, a number), every
 // copy at the path read: two different values decide nothing, and neither
 // does a missing one when it is required.
 inline QString Decisivo(const QList<DocumentoXml::Nodo>& copias, const QString& nombre, bool requerido = true)
 {
-    QString t;
-    switch (DocumentoXml::HojaDecisiva(copias, t)) {
-    case DocumentoXml::Decisiva::Unica:
-        return t;
-    case DocumentoXml::Decisiva::Falta:
-        if (!requerido) return {};
+    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(copias);
+    if (l.Ambigua()) throw ErrorEjecucion{kFaltaElemento, ValoresDistintos(nombre, l.motivo)};
+    if (l.Falta() && requerido)
         throw ErrorEjecucion{kFaltaElemento, QStringLiteral("La respuesta del SIFEN no contiene ") + nombre};
-    case DocumentoXml::Decisiva::Ambigua:
-        break;
-    }
-    throw ErrorEjecucion{kFaltaElemento, QStringLiteral("La respuesta del SIFEN trae valores distintos en ") + nombre +
-                                             QStringLiteral(": no se toma como resultado")};
+    return l.valor;
 }
 inline QString Decisivo(const DocumentoXml::Documento& d, const QString& ruta, bool requerido = true)
 {
     return Decisivo(d.TodosLocal(ruta), ruta, requerido);
+}
+
+// Why an answer that names what it answers (the CDC, the event) is no
+// outcome of the request sent: it names another, or two; empty when it names
+// the one sent or leaves it out. Event numbers compare by value.
+inline QString OtroQueElEnviado(const QList<DocumentoXml::Nodo>& copias, const QString& nombre, const QString& enviado,
+                                bool numerico = false)
+{
+    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(copias);
+    if (l.Ambigua()) return ValoresDistintos(nombre, l.motivo);
+    if (!l.Unica()) return {};
+    qint64 a = 0, b = 0;
+    if (numerico ? DocumentoXml::Entero(l.valor, a) && DocumentoXml::Entero(enviado, b) && a == b : l.valor == enviado)
+        return {};
+    // an answer may bring a value of any length: the reason shows its start
+    const QString recibido = l.valor.size() > 60 ? l.valor.left(60) + QStringLiteral("...") : l.valor;
+    return QStringLiteral("La respuesta del SIFEN no corresponde a lo enviado (") + nombre + QStringLiteral("): se envió \"") +
+           enviado + QStringLiteral("\" y la respuesta trae \"") + recibido + QStringLiteral("\": no se toma como resultado.");
 }
 
 inline void Dumps(qint32 id, const QString& pedido, const QString& respuesta)

@@ -87,6 +87,16 @@ bool ReclamarFila(ClsSIFENWSFE& r, const QString& cdc)
     return ok && filas > 0;
 }
 
+// The state of the direct send's answer: one that names another document
+// (rProtDe/Id, which the answer may leave out) decides nothing.
+EstadoRespuesta EstadoEnvio(const DocumentoXml::Documento& d, const QString& cdc)
+{
+    const QString protocolo = QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe/");
+    const QString otro = Comun::OtroQueElEnviado(d.TodosLocal(protocolo + QStringLiteral("Id")), QStringLiteral("Id"), cdc);
+    if (!otro.isEmpty()) return {QStringLiteral("E"), QString(), otro};
+    return LeerEstado(d.TodosLocal(protocolo + QStringLiteral("dEstRes")));
+}
+
 } // namespace
 
 bool EnviarDE(ClsCtacliWSFE& c)
@@ -221,8 +231,7 @@ bool EnviarDE(ClsCtacliWSFE& c)
         resultado = true;
         DocumentoXml::Documento doc;
         doc.Cargar(respuesta);
-        const EstadoRespuesta estado =
-            LeerEstado(doc.TodosLocal(QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe/dEstRes")));
+        const EstadoRespuesta estado = EstadoEnvio(doc, cdc);
         letra = estado.letra;
         QStringList codigos, mensajes;
         LeerResultadosProceso(respuesta, codigos, mensajes);
@@ -232,12 +241,12 @@ bool EnviarDE(ClsCtacliWSFE& c)
             resultado = false;
             const QString detalle = Detalle(c);
             if (!estado.razon.isEmpty()) {
-                // a state that is no outcome: kept as received, never taken for an approval
+                // a state that is no outcome: kept as received, never taken for an
+                // approval; its one box says why (the results may speak of another document)
                 numero = Comun::kFaltaElemento;
                 descripcion = estado.razon;
                 MsgBox(estado.razon + detalle, vbCritical, kTituloEnvio);
-            }
-            if (!codigo.isEmpty())
+            } else if (!codigo.isEmpty())
                 MostrarErroresSIFEN(QStringLiteral("     ¡¡¡ Solicitud Rechazada por el SIFEN !!!") + CRLF + CRLF, codigos,
                                     mensajes, detalle, kTituloEnvio);
             if (!codigo.isEmpty() || !estado.razon.isEmpty()) {

@@ -22,8 +22,8 @@ using Types::ParametrosEmpresa;
 
 namespace {
 
-const QString kRutaEstado = kCuerpo + QStringLiteral("ns2:rRetEnviEventoDe/ns2:gResProcEVe/ns2:dEstRes");
-const QString kRutaEstadoDE = kCuerpo + QStringLiteral("ns2:rRetEnviDe/ns2:rProtDe/ns2:dEstRes");
+const QString kRutaGrupo = kCuerpo + QStringLiteral("ns2:rRetEnviEventoDe/ns2:gResProcEVe");
+const QString kRutaProtocolo = kCuerpo + QStringLiteral("ns2:rRetEnviDe/ns2:rProtDe/");
 const QString kRechazo = QStringLiteral("     ¡¡¡ Solicitud Rechazada por el SIFEN !!!\r\n\r\n");
 const QString kRespuesta = QStringLiteral("     ¡¡¡ Respuesta del SIFEN !!!\r\n\r\n");
 const QString kConsulte = QStringLiteral("Consulte con su asesor técnico.");
@@ -128,9 +128,7 @@ bool CodigoUnico(const QString& respuesta)
     DocumentoXml::Documento d;
     if (!d.Cargar(respuesta)) return false;
     const QList<DocumentoXml::Nodo> grupos = d.TodosLocal(QStringLiteral("//gResProc"));
-    QString codigo;
-    return !grupos.isEmpty() &&
-           DocumentoXml::HojaDecisiva(grupos[0].Todos(QStringLiteral("dCodRes")), codigo) == DocumentoXml::Decisiva::Unica;
+    return !grupos.isEmpty() && DocumentoXml::LeerDecisiva(grupos[0].Todos(QStringLiteral("dCodRes"))).Unica();
 }
 
 // The name an approved event is kept under in the CDC folder.
@@ -207,7 +205,7 @@ bool EnviarEvento(Evento e, ClsCtacliWSFE& c)
 
         if (ConsumirServicioSIFEN(Endpoint(RutaRecepEvento), ServicioRecepEvento, r.ID(), pedido, respuesta, numero,
                                   descripcion)) {
-            const EstadoRespuesta estado = EstadoEvento(respuesta);
+            const EstadoRespuesta estado = EstadoEvento(respuesta, r.ID(), e == Evento::Inutilizacion ? QString() : c.CDC);
             letra = estado.letra;
             QStringList codigos, mensajes;
             LeerResultadosProceso(respuesta, codigos, mensajes);
@@ -270,11 +268,14 @@ EstadoRespuesta LeerEstado(const QList<DocumentoXml::Nodo>& Copias)
 {
     EstadoRespuesta r;
     r.letra = QStringLiteral("E");
-    switch (DocumentoXml::HojaDecisiva(Copias, r.texto)) {
+    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(Copias);
+    r.texto = l.valor;
+    switch (l.estado) {
     case DocumentoXml::Decisiva::Falta:
         break;
     case DocumentoXml::Decisiva::Ambigua:
-        r.razon = QStringLiteral("La respuesta del SIFEN trae más de un estado distinto (dEstRes): no se toma como aprobación.");
+        r.razon = QStringLiteral("La respuesta del SIFEN trae más de un estado distinto (dEstRes: ") + l.motivo +
+                  QStringLiteral("): no se toma como aprobación.");
         break;
     case DocumentoXml::Decisiva::Unica:
         r.letra = LetraEstado(r.texto);
@@ -286,12 +287,21 @@ EstadoRespuesta LeerEstado(const QList<DocumentoXml::Nodo>& Copias)
     return r;
 }
 
-EstadoRespuesta EstadoEvento(const QString& Respuesta)
+EstadoRespuesta EstadoEvento(const QString& Respuesta, qint32 IdEvento, const QString& CDC)
 {
     DocumentoXml::Documento d;
     if (!d.Cargar(Respuesta)) return {QStringLiteral("E"), QString(), QString()};
-    QList<DocumentoXml::Nodo> copias = d.TodosLocal(kRutaEstado);
-    if (copias.isEmpty()) copias = d.TodosLocal(kRutaEstadoDE);
+    // a result that names another event, or another document, is none of this one
+    const QList<DocumentoXml::Nodo> grupos = d.TodosLocal(kRutaGrupo);
+    QList<DocumentoXml::Nodo> copias;
+    for (const DocumentoXml::Nodo& g : grupos) {
+        const QString otro = OtroQueElEnviado(g.Todos(QStringLiteral("id")), QStringLiteral("id"), QString::number(IdEvento), true);
+        if (!otro.isEmpty()) return {QStringLiteral("E"), QString(), otro};
+        copias += g.Todos(QStringLiteral("dEstRes"));
+    }
+    const QString otro = OtroQueElEnviado(d.TodosLocal(kRutaProtocolo + QStringLiteral("ns2:Id")), QStringLiteral("Id"), CDC);
+    if (!otro.isEmpty()) return {QStringLiteral("E"), QString(), otro};
+    if (copias.isEmpty()) copias = d.TodosLocal(kRutaProtocolo + QStringLiteral("ns2:dEstRes"));
     return LeerEstado(copias);
 }
 

@@ -57,8 +57,11 @@ struct EstadoRespuesta {
     QString razon;   // why a state that is there decides nothing (a word the authority does not use, two values)
 };
 EstadoRespuesta LeerEstado(const QList<DocumentoXml::Nodo>& Copias);
-// The state of an event answer (the event's result, else the document's).
-EstadoRespuesta EstadoEvento(const QString& Respuesta);
+// The state of an event answer (the event's result, else the document's) for
+// the event sent (its rEve Id) about the document CDC: an answer whose result
+// names another event, or another document, decides nothing (razon says
+// what was sent and what came back).
+EstadoRespuesta EstadoEvento(const QString& Respuesta, qint32 IdEvento, const QString& CDC);
 // The event request around one event group (already built), unsigned.
 QString PedidoEvento(const QString& dId, qint32 IdRegistro, const QString& FechaFirma, const QString& Grupo);
 

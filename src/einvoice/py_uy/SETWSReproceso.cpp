@@ -44,8 +44,9 @@ QString PedidoConsultaDE(const QString& dId, const QString& cdc)
 // different values, an answer that decides nothing about the document.
 bool CodigoConsulta(const DocumentoXml::Documento& d, QString& codigo)
 {
-    return DocumentoXml::HojaDecisiva(d.TodosLocal(kRutaConsDE + QStringLiteral("ns2:dCodRes")), codigo) !=
-           DocumentoXml::Decisiva::Ambigua;
+    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(d.TodosLocal(kRutaConsDE + QStringLiteral("ns2:dCodRes")));
+    codigo = l.valor;
+    return !l.Ambigua();
 }
 const QString kCodigosDistintos = QStringLiteral("La respuesta del SIFEN trae valores distintos en dCodRes");
 
@@ -69,11 +70,10 @@ QString TextoContenido(const QString& respuesta)
     return t;
 }
 
-int CodigoRespuestaNumero(const QString& codigo)
+qint64 CodigoRespuestaNumero(const QString& codigo)
 {
-    bool ok = false;
-    const int n = codigo.trimmed().toInt(&ok);
-    return ok ? n : -1;
+    qint64 n = -1;
+    return DocumentoXml::Entero(codigo, n) ? n : -1;
 }
 
 double Numero(const QString& texto)
@@ -268,7 +268,7 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
             d.Cargar(respuesta);
             const bool unico = CodigoConsulta(d, codigo);
             mensaje = unico ? d.Local(kRutaConsDE + QStringLiteral("ns2:dMsgRes")).Texto().trimmed() : kCodigosDistintos;
-            const int n = unico ? CodigoRespuestaNumero(codigo) : -1;
+            const qint64 n = unico ? CodigoRespuestaNumero(codigo) : -1;
             if (n == 420) {
                 // SIFEN does not have it: a new document on the same row
                 Registro.CDC(QString());
@@ -312,7 +312,7 @@ qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta)
     d.Cargar(Respuesta);
     QString codigo;
     if (!CodigoConsulta(d, codigo)) return -1;
-    const int n = CodigoRespuestaNumero(codigo);
+    const qint64 n = CodigoRespuestaNumero(codigo);
     if (n == 422) return 1;
     if (n == 420) return 0;
     // 421 and the codes this query does not document: not known to be absent

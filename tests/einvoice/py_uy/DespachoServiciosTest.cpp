@@ -227,7 +227,7 @@ TEST_P(DespachoServicios, ParaguayanVoucherThroughTheDispatch)
     SETWS::HostsActuales = {QStringLiteral("https://nadie.invalid"), servidor->Base()};
     SETWS::TiemposActuales = {300, 700, 500, 500};
     servidor->Fijar(SETWS::ServicioRecepDE,
-                    ServicioFalso::Respuesta::Texto(200, HerramientasSifen::Datos(QStringLiteral("sifen_recepde_aprobado.xml"))));
+                    HerramientasSifen::RespuestaRecepcion(HerramientasSifen::Datos(QStringLiteral("sifen_recepde_aprobado.xml"))));
     ClsClientes cliente;
     cliente.ConexionActiva(ConstantesInicio::ConexionGestion);
     ASSERT_TRUE(cliente.Leer(QStringLiteral("C1")));

@@ -163,10 +163,7 @@ protected:
         RutinasGenerales::MailErrores.clear();
         Soporte::PruebaConUi::TearDown();
     }
-    void Responder(const QString& operacion, const QString& cuerpo)
-    {
-        servidor->Fijar(operacion, ServicioFalso::Respuesta::Texto(200, cuerpo));
-    }
+    void Responder(const QString& operacion, const QString& cuerpo) { servidor->Fijar(operacion, RespuestaRecepcion(cuerpo)); }
     // The voucher's issuing row.
     ClsSIFENWSFE Fila(const ClsCtacliWSFE& c)
     {
@@ -384,10 +381,71 @@ TEST_P(EmisionDE, OnlyTheAuthoritysStateWordsDecideAndOnlyWithOneValue)
         }
         EXPECT_EQ(r.CODIGOERROR(), 91);
         EXPECT_TRUE(r.DESCRIPCIONERROR().contains(razon)) << r.DESCRIPCIONERROR().toStdString();
-        ASSERT_FALSE(ui().cajas.empty());
+        // one box with the reason: never the result codes of an approval under a refusal's header
+        ASSERT_EQ(ui().cajas.size(), 1u) << Cajas();
         EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Enviar el DE al SIFEN"));
         EXPECT_TRUE(ui().cajas[0].texto.contains(razon)) << ui().cajas[0].texto.toStdString();
         EXPECT_TRUE(ui().cajas[0].texto.endsWith(QStringLiteral("Codigo = FCA")));
+        EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSSIFENResp") + QString::number(r.ID()) + QStringLiteral(".xml")));
+    }
+}
+
+TEST_P(EmisionDE, AnAnswerNamingAnotherDocumentIsNoOutcome)
+{
+    const QString otro = QStringLiteral("01800695631001001000000612026121411234567899");
+    const QString aprobado = Datos(QStringLiteral("sifen_recepde_aprobado.xml"));
+    const QString rechazado = Datos(QStringLiteral("sifen_recepde_rechazado.xml"));
+    const QString id = QStringLiteral("<ns2:Id>") + kCdcGrabado + QStringLiteral("</ns2:Id>");
+    struct Caso {
+        const char* nombre;
+        QString respuesta;
+        const char* letra;
+        const char* razon;   // in the row and the one box; empty: the answer is ours
+    };
+    const std::vector<Caso> casos = {
+        {"another CDC approved", QString(aprobado).replace(kCdcGrabado, otro), "E", "(Id): se envió"},
+        // what a careless service answers: another document's refusal under "Aprobado"
+        {"another CDC's refusal stated approved",
+         QString(rechazado).replace(kCdcGrabado, otro).replace(QStringLiteral(">Rechazado<"), QStringLiteral(">Aprobado<")), "E",
+         "(Id): se envió"},
+        {"another CDC refused", QString(rechazado).replace(kCdcGrabado, otro), "E", "(Id): se envió"},
+        {"ours and another", QString(aprobado).replace(id, id + QStringLiteral("<ns2:Id>") + otro + QStringLiteral("</ns2:Id>")),
+         "E", "valores distintos en Id"},
+        {"ours with other prefixes", Forma(aprobado, 2), "A", ""},
+        {"ours, spaced", QString(aprobado).replace(kCdcGrabado, QStringLiteral(" ") + kCdcGrabado + QStringLiteral("\n")), "A", ""},
+        // the schema makes the Id optional: without it the state decides
+        {"no Id", QString(aprobado).remove(id), "A", ""},
+    };
+    int numero = 40;
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ui().cajas.clear();
+        Responder(SETWS::ServicioRecepDE, k.respuesta);
+        ClsCtacliWSFE c = Factura(Carpeta());
+        c.NROREAL = QStringLiteral("001001000000") + QString::number(numero++);
+        const bool nuestra = QString::fromLatin1(k.razon).isEmpty();
+        EXPECT_EQ(SETWS::EnviarDE(c), nuestra) << Cajas();
+        EXPECT_EQ(c.EstadoFisco, QLatin1String(k.letra));
+        const ClsSIFENWSFE r = Fila(c);
+        EXPECT_EQ(r.RESULTADO(), QLatin1String(k.letra));
+        if (nuestra) {
+            EXPECT_EQ(r.CODIGOERROR(), 0);
+            EXPECT_TRUE(ui().cajas.empty()) << Cajas();
+            continue;
+        }
+        // the field, the value sent and the value received; the whole answer kept
+        const QString razon = QString::fromUtf8(k.razon);
+        EXPECT_EQ(r.CODIGOERROR(), 91);
+        EXPECT_TRUE(r.DESCRIPCIONERROR().contains(razon)) << r.DESCRIPCIONERROR().toStdString();
+        if (razon.startsWith(QLatin1String("(Id)")))
+            EXPECT_TRUE(r.DESCRIPCIONERROR().contains(QLatin1Char('"') + c.CDC + QStringLiteral("\" y la respuesta trae \"") + otro))
+                << r.DESCRIPCIONERROR().toStdString();
+        EXPECT_TRUE(r.XMLDEVUELTO().contains(otro));
+        ASSERT_EQ(ui().cajas.size(), 1u) << Cajas();
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Enviar el DE al SIFEN"));
+        EXPECT_TRUE(ui().cajas[0].texto.startsWith(r.DESCRIPCIONERROR())) << ui().cajas[0].texto.toStdString();
+        EXPECT_TRUE(ui().cajas[0].texto.endsWith(QStringLiteral("Codigo = FCA")));
+        EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSSIFENEnv") + QString::number(r.ID()) + QStringLiteral(".xml")));
         EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSSIFENResp") + QString::number(r.ID()) + QStringLiteral(".xml")));
     }
 }

@@ -16,13 +16,16 @@ namespace {
 const QString kRutaEvento = QStringLiteral("/de/ws/eventos/evento.wsdl");
 const QString kCDC = QStringLiteral("01800695631001001000000612021112917595714694");
 
-QString Evento(const QString& estado, const QString& codigo, const QString& mensaje = QStringLiteral("Mensaje"))
+// An event's answer; its id "{ID}" is the event sent (the fixture's service
+// gives it as SIFEN does).
+QString Evento(const QString& estado, const QString& codigo, const QString& mensaje = QStringLiteral("Mensaje"),
+               const QString& id = QStringLiteral("{ID}"))
 {
     QString t = HerramientasSifen::Datos(QStringLiteral("sifen_evento.xml"));
     t.replace(QStringLiteral("{ESTADO}"), estado);
     t.replace(QStringLiteral("{CODIGO}"), codigo);
     t.replace(QStringLiteral("{MENSAJE}"), mensaje);
-    t.replace(QStringLiteral("{ID}"), QStringLiteral("1"));
+    t.replace(QStringLiteral("{ID}"), id);
     return t;
 }
 
@@ -74,6 +77,13 @@ protected:
         return i < p.size() ? p[i].Texto() : QString();
     }
     qint32 Fila() { return base.Valor(QStringLiteral("SELECT MAX(ID) FROM SIFENWSFE WHERE METODO='SiRecepEvento'")).toInt(); }
+    // The answer, "{ID}" in it the Id of the event the request carries.
+    void Responder(const QString& ruta, const QString& cuerpo)
+    {
+        ServicioFalso::Respuesta r = ServicioFalso::Respuesta::Texto(200, cuerpo);
+        r.ecos = {{QStringLiteral("{ID}"), QStringLiteral("<rEve Id=\"(\\d+)\"")}};
+        servidor->Fijar(ruta, r);
+    }
 };
 
 TEST_P(EventosSifen, ApprovedCancellationIsSignedValidAndFinal)
@@ -219,6 +229,84 @@ TEST_P(EventosSifen, OnlyTheAuthoritysStateWordsDecideAndOnlyWithOneValue)
         EXPECT_EQ(ui().cajas[0].titulo, c.receptor ? QStringLiteral("Error al Enviar la Recepción al SIFEN")
                                                    : QStringLiteral("Error al Enviar la Cancelación al SIFEN"));
         EXPECT_TRUE(ui().cajas[0].texto.contains(razon)) << ui().cajas[0].texto.toStdString();
+        EXPECT_TRUE(Existe(QStringLiteral("WSSIFENResp") + QString::number(id) + QStringLiteral(".xml")));
+    }
+}
+
+TEST_P(EventosSifen, AnAnswerNamingAnotherEventOrDocumentIsNoOutcome)
+{
+    const QString otro = QStringLiteral("987654");
+    const QString grupo = Entre(Evento(QStringLiteral("Aprobado"), QStringLiteral("0600")), QStringLiteral("<ns2:gResProcEVe>"),
+                                QStringLiteral("</ns2:gResProcEVe>"));
+    const QString documento = Datos(QStringLiteral("sifen_recepde_aprobado.xml"));
+    struct Caso {
+        const char* nombre;
+        bool receptor;         // the notice of receipt, else the cancellation
+        QString respuesta;
+        const char* letra;
+        const char* razon;     // in the row and the one box; empty: the answer is ours
+    };
+    const std::vector<Caso> casos = {
+        {"another event approved", false, Evento(QStringLiteral("Aprobado"), QStringLiteral("0600"), QStringLiteral("Mensaje"), otro),
+         "E", "(id): se envió"},
+        // the refusal that counts as done, of another event
+        {"another event already cancelled", false,
+         Evento(QStringLiteral("Rechazado"), QStringLiteral("4003"), QStringLiteral("Mensaje"), otro), "E", "(id): se envió"},
+        {"another event's receipt", true, Evento(QStringLiteral("Aprobado"), QStringLiteral("0600"), QStringLiteral("Mensaje"), otro),
+         "E", "(id): se envió"},
+        {"ours and another's", false,
+         Evento(QStringLiteral("Aprobado"), QStringLiteral("0600"))
+             .replace(QStringLiteral("</ns2:gResProcEVe>"),
+                      QStringLiteral("</ns2:gResProcEVe>") + QString(grupo).replace(QStringLiteral("{ID}"), otro)),
+         "E", "(id): se envió"},
+        {"two ids", false,
+         Evento(QStringLiteral("Aprobado"), QStringLiteral("0600"))
+             .replace(QStringLiteral("<ns2:id>{ID}</ns2:id>"),
+                      QStringLiteral("<ns2:id>{ID}</ns2:id><ns2:id>") + otro + QStringLiteral("</ns2:id>")),
+         "E", "valores distintos en id"},
+        // a document's answer: its Id is the CDC the event names
+        {"another document's approval", false, documento, "E", "(Id): se envió"},
+        {"the document's approval", false, QString(documento).replace(kCdcGrabado, kCDC), "A", ""},
+        // numbers compare by value; the schema's required id left out: the state decides
+        {"ours with a leading zero", false,
+         Evento(QStringLiteral("Aprobado"), QStringLiteral("0600"), QStringLiteral("Mensaje"), QStringLiteral("0{ID}")), "A", ""},
+        {"ours with other prefixes", true, Forma(Evento(QStringLiteral("Aprobado"), QStringLiteral("0600")), 1), "A", ""},
+        {"no id", false,
+         Evento(QStringLiteral("Aprobado"), QStringLiteral("0600")).remove(QStringLiteral("<ns2:id>{ID}</ns2:id>")), "A", ""},
+    };
+    int numero = 50;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui().cajas.clear();
+        Responder(kRutaEvento, c.respuesta);
+        ClsCtacliWSFE f = c.receptor ? Recibida() : Factura(++numero);
+        if (c.receptor) f.CDC = QStringLiteral("0180002147700100200001231202612091012345%1").arg(++numero, 4, 10, QLatin1Char('0'));
+        else f.CDC = kCDC;
+        const bool nuestra = QString::fromLatin1(c.razon).isEmpty();
+        EXPECT_EQ(c.receptor ? SETWS::EnviarNotificacionRecepcion(f) : SETWS::EnviarCancelacion(f), nuestra)
+            << Titulos().join(QLatin1Char('|')).toStdString();
+        const qint32 id = Fila();
+        EXPECT_EQ(Letra(id), QString::fromLatin1(c.letra));
+        if (c.receptor) {
+            EXPECT_EQ(f.EstadoFisco, QString::fromLatin1(c.letra));
+        }
+        if (nuestra) {
+            EXPECT_TRUE(ui().cajas.empty()) << Titulos().join(QLatin1Char('|')).toStdString();
+            continue;
+        }
+        const QString razon = QString::fromUtf8(c.razon);
+        const QString descripcion = Valor(QStringLiteral("DESCRIPCIONERROR"), id).toString();
+        EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), 91);
+        EXPECT_TRUE(descripcion.contains(razon)) << descripcion.toStdString();
+        if (razon == QLatin1String("(id): se envió"))
+            EXPECT_TRUE(descripcion.contains(QStringLiteral("se envió \"") + QString::number(id) +
+                                             QStringLiteral("\" y la respuesta trae \"") + otro))
+                << descripcion.toStdString();
+        ASSERT_EQ(ui().cajas.size(), 1u) << Titulos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ui().cajas[0].titulo, c.receptor ? QStringLiteral("Error al Enviar la Recepción al SIFEN")
+                                                   : QStringLiteral("Error al Enviar la Cancelación al SIFEN"));
+        EXPECT_TRUE(ui().cajas[0].texto.startsWith(descripcion)) << ui().cajas[0].texto.toStdString();
+        EXPECT_TRUE(Existe(QStringLiteral("WSSIFENEnv") + QString::number(id) + QStringLiteral(".xml")));
         EXPECT_TRUE(Existe(QStringLiteral("WSSIFENResp") + QString::number(id) + QStringLiteral(".xml")));
     }
 }
@@ -369,7 +457,7 @@ TEST(EstadoEventoSifen, StatesAndLetters)
         {QStringLiteral("no es xml"), "", "E"},
     };
     for (const Caso& c : casos) {
-        const SETWS::EstadoRespuesta e = SETWS::EstadoEvento(c.respuesta);
+        const SETWS::EstadoRespuesta e = SETWS::EstadoEvento(QString(c.respuesta).replace(QStringLiteral("{ID}"), QStringLiteral("7")), 7, kCDC);
         EXPECT_EQ(e.texto, QString::fromLatin1(c.estado));
         EXPECT_EQ(e.letra, QString::fromLatin1(c.letra));
     }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "ServicioFalso.h"
 #include "support/Soporte.h"
 
 namespace HerramientasSifen {
@@ -78,6 +79,17 @@ inline QString Leer(const QString& ruta)
 inline QString Datos(const QString& nombre)
 {
     return Leer(QStringLiteral(RIVI_SOURCE_DIR "/tests/einvoice/py_uy/datos/") + nombre).trimmed();
+}
+
+// The CDC the recorded answers of the direct send name (rProtDe/Id): the fake
+// service gives the CDC of the document it was sent in its place, as SIFEN
+// answers for the document sent.
+inline const QString kCdcGrabado = QStringLiteral("01800695631001001000000612026121411234567893");
+inline ServicioFalso::Respuesta RespuestaRecepcion(const QString& cuerpo)
+{
+    ServicioFalso::Respuesta r = ServicioFalso::Respuesta::Texto(200, cuerpo);
+    r.ecos = {{kCdcGrabado, QStringLiteral("<DE Id=\"(\\d+)\"")}};
+    return r;
 }
 
 // A recorded answer (written with "env" and "ns2") in another of the shapes

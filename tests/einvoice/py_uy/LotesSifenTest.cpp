@@ -451,14 +451,14 @@ TEST_P(ConsultaLoteSifen, OnlyThisDocumentsGroupWithOneKnownStateDecides)
         {"ours NaN", 1, lote(grupo(kCDC, estado(QStringLiteral("NaN")), aprobado)), false, "E", "0362", "\"NaN\""},
         {"ours with two states", 2,
          lote(grupo(kCDC, estado(QStringLiteral("Aprobado")) + estado(QStringLiteral("Rechazado")), aprobado)), false, "E", "0362",
-         "más de un estado"},
+         "más de un estado distinto (dEstRes: \"Aprobado\" y \"Rechazado\")"},
         {"ours twice, approved and rejected", 0,
          lote(grupo(kCDC, estado(QStringLiteral("Aprobado")), aprobado) + grupo(kCDC, estado(QStringLiteral("Rechazado")), rechazo)),
          false, "E", "0362", "más de un estado"},
         {"two batch codes", 1, lote(grupo(kCDC, estado(QStringLiteral("Aprobado")), aprobado), QStringLiteral("0362"))
                                     .replace(QStringLiteral("<ns2:dCodResLot>0362</ns2:dCodResLot>"),
                                              QStringLiteral("<ns2:dCodResLot>0362</ns2:dCodResLot><ns2:dCodResLot>0360</ns2:dCodResLot>")),
-         false, "E", "", "valores distintos en"},
+         false, "E", "", "valores distintos en /env:Envelope/env:Body/ns2:rResEnviConsLoteDe/ns2:dCodResLot (\"0362\" y \"0360\")"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
