@@ -57,20 +57,25 @@ struct Falla {
 
 QString Comillas(const QString& s) { return RutinasBaseDatos::Comillas(s); }
 
-// The leading number of a text as a 16-bit integer (0 when none).
-qint16 Entero16(const QString& texto)
+// A code as the 16 bits the query boxes show: one beyond them keeps its sign,
+// so it never reads as 0.
+qint16 Codigo16(qint32 codigo)
 {
-    const double v = Vb::Val(texto);
-    if (v > std::numeric_limits<qint16>::max()) return std::numeric_limits<qint16>::max();
-    if (v < std::numeric_limits<qint16>::min()) return std::numeric_limits<qint16>::min();
-    return qint16(std::trunc(v));
+    return qint16(std::clamp<qint32>(codigo, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
 }
 
-// A node that an answer gives more than one value.
-QString TextoAmbiguo(const QString& ruta)
+// A node that an answer gives more than one value, and the values.
+QString TextoAmbiguo(const QString& ruta, const QString& valores)
 {
-    return QStringLiteral("La respuesta trae ") + ruta.section(QLatin1Char('/'), -1) +
-           QStringLiteral(" con más de un valor: no se puede leer.");
+    return QStringLiteral("La respuesta trae ") + ruta.section(QLatin1Char('/'), -1) + QStringLiteral(" con más de un valor (") +
+           valores + QStringLiteral("): no se puede leer.");
+}
+
+// A node whose value is no code.
+QString TextoNoCodigo(const QString& ruta, const QString& t)
+{
+    return QStringLiteral("La respuesta trae ") + ruta.section(QLatin1Char('/'), -1) + QStringLiteral(" \"") +
+           (t.size() > 40 ? t.left(40) + QStringLiteral("...") : t) + QStringLiteral("\", que no es un código numérico.");
 }
 
 // An answer loaded for reading by paths of local names (a prefix or a
@@ -92,13 +97,10 @@ public:
     QString Texto(const QString& ruta)
     {
         if (falla_.Hay()) return {};
-        QString t;
-        switch (DocumentoXml::HojaDecisiva(doc_.TodosLocal(ruta), t)) {
-        case DocumentoXml::Decisiva::Unica: break;
-        case DocumentoXml::Decisiva::Falta: falla_ = {kErrorObjeto, kTextoErrorObjeto}; break;
-        case DocumentoXml::Decisiva::Ambigua: falla_ = {kErrorObjeto, TextoAmbiguo(ruta)}; break;
-        }
-        return t;
+        const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(doc_.TodosLocal(ruta));
+        if (l.Falta()) falla_ = {kErrorObjeto, kTextoErrorObjeto};
+        else if (l.Ambigua()) falla_ = {kErrorObjeto, TextoAmbiguo(ruta, l.motivo)};
+        return l.valor;
     }
     // A code at the path: an optional sign and digits. Anything else is no
     // code (never a 0, which would read as an acceptance).
@@ -106,11 +108,9 @@ public:
     {
         const QString t = Texto(ruta);
         if (falla_.Hay()) return 0;
-        static const QRegularExpression forma(QStringLiteral("^[+-]?[0-9]+$"));
-        if (forma.match(t).hasMatch()) return Entero16(t);
-        falla_ = {kErrorObjeto, QStringLiteral("La respuesta trae ") + ruta.section(QLatin1Char('/'), -1) + QStringLiteral(" \"") +
-                                    (t.size() > 40 ? t.left(40) + QStringLiteral("...") : t) +
-                                    QStringLiteral("\", que no es un código numérico.")};
+        qint32 codigo = 0;
+        if (CodigoEntero(t, codigo)) return Codigo16(codigo);
+        falla_ = {kErrorObjeto, TextoNoCodigo(ruta, t)};
         return 0;
     }
     const Falla& Error() const { return falla_; }
@@ -551,22 +551,39 @@ QString MensajeConsultaUCFE(const QString& tipoMensaje, const QString& tipoCfe, 
     return w.Texto();
 }
 
-bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado, bool* ambiguo)
+bool CodigoEntero(const QString& texto, qint32& codigo)
+{
+    qint64 v = 0;
+    if (!DocumentoXml::Entero(texto, v) || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+        return false;
+    codigo = qint32(v);
+    return true;
+}
+
+bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado, QString* motivo)
 {
     estado = 0;
     cerrado = false;
-    if (ambiguo) *ambiguo = false;
+    if (motivo) motivo->clear();
     DocumentoXml::Documento d;
     if (!d.Cargar(respuesta)) return false;
     for (const char* nombre : {"ESTADO", "Estado", "estado"}) {
         const QList<DocumentoXml::Nodo> copias = d.TodosLocal(QStringLiteral("/Envelope/Body//") + QLatin1String(nombre));
         if (copias.isEmpty()) continue;
-        QString t;
-        const DocumentoXml::Decisiva v = DocumentoXml::HojaDecisiva(copias, t);
-        cerrado = v == DocumentoXml::Decisiva::Unica;
-        if (cerrado) estado = Entero16(t);
+        const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(copias);
         // markup in a copy is an open state; two values are no state at all
-        else if (ambiguo && copias.size() > 1) *ambiguo = true;
+        if (l.Ambigua()) {
+            if (motivo && copias.size() > 1) *motivo = TextoAmbiguo(QLatin1String(nombre), l.motivo);
+            return true;
+        }
+        // an empty state counts 0; a word is no state
+        qint32 codigo = 0;
+        if (!l.valor.isEmpty() && !CodigoEntero(l.valor, codigo)) {
+            if (motivo) *motivo = TextoNoCodigo(QLatin1String(nombre), l.valor);
+            return true;
+        }
+        cerrado = true;
+        estado = Codigo16(codigo);
         return true;
     }
     return false;
@@ -613,10 +630,11 @@ bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro)
         codigo = l.Codigo(kGfeResultado);
         if (codigo == 1) {
             qint16 estado = 0;
-            bool cerrado = false, ambiguo = false;
-            if (EstadoGFE(respuesta, estado, cerrado, &ambiguo)) {
-                if (ambiguo) {
-                    MostrarFalla({kErrorObjeto, TextoAmbiguo(QStringLiteral("ESTADO"))}, titulo);
+            bool cerrado = false;
+            QString motivo;
+            if (EstadoGFE(respuesta, estado, cerrado, &motivo)) {
+                if (!motivo.isEmpty()) {
+                    MostrarFalla({kErrorObjeto, motivo}, titulo);
                     return false;
                 }
                 if (cerrado) codigo = estado;
@@ -670,10 +688,11 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
         if (!l.Error().Hay()) {
             if (estado == 1) {
                 qint16 e = 0;
-                bool cerrado = false, ambiguo = false;
-                if (EstadoGFE(respuesta, e, cerrado, &ambiguo)) {
-                    if (ambiguo) {
-                        MostrarFalla({kErrorObjeto, TextoAmbiguo(QStringLiteral("ESTADO"))}, titulo);
+                bool cerrado = false;
+                QString motivo;
+                if (EstadoGFE(respuesta, e, cerrado, &motivo)) {
+                    if (!motivo.isEmpty()) {
+                        MostrarFalla({kErrorObjeto, motivo}, titulo);
                         return false;
                     }
                     if (cerrado) estado = e;
@@ -841,11 +860,12 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             falla = l.Error();
         } else if (codigo == 1) {
             qint16 estado = 0;
-            bool cerrado = false, ambiguo = false;
-            if (!EstadoGFE(respuesta, estado, cerrado, &ambiguo)) {
+            bool cerrado = false;
+            QString motivo;
+            if (!EstadoGFE(respuesta, estado, cerrado, &motivo)) {
                 resultado = 1;
-            } else if (ambiguo) {
-                falla = {kErrorObjeto, TextoAmbiguo(QStringLiteral("ESTADO"))};
+            } else if (!motivo.isEmpty()) {
+                falla = {kErrorObjeto, motivo};
             } else if (EsEstadoExistente(estado)) {
                 respuestaOut = respuesta;
                 estadoOut = estado;

@@ -60,9 +60,13 @@ QString MensajeConsultaUCFE(const QString& tipoMensaje, const QString& tipoCfe, 
                             const QDateTime& sello);
 // The state of a GFE answer: the code of its ESTADO element in the body, by
 // local name; false without one (or an answer that is not XML); `cerrado`
-// false when the element holds markup instead of a value; `ambiguo` true
-// when its copies do not give one value.
-bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado, bool* ambiguo = nullptr);
+// false when the element holds markup instead of a value; `motivo` says why
+// the state cannot be read (copies that do not give one value, a value that
+// is no code), empty otherwise.
+bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado, QString* motivo = nullptr);
+// A code of a provider's answer: an optional sign and digits only, within
+// 32 bits (DocumentoXml::Entero); false for anything else.
+bool CodigoEntero(const QString& texto, qint32& codigo);
 
 bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro);
 bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString& texto);

@@ -726,19 +726,12 @@ QString ArmarMensajeGFE(const QString& entrada)
 
 namespace {
 
-// The whole number of a text (blanks around it skipped); 0 when the text is
+// The code of a text (blanks around it skipped); 0 when the text is
 // anything else: "1 rechazado" is no result 1.
 qint32 Entero(const QString& texto)
 {
-    const QString t = texto.trimmed();
-    int i = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) ++i;
-    const int cifras = i;
-    while (i < t.size() && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9')) ++i;
-    if (i == cifras || i < t.size()) return 0;
-    bool ok = false;
-    const qint32 v = t.toInt(&ok);
-    return ok ? v : 0;
+    qint32 codigo = 0;
+    return CodigoEntero(texto, codigo) ? codigo : 0;
 }
 
 QString DosDigitos(qint32 codigo) { return (QStringLiteral("00") + QString::number(codigo)).right(2); }
@@ -789,6 +782,12 @@ bool FechaDGI(const QString& t, QDate& fecha)
     return fecha.isValid();
 }
 
+// A value of an answer or a request in a reason: quoted, its start only.
+QString Muestra(const QString& t)
+{
+    return QLatin1Char('"') + (t.size() > 40 ? t.left(40) + QStringLiteral("...") : t) + QLatin1Char('"');
+}
+
 // The leaves that decide an answer, each read with every copy it has in the
 // part that is read: a missing, ambiguous or malformed one stops the
 // reading with its reason, and the answer authorises nothing.
@@ -799,8 +798,22 @@ public:
     // when its copies differ or one holds markup.
     bool Valor(const QString& ruta, const QString& nodo, QString& texto)
     {
-        if (DocumentoXml::HojaDecisiva(d_.TodosLocal(ruta), texto) != DocumentoXml::Decisiva::Ambigua) return true;
-        return No(QStringLiteral("trae ") + nodo + QStringLiteral(" con más de un valor"));
+        const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(d_.TodosLocal(ruta));
+        texto = l.valor;
+        if (!l.Ambigua()) return true;
+        return No(QStringLiteral("trae ") + nodo + QStringLiteral(" con más de un valor (") + l.motivo + QLatin1Char(')'));
+    }
+    // A leaf that names the voucher (type, document code, issuer, receiver,
+    // date): when the answer gives it, the value the request sent. One it
+    // leaves out or empty says nothing of the voucher.
+    bool Enviado(const QString& ruta, const QString& nodo, const QString& enviado,
+                 bool (*igual)(const QString&, const QString&) = nullptr)
+    {
+        QString t;
+        if (!Valor(ruta, nodo, t)) return false;
+        const QString e = enviado.trimmed();
+        if (t.isEmpty() || t == e || (igual && igual(t, e))) return true;
+        return No(QStringLiteral("trae ") + nodo + QLatin1Char(' ') + Muestra(t) + QStringLiteral(" y se envió ") + Muestra(e));
     }
     // The same, and the value must be there.
     bool Requerido(const QString& ruta, const QString& nodo, QString& texto)
@@ -813,11 +826,7 @@ public:
     {
         QString t;
         if (!Requerido(ruta, nodo, t)) return false;
-        const int i = t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+')) ? 1 : 0;
-        bool ok = i < t.size();
-        for (int j = i; ok && j < t.size(); ++j) ok = t[j] >= QLatin1Char('0') && t[j] <= QLatin1Char('9');
-        if (ok) codigo = t.toInt(&ok);
-        return ok || Forma(nodo, t, QStringLiteral("un código numérico"));
+        return CodigoEntero(t, codigo) || Forma(nodo, t, QStringLiteral("un código numérico"));
     }
     // The CAE number.
     bool Cae(const QString& ruta, const QString& nodo, QString& cae)
@@ -829,8 +838,7 @@ public:
     bool Forma(const QString& nodo, const QString& texto, const QString& forma)
     {
         // an answer may bring a value of any length: the reason shows its start
-        const QString muestra = texto.size() > 40 ? texto.left(40) + QStringLiteral("...") : texto;
-        return No(QStringLiteral("trae ") + nodo + QStringLiteral(" \"") + muestra + QStringLiteral("\", que no es ") + forma);
+        return No(QStringLiteral("trae ") + nodo + QLatin1Char(' ') + Muestra(texto) + QStringLiteral(", que no es ") + forma);
     }
     bool No(const QString& motivo)
     {
@@ -862,6 +870,10 @@ bool DatosDGI(Decisivas& l, const ClsCtacliWSFE& r, const QString& rutaSerie, co
         if (!NumeroDGI(n, numero)) return l.Forma(nodoNumero, n, QStringLiteral("un número de CFE de 1 a 9999999"));
         if (serie.isEmpty()) return l.No(QStringLiteral("no trae ") + nodoSerie);
         if (!SerieDGI(serie)) return l.Forma(nodoSerie, serie, QStringLiteral("una serie de una o dos letras mayúsculas"));
+        // a number cut to fit would be another voucher's: refused whole
+        if (!CabeNumero(serie, numero))
+            return l.No(QStringLiteral("trae la serie ") + serie + QStringLiteral(" y el número ") + n +
+                        QStringLiteral(", que no caben en los 8 caracteres de serie y número del comprobante"));
     }
     if (vencimiento.isEmpty()) return true;
     QDate fecha;
@@ -886,6 +898,42 @@ const QString kRetornoGFE = QStringLiteral("/Envelope/Body//Xmlretorno/XMLRetorn
 QString HashGFE(const DocumentoXml::Documento& d)
 {
     return TextoLibre(d, kRetornoGFE + QStringLiteral("/hashcfe")).left(6).trimmed();
+}
+
+// Two codes of one CFE type ("111", "0111"); two dates of one day.
+bool MismoCodigo(const QString& a, const QString& b)
+{
+    qint32 x = 0, y = 0;
+    return CodigoEntero(a, x) && CodigoEntero(b, y) && x == y;
+}
+bool MismaFecha(const QString& a, const QString& b)
+{
+    QDate x, y;
+    return FechaDGI(a, x) && FechaDGI(b, y) && x == y;
+}
+
+// An acceptance counts only for the voucher sent: GFE's document code, and
+// the type, issuer, receiver and date of the CFE it returns.
+bool MismoComprobanteGFE(Decisivas& l, const ClsCtacliWSFE& r, const ContextoRespuesta& c, const QString& raiz)
+{
+    const QString id = raiz + QStringLiteral("/Encabezado/IdDoc/");
+    const QString receptor = raiz + QStringLiteral("/Encabezado/Receptor/");
+    return l.Enviado(kRetornoGFE + QStringLiteral("/DocCodERP"), QStringLiteral("DocCodERP"), CodigoDocumento(c.id)) &&
+           l.Enviado(id + QStringLiteral("TipoCFE"), QStringLiteral("TipoCFE"), c.tipo, MismoCodigo) &&
+           l.Enviado(raiz + QStringLiteral("/Encabezado/Emisor/RUCEmisor"), QStringLiteral("RUCEmisor"),
+                     ParametrosEmpresa.CuitNumerico) &&
+           l.Enviado(receptor + QStringLiteral("DocRecep"), QStringLiteral("DocRecep"), r.CUIT) &&
+           l.Enviado(receptor + QStringLiteral("DocRecepExt"), QStringLiteral("DocRecepExt"), r.CUIT) &&
+           l.Enviado(id + QStringLiteral("FchEmis"), QStringLiteral("FchEmis"), Fecha(r.FecEmision), MismaFecha);
+}
+
+// The same of UCFE's answer: type, document code, company and terminal.
+bool MismoComprobanteUCFE(Decisivas& l, const ContextoRespuesta& c, const QString& resp)
+{
+    return l.Enviado(resp + QStringLiteral("TipoCfe"), QStringLiteral("TipoCfe"), c.tipo, MismoCodigo) &&
+           l.Enviado(resp + QStringLiteral("Uuid"), QStringLiteral("Uuid"), CodigoDocumento(c.id)) &&
+           l.Enviado(resp + QStringLiteral("CodComercio"), QStringLiteral("CodComercio"), ParametrosEmpresa.WSCodigoComercio) &&
+           l.Enviado(resp + QStringLiteral("CodTerminal"), QStringLiteral("CodTerminal"), ParametrosEmpresa.WSCodigoTerminal);
 }
 
 QString Detalle(const ClsCtacliWSFE& r)
@@ -958,8 +1006,16 @@ void Aceptacion(ClsCtacliWSFE& r, const ContextoRespuesta& c, ResultadoCFE& res,
 
 } // namespace
 
+bool CabeNumero(const QString& serie, const QString& numero)
+{
+    qsizetype i = 0;
+    while (i < numero.size() - 1 && numero[i] == QLatin1Char('0')) ++i;
+    return serie.size() + numero.size() - i <= 8;
+}
+
 QString NumeroProveedor(const QString& sucursal, const QString& serie, const QString& numero)
 {
+    if (!CabeNumero(serie, numero)) return {};
     const int largo = qMax(0, 8 - int(serie.size()));
     return sucursal + serie + (QStringLiteral("00000000") + numero).right(largo);
 }
@@ -1035,7 +1091,7 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStrin
         l.No(QStringLiteral("no trae CFE"));
         return NoAutoriza(c, respuesta, res, l.Motivo());
     }
-    if (!l.Cae(raiz + QStringLiteral("/CAEData/CAE_ID"), QStringLiteral("CAE_ID"), cae) ||
+    if (!MismoComprobanteGFE(l, r, c, raiz) || !l.Cae(raiz + QStringLiteral("/CAEData/CAE_ID"), QStringLiteral("CAE_ID"), cae) ||
         !DatosDGI(l, r, raiz + QStringLiteral("/Encabezado/IdDoc/Serie"), QStringLiteral("Serie"),
                   raiz + QStringLiteral("/Encabezado/IdDoc/Nro"), QStringLiteral("Nro"), raiz + QStringLiteral("/CAEData/FecVenc"),
                   QStringLiteral("FecVenc"), serie, numero, vencimiento))
@@ -1091,7 +1147,7 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
     }
     // an acceptance names the CAE, and the number when the provider gives it
     QString cae, serie, numero, vencimiento;
-    if (!l.Cae(resp + QStringLiteral("IdCae"), QStringLiteral("IdCae"), cae) ||
+    if (!MismoComprobanteUCFE(l, c, resp) || !l.Cae(resp + QStringLiteral("IdCae"), QStringLiteral("IdCae"), cae) ||
         !DatosDGI(l, r, resp + QStringLiteral("Serie"), QStringLiteral("Serie"), resp + QStringLiteral("NumeroCfe"),
                   QStringLiteral("NumeroCfe"), resp + QStringLiteral("VencimientoCae"), QStringLiteral("VencimientoCae"), serie,
                   numero, vencimiento))

@@ -160,8 +160,12 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& registro, const ContextoRespuesta& context
 bool GuardarResultadosCFE(ClsCtacliWSFE& registro, const QString& serie, const QString& numero, const QString& cae,
                           const QString& vencimiento, const QString& codigoSeguridad, const QString& estado,
                           const QString& clase, const QString& respuesta);
+// The series and number a provider gives fit the voucher number's 8
+// characters (the number's leading zeros aside).
+bool CabeNumero(const QString& serie, const QString& numero);
 // The voucher number a provider gives: branch + series + number zero-filled
-// so that series and number take 8 characters.
+// so that series and number take 8 characters; empty when they do not fit
+// (a number is never cut).
 QString NumeroProveedor(const QString& sucursal, const QString& serie, const QString& numero);
 // The first six characters of the answer's hashcfe, trimmed ("" without one).
 QString CodigoSeguridadGFE(const QString& respuesta);

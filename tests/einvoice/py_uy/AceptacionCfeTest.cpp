@@ -46,6 +46,12 @@ Cambio Dos(const QString& hoja, const QString& valor, const QString& otro)
     return [=](const QString& t) { return QString(t).replace(Patron(hoja), Hoja(hoja, valor) + Hoja(hoja, otro)); };
 }
 
+// One change, then another.
+Cambio Y(const Cambio& a, const Cambio& b)
+{
+    return [=](const QString& t) { return b(a(t)); };
+}
+
 QString UcfeAceptada() { return PruebaCfe::AceptacionUCFE(QStringLiteral("0"), QStringLiteral("00")); }
 
 // A GFE shape whose return structure and CFE are changed first.
@@ -78,7 +84,7 @@ protected:
     // Issues the voucher against the answer and checks what the case says.
     void Emitir(const QString& operacion, const QString& respuesta, const Caso& k)
     {
-        ASSERT_TRUE(base.Sql(QStringLiteral("DELETE FROM UCFEWS")));
+        ASSERT_TRUE(Apartar());
         servidor->Olvidar();
         servidor->Fijar(operacion, Xml(respuesta));
         ui().cajas.clear();
@@ -101,7 +107,7 @@ protected:
         EXPECT_EQ(resultado, QStringLiteral("E"));
         EXPECT_EQ(Fila(QStringLiteral("CODIGOERROR"), id).toInt(), 91);
         const QString descripcion = Fila(QStringLiteral("DESCRIPCIONERROR"), id).toString();
-        EXPECT_TRUE(descripcion.contains(QLatin1String(k.hoja))) << descripcion.toStdString();
+        EXPECT_TRUE(descripcion.contains(QString::fromUtf8(k.hoja))) << descripcion.toStdString();
         EXPECT_TRUE(Fila(QStringLiteral("CAE"), id).toString().trimmed().isEmpty());
         EXPECT_TRUE(Fila(QStringLiteral("ESTADO"), id).toString().trimmed().isEmpty());
         // the voucher keeps nothing of the answer
@@ -113,7 +119,7 @@ protected:
         ASSERT_EQ(ui().cajas.size(), 1u);
         EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Solicitar CFE"));
         EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
-        EXPECT_TRUE(ui().cajas[0].texto.contains(QLatin1String(k.hoja)));
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QString::fromUtf8(k.hoja)));
         QFile::remove(volcado);
     }
 };
@@ -145,7 +151,8 @@ TEST_P(AceptacionCfe, UcfeAcceptsOnlyTheDgisFormsAndOneValuePerDecidingLeaf)
         {"VencimientoCae before the voucher", Con(QStringLiteral("VencimientoCae"), QStringLiteral("2026-12-13")), "VencimientoCae"},
         // one value per deciding leaf
         {"CodRta 00, then Rechazado", Dos(QStringLiteral("CodRta"), QStringLiteral("00"), QStringLiteral("Rechazado")), "CodRta"},
-        {"CodRta 00, then 05", Dos(QStringLiteral("CodRta"), QStringLiteral("00"), QStringLiteral("05")), "CodRta"},
+        {"CodRta 00, then 05", Dos(QStringLiteral("CodRta"), QStringLiteral("00"), QStringLiteral("05")),
+         "CodRta con más de un valor (\"00\" y \"05\")"},
         {"ErrorCode 0, then 1", Dos(QStringLiteral("ErrorCode"), QStringLiteral("0"), QStringLiteral("1")), "ErrorCode"},
         {"two IdCae", Dos(QStringLiteral("IdCae"), QStringLiteral("90260000001"), QStringLiteral("90260000009")), "IdCae"},
         {"two NumeroCfe", Dos(QStringLiteral("NumeroCfe"), QStringLiteral("123"), QStringLiteral("124")), "NumeroCfe"},
@@ -214,12 +221,12 @@ TEST_P(AceptacionCfe, GfeAcceptsOnlyTheDgisFormsAndOneValuePerDecidingLeaf)
             SCOPED_TRACE(std::string(f.que) + ": " + k.que);
             Emitir(QStringLiteral("GRABAR"),
                    Gfe(Cambiada(f, k.cambio, k.cfe), QStringLiteral("GRABAR"), QStringLiteral("1"), QString(),
-                       PruebaCfe::DatosFactura(QStringLiteral("90260000002"))),
+                       PruebaCfe::DatosFactura(QStringLiteral("90260000002")), QString(), QString(), ProximoCodigo()),
                    k);
         }
         // a result that is not a number counts 0: a rejection, not result 1
         SCOPED_TRACE(f.que);
-        ASSERT_TRUE(base.Sql(QStringLiteral("DELETE FROM UCFEWS")));
+        ASSERT_TRUE(Apartar());
         servidor->Fijar(QStringLiteral("GRABAR"), Xml(Gfe(f, QStringLiteral("GRABAR"), QStringLiteral("1 con observaciones"), QString(),
                                                           PruebaCfe::DatosFactura(QStringLiteral("90260000002")))));
         ui().cajas.clear();
@@ -271,14 +278,21 @@ TEST_P(AceptacionCfe, QueriesAndTheReprocessCheckTakeNoAmbiguousLeaf)
         Cambio cfe = kNada;
     } casos[] = {
         {"UCFE reprocess, CodRta 00 then 05", true, Dos(QStringLiteral("CodRta"), QStringLiteral("00"), QStringLiteral("05")), reproceso,
-         "CodRta"},
+         "CodRta con más de un valor (\"00\" y \"05\")"},
+        {"UCFE query, ErrorCode beyond 32 bits", true, Con(QStringLiteral("ErrorCode"), QStringLiteral("99999999999")), consultaDGI,
+         "ErrorCode \"99999999999\", que no es un código numérico"},
         {"UCFE query, CodRta 11 then 01", true, Dos(QStringLiteral("CodRta"), QStringLiteral("11"), QStringLiteral("01")), consultaDGI,
          "CodRta"},
         {"UCFE query, ErrorCode 0 then 7", true, Dos(QStringLiteral("ErrorCode"), QStringLiteral("0"), QStringLiteral("7")), consulta,
          "ErrorCode"},
         {"UCFE query, CodRta a word", true, Con(QStringLiteral("CodRta"), QStringLiteral("Rechazado")), consultaDGI, "CodRta"},
         {"UCFE reprocess, empty CodRta", true, Con(QStringLiteral("CodRta"), QString()), reproceso, "CodRta"},
-        {"GFE reprocess, ESTADO 7 then 8", false, kNada, reproceso, "ESTADO", siete + QStringLiteral("<ESTADO>8</ESTADO>")},
+        {"GFE reprocess, ESTADO 7 then 8", false, kNada, reproceso, "ESTADO con más de un valor (\"7\" y \"8\")",
+         siete + QStringLiteral("<ESTADO>8</ESTADO>")},
+        {"GFE reprocess, ESTADO a word", false, kNada, reproceso, "ESTADO \"siete\", que no es un código numérico",
+         QStringLiteral("<ESTADO>siete</ESTADO>")},
+        {"GFE query, ESTADO 7 then 8", false, kNada, consultaDGI, "ESTADO con más de un valor (\"7\" y \"8\")",
+         siete + QStringLiteral("<ESTADO>8</ESTADO>")},
         {"GFE query, Resultado 1 then 4", false, Dos(QStringLiteral("Resultado"), QStringLiteral("1"), QStringLiteral("4")), consultaDGI,
          "Resultado", siete},
         {"GFE reprocess, Resultado 1 and a word", false, kNada, reproceso, "Resultado", siete, QStringLiteral("1 con observaciones")},
@@ -297,8 +311,112 @@ TEST_P(AceptacionCfe, QueriesAndTheReprocessCheckTakeNoAmbiguousLeaf)
             EXPECT_EQ(ui().cajas.size(), 1u);
             if (ui().cajas.empty()) continue;
             EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91"))) << ui().cajas[0].texto.toStdString();
-            EXPECT_TRUE(ui().cajas[0].texto.contains(QLatin1String(k.hoja))) << ui().cajas[0].texto.toStdString();
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QString::fromUtf8(k.hoja))) << ui().cajas[0].texto.toStdString();
         }
+}
+
+// An acceptance that names another voucher than the one sent (its type,
+// document code, company, terminal, issuer, receiver or date) is no
+// acceptance: error 91 naming the leaf, the value sent and the one
+// received. A leaf the answer leaves out keeps the reading.
+TEST_P(AceptacionCfe, AnAcceptanceCountsOnlyForTheVoucherItNames)
+{
+    const QDate fin(2027, 12, 31);
+    // the Uuid of the row the voucher is about to get
+    const Cambio nuestro = [this](const QString& t) { return Con(QStringLiteral("Uuid"), ProximoCodigo())(t); };
+    const std::vector<Caso> ucfe = {
+        {"the request's Uuid and type", Y(nuestro, Con(QStringLiteral("TipoCfe"), QStringLiteral("111"))), nullptr, "0001A0000123",
+         "90260000001", fin},
+        {"TipoCfe zero-filled", Y(nuestro, Con(QStringLiteral("TipoCfe"), QStringLiteral("0111"))), nullptr, "0001A0000123",
+         "90260000001", fin},
+        {"no Uuid, no TipoCfe", Y(Con(QStringLiteral("TipoCfe"), QString()), Con(QStringLiteral("Uuid"), QString())), nullptr,
+         "0001A0000123", "90260000001", fin},
+        {"TipoCfe 101 for a 111 sent", Con(QStringLiteral("TipoCfe"), QStringLiteral("101")),
+         "TipoCfe \"101\" y se envió \"111\""},
+        {"another Uuid", Con(QStringLiteral("Uuid"), QStringLiteral("T01-999999")), "Uuid \"T01-999999\" y se envió \"T01-"},
+        {"another CodTerminal", Con(QStringLiteral("CodTerminal"), QStringLiteral("T02")), "CodTerminal \"T02\" y se envió \"T01\""},
+        {"another CodComercio", Con(QStringLiteral("CodComercio"), QStringLiteral("C02")), "CodComercio \"C02\" y se envió \"C01\""},
+        {"every identity field changed",
+         Y(Y(Con(QStringLiteral("TipoCfe"), QStringLiteral("101")), Con(QStringLiteral("Uuid"), QStringLiteral("T02-5"))),
+           Con(QStringLiteral("CodTerminal"), QStringLiteral("T02"))),
+         "TipoCfe \"101\" y se envió \"111\""},
+        {"two TipoCfe", Dos(QStringLiteral("TipoCfe"), QStringLiteral("111"), QStringLiteral("101")),
+         "TipoCfe con más de un valor (\"111\" y \"101\")"},
+    };
+    for (const auto& [forma, f] : FormasUcfe())
+        for (const Caso& k : ucfe) {
+            SCOPED_TRACE(std::string(forma) + ": " + k.que);
+            Emitir(QStringLiteral("Invoke"), f(k.cambio(UcfeAceptada())), k);
+        }
+
+    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    const char* cae = "90260000002";
+    const std::vector<Caso> gfe = {
+        {"recorded, naming the request", kNada, nullptr, "0001A0000123", cae, fin},
+        {"FchEmis as eight digits", kNada, nullptr, "0001A0000123", cae, fin, Con(QStringLiteral("FchEmis"), QStringLiteral("20261214"))},
+        {"no DocCodERP", Con(QStringLiteral("DocCodERP"), QString()), nullptr, "0001A0000123", cae, fin},
+        {"another DocCodERP", Con(QStringLiteral("DocCodERP"), QStringLiteral("T01-999999")),
+         "DocCodERP \"T01-999999\" y se envió \"T01-"},
+        {"TipoCFE 112 for a 111 sent", kNada, "TipoCFE \"112\" y se envió \"111\"", nullptr, nullptr, {},
+         Con(QStringLiteral("TipoCFE"), QStringLiteral("112"))},
+        {"another RUCEmisor", kNada, "RUCEmisor \"214444440018\" y se envió \"211234560019\"", nullptr, nullptr, {},
+         Con(QStringLiteral("RUCEmisor"), QStringLiteral("214444440018"))},
+        {"another DocRecep", kNada, "DocRecep \"217777770014\" y se envió \"219999830019\"", nullptr, nullptr, {},
+         Con(QStringLiteral("DocRecep"), QStringLiteral("217777770014"))},
+        {"another FchEmis", kNada, "FchEmis \"2026-12-13\" y se envió \"2026-12-14\"", nullptr, nullptr, {},
+         Con(QStringLiteral("FchEmis"), QStringLiteral("2026-12-13"))},
+        {"every identity field changed", Con(QStringLiteral("DocCodERP"), QStringLiteral("T02-5")), "DocCodERP \"T02-5\"", nullptr,
+         nullptr, {},
+         Y(Y(Con(QStringLiteral("TipoCFE"), QStringLiteral("112")), Con(QStringLiteral("RUCEmisor"), QStringLiteral("214444440018"))),
+           Y(Con(QStringLiteral("DocRecep"), QStringLiteral("217777770014")), Con(QStringLiteral("FchEmis"), QStringLiteral("2026-12-01"))))},
+    };
+    for (const FormaGfe& f : FormasGfe())
+        for (const Caso& k : gfe) {
+            SCOPED_TRACE(std::string(f.que) + ": " + k.que);
+            Emitir(QStringLiteral("GRABAR"),
+                   Gfe(Cambiada(f, k.cambio, k.cfe), QStringLiteral("GRABAR"), QStringLiteral("1"), QString(),
+                       PruebaCfe::DatosFactura(QStringLiteral("90260000002")), QString(), QString(), ProximoCodigo()),
+                   k);
+        }
+}
+
+// Series and number share the voucher number's 8 characters: a number the
+// provider gives that does not fit is refused whole (error 91 naming the
+// series and number given, the row keeping the whole answer), never cut
+// into another voucher's number.
+TEST_P(AceptacionCfe, AProviderNumberThatDoesNotFitIsRefusedNeverCut)
+{
+    const QDate fin(2027, 12, 31);
+    auto numero = [](const char* hojaSerie, const char* serie, const char* hojaNumero, const char* valor) {
+        return Y(Con(QLatin1String(hojaSerie), QLatin1String(serie)), Con(QLatin1String(hojaNumero), QLatin1String(valor)));
+    };
+    struct {
+        bool ucfe;
+        Caso k;
+    } casos[] = {
+        {true, {"AB 1234567", numero("Serie", "AB", "NumeroCfe", "1234567"), "la serie AB y el número 1234567"}},
+        {true, {"AB 2234567", numero("Serie", "AB", "NumeroCfe", "2234567"), "la serie AB y el número 2234567"}},
+        {true, {"A 1234567", numero("Serie", "A", "NumeroCfe", "1234567"), nullptr, "0001A1234567", "90260000001", fin}},
+        {true, {"AB 0234567", numero("Serie", "AB", "NumeroCfe", "0234567"), nullptr, "0001AB234567", "90260000001", fin}},
+        {false, {"AB 1234567", kNada, "la serie AB y el número 1234567", nullptr, nullptr, {}, numero("Serie", "AB", "Nro", "1234567")}},
+        {false, {"AB 2234567", kNada, "la serie AB y el número 2234567", nullptr, nullptr, {}, numero("Serie", "AB", "Nro", "2234567")}},
+        {false, {"AB 123456", kNada, nullptr, "0001AB123456", "90260000002", fin, numero("Serie", "AB", "Nro", "123456")}},
+    };
+    for (const auto& [ucfe, k] : casos) {
+        SCOPED_TRACE(std::string(ucfe ? "UCFE " : "GFE ") + k.que);
+        Types::ParametrosEmpresa.WSProveedor = ucfe ? QStringLiteral("Uruware") : QStringLiteral("GFE");
+        const QString respuesta = ucfe ? k.cambio(UcfeAceptada())
+                                       : Gfe(Cambiada(FormasGfe().front(), k.cambio, k.cfe), QStringLiteral("GRABAR"), QStringLiteral("1"),
+                                             QString(), PruebaCfe::DatosFactura(QStringLiteral("90260000002")), QString(), QString(),
+                                             ProximoCodigo());
+        Emitir(ucfe ? QStringLiteral("Invoke") : QStringLiteral("GRABAR"), respuesta, k);
+        if (!k.hoja) continue;
+        // the row keeps the answer as it came, the number whole
+        const qint32 id = base.Valor(QStringLiteral("SELECT MAX(ID) FROM UCFEWS")).toInt();
+        const QString devuelto = Fila(QStringLiteral("XMLDEVUELTO1"), id).toString();
+        EXPECT_TRUE(devuelto.contains(QString::fromUtf8(k.hoja).right(7))) << devuelto.toStdString();
+        EXPECT_TRUE(Fila(QStringLiteral("COMPROBANTE"), id).toString().trimmed().isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, AceptacionCfe, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),

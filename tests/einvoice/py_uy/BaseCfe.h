@@ -220,6 +220,16 @@ protected:
         return base.Valor(QStringLiteral("SELECT ") + columna + QStringLiteral(" FROM UCFEWS WHERE ID=") + QString::number(id));
     }
     int Filas() { return base.Valor(QStringLiteral("SELECT COUNT(*) FROM UCFEWS")).toInt(); }
+    // Earlier request rows set aside under another mode: the next voucher
+    // does not find them, and as none is deleted the next row's ID follows
+    // the highest on every engine.
+    bool Apartar() { return base.Sql(QStringLiteral("UPDATE UCFEWS SET MODO='X'")); }
+    // The document code the next request row gets (UCFE's Uuid, GFE's
+    // DocCodERP), while rows are only set aside.
+    QString ProximoCodigo()
+    {
+        return QStringLiteral("T01-") + QString::number(base.Valor(QStringLiteral("SELECT COALESCE(MAX(ID), 0) + 1 FROM UCFEWS")).toInt());
+    }
     inline static std::unique_ptr<ServicioFalso> servidor;
     PruebaLogs::Base base;
 };

@@ -96,14 +96,16 @@ inline const std::vector<FormaGfe>& FormasGfe()
 }
 
 // A GFE answer in a shape: the return structure filled, its CFE in the
-// shape too, escaped inside the operation's answer.
+// shape too, escaped inside the operation's answer; documento is the
+// request's document code it names.
 inline QString Gfe(const FormaGfe& forma, const QString& operacion, const QString& resultado, const QString& estado,
-                   const Valores& cfe = {}, const QString& pdf = QString(), const QString& descripcion = QString())
+                   const Valores& cfe = {}, const QString& pdf = QString(), const QString& descripcion = QString(),
+                   const QString& documento = QStringLiteral("T01-7"))
 {
     QString retorno = forma.retorno(PruebaCfe::Llenar(PruebaCfe::Grabacion(QStringLiteral("gfe_retorno.xml")),
                                                       {{QStringLiteral("RESULTADO"), resultado},
                                                        {QStringLiteral("DESCRIPCION"), descripcion},
-                                                       {QStringLiteral("DOCUMENTO"), QStringLiteral("T01-7")},
+                                                       {QStringLiteral("DOCUMENTO"), documento},
                                                        {QStringLiteral("ESTADO"), estado},
                                                        {QStringLiteral("CFE"), QStringLiteral("@CFE@")},
                                                        {QStringLiteral("HASH"), QStringLiteral("XyZ789restodelhash")},

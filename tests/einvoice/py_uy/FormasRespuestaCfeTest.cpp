@@ -43,7 +43,7 @@ protected:
     // the request row hold after it.
     QStringList Emitir(const QString& operacion, const QString& respuesta)
     {
-        EXPECT_TRUE(base.Sql(QStringLiteral("DELETE FROM UCFEWS")));
+        EXPECT_TRUE(Apartar());
         servidor->Olvidar();
         servidor->Fijar(operacion, Xml(respuesta));
         ClsCtacliWSFE r = Voucher();
@@ -142,7 +142,8 @@ TEST_P(FormasRespuestaCfe, GfeAnswersInEveryShapeReadAsTheRecordedOne)
         QStringList h;
         // GFE leaves the PDF in the folder the request named
         Soporte::EscribirBytes(pdf, "%PDF-1.4\n%%EOF\n");
-        h << Emitir(QStringLiteral("GRABAR"), Gfe(f, QStringLiteral("GRABAR"), QStringLiteral("1"), QString(), DatosFactura(), pdf));
+        h << Emitir(QStringLiteral("GRABAR"), Gfe(f, QStringLiteral("GRABAR"), QStringLiteral("1"), QString(), DatosFactura(), pdf,
+                                                     QString(), ProximoCodigo()));
         h << QString::number(QFile::exists(pdf));
         h << Emitir(QStringLiteral("GRABAR"), Gfe(f, QStringLiteral("GRABAR"), QStringLiteral("2"), QString(), {}, QString(),
                                                   QStringLiteral("RUT receptor invalido")));

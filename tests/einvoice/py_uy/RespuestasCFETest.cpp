@@ -202,6 +202,10 @@ TEST_F(RespuestasCFE, ElNumeroDelProveedorOcupaOchoCaracteresConLaSerie)
               QStringLiteral("0001A0000123"));
     EXPECT_EQ(DGIWS::NumeroProveedor(QStringLiteral("0001"), QStringLiteral("AB"), QStringLiteral("45")),
               QStringLiteral("0001AB000045"));
+    // never cut: AB 1234567 and AB 2234567 would both read AB234567
+    EXPECT_EQ(DGIWS::NumeroProveedor(QStringLiteral("0001"), QStringLiteral("AB"), QStringLiteral("1234567")), QString());
+    EXPECT_EQ(DGIWS::NumeroProveedor(QStringLiteral("0001"), QStringLiteral("A"), QStringLiteral("1234567")),
+              QStringLiteral("0001A1234567"));
     // a number the voucher already carries is kept
     r.NROREAL = QStringLiteral("0001C0000009");
     const QString respuesta = RespuestaUCFE(QStringLiteral("0"), {}, QStringLiteral("11"), QStringLiteral("AB"),
