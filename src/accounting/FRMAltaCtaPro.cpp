@@ -333,6 +333,8 @@ void FRMAltaCtaPro::Proceso()
     // next read or with the commit, in fewer round trips to a server.
     const bool agrupaba = ConexionGestion->AgrupaEscrituras();
     ConexionGestion->SetAgrupaEscrituras(true);
+    // a read of a voucher's transaction that fails ends that voucher, checked at each step
+    const RutinasBaseDatos::LecturasEnTransaccion pasoAPaso;
     while (adjuntada && !rs.Eof()) {
         Interfaz::DoEvents();
         if (CancelarProceso) {
@@ -432,6 +434,9 @@ void FRMAltaCtaPro::Proceso()
             continue;
         }
 
+        // A step of the voucher's transaction failed: a read that failed is no answer,
+        // and a transaction the engine ended or doomed takes nothing more.
+        auto fallo = [&] { return ConexionGestion->ErrorLevantado() || ConexionGestion->TransaccionParaDeshacer(); };
         // A voucher that cannot be saved ends the run: its transaction is rolled back.
         auto errorAlGrabar = [&] {
             const QString error = ConexionGestion->ErrorLevantado() ? ConexionGestion->ErrDescription().simplified()
@@ -447,14 +452,14 @@ void FRMAltaCtaPro::Proceso()
         // in one transaction under the supplier's lock, so the second one to
         // get it finds the first one's voucher.
         RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
-        if (!BloqueaProveedor(nroProveedor)) {
+        if (!BloqueaProveedor(nroProveedor) || fallo()) {
             errorAlGrabar();
             break;
         }
         const bool duplicado = RutinasZebrio::ControlaNroRealDuplicado(nroProveedor, nroReal, codigoNumeracion, 1, clase,
                                                                        marcaFiscal, cai, false);
         // the lock travelled with the check: held past the bound, it failed there
-        if (ConexionGestion->TransaccionParaDeshacer()) {
+        if (fallo()) {
             errorAlGrabar();
             break;
         }
@@ -473,6 +478,10 @@ void FRMAltaCtaPro::Proceso()
             QString descripcionCondicion, marcaCondicion, filaCondicion;
             RutinasPelvor::ValidaCondicionCompra(proveedor.CONDCPA(), descripcionCondicion, marcaCondicion, false,
                                                  filaCondicion);
+            if (fallo()) {
+                errorAlGrabar();
+                break;
+            }
             condicion = condiciones.emplace(proveedor.CONDCPA(), marcaCondicion).first;
         }
         const QString marcaCondicion = condicion->second;
@@ -486,6 +495,10 @@ void FRMAltaCtaPro::Proceso()
                 QString filaCotizacion;
                 RutinasPelvor::LeerCotizacion(Vb::DesdeOle(feEmision).toString(QStringLiteral("yyyyMMdd")), cotizacion,
                                               venta, filaCotizacion);
+                if (fallo()) {
+                    errorAlGrabar();
+                    break;
+                }
                 cotizaciones.emplace(feEmision, cotizacion);
             }
             fechaAnterior = feEmision;
@@ -493,22 +506,27 @@ void FRMAltaCtaPro::Proceso()
 
         QString clave = QStringLiteral("SI091") + codigoNumeracion + ParametrosEmpresa.Sucursal + clase;
         qint16 contador = 1;
+        // a number is never built from a counter or in-use read that failed
         QString numero = RutinasZebrio::ObtieneNumeracion(clave, contador);
+        bool leido = !fallo();
+        bool numeracionOk = leido && !numero.isEmpty();
         QString nroInterno;
-        bool numeracionOk = !numero.isEmpty();
-        if (numeracionOk) {
+        while (numeracionOk) {
             nroInterno = ParametrosEmpresa.Sucursal + numero;
-            while (RutinasZebrio::ComprobanteEnUso(QStringLiteral("P"), nroProveedor, nroInterno, codigo, aplicadoVacio,
-                                                   codigo, QString(), 0, clase, codigoNumeracion, false)) {
-                clave = QStringLiteral("SI091") + codigoNumeracion + ParametrosEmpresa.Sucursal + clase;
-                contador = 1;
-                numero = RutinasZebrio::ObtieneNumeracion(clave, contador);
-                if (numero.isEmpty()) {
-                    numeracionOk = false;
-                    break;
-                }
-                nroInterno = ParametrosEmpresa.Sucursal + numero;
-            }
+            const bool enUso = RutinasZebrio::ComprobanteEnUso(QStringLiteral("P"), nroProveedor, nroInterno, codigo,
+                                                               aplicadoVacio, codigo, QString(), 0, clase,
+                                                               codigoNumeracion, false);
+            leido = !fallo();
+            if (!leido || !enUso) break;
+            clave = QStringLiteral("SI091") + codigoNumeracion + ParametrosEmpresa.Sucursal + clase;
+            contador = 1;
+            numero = RutinasZebrio::ObtieneNumeracion(clave, contador);
+            leido = !fallo();
+            numeracionOk = leido && !numero.isEmpty();
+        }
+        if (!leido) {
+            errorAlGrabar();
+            break;
         }
         if (!numeracionOk) {
             linea(QStringLiteral("Numerador inexistente, agregar numerador en Opciones > Comprobantes > Numeradores"));
@@ -581,27 +599,33 @@ void FRMAltaCtaPro::Proceso()
 
         AsientoSugiere(marcaAsiento, modelo, signo, cuentaComprobante, proveedor, ctaprocomp);
 
-        bool ok = ctaprocomp.Grabar(QStringLiteral("I"));
-        if (ok) ok = ctapro.Grabar(QStringLiteral("I"));
+        // every write is a step: what it read or wrote on the way must have worked too
+        bool ok = !fallo();
+        if (ok) ok = ctaprocomp.Grabar(QStringLiteral("I")) && !fallo();
+        if (ok) ok = ctapro.Grabar(QStringLiteral("I")) && !fallo();
         if (ok)
             ok = RutinasZebrio::GrabaTasasComprobante(QStringLiteral("P"), ctaprocomp.Proveedor(), ctaprocomp.NROINTERNO(),
-                                                      ctaprocomp.CODIGO(), GrillaTasasML, GrillaTasasME, QString());
+                                                      ctaprocomp.CODIGO(), GrillaTasasML, GrillaTasasME, QString())
+                 && !fallo();
         if (ok)
             ok = RutinasZebrio::GrabaImputacionesProveedor(ctaprocomp.Proveedor(), ctaprocomp.NROINTERNO(),
-                                                           ctaprocomp.CODIGO(), TablaAsiento);
+                                                           ctaprocomp.CODIGO(), TablaAsiento)
+                 && !fallo();
         // The audit row belongs to the voucher: if it cannot be written, neither is the voucher.
         if (ok)
             ok = RutinasPelvor::GrabaAuditoria(QStringLiteral("CC"), QStringLiteral("N"),
                                                ctapro.Proveedor() + ctapro.Cabeza() + ctapro.CODCABEZA()
                                                    + ctapro.APLICADO() + ctapro.CODAPLICAD(),
-                                               QString(), QStringLiteral("CTAPRO"));
+                                               QString(), QStringLiteral("CTAPRO"))
+                 && !fallo();
         // what is still held back is written now, with the commit
-        if (ok) ok = ConexionGestion->EnviaPendientes(true);
+        if (ok) ok = ConexionGestion->EnviaPendientes(true) && !fallo();
+        // a commit the engine refuses (a full disk) fails this voucher, not the program
+        if (ok) ok = RutinasBaseDatos::Confirmar(*ConexionGestion);
         if (!ok) {
             errorAlGrabar();
             break;
         }
-        RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("C"), true);
         ++leidos;
         ++guardados;
     }

@@ -32,6 +32,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kCambioConcurrenteAdo = -2147217864;
 constexpr int kCambioConcurrenteDao = 3197;
 
+// Callers alive that check every step of their transactions.
+int lecturasEnTransaccion = 0;
+
 bool EnModoConsulta() { return RutinasGenerales::ModoConsulta == QLatin1String("ConsultaSQL"); }
 
 // The text of a failure as every wrapper shows and mails it.
@@ -87,7 +90,7 @@ bool AbrirComun(Recordset& rs, const QString& sql, int tipoCursor, int ubicacion
     // A held-back write sent with the read failed (another terminal's lock): the
     // read never ran, and the failure is the write's, as when a write fails on
     // its own. The transaction can no longer be committed; the caller rolls it back.
-    if (consulta || con.FalloRetenida()) {
+    if (consulta || con.FalloRetenida() || (lecturasEnTransaccion > 0 && con.TransaccionEnCurso())) {
         if (!consulta && !con.ClaseServidora()) EnviaErrorPorMail(QStringLiteral("Execute"), texto);
         con.SetConvertirSentencia(true);
         return false;
@@ -191,6 +194,19 @@ void Transaccion(clsConexion& con, const QString& operacion, bool forzada)
     }
     con.SetTransacciones(antes);
 }
+
+bool Confirmar(clsConexion& con)
+{
+    const bool antes = con.Transacciones();
+    con.SetTransacciones(true);
+    const bool ok = con.Transaction(1) && !con.ErrorLevantado();
+    con.SetTransacciones(antes);
+    if (!ok) MuestraSiCorresponde(con, TextoError(con), QStringLiteral("Transaccion"));
+    return ok;
+}
+
+LecturasEnTransaccion::LecturasEnTransaccion() { ++lecturasEnTransaccion; }
+LecturasEnTransaccion::~LecturasEnTransaccion() { --lecturasEnTransaccion; }
 
 // ---------------------------------------------------------------- opening and closing
 

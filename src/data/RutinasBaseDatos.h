@@ -33,7 +33,8 @@ extern EnviadorMail FRMMailMAPISend;
 
 // ---- reads: true when the recordset holds rows, false when it holds none ----
 // A failed read ends the program; a held-back write that failed when sent with
-// the read is reported as a failed write is, and the read gives false.
+// the read is reported as a failed write is, and the read gives false (so does
+// a read failed inside a transaction under LecturasEnTransaccion).
 bool AbrirRecordset(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor, clsConexion& con);
 bool AbrirRecordsetBookmark(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor, clsConexion& con);
 bool AbrirRecordsetAsincronico(Recordset& rs, const QString& sql, int tipoCursor, int ubicacionCursor,
@@ -47,6 +48,21 @@ bool EjecutarCR(const QString& sql, clsConexion& con, const QString& titulo, qin
 // Acts only when UsaTransacciones is on or forzada; a begin inside an open
 // transaction starts nothing, and the next commit or roll-back ends it.
 void Transaccion(clsConexion& con, const QString& operacion, bool forzada = false);
+// The commit of a caller that ends its transaction step by step: false, with
+// the connection's error kept, when it cannot be made (the transaction is
+// then over), instead of ending the program.
+bool Confirmar(clsConexion& con);
+
+// While one lives, a read that fails inside an open transaction gives false
+// with the connection's error kept, instead of ending the program: for a
+// caller that checks every step of its transaction and rolls it back.
+class LecturasEnTransaccion {
+public:
+    LecturasEnTransaccion();
+    ~LecturasEnTransaccion();
+    LecturasEnTransaccion(const LecturasEnTransaccion&) = delete;
+    LecturasEnTransaccion& operator=(const LecturasEnTransaccion&) = delete;
+};
 
 // ---- opening and closing ----
 bool AbrirBase(clsConexion& con, const QString& proveedor, const QString& servidor, const QString& archivo,

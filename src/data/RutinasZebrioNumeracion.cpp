@@ -110,6 +110,11 @@ bool Leer(Recordset& rs, const QString& sql)
                                             ConstantesInicio::UbicacionCursorGestion, ConexionGestion);
 }
 
+// The last read or write of the management connection failed: a step stops
+// there, and a read that failed is never taken as "no rows".
+bool Fallo() { return ConexionGestion && ConexionGestion->ErrorLevantado(); }
+
+// False also when the read failed (then Fallo()).
 bool Existe(const QString& sql)
 {
     Recordset rs;
@@ -243,8 +248,9 @@ QString Toma(const QString& clave, int k, bool soloOchoDigitos)
     const bool propia = EmpiezaBloqueo();
     bool ok = Marca(clave);
     QString siguiente;
+    const QString funcion = ok ? LeeFuncion(clave) : QString();
+    ok = ok && !Fallo();
     if (ok) {
-        const QString funcion = LeeFuncion(clave);
         const QString actual = Vb::Trim(Contador(funcion, k));
         siguiente = soloOchoDigitos ? Ceros(IncrementaNumero(actual, 8), 8) : SiguienteContador(actual, Codigo(clave));
         ok = EscribeContador(clave, funcion, k, siguiente);
@@ -327,10 +333,13 @@ QString ObtieneNumeracion(QString& clave, qint16& contador, qint16)
     // the same key is not asked twice in a row
     QString ultimaClave;
     bool ultimaRespuesta = false;
+    bool fallo = false;
     auto existe = [&](const QString& c) {
+        if (fallo) return false;
         if (c != ultimaClave) {
             ultimaClave = c;
             ultimaRespuesta = ExisteClave(c);
+            fallo = Fallo();
         }
         return ultimaRespuesta;
     };
@@ -359,7 +368,7 @@ QString ObtieneNumeracion(QString& clave, qint16& contador, qint16)
     }
 
     if (!existe(clave)) {
-        if (!crear) return {};
+        if (fallo || !crear) return {};
         Crear(clave);
         if (!ExisteClave(clave)) return {};
     }
@@ -372,8 +381,8 @@ void ActualizaNumeracion(QString& clave, qint16& contador, const QString& numero
     clave = ClaveDevolucion(clave, false);
     if (!ExisteClave(clave)) return;
     const bool propia = EmpiezaBloqueo();
-    Marca(clave);
-    const QString funcion = LeeFuncion(clave);
+    const QString funcion = Marca(clave) ? LeeFuncion(clave) : QString();
+    if (Fallo()) return TerminaBloqueo(propia, false);
     const QString actual = Vb::Trim(Contador(funcion, contador));
     const QString codigo = Codigo(clave);
     if (Vb::Trim(Vb::Right(numero, 8)) != actual) {
@@ -407,8 +416,8 @@ void AdelantaNumeracion(QString& clave, qint16& contador, const QString& numero1
     clave = ClaveDevolucion(clave, true);
     if (!ExisteClave(clave)) return;
     const bool propia = EmpiezaBloqueo();
-    Marca(clave);
-    const QString funcion = LeeFuncion(clave);
+    const QString funcion = Marca(clave) ? LeeFuncion(clave) : QString();
+    if (Fallo()) return TerminaBloqueo(propia, false);
     const QString codigo = Codigo(clave);
     QString pc, nc, po, no;
     Divide(Contador(funcion, contador), codigo, pc, nc);
@@ -508,6 +517,7 @@ bool ComprobanteEnUso(const QString& tipoCuenta, const QString& cuenta, const QS
                             QStringLiteral(" AND APLICADO = ") + Comillas(conCabeza ? numero : RutinasGenerales::AplicadoVacio) +
                             QStringLiteral(" AND CODAPLICAD = ") + Comillas(codigo);
         if (Existe(sql)) lugar = QStringLiteral("Cuenta Corriente");
+        if (Fallo()) return false;
     }
     if (lugar.isEmpty() && !remito && EnLista(tipoCuenta, {"PU", "P", "CU", "C"})) {
         const bool cliente = tipoCuenta.startsWith(QLatin1Char('C'));
@@ -516,23 +526,28 @@ bool ComprobanteEnUso(const QString& tipoCuenta, const QString& cuenta, const QS
                             Comillas(cuenta) + QStringLiteral(" AND NROINTERNO = ") + Comillas(numero) +
                             QStringLiteral(" AND CODIGO = ") + Comillas(codigo);
         if (Existe(sql)) lugar = QStringLiteral("Comprobante Unico");
+        if (Fallo()) return false;
     }
     if (lugar.isEmpty() && fechaEmision > 0) {
         const QString condicion = QStringLiteral(" WHERE FECEMISION =") + RutinasBaseDatos::FechaSQL(static_cast<qint32>(fechaEmision)) +
                                   QStringLiteral(" AND CODMOV =") + Comillas(codigo) + QStringLiteral(" AND NROCOMP =") +
                                   Comillas(numero) + QStringLiteral(" AND LETRA =") + Comillas(letra);
         if (Existe(QStringLiteral("SELECT FECEMISION FROM ITCABEZA") + condicion)) lugar = QStringLiteral("Items");
-        else if (tipoCuenta != QLatin1String("S") && Existe(QStringLiteral("SELECT FECEMISION FROM ITITEMS") + condicion))
+        else if (!Fallo() && tipoCuenta != QLatin1String("S") &&
+                 Existe(QStringLiteral("SELECT FECEMISION FROM ITITEMS") + condicion))
             lugar = QStringLiteral("Items/Items");
+        if (Fallo()) return false;
     }
     if (lugar.isEmpty() && (clase == QLatin1String("RE") || clase == QLatin1String("RP")) && !Vb::Trim(clienteRemito).isEmpty()) {
         if (Existe(QStringLiteral("SELECT TIPO FROM PDCABEZA") + QStringLiteral(" WHERE TIPO= 'R'") + QStringLiteral(" AND CLIENTE= ") +
                    Comillas(clienteRemito) + QStringLiteral(" AND NROPED= ") + Comillas(numero)))
             lugar = QStringLiteral("Remitos");
+        if (Fallo()) return false;
     }
     if (lugar.isEmpty()) {
         const bool electronico = EnLista(clase, {"FC", "NC", "ND", "FO", "FR", "CJ", "DJ"}) &&
                                  SucursalHabilitadaLetra(Vb::Left(numero, L()), QString());
+        if (Fallo()) return false;
         if (!electronico &&
             Existe(QStringLiteral("SELECT COMPROBANTE FROM CONTROL") + QStringLiteral(" WHERE TIPO=") + Comillas(clase) +
                    QStringLiteral(" AND LETRA=") + Comillas(letra) + QStringLiteral(" AND COMPROBANTE=") + Comillas(numero)))

@@ -739,13 +739,14 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
             // killed process still leaves every committed transaction whole (a power cut may lose the
             // last commits). The page cache is sized for a company's tables (negative = KiB); each
             // commit costs more the larger the cache, so it is not made larger than that. The log is
-            // copied back into the file every 10,000 pages rather than 1,000: a page written by many
-            // vouchers in a row is copied and synced once.
+            // copied back into the file every 1,000 pages and then starts again, cut back to 4 MB: it
+            // stays that size however long a lot runs.
             diarioAnticipado_ = DiarioAnticipado && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next() &&
                                 q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
             q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
             q.exec(QStringLiteral("PRAGMA cache_size=-32768"));
-            q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
+            q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=1000"));
+            q.exec(QStringLiteral("PRAGMA journal_size_limit=4194304"));
         } else if (driver == QLatin1String("QPSQL")) {
             q.exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(1, EsperaMotorBloqueoMs)));
             if (q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(comandoTimeOut_) * 1000)))
@@ -1629,11 +1630,15 @@ bool clsConexion::EnviaPendientes(bool Confirmar)
     if (Confirmar && transaccionEnCurso_ && profundidad_ <= 1 && AntesDeConfirmar) {
         const auto antes = AntesDeConfirmar;
         if (!antes() || paraDeshacer_) {
+            // the write that failed keeps its own reason, not the roll-back's
+            const ErrorBd primero = err_;
+            const bool levantado = levantado_;
             const bool previo = transacciones_;
             transacciones_ = true;
             paraDeshacer_ = true;
             Transaction(1);
             transacciones_ = previo;
+            if (levantado) err_ = primero;
             return false;
         }
     }
@@ -2168,6 +2173,12 @@ bool clsConexion::Transaction(int Action)
         if (enviada) {
             ++viajes_;
             ok = db.isOpen() && (Action == 1 && !deshecha ? db.commit() : db.rollback());
+            // a commit the engine refused (a full disk) may leave its transaction open there
+            if (!ok && Action == 1 && db.isOpen()) {
+                const QSqlError e = db.lastError();
+                db.rollback();
+                errorApertura = e;
+            }
         }
     } else {
         return true;

@@ -7,6 +7,7 @@
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
 #include "data/Globales.h"
+#include "data/RutinasBaseDatos.h"
 #include "data/RutinasGeneralesTexto.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "data/RutinasZebrioComprobantes.h"
@@ -17,19 +18,24 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cstdio>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace PruebasLote;
 using ConstantesInicio::CarpetaEmpresa;
+using ConstantesInicio::ConexionGestion;
 
 namespace {
 
@@ -333,6 +339,51 @@ TEST_P(AltaCtaPro, SupplierHeldByAnotherTerminalFailsThatVoucher)
     EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
 }
 
+// Another terminal holds the voucher's numbering row past a short command
+// time-out: the counter read that travelled with the held-back mark failed,
+// so no number is built from it; that voucher's line names the engine's
+// reason, nothing of it is saved, and the run ends as cancelled.
+TEST_P(AltaCtaPro, NumberingRowHeldByAnotherTerminalFailsThatVoucher)
+{
+    ASSERT_TRUE(Fuente(16, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000120", "", "100"));
+    ASSERT_TRUE(Fuente(16, "P002", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000121", "", "100"));
+    if (motor != Motor::Sqlite) {
+        // the command time-out is the bound: one second
+        clsConexion::LimiteBloqueoMs = 30000;
+        const QString ini = empresa->RutaIni();
+        QByteArray texto = Soporte::LeerBytes(ini);
+        ASSERT_TRUE(texto.contains("TRANSACCIONES=S"));
+        texto.replace("TRANSACCIONES=S", "COMANDOTIMEOUT=1\r\nTRANSACCIONES=S");
+        Soporte::EscribirBytes(ini, texto);
+        ConstantesInicio::CierraConexiones();
+        ASSERT_TRUE(ConstantesInicio::AbrirConexiones());
+        ParametrosDeLote();
+    }
+    QSqlDatabase otra = empresa->Base();
+    ASSERT_TRUE(otra.transaction());
+    QSqlQuery q(otra);
+    ASSERT_TRUE(q.exec(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10 WHERE CLAVE='SI091FP00001A'")));
+    EXPECT_NO_THROW(Correr(QStringLiteral("16")));
+    otra.rollback();
+    QStringList informe = Informe(QStringLiteral("16"));
+    const QString fallido = QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ") + Mostrado("0000100000120")
+        + QStringLiteral(" Error al grabar: ");
+    const QRegularExpression motivo(motor == Motor::Postgres ? QStringLiteral("(lock|statement) timeout")
+                                    : motor == Motor::Mysql  ? QStringLiteral("Lock wait timeout exceeded|max_statement_time")
+                                                             : QStringLiteral("database is locked"));
+    ASSERT_GT(informe.size(), 4);
+    EXPECT_TRUE(informe[4].startsWith(fallido) && informe[4].contains(motivo)) << informe[4].toStdString();
+    informe.removeAt(4);
+    QStringList esperado = Cabecera(QStringLiteral("16"));
+    esperado << Cierre(1, 0, 0, QStringLiteral("Proceso Cancelado")) << QString();
+    EXPECT_EQ(informe, esperado);
+    for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO", "PROVCAIS"})
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)).toInt(), 0) << t;
+    EXPECT_EQ(Valor(QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091FP00001A'")).toString().left(8),
+              QStringLiteral("00000100"));
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
+}
+
 TEST_P(AltaCtaPro, FailedAuditRowRollsBackTheVoucher)
 {
     Types::ParametrosEmpresa.AuditaOperaciones = true;
@@ -520,6 +571,150 @@ TEST_P(AltaCtaProSqlite, ProcesoChecksTheLot)
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("El número de lote debe ser un número entero"));
     EXPECT_TRUE(QDir(CarpetaEmpresa).entryList({QStringLiteral("Lote*")}).isEmpty());
+}
+
+namespace {
+
+// The engine refuses one kind of access to one table (any column when none is
+// given): the step of the voucher that needs it fails, whatever kind it is.
+struct Negado {
+    int accion = 0;
+    const char* tabla = nullptr;
+    const char* columna = nullptr;
+};
+Negado negado;
+
+int Autoriza(void*, int accion, const char* a, const char* b, const char*, const char*)
+{
+    if (negado.tabla && accion == negado.accion && a && qstricmp(a, negado.tabla) == 0
+        && (!negado.columna || (b && qstricmp(b, negado.columna) == 0)))
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
+sqlite3* Manejador(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver()->handle();
+    return h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
+}
+
+} // namespace
+
+// Whatever step of a voucher's transaction fails (the supplier lock, the
+// duplicate check, the numbering row, the in-use reads, a write), that voucher
+// leaves no row, its line names the engine's reason, the counters and the
+// cancelled end follow, and the program goes on.
+TEST_P(AltaCtaProSqlite, EveryFailedStepEndsItsVoucher)
+{
+    struct Paso {
+        const char* nombre;
+        Negado negado;
+    };
+    const Paso pasos[] = {
+        {"supplier lock", {SQLITE_UPDATE, "PROVEEDO", nullptr}},
+        {"duplicate check", {SQLITE_READ, "CTAPROCOMP", nullptr}},
+        {"numbering key", {SQLITE_READ, "TABLASI09", "CLAVE"}},
+        {"counter read", {SQLITE_READ, "TABLASI09", "FUNCION"}},
+        {"counter mark", {SQLITE_UPDATE, "TABLASI09", "NUME10"}},
+        {"counter write", {SQLITE_UPDATE, "TABLASI09", "FUNCION"}},
+        {"in-use read of the account", {SQLITE_READ, "CTAPRO", nullptr}},
+        {"in-use read of the control file", {SQLITE_READ, "CONTROL", nullptr}},
+        {"voucher row", {SQLITE_INSERT, "CTAPROCOMP", nullptr}},
+        {"account row", {SQLITE_INSERT, "CTAPRO", nullptr}},
+        {"imputation rows", {SQLITE_INSERT, "CTAPROASTO", nullptr}},
+    };
+    ASSERT_TRUE(Fuente(17, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000130", "", "100"));
+    ASSERT_TRUE(Fuente(17, "P002", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000131", "", "100"));
+    sqlite3* db = Manejador(ConexionGestion->ConexionActiva());
+    ASSERT_TRUE(db);
+    for (const auto& p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        negado = p.negado;
+        // setting it again sends the statements kept compiled through it again
+        ASSERT_EQ(sqlite3_set_authorizer(db, Autoriza, nullptr), SQLITE_OK);
+        ui().cajas.clear();
+        EXPECT_NO_THROW(Correr(QStringLiteral("17")));
+        negado = {};
+        QStringList informe = Informe(QStringLiteral("17"));
+        const QString fallido = QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ")
+            + Mostrado("0000100000130") + QStringLiteral(" Error al grabar: ");
+        ASSERT_GT(informe.size(), 4);
+        // the engine's own words: a refused read names the column, a refused write does not
+        const QString motivo = p.negado.accion == SQLITE_READ ? QStringLiteral("access to main.%1.").arg(QLatin1String(p.negado.tabla))
+                                                              : QStringLiteral("not authorized");
+        EXPECT_TRUE(informe[4].startsWith(fallido) && informe[4].contains(motivo)) << informe[4].toStdString();
+        informe.removeAt(4);
+        QStringList esperado = Cabecera(QStringLiteral("17"));
+        esperado << Cierre(1, 0, 0, QStringLiteral("Proceso Cancelado")) << QString();
+        EXPECT_EQ(informe, esperado);
+        for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO", "PROVCAIS"})
+            EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)).toInt(), 0) << t;
+        EXPECT_EQ(Filas(QStringLiteral("SELECT FUNCION,COALESCE(NUME10,0) FROM TABLASI09 WHERE CLAVE='SI091FP00001A'")),
+                  QStringList{QStringLiteral("00000100|0")});
+        EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
+        QFile::remove(CarpetaEmpresa + QStringLiteral("Lote17.txt"));
+    }
+    sqlite3_set_authorizer(db, nullptr, nullptr);
+    // the connection is whole afterwards: the same lot now goes through
+    Correr(QStringLiteral("17"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP")).toInt(), 2);
+}
+
+// The disk fills up in the middle of a lot: the vouchers saved before are
+// whole, the one that met the full disk leaves nothing, and the run ends as
+// cancelled with its report, the program still running.
+TEST_P(AltaCtaProSqlite, FullDiskFailsThatVoucherKeepingTheOthersWhole)
+{
+    constexpr int kFacturas = 60;
+    for (int i = 0; i < kFacturas; ++i)
+        ASSERT_TRUE(Fuente(18, i % 2 ? "P002" : "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A",
+                           QStringLiteral("0001-%1").arg(2000 + i, 8, 10, QLatin1Char('0')), "", "100"));
+    // the engine's own size limit stands for the disk: a few pages more than the file has
+    QSqlQuery q(ConexionGestion->ConexionActiva());
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA page_count")) && q.next());
+    const qint64 paginas = q.value(0).toLongLong();
+    ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA max_page_count=%1").arg(paginas + 4)));
+    EXPECT_NO_THROW(Correr(QStringLiteral("18")));
+    q.exec(QStringLiteral("PRAGMA max_page_count=1073741823"));
+    const QStringList informe = Informe(QStringLiteral("18"));
+    const int guardados = Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP")).toInt();
+    ASSERT_LT(guardados, kFacturas);
+    const QStringList error = informe.filter(QStringLiteral(" Error al grabar: "));
+    ASSERT_EQ(error.size(), 1) << informe.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(error[0].contains(QStringLiteral("database or disk is full"))) << error[0].toStdString();
+    EXPECT_TRUE(informe.contains(QStringLiteral("Cantidad de comprobantes leidos: %1").arg(guardados + 1)));
+    EXPECT_TRUE(informe.contains(QStringLiteral("Cantidad de comprobantes guardados: %1").arg(guardados)));
+    EXPECT_TRUE(informe.contains(QStringLiteral("** Proceso Cancelado **")));
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
+    // every saved voucher whole, with the numbers it took and no more
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPRO")).toInt(), guardados);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROTASAS")).toInt(), guardados);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROASTO")).toInt(), 2 * guardados);
+    const int deP001 = Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP WHERE PROVEEDOR='P001'")).toInt();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091FP00001A'")).toString().left(8),
+              QStringLiteral("%1").arg(100 + deP001, 8, 10, QLatin1Char('0')));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM TABLASI09 WHERE NUME10<>0")).toInt(), 0);
+}
+
+// The write-ahead log stays a few megabytes during a lot, whatever its size:
+// nothing keeps a read open across the lot's commits, and the log starts again
+// once copied back.
+TEST_P(AltaCtaProSqlite, WriteAheadLogStaysBoundedDuringALot)
+{
+    constexpr int kFacturas = 400;
+    constexpr qint64 kTope = 6 * 1024 * 1024;
+    for (int i = 0; i < kFacturas; ++i)
+        ASSERT_TRUE(Fuente(19, i % 2 ? "P002" : "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A",
+                           QStringLiteral("0001-%1").arg(3000 + i, 8, 10, QLatin1Char('0')), "", "100"));
+    const QString wal = ConexionGestion->ConexionActiva().databaseName() + QStringLiteral("-wal");
+    qint64 mayor = 0;
+    ui().alProcesarEventos = [&] { mayor = std::max(mayor, QFileInfo(wal).size()); };
+    Correr(QStringLiteral("19"));
+    ui().alProcesarEventos = nullptr;
+    mayor = std::max(mayor, QFileInfo(wal).size());
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP")).toInt(), kFacturas);
+    EXPECT_GT(mayor, 0);
+    EXPECT_LT(mayor, kTope) << "the log reached " << mayor << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, AltaCtaProSqlite, ::testing::Values(Motor::Sqlite), NombreMotor);

@@ -1,10 +1,14 @@
 #include "platform/AlmacenRegistro.h"
 #include "platform/ErroresSistema.h"
+#include "support/Hijo.h"
 #include "support/Soporte.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <gtest/gtest-spi.h>
 #include <sys/stat.h>
 
@@ -144,42 +148,93 @@ TEST_F(Almacen, SpecialFilesAreRefused)
 
 // A test that reaches the machine's or the user's own hive (the default paths,
 // or the same paths spelled out) fails, and writes into the test hive instead.
+// It runs in a child without privileges whose home is a temporary folder: if
+// the diversion ever broke, nothing of the machine or of the user's home is written.
 TEST_F(Almacen, ATestReachingTheSystemHivesFails)
 {
-    const QString usuarioPropio = QDir::homePath() + QStringLiteral("/.config/rivi12/registro.ini");
-    struct Caso {
-        HKEY raiz;
-        const char* variable;
-        QString valor;    // empty: unset
-        QString alcanzado;
-    } casos[] = {
-        {HKEY_LOCAL_MACHINE, "RIVI12_REGISTRO_MAQUINA", QString(), QStringLiteral("/etc/rivi12/registro.ini")},
-        {HKEY_LOCAL_MACHINE, "RIVI12_REGISTRO_MAQUINA", QStringLiteral("/etc/rivi12/../rivi12/registro.ini"),
-         QStringLiteral("/etc/rivi12/../rivi12/registro.ini")},
-        {HKEY_CURRENT_USER, "RIVI12_REGISTRO_USUARIO", QString(), usuarioPropio},
-        {HKEY_CURRENT_USER, "RIVI12_REGISTRO_USUARIO", usuarioPropio, usuarioPropio},
-    };
+    QTemporaryDir casa;
+    ASSERT_TRUE(casa.isValid());
+    // the child may run as "nobody"
+    ASSERT_EQ(::chmod(QFile::encodeName(casa.path()).constData(), 0777), 0);
+    const QString usuarioPropio = casa.path() + QStringLiteral("/.config/rivi12/registro.ini");
     const bool habiaEtc = QFileInfo::exists(QStringLiteral("/etc/rivi12"));
-    const bool habiaUsuario = QFileInfo::exists(usuarioPropio);
-    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
-    qunsetenv("XDG_CONFIG_HOME");
-    int n = 0;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.alcanzado.toStdString());
-        Soporte::RegistroDePrueba();
-        const QString prueba = qEnvironmentVariable(c.variable);
-        if (c.valor.isEmpty()) qunsetenv(c.variable);
-        else qputenv(c.variable, c.valor.toUtf8());
-        const QString clave = QStringLiteral("Varios\\Caso %1").arg(++n);
-        HKEY k = 0;
-        long r = -1;
-        EXPECT_NONFATAL_FAILURE(r = CrearClave(c.raiz, clave, k), "the test reached the hive " + c.alcanzado.toStdString());
-        EXPECT_EQ(r, 0);
-        CerrarClave(k);
-        EXPECT_TRUE(Soporte::LeerBytes(prueba).contains(("[" + clave + "]").toUtf8())) << prueba.toStdString();
-    }
-    if (!xdg.isEmpty()) qputenv("XDG_CONFIG_HOME", xdg);
-    Soporte::RegistroDePrueba();
+    Soporte::LimitesHijo limites;
+    limites.sinPrivilegios = true;
+    const int codigo = Soporte::EnHijo(limites, [&] {
+        qputenv("HOME", QFile::encodeName(casa.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(casa.path() + QStringLiteral("/.config")));
+        Soporte::RegistroDePruebaEn(casa.path() + QStringLiteral("/pruebas"));
+        struct Caso {
+            HKEY raiz;
+            const char* variable;
+            QString valor;    // empty: unset
+            QString alcanzado;
+        } casos[] = {
+            {HKEY_LOCAL_MACHINE, "RIVI12_REGISTRO_MAQUINA", QString(), QStringLiteral("/etc/rivi12/registro.ini")},
+            {HKEY_LOCAL_MACHINE, "RIVI12_REGISTRO_MAQUINA", QStringLiteral("/etc/rivi12/../rivi12/registro.ini"),
+             QStringLiteral("/etc/rivi12/../rivi12/registro.ini")},
+            {HKEY_CURRENT_USER, "RIVI12_REGISTRO_USUARIO", QString(), usuarioPropio},
+            {HKEY_CURRENT_USER, "RIVI12_REGISTRO_USUARIO", usuarioPropio, usuarioPropio},
+        };
+        int n = 0;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.alcanzado.toStdString());
+            Soporte::RegistroDePruebaEn(casa.path() + QStringLiteral("/pruebas"));
+            const QString prueba = qEnvironmentVariable(c.variable);
+            if (c.valor.isEmpty()) qunsetenv(c.variable);
+            else qputenv(c.variable, c.valor.toUtf8());
+            const QString clave = QStringLiteral("Varios\\Caso %1").arg(++n);
+            HKEY k = 0;
+            long r = -1;
+            EXPECT_NONFATAL_FAILURE(r = CrearClave(c.raiz, clave, k), "the test reached the hive " + c.alcanzado.toStdString());
+            EXPECT_EQ(r, 0);
+            CerrarClave(k);
+            EXPECT_TRUE(Soporte::LeerBytes(prueba).contains(("[" + clave + "]").toUtf8())) << prueba.toStdString();
+        }
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    EXPECT_EQ(codigo, 0) << "126: could not give up root";
     EXPECT_EQ(QFileInfo::exists(QStringLiteral("/etc/rivi12")), habiaEtc);
-    EXPECT_EQ(QFileInfo::exists(usuarioPropio), habiaUsuario);
+    EXPECT_FALSE(QFileInfo::exists(usuarioPropio));
+}
+
+namespace {
+
+// Writes a key of the machine hive, wherever the program's registry points.
+int EscribeClaveMaquina()
+{
+    HKEY k = 0;
+    const long r = CrearClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Exportada"), k);
+    CerrarClave(k);
+    return r == 0 ? 0 : 1;
+}
+const Soporte::Trabajador kEscribeMaquina(QStringLiteral("escribe_maquina"), EscribeClaveMaquina);
+
+} // namespace
+
+// Run only by OnlyWorkersTakeExportedHives, as the test program started anew.
+TEST(AlmacenHives, DISABLED_EscribeClaveMaquina) { EXPECT_EQ(EscribeClaveMaquina(), 0); }
+
+// A hive exported to the test program (by a shell that had one set) is not
+// its hive: only a worker started by a test takes the hives given to it.
+TEST(AlmacenHives, OnlyWorkersTakeExportedHives)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString exportada = dir.path() + QStringLiteral("/exportada.ini");
+    auto correr = [&](const QStringList& argumentos) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RIVI12_REGISTRO_MAQUINA"), exportada);
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(), argumentos);
+        if (!p.waitForFinished(60000)) return -1;
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    EXPECT_EQ(correr({QStringLiteral("--gtest_also_run_disabled_tests"),
+                      QStringLiteral("--gtest_filter=AlmacenHives.DISABLED_EscribeClaveMaquina")}),
+              0);
+    EXPECT_FALSE(QFileInfo::exists(exportada));
+    EXPECT_EQ(correr({QStringLiteral("--trabajador=escribe_maquina")}), 0);
+    EXPECT_TRUE(Soporte::LeerBytes(exportada).contains("[Software\\Exportada]"));
 }

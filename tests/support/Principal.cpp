@@ -21,7 +21,7 @@ struct Aplicacion {
 int main(int argc, char** argv)
 {
     static Aplicacion a;
-    Soporte::RegistroDePrueba();
+    Soporte::RegistroDePrueba(Soporte::EsTrabajador(argc, argv));
     int resultado = 0;
     if (Soporte::EjecutarTrabajador(argc, argv, resultado)) return resultado;
     ::testing::InitGoogleTest(&argc, argv);

@@ -29,23 +29,43 @@ EntornoGuionado::~EntornoGuionado()
     Interfaz::Establecer(nullptr);
 }
 
+namespace {
+
+// Points the registry at the given hives; reaching the system's own fails the
+// test and writes into the diverted ones.
+void Hives(const QString& maquina, const QString& usuario, const QString& desvioMaquina, const QString& desvioUsuario)
+{
+    qputenv("RIVI12_REGISTRO_MAQUINA", QFile::encodeName(maquina));
+    qputenv("RIVI12_REGISTRO_USUARIO", QFile::encodeName(usuario));
+    AlmacenRegistro::DesvioHiveDelSistema() = [desvioMaquina, desvioUsuario](const QString& ruta) {
+        ADD_FAILURE() << "the test reached the hive " << ruta.toStdString()
+                      << ": tests use a temporary one (RIVI12_REGISTRO_MAQUINA, RIVI12_REGISTRO_USUARIO)";
+        return ruta.contains(QStringLiteral("/etc/")) ? desvioMaquina : desvioUsuario;
+    };
+}
+
+bool heredaHives = false;
+
+} // namespace
+
 void RegistroDePrueba()
 {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/rivi12-registro-XXXXXX"));
     const QString propioMaquina = dir.filePath(QStringLiteral("maquina.ini")),
                   propioUsuario = dir.filePath(QStringLiteral("usuario.ini"));
-    // A worker keeps the hives of the test that started it.
-    static const QString maquina = qEnvironmentVariableIsEmpty("RIVI12_REGISTRO_MAQUINA")
-                                       ? propioMaquina : qEnvironmentVariable("RIVI12_REGISTRO_MAQUINA");
-    static const QString usuario = qEnvironmentVariableIsEmpty("RIVI12_REGISTRO_USUARIO")
-                                       ? propioUsuario : qEnvironmentVariable("RIVI12_REGISTRO_USUARIO");
-    qputenv("RIVI12_REGISTRO_MAQUINA", QFile::encodeName(maquina));
-    qputenv("RIVI12_REGISTRO_USUARIO", QFile::encodeName(usuario));
-    AlmacenRegistro::DesvioHiveDelSistema() = [propioMaquina, propioUsuario](const QString& ruta) {
-        ADD_FAILURE() << "the test reached the hive " << ruta.toStdString()
-                      << ": tests use a temporary one (RIVI12_REGISTRO_MAQUINA, RIVI12_REGISTRO_USUARIO)";
-        return ruta.contains(QStringLiteral("/etc/")) ? propioMaquina : propioUsuario;
-    };
+    // A worker keeps the hives of the test that started it; a test program
+    // never takes hives from the environment it was started in.
+    static const QString maquina = heredaHives && !qEnvironmentVariableIsEmpty("RIVI12_REGISTRO_MAQUINA")
+                                       ? qEnvironmentVariable("RIVI12_REGISTRO_MAQUINA") : propioMaquina;
+    static const QString usuario = heredaHives && !qEnvironmentVariableIsEmpty("RIVI12_REGISTRO_USUARIO")
+                                       ? qEnvironmentVariable("RIVI12_REGISTRO_USUARIO") : propioUsuario;
+    Hives(maquina, usuario, propioMaquina, propioUsuario);
+}
+
+void RegistroDePruebaEn(const QString& carpeta)
+{
+    const QString maquina = carpeta + QStringLiteral("/maquina.ini"), usuario = carpeta + QStringLiteral("/usuario.ini");
+    Hives(maquina, usuario, maquina, usuario);
 }
 
 void PruebaConUi::SetUp()
@@ -81,6 +101,19 @@ std::vector<std::pair<QString, QString>>& Creadas()
 Trabajador::Trabajador(const QString& nombre, std::function<int()> funcion)
 {
     Trabajadores()[nombre] = std::move(funcion);
+}
+
+bool EsTrabajador(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("--trabajador=")) return true;
+    return false;
+}
+
+void RegistroDePrueba(bool trabajador)
+{
+    heredaHives = trabajador;
+    RegistroDePrueba();
 }
 
 bool EjecutarTrabajador(int argc, char** argv, int& resultado)

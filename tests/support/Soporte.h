@@ -102,6 +102,13 @@ bool EscribirSalida(const QByteArray& datos);
 // From then on a test that reaches the machine's or the user's own hive
 // fails, and the test hive is used in its place.
 void RegistroDePrueba();
+// The first call of the test main: only a worker (trabajador) takes the
+// hives exported by the test that started it.
+void RegistroDePrueba(bool trabajador);
+bool EsTrabajador(int argc, char** argv);
+// The same with the hives (and the diverted ones) in the given folder: for a
+// child that runs as another user.
+void RegistroDePruebaEn(const QString& carpeta);
 
 // Reads a whole file as bytes.
 QByteArray LeerBytes(const QString& ruta);
