@@ -55,6 +55,8 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
     };
     if (driverAbierto_ == QLatin1String("QMYSQL") && db.isOpen())
         return EnviaLoteMysql(lote, diferidas, final != nullptr, Rst, CursorType, afectados, confirmar);
+    if (driverAbierto_ == QLatin1String("QSQLITE") && db.isOpen())
+        return EnviaLoteSqlite(lote, diferidas, final != nullptr, Rst, CursorType, afectados, confirmar);
     if (!pg) {
         TerminaTransaccion();
         return reporta(final ? tituloFinal : QStringLiteral("Execute"), final ? *final : QString(), {ErrorCerrado()});
@@ -125,22 +127,19 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString(), errores);
         }
         const size_t fallida = desde + size_t(std::max(r.fallida, 0));
-        falloRetenida_ = fallida < diferidas;
-        if (!puntos) {
-            // nothing to go back to: the transaction can only be rolled back
-            paraDeshacer_ = true;
-            if (confirmar) DeshaceLote();
-            return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
+        // without the save point there is nothing to go back to: the transaction can only be rolled back
+        if (puntos) {
+            ++viajes_;
+            VuelveAlPunto();
         }
-        ++viajes_;
-        VuelveAlPunto();
-        if (reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores)) {
+        // the caller went on believing a held-back statement written
+        const bool retenida = fallida < diferidas;
+        if (Reintenta(reloj.elapsed(), errores, retenida)) {
             // the statement that met the lock is sent again, with those after it
             desde = fallida;
             continue;
         }
-        // the caller went on believing a held-back statement written
-        if (fallida < diferidas) paraDeshacer_ = true;
+        falloRetenida_ = retenida;
         if (confirmar) DeshaceLote();
         return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
     }
@@ -243,14 +242,55 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), true);
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString());
         }
-        if (reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores)) {
+        const bool retenida = size_t(fallida) < diferidas;
+        if (Reintenta(reloj.elapsed(), errores, retenida)) {
             desde = size_t(fallida);
             continue;
         }
-        falloRetenida_ = size_t(fallida) < diferidas;
-        if (falloRetenida_) paraDeshacer_ = true;
+        falloRetenida_ = retenida;
         if (confirmar) DeshaceLote();
         return reporta(lote[size_t(fallida)].titulo, lote[size_t(fallida)].texto);
     }
 }
 
+// SQLite holds statements back for tests only: they are run one by one, in
+// order, under the same failure rule as the servers' batches.
+bool clsConexion::EnviaLoteSqlite(std::vector<Pendiente>& lote, size_t diferidas, bool hayFinal, Recordset* Rst,
+                                  int CursorType, qint32* afectados, bool confirmar)
+{
+    size_t i = 0;
+    QElapsedTimer reloj;
+    reloj.start();
+    while (i < lote.size()) {
+        std::vector<ErrorBd> errores;
+        qint32 n = 0;
+        const bool esFinal = hayFinal && i + 1 == lote.size();
+        const bool bien = esFinal && Rst ? AbrirInterno(lote[i].texto, *Rst, CursorType, errores, lote[i].titulo)
+                                         : EjecutarInterno(lote[i].texto, true, n, errores);
+        if (bien) {
+            if (esFinal && afectados) *afectados = n;
+            ++i;
+            reloj.restart();
+            continue;
+        }
+        const bool retenida = i < diferidas;
+        if (Reintenta(reloj.elapsed(), errores, retenida)) continue;
+        falloRetenida_ = retenida;
+        if (confirmar) DeshaceLote();
+        ReportaErrores(lote[i].titulo, lote[i].texto, errores);
+        Levanta();
+        return false;
+    }
+    if (!confirmar) return true;
+    ++viajes_;
+    QSqlDatabase db = ConexionActiva();
+    const bool bien = db.commit();
+    const std::vector<ErrorBd> errores = bien ? std::vector<ErrorBd>{} : ErroresDe(db.lastError());
+    if (!bien) db.rollback();
+    TerminaTransaccion();
+    TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), !bien);
+    if (bien) return true;
+    ReportaErrores(QStringLiteral("Transaccion [Finalizar]"), QString(), errores);
+    Levanta();
+    return false;
+}

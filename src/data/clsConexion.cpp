@@ -571,34 +571,93 @@ void clsConexion::EscribeTraza(const QString& Ruta, const QString& Tipo, const Q
     }
 }
 
-bool clsConexion::EsBloqueo(const std::vector<ErrorBd>& errores)
+bool clsConexion::EsBloqueo(const std::vector<ErrorBd>& errores) const
 {
-    bool bloqueo = false;
     for (const auto& e : errores) {
         bool ok = false;
         const int nativo = e.errorNativo.toInt(&ok);
-        if (e.origen == QLatin1String("QSQLITE"))
-            bloqueo = ok && ((nativo & 0xff) == SQLITE_BUSY || (nativo & 0xff) == SQLITE_LOCKED);
-        else if (e.origen == QLatin1String("QPSQL"))
+        if (e.origen == QLatin1String("QSQLITE")) {
+            if (ok && ((nativo & 0xff) == SQLITE_BUSY || (nativo & 0xff) == SQLITE_LOCKED)) return true;
+        } else if (e.origen == QLatin1String("QPSQL")) {
             // A deadlock or a serialization failure inside a transaction asks
             // for the whole transaction again: trying the statement alone
             // would build on a snapshot the server has refused.
-            bloqueo = (e.estadoSQL == QLatin1String("55P03") && !SinPuntos()) ||
-                      (!transaccionEnCurso_ &&
-                       (e.estadoSQL == QLatin1String("40001") || e.estadoSQL == QLatin1String("40P01")));
-        else if (e.origen == QLatin1String("QMYSQL"))
+            if ((e.estadoSQL == QLatin1String("55P03") && !SinPuntos()) ||
+                (!transaccionEnCurso_ &&
+                 (e.estadoSQL == QLatin1String("40001") || e.estadoSQL == QLatin1String("40P01"))))
+                return true;
+        } else if (e.origen == QLatin1String("QMYSQL")) {
             // a deadlock there rolls the whole transaction back: trying the
             // statement again would commit the rest of the work without it
-            bloqueo = ok && (nativo == 1205 || (nativo == 1213 && !transaccionEnCurso_));
-        else
+            if (ok && (nativo == 1205 || (nativo == 1213 && !transaccionEnCurso_))) return true;
+        } else {
             for (const char* n : {"3260", "3218", "3624", "3046", "3187"})
-                if (e.estadoSQL.contains(QLatin1String(n))) bloqueo = true;
-        if (bloqueo) break;
+                if (e.estadoSQL.contains(QLatin1String(n))) return true;
+        }
     }
-    if (!bloqueo) return false;
-    // The wait does not process window events: the user interface stays
-    // frozen, as in the original.
-    Esperas::Esperar(EsperaBloqueoMs);
+    return false;
+}
+
+bool clsConexion::TransaccionTerminada(const std::vector<ErrorBd>& errores)
+{
+    if (!transaccionEnCurso_ || comienzoPendiente_) return false;
+    QSqlDatabase db = ConexionActiva();
+    if (!db.isOpen()) return true;
+    if (driverAbierto_ == QLatin1String("QSQLITE")) {
+        // the engine rolls back by itself on a full disk, an I/O error or a
+        // trigger's ROLLBACK: the connection is back in autocommit
+        const QVariant h = db.driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return false;
+        sqlite3* con = *static_cast<sqlite3* const*>(h.constData());
+        return con && sqlite3_get_autocommit(con) != 0;
+    }
+    if (driverAbierto_ == QLatin1String("QPSQL")) {
+        for (const auto& e : errores)
+            for (const char* estado : {"40P01", "40001", "57014", "25P02"})
+                if (e.estadoSQL == QLatin1String(estado)) return true;
+        // the save point could not be gone back to, or the transaction ended
+        const auto estado = PostgresDirecto::Estado(PostgresDirecto::Conexion(db));
+        return estado == PostgresDirecto::EstadoTransaccion::Libre ||
+               (estado == PostgresDirecto::EstadoTransaccion::Fallida && !SinPuntos());
+    }
+    if (driverAbierto_ == QLatin1String("QMYSQL")) {
+        for (const auto& e : errores) {
+            if (e.errorNativo == QLatin1String("1213")) return true;
+            if (e.errorNativo == QLatin1String("1205")) {
+                // with innodb_rollback_on_timeout the wait rolled the whole transaction back
+                QSqlQuery q(db);
+                ++viajes_;
+                return !q.exec(QStringLiteral("SELECT @@in_transaction")) || !q.next() || q.value(0).toInt() == 0;
+            }
+        }
+    }
+    return false;
+}
+
+bool clsConexion::Reintenta(qint64 transcurrido, const std::vector<ErrorBd>& errores, bool retenida)
+{
+    const bool bloqueo = EsBloqueo(errores);
+    const bool terminada = TransaccionTerminada(errores);
+    // The retry is bounded: a lock never released ends in the normal error path.
+    if (bloqueo && !terminada && transcurrido + EsperaBloqueoMs < LimiteEspera()) {
+        // The wait does not process window events: the user interface stays
+        // frozen, as in the original.
+        Esperas::Esperar(EsperaBloqueoMs);
+        return true;
+    }
+    // What failed alone, and can be undone alone, leaves the transaction to the caller.
+    if (transaccionEnCurso_ && !errores.empty() && (bloqueo || terminada || retenida || SinPuntos())) {
+        if (!fallo_) fallo_ = errores.front();
+        paraDeshacer_ = true;
+    }
+    return false;
+}
+
+bool clsConexion::RepiteFallo()
+{
+    if (!fallo_) return false;
+    err_ = *fallo_;
+    Levanta();
     return true;
 }
 
@@ -1456,8 +1515,11 @@ void clsConexion::ReportaLecturaFallida(const QSqlError& Error, const QString& S
     const QString titulo = !Titulo.isEmpty() ? Titulo
                            : engine_ == 1 ? QStringLiteral("Abrir Recordset DAO")
                                           : QStringLiteral("Abrir Recordset ADO");
-    ReportaErrores(titulo, Sentencia, ErroresDe(Error));
+    const auto errores = ErroresDe(Error);
+    ReportaErrores(titulo, Sentencia, errores);
     Levanta();
+    // nothing is tried again past the open
+    Reintenta(LimiteEspera(), errores);
 }
 
 bool clsConexion::Intenta(const QString& titulo, const QString& original, const QString& s, bool valida, bool traza,
@@ -1479,8 +1541,7 @@ bool clsConexion::Intenta(const QString& titulo, const QString& original, const 
     for (;;) {
         std::vector<ErrorBd> errores;
         if (intento(errores)) return true;
-        // The retry is bounded: a lock never released ends in the normal error path.
-        if (reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores)) continue;
+        if (Reintenta(reloj.elapsed(), errores)) continue;
         if (traza) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
         ReportaErrores(titulo, s, errores);
         Levanta();
@@ -1495,6 +1556,10 @@ bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int Cu
     ocupadoAbriendoRS_ = true;
     Rst.Close();   // before the reads still open are read out: this one's rows are dropped
     LimpiaError();
+    if (RepiteFallo()) {
+        ocupadoAbriendoRS_ = false;
+        return false;
+    }
     const QString titulo = !Titulo.isEmpty() ? Titulo
                            : engine_ == 1 ? QStringLiteral("Abrir Recordset DAO")
                                           : QStringLiteral("Abrir Recordset ADO");
@@ -1604,7 +1669,8 @@ void clsConexion::VuelveAlPunto()
 bool clsConexion::Agrupando() const
 {
     return agrupaEscrituras_ && transaccionEnCurso_ && state_ == 1 &&
-           (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL"));
+           (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL") ||
+            (RetieneEnSqlite && driverAbierto_ == QLatin1String("QSQLITE")));
 }
 
 void clsConexion::SetAgrupaEscrituras(bool v)
@@ -1633,6 +1699,10 @@ bool clsConexion::EnviaPendientes(bool Confirmar)
             transacciones_ = previo;
             return false;
         }
+    }
+    if (fallo_) {
+        LimpiaError();
+        return !RepiteFallo();
     }
     if (pendientes_.empty() && !comienzoPendiente_) return true;
     // an opening alone is not sent for a commit: the transaction ends with nothing written
@@ -1694,7 +1764,7 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
 int clsConexion::Reutilizada(const QString& Sentencia, const QString& titulo, Recordset* Rst, int CursorType,
                              qint32& afectados)
 {
-    if (!ReusaSentencias || driverAbierto_ != QLatin1String("QSQLITE") || state_ != 1) return -1;
+    if (!ReusaSentencias || driverAbierto_ != QLatin1String("QSQLITE") || state_ != 1 || Agrupando()) return -1;
     if (Rst && CursorType == 0) return -1;   // a forward-only read streams from its own statement
     QString plantilla;
     std::vector<QVariant> valores;
@@ -1741,7 +1811,7 @@ int clsConexion::Reutilizada(const QString& Sentencia, const QString& titulo, Re
             if (!bien) errores = ErroresDe(e);
         }
         if (bien) return 1;
-        if (reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores)) continue;
+        if (Reintenta(reloj.elapsed(), errores)) continue;
         ReportaErrores(titulo, SentenciaParaMotor(Sentencia), errores);
         Levanta();
         return 0;
@@ -1752,6 +1822,10 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
 {
     ocupadoEjecutando_ = true;
     LimpiaError();
+    if (RepiteFallo()) {
+        ocupadoEjecutando_ = false;
+        return false;
+    }
     const QString titulo = Titulo.isEmpty() ? QStringLiteral("Execute") : Titulo;
     const bool contar = RegistrosAfectados || trazaInsert_ || trazaUpdate_ || trazaDelete_;
     if (!trazaInsert_ && !trazaUpdate_ && !trazaDelete_) {
@@ -1823,7 +1897,7 @@ bool clsConexion::ExecuteAsincronico(const QString& Sentencia, const QString& Ti
 void clsConexion::LimiteSentencia(bool quitar)
 {
     const bool pg = driverAbierto_ == QLatin1String("QPSQL");
-    if (!pg && driverAbierto_ != QLatin1String("QMYSQL")) return;
+    if ((!pg && driverAbierto_ != QLatin1String("QMYSQL")) || fallo_) return;
     if (quitar && (!pendientes_.empty() || comienzoPendiente_)) EnviaPendientes(false);
     QSqlDatabase db = ConexionActiva();
     if (!db.isOpen()) return;
@@ -1845,6 +1919,7 @@ void clsConexion::TerminaTransaccion()
     transaccionEnCurso_ = false;
     profundidad_ = 0;
     paraDeshacer_ = false;
+    fallo_.reset();
     comienzoPendiente_ = false;
     pendientes_.clear();
 }
@@ -1859,10 +1934,12 @@ bool clsConexion::Transaction(int Action)
     QString sello;
     QSqlError errorApertura;
     bool deshecha = false;
+    std::optional<ErrorBd> fallo;   // a failed transaction's first error
     if (Action == 0) {
         titulo = QStringLiteral("Transaccion [Comenzar]");
         if (transaccionEnCurso_) {
             // a routine that begins its own transaction joins the caller's
+            if (RepiteFallo()) return false;
             ++profundidad_;
             return true;
         }
@@ -1875,6 +1952,7 @@ bool clsConexion::Transaction(int Action)
             transaccionEnCurso_ = true;
             profundidad_ = 1;
             paraDeshacer_ = false;
+            fallo_.reset();
             comienzoPendiente_ = true;
             return true;
         }
@@ -1893,6 +1971,7 @@ bool clsConexion::Transaction(int Action)
             conPuntos_ = true;
             profundidad_ = 1;
             paraDeshacer_ = false;
+            fallo_.reset();
         }
     } else if (Action == 1 || Action == 2) {
         titulo = Action == 1 ? QStringLiteral("Transaccion [Finalizar]") : QStringLiteral("Transaccion [Deshacer]");
@@ -1901,7 +1980,7 @@ bool clsConexion::Transaction(int Action)
             // only the outermost end ends it; an inner roll-back dooms it
             --profundidad_;
             if (Action == 2) paraDeshacer_ = true;
-            return true;
+            return Action == 2 || !RepiteFallo();
         }
         deshecha = Action == 1 && paraDeshacer_;
         if (Action == 1 && !deshecha && AntesDeConfirmar) {
@@ -1922,6 +2001,7 @@ bool clsConexion::Transaction(int Action)
         }
         // nothing reached the server when the opening is still held back
         const bool enviada = !comienzoPendiente_;
+        fallo = fallo_;
         TerminaTransaccion();
         if (trazaTransaccion_)
             GrabaTraza(QStringLiteral("E"), deshecha ? QStringLiteral("Transaccion [Deshacer]") : titulo, sello);
@@ -1933,6 +2013,13 @@ bool clsConexion::Transaction(int Action)
         return true;
     }
     if (ok && !deshecha) return true;
+    if (fallo && deshecha) {
+        // the failure was reported when it happened: the commit gives its reason back
+        TrazaFinTransaccion(QString(), true);
+        err_ = *fallo;
+        Levanta();
+        return false;
+    }
     std::vector<ErrorBd> errores;
     if (ok) {
         // The commit asked for could not be made: a routine inside the
@@ -2001,7 +2088,7 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     const QString titulo = !Titulo.isEmpty() ? Titulo
                            : engine_ == 1 ? QStringLiteral("Actualizar Recordset DAO")
                                           : QStringLiteral("Actualizar Recordset ADO");
-    if (!EnviaPendientes()) return false;
+    if (RepiteFallo() || !EnviaPendientes()) return false;
     auto& d = *RS.d_;
     auto falla = [&](int numero, const QString& descripcion) {
         ErrorBd e;
@@ -2088,7 +2175,7 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
         errores = ErroresDe(q.lastError());
         if (puntoGuardado) VuelveAlPunto();
         else if (SinPuntos()) paraDeshacer_ = true;
-        if (!(reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores))) ok = false;
+        if (!Reintenta(reloj.elapsed(), errores)) ok = false;
     }
     if (!ok) {
         if (errores.empty()) errores = ErroresDe(q.lastError());
