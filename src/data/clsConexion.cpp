@@ -612,10 +612,12 @@ bool clsConexion::TransaccionTerminada(const std::vector<ErrorBd>& errores)
         return con && sqlite3_get_autocommit(con) != 0;
     }
     if (driverAbierto_ == QLatin1String("QPSQL")) {
+        // a deadlock or a serialization failure asks for the whole transaction again
         for (const auto& e : errores)
-            for (const char* estado : {"40P01", "40001", "57014", "25P02"})
-                if (e.estadoSQL == QLatin1String(estado)) return true;
-        // the save point could not be gone back to, or the transaction ended
+            if (e.estadoSQL == QLatin1String("40P01") || e.estadoSQL == QLatin1String("40001")) return true;
+        // A cancelled statement (57014) or any other failure aborts the
+        // transaction (25P02 after it) unless its save point was gone back
+        // to; without save points every failure fails it (see Reintenta).
         const auto estado = PostgresDirecto::Estado(PostgresDirecto::Conexion(db));
         return estado == PostgresDirecto::EstadoTransaccion::Libre ||
                (estado == PostgresDirecto::EstadoTransaccion::Fallida && !SinPuntos());

@@ -978,16 +978,12 @@ TEST_F(BloqueoPostgres, BloqueoMutuoTerminaLaTransaccion)
     BloqueoMutuoTerminaLaTransaccion(con_, Abrir());
 }
 
-// The command time-out cancels the statement that waits for the numbering
-// row: the first reason is kept, not the "transaction is aborted" of the
-// statements after it.
+// The numbering row held past the bound: the first reason is kept, not the
+// "transaction is aborted" of the statements after it.
 TEST_F(BloqueoPostgres, EsperaVencidaTerminaLaTransaccion)
 {
     RIVI_REQUIERE_POSTGRES();
-    con_.CloseDB();
-    con_.SetComandoTimeOut(1);
-    ASSERT_TRUE(con_.OpenDB());
-    clsConexion::LimiteBloqueoMs = 60000;
+    clsConexion::LimiteBloqueoMs = 800;
     EsperaVencidaTerminaLaTransaccion(con_, Abrir());
 }
 
