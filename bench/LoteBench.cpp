@@ -24,7 +24,8 @@
 //      (each DELETE first), the numbering update, COMMIT.
 // SQLite takes one statement a call.
 //
-// Counters (take the "_min" rows): wall time of the import per voucher and
+// Counters (take the "_median" rows of the 3 runs, with carga_1min, the
+// machine's load when each run started): wall time of the import per voucher and
 // vouchers per second, CPU time of this process per voucher, the floor's
 // vouchers per second and CPU time, veces_el_piso = import time / floor
 // time, and the round trips per voucher of both.
@@ -53,6 +54,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <unistd.h>
@@ -67,6 +69,13 @@ using PruebasLote::Funcion;
 namespace {
 
 constexpr int kProveedores = 500;
+
+// The system's load average over the last minute; 0 when it cannot be read.
+double CargaDelSistema()
+{
+    double carga[1] = {0};
+    return getloadavg(carga, 1) == 1 ? carga[0] : 0;
+}
 
 double CpuSegundos()
 {
@@ -495,6 +504,8 @@ void Lote(benchmark::State& state, Motor motor)
         return;
     }
     double segundosLote = 0, segundosPiso = 0, cpuLote = 0, viajes = 0, viajesDelPiso = 0, cpuPiso = 0;
+    // the machine's load when the run starts, beside its times (a shared machine slows both sides)
+    state.counters["carga_1min"] = CargaDelSistema();
     for (auto _ : state) {
         const int lote = e->NuevoLote(n);
         FRMAltaCtaPro form;

@@ -1,5 +1,6 @@
 #include "data/clsConexion.h"
 
+#include "data/ConexionInterna.h"
 #include "data/Credenciales.h"
 #include "data/DialectoSqlite.h"
 #include "data/PostgresDirecto.h"
@@ -33,22 +34,19 @@
 #include <unordered_map>
 #include <cmath>
 
-namespace {
-// Ends the save point before the statement just run and sets it again after
-// it; a PostgreSQL transaction opens with the point set.
-constexpr const char kMuevePunto[] = "; RELEASE SAVEPOINT rivi_sentencia; SAVEPOINT rivi_sentencia";
+using namespace ConexionInterna;
 
-// The opening of a PostgreSQL transaction (three statements). Inside it a
-// lock is waited for on the server up to the retry's bound: the server's
-// deadlock check runs only once a wait has lasted its deadlock_timeout, and a
-// shorter wait would end first, so that two terminals waiting for each other
-// would both retry until the bound and both fail.
-QByteArray AperturaPostgres(qint64 limiteMs, bool conPunto = true)
+namespace ConexionInterna {
+
+QByteArray AperturaPostgres(qint64 limiteMs, bool conPunto)
 {
     return QByteArrayLiteral("BEGIN; SET LOCAL lock_timeout = ") + QByteArray::number(std::max<qint64>(1, limiteMs)) +
            (conPunto ? QByteArrayLiteral("; SAVEPOINT rivi_sentencia") : QByteArray());
 }
 
+} // namespace ConexionInterna
+
+namespace {
 // Whether a text is one statement (a closing ";" with blanks or comments
 // after it allowed), so that its results can be told apart by counting. A
 // backslash may escape a quote in some literals: such a text is not taken.
@@ -197,8 +195,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// ADO numbers the system compares with.
-constexpr int kErrProveedor = -2147467259;          // 0x80004005: provider failure
+// ADO numbers the system compares with (the provider failure's is shared).
 constexpr int kErrFilaCambiada = -2147217864;       // 0x80040E38: row changed by another terminal
 constexpr int kErrArgumento = 5;                    // invalid procedure call or argument
 
@@ -574,34 +571,95 @@ void clsConexion::EscribeTraza(const QString& Ruta, const QString& Tipo, const Q
     }
 }
 
-bool clsConexion::EsBloqueo(const std::vector<ErrorBd>& errores)
+bool clsConexion::EsBloqueo(const std::vector<ErrorBd>& errores) const
 {
-    bool bloqueo = false;
     for (const auto& e : errores) {
         bool ok = false;
         const int nativo = e.errorNativo.toInt(&ok);
-        if (e.origen == QLatin1String("QSQLITE"))
-            bloqueo = ok && ((nativo & 0xff) == SQLITE_BUSY || (nativo & 0xff) == SQLITE_LOCKED);
-        else if (e.origen == QLatin1String("QPSQL"))
+        if (e.origen == QLatin1String("QSQLITE")) {
+            if (ok && ((nativo & 0xff) == SQLITE_BUSY || (nativo & 0xff) == SQLITE_LOCKED)) return true;
+        } else if (e.origen == QLatin1String("QPSQL")) {
             // A deadlock or a serialization failure inside a transaction asks
             // for the whole transaction again: trying the statement alone
             // would build on a snapshot the server has refused.
-            bloqueo = (e.estadoSQL == QLatin1String("55P03") && !SinPuntos()) ||
-                      (!transaccionEnCurso_ &&
-                       (e.estadoSQL == QLatin1String("40001") || e.estadoSQL == QLatin1String("40P01")));
-        else if (e.origen == QLatin1String("QMYSQL"))
+            if ((e.estadoSQL == QLatin1String("55P03") && !SinPuntos()) ||
+                (!transaccionEnCurso_ &&
+                 (e.estadoSQL == QLatin1String("40001") || e.estadoSQL == QLatin1String("40P01"))))
+                return true;
+        } else if (e.origen == QLatin1String("QMYSQL")) {
             // a deadlock there rolls the whole transaction back: trying the
             // statement again would commit the rest of the work without it
-            bloqueo = ok && (nativo == 1205 || (nativo == 1213 && !transaccionEnCurso_));
-        else
+            if (ok && (nativo == 1205 || (nativo == 1213 && !transaccionEnCurso_))) return true;
+        } else {
             for (const char* n : {"3260", "3218", "3624", "3046", "3187"})
-                if (e.estadoSQL.contains(QLatin1String(n))) bloqueo = true;
-        if (bloqueo) break;
+                if (e.estadoSQL.contains(QLatin1String(n))) return true;
+        }
     }
-    if (!bloqueo) return false;
-    // The wait does not process window events: the user interface stays
-    // frozen, as in the original.
-    Esperas::Esperar(EsperaBloqueoMs);
+    return false;
+}
+
+bool clsConexion::TransaccionTerminada(const std::vector<ErrorBd>& errores)
+{
+    if (!transaccionEnCurso_ || comienzoPendiente_) return false;
+    QSqlDatabase db = ConexionActiva();
+    if (!db.isOpen()) return true;
+    if (driverAbierto_ == QLatin1String("QSQLITE")) {
+        // the engine rolls back by itself on a full disk, an I/O error or a
+        // trigger's ROLLBACK: the connection is back in autocommit
+        const QVariant h = db.driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return false;
+        sqlite3* con = *static_cast<sqlite3* const*>(h.constData());
+        return con && sqlite3_get_autocommit(con) != 0;
+    }
+    if (driverAbierto_ == QLatin1String("QPSQL")) {
+        // a deadlock or a serialization failure asks for the whole transaction again
+        for (const auto& e : errores)
+            if (e.estadoSQL == QLatin1String("40P01") || e.estadoSQL == QLatin1String("40001")) return true;
+        // A cancelled statement (57014) or any other failure aborts the
+        // transaction (25P02 after it) unless its save point was gone back
+        // to; without save points every failure fails it (see Reintenta).
+        const auto estado = PostgresDirecto::Estado(PostgresDirecto::Conexion(db));
+        return estado == PostgresDirecto::EstadoTransaccion::Libre ||
+               (estado == PostgresDirecto::EstadoTransaccion::Fallida && !SinPuntos());
+    }
+    if (driverAbierto_ == QLatin1String("QMYSQL")) {
+        for (const auto& e : errores) {
+            if (e.errorNativo == QLatin1String("1213")) return true;
+            if (e.errorNativo == QLatin1String("1205")) {
+                // with innodb_rollback_on_timeout the wait rolled the whole transaction back
+                QSqlQuery q(db);
+                ++viajes_;
+                return !q.exec(QStringLiteral("SELECT @@in_transaction")) || !q.next() || q.value(0).toInt() == 0;
+            }
+        }
+    }
+    return false;
+}
+
+bool clsConexion::Reintenta(qint64 transcurrido, const std::vector<ErrorBd>& errores, bool retenida)
+{
+    const bool bloqueo = EsBloqueo(errores);
+    const bool terminada = TransaccionTerminada(errores);
+    // The retry is bounded: a lock never released ends in the normal error path.
+    if (bloqueo && !terminada && transcurrido + EsperaBloqueoMs < LimiteEspera()) {
+        // The wait does not process window events: the user interface stays
+        // frozen, as in the original.
+        Esperas::Esperar(EsperaBloqueoMs);
+        return true;
+    }
+    // What failed alone, and can be undone alone, leaves the transaction to the caller.
+    if (transaccionEnCurso_ && !errores.empty() && (bloqueo || terminada || retenida || SinPuntos())) {
+        if (!fallo_) fallo_ = errores.front();
+        paraDeshacer_ = true;
+    }
+    return false;
+}
+
+bool clsConexion::RepiteFallo()
+{
+    if (!fallo_) return false;
+    err_ = *fallo_;
+    Levanta();
     return true;
 }
 
@@ -1255,7 +1313,7 @@ clsConexion::ErrorBd clsConexion::ErrorCerrado() const
     return e;
 }
 
-namespace {
+namespace ConexionInterna {
 
 // The columns of a PostgreSQL result, straight from it: reads of the same
 // columns (a batch reads the same few shapes again and again) share one list
@@ -1299,7 +1357,7 @@ std::shared_ptr<ColumnasLectura> LeeColumnas(const QSqlQuery& q, bool sqlite)
     return c;
 }
 
-} // namespace
+} // namespace ConexionInterna
 
 bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores,
                                const QString& titulo, QSqlQuery* preparada, const std::vector<QVariant>* valores)
@@ -1460,8 +1518,11 @@ void clsConexion::ReportaLecturaFallida(const QSqlError& Error, const QString& S
     const QString titulo = !Titulo.isEmpty() ? Titulo
                            : engine_ == 1 ? QStringLiteral("Abrir Recordset DAO")
                                           : QStringLiteral("Abrir Recordset ADO");
-    ReportaErrores(titulo, Sentencia, ErroresDe(Error));
+    const auto errores = ErroresDe(Error);
+    ReportaErrores(titulo, Sentencia, errores);
     Levanta();
+    // nothing is tried again past the open
+    Reintenta(LimiteEspera(), errores);
 }
 
 bool clsConexion::Intenta(const QString& titulo, const QString& original, const QString& s, bool valida, bool traza,
@@ -1483,8 +1544,7 @@ bool clsConexion::Intenta(const QString& titulo, const QString& original, const 
     for (;;) {
         std::vector<ErrorBd> errores;
         if (intento(errores)) return true;
-        // The retry is bounded: a lock never released ends in the normal error path.
-        if (reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores)) continue;
+        if (Reintenta(reloj.elapsed(), errores)) continue;
         if (traza) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
         ReportaErrores(titulo, s, errores);
         Levanta();
@@ -1499,6 +1559,10 @@ bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int Cu
     ocupadoAbriendoRS_ = true;
     Rst.Close();   // before the reads still open are read out: this one's rows are dropped
     LimpiaError();
+    if (RepiteFallo()) {
+        ocupadoAbriendoRS_ = false;
+        return false;
+    }
     const QString titulo = !Titulo.isEmpty() ? Titulo
                            : engine_ == 1 ? QStringLiteral("Abrir Recordset DAO")
                                           : QStringLiteral("Abrir Recordset ADO");
@@ -1608,7 +1672,8 @@ void clsConexion::VuelveAlPunto()
 bool clsConexion::Agrupando() const
 {
     return agrupaEscrituras_ && transaccionEnCurso_ && state_ == 1 &&
-           (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL"));
+           (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL") ||
+            (RetieneEnSqlite && driverAbierto_ == QLatin1String("QSQLITE")));
 }
 
 void clsConexion::SetAgrupaEscrituras(bool v)
@@ -1642,6 +1707,10 @@ bool clsConexion::EnviaPendientes(bool Confirmar)
             return false;
         }
     }
+    if (fallo_) {
+        LimpiaError();
+        return !RepiteFallo();
+    }
     if (pendientes_.empty() && !comienzoPendiente_) return true;
     // an opening alone is not sent for a commit: the transaction ends with nothing written
     if (pendientes_.empty() && Confirmar) return true;
@@ -1649,243 +1718,6 @@ bool clsConexion::EnviaPendientes(bool Confirmar)
     // inside a nested transaction only the outermost commit commits
     const bool confirmar = Confirmar && profundidad_ <= 1;
     return EnviaLote(nullptr, QString(), QString(), nullptr, 0, nullptr, confirmar);
-}
-
-// How a transaction ended, in the trace: the entry of its end, when it has one, and the error mark.
-void clsConexion::TrazaFinTransaccion(const QString& texto, bool conError)
-{
-    if (!trazaTransaccion_) return;
-    QString sello;
-    if (!texto.isEmpty()) GrabaTraza(QStringLiteral("E"), texto, sello);
-    if (conError) {
-        QString sinSello;
-        GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error en Transaccion **"), sinSello);
-    }
-}
-
-// A failed batch that carried the commit: the transaction is rolled back, and the trace says so.
-void clsConexion::DeshaceLote()
-{
-    ++viajes_;
-    QSqlDatabase db = ConexionActiva();
-    if (db.isOpen()) db.rollback();
-    TerminaTransaccion();
-    TrazaFinTransaccion(QStringLiteral("Transaccion [Deshacer]"), false);
-}
-
-bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, const QString& originalFinal,
-                            Recordset* Rst, int CursorType, qint32* afectados, bool confirmar)
-{
-    std::vector<Pendiente> lote = std::move(pendientes_);
-    pendientes_.clear();
-    const size_t diferidas = lote.size();
-    if (final) lote.push_back({tituloFinal, originalFinal, *final});
-    QSqlDatabase db = ConexionActiva();
-    void* pg = PostgresDirecto::Conexion(db);
-    auto reporta = [&](const QString& titulo, const QString& sentencia, const std::vector<ErrorBd>& errores) {
-        ReportaErrores(titulo, sentencia, errores);
-        Levanta();
-        return false;
-    };
-    if (driverAbierto_ == QLatin1String("QMYSQL") && db.isOpen())
-        return EnviaLoteMysql(lote, diferidas, final != nullptr, Rst, CursorType, afectados, confirmar);
-    if (!pg) {
-        TerminaTransaccion();
-        return reporta(final ? tituloFinal : QStringLiteral("Execute"), final ? *final : QString(), {ErrorCerrado()});
-    }
-    size_t desde = 0;
-    QElapsedTimer reloj;
-    reloj.start();
-    for (;;) {
-        std::vector<QByteArray> textos;
-        for (size_t i = desde; i < lote.size(); ++i) textos.push_back(lote[i].texto.toUtf8());
-        PostgresDirecto::ResultadoVarias r;
-        std::shared_ptr<ColumnasLectura> columnas;
-        std::vector<std::vector<QVariant>> filas;
-        const bool leer = Rst && final;
-        ++viajes_;
-        const bool puntos = comienzoPendiente_ ? false : conPuntos_;
-        const bool bien = PostgresDirecto::EjecutarVarias(
-            pg, comienzoPendiente_ ? AperturaPostgres(LimiteEspera(), false) : QByteArray(), comienzoPendiente_ ? 2 : 0, textos,
-            puntos ? QByteArray(kMuevePunto) : QByteArray(), puntos ? 2 : 0,
-            confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
-            leer ? std::function<void(const void*)>([&](const void* res) {
-                columnas = ColumnasPostgres(res);
-                PostgresDirecto::LeerFilas(res, filas);
-            })
-                 : std::function<void(const void*)>());
-        if (r.fallida != -2 && comienzoPendiente_) {
-            comienzoPendiente_ = false;
-            conPuntos_ = false;
-        }
-        if (bien) {
-            if (confirmar) {
-                TerminaTransaccion();
-                TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), false);
-            }
-            if (afectados && final) *afectados = r.afectados.back();
-            if (leer) {
-                auto d = std::make_shared<Recordset::Datos>();
-                d->cursor = CursorType;
-                d->fuente = *final;
-                // a read whose result never came has no columns
-                if (!columnas) columnas = std::make_shared<ColumnasLectura>();
-                d->nombres = columnas->nombres;
-                d->clasesFecha = columnas->clasesFecha;
-                d->columnas = columnas;
-                d->filas = std::move(filas);
-                d->pos = d->filas.empty() ? -1 : 0;
-                d->abierto = true;
-                Rst->d_ = d;
-            }
-            return true;
-        }
-        std::vector<ErrorBd> errores(1);
-        errores[0].numero = kErrProveedor;
-        errores[0].descripcion =
-            r.falla.mensaje.isEmpty() ? QStringLiteral("Error no especificado") : r.falla.mensaje;
-        errores[0].origen = driverAbierto_;
-        errores[0].estadoSQL = r.falla.estado;
-        errores[0].errorNativo = QStringLiteral("0");
-        if (r.fallida == -2) {
-            TerminaTransaccion();
-            TrazaFinTransaccion(QString(), true);
-            return reporta(QStringLiteral("Transaccion [Comenzar]"), QString(), errores);
-        }
-        if (r.fallida == -3) {
-            // a commit that fails ends the transaction on the server
-            TerminaTransaccion();
-            TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), true);
-            return reporta(QStringLiteral("Transaccion [Finalizar]"), QString(), errores);
-        }
-        const size_t fallida = desde + size_t(std::max(r.fallida, 0));
-        falloRetenida_ = fallida < diferidas;
-        if (!puntos) {
-            // nothing to go back to: the transaction can only be rolled back
-            paraDeshacer_ = true;
-            if (confirmar) DeshaceLote();
-            return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
-        }
-        ++viajes_;
-        VuelveAlPunto();
-        if (reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores)) {
-            // the statement that met the lock is sent again, with those after it
-            desde = fallida;
-            continue;
-        }
-        // the caller went on believing a held-back statement written
-        if (fallida < diferidas) paraDeshacer_ = true;
-        if (confirmar) DeshaceLote();
-        return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
-    }
-}
-
-// MariaDB runs the statements of one text in order and stops at the first
-// that fails; each gives one result. A statement that met a lock is undone
-// alone there, so it is sent again with those after it.
-bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas, bool hayFinal, Recordset* Rst,
-                                 int CursorType, qint32* afectados, bool confirmar)
-{
-    QSqlDatabase db = ConexionActiva();
-    size_t desde = 0;
-    QElapsedTimer reloj;
-    reloj.start();
-    for (;;) {
-        const bool comienzo = comienzoPendiente_;
-        QString texto;
-        if (comienzo) texto = QStringLiteral("START TRANSACTION;\n");
-        for (size_t i = desde; i < lote.size(); ++i) {
-            QString t = lote[i].texto.trimmed();
-            if (t.endsWith(QLatin1Char(';'))) t.chop(1);
-            texto += t;
-            // after a line break: a comment at the end of a statement does not swallow it
-            if (i + 1 < lote.size() || confirmar) texto += QStringLiteral("\n;\n");
-        }
-        if (confirmar) texto += QStringLiteral("COMMIT");
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        ++viajes_;
-        // -2 the opening, index of a statement, -3 the commit
-        const int primero = comienzo ? -2 : int(desde);
-        auto indice = [&](int resultado) {
-            if (comienzo && resultado == 0) return -2;
-            const int k = int(desde) + resultado - (comienzo ? 1 : 0);
-            return k >= int(lote.size()) ? -3 : k;
-        };
-        int fallida = -1;
-        QSqlError error;
-        std::shared_ptr<Recordset::Datos> d;
-        qint32 ultimoAfectados = 0;
-        if (!q.exec(texto)) {
-            fallida = primero;
-            error = q.lastError();
-        } else {
-            for (int resultado = 0;; ++resultado) {
-                const int k = indice(resultado);
-                if (k >= 0 && size_t(k) + 1 == lote.size() && hayFinal) {
-                    if (Rst) {
-                        d = std::make_shared<Recordset::Datos>();
-                        d->cursor = CursorType;
-                        d->fuente = lote[size_t(k)].texto;
-                        auto columnas = LeeColumnas(q, false);
-                        d->columnas = columnas;
-                        d->nombres = columnas->nombres;
-                        d->clasesFecha = columnas->clasesFecha;
-                        while (q.next()) d->filas.push_back(d->LeerFila(q));
-                    } else {
-                        ultimoAfectados = qint32(q.numRowsAffected());
-                    }
-                }
-                if (!q.nextResult()) {
-                    if (q.lastError().isValid()) {
-                        fallida = indice(resultado + 1);
-                        error = q.lastError();
-                    }
-                    break;
-                }
-            }
-        }
-        if (comienzo && fallida != -2) comienzoPendiente_ = false;
-        if (fallida == -1) {
-            if (confirmar) {
-                TerminaTransaccion();
-                TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), false);
-            }
-            if (afectados && hayFinal) *afectados = ultimoAfectados;
-            if (d) {
-                d->pos = d->filas.empty() ? -1 : 0;
-                d->abierto = true;
-                Rst->d_ = d;
-            }
-            return true;
-        }
-        const std::vector<ErrorBd> errores = ErroresDe(error);
-        auto reporta = [&](const QString& titulo, const QString& sentencia) {
-            ReportaErrores(titulo, sentencia, errores);
-            Levanta();
-            return false;
-        };
-        if (fallida == -2) {
-            TerminaTransaccion();
-            TrazaFinTransaccion(QString(), true);
-            return reporta(QStringLiteral("Transaccion [Comenzar]"), QString());
-        }
-        if (fallida == -3) {
-            TerminaTransaccion();
-            if (db.isOpen()) db.rollback();
-            TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), true);
-            return reporta(QStringLiteral("Transaccion [Finalizar]"), QString());
-        }
-        if (reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores)) {
-            desde = size_t(fallida);
-            continue;
-        }
-        falloRetenida_ = size_t(fallida) < diferidas;
-        if (falloRetenida_) paraDeshacer_ = true;
-        if (confirmar) DeshaceLote();
-        return reporta(lote[size_t(fallida)].titulo, lote[size_t(fallida)].texto);
-    }
 }
 
 bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afectados, std::vector<ErrorBd>& errores)
@@ -1939,7 +1771,7 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
 int clsConexion::Reutilizada(const QString& Sentencia, const QString& titulo, Recordset* Rst, int CursorType,
                              qint32& afectados)
 {
-    if (!ReusaSentencias || driverAbierto_ != QLatin1String("QSQLITE") || state_ != 1) return -1;
+    if (!ReusaSentencias || driverAbierto_ != QLatin1String("QSQLITE") || state_ != 1 || Agrupando()) return -1;
     if (Rst && CursorType == 0) return -1;   // a forward-only read streams from its own statement
     QString plantilla;
     std::vector<QVariant> valores;
@@ -1986,7 +1818,7 @@ int clsConexion::Reutilizada(const QString& Sentencia, const QString& titulo, Re
             if (!bien) errores = ErroresDe(e);
         }
         if (bien) return 1;
-        if (reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores)) continue;
+        if (Reintenta(reloj.elapsed(), errores)) continue;
         ReportaErrores(titulo, SentenciaParaMotor(Sentencia), errores);
         Levanta();
         return 0;
@@ -1997,6 +1829,10 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
 {
     ocupadoEjecutando_ = true;
     LimpiaError();
+    if (RepiteFallo()) {
+        ocupadoEjecutando_ = false;
+        return false;
+    }
     const QString titulo = Titulo.isEmpty() ? QStringLiteral("Execute") : Titulo;
     const bool contar = RegistrosAfectados || trazaInsert_ || trazaUpdate_ || trazaDelete_;
     if (!trazaInsert_ && !trazaUpdate_ && !trazaDelete_) {
@@ -2068,7 +1904,7 @@ bool clsConexion::ExecuteAsincronico(const QString& Sentencia, const QString& Ti
 void clsConexion::LimiteSentencia(bool quitar)
 {
     const bool pg = driverAbierto_ == QLatin1String("QPSQL");
-    if (!pg && driverAbierto_ != QLatin1String("QMYSQL")) return;
+    if ((!pg && driverAbierto_ != QLatin1String("QMYSQL")) || fallo_) return;
     if (quitar && (!pendientes_.empty() || comienzoPendiente_)) EnviaPendientes(false);
     QSqlDatabase db = ConexionActiva();
     if (!db.isOpen()) return;
@@ -2090,6 +1926,7 @@ void clsConexion::TerminaTransaccion()
     transaccionEnCurso_ = false;
     profundidad_ = 0;
     paraDeshacer_ = false;
+    fallo_.reset();
     comienzoPendiente_ = false;
     pendientes_.clear();
 }
@@ -2104,10 +1941,12 @@ bool clsConexion::Transaction(int Action)
     QString sello;
     QSqlError errorApertura;
     bool deshecha = false;
+    std::optional<ErrorBd> fallo;   // a failed transaction's first error
     if (Action == 0) {
         titulo = QStringLiteral("Transaccion [Comenzar]");
         if (transaccionEnCurso_) {
             // a routine that begins its own transaction joins the caller's
+            if (RepiteFallo()) return false;
             ++profundidad_;
             return true;
         }
@@ -2120,6 +1959,7 @@ bool clsConexion::Transaction(int Action)
             transaccionEnCurso_ = true;
             profundidad_ = 1;
             paraDeshacer_ = false;
+            fallo_.reset();
             comienzoPendiente_ = true;
             return true;
         }
@@ -2138,6 +1978,7 @@ bool clsConexion::Transaction(int Action)
             conPuntos_ = true;
             profundidad_ = 1;
             paraDeshacer_ = false;
+            fallo_.reset();
         }
     } else if (Action == 1 || Action == 2) {
         titulo = Action == 1 ? QStringLiteral("Transaccion [Finalizar]") : QStringLiteral("Transaccion [Deshacer]");
@@ -2146,7 +1987,7 @@ bool clsConexion::Transaction(int Action)
             // only the outermost end ends it; an inner roll-back dooms it
             --profundidad_;
             if (Action == 2) paraDeshacer_ = true;
-            return true;
+            return Action == 2 || !RepiteFallo();
         }
         deshecha = Action == 1 && paraDeshacer_;
         if (Action == 1 && !deshecha && AntesDeConfirmar) {
@@ -2167,6 +2008,7 @@ bool clsConexion::Transaction(int Action)
         }
         // nothing reached the server when the opening is still held back
         const bool enviada = !comienzoPendiente_;
+        fallo = fallo_;
         TerminaTransaccion();
         if (trazaTransaccion_)
             GrabaTraza(QStringLiteral("E"), deshecha ? QStringLiteral("Transaccion [Deshacer]") : titulo, sello);
@@ -2184,6 +2026,13 @@ bool clsConexion::Transaction(int Action)
         return true;
     }
     if (ok && !deshecha) return true;
+    if (fallo && deshecha) {
+        // the failure was reported when it happened: the commit gives its reason back
+        TrazaFinTransaccion(QString(), true);
+        err_ = *fallo;
+        Levanta();
+        return false;
+    }
     std::vector<ErrorBd> errores;
     if (ok) {
         // The commit asked for could not be made: a routine inside the
@@ -2252,7 +2101,7 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     const QString titulo = !Titulo.isEmpty() ? Titulo
                            : engine_ == 1 ? QStringLiteral("Actualizar Recordset DAO")
                                           : QStringLiteral("Actualizar Recordset ADO");
-    if (!EnviaPendientes()) return false;
+    if (RepiteFallo() || !EnviaPendientes()) return false;
     auto& d = *RS.d_;
     auto falla = [&](int numero, const QString& descripcion) {
         ErrorBd e;
@@ -2339,7 +2188,7 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
         errores = ErroresDe(q.lastError());
         if (puntoGuardado) VuelveAlPunto();
         else if (SinPuntos()) paraDeshacer_ = true;
-        if (!(reloj.elapsed() + EsperaBloqueoMs < LimiteEspera() && EsBloqueo(errores))) ok = false;
+        if (!Reintenta(reloj.elapsed(), errores)) ok = false;
     }
     if (!ok) {
         if (errores.empty()) errores = ErroresDe(q.lastError());

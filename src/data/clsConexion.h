@@ -15,7 +15,9 @@
 //
 // Statements on PostgreSQL inside a transaction run under a save point, so a
 // failed or lock-retried statement leaves the transaction usable (as on the
-// other engines); the caller still decides to commit or roll back.
+// other engines); the caller still decides to commit or roll back. A failure
+// that leaves nothing of the transaction to trust fails it instead: see
+// TransaccionFallida.
 //
 // Engines. TipoDeBase picks the Qt driver: "ACCESS"/"ACCESS ATACHADO" open a
 // SQLite file (DataSource, else InitialCatalog); "POSTGRESQL" QPSQL; "MYSQL"/
@@ -75,6 +77,10 @@ public:
     // On SQLite, statements of the same shape are compiled once per connection
     // and run with their values bound; tests compare against the plain run.
     static inline bool ReusaSentencias = true;
+    // Tests: SQLite holds writes back inside a transaction as the servers do
+    // (see AgrupaEscrituras), sending them one by one, so that the path of a
+    // held-back statement that fails runs without a server.
+    static inline bool RetieneEnSqlite = false;
 
     // ---- settings (defaults as the original) ----
     bool TrazaDelete() const { return trazaDelete_; }
@@ -140,6 +146,14 @@ public:
     // the outermost commit then rolls back and fails.
     int ProfundidadTransaccion() const { return profundidad_; }
     bool TransaccionParaDeshacer() const { return paraDeshacer_; }
+    // The open transaction failed: a statement of it met a lock past the
+    // bound, a held-back one failed, one failed where nothing can be undone
+    // alone, or the engine ended the transaction (a deadlock, a lock wait
+    // that rolls back, a cancelled statement, a full disk). Nothing more is
+    // sent on it but the rollback: every later call, the commit included,
+    // fails at once with that first error (ErrDescription is the engine's own
+    // reason), without a box. Cleared when the transaction ends.
+    bool TransaccionFallida() const { return fallo_.has_value(); }
     // Which transaction is open: a new number at every outermost begin.
     quint64 NumeroTransaccion() const { return numeroTransaccion_; }
     // Runs just before the outermost commit is sent (statements it runs go
@@ -323,7 +337,18 @@ private:
     QString Enmascara(const QString& texto) const;
     void Levanta() { levantado_ = true; }
 
-    bool EsBloqueo(const std::vector<ErrorBd>& errores);
+    // A lock conflict that trying the statement again may get past (no wait).
+    bool EsBloqueo(const std::vector<ErrorBd>& errores) const;
+    // The one rule for a failed statement: true (after the pause) when it met
+    // a lock that the bound (transcurrido ms spent of it) still lets it wait for; otherwise false and, inside
+    // a transaction, the failure fails the transaction when nothing of it can
+    // be trusted any more (see TransaccionFallida). retenida: the statement
+    // was held back, so the caller went on believing it written.
+    bool Reintenta(qint64 transcurrido, const std::vector<ErrorBd>& errores, bool retenida = false);
+    // Whether the engine ended the transaction with this failure.
+    bool TransaccionTerminada(const std::vector<ErrorBd>& errores);
+    // The transaction failed: the call fails at once with its first error.
+    bool RepiteFallo();
     // How long one operation waits for another terminal's lock, tries and pauses together.
     qint64 LimiteEspera() const;
     std::vector<ErrorBd> ErroresDe(const QSqlError& e) const;
@@ -361,6 +386,8 @@ private:
     struct Pendiente;
     bool EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas, bool hayFinal, Recordset* Rst, int CursorType,
                         qint32* afectados, bool confirmar);
+    bool EnviaLoteSqlite(std::vector<Pendiente>& lote, size_t diferidas, bool hayFinal, Recordset* Rst, int CursorType,
+                         qint32* afectados, bool confirmar);
     const QString& TipoMayus() const { return tipoMayus_; }
     // The translation's rules this engine applies (a set of bits), worked out
     // when the kind or version changes; and whether a text may need one.
@@ -404,6 +431,7 @@ private:
     int profundidad_ = 0;
     quint64 numeroTransaccion_ = 0;
     bool paraDeshacer_ = false;
+    std::optional<ErrorBd> fallo_;   // the first error of a failed transaction
     bool agrupaEscrituras_ = false;
     struct Pendiente {
         QString titulo, original, texto;

@@ -315,6 +315,123 @@ protected:
         EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), 12);
     }
 
+    // A transaction that failed sends nothing more but its rollback: every
+    // later call fails at once with the first error, without a box and without
+    // a round trip, and nothing written in it stays. fila: a row read before.
+    void NadaMasTrasElFallo(clsConexion& con, const QString& primero, Recordset* fila = nullptr)
+    {
+        ASSERT_FALSE(primero.isEmpty());
+        EXPECT_TRUE(con.TransaccionFallida());
+        EXPECT_TRUE(con.TransaccionParaDeshacer());
+        const qint64 viajes = con.ViajesAlServidor();
+        const size_t cajas = ui().cajas.size();
+        auto fallaConElPrimero = [&](const char* llamada, bool resultado) {
+            SCOPED_TRACE(llamada);
+            EXPECT_FALSE(resultado);
+            EXPECT_TRUE(con.ErrorLevantado());
+            EXPECT_EQ(con.ErrDescription(), primero);
+        };
+        Recordset rs;
+        fallaConElPrimero("lectura", con.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09"), rs, 3, 2));
+        fallaConElPrimero("lectura adelante",
+                          con.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09"), rs, 0, 2));
+        fallaConElPrimero("alta", con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI0910003', 3)")));
+        qint32 n = -1;
+        fallaConElPrimero("cambio contado",
+                          con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=3 WHERE CLAVE='SI0910003'"),
+                                      QString(), &n));
+        fallaConElPrimero("alta asincronica",
+                          con.ExecuteAsincronico(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI0910004', 4)")));
+        fallaConElPrimero("envio", con.EnviaPendientes());
+        con.AutonumericoInsertado(QStringLiteral("TABLASI09"), QStringLiteral("NUME10"));
+        fallaConElPrimero("autonumerico", false);
+        if (fila) {
+            fila->SetField(QStringLiteral("NUME10"), 8);
+            fallaConElPrimero("fila", con.UpdateRecordset(*fila));
+        }
+        fallaConElPrimero("transaccion anidada", con.Transaction(0));
+        EXPECT_EQ(con.ViajesAlServidor(), viajes);
+        fallaConElPrimero("confirmacion", con.Transaction(1));
+        EXPECT_EQ(con.ViajesAlServidor(), viajes + 1);   // the rollback alone
+        EXPECT_FALSE(con.TransaccionEnCurso());
+        EXPECT_FALSE(con.TransaccionFallida());
+        EXPECT_EQ(ui().cajas.size(), cajas);
+        Recordset queda;
+        EXPECT_FALSE(con.OpenRecordset(QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE IN ('SI0910003','SI0910004')"),
+                                       queda, 3, 2));
+        EXPECT_FALSE(con.ErrorLevantado());
+    }
+
+    // The other terminal holds the numbering row and then asks for the row
+    // this transaction holds: this one (which holds less, and waits first) is
+    // the deadlock's victim. Held back or sent at once, nothing more of it runs.
+    void BloqueoMutuoTerminaLaTransaccion(clsConexion& con, std::function<void(QSqlDatabase&)> abrir)
+    {
+        clsConexion::LimiteBloqueoMs = 60000;
+        SegundaFila(con);
+        for (int i = 5; i <= 9; ++i)
+            ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('SI091000%1', 0)").arg(i)));
+        for (const bool agrupa : {false, true}) {
+            SCOPED_TRACE(agrupa ? "agrupada" : "directa");
+            QStringList otras{QStringLiteral("BEGIN")};
+            for (int i = 5; i <= 9; ++i)   // one row at a time: a scan would lock every row
+                otras << QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='SI091000%1'").arg(i);
+            otras << QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='SI0910001'");
+            Bloqueador b(abrir, otras, {QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='SI0910002'")});
+            ASSERT_TRUE(b.Bloqueando());
+            con.SetAgrupaEscrituras(agrupa);
+            ASSERT_TRUE(con.Transaction(0));
+            ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+10 WHERE CLAVE='SI0910002'")));
+            Recordset fila;
+            ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910002'"), fila, 3, 2));
+            b.SeguirYSoltarLuego(150, 400);
+            const size_t cajas = ui().cajas.size();
+            bool ok = con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+10 WHERE CLAVE='SI0910001'"),
+                                  QStringLiteral("Numeracion"));
+            Recordset rs;
+            if (ok) ok = con.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='SI0910001'"), rs, 3, 2);
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(con.ErrorLevantado());
+            EXPECT_EQ(con.FalloRetenida(), agrupa);
+            ASSERT_EQ(ui().cajas.size(), cajas + 1);
+            EXPECT_EQ(ui().cajas.back().titulo, QStringLiteral("Numeracion"));
+            NadaMasTrasElFallo(con, con.ErrDescription(), &fila);
+            b.Esperar();
+            // the other terminal's work alone was kept
+            EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), agrupa ? 2 : 1);
+            EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910001")), agrupa ? 2 : 1);
+        }
+        con.SetAgrupaEscrituras(false);
+    }
+
+    // The numbering row is held past the bound, direct or held back: the
+    // transaction fails for good with that first failure.
+    void EsperaVencidaTerminaLaTransaccion(clsConexion& con, std::function<void(QSqlDatabase&)> abrir)
+    {
+        SegundaFila(con);
+        Bloqueador b(std::move(abrir), {QStringLiteral("BEGIN"),
+                                        QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910001' FOR UPDATE")});
+        ASSERT_TRUE(b.Bloqueando());
+        for (const bool agrupa : {false, true}) {
+            SCOPED_TRACE(agrupa ? "agrupada" : "directa");
+            con.SetAgrupaEscrituras(agrupa);
+            ASSERT_TRUE(con.Transaction(0));
+            ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=5 WHERE CLAVE='SI0910002'")));
+            EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), 5);
+            bool ok = con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='SI0910001'"));
+            Recordset rs;
+            if (ok) ok = con.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='SI0910001'"), rs, 3, 2);
+            EXPECT_FALSE(ok);
+            const QString primero = con.ErrDescription();
+            EXPECT_FALSE(primero.contains(QLatin1String("aborted"))) << qPrintable(primero);
+            NadaMasTrasElFallo(con, primero);
+            EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), 0);
+        }
+        con.SetAgrupaEscrituras(false);
+        b.Soltar();
+        EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910001")), 0);
+    }
+
     void LecturaEsperaYLee(clsConexion& con, Bloqueador& b)
     {
         ASSERT_TRUE(b.Bloqueando());
@@ -428,6 +545,61 @@ TEST_F(BloqueoSqlite, EscrituraDeRecordsetEsperaYSeConserva)
     EXPECT_TRUE(ui().cajas.empty());
     EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 5);
     EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 6);
+}
+
+// Without a server: SQLite holds the writes back as the servers do, and a
+// trigger fails a statement, or ends the whole transaction as a deadlock
+// does on a server. Held back or sent at once, a failure that leaves nothing
+// of the transaction to trust ends it: nothing more is sent on it.
+TEST_F(BloqueoSqlite, TransaccionFallidaNoEnviaNadaMas)
+{
+    SegundaFila(con_);
+    ASSERT_TRUE(con_.Execute(QStringLiteral("CREATE TRIGGER tomada BEFORE UPDATE ON TABLASI09 WHEN NEW.NUME10 = 99 "
+                                            "BEGIN SELECT RAISE(ROLLBACK, 'numeracion tomada'); END")));
+    struct Caso {
+        const char* nombre;
+        bool retiene;
+        const char* falla;
+        const char* motivo;
+    };
+    const Caso casos[] = {
+        {"retenida que termina la transaccion", true, "UPDATE TABLASI09 SET NUME10=99 WHERE CLAVE='SI0910001'",
+         "numeracion tomada"},
+        {"retenida que falla", true, "INSERT INTO TABLASI09 VALUES ('SI0910001', 1)", "UNIQUE"},
+        {"directa que termina la transaccion", false, "UPDATE TABLASI09 SET NUME10=99 WHERE CLAVE='SI0910001'",
+         "numeracion tomada"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        clsConexion::RetieneEnSqlite = c.retiene;
+        con_.SetAgrupaEscrituras(true);
+        ASSERT_TRUE(con_.Transaction(0));
+        Recordset fila;
+        ASSERT_TRUE(con_.OpenRecordset(QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910002'"), fila, 3, 2));
+        ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=5 WHERE CLAVE='SI0910002'")));
+        const size_t cajas = ui().cajas.size();
+        bool ok = con_.Execute(QString::fromLatin1(c.falla), QStringLiteral("Numeracion"));
+        EXPECT_EQ(ok, c.retiene);
+        Recordset rs;
+        if (ok) ok = con_.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='SI0910001'"), rs, 3, 2);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(con_.ErrorLevantado());
+        EXPECT_EQ(con_.FalloRetenida(), c.retiene);
+        ASSERT_EQ(ui().cajas.size(), cajas + 1);
+        EXPECT_EQ(ui().cajas.back().titulo, QStringLiteral("Numeracion"));
+        EXPECT_TRUE(con_.ErrDescription().contains(QLatin1String(c.motivo))) << qPrintable(con_.ErrDescription());
+        NadaMasTrasElFallo(con_, con_.ErrDescription(), &fila);
+        EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 0);
+        EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 0);
+    }
+    clsConexion::RetieneEnSqlite = false;
+    con_.SetAgrupaEscrituras(false);
+    // the next transaction starts clean
+    ASSERT_TRUE(con_.Transaction(0));
+    EXPECT_FALSE(con_.TransaccionFallida());
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=5 WHERE CLAVE='SI0910002'")));
+    EXPECT_TRUE(con_.Transaction(1));
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 5);
 }
 
 // ------------------------------------------------------------ PostgreSQL
@@ -800,6 +972,21 @@ TEST_F(BloqueoPostgres, LecturaAgrupadaDaLosMismosValores)
     }
 }
 
+TEST_F(BloqueoPostgres, BloqueoMutuoTerminaLaTransaccion)
+{
+    RIVI_REQUIERE_POSTGRES();
+    BloqueoMutuoTerminaLaTransaccion(con_, Abrir());
+}
+
+// The numbering row held past the bound: the first reason is kept, not the
+// "transaction is aborted" of the statements after it.
+TEST_F(BloqueoPostgres, EsperaVencidaTerminaLaTransaccion)
+{
+    RIVI_REQUIERE_POSTGRES();
+    clsConexion::LimiteBloqueoMs = 800;
+    EsperaVencidaTerminaLaTransaccion(con_, Abrir());
+}
+
 // --------------------------------------------------------------- MariaDB
 
 class BloqueoMysql : public Bloqueo {
@@ -945,6 +1132,28 @@ TEST_F(BloqueoMysql, BloqueoMutuoEnTransaccionNoSeReintenta)
     Recordset rs;
     ASSERT_TRUE(con_.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM TABLASI09 WHERE NUME10=1"), rs, 3, 2));
     EXPECT_EQ(rs.Numero(QStringLiteral("N")), 0);
+}
+
+TEST_F(BloqueoMysql, BloqueoMutuoTerminaLaTransaccion)
+{
+    RIVI_REQUIERE_MYSQL();
+    BloqueoMutuoTerminaLaTransaccion(con_, Abrir());
+}
+
+// A lock wait that ends in the engine's time-out (1205): with
+// innodb_rollback_on_timeout the server rolled the whole transaction back, and
+// trying the statement again would run it on its own; without it the lock was
+// held past the bound. Either way the transaction failed for good.
+TEST_F(BloqueoMysql, EsperaVencidaTerminaLaTransaccion)
+{
+    RIVI_REQUIERE_MYSQL();
+    Recordset rs;
+    ASSERT_TRUE(con_.OpenRecordset(QStringLiteral("SELECT @@innodb_rollback_on_timeout AS R"), rs, 3, 2));
+    const bool deshaceTodo = rs.Numero(QStringLiteral("R")) != 0;
+    SCOPED_TRACE(deshaceTodo ? "innodb_rollback_on_timeout ON" : "innodb_rollback_on_timeout OFF");
+    // with the whole transaction rolled back there is no lock to wait for again
+    clsConexion::LimiteBloqueoMs = deshaceTodo ? 60000 : 400;
+    EsperaVencidaTerminaLaTransaccion(con_, Abrir());
 }
 
 TEST_F(BloqueoMysql, LecturasEntreEscrituras)

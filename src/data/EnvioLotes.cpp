@@ -1,0 +1,296 @@
+// The engines' batch senders: statements held back inside a transaction
+// travel with the next one that needs an answer, in one round trip
+// (PostgreSQL's pipeline, MariaDB's texts of several statements), and a
+// failed batch that carried the commit is rolled back.
+#include "data/ConexionInterna.h"
+#include "data/PostgresDirecto.h"
+#include "data/RecordsetDatos.h"
+#include "data/clsConexion.h"
+
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <functional>
+
+using namespace ConexionInterna;
+
+// How a transaction ended, in the trace: the entry of its end, when it has one, and the error mark.
+void clsConexion::TrazaFinTransaccion(const QString& texto, bool conError)
+{
+    if (!trazaTransaccion_) return;
+    QString sello;
+    if (!texto.isEmpty()) GrabaTraza(QStringLiteral("E"), texto, sello);
+    if (conError) {
+        QString sinSello;
+        GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error en Transaccion **"), sinSello);
+    }
+}
+
+// A failed batch that carried the commit: the transaction is rolled back, and the trace says so.
+void clsConexion::DeshaceLote()
+{
+    ++viajes_;
+    QSqlDatabase db = ConexionActiva();
+    if (db.isOpen()) db.rollback();
+    TerminaTransaccion();
+    TrazaFinTransaccion(QStringLiteral("Transaccion [Deshacer]"), false);
+}
+
+bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, const QString& originalFinal,
+                            Recordset* Rst, int CursorType, qint32* afectados, bool confirmar)
+{
+    std::vector<Pendiente> lote = std::move(pendientes_);
+    pendientes_.clear();
+    const size_t diferidas = lote.size();
+    if (final) lote.push_back({tituloFinal, originalFinal, *final});
+    QSqlDatabase db = ConexionActiva();
+    void* pg = PostgresDirecto::Conexion(db);
+    auto reporta = [&](const QString& titulo, const QString& sentencia, const std::vector<ErrorBd>& errores) {
+        ReportaErrores(titulo, sentencia, errores);
+        Levanta();
+        return false;
+    };
+    if (driverAbierto_ == QLatin1String("QMYSQL") && db.isOpen())
+        return EnviaLoteMysql(lote, diferidas, final != nullptr, Rst, CursorType, afectados, confirmar);
+    if (driverAbierto_ == QLatin1String("QSQLITE") && db.isOpen())
+        return EnviaLoteSqlite(lote, diferidas, final != nullptr, Rst, CursorType, afectados, confirmar);
+    if (!pg) {
+        TerminaTransaccion();
+        return reporta(final ? tituloFinal : QStringLiteral("Execute"), final ? *final : QString(), {ErrorCerrado()});
+    }
+    size_t desde = 0;
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        std::vector<QByteArray> textos;
+        for (size_t i = desde; i < lote.size(); ++i) textos.push_back(lote[i].texto.toUtf8());
+        PostgresDirecto::ResultadoVarias r;
+        std::shared_ptr<ColumnasLectura> columnas;
+        std::vector<std::vector<QVariant>> filas;
+        const bool leer = Rst && final;
+        ++viajes_;
+        const bool puntos = comienzoPendiente_ ? false : conPuntos_;
+        const bool bien = PostgresDirecto::EjecutarVarias(
+            pg, comienzoPendiente_ ? AperturaPostgres(LimiteEspera(), false) : QByteArray(), comienzoPendiente_ ? 2 : 0, textos,
+            puntos ? QByteArray(kMuevePunto) : QByteArray(), puntos ? 2 : 0,
+            confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
+            leer ? std::function<void(const void*)>([&](const void* res) {
+                columnas = ColumnasPostgres(res);
+                PostgresDirecto::LeerFilas(res, filas);
+            })
+                 : std::function<void(const void*)>());
+        if (r.fallida != -2 && comienzoPendiente_) {
+            comienzoPendiente_ = false;
+            conPuntos_ = false;
+        }
+        if (bien) {
+            if (confirmar) {
+                TerminaTransaccion();
+                TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), false);
+            }
+            if (afectados && final) *afectados = r.afectados.back();
+            if (leer) {
+                auto d = std::make_shared<Recordset::Datos>();
+                d->cursor = CursorType;
+                d->fuente = *final;
+                // a read whose result never came has no columns
+                if (!columnas) columnas = std::make_shared<ColumnasLectura>();
+                d->nombres = columnas->nombres;
+                d->clasesFecha = columnas->clasesFecha;
+                d->columnas = columnas;
+                d->filas = std::move(filas);
+                d->pos = d->filas.empty() ? -1 : 0;
+                d->abierto = true;
+                Rst->d_ = d;
+            }
+            return true;
+        }
+        std::vector<ErrorBd> errores(1);
+        errores[0].numero = kErrProveedor;
+        errores[0].descripcion =
+            r.falla.mensaje.isEmpty() ? QStringLiteral("Error no especificado") : r.falla.mensaje;
+        errores[0].origen = driverAbierto_;
+        errores[0].estadoSQL = r.falla.estado;
+        errores[0].errorNativo = QStringLiteral("0");
+        if (r.fallida == -2) {
+            TerminaTransaccion();
+            TrazaFinTransaccion(QString(), true);
+            return reporta(QStringLiteral("Transaccion [Comenzar]"), QString(), errores);
+        }
+        if (r.fallida == -3) {
+            // a commit that fails ends the transaction on the server
+            TerminaTransaccion();
+            TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), true);
+            return reporta(QStringLiteral("Transaccion [Finalizar]"), QString(), errores);
+        }
+        const size_t fallida = desde + size_t(std::max(r.fallida, 0));
+        // without the save point there is nothing to go back to: the transaction can only be rolled back
+        if (puntos) {
+            ++viajes_;
+            VuelveAlPunto();
+        }
+        // the caller went on believing a held-back statement written
+        const bool retenida = fallida < diferidas;
+        if (Reintenta(reloj.elapsed(), errores, retenida)) {
+            // the statement that met the lock is sent again, with those after it
+            desde = fallida;
+            continue;
+        }
+        falloRetenida_ = retenida;
+        if (confirmar) DeshaceLote();
+        return reporta(lote[fallida].titulo, lote[fallida].texto, errores);
+    }
+}
+
+// MariaDB runs the statements of one text in order and stops at the first
+// that fails; each gives one result. A statement that met a lock is undone
+// alone there, so it is sent again with those after it.
+bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas, bool hayFinal, Recordset* Rst,
+                                 int CursorType, qint32* afectados, bool confirmar)
+{
+    QSqlDatabase db = ConexionActiva();
+    size_t desde = 0;
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        const bool comienzo = comienzoPendiente_;
+        QString texto;
+        if (comienzo) texto = QStringLiteral("START TRANSACTION;\n");
+        for (size_t i = desde; i < lote.size(); ++i) {
+            QString t = lote[i].texto.trimmed();
+            if (t.endsWith(QLatin1Char(';'))) t.chop(1);
+            texto += t;
+            // after a line break: a comment at the end of a statement does not swallow it
+            if (i + 1 < lote.size() || confirmar) texto += QStringLiteral("\n;\n");
+        }
+        if (confirmar) texto += QStringLiteral("COMMIT");
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        ++viajes_;
+        // -2 the opening, index of a statement, -3 the commit
+        const int primero = comienzo ? -2 : int(desde);
+        auto indice = [&](int resultado) {
+            if (comienzo && resultado == 0) return -2;
+            const int k = int(desde) + resultado - (comienzo ? 1 : 0);
+            return k >= int(lote.size()) ? -3 : k;
+        };
+        int fallida = -1;
+        QSqlError error;
+        std::shared_ptr<Recordset::Datos> d;
+        qint32 ultimoAfectados = 0;
+        if (!q.exec(texto)) {
+            fallida = primero;
+            error = q.lastError();
+        } else {
+            for (int resultado = 0;; ++resultado) {
+                const int k = indice(resultado);
+                if (k >= 0 && size_t(k) + 1 == lote.size() && hayFinal) {
+                    if (Rst) {
+                        d = std::make_shared<Recordset::Datos>();
+                        d->cursor = CursorType;
+                        d->fuente = lote[size_t(k)].texto;
+                        auto columnas = LeeColumnas(q, false);
+                        d->columnas = columnas;
+                        d->nombres = columnas->nombres;
+                        d->clasesFecha = columnas->clasesFecha;
+                        while (q.next()) d->filas.push_back(d->LeerFila(q));
+                    } else {
+                        ultimoAfectados = qint32(q.numRowsAffected());
+                    }
+                }
+                if (!q.nextResult()) {
+                    if (q.lastError().isValid()) {
+                        fallida = indice(resultado + 1);
+                        error = q.lastError();
+                    }
+                    break;
+                }
+            }
+        }
+        if (comienzo && fallida != -2) comienzoPendiente_ = false;
+        if (fallida == -1) {
+            if (confirmar) {
+                TerminaTransaccion();
+                TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), false);
+            }
+            if (afectados && hayFinal) *afectados = ultimoAfectados;
+            if (d) {
+                d->pos = d->filas.empty() ? -1 : 0;
+                d->abierto = true;
+                Rst->d_ = d;
+            }
+            return true;
+        }
+        const std::vector<ErrorBd> errores = ErroresDe(error);
+        auto reporta = [&](const QString& titulo, const QString& sentencia) {
+            ReportaErrores(titulo, sentencia, errores);
+            Levanta();
+            return false;
+        };
+        if (fallida == -2) {
+            TerminaTransaccion();
+            TrazaFinTransaccion(QString(), true);
+            return reporta(QStringLiteral("Transaccion [Comenzar]"), QString());
+        }
+        if (fallida == -3) {
+            TerminaTransaccion();
+            if (db.isOpen()) db.rollback();
+            TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), true);
+            return reporta(QStringLiteral("Transaccion [Finalizar]"), QString());
+        }
+        const bool retenida = size_t(fallida) < diferidas;
+        if (Reintenta(reloj.elapsed(), errores, retenida)) {
+            desde = size_t(fallida);
+            continue;
+        }
+        falloRetenida_ = retenida;
+        if (confirmar) DeshaceLote();
+        return reporta(lote[size_t(fallida)].titulo, lote[size_t(fallida)].texto);
+    }
+}
+
+// SQLite holds statements back for tests only: they are run one by one, in
+// order, under the same failure rule as the servers' batches.
+bool clsConexion::EnviaLoteSqlite(std::vector<Pendiente>& lote, size_t diferidas, bool hayFinal, Recordset* Rst,
+                                  int CursorType, qint32* afectados, bool confirmar)
+{
+    size_t i = 0;
+    QElapsedTimer reloj;
+    reloj.start();
+    while (i < lote.size()) {
+        std::vector<ErrorBd> errores;
+        qint32 n = 0;
+        const bool esFinal = hayFinal && i + 1 == lote.size();
+        const bool bien = esFinal && Rst ? AbrirInterno(lote[i].texto, *Rst, CursorType, errores, lote[i].titulo)
+                                         : EjecutarInterno(lote[i].texto, true, n, errores);
+        if (bien) {
+            if (esFinal && afectados) *afectados = n;
+            ++i;
+            reloj.restart();
+            continue;
+        }
+        const bool retenida = i < diferidas;
+        if (Reintenta(reloj.elapsed(), errores, retenida)) continue;
+        falloRetenida_ = retenida;
+        if (confirmar) DeshaceLote();
+        ReportaErrores(lote[i].titulo, lote[i].texto, errores);
+        Levanta();
+        return false;
+    }
+    if (!confirmar) return true;
+    ++viajes_;
+    QSqlDatabase db = ConexionActiva();
+    const bool bien = db.commit();
+    const std::vector<ErrorBd> errores = bien ? std::vector<ErrorBd>{} : ErroresDe(db.lastError());
+    if (!bien) db.rollback();
+    TerminaTransaccion();
+    TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), !bien);
+    if (bien) return true;
+    ReportaErrores(QStringLiteral("Transaccion [Finalizar]"), QString(), errores);
+    Levanta();
+    return false;
+}
