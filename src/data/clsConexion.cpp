@@ -2116,7 +2116,7 @@ bool clsConexion::Transaction(int Action)
             (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL"))) {
             // the opening travels with the first statement
             conPuntos_ = false;
-            ++numeroTransaccion_;
+            numeroTransaccion_ = ++ultimaTransaccion_;
             transaccionEnCurso_ = true;
             profundidad_ = 1;
             paraDeshacer_ = false;
@@ -2133,7 +2133,7 @@ bool clsConexion::Transaction(int Action)
             ok = db.isOpen() && db.transaction();
         }
         if (ok) {
-            ++numeroTransaccion_;
+            numeroTransaccion_ = ++ultimaTransaccion_;
             transaccionEnCurso_ = true;
             conPuntos_ = true;
             profundidad_ = 1;

@@ -140,7 +140,9 @@ public:
     // the outermost commit then rolls back and fails.
     int ProfundidadTransaccion() const { return profundidad_; }
     bool TransaccionParaDeshacer() const { return paraDeshacer_; }
-    // Which transaction is open: a new number at every outermost begin.
+    // Which transaction is open: a new number at every outermost begin, never
+    // the same on two connections of the process (what a routine kept for a
+    // transaction rolled back is not taken for another connection's).
     quint64 NumeroTransaccion() const { return numeroTransaccion_; }
     // Runs just before the outermost commit is sent (statements it runs go
     // with the transaction); false rolls the transaction back instead.
@@ -403,6 +405,7 @@ private:
     bool transaccionEnCurso_ = false;
     int profundidad_ = 0;
     quint64 numeroTransaccion_ = 0;
+    static inline quint64 ultimaTransaccion_ = 0;
     bool paraDeshacer_ = false;
     bool agrupaEscrituras_ = false;
     struct Pendiente {
