@@ -1955,7 +1955,7 @@ bool clsConexion::Transaction(int Action)
             (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL"))) {
             // the opening travels with the first statement
             conPuntos_ = false;
-            ++numeroTransaccion_;
+            numeroTransaccion_ = ++ultimaTransaccion_;
             transaccionEnCurso_ = true;
             profundidad_ = 1;
             paraDeshacer_ = false;
@@ -1973,7 +1973,7 @@ bool clsConexion::Transaction(int Action)
             ok = db.isOpen() && db.transaction();
         }
         if (ok) {
-            ++numeroTransaccion_;
+            numeroTransaccion_ = ++ultimaTransaccion_;
             transaccionEnCurso_ = true;
             conPuntos_ = true;
             profundidad_ = 1;

@@ -154,7 +154,9 @@ public:
     // fails at once with that first error (ErrDescription is the engine's own
     // reason), without a box. Cleared when the transaction ends.
     bool TransaccionFallida() const { return fallo_.has_value(); }
-    // Which transaction is open: a new number at every outermost begin.
+    // Which transaction is open: a new number at every outermost begin, never
+    // the same on two connections of the process (what a routine kept for a
+    // transaction rolled back is not taken for another connection's).
     quint64 NumeroTransaccion() const { return numeroTransaccion_; }
     // Runs just before the outermost commit is sent (statements it runs go
     // with the transaction); false rolls the transaction back instead.
@@ -430,6 +432,7 @@ private:
     bool transaccionEnCurso_ = false;
     int profundidad_ = 0;
     quint64 numeroTransaccion_ = 0;
+    static inline quint64 ultimaTransaccion_ = 0;
     bool paraDeshacer_ = false;
     std::optional<ErrorBd> fallo_;   // the first error of a failed transaction
     bool agrupaEscrituras_ = false;

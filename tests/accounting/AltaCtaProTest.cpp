@@ -77,6 +77,26 @@ protected:
         ASSERT_TRUE(Fuente(8, "P001", "2026-12-04", "2026-12-04", "2026-12-31", "A", "0001-00005555", "", "10"));
     }
     QString Mostrado(const char* n) { return RutinasZebrio::FormatoNroComprobante(QString::fromLatin1(n)); }
+    // The run stopped at its first voucher (P001, class A): that voucher's line
+    // with the engine's reason, the counters and the cancelled end; nothing of
+    // it saved, its number neither taken nor left marked.
+    void FalloElPrimero(const QString& lote, const char* numero, const QRegularExpression& motivo)
+    {
+        QStringList informe = Informe(lote);
+        const QString fallido = QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ") + Mostrado(numero)
+            + QStringLiteral(" Error al grabar: ");
+        ASSERT_GT(informe.size(), 4);
+        EXPECT_TRUE(informe[4].startsWith(fallido) && informe[4].contains(motivo)) << informe[4].toStdString();
+        informe.removeAt(4);
+        QStringList esperado = Cabecera(lote);
+        esperado << Cierre(1, 0, 0, QStringLiteral("Proceso Cancelado")) << QString();
+        EXPECT_EQ(informe, esperado);
+        for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO", "PROVCAIS"})
+            EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)).toInt(), 0) << t;
+        EXPECT_EQ(Filas(QStringLiteral("SELECT FUNCION,COALESCE(NUME10,0) FROM TABLASI09 WHERE CLAVE='SI091FP00001A'")),
+                  QStringList{QStringLiteral("00000100|0")});
+        EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
+    }
     // Rows with every date cut to YYYY-MM-DD, whatever form the engine keeps it in.
     QStringList FilasConFechas(const QString& sql)
     {
@@ -320,23 +340,10 @@ TEST_P(AltaCtaPro, SupplierHeldByAnotherTerminalFailsThatVoucher)
     ASSERT_TRUE(q.exec(QStringLiteral("UPDATE PROVEEDO SET NUMERO=NUMERO WHERE NUMERO='P001'")));
     EXPECT_NO_THROW(Correr(QStringLiteral("14")));
     otra.rollback();
-    QStringList informe = Informe(QStringLiteral("14"));
-    const QString fallido = QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ") + Mostrado("0000100000110")
-        + QStringLiteral(" Error al grabar: ");
     const QString motivo = motor == Motor::Postgres ? QStringLiteral("lock timeout")
                            : motor == Motor::Mysql  ? QStringLiteral("Lock wait timeout exceeded")
                                                     : QStringLiteral("database is locked");
-    ASSERT_GT(informe.size(), 4);
-    EXPECT_TRUE(informe[4].startsWith(fallido) && informe[4].contains(motivo)) << informe[4].toStdString();
-    informe.removeAt(4);
-    QStringList esperado = Cabecera(QStringLiteral("14"));
-    esperado << Cierre(1, 0, 0, QStringLiteral("Proceso Cancelado")) << QString();
-    EXPECT_EQ(informe, esperado);
-    for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO", "PROVCAIS"})
-        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)).toInt(), 0) << t;
-    EXPECT_EQ(Valor(QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091FP00001A'")).toString().left(8),
-              QStringLiteral("00000100"));
-    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
+    FalloElPrimero(QStringLiteral("14"), "0000100000110", QRegularExpression(motivo));
 }
 
 // Another terminal holds the voucher's numbering row past a short command
@@ -365,23 +372,10 @@ TEST_P(AltaCtaPro, NumberingRowHeldByAnotherTerminalFailsThatVoucher)
     ASSERT_TRUE(q.exec(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10 WHERE CLAVE='SI091FP00001A'")));
     EXPECT_NO_THROW(Correr(QStringLiteral("16")));
     otra.rollback();
-    QStringList informe = Informe(QStringLiteral("16"));
-    const QString fallido = QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ") + Mostrado("0000100000120")
-        + QStringLiteral(" Error al grabar: ");
     const QRegularExpression motivo(motor == Motor::Postgres ? QStringLiteral("(lock|statement) timeout")
                                     : motor == Motor::Mysql  ? QStringLiteral("Lock wait timeout exceeded|max_statement_time")
                                                              : QStringLiteral("database is locked"));
-    ASSERT_GT(informe.size(), 4);
-    EXPECT_TRUE(informe[4].startsWith(fallido) && informe[4].contains(motivo)) << informe[4].toStdString();
-    informe.removeAt(4);
-    QStringList esperado = Cabecera(QStringLiteral("16"));
-    esperado << Cierre(1, 0, 0, QStringLiteral("Proceso Cancelado")) << QString();
-    EXPECT_EQ(informe, esperado);
-    for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO", "PROVCAIS"})
-        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)).toInt(), 0) << t;
-    EXPECT_EQ(Valor(QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091FP00001A'")).toString().left(8),
-              QStringLiteral("00000100"));
-    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
+    FalloElPrimero(QStringLiteral("16"), "0000100000120", motivo);
 }
 
 TEST_P(AltaCtaPro, FailedAuditRowRollsBackTheVoucher)
@@ -635,29 +629,36 @@ TEST_P(AltaCtaProSqlite, EveryFailedStepEndsItsVoucher)
         ui().cajas.clear();
         EXPECT_NO_THROW(Correr(QStringLiteral("17")));
         negado = {};
-        QStringList informe = Informe(QStringLiteral("17"));
-        const QString fallido = QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ")
-            + Mostrado("0000100000130") + QStringLiteral(" Error al grabar: ");
-        ASSERT_GT(informe.size(), 4);
         // the engine's own words: a refused read names the column, a refused write does not
-        const QString motivo = p.negado.accion == SQLITE_READ ? QStringLiteral("access to main.%1.").arg(QLatin1String(p.negado.tabla))
-                                                              : QStringLiteral("not authorized");
-        EXPECT_TRUE(informe[4].startsWith(fallido) && informe[4].contains(motivo)) << informe[4].toStdString();
-        informe.removeAt(4);
-        QStringList esperado = Cabecera(QStringLiteral("17"));
-        esperado << Cierre(1, 0, 0, QStringLiteral("Proceso Cancelado")) << QString();
-        EXPECT_EQ(informe, esperado);
-        for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO", "PROVCAIS"})
-            EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)).toInt(), 0) << t;
-        EXPECT_EQ(Filas(QStringLiteral("SELECT FUNCION,COALESCE(NUME10,0) FROM TABLASI09 WHERE CLAVE='SI091FP00001A'")),
-                  QStringList{QStringLiteral("00000100|0")});
-        EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
+        const QString motivo = p.negado.accion == SQLITE_READ
+                                   ? QStringLiteral("access to main.%1.").arg(QLatin1String(p.negado.tabla))
+                                   : QStringLiteral("not authorized");
+        FalloElPrimero(QStringLiteral("17"), "0000100000130", QRegularExpression(QRegularExpression::escape(motivo)));
         QFile::remove(CarpetaEmpresa + QStringLiteral("Lote17.txt"));
     }
     sqlite3_set_authorizer(db, nullptr, nullptr);
     // the connection is whole afterwards: the same lot now goes through
     Correr(QStringLiteral("17"));
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP")).toInt(), 2);
+}
+
+// The counter a rolled-back voucher took is not written by a later
+// transaction, not even one of connections opened anew.
+TEST_P(AltaCtaProSqlite, CounterOfARolledBackVoucherIsNeverWritten)
+{
+    ASSERT_TRUE(Falla(QStringLiteral("CTAPROTASAS"), QStringLiteral("PROVEEDOR"), QStringLiteral("P001")));
+    ASSERT_TRUE(Fuente(20, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000140", "", "100"));
+    ASSERT_TRUE(Fuente(21, "P002", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000141", "", "100"));
+    Correr(QStringLiteral("20"));
+    ASSERT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP")).toInt(), 0);
+    ASSERT_TRUE(Sql(QStringLiteral("DROP TRIGGER falla_CTAPROTASAS")));
+    ConstantesInicio::CierraConexiones();
+    ASSERT_TRUE(ConstantesInicio::AbrirConexiones());
+    ParametrosDeLote();
+    Correr(QStringLiteral("21"));
+    EXPECT_EQ(Filas(QStringLiteral("SELECT PROVEEDOR FROM CTAPROCOMP")), QStringList{QStringLiteral("P002")});
+    EXPECT_EQ(Filas(QStringLiteral("SELECT CLAVE,FUNCION FROM TABLASI09 WHERE CLAVE LIKE 'SI091%00001A' ORDER BY CLAVE")),
+              (QStringList{QStringLiteral("SI091CP00001A|00000201"), QStringLiteral("SI091FP00001A|00000100")}));
 }
 
 // The disk fills up in the middle of a lot: the vouchers saved before are
