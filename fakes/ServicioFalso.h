@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -30,6 +31,9 @@ public:
         // mark, "utf-8-sig", "cp1252" ...), the body is texto in that codec.
         QByteArray codificacion;
         QString texto;
+        // Elements of the answer that take the request's text of the element
+        // of the same local name (the identifiers a service echoes).
+        QStringList eco;
 
         static Respuesta Texto(int estado, const QString& texto, const QByteArray& tipo = "text/xml; charset=utf-8",
                                const QByteArray& codificacion = "utf-8");

@@ -45,7 +45,10 @@ Content-Type), "cabeceras": [[name, value]], "cuerpo": text, "codificacion":
 "cuerpo64": raw bytes in base64, "archivo": a file of bytes (relative to the
 recordings folder), "relleno": N filler bytes as the body, "sin_largo": no
 Content-Length (the body ends when the connection closes), "demora": seconds
-before answering, "cortar": close the connection without answering}.
+before answering, "cortar": close the connection without answering, "eco":
+[element names]: each such element of the answer takes the text the request
+gives the element of that local name, as a service echoes the request's
+identifiers}.
 
 grabaciones.json maps keys to an answer (fixed) or a list of answers
 (queued).
@@ -189,6 +192,15 @@ def bytes_de(r):
     return r.get('cuerpo', '').encode(r.get('codificacion', 'utf-8'))
 
 
+def eco(datos, pedido, nombres):
+    for n in nombres:
+        local = rb'(<(?:[\w.-]+:)?' + re.escape(n.encode('utf-8')) + rb'>)([^<]*)(</)'
+        m = re.search(local, pedido)
+        if m:
+            datos = re.sub(local, lambda x: x.group(1) + m.group(2) + x.group(3), datos)
+    return datos
+
+
 def cargar_grabaciones(dir_):
     with open(os.path.join(dir_, 'grabaciones.json'), encoding='utf-8') as f:
         g = json.load(f)
@@ -257,6 +269,8 @@ class Manejador(BaseHTTPRequestHandler):
             return
         relleno = int(r.get('relleno', 0) or 0)
         datos = b'' if relleno else bytes_de(r)
+        if r.get('eco'):
+            datos = eco(datos, cuerpo, r['eco'])
         largo = relleno or len(datos)
         try:
             self.send_response(int(r.get('estado', 200)))
