@@ -32,6 +32,7 @@ QJsonObject AJson(const ServicioFalso::Respuesta& r)
                   {QStringLiteral("relleno"), double(r.relleno)},
                   {QStringLiteral("sin_largo"), r.sinLargo}};
     o.insert(QStringLiteral("tipo"), r.tipo.isEmpty() ? QJsonValue() : QJsonValue(QString::fromLatin1(r.tipo)));
+    if (!r.eco.isEmpty()) o.insert(QStringLiteral("eco"), QJsonArray::fromStringList(r.eco));
     if (!r.archivo.isEmpty()) o.insert(QStringLiteral("archivo"), r.archivo);
     else if (!r.codificacion.isEmpty()) {
         o.insert(QStringLiteral("cuerpo"), r.texto);

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -34,6 +35,9 @@ public:
         // Python regular expression) found in the request's body: the answer
         // names what was sent. A pattern not found leaves its mark.
         QList<QPair<QString, QString>> ecos;
+        // Elements of the answer that take the request's text of the element
+        // of the same local name (the identifiers a service echoes).
+        QStringList eco;
 
         static Respuesta Texto(int estado, const QString& texto, const QByteArray& tipo = "text/xml; charset=utf-8",
                                const QByteArray& codificacion = "utf-8");

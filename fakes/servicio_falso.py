@@ -48,7 +48,10 @@ Content-Length (the body ends when the connection closes), "demora": seconds
 before answering, "cortar": close the connection without answering, "ecos":
 [[mark, pattern]]: in a text body each mark becomes the first group of the
 regular expression pattern found in the request's body, as a real service
-names what it was sent; a pattern not found leaves the mark}.
+names what it was sent; a pattern not found leaves the mark; "eco":
+[element names]: each such element of the answer takes the text the request
+gives the element of that local name, as a service echoes the request's
+identifiers}.
 
 grabaciones.json maps keys to an answer (fixed) or a list of answers
 (queued).
@@ -198,6 +201,15 @@ def bytes_de(r, pedido=b''):
     return cuerpo.encode(r.get('codificacion', 'utf-8'))
 
 
+def eco(datos, pedido, nombres):
+    for n in nombres:
+        local = rb'(<(?:[\w.-]+:)?' + re.escape(n.encode('utf-8')) + rb'>)([^<]*)(</)'
+        m = re.search(local, pedido)
+        if m:
+            datos = re.sub(local, lambda x: x.group(1) + m.group(2) + x.group(3), datos)
+    return datos
+
+
 def cargar_grabaciones(dir_):
     with open(os.path.join(dir_, 'grabaciones.json'), encoding='utf-8') as f:
         g = json.load(f)
@@ -266,6 +278,8 @@ class Manejador(BaseHTTPRequestHandler):
             return
         relleno = int(r.get('relleno', 0) or 0)
         datos = b'' if relleno else bytes_de(r, cuerpo)
+        if r.get('eco'):
+            datos = eco(datos, cuerpo, r['eco'])
         largo = relleno or len(datos)
         try:
             self.send_response(int(r.get('estado', 200)))

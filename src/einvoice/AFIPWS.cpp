@@ -279,7 +279,6 @@ bool Postear(const QString& url, const QByteArray& charset, const QString& soapA
 {
     QString paso = QStringLiteral("Dimensionando Msxml2.XMLHTTP");
     RelojArena(true);
-    RegistrarRespuesta(QString(), QString());
     paso = login ? QStringLiteral("Post") : QStringLiteral("Abriendo Post");
     paso = QStringLiteral("Seteo de Cabecera");
     paso = QStringLiteral("Seteo de SoapAction");
@@ -311,10 +310,7 @@ bool Postear(const QString& url, const QByteArray& charset, const QString& soapA
     const QString falla = LeerFaultCode(respuesta);
     RelojArena(false);
     const QString carpeta = CI::CarpetaEmpresa;
-    if (falla.isEmpty()) {
-        RegistrarRespuesta(respuesta, carpeta + (login ? QStringLiteral("WSAARecibido") : QStringLiteral("WSAFIPResp")));
-        return true;
-    }
+    if (falla.isEmpty()) return true;
     GuardarArchivoXML(SinCredenciales(request), carpeta + (login ? QStringLiteral("WSAAEnviado") : QStringLiteral("WSAFIPEnv")));
     GuardarArchivoXML(SinCredenciales(respuesta),
                       carpeta + (login ? QStringLiteral("WSAARecibido") : QStringLiteral("WSAFIPResp")));
@@ -372,11 +368,13 @@ bool ConsumirServicioWeb(const QString& tipoServicio, const QString& soapAction,
     Codigos c;
     Mensajes m;
     LeerErrores(respuesta, c, m);
-    if (!c.contains(TicketRechazado)) return true;
     // The service refused the cached ticket (revoked, or issued for another
     // certificate): left in place it would fail every call until it
     // expires. It is dropped, the login runs once more and the call is
     // repeated once with the new ticket; a second refusal is the answer.
+    // Beside another error the refusal decides nothing (SoloError): the
+    // answer stands, the ticket stays and nothing is sent again.
+    if (!SoloError(c, TicketRechazado)) return true;
     auto& p = P();
     const QString token = p.WSToken.trimmed(), sign = p.WSSign.trimmed(), servicio = p.WSServicio.trimmed();
     if (token.isEmpty() || sign.isEmpty() || servicio.isEmpty() || !request.contains(token) || !ObtenerTokenYSign)
@@ -445,15 +443,17 @@ void Leer(const QString& respuesta, Codigos& codigos, Mensajes& mensajes,
 
 } // namespace
 
+qint32 Codigo(const QString& texto)
+{
+    qint64 v = 0;
+    return DocumentoXml::Entero(texto, v) && v == qint32(v) ? qint32(v) : -1;
+}
+
 void LeerErrores(const QString& respuesta, Codigos& codigos, Mensajes& mensajes)
 {
     Leer(respuesta, codigos, mensajes, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
         // a code that is not a number still marks an error entry
-        auto numero = [&] {
-            bool ok = false;
-            const qint32 v = t.trimmed().toInt(&ok);
-            return ok ? v : -1;
-        };
+        auto numero = [&] { return Codigo(t); };
         if ((g == QLatin1String("Err") && p == QLatin1String("Code")) ||
             (g == QLatin1String("FEXErr") && p == QLatin1String("ErrCode")))
             l.Codigo(numero());
@@ -481,11 +481,11 @@ void LeerObservaciones(const QString& respuesta, Codigos& codigos, Mensajes& men
             return true;
         const bool anidado = gg == QLatin1String("observaciones") ||
                              (gg == QLatin1String("arrayObservaciones") && g == QLatin1String("codigoDescripcion"));
-        bool ok = true;
         if (p == QLatin1String("Code") || (p == QLatin1String("codigo") && anidado)) {
-            const qint32 v = t.trimmed().toInt(&ok);
-            if (!ok) return false;   // a code that is not a number ends the walk
-            l.Codigo(v);
+            qint64 v = 0;
+            // a code that is not a number ends the walk
+            if (!DocumentoXml::Entero(t, v) || v != qint32(v)) return false;
+            l.Codigo(qint32(v));
         } else if (p == QLatin1String("Msg") || (p == QLatin1String("descripcion") && anidado)) {
             l.Mensaje(t);
         }
@@ -498,10 +498,9 @@ void LeerEventos(const QString& respuesta, Codigos& codigos, Mensajes& mensajes)
     Leer(respuesta, codigos, mensajes, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString&) {
         if (g != QLatin1String("Evt") && g != QLatin1String("evento") && g != QLatin1String("FEXEvents")) return true;
         if (p == QLatin1String("Code") || p == QLatin1String("codigo") || p == QLatin1String("EventCode")) {
-            bool ok = false;
-            const qint32 v = t.trimmed().toInt(&ok);
-            if (!ok) return false;
-            l.Codigo(v);
+            qint64 v = 0;
+            if (!DocumentoXml::Entero(t, v) || v != qint32(v)) return false;
+            l.Codigo(qint32(v));
         } else if (p == QLatin1String("Msg") || p == QLatin1String("descripcion") || p == QLatin1String("EventMsg")) {
             if (l.cuenta < l.c.size() && l.c[l.cuenta] == 1111) l.c[l.cuenta] = 0;
             else l.Mensaje(t);
@@ -524,43 +523,55 @@ namespace {
 QString Msg(const Mensajes& m, int i) { return i < m.size() ? m[i] : QString(); }
 } // namespace
 
-namespace {
-QString RespuestaRegistrada, VolcadoRegistrado;
+CajasRespuesta::CajasRespuesta(QString respuesta, QString volcado)
+    : respuesta_(std::move(respuesta)), volcado_(std::move(volcado))
+{
 }
 
-void RegistrarRespuesta(const QString& respuesta, const QString& volcado)
+CajasRespuesta::~CajasRespuesta() { Resto(); }
+
+CajasRespuesta CajasRespuesta::AFIP(const QString& respuesta)
 {
-    RespuestaRegistrada = respuesta;
-    VolcadoRegistrado = volcado;
+    return CajasRespuesta(respuesta, CI::CarpetaEmpresa + QStringLiteral("WSAFIPResp"));
 }
 
-qsizetype CajasPorEntrada(qsizetype n, const std::function<bool(qsizetype)>& hay,
-                          const std::function<void(qsizetype)>& caja, const QString& titulo, int icono)
+qsizetype CajasRespuesta::CajasPorEntrada(qsizetype n, const std::function<bool(qsizetype)>& hay,
+                                          const std::function<void(qsizetype)>& caja, const QString& titulo, int icono)
 {
-    qsizetype mostradas = 0, quedan = 0;
+    qsizetype propias = 0;
     for (qsizetype i = 0; i < n; ++i) {
         if (!hay(i)) continue;
-        if (mostradas < MaximoCajasPorRespuesta) {
+        if (mostradas_ < MaximoCajasPorRespuesta) {
             caja(i);
-            ++mostradas;
-        } else {
-            ++quedan;
+            ++mostradas_;
+            ++propias;
+            continue;
+        }
+        if (quedan_++ == 0) {
+            titulo_ = titulo;
+            icono_ = icono;
         }
     }
-    if (quedan == 0) return mostradas;
-    QString texto = QStringLiteral("Hay ") + QString::number(quedan) +
-                    (quedan == 1 ? QStringLiteral(" mensaje más en la respuesta.") : QStringLiteral(" mensajes más en la respuesta."));
-    if (!VolcadoRegistrado.isEmpty()) {
-        GuardarArchivoXML(RespuestaRegistrada, VolcadoRegistrado);
-        texto += CRLF + CRLF + QStringLiteral("Véalos en el archivo: ") + VolcadoRegistrado + QStringLiteral(".xml");
-    }
-    MsgBox(texto, icono, titulo);
-    return mostradas;
+    return propias;
 }
 
-void MuestraErroresWS(const Codigos& c, const Mensajes& m, const QString& detalle, const QString& titulo)
+void CajasRespuesta::Resto()
 {
-    CajasPorEntrada(
+    if (quedan_ == 0) return;
+    QString texto = QStringLiteral("Hay ") + QString::number(quedan_) +
+                    (quedan_ == 1 ? QStringLiteral(" mensaje más en la respuesta.") : QStringLiteral(" mensajes más en la respuesta."));
+    quedan_ = 0;
+    if (!volcado_.isEmpty()) {
+        GuardarArchivoXML(respuesta_, volcado_);
+        texto += CRLF + CRLF + QStringLiteral("Véalos en el archivo: ") + volcado_ + QStringLiteral(".xml");
+    }
+    MsgBox(texto, icono_, titulo_);
+}
+
+void MuestraErroresWS(CajasRespuesta& cajas, const Codigos& c, const Mensajes& m, const QString& detalle,
+                      const QString& titulo)
+{
+    cajas.CajasPorEntrada(
         c.size(), [&](qsizetype i) { return c[i] != 0; },
         [&](qsizetype i) {
             MsgBox(QStringLiteral("Código de Error = ") + QString::number(c[i]) + CRLF + CRLF +
@@ -570,10 +581,10 @@ void MuestraErroresWS(const Codigos& c, const Mensajes& m, const QString& detall
         titulo, vbCritical);
 }
 
-void MostrarCodigos(const QString& encabezado, const Codigos& c, const Mensajes& m, const QString& detalle,
-                    const QString& titulo)
+void MostrarCodigos(CajasRespuesta& cajas, const QString& encabezado, const Codigos& c, const Mensajes& m,
+                    const QString& detalle, const QString& titulo)
 {
-    CajasPorEntrada(
+    cajas.CajasPorEntrada(
         c.size(), [&](qsizetype i) { return c[i] != 0; },
         [&](qsizetype i) {
             MsgBox(encabezado + CRLF + CRLF + QStringLiteral("Código = ") + QString::number(c[i]) + CRLF + CRLF +
@@ -587,10 +598,10 @@ namespace {
 const QString Rechazada = QStringLiteral("       ¡¡¡ Solicitud Rechazada por la AFIP !!!");
 }
 
-void MostrarRechazo(const Codigos& c, const Mensajes& m, const QString& detalle)
+void MostrarRechazo(CajasRespuesta& cajas, const Codigos& c, const Mensajes& m, const QString& detalle)
 {
     const QString titulo = QStringLiteral("Rechazo de la Solicitud");
-    CajasPorEntrada(
+    cajas.CajasPorEntrada(
         c.size(), [&](qsizetype i) { return c[i] != 0; },
         [&](qsizetype i) {
             MsgBox(Rechazada + CRLF + CRLF + QStringLiteral("Motivo = ") + QString::number(c[i]) + CRLF + CRLF +
@@ -600,11 +611,11 @@ void MostrarRechazo(const Codigos& c, const Mensajes& m, const QString& detalle)
         titulo, vbCritical);
 }
 
-void MostrarEventos(const Codigos& c, const Mensajes& m)
+void MostrarEventos(CajasRespuesta& cajas, const Codigos& c, const Mensajes& m)
 {
     if (P().WSMostrarEventos) return;
     const QString titulo = QStringLiteral("Mensaje de la AFIP");
-    const qsizetype mostradas = CajasPorEntrada(
+    const qsizetype mostradas = cajas.CajasPorEntrada(
         c.size(), [&](qsizetype i) { return c[i] != 0; },
         [&](qsizetype i) {
             MsgBox(QStringLiteral("Código de Evento: ") + QString::number(c[i]) + CRLF + CRLF + QStringLiteral("Mensaje: ") +
@@ -612,22 +623,23 @@ void MostrarEventos(const Codigos& c, const Mensajes& m)
                    vbInformation, titulo);
         },
         titulo, vbInformation);
+    cajas.Resto();
     if (mostradas == 0) return;
     const int r = MsgBox(QStringLiteral("Desea no visualizar los mensajes de la AFIP mientras se encuentra en esta opción del sistema ?"),
                          vbYesNo | vbDefaultButton2 | vbQuestion, QStringLiteral("Mensajes de la AFIP"));
     P().WSMostrarEventos = r == vbYes ? 1 : 0;
 }
 
-void MostrarMotivosRechazo(const QString& motivos, const QString& detalle)
+void MostrarMotivosRechazo(CajasRespuesta& cajas, const QString& motivos, const QString& detalle)
 {
     if (motivos.isEmpty()) return;
     const QStringList partes = motivos.split(QLatin1Char(';'));
     const QString titulo = QStringLiteral("Rechazo de la Solicitud");
-    CajasPorEntrada(
+    cajas.CajasPorEntrada(
         partes.size(), [](qsizetype) { return true; },
         [&](qsizetype i) {
             const QString& parte = partes[i];
-            const int n = parte.trimmed().toInt();
+            const qint32 n = Codigo(parte);
             const QString texto = MensajeRechazoCAE && n >= 1 && n <= 13 ? MensajeRechazoCAE(n) : QString();
             MsgBox(Rechazada + CRLF + CRLF + QStringLiteral("Motivo = ") + parte + CRLF + CRLF +
                        QStringLiteral("Descripción = ") + texto + detalle,

@@ -64,6 +64,11 @@ bool ComponenteArchivoValido(const QString& nombre);
 QString LeerFaultCode(const QString& respuesta);
 void MensajeErrorConexion(const QString& titulo, qint32 numero, QString& descripcion, const QString& paso);
 
+// A code of an answer (DocumentoXml::Entero within 32 bits); -1 for anything
+// else, so that a code that is no number is an error still, never the 0 of
+// success.
+qint32 Codigo(const QString& texto);
+
 // ---- answer readers: parallel arrays, index 0 code 0 means none ----
 using Codigos = QVector<qint32>;
 using Mensajes = QVector<QString>;
@@ -75,25 +80,45 @@ void LeerEventos(const QString& respuesta, Codigos& codigos, Mensajes& mensajes)
 // nothing beside another error.
 bool SoloError(const Codigos& codigos, qint32 codigo);
 
-// One answer opens at most MaximoCajasPorRespuesta boxes of its entries
-// (errors, observations, events, results); the rest are told in one box.
+// One answer opens at most MaximoCajasPorRespuesta boxes of its entries in
+// all its lists (errors, observations, events, results); the rest are told
+// in one box.
 inline constexpr int MaximoCajasPorRespuesta = 10;
-// The answer a post received last and the dump file (path without ".xml")
-// that keeps it; each post sets them before its caller reads the answer.
-void RegistrarRespuesta(const QString& respuesta, const QString& volcado);
-// Shows caja(i) for each of the n entries that hay(i) admits, the first
-// MaximoCajasPorRespuesta of them; when more are left, writes the answer
-// registered last to its dump file and shows one box (titulo, icono) with
-// their number and that file. The number of boxes of entries shown.
-qsizetype CajasPorEntrada(qsizetype n, const std::function<bool(qsizetype)>& hay,
-                          const std::function<void(qsizetype)>& caja, const QString& titulo, int icono);
+// The boxes of one answer. The answer and the dump file that keeps it (path
+// without ".xml"; empty: none) come with it, so no transport has to leave
+// them behind for the displays.
+class CajasRespuesta {
+public:
+    CajasRespuesta(QString respuesta, QString volcado);
+    // shows the box of the entries left, when Resto did not
+    ~CajasRespuesta();
+    CajasRespuesta(const CajasRespuesta&) = delete;
+    CajasRespuesta& operator=(const CajasRespuesta&) = delete;
+    // An Argentine service's answer: its dump is "WSAFIPResp" in the company folder.
+    static CajasRespuesta AFIP(const QString& respuesta);
+    // Shows caja(i) for each of the n entries that hay(i) admits while the
+    // answer's bound lasts, and counts the others. The boxes shown.
+    qsizetype CajasPorEntrada(qsizetype n, const std::function<bool(qsizetype)>& hay,
+                              const std::function<void(qsizetype)>& caja, const QString& titulo, int icono);
+    // When entries were left: writes the answer to its dump and shows one box
+    // (title and icon of the first list that had some) with their number and
+    // that file.
+    void Resto();
 
-void MuestraErroresWS(const Codigos& codigos, const Mensajes& mensajes, const QString& detalle, const QString& titulo);
-void MostrarCodigos(const QString& encabezado, const Codigos& codigos, const Mensajes& mensajes,
+private:
+    QString respuesta_, volcado_, titulo_;
+    int icono_ = 0;
+    qsizetype mostradas_ = 0, quedan_ = 0;
+};
+
+void MuestraErroresWS(CajasRespuesta& cajas, const Codigos& codigos, const Mensajes& mensajes, const QString& detalle,
+                      const QString& titulo);
+void MostrarCodigos(CajasRespuesta& cajas, const QString& encabezado, const Codigos& codigos, const Mensajes& mensajes,
                     const QString& detalle, const QString& titulo);
-void MostrarRechazo(const Codigos& codigos, const Mensajes& mensajes, const QString& detalle);
-void MostrarEventos(const Codigos& codigos, const Mensajes& mensajes);
-void MostrarMotivosRechazo(const QString& motivos, const QString& detalle);
+void MostrarRechazo(CajasRespuesta& cajas, const Codigos& codigos, const Mensajes& mensajes, const QString& detalle);
+// The events come last: the entries left are told before the question.
+void MostrarEventos(CajasRespuesta& cajas, const Codigos& codigos, const Mensajes& mensajes);
+void MostrarMotivosRechazo(CajasRespuesta& cajas, const QString& motivos, const QString& detalle);
 void MuestraRespuestaDummy(const QString& appServer, const QString& dbServer, const QString& authServer,
                            const QString& titulo);
 // The rejection messages of the version-0 service (entries 1 to 13): the

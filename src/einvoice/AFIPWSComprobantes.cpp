@@ -155,7 +155,7 @@ bool ControlarDatosReproceso(const ClsCtacliWSFE& r, const QString& documento, c
         falla(QStringLiteral("El número de comprobante informado no coincide con el registrado en la AFIP."));
     if (documento != Once(r.CUIT))
         falla(QStringLiteral("El número de documento o C.U.I.T. informado no coincide con el registrado en la AFIP."));
-    if (tipo.trimmed().toInt() != r.CodigoAFIP.trimmed().toInt())
+    if (Codigo(tipo) != Codigo(r.CodigoAFIP))
         falla(QStringLiteral("El Tipo de Comprobante de la AFIP informado no coincide con el registrado en la AFIP."));
     if (emision != FechaIso(r.FecEmision, QStringLiteral("yyyyMMdd")))
         falla(QStringLiteral("La fecha de emisión del comprobante informado no coincide con el registrado en la AFIP."));

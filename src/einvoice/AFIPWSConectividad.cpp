@@ -185,9 +185,7 @@ bool FEUltNroRequest(QString& respuesta, qint64& ultimo, bool mostrar)
         return false;
     }
     // a code that is no number is an error still, never the 0 of success
-    bool esNumero = false;
-    qint32 nCodigo = codigo.trimmed().toInt(&esNumero);
-    if (!esNumero) nCodigo = -1;
+    const qint32 nCodigo = Codigo(codigo);
     if (nCodigo != 0) {
         Interfaz::MsgBox(QStringLiteral("Código de Error = ") + QString::number(nCodigo) + Interfaz::DosLineas() +
                              QStringLiteral("Descripción del Error = ") + mensaje,

@@ -79,9 +79,12 @@ bool Entero(const QString& texto, qint64& valor) { return DocumentoXml::Entero(t
 bool CaeValido(const QString& cae)
 {
     if (cae.size() != 14) return false;
-    for (QChar c : cae)
+    bool cero = true;
+    for (QChar c : cae) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
+        if (c != QLatin1Char('0')) cero = false;
+    }
+    return !cero;
 }
 
 double FechaEstricta(const QString& texto, bool guiones)
@@ -111,43 +114,37 @@ QList<DocumentoXml::Nodo> Copias(const QList<DocumentoXml::Nodo>& nodos, const Q
     return copias;
 }
 
-namespace {
-// The values of copies that disagree, for a box.
-QString Valores(const QList<DocumentoXml::Nodo>& copias)
-{
-    QStringList v;
-    for (const DocumentoXml::Nodo& n : copias) {
-        const QString t = QLatin1Char('"') + Corto(n.Texto().trimmed()) + QLatin1Char('"');
-        if (!v.contains(t)) v << t;
-    }
-    return v.join(QStringLiteral(" y "));
-}
-} // namespace
 
-QString Decisivo(const QList<DocumentoXml::Nodo>& copias, bool estado)
+DocumentoXml::Lectura Decisivo(const QList<DocumentoXml::Nodo>& copias, bool estado)
 {
-    QString t;
+    DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(copias);
     // one copy holding markup holds no value
-    if (DocumentoXml::HojaDecisiva(copias, t) == DocumentoXml::Decisiva::Ambigua && copias.size() > 1)
-        return QStringLiteral("valores distintos: ") + Valores(copias);
-    return estado ? t.toUpper() : t;
+    if (l.Ambigua() && copias.size() == 1) l = {};
+    if (estado) l.valor = l.valor.toUpper();
+    return l;
+}
+
+QString Texto(const DocumentoXml::Lectura& l)
+{
+    return l.Ambigua() ? QStringLiteral("valores distintos: ") + l.motivo : l.valor;
 }
 
 QString LeerAutorizacion(const QList<DocumentoXml::Nodo>& nodos, const QString& elementoCae,
                          const QString& elementoVencimiento, bool guiones, double fecha, QString& cae,
                          QString& vencimiento)
 {
-    using DocumentoXml::Decisiva;
     cae.clear();
     vencimiento.clear();
-    QString c, v;
     const QList<DocumentoXml::Nodo> caes = Copias(nodos, elementoCae), vencimientos = Copias(nodos, elementoVencimiento);
-    if (DocumentoXml::HojaDecisiva(caes, c) == Decisiva::Ambigua && caes.size() > 1)
-        return QStringLiteral("la respuesta trae CAE distintos (") + Valores(caes) + QLatin1Char(')');
+    const DocumentoXml::Lectura lc = Decisivo(caes), lv = Decisivo(vencimientos);
+    const QString c = lc.valor, v = lv.valor;
+    if (lc.Ambigua()) return QStringLiteral("la respuesta trae CAE distintos (") + lc.motivo + QLatin1Char(')');
+    if (c.size() == 14 && !CaeValido(c))
+        return QStringLiteral("el CAE de la respuesta (\"") + c + QStringLiteral("\") es de ceros");
     if (!CaeValido(c))
         return QStringLiteral("el CAE de la respuesta (\"") + Corto(c) + QStringLiteral("\") no tiene 14 dígitos");
-    if (DocumentoXml::HojaDecisiva(vencimientos, v) == Decisiva::Ambigua && vencimientos.size() > 1)
-        return QStringLiteral("la respuesta trae vencimientos del CAE distintos (") + Valores(vencimientos) + QLatin1Char(')');
+    if (lv.Ambigua())
+        return QStringLiteral("la respuesta trae vencimientos del CAE distintos (") + lv.motivo + QLatin1Char(')');
     const double vence = FechaEstricta(v, guiones);
     if (vence == 0)
         return QStringLiteral("el vencimiento del CAE de la respuesta (\"") + Corto(v) + QStringLiteral("\") no es una fecha válida");
@@ -176,6 +173,30 @@ QString OtroComprobante(const ClsCtacliWSFE& r, const QString& tipo, const QStri
     if (igual(tipo, r.CodigoAFIP) && igual(puntoVenta, PuntoVenta(r.NROREAL)) && igual(numero, Numero(r.NROREAL))) return {};
     return QStringLiteral("la respuesta no trae el comprobante enviado (punto de venta ") + PuntoVenta(r.NROREAL) +
            QStringLiteral(", tipo ") + r.CodigoAFIP + QStringLiteral(", número ") + Numero(r.NROREAL) + QLatin1Char(')');
+}
+
+QString OtrosDatos(std::initializer_list<Dato> datos)
+{
+    for (const Dato& d : datos) {
+        const DocumentoXml::Lectura l = Decisivo(d.copias);
+        // left out, or empty: the value sent stands
+        if (d.copias.isEmpty() || (l.Unica() && l.valor.isEmpty())) continue;
+        if (l.Ambigua())
+            return QStringLiteral("la respuesta trae valores distintos de ") + d.campo + QStringLiteral(" (") + l.motivo +
+                   QLatin1Char(')');
+        bool igual;
+        if (d.numero) {
+            qint64 a = 0, b = 0;
+            igual = Entero(l.valor, a) && Entero(d.enviado, b) ? a == b : l.valor == d.enviado.trimmed();
+        } else {
+            const double f = FechaEstricta(l.valor, d.guiones);
+            igual = f != 0 && f == FechaEstricta(d.enviado, d.guiones);
+        }
+        if (!igual)
+            return QStringLiteral("la respuesta nombra otro valor de ") + d.campo + QStringLiteral(" (enviado \"") + d.enviado.trimmed() +
+                   QStringLiteral("\", recibido \"") + Corto(l.valor) + QStringLiteral("\")");
+    }
+    return {};
 }
 
 void AutorizacionInvalida(const QString& motivo, const QString& detalle, const QString& titulo)

@@ -4,11 +4,11 @@
 // stored number, the dates of their answers and the texts of their boxes.
 #include <QList>
 #include <QString>
+#include <initializer_list>
+
+#include "platform/DocumentoXml.h"
 
 class ClsCtacliWSFE;
-namespace DocumentoXml {
-class Nodo;
-}
 
 namespace AFIPWS::Emision {
 
@@ -41,19 +41,20 @@ QString Ceros(const QString& texto, int largo);
 // blanks around allowed, within 64 bits. False for anything else (never a
 // silent 0).
 bool Entero(const QString& texto, qint64& valor);
-// A CAE as the authority issues it: 14 digits.
+// A CAE as the authority issues it: 14 digits, not all zeros.
 bool CaeValido(const QString& cae);
 // The date of a "yyyymmdd" text (guiones: "yyyy-mm-dd"), exactly that form
 // and a day of the calendar; 0 otherwise.
 double FechaEstricta(const QString& texto, bool guiones);
 // Every copy of a leaf at the path below each of the nodes, in order.
 QList<DocumentoXml::Nodo> Copias(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta);
-// The value of a leaf that decides an answer (a result, a state): the
-// trimmed text its copies agree on, empty when there is none. Copies that
-// disagree decide nothing: the text then names their values and is no
-// state word of any service. estado: a state word, read in any case (the
-// one value upper-cased).
-QString Decisivo(const QList<DocumentoXml::Nodo>& copias, bool estado = false);
+// The reading of a leaf that decides an answer (a result, a state): the
+// trimmed text its copies agree on, nothing, or copies that disagree (and
+// decide nothing). estado: a state word, read in any case (the one value
+// upper-cased).
+DocumentoXml::Lectura Decisivo(const QList<DocumentoXml::Nodo>& copias, bool estado = false);
+// A reading for a box or the row: its value, or the values that disagree.
+QString Texto(const DocumentoXml::Lectura& lectura);
 // The CAE and its due date under an approved answer's node (or each copy of
 // it): one value of each leaf, a CAE of 14 digits and a valid date not
 // before the voucher's date (fecha, a day number; 0: not compared). Empty
@@ -67,6 +68,22 @@ QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elemento
 // the voucher sent (by value: "3" is "00003"). Empty when they are, else
 // why not.
 QString OtroComprobante(const ClsCtacliWSFE& r, const QString& tipo, const QString& puntoVenta, const QString& numero);
+// A field of the voucher sent against what an answer names of it: the copies
+// of the answer's leaf, none when it leaves the field out (the value sent
+// then stands). numero: compared by value ("3" is "00003"); else as dates
+// of the service's form (guiones: "yyyy-mm-dd", else "yyyymmdd").
+struct Dato {
+    QString campo;
+    QString enviado;
+    QList<DocumentoXml::Nodo> copias;
+    bool numero = true;
+    bool guiones = false;
+};
+// Empty when every field the answer names is the one sent; else why not,
+// naming the field, the value sent and the value received.
+QString OtrosDatos(std::initializer_list<Dato> datos);
+// The error of the row of an answer about another voucher.
+inline constexpr qint32 ErrorOtroComprobante = 91;
 // An approval without a well-formed authorisation of the voucher sent:
 // told to the user; the caller logs "E" and fails.
 void AutorizacionInvalida(const QString& motivo, const QString& detalle,

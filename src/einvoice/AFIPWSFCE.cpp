@@ -195,11 +195,12 @@ bool Consultar(const Consulta& c, QString& respuesta, const IdVoucher& id = {})
     if (c.observaciones) LeerObservaciones(respuesta, observaciones, textos);
     const QString titulo = QString::fromUtf8(c.titulo);
     const bool ok = errores.value(0) == 0;
+    CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
     if (!ok) {
         GuardarVolcados(request, respuesta);
-        MuestraErroresWS(errores, mensajes, QString(), titulo);
+        MuestraErroresWS(cajas, errores, mensajes, QString(), titulo);
     }
-    if (c.observaciones) MostrarCodigos(RespuestaAfip, observaciones, textos, QString(), titulo);
+    if (c.observaciones) MostrarCodigos(cajas, RespuestaAfip, observaciones, textos, QString(), titulo);
     return ok;
 }
 
@@ -412,33 +413,37 @@ bool Operar(const Operacion& op, const QString& cuitEmisor, ClsCtacliWSFE& r, co
         Mensajes mensajes, textos;
         LeerErrores(respuesta, errores, mensajes);
         LeerObservaciones(respuesta, observaciones, textos);
+        CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         DocumentoXml::Documento d;
         // by local names, every copy: two results decide nothing
-        const QString leido = d.Cargar(respuesta) ? Emision::Decisivo(d.TodosLocal(QStringLiteral("/Envelope/Body/") + op.respuesta +
-                                                                                   QLatin1Char('/') + op.retorno +
-                                                                                   QStringLiteral("/resultado")),
-                                                                      true)
-                                                  : QString();
-        resultado = leido.size() <= 1 ? leido : QStringLiteral("E");
+        const DocumentoXml::Lectura lectura =
+            d.Cargar(respuesta) ? Emision::Decisivo(d.TodosLocal(QStringLiteral("/Envelope/Body/") + op.respuesta + QLatin1Char('/') +
+                                                                 op.retorno + QStringLiteral("/resultado")),
+                                                    true)
+                                : DocumentoXml::Lectura{};
+        // one letter, else no result of the service's
+        const bool desconocido = lectura.Ambigua() || lectura.valor.size() > 1;
+        resultado = desconocido ? QStringLiteral("E") : lectura.valor;
         ok = resultado == QLatin1String("A") || resultado == QLatin1String("O");
         if (!ok) {
             GuardarVolcados(request, respuesta);
             const qint32 primero = errores.value(0);
             motivo = QString::number(primero);
             descripcion = mensajes.value(0);
-            if (leido.size() > 1 && primero == 0) {
-                descripcion = QStringLiteral("La AFIP respondió con un resultado desconocido: \"") + leido + QStringLiteral("\".");
+            if (desconocido && primero == 0) {
+                descripcion =
+                    QStringLiteral("La AFIP respondió con un resultado desconocido: \"") + Emision::Texto(lectura) + QStringLiteral("\".");
                 Interfaz::MsgBox(descripcion + contexto, Interfaz::vbCritical, op.titulo);
             }
             if (op.errorAceptado != 0 && SoloError(errores, op.errorAceptado)) {
                 ok = true;
             } else {
-                MostrarRechazo(errores, mensajes, contexto);
+                MostrarRechazo(cajas, errores, mensajes, contexto);
                 if (op.errorSinMail == 0 || primero != op.errorSinMail)
                     EnviarErrorPorEmail(op.tituloMail, request, respuesta, contexto);
             }
         }
-        MostrarCodigos(op.encabezado, observaciones, textos, QString(), op.tituloObservaciones);
+        MostrarCodigos(cajas, op.encabezado, observaciones, textos, QString(), op.tituloObservaciones);
     }();
     InsertarAFIPWSFEXML(r, request, respuesta, resultado, motivo, QStringLiteral("N"), numero, descripcion);
     return ok;
@@ -709,8 +714,9 @@ bool ConsultarComprobantesFCE(QString& respuesta, const QString& rol, const QStr
     if (errores.value(0) != 0 || observaciones.value(0) != 0) {
         GuardarVolcados(request, respuesta);
         const QString t = QStringLiteral("Respuesta al Consultar Comprobantes");
-        MuestraErroresWS(errores, mensajes, contexto, t);
-        MostrarCodigos(RespuestaAfipSimple, observaciones, textos, contexto, t);
+        CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
+        MuestraErroresWS(cajas, errores, mensajes, contexto, t);
+        MostrarCodigos(cajas, RespuestaAfipSimple, observaciones, textos, contexto, t);
         return false;
     }
     DocumentoXml::Documento d;
@@ -747,9 +753,10 @@ bool ConsultarMontoObligadoFCE(const QString& cuit, double fecha, double& monto)
     Mensajes mensajes, textos;
     LeerErrores(respuesta, errores, mensajes);
     LeerEventos(respuesta, eventos, textos);
+    CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
     if (errores.value(0) != 0) {
         GuardarVolcados(request, respuesta);
-        MuestraErroresWS(errores, mensajes, QString(), QStringLiteral("Respuesta al ") + titulo);
+        MuestraErroresWS(cajas, errores, mensajes, QString(), QStringLiteral("Respuesta al ") + titulo);
         return false;
     }
     const QString raiz = QStringLiteral("/S:Envelope/S:Body/ns2:consultarMontoObligadoRecepcionResponse/"
@@ -764,7 +771,7 @@ bool ConsultarMontoObligadoFCE(const QString& cuit, double fecha, double& monto)
         return false;
     }
     if (obligado.trimmed().toUpper() == QLatin1String("S")) monto = Vb::Val(desde.trimmed());
-    MostrarEventos(eventos, textos);
+    MostrarEventos(cajas, eventos, textos);
     return true;
 }
 
@@ -805,9 +812,10 @@ bool ConsultarObligadoRecepcion(const QString& tipoCodigoCuit, const QString& cu
     Mensajes mensajes, textos;
     LeerErrores(xml, errores, mensajes);
     LeerEventos(xml, eventos, textos);
+    CajasRespuesta cajas = CajasRespuesta::AFIP(xml);
     if (errores.value(0) != 0) {
         GuardarVolcados(request, xml);
-        MuestraErroresWS(errores, mensajes, QString(), QStringLiteral("Respuesta al ") + titulo);
+        MuestraErroresWS(cajas, errores, mensajes, QString(), QStringLiteral("Respuesta al ") + titulo);
         return false;
     }
     const QString raiz = QStringLiteral("/S:Envelope/S:Body/ns2:consultarObligadoRecepcionResponse/consultarObligadoRecepcionReturn/");
@@ -840,7 +848,7 @@ bool ConsultarObligadoRecepcion(const QString& tipoCodigoCuit, const QString& cu
                        QStringLiteral("Fecha de Consulta = ") + FechaDDMMAAAA(fechaMonto);
     }
     if (mostrar) Interfaz::MsgBox(mensaje, Interfaz::vbInformation, titulo);
-    MostrarEventos(eventos, textos);
+    MostrarEventos(cajas, eventos, textos);
     return resultado;
 }
 

@@ -44,11 +44,20 @@ void Volcar(const QString& prefijo, qint32 id, const QString& enviado, const QSt
 
 // The voucher of an authorisation answer is the one sent: type, point of
 // sale and number; empty when it is, else why not.
-QString MismoComprobante(const DocumentoXml::Nodo& auth, const ClsCtacliWSFE& r)
+// The authorisation of the voucher sent under the request's Id, by this
+// issuer on this date: empty when it is, else why not.
+QString MismoComprobante(const QList<DocumentoXml::Nodo>& auths, const ClsCtacliWSFE& r, const QString& idSolicitud)
 {
+    const DocumentoXml::Nodo auth = auths.value(0);
     DocumentoXml::Nodo tipo = auth.Ruta(QStringLiteral("Cbte_tipo"));
     if (!tipo.Existe()) tipo = auth.Ruta(QStringLiteral("Tipo_cbte"));
-    return OtroComprobante(r, tipo.Texto(), auth.Ruta(QStringLiteral("Punto_vta")).Texto(), auth.Ruta(QStringLiteral("Cbte_nro")).Texto());
+    const QString otro =
+        OtroComprobante(r, tipo.Texto(), auth.Ruta(QStringLiteral("Punto_vta")).Texto(), auth.Ruta(QStringLiteral("Cbte_nro")).Texto());
+    if (!otro.isEmpty()) return otro;
+    return OtrosDatos({{QStringLiteral("Id de la solicitud"), idSolicitud, Copias(auths, QStringLiteral("Id"))},
+                       {QStringLiteral("CUIT del emisor"), Types::ParametrosEmpresa.CuitNumerico, Copias(auths, QStringLiteral("Cuit"))},
+                       {QStringLiteral("fecha del comprobante"), FechaCompacta(r.FecEmision), Copias(auths, QStringLiteral("Fch_cbte")),
+                        false}});
 }
 
 void GuardarQR(ClsCtacliWSFE& r)
@@ -207,6 +216,7 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
     const bool respondio = !respuesta.isEmpty();
     if (respondio) {
         ok = true;
+        CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         Codigos errores, eventos;
         Mensajes mensajes, textos;
         LeerErrores(respuesta, errores, mensajes);
@@ -216,7 +226,7 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
             Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
             motivo = QString::number(errores.value(0));
             descripcion = mensajes.value(0);
-            MuestraErroresWS(errores, mensajes, ident, QStringLiteral("Error al Solicitar el CAE"));
+            MuestraErroresWS(cajas, errores, mensajes, ident, QStringLiteral("Error al Solicitar el CAE"));
             EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), documento, respuesta, ident);
             ok = false;
         } else {
@@ -225,13 +235,15 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
             const QList<DocumentoXml::Nodo> bases =
                 d.TodosLocal(QStringLiteral("/Envelope/Body/FEXAuthorizeResponse/FEXAuthorizeResult/FEXResultAuth"));
             const DocumentoXml::Nodo base = bases.value(0);
-            resultado = Decisivo(Copias(bases, QStringLiteral("Resultado")), true);
+            const DocumentoXml::Lectura leido = Decisivo(Copias(bases, QStringLiteral("Resultado")), true);
+            resultado = leido.valor;
             motivo = base.Ruta(QStringLiteral("Motivos_Obs")).Texto();
             reproceso = base.Ruta(QStringLiteral("Reproceso")).Texto();
             QString falla;
             if (resultado == QLatin1String("A")) {
-                falla = MismoComprobante(base, r);
-                if (falla.isEmpty())
+                falla = MismoComprobante(bases, r, idSolicitud);
+                if (!falla.isEmpty()) numero = ErrorOtroComprobante;
+                else
                     falla = LeerAutorizacion(bases, QStringLiteral("Cae"), QStringLiteral("Fch_venc_Cae"), false, r.FecEmision,
                                              cae, vencimiento);
             }
@@ -262,12 +274,12 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
             } else {
                 Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
                 if (resultado == QLatin1String("R")) {
-                    MostrarMotivosRechazo(motivo, ident);
+                    MostrarMotivosRechazo(cajas, motivo, ident);
                 } else {
                     // no result the service defines: a failure, never a success without CAE
                     descripcion = QStringLiteral("La AFIP respondió sin errores pero con un resultado desconocido: \"") +
-                                  resultado + QStringLiteral("\".");
-                    ResultadoInvalido(resultado, ident);
+                                  Texto(leido) + QStringLiteral("\".");
+                    ResultadoInvalido(Texto(leido), ident);
                     resultado = QStringLiteral("E");
                 }
                 EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), documento, respuesta, ident);
@@ -282,7 +294,7 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
         r.REPROCESO = reproceso;
         r.RESULTADO = resultado;
         r.MOTIVO = motivo;
-        MostrarEventos(eventos, textos);
+        MostrarEventos(cajas, eventos, textos);
     }
     ActualizoAFIPWSFE(id, documento, respuesta, respondio ? resultado : QStringLiteral("E"), motivo, reproceso, numero,
                       descripcion, r);
@@ -310,7 +322,8 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
     QString resultado, reproceso, cae, vencimiento;
     if (errores.value(0) != 0) {
         Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
-        MuestraErroresWS(errores, mensajes, QString(), QStringLiteral("Respuesta de la AFIP"));
+        CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
+        MuestraErroresWS(cajas, errores, mensajes, QString(), QStringLiteral("Respuesta de la AFIP"));
         r.XMLRecibido = respuesta;
         if (rechazo) *rechazo = ErrorDeConsulta(errores.value(0), mensajes.value(0));
     } else {
@@ -320,7 +333,8 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
             d.TodosLocal(QStringLiteral("/Envelope/Body/FEXGetCMPResponse/FEXGetCMPResult/FEXResultGet"));
         const DocumentoXml::Nodo base = bases.value(0);
         auto v = [&](const QString& hoja) { return base.Ruta(hoja).Texto(); };
-        resultado = Decisivo(Copias(bases, QStringLiteral("Resultado")), true);
+        const DocumentoXml::Lectura leido = Decisivo(Copias(bases, QStringLiteral("Resultado")), true);
+        resultado = leido.valor;
         reproceso = QStringLiteral("S");
         const QString falla = resultado == QLatin1String("A")
                                   ? LeerAutorizacion(bases, QStringLiteral("Cae"), QStringLiteral("Fch_venc_Cae"), false,
@@ -332,7 +346,7 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
                    QStringLiteral("Respuesta de la AFIP"));
             r.XMLRecibido = respuesta;
             if (rechazo)
-                *rechazo = QStringLiteral("La AFIP no registra el comprobante como aceptado (Resultado = \"") + resultado.left(80) +
+                *rechazo = QStringLiteral("La AFIP no registra el comprobante como aceptado (Resultado = \"") + Texto(leido).left(80) +
                            QStringLiteral("\").");
         } else if (!falla.isEmpty()) {
             // registered without a well-formed CAE: nothing is taken over

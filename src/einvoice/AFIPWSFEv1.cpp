@@ -112,12 +112,12 @@ void Volcar(const QString& pedido, const QString& respuesta, qint32 id)
 }
 
 // The row takes "E" and the reason; the box is the one every issuer shows.
-void ResultadoDesconocido(QString& resultado, QString& descripcion, const QString& pedido, const QString& respuesta,
-                          qint32 id, const QString& info)
+void ResultadoDesconocido(QString& resultado, const DocumentoXml::Lectura& leido, QString& descripcion, const QString& pedido,
+                          const QString& respuesta, qint32 id, const QString& info)
 {
-    descripcion = QStringLiteral("La AFIP respondió sin errores pero con un resultado desconocido: \"") + resultado +
+    descripcion = QStringLiteral("La AFIP respondió sin errores pero con un resultado desconocido: \"") + Emision::Texto(leido) +
                   QStringLiteral("\".");
-    Emision::ResultadoInvalido(resultado, info);
+    Emision::ResultadoInvalido(Emision::Texto(leido), info);
     resultado = QStringLiteral("E");
     Volcar(pedido, respuesta, id);
 }
@@ -149,18 +149,28 @@ QList<DocumentoXml::Nodo> DetallesEnviado(const DocumentoXml::Nodo& resultado, c
     return propios;
 }
 
-// The one value of a deciding leaf at a path of the answer, every copy read.
-QString Decisivo(const DocumentoXml::Documento& d, const QString& ruta, bool estado = false)
+// The issuer, receiver and date an approved FECAESolicitar answer names,
+// against the voucher sent: empty when they are its own.
+QString MismosDatos(const DocumentoXml::Nodo& resultado, const QList<DocumentoXml::Nodo>& detalles, const ClsCtacliWSFE& r)
+{
+    return Emision::OtrosDatos(
+        {{QStringLiteral("CUIT del emisor"), P().CuitNumerico, resultado.Todos(QStringLiteral("FeCabResp/Cuit"))},
+         {QStringLiteral("documento del receptor"), Documento(r.CUIT), Emision::Copias(detalles, QStringLiteral("DocNro"))},
+         {QStringLiteral("fecha del comprobante"), TextoFecha(r.FecEmision), Emision::Copias(detalles, QStringLiteral("CbteFch")),
+          false}});
+}
+
+// The reading of a deciding leaf at a path of the answer, every copy read.
+DocumentoXml::Lectura Decisivo(const DocumentoXml::Documento& d, const QString& ruta, bool estado = false)
 {
     return Emision::Decisivo(d.TodosLocal(ruta), estado);
 }
 
-// An error code of a version-0 answer: missing or not a number, it is an
-// error still, never the 0 of success.
-qint32 CodigoError(const QString& texto)
+// An error code of a version-0 answer: missing, twice or not a number, it is
+// an error still, never the 0 of success.
+qint32 CodigoError(const DocumentoXml::Lectura& leido)
 {
-    qint64 v = 0;
-    return Emision::Entero(texto, v) && v == qint32(v) ? qint32(v) : -1;
+    return leido.Unica() ? Codigo(leido.valor) : -1;
 }
 
 bool Ticket(const QString& servicio) { return ObtenerTokenYSign && ObtenerTokenYSign(servicio); }
@@ -419,7 +429,8 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
     bool resultadoOk = false;
     if (c.value(0) != 0) {
         Volcar(pedido, respuesta, id);
-        MuestraErroresWS(c, m, QString(), QStringLiteral("Respuesta de la AFIP"));
+        CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
+        MuestraErroresWS(cajas, c, m, QString(), QStringLiteral("Respuesta de la AFIP"));
         r.XMLRecibido = respuesta;
         if (rechazo) *rechazo = Emision::ErrorDeConsulta(c.value(0), m.value(0));
     } else {
@@ -429,7 +440,8 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
             d.TodosLocal(QStringLiteral("/Envelope/Body/FECompConsultarResponse/FECompConsultarResult/ResultGet"));
         const DocumentoXml::Nodo base = bases.value(0);
         auto v = [&](const char* hoja) { return base.Ruta(QLatin1String(hoja)).Texto(); };
-        resultado = Emision::Decisivo(Emision::Copias(bases, QStringLiteral("Resultado")), true);
+        const DocumentoXml::Lectura leido = Emision::Decisivo(Emision::Copias(bases, QStringLiteral("Resultado")), true);
+        resultado = leido.valor;
         reproceso = QStringLiteral("S");
         r.RegistradoEnAFIP = true;
         const QString falla = resultado == QLatin1String("A")
@@ -442,7 +454,8 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
                    QStringLiteral("Respuesta de la AFIP"));
             r.XMLRecibido = respuesta;
             if (rechazo)
-                *rechazo = QStringLiteral("La AFIP no registra el comprobante como aceptado (Resultado = \"") + resultado.left(80) +
+                *rechazo = QStringLiteral("La AFIP no registra el comprobante como aceptado (Resultado = \"") +
+                           Emision::Texto(leido).left(80) +
                            QStringLiteral("\").");
         } else if (!falla.isEmpty()) {
             // registered without a well-formed CAE: nothing is taken over
@@ -517,6 +530,7 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
     bool resultadoOk = Enviar(r.LETRA, NsWSFEv1 + QStringLiteral("FECAESolicitar"), pedido, respuesta, numero, descripcion);
     if (resultadoOk) {
         const QString info = Informacion(r);
+        CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         Codigos c, ce;
         Mensajes m, me;
         LeerErrores(respuesta, c, m);
@@ -526,7 +540,7 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
             Volcar(pedido, respuesta, id);
             motivo = QString::number(c.value(0));
             descripcion = m.value(0);
-            MuestraErroresWS(c, m, info, TituloSolicitar);
+            MuestraErroresWS(cajas, c, m, info, TituloSolicitar);
             EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
             resultadoOk = false;
         } else {
@@ -534,23 +548,27 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
             d.Cargar(respuesta);
             const QString raiz = QStringLiteral("/Envelope/Body/FECAESolicitarResponse/FECAESolicitarResult");
             const DocumentoXml::Nodo base = d.Local(raiz);
-            resultado = Decisivo(d, raiz + QStringLiteral("/FeCabResp/Resultado"), true);
+            const DocumentoXml::Lectura leido = Decisivo(d, raiz + QStringLiteral("/FeCabResp/Resultado"), true);
+            resultado = leido.valor;
             reproceso = base.Ruta(QStringLiteral("FeCabResp/Reproceso")).Texto();
             // a partial result is this voucher's detail: a rejection, or
             // read as strictly as an approval
-            QString falla, propio;
+            QString falla;
+            DocumentoXml::Lectura propio;
             QList<DocumentoXml::Nodo> det;
             if (resultado == QLatin1String("A") || resultado == QLatin1String("P")) {
                 det = DetallesEnviado(base, r, falla);
                 if (!det.isEmpty()) propio = Emision::Decisivo(Emision::Copias(det, QStringLiteral("Resultado")), true);
-                if (resultado == QLatin1String("P") && propio == QLatin1String("R")) resultado = propio;
+                if (resultado == QLatin1String("P") && propio.valor == QLatin1String("R")) resultado = propio.valor;
             }
             if (resultado == QLatin1String("A") || resultado == QLatin1String("P")) {
-                // only the detail of this voucher, itself approved, with a CAE and a due date
-                if (falla.isEmpty())
-                    falla = propio != QLatin1String("A")
-                                ? QStringLiteral("el detalle del comprobante no está aprobado (Resultado = \"") + propio.left(80) +
-                                      QStringLiteral("\")")
+                // only the detail of this voucher, by this issuer to this
+                // receiver on this date, itself approved, with a CAE and a due date
+                if (!falla.isEmpty() || !(falla = MismosDatos(base, det, r)).isEmpty()) numero = Emision::ErrorOtroComprobante;
+                else
+                    falla = propio.valor != QLatin1String("A")
+                                ? QStringLiteral("el detalle del comprobante no está aprobado (Resultado = \"") +
+                                      Emision::Texto(propio).left(80) + QStringLiteral("\")")
                                 : Emision::LeerAutorizacion(det, QStringLiteral("CAE"), QStringLiteral("CAEFchVto"), false,
                                                             r.FecEmision, cae, vto);
                 if (!falla.isEmpty()) {
@@ -583,13 +601,13 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
                 LeerObservaciones(respuesta, co, mo);
                 motivo = co.value(0) != 0 ? QString::number(co.value(0)) : QString();
                 descripcion = mo.value(0);
-                MostrarCodigos(QStringLiteral("       ¡¡¡ Solicitud Rechazada por la AFIP !!!"), co, mo, info,
+                MostrarCodigos(cajas, QStringLiteral("       ¡¡¡ Solicitud Rechazada por la AFIP !!!"), co, mo, info,
                                QStringLiteral("Recházo al Solicitar el CAE"));
                 EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
                 resultadoOk = false;
             } else {
                 // an answer without errors and without a known result authorises nothing
-                ResultadoDesconocido(resultado, descripcion, pedido, respuesta, id, info);
+                ResultadoDesconocido(resultado, leido, descripcion, pedido, respuesta, id, info);
                 resultadoOk = false;
             }
         }
@@ -600,7 +618,7 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
         r.MOTIVO = motivo;
         if (P().WSGuardarXML == QLatin1String("S") && resultado == QLatin1String("A"))
             r.GuardarXML(respuesta, QStringLiteral("FC"), RutinasGenerales::LetraRemitos);
-        MostrarEventos(ce, me);
+        MostrarEventos(cajas, ce, me);
     }
     ActualizoAFIPWSFE(id, pedido, respuesta, resultado, motivo, reproceso, numero, descripcion, r);
     return resultadoOk;
@@ -650,7 +668,8 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
             resultadoOk = false;
         } else {
             const QString det = QStringLiteral("FedResp/FEDetalleResponse/");
-            resultado = Decisivo(d, base + QStringLiteral("FecResp/resultado"), true);
+            const DocumentoXml::Lectura leido = Decisivo(d, base + QStringLiteral("FecResp/resultado"), true);
+            resultado = leido.valor;
             motivo = texto(QStringLiteral("FecResp/motivo"));
             reproceso = texto(QStringLiteral("FecResp/reproceso"));
             if (resultado == QLatin1String("A")) {
@@ -662,7 +681,7 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                                                          detalle.Ruta(QStringLiteral("punto_vta")).Texto(),
                                                          detalle.Ruta(QStringLiteral("cbt_desde")).Texto());
                 if (falla.isEmpty() &&
-                    Emision::Decisivo(Emision::Copias(detalles, QStringLiteral("resultado")), true) != QLatin1String("A"))
+                    Emision::Decisivo(Emision::Copias(detalles, QStringLiteral("resultado")), true).valor != QLatin1String("A"))
                     falla = QStringLiteral("el detalle del comprobante no está aprobado");
                 if (falla.isEmpty())
                     falla = Emision::LeerAutorizacion(detalles, QStringLiteral("cae"), QStringLiteral("fecha_vto"), false,
@@ -689,12 +708,13 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                     motivo = texto(det + QStringLiteral("motivo"));
                 }
                 Volcar(pedido, respuesta, id);
-                MostrarMotivosRechazo(motivo, info);
+                CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
+                MostrarMotivosRechazo(cajas, motivo, info);
                 EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
                 resultadoOk = false;
             } else {
                 // an answer without errors and without a known result authorises nothing
-                ResultadoDesconocido(resultado, descripcion, pedido, respuesta, id, info);
+                ResultadoDesconocido(resultado, leido, descripcion, pedido, respuesta, id, info);
                 resultadoOk = false;
             }
         }
@@ -869,18 +889,21 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
         LeerErrores(respuesta, c, m);
         LeerEventos(respuesta, ce, me);
         ok = c.value(0) == 0;
-        if (!ok) MuestraErroresWS(c, m, QString(), titulo);
+        CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
+        if (!ok) MuestraErroresWS(cajas, c, m, QString(), titulo);
         else
             ultimo = Derecha(QStringLiteral("00000000"),
                              d.Local(QStringLiteral("/Envelope/Body/FECompUltimoAutorizadoResponse/"
                                                     "FECompUltimoAutorizadoResult/CbteNro")).Texto());
-        MostrarEventos(ce, me);
+        MostrarEventos(cajas, ce, me);
     } else {
         const QString base = QStringLiteral("/Envelope/Body/FERecuperaLastCMPRequestResponse/FERecuperaLastCMPRequestResult/");
         const qint32 codigo = CodigoError(Decisivo(d, base + QStringLiteral("RError/percode")));
         ok = codigo == 0;
+        CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         if (!ok)
-            MuestraErroresWS(Codigos{codigo}, Mensajes{d.Local(base + QStringLiteral("RError/perrmsg")).Texto()}, QString(), titulo);
+            MuestraErroresWS(cajas, Codigos{codigo}, Mensajes{d.Local(base + QStringLiteral("RError/perrmsg")).Texto()},
+                             QString(), titulo);
         else ultimo = Derecha(QStringLiteral("00000000"), d.Local(base + QStringLiteral("cbte_nro")).Texto());
     }
     if (ok && mostrar)
@@ -929,7 +952,9 @@ bool ValidarCAE(ClsCtacliWSFE& r)
                vbCritical, QStringLiteral("Error al Consultar el Comprobante"));
         return false;
     }
-    if (Decisivo(d, base + QStringLiteral("Resultado")).toInt() == 1)
+    qint64 valido = 0;
+    const DocumentoXml::Lectura leido = Decisivo(d, base + QStringLiteral("Resultado"));
+    if (leido.Unica() && DocumentoXml::Entero(leido.valor, valido) && valido == 1)
         MsgBox(QStringLiteral("¡¡¡ Comprobante Válido !!!"), vbInformation, QStringLiteral("Consultar/Validar el Comprobante"));
     else
         MsgBox(QStringLiteral("                         ¡¡¡ Comprobante NO Válido !!!") + CRLF + CRLF +

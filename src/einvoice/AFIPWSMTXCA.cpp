@@ -129,7 +129,9 @@ struct Respuesta {
     Codigos eventos;
     Mensajes textosEventos;
     QString resultado, cae, vencimiento;
+    QString leido;   // the result for a box: its value, or the values that disagree
     QString falla;   // an approval without a well-formed authorisation: why
+    bool otro = false;   // the approval names another voucher
 };
 
 Respuesta LeerAutorizacion(const QString& respuesta, const QString& operacion, const ClsCtacliWSFE& r)
@@ -140,14 +142,21 @@ Respuesta LeerAutorizacion(const QString& respuesta, const QString& operacion, c
     DocumentoXml::Documento d;
     if (d.Cargar(respuesta)) {
         const QString raiz = QStringLiteral("/Envelope/Body/") + operacion + QStringLiteral("Response");
-        a.resultado = Decisivo(d.TodosLocal(raiz + QStringLiteral("/resultado")), true);
+        const DocumentoXml::Lectura leido = Decisivo(d.TodosLocal(raiz + QStringLiteral("/resultado")), true);
+        a.resultado = leido.valor;
+        a.leido = Texto(leido);
         const QList<DocumentoXml::Nodo> comprobantes = d.TodosLocal(raiz + QStringLiteral("/comprobanteResponse"));
         const DocumentoXml::Nodo comprobante = comprobantes.value(0);
         if (a.resultado == QLatin1String("A") || a.resultado == QLatin1String("O")) {
-            // the authorisation of the voucher sent, well-formed
+            // the authorisation of the voucher sent, by this issuer on this date, well-formed
             a.falla = OtroComprobante(r, comprobante.Ruta(QStringLiteral("codigoTipoComprobante")).Texto(),
                                       comprobante.Ruta(QStringLiteral("numeroPuntoVenta")).Texto(),
                                       comprobante.Ruta(QStringLiteral("numeroComprobante")).Texto());
+            if (a.falla.isEmpty())
+                a.falla = OtrosDatos({{QStringLiteral("CUIT del emisor"), P().CuitNumerico, Copias(comprobantes, QStringLiteral("cuit"))},
+                                      {QStringLiteral("fecha de emisión"), FechaGuiones(r.FecEmision),
+                                       Copias(comprobantes, QStringLiteral("fechaEmision")), false, true}});
+            a.otro = !a.falla.isEmpty();
             if (a.falla.isEmpty())
                 a.falla = Emision::LeerAutorizacion(comprobantes, QStringLiteral("CAE"), QStringLiteral("fechaVencimientoCAE"), true,
                                                     r.FecEmision, a.cae, a.vencimiento);
@@ -193,6 +202,7 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
     const bool respondio = !respuesta.isEmpty();
     if (respondio) {
         const Respuesta a = LeerAutorizacion(respuesta, operacion, r);
+        CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         resultado = a.resultado;
         reproceso = QStringLiteral("N");
         QString cae;
@@ -203,6 +213,7 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
             GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(id));
             GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(id));
             descripcion = QStringLiteral("La AFIP aprobó sin una autorización válida: ") + a.falla + QLatin1Char('.');
+            if (a.otro) numero = ErrorOtroComprobante;
             AutorizacionInvalida(a.falla, ident);
             resultado = QStringLiteral("E");
         } else if (resultado == QLatin1String("A") || resultado == QLatin1String("O")) {
@@ -214,13 +225,13 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
             const QString carpeta = ConstantesInicio::CarpetaEmpresa;
             GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(id));
             GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(id));
-            MostrarRechazo(a.errores, a.mensajes, ident);
+            MostrarRechazo(cajas, a.errores, a.mensajes, ident);
             // a result the service does not define is no rejection either: a failure
             if (resultado != QLatin1String("R")) {
                 if (descripcion.isEmpty())
                     descripcion = QStringLiteral("La AFIP respondió sin errores pero con un resultado desconocido: \"") +
-                                  resultado + QStringLiteral("\".");
-                ResultadoInvalido(resultado, ident);
+                                  a.leido + QStringLiteral("\".");
+                ResultadoInvalido(a.leido, ident);
                 resultado = QStringLiteral("E");
             }
             EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), documento, respuesta, ident);
@@ -236,7 +247,7 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
         r.MOTIVO = motivo;
         if (P().WSGuardarXML == QLatin1String("S") && ok)
             r.GuardarXML(respuesta, QStringLiteral("FC"), RutinasGenerales::LetraRemitos);
-        MostrarEventos(a.eventos, a.textosEventos);
+        MostrarEventos(cajas, a.eventos, a.textosEventos);
     }
     ActualizoAFIPWSFE(id, documento, respuesta, respondio ? resultado : QStringLiteral("E"), motivo, reproceso, numero,
                       descripcion, r);
@@ -522,7 +533,8 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         const QString carpeta = ConstantesInicio::CarpetaEmpresa;
         GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(idLog));
         GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(idLog));
-        MostrarRechazo(errores, mensajes, QString());
+        CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
+        MostrarRechazo(cajas, errores, mensajes, QString());
     } else {
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
@@ -591,8 +603,9 @@ bool UltimoComprobanteWSMTXCA(const QString& puntoVenta, const QString& tipo, QS
     LeerErrores(respuesta, errores, mensajes);
     LeerEventos(respuesta, eventos, textos);
     bool ok = false;
+    CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
     if (errores.value(0) != 0) {
-        MostrarRechazo(errores, mensajes, QString());
+        MostrarRechazo(cajas, errores, mensajes, QString());
     } else {
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
@@ -605,7 +618,7 @@ bool UltimoComprobanteWSMTXCA(const QString& puntoVenta, const QString& tipo, QS
                    vbInformation, QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP"));
         ok = true;
     }
-    MostrarEventos(eventos, textos);
+    MostrarEventos(cajas, eventos, textos);
     return ok;
 }
 

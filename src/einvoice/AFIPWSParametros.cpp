@@ -164,11 +164,12 @@ bool ConsultarTabla(const Tabla& t, QString& respuesta)
     LeerErrores(respuesta, errores, mensajes);
     if (t.eventos) LeerEventos(respuesta, eventos, textosEventos);
     const bool ok = errores.value(0) == 0;
+    CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
     if (!ok) {
-        if (t.titulo) MuestraErroresWS(errores, mensajes, QString(), QString::fromUtf8(t.titulo));
-        else MostrarRechazo(errores, mensajes, QString());
+        if (t.titulo) MuestraErroresWS(cajas, errores, mensajes, QString(), QString::fromUtf8(t.titulo));
+        else MostrarRechazo(cajas, errores, mensajes, QString());
     }
-    if (t.eventos) MostrarEventos(eventos, textosEventos);
+    if (t.eventos) MostrarEventos(cajas, eventos, textosEventos);
     return ok;
 }
 
@@ -255,7 +256,8 @@ bool MTXCAParamGetCotizacion(QString& respuesta, const QString& moneda, double& 
     Mensajes mensajes;
     LeerErrores(respuesta, errores, mensajes);
     if (errores.value(0) != 0) {
-        MostrarRechazo(errores, mensajes, QString());
+        CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
+        MostrarRechazo(cajas, errores, mensajes, QString());
         return false;
     }
     DocumentoXml::Documento d;
@@ -306,8 +308,9 @@ bool Consultar(const ConsultaValor& c, QString& respuesta)
     LeerErrores(respuesta, errores, mensajes);
     LeerEventos(respuesta, eventos, textosEventos);
     bool ok = errores.value(0) == 0;
+    CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
     if (!ok) {
-        MuestraErroresWS(errores, mensajes, QString(), c.tituloErrores);
+        MuestraErroresWS(cajas, errores, mensajes, QString(), c.tituloErrores);
         if (!c.eventos) return false;
     } else {
         DocumentoXml::Documento d;
@@ -317,7 +320,7 @@ bool Consultar(const ConsultaValor& c, QString& respuesta)
             return false;
         }
     }
-    if (c.eventos) MostrarEventos(eventos, textosEventos);
+    if (c.eventos) MostrarEventos(cajas, eventos, textosEventos);
     return ok;
 }
 

@@ -128,6 +128,13 @@ INSTANTIATE_TEST_SUITE_P(Versiones, FEXDocumentos, ::testing::Values("0", "1"),
 
 class FEX : public Fixture {
 protected:
+    // The service's answer to FEXAuthorize: it names the Id the request gave.
+    static ServicioFalso::Respuesta Autoriza(const QString& texto)
+    {
+        ServicioFalso::Respuesta r = ServicioFalso::Respuesta::Texto(200, texto);
+        r.eco = QStringList{QStringLiteral("Id")};
+        return r;
+    }
     void SetUp() override
     {
         Fixture::SetUp();
@@ -145,12 +152,12 @@ protected:
     }
     // Asks for the CAE of voucher n of the export series, the service
     // answering the answer given with the voucher's number in it; the
-    // voucher must end without a CAE.
-    void SinCaeParaElNumero(QString respuesta, int n)
+    // voucher must end without a CAE. eco: the answer names the Id sent.
+    void SinCaeParaElNumero(QString respuesta, int n, bool eco = true)
     {
         ui().cajas.clear();
         respuesta.replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), QStringLiteral("<Cbte_nro>%1</Cbte_nro>").arg(n));
-        servidor->Fijar(QStringLiteral("FEXAuthorize"), ServicioFalso::Respuesta::Texto(200, respuesta));
+        servidor->Fijar(QStringLiteral("FEXAuthorize"), eco ? Autoriza(respuesta) : ServicioFalso::Respuesta::Texto(200, respuesta));
         ClsCtacliWSFE e = Exportacion();
         e.DirectorioImagen = r.DirectorioImagen;
         e.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
@@ -164,7 +171,7 @@ protected:
 TEST_P(FEX, ApprovedAnswer)
 {
     Types::ParametrosEmpresa.WSGuardarXML = QStringLiteral("S");
-    Responder(QStringLiteral("FEXAuthorize"), D, QStringLiteral("authorizev1_A.xml"));
+    servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorizev1_A.xml"))));
     ASSERT_TRUE(SolicitarCAEWSFEX(r));
     const qint32 id = UltimaFila();
     EXPECT_EQ(IdEnviado(0), QStringLiteral("00005") + QString::number(id));
@@ -180,7 +187,7 @@ TEST_P(FEX, ApprovedAnswer)
 
 TEST_P(FEX, RejectionsErrorsAndUndefinedResults)
 {
-    Responder(QStringLiteral("FEXAuthorize"), D, QStringLiteral("authorizev1_R.xml"));
+    servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorizev1_R.xml"))));
     EXPECT_FALSE(SolicitarCAEWSFEX(r));
     qint32 id = UltimaFila();
     // one box per motive
@@ -191,7 +198,7 @@ TEST_P(FEX, RejectionsErrorsAndUndefinedResults)
     ui().cajas.clear();
     ClsCtacliWSFE e = Exportacion();
     e.NROREAL = QStringLiteral("0000500000043");
-    Responder(QStringLiteral("FEXAuthorize"), D, QStringLiteral("authorizev1_error.xml"));
+    servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorizev1_error.xml"))));
     EXPECT_FALSE(SolicitarCAEWSFEX(e));
     id = UltimaFila();
     EXPECT_EQ(Cajas(QStringLiteral("Error al Solicitar el CAE")), 1);
@@ -202,7 +209,7 @@ TEST_P(FEX, RejectionsErrorsAndUndefinedResults)
     ui().cajas.clear();
     ClsCtacliWSFE p = Exportacion();
     p.NROREAL = QStringLiteral("0000500000044");
-    Responder(QStringLiteral("FEXAuthorize"), D, QStringLiteral("authorizev1_P.xml"));
+    servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorizev1_P.xml"))));
     EXPECT_FALSE(SolicitarCAEWSFEX(p));
     EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), UltimaFila()), QStringLiteral("E"));
     EXPECT_TRUE(p.Cai.isEmpty());
@@ -212,7 +219,7 @@ TEST_P(FEX, RejectionsErrorsAndUndefinedResults)
 
 TEST_P(FEX, ATimedOutVoucherIsAskedAboutAndNeverSentTwice)
 {
-    auto tarde = ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("authorizev1_A.xml")));
+    auto tarde = Autoriza(Grabacion(D, QStringLiteral("authorizev1_A.xml")));
     tarde.demora = 3.5;
     servidor->Fijar(QStringLiteral("FEXAuthorize"), tarde);
     EXPECT_FALSE(SolicitarCAEWSFEX(r));
@@ -233,7 +240,7 @@ TEST_P(FEX, ATimedOutVoucherIsAskedAboutAndNeverSentTwice)
 TEST_P(FEX, VersionZeroResendsItsIdWhenTheAuthorityLacksTheVoucher)
 {
     Types::ParametrosEmpresa.WSVersionXMLFEX = QStringLiteral("0");
-    auto tarde = ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("authorize_A.xml")));
+    auto tarde = Autoriza(Grabacion(D, QStringLiteral("authorize_A.xml")));
     tarde.demora = 3.5;
     servidor->Encolar(QStringLiteral("FEXAuthorize"), {tarde});
     EXPECT_FALSE(SolicitarCAEWSFEX(r));
@@ -241,7 +248,7 @@ TEST_P(FEX, VersionZeroResendsItsIdWhenTheAuthorityLacksTheVoucher)
     const QString primero = IdEnviado(0);
     EXPECT_EQ(primero, QStringLiteral("00005") + QString::number(id));
     Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmp_1020.xml"));
-    Responder(QStringLiteral("FEXAuthorize"), D, QStringLiteral("authorize_A.xml"));
+    servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorize_A.xml"))));
     ClsCtacliWSFE otra = Exportacion();
     otra.DirectorioImagen = r.DirectorioImagen;
     ASSERT_TRUE(SolicitarCAEWSFEX(otra));
@@ -273,7 +280,7 @@ TEST_P(FEX, QueryComparesTheTotalOnlyInTheNewerVersion)
 
 TEST_P(FEX, AReprocessAnswerOfAnotherVoucherIsNoSuccess)
 {
-    Responder(QStringLiteral("FEXAuthorize"), D, QStringLiteral("authorizev1_reproceso.xml"));
+    servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorizev1_reproceso.xml"))));
     Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1_otro_numero.xml"));
     EXPECT_FALSE(SolicitarCAEWSFEX(r));
     // neither the record nor the row keeps the unconfirmed approval
@@ -317,8 +324,8 @@ TEST_P(FEX, AReprocessedApprovalCountsOnlyAsTheRegisterConfirmsIt)
         ui().cajas.clear();
         ++n;
         const QString numero = QStringLiteral("<Cbte_nro>%1</Cbte_nro>").arg(n);
-        servidor->Fijar(QStringLiteral("FEXAuthorize"), ServicioFalso::Respuesta::Texto(
-                                                            200, QString(reproceso).replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), numero)));
+        servidor->Fijar(QStringLiteral("FEXAuthorize"),
+                        Autoriza(QString(reproceso).replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), numero)));
         servidor->Fijar(QStringLiteral("FEXGetCMP"), ServicioFalso::Respuesta::Texto(
                                                          200, QString(c.consulta).replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), numero)));
         ClsCtacliWSFE e = Exportacion();
@@ -374,6 +381,53 @@ TEST_P(FEX, AnApprovalWithoutAWellFormedCaeOfTheVoucherSentAuthorisesNothing)
     EXPECT_EQ(Cajas(QStringLiteral("Respuesta de la AFIP")), 1);
 }
 
+// An approval counts only for the Id, issuer and date sent, and a CAE of
+// zeros is none: each refusal names what the answer gave.
+TEST_P(FEX, AnApprovalOfAnotherIdIssuerOrDateOrWithACaeOfZerosAuthorisesNothing)
+{
+    const QString aprobada = Grabacion(D, QStringLiteral("authorizev1_A.xml"));
+    const struct {
+        const char* caso;
+        QString de, a, motivo;
+        bool otro;   // another voucher's: error 91
+    } casos[] = {
+        {"another issuer", QStringLiteral("<Cuit>30712345671</Cuit>"), QStringLiteral("<Cuit>30712345672</Cuit>"),
+         QStringLiteral("otro valor de CUIT del emisor (enviado \"30712345671\", recibido \"30712345672\")"), true},
+        {"another date", QStringLiteral("<Fch_cbte>20191105</Fch_cbte>"), QStringLiteral("<Fch_cbte>20191104</Fch_cbte>"),
+         QStringLiteral("otro valor de fecha del comprobante (enviado \"20191105\", recibido \"20191104\")"), true},
+        {"another Id", QString(), QString(), QStringLiteral("otro valor de Id de la solicitud (enviado \"00005"), true},
+        {"two issuers", QStringLiteral("<Cuit>30712345671</Cuit>"), QStringLiteral("<Cuit>30712345671</Cuit><Cuit>20111111112</Cuit>"),
+         QStringLiteral("valores distintos de CUIT del emisor (\"30712345671\" y \"20111111112\")"), true},
+        {"CAE of zeros", QStringLiteral("<Cae>69450000000019</Cae>"), QStringLiteral("<Cae>00000000000000</Cae>"),
+         QStringLiteral("el CAE de la respuesta (\"00000000000000\") es de ceros"), false},
+    };
+    int n = 90;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        // "another Id": the recorded answer's own, not the one sent
+        SinCaeParaElNumero(c.de.isEmpty() ? aprobada : QString(aprobada).replace(c.de, c.a), ++n, !c.de.isEmpty());
+        const qint32 id = UltimaFila();
+        RechazadaConMotivo(id, c.motivo, QStringLiteral("Error al Solicitar el CAE"));
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.contains(c.motivo)) << ui().cajas[0].texto.toStdString();
+        EXPECT_EQ(Fila(QStringLiteral("CODIGOERROR"), id), c.otro ? QStringLiteral("91") : QStringLiteral("0"));
+        EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSFEXResp") + QString::number(id) + QStringLiteral(".xml")));
+    }
+    // what the answer leaves out stands
+    ui().cajas.clear();
+    servidor->Fijar(QStringLiteral("FEXAuthorize"),
+                    Autoriza(QString(aprobada)
+                                 .replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), QStringLiteral("<Cbte_nro>99</Cbte_nro>"))
+                                 .remove(QStringLiteral("<Cuit>30712345671</Cuit>"))
+                                 .remove(QStringLiteral("<Fch_cbte>20191105</Fch_cbte>"))));
+    ClsCtacliWSFE e = Exportacion();
+    e.DirectorioImagen = r.DirectorioImagen;
+    e.NROREAL = QStringLiteral("0000500000099");
+    EXPECT_TRUE(SolicitarCAEWSFEX(e));
+    EXPECT_EQ(e.Cai, QStringLiteral("69450000000019"));
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
 // A CAE due before its voucher, or two values of a leaf that decides, is no
 // authorisation; the query after a lost answer writes its refusal's reason
 // to the row.
@@ -400,7 +454,7 @@ TEST_P(FEX, ADueDateBeforeTheVoucherOrTwoValuesOfADecidingLeafAuthoriseNothing)
         RechazadaConMotivo(UltimaFila(), c.motivo, QStringLiteral("Error al Solicitar el CAE"));
     }
     // a lost answer, then a query whose CAE is due before the voucher
-    auto tarde = ServicioFalso::Respuesta::Texto(200, aprobada);
+    auto tarde = Autoriza(aprobada);
     tarde.demora = 3.5;
     servidor->Encolar(QStringLiteral("FEXAuthorize"), {tarde});
     EXPECT_FALSE(SolicitarCAEWSFEX(r));

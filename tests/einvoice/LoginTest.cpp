@@ -506,6 +506,36 @@ TEST_P(Login, ATicketTheServiceRefusesIsDroppedAndTheCallRepeatedOnceWithANewOne
     }
 }
 
+// Beside another error the refusal decides nothing: the answer stands, the
+// ticket stays and nothing is sent again.
+TEST_P(Login, ATicketRefusalBesideAnotherErrorIsTheAnswer)
+{
+    AFIPWS::ObtenerTokenYSign = ObtenerTokenYSignTicket;
+    P().WSVersionXML = QStringLiteral("1");
+    const QString mezcla = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+        "<soap:Body><FECompUltimoAutorizadoResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FECompUltimoAutorizadoResult>"
+        "<PtoVta>0</PtoVta><CbteTipo>0</CbteTipo><CbteNro>0</CbteNro><Errors><Err><Code>600</Code><Msg>ValidacionDeToken: "
+        "firma inválida</Msg></Err><Err><Code>10015</Code><Msg>Campo PtoVta inválido</Msg></Err></Errors>"
+        "</FECompUltimoAutorizadoResult></FECompUltimoAutorizadoResponse></soap:Body></soap:Envelope>");
+    SinTickets();
+    servidor.Encolar(QStringLiteral("loginCms"),
+                     {ServicioFalso::Respuesta::Texto(200, RespuestaLogin(QStringLiteral("TOKEN1"), QStringLiteral("SIGN1"))),
+                      ServicioFalso::Respuesta::Texto(200, RespuestaLogin(QStringLiteral("TOKEN2"), QStringLiteral("SIGN2")))});
+    servidor.Fijar(QStringLiteral("FECompUltimoAutorizado"), ServicioFalso::Respuesta::Texto(200, mezcla));
+    ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+    const qint32 primero = P().WSIdTicket;
+    QString respuesta, numero;
+    EXPECT_FALSE(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, numero, false));
+    EXPECT_EQ(Logins(), 1);
+    EXPECT_EQ(servidor.Cuenta(QStringLiteral("FECompUltimoAutorizado")), 1);
+    EXPECT_EQ(P().WSToken, QStringLiteral("TOKEN1"));
+    EXPECT_EQ(P().WSIdTicket, primero);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT CODIGOERROR FROM AFIPWSAA WHERE UNIQUEID=") + QString::number(primero)).toInt(), 0);
+    // both errors told
+    EXPECT_EQ(ui().cajas.size(), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Login, ::testing::Values(Motor::Sqlite, Motor::Postgres),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
 

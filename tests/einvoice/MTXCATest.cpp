@@ -442,6 +442,62 @@ TEST_P(MTXCA, AnApprovalWithoutAWellFormedCaeAuthorisesNothing)
     EXPECT_EQ(Cajas(QStringLiteral("Respuesta de la AFIP")), 1);
 }
 
+// An approval counts only for the issuer and date sent, and a CAE of zeros
+// is none: each refusal names what the answer gave; what the answer leaves
+// out stands.
+TEST_P(MTXCA, AnApprovalOfAnotherIssuerOrDateOrWithACaeOfZerosAuthorisesNothing)
+{
+    const QString aprobada = Grabacion(D, QStringLiteral("autorizar_A.xml"));
+    const struct {
+        const char* caso;
+        QString de, a, motivo;   // motivo empty: approved
+        bool otro;               // another voucher's: error 91
+    } casos[] = {
+        {"another issuer", QStringLiteral("<cuit>30712345671</cuit>"), QStringLiteral("<cuit>20111111112</cuit>"),
+         QStringLiteral("otro valor de CUIT del emisor (enviado \"30712345671\", recibido \"20111111112\")"), true},
+        {"another date", QStringLiteral("<fechaEmision>2019-11-05</fechaEmision>"), QStringLiteral("<fechaEmision>2019-11-04</fechaEmision>"),
+         QStringLiteral("otro valor de fecha de emisión (enviado \"2019-11-05\", recibido \"2019-11-04\")"), true},
+        {"two dates", QStringLiteral("<fechaEmision>2019-11-05</fechaEmision>"),
+         QStringLiteral("<fechaEmision>2019-11-05</fechaEmision><fechaEmision>2019-11-04</fechaEmision>"),
+         QStringLiteral("valores distintos de fecha de emisión"), true},
+        {"CAE of zeros", QStringLiteral("<CAE>69454123456789</CAE>"), QStringLiteral("<CAE>00000000000000</CAE>"),
+         QStringLiteral("el CAE de la respuesta (\"00000000000000\") es de ceros"), false},
+        {"issuer and date left out", QStringLiteral("<cuit>30712345671</cuit><codigoTipoComprobante>1</codigoTipoComprobante>"
+                                                    "<numeroPuntoVenta>5</numeroPuntoVenta><numeroComprobante>42</numeroComprobante>"
+                                                    "<fechaEmision>2019-11-05</fechaEmision>"),
+         QStringLiteral("<codigoTipoComprobante>1</codigoTipoComprobante><numeroPuntoVenta>5</numeroPuntoVenta>"
+                        "<numeroComprobante>42</numeroComprobante>"),
+         QString(), false},
+    };
+    int n = 90;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        ++n;
+        const QString respuesta = QString(aprobada).replace(c.de, c.a);
+        ASSERT_NE(respuesta, aprobada);
+        servidor->Fijar(QStringLiteral("autorizarComprobante"),
+                        ServicioFalso::Respuesta::Texto(200, QString(respuesta).replace(QStringLiteral("<numeroComprobante>42<"),
+                                                                                       QStringLiteral("<numeroComprobante>%1<").arg(n))));
+        ClsCtacliWSFE f = Factura();
+        f.DirectorioImagen = r.DirectorioImagen;
+        f.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
+        const bool aprobado = c.motivo.isEmpty();
+        EXPECT_EQ(SolicitarCAEWSMTXCA(f), aprobado);
+        EXPECT_EQ(f.Cai, aprobado ? QStringLiteral("69454123456789") : QString());
+        const qint32 id = UltimaFila();
+        if (aprobado) {
+            EXPECT_TRUE(ui().cajas.empty());
+            continue;
+        }
+        RechazadaConMotivo(id, c.motivo, QStringLiteral("Error al Solicitar el CAE"));
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.contains(c.motivo)) << ui().cajas[0].texto.toStdString();
+        EXPECT_EQ(Fila(QStringLiteral("CODIGOERROR"), id), c.otro ? QStringLiteral("91") : QStringLiteral("0"));
+        EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSFEResp") + QString::number(id) + QStringLiteral(".xml")));
+    }
+}
+
 // A CAE due before its voucher, or two values of a leaf that decides, is no
 // authorisation, whatever the prefixes; the query after a lost answer
 // writes its refusal's reason to the row.

@@ -496,20 +496,24 @@ TEST_F(Parametros, TheLastRequestIdIsReadWhole)
     }
 }
 
-// An answer of thousands of entries opens a box for each of the first ten
-// and one more with the number left and the answer's dump file, which holds
-// them all; ten entries open their ten boxes and nothing else. (Codes from
+// An answer of thousands of entries, in one list or several, opens a box for
+// each of the first ten and one more with the number left and the answer's
+// dump file, which holds them all; ten entries open their ten boxes and
+// nothing else. (Codes from
 // 2001: 1111 is an entry the readers drop.)
 TEST_F(Parametros, AnAnswerOfManyEntriesShowsTenBoxesAndOneForTheRest)
 {
-    auto sobreFEv1 = [](const char* grupo, const char* entrada, int n) {
-        QString t = QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-                                   "<FEParamGetActividadesResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FEParamGetActividadesResult><") +
-                    QLatin1String(grupo) + QLatin1Char('>');
-        for (int i = 1; i <= n; ++i)
-            t += QStringLiteral("<%1><Code>%2</Code><Msg>Entrada %2</Msg></%1>").arg(QLatin1String(entrada)).arg(2000 + i);
-        return t + QStringLiteral("</") + QLatin1String(grupo) +
-               QStringLiteral("></FEParamGetActividadesResult></FEParamGetActividadesResponse></soap:Body></soap:Envelope>");
+    // n entries coded from desde on
+    auto grupoFEv1 = [](const char* grupo, const char* entrada, int desde, int n) {
+        QString t = QLatin1Char('<') + QLatin1String(grupo) + QLatin1Char('>');
+        for (int i = 0; i < n; ++i)
+            t += QStringLiteral("<%1><Code>%2</Code><Msg>Entrada %2</Msg></%1>").arg(QLatin1String(entrada)).arg(desde + i);
+        return t + QStringLiteral("</") + QLatin1String(grupo) + QLatin1Char('>');
+    };
+    auto sobreFEv1 = [&](const QString& grupos) {
+        return QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                              "<FEParamGetActividadesResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FEParamGetActividadesResult>") +
+               grupos + QStringLiteral("</FEParamGetActividadesResult></FEParamGetActividadesResponse></soap:Body></soap:Envelope>");
     };
     auto rechazoMTXCA = [](int n) {
         QString t = QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
@@ -525,12 +529,18 @@ TEST_F(Parametros, AnAnswerOfManyEntriesShowsTenBoxesAndOneForTheRest)
         std::function<bool(QString&)> rutina;
         QString cuerpo;
         int entradas;
-        const char* titulo;
-        size_t despues;   // boxes after the entries' (the events' question)
+        const char* titulo;   // of every box (nullptr: of each list's own)
+        size_t despues;       // boxes after the entries' (the events' question)
     } casos[] = {
-        {"5,000 errors", FEParamGetActividades, sobreFEv1("Errors", "Err", 5000), 5000, "FEParamGetActividades", 0},
-        {"ten errors", FEParamGetActividades, sobreFEv1("Errors", "Err", 10), 10, "FEParamGetActividades", 0},
-        {"5,000 events", FEParamGetActividades, sobreFEv1("Events", "Evt", 5000), 5000, "Mensaje de la AFIP", 1},
+        {"5,000 errors", FEParamGetActividades, sobreFEv1(grupoFEv1("Errors", "Err", 2001, 5000)), 5000, "FEParamGetActividades", 0},
+        {"ten errors", FEParamGetActividades, sobreFEv1(grupoFEv1("Errors", "Err", 2001, 10)), 10, "FEParamGetActividades", 0},
+        {"5,000 events", FEParamGetActividades, sobreFEv1(grupoFEv1("Events", "Evt", 2001, 5000)), 5000, "Mensaje de la AFIP", 1},
+        // the bound is the answer's: the events wait with the errors left, and no question
+        {"5,000 errors and 5,000 events", FEParamGetActividades,
+         sobreFEv1(grupoFEv1("Errors", "Err", 2001, 5000) + grupoFEv1("Events", "Evt", 7001, 5000)), 10000,
+         "FEParamGetActividades", 0},
+        {"five errors and five events", FEParamGetActividades,
+         sobreFEv1(grupoFEv1("Errors", "Err", 2001, 5) + grupoFEv1("Events", "Evt", 2006, 5)), 10, nullptr, 1},
         {"5,000 rejections", MTXCAParamGetTiposIva, rechazoMTXCA(5000), 5000, "Rechazo de la Solicitud", 0},
     };
     for (const auto& c : casos) {
@@ -545,7 +555,7 @@ TEST_F(Parametros, AnAnswerOfManyEntriesShowsTenBoxesAndOneForTheRest)
         const size_t resto = c.entradas > MaximoCajasPorRespuesta ? 1 : 0;
         ASSERT_EQ(ui().cajas.size(), size_t(MaximoCajasPorRespuesta) + resto + c.despues);
         for (int i = 0; i < MaximoCajasPorRespuesta; ++i) {
-            EXPECT_EQ(ui().cajas[size_t(i)].titulo, QLatin1String(c.titulo));
+            if (c.titulo) EXPECT_EQ(ui().cajas[size_t(i)].titulo, QLatin1String(c.titulo));
             EXPECT_TRUE(ui().cajas[size_t(i)].texto.contains(QString::number(2001 + i))) << ui().cajas[size_t(i)].texto.toStdString();
         }
         const QString volcado = Carpeta() + QStringLiteral("WSAFIPResp.xml");

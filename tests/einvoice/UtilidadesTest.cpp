@@ -192,13 +192,14 @@ TEST_F(Utilidades, ObservationsAndEvents)
 
 TEST_F(Utilidades, BoxesSkipZeroCodesAndEventsAskOnce)
 {
-    MuestraErroresWS(Codigos{0}, Mensajes{QString()}, QString(), QStringLiteral("T"));
-    MostrarRechazo(Codigos{0}, Mensajes{QString()}, QString());
-    MostrarEventos(Codigos{0}, Mensajes{QString()});
-    MostrarMotivosRechazo(QString(), QString());
+    CajasRespuesta cajas{QString(), QString()};
+    MuestraErroresWS(cajas, Codigos{0}, Mensajes{QString()}, QString(), QStringLiteral("T"));
+    MostrarRechazo(cajas, Codigos{0}, Mensajes{QString()}, QString());
+    MostrarEventos(cajas, Codigos{0}, Mensajes{QString()});
+    MostrarMotivosRechazo(cajas, QString(), QString());
     EXPECT_TRUE(ui().cajas.empty());
 
-    MostrarRechazo(Codigos{0, 12}, Mensajes{QString(), QStringLiteral("malo")}, QStringLiteral("\r\n\r\nCodigo = FC"));
+    MostrarRechazo(cajas, Codigos{0, 12}, Mensajes{QString(), QStringLiteral("malo")}, QStringLiteral("\r\n\r\nCodigo = FC"));
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("       ¡¡¡ Solicitud Rechazada por la AFIP !!!\r\n\r\nMotivo = 12\r\n\r\n"
                                                   "Descripción = malo\r\n\r\nCodigo = FC"));
@@ -206,21 +207,21 @@ TEST_F(Utilidades, BoxesSkipZeroCodesAndEventsAskOnce)
 
     ui().cajas.clear();
     ui().respuestas = {Interfaz::vbOK, Interfaz::vbNo};
-    MostrarEventos(Codigos{3}, Mensajes{QStringLiteral("aviso")});
+    MostrarEventos(cajas, Codigos{3}, Mensajes{QStringLiteral("aviso")});
     ASSERT_EQ(ui().cajas.size(), 2u);
     EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Código de Evento: 3\r\n\r\nMensaje: aviso"));
     EXPECT_EQ(ui().cajas[1].estilo, Interfaz::vbYesNo | Interfaz::vbDefaultButton2 | Interfaz::vbQuestion);
     EXPECT_EQ(Types::ParametrosEmpresa.WSMostrarEventos, 0);
     ui().respuestas = {Interfaz::vbOK, Interfaz::vbYes};
-    MostrarEventos(Codigos{3}, Mensajes{QStringLiteral("aviso")});
+    MostrarEventos(cajas, Codigos{3}, Mensajes{QStringLiteral("aviso")});
     EXPECT_NE(Types::ParametrosEmpresa.WSMostrarEventos, 0);
     ui().cajas.clear();
-    MostrarEventos(Codigos{3}, Mensajes{QStringLiteral("aviso")});
+    MostrarEventos(cajas, Codigos{3}, Mensajes{QStringLiteral("aviso")});
     EXPECT_TRUE(ui().cajas.empty());
 
     const auto tabla = MensajeRechazoCAE;
     MensajeRechazoCAE = [](int n) { return QStringLiteral("texto %1").arg(n); };
-    MostrarMotivosRechazo(QStringLiteral("01;05"), QString());
+    MostrarMotivosRechazo(cajas, QStringLiteral("01;05"), QString());
     MensajeRechazoCAE = tabla;
     ASSERT_EQ(ui().cajas.size(), 2u);
     EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Motivo = 01\r\n\r\nDescripción = texto 1")));

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <map>
 
 using namespace AFIPWS;
 using namespace PruebaAfip;
@@ -791,6 +792,55 @@ TEST_P(Wsfe, AnApprovalCountsOnlyWithAWellFormedCaeOfTheVoucherSent)
              return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(QStringLiteral("76501234567890"))), QStringLiteral("4"));
          },
          {}},
+        {"CAE of zeros", [](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(QStringLiteral("00000000000000")))); }, {}},
+        // the issuer, receiver and date the answer names are the voucher's;
+        // what it leaves out or writes its own way stands
+        {"another issuer",
+         [&](int n) {
+             return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno)))
+                 .replace(QStringLiteral("<Cuit>20111111112</Cuit>"), QStringLiteral("<Cuit>20222222223</Cuit>"));
+         },
+         {}},
+        {"another receiver",
+         [&](int n) {
+             return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno)))
+                 .replace(QStringLiteral("<DocNro>30712345671</DocNro>"), QStringLiteral("<DocNro>30712345672</DocNro>"));
+         },
+         {}},
+        {"another date",
+         [&](int n) {
+             return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno)))
+                 .replace(QStringLiteral("<CbteFch>20261214</CbteFch>"), QStringLiteral("<CbteFch>20261213</CbteFch>"));
+         },
+         {}},
+        {"two receivers",
+         [&](int n) {
+             return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno) + QStringLiteral("<DocNro>20111111112</DocNro>")));
+         },
+         {}},
+        {"issuer, receiver and date left out",
+         [&](int n) {
+             return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno)))
+                 .remove(QStringLiteral("<Cuit>20111111112</Cuit>"))
+                 .remove(QStringLiteral("<DocNro>30712345671</DocNro>"))
+                 .remove(QStringLiteral("<CbteFch>20261214</CbteFch>"));
+         },
+         bueno},
+        {"issuer prefixed, receiver zero-filled",
+         [&](int n) {
+             return Prefijada(Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno))))
+                 .replace(QStringLiteral("30712345671</ns1:DocNro>"), QStringLiteral("030712345671</ns1:DocNro>"));
+         },
+         bueno},
+    };
+    // what each refusal names: the field, the value sent and the value received
+    const std::map<std::string, QString> nombrados = {
+        {"CAE of zeros", QStringLiteral("el CAE de la respuesta (\"00000000000000\") es de ceros")},
+        {"another issuer", QStringLiteral("la respuesta nombra otro valor de CUIT del emisor (enviado \"20111111112\", recibido \"20222222223\")")},
+        {"another receiver",
+         QStringLiteral("la respuesta nombra otro valor de documento del receptor (enviado \"30712345671\", recibido \"30712345672\")")},
+        {"another date", QStringLiteral("la respuesta nombra otro valor de fecha del comprobante (enviado \"20261214\", recibido \"20261213\")")},
+        {"two receivers", QStringLiteral("la respuesta trae valores distintos de documento del receptor")},
     };
     int n = 300;
     for (const Caso& c : casos) {
@@ -815,6 +865,10 @@ TEST_P(Wsfe, AnApprovalCountsOnlyWithAWellFormedCaeOfTheVoucherSent)
             QStringLiteral("La respuesta de la AFIP aprueba el comprobante pero no trae una autorización válida: ")));
         if (QLatin1String(c.nombre) == QLatin1String("NaN"))
             EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("el CAE de la respuesta (\"NaN\") no tiene 14 dígitos")));
+        if (const auto i = nombrados.find(c.nombre); i != nombrados.end()) {
+            EXPECT_TRUE(ui().cajas[0].texto.contains(i->second)) << ui().cajas[0].texto.toStdString();
+            EXPECT_TRUE(Fila(QStringLiteral("DESCRIPCIONERROR")).contains(i->second));
+        }
         EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSFEResp") + Fila(QStringLiteral("ID")) + QStringLiteral(".xml")));
     }
 }

@@ -347,7 +347,6 @@ bool ConsumirServicioCFE(const QString& accion, const QString& request, QString&
     };
     QString paso = QStringLiteral("Dimensionando Msxml2.XMLHTTP");
     RelojArena(true);
-    AFIPWS::RegistrarRespuesta(QString(), QString());
     paso = QStringLiteral("Dimensionando Variables");
     const QString url =
         (ParametrosEmpresa.WSModo == QLatin1String("T") ? ParametrosEmpresa.WSURLTesting : ParametrosEmpresa.WSURLProduccion)
@@ -380,7 +379,6 @@ bool ConsumirServicioCFE(const QString& accion, const QString& request, QString&
     if (!r.enviado) return fallaTransporte(r.numeroError, r.descripcionError, paso);
     paso = QStringLiteral("Recibiendo el XML");
     crudo = DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed();
-    AFIPWS::RegistrarRespuesta(crudo, CI::CarpetaEmpresa + QStringLiteral("WSDGIFEResp"));
     respuesta = crudo;
     if (decodificar) {
         paso = QStringLiteral("Decodificando el XML");

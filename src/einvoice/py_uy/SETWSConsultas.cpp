@@ -79,7 +79,7 @@ bool ConsultarDE(ClsCtacliWSFE& c)
                 codigo = codigos.value(0);
                 mensaje = mensajes.value(0);
                 letra = QStringLiteral("R");
-                MostrarErroresSIFEN(QString(), codigos, mensajes,
+                MostrarErroresSIFEN(respuesta, r.ID(), QString(), codigos, mensajes,
                                     Interfaz::DosLineas() + QStringLiteral("CDC consultado: ") + c.CDC, kTituloDE);
                 Dumps(r.ID(), pedido, respuesta);
             } else {
@@ -119,8 +119,8 @@ bool ConsultarRUC(const QString& RUC, QString& Respuesta)
         QStringList codigos, mensajes;
         LeerResultadosProceso(Respuesta, codigos, mensajes);
         if (!codigos.value(0).isEmpty()) {
-            MostrarErroresSIFEN(QString(), codigos, mensajes, Interfaz::DosLineas() + QStringLiteral("RUC consultado: ") + RUC,
-                                kTituloRUC);
+            MostrarErroresSIFEN(Respuesta, segundos, QString(), codigos, mensajes,
+                                Interfaz::DosLineas() + QStringLiteral("RUC consultado: ") + RUC, kTituloRUC);
             return true;
         }
         DocumentoXml::Documento d;
@@ -163,7 +163,7 @@ bool VerificarFuncionamiento()
         QStringList codigos, mensajes;
         LeerResultadosProceso(respuesta, codigos, mensajes);
         if (!codigos.value(0).isEmpty()) {
-            MostrarErroresSIFEN(QString(), codigos, mensajes, QString(), kTituloVerificacion);
+            MostrarErroresSIFEN(respuesta, segundos, QString(), codigos, mensajes, QString(), kTituloVerificacion);
             Dumps(segundos, pedido, respuesta);
             return false;
         }

@@ -247,7 +247,7 @@ bool EnviarDE(ClsCtacliWSFE& c)
                 descripcion = estado.razon;
                 MsgBox(estado.razon + detalle, vbCritical, kTituloEnvio);
             } else if (!codigo.isEmpty())
-                MostrarErroresSIFEN(QStringLiteral("     ¡¡¡ Solicitud Rechazada por el SIFEN !!!") + CRLF + CRLF, codigos,
+                MostrarErroresSIFEN(respuesta, r.ID(), QStringLiteral("     ¡¡¡ Solicitud Rechazada por el SIFEN !!!") + CRLF + CRLF, codigos,
                                     mensajes, detalle, kTituloEnvio);
             if (!codigo.isEmpty() || !estado.razon.isEmpty()) {
                 AFIPWS::GuardarArchivoXML(pedido, CI::CarpetaEmpresa + QStringLiteral("WSSIFENEnv") + QString::number(r.ID()));

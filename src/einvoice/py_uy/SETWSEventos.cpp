@@ -229,11 +229,11 @@ bool EnviarEvento(Evento e, ClsCtacliWSFE& c)
             } else if (letra == QLatin1String("R") && k.aceptado != 0 && ValorCodigo(codigo) == k.aceptado &&
                        !codigo.isEmpty() && CodigoUnico(respuesta)) {
                 // SIFEN already holds the event: it counts as done
-                MostrarErroresSIFEN(kRespuesta, codigos, mensajes, detalle, k.tituloRespuesta);
+                MostrarErroresSIFEN(respuesta, r.ID(), kRespuesta, codigos, mensajes, detalle, k.tituloRespuesta);
                 Dumps(r.ID(), pedido, respuesta);
                 exito = true;
             } else if (!codigos.value(0).isEmpty()) {
-                MostrarErroresSIFEN(kRechazo, codigos, mensajes, detalle, k.tituloError);
+                MostrarErroresSIFEN(respuesta, r.ID(), kRechazo, codigos, mensajes, detalle, k.tituloError);
                 Dumps(r.ID(), pedido, respuesta);
                 AFIPWS::EnviarErrorPorEmail(k.tituloError, pedido, respuesta, detalle);
             }

@@ -268,7 +268,7 @@ bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensa
                     if (MostrarMensajes) {
                         QString detalle = DetalleComprobante(c.CLTEPROV, c.NROREALCLI, RazonSocial, c.NROREAL, c.CODIGO);
                         if (n == 301) detalle += Interfaz::DosLineas() + QStringLiteral("Volver a intentar mas tarde.");
-                        MostrarErroresSIFEN(kRechazoLote, {codigo}, {mensaje}, detalle, kTituloLote);
+                        MostrarErroresSIFEN(respuesta, lote.ID(), kRechazoLote, {codigo}, {mensaje}, detalle, kTituloLote);
                     }
                     Dumps(lote.ID(), pedido, respuesta);
                 }
@@ -338,7 +338,7 @@ bool EnviarLoteXML(const QString& XMLGuardar, const QString& Contenido, const QS
                 MensajeRespuesta = mensajes.value(0);
                 letra = Resultado = QStringLiteral("E");
                 if (MostrarMensajes)
-                    MostrarErroresSIFEN(kRechazoLote, {CodigoRespuesta}, {MensajeRespuesta}, QString(), kTituloLote);
+                    MostrarErroresSIFEN(respuesta, lote.ID(), kRechazoLote, {CodigoRespuesta}, {MensajeRespuesta}, QString(), kTituloLote);
                 Dumps(lote.ID(), pedido, respuesta);
             } else {
                 DocumentoXml::Documento d;
@@ -353,7 +353,7 @@ bool EnviarLoteXML(const QString& XMLGuardar, const QString& Contenido, const QS
                 } else {
                     letra = Resultado = QStringLiteral("R");
                     if (MostrarMensajes)
-                        MostrarErroresSIFEN(kRechazoLote, {CodigoRespuesta}, {MensajeRespuesta},
+                        MostrarErroresSIFEN(respuesta, lote.ID(), kRechazoLote, {CodigoRespuesta}, {MensajeRespuesta},
                                             n == 301 ? Interfaz::DosLineas() + QStringLiteral("Volver a intentar mas tarde.")
                                                      : QString(),
                                             kTituloLote);
@@ -433,7 +433,7 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
                 const QStringList& mensajes = propio.mensajes;
                 if ((letra == QLatin1String("R") || letra == QLatin1String("E")) && !codigos.value(0).isEmpty()) {
                     if (MostrarMensajes)
-                        MostrarErroresSIFEN(kRechazoDE, codigos, mensajes,
+                        MostrarErroresSIFEN(respuesta, consulta.ID(), kRechazoDE, codigos, mensajes,
                                             DetalleComprobante(c.CLTEPROV, c.NROREALCLI, RazonSocial, c.NROREAL, c.CODIGO),
                                             kTituloConsulta);
                     Dumps(consulta.ID(), pedido, respuesta);

@@ -259,7 +259,7 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
             codigo = codigos[0];
             mensaje = mensajes.value(0);
             letra = QStringLiteral("R");
-            MostrarErroresSIFEN(QString(), codigos, mensajes, CRLF + CRLF + QStringLiteral("CDC consultado: ") + cdc,
+            MostrarErroresSIFEN(respuesta, id, QString(), codigos, mensajes, CRLF + CRLF + QStringLiteral("CDC consultado: ") + cdc,
                                 kTituloConsulta);
             Dumps(id, pedido, respuesta);
             resultado = false;
@@ -355,7 +355,7 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
     QStringList codigos, mensajes;
     LeerResultadosProceso(respuesta, codigos, mensajes);
     if (!codigos.value(0).isEmpty()) {
-        MostrarErroresSIFEN(QString(), codigos, mensajes, CRLF + CRLF + QStringLiteral("RUC consultado: ") + RUC,
+        MostrarErroresSIFEN(respuesta, segundos, QString(), codigos, mensajes, CRLF + CRLF + QStringLiteral("RUC consultado: ") + RUC,
                             kTituloFacturador);
         return false;
     }

@@ -109,7 +109,6 @@ bool ConsumirServicioSIFEN(const QString& URL, const QString& Servicio, qint32 I
     RelojArena(true);
     QString linea = Servicio;
     Respuesta.clear();
-    AFIPWS::RegistrarRespuesta(QString(), QString());
     if (ParametrosEmpresa.WSLibreriasNET != QLatin1String("S")) {
         TransporteHttp::Opciones opciones;
         if (ParametrosEmpresa.WSIndicarCertificado == QLatin1String("S") && !ParametrosEmpresa.WSCertificadoSujeto.isEmpty()) {
@@ -136,10 +135,7 @@ bool ConsumirServicioSIFEN(const QString& URL, const QString& Servicio, qint32 I
     }
     const QString falla = AFIPWS::LeerFaultCode(Respuesta);
     RelojArena(false);
-    if (falla.isEmpty()) {
-        AFIPWS::RegistrarRespuesta(Respuesta, CI::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(IdSolicitud));
-        return true;
-    }
+    if (falla.isEmpty()) return true;
     Dumps(IdSolicitud, Pedido, Respuesta);
     MsgBox(QStringLiteral("Error o respuesta = ") + falla, vbCritical,
            QStringLiteral("Error o Respuesta al Consumir el Servicio Web del SIFEN"));
@@ -179,10 +175,22 @@ void LeerResultadosProceso(const QString& Respuesta, QStringList& Codigos, QStri
     });
 }
 
-void MostrarErroresSIFEN(const QString& Encabezado, const QStringList& Codigos, const QStringList& Mensajes,
-                         const QString& Detalle, const QString& Titulo)
+AFIPWS::CajasRespuesta CajasSIFEN(const QString& Respuesta, qint32 IdSolicitud)
 {
-    AFIPWS::CajasPorEntrada(
+    return AFIPWS::CajasRespuesta(Respuesta, CI::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(IdSolicitud));
+}
+
+void MostrarErroresSIFEN(const QString& Respuesta, qint32 IdSolicitud, const QString& Encabezado, const QStringList& Codigos,
+                         const QStringList& Mensajes, const QString& Detalle, const QString& Titulo)
+{
+    AFIPWS::CajasRespuesta cajas = CajasSIFEN(Respuesta, IdSolicitud);
+    MostrarErroresSIFEN(cajas, Encabezado, Codigos, Mensajes, Detalle, Titulo);
+}
+
+void MostrarErroresSIFEN(AFIPWS::CajasRespuesta& Cajas, const QString& Encabezado, const QStringList& Codigos,
+                         const QStringList& Mensajes, const QString& Detalle, const QString& Titulo)
+{
+    Cajas.CajasPorEntrada(
         Codigos.size(), [&](qsizetype i) { return !Codigos[i].isEmpty(); },
         [&](qsizetype i) {
             MsgBox(Encabezado + QStringLiteral("Código de Error = ") + Codigos[i] + CRLF + CRLF +

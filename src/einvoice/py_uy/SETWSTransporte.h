@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include "einvoice/AFIPWS.h"
 #include "platform/TransporteHttp.h"
 
 namespace SETWS {
@@ -89,9 +90,15 @@ void LeerResultadosProceso(const QString& Respuesta, QStringList& Codigos, QStri
 // groups.
 bool RecorreResultadosProceso(const QString& Texto, const QStringList& Ancestros, qsizetype& Contador, QStringList& Codigos,
                               QStringList& Mensajes);
-// One critical box per non-empty code.
-void MostrarErroresSIFEN(const QString& Encabezado, const QStringList& Codigos, const QStringList& Mensajes,
-                         const QString& Detalle, const QString& Titulo);
+// The boxes of an answer to the request IdSolicitud: its dump is
+// "WSSIFENResp" + IdSolicitud in the company folder.
+AFIPWS::CajasRespuesta CajasSIFEN(const QString& Respuesta, qint32 IdSolicitud);
+// One critical box per non-empty code, within the answer's bound.
+void MostrarErroresSIFEN(AFIPWS::CajasRespuesta& Cajas, const QString& Encabezado, const QStringList& Codigos,
+                         const QStringList& Mensajes, const QString& Detalle, const QString& Titulo);
+// The same for an answer that shows one list.
+void MostrarErroresSIFEN(const QString& Respuesta, qint32 IdSolicitud, const QString& Encabezado, const QStringList& Codigos,
+                         const QStringList& Mensajes, const QString& Detalle, const QString& Titulo);
 
 // ---- the public taxpayer page ----
 inline const QString RutaPaginaSET = QStringLiteral("/eset-publico/contribuyente/estado");

@@ -271,7 +271,7 @@ TEST(ResultadosSifen, MoreResultsThanASixteenBitCounterHolds)
 
 TEST_F(TransporteSifen, OneBoxPerCodeInOrder)
 {
-    MostrarErroresSIFEN(QStringLiteral("ENC\r\n\r\n"), {QStringLiteral("1"), QString(), QStringLiteral("3")},
+    MostrarErroresSIFEN(QString(), 1, QStringLiteral("ENC\r\n\r\n"), {QStringLiteral("1"), QString(), QStringLiteral("3")},
                         {QStringLiteral("uno"), QStringLiteral("dos"), QStringLiteral("tres")}, QStringLiteral("\r\n\r\nDET"),
                         QStringLiteral("Titulo"));
     ASSERT_EQ(ui().cajas.size(), 2u);
