@@ -122,6 +122,15 @@ protected:
         EXPECT_TRUE(ui().cajas[0].texto.contains(QString::fromUtf8(k.hoja)));
         QFile::remove(volcado);
     }
+    // The same against GFE's acceptance of the e-Factura in a shape, changed
+    // as the case says, naming the request the voucher is about to make.
+    void EmitirGfe(const FormaGfe& f, const Caso& k)
+    {
+        Emitir(QStringLiteral("GRABAR"),
+               Gfe(Cambiada(f, k.cambio, k.cfe), QStringLiteral("GRABAR"), QStringLiteral("1"), QString(),
+                   PruebaCfe::DatosFactura(QStringLiteral("90260000002")), QString(), QString(), ProximoCodigo()),
+               k);
+    }
 };
 
 TEST_P(AceptacionCfe, UcfeAcceptsOnlyTheDgisFormsAndOneValuePerDecidingLeaf)
@@ -219,10 +228,7 @@ TEST_P(AceptacionCfe, GfeAcceptsOnlyTheDgisFormsAndOneValuePerDecidingLeaf)
     for (const FormaGfe& f : FormasGfe()) {
         for (const Caso& k : casos) {
             SCOPED_TRACE(std::string(f.que) + ": " + k.que);
-            Emitir(QStringLiteral("GRABAR"),
-                   Gfe(Cambiada(f, k.cambio, k.cfe), QStringLiteral("GRABAR"), QStringLiteral("1"), QString(),
-                       PruebaCfe::DatosFactura(QStringLiteral("90260000002")), QString(), QString(), ProximoCodigo()),
-                   k);
+            EmitirGfe(f, k);
         }
         // a result that is not a number counts 0: a rejection, not result 1
         SCOPED_TRACE(f.que);
@@ -373,10 +379,7 @@ TEST_P(AceptacionCfe, AnAcceptanceCountsOnlyForTheVoucherItNames)
     for (const FormaGfe& f : FormasGfe())
         for (const Caso& k : gfe) {
             SCOPED_TRACE(std::string(f.que) + ": " + k.que);
-            Emitir(QStringLiteral("GRABAR"),
-                   Gfe(Cambiada(f, k.cambio, k.cfe), QStringLiteral("GRABAR"), QStringLiteral("1"), QString(),
-                       PruebaCfe::DatosFactura(QStringLiteral("90260000002")), QString(), QString(), ProximoCodigo()),
-                   k);
+            EmitirGfe(f, k);
         }
 }
 
@@ -405,11 +408,8 @@ TEST_P(AceptacionCfe, AProviderNumberThatDoesNotFitIsRefusedNeverCut)
     for (const auto& [ucfe, k] : casos) {
         SCOPED_TRACE(std::string(ucfe ? "UCFE " : "GFE ") + k.que);
         Types::ParametrosEmpresa.WSProveedor = ucfe ? QStringLiteral("Uruware") : QStringLiteral("GFE");
-        const QString respuesta = ucfe ? k.cambio(UcfeAceptada())
-                                       : Gfe(Cambiada(FormasGfe().front(), k.cambio, k.cfe), QStringLiteral("GRABAR"), QStringLiteral("1"),
-                                             QString(), PruebaCfe::DatosFactura(QStringLiteral("90260000002")), QString(), QString(),
-                                             ProximoCodigo());
-        Emitir(ucfe ? QStringLiteral("Invoke") : QStringLiteral("GRABAR"), respuesta, k);
+        if (ucfe) Emitir(QStringLiteral("Invoke"), k.cambio(UcfeAceptada()), k);
+        else EmitirGfe(FormasGfe().front(), k);
         if (!k.hoja) continue;
         // the row keeps the answer as it came, the number whole
         const qint32 id = base.Valor(QStringLiteral("SELECT MAX(ID) FROM UCFEWS")).toInt();
