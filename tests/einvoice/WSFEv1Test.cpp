@@ -813,8 +813,9 @@ TEST_P(Wsfe, AnApprovalCountsOnlyWithAWellFormedCaeOfTheVoucherSent)
         EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Solicitar el CAE")});
         EXPECT_TRUE(ui().cajas[0].texto.startsWith(
             QStringLiteral("La respuesta de la AFIP aprueba el comprobante pero no trae una autorización válida: ")));
-        if (QLatin1String(c.nombre) == QLatin1String("NaN"))
+        if (QLatin1String(c.nombre) == QLatin1String("NaN")) {
             EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("el CAE de la respuesta (\"NaN\") no tiene 14 dígitos")));
+        }
         EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSFEResp") + Fila(QStringLiteral("ID")) + QStringLiteral(".xml")));
     }
 }
