@@ -108,7 +108,7 @@ protected:
             const QString contador = Valor(QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='%1'")
                                                .arg(QLatin1String(n.clave))).toString().left(8);
             EXPECT_EQ(contador.toInt(), n.inicio + cuantos) << n.clave;
-            if (cuantos > 0) EXPECT_EQ(ultimo.right(8), contador) << n.clave;
+            if (cuantos > 0) { EXPECT_EQ(ultimo.right(8), contador) << n.clave; }
         }
         // no voucher twice
         EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT PROVEEDOR || NROREAL) FROM CTAPROCOMP")).toInt(), 0);

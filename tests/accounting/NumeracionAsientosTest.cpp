@@ -123,7 +123,7 @@ TEST_P(NumeracionAsientos, TwoProcessesNeverShareANumber)
     EXPECT_EQ(total, 2 * kPorProceso);
     // a taken number is not a failure: the posting draws the next one (a
     // server waits for the other's commit; a file may still refuse on its lock)
-    if (motor == Motor::Postgres) EXPECT_EQ(fallidos, 0);
+    if (motor == Motor::Postgres) { EXPECT_EQ(fallidos, 0); }
     EXPECT_EQ(numeros.size(), 2 * kPorProceso);
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(DISTINCT ASIENTO) FROM ASIENTOC")).toInt(), 2 * kPorProceso);
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTOI")).toInt(), 4 * kPorProceso);

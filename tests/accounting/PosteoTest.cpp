@@ -152,8 +152,9 @@ TEST_P(Posteo, EntryNumbers)
     };
     for (const Caso& c : casos) {
         ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM ASIENTOC")));
-        if (c.existente)
+        if (c.existente) {
             ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO ASIENTOC (FECHA, ASIENTO) VALUES (%1, '%2')").arg(F(2026, 11, 30), c.existente)));
+        }
         ParametrosEmpresa.CodigoAsientoFondos = QString::fromLatin1(c.fondos);
         EXPECT_EQ(ProximoAsiento(dia, QString::fromLatin1(c.prefijo)), QString::fromLatin1(c.esperado))
             << c.fondos << "/" << c.prefijo << "/" << (c.existente ? c.existente : "");

@@ -359,13 +359,13 @@ EN_AMBOS_MOTORES(CargaCombos, PrefixScanUsesAnIndex)
         EXPECT_EQ(q.value("key").toString(), QStringLiteral("PRIMARY"));
         return;
     }
-    if (pg) ASSERT_TRUE(q.exec("SET enable_seqscan = off"));
+    if (pg) { ASSERT_TRUE(q.exec("SET enable_seqscan = off")); }
     ASSERT_TRUE(q.exec(QString(pg ? "EXPLAIN " : "EXPLAIN QUERY PLAN ")
                        + "SELECT TABLAS.CLAVE,TABLAS.FUNCION FROM TABLAS WHERE CLAVE LIKE 'SI121%' ORDER BY CLAVE"));
     QString plan;
     while (q.next()) plan += q.value(pg ? 0 : 3).toString() + "\n";
     EXPECT_TRUE(plan.contains("TABLAS_CLAVE_PREFIJO", Qt::CaseInsensitive)) << plan.toStdString();
-    if (pg) EXPECT_TRUE(plan.contains("Index Cond")) << plan.toStdString();
+    if (pg) { EXPECT_TRUE(plan.contains("Index Cond")) << plan.toStdString(); }
 }
 
 TEST(CombosOrdenados, ItemsGoToTheirPlaceByCode)

@@ -97,7 +97,7 @@ TEST(ValoresGrilla, FixedAndCompanyListsByCountry)
         const QString que = QStringLiteral("country '%1' provider '%2' first %3")
                                 .arg(caso.pais, caso.proveedor, caso.valores.value(0));
         EXPECT_EQ(Valores(c), caso.valores) << que.toStdString();
-        if (!caso.textos.isEmpty()) EXPECT_EQ(Textos(c), caso.textos) << que.toStdString();
+        if (!caso.textos.isEmpty()) { EXPECT_EQ(Textos(c), caso.textos) << que.toStdString(); }
         // an empty list leaves the switch as it was
         EXPECT_EQ(c->Translate(), !caso.valores.isEmpty()) << que.toStdString();
     }

@@ -164,7 +164,7 @@ protected:
                               Caso{"agrupada", true, true}}) {
             SCOPED_TRACE(c.nombre);
             con.SetAgrupaEscrituras(c.agrupa);
-            if (c.transaccion) ASSERT_TRUE(con.Transaction(0));
+            if (c.transaccion) { ASSERT_TRUE(con.Transaction(0)); }
             QElapsedTimer reloj;
             reloj.start();
             bool ok = con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=2 WHERE CLAVE='SI0910001'"));

@@ -742,9 +742,10 @@ TEST_P(FCE, TwoValuesOfTheResultOrADecidingErrorBesideAnotherAreNoAcceptance)
         EXPECT_EQ(Ultima(QStringLiteral("RESULTADO")), c.aceptada ? QStringLiteral("A") : QStringLiteral("E"));
         EXPECT_EQ(Volcados(), !c.aceptada);
         EXPECT_EQ(ui().cajas.empty(), c.aceptada);
-        if (!c.aceptada)
+        if (!c.aceptada) {
             EXPECT_TRUE(Ultima(QStringLiteral("DESCRIPCIONERROR")).contains(QStringLiteral("valores distintos")))
                 << Ultima(QStringLiteral("DESCRIPCIONERROR")).toStdString();
+        }
     }
     // 1107 beside another error: a rejection
     ui().cajas.clear();

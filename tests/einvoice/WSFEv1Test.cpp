@@ -863,8 +863,9 @@ TEST_P(Wsfe, AnApprovalCountsOnlyWithAWellFormedCaeOfTheVoucherSent)
         EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Solicitar el CAE")});
         EXPECT_TRUE(ui().cajas[0].texto.startsWith(
             QStringLiteral("La respuesta de la AFIP aprueba el comprobante pero no trae una autorización válida: ")));
-        if (QLatin1String(c.nombre) == QLatin1String("NaN"))
+        if (QLatin1String(c.nombre) == QLatin1String("NaN")) {
             EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("el CAE de la respuesta (\"NaN\") no tiene 14 dígitos")));
+        }
         if (const auto i = nombrados.find(c.nombre); i != nombrados.end()) {
             EXPECT_TRUE(ui().cajas[0].texto.contains(i->second)) << ui().cajas[0].texto.toStdString();
             EXPECT_TRUE(Fila(QStringLiteral("DESCRIPCIONERROR")).contains(i->second));

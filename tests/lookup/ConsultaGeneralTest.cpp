@@ -137,7 +137,7 @@ TEST_P(ConsultaGeneralBase, EntregaPorTipo)
         f.Tabla->grilla().SetFilaActual(0);
         f.Aceptar();
         EXPECT_EQ(RG::RespuestaFormulario, QString::fromUtf8(c.codigo)) << c.letra;
-        if (QByteArray(c.letra) != "X") EXPECT_EQ(RG::AuxiliarAlfa[0].trimmed(), QString::fromUtf8(c.descripcion)) << c.letra;
+        if (QByteArray(c.letra) != "X") { EXPECT_EQ(RG::AuxiliarAlfa[0].trimmed(), QString::fromUtf8(c.descripcion)) << c.letra; }
         EXPECT_TRUE(RG::ModoConsulta.isEmpty());
     }
     // kind M hands the whole row over

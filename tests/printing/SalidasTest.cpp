@@ -264,7 +264,7 @@ TEST_F(BaseImpresion, FormatosDelArchivoGuardado)
         t.Codigo = QStringLiteral("P ");
         AbreImpresora(t);
         EXPECT_EQ(t.ExtensionPDF, QString::fromLatin1(c.extension));
-        if (c.formato == 9) EXPECT_EQ(t.PDFFormato, 0);
+        if (c.formato == 9) { EXPECT_EQ(t.PDFFormato, 0); }
         t.ArchivoPDF = QStringLiteral("salida");
         EncabezaImpresion(t);
         Linea(t, QStringLiteral("Renglon de prueba"));

@@ -523,8 +523,9 @@ TEST_P(Costos, TransitoryLineThatFailsIsRolledBack)
             : "CREATE TRIGGER falla_borrado BEFORE DELETE ON ITITEMS FOR EACH ROW BEGIN IF OLD.ITEM = '0009' THEN "
               "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'falla_inyectada'; END IF; END";
     ASSERT_TRUE(Sql(QLatin1String(trigger)));
-    if (motor == Motor::Postgres)
+    if (motor == Motor::Postgres) {
         ASSERT_TRUE(Sql("CREATE TRIGGER falla_borrado BEFORE DELETE ON ITITEMS FOR EACH ROW EXECUTE FUNCTION falla_borrado()"));
+    }
     EXPECT_FALSE(MantieneITTransitorio("BI", "FC", kFecha, "RM", numero, "R", cab, item));
     EXPECT_EQ(Filas("SELECT ITEM FROM ITITEMS"), QStringList{"0009"});
     EXPECT_EQ(Stock("T1"), 7);

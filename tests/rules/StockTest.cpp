@@ -332,7 +332,7 @@ TEST_P(Stock, StockControlNotifiesAfterAYes)
         EXPECT_EQ(ControlaStock(c.tipo, k1, "01", "", "", "", 0, 7, "", "M", "", "N", "FC"), c.sigue) << c.tipo;
         const QStringList avisos = Avisos(QLatin1String(c.accion));
         ASSERT_EQ(avisos.size(), c.avisos) << c.tipo << c.respuesta;
-        if (c.avisos) EXPECT_EQ(avisos.last(), QStringLiteral("Artículo: K1\r\nCantidad Excedida: 1")) << c.tipo;
+        if (c.avisos) { EXPECT_EQ(avisos.last(), QStringLiteral("Artículo: K1\r\nCantidad Excedida: 1")) << c.tipo; }
     }
 }
 

@@ -168,9 +168,10 @@ protected:
     {
         if (servidor && servidor->Iniciado())
             for (const auto& pedido : servidor->Pedidos())
-                if (pedido.operacion == QLatin1String("Invoke"))
+                if (pedido.operacion == QLatin1String("Invoke")) {
                     EXPECT_EQ(HerramientasCfe::PedidoUCFEAjeno(pedido).toStdString(), "")
                         << "the UCFE service does not know request " << pedido.numero;
+                }
         TransporteHttp::AjustesActuales = {};
         Types::ParametrosEmpresa = {};
         RutinasGenerales::MailErrores.clear();

@@ -230,9 +230,9 @@ TEST_F(ReprocesoSifen, TaxpayerCheckBeforeIssuing)
                   k.resultado);
         EXPECT_EQ(facturador, QLatin1String(k.facturador));
         ASSERT_EQ(ui().cajas.size(), k.cajas);
-        if (k.cajas > 0) EXPECT_TRUE(ui().cajas[0].titulo.startsWith(QStringLiteral("Consultar si es Facturador Electr")));
+        if (k.cajas > 0) { EXPECT_TRUE(ui().cajas[0].titulo.startsWith(QStringLiteral("Consultar si es Facturador Electr"))); }
         const auto p = servidor->Pedidos();
         ASSERT_EQ(p.size(), k.respuesta.isEmpty() ? 0 : 1);
-        if (!p.isEmpty()) EXPECT_TRUE(p[0].Texto().contains(QStringLiteral("<dRUCCons>80021477</dRUCCons>")));
+        if (!p.isEmpty()) { EXPECT_TRUE(p[0].Texto().contains(QStringLiteral("<dRUCCons>80021477</dRUCCons>"))); }
     }
 }

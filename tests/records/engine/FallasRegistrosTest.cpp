@@ -218,7 +218,7 @@ TEST_P(FallasRegistros, DespachoEliminarConPartesEnBlanco)
 TEST_P(FallasRegistros, StockSumaSobreCantidadesNulas)
 {
     EXPECT_TRUE(con->VersionBaseDeDatos().isEmpty());
-    if (EsPostgres()) EXPECT_FALSE(con->VersionServidor().isEmpty());
+    if (EsPostgres()) { EXPECT_FALSE(con->VersionServidor().isEmpty()); }
     Sql(QStringLiteral("INSERT INTO STOCKS (ARTICULO,DEPOSITO,PARTIDA) VALUES ('A1','D1','L1')"));
     con->SetTalle(true);
     ClsItitems i;
@@ -252,7 +252,7 @@ TEST_P(FallasRegistros, StockNuevoNoCortaValoresLargos)
     ClsStock s;
     s.ConexionActiva(con);
     const bool ok = s.ActualizarStock(QStringLiteral("A"), i, 0, 2);
-    if (GetParam() != "sqlite") EXPECT_FALSE(ok);   // the servers hold DESPACHO to 30 characters
+    if (GetParam() != "sqlite") { EXPECT_FALSE(ok); }   // the servers hold DESPACHO to 30 characters
     if (ok) EXPECT_EQ(Texto(QStringLiteral("SELECT DESPACHO FROM STOCKS")), largo);
     else EXPECT_EQ(Cuenta(QStringLiteral("STOCKS")), 0);
     // the key conflict alone still goes to the row as an update

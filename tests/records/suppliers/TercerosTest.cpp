@@ -182,7 +182,7 @@ TEST_P(TercerosTest, ClienteYSusDomicilios)
         d.Eliminar();
         ASSERT_TRUE(d.Grabar(QStringLiteral("I")));
         EXPECT_EQ(Filas("i_Entidades_Direcciones"), antes + (k.fila ? 1 : 0));
-        if (k.fila) EXPECT_EQ(Direccion(), QLatin1String(k.fila));
+        if (k.fila) { EXPECT_EQ(Direccion(), QLatin1String(k.fila)); }
     }
 
     ClsClientes sinLeer;
@@ -269,7 +269,7 @@ TEST(CantidadPresentacion, LaMitadVaAlParYFueraDeRangoFalla)
         qint16 v = 0;
         const QString funcion = QString(20, QLatin1Char('N')) + QString::fromLatin1(k.cantidad).leftJustified(8);
         EXPECT_EQ(InterfazTerceros::CantidadPresentacion(funcion, v), k.ok) << k.cantidad;
-        if (k.ok) EXPECT_EQ(v, k.valor) << k.cantidad;
+        if (k.ok) { EXPECT_EQ(v, k.valor) << k.cantidad; }
     }
 }
 
