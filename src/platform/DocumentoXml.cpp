@@ -436,10 +436,16 @@ Lectura LeerDecisiva(const QList<Nodo>& copias)
     if (r.estado != Decisiva::Ambigua) return r;
     QStringList vistos;
     for (const Nodo& n : copias) {
-        QString t = n.Texto().trimmed();
-        // an answer may bring a value of any length: the reason shows its start
-        if (t.size() > 40) t = t.left(40) + QStringLiteral("...");
-        t = QLatin1Char('"') + t + QLatin1Char('"');
+        QString t;
+        if (!n.Hoja(t)) {
+            // a copy holding markup is shown as such, never as an empty value
+            t = QLatin1Char('<') + n.Nombre() + QStringLiteral(">...");
+        } else {
+            t = t.trimmed();
+            // an answer may bring a value of any length: the reason shows its start
+            if (t.size() > 40) t = t.left(40) + QStringLiteral("...");
+            t = QLatin1Char('"') + t + QLatin1Char('"');
+        }
         if (!vistos.contains(t)) vistos << t;
     }
     r.motivo = vistos.join(QStringLiteral(" y "));

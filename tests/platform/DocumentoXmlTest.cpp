@@ -313,7 +313,7 @@ TEST(DocumentoXml, ADecidingLeafHoldsOneValueAmongItsCopies)
         {"two different copies", "<r><c>00</c><c>Rechazado</c></r>", DocumentoXml::Decisiva::Ambigua, "",
          "\"00\" y \"Rechazado\""},
         {"an empty second copy", "<r><c>00</c><c/></r>", DocumentoXml::Decisiva::Ambigua, "", "\"00\" y \"\""},
-        {"a copy with markup", "<r><c>00</c><c><b>00</b></c></r>", DocumentoXml::Decisiva::Ambigua, "", "\"00\""},
+        {"a copy with markup", "<r><c>00</c><c><b>00</b></c></r>", DocumentoXml::Decisiva::Ambigua, "", "\"00\" y <c>..."},
         {"a long value is cut in the reason", "<r><c>1</c><c>0123456789012345678901234567890123456789X</c></r>",
          DocumentoXml::Decisiva::Ambigua, "", "\"1\" y \"0123456789012345678901234567890123456789...\""},
     };
