@@ -558,6 +558,76 @@ TEST_P(AltaCtaPro, AnEndUnderTheRunLeavesTheLinesOfEveryDecidedVoucher)
     }
 }
 
+// A report that cannot be written is said in a box, once, and the run takes
+// no more vouchers: without its header nothing is read; a voucher's line that
+// fails ends the run after that voucher, as cancelled. The file is left with
+// whole lines only.
+TEST_P(AltaCtaPro, AReportWriteThatFailsIsBoxedAndStopsTheRun)
+{
+    ASSERT_TRUE(Fuente(31, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000311", "", "100"));
+    ASSERT_TRUE(Fuente(31, "P001", "2026-12-02", "2026-12-01", "2026-12-31", "A", "0001-00000312", "", ""));
+    ASSERT_TRUE(Fuente(31, "P002", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000313", "", "121"));
+    const QString lote = QStringLiteral("31");
+    const QString archivo = CarpetaEmpresa + QStringLiteral("Lote31.txt");
+    // From now on every write to the open report fails as on a full disk.
+    const auto llenaDisco = [&] {
+        const QString propio = QFileInfo(archivo).canonicalFilePath();
+        const int lleno = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(lleno, 0);
+        bool hallado = false;
+        for (int fd = 3; fd < 1024; ++fd) {
+            char destino[4096];
+            const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), destino, sizeof destino);
+            if (n > 0 && QFile::decodeName(QByteArray(destino, int(n))) == propio) hallado = ::dup2(lleno, fd) >= 0;
+        }
+        ::close(lleno);
+        ASSERT_TRUE(hallado);
+    };
+    const QString motivo = QStringLiteral("No se pudo escribir en el archivo ") + archivo + QLatin1Char('.');
+    struct Caso {
+        const char* nombre;
+        bool cabecera;           // the header already fails; else the second voucher's line
+        QStringList guardados;
+    } casos[] = {{"header", true, {}}, {"voucher line", false, {"P001"}}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO"})
+            ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t)));
+        QFile::remove(archivo);
+        ui().cajas.clear();
+        form = std::make_unique<FRMAltaCtaPro>();
+        bool lleno = false;
+        if (caso.cabecera) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), archivo));
+        } else {
+            // once the first voucher is saved, as the second one starts
+            ui().alProcesarEventos = [&] {
+                if (lleno || !form->Label1[1]->text().endsWith(Mostrado("0000100000311"))) return;
+                lleno = true;
+                llenaDisco();
+            };
+        }
+        Correr(lote);
+        ui().alProcesarEventos = nullptr;
+        int cajas = 0;
+        for (const auto& c : ui().cajas)
+            if (c.texto.startsWith(motivo)) {
+                ++cajas;
+                EXPECT_EQ(c.estilo, Interfaz::vbCritical);
+            }
+        EXPECT_EQ(cajas, 1);
+        EXPECT_EQ(Filas(QStringLiteral("SELECT PROVEEDOR FROM CTAPROCOMP")), caso.guardados);
+        if (caso.cabecera) {
+            EXPECT_TRUE(ui().Ultima().texto.startsWith(motivo)) << ui().Ultima().texto.toStdString();
+            ASSERT_TRUE(QFile::remove(archivo));
+        } else {
+            EXPECT_TRUE(lleno);
+            EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado."))) << ui().Ultima().texto.toStdString();
+            EXPECT_EQ(Informe(lote), Cabecera(lote) << QString());
+        }
+    }
+}
+
 TEST_P(AltaCtaProSqlite, NoEntryFlagOrZeroTotalSavesNoImputations)
 {
     ASSERT_TRUE(Fuente(9, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000050", "", "0"));
