@@ -7,6 +7,7 @@
 #include "data/Conexiones.h"
 #include "platform/Ansi.h"
 #include "platform/Interfaz.h"
+#include "platform/Proceso.h"
 #include "shell/ConstantesInicio.h"
 #include "shell/Modificaciones.h"
 
@@ -47,6 +48,19 @@ int main(int argc, char** argv)
     // The report grows with every run of the lot: only this run's part is shown.
     QString informe;
     qint64 antes = 0;
+    bool mostrado = false;
+    const auto muestraInforme = [&] {
+        if (informe.isEmpty() || mostrado) return;
+        mostrado = true;
+        QFile archivo(informe);
+        if (!archivo.open(QIODevice::ReadOnly)) return;
+        // a file made anew (shorter than before) is shown whole
+        if (archivo.size() >= antes) archivo.seek(antes);
+        std::fprintf(stdout, "\n== %s ==\n%s", qPrintable(archivo.fileName()),
+                     Ansi::Decodificar(archivo.readAll()).toLocal8Bit().constData());
+    };
+    // A fatal end leaves the program from inside the run: what the run wrote is shown all the same.
+    Proceso::AlTerminar(muestraInforme);
     Modificaciones::MostrarAltaCtaPro = [&] {
         informe = ConstantesInicio::CarpetaEmpresa + QStringLiteral("Lote") + lote.trimmed() + QStringLiteral(".txt");
         antes = QFileInfo(informe).size();
@@ -60,12 +74,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "rivi12-demo-ejecutar: the task did not start (company, user or settings)\n");
         return codigo ? codigo : 1;
     }
-    QFile archivo(informe);
-    if (archivo.open(QIODevice::ReadOnly)) {
-        // a file made anew (shorter than before) is shown whole
-        if (archivo.size() >= antes) archivo.seek(antes);
-        std::fprintf(stdout, "\n== %s ==\n%s", qPrintable(archivo.fileName()),
-                     Ansi::Decodificar(archivo.readAll()).toLocal8Bit().constData());
-    }
+    muestraInforme();
     return codigo;
 }

@@ -19,6 +19,7 @@
 #include "data/clsConexion.h"
 #include "platform/Archivos.h"
 #include "platform/Interfaz.h"
+#include "platform/Proceso.h"
 #include "records/suppliers/ClsCtapro.h"
 #include "records/suppliers/ClsCtaprocomp.h"
 #include "records/suppliers/ClsProveedo.h"
@@ -115,6 +116,68 @@ QString FuncionParametro(const QString& clave, bool& existe)
     rs.Close();
     return funcion.leftJustified(100, QLatin1Char(' '));
 }
+
+// The lot's report. Each line reaches the file with one write as soon as it
+// is written, so whatever ends the run (a kill, a lost connection, the fatal
+// path) leaves the file with the header and the whole line of every voucher
+// decided before it. A write that fails is boxed once, and nothing more is
+// written after it: the file never skips a line.
+class InformeLote {
+public:
+    InformeLote(int numero, QString ruta, QString titulo)
+        : nf_(numero), ruta_(std::move(ruta)), titulo_(std::move(titulo))
+    {
+    }
+    ~InformeLote() { Archivos::Cerrar(nf_); }
+    InformeLote(const InformeLote&) = delete;
+    InformeLote& operator=(const InformeLote&) = delete;
+
+    bool Linea(const QString& texto)
+    {
+        if (fallo_ || !Archivos::Abierto(nf_)) return false;
+        Archivos::Error e;
+        if (Archivos::EscribirLinea(nf_, texto, &e)) return true;
+        fallo_ = true;
+        Interfaz::MsgBox(QStringLiteral("No se pudo escribir en el archivo ") + ruta_ + QStringLiteral(".\r\n\r\n")
+                             + e.descripcion + QStringLiteral(" (Error Nº ") + QString::number(e.numero)
+                             + QStringLiteral(")\r\n\r\nEl proceso se detiene: las novedades que siguen no quedarían registradas."),
+                         Interfaz::vbCritical, titulo_);
+        return false;
+    }
+    bool Fallo() const { return fallo_; }
+
+    // The end lines; then the file is closed.
+    void Fin(const QString& resultado)
+    {
+        if (!Archivos::Abierto(nf_)) return;
+        Linea(QString());
+        Linea(QStringLiteral("Cantidad de comprobantes leidos: ") + QString::number(leidos));
+        Linea(QStringLiteral("Cantidad de comprobantes guardados: ") + QString::number(guardados));
+        Linea(QStringLiteral("Cantidad de comprobantes rechazados: ") + QString::number(rechazados));
+        Linea(QStringLiteral("** ") + resultado + QStringLiteral(" **"));
+        Archivos::Cerrar(nf_);
+    }
+    // The process ends under the run: the voucher it cut ends as a failed
+    // save does, with its line, and the run as a cancelled one.
+    void FinFatal(const QString& motivo)
+    {
+        if (!Archivos::Abierto(nf_)) return;
+        if (!enCurso.isEmpty()) {
+            Linea(enCurso + QStringLiteral(" Error al grabar") + (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo));
+            ++leidos;
+        }
+        Fin(QStringLiteral("Proceso Cancelado"));
+    }
+
+    qint32 leidos = 0, guardados = 0, rechazados = 0;
+    // The start of the line of the voucher being worked on; empty between vouchers.
+    QString enCurso;
+
+private:
+    int nf_;
+    QString ruta_, titulo_;
+    bool fallo_ = false;
+};
 
 } // namespace
 
@@ -304,12 +367,26 @@ void FRMAltaCtaPro::Proceso()
         Interfaz::RelojArena(false);
         return;
     }
-    auto linea = [&](const QString& t) { Archivos::EscribirLinea(nf, t); };
+    InformeLote informe(nf, archivo, titulo);
+    auto linea = [&](const QString& t) { informe.Linea(t); };
+    // The process may end under the run (the fatal path of a read): the
+    // report still gets the cut voucher's line and the end lines.
+    const Proceso::CierreMientras finFatal([&informe] {
+        informe.FinFatal(ConexionGestion && ConexionGestion->ErrorLevantado()
+                             ? ConexionGestion->ErrDescription().simplified()
+                             : QString());
+    });
     linea(QString(80, QLatin1Char('-')));
     linea(QStringLiteral("Fecha de proceso: ")
           + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     linea(QStringLiteral("Lote: ") + lote);
     linea(QString());
+    // Without its header the report could not tell this run's lines: nothing is read.
+    if (informe.Fallo()) {
+        unsetCursor();
+        Interfaz::RelojArena(false);
+        return;
+    }
 
     RutinasZebrio::ControlaNumerosTasas(GrillaTasasML, GrillaTasasME);
 
@@ -322,7 +399,10 @@ void FRMAltaCtaPro::Proceso()
                                                  + QStringLiteral(" ORDER BY NroProveedor,FeContabilizacion,NroFactura"),
                                          TipoCursorGestion, UbicacionCursorGestion, ConexionGestion);
     const qint32 total = adjuntada ? rs.RecordCount() : 0;
-    qint32 procesados = 0, leidos = 0, guardados = 0, rechazados = 0;
+    qint32 procesados = 0;
+    qint32& leidos = informe.leidos;
+    qint32& guardados = informe.guardados;
+    qint32& rechazados = informe.rechazados;
     bool todoBien = adjuntada;
     bool cancelado = false;
     double fechaAnterior = -1;
@@ -336,6 +416,12 @@ void FRMAltaCtaPro::Proceso()
     // a read of a voucher's transaction that fails ends that voucher, checked at each step
     const RutinasBaseDatos::LecturasEnTransaccion pasoAPaso;
     while (adjuntada && !rs.Eof()) {
+        informe.enCurso.clear();
+        // a report that lost a line takes no more vouchers
+        if (informe.Fallo()) {
+            todoBien = false;
+            break;
+        }
         Interfaz::DoEvents();
         if (CancelarProceso) {
             if (Interfaz::MsgBox(QStringLiteral("Está seguro que desea cancelar el proceso ?."),
@@ -367,6 +453,8 @@ void FRMAltaCtaPro::Proceso()
         const QString nroReal =
             Vb::Right(QStringLiteral("00000000000000") + RutinasGenerales::SoloDigitosCuit(nroFactura), largoNumero);
         const QString mostrado = RutinasZebrio::FormatoNroComprobante(nroReal);
+        informe.enCurso = QStringLiteral("Comprobante, Proveedor: ") + nroProveedor + QStringLiteral(" Clase: ") + clase
+                          + QStringLiteral(" Numero: ") + mostrado;
         Label1[0]->setText(nroProveedor);
         Label1[1]->setText(clase + QStringLiteral(" ") + mostrado);
         Label1[0]->repaint();
@@ -629,18 +717,16 @@ void FRMAltaCtaPro::Proceso()
         ++leidos;
         ++guardados;
     }
+    informe.enCurso.clear();
     ConexionGestion->SetAgrupaEscrituras(agrupaba);
     rs.Close();
     unsetCursor();
     Interfaz::RelojArena(false);
-    const QString resultado = todoBien && !cancelado && !CancelarProceso ? QStringLiteral("Proceso Terminado")
-                                                                           : QStringLiteral("Proceso Cancelado");
-    linea(QString());
-    linea(QStringLiteral("Cantidad de comprobantes leidos: ") + QString::number(leidos));
-    linea(QStringLiteral("Cantidad de comprobantes guardados: ") + QString::number(guardados));
-    linea(QStringLiteral("Cantidad de comprobantes rechazados: ") + QString::number(rechazados));
-    linea(QStringLiteral("** ") + resultado + QStringLiteral(" **"));
-    Archivos::Cerrar(nf);
+    // a run whose report lost a line is not a finished one
+    const QString resultado = todoBien && !cancelado && !CancelarProceso && !informe.Fallo()
+                                  ? QStringLiteral("Proceso Terminado")
+                                  : QStringLiteral("Proceso Cancelado");
+    informe.Fin(resultado);
     Interfaz::MsgBox(resultado + QStringLiteral(".\r\n\r\nSe guardó el archivo Lote") + lote
                          + QStringLiteral(".txt\r\n\r\nEn ") + CarpetaEmpresa
                          + QStringLiteral("\r\n\r\nCon las novedades del proceso."),

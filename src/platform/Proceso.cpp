@@ -13,16 +13,40 @@ Manejador& Actual()
     return m;
 }
 
-std::vector<std::function<void()>>& Cierres()
+struct Cierre {
+    unsigned long id;   // 0: for the whole process
+    std::function<void()> funcion;
+};
+
+std::vector<Cierre>& Cierres()
 {
-    static std::vector<std::function<void()>> c;
+    static std::vector<Cierre> c;
     return c;
+}
+
+unsigned long Registra(std::function<void()> cierre, bool temporal)
+{
+    static unsigned long siguiente = 0;
+    if (!cierre) return 0;
+    const unsigned long id = temporal ? ++siguiente : 0;
+    Cierres().push_back({id, std::move(cierre)});
+    return id;
 }
 } // namespace
 
-void AlTerminar(std::function<void()> cierre)
+void AlTerminar(std::function<void()> cierre) { Registra(std::move(cierre), false); }
+
+CierreMientras::CierreMientras(std::function<void()> cierre) : id_(Registra(std::move(cierre), true)) {}
+
+CierreMientras::~CierreMientras()
 {
-    if (cierre) Cierres().push_back(std::move(cierre));
+    if (id_ == 0) return;
+    auto& c = Cierres();
+    for (auto it = c.begin(); it != c.end(); ++it)
+        if (it->id == id_) {
+            c.erase(it);
+            break;
+        }
 }
 
 void EjecutarCierres()
@@ -33,7 +57,7 @@ void EjecutarCierres()
     const auto cierres = Cierres();
     for (auto it = cierres.rbegin(); it != cierres.rend(); ++it) {
         try {
-            (*it)();
+            it->funcion();
         } catch (...) {
         }
     }

@@ -25,4 +25,17 @@ void AlTerminar(std::function<void()> cierre);
 // Runs every hook, last registered first.
 void EjecutarCierres();
 
+// A hook in force while the object lives: what a piece of work in progress
+// must still do if the process ends under it (a report file's last lines).
+class CierreMientras {
+public:
+    explicit CierreMientras(std::function<void()> cierre);
+    ~CierreMientras();
+    CierreMientras(const CierreMientras&) = delete;
+    CierreMientras& operator=(const CierreMientras&) = delete;
+
+private:
+    unsigned long id_;
+};
+
 } // namespace Proceso

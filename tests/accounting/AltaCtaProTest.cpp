@@ -14,13 +14,16 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "data/clsConexion.h"
+#include "platform/Proceso.h"
 #include "shell/ConstantesInicio.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -28,7 +31,9 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +45,46 @@ using ConstantesInicio::ConexionGestion;
 namespace {
 
 const QString kRaya(80, QLatin1Char('-'));
+
+const char* const kVarCarpeta = "RIVI12_FIN_CARPETA";
+const char* const kVarModo = "RIVI12_FIN_MODO";
+
+// A run of lot 30 in a process of its own (the company the test built) that
+// ends under the run once supplier P003's voucher is decided, as the next
+// one starts: "fatal" takes the supplier table away, so the next supplier
+// read takes the program's own fatal path; "muerte" kills the process.
+int ImportaHastaElFin()
+{
+    Soporte::EntornoGuionado entorno;
+    Proceso::RestablecerManejador();   // the fatal end is the real one: its hooks, then the exit
+    // as the program's start-up does: the connections go while their drivers still exist
+    Proceso::AlTerminar([] {
+        for (auto* c : {&ConexionGestion, &ConstantesInicio::ConexionGestionDatos, &ConstantesInicio::ConexionContable,
+                        &ConstantesInicio::ConexionContableDatos})
+            c->reset();
+    });
+    ConstantesInicio::RestableceGlobales();
+    Types::ParametrosEmpresa = {};
+    ConstantesInicio::CargaConstantes();
+    CarpetaEmpresa = qEnvironmentVariable(kVarCarpeta);
+    if (!ConstantesInicio::AbrirConexiones()) return 2;
+    ParametrosDeLote();
+    FRMAltaCtaPro form;
+    const bool muerte = qEnvironmentVariable(kVarModo) == QLatin1String("muerte");
+    bool hecho = false;
+    entorno.ui().alProcesarEventos = [&] {
+        if (hecho || form.Label1[0]->text() != QLatin1String("P003")) return;
+        hecho = true;
+        if (muerte) ::raise(SIGKILL);
+        ConexionGestion->Execute(QStringLiteral("DROP TABLE PROVEEDO"));
+    };
+    form.TXTLote->setText(QStringLiteral("30"));
+    entorno.ui().respuestas = {Interfaz::vbYes};
+    form.CMDAceptar_Click();
+    return 0;   // the run was to end under itself
+}
+
+const Soporte::Trabajador importaHastaElFin(QStringLiteral("importa-hasta-el-fin"), ImportaHastaElFin);
 
 QStringList Cabecera(const QString& lote)
 {
@@ -441,6 +486,146 @@ TEST_P(AltaCtaPro, BadSourceRowsAreRejectedAndTheRunGoesOn)
     // the rejected rows took no number
     EXPECT_EQ(Valor(QStringLiteral("SELECT FUNCION FROM TABLASI09 WHERE CLAVE='SI091FP00001A'")).toString().left(8),
               QStringLiteral("00000100"));
+}
+
+// The process ends under the run: the report keeps the header and the whole
+// line of every voucher decided before the end, in order. The program's own
+// fatal end also writes the line of the voucher it cut and the end lines of a
+// cancelled run; a kill can write nothing more.
+TEST_P(AltaCtaPro, AnEndUnderTheRunLeavesTheLinesOfEveryDecidedVoucher)
+{
+    const QString lote = QStringLiteral("30");
+    ASSERT_TRUE(Fuente(30, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000301", "", "100"));
+    ASSERT_TRUE(Fuente(30, "P001", "2026-12-02", "2026-12-01", "2026-12-31", "A", "0001-00000302", "", ""));
+    ASSERT_TRUE(Fuente(30, "P002", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000303", "", "121"));
+    ASSERT_TRUE(Fuente(30, "P003", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0002-00000304", "", "100"));
+    ASSERT_TRUE(Fuente(30, "P004", "2026-11-01", "2026-11-01", "2026-11-30", "B", "0003-00000305", "", "50"));
+    ASSERT_TRUE(Fuente(30, "P999", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0004-00000306", "", "80"));
+    const QString decididas[] = {
+        QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ") + Mostrado("0000100000302")
+            + QStringLiteral(" Datos incompletos"),
+        QStringLiteral("Código de Comprobante: ZZZ Inexistente")};
+    const QString cortado = QStringLiteral("Comprobante, Proveedor: P004 Clase: B Numero: ") + Mostrado("0000300000305")
+        + QStringLiteral(" Error al grabar: ");
+    // an earlier run's report stays as it was
+    const QByteArray anterior = "Cantidad de comprobantes guardados: 9\r\n";
+    struct Caso {
+        const char* modo;
+        bool fatal;
+    } casos[] = {{"muerte", false}, {"fatal", true}};   // the fatal case takes the supplier table away
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.modo);
+        const QString archivo = CarpetaEmpresa + QStringLiteral("Lote30.txt");
+        Soporte::EscribirBytes(archivo, anterior);
+        for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO", "PROVCAIS"})
+            ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t)));
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kVarCarpeta), CarpetaEmpresa);
+        env.insert(QLatin1String(kVarModo), QLatin1String(caso.modo));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=importa-hasta-el-fin")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const std::string salida = p.readAll().toStdString();
+        if (caso.fatal) {
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << salida;
+            EXPECT_EQ(p.exitCode(), 1) << salida;
+        } else {
+            EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << salida;
+        }
+        // the vouchers saved before the end stay saved
+        EXPECT_EQ(Filas(QStringLiteral("SELECT PROVEEDOR FROM CTAPROCOMP ORDER BY PROVEEDOR")),
+                  (QStringList{"P001", "P002"}));
+        const QByteArray bytes = Soporte::LeerBytes(archivo);
+        ASSERT_TRUE(bytes.startsWith(anterior));
+        QStringList informe = Informe(lote).mid(1);
+        QStringList esperado = Cabecera(lote);
+        for (const QString& l : decididas) esperado << l;
+        if (caso.fatal) {
+            ASSERT_GT(informe.size(), 6);
+            EXPECT_TRUE(informe[6].startsWith(cortado) && informe[6].contains(QRegularExpression(QStringLiteral("(?i)proveedo"))))
+                << informe[6].toStdString();
+            informe.removeAt(6);
+            esperado << Cierre(5, 2, 2, QStringLiteral("Proceso Cancelado"));
+        }
+        esperado << QString();
+        EXPECT_EQ(informe, esperado);
+        // Windows-1252 and CR LF, each line whole
+        EXPECT_TRUE(bytes.contains("\r\nC\xf3" "digo de Comprobante: ZZZ Inexistente\r\n"));
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        if (HasFailure()) return;
+    }
+}
+
+// A report that cannot be written is said in a box, once, and the run takes
+// no more vouchers: without its header nothing is read; a voucher's line that
+// fails ends the run after that voucher, as cancelled. The file is left with
+// whole lines only.
+TEST_P(AltaCtaPro, AReportWriteThatFailsIsBoxedAndStopsTheRun)
+{
+    ASSERT_TRUE(Fuente(31, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000311", "", "100"));
+    ASSERT_TRUE(Fuente(31, "P001", "2026-12-02", "2026-12-01", "2026-12-31", "A", "0001-00000312", "", ""));
+    ASSERT_TRUE(Fuente(31, "P002", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000313", "", "121"));
+    const QString lote = QStringLiteral("31");
+    const QString archivo = CarpetaEmpresa + QStringLiteral("Lote31.txt");
+    // From now on every write to the open report fails as on a full disk.
+    const auto llenaDisco = [&] {
+        const QString propio = QFileInfo(archivo).canonicalFilePath();
+        const int lleno = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(lleno, 0);
+        bool hallado = false;
+        for (int fd = 3; fd < 1024; ++fd) {
+            char destino[4096];
+            const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), destino, sizeof destino);
+            if (n > 0 && QFile::decodeName(QByteArray(destino, int(n))) == propio) hallado = ::dup2(lleno, fd) >= 0;
+        }
+        ::close(lleno);
+        ASSERT_TRUE(hallado);
+    };
+    const QString motivo = QStringLiteral("No se pudo escribir en el archivo ") + archivo + QLatin1Char('.');
+    struct Caso {
+        const char* nombre;
+        bool cabecera;           // the header already fails; else the second voucher's line
+        QStringList guardados;
+    } casos[] = {{"header", true, {}}, {"voucher line", false, {"P001"}}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO"})
+            ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t)));
+        QFile::remove(archivo);
+        ui().cajas.clear();
+        form = std::make_unique<FRMAltaCtaPro>();
+        bool lleno = false;
+        if (caso.cabecera) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), archivo));
+        } else {
+            // once the first voucher is saved, as the second one starts
+            ui().alProcesarEventos = [&] {
+                if (lleno || !form->Label1[1]->text().endsWith(Mostrado("0000100000311"))) return;
+                lleno = true;
+                llenaDisco();
+            };
+        }
+        Correr(lote);
+        ui().alProcesarEventos = nullptr;
+        int cajas = 0;
+        for (const auto& c : ui().cajas)
+            if (c.texto.startsWith(motivo)) {
+                ++cajas;
+                EXPECT_EQ(c.estilo, Interfaz::vbCritical);
+            }
+        EXPECT_EQ(cajas, 1);
+        EXPECT_EQ(Filas(QStringLiteral("SELECT PROVEEDOR FROM CTAPROCOMP")), caso.guardados);
+        if (caso.cabecera) {
+            EXPECT_TRUE(ui().Ultima().texto.startsWith(motivo)) << ui().Ultima().texto.toStdString();
+            ASSERT_TRUE(QFile::remove(archivo));
+        } else {
+            EXPECT_TRUE(lleno);
+            EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado."))) << ui().Ultima().texto.toStdString();
+            EXPECT_EQ(Informe(lote), Cabecera(lote) << QString());
+        }
+    }
 }
 
 TEST_P(AltaCtaProSqlite, NoEntryFlagOrZeroTotalSavesNoImputations)

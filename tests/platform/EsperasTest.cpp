@@ -42,3 +42,25 @@ TEST(Proceso, ClosingHooksRunLastFirstAndMayRunAgain)
     ASSERT_GE(orden.size(), 2);
     EXPECT_EQ(orden.mid(orden.size() - 2), QStringList({QStringLiteral("segundo"), QStringLiteral("primero")}));
 }
+
+// A hook tied to an object runs, in its turn, only while the object lives.
+TEST(Proceso, AHookTiedToAnObjectRunsOnlyWhileItLives)
+{
+    QStringList orden;
+    Proceso::AlTerminar([] {});
+    {
+        const Proceso::CierreMientras primero([&] { orden << QStringLiteral("primero"); });
+        const Proceso::CierreMientras segundo([&] { orden << QStringLiteral("segundo"); });
+        Proceso::EjecutarCierres();
+        EXPECT_EQ(orden, QStringList({QStringLiteral("segundo"), QStringLiteral("primero")}));
+        {
+            const Proceso::CierreMientras tercero([&] { orden << QStringLiteral("tercero"); });
+        }
+        orden.clear();
+        Proceso::EjecutarCierres();
+        EXPECT_EQ(orden, QStringList({QStringLiteral("segundo"), QStringLiteral("primero")}));
+    }
+    orden.clear();
+    Proceso::EjecutarCierres();
+    EXPECT_TRUE(orden.isEmpty());
+}

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -192,6 +194,35 @@ TEST(Demo, HeadlessRunShowsTheAnswerItGives)
     SinRuidoDeQt(s);
     EXPECT_TRUE(s.salida.contains(QStringLiteral("Cantidad de comprobantes guardados: 287"))) << s.salida.toStdString();
     EXPECT_FALSE(s.salida.contains(QStringLiteral("9999"))) << s.salida.toStdString();
+
+    // A run the program's fatal end cuts short (the supplier table is gone, so
+    // the first supplier read ends the program) still shows what it wrote.
+    {
+        const QString nombre = QStringLiteral("demo-sin-proveedores");
+        {
+            QSqlDatabase base = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+            base.setDatabaseName(carpeta + QStringLiteral("/DEMO/Rivi12.db"));
+            ASSERT_TRUE(base.open());
+            QSqlQuery q(base);
+            ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE PROVEEDO")));
+        }
+        QSqlDatabase::removeDatabase(nombre);
+    }
+    s = Correr(QStringLiteral(RIVI12_DEMO_EJECUTAR), {QStringLiteral("00/DEMO/DEMO"), QStringLiteral("1002")}, dir.path(),
+               variables);
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    const QStringList parte = s.salida.split(QLatin1Char('\n'));
+    const auto linea = [&](const QString& inicio) {
+        for (const QString& l : parte)
+            if (l.startsWith(inicio)) return l;
+        return QString();
+    };
+    const QString cortado = linea(QStringLiteral("Comprobante, Proveedor: 00109 Clase: A Numero: "));
+    EXPECT_TRUE(cortado.contains(QStringLiteral(" Error al grabar: ")) && cortado.contains(QStringLiteral("PROVEEDO")))
+        << s.salida.toStdString();
+    EXPECT_EQ(linea(QStringLiteral("Lote: ")), QStringLiteral("Lote: 1002\r"));
+    EXPECT_EQ(linea(QStringLiteral("Cantidad de comprobantes leidos: ")), QStringLiteral("Cantidad de comprobantes leidos: 1\r"));
+    EXPECT_TRUE(s.salida.endsWith(QStringLiteral("** Proceso Cancelado **\r\n"))) << s.salida.toStdString();
 }
 
 // scripts/demo and scripts/rivi12 never run on another company than the one
