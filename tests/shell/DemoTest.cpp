@@ -242,7 +242,7 @@ TEST(Demo, ScriptsRefuseAFolderHoldingAnotherCompany)
         {"program: server folder, sqlite asked", rivi12, servidor, {QStringLiteral("00/DEMO/DEMO")},
          {QStringLiteral("holds the demo company on postgresql"), QStringLiteral("but the sqlite demo was asked")}},
         {"program: --motor without its value", rivi12, sqlite, {QStringLiteral("--motor")},
-         {QStringLiteral("--motor needs sqlite, postgresql or mysql")}},
+         {QStringLiteral("--motor needs its value")}},
         {"program: unknown engine", rivi12, sqlite, {QStringLiteral("--motor"), QStringLiteral("oracle"), QStringLiteral("00/DEMO/DEMO")},
          {QStringLiteral("--motor oracle: not sqlite, postgresql or mysql")}},
     };
@@ -263,5 +263,48 @@ TEST(Demo, ScriptsRefuseAFolderHoldingAnotherCompany)
         EXPECT_FALSE(s.salida.contains(QStringLiteral("creating"))) << s.salida.toStdString();
         EXPECT_EQ(Soporte::LeerBytes(c.carpeta + QStringLiteral("/DEMO/Kel2Base.ini")), antes);
         EXPECT_FALSE(QFileInfo::exists(c.carpeta + QStringLiteral("/registro")));
+    }
+}
+
+// Every option of the scripts without its value is refused with the usage
+// and status 2, before anything is built or run.
+TEST(Demo, ScriptOptionsWithoutTheirValueGiveTheUsage)
+{
+    QTemporaryDir dir;
+    const QString demo = QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), rivi12 = QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12");
+    const QString usoDemo = QStringLiteral("scripts/demo [--nueva] [--motor"),
+                  usoRivi12 = QStringLiteral("scripts/rivi12 [--motor sqlite|postgresql|mysql] [--lote LOTE]");
+    struct Caso {
+        QString script;
+        QStringList argumentos;
+        QString dice, uso;
+    } casos[] = {
+        {demo, {QStringLiteral("--motor")}, QStringLiteral("--motor needs its value"), usoDemo},
+        {demo, {QStringLiteral("--motor"), QStringLiteral("postgresql"), QStringLiteral("--puerto")},
+         QStringLiteral("--puerto needs its value"), usoDemo},
+        {demo, {QStringLiteral("--base")}, QStringLiteral("--base needs its value"), usoDemo},
+        {demo, {QStringLiteral("--servidor"), QString()}, QStringLiteral("--servidor needs its value"), usoDemo},
+        {demo, {QStringLiteral("--motor"), QStringLiteral("mysql"), QStringLiteral("--usuario-base"), QStringLiteral("--nueva")},
+         QStringLiteral("--usuario-base needs its value"), usoDemo},
+        {demo, {QStringLiteral("--lote")}, QStringLiteral("unknown option --lote"), usoDemo},
+        {rivi12, {QStringLiteral("--lote")}, QStringLiteral("--lote needs its value"), usoRivi12},
+        {rivi12, {QStringLiteral("--motor"), QStringLiteral("mysql"), QStringLiteral("--lote")},
+         QStringLiteral("--lote needs its value"), usoRivi12},
+        {rivi12, {QStringLiteral("--lote"), QStringLiteral("1001")}, QStringLiteral("--lote runs one command line"), usoRivi12},
+        {rivi12, {QStringLiteral("--nueva"), QStringLiteral("00/DEMO/DEMO")}, QStringLiteral("unknown option --nueva"), usoRivi12},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE((QFileInfo(c.script).fileName() + QLatin1Char(' ') + c.argumentos.join(QLatin1Char(' '))).toStdString());
+        const Salida s = Correr(c.script, c.argumentos, dir.path(),
+                                kSinPantalla + QList<QPair<QString, QString>>{
+                                    {QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
+                                    {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
+                                    {QStringLiteral("RIVI12_DEMO_DIR"), dir.filePath(QStringLiteral("demo"))}});
+        ASSERT_TRUE(s.terminada);
+        EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(c.dice)) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(c.uso)) << s.errores.toStdString();
+        EXPECT_TRUE(s.salida.isEmpty()) << s.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("demo"))));
     }
 }
