@@ -302,3 +302,18 @@ TEST(Programa, FailedOpenLogsTheCommandLineUser)
     EXPECT_TRUE(log.contains(" Usuario: DEMO ")) << log.toStdString() << r.salida.toStdString();
     EXPECT_FALSE(log.contains("DOVOZ")) << log.toStdString();
 }
+
+// A test program lists its tests (ctest's discovery, printed by scripts/test)
+// without Qt's line about a missing runtime folder.
+TEST(Programa, TestProgramsListTheirTestsWithoutQtNoise)
+{
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_list_tests")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), QString());
+    EXPECT_TRUE(p.readAllStandardOutput().contains("TestProgramsListTheirTestsWithoutQtNoise"));
+}
