@@ -310,25 +310,22 @@ TEST(Demo, ScriptOptionsWithoutTheirValueGiveTheUsage)
 }
 
 // The list scripts/test prints at the end: each skipped test with the reason
-// it gave, and each disabled test with the comment above it.
+// it gave, and each disabled test with the comment above it in its source.
 TEST(Demo, SkipListGivesEachSkippedAndDisabledTestItsReason)
 {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath(QStringLiteral("Testing/Temporary")));
     Soporte::EscribirBytes(dir.filePath(QStringLiteral("Testing/Temporary/LastTest.log")),
-                           "1/2 Testing: Grupo.Saltada\n1/2 Test: Grupo.Saltada\n[ RUN      ] Grupo.Saltada\n"
+                           "1/3 Testing: Grupo.Saltada\n1/3 Test: Grupo.Saltada\n[ RUN      ] Grupo.Saltada\n"
                            "../tests/x.cpp:10: Skipped\nthe server is not\nconfigured\n[  SKIPPED ] Grupo.Saltada (0 ms)\n"
-                           "2/2 Testing: Grupo.Pasada\n[ RUN      ] Grupo.Pasada\n[       OK ] Grupo.Pasada (0 ms)\n");
-    const QString guion = QStringLiteral(RIVI_SOURCE_DIR "/scripts/pruebas-saltadas");
-    Salida s = Correr(guion, {dir.path()}, dir.path());
+                           "2/3 Testing: Grupo.Pasada\n[ RUN      ] Grupo.Pasada\n[       OK ] Grupo.Pasada (0 ms)\n");
+    // ctest's list of the tests that did not run, skipped and disabled alike
+    Soporte::EscribirBytes(dir.filePath(QStringLiteral("Testing/Temporary/LastTestsDisabled.log")),
+                           "1:Grupo.Saltada\n6:AlmacenHives.EscribeClaveMaquina\n");
+    const Salida s = Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/pruebas-saltadas"), {dir.path()}, dir.path());
     ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
-    EXPECT_EQ(s.salida, QStringLiteral("scripts/test: skipped tests and why:\n  Grupo.Saltada: the server is not configured\n"));
-
-    // the build's own tests, as selected by the arguments given to ctest
-    const QString build = QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath();
-    s = Correr(guion, {build, QStringLiteral("-R"), QStringLiteral("^AlmacenHives\\.")}, dir.path());
-    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
-    EXPECT_TRUE(s.salida.contains(QStringLiteral("\n  AlmacenHives.EscribeClaveMaquina: disabled: Run only by "
-                                                 "OnlyWorkersTakeExportedHives, as the test program started anew.\n")))
-        << s.salida.toStdString();
+    EXPECT_EQ(s.salida, QStringLiteral("scripts/test: skipped tests and why:\n"
+                                       "  AlmacenHives.EscribeClaveMaquina: disabled: Run only by OnlyWorkersTakeExportedHives, "
+                                       "as the test program started anew.\n"
+                                       "  Grupo.Saltada: the server is not configured\n"));
 }
