@@ -71,7 +71,12 @@ int main(int argc, char** argv)
     };
     const int codigo = ConstantesInicio::Main(a[1]);
     if (!corrio) {
-        std::fprintf(stderr, "rivi12-demo-ejecutar: the task did not start (company, user or settings)\n");
+        std::fprintf(stderr, "rivi12-demo-ejecutar: the task did not start (company, user or settings)%s\n",
+                     qUtf8Printable(codigo == ConstantesInicio::SalidaRechazada
+                                        ? QStringLiteral("; on the demo a lot runs with `")
+                                              + ConstantesInicio::ComandoPrograma(a[1], QStringLiteral("--lote ") + lote)
+                                              + QLatin1Char('`')
+                                        : QString()));
         return codigo ? codigo : 1;
     }
     muestraInforme();

@@ -61,6 +61,7 @@ bool CrearTerceros(QSqlDatabase& db, const Opciones& o, QString* error)
     QSqlQuery q(db);
     const QString nombre = PrefijoTerceros(o).chopped(1);
     const bool postgres = o.Motor == QLatin1String("POSTGRESQL");
+    // on MariaDB the checks made the database already
     const QString crear = postgres ? QStringLiteral("CREATE SCHEMA ") + nombre
                                    : QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + nombre
                                          + QStringLiteral(" CHARACTER SET utf8mb4");
@@ -80,15 +81,135 @@ bool CrearTerceros(QSqlDatabase& db, const Opciones& o, QString* error)
     return ok;
 }
 
+// The first value of a query; empty when it fails or gives no row.
+QString Valor(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toString() : QString();
+}
+
+QString Literal(const QString& texto)
+{
+    return QLatin1Char('\'') + QString(texto).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+constexpr const char* kNadaEscrito = " No se escribió nada en el servidor.";
+
+// Before anything is written, the server company's checks: the database is
+// empty and the user may build in it, and so is the external one. On
+// MariaDB a missing <base>_terc is made here (*tercCreada says so, for the
+// undo). False with one line naming what to grant or drop.
+bool ControlarServidor(QSqlDatabase& db, const Opciones& o, bool* tercCreada, QString* error)
+{
+    const bool postgres = o.Motor == QLatin1String("POSTGRESQL");
+    const QString terc = PrefijoTerceros(o).chopped(1);
+    auto falla = [&](const QString& texto) {
+        if (error) *error = texto + QLatin1String(kNadaEscrito);
+        return false;
+    };
+    if (!db.tables().isEmpty())
+        return falla(QStringLiteral("La base ") + o.BaseServidor
+                     + QStringLiteral(" del servidor ya tiene tablas: la empresa se crea en una base vacía (bórrela y créela de nuevo)."));
+    if (postgres) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT has_database_privilege(current_database(), 'CREATE'), "
+                                   "has_schema_privilege('public', 'CREATE'), pg_get_userbyid(datdba), current_user "
+                                   "FROM pg_database WHERE datname = current_database()"))
+            || !q.next())
+            return falla(QStringLiteral("No se pueden leer los permisos de la base ") + o.BaseServidor + QStringLiteral(": ")
+                         + q.lastError().text());
+        if (!q.value(0).toBool() || !q.value(1).toBool())
+            return falla(QStringLiteral("La base ") + o.BaseServidor + QStringLiteral(" es de ") + q.value(2).toString()
+                         + QStringLiteral(": debe pertenecer al usuario ") + q.value(3).toString()
+                         + QStringLiteral(" (como administrador: ALTER DATABASE ") + o.BaseServidor + QStringLiteral(" OWNER TO ")
+                         + q.value(3).toString() + QStringLiteral(")."));
+        if (!terc.isEmpty()
+            && !Valor(db, QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname = ") + Literal(terc)).isEmpty())
+            return falla(QStringLiteral("La base ") + o.BaseServidor + QStringLiteral(" ya tiene el esquema ") + terc
+                         + QStringLiteral(" de la base externa: bórrelo (DROP SCHEMA ") + terc + QStringLiteral(" CASCADE)."));
+        return true;
+    }
+    // MariaDB: the external tables live in a database beside the company's.
+    if (terc.isEmpty()) return true;
+    const QString cuenta = Valor(db, QStringLiteral("SELECT CURRENT_USER()"));
+    const int arroba = cuenta.lastIndexOf(QLatin1Char('@'));
+    const QString quien = arroba < 0 ? o.UsuarioServidor
+                                     : Literal(cuenta.left(arroba)) + QLatin1Char('@') + Literal(cuenta.mid(arroba + 1));
+    const QString conceder = QStringLiteral(" (como administrador: GRANT ALL ON ") + terc + QStringLiteral(".* TO ") + quien
+                             + QStringLiteral(").");
+    QSqlQuery q(db);
+    const bool existia = !Valor(db, QStringLiteral("SELECT schema_name FROM information_schema.schemata WHERE schema_name = ")
+                                        + Literal(terc))
+                              .isEmpty();
+    if (existia) {
+        if (!Valor(db, QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = ") + Literal(terc)
+                           + QStringLiteral(" LIMIT 1"))
+                 .isEmpty())
+            return falla(QStringLiteral("La base externa ") + terc + QStringLiteral(" ya tiene tablas: bórrela (DROP DATABASE ")
+                         + terc + QStringLiteral(") o vacíela."));
+    } else if (!q.exec(QStringLiteral("CREATE DATABASE ") + terc + QStringLiteral(" CHARACTER SET utf8mb4"))) {
+        return falla(QStringLiteral("El usuario ") + o.UsuarioServidor + QStringLiteral(" no puede crear la base externa ") + terc
+                     + QStringLiteral(", que la empresa necesita junto a ") + o.BaseServidor + conceder);
+    } else {
+        *tercCreada = true;
+    }
+    // Both databases take a table: the rights are those the scripts need.
+    for (const QString& base : {o.BaseServidor, terc}) {
+        const QString prueba = base + QStringLiteral(".rivi12_instalacion_prueba");
+        if (!q.exec(QStringLiteral("CREATE TABLE ") + prueba + QStringLiteral(" (x INT)"))
+            || !q.exec(QStringLiteral("DROP TABLE ") + prueba)) {
+            const QString motivo = q.lastError().text();
+            if (*tercCreada) q.exec(QStringLiteral("DROP DATABASE ") + terc);
+            return falla(QStringLiteral("El usuario ") + o.UsuarioServidor + QStringLiteral(" no puede crear tablas en ") + base
+                         + QStringLiteral(" (") + motivo + QStringLiteral(")")
+                         + (base == terc ? conceder
+                                         : QStringLiteral(" (como administrador: GRANT ALL ON ") + base + QStringLiteral(".* TO ")
+                                               + quien + QStringLiteral(").")));
+        }
+    }
+    return true;
+}
+
+// MariaDB writes its tables at once: a failed build drops what it made (the
+// databases were empty), and a <base>_terc it made. The text says what was
+// left when that fails too.
+QString DeshacerMysql(QSqlDatabase& db, const Opciones& o, bool tercCreada)
+{
+    const QString terc = PrefijoTerceros(o).chopped(1);
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+    QStringList quedan;
+    QStringList bases = {o.BaseServidor};
+    if (!terc.isEmpty() && !tercCreada) bases << terc;
+    for (const QString& base : bases) {
+        QSqlQuery t(db);
+        if (!t.exec(QStringLiteral("SELECT table_name, table_type FROM information_schema.tables WHERE table_schema = ")
+                    + Literal(base))) {
+            quedan << base;
+            continue;
+        }
+        QStringList objetos;
+        while (t.next())
+            objetos << (t.value(1).toString() == QLatin1String("VIEW") ? QStringLiteral("VIEW ") : QStringLiteral("TABLE "))
+                           + base + QLatin1Char('.') + t.value(0).toString();
+        for (const QString& objeto : objetos)
+            if (!q.exec(QStringLiteral("DROP ") + objeto)) quedan << objeto.section(QLatin1Char(' '), 1);
+    }
+    if (tercCreada && !q.exec(QStringLiteral("DROP DATABASE ") + terc)) quedan << terc;
+    q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
+    return quedan.isEmpty() ? QString() : quedan.join(QStringLiteral(", "));
+}
+
 bool CrearBase(const Opciones& o, QString* error, QString* version = nullptr)
 {
     const QString nombre = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = true;
     {
         const bool servidor = EsServidor(o);
-        const QString driver = o.Motor == QLatin1String("POSTGRESQL") ? QStringLiteral("QPSQL")
-                               : o.Motor == QLatin1String("MYSQL")    ? QStringLiteral("QMYSQL")
-                                                                      : QStringLiteral("QSQLITE");
+        const bool postgres = o.Motor == QLatin1String("POSTGRESQL");
+        const QString driver = postgres                              ? QStringLiteral("QPSQL")
+                               : o.Motor == QLatin1String("MYSQL") ? QStringLiteral("QMYSQL")
+                                                                     : QStringLiteral("QSQLITE");
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, nombre);
         if (servidor) {
             db.setHostName(o.Servidor);
@@ -102,25 +223,46 @@ bool CrearBase(const Opciones& o, QString* error, QString* version = nullptr)
             for (const QString& aparte : EsquemaSql::ArchivosAparte(archivo, o.CarpetaEsquema)) QFile::remove(aparte);
             db.setDatabaseName(archivo);
         }
+        bool tercCreada = false, controlada = false;
         if (!db.open()) {
             if (error) *error = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
             ok = false;
-        } else if (servidor && !db.tables().isEmpty()) {
-            // the scripts create every table: an earlier company is never mixed in
-            if (error) *error = QStringLiteral("La base ") + o.BaseServidor
-                                + QStringLiteral(" del servidor ya tiene tablas: la empresa se crea en una base vacía.");
-            ok = false;
+        } else if (servidor) {
+            // everything checked before anything is written
+            ok = controlada = ControlarServidor(db, o, &tercCreada, error);
         }
         // the statement translation casts ROUND's argument only with a known version
-        if (ok && version && o.Motor == QLatin1String("POSTGRESQL")) {
+        if (ok && version && postgres) {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("SHOW server_version_num")) && q.next())
                 *version = QString::number(q.value(0).toInt() / 10000);
+        }
+        // PostgreSQL builds the whole company in one transaction: a failure
+        // leaves the database as it was.
+        if (ok && postgres && !db.transaction()) {
+            if (error) *error = db.lastError().text();
+            ok = false;
         }
         if (ok && !o.CarpetaEsquema.isEmpty()) ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquema, error);
         for (const QString& s : o.ScriptsDatos)
             if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error);
         if (ok && !PrefijoTerceros(o).isEmpty()) ok = CrearTerceros(db, o, error);
+        if (postgres && controlada) {
+            if (ok && !db.commit()) {
+                if (error) *error = db.lastError().text();
+                ok = false;
+            }
+            if (!ok) {
+                db.rollback();
+                if (error) *error += QStringLiteral(" Nada quedó escrito en la base ") + o.BaseServidor + QLatin1Char('.');
+            }
+        } else if (!ok && controlada) {
+            const QString quedan = DeshacerMysql(db, o, tercCreada);
+            if (error)
+                *error += quedan.isEmpty() ? QStringLiteral(" Se deshizo lo creado: las bases quedaron como estaban.")
+                                           : QStringLiteral(" No se pudo borrar lo creado; bórrelo como administrador: ") + quedan
+                                                 + QLatin1Char('.');
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(nombre);
@@ -188,11 +330,17 @@ bool Crear(Opciones o, QString* error)
     o.CarpetaInstalacion = ConBarra(o.CarpetaInstalacion);
     if (o.CarpetaEmpresa.isEmpty()) o.CarpetaEmpresa = o.CarpetaInstalacion + o.CodigoEmpresa + QLatin1Char('/');
     o.CarpetaEmpresa = ConBarra(o.CarpetaEmpresa);
+    // folders this run makes go again when the database cannot be built
+    const bool habiaInstalacion = QFileInfo::exists(o.CarpetaInstalacion), habiaEmpresa = QFileInfo::exists(o.CarpetaEmpresa);
     if (!QDir().mkpath(o.CarpetaEmpresa)) {
         if (error) *error = QStringLiteral("No se puede crear ") + o.CarpetaEmpresa;
         return false;
     }
-    if (!CrearBase(o, error, &o.VersionBase)) return false;
+    if (!CrearBase(o, error, &o.VersionBase)) {
+        if (!habiaEmpresa) QDir().rmdir(o.CarpetaEmpresa);
+        if (!habiaInstalacion) QDir().rmdir(o.CarpetaInstalacion);
+        return false;
+    }
     if (!Escribir(o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini"), TextoKel2Base(o), error, kSoloGrupo))
         return false;
 

@@ -167,6 +167,12 @@ bool AbrirConexiones()
     ConexionGestionDatos = Enlaces::NuevaConexion(QStringLiteral("Gestión"));
     ConexionContable = Enlaces::NuevaConexion(QStringLiteral("Contabilidad"));
     ConexionContableDatos = Enlaces::NuevaConexion(QStringLiteral("Contabilidad"));
+    // The error log of a failed opening names the user of the command line,
+    // not the connection's built-in one.
+    const QString usuario = Vb::Trim(Enlaces::CodigoUsuarioActual());
+    if (!usuario.isEmpty())
+        for (const auto& c : {ConexionGestion, ConexionGestionDatos, ConexionContable, ConexionContableDatos})
+            if (c) c->SetAppUserLoggin(usuario);
 
     // A settings file that is a device, a FIFO or oversized is not read.
     const QString rutaIni = CarpetaEmpresa + ArchivoIniBase;

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <QWidget>
 #include <cstdio>
@@ -254,7 +255,67 @@ int Main(const QString& comando)
     FinalizaPrograma();
     RutinasGenerales::VaciaCopiasCorreo();
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::closeAllWindows();
-    return aceptado ? 0 : SalidaRechazada;
+    return aceptado && Modificaciones::ExisteTarea(TareaComando) ? 0 : SalidaRechazada;
+}
+
+namespace {
+
+// A word as a shell takes it back unchanged.
+QString Citado(const QString& palabra)
+{
+    static const QRegularExpression simple(QStringLiteral("^[A-Za-z0-9_./:=+-]+$"));
+    if (simple.match(palabra).hasMatch()) return palabra;
+    return QLatin1Char('\'') + QString(palabra).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+// The runner of a lot beside the program (build/demo/rivi12-demo-ejecutar
+// beside build/rivi12, or the runner itself).
+QString EjecutorLote()
+{
+    const QString carpeta = QCoreApplication::applicationDirPath();
+    for (const QString& ruta : {carpeta + QStringLiteral("/demo/rivi12-demo-ejecutar"), carpeta + QStringLiteral("/rivi12-demo-ejecutar")})
+        if (QFileInfo(ruta).isExecutable()) return QFileInfo(ruta).absoluteFilePath();
+    return {};
+}
+
+// The registry hives named by the environment, as assignments for a new shell.
+QString HivesDelEntorno()
+{
+    QString t;
+    for (const char* variable : {"RIVI12_REGISTRO_MAQUINA", "RIVI12_REGISTRO_USUARIO"}) {
+        const QString valor = qEnvironmentVariable(variable);
+        if (!valor.isEmpty())
+            t += QLatin1String(variable) + QLatin1Char('=') + Citado(QFileInfo(valor).absoluteFilePath()) + QLatin1Char(' ');
+    }
+    return t;
+}
+
+} // namespace
+
+QString ComandoLote(const QString& lineaComandos)
+{
+    const QString linea = QLatin1Char('"') + lineaComandos + QLatin1Char('"');
+    const QString lanzador = qEnvironmentVariable("RIVI12_LANZADOR").trimmed();
+    if (!lanzador.isEmpty()) return lanzador + QStringLiteral(" --lote LOTE ") + linea;
+    const QString ejecutor = EjecutorLote();
+    if (ejecutor.isEmpty()) return {};
+    return HivesDelEntorno() + Citado(ejecutor) + QLatin1Char(' ') + linea + QStringLiteral(" LOTE");
+}
+
+QString ComandoPrograma(const QString& lineaComandos, const QString& opciones)
+{
+    const QString linea = (opciones.isEmpty() ? QString() : opciones + QLatin1Char(' ')) + QLatin1Char('"') + lineaComandos
+                          + QLatin1Char('"');
+    const QString lanzador = qEnvironmentVariable("RIVI12_LANZADOR").trimmed();
+    if (!lanzador.isEmpty()) return lanzador + QLatin1Char(' ') + linea;
+    // the demo's launcher in the source folder beside the build
+    QString carpeta = QCoreApplication::applicationDirPath();
+    for (int i = 0; i < 2; ++i) {
+        const QString guion = QFileInfo(carpeta + QStringLiteral("/../scripts/rivi12")).canonicalFilePath();
+        if (!guion.isEmpty() && QFileInfo(guion).isExecutable()) return Citado(guion) + QLatin1Char(' ') + linea;
+        carpeta += QStringLiteral("/..");
+    }
+    return QStringLiteral("scripts/rivi12 ") + linea;
 }
 
 } // namespace ConstantesInicio
@@ -276,8 +337,9 @@ QString LeeEmpresa(const QString& codigo)
                              + AlmacenRegistro::RutaArchivo(AlmacenRegistro::HKEY_LOCAL_MACHINE) + QStringLiteral("), que ")
                              + (Vb::Trim(directorio).isEmpty() ? QStringLiteral("no está definido: se buscó en la carpeta actual.")
                                                                : QStringLiteral("vale \"") + directorio + QStringLiteral("\"."))
-                             + QStringLiteral("\r\n\r\nLa instalación de demostración se corre con scripts/rivi12; otra, con la variable "
-                                              "RIVI12_REGISTRO_MAQUINA nombrando su registro de la máquina."),
+                             + QStringLiteral("\r\n\r\nLa instalación de demostración se corre con `")
+                             + ConstantesInicio::ComandoPrograma(ConstantesInicio::LineaComandos)
+                             + QStringLiteral("`; otra, con la variable RIVI12_REGISTRO_MAQUINA nombrando su registro de la máquina."),
                          Interfaz::vbCritical, ConstantesInicio::TituloSistema);
         return {};
     }

@@ -43,6 +43,16 @@ void CierraImpresoraPDF();
 // doing its task, where no box says it.
 void Aviso(const QString& texto);
 
+// The command that runs a lot of task "00" without a display on this
+// installation, from a new shell, with LOTE for the lot: the launcher that
+// started the program (RIVI12_LANZADOR, set by scripts/rivi12 and
+// scripts/demo), else the headless runner beside the program with the
+// registry hives this run reads. Empty when there is no such runner.
+QString ComandoLote(const QString& lineaComandos);
+// The demo launcher's command for this command line, with the options given
+// before it ("scripts/rivi12 --lote 1001 "00/DEMO/DEMO"").
+QString ComandoPrograma(const QString& lineaComandos, const QString& opciones = QString());
+
 // Pause between two polls of the PDF driver at shut-down (tests shorten it).
 extern int EsperaImpresoraPDFMs;
 

@@ -28,7 +28,7 @@ protected:
         Types::ParametrosEmpresa.WSModo = QStringLiteral("T");
         const QString b = servidor->Base();
         HostsActuales = {{QStringLiteral("https://nadie.invalid"), b}, {QStringLiteral("https://nadie.invalid"), b},
-                         {QStringLiteral("https://nadie.invalid"), b}};
+                         {QStringLiteral("https://nadie.invalid"), b}, {}, {}};
         TransporteHttp::AjustesActuales = {servidor->CA(), 3000, 5000};
         ConstantesInicio::CarpetaEmpresa = Carpeta();
     }

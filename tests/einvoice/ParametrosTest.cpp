@@ -555,7 +555,9 @@ TEST_F(Parametros, AnAnswerOfManyEntriesShowsTenBoxesAndOneForTheRest)
         const size_t resto = c.entradas > MaximoCajasPorRespuesta ? 1 : 0;
         ASSERT_EQ(ui().cajas.size(), size_t(MaximoCajasPorRespuesta) + resto + c.despues);
         for (int i = 0; i < MaximoCajasPorRespuesta; ++i) {
-            if (c.titulo) EXPECT_EQ(ui().cajas[size_t(i)].titulo, QLatin1String(c.titulo));
+            if (c.titulo) {
+                EXPECT_EQ(ui().cajas[size_t(i)].titulo, QLatin1String(c.titulo));
+            }
             EXPECT_TRUE(ui().cajas[size_t(i)].texto.contains(QString::number(2001 + i))) << ui().cajas[size_t(i)].texto.toStdString();
         }
         const QString volcado = Carpeta() + QStringLiteral("WSAFIPResp.xml");

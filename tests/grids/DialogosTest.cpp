@@ -161,7 +161,9 @@ TEST_F(Dialogos, HistorialDeVeintiunValores)
     BuscarEnGrilla(g(), rs);
     EXPECT_EQ(Registry::LeerValor(QStringLiteral("Busqueda"), QStringLiteral("20")), QStringLiteral("V20"));
     EXPECT_TRUE(Registry::LeerValor(QStringLiteral("Busqueda"), QStringLiteral("21")).isEmpty());
-    RecordsetGrilla vacio = RecordsetGrilla::EnMemoria({CampoGrilla{QStringLiteral("A")}});
+    CampoGrilla a;
+    a.Name = QStringLiteral("A");
+    RecordsetGrilla vacio = RecordsetGrilla::EnMemoria({a});
     BuscarEnGrilla(g(), vacio);
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("No hay renglónes para buscar"));
 }

@@ -150,7 +150,9 @@ TEST_F(Nucleo, FiltrosDeLaGrillaEnMemoria)
     EXPECT_EQ(rs.RecordCount(), 6);
     EXPECT_TRUE(filtro.isEmpty());
     // an empty grid that never had a filter only sets the variable to one blank
-    RecordsetGrilla vacio = RecordsetGrilla::EnMemoria({CampoGrilla{QStringLiteral("A")}});
+    CampoGrilla a;
+    a.Name = QStringLiteral("A");
+    RecordsetGrilla vacio = RecordsetGrilla::EnMemoria({a});
     FiltrarGrilla(g, vacio, nadie, QString(), QString(), filtro, QString(), QStringLiteral("L"), nullptr);
     EXPECT_EQ(filtro, QStringLiteral(" "));
     FiltrarGrilla(g, vacio, nadie, QString(), QString(), filtro, QString(), QStringLiteral("F"), nullptr);

@@ -224,5 +224,148 @@ TEST_P(DemoServidor, LotOneThousandOneMatchesTheSqliteRun)
     else if (entra) std::printf("note: the server trusts local connections; the password was not checked\n");
 }
 
+namespace {
+
+// A number the administrator reads (-1 when the query fails).
+int Contar(bool mysql, const QString& base, const QString& sql)
+{
+    const QString con = QStringLiteral("demo_cuenta_") + QUuid::createUuid().toString(QUuid::Id128);
+    int n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"), con);
+        auto valor = [mysql](const char* c) {
+            return mysql ? Soporte::ValorMysql(QLatin1String(c)) : Soporte::ValorPostgres(QLatin1String(c));
+        };
+        db.setHostName(valor("host"));
+        db.setPort(valor("port").toInt());
+        db.setUserName(valor("user"));
+        db.setPassword(valor("password"));
+        db.setDatabaseName(base);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next()) n = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(con);
+    return n;
+}
+
+// The demo builder as scripts/demo runs it on a server.
+Corrida Constructor(const QString& carpeta, const QStringList& servidor, const QString& clave, const QStringList& mas = {})
+{
+    const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(RIVI12_DEMO),
+            QStringList{carpeta, QStringLiteral("--esquema"), fuentes + QStringLiteral("/db"), QStringLiteral("--datos"),
+                        fuentes + QStringLiteral("/demo/datos.sql"), QStringLiteral("--datos"), fuentes + QStringLiteral("/demo/lote.sql"),
+                        QStringLiteral("--terceros"), fuentes + QStringLiteral("/db/terceros"), QStringLiteral("--datos-terceros"),
+                        fuentes + QStringLiteral("/demo/terceros.sql")}
+                + servidor + mas);
+    Corrida c;
+    if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
+    c.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    c.salida = QString::fromLocal8Bit(p.readAll());
+    return c;
+}
+
+} // namespace
+
+// A server company is never left half made: what the company needs is
+// checked before anything is written (the message names what to grant or
+// drop), and a build that fails later undoes what it made.
+TEST_P(DemoServidor, ACompanyIsBuiltWholeOrNotAtAll)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sufijo = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString usuario = QStringLiteral("rivi_mitad_") + sufijo, clave = QStringLiteral("Cl4ve-") + sufijo;
+    const QString base = mysql ? Soporte::CrearBaseMysql(QStringLiteral("mitad")) : Soporte::CrearBasePostgres(QStringLiteral("mitad"));
+    ASSERT_FALSE(base.isEmpty());
+    const QString admin = mysql ? QString() : QStringLiteral("postgres");
+    const QString terc = base + QStringLiteral("_terc");
+    // the user may use the company's database but not (yet) build the whole company
+    const QStringList alta = mysql ? QStringList{QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY '%2'").arg(usuario, clave),
+                                                 QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%'").arg(base, usuario)}
+                                   : QStringList{QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(usuario, clave),
+                                                 QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2").arg(base, usuario)};
+    const bool creado = Administrar(mysql, admin, alta);
+    auto baja = qScopeGuard([&] {
+        Soporte::BorrarBaseServidor(QString::fromLatin1(GetParam()), base);
+        Administrar(mysql, admin, {mysql ? QStringLiteral("DROP USER '%1'@'%'").arg(usuario) : QStringLiteral("DROP ROLE %1").arg(usuario)});
+    });
+    ASSERT_TRUE(creado);
+    const QStringList servidor = {QStringLiteral("--motor"), mysql ? QStringLiteral("MYSQL") : QStringLiteral("POSTGRESQL"),
+                                  QStringLiteral("--servidor"), mysql ? Soporte::ValorMysql(QStringLiteral("host")) : Soporte::ValorPostgres(QStringLiteral("host")),
+                                  QStringLiteral("--puerto"), mysql ? Soporte::ValorMysql(QStringLiteral("port")) : Soporte::ValorPostgres(QStringLiteral("port")),
+                                  QStringLiteral("--base"), base, QStringLiteral("--usuario-base"), usuario};
+    const QString tablas = mysql ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema IN ('%1', '%2')").arg(base, terc)
+                                 : QStringLiteral("SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                  "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema', 'pg_toast') AND c.relkind IN ('r', 'S', 'v')");
+    const QString esquemas = mysql ? QStringLiteral("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = '%1'").arg(terc)
+                                   : QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname = 'terc'");
+    const QString enBase = mysql ? QString() : base;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const auto nadaHecho = [&](const Corrida& c, const QString& dice) {
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(dice)) << dice.toStdString() << "\n" << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        EXPECT_EQ(Contar(mysql, enBase, tablas), 0);
+        EXPECT_FALSE(QFileInfo::exists(carpeta)) << "the folder is left as it was";
+    };
+
+    // 1. Rights missing: on PostgreSQL a database of another role, on
+    // MariaDB none on <base>_terc.
+    {
+        SCOPED_TRACE("rights");
+        const Corrida c = Constructor(carpeta, servidor, clave);
+        nadaHecho(c, mysql ? QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%'").arg(terc, usuario)
+                           : QStringLiteral("debe pertenecer al usuario %1 (como administrador: ALTER DATABASE %2 OWNER TO %1)").arg(usuario, base));
+        EXPECT_EQ(Contar(mysql, enBase, esquemas), 0);
+    }
+    ASSERT_TRUE(Administrar(mysql, admin,
+                            {mysql ? QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%'").arg(terc, usuario)
+                                   : QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(base, usuario)}));
+
+    // 2. The external database left over from before, holding a table.
+    {
+        SCOPED_TRACE("left over");
+        ASSERT_TRUE(Administrar(mysql, enBase,
+                                mysql ? QStringList{QStringLiteral("CREATE DATABASE %1").arg(terc), QStringLiteral("CREATE TABLE %1.vieja (x INT)").arg(terc)}
+                                      : QStringList{QStringLiteral("CREATE SCHEMA terc AUTHORIZATION %1").arg(usuario)}));
+        const Corrida c = Constructor(carpeta, servidor, clave);
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("(DROP DATABASE %1)").arg(terc) : QStringLiteral("(DROP SCHEMA terc CASCADE)")))
+            << c.salida.toStdString();
+        EXPECT_EQ(Contar(mysql, enBase, tablas), mysql ? 1 : 0) << "only the old table";
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
+        ASSERT_TRUE(Administrar(mysql, enBase, {mysql ? QStringLiteral("DROP DATABASE %1").arg(terc) : QStringLiteral("DROP SCHEMA terc CASCADE")}));
+    }
+
+    // 3. A step that fails after tables were made: everything made goes again.
+    {
+        SCOPED_TRACE("failing step");
+        const QString mala = dir.filePath(QStringLiteral("mala.sql"));
+        Soporte::EscribirBytes(mala, "INSERT INTO NO_EXISTE VALUES (1);\n");
+        const Corrida c = Constructor(carpeta, servidor, clave, {QStringLiteral("--datos-terceros"), mala});
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("Se deshizo lo creado") : QStringLiteral("Nada quedó escrito")))
+            << c.salida.toStdString();
+        EXPECT_EQ(Contar(mysql, enBase, tablas), 0);
+        EXPECT_EQ(Contar(mysql, enBase, esquemas), 0);
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
+    }
+
+    // 4. After the grant the same command builds the company.
+    const Corrida c = Constructor(carpeta, servidor, clave);
+    EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+    EXPECT_GT(Contar(mysql, enBase, tablas), 90);
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidor, ::testing::Values("postgresql", "mysql"),
                          [](const auto& i) { return std::string(i.param); });

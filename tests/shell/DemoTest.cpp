@@ -273,7 +273,7 @@ TEST(Demo, ScriptsRefuseAFolderHoldingAnotherCompany)
         {"program: server folder, sqlite asked", rivi12, servidor, {QStringLiteral("00/DEMO/DEMO")},
          {QStringLiteral("holds the demo company on postgresql"), QStringLiteral("but the sqlite demo was asked")}},
         {"program: --motor without its value", rivi12, sqlite, {QStringLiteral("--motor")},
-         {QStringLiteral("--motor needs sqlite, postgresql or mysql")}},
+         {QStringLiteral("--motor needs its value")}},
         {"program: unknown engine", rivi12, sqlite, {QStringLiteral("--motor"), QStringLiteral("oracle"), QStringLiteral("00/DEMO/DEMO")},
          {QStringLiteral("--motor oracle: not sqlite, postgresql or mysql")}},
     };
@@ -295,4 +295,68 @@ TEST(Demo, ScriptsRefuseAFolderHoldingAnotherCompany)
         EXPECT_EQ(Soporte::LeerBytes(c.carpeta + QStringLiteral("/DEMO/Kel2Base.ini")), antes);
         EXPECT_FALSE(QFileInfo::exists(c.carpeta + QStringLiteral("/registro")));
     }
+}
+
+// Every option of the scripts without its value is refused with the usage
+// and status 2, before anything is built or run.
+TEST(Demo, ScriptOptionsWithoutTheirValueGiveTheUsage)
+{
+    QTemporaryDir dir;
+    const QString demo = QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), rivi12 = QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12");
+    const QString usoDemo = QStringLiteral("scripts/demo [--nueva] [--motor"),
+                  usoRivi12 = QStringLiteral("scripts/rivi12 [--motor sqlite|postgresql|mysql] [--lote LOTE]");
+    struct Caso {
+        QString script;
+        QStringList argumentos;
+        QString dice, uso;
+    } casos[] = {
+        {demo, {QStringLiteral("--motor")}, QStringLiteral("--motor needs its value"), usoDemo},
+        {demo, {QStringLiteral("--motor"), QStringLiteral("postgresql"), QStringLiteral("--puerto")},
+         QStringLiteral("--puerto needs its value"), usoDemo},
+        {demo, {QStringLiteral("--base")}, QStringLiteral("--base needs its value"), usoDemo},
+        {demo, {QStringLiteral("--servidor"), QString()}, QStringLiteral("--servidor needs its value"), usoDemo},
+        {demo, {QStringLiteral("--motor"), QStringLiteral("mysql"), QStringLiteral("--usuario-base"), QStringLiteral("--nueva")},
+         QStringLiteral("--usuario-base needs its value"), usoDemo},
+        {demo, {QStringLiteral("--lote")}, QStringLiteral("unknown option --lote"), usoDemo},
+        {rivi12, {QStringLiteral("--lote")}, QStringLiteral("--lote needs its value"), usoRivi12},
+        {rivi12, {QStringLiteral("--motor"), QStringLiteral("mysql"), QStringLiteral("--lote")},
+         QStringLiteral("--lote needs its value"), usoRivi12},
+        {rivi12, {QStringLiteral("--lote"), QStringLiteral("1001")}, QStringLiteral("--lote runs one command line"), usoRivi12},
+        {rivi12, {QStringLiteral("--nueva"), QStringLiteral("00/DEMO/DEMO")}, QStringLiteral("unknown option --nueva"), usoRivi12},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE((QFileInfo(c.script).fileName() + QLatin1Char(' ') + c.argumentos.join(QLatin1Char(' '))).toStdString());
+        const Salida s = Correr(c.script, c.argumentos, dir.path(),
+                                kSinPantalla + QList<QPair<QString, QString>>{
+                                    {QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
+                                    {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
+                                    {QStringLiteral("RIVI12_DEMO_DIR"), dir.filePath(QStringLiteral("demo"))}});
+        ASSERT_TRUE(s.terminada);
+        EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(c.dice)) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(c.uso)) << s.errores.toStdString();
+        EXPECT_TRUE(s.salida.isEmpty()) << s.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("demo"))));
+    }
+}
+
+// The list scripts/test prints at the end: each skipped test with the reason
+// it gave, and each disabled test with the comment above it in its source.
+TEST(Demo, SkipListGivesEachSkippedAndDisabledTestItsReason)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("Testing/Temporary")));
+    Soporte::EscribirBytes(dir.filePath(QStringLiteral("Testing/Temporary/LastTest.log")),
+                           "1/3 Testing: Grupo.Saltada\n1/3 Test: Grupo.Saltada\n[ RUN      ] Grupo.Saltada\n"
+                           "../tests/x.cpp:10: Skipped\nthe server is not\nconfigured\n[  SKIPPED ] Grupo.Saltada (0 ms)\n"
+                           "2/3 Testing: Grupo.Pasada\n[ RUN      ] Grupo.Pasada\n[       OK ] Grupo.Pasada (0 ms)\n");
+    // ctest's list of the tests that did not run, skipped and disabled alike
+    Soporte::EscribirBytes(dir.filePath(QStringLiteral("Testing/Temporary/LastTestsDisabled.log")),
+                           "1:Grupo.Saltada\n6:AlmacenHives.EscribeClaveMaquina\n");
+    const Salida s = Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/pruebas-saltadas"), {dir.path()}, dir.path());
+    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_EQ(s.salida, QStringLiteral("scripts/test: skipped tests and why:\n"
+                                       "  AlmacenHives.EscribeClaveMaquina: disabled: Run only by OnlyWorkersTakeExportedHives, "
+                                       "as the test program started anew.\n"
+                                       "  Grupo.Saltada: the server is not configured\n"));
 }

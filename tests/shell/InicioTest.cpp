@@ -196,8 +196,9 @@ TEST_F(Inicio, FormasDelComando)
         SCOPED_TRACE(c.comando);
         ConstantesInicio::RestableceGlobales();
         despacho = {};
-        // A start-up that got to the dispatch ends well, even for a task it does not know.
-        const bool aceptado = c.despachos > 0 || QString::fromUtf8(c.comando).startsWith(QLatin1String("01"));
+        // A start-up that got to the dispatch of a task the program does not
+        // have goes on to the normal shut-down, but ends as refused.
+        const bool aceptado = c.despachos > 0;
         EXPECT_EQ(Ejecutar(QString::fromUtf8(c.comando)), aceptado ? 0 : ConstantesInicio::SalidaRechazada);
         EXPECT_EQ(despacho.veces, c.despachos);
         EXPECT_TRUE(ui().cajas.empty());

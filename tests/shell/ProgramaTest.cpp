@@ -7,6 +7,7 @@
 #include "support/Soporte.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,6 +138,10 @@ TEST(Programa, RefusedStartEndsWithStatusTwo)
                              + QStringLiteral("Kel2Emp.dat: no se ejecuta la tarea.")},
         {"00/PRUEBA/NADIE", QStringLiteral("rivi12: el usuario NADIE no se encontró en el archivo de usuarios ")
                                 + e.CarpetaEmpresa() + QStringLiteral("Kel2Pas.dat (o está bloqueado")},
+        // a task the program does not have, or a typo of "00"
+        {"0/PRUEBA/DEMO", QStringLiteral("rivi12: la tarea \"0\" no existe en este programa (su única tarea es la 00): no se hizo nada.")},
+        {"99/PRUEBA/DEMO", QStringLiteral("rivi12: la tarea \"99\" no existe en este programa")},
+        {"000/PRUEBA/DEMO", QStringLiteral("rivi12: la tarea \"000\" no existe en este programa")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.comando);
@@ -212,8 +217,11 @@ TEST(Programa, CompaniesListIsFoundOrNamedWithTheRegistryValue)
     QTemporaryDir otra;
     ASSERT_TRUE(otra.isValid());
     const QString hive = qEnvironmentVariable("RIVI12_REGISTRO_MAQUINA");
-    const QString kComoCorrer = QStringLiteral("La instalación de demostración se corre con scripts/rivi12; otra, con la "
-                                               "variable RIVI12_REGISTRO_MAQUINA nombrando su registro de la máquina.");
+    // the demo's launcher by a path that works from any folder
+    const QString kComoCorrer = QStringLiteral("La instalación de demostración se corre con `")
+                                + QFileInfo(QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12")).canonicalFilePath()
+                                + QStringLiteral(" \"00/PRUEBA/DEMO\"`; otra, con la variable RIVI12_REGISTRO_MAQUINA "
+                                                 "nombrando su registro de la máquina.");
     struct Caso {
         const char* nombre;
         QString directorio;
@@ -241,14 +249,71 @@ TEST(Programa, CompaniesListIsFoundOrNamedWithTheRegistryValue)
 }
 
 // Without a display the batch form does not open: the good start says that
-// nothing was imported and how to run a lot without one.
+// nothing was imported and names the command that runs a lot without one,
+// which works as written from a new shell.
 TEST(Programa, HeadlessStartSaysNothingWasImported)
 {
     EmpresaPrueba e;
     ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
-    const Corrida r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"));
+    const QString hives = QStringLiteral("RIVI12_REGISTRO_MAQUINA=") + qEnvironmentVariable("RIVI12_REGISTRO_MAQUINA")
+                          + QStringLiteral(" RIVI12_REGISTRO_USUARIO=") + qEnvironmentVariable("RIVI12_REGISTRO_USUARIO");
+    const QString ejecutor = QFileInfo(QStringLiteral(RIVI12_DEMO_EJECUTAR)).absoluteFilePath();
+    const QString inicio = QStringLiteral("rivi12: sin pantalla no se abre el formulario de la tarea 00, donde se escribe el "
+                                          "lote: no se importó nada. Un lote se corre sin pantalla con `");
+    Corrida r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"));
     ESPERA_FIN(r, 0);
-    EXPECT_EQ(r.salida, QStringLiteral("rivi12: sin pantalla no se abre el formulario de la tarea 00, donde se escribe el "
-                                       "lote: no se importó nada. Un lote se corre sin pantalla con "
-                                       "build/demo/rivi12-demo-ejecutar \"00/PRUEBA/DEMO\" LOTE (scripts/demo lo hace así).\n"));
+    EXPECT_EQ(r.salida, inicio + hives + QLatin1Char(' ') + ejecutor + QStringLiteral(" \"00/PRUEBA/DEMO\" LOTE`.\n"));
+
+    // The command, from a new shell that has none of these variables, runs the lot.
+    const QString comando = r.salida.section(QLatin1Char('`'), 1, 1).replace(QStringLiteral("LOTE"), QStringLiteral("1001"));
+    QProcess shell;
+    QProcessEnvironment nuevo;
+    nuevo.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+    nuevo.insert(QStringLiteral("HOME"), e.CarpetaInstalacion());
+    shell.setProcessEnvironment(nuevo);
+    shell.setWorkingDirectory(e.CarpetaInstalacion());
+    shell.setProcessChannelMode(QProcess::MergedChannels);
+    shell.setStandardInputFile(QProcess::nullDevice());
+    shell.start(QStringLiteral("bash"), {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"), comando});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    const QString dice = QString::fromUtf8(shell.readAll());
+    // (this company has no source table: the run reaches the form and stops there)
+    EXPECT_TRUE(dice.contains(QStringLiteral("Ejecutar este Proceso"))) << comando.toStdString() << "\n" << dice.toStdString();
+    EXPECT_FALSE(dice.contains(QStringLiteral("did not start"))) << comando.toStdString() << "\n" << dice.toStdString();
+
+    // Started by a launcher, it names the launcher.
+    qputenv("RIVI12_LANZADOR", "RIVI12_DEMO_DIR=/x scripts/rivi12 --motor mysql");
+    r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"));
+    qunsetenv("RIVI12_LANZADOR");
+    ESPERA_FIN(r, 0);
+    EXPECT_EQ(r.salida, inicio + QStringLiteral("RIVI12_DEMO_DIR=/x scripts/rivi12 --motor mysql --lote LOTE \"00/PRUEBA/DEMO\"`.\n"));
+}
+
+// A failed opening is logged with the user of the command line, not the
+// connection's built-in one.
+TEST(Programa, FailedOpenLogsTheCommandLineUser)
+{
+    EmpresaPrueba e;
+    ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
+    e.EscribirIni(QStringLiteral("[DATABASE]\nBASE=POSTGRESQL\nSERVER=127.0.0.1:1\nARCHIVO=nada\nUSUARIO=nadie\n"));
+    const Corrida r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"));
+    ESPERA_FIN(r, 1);
+    const QByteArray log = Soporte::LeerBytes(e.CarpetaEmpresa() + QStringLiteral("Rivi12.log"));
+    EXPECT_TRUE(log.contains(" Usuario: DEMO ")) << log.toStdString() << r.salida.toStdString();
+    EXPECT_FALSE(log.contains("DOVOZ")) << log.toStdString();
+}
+
+// A test program lists its tests (ctest's discovery, printed by scripts/test)
+// without Qt's line about a missing runtime folder.
+TEST(Programa, TestProgramsListTheirTestsWithoutQtNoise)
+{
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_list_tests")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()), QString());
+    EXPECT_TRUE(p.readAllStandardOutput().contains("TestProgramsListTheirTestsWithoutQtNoise"));
 }

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "shell/ConstantesInicio.h"
 #include "support/Soporte.h"
 
 namespace {
@@ -12,6 +13,9 @@ struct Aplicacion {
         static char nombre[] = "rivi12-tests";
         static char* argv[] = {nombre, nullptr};
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Qt's line about a missing runtime folder, which the program drops
+        // too, would print on every listing of the tests (ctest's discovery)
+        ConstantesInicio::CallaAvisosEsperados();
         app = new QApplication(argc, argv);
     }
     QApplication* app;

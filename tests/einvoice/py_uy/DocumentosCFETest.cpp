@@ -354,7 +354,7 @@ TEST_F(DocumentosCFE, CadaDocumentoFirmadoValidaContraElEsquemaDeLaDGI)
     const QString esquemas = EsquemasCFE();
     if (esquemas.isEmpty()) {
         if (Soporte::EnCI()) FAIL() << "the DGI schema set (../shared/reference/uy-cfe) is missing";
-        GTEST_SKIP() << "the DGI schema set (../shared/reference/uy-cfe) is missing";
+        GTEST_SKIP() << "the DGI schema set uy-cfe is missing" << HerramientasSifen::kDondeReferencia;
     }
     if (!Instalado("xmllint")) {
         if (Soporte::EnCI()) FAIL() << "xmllint is not installed";

@@ -437,9 +437,10 @@ TEST_P(EmisionDE, AnAnswerNamingAnotherDocumentIsNoOutcome)
         const QString razon = QString::fromUtf8(k.razon);
         EXPECT_EQ(r.CODIGOERROR(), 91);
         EXPECT_TRUE(r.DESCRIPCIONERROR().contains(razon)) << r.DESCRIPCIONERROR().toStdString();
-        if (razon.startsWith(QLatin1String("(Id)")))
+        if (razon.startsWith(QLatin1String("(Id)"))) {
             EXPECT_TRUE(r.DESCRIPCIONERROR().contains(QLatin1Char('"') + c.CDC + QStringLiteral("\" y la respuesta trae \"") + otro))
                 << r.DESCRIPCIONERROR().toStdString();
+        }
         EXPECT_TRUE(r.XMLDEVUELTO().contains(otro));
         ASSERT_EQ(ui().cajas.size(), 1u) << Cajas();
         EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Enviar el DE al SIFEN"));

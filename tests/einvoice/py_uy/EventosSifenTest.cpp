@@ -298,10 +298,11 @@ TEST_P(EventosSifen, AnAnswerNamingAnotherEventOrDocumentIsNoOutcome)
         const QString descripcion = Valor(QStringLiteral("DESCRIPCIONERROR"), id).toString();
         EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), 91);
         EXPECT_TRUE(descripcion.contains(razon)) << descripcion.toStdString();
-        if (razon == QLatin1String("(id): se envió"))
+        if (razon == QLatin1String("(id): se envió")) {
             EXPECT_TRUE(descripcion.contains(QStringLiteral("se envió \"") + QString::number(id) +
                                              QStringLiteral("\" y la respuesta trae \"") + otro))
                 << descripcion.toStdString();
+        }
         ASSERT_EQ(ui().cajas.size(), 1u) << Titulos().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(ui().cajas[0].titulo, c.receptor ? QStringLiteral("Error al Enviar la Recepción al SIFEN")
                                                    : QStringLiteral("Error al Enviar la Cancelación al SIFEN"));

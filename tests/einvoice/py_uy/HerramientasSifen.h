@@ -27,6 +27,10 @@ inline QString Referencia(const QString& carpeta, const QString& archivo)
         if (QFileInfo::exists(l + QLatin1Char('/') + carpeta + QLatin1Char('/') + archivo)) return l + QLatin1Char('/') + carpeta;
     return lugares.value(lugares.size() - 2) + QLatin1Char('/') + carpeta;
 }
+// Said by a test that skips for want of them: where a user gets the folder.
+inline const char* kDondeReferencia =
+    " (../shared/reference beside the checkout, or $RIVI12_REFERENCIA: the authorities' published files, not kept in "
+    "the repository; the README, \"Platform and prerequisites\", says where to get them)";
 // The SIFEN v150 schemas.
 inline QString Esquemas() { return Referencia(QStringLiteral("sifen-v150"), QStringLiteral("siRecepDE_v150_local.xsd")); }
 inline bool HayEsquemas() { return QFileInfo::exists(Esquemas() + QStringLiteral("/siRecepDE_v150_local.xsd")); }
@@ -167,6 +171,6 @@ inline QString Unidad(const QString& texto)
     do {                                                                                      \
         if (!::HerramientasSifen::HayEsquemas()) {                                            \
             if (::Soporte::EnCI()) FAIL() << "the v150 schemas are missing under CI";         \
-            GTEST_SKIP() << "the v150 schemas are not in ../shared/reference/sifen-v150";     \
+            GTEST_SKIP() << "the SIFEN v150 schemas are missing" << ::HerramientasSifen::kDondeReferencia; \
         }                                                                                     \
     } while (0)

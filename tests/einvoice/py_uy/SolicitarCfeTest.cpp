@@ -290,7 +290,7 @@ TEST_P(SolicitarCfe, TheProviderReceivesACfeTheSchemaAccepts)
 {
     if (HerramientasCfe::EsquemasCFE().isEmpty() || !HerramientasSifen::Instalado("xmllint")) {
         if (Soporte::EnCI()) FAIL() << "the DGI schema set or xmllint is missing";
-        GTEST_SKIP() << "the DGI schema set (../shared/reference/uy-cfe) or xmllint is missing";
+        GTEST_SKIP() << "the DGI schema set uy-cfe or xmllint is missing" << HerramientasSifen::kDondeReferencia;
     }
     servidor->Fijar(QStringLiteral("Invoke"), Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00"))));
     ClsCtacliWSFE r = Voucher();

@@ -59,7 +59,7 @@ TEST(TextoTrozado, SplitsAsTheEngineNeeds)
             // every chunk but the last ends on a character the quoting keeps
             if (k + 1 < int(c.largos.size()) && !trozos[k].isEmpty()) {
                 const QChar u = trozos[k].back();
-                EXPECT_TRUE(u != QLatin1Char(' ') && u != QLatin1Char('\r') && u != QLatin1Char('\n') ||
+                EXPECT_TRUE((u != QLatin1Char(' ') && u != QLatin1Char('\r') && u != QLatin1Char('\n')) ||
                             trozos[k].trimmed().isEmpty() || trozos[k].size() == 3950);
             }
         }

@@ -1,0 +1,339 @@
+// The README proves itself: the command blocks of its set-up sections run as
+// written (on the test servers' hosts and ports, with names of their own),
+// in a fresh home from a new shell, with the status and the outcome the
+// README states; and every command a message prints on the way, between
+// backquotes, runs the same way.
+#include "support/Soporte.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QUuid>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+// One command of the README, with the output it shows after "$ " (if any).
+struct Orden {
+    QString texto;
+    QString seccion;
+    QString muestra;
+};
+
+// The sections a new user follows to set the program up.
+const QStringList kSecciones = {QStringLiteral("Two commands"), QStringLiteral("Running the program by hand"),
+                                QStringLiteral("A company on PostgreSQL or MariaDB")};
+
+// Whether a command written over several lines is whole: quotes closed and
+// no continuation.
+bool Completa(const QString& texto)
+{
+    QChar comilla;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (comilla == QLatin1Char('\'')) {
+            if (c == comilla) comilla = QChar();
+        } else if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (comilla == QLatin1Char('"')) {
+            if (c == comilla) comilla = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            comilla = c;
+        }
+    }
+    return comilla.isNull() && !texto.endsWith(QLatin1Char('\\'));
+}
+
+QList<Orden> OrdenesDelLeeme()
+{
+    QFile f(QStringLiteral(RIVI_SOURCE_DIR "/README.md"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    QList<Orden> ordenes;
+    QString seccion, actual;
+    bool conMuestra = false;
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const QString& l = lineas[i];
+        if (l.startsWith(QLatin1Char('#'))) {
+            seccion = l.section(QLatin1Char(' '), 1).trimmed();
+            continue;
+        }
+        if (!kSecciones.contains(seccion) || !l.startsWith(QLatin1String("    "))) {
+            actual.clear();
+            conMuestra = false;
+            continue;
+        }
+        const QString t = l.mid(4);
+        if (t.startsWith(QLatin1String("$ "))) {
+            ordenes.append({t.mid(2), seccion, QString()});
+            conMuestra = true;
+        } else if (conMuestra) {
+            ordenes.last().muestra += t + QLatin1Char('\n');
+        } else if (!(actual.isEmpty() && (t.trimmed().isEmpty() || t.trimmed().startsWith(QLatin1Char('#'))))) {
+            actual += (actual.isEmpty() ? QString() : QStringLiteral("\n")) + t;
+            if (Completa(actual)) {
+                ordenes.append({actual, seccion, QString()});
+                actual.clear();
+            }
+        }
+    }
+    return ordenes;
+}
+
+// The engine a command is for.
+QString MotorDe(const QString& texto)
+{
+    if (texto.contains(QRegularExpression(QStringLiteral("postgres|psql")))) return QStringLiteral("postgresql");
+    if (texto.contains(QRegularExpression(QStringLiteral("mysql|mariadb")))) return QStringLiteral("mysql");
+    return QStringLiteral("sqlite");
+}
+
+struct Resultado {
+    int codigo = -1;
+    QString salida, errores;
+    QString Todo() const { return salida + errores; }
+};
+
+// What a command (of the README or of a message) must give.
+struct Esperado {
+    bool correr = true;
+    int codigo = 0;
+    QStringList dice;
+};
+
+const QStringList kLote1001 = {QStringLiteral("Cantidad de comprobantes leidos: 311"),
+                               QStringLiteral("Cantidad de comprobantes guardados: 287"),
+                               QStringLiteral("Cantidad de comprobantes rechazados: 24")};
+
+// The outcome the README states for a command, by what the command is.
+// Null when nothing says: a command no one knows the outcome of fails.
+std::optional<Esperado> EsperadoDe(const QString& texto, const QString& muestra)
+{
+    static const QRegularExpression lote(QStringLiteral("--lote (\\d+) |rivi12-demo-ejecutar \\S+ (\\d+)$"));
+    if (texto.contains(QRegularExpression(QStringLiteral("(^|\\s)scripts/test(\\s|$)")))) return Esperado{false, 0, {}};
+    if (!muestra.isEmpty()) return Esperado{true, 0, {muestra}};
+    const auto m = lote.match(texto);
+    if (m.hasMatch()) {
+        const QString numero = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        return Esperado{true, 0, {QStringLiteral("Cantidad de comprobantes leidos: ") + (numero == QLatin1String("1001") ? QStringLiteral("311") : QStringLiteral("5"))}};
+    }
+    if (texto.contains(QRegularExpression(QStringLiteral("(^|[\\s/])scripts/demo(\\s|$)")))) return Esperado{true, 0, kLote1001};
+    if (texto.contains(QRegularExpression(QStringLiteral("(^|[\\s/])scripts/rivi12\\s"))))
+        return Esperado{true, 0, {QStringLiteral("no se importó nada. Un lote se corre sin pantalla con `")}};
+    if (texto.startsWith(QLatin1String("sudo "))) return Esperado{true, 0, {}};
+    return std::nullopt;
+}
+
+class Leeme : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(casa_.isValid());
+        const QString build = QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath();
+        if (QFileInfo(build) != QFileInfo(QStringLiteral(RIVI_SOURCE_DIR "/build"))) build_ = build;
+    }
+
+    // A new shell: nothing of this process's environment but the search
+    // path and the language, a home of its own, the checkout as its folder.
+    Resultado Shell(const QString& comando, const QList<QPair<QString, QString>>& mas = {})
+    {
+        QProcessEnvironment env;
+        const auto propio = QProcessEnvironment::systemEnvironment();
+        for (const char* v : {"PATH", "USER", "LOGNAME"})
+            if (propio.contains(QLatin1String(v))) env.insert(QLatin1String(v), propio.value(QLatin1String(v)));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("HOME"), casa_.path());
+        if (!build_.isEmpty()) env.insert(QStringLiteral("BUILD_DIR"), build_);
+        for (const auto& [nombre, valor] : mas) env.insert(nombre, valor);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QStringLiteral(RIVI_SOURCE_DIR));
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.setChildProcessModifier([] { ::setsid(); });
+        p.start(QStringLiteral("bash"), {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"), comando});
+        Resultado r;
+        if (!p.waitForFinished(300000)) {
+            p.kill();
+            p.waitForFinished();
+        }
+        r.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.salida = QString::fromUtf8(p.readAllStandardOutput());
+        r.errores = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+
+    // The build folder in place of build/ when the tests run on another one.
+    QString ConBuild(QString texto) const
+    {
+        if (!build_.isEmpty())
+            texto.replace(QRegularExpression(QStringLiteral("(^|[\\s|;&])build/")), QStringLiteral("\\1") + build_ + QLatin1Char('/'));
+        return texto;
+    }
+
+    // Runs a command (as written, then adapted by sustituir) and checks it
+    // gives what is expected, then every command its messages print.
+    void Correr(const QString& escrita, const QString& muestra = QString(), const QList<QPair<QString, QString>>& mas = {},
+                std::optional<Esperado> esperado = std::nullopt, int profundidad = 0)
+    {
+        SCOPED_TRACE(escrita.toStdString());
+        if (!esperado) esperado = EsperadoDe(escrita, muestra);
+        if (!esperado) {
+            ADD_FAILURE() << "no outcome is known for this command: say what it gives in EsperadoDe";
+            return;
+        }
+        if (!esperado->correr || corridas_.contains(escrita)) return;
+        corridas_.insert(escrita);
+        const QString comando = ConBuild(sustituir ? sustituir(escrita) : escrita);
+        const Resultado r = Shell(comando, mas);
+        const QString todo = r.Todo();
+        std::printf("$ %s\n  (status %d)\n", qUtf8Printable(comando), r.codigo);
+        EXPECT_EQ(r.codigo, esperado->codigo) << comando.toStdString() << "\n" << todo.toStdString();
+        for (const QString& texto : esperado->dice)
+            EXPECT_TRUE((muestra.isEmpty() ? todo : r.salida).contains(texto))
+                << comando.toStdString() << "\nexpected: " << texto.toStdString() << "\n" << todo.toStdString();
+        if (profundidad > 3) return;
+        // the commands its messages print, a lot number in place of LOTE
+        static const QRegularExpression entreComillas(QStringLiteral("`([^`\\n]+)`"));
+        for (auto it = entreComillas.globalMatch(todo); it.hasNext();) {
+            QString dicha = it.next().captured(1);
+            if (!dicha.contains(QLatin1String("scripts/")) && !dicha.contains(QLatin1String("rivi12-demo"))) continue;
+            dicha.replace(QStringLiteral(" LOTE"), QStringLiteral(" 1002"));
+            SCOPED_TRACE("printed by: " + escrita.toStdString());
+            Correr(dicha, QString(), mas, std::nullopt, profundidad + 1);
+        }
+    }
+
+    std::function<QString(const QString&)> sustituir;
+    QTemporaryDir casa_;
+    QString build_;
+    QSet<QString> corridas_;
+};
+
+} // namespace
+
+// The demo and the run by hand on SQLite, and the commands the program and
+// the scripts name when the demo is missing, started without its launcher,
+// or missing its settings file.
+TEST_F(Leeme, TheDemoAndTheRunsByHandWorkAsWritten)
+{
+    const QList<Orden> ordenes = OrdenesDelLeeme();
+    ASSERT_GE(ordenes.size(), 8) << "the README's set-up blocks were not found";
+    const QString hive = QStringLiteral("RIVI12_REGISTRO_MAQUINA=") + casa_.filePath(QStringLiteral("ninguno.ini")) + QLatin1Char(' ');
+
+    // Before the demo exists, the program's launcher says what to run first.
+    Correr(QStringLiteral("scripts/rivi12 \"00/DEMO/DEMO\" # no demo yet"), QString(), {}, Esperado{true, 2, {QStringLiteral("first")}});
+    for (const Orden& o : ordenes)
+        if (MotorDe(o.texto) == QLatin1String("sqlite")) Correr(o.texto, o.muestra);
+    EXPECT_TRUE(corridas_.contains(QStringLiteral("scripts/demo")));
+
+    // Started without the launcher, the program and the runner of a lot name it.
+    Correr(hive + QStringLiteral("build/rivi12 \"00/DEMO/DEMO\""), QString(), {},
+           Esperado{true, 2, {QStringLiteral("La instalación de demostración se corre con `")}});
+    Correr(hive + QStringLiteral("build/demo/rivi12-demo-ejecutar \"00/DEMO/DEMO\" 1001"), QString(), {},
+           Esperado{true, 2, {QStringLiteral("on the demo a lot runs with `")}});
+
+    // The settings file gone: the program names it, the launcher the way back.
+    const QString ini = casa_.filePath(QStringLiteral("rivi12-demo/DEMO/Kel2Base.ini"));
+    ASSERT_TRUE(QFile::rename(ini, ini + QStringLiteral(".aparte")));
+    Correr(QStringLiteral("scripts/rivi12 \"00/DEMO/DEMO\" # no settings file"), QString(), {},
+           Esperado{true, 1, {QStringLiteral("No existe el archivo ") + ini, QStringLiteral("`scripts/demo --nueva`")}});
+    EXPECT_TRUE(QFileInfo::exists(ini));
+    EXPECT_TRUE(corridas_.contains(QStringLiteral("scripts/demo --nueva")));
+}
+
+namespace {
+
+class LeemeServidor : public Leeme, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        Leeme::SetUp();
+        RIVI_REQUIERE_MOTOR(QString::fromLatin1(GetParam()));
+    }
+
+    bool Mysql() const { return QLatin1String(GetParam()) == QLatin1String("mysql"); }
+    QString Valor(const char* clave) const
+    {
+        return Mysql() ? Soporte::ValorMysql(QLatin1String(clave)) : Soporte::ValorPostgres(QLatin1String(clave));
+    }
+
+    // The administrator's statements, for what the test made.
+    void Administrar(const QStringList& sentencias)
+    {
+        const QString con = QStringLiteral("leeme_") + QUuid::createUuid().toString(QUuid::Id128);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(Mysql() ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"), con);
+            db.setHostName(Valor("host"));
+            db.setPort(Valor("port").toInt());
+            db.setUserName(Valor("user"));
+            db.setPassword(Valor("password"));
+            if (!Mysql()) db.setDatabaseName(QStringLiteral("postgres"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                for (const QString& s : sentencias) q.exec(s);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(con);
+    }
+};
+
+} // namespace
+
+// The server section as written: the administrator's lines, the server demo
+// with lot 1001, then the program and a lot by hand on it.
+TEST_P(LeemeServidor, TheServerSetUpWorksAsWritten)
+{
+    const QString motor = QString::fromLatin1(GetParam());
+    const QString sufijo = QUuid::createUuid().toString(QUuid::Id128).left(10);
+    const QString base = QStringLiteral("leeme_") + sufijo, usuario = QStringLiteral("leeme_u_") + sufijo;
+    const QString host = Valor("host"), puerto = Valor("port"), administrador = Valor("user"), claveAdmin = Valor("password");
+    // The test server's host, port and administrator, and names of this test's own.
+    sustituir = [=](QString t) {
+        t.replace(QStringLiteral("sudo -u postgres psql"), QStringLiteral("psql -h %1 -p %2 -U %3").arg(host, puerto, administrador));
+        t.replace(QStringLiteral("sudo mariadb"), QStringLiteral("mariadb -h %1 -P %2 -u %3").arg(host, puerto, administrador));
+        t.replace(QRegularExpression(QStringLiteral("--servidor \\S+")), QStringLiteral("--servidor ") + host);
+        t.replace(QRegularExpression(QStringLiteral("--puerto \\d+")), QStringLiteral("--puerto ") + puerto);
+        t.replace(QStringLiteral("rivi12demo"), base);
+        t.replace(QRegularExpression(QStringLiteral("(?<=[\\s'])rivi12(?=[\\s'\"]|$)")), usuario);
+        return t;
+    };
+    auto limpiar = [&] {
+        Administrar(Mysql() ? QStringList{QStringLiteral("DROP DATABASE IF EXISTS ") + base,
+                                          QStringLiteral("DROP DATABASE IF EXISTS ") + base + QStringLiteral("_terc"),
+                                          QStringLiteral("DROP USER IF EXISTS '%1'@'localhost', '%1'@'%'").arg(usuario)}
+                            : QStringList{QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(base),
+                                          QStringLiteral("DROP ROLE IF EXISTS ") + usuario});
+    };
+    auto alFinal = qScopeGuard(limpiar);
+
+    // The password as the README gives it to the administrator's lines.
+    const QList<QPair<QString, QString>> mas = {
+        {QStringLiteral("RIVI12_DEMO_PASSWORD"), QStringLiteral("a password")},
+        {Mysql() ? QStringLiteral("MYSQL_PWD") : QStringLiteral("PGPASSWORD"), claveAdmin}};
+    QList<Orden> ordenes;
+    for (const Orden& o : OrdenesDelLeeme())
+        if (MotorDe(o.texto) == motor) ordenes << o;
+    // the server section first: the by-hand lines run on the company it makes
+    std::stable_sort(ordenes.begin(), ordenes.end(),
+                     [](const Orden& a, const Orden& b) { return (a.seccion == kSecciones[2]) > (b.seccion == kSecciones[2]); });
+    ASSERT_GE(ordenes.size(), 3) << "the README's lines for " << GetParam() << " were not found";
+    for (const Orden& o : ordenes) Correr(o.texto, o.muestra, mas);
+    EXPECT_TRUE(std::any_of(corridas_.begin(), corridas_.end(), [](const QString& c) { return c.contains(QLatin1String("--lote")); }))
+        << "no lot was run by hand";
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, LeemeServidor, ::testing::Values("postgresql", "mysql"),
+                         [](const auto& i) { return std::string(i.param); });
