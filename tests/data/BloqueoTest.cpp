@@ -317,8 +317,10 @@ protected:
 
     // A transaction that failed sends nothing more but its rollback: every
     // later call fails at once with the first error, without a box and without
-    // a round trip, and nothing written in it stays. fila: a row read before.
-    void NadaMasTrasElFallo(clsConexion& con, const QString& primero, Recordset* fila = nullptr)
+    // a round trip, and nothing written in it stays. fila: a row read before;
+    // adelante: a forward-only read done before (running it again is a call too).
+    void NadaMasTrasElFallo(clsConexion& con, const QString& primero, Recordset* fila = nullptr,
+                            Recordset* adelante = nullptr)
     {
         ASSERT_FALSE(primero.isEmpty());
         EXPECT_TRUE(con.TransaccionFallida());
@@ -350,6 +352,15 @@ protected:
             fallaConElPrimero("fila", con.UpdateRecordset(*fila));
         }
         fallaConElPrimero("transaccion anidada", con.Transaction(0));
+        // the server's catalogue is the engine too
+        fallaConElPrimero("existe tabla", con.ExisteTabla(QStringLiteral("TABLASI09")));
+        fallaConElPrimero("tablas", !con.Tablas().isEmpty());
+        if (adelante) {
+            SCOPED_TRACE("lectura adelante otra vez");
+            adelante->MoveFirst();
+            EXPECT_TRUE(adelante->Eof());
+            EXPECT_EQ(con.ErrDescription(), primero);
+        }
         EXPECT_EQ(con.ViajesAlServidor(), viajes);
         fallaConElPrimero("confirmacion", con.Transaction(1));
         EXPECT_EQ(con.ViajesAlServidor(), viajes + 1);   // the rollback alone
@@ -365,6 +376,13 @@ protected:
     // The other terminal holds the numbering row and then asks for the row
     // this transaction holds: this one (which holds less, and waits first) is
     // the deadlock's victim. Held back or sent at once, nothing more of it runs.
+    // A forward-only read of the table, read to its end.
+    void LecturaAdelante(clsConexion& con, Recordset& rs)
+    {
+        ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09"), rs, 0, 2));
+        while (!rs.Eof()) rs.MoveNext();
+    }
+
     void BloqueoMutuoTerminaLaTransaccion(clsConexion& con, std::function<void(QSqlDatabase&)> abrir)
     {
         clsConexion::LimiteBloqueoMs = 60000;
@@ -384,6 +402,8 @@ protected:
             ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+10 WHERE CLAVE='SI0910002'")));
             Recordset fila;
             ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910002'"), fila, 3, 2));
+            Recordset adelante;
+            LecturaAdelante(con, adelante);
             b.SeguirYSoltarLuego(150, 400);
             const size_t cajas = ui().cajas.size();
             bool ok = con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+10 WHERE CLAVE='SI0910001'"),
@@ -395,7 +415,7 @@ protected:
             EXPECT_EQ(con.FalloRetenida(), agrupa);
             ASSERT_EQ(ui().cajas.size(), cajas + 1);
             EXPECT_EQ(ui().cajas.back().titulo, QStringLiteral("Numeracion"));
-            NadaMasTrasElFallo(con, con.ErrDescription(), &fila);
+            NadaMasTrasElFallo(con, con.ErrDescription(), &fila, &adelante);
             b.Esperar();
             // the other terminal's work alone was kept
             EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), agrupa ? 2 : 1);
@@ -576,6 +596,8 @@ TEST_F(BloqueoSqlite, TransaccionFallidaNoEnviaNadaMas)
         ASSERT_TRUE(con_.Transaction(0));
         Recordset fila;
         ASSERT_TRUE(con_.OpenRecordset(QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910002'"), fila, 3, 2));
+        Recordset adelante;
+        LecturaAdelante(con_, adelante);
         ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=5 WHERE CLAVE='SI0910002'")));
         const size_t cajas = ui().cajas.size();
         bool ok = con_.Execute(QString::fromLatin1(c.falla), QStringLiteral("Numeracion"));
@@ -588,7 +610,7 @@ TEST_F(BloqueoSqlite, TransaccionFallidaNoEnviaNadaMas)
         ASSERT_EQ(ui().cajas.size(), cajas + 1);
         EXPECT_EQ(ui().cajas.back().titulo, QStringLiteral("Numeracion"));
         EXPECT_TRUE(con_.ErrDescription().contains(QLatin1String(c.motivo))) << qPrintable(con_.ErrDescription());
-        NadaMasTrasElFallo(con_, con_.ErrDescription(), &fila);
+        NadaMasTrasElFallo(con_, con_.ErrDescription(), &fila, &adelante);
         EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 0);
         EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 0);
     }
