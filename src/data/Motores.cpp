@@ -162,8 +162,10 @@ public:
         // the driver takes a connection libpq found bad for closed
         if (!db.isOpen()) return true;
         return AlgunoDe(errores, [](const ErrorMotor& e) {
+            // a broken link, the administrator, a shutdown, the idle time-outs
             return e.estadoSQL.startsWith(QLatin1String("08")) || e.estadoSQL == QLatin1String("57P01") ||
-                   e.estadoSQL == QLatin1String("57P02") || e.estadoSQL == QLatin1String("57P03");
+                   e.estadoSQL == QLatin1String("57P02") || e.estadoSQL == QLatin1String("57P03") ||
+                   e.estadoSQL == QLatin1String("57P05") || e.estadoSQL == QLatin1String("25P03");
         });
     }
 };
