@@ -557,19 +557,19 @@ bool clsConexion::Reintenta(qint64 transcurrido, const std::vector<ErrorBd>& err
     if (fallo_) return false;
     const QSqlDatabase db = ConexionActiva();
     const TransaccionMotor t = EstadoTransaccion();
+    // The retry is bounded: a lock never released ends in the normal error path.
+    if (motor_->Reintentable(errores, db, t) && transcurrido + EsperaBloqueoMs < LimiteEspera()) {
+        // The wait does not process window events: the user interface stays
+        // frozen, as in the original.
+        Esperas::Esperar(EsperaBloqueoMs);
+        return true;
+    }
     // A connection that is gone ended its transaction with it: it is never
     // opened again inside one, and nothing more is sent on it.
     const bool perdida = motor_->ConexionPerdida(errores, db);
     const bool bloqueo = !perdida && std::any_of(errores.begin(), errores.end(),
                                                  [&](const ErrorBd& e) { return motor_->EsBloqueo(e, t); });
     const bool terminada = t.enviada && (perdida || motor_->TerminaTransaccion(errores, db, t));
-    // The retry is bounded: a lock never released ends in the normal error path.
-    if (bloqueo && !terminada && transcurrido + EsperaBloqueoMs < LimiteEspera()) {
-        // The wait does not process window events: the user interface stays
-        // frozen, as in the original.
-        Esperas::Esperar(EsperaBloqueoMs);
-        return true;
-    }
     // What failed alone, and can be undone alone, leaves the transaction to the caller.
     if (transaccionEnCurso_ && !errores.empty() && (bloqueo || terminada || perdida || retenida || SinPuntos())) {
         fallo_ = errores.front();
