@@ -1,4 +1,5 @@
 // The engines: SQLite, PostgreSQL, MariaDB, and any other one through ODBC.
+#include "data/ConexionInterna.h"
 #include "data/DialectoSqlite.h"
 #include "data/MotorBase.h"
 #include "data/PostgresDirecto.h"
@@ -14,8 +15,7 @@
 
 namespace {
 
-// The ADO number of a provider failure (0x80004005), under which engine errors are kept.
-constexpr int kErrProveedor = -2147467259;
+using ConexionInterna::kErrProveedor;
 
 bool AlgunoDe(const std::vector<ErrorMotor>& errores, const std::function<bool(const ErrorMotor&)>& regla)
 {

@@ -22,7 +22,10 @@
 // Engines. TipoDeBase picks the Qt driver: "ACCESS"/"ACCESS ATACHADO" open a
 // SQLite file (DataSource, else InitialCatalog); "POSTGRESQL" QPSQL; "MYSQL"/
 // "MYSQL UNIX" QMYSQL; any other kind QODBC with the ODBC connection string.
-// Each object owns a QSqlDatabase with a connection name of its own.
+// Each object owns a QSqlDatabase with a connection name of its own. What
+// differs between engines (lock waits, which failures are a lock, end the
+// transaction or lose the connection, the session's settings) is asked of
+// the engine's object (MotorBase.h), never of the driver's name.
 #include "data/MotorBase.h"
 #include "data/Recordset.h"
 
