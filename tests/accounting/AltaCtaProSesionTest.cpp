@@ -187,8 +187,8 @@ TEST_P(AltaCtaProSesion, SessionEndedAtEachStepFailsThatVoucherAndEndsTheRunNorm
         const QString fallido = QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ")
             + RutinasZebrio::FormatoNroComprobante(QStringLiteral("0000100000150")) + QStringLiteral(" Error al grabar: ");
         const QStringList lineas = informe.filter(fallido);
-        ASSERT_EQ(lineas.size(), 1) << qPrintable(informe.join(QLatin1Char('\n')));
-        EXPECT_TRUE(lineas[0].contains(motivo)) << qPrintable(lineas[0]);
+        EXPECT_EQ(lineas.size(), 1) << qPrintable(informe.join(QLatin1Char('\n')));
+        if (lineas.size() == 1) EXPECT_TRUE(lineas[0].contains(motivo)) << qPrintable(lineas[0]);
         for (const char* c : {"Cantidad de comprobantes leidos: 1", "Cantidad de comprobantes guardados: 0",
                               "Cantidad de comprobantes rechazados: 0", "** Proceso Cancelado **"})
             EXPECT_TRUE(informe.contains(QLatin1String(c))) << c;
@@ -199,8 +199,8 @@ TEST_P(AltaCtaProSesion, SessionEndedAtEachStepFailsThatVoucherAndEndsTheRunNorm
         // the confirmation, the engine's message, then the run's end: no box for the rollback
         QStringList cajas;
         for (const auto& c : ui().cajas) cajas << c.titulo + QStringLiteral(": ") + c.texto.left(120);
-        ASSERT_EQ(ui().cajas.size(), 3u) << qPrintable(cajas.join(QLatin1Char('\n')));
-        EXPECT_TRUE(ui().cajas[1].texto.contains(motivo)) << qPrintable(cajas.join(QLatin1Char('\n')));
+        EXPECT_EQ(ui().cajas.size(), 3u) << qPrintable(cajas.join(QLatin1Char('\n')));
+        if (ui().cajas.size() == 3) EXPECT_TRUE(ui().cajas[1].texto.contains(motivo)) << qPrintable(cajas.join(QLatin1Char('\n')));
         EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
         Reabrir();
     }
