@@ -17,13 +17,6 @@ inline constexpr int kErrProveedor = -2147467259;
 // it; a PostgreSQL transaction opens with the point set.
 inline constexpr char kMuevePunto[] = "; RELEASE SAVEPOINT rivi_sentencia; SAVEPOINT rivi_sentencia";
 
-// The opening of a PostgreSQL transaction (three statements). Inside it a
-// lock is waited for on the server up to the retry's bound: the server's
-// deadlock check runs only once a wait has lasted its deadlock_timeout, and a
-// shorter wait would end first, so that two terminals waiting for each other
-// would both retry until the bound and both fail.
-QByteArray AperturaPostgres(qint64 limiteMs, bool conPunto = true);
-
 // The columns of a PostgreSQL result, straight from it (shared by reads of the same columns).
 std::shared_ptr<ColumnasLectura> ColumnasPostgres(const void* resultado);
 // The columns of a query's read: names and, on SQLite, which hold dates.

@@ -32,9 +32,8 @@ void clsConexion::TrazaFinTransaccion(const QString& texto, bool conError)
 // A failed batch that carried the commit: the transaction is rolled back, and the trace says so.
 void clsConexion::DeshaceLote()
 {
-    ++viajes_;
     QSqlDatabase db = ConexionActiva();
-    if (db.isOpen()) db.rollback();
+    Deshace(db);
     TerminaTransaccion();
     TrazaFinTransaccion(QStringLiteral("Transaccion [Deshacer]"), false);
 }
@@ -46,21 +45,21 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
     pendientes_.clear();
     const size_t diferidas = lote.size();
     if (final) lote.push_back({tituloFinal, originalFinal, *final});
-    QSqlDatabase db = ConexionActiva();
+    QSqlDatabase db = Sesion();
     void* pg = PostgresDirecto::Conexion(db);
     auto reporta = [&](const QString& titulo, const QString& sentencia, const std::vector<ErrorBd>& errores) {
         ReportaErrores(titulo, sentencia, errores);
         Levanta();
         return false;
     };
-    if (driverAbierto_ == QLatin1String("QMYSQL") && db.isOpen())
-        return EnviaLoteMysql(lote, diferidas, final != nullptr, Rst, CursorType, afectados, confirmar);
-    if (driverAbierto_ == QLatin1String("QSQLITE") && db.isOpen())
-        return EnviaLoteSqlite(lote, diferidas, final != nullptr, Rst, CursorType, afectados, confirmar);
-    if (!pg) {
-        TerminaTransaccion();
-        return reporta(final ? tituloFinal : QStringLiteral("Execute"), final ? *final : QString(), {ErrorCerrado()});
+    if (!db.isOpen()) {
+        // a failed transaction stays for its caller's rollback; a closed connection has none
+        if (!fallo_) TerminaTransaccion();
+        return reporta(final ? tituloFinal : QStringLiteral("Execute"), final ? *final : QString(), {ErrorSinSesion()});
     }
+    // PostgreSQL's pipeline through libpq; the file engine one by one; else texts of several statements
+    if (motor_->Archivo()) return EnviaLoteSqlite(lote, diferidas, final != nullptr, Rst, CursorType, afectados, confirmar);
+    if (!pg) return EnviaLoteMysql(lote, diferidas, final != nullptr, Rst, CursorType, afectados, confirmar);
     size_t desde = 0;
     QElapsedTimer reloj;
     reloj.start();
@@ -74,7 +73,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         ++viajes_;
         const bool puntos = comienzoPendiente_ ? false : conPuntos_;
         const bool bien = PostgresDirecto::EjecutarVarias(
-            pg, comienzoPendiente_ ? AperturaPostgres(LimiteEspera(), false) : QByteArray(), comienzoPendiente_ ? 2 : 0, textos,
+            pg, comienzoPendiente_ ? motor_->Apertura(LimiteEspera(), false) : QByteArray(), comienzoPendiente_ ? 2 : 0, textos,
             puntos ? QByteArray(kMuevePunto) : QByteArray(), puntos ? 2 : 0,
             confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
             leer ? std::function<void(const void*)>([&](const void* res) {
@@ -112,7 +111,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         errores[0].numero = kErrProveedor;
         errores[0].descripcion =
             r.falla.mensaje.isEmpty() ? QStringLiteral("Error no especificado") : r.falla.mensaje;
-        errores[0].origen = driverAbierto_;
+        errores[0].origen = motor_->Driver();
         errores[0].estadoSQL = r.falla.estado;
         errores[0].errorNativo = QStringLiteral("0");
         if (r.fallida == -2) {
@@ -151,7 +150,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
 bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas, bool hayFinal, Recordset* Rst,
                                  int CursorType, qint32* afectados, bool confirmar)
 {
-    QSqlDatabase db = ConexionActiva();
+    QSqlDatabase db = Sesion();
     size_t desde = 0;
     QElapsedTimer reloj;
     reloj.start();
@@ -237,8 +236,8 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             return reporta(QStringLiteral("Transaccion [Comenzar]"), QString());
         }
         if (fallida == -3) {
+            if (!motor_->ConexionPerdida(errores, db) && db.isOpen()) db.rollback();
             TerminaTransaccion();
-            if (db.isOpen()) db.rollback();
             TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), true);
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString());
         }
@@ -283,7 +282,7 @@ bool clsConexion::EnviaLoteSqlite(std::vector<Pendiente>& lote, size_t diferidas
     }
     if (!confirmar) return true;
     ++viajes_;
-    QSqlDatabase db = ConexionActiva();
+    QSqlDatabase db = Sesion();
     const bool bien = db.commit();
     const std::vector<ErrorBd> errores = bien ? std::vector<ErrorBd>{} : ErroresDe(db.lastError());
     if (!bien) db.rollback();

@@ -2,9 +2,11 @@
 
 #include "data/RecordsetDatos.h"
 
+#include "data/DialectoSqlite.h"
 #include "data/Vb.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 Recordset::Recordset() : d_(std::make_shared<Datos>()) {}
 
@@ -329,4 +331,66 @@ int ColumnasLectura::Indice(QStringView nombre) const
         if (i < 0) return -1;
         if (MismoNombre(nombres.at(i), t)) return i;
     }
+}
+
+// The reads of a row and the moves of a forward-only read.
+
+std::vector<QVariant> Recordset::Datos::LeerFila(const QSqlQuery& q) const
+{
+    const int n = int(nombres.size());
+    std::vector<QVariant> f;
+    f.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        QVariant v = q.value(i);
+        if (v.isNull()) {
+            f.emplace_back();   // an empty QVariant
+            continue;
+        }
+        if (sqlite && clasesFecha[size_t(i)] != 0 && v.typeId() == QMetaType::QString) {
+            const QDateTime fecha = DialectoSqlite::LeerFecha(v.toString());
+            // a date column that holds a time keeps it
+            if (fecha.isValid())
+                v = clasesFecha[size_t(i)] == 1 && fecha.time() == QTime(0, 0) ? QVariant(fecha.date()) : QVariant(fecha);
+        }
+        f.push_back(std::move(v));
+    }
+    return f;
+}
+
+void Recordset::Datos::Siguiente()
+{
+    if (consulta && consulta->next()) {
+        actual = LeerFila(*consulta);
+        finAdelante = false;
+        ++posAdelante;
+    } else {
+        FinAdelante();
+    }
+}
+
+void Recordset::Datos::FinAdelante()
+{
+    actual.clear();
+    finAdelante = true;
+    if (!consulta) return;
+    // a row that failed is not the end of the rows
+    const QSqlError e = consulta->lastError();
+    // past the last row: let the engine release what the read holds
+    consulta->finish();
+    if (e.isValid() && alFallar) alFallar(e, Fuente());
+}
+
+void Recordset::Datos::Reejecutar()
+{
+    if (!consulta) return;
+    if (antesDeEnviar && !antesDeEnviar()) {
+        actual.clear();
+        finAdelante = vacioAdelante = true;
+        posAdelante = -1;
+        consulta->finish();
+        return;
+    }
+    consulta->exec(fuente);
+    posAdelante = -1;
+    Siguiente();
 }

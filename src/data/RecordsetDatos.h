@@ -1,5 +1,5 @@
 #pragma once
-// Internal state of a Recordset, shared by Recordset.cpp and clsConexion.cpp.
+// Internal state of a Recordset, shared by Recordset.cpp and the connection that fills it.
 #include "data/Recordset.h"
 
 #include <QSqlError>
@@ -87,6 +87,9 @@ struct Recordset::Datos {
     void Suelta();
     // Told when a row read as asked fails (the read then ends).
     std::function<void(const QSqlError&, const QString& fuente)> alFallar;
+    // Asked before the read is sent again: false when the connection sends
+    // nothing more (the read then has no rows).
+    std::function<bool()> antesDeEnviar;
 
     // forward-only: the live query and its current row
     bool adelante = false;

@@ -36,16 +36,6 @@
 
 using namespace ConexionInterna;
 
-namespace ConexionInterna {
-
-QByteArray AperturaPostgres(qint64 limiteMs, bool conPunto)
-{
-    return QByteArrayLiteral("BEGIN; SET LOCAL lock_timeout = ") + QByteArray::number(std::max<qint64>(1, limiteMs)) +
-           (conPunto ? QByteArrayLiteral("; SAVEPOINT rivi_sentencia") : QByteArray());
-}
-
-} // namespace ConexionInterna
-
 namespace {
 // Whether a text is one statement (a closing ";" with blanks or comments
 // after it allowed), so that its results can be told apart by counting. A
@@ -311,6 +301,7 @@ clsConexion::clsConexion()
     preparadas_ = std::make_unique<SentenciasPreparadas::Cache>();
     preparadas_->AntesDeVaciar = [this] { LeeLecturasAbiertas(); };
     formas_ = std::make_unique<Formas>();
+    motor_ = MotorBase::Para(Driver());
     CalculaReglas();
 }
 
@@ -336,10 +327,7 @@ QString clsConexion::Driver() const
     return QStringLiteral("QODBC");
 }
 
-bool clsConexion::EsSqlite() const
-{
-    return (state_ == 1 ? driverAbierto_ : Driver()) == QLatin1String("QSQLITE");
-}
+bool clsConexion::EsSqlite() const { return motor_->Archivo(); }
 
 double clsConexion::NumeroVersion() const
 {
@@ -412,7 +400,8 @@ void clsConexion::LimpiaError()
     levantado_ = false;
     falloRetenida_ = false;
     // every operation starts here: reads still open on SQLite give their rows first
-    if (!lecturasAbiertas_.empty() && driverAbierto_ == QLatin1String("QSQLITE")) LeeLecturasAbiertas();
+    rechazada_ = false;
+    if (!lecturasAbiertas_.empty() && motor_->Archivo()) LeeLecturasAbiertas();
 }
 
 void clsConexion::LeeLecturasAbiertas()
@@ -423,30 +412,7 @@ void clsConexion::LeeLecturasAbiertas()
         if (auto d = w.lock()) d->Completar();
 }
 
-std::vector<clsConexion::ErrorBd> clsConexion::ErroresDe(const QSqlError& e) const
-{
-    ErrorBd r;
-    r.numero = kErrProveedor;
-    r.descripcion = e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed();
-    if (r.descripcion.isEmpty()) r.descripcion = QStringLiteral("Error no especificado");
-    r.origen = (state_ == 1 ? driverAbierto_ : Driver());
-    const QString nativo = e.nativeErrorCode().trimmed();
-    bool numerico = false;
-    nativo.toLongLong(&numerico);
-    if (r.origen == QLatin1String("QPSQL")) {
-        // The server adds lines (the statement with a caret, the state in
-        // brackets) that would break the box and the CR LF log entry: the
-        // first line is the message.
-        const QString primera = r.descripcion.section(QLatin1Char('\n'), 0, 0).trimmed();
-        if (!primera.isEmpty()) r.descripcion = primera;
-        r.estadoSQL = nativo;
-        r.errorNativo = QStringLiteral("0");
-    } else {
-        r.errorNativo = numerico ? nativo : QStringLiteral("0");
-        if (!numerico) r.estadoSQL = nativo;
-    }
-    return {r};
-}
+std::vector<clsConexion::ErrorBd> clsConexion::ErroresDe(const QSqlError& e) const { return motor_->Errores(e); }
 
 QString clsConexion::Enmascara(const QString& texto) const
 {
@@ -474,6 +440,11 @@ AplicacionLlamadora clsConexion::Aplicacion() const { return app_ ? *app_ : Apli
 
 void clsConexion::ReportaErrores(const QString& Titulo, const QString& Sentencia, const std::vector<ErrorBd>& errores)
 {
+    // a call of a failed transaction: its failure was reported when it happened
+    if (rechazada_ && fallo_) {
+        err_ = *fallo_;
+        return;
+    }
     for (const auto& e : errores) {
         MuestraError(Titulo, e);
         GrabaLogErrores(Titulo, e, Sentencia);
@@ -571,85 +542,38 @@ void clsConexion::EscribeTraza(const QString& Ruta, const QString& Tipo, const Q
     }
 }
 
-bool clsConexion::EsBloqueo(const std::vector<ErrorBd>& errores) const
+TransaccionMotor clsConexion::EstadoTransaccion() const
 {
-    for (const auto& e : errores) {
-        bool ok = false;
-        const int nativo = e.errorNativo.toInt(&ok);
-        if (e.origen == QLatin1String("QSQLITE")) {
-            if (ok && ((nativo & 0xff) == SQLITE_BUSY || (nativo & 0xff) == SQLITE_LOCKED)) return true;
-        } else if (e.origen == QLatin1String("QPSQL")) {
-            // A deadlock or a serialization failure inside a transaction asks
-            // for the whole transaction again: trying the statement alone
-            // would build on a snapshot the server has refused.
-            if ((e.estadoSQL == QLatin1String("55P03") && !SinPuntos()) ||
-                (!transaccionEnCurso_ &&
-                 (e.estadoSQL == QLatin1String("40001") || e.estadoSQL == QLatin1String("40P01"))))
-                return true;
-        } else if (e.origen == QLatin1String("QMYSQL")) {
-            // a deadlock there rolls the whole transaction back: trying the
-            // statement again would commit the rest of the work without it
-            if (ok && (nativo == 1205 || (nativo == 1213 && !transaccionEnCurso_))) return true;
-        } else {
-            for (const char* n : {"3260", "3218", "3624", "3046", "3187"})
-                if (e.estadoSQL.contains(QLatin1String(n))) return true;
-        }
-    }
-    return false;
-}
-
-bool clsConexion::TransaccionTerminada(const std::vector<ErrorBd>& errores)
-{
-    if (!transaccionEnCurso_ || comienzoPendiente_) return false;
-    QSqlDatabase db = ConexionActiva();
-    if (!db.isOpen()) return true;
-    if (driverAbierto_ == QLatin1String("QSQLITE")) {
-        // the engine rolls back by itself on a full disk, an I/O error or a
-        // trigger's ROLLBACK: the connection is back in autocommit
-        const QVariant h = db.driver()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return false;
-        sqlite3* con = *static_cast<sqlite3* const*>(h.constData());
-        return con && sqlite3_get_autocommit(con) != 0;
-    }
-    if (driverAbierto_ == QLatin1String("QPSQL")) {
-        // a deadlock or a serialization failure asks for the whole transaction again
-        for (const auto& e : errores)
-            if (e.estadoSQL == QLatin1String("40P01") || e.estadoSQL == QLatin1String("40001")) return true;
-        // A cancelled statement (57014) or any other failure aborts the
-        // transaction (25P02 after it) unless its save point was gone back
-        // to; without save points every failure fails it (see Reintenta).
-        const auto estado = PostgresDirecto::Estado(PostgresDirecto::Conexion(db));
-        return estado == PostgresDirecto::EstadoTransaccion::Libre ||
-               (estado == PostgresDirecto::EstadoTransaccion::Fallida && !SinPuntos());
-    }
-    if (driverAbierto_ == QLatin1String("QMYSQL")) {
-        for (const auto& e : errores) {
-            if (e.errorNativo == QLatin1String("1213")) return true;
-            if (e.errorNativo == QLatin1String("1205")) {
-                // with innodb_rollback_on_timeout the wait rolled the whole transaction back
-                QSqlQuery q(db);
-                ++viajes_;
-                return !q.exec(QStringLiteral("SELECT @@in_transaction")) || !q.next() || q.value(0).toInt() == 0;
-            }
-        }
-    }
-    return false;
+    TransaccionMotor t;
+    t.enCurso = transaccionEnCurso_;
+    t.enviada = transaccionEnCurso_ && !comienzoPendiente_;
+    t.sinPuntos = SinPuntos();
+    return t;
 }
 
 bool clsConexion::Reintenta(qint64 transcurrido, const std::vector<ErrorBd>& errores, bool retenida)
 {
-    const bool bloqueo = EsBloqueo(errores);
-    const bool terminada = TransaccionTerminada(errores);
+    // a transaction that failed tries nothing again
+    if (fallo_) return false;
+    const QSqlDatabase db = ConexionActiva();
+    const TransaccionMotor t = EstadoTransaccion();
     // The retry is bounded: a lock never released ends in the normal error path.
-    if (bloqueo && !terminada && transcurrido + EsperaBloqueoMs < LimiteEspera()) {
+    if (motor_->Reintentable(errores, db, t) && transcurrido + EsperaBloqueoMs < LimiteEspera()) {
         // The wait does not process window events: the user interface stays
         // frozen, as in the original.
         Esperas::Esperar(EsperaBloqueoMs);
         return true;
     }
+    // A connection that is gone ended its transaction with it: it is never
+    // opened again inside one, and nothing more is sent on it.
+    const bool perdida = motor_->ConexionPerdida(errores, db);
+    const bool bloqueo = !perdida && std::any_of(errores.begin(), errores.end(),
+                                                 [&](const ErrorBd& e) { return motor_->EsBloqueo(e, t); });
+    const bool terminada = t.enviada && (perdida || motor_->TerminaTransaccion(errores, db, t));
     // What failed alone, and can be undone alone, leaves the transaction to the caller.
-    if (transaccionEnCurso_ && !errores.empty() && (bloqueo || terminada || retenida || SinPuntos())) {
-        if (!fallo_) fallo_ = errores.front();
+    if (transaccionEnCurso_ && !errores.empty() && (bloqueo || terminada || perdida || retenida || SinPuntos())) {
+        fallo_ = errores.front();
+        perdida_ = perdida;
         paraDeshacer_ = true;
     }
     return false;
@@ -663,13 +587,30 @@ bool clsConexion::RepiteFallo()
     return true;
 }
 
+QSqlDatabase clsConexion::Sesion()
+{
+    if (fallo_) {
+        rechazada_ = true;
+        return QSqlDatabase();
+    }
+    return ConexionActiva();
+}
+
+clsConexion::ErrorBd clsConexion::ErrorSinSesion() const { return fallo_ ? *fallo_ : ErrorCerrado(); }
+
+void clsConexion::Deshace(QSqlDatabase& db)
+{
+    if (perdida_ || !db.isOpen()) return;
+    ++viajes_;
+    db.rollback();
+}
+
 qint64 clsConexion::LimiteEspera() const
 {
     const qint64 limite = std::max(1, LimiteBloqueoMs);
     // Each try of a statement is a new statement to the server's limit: without
     // this the retries would wait past the command time-out.
-    if (limiteComandoMs_ > 0 && (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL")))
-        return std::min(limite, limiteComandoMs_);
+    if (limiteComandoMs_ > 0 && motor_->LimitaSentencias()) return std::min(limite, limiteComandoMs_);
     return limite;
 }
 
@@ -687,8 +628,9 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     cadenasEstandar_.reset();
     versionServidor_.clear();
     limiteComandoMs_ = 0;
-    CalculaReglas();
     const QString driver = Driver();
+    motor_ = MotorBase::Para(driver);
+    CalculaReglas();
     auto falla = [&](const QString& descripcion) {
         ErrorBd e;
         e.numero = kErrProveedor;
@@ -709,7 +651,7 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     QSqlDatabase db = QSqlDatabase::contains(nombreConexion_) ? QSqlDatabase::database(nombreConexion_, false)
                                                                : QSqlDatabase::addDatabase(driver, nombreConexion_);
     QString descripcion;
-    if (driver == QLatin1String("QSQLITE")) {
+    if (motor_->Archivo()) {
         QString archivo = !dataSource_.trimmed().isEmpty() ? dataSource_.trimmed() : initialCatalog_.trimmed();
         archivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
         // The file engine never creates a missing database: opening it is an error.
@@ -726,9 +668,8 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
                 return falla(QStringLiteral("El archivo '") + archivo + QStringLiteral("' no es una base de datos SQLite."));
         }
         db.setDatabaseName(archivo);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(EsperaMotorBloqueoMs));
-        descripcion = QStringLiteral("Driver=QSQLITE;Data Source=") + archivo + QLatin1Char(';');
-    } else if (driver == QLatin1String("QPSQL") || driver == QLatin1String("QMYSQL")) {
+        descripcion = QStringLiteral("Driver=%1;Data Source=").arg(driver) + archivo + QLatin1Char(';');
+    } else if (motor_->Servidor()) {
         QString servidor = dataSource_.trimmed(), base = initialCatalog_.trimmed(), usuario = userID_,
                 clave = password_;
         int puerto = -1;
@@ -751,20 +692,13 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         static const QRegularExpression rePuerto(QStringLiteral(R"(^(.*)[:,](\d+)$)"));
         const auto m = rePuerto.match(servidor);
         if (m.hasMatch()) { servidor = m.captured(1); puerto = m.captured(2).toInt(); }
-        if (CatalogoBases) base = driver == QLatin1String("QPSQL") ? QStringLiteral("postgres") : QString();
+        if (CatalogoBases) base = motor_->BaseDelCatalogo();
         db.setHostName(servidor);
         if (puerto > 0) db.setPort(puerto);
         db.setDatabaseName(base);
         db.setUserName(usuario);
         db.setPassword(clave);
         Credenciales::RegistrarSecreto(clave);
-        if (driver == QLatin1String("QPSQL"))
-            db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(std::max(1, coneccionTimeOut_)));
-        else
-            // Found rows, not changed rows: an update that writes the values a
-            // row already holds still counts it, as on the other engines.
-            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;CLIENT_FOUND_ROWS=1")
-                                     .arg(std::max(1, coneccionTimeOut_)));
         descripcion = QStringLiteral("Driver=%1;Server=%2;Port=%3;Database=%4;User ID=%5;Password=%6;")
                           .arg(driver, servidor, puerto > 0 ? QString::number(puerto) : QString(), base, usuario,
                                clave.isEmpty() ? QString() : QStringLiteral("****"));
@@ -777,9 +711,9 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
                      QStringLiteral(";PWD=") + password_ + QLatin1Char(';');
         }
         db.setDatabaseName(cadena);
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(std::max(1, coneccionTimeOut_)));
         descripcion = Enmascara(cadena);
     }
+    db.setConnectOptions(motor_->OpcionesConexion(coneccionTimeOut_, EsperaMotorBloqueoMs));
 
     if (!db.open()) {
         const auto errores = ErroresDe(db.lastError());
@@ -787,56 +721,20 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         Levanta();
         return false;
     }
-    driverAbierto_ = driver;
     state_ = 1;
     {
-        QSqlQuery q(db);
-        if (driver == QLatin1String("QSQLITE")) {
-            DialectoSqlite::RegistrarFunciones(db);
-            // A write-ahead log with normal sync: a commit no longer waits for the disk twice, and a
-            // killed process still leaves every committed transaction whole (a power cut may lose the
-            // last commits). The page cache is sized for a company's tables (negative = KiB); each
-            // commit costs more the larger the cache, so it is not made larger than that. The log is
-            // copied back into the file every 1,000 pages and then starts again, cut back to 4 MB: it
-            // stays that size however long a lot runs.
-            diarioAnticipado_ = DiarioAnticipado && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next() &&
-                                q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-            q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-            q.exec(QStringLiteral("PRAGMA cache_size=-32768"));
-            q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=1000"));
-            q.exec(QStringLiteral("PRAGMA journal_size_limit=4194304"));
-        } else if (driver == QLatin1String("QPSQL")) {
-            q.exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(1, EsperaMotorBloqueoMs)));
-            if (q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(comandoTimeOut_) * 1000)))
-                limiteComandoMs_ = qint64(comandoTimeOut_) * 1000;
-            // Whether a backslash in a literal is an escape: asked, not guessed from the version.
-            if (q.exec(QStringLiteral("SHOW standard_conforming_strings")) && q.next())
-                cadenasEstandar_ = q.value(0).toString().trimmed().toLower() == QLatin1String("on");
-            // "15.4 (Debian 15.4-1)", "9.6.24": major and minor
-            if (q.exec(QStringLiteral("SHOW server_version")) && q.next()) {
-                static const QRegularExpression re(QStringLiteral(R"(^\s*(\d+)(?:\.(\d+))?)"));
-                const auto m = re.match(q.value(0).toString());
-                if (m.hasMatch())
-                    versionServidor_ = m.captured(1) + QLatin1Char('.') + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2));
-                // the version decides forms of the translation (ROUND's cast): kept forms no longer hold
-                CalculaReglas();
-            }
-        } else if (driver == QLatin1String("QMYSQL")) {
-            // row locks and table (metadata) locks alike; whole seconds there
-            const int segundos = std::max(1, (EsperaMotorBloqueoMs + 999) / 1000);
-            // the command time-out is the server's limit of a statement, as on PostgreSQL
-            // (MariaDB; MySQL limits reads only, in milliseconds)
-            if (q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1, "
-                                      "max_statement_time = %2")
-                           .arg(segundos)
-                           .arg(comandoTimeOut_))) {
-                limiteComandoMs_ = qint64(comandoTimeOut_) * 1000;
-            } else {
-                q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(segundos));
-                q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(segundos));
-                q.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(qint64(comandoTimeOut_) * 1000));
-            }
-        }
+        PedidoSesion pedido;
+        pedido.comandoTimeOut = comandoTimeOut_;
+        pedido.esperaMotorMs = EsperaMotorBloqueoMs;
+        pedido.limiteBloqueoMs = LimiteBloqueoMs;
+        pedido.diarioAnticipado = DiarioAnticipado;
+        const SesionMotor sesion = motor_->Prepara(db, pedido);
+        limiteComandoMs_ = sesion.limiteComandoMs;
+        cadenasEstandar_ = sesion.cadenasEstandar;
+        versionServidor_ = sesion.versionServidor;
+        diarioAnticipado_ = sesion.diarioAnticipado;
+        // the version decides forms of the translation (ROUND's cast): kept forms no longer hold
+        if (!versionServidor_.isEmpty()) CalculaReglas();
     }
     connectionStringADO_ = descripcion;
     TerminaTransaccion();
@@ -852,6 +750,8 @@ void clsConexion::SetTipoDeBase(const QString& v)
     if (v != tipoDeBase_) preparadas_->Vacia();
     tipoDeBase_ = v;
     tipoMayus_ = v.trimmed().toUpper();
+    // an open connection keeps the engine it was opened on
+    if (state_ != 1 && motor_->Driver() != Driver()) motor_ = MotorBase::Para(Driver());
     CalculaReglas();
 }
 
@@ -884,6 +784,7 @@ void clsConexion::CloseDB()
     connectionStringADO_.clear();
     state_ = 0;
     TerminaTransaccion();
+    if (motor_->Driver() != Driver()) motor_ = MotorBase::Para(Driver());
 }
 
 // ================================================================ translation
@@ -1291,7 +1192,7 @@ bool clsConexion::AdjuntarBase(const QString& Archivo, const QString& Esquema)
     }
     QString literal = archivo;
     literal.replace(QLatin1String("'"), QLatin1String("''"));
-    QSqlQuery q(ConexionActiva());
+    QSqlQuery q(Sesion());
     const QString sql = QStringLiteral("ATTACH DATABASE '") + literal + QStringLiteral("' AS ") + Esquema;
     if (!q.exec(sql)) {
         ReportaErrores(QStringLiteral("Adjuntar Base de Datos"), sql, ErroresDe(q.lastError()));
@@ -1362,15 +1263,15 @@ std::shared_ptr<ColumnasLectura> LeeColumnas(const QSqlQuery& q, bool sqlite)
 bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorType, std::vector<ErrorBd>& errores,
                                const QString& titulo, QSqlQuery* preparada, const std::vector<QVariant>* valores)
 {
-    QSqlDatabase db = ConexionActiva();
+    QSqlDatabase db = Sesion();
     if (!db.isOpen()) {
-        errores = {ErrorCerrado()};
+        errores = {ErrorSinSesion()};
         return false;
     }
     auto d = std::make_shared<Recordset::Datos>();
     d->cursor = CursorType;
     d->fuente = sql;
-    d->sqlite = driverAbierto_ == QLatin1String("QSQLITE");
+    d->sqlite = motor_->Archivo();
     std::unique_ptr<QSqlQuery> propia;
     if (!preparada) {
         propia = std::make_unique<QSqlQuery>(db);
@@ -1424,11 +1325,10 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
             // the first row failed: the open fails
             errores = ErroresDe(fallo);
             d->alFallar = nullptr;
-            if (driverAbierto_ == QLatin1String("QPSQL")) {
-                PostgresDirecto::Descartar(PostgresDirecto::Conexion(db));
-                if (enPunto) VuelveAlPunto();
-                else if (SinPuntos()) paraDeshacer_ = true;
-            }
+            // what the server still has to give of the text is read out (PostgreSQL)
+            PostgresDirecto::Descartar(PostgresDirecto::Conexion(db));
+            if (enPunto) VuelveAlPunto();
+            else if (SinPuntos()) paraDeshacer_ = true;
             return false;
         }
         d->vacioAdelante = d->finAdelante;
@@ -1436,12 +1336,17 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         // as a failure, reported as a failed open is; inside a transaction
         // the read goes back to its save point, so the transaction goes on.
         d->alFallar = [this, titulo](const QSqlError& e, const QString& fuente) {
-            if (driverAbierto_ == QLatin1String("QPSQL")) {
-                PostgresDirecto::Descartar(PostgresDirecto::Conexion(ConexionActiva()));
-                if (ConPuntoGuardado()) VuelveAlPunto();
-                else if (SinPuntos()) paraDeshacer_ = true;
-            }
+            PostgresDirecto::Descartar(PostgresDirecto::Conexion(ConexionActiva()));
+            if (ConPuntoGuardado()) VuelveAlPunto();
+            else if (SinPuntos()) paraDeshacer_ = true;
             ReportaLecturaFallida(e, fuente, titulo);
+        };
+        // running the read again is a call to the engine as any other
+        d->antesDeEnviar = [this] {
+            if (Sesion().isOpen()) return true;
+            err_ = ErrorSinSesion();
+            Levanta();
+            return false;
         };
     } else {
         // Rows are read as the position reaches them on SQLite and MariaDB.
@@ -1450,7 +1355,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         // journal an open read would hold other terminals' writes back.
         // PostgreSQL answers whole and the rest of its text is checked at
         // once; other drivers are not known to keep their rows.
-        const bool alPaso = (d->sqlite && diarioAnticipado_) || driverAbierto_ == QLatin1String("QMYSQL");
+        const bool alPaso = motor_->LeeAlPaso(diarioAnticipado_);
         if (alPaso) {
             d->vivo = q;
             d->vivoPropio = !preparada;
@@ -1481,12 +1386,11 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
             while (q->next()) d->filas.push_back(d->LeerFila(*q));
             bool fallo = q->lastError().isValid();
             if (fallo) errores = ErroresDe(q->lastError());
-            if (!preparada && driverAbierto_ == QLatin1String("QPSQL")) {
+            if (void* pg = preparada ? nullptr : PostgresDirecto::Conexion(db)) {
                 // The driver answers for the first statement of the text only: the
                 // results of the rest are read here, and one that failed fails the
                 // read (outside a transaction the server has undone the whole text).
                 q->finish();
-                void* pg = PostgresDirecto::Conexion(db);
                 PostgresDirecto::Falla falla;
                 const bool resto = PostgresDirecto::Descartar(pg, &falla);
                 if (!fallo && (!resto || PostgresDirecto::Estado(pg) == PostgresDirecto::EstadoTransaccion::Fallida)) {
@@ -1494,7 +1398,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
                     e.numero = kErrProveedor;
                     e.descripcion = !falla.mensaje.isEmpty() ? falla.mensaje : PostgresDirecto::UltimoMensaje(pg);
                     if (e.descripcion.isEmpty()) e.descripcion = QStringLiteral("Error no especificado");
-                    e.origen = driverAbierto_;
+                    e.origen = motor_->Driver();
                     e.estadoSQL = falla.estado;
                     e.errorNativo = QStringLiteral("0");
                     errores = {e};
@@ -1559,10 +1463,6 @@ bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int Cu
     ocupadoAbriendoRS_ = true;
     Rst.Close();   // before the reads still open are read out: this one's rows are dropped
     LimpiaError();
-    if (RepiteFallo()) {
-        ocupadoAbriendoRS_ = false;
-        return false;
-    }
     const QString titulo = !Titulo.isEmpty() ? Titulo
                            : engine_ == 1 ? QStringLiteral("Abrir Recordset DAO")
                                           : QStringLiteral("Abrir Recordset ADO");
@@ -1652,12 +1552,12 @@ void clsConexion::RefreshJet()
 
 bool clsConexion::ConPuntoGuardado() const
 {
-    return driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_ && conPuntos_;
+    return motor_->PuntosDeGuardado() && transaccionEnCurso_ && conPuntos_;
 }
 
 bool clsConexion::SinPuntos() const
 {
-    return driverAbierto_ == QLatin1String("QPSQL") && transaccionEnCurso_ && !conPuntos_ && !comienzoPendiente_;
+    return motor_->PuntosDeGuardado() && transaccionEnCurso_ && !conPuntos_ && !comienzoPendiente_;
 }
 
 void clsConexion::VuelveAlPunto()
@@ -1671,9 +1571,9 @@ void clsConexion::VuelveAlPunto()
 
 bool clsConexion::Agrupando() const
 {
-    return agrupaEscrituras_ && transaccionEnCurso_ && state_ == 1 &&
-           (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL") ||
-            (RetieneEnSqlite && driverAbierto_ == QLatin1String("QSQLITE")));
+    // a failed transaction holds nothing back: nothing of it is sent
+    return agrupaEscrituras_ && transaccionEnCurso_ && state_ == 1 && !fallo_ &&
+           (motor_->Agrupa() || (RetieneEnSqlite && motor_->Archivo()));
 }
 
 void clsConexion::SetAgrupaEscrituras(bool v)
@@ -1723,18 +1623,18 @@ bool clsConexion::EnviaPendientes(bool Confirmar)
 bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afectados, std::vector<ErrorBd>& errores)
 {
     Q_UNUSED(contar);
-    QSqlDatabase db = ConexionActiva();
+    QSqlDatabase db = Sesion();
     if (!db.isOpen()) {
-        errores = {ErrorCerrado()};
+        errores = {ErrorSinSesion()};
         return false;
     }
     // a change of the schema or of the attached files: kept statements are compiled anew
-    if (driverAbierto_ == QLatin1String("QSQLITE")) {
+    if (motor_->Archivo()) {
         static const QRegularExpression esquema(QStringLiteral(R"(^\s*(CREATE|ALTER|DROP|ATTACH|DETACH)\b)"),
                                                 QRegularExpression::CaseInsensitiveOption);
         if (esquema.match(sql).hasMatch()) preparadas_->Vacia();
     }
-    if (void* pg = driverAbierto_ == QLatin1String("QPSQL") ? PostgresDirecto::Conexion(db) : nullptr) {
+    if (void* pg = PostgresDirecto::Conexion(db)) {
         // On PostgreSQL a failed statement spoils the whole transaction; a save
         // point keeps it usable, so that a lock conflict can be retried and the
         // caller still decides to commit or roll back. The point moves past the
@@ -1750,7 +1650,7 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
         ErrorBd e;
         e.numero = kErrProveedor;
         e.descripcion = falla.mensaje.isEmpty() ? QStringLiteral("Error no especificado") : falla.mensaje;
-        e.origen = driverAbierto_;
+        e.origen = motor_->Driver();
         e.estadoSQL = falla.estado;
         e.errorNativo = QStringLiteral("0");
         errores = {e};
@@ -1771,14 +1671,14 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
 int clsConexion::Reutilizada(const QString& Sentencia, const QString& titulo, Recordset* Rst, int CursorType,
                              qint32& afectados)
 {
-    if (!ReusaSentencias || driverAbierto_ != QLatin1String("QSQLITE") || state_ != 1 || Agrupando()) return -1;
+    if (!ReusaSentencias || !motor_->Archivo() || state_ != 1 || Agrupando()) return -1;
     if (Rst && CursorType == 0) return -1;   // a forward-only read streams from its own statement
     QString plantilla;
     std::vector<QVariant> valores;
     if (!SentenciasPreparadas::Parametriza(Sentencia, plantilla, valores)) return -1;
     // statements sent as they stand are another template than translated ones
     plantilla.prepend(convertirSentencia_ ? QLatin1Char('T') : QLatin1Char('L'));
-    QSqlDatabase db = ConexionActiva();
+    QSqlDatabase db = Sesion();
     if (!db.isOpen()) return -1;
     QSqlQuery* q = preparadas_->Busca(db, plantilla);
     if (!q) {
@@ -1829,10 +1729,6 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
 {
     ocupadoEjecutando_ = true;
     LimpiaError();
-    if (RepiteFallo()) {
-        ocupadoEjecutando_ = false;
-        return false;
-    }
     const QString titulo = Titulo.isEmpty() ? QStringLiteral("Execute") : Titulo;
     const bool contar = RegistrosAfectados || trazaInsert_ || trazaUpdate_ || trazaDelete_;
     if (!trazaInsert_ && !trazaUpdate_ && !trazaDelete_) {
@@ -1903,20 +1799,12 @@ bool clsConexion::ExecuteAsincronico(const QString& Sentencia, const QString& Ti
 // transaction should it roll back; a plain failure here leaves the limit as it was.
 void clsConexion::LimiteSentencia(bool quitar)
 {
-    const bool pg = driverAbierto_ == QLatin1String("QPSQL");
-    if ((!pg && driverAbierto_ != QLatin1String("QMYSQL")) || fallo_) return;
+    if (!motor_->LimitaSentencias()) return;
     if (quitar && (!pendientes_.empty() || comienzoPendiente_)) EnviaPendientes(false);
-    QSqlDatabase db = ConexionActiva();
+    QSqlDatabase db = Sesion();
     if (!db.isOpen()) return;
-    QSqlQuery q(db);
     const qint64 segundos = quitar ? 0 : comandoTimeOut_;
-    bool puesto = false;
-    if (pg) {
-        puesto = q.exec(QStringLiteral("SET statement_timeout = %1").arg(segundos * 1000));
-    } else if (!(puesto = q.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(segundos)))) {
-        q.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(segundos * 1000));
-    }
-    if (puesto) limiteComandoMs_ = segundos * 1000;
+    if (motor_->LimiteSentencia(db, segundos)) limiteComandoMs_ = segundos * 1000;
 }
 
 // =============================================================== transactions
@@ -1929,6 +1817,7 @@ void clsConexion::TerminaTransaccion()
     fallo_.reset();
     comienzoPendiente_ = false;
     pendientes_.clear();
+    perdida_ = false;
 }
 
 bool clsConexion::Transaction(int Action)
@@ -1936,6 +1825,8 @@ bool clsConexion::Transaction(int Action)
     LimpiaError();
     if (!transacciones_) return true;
     QString titulo;
+    // the one call that passes a failed transaction: its end (a commit
+    // becomes its rollback)
     QSqlDatabase db = ConexionActiva();
     bool ok = true;
     QString sello;
@@ -1951,8 +1842,17 @@ bool clsConexion::Transaction(int Action)
             return true;
         }
         if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
-        if (agrupaEscrituras_ && state_ == 1 &&
-            (driverAbierto_ == QLatin1String("QPSQL") || driverAbierto_ == QLatin1String("QMYSQL"))) {
+        // the session's lock wait follows the bound where a time-out ends the
+        // transaction (only when the bound changed since it was set)
+        if (state_ == 1) {
+            const QString ajuste = motor_->AjusteEspera(LimiteEspera());
+            if (!ajuste.isEmpty() && db.isOpen()) {
+                QSqlQuery q(db);
+                ++viajes_;
+                q.exec(ajuste);
+            }
+        }
+        if (agrupaEscrituras_ && state_ == 1 && motor_->Agrupa()) {
             // the opening travels with the first statement
             conPuntos_ = false;
             numeroTransaccion_ = ++ultimaTransaccion_;
@@ -1964,10 +1864,11 @@ bool clsConexion::Transaction(int Action)
             return true;
         }
         ++viajes_;
-        if (driverAbierto_ == QLatin1String("QPSQL")) {
+        const QByteArray apertura = motor_->Apertura(LimiteEspera(), true);
+        if (!apertura.isEmpty()) {
             // the statements' save point goes with the opening, in one round trip
             QSqlQuery q(db);
-            ok = db.isOpen() && q.exec(QString::fromLatin1(AperturaPostgres(LimiteEspera())));
+            ok = db.isOpen() && q.exec(QString::fromLatin1(apertura));
             if (!ok) errorApertura = q.lastError();
         } else {
             ok = db.isOpen() && db.transaction();
@@ -2001,7 +1902,7 @@ bool clsConexion::Transaction(int Action)
             const bool bien = EnviaLote(nullptr, QString(), QString(), nullptr, 0, nullptr, true);
             if (!bien && transaccionEnCurso_) {
                 pendientes_.clear();
-                if (db.isOpen()) db.rollback();
+                Deshace(db);
                 TerminaTransaccion();
             }
             return bien;
@@ -2009,18 +1910,25 @@ bool clsConexion::Transaction(int Action)
         // nothing reached the server when the opening is still held back
         const bool enviada = !comienzoPendiente_;
         fallo = fallo_;
+        const bool perdida = perdida_;
         TerminaTransaccion();
         if (trazaTransaccion_)
             GrabaTraza(QStringLiteral("E"), deshecha ? QStringLiteral("Transaccion [Deshacer]") : titulo, sello);
-        if (enviada) {
+        // A connection that is gone took its transaction with it: there is no
+        // rollback to send, and none to fail.
+        if (enviada && !(perdida && (Action == 2 || deshecha))) {
             ++viajes_;
-            ok = db.isOpen() && (Action == 1 && !deshecha ? db.commit() : db.rollback());
+            const bool confirma = Action == 1 && !deshecha;
+            ok = db.isOpen() && (confirma ? db.commit() : db.rollback());
             // a commit the engine refused (a full disk) may leave its transaction open there
-            if (!ok && Action == 1 && db.isOpen()) {
+            if (!ok && confirma && db.isOpen()) {
                 const QSqlError e = db.lastError();
                 db.rollback();
                 errorApertura = e;
             }
+            if (!ok && !confirma && motor_->ConexionPerdida(db.isOpen() ? ErroresDe(db.lastError()) : std::vector<ErrorBd>{},
+                                                          db))
+                ok = true;
         }
     } else {
         return true;
@@ -2041,7 +1949,7 @@ bool clsConexion::Transaction(int Action)
         e.numero = kErrProveedor;
         e.descripcion = QStringLiteral(
             "La transacción se deshizo: una operación incluida en ella la canceló. No se grabó ningún cambio.");
-        e.origen = driverAbierto_;
+        e.origen = motor_->Driver();
         e.errorNativo = QStringLiteral("0");
         errores = {e};
     } else {
@@ -2101,13 +2009,13 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     const QString titulo = !Titulo.isEmpty() ? Titulo
                            : engine_ == 1 ? QStringLiteral("Actualizar Recordset DAO")
                                           : QStringLiteral("Actualizar Recordset ADO");
-    if (RepiteFallo() || !EnviaPendientes()) return false;
+    if (!EnviaPendientes()) return false;
     auto& d = *RS.d_;
     auto falla = [&](int numero, const QString& descripcion) {
         ErrorBd e;
         e.numero = numero;
         e.descripcion = descripcion;
-        e.origen = driverAbierto_;
+        e.origen = motor_->Driver();
         e.errorNativo = QStringLiteral("0");
         ReportaErrores(titulo, d.Fuente(), {e});
         Levanta();
@@ -2118,7 +2026,7 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     const QString tabla = TablaDe(d.Fuente());
     if (tabla.isEmpty())
         return falla(-2147217887, QStringLiteral("No se puede determinar la tabla a actualizar."));
-    QSqlDatabase db = ConexionActiva();
+    QSqlDatabase db = Sesion();
     QString sql;
     QVariantList valores;
     const int n = int(d.nombres.size());
@@ -2208,7 +2116,7 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
         err_.numero = kErrFilaCambiada;
         err_.descripcion = QStringLiteral(
             "No se encuentra la fila para actualizar: algunos valores pueden haber cambiado desde la última lectura.");
-        err_.origen = driverAbierto_;
+        err_.origen = motor_->Driver();
         Levanta();
         return false;
     }
@@ -2350,9 +2258,9 @@ qint32 clsConexion::BaseDeDatosSize()
 QStringList clsConexion::Tablas(bool Views)
 {
     LimpiaError();
-    QSqlDatabase db = ConexionActiva();
+    QSqlDatabase db = Sesion();
     if (!db.isOpen()) {
-        ReportaErrores(QStringLiteral("Existe Tabla"), QString(), {ErrorCerrado()});
+        ReportaErrores(QStringLiteral("Existe Tabla"), QString(), {ErrorSinSesion()});
         Levanta();
         return {};
     }
@@ -2366,9 +2274,9 @@ QStringList clsConexion::Tablas(bool Views)
 bool clsConexion::ExisteTabla(const QString& Tabla)
 {
     LimpiaError();
-    QSqlDatabase db = ConexionActiva();
+    QSqlDatabase db = Sesion();
     if (!db.isOpen()) {
-        ReportaErrores(QStringLiteral("Existe Tabla"), QString(), {ErrorCerrado()});
+        ReportaErrores(QStringLiteral("Existe Tabla"), QString(), {ErrorSinSesion()});
         Levanta();
         return false;
     }
@@ -2400,59 +2308,4 @@ bool clsConexion::HayRegistros(const QString& Tabla)
         r = rs.Numero(QStringLiteral("CANTIDAD")) != 0;
     rs.Close();
     return r;
-}
-
-// ====================================================== recordset internals
-
-std::vector<QVariant> Recordset::Datos::LeerFila(const QSqlQuery& q) const
-{
-    const int n = int(nombres.size());
-    std::vector<QVariant> f;
-    f.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        QVariant v = q.value(i);
-        if (v.isNull()) {
-            f.emplace_back();   // an empty QVariant
-            continue;
-        }
-        if (sqlite && clasesFecha[size_t(i)] != 0 && v.typeId() == QMetaType::QString) {
-            const QDateTime fecha = DialectoSqlite::LeerFecha(v.toString());
-            // a date column that holds a time keeps it
-            if (fecha.isValid())
-                v = clasesFecha[size_t(i)] == 1 && fecha.time() == QTime(0, 0) ? QVariant(fecha.date()) : QVariant(fecha);
-        }
-        f.push_back(std::move(v));
-    }
-    return f;
-}
-
-void Recordset::Datos::Siguiente()
-{
-    if (consulta && consulta->next()) {
-        actual = LeerFila(*consulta);
-        finAdelante = false;
-        ++posAdelante;
-    } else {
-        FinAdelante();
-    }
-}
-
-void Recordset::Datos::FinAdelante()
-{
-    actual.clear();
-    finAdelante = true;
-    if (!consulta) return;
-    // a row that failed is not the end of the rows
-    const QSqlError e = consulta->lastError();
-    // past the last row: let the engine release what the read holds
-    consulta->finish();
-    if (e.isValid() && alFallar) alFallar(e, Fuente());
-}
-
-void Recordset::Datos::Reejecutar()
-{
-    if (!consulta) return;
-    consulta->exec(fuente);
-    posAdelante = -1;
-    Siguiente();
 }

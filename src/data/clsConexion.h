@@ -22,7 +22,11 @@
 // Engines. TipoDeBase picks the Qt driver: "ACCESS"/"ACCESS ATACHADO" open a
 // SQLite file (DataSource, else InitialCatalog); "POSTGRESQL" QPSQL; "MYSQL"/
 // "MYSQL UNIX" QMYSQL; any other kind QODBC with the ODBC connection string.
-// Each object owns a QSqlDatabase with a connection name of its own.
+// Each object owns a QSqlDatabase with a connection name of its own. What
+// differs between engines (lock waits, which failures are a lock, end the
+// transaction or lose the connection, the session's settings) is asked of
+// the engine's object (MotorBase.h), never of the driver's name.
+#include "data/MotorBase.h"
 #include "data/Recordset.h"
 
 #include <QDateTime>
@@ -315,11 +319,7 @@ public:
     QString Driver() const;
 
 private:
-    struct ErrorBd {
-        int numero = 0;
-        QString descripcion, origen, estadoSQL, errorNativo, archivoAyuda;
-        int contextoAyuda = 0;
-    };
+    using ErrorBd = ErrorMotor;
 
     void TrazaFinTransaccion(const QString& texto, bool conError);
     void DeshaceLote();
@@ -339,18 +339,25 @@ private:
     QString Enmascara(const QString& texto) const;
     void Levanta() { levantado_ = true; }
 
-    // A lock conflict that trying the statement again may get past (no wait).
-    bool EsBloqueo(const std::vector<ErrorBd>& errores) const;
     // The one rule for a failed statement: true (after the pause) when it met
     // a lock that the bound (transcurrido ms spent of it) still lets it wait for; otherwise false and, inside
     // a transaction, the failure fails the transaction when nothing of it can
     // be trusted any more (see TransaccionFallida). retenida: the statement
     // was held back, so the caller went on believing it written.
     bool Reintenta(qint64 transcurrido, const std::vector<ErrorBd>& errores, bool retenida = false);
-    // Whether the engine ended the transaction with this failure.
-    bool TransaccionTerminada(const std::vector<ErrorBd>& errores);
     // The transaction failed: the call fails at once with its first error.
     bool RepiteFallo();
+    // The one way to the engine: every call to it takes the connection here.
+    // Once the transaction failed it gives none (the call then fails with the
+    // first error, without a box): nothing more is sent but the rollback.
+    QSqlDatabase Sesion();
+    // What a call that found no connection fails with.
+    ErrorBd ErrorSinSesion() const;
+    // The rollback of a failed transaction, the one thing still sent; nothing
+    // when the connection is gone.
+    void Deshace(QSqlDatabase& db);
+    // The transaction as the engine's rules see it.
+    TransaccionMotor EstadoTransaccion() const;
     // How long one operation waits for another terminal's lock, tries and pauses together.
     qint64 LimiteEspera() const;
     std::vector<ErrorBd> ErroresDe(const QSqlError& e) const;
@@ -467,6 +474,8 @@ private:
     ErrorBd err_;
     bool levantado_ = false;
     QString nombreConexion_;   // the QSqlDatabase connection name
-    QString driverAbierto_;
+    std::unique_ptr<MotorBase> motor_;   // the engine behind the connection
+    bool rechazada_ = false;   // this operation found the session closed by a failed transaction
+    bool perdida_ = false;     // the transaction failed because the connection is gone
     std::unique_ptr<SentenciasPreparadas::Cache> preparadas_;
 };

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -317,8 +318,10 @@ protected:
 
     // A transaction that failed sends nothing more but its rollback: every
     // later call fails at once with the first error, without a box and without
-    // a round trip, and nothing written in it stays. fila: a row read before.
-    void NadaMasTrasElFallo(clsConexion& con, const QString& primero, Recordset* fila = nullptr)
+    // a round trip, and nothing written in it stays. fila: a row read before;
+    // adelante: a forward-only read done before (running it again is a call too).
+    void NadaMasTrasElFallo(clsConexion& con, const QString& primero, Recordset* fila = nullptr,
+                            Recordset* adelante = nullptr)
     {
         ASSERT_FALSE(primero.isEmpty());
         EXPECT_TRUE(con.TransaccionFallida());
@@ -350,6 +353,15 @@ protected:
             fallaConElPrimero("fila", con.UpdateRecordset(*fila));
         }
         fallaConElPrimero("transaccion anidada", con.Transaction(0));
+        // the server's catalogue is the engine too
+        fallaConElPrimero("existe tabla", con.ExisteTabla(QStringLiteral("TABLASI09")));
+        fallaConElPrimero("tablas", !con.Tablas().isEmpty());
+        if (adelante) {
+            SCOPED_TRACE("lectura adelante otra vez");
+            adelante->MoveFirst();
+            EXPECT_TRUE(adelante->Eof());
+            EXPECT_EQ(con.ErrDescription(), primero);
+        }
         EXPECT_EQ(con.ViajesAlServidor(), viajes);
         fallaConElPrimero("confirmacion", con.Transaction(1));
         EXPECT_EQ(con.ViajesAlServidor(), viajes + 1);   // the rollback alone
@@ -365,6 +377,13 @@ protected:
     // The other terminal holds the numbering row and then asks for the row
     // this transaction holds: this one (which holds less, and waits first) is
     // the deadlock's victim. Held back or sent at once, nothing more of it runs.
+    // A forward-only read of the table, read to its end.
+    void LecturaAdelante(clsConexion& con, Recordset& rs)
+    {
+        ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09"), rs, 0, 2));
+        while (!rs.Eof()) rs.MoveNext();
+    }
+
     void BloqueoMutuoTerminaLaTransaccion(clsConexion& con, std::function<void(QSqlDatabase&)> abrir)
     {
         clsConexion::LimiteBloqueoMs = 60000;
@@ -384,6 +403,8 @@ protected:
             ASSERT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+10 WHERE CLAVE='SI0910002'")));
             Recordset fila;
             ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910002'"), fila, 3, 2));
+            Recordset adelante;
+            LecturaAdelante(con, adelante);
             b.SeguirYSoltarLuego(150, 400);
             const size_t cajas = ui().cajas.size();
             bool ok = con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+10 WHERE CLAVE='SI0910001'"),
@@ -395,7 +416,7 @@ protected:
             EXPECT_EQ(con.FalloRetenida(), agrupa);
             ASSERT_EQ(ui().cajas.size(), cajas + 1);
             EXPECT_EQ(ui().cajas.back().titulo, QStringLiteral("Numeracion"));
-            NadaMasTrasElFallo(con, con.ErrDescription(), &fila);
+            NadaMasTrasElFallo(con, con.ErrDescription(), &fila, &adelante);
             b.Esperar();
             // the other terminal's work alone was kept
             EXPECT_EQ(ValorDe(con, QStringLiteral("SI0910002")), agrupa ? 2 : 1);
@@ -576,6 +597,8 @@ TEST_F(BloqueoSqlite, TransaccionFallidaNoEnviaNadaMas)
         ASSERT_TRUE(con_.Transaction(0));
         Recordset fila;
         ASSERT_TRUE(con_.OpenRecordset(QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910002'"), fila, 3, 2));
+        Recordset adelante;
+        LecturaAdelante(con_, adelante);
         ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=5 WHERE CLAVE='SI0910002'")));
         const size_t cajas = ui().cajas.size();
         bool ok = con_.Execute(QString::fromLatin1(c.falla), QStringLiteral("Numeracion"));
@@ -588,7 +611,7 @@ TEST_F(BloqueoSqlite, TransaccionFallidaNoEnviaNadaMas)
         ASSERT_EQ(ui().cajas.size(), cajas + 1);
         EXPECT_EQ(ui().cajas.back().titulo, QStringLiteral("Numeracion"));
         EXPECT_TRUE(con_.ErrDescription().contains(QLatin1String(c.motivo))) << qPrintable(con_.ErrDescription());
-        NadaMasTrasElFallo(con_, con_.ErrDescription(), &fila);
+        NadaMasTrasElFallo(con_, con_.ErrDescription(), &fila, &adelante);
         EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 0);
         EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 0);
     }
@@ -989,11 +1012,15 @@ TEST_F(BloqueoPostgres, EsperaVencidaTerminaLaTransaccion)
 
 // --------------------------------------------------------------- MariaDB
 
-class BloqueoMysql : public Bloqueo {
+// Each test runs on both settings of innodb_rollback_on_timeout: off (the
+// default, a lock time-out undoes the statement alone) and on (it rolls the
+// whole transaction back), each on a server of its own.
+class BloqueoMysql : public Bloqueo, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
     {
         Bloqueo::SetUp();
+        if (GetParam()) deshace_.emplace();
         if (Soporte::OpcionesMysql().isEmpty()) return;
         base_ = Soporte::CrearBaseMysql(QStringLiteral("bloqueo"));
         ASSERT_FALSE(base_.isEmpty());
@@ -1012,18 +1039,43 @@ protected:
             db.setDatabaseName(b);
         };
     }
+    void TearDown() override
+    {
+        con_.CloseDB();
+        Soporte::BorrarBaseServidor(QStringLiteral("mysql"), base_);
+        deshace_.reset();
+        Bloqueo::TearDown();
+    }
+    // The server's setting, as the server says it.
+    bool DeshaceAlVencer()
+    {
+        Recordset rs;
+        EXPECT_TRUE(con_.OpenRecordset(QStringLiteral("SELECT @@innodb_rollback_on_timeout AS R"), rs, 3, 2));
+        return rs.Numero(QStringLiteral("R")) != 0;
+    }
+    std::optional<Soporte::ConMysqlQueDeshace> deshace_;
     QString base_;
     clsConexion con_;
 };
 
-TEST_F(BloqueoMysql, EjecutaAlLiberarse)
+INSTANTIATE_TEST_SUITE_P(Ajustes, BloqueoMysql, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& i) {
+    return std::string(i.param ? "rollback_on_timeout_ON" : "rollback_on_timeout_OFF");
+});
+
+TEST_P(BloqueoMysql, ElServidorTieneElAjusteDeSuFila)
+{
+    RIVI_REQUIERE_MYSQL();
+    EXPECT_EQ(DeshaceAlVencer(), GetParam());
+}
+
+TEST_P(BloqueoMysql, EjecutaAlLiberarse)
 {
     RIVI_REQUIERE_MYSQL();
     Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("SELECT * FROM TABLASI09 FOR UPDATE")});
     EsperaYEjecuta(con_, b);
 }
 
-TEST_F(BloqueoMysql, EjecutaAlLiberarseDentroDeUnaTransaccion)
+TEST_P(BloqueoMysql, EjecutaAlLiberarseDentroDeUnaTransaccion)
 {
     RIVI_REQUIERE_MYSQL();
     // a table created there would end the transaction: it exists before
@@ -1040,7 +1092,7 @@ TEST_F(BloqueoMysql, EjecutaAlLiberarseDentroDeUnaTransaccion)
 // Held-back writes travel with the next read and with the commit; one that
 // fails is reported under its own title when it is sent, and the transaction
 // can no longer be committed.
-TEST_F(BloqueoMysql, EscriturasAgrupadasViajanConLaLecturaYElCommit)
+TEST_P(BloqueoMysql, EscriturasAgrupadasViajanConLaLecturaYElCommit)
 {
     RIVI_REQUIERE_MYSQL();
     SegundaFila(con_);
@@ -1082,19 +1134,19 @@ TEST_F(BloqueoMysql, EscriturasAgrupadasViajanConLaLecturaYElCommit)
 
 // A held-back write that meets another terminal's lock waits for it when it
 // is sent, and the writes before it are kept.
-TEST_F(BloqueoMysql, EscrituraAgrupadaEsperaElBloqueo)
+TEST_P(BloqueoMysql, EscrituraAgrupadaEsperaElBloqueo)
 {
     RIVI_REQUIERE_MYSQL();
     EscrituraAgrupadaEspera(con_, Abrir(), 1500);
 }
 
-TEST_F(BloqueoMysql, UnSoloLimite)
+TEST_P(BloqueoMysql, UnSoloLimite)
 {
     RIVI_REQUIERE_MYSQL();
     UnSoloLimite(con_, Abrir());
 }
 
-TEST_F(BloqueoMysql, FallaPasadoElLimite)
+TEST_P(BloqueoMysql, FallaPasadoElLimite)
 {
     RIVI_REQUIERE_MYSQL();
     Bloqueador b(Abrir(), {QStringLiteral("BEGIN"), QStringLiteral("SELECT * FROM TABLASI09 FOR UPDATE")});
@@ -1104,7 +1156,7 @@ TEST_F(BloqueoMysql, FallaPasadoElLimite)
 // A deadlock there rolls the whole transaction back: the statement is not
 // tried again (that would write the rest of the work without its start), the
 // failure is reported and the caller rolls back.
-TEST_F(BloqueoMysql, BloqueoMutuoEnTransaccionNoSeReintenta)
+TEST_P(BloqueoMysql, BloqueoMutuoEnTransaccionNoSeReintenta)
 {
     RIVI_REQUIERE_MYSQL();
     clsConexion::LimiteBloqueoMs = 60000;
@@ -1134,7 +1186,7 @@ TEST_F(BloqueoMysql, BloqueoMutuoEnTransaccionNoSeReintenta)
     EXPECT_EQ(rs.Numero(QStringLiteral("N")), 0);
 }
 
-TEST_F(BloqueoMysql, BloqueoMutuoTerminaLaTransaccion)
+TEST_P(BloqueoMysql, BloqueoMutuoTerminaLaTransaccion)
 {
     RIVI_REQUIERE_MYSQL();
     BloqueoMutuoTerminaLaTransaccion(con_, Abrir());
@@ -1144,31 +1196,65 @@ TEST_F(BloqueoMysql, BloqueoMutuoTerminaLaTransaccion)
 // innodb_rollback_on_timeout the server rolled the whole transaction back, and
 // trying the statement again would run it on its own; without it the lock was
 // held past the bound. Either way the transaction failed for good.
-TEST_F(BloqueoMysql, EsperaVencidaTerminaLaTransaccion)
+TEST_P(BloqueoMysql, EsperaVencidaTerminaLaTransaccion)
 {
     RIVI_REQUIERE_MYSQL();
-    Recordset rs;
-    ASSERT_TRUE(con_.OpenRecordset(QStringLiteral("SELECT @@innodb_rollback_on_timeout AS R"), rs, 3, 2));
-    const bool deshaceTodo = rs.Numero(QStringLiteral("R")) != 0;
-    SCOPED_TRACE(deshaceTodo ? "innodb_rollback_on_timeout ON" : "innodb_rollback_on_timeout OFF");
-    // with the whole transaction rolled back there is no lock to wait for again
-    clsConexion::LimiteBloqueoMs = deshaceTodo ? 60000 : 400;
+    // where the time-out rolls the whole transaction back the wait is one
+    // wait of the whole bound (a second here)
+    clsConexion::LimiteBloqueoMs = 1000;
     EsperaVencidaTerminaLaTransaccion(con_, Abrir());
 }
 
-TEST_F(BloqueoMysql, LecturasEntreEscrituras)
+// An operation run without the command time-out inside a transaction: the
+// engine's own lock wait (the bound set as the transaction began) ends before
+// the retry's bound. Where that time-out undoes the statement alone it is tried
+// again and gets the row; where it rolled the whole transaction back nothing
+// is tried again (that would write the rest of the work without its start).
+TEST_P(BloqueoMysql, EsperaDelMotorVencidaSinLimiteDeSentencia)
+{
+    RIVI_REQUIERE_MYSQL();
+    con_.CloseDB();
+    con_.SetComandoTimeOut(1);
+    ASSERT_TRUE(con_.OpenDB());
+    clsConexion::LimiteBloqueoMs = 8000;
+    SegundaFila(con_);
+    Bloqueador b(Abrir(), {QStringLiteral("BEGIN"),
+                           QStringLiteral("SELECT * FROM TABLASI09 WHERE CLAVE='SI0910001' FOR UPDATE")});
+    ASSERT_TRUE(b.Bloqueando());
+    ASSERT_TRUE(con_.Transaction(0));
+    ASSERT_TRUE(con_.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=5 WHERE CLAVE='SI0910002'")));
+    b.SoltarLuego(1600);
+    const bool ok = con_.ExecuteAsincronico(QStringLiteral("UPDATE TABLASI09 SET NUME10=7 WHERE CLAVE='SI0910001'"));
+    if (!GetParam()) {
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(con_.Transaction(1));
+        b.Esperar();
+        EXPECT_TRUE(ui().cajas.empty());
+        EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 7);
+        EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 5);
+        return;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(con_.ErrDescription().contains(QLatin1String("Lock wait timeout"))) << qPrintable(con_.ErrDescription());
+    NadaMasTrasElFallo(con_, con_.ErrDescription());
+    b.Esperar();
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910001")), 0);
+    EXPECT_EQ(ValorDe(con_, QStringLiteral("SI0910002")), 0);
+}
+
+TEST_P(BloqueoMysql, LecturasEntreEscrituras)
 {
     RIVI_REQUIERE_MYSQL();
     LecturasEntreEscrituras(con_, {QStringLiteral("SELECT NOEXISTE FROM TABLASI09")});
 }
 
-TEST_F(BloqueoMysql, TransaccionesAnidadas)
+TEST_P(BloqueoMysql, TransaccionesAnidadas)
 {
     RIVI_REQUIERE_MYSQL();
     TransaccionesAnidadas(con_);
 }
 
-TEST_F(BloqueoMysql, EscrituraDeRecordsetSobreviveAlReintento)
+TEST_P(BloqueoMysql, EscrituraDeRecordsetSobreviveAlReintento)
 {
     RIVI_REQUIERE_MYSQL();
     SegundaFila(con_);
@@ -1193,14 +1279,14 @@ TEST_F(BloqueoMysql, EscrituraDeRecordsetSobreviveAlReintento)
 }
 
 // Plain reads never wait for row locks there: a table lock keeps them out.
-TEST_F(BloqueoMysql, LecturaConLimite)
+TEST_P(BloqueoMysql, LecturaConLimite)
 {
     RIVI_REQUIERE_MYSQL();
     Bloqueador b(Abrir(), {QStringLiteral("LOCK TABLES TABLASI09 WRITE")});
     LecturaFallaPasadoElLimite(con_, b);
 }
 
-TEST_F(BloqueoMysql, LecturaEsperaYLee)
+TEST_P(BloqueoMysql, LecturaEsperaYLee)
 {
     RIVI_REQUIERE_MYSQL();
     Bloqueador b(Abrir(), {QStringLiteral("LOCK TABLES TABLASI09 WRITE")});

@@ -194,7 +194,19 @@ QString ValorPostgres(const QString& clave)
     return {};
 }
 
-QString OpcionesMysql() { return qEnvironmentVariable("RIVI12_TEST_MYSQL"); }
+namespace {
+bool mysqlQueDeshace = false;
+}
+
+QString OpcionesMysqlDeshace() { return qEnvironmentVariable("RIVI12_TEST_MYSQL_ROT"); }
+
+ConMysqlQueDeshace::ConMysqlQueDeshace() { mysqlQueDeshace = true; }
+ConMysqlQueDeshace::~ConMysqlQueDeshace() { mysqlQueDeshace = false; }
+
+QString OpcionesMysql()
+{
+    return mysqlQueDeshace ? OpcionesMysqlDeshace() : qEnvironmentVariable("RIVI12_TEST_MYSQL");
+}
 
 QString ValorMysql(const QString& clave)
 {
@@ -211,7 +223,9 @@ QString FaltaServidor(const QString& motor)
     if (motor == QLatin1String("postgresql") && OpcionesPostgres().isEmpty())
         return QStringLiteral("RIVI12_TEST_PG not set: no PostgreSQL test server");
     if (motor == QLatin1String("mysql") && OpcionesMysql().isEmpty())
-        return QStringLiteral("RIVI12_TEST_MYSQL not set: no MariaDB test server");
+        return mysqlQueDeshace ? QStringLiteral("RIVI12_TEST_MYSQL_ROT not set: no MariaDB test server with "
+                                                "innodb_rollback_on_timeout=ON")
+                               : QStringLiteral("RIVI12_TEST_MYSQL not set: no MariaDB test server");
     return {};
 }
 

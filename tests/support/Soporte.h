@@ -47,6 +47,18 @@ QString ValorPostgres(const QString& clave);
 // The same for the MariaDB (MySQL) test server (RIVI12_TEST_MYSQL).
 QString OpcionesMysql();
 QString CrearBaseMysql(const QString& prefijo);
+// The MariaDB test server whose first lock time-out rolls the whole
+// transaction back (innodb_rollback_on_timeout=ON; RIVI12_TEST_MYSQL_ROT), or empty.
+QString OpcionesMysqlDeshace();
+// While it lives, the MariaDB helpers (OpcionesMysql, ValorMysql,
+// CrearBaseMysql, BorrarBaseServidor, FaltaServidor) reach that server.
+class ConMysqlQueDeshace {
+public:
+    ConMysqlQueDeshace();
+    ~ConMysqlQueDeshace();
+    ConMysqlQueDeshace(const ConMysqlQueDeshace&) = delete;
+    ConMysqlQueDeshace& operator=(const ConMysqlQueDeshace&) = delete;
+};
 // Drops every server database the two creators made in this process.
 void BorrarBasesCreadas();
 QString ValorMysql(const QString& clave);

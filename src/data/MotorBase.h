@@ -1,0 +1,128 @@
+#pragma once
+// The engine behind a connection, one object per engine: how long it waits
+// for another terminal's lock, which of its failures are a lock, end the
+// transaction or mean the connection is gone, whether a statement may be
+// tried again, and the session it needs. The connection asks it and never
+// looks at the engine's name itself.
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSqlError;
+
+// A failure as the connection keeps it (the ADO shape of the system).
+struct ErrorMotor {
+    int numero = 0;
+    QString descripcion, origen, estadoSQL, errorNativo, archivoAyuda;
+    int contextoAyuda = 0;
+};
+
+// The connection's transaction as a failure is judged.
+struct TransaccionMotor {
+    bool enCurso = false;     // begun (its opening may still be held back)
+    bool enviada = false;     // its opening reached the engine
+    bool sinPuntos = false;   // its statements carry no save point: any failure dooms it
+};
+
+// What a session is set up with.
+struct PedidoSesion {
+    int comandoTimeOut = 120;       // seconds: the server's limit of a statement
+    int esperaMotorMs = 1000;       // the engine's own wait for a lock before it reports it
+    qint64 limiteBloqueoMs = 0;     // the bound of a whole lock wait, without the statement limit
+    bool diarioAnticipado = true;   // SQLite: the write-ahead log
+};
+
+// What a session learnt of its server as it was set up.
+struct SesionMotor {
+    qint64 limiteComandoMs = 0;   // the statement limit set; 0 none
+    std::optional<bool> cadenasEstandar;
+    QString versionServidor;
+    bool diarioAnticipado = false;   // a SQLite file opened with its write-ahead log
+};
+
+class MotorBase {
+public:
+    virtual ~MotorBase() = default;
+    // The object of a Qt driver: QSQLITE, QPSQL, QMYSQL; any other is taken as ODBC.
+    static std::unique_ptr<MotorBase> Para(const QString& driver);
+    const QString& Driver() const { return driver_; }
+
+    // ---- what the engine is
+    // A file the program opens itself: statements kept compiled, dates as text, other files attached.
+    virtual bool Archivo() const { return false; }
+    // A server reached by host, port, base and user (else an ODBC string).
+    virtual bool Servidor() const { return false; }
+    // The base a list of the server's bases is asked from.
+    virtual QString BaseDelCatalogo() const { return {}; }
+    // Writes inside a transaction may be held back to travel with the next statement that needs an answer.
+    virtual bool Agrupa() const { return false; }
+    // Statements inside a transaction run under a save point, so that a failed one undoes itself alone.
+    virtual bool PuntosDeGuardado() const { return false; }
+    // The server bounds each statement by the command time-out.
+    virtual bool LimitaSentencias() const { return false; }
+    // A read's rows come as the position reaches them.
+    virtual bool LeeAlPaso(bool diarioAnticipado) const
+    {
+        Q_UNUSED(diarioAnticipado);
+        return false;
+    }
+
+    // ---- the session
+    // The driver's options (connection time-out in seconds, the engine's own lock wait).
+    virtual QString OpcionesConexion(int segundosConexion, int esperaMotorMs) const = 0;
+    // Sets up a session just opened: the lock waits, the statement limit (the
+    // command time-out), what the translation must know of the server.
+    virtual SesionMotor Prepara(QSqlDatabase& db, const PedidoSesion& p) = 0;
+    // Lifts the statement limit (0) or sets it again; true when the server took it.
+    virtual bool LimiteSentencia(QSqlDatabase& db, qint64 segundos)
+    {
+        Q_UNUSED(db);
+        Q_UNUSED(segundos);
+        return false;
+    }
+    // What a transaction's opening sends, its lock wait included (limiteMs,
+    // the bound); conPunto: with the statements' save point. Empty: the driver's own.
+    virtual QByteArray Apertura(qint64 limiteMs, bool conPunto) const
+    {
+        Q_UNUSED(limiteMs);
+        Q_UNUSED(conPunto);
+        return {};
+    }
+    // Before a transaction opens: the statement that sets the session's lock
+    // wait to this bound, when the engine ends a transaction at its first
+    // time-out and the wait set differs; empty otherwise (the usual case).
+    virtual QString AjusteEspera(qint64 limiteMs)
+    {
+        Q_UNUSED(limiteMs);
+        return {};
+    }
+
+    // ---- failures
+    // The failures a Qt error stands for.
+    virtual std::vector<ErrorMotor> Errores(const QSqlError& e) const;
+    // A lock conflict that trying the statement again may get past.
+    virtual bool EsBloqueo(const ErrorMotor& e, const TransaccionMotor& t) const = 0;
+    // The engine ended the open transaction with this failure (called with the opening sent).
+    virtual bool TerminaTransaccion(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db,
+                                    const TransaccionMotor& t) const = 0;
+    // The connection is gone: nothing more can be sent on it, not even a rollback.
+    virtual bool ConexionPerdida(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db) const
+    {
+        Q_UNUSED(errores);
+        Q_UNUSED(db);
+        return false;
+    }
+    // Whether the failed statement may be tried again (within the bound):
+    // a lock, while the engine neither ended the transaction nor the connection.
+    bool Reintentable(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db, const TransaccionMotor& t) const;
+
+protected:
+    explicit MotorBase(QString driver) : driver_(std::move(driver)) {}
+    ErrorMotor Base(const QSqlError& e) const;
+
+private:
+    QString driver_;
+};

@@ -1,0 +1,319 @@
+// The engines: SQLite, PostgreSQL, MariaDB, and any other one through ODBC.
+#include "data/ConexionInterna.h"
+#include "data/DialectoSqlite.h"
+#include "data/MotorBase.h"
+#include "data/PostgresDirecto.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using ConexionInterna::kErrProveedor;
+
+bool AlgunoDe(const std::vector<ErrorMotor>& errores, const std::function<bool(const ErrorMotor&)>& regla)
+{
+    return std::any_of(errores.begin(), errores.end(), regla);
+}
+
+// ------------------------------------------------------------------ SQLite
+
+class MotorSqlite final : public MotorBase {
+public:
+    MotorSqlite() : MotorBase(QStringLiteral("QSQLITE")) {}
+    bool Archivo() const override { return true; }
+    // SQLite holds the read open meanwhile; in its rollback journal an open
+    // read would hold other terminals' writes back.
+    bool LeeAlPaso(bool diarioAnticipado) const override { return diarioAnticipado; }
+    QString OpcionesConexion(int, int esperaMotorMs) const override
+    {
+        return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(esperaMotorMs);
+    }
+    SesionMotor Prepara(QSqlDatabase& db, const PedidoSesion& p) override
+    {
+        SesionMotor s;
+        QSqlQuery q(db);
+        DialectoSqlite::RegistrarFunciones(db);
+        // A write-ahead log with normal sync: a commit no longer waits for the disk twice, and a
+        // killed process still leaves every committed transaction whole (a power cut may lose the
+        // last commits). The page cache is sized for a company's tables (negative = KiB); each
+        // commit costs more the larger the cache, so it is not made larger than that. The log is
+        // copied back into the file every 1,000 pages and then starts again, cut back to 4 MB: it
+        // stays that size however long a lot runs.
+        s.diarioAnticipado = p.diarioAnticipado && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next() &&
+                             q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        q.exec(QStringLiteral("PRAGMA cache_size=-32768"));
+        q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=1000"));
+        q.exec(QStringLiteral("PRAGMA journal_size_limit=4194304"));
+        return s;
+    }
+    bool EsBloqueo(const ErrorMotor& e, const TransaccionMotor&) const override
+    {
+        bool ok = false;
+        const int nativo = e.errorNativo.toInt(&ok);
+        return ok && ((nativo & 0xff) == SQLITE_BUSY || (nativo & 0xff) == SQLITE_LOCKED);
+    }
+    bool TerminaTransaccion(const std::vector<ErrorMotor>&, const QSqlDatabase& db, const TransaccionMotor&) const override
+    {
+        // the engine rolls back by itself on a full disk, an I/O error or a
+        // trigger's ROLLBACK: the connection is back in autocommit
+        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return false;
+        sqlite3* con = *static_cast<sqlite3* const*>(h.constData());
+        return con && sqlite3_get_autocommit(con) != 0;
+    }
+};
+
+// -------------------------------------------------------------- PostgreSQL
+
+class MotorPostgres final : public MotorBase {
+public:
+    MotorPostgres() : MotorBase(QStringLiteral("QPSQL")) {}
+    bool Servidor() const override { return true; }
+    QString BaseDelCatalogo() const override { return QStringLiteral("postgres"); }
+    bool Agrupa() const override { return true; }
+    bool PuntosDeGuardado() const override { return true; }
+    bool LimitaSentencias() const override { return true; }
+    QString OpcionesConexion(int segundosConexion, int) const override
+    {
+        return QStringLiteral("connect_timeout=%1").arg(std::max(1, segundosConexion));
+    }
+    SesionMotor Prepara(QSqlDatabase& db, const PedidoSesion& p) override
+    {
+        const int comandoTimeOut = p.comandoTimeOut, esperaMotorMs = p.esperaMotorMs;
+        SesionMotor s;
+        QSqlQuery q(db);
+        // outside a transaction a lock is waited for a short while and the statement tried again
+        q.exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(1, esperaMotorMs)));
+        if (q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(comandoTimeOut) * 1000)))
+            s.limiteComandoMs = qint64(comandoTimeOut) * 1000;
+        // Whether a backslash in a literal is an escape: asked, not guessed from the version.
+        if (q.exec(QStringLiteral("SHOW standard_conforming_strings")) && q.next())
+            s.cadenasEstandar = q.value(0).toString().trimmed().toLower() == QLatin1String("on");
+        // "15.4 (Debian 15.4-1)", "9.6.24": major and minor
+        if (q.exec(QStringLiteral("SHOW server_version")) && q.next()) {
+            static const QRegularExpression re(QStringLiteral(R"(^\s*(\d+)(?:\.(\d+))?)"));
+            const auto m = re.match(q.value(0).toString());
+            if (m.hasMatch())
+                s.versionServidor =
+                    m.captured(1) + QLatin1Char('.') + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2));
+        }
+        return s;
+    }
+    bool LimiteSentencia(QSqlDatabase& db, qint64 segundos) override
+    {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SET statement_timeout = %1").arg(segundos * 1000));
+    }
+    // Inside a transaction a lock is waited for on the server up to the
+    // retry's bound: the server's deadlock check runs only once a wait has
+    // lasted its deadlock_timeout, and a shorter wait would end first, so that
+    // two terminals waiting for each other would both retry until the bound
+    // and both fail.
+    QByteArray Apertura(qint64 limiteMs, bool conPunto) const override
+    {
+        return QByteArrayLiteral("BEGIN; SET LOCAL lock_timeout = ") + QByteArray::number(std::max<qint64>(1, limiteMs)) +
+               (conPunto ? QByteArrayLiteral("; SAVEPOINT rivi_sentencia") : QByteArray());
+    }
+    std::vector<ErrorMotor> Errores(const QSqlError& e) const override
+    {
+        ErrorMotor r = Base(e);
+        // The server adds lines (the statement with a caret, the state in
+        // brackets) that would break the box and the CR LF log entry: the
+        // first line is the message.
+        const QString primera = r.descripcion.section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (!primera.isEmpty()) r.descripcion = primera;
+        r.estadoSQL = e.nativeErrorCode().trimmed();
+        r.errorNativo = QStringLiteral("0");
+        return {r};
+    }
+    bool EsBloqueo(const ErrorMotor& e, const TransaccionMotor& t) const override
+    {
+        // A deadlock or a serialization failure inside a transaction asks
+        // for the whole transaction again: trying the statement alone
+        // would build on a snapshot the server has refused.
+        return (e.estadoSQL == QLatin1String("55P03") && !t.sinPuntos) ||
+               (!t.enCurso && (e.estadoSQL == QLatin1String("40001") || e.estadoSQL == QLatin1String("40P01")));
+    }
+    bool TerminaTransaccion(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db,
+                            const TransaccionMotor& t) const override
+    {
+        // a deadlock or a serialization failure asks for the whole transaction again
+        if (AlgunoDe(errores, [](const ErrorMotor& e) {
+                return e.estadoSQL == QLatin1String("40P01") || e.estadoSQL == QLatin1String("40001");
+            }))
+            return true;
+        // A cancelled statement (57014) or any other failure aborts the
+        // transaction (25P02 after it) unless its save point was gone back
+        // to; without save points every failure fails it.
+        const auto estado = PostgresDirecto::Estado(PostgresDirecto::Conexion(db));
+        return estado == PostgresDirecto::EstadoTransaccion::Libre ||
+               (estado == PostgresDirecto::EstadoTransaccion::Fallida && !t.sinPuntos);
+    }
+    bool ConexionPerdida(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db) const override
+    {
+        // the driver takes a connection libpq found bad for closed
+        if (!db.isOpen()) return true;
+        return AlgunoDe(errores, [](const ErrorMotor& e) {
+            // a broken link, the administrator, a shutdown, the idle time-outs
+            return e.estadoSQL.startsWith(QLatin1String("08")) || e.estadoSQL == QLatin1String("57P01") ||
+                   e.estadoSQL == QLatin1String("57P02") || e.estadoSQL == QLatin1String("57P03") ||
+                   e.estadoSQL == QLatin1String("57P05") || e.estadoSQL == QLatin1String("25P03");
+        });
+    }
+};
+
+// ----------------------------------------------------------------- MariaDB
+
+class MotorMysql final : public MotorBase {
+public:
+    MotorMysql() : MotorBase(QStringLiteral("QMYSQL")) {}
+    bool Servidor() const override { return true; }
+    bool Agrupa() const override { return true; }
+    bool LimitaSentencias() const override { return true; }
+    bool LeeAlPaso(bool) const override { return true; }
+    QString OpcionesConexion(int segundosConexion, int) const override
+    {
+        // Found rows, not changed rows: an update that writes the values a
+        // row already holds still counts it, as on the other engines.
+        return QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;CLIENT_FOUND_ROWS=1").arg(std::max(1, segundosConexion));
+    }
+    SesionMotor Prepara(QSqlDatabase& db, const PedidoSesion& p) override
+    {
+        const int comandoTimeOut = p.comandoTimeOut, esperaMotorMs = p.esperaMotorMs;
+        const qint64 limiteBloqueoMs = p.limiteBloqueoMs;
+        SesionMotor s;
+        QSqlQuery q(db);
+        // With innodb_rollback_on_timeout the first lock time-out rolls the
+        // whole transaction back: nothing can be tried again, so a lock is
+        // waited for the whole bound in one wait. The setting is the server's
+        // (read-only while it runs): read once here.
+        deshaceAlVencer_ = q.exec(QStringLiteral("SELECT @@innodb_rollback_on_timeout")) && q.next() &&
+                           q.value(0).toInt() != 0;
+        const qint64 limite = std::min<qint64>(std::max<qint64>(1, limiteBloqueoMs), qint64(comandoTimeOut) * 1000);
+        // row locks and table (metadata) locks alike; whole seconds there
+        const int segundos = deshaceAlVencer_ ? Segundos(limite) : Segundos(esperaMotorMs);
+        // the command time-out is the server's limit of a statement, as on PostgreSQL
+        // (MariaDB; MySQL limits reads only, in milliseconds)
+        if (q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1, "
+                                  "max_statement_time = %2")
+                       .arg(segundos)
+                       .arg(comandoTimeOut))) {
+            s.limiteComandoMs = qint64(comandoTimeOut) * 1000;
+        } else {
+            q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(segundos));
+            q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(segundos));
+            q.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(qint64(comandoTimeOut) * 1000));
+        }
+        esperaPuesta_ = segundos;
+        return s;
+    }
+    bool LimiteSentencia(QSqlDatabase& db, qint64 segundos) override
+    {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SET SESSION max_statement_time = %1").arg(segundos)) ||
+               q.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(segundos * 1000));
+    }
+    QString AjusteEspera(qint64 limiteMs) override
+    {
+        if (!deshaceAlVencer_ || Segundos(limiteMs) == esperaPuesta_) return {};
+        esperaPuesta_ = Segundos(limiteMs);
+        return QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1").arg(esperaPuesta_);
+    }
+    std::vector<ErrorMotor> Errores(const QSqlError& e) const override { return {Base(e)}; }
+    bool EsBloqueo(const ErrorMotor& e, const TransaccionMotor& t) const override
+    {
+        // a deadlock there rolls the whole transaction back: trying the
+        // statement again would commit the rest of the work without it
+        bool ok = false;
+        const int nativo = e.errorNativo.toInt(&ok);
+        return ok && (nativo == 1205 || (nativo == 1213 && !t.enCurso));
+    }
+    bool TerminaTransaccion(const std::vector<ErrorMotor>& errores, const QSqlDatabase&,
+                            const TransaccionMotor&) const override
+    {
+        return AlgunoDe(errores, [this](const ErrorMotor& e) {
+            return e.errorNativo == QLatin1String("1213") || (deshaceAlVencer_ && e.errorNativo == QLatin1String("1205"));
+        });
+    }
+    bool ConexionPerdida(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db) const override
+    {
+        if (!db.isOpen()) return true;
+        // gone away, lost during the statement, killed, ended by the server
+        // (its shutdown or its idle time-out)
+        return AlgunoDe(errores, [](const ErrorMotor& e) {
+            for (const char* n : {"2006", "2013", "4031", "1927", "1053", "2055"})
+                if (e.errorNativo == QLatin1String(n)) return true;
+            return false;
+        });
+    }
+
+private:
+    static int Segundos(qint64 ms) { return int(std::max<qint64>(1, (ms + 999) / 1000)); }
+    bool deshaceAlVencer_ = false;
+    int esperaPuesta_ = 0;
+};
+
+// -------------------------------------------------------------------- ODBC
+
+class MotorOdbc final : public MotorBase {
+public:
+    MotorOdbc() : MotorBase(QStringLiteral("QODBC")) {}
+    QString OpcionesConexion(int segundosConexion, int) const override
+    {
+        return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(std::max(1, segundosConexion));
+    }
+    SesionMotor Prepara(QSqlDatabase&, const PedidoSesion&) override { return {}; }
+    bool EsBloqueo(const ErrorMotor& e, const TransaccionMotor&) const override
+    {
+        for (const char* n : {"3260", "3218", "3624", "3046", "3187"})
+            if (e.estadoSQL.contains(QLatin1String(n))) return true;
+        return false;
+    }
+    bool TerminaTransaccion(const std::vector<ErrorMotor>&, const QSqlDatabase&, const TransaccionMotor&) const override
+    {
+        return false;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<MotorBase> MotorBase::Para(const QString& driver)
+{
+    if (driver == QLatin1String("QSQLITE")) return std::make_unique<MotorSqlite>();
+    if (driver == QLatin1String("QPSQL")) return std::make_unique<MotorPostgres>();
+    if (driver == QLatin1String("QMYSQL")) return std::make_unique<MotorMysql>();
+    return std::make_unique<MotorOdbc>();
+}
+
+ErrorMotor MotorBase::Base(const QSqlError& e) const
+{
+    ErrorMotor r;
+    r.numero = kErrProveedor;
+    r.descripcion = e.databaseText().trimmed().isEmpty() ? e.text().trimmed() : e.databaseText().trimmed();
+    if (r.descripcion.isEmpty()) r.descripcion = QStringLiteral("Error no especificado");
+    r.origen = driver_;
+    const QString nativo = e.nativeErrorCode().trimmed();
+    bool numerico = false;
+    nativo.toLongLong(&numerico);
+    r.errorNativo = numerico ? nativo : QStringLiteral("0");
+    if (!numerico) r.estadoSQL = nativo;
+    return r;
+}
+
+std::vector<ErrorMotor> MotorBase::Errores(const QSqlError& e) const { return {Base(e)}; }
+
+bool MotorBase::Reintentable(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db,
+                             const TransaccionMotor& t) const
+{
+    if (ConexionPerdida(errores, db)) return false;
+    if (!std::any_of(errores.begin(), errores.end(), [&](const ErrorMotor& e) { return EsBloqueo(e, t); })) return false;
+    return !(t.enviada && TerminaTransaccion(errores, db, t));
+}

@@ -1,0 +1,209 @@
+// The server ends the batch import's session while a voucher is being saved:
+// that voucher fails with the server's words, nothing of it stays, the run
+// ends as cancelled with its counters, and the program goes on (no fatal end,
+// no second failure for the rollback of a connection that is gone).
+#include "support/BaseLote.h"
+
+#include "data/Conexiones.h"
+#include "data/Globales.h"
+#include "data/RutinasBaseDatos.h"
+#include "data/RutinasGeneralesUsuarios.h"
+#include "data/Types.h"
+#include "data/clsConexion.h"
+#include "data/RutinasZebrioComprobantes.h"
+#include "shell/ConstantesInicio.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+using namespace PruebasLote;
+
+namespace {
+
+// From a connection of its own, ends the session that waits for a lock in
+// the company's database, as an administrator would; keeps the statement it
+// was running (on PostgreSQL after what it waits for).
+class FinDeSesion {
+public:
+    FinDeSesion(const QSqlDatabase& modelo, bool postgres)
+    {
+        const QString host = modelo.hostName(), usuario = modelo.userName(), clave = modelo.password(),
+                      base = modelo.databaseName();
+        const int puerto = modelo.port();
+        hilo_ = std::thread([=, this] {
+            const QString nombre = QStringLiteral("fin_de_sesion_%1").arg(quintptr(this));
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"),
+                                                            nombre);
+                db.setHostName(host);
+                db.setPort(puerto);
+                db.setUserName(usuario);
+                db.setPassword(clave);
+                db.setDatabaseName(base);
+                if (db.open()) Buscar(db, postgres);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(nombre);
+        });
+    }
+    ~FinDeSesion() { Esperar(); }
+    void Esperar()
+    {
+        parar_ = true;
+        if (hilo_.joinable()) hilo_.join();
+    }
+    bool Terminada() const { return terminada_; }
+    QString Sentencia() const { return sentencia_; }
+
+private:
+    void Buscar(QSqlDatabase& db, bool postgres)
+    {
+        QSqlQuery q(db);
+        const QString espera =
+            postgres ? QStringLiteral("SELECT pid, wait_event || ': ' || query FROM pg_stat_activity WHERE datname = current_database() "
+                                      "AND wait_event_type = 'Lock' AND pid <> pg_backend_pid()")
+                     // a statement of the import that has run for a while is waiting
+                     : QStringLiteral("SELECT ID, INFO FROM information_schema.PROCESSLIST WHERE DB = DATABASE() "
+                                      "AND ID <> CONNECTION_ID() AND COMMAND = 'Query' AND TIME_MS > 300");
+        QElapsedTimer reloj;
+        reloj.start();
+        while (!parar_ && reloj.elapsed() < 30000) {
+            if (q.exec(espera) && q.next()) {
+                const QString id = q.value(0).toString();
+                sentencia_ = q.value(1).toString();
+                terminada_ = postgres ? q.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(id))
+                                      : q.exec(QStringLiteral("KILL CONNECTION %1").arg(id));
+                return;
+            }
+            QThread::msleep(20);
+        }
+    }
+    std::thread hilo_;
+    std::atomic<bool> parar_{false};
+    std::atomic<bool> terminada_{false};
+    QString sentencia_;
+};
+
+class AltaCtaProSesion : public LoteParam {
+protected:
+    void SetUp() override
+    {
+        LoteParam::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        CargarDatos();
+        // the import waits for another terminal's lock in one long wait, where it is ended
+        clsConexion::EsperaMotorBloqueoMs = 20000;
+        Reabrir();
+    }
+    void TearDown() override
+    {
+        clsConexion::EsperaMotorBloqueoMs = 1000;
+        LoteParam::TearDown();
+    }
+    // The program's connections, opened anew (the one the server ended is gone).
+    void Reabrir()
+    {
+        ConstantesInicio::CierraConexiones();
+        ASSERT_TRUE(ConstantesInicio::AbrirConexiones());
+        ParametrosDeLote();
+    }
+};
+
+} // namespace
+
+// Another terminal holds what one step of the first voucher needs; while the
+// import waits for it, the server ends the import's session. Each step in
+// turn: the numbering row, the header row, the CAI row, the account row, and
+// the commit.
+TEST_P(AltaCtaProSesion, SessionEndedAtEachStepFailsThatVoucherAndEndsTheRunNormally)
+{
+    const bool pg = motor == Motor::Postgres;
+    struct Paso {
+        const char* nombre;
+        QStringList retiene;   // the other terminal's statements (the first begins)
+        QStringList suelta;
+        const char* espera = "";   // in the statement the import then waits in
+        bool audita = false;       // the voucher writes its audit row
+    };
+    const QStringList soltar = pg ? QStringList{QStringLiteral("ROLLBACK")}
+                                  : QStringList{QStringLiteral("ROLLBACK"), QStringLiteral("UNLOCK TABLES")};
+    auto tabla = [&](const char* t) {
+        return pg ? QStringList{QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE %1 IN SHARE MODE").arg(QLatin1String(t))}
+                  : QStringList{QStringLiteral("LOCK TABLES %1 READ").arg(QLatin1String(t))};
+    };
+    std::vector<Paso> pasos = {
+        {"numbering row",
+         {QStringLiteral("BEGIN"), QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10 WHERE CLAVE='SI091FP00001A'")},
+         soltar, "TABLASI09"},
+        {"header row", tabla("CTAPROCOMP"), soltar, "CTAPROCOMP"},
+        {"CAI row", tabla("PROVCAIS"), soltar, "PROVCAIS"},
+        {"account row", tabla("CTAPRO"), soltar, "CTAPRO"},
+    };
+    if (pg) {
+        // the commit runs a check deferred to it, which waits for the other terminal
+        QSqlQuery q(empresa->Base());
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE FUNCTION rivi_al_confirmar() RETURNS trigger LANGUAGE plpgsql AS "
+                                          "$$ BEGIN PERFORM pg_advisory_xact_lock(5757); RETURN NULL; END $$")))
+            << qPrintable(q.lastError().text());
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE CONSTRAINT TRIGGER rivi_al_confirmar AFTER INSERT ON CTAPROCOMP "
+                                          "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION rivi_al_confirmar()")))
+            << qPrintable(q.lastError().text());
+        pasos.push_back({"commit", {QStringLiteral("SELECT pg_advisory_lock(5757)")},
+                         {QStringLiteral("SELECT pg_advisory_unlock(5757)")}, "advisory:"});
+    } else {
+        // the commit travels in one text with the writes held back for it: the audit row
+        pasos.push_back({"commit", tabla("AUDITA"), soltar, "AUDITA", true});
+    }
+    const QRegularExpression motivo(pg ? QStringLiteral("terminating connection|server closed the connection")
+                                       : QStringLiteral("Lost connection|gone away|Connection was killed"));
+    int lote = 40;
+    for (const Paso& p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        const QString l = QString::number(++lote);
+        ASSERT_TRUE(Fuente(lote, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000150", "71234567890123", "100"));
+        ASSERT_TRUE(Fuente(lote, "P002", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000151", "", "100"));
+        QSqlDatabase otra = empresa->Base();
+        QSqlQuery q(otra);
+        for (const QString& s : p.retiene) ASSERT_TRUE(q.exec(s)) << qPrintable(s + q.lastError().text());
+        ui().cajas.clear();
+        Types::ParametrosEmpresa.AuditaOperaciones = RutinasGenerales::SeguridadActiva = p.audita;
+        RutinasGenerales::UsuarioActual.Codigo = QStringLiteral("DEMO");
+        {
+            FinDeSesion fin(otra, pg);
+            EXPECT_NO_THROW(Correr(l));
+            fin.Esperar();
+            EXPECT_TRUE(fin.Terminada());
+            EXPECT_TRUE(fin.Sentencia().contains(QLatin1String(p.espera), Qt::CaseInsensitive)) << qPrintable(fin.Sentencia());
+        }
+        Types::ParametrosEmpresa.AuditaOperaciones = RutinasGenerales::SeguridadActiva = false;
+        for (const QString& s : p.suelta) q.exec(s);
+        const QStringList informe = Informe(l);
+        const QString fallido = QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ")
+            + RutinasZebrio::FormatoNroComprobante(QStringLiteral("0000100000150")) + QStringLiteral(" Error al grabar: ");
+        const QStringList lineas = informe.filter(fallido);
+        EXPECT_EQ(lineas.size(), 1) << qPrintable(informe.join(QLatin1Char('\n')));
+        if (lineas.size() == 1) EXPECT_TRUE(lineas[0].contains(motivo)) << qPrintable(lineas[0]);
+        for (const char* c : {"Cantidad de comprobantes leidos: 1", "Cantidad de comprobantes guardados: 0",
+                              "Cantidad de comprobantes rechazados: 0", "** Proceso Cancelado **"})
+            EXPECT_TRUE(informe.contains(QLatin1String(c))) << c;
+        for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO", "PROVCAIS", "AUDITA"})
+            EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(t)).toInt(), 0) << t;
+        EXPECT_EQ(Filas(QStringLiteral("SELECT FUNCION,COALESCE(NUME10,0) FROM TABLASI09 WHERE CLAVE='SI091FP00001A'")),
+                  QStringList{QStringLiteral("00000100|0")});
+        // the confirmation, the engine's message, then the run's end: no box for the rollback
+        QStringList cajas;
+        for (const auto& c : ui().cajas) cajas << c.titulo + QStringLiteral(": ") + c.texto.left(120);
+        EXPECT_EQ(ui().cajas.size(), 3u) << qPrintable(cajas.join(QLatin1Char('\n')));
+        if (ui().cajas.size() == 3) EXPECT_TRUE(ui().cajas[1].texto.contains(motivo)) << qPrintable(cajas.join(QLatin1Char('\n')));
+        EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
+        Reabrir();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, AltaCtaProSesion, ::testing::Values(Motor::Postgres, Motor::Mysql), NombreMotor);
