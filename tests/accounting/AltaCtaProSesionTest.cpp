@@ -188,7 +188,9 @@ TEST_P(AltaCtaProSesion, SessionEndedAtEachStepFailsThatVoucherAndEndsTheRunNorm
             + RutinasZebrio::FormatoNroComprobante(QStringLiteral("0000100000150")) + QStringLiteral(" Error al grabar: ");
         const QStringList lineas = informe.filter(fallido);
         EXPECT_EQ(lineas.size(), 1) << qPrintable(informe.join(QLatin1Char('\n')));
-        if (lineas.size() == 1) EXPECT_TRUE(lineas[0].contains(motivo)) << qPrintable(lineas[0]);
+        if (lineas.size() == 1) {
+            EXPECT_TRUE(lineas[0].contains(motivo)) << qPrintable(lineas[0]);
+        }
         for (const char* c : {"Cantidad de comprobantes leidos: 1", "Cantidad de comprobantes guardados: 0",
                               "Cantidad de comprobantes rechazados: 0", "** Proceso Cancelado **"})
             EXPECT_TRUE(informe.contains(QLatin1String(c))) << c;
@@ -200,7 +202,9 @@ TEST_P(AltaCtaProSesion, SessionEndedAtEachStepFailsThatVoucherAndEndsTheRunNorm
         QStringList cajas;
         for (const auto& c : ui().cajas) cajas << c.titulo + QStringLiteral(": ") + c.texto.left(120);
         EXPECT_EQ(ui().cajas.size(), 3u) << qPrintable(cajas.join(QLatin1Char('\n')));
-        if (ui().cajas.size() == 3) EXPECT_TRUE(ui().cajas[1].texto.contains(motivo)) << qPrintable(cajas.join(QLatin1Char('\n')));
+        if (ui().cajas.size() == 3) {
+            EXPECT_TRUE(ui().cajas[1].texto.contains(motivo)) << qPrintable(cajas.join(QLatin1Char('\n')));
+        }
         EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
         Reabrir();
     }
