@@ -146,16 +146,13 @@ Respuesta LeerAutorizacion(const QString& respuesta, const QString& operacion, c
         a.resultado = leido.valor;
         a.leido = Texto(leido);
         const QList<DocumentoXml::Nodo> comprobantes = d.TodosLocal(raiz + QStringLiteral("/comprobanteResponse"));
-        const DocumentoXml::Nodo comprobante = comprobantes.value(0);
         if (a.resultado == QLatin1String("A") || a.resultado == QLatin1String("O")) {
             // the authorisation of the voucher sent, by this issuer on this date, well-formed
-            a.falla = OtroComprobante(r, comprobante.Ruta(QStringLiteral("codigoTipoComprobante")).Texto(),
-                                      comprobante.Ruta(QStringLiteral("numeroPuntoVenta")).Texto(),
-                                      comprobante.Ruta(QStringLiteral("numeroComprobante")).Texto());
-            if (a.falla.isEmpty())
-                a.falla = OtrosDatos({{QStringLiteral("CUIT del emisor"), P().CuitNumerico, Copias(comprobantes, QStringLiteral("cuit"))},
-                                      {QStringLiteral("fecha de emisión"), FechaGuiones(r.FecEmision),
-                                       Copias(comprobantes, QStringLiteral("fechaEmision")), false, true}});
+            a.falla = OtroComprobante(Identidad::Comparar(Identidad::Op::MTXCAAutorizar, d,
+                                                          {P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL),
+                                                           Numero(r.NROREAL), FechaGuiones(r.FecEmision)},
+                                                          &comprobantes),
+                                      r);
             a.otro = !a.falla.isEmpty();
             if (a.falla.isEmpty())
                 a.falla = Emision::LeerAutorizacion(comprobantes, QStringLiteral("CAE"), QStringLiteral("fechaVencimientoCAE"), true,

@@ -198,11 +198,14 @@ Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const 
             v = Juzgar(c, enviado, copias, vistos.join(QStringLiteral(" y ")));
         } else {
             QList<DocumentoXml::Nodo> copias;
-            if (c.ruta.startsWith(QLatin1Char('/'))) copias = d.TodosLocal(c.ruta);
-            else if (!op.detalle.isEmpty() && c.ruta.startsWith(prefijo))
-                for (const DocumentoXml::Nodo& n : detalles) copias += n.Todos(c.ruta.mid(prefijo.size()));
-            else
-                for (const DocumentoXml::Nodo& n : propios) copias += n.Todos(c.ruta);
+            // "a|b": the field under either name (a service's two versions)
+            for (const QString& ruta : c.ruta.split(QLatin1Char('|'))) {
+                if (ruta.startsWith(QLatin1Char('/'))) copias += d.TodosLocal(ruta);
+                else if (!op.detalle.isEmpty() && ruta.startsWith(prefijo))
+                    for (const DocumentoXml::Nodo& n : detalles) copias += n.Todos(ruta.mid(prefijo.size()));
+                else
+                    for (const DocumentoXml::Nodo& n : propios) copias += n.Todos(ruta);
+            }
             v = Comparar(c, enviado, copias);
         }
         if (v.Otro()) return v;

@@ -31,7 +31,7 @@ enum class Forma {
 
 struct Campo {
     QString nombre;          // how a reason names it
-    QString ruta;            // below the answer's node, by local names
+    QString ruta;            // below the answer's node, by local names ("a|b": either name)
     Forma forma = Forma::Texto;
     bool requerido = false;  // an answer that leaves it out names nothing it could decide on
 };

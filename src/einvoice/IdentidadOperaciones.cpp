@@ -42,13 +42,13 @@ const Operacion FEv1Consultar{
     QStringLiteral("/Envelope/Body/FECompConsultarResponse/FECompConsultarResult/ResultGet"),
     {Pide("punto de venta", "PtoVta", F::Numero), Pide("tipo de comprobante", "CbteTipo", F::Numero),
      Pide("número del comprobante", "CbteDesde", F::Numero), Puede("último número del rango", "CbteHasta", F::Numero)},
-    {}};
+    {}, -1, {}};
 
 const Operacion FEv1Ultimo{
     QStringLiteral("AR"), QStringLiteral("WSFEv1 FECompUltimoAutorizado"),
     QStringLiteral("/Envelope/Body/FECompUltimoAutorizadoResponse/FECompUltimoAutorizadoResult"),
     {Puede("punto de venta", "PtoVta", F::Numero), Puede("tipo de comprobante", "CbteTipo", F::Numero)},
-    {}};
+    {}, -1, {}};
 
 const Operacion FEv1Parametros = Nada("AR", "WSFEv1, WSFEX y WSMTXCA: tablas de parámetros, cotizaciones, último Id",
                                       "una tabla de parámetros no nombra nada del pedido");
@@ -56,15 +56,15 @@ const Operacion FEv1Parametros = Nada("AR", "WSFEv1, WSFEX y WSMTXCA: tablas de 
 const Operacion WSFEAutorizar{
     QStringLiteral("AR"), QStringLiteral("WSFE FEAutRequest"),
     QStringLiteral("/Envelope/Body/FEAutRequestResponse/FEAutRequestResult"),
-    {Puede("Id de la solicitud", "FecResp/id", F::Numero),
-     Puede("CUIT del emisor", "FecResp/cuit", F::Documento),
+    // FecResp/id is the service's number of the request, not compared
+    {Puede("CUIT del emisor", "FecResp/cuit", F::Documento),
      Pide("tipo de comprobante", "FedResp/FEDetalleResponse/tipo_cbte", F::Numero),
      Pide("punto de venta", "FedResp/FEDetalleResponse/punto_vta", F::Numero),
      Pide("número del comprobante", "FedResp/FEDetalleResponse/cbt_desde", F::Numero),
      Puede("último número del rango", "FedResp/FEDetalleResponse/cbt_hasta", F::Numero),
      Puede("documento del receptor", "FedResp/FEDetalleResponse/nro_doc", F::Documento),
      Puede("fecha del comprobante", "FedResp/FEDetalleResponse/fecha_cbte", F::Fecha)},
-    QStringLiteral("FedResp/FEDetalleResponse"), 4, {}};
+    QStringLiteral("FedResp/FEDetalleResponse"), 3, {}};
 
 const Operacion WSFEUltimo = Nada("AR", "WSFE FERecuperaLastCMPRequest",
                                   "la respuesta trae sólo el número (cbte_nro), sin punto de venta ni tipo");
@@ -74,17 +74,17 @@ const Operacion FEXAutorizar{
     QStringLiteral("/Envelope/Body/FEXAuthorizeResponse/FEXAuthorizeResult/FEXResultAuth"),
     {Puede("Id de la solicitud", "Id", F::Numero), Puede("CUIT del emisor", "Cuit", F::Documento),
      // the version-0 answer names the type Tipo_cbte, version 1 Cbte_tipo
-     Puede("tipo de comprobante", "Cbte_tipo", F::Numero), Puede("tipo de comprobante", "Tipo_cbte", F::Numero),
+     Pide("tipo de comprobante", "Cbte_tipo|Tipo_cbte", F::Numero),
      Pide("punto de venta", "Punto_vta", F::Numero), Pide("número del comprobante", "Cbte_nro", F::Numero),
      Puede("fecha del comprobante", "Fch_cbte", F::Fecha)},
-    {}};
+    {}, -1, {}};
 
 const Operacion FEXConsultar{
     QStringLiteral("AR"), QStringLiteral("WSFEX FEXGetCMP"),
     QStringLiteral("/Envelope/Body/FEXGetCMPResponse/FEXGetCMPResult/FEXResultGet"),
-    {Puede("tipo de comprobante", "Cbte_tipo", F::Numero), Puede("tipo de comprobante", "Tipo_cbte", F::Numero),
-     Pide("punto de venta", "Punto_vta", F::Numero), Pide("número del comprobante", "Cbte_nro", F::Numero)},
-    {}};
+    {Pide("tipo de comprobante", "Cbte_tipo|Tipo_cbte", F::Numero), Pide("punto de venta", "Punto_vta", F::Numero),
+     Pide("número del comprobante", "Cbte_nro", F::Numero)},
+    {}, -1, {}};
 
 const Operacion FEXUltimo = Nada("AR", "WSFEX FEXGetLast_CMP",
                                  "la respuesta trae sólo el número y la fecha (Cbte_nro, Cbte_fecha)");
@@ -95,14 +95,14 @@ const Operacion MTXCAAutorizar{
     {Puede("CUIT del emisor", "cuit", F::Documento), Pide("tipo de comprobante", "codigoTipoComprobante", F::Numero),
      Pide("punto de venta", "numeroPuntoVenta", F::Numero), Pide("número del comprobante", "numeroComprobante", F::Numero),
      Puede("fecha de emisión", "fechaEmision", F::Fecha)},
-    {}};
+    {}, -1, {}};
 
 const Operacion MTXCAConsultar{
     QStringLiteral("AR"), QStringLiteral("WSMTXCA consultarComprobante"),
     QStringLiteral("/Envelope/Body/consultarComprobanteResponse/comprobante"),
     {Pide("tipo de comprobante", "codigoTipoComprobante", F::Numero), Pide("punto de venta", "numeroPuntoVenta", F::Numero),
      Pide("número del comprobante", "numeroComprobante", F::Numero)},
-    {}};
+    {}, -1, {}};
 
 const Operacion MTXCAUltimo = Nada("AR", "WSMTXCA consultarUltimoComprobanteAutorizado",
                                    "la respuesta trae sólo el número (numeroComprobante)");
@@ -119,20 +119,20 @@ const Operacion FCEOperacion{
      Puede("tipo de comprobante", "idComprobante/codTipoCmp", F::Numero),
      Puede("punto de venta", "idComprobante/ptoVta", F::Numero),
      Puede("número del comprobante", "idComprobante/nroCmp", F::Numero)},
-    {}};
+    {}, -1, {}};
 
 const Operacion A5Constancia{
     QStringLiteral("AR"), QStringLiteral("A5 getPersona_v2"),
     QStringLiteral("/Envelope/Body/getPersona_v2Response/personaReturn"),
     // an error answer stores no state; the record of a person must be the one asked
     {Puede("CUIT consultada", "datosGenerales/idPersona", F::Documento)},
-    {}};
+    {}, -1, {}};
 
 const Operacion COT{
     QStringLiteral("AR"), QStringLiteral("COT (ARBA y AGIP): alta de remitos"),
     QStringLiteral("/TBCOMPROBANTE"),
     {Puede("CUIT de la empresa", "cuitEmpresa", F::Documento)},
-    {}};
+    {}, -1, {}};
 
 const Operacion ARBA = Nada("AR", "ARBA y AGIP: error de la agencia (TBError)",
                             "un error de la agencia no nombra el remito: no autoriza nada");
@@ -143,7 +143,7 @@ const Operacion SifenEnviarDE{
     QStringLiteral("PY"), QStringLiteral("SIFEN siRecepDE"),
     QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe"),
     {Puede("Id", "Id", F::Texto)},
-    {}};
+    {}, -1, {}};
 
 const Operacion SifenEnviarLote = Nada("PY", "SIFEN siRecepLoteDE",
                                        "la respuesta da el número de lote (dProtConsLote) que el SIFEN asigna");
@@ -153,31 +153,31 @@ const Operacion SifenConsultarLote{
     QStringLiteral("/Envelope/Body/rResEnviConsLoteDe/gResProcLote"),
     // one group per document of the batch: each group is its own document's
     {Pide("id", "id", F::Texto)},
-    {}};
+    {}, -1, {}};
 
 const Operacion SifenConsultarDE{
     QStringLiteral("PY"), QStringLiteral("SIFEN siConsDE"),
     QStringLiteral("/rDE/DE"),
     {Pide("Id del DE", "@Id", F::Texto), Pide("dRucEm", "gDatGralOpe/gEmis/dRucEm", F::Documento)},
-    {}};
+    {}, -1, {}};
 
 const Operacion SifenConsultarRUC{
     QStringLiteral("PY"), QStringLiteral("SIFEN siConsRUC"),
     QStringLiteral("/Envelope/Body/rResEnviConsRUC/xContRUC"),
     {Puede("dRUCCons", "dRUCCons", F::Documento)},
-    {}};
+    {}, -1, {}};
 
 const Operacion SifenEvento{
     QStringLiteral("PY"), QStringLiteral("SIFEN siRecepEvento"),
     QStringLiteral("/Envelope/Body/rRetEnviEventoDe/gResProcEVe"),
     {Pide("id", "id", F::Numero)},
-    {}};
+    {}, -1, {}};
 
 const Operacion SifenEventoDE{
     QStringLiteral("PY"), QStringLiteral("SIFEN siRecepEvento (respuesta en la forma de un DE)"),
     QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe"),
     {Pide("Id", "Id", F::Texto)},
-    {}};
+    {}, -1, {}};
 
 // ---------------------------------------------------------------- Uruguay
 
@@ -186,7 +186,7 @@ const Operacion UCFEEnviar{
     QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/Resp"),
     {Puede("TipoCfe", "TipoCfe", F::Numero), Puede("Uuid", "Uuid", F::SinCaso),
      Puede("CodComercio", "CodComercio", F::Texto), Puede("CodTerminal", "CodTerminal", F::Texto)},
-    {}};
+    {}, -1, {}};
 
 const Operacion GFEEnviar{
     QStringLiteral("UY"), QStringLiteral("GFE GRABAR y CONSULTARCFE"),
@@ -197,7 +197,7 @@ const Operacion GFEEnviar{
      Puede("DocRecep", "Encabezado/Receptor/DocRecep", F::Documento),
      Puede("DocRecepExt", "Encabezado/Receptor/DocRecepExt", F::Documento),
      Puede("FchEmis", "Encabezado/IdDoc/FchEmis", F::Fecha)},
-    {}};
+    {}, -1, {}};
 
 } // namespace Identidad::Op
 

@@ -106,7 +106,9 @@ QString Respuesta(const Operacion& op, const QMap<int, QStringList>& valores, Es
     if (!op.nodo.isEmpty()) Poner(doc, Pasos(op.nodo), QString(), false);
     for (auto it = valores.begin(); it != valores.end(); ++it) {
         const Campo& c = op.campos[it.key()];
-        const QStringList pasos = c.ruta.startsWith(QLatin1Char('/')) ? Pasos(c.ruta) : Pasos(op.nodo) + Pasos(c.ruta);
+        // "a|b": written under the first name
+        const QString ruta = c.ruta.section(QLatin1Char('|'), 0, 0);
+        const QStringList pasos = ruta.startsWith(QLatin1Char('/')) ? Pasos(ruta) : Pasos(op.nodo) + Pasos(ruta);
         for (qsizetype i = 0; i < it.value().size(); ++i) Poner(doc, pasos, it.value()[i], i > 0);
     }
     return Escribir(doc.hijos.value(0), w, true);
@@ -193,7 +195,9 @@ TEST_P(CadaOperacion, NamesTheRequestInEveryShapeAndRefusesEachFieldChangedAlone
                 else v[i] = nada;
                 r = Leer(op, Respuesta(op, v, w));
                 EXPECT_EQ(r.estado == Estado::Otro, c.requerido);
-                if (c.requerido) EXPECT_TRUE(r.falta);
+                if (c.requerido) {
+                    EXPECT_TRUE(r.falta);
+                }
             }
             if (!atributo) {
                 v[i] = {QString(), m.enviado};

@@ -468,6 +468,18 @@ TEST_P(MTXCA, AnApprovalOfAnotherIssuerOrDateOrWithACaeOfZerosAuthorisesNothing)
          QStringLiteral("<codigoTipoComprobante>1</codigoTipoComprobante><numeroPuntoVenta>5</numeroPuntoVenta>"
                         "<numeroComprobante>42</numeroComprobante>"),
          QString(), false},
+        // a date with its time zone (xs:date) is that day
+        {"date with a zone", QStringLiteral("<fechaEmision>2019-11-05</fechaEmision>"),
+         QStringLiteral("<fechaEmision>2019-11-05-03:00</fechaEmision>"), QString(), false},
+        {"date in UTC", QStringLiteral("<fechaEmision>2019-11-05</fechaEmision>"), QStringLiteral("<fechaEmision>2019-11-05Z</fechaEmision>"),
+         QString(), false},
+        {"due date with a zone", QStringLiteral("<fechaVencimientoCAE>2019-11-15</fechaVencimientoCAE>"),
+         QStringLiteral("<fechaVencimientoCAE>2019-11-15-03:00</fechaVencimientoCAE>"), QString(), false},
+        {"another date with a zone", QStringLiteral("<fechaEmision>2019-11-05</fechaEmision>"),
+         QStringLiteral("<fechaEmision>2019-11-04-03:00</fechaEmision>"),
+         QStringLiteral("otro valor de fecha de emisión (enviado \"2019-11-05\", recibido \"2019-11-04-03:00\")"), true},
+        {"a zone that is none", QStringLiteral("<fechaEmision>2019-11-05</fechaEmision>"),
+         QStringLiteral("<fechaEmision>2019-11-05-3</fechaEmision>"), QStringLiteral("otro valor de fecha de emisión"), true},
     };
     int n = 90;
     for (const auto& c : casos) {
