@@ -45,7 +45,8 @@ QString Documento(const QString& t)
     return r.mid(i);
 }
 
-QString Corto(const QString& t) { return t.size() > 40 ? t.left(40) + QStringLiteral("...") : t; }
+// A value of any length in a reason: its start (a CDC whole).
+QString Corto(const QString& t) { return t.size() > 60 ? t.left(60) + QStringLiteral("...") : t; }
 
 } // namespace
 

@@ -176,7 +176,9 @@ const Operacion SifenEvento{
 const Operacion SifenEventoDE{
     QStringLiteral("PY"), QStringLiteral("SIFEN siRecepEvento (respuesta en la forma de un DE)"),
     QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe"),
-    {Pide("Id", "Id", F::Texto)},
+    // optional in this form, as in the document's own answer (a refusal of
+    // the message, "XML mal formado", names no document)
+    {Puede("Id", "Id", F::Texto)},
     {}, -1, {}};
 
 // ---------------------------------------------------------------- Uruguay

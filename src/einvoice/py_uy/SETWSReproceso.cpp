@@ -9,8 +9,10 @@
 #include "data/Vb.h"
 #include "einvoice/AFIPWS.h"
 #include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/Identidad.h"
 #include "einvoice/py_uy/ClsSIFENWSFE.h"
 #include "einvoice/py_uy/SETWS.h"
+#include "einvoice/py_uy/SETWSComun.h"
 #include "einvoice/py_uy/SETWSTransporte.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
@@ -97,12 +99,33 @@ QString SoloLetrasYDigitos(const QString& texto)
 
 } // namespace
 
-bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 IdSolicitud)
+namespace {
+
+// The registered document (rDE) inside a text.
+QString TextoDE(const QString& TextoDado)
 {
     QString texto = TextoDado;
     if (const qsizetype i = texto.indexOf(QStringLiteral("<rDE")); i >= 0) texto = texto.mid(i);
     if (const qsizetype f = texto.indexOf(QStringLiteral("</rDE>")); f >= 0) texto = texto.left(f + 6);
-    texto = texto.trimmed();
+    return texto.trimmed();
+}
+
+// Why the document a query returns is not the one asked: its Id another CDC,
+// its issuer another taxpayer; empty when it is ours (or does not load: the
+// data check then says so).
+QString OtroDocumento(const QString& respuesta, const QString& cdc)
+{
+    DocumentoXml::Documento d;
+    if (!d.Cargar(TextoDE(TextoContenido(respuesta)))) return {};
+    const QString ruc = ParametrosEmpresa.CuitNumerico;
+    return Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarDE, d, {cdc, ruc.left(ruc.size() - 1)});
+}
+
+} // namespace
+
+bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 IdSolicitud)
+{
+    const QString texto = TextoDE(TextoDado);
     DocumentoXml::Documento d;
     if (!d.Cargar(texto)) {
         const DocumentoXml::ErrorParser& e = d.Error();
@@ -273,8 +296,19 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
                 // SIFEN does not have it: a new document on the same row
                 Registro.CDC(QString());
             } else if (n == 422) {
-                c.XMLRecibido = respuesta;
-                resultado = ControlaDatosReproceso(c, TextoContenido(respuesta), id);
+                // another document's data (and QR) are never taken for ours
+                const QString otro = OtroDocumento(respuesta, cdc);
+                if (!otro.isEmpty()) {
+                    letra = QStringLiteral("E");
+                    numero = Comun::kFaltaElemento;
+                    descripcion = otro;
+                    Dumps(id, pedido, respuesta);
+                    Comun::CajaError({numero, descripcion}, kTituloConsulta);
+                    resultado = false;
+                } else {
+                    c.XMLRecibido = respuesta;
+                    resultado = ControlaDatosReproceso(c, TextoContenido(respuesta), id);
+                }
             } else {
                 // 421, and any code SIFEN does not document for this query:
                 // the document's fate is unknown, so nothing is issued
@@ -361,8 +395,16 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
     }
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
-    auto v = [&](const QString& ruta) { return d.Texto(kRutaConsRUC + ruta).trimmed(); };
+    // by local names: the prefixes are the service's choice
+    auto v = [&](const QString& ruta) { return d.Local(kRutaConsRUC + ruta).Texto().trimmed(); };
     const QString codigo = v(QStringLiteral("ns2:dCodRes"));
+    // the data of another taxpayer say nothing of the one asked
+    if (const QString otro = Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarRUC, d, {numero.left(numero.size() - 1)});
+        CodigoRespuestaNumero(codigo) == 502 && !otro.isEmpty()) {
+        Dumps(segundos, pedido, respuesta);
+        Comun::CajaError({Comun::kFaltaElemento, otro}, kTituloFacturador);
+        return false;
+    }
     if (CodigoRespuestaNumero(codigo) == 502) {
         Facturador = v(QStringLiteral("ns2:xContRUC/ns2:dRUCFactElec")).toUpper();
         if (v(QStringLiteral("ns2:xContRUC/ns2:dCodEstCons")).toUpper() == QLatin1String("ACT") || !Preguntar) return true;
