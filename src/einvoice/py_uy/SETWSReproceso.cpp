@@ -110,18 +110,15 @@ QString TextoDE(const QString& TextoDado)
     return texto.trimmed();
 }
 
-// Why the document a query returns is not the one asked: its Id another CDC,
-// its issuer another taxpayer; empty when it is ours (or does not load: the
-// data check then says so).
-QString OtroDocumento(const QString& respuesta, const QString& cdc)
+} // namespace
+
+QString OtroDocumento(const QString& Respuesta, const QString& CDC)
 {
     DocumentoXml::Documento d;
-    if (!d.Cargar(TextoDE(TextoContenido(respuesta)))) return {};
+    if (!d.Cargar(TextoDE(TextoContenido(Respuesta)))) return {};
     const QString ruc = ParametrosEmpresa.CuitNumerico;
-    return Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarDE, d, {cdc, ruc.left(ruc.size() - 1)});
+    return Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarDE, d, {CDC, ruc.left(ruc.size() - 1)});
 }
-
-} // namespace
 
 bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 IdSolicitud)
 {
