@@ -178,6 +178,13 @@ QString OtroComprobante(const Identidad::Veredicto& v, const ClsCtacliWSFE& r)
            Identidad::Motivo(v);
 }
 
+QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& r)
+{
+    // the reprocess check has no range: a range for one voucher is refused here
+    const bool rango = v.campo == QStringLiteral("último número del rango");
+    return v.Otro() && (v.varios || v.falta || rango) ? OtroComprobante(v, r) : QString();
+}
+
 void RespuestaAjena(const QString& motivo, const QString& titulo)
 {
     Interfaz::MsgBox(QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ") + motivo +

@@ -332,7 +332,18 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
                                   ? LeerAutorizacion(bases, QStringLiteral("Cae"), QStringLiteral("Fch_venc_Cae"), false,
                                                      r.FecEmision, cae, vencimiento)
                                   : QString();
-        if (resultado != QLatin1String("A")) {
+        // what the answer names of the voucher asked, every copy read
+        const QString ajena = ConsultaSinDecision(
+            Identidad::Comparar(Identidad::Op::FEXConsultar, d, {r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL)}), r);
+        if (!ajena.isEmpty()) {
+            Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
+            RespuestaAjena(ajena, QStringLiteral("Respuesta de la AFIP"));
+            resultado = QStringLiteral("E");
+            cae.clear();
+            vencimiento.clear();
+            r.XMLRecibido = respuesta;
+            if (rechazo) *rechazo = QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ") + ajena + QLatin1Char('.');
+        } else if (resultado != QLatin1String("A")) {
             Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
             MsgBox(QStringLiteral("El comprobante ") + r.NROREAL + QStringLiteral(" no está aceptado."), vbCritical,
                    QStringLiteral("Respuesta de la AFIP"));

@@ -442,7 +442,21 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
                                   ? Emision::LeerAutorizacion(bases, QStringLiteral("CodAutorizacion"), QStringLiteral("FchVto"),
                                                               false, r.FecEmision, cae, vto)
                                   : QString();
-        if (resultado != QLatin1String("A")) {
+        // what the answer names of the voucher asked, every copy read
+        const QString ajena =
+            Emision::ConsultaSinDecision(Identidad::Comparar(Identidad::Op::FEv1Consultar, d,
+                                                             {PuntoVenta(r.NROREAL), r.CodigoAFIP, Numero(r.NROREAL), Numero(r.NROREAL)}),
+                                         r);
+        if (!ajena.isEmpty()) {
+            Volcar(pedido, respuesta, id);
+            Emision::RespuestaAjena(ajena, QStringLiteral("Respuesta de la AFIP"));
+            r.RegistradoEnAFIP = false;
+            resultado = QStringLiteral("E");
+            cae.clear();
+            vto.clear();
+            r.XMLRecibido = respuesta;
+            if (rechazo) *rechazo = QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ") + ajena + QLatin1Char('.');
+        } else if (resultado != QLatin1String("A")) {
             Volcar(pedido, respuesta, id);
             MsgBox(QStringLiteral("El comprobante ") + r.NROREAL + QStringLiteral(" no está aceptado."), vbCritical,
                    QStringLiteral("Respuesta de la AFIP"));

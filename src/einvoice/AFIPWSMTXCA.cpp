@@ -544,7 +544,21 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         resultado = QStringLiteral("A");
         reproceso = QStringLiteral("S");
         r.RegistradoEnAFIP = true;
-        if (!falla.isEmpty()) {
+        // what the answer names of the voucher asked, every copy read
+        const QString ajena = ConsultaSinDecision(
+            Identidad::Comparar(Identidad::Op::MTXCAConsultar, d, {r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL)}), r);
+        if (!ajena.isEmpty()) {
+            const QString carpeta = ConstantesInicio::CarpetaEmpresa;
+            GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(idLog));
+            GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(idLog));
+            RespuestaAjena(ajena, QStringLiteral("Respuesta de la AFIP"));
+            r.RegistradoEnAFIP = false;
+            resultado = QStringLiteral("E");
+            cae.clear();
+            vencimiento.clear();
+            r.XMLRecibido = respuesta;
+            if (rechazo) *rechazo = QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ") + ajena + QLatin1Char('.');
+        } else if (!falla.isEmpty()) {
             // registered without a well-formed CAE: nothing is taken over
             const QString carpeta = ConstantesInicio::CarpetaEmpresa;
             GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(idLog));
@@ -556,7 +570,7 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         } else {
             r.XMLRecibido = respuesta;
         }
-        ok = falla.isEmpty() && ControlarDatosReproceso(r, Ceros(v("numeroDocumento"), 11), Ceros(v("codigoTipoComprobante"), 3),
+        ok = falla.isEmpty() && ajena.isEmpty() && ControlarDatosReproceso(r, Ceros(v("numeroDocumento"), 11), Ceros(v("codigoTipoComprobante"), 3),
                                      Ceros(v("numeroPuntoVenta"), P().LongitudSucursal), Ceros(v("numeroComprobante"), 8),
                                      emision.mid(0, 4) + emision.mid(5, 2) + emision.mid(8, 2),
                                      RutinasGenerales::ValorNumerico(v("importeTotal").trimmed()));

@@ -1328,5 +1328,44 @@ TEST_P(Wsfe, AnApprovalOfARangeOrOfAnotherIssuerReceiverOrDateAuthorisesNothing)
                     .contains(QStringLiteral("fecha del comprobante (enviado \"20261214\", recibido \"20261213\")")));
 }
 
+// A query's answer that names the voucher twice with two values, or leaves
+// out what it must name, decides nothing: one box with error 91, no CAE
+// taken; the same voucher written with zeros or prefixes is the one asked.
+TEST_P(Wsfe, AQueryNamingTwoVouchersOrNoneTakesNothingOver)
+{
+    const struct {
+        const char* caso;
+        QString respuesta;
+        bool nuestra;
+    } casos[] = {
+        {"two numbers", Consulta(QStringLiteral("1210")).replace(QStringLiteral("<CbteDesde>125</CbteDesde>"),
+                                                                 QStringLiteral("<CbteDesde>125</CbteDesde><CbteDesde>126</CbteDesde>")),
+         false},
+        {"a range", Consulta(QStringLiteral("1210")).replace(QStringLiteral("<CbteHasta>125"), QStringLiteral("<CbteHasta>128")), false},
+        {"no point of sale", Consulta(QStringLiteral("1210")).remove(QStringLiteral("<PtoVta>3</PtoVta>")), false},
+        {"zeros and prefixes", Prefijada(Consulta(QStringLiteral("1210")).replace(QStringLiteral("<PtoVta>3<"), QStringLiteral("<PtoVta>0003<"))),
+         true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(c.respuesta));
+        ClsCtacliWSFE r = Voucher();
+        QString rechazo;
+        const bool ok = ConsultarComprobanteWSFEv1(7, r, &rechazo);
+        if (c.nuestra) {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(r.Cai, QStringLiteral("76509999999999"));
+            EXPECT_TRUE(ui().cajas.empty());
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(r.Cai.isEmpty());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+        EXPECT_TRUE(rechazo.startsWith(QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Wsfe, ::testing::Values(Motor::Sqlite, Motor::Postgres),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
