@@ -620,9 +620,9 @@ bool UltimoComprobanteWSMTXCA(const QString& puntoVenta, const QString& tipo, QS
     } else {
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
+        // by local names: the prefixes are the service's choice
         numero = (QStringLiteral("00000000") +
-                  d.Texto(QStringLiteral("/soapenv:Envelope/soapenv:Body/ns1:consultarUltimoComprobanteAutorizadoResponse/"
-                                         "numeroComprobante")))
+                  d.Local(QStringLiteral("/Envelope/Body/consultarUltimoComprobanteAutorizadoResponse/numeroComprobante")).Texto())
                      .right(8);
         if (mostrar)
             MsgBox(QStringLiteral("Número de Comprobante = ") + RutinasZebrio::FormatoNroComprobante(puntoVenta + numero),

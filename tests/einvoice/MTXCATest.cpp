@@ -390,6 +390,17 @@ TEST_P(MTXCA, LastNumber)
     ASSERT_TRUE(UltimoComprobanteWSMTXCA(QStringLiteral("00005"), QStringLiteral("1"), respuesta, numero, true));
     EXPECT_EQ(Cajas(QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP")), 1);
     EXPECT_EQ(Cajas(QStringLiteral("Mensaje de la AFIP")), 0);
+    // read by local names: other prefixes give the same number
+    servidor->Fijar(QStringLiteral("consultarUltimoComprobanteAutorizado"),
+                    ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("ultimo_0.xml"))
+                                                             .replace(QStringLiteral("soapenv:"), QStringLiteral("S:"))
+                                                             .replace(QStringLiteral("xmlns:soapenv"), QStringLiteral("xmlns:S"))
+                                                             .replace(QStringLiteral("ns1:"), QStringLiteral("m:"))
+                                                             .replace(QStringLiteral("xmlns:ns1"), QStringLiteral("xmlns:m"))
+                                                             .replace(QStringLiteral(">0</numeroComprobante>"),
+                                                                      QStringLiteral(">41</numeroComprobante>"))));
+    ASSERT_TRUE(UltimoComprobanteWSMTXCA(QStringLiteral("5"), QStringLiteral("1"), respuesta, numero, false));
+    EXPECT_EQ(numero, QStringLiteral("00000041"));
     // without a ticket nothing is posted
     AFIPWS::ObtenerTokenYSign = [](const QString&) { return false; };
     servidor->Olvidar();
