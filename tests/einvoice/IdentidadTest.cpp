@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMap>
 #include <QRegularExpression>
 
@@ -270,4 +271,62 @@ TEST(Identidad, ACopyHoldingMarkupIsNoValue)
     EXPECT_EQ(v.estado, Estado::Otro);
     EXPECT_TRUE(v.varios);
     EXPECT_TRUE(Motivo(v).contains(QStringLiteral("<id>..."))) << Motivo(v).toStdString();
+}
+
+// The recorded answers of the services name what their recorded requests
+// sent: read through the descriptions they are the request's (or name
+// nothing the description lists), and one field changed in them is another.
+TEST(Identidad, RecordedAnswersNameTheirRequests)
+{
+    auto leer = [](const char* archivo) {
+        QFile f(QStringLiteral(RIVI_SOURCE_DIR "/tests/einvoice/") + QLatin1String(archivo));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QString de = leer("py_uy/datos/de_factura_contado.xml");
+    // the registered document as a query by CDC returns it
+    QString rde = de.mid(de.indexOf(QStringLiteral("<rDE")));
+    rde.truncate(rde.indexOf(QStringLiteral("</rDE>")) + 6);
+    const struct {
+        const Operacion* op;
+        QString respuesta;
+        QStringList enviados;
+        QString de, a;   // one field changed: another
+    } casos[] = {
+        {&Op::FEXAutorizar, leer("datos/fex/authorize_A.xml"),
+         {QStringLiteral("00005123"), QStringLiteral("30712345671"), QStringLiteral("19"), QStringLiteral("00005"),
+          QStringLiteral("00000042"), QStringLiteral("20191105")},
+         QStringLiteral("<Cbte_nro>42"), QStringLiteral("<Cbte_nro>43")},
+        {&Op::FEXConsultar, leer("datos/fex/getcmpv1.xml"), {QStringLiteral("19"), QStringLiteral("00005"), QStringLiteral("00000042")},
+         QStringLiteral("<Punto_vta>5"), QStringLiteral("<Punto_vta>6")},
+        {&Op::MTXCAAutorizar, leer("datos/mtxca/autorizar_A.xml"),
+         {QStringLiteral("30712345671"), QStringLiteral("001"), QStringLiteral("00005"), QStringLiteral("00000042"),
+          QStringLiteral("2019-11-05")},
+         QStringLiteral("<fechaEmision>2019-11-05"), QStringLiteral("<fechaEmision>2019-11-06")},
+        {&Op::MTXCAConsultar, leer("datos/mtxca/consultar.xml"), {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("42")},
+         QStringLiteral("<numeroComprobante>42"), QStringLiteral("<numeroComprobante>44")},
+        {&Op::A5Constancia, leer("datos/padron/persona.xml"), {QStringLiteral("20123456786")},
+         QStringLiteral("<idPersona>20123456786"), QStringLiteral("<idPersona>20201797064")},
+        {&Op::SifenEnviarDE, leer("py_uy/datos/sifen_recepde_aprobado.xml"),
+         {QStringLiteral("01800695631001001000000612026121411234567893")}, QStringLiteral("4567893<"), QStringLiteral("4567894<")},
+        {&Op::SifenConsultarRUC, leer("py_uy/datos/sifen_ruc_502.xml"), {QStringLiteral("80021477")},
+         QStringLiteral(">80021477<"), QStringLiteral(">80021478<")},
+        {&Op::SifenConsultarDE, rde, {QStringLiteral("01800695631001001000000612021112917595714694"), QStringLiteral("80069563")},
+         QStringLiteral("<dRucEm>80069563"), QStringLiteral("<dRucEm>80069564")},
+        {&Op::UCFEEnviar, leer("py_uy/datos/cfe/ucfe_invoke.xml").replace(QStringLiteral("{TIPO}"), QStringLiteral("111"))
+                              .replace(QStringLiteral("{UUID}"), QStringLiteral("T01-5")),
+         {QStringLiteral("111"), QStringLiteral("T01-5"), QStringLiteral("C01"), QStringLiteral("T01")},
+         QStringLiteral("<CodTerminal>T01"), QStringLiteral("<CodTerminal>T02")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.op->nombre.toStdString());
+        ASSERT_FALSE(c.respuesta.isEmpty());
+        DocumentoXml::Documento d;
+        ASSERT_TRUE(d.Cargar(c.respuesta));
+        EXPECT_EQ(Comparar(*c.op, d, c.enviados).estado, Estado::Mismo);
+        const QString cambiada = QString(c.respuesta).replace(c.de, c.a);
+        ASSERT_NE(cambiada, c.respuesta);
+        DocumentoXml::Documento o;
+        ASSERT_TRUE(o.Cargar(cambiada));
+        EXPECT_EQ(Comparar(*c.op, o, c.enviados).estado, Estado::Otro);
+    }
 }

@@ -89,14 +89,6 @@ QString Importe(const QString& texto) { return QLocale().toString(Numero(texto),
 
 QString Relleno(const QString& texto, int largo) { return Vb::Right(QString(largo, QLatin1Char('0')) + texto.trimmed(), largo); }
 
-QString SoloLetrasYDigitos(const QString& texto)
-{
-    QString r;
-    for (const QChar ch : texto)
-        if (ch.isLetterOrNumber()) r += ch;
-    return r.toUpper();
-}
-
 } // namespace
 
 namespace {
@@ -197,7 +189,8 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 I
     compara(numero == c.NROREAL, "El número de comprobante no coincide con el registrado en el SIFEN.");
     compara(fecha == Vb::DesdeOle(c.FecEmision).toString(QStringLiteral("yyyy-MM-dd")),
             "La fecha de emisión del comprobante no coincide con el registrado en el SIFEN.");
-    compara(SoloLetrasYDigitos(receptor) == SoloLetrasYDigitos(c.CUIT),
+    // a document compares as a document in the three countries
+    compara(Identidad::Iguales(Identidad::Forma::Documento, receptor, c.CUIT),
             "El número de documento o R.U.C. no coincide con el registrado en el SIFEN.");
     if (tipo != QLatin1String("7"))
         compara(moneda == c.MONEDAISO, "La moneda del comprobante no coincide con el registrado en el SIFEN.");

@@ -116,6 +116,13 @@ TEST_F(ReprocesoSifen, RegisteredDocumentIsComparedFieldByField)
          {"El Tipo de Comprobante no coincide", "El TOTAL del comprobante no coincide"}},
         {"guaraní total last, alone", Registrado("1", "2026-12-14", "1050", "1050", "USD", "7000000"), false,
          {"La moneda del comprobante no coincide", "El TOTAL del comprobante en Guaranies no coincide"}},
+        // the receiver's document compares as a document in the three countries
+        {"the receiver zero-filled", Registrado("1", "2026-12-14", "1050", "1050").replace(QStringLiteral("<dRucRec>80021477<"),
+                                                                                         QStringLiteral("<dRucRec>080021477<")),
+         true, {}},
+        {"another receiver", Registrado("1", "2026-12-14", "1050", "1050").replace(QStringLiteral("<dRucRec>80021477<"),
+                                                                                 QStringLiteral("<dRucRec>80021478<")),
+         false, {"El número de documento o R.U.C. no coincide"}},
         {"registered document inside the answer, escaped text around it",
          QStringLiteral("ruido <rDE") + Registrado("1", "2026-12-14", "1050", "1050").mid(4) + QStringLiteral(" ruido"), true, {}},
     };
