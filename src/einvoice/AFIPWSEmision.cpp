@@ -89,9 +89,12 @@ bool CaeValido(const QString& cae)
 
 double FechaEstricta(const QString& texto, bool guiones)
 {
-    const QString t = texto.trimmed();
+    QString t = texto.trimmed();
     QString digitos = t;
     if (guiones) {
+        // a time zone after the day (xs:date) names the same day
+        if (t.size() > 10 && (t[10] == QLatin1Char('T') || !Identidad::Dia(t).isValid())) return 0;
+        t = t.left(10);
         if (t.size() != 10 || t[4] != QLatin1Char('-') || t[7] != QLatin1Char('-')) return 0;
         digitos = t.left(4) + t.mid(5, 2) + t.mid(8, 2);
     }
@@ -164,39 +167,30 @@ QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elemento
                             vencimiento);
 }
 
-QString OtroComprobante(const ClsCtacliWSFE& r, const QString& tipo, const QString& puntoVenta, const QString& numero)
+QString OtroComprobante(const Identidad::Veredicto& v, const ClsCtacliWSFE& r)
 {
-    auto igual = [](const QString& respuesta, const QString& enviado) {
-        qint64 a = 0, b = 0;
-        return Entero(respuesta, a) && Entero(enviado, b) && a == b;
-    };
-    if (igual(tipo, r.CodigoAFIP) && igual(puntoVenta, PuntoVenta(r.NROREAL)) && igual(numero, Numero(r.NROREAL))) return {};
+    if (!v.Otro()) return {};
+    const bool comprobante = v.campo == QLatin1String("tipo de comprobante") || v.campo == QLatin1String("punto de venta") ||
+                             v.campo == QStringLiteral("número del comprobante");
+    if (!comprobante) return Identidad::Motivo(v);
     return QStringLiteral("la respuesta no trae el comprobante enviado (punto de venta ") + PuntoVenta(r.NROREAL) +
-           QStringLiteral(", tipo ") + r.CodigoAFIP + QStringLiteral(", número ") + Numero(r.NROREAL) + QLatin1Char(')');
+           QStringLiteral(", tipo ") + r.CodigoAFIP + QStringLiteral(", número ") + Numero(r.NROREAL) + QStringLiteral("): ") +
+           Identidad::Motivo(v);
 }
 
-QString OtrosDatos(std::initializer_list<Dato> datos)
+QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& r)
 {
-    for (const Dato& d : datos) {
-        const DocumentoXml::Lectura l = Decisivo(d.copias);
-        // left out, or empty: the value sent stands
-        if (d.copias.isEmpty() || (l.Unica() && l.valor.isEmpty())) continue;
-        if (l.Ambigua())
-            return QStringLiteral("la respuesta trae valores distintos de ") + d.campo + QStringLiteral(" (") + l.motivo +
-                   QLatin1Char(')');
-        bool igual;
-        if (d.numero) {
-            qint64 a = 0, b = 0;
-            igual = Entero(l.valor, a) && Entero(d.enviado, b) ? a == b : l.valor == d.enviado.trimmed();
-        } else {
-            const double f = FechaEstricta(l.valor, d.guiones);
-            igual = f != 0 && f == FechaEstricta(d.enviado, d.guiones);
-        }
-        if (!igual)
-            return QStringLiteral("la respuesta nombra otro valor de ") + d.campo + QStringLiteral(" (enviado \"") + d.enviado.trimmed() +
-                   QStringLiteral("\", recibido \"") + Corto(l.valor) + QStringLiteral("\")");
-    }
-    return {};
+    // the reprocess check has no range: a range for one voucher is refused here
+    const bool rango = v.campo == QStringLiteral("último número del rango");
+    return v.Otro() && (v.varios || v.falta || rango) ? OtroComprobante(v, r) : QString();
+}
+
+void RespuestaAjena(const QString& motivo, const QString& titulo)
+{
+    Interfaz::MsgBox(QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ") + motivo +
+                         QStringLiteral(". No se toma ningún dato de ella.") + CRLF + CRLF + QStringLiteral("Error Nº: ") +
+                         QString::number(ErrorOtroComprobante),
+                     Interfaz::vbCritical, titulo);
 }
 
 void AutorizacionInvalida(const QString& motivo, const QString& detalle, const QString& titulo)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <initializer_list>
 
+#include "einvoice/Identidad.h"
 #include "platform/DocumentoXml.h"
 
 class ClsCtacliWSFE;
@@ -64,24 +65,21 @@ QString LeerAutorizacion(const QList<DocumentoXml::Nodo>& nodos, const QString& 
                          QString& vencimiento);
 QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elementoCae, const QString& elementoVencimiento,
                          bool guiones, double fecha, QString& cae, QString& vencimiento);
-// Whether the type, point of sale and number an answer gives are those of
-// the voucher sent (by value: "3" is "00003"). Empty when they are, else
-// why not.
-QString OtroComprobante(const ClsCtacliWSFE& r, const QString& tipo, const QString& puntoVenta, const QString& numero);
-// A field of the voucher sent against what an answer names of it: the copies
-// of the answer's leaf, none when it leaves the field out (the value sent
-// then stands). numero: compared by value ("3" is "00003"); else as dates
-// of the service's form (guiones: "yyyy-mm-dd", else "yyyymmdd").
-struct Dato {
-    QString campo;
-    QString enviado;
-    QList<DocumentoXml::Nodo> copias;
-    bool numero = true;
-    bool guiones = false;
-};
-// Empty when every field the answer names is the one sent; else why not,
-// naming the field, the value sent and the value received.
-QString OtrosDatos(std::initializer_list<Dato> datos);
+// Why an answer is not about the voucher sent, from the comparison of its
+// operation's description (Identidad): empty when it names the voucher
+// sent. Another type, point of sale or number is "la respuesta no trae el
+// comprobante enviado"; another issuer, receiver or date names the field,
+// the value sent and the value received.
+QString OtroComprobante(const Identidad::Veredicto& v, const ClsCtacliWSFE& r);
+// A voucher query's answer read through its operation's description: why it
+// decides nothing (a field named twice with two values, one it must name
+// left out, a range for one voucher); empty otherwise. A single other value is left to the
+// reprocess check, which names the field in its own words.
+QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& r);
+// A query's or a lookup's answer about something else than what was asked
+// (motivo, from OtroComprobante or Identidad::Motivo): one box with the
+// reason and error 91; the caller takes nothing from it.
+void RespuestaAjena(const QString& motivo, const QString& titulo);
 // The error of the row of an answer about another voucher.
 inline constexpr qint32 ErrorOtroComprobante = 91;
 // An approval without a well-formed authorisation of the voucher sent:

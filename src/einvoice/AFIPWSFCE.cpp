@@ -14,6 +14,7 @@
 #include "data/Vb.h"
 #include "einvoice/AFIPWS.h"
 #include "einvoice/AFIPWSEmision.h"
+#include "einvoice/Identidad.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/EscritorLineas.h"
 #include "platform/DocumentoXml.h"
@@ -425,7 +426,21 @@ bool Operar(const Operacion& op, const QString& cuitEmisor, ClsCtacliWSFE& r, co
         const bool desconocido = lectura.Ambigua() || lectura.valor.size() > 1;
         resultado = desconocido ? QStringLiteral("E") : lectura.valor;
         ok = resultado == QLatin1String("A") || resultado == QLatin1String("O");
-        if (!ok) {
+        // an acceptance of another credit invoice operates nothing on this one
+        const QString otro =
+            ok ? Emision::OtroComprobante(Identidad::Comparar(Identidad::Op::FCEOperacion, d,
+                                                              {id.cuit, id.tipo, id.puntoVenta, id.numero, id.cuit, id.tipo,
+                                                               id.puntoVenta, id.numero}),
+                                          r)
+               : QString();
+        if (!otro.isEmpty()) {
+            ok = false;
+            resultado = QStringLiteral("E");
+            numero = Emision::ErrorOtroComprobante;
+            descripcion = otro;
+            GuardarVolcados(request, respuesta);
+            Emision::RespuestaAjena(otro, op.titulo);
+        } else if (!ok) {
             GuardarVolcados(request, respuesta);
             const qint32 primero = errores.value(0);
             motivo = QString::number(primero);

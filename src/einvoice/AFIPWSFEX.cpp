@@ -42,22 +42,14 @@ void Volcar(const QString& prefijo, qint32 id, const QString& enviado, const QSt
     GuardarArchivoXML(recibido, carpeta + prefijo + QStringLiteral("Resp") + QString::number(id));
 }
 
-// The voucher of an authorisation answer is the one sent: type, point of
-// sale and number; empty when it is, else why not.
 // The authorisation of the voucher sent under the request's Id, by this
 // issuer on this date: empty when it is, else why not.
-QString MismoComprobante(const QList<DocumentoXml::Nodo>& auths, const ClsCtacliWSFE& r, const QString& idSolicitud)
+QString MismoComprobante(const DocumentoXml::Documento& d, const ClsCtacliWSFE& r, const QString& idSolicitud)
 {
-    const DocumentoXml::Nodo auth = auths.value(0);
-    DocumentoXml::Nodo tipo = auth.Ruta(QStringLiteral("Cbte_tipo"));
-    if (!tipo.Existe()) tipo = auth.Ruta(QStringLiteral("Tipo_cbte"));
-    const QString otro =
-        OtroComprobante(r, tipo.Texto(), auth.Ruta(QStringLiteral("Punto_vta")).Texto(), auth.Ruta(QStringLiteral("Cbte_nro")).Texto());
-    if (!otro.isEmpty()) return otro;
-    return OtrosDatos({{QStringLiteral("Id de la solicitud"), idSolicitud, Copias(auths, QStringLiteral("Id"))},
-                       {QStringLiteral("CUIT del emisor"), Types::ParametrosEmpresa.CuitNumerico, Copias(auths, QStringLiteral("Cuit"))},
-                       {QStringLiteral("fecha del comprobante"), FechaCompacta(r.FecEmision), Copias(auths, QStringLiteral("Fch_cbte")),
-                        false}});
+    return OtroComprobante(Identidad::Comparar(Identidad::Op::FEXAutorizar, d,
+                                               {idSolicitud, Types::ParametrosEmpresa.CuitNumerico, r.CodigoAFIP,
+                                                PuntoVenta(r.NROREAL), Numero(r.NROREAL), FechaCompacta(r.FecEmision)}),
+                           r);
 }
 
 void GuardarQR(ClsCtacliWSFE& r)
@@ -241,7 +233,7 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
             reproceso = base.Ruta(QStringLiteral("Reproceso")).Texto();
             QString falla;
             if (resultado == QLatin1String("A")) {
-                falla = MismoComprobante(bases, r, idSolicitud);
+                falla = MismoComprobante(d, r, idSolicitud);
                 if (!falla.isEmpty()) numero = ErrorOtroComprobante;
                 else
                     falla = LeerAutorizacion(bases, QStringLiteral("Cae"), QStringLiteral("Fch_venc_Cae"), false, r.FecEmision,
@@ -340,7 +332,18 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
                                   ? LeerAutorizacion(bases, QStringLiteral("Cae"), QStringLiteral("Fch_venc_Cae"), false,
                                                      r.FecEmision, cae, vencimiento)
                                   : QString();
-        if (resultado != QLatin1String("A")) {
+        // what the answer names of the voucher asked, every copy read
+        const QString ajena = ConsultaSinDecision(
+            Identidad::Comparar(Identidad::Op::FEXConsultar, d, {r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL)}), r);
+        if (!ajena.isEmpty()) {
+            Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
+            RespuestaAjena(ajena, QStringLiteral("Respuesta de la AFIP"));
+            resultado = QStringLiteral("E");
+            cae.clear();
+            vencimiento.clear();
+            r.XMLRecibido = respuesta;
+            if (rechazo) *rechazo = QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ") + ajena + QLatin1Char('.');
+        } else if (resultado != QLatin1String("A")) {
             Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
             MsgBox(QStringLiteral("El comprobante ") + r.NROREAL + QStringLiteral(" no está aceptado."), vbCritical,
                    QStringLiteral("Respuesta de la AFIP"));

@@ -1,5 +1,6 @@
 #include "einvoice/AFIPWSFEv1.h"
 #include "einvoice/AFIPWSEmision.h"
+#include "einvoice/Identidad.h"
 #include "einvoice/AFIPWSFEX.h"
 #include "einvoice/AFIPWSMTXCA.h"
 
@@ -133,31 +134,24 @@ void AprobacionInvalida(QString& resultado, QString& descripcion, const QString&
     Volcar(pedido, respuesta, id);
 }
 
-// The detail of the voucher sent in an FECAESolicitar result: the header's
-// point of sale and type, and the detail's first number, are the voucher's.
-// Several details may come back; another voucher's CAE is never taken, and
-// every detail of this one is read (two that disagree authorise nothing).
-QList<DocumentoXml::Nodo> DetallesEnviado(const DocumentoXml::Nodo& resultado, const ClsCtacliWSFE& r, QString& falla)
+// What an FECAESolicitar request sent that its answer names: the issuer,
+// point of sale and type of the header; the number (CbteDesde and
+// CbteHasta: one voucher, never a range), receiver and date of the detail.
+QStringList EnviadoFECAE(const ClsCtacliWSFE& r)
 {
-    const DocumentoXml::Nodo cabecera = resultado.Ruta(QStringLiteral("FeCabResp"));
-    const QString tipo = cabecera.Ruta(QStringLiteral("CbteTipo")).Texto(), pv = cabecera.Ruta(QStringLiteral("PtoVta")).Texto();
-    falla = Emision::OtroComprobante(r, tipo, pv, QString());
-    QList<DocumentoXml::Nodo> propios;
-    for (const DocumentoXml::Nodo& d : resultado.Todos(QStringLiteral("FeDetResp/FECAEDetResponse")))
-        if (Emision::OtroComprobante(r, tipo, pv, d.Ruta(QStringLiteral("CbteDesde")).Texto()).isEmpty()) propios << d;
-    if (!propios.isEmpty()) falla.clear();
-    return propios;
+    return {P().CuitNumerico,      PuntoVenta(r.NROREAL), r.CodigoAFIP,          Numero(r.NROREAL),
+            Numero(r.NROREAL),     Documento(r.CUIT),     TextoFecha(r.FecEmision)};
 }
 
-// The issuer, receiver and date an approved FECAESolicitar answer names,
-// against the voucher sent: empty when they are its own.
-QString MismosDatos(const DocumentoXml::Nodo& resultado, const QList<DocumentoXml::Nodo>& detalles, const ClsCtacliWSFE& r)
+// The details of the voucher sent in an FECAESolicitar result, and falla
+// when the answer names another voucher, issuer, receiver or date. Several
+// details may come back; another voucher's CAE is never taken, and every
+// detail of this one is read (two that disagree authorise nothing).
+QList<DocumentoXml::Nodo> DetallesEnviado(const DocumentoXml::Documento& d, const ClsCtacliWSFE& r, QString& falla)
 {
-    return Emision::OtrosDatos(
-        {{QStringLiteral("CUIT del emisor"), P().CuitNumerico, resultado.Todos(QStringLiteral("FeCabResp/Cuit"))},
-         {QStringLiteral("documento del receptor"), Documento(r.CUIT), Emision::Copias(detalles, QStringLiteral("DocNro"))},
-         {QStringLiteral("fecha del comprobante"), TextoFecha(r.FecEmision), Emision::Copias(detalles, QStringLiteral("CbteFch")),
-          false}});
+    const QStringList enviado = EnviadoFECAE(r);
+    falla = Emision::OtroComprobante(Identidad::Comparar(Identidad::Op::FEv1Autorizar, d, enviado), r);
+    return falla.isEmpty() ? Identidad::Detalles(Identidad::Op::FEv1Autorizar, d, enviado) : QList<DocumentoXml::Nodo>{};
 }
 
 // The reading of a deciding leaf at a path of the answer, every copy read.
@@ -448,7 +442,21 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
                                   ? Emision::LeerAutorizacion(bases, QStringLiteral("CodAutorizacion"), QStringLiteral("FchVto"),
                                                               false, r.FecEmision, cae, vto)
                                   : QString();
-        if (resultado != QLatin1String("A")) {
+        // what the answer names of the voucher asked, every copy read
+        const QString ajena =
+            Emision::ConsultaSinDecision(Identidad::Comparar(Identidad::Op::FEv1Consultar, d,
+                                                             {PuntoVenta(r.NROREAL), r.CodigoAFIP, Numero(r.NROREAL), Numero(r.NROREAL)}),
+                                         r);
+        if (!ajena.isEmpty()) {
+            Volcar(pedido, respuesta, id);
+            Emision::RespuestaAjena(ajena, QStringLiteral("Respuesta de la AFIP"));
+            r.RegistradoEnAFIP = false;
+            resultado = QStringLiteral("E");
+            cae.clear();
+            vto.clear();
+            r.XMLRecibido = respuesta;
+            if (rechazo) *rechazo = QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ") + ajena + QLatin1Char('.');
+        } else if (resultado != QLatin1String("A")) {
             Volcar(pedido, respuesta, id);
             MsgBox(QStringLiteral("El comprobante ") + r.NROREAL + QStringLiteral(" no está aceptado."), vbCritical,
                    QStringLiteral("Respuesta de la AFIP"));
@@ -557,14 +565,14 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
             DocumentoXml::Lectura propio;
             QList<DocumentoXml::Nodo> det;
             if (resultado == QLatin1String("A") || resultado == QLatin1String("P")) {
-                det = DetallesEnviado(base, r, falla);
+                det = DetallesEnviado(d, r, falla);
                 if (!det.isEmpty()) propio = Emision::Decisivo(Emision::Copias(det, QStringLiteral("Resultado")), true);
                 if (resultado == QLatin1String("P") && propio.valor == QLatin1String("R")) resultado = propio.valor;
             }
             if (resultado == QLatin1String("A") || resultado == QLatin1String("P")) {
                 // only the detail of this voucher, by this issuer to this
                 // receiver on this date, itself approved, with a CAE and a due date
-                if (!falla.isEmpty() || !(falla = MismosDatos(base, det, r)).isEmpty()) numero = Emision::ErrorOtroComprobante;
+                if (!falla.isEmpty()) numero = Emision::ErrorOtroComprobante;
                 else
                     falla = propio.valor != QLatin1String("A")
                                 ? QStringLiteral("el detalle del comprobante no está aprobado (Resultado = \"") +
@@ -675,11 +683,12 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
             if (resultado == QLatin1String("A")) {
                 motivo = texto(det + QStringLiteral("motivo"));
                 // the detail of this voucher, itself approved, with a CAE and a due date
-                const QList<DocumentoXml::Nodo> detalles = d.TodosLocal(base + QStringLiteral("FedResp/FEDetalleResponse"));
-                const DocumentoXml::Nodo detalle = detalles.value(0);
-                QString falla = Emision::OtroComprobante(r, detalle.Ruta(QStringLiteral("tipo_cbte")).Texto(),
-                                                         detalle.Ruta(QStringLiteral("punto_vta")).Texto(),
-                                                         detalle.Ruta(QStringLiteral("cbt_desde")).Texto());
+                // by this issuer to this receiver on this date, as the WSFEv1 path
+                const QStringList enviado = {P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
+                                             Numero(r.NROREAL), Documento(r.CUIT), TextoFecha(r.FecEmision)};
+                QString falla = Emision::OtroComprobante(Identidad::Comparar(Identidad::Op::WSFEAutorizar, d, enviado), r);
+                const QList<DocumentoXml::Nodo> detalles = Identidad::Detalles(Identidad::Op::WSFEAutorizar, d, enviado);
+                if (!falla.isEmpty()) numero = Emision::ErrorOtroComprobante;
                 if (falla.isEmpty() &&
                     Emision::Decisivo(Emision::Copias(detalles, QStringLiteral("resultado")), true).valor != QLatin1String("A"))
                     falla = QStringLiteral("el detalle del comprobante no está aprobado");
@@ -890,8 +899,14 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
         LeerEventos(respuesta, ce, me);
         ok = c.value(0) == 0;
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
+        // the last number of another point of sale or type numbers nothing of ours
+        const QString otro =
+            ok ? Identidad::Motivo(Identidad::Comparar(Identidad::Op::FEv1Ultimo, d, {puntoVenta, tipo})) : QString();
         if (!ok) MuestraErroresWS(cajas, c, m, QString(), titulo);
-        else
+        else if (!otro.isEmpty()) {
+            ok = false;
+            Emision::RespuestaAjena(otro, titulo);
+        } else
             ultimo = Derecha(QStringLiteral("00000000"),
                              d.Local(QStringLiteral("/Envelope/Body/FECompUltimoAutorizadoResponse/"
                                                     "FECompUltimoAutorizadoResult/CbteNro")).Texto());

@@ -146,16 +146,13 @@ Respuesta LeerAutorizacion(const QString& respuesta, const QString& operacion, c
         a.resultado = leido.valor;
         a.leido = Texto(leido);
         const QList<DocumentoXml::Nodo> comprobantes = d.TodosLocal(raiz + QStringLiteral("/comprobanteResponse"));
-        const DocumentoXml::Nodo comprobante = comprobantes.value(0);
         if (a.resultado == QLatin1String("A") || a.resultado == QLatin1String("O")) {
             // the authorisation of the voucher sent, by this issuer on this date, well-formed
-            a.falla = OtroComprobante(r, comprobante.Ruta(QStringLiteral("codigoTipoComprobante")).Texto(),
-                                      comprobante.Ruta(QStringLiteral("numeroPuntoVenta")).Texto(),
-                                      comprobante.Ruta(QStringLiteral("numeroComprobante")).Texto());
-            if (a.falla.isEmpty())
-                a.falla = OtrosDatos({{QStringLiteral("CUIT del emisor"), P().CuitNumerico, Copias(comprobantes, QStringLiteral("cuit"))},
-                                      {QStringLiteral("fecha de emisión"), FechaGuiones(r.FecEmision),
-                                       Copias(comprobantes, QStringLiteral("fechaEmision")), false, true}});
+            a.falla = OtroComprobante(Identidad::Comparar(Identidad::Op::MTXCAAutorizar, d,
+                                                          {P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL),
+                                                           Numero(r.NROREAL), FechaGuiones(r.FecEmision)},
+                                                          &comprobantes),
+                                      r);
             a.otro = !a.falla.isEmpty();
             if (a.falla.isEmpty())
                 a.falla = Emision::LeerAutorizacion(comprobantes, QStringLiteral("CAE"), QStringLiteral("fechaVencimientoCAE"), true,
@@ -547,7 +544,21 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         resultado = QStringLiteral("A");
         reproceso = QStringLiteral("S");
         r.RegistradoEnAFIP = true;
-        if (!falla.isEmpty()) {
+        // what the answer names of the voucher asked, every copy read
+        const QString ajena = ConsultaSinDecision(
+            Identidad::Comparar(Identidad::Op::MTXCAConsultar, d, {r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL)}), r);
+        if (!ajena.isEmpty()) {
+            const QString carpeta = ConstantesInicio::CarpetaEmpresa;
+            GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(idLog));
+            GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(idLog));
+            RespuestaAjena(ajena, QStringLiteral("Respuesta de la AFIP"));
+            r.RegistradoEnAFIP = false;
+            resultado = QStringLiteral("E");
+            cae.clear();
+            vencimiento.clear();
+            r.XMLRecibido = respuesta;
+            if (rechazo) *rechazo = QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ") + ajena + QLatin1Char('.');
+        } else if (!falla.isEmpty()) {
             // registered without a well-formed CAE: nothing is taken over
             const QString carpeta = ConstantesInicio::CarpetaEmpresa;
             GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(idLog));
@@ -559,7 +570,7 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         } else {
             r.XMLRecibido = respuesta;
         }
-        ok = falla.isEmpty() && ControlarDatosReproceso(r, Ceros(v("numeroDocumento"), 11), Ceros(v("codigoTipoComprobante"), 3),
+        ok = falla.isEmpty() && ajena.isEmpty() && ControlarDatosReproceso(r, Ceros(v("numeroDocumento"), 11), Ceros(v("codigoTipoComprobante"), 3),
                                      Ceros(v("numeroPuntoVenta"), P().LongitudSucursal), Ceros(v("numeroComprobante"), 8),
                                      emision.mid(0, 4) + emision.mid(5, 2) + emision.mid(8, 2),
                                      RutinasGenerales::ValorNumerico(v("importeTotal").trimmed()));
@@ -609,9 +620,9 @@ bool UltimoComprobanteWSMTXCA(const QString& puntoVenta, const QString& tipo, QS
     } else {
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
+        // by local names: the prefixes are the service's choice
         numero = (QStringLiteral("00000000") +
-                  d.Texto(QStringLiteral("/soapenv:Envelope/soapenv:Body/ns1:consultarUltimoComprobanteAutorizadoResponse/"
-                                         "numeroComprobante")))
+                  d.Local(QStringLiteral("/Envelope/Body/consultarUltimoComprobanteAutorizadoResponse/numeroComprobante")).Texto())
                      .right(8);
         if (mostrar)
             MsgBox(QStringLiteral("Número de Comprobante = ") + RutinasZebrio::FormatoNroComprobante(puntoVenta + numero),

@@ -10,6 +10,7 @@
 #include "einvoice/ClsAFIPWSCI.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/EscritorLineas.h"
+#include "einvoice/Identidad.h"
 #include "platform/Interfaz.h"
 #include "records/customers/ClsClientes.h"
 #include "records/suppliers/ClsProveedo.h"
@@ -135,8 +136,22 @@ bool ConsultarConstanciaInscripcion(ClsCtacliWSFE& r, bool usarCache)
         ConsumirServicioWeb(QStringLiteral("CI"), EspacioPadronA5() + QStringLiteral("getPersona_v2"), enviado, respuesta, numero,
                             descripcion);
     }
-    const bool leida = !respuesta.isEmpty();
+    bool leida = !respuesta.isEmpty();
+    // the record of another person says nothing of the CUIT asked: nothing
+    // of it is stored, for that CUIT nor on the customer or supplier
+    QString otra;
     if (leida) {
+        DocumentoXml::Documento d;
+        if (d.Cargar(respuesta)) otra = Identidad::Motivo(Identidad::Comparar(Identidad::Op::A5Constancia, d, {r.CUIT}));
+    }
+    if (!otra.isEmpty()) {
+        leida = false;
+        resultado = QStringLiteral("E");
+        numero = Emision::ErrorOtroComprobante;
+        descripcion = QStringLiteral("La respuesta de la AFIP no es de la CUIT consultada: ") + otra + QLatin1Char('.');
+        r.ESTADOCUIT.clear();
+        Emision::RespuestaAjena(otra, QStringLiteral("Consulta de la Constancia de Inscripción"));
+    } else if (leida) {
         QVector<QString> lineas, claves;
         QVector<int> orden;
         int cuenta = -1;

@@ -1,4 +1,5 @@
 #include "einvoice/ARBAWS.h"
+#include "einvoice/Identidad.h"
 
 #include "data/Credenciales.h"
 #include "data/Registry.h"
@@ -95,29 +96,42 @@ QString LeerErrorARBA(const QString& respuesta)
 {
     DocumentoXml::Documento d;
     if (!d.Cargar(respuesta)) return TextoParser(d.Error());
-    return d.Texto(QStringLiteral("/TBError/mensajeError")).trimmed();
+    return d.Local(QStringLiteral("/TBError/mensajeError")).Texto().trimmed();
 }
 
-void LeerRespuestaCOT(const QString& respuesta, QString& numero, QString& codigo)
+void LeerRespuestaCOT(const QString& respuesta, QString& numero, QString& codigo, const QString& cuitEnviado)
 {
     numero.clear();
     codigo.clear();
     QString mensaje;
     DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) {
+    // by local names: a prefix or a default namespace is the agency's choice
+    auto texto = [&](const QString& ruta, bool* hay = nullptr) {
+        const DocumentoXml::Nodo n = d.Local(ruta);
+        if (hay) *hay = n.Existe();
+        return n.Texto().trimmed();
+    };
+    const QString otra = d.Cargar(respuesta) && !cuitEnviado.isEmpty()
+                             ? Identidad::Motivo(Identidad::Comparar(Identidad::Op::COT, d, {cuitEnviado}))
+                             : QString();
+    if (!d.Cargado()) {
         mensaje = TextoParser(d.Error());
+    } else if (!otra.isEmpty()) {
+        // the code of another company's lot is none of this one's
+        mensaje = QStringLiteral("La respuesta no corresponde a lo enviado: ") + otra + QLatin1Char('.') + Interfaz::DosLineas() +
+                  QStringLiteral("Error Nº: 91");
     } else {
         const QString remito = QStringLiteral("/TBCOMPROBANTE/validacionesRemitos/remito/");
         bool hay = false;
-        const QString procesado = d.Texto(remito + QStringLiteral("procesado"), &hay).trimmed().toUpper();
+        const QString procesado = texto(remito + QStringLiteral("procesado"), &hay).toUpper();
         if (!hay || procesado == QLatin1String("SI")) {
-            numero = d.Texto(QStringLiteral("/TBCOMPROBANTE/numeroComprobante")).trimmed();
-            codigo = d.Texto(QStringLiteral("/TBCOMPROBANTE/codigoIntegridad")).trimmed();
+            numero = texto(QStringLiteral("/TBCOMPROBANTE/numeroComprobante"));
+            codigo = texto(QStringLiteral("/TBCOMPROBANTE/codigoIntegridad"));
         } else {
-            mensaje = QStringLiteral("Error Nº: ") + d.Texto(remito + QStringLiteral("errores/error/codigo")).trimmed() +
-                      Interfaz::DosLineas() + d.Texto(remito + QStringLiteral("errores/error/descripcion")).trimmed() +
+            mensaje = QStringLiteral("Error Nº: ") + texto(remito + QStringLiteral("errores/error/codigo")) +
+                      Interfaz::DosLineas() + texto(remito + QStringLiteral("errores/error/descripcion")) +
                       Interfaz::DosLineas() + QStringLiteral("Numero de Comprobante: ") +
-                      d.Texto(remito + QStringLiteral("numeroUnico")).trimmed().mid(3).trimmed();
+                      texto(remito + QStringLiteral("numeroUnico")).mid(3).trimmed();
         }
     }
     if (!mensaje.isEmpty()) {
@@ -258,7 +272,8 @@ bool SolicitarCOT(const QString& carpeta, const QString& archivo, const QString&
         Interfaz::DoEvents();
         return false;
     }
-    LeerRespuestaCOT(respuesta, numero, codigo);
+    // the file's first line names the company: "01|<CUIT>"
+    LeerRespuestaCOT(respuesta, numero, codigo, texto.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('|'), 1, 1).trimmed());
     Interfaz::DoEvents();
     return !numero.isEmpty();
 }

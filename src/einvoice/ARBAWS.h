@@ -35,7 +35,9 @@ QString LeerArchivo(const QString& ruta);
 QString LeerErrorARBA(const QString& respuesta);
 // Permit number and integrity code when the remito was processed ("SI");
 // otherwise the agency's error box and both empty.
-void LeerRespuestaCOT(const QString& respuesta, QString& numero, QString& codigo);
+// cuitEnviado: the company the lot's file names (its "01|" line); an answer
+// about another company's lot gives no number (error 91 in its box).
+void LeerRespuestaCOT(const QString& respuesta, QString& numero, QString& codigo, const QString& cuitEnviado = QString());
 
 // The form: the two credential fields (names campo1 and campo2) and the
 // file, every line ended by CR LF, as Windows-1252 bytes.

@@ -207,7 +207,8 @@ void Juntar(const xmlNode* primero, const QList<QByteArray>& pasos, int i, QList
         if (uno && !salida.isEmpty()) return;
         if (n->type != XML_ELEMENT_NODE) continue;
         const int paso = profundo ? i + 1 : i;
-        if (xmlStrcmp(n->name, BAD_CAST pasos[paso].constData()) == 0) {
+        // "*": any element, where the answer's element is named by the operation
+        if (pasos[paso] == "*" || xmlStrcmp(n->name, BAD_CAST pasos[paso].constData()) == 0) {
             if (paso + 1 == pasos.size()) salida.append(n);
             else Juntar(n->children, pasos, paso + 1, salida, uno);
         }
@@ -404,6 +405,21 @@ bool Nodo::Hoja(QString& texto) const
     }
     texto = QString::fromUtf8(b);
     return true;
+}
+
+bool Nodo::Atributo(const QString& nombre, QString& texto) const
+{
+    texto.clear();
+    if (!n_ || n_->type != XML_ELEMENT_NODE) return false;
+    const QByteArray local = nombre.toUtf8();
+    for (const xmlAttr* a = n_->properties; a; a = a->next) {
+        if (xmlStrcmp(a->name, BAD_CAST local.constData()) != 0) continue;
+        xmlChar* c = xmlNodeListGetString(n_->doc, a->children, 1);
+        texto = Utf8(c);
+        xmlFree(c);
+        return true;
+    }
+    return false;
 }
 
 QString Nodo::Texto() const

@@ -52,7 +52,7 @@ public:
     // Local name of the element.
     QString Nombre() const;
     // The first element at the path below this one ("a/b/c", local names;
-    // a prefix written in a step is ignored).
+    // a prefix written in a step is ignored; "*" is any element).
     Nodo Ruta(const QString& ruta) const;
     // Every element at the path below this one, in document order.
     QList<Nodo> Todos(const QString& ruta) const;
@@ -62,6 +62,9 @@ public:
     bool Hoja(QString& texto) const;
     // The text of Hoja, or empty.
     QString Texto() const;
+    // The value of the attribute of that local name (any prefix); false
+    // when the element has none.
+    bool Atributo(const QString& nombre, QString& texto) const;
 
 private:
     friend class Documento;

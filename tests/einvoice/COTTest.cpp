@@ -393,6 +393,20 @@ TEST_P(SubidaCOT, AcceptedFormByteForByteAndPermitStored)
     EXPECT_TRUE(QFile::exists(Carpeta() + nombre.chopped(4) + QStringLiteral(".xml")));
 }
 
+// The agency's answer read by local names; the company zero-filled is ours.
+TEST_P(SubidaCOT, AnAnswerWithPrefixesNamingTheCompanyIsRead)
+{
+    QString t = Aceptado().replace(QStringLiteral(">30712345671<"), QStringLiteral(">030712345671<"));
+    t.replace(QStringLiteral("<TBCOMPROBANTE>"), QStringLiteral("<c:TBCOMPROBANTE xmlns:c=\"urn:cot\">"))
+        .replace(QStringLiteral("</TBCOMPROBANTE>"), QStringLiteral("</c:TBCOMPROBANTE>"))
+        .replace(QStringLiteral("<numeroComprobante>"), QStringLiteral("<c:numeroComprobante>"))
+        .replace(QStringLiteral("</numeroComprobante>"), QStringLiteral("</c:numeroComprobante>"));
+    servidor->Responder(200, t);
+    ASSERT_TRUE(Solicita()) << ui().Ultima().texto.toStdString();
+    EXPECT_TRUE(ui().cajas.empty());
+    EXPECT_EQ(Columna("COTID").toString(), QStringLiteral("123456789012"));
+}
+
 TEST_P(SubidaCOT, RefusalsStoreNothingAndSpendTheNumber)
 {
     struct Caso { int estado; QString cuerpo; QString titulo; QString comienzo; };
@@ -401,6 +415,10 @@ TEST_P(SubidaCOT, RefusalsStoreNothingAndSpendTheNumber)
          QStringLiteral("Respuesta de ARBA"), QStringLiteral("Error de respuesta = Usuario o clave incorrectos")},
         {200, Aceptado(QStringLiteral("NO")), QStringLiteral("Respuesta de ARBA"),
          QStringLiteral("Error Nº: 12\r\n\r\nCUIT inválido\r\n\r\nNumero de Comprobante: 0000300001234")},
+        // another company's lot: its permit is none of ours
+        {200, Aceptado().replace(QStringLiteral(">30712345671<"), QStringLiteral(">30799999991<")), QStringLiteral("Respuesta de ARBA"),
+         QStringLiteral("La respuesta no corresponde a lo enviado: la respuesta nombra otro valor de CUIT de la empresa (enviado "
+                        "\"30712345671\", recibido \"30799999991\").\r\n\r\nError Nº: 91")},
         {200, QStringLiteral("<html><body><h1>Bad gateway</h1>"), QStringLiteral("Respuesta de ARBA"),
          QStringLiteral("Error de respuesta = Error Nº: ")},
         {500, Aceptado(), QStringLiteral("Respuesta de ARBA"), QStringLiteral("ARBA respondió con el estado HTTP 500")},

@@ -711,6 +711,49 @@ TEST_P(FCE, ObligationToReceiveCreditInvoices)
 // The result is read by local names, every copy: two different values of it
 // are no acceptance, and an error that counts as done (1107) counts only
 // alone.
+// An acceptance that names another credit invoice (issuer, type, point of
+// sale, number) operates nothing on this one: error 91, one box; the same
+// invoice written with zeros is this one.
+TEST_P(FCE, AnAcceptanceNamingAnotherCreditInvoiceOperatesNothing)
+{
+    const QString aceptada = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("aceptarFECred_A.xml")));
+    auto con = [&](const char* cuit, const char* tipo, const char* pv, const char* nro) {
+        return QString(aceptada).replace(QStringLiteral("<codCtaCte>1234</codCtaCte>"),
+                                         QStringLiteral("<idCtaCte><codCtaCte>1234</codCtaCte><idFactura><CUITEmisor>%1</CUITEmisor>"
+                                                        "<codTipoCmp>%2</codTipoCmp><ptoVta>%3</ptoVta><nroCmp>%4</nroCmp></idFactura>"
+                                                        "</idCtaCte>")
+                                             .arg(QLatin1String(cuit), QLatin1String(tipo), QLatin1String(pv), QLatin1String(nro)));
+    };
+    const struct {
+        const char* caso;
+        QString respuesta;
+        const char* motivo;   // empty: this invoice's
+    } casos[] = {
+        {"this invoice", con("30711111112", "201", "3", "45"), ""},
+        {"this invoice, zero-filled", con("30-71111111-2", "0201", "00003", "00000045"), ""},
+        {"another number", con("30711111112", "201", "3", "46"), "la respuesta no trae el comprobante enviado"},
+        {"another issuer", con("30722222223", "201", "3", "45"), "CUIT del emisor (enviado \"30711111112\", recibido \"30722222223\")"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor->Responder(ServicioFalso::Respuesta::Texto(200, c.respuesta));
+        ClsCtacliWSFE r = Factura();
+        const bool nuestra = QString::fromUtf8(c.motivo).isEmpty();
+        EXPECT_EQ(AceptarFCE(kCuitEmisor, r), nuestra);
+        EXPECT_EQ(Ultima(QStringLiteral("RESULTADO")), nuestra ? QStringLiteral("A") : QStringLiteral("E"));
+        if (nuestra) {
+            EXPECT_TRUE(ui().cajas.empty());
+            continue;
+        }
+        EXPECT_EQ(Ultima(QStringLiteral("CODIGOERROR")), QStringLiteral("91"));
+        EXPECT_TRUE(Ultima(QStringLiteral("DESCRIPCIONERROR")).contains(QString::fromUtf8(c.motivo)))
+            << Ultima(QStringLiteral("DESCRIPCIONERROR")).toStdString();
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+    }
+}
+
 TEST_P(FCE, TwoValuesOfTheResultOrADecidingErrorBesideAnotherAreNoAcceptance)
 {
     auto texto = [](const QString& nombre) { return QString::fromUtf8(Soporte::LeerBytes(kDatos + nombre)); };

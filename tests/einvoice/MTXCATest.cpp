@@ -390,6 +390,17 @@ TEST_P(MTXCA, LastNumber)
     ASSERT_TRUE(UltimoComprobanteWSMTXCA(QStringLiteral("00005"), QStringLiteral("1"), respuesta, numero, true));
     EXPECT_EQ(Cajas(QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP")), 1);
     EXPECT_EQ(Cajas(QStringLiteral("Mensaje de la AFIP")), 0);
+    // read by local names: other prefixes give the same number
+    servidor->Fijar(QStringLiteral("consultarUltimoComprobanteAutorizado"),
+                    ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("ultimo_0.xml"))
+                                                             .replace(QStringLiteral("soapenv:"), QStringLiteral("S:"))
+                                                             .replace(QStringLiteral("xmlns:soapenv"), QStringLiteral("xmlns:S"))
+                                                             .replace(QStringLiteral("ns1:"), QStringLiteral("m:"))
+                                                             .replace(QStringLiteral("xmlns:ns1"), QStringLiteral("xmlns:m"))
+                                                             .replace(QStringLiteral(">0</numeroComprobante>"),
+                                                                      QStringLiteral(">41</numeroComprobante>"))));
+    ASSERT_TRUE(UltimoComprobanteWSMTXCA(QStringLiteral("5"), QStringLiteral("1"), respuesta, numero, false));
+    EXPECT_EQ(numero, QStringLiteral("00000041"));
     // without a ticket nothing is posted
     AFIPWS::ObtenerTokenYSign = [](const QString&) { return false; };
     servidor->Olvidar();
@@ -468,6 +479,18 @@ TEST_P(MTXCA, AnApprovalOfAnotherIssuerOrDateOrWithACaeOfZerosAuthorisesNothing)
          QStringLiteral("<codigoTipoComprobante>1</codigoTipoComprobante><numeroPuntoVenta>5</numeroPuntoVenta>"
                         "<numeroComprobante>42</numeroComprobante>"),
          QString(), false},
+        // a date with its time zone (xs:date) is that day
+        {"date with a zone", QStringLiteral("<fechaEmision>2019-11-05</fechaEmision>"),
+         QStringLiteral("<fechaEmision>2019-11-05-03:00</fechaEmision>"), QString(), false},
+        {"date in UTC", QStringLiteral("<fechaEmision>2019-11-05</fechaEmision>"), QStringLiteral("<fechaEmision>2019-11-05Z</fechaEmision>"),
+         QString(), false},
+        {"due date with a zone", QStringLiteral("<fechaVencimientoCAE>2019-11-15</fechaVencimientoCAE>"),
+         QStringLiteral("<fechaVencimientoCAE>2019-11-15-03:00</fechaVencimientoCAE>"), QString(), false},
+        {"another date with a zone", QStringLiteral("<fechaEmision>2019-11-05</fechaEmision>"),
+         QStringLiteral("<fechaEmision>2019-11-04-03:00</fechaEmision>"),
+         QStringLiteral("otro valor de fecha de emisión (enviado \"2019-11-05\", recibido \"2019-11-04-03:00\")"), true},
+        {"a zone that is none", QStringLiteral("<fechaEmision>2019-11-05</fechaEmision>"),
+         QStringLiteral("<fechaEmision>2019-11-05-3</fechaEmision>"), QStringLiteral("otro valor de fecha de emisión"), true},
     };
     int n = 90;
     for (const auto& c : casos) {

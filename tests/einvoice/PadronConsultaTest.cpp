@@ -100,10 +100,15 @@ protected:
         r.CLTEPROV = QStringLiteral("C");
         r.SetRAZONSOCIAL(QStringLiteral("Perez Juan"));
     }
+    // persona: the CUIT the record names (the recorded answer's by default)
     void Contesta(const QString& estado, const QDate& fecha = QDate::currentDate(),
-                  const QString& archivo = QStringLiteral("persona.xml"))
+                  const QString& archivo = QStringLiteral("persona.xml"), const QString& persona = QString())
     {
-        servidor->Fijar(QStringLiteral("getPersona_v2"), ServicioFalso::Respuesta::Texto(200, Respuesta(archivo, estado, fecha)));
+        QString t = Respuesta(archivo, estado, fecha);
+        if (!persona.isEmpty())
+            t.replace(QStringLiteral("<idPersona>20123456786</idPersona><mesCierre>"),
+                      QStringLiteral("<idPersona>") + persona + QStringLiteral("</idPersona><mesCierre>"));
+        servidor->Fijar(QStringLiteral("getPersona_v2"), ServicioFalso::Respuesta::Texto(200, t));
     }
     QString Cache(const QString& columnas)
     {
@@ -185,6 +190,37 @@ TEST_P(PadronConsulta, TransportFailureLeavesAnErrorRow)
     EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSCI")).toInt(), 2);
 }
 
+// The record of another person stores nothing for the CUIT asked: error 91,
+// one box naming both, a row that is never reused; the same person written
+// with zeros, blanks or prefixes is the one asked.
+TEST_P(PadronConsulta, AnotherPersonsRecordStoresNothing)
+{
+    Contesta(QStringLiteral("ACTIVO"), QDate::currentDate(), QStringLiteral("persona.xml"), QStringLiteral("20201797064"));
+    EXPECT_FALSE(ConsultarConstanciaInscripcion(r, true));
+    EXPECT_TRUE(r.ESTADOCUIT.isEmpty());
+    EXPECT_EQ(Cache(QStringLiteral("RESULTADO")), QStringLiteral("E"));
+    EXPECT_EQ(Cache(QStringLiteral("CODIGOERROR")), QStringLiteral("91"));
+    EXPECT_TRUE(Cache(QStringLiteral("DESCRIPCIONERROR")).contains(QStringLiteral("recibido \"20201797064\"")));
+    EXPECT_FALSE(Cache(QStringLiteral("XMLDEVUELTO")).isEmpty());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("enviado \"20123456786\", recibido \"20201797064\"")));
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+    // never reused: the next lookup asks again
+    for (const QString& misma : {QStringLiteral("020123456786"), QStringLiteral(" 20123456786 ")}) {
+        ui().cajas.clear();
+        Contesta(QStringLiteral("ACTIVO"), QDate::currentDate(), QStringLiteral("persona.xml"), misma);
+        ASSERT_TRUE(ConsultarConstanciaInscripcion(r, false));
+        EXPECT_EQ(r.ESTADOCUIT, QStringLiteral("A"));
+        EXPECT_TRUE(ui().cajas.empty());
+    }
+    EXPECT_EQ(servidor->Pedidos().size(), 3);
+    // a record with two ids is no record of the one asked
+    Contesta(QStringLiteral("ACTIVO"), QDate::currentDate(), QStringLiteral("persona.xml"),
+             QStringLiteral("20123456786</idPersona><idPersona>20201797064"));
+    EXPECT_FALSE(ConsultarConstanciaInscripcion(r, false));
+    EXPECT_EQ(Cache(QStringLiteral("RESULTADO")), QStringLiteral("E"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, PadronConsulta, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
 
@@ -257,7 +293,7 @@ TEST_P(ControlConstancia, AnExpiredCertificateIsAskedAndStored)
     // an inactive one blocks with a critical box, or asks
     // another tax ID: the first answer is cached for its own
     ClsClientes i = Cliente(QStringLiteral("C011"), QStringLiteral("A"), -1, QStringLiteral("RI"), QStringLiteral("27111111117"));
-    Contesta(QStringLiteral("INACTIVO"));
+    Contesta(QStringLiteral("INACTIVO"), QDate::currentDate(), QStringLiteral("persona.xml"), QStringLiteral("27111111117"));
     EXPECT_FALSE(RutinasZebrio::ControlaConstanciaInscripcion(QStringLiteral("C"), i, QString(), QString(), Hoy(),
                                                               QStringLiteral("S"), QString(), false));
     EXPECT_EQ(Guardado(QStringLiteral("C011")), QStringLiteral("I"));
@@ -274,6 +310,18 @@ TEST_P(ControlConstancia, AnExpiredCertificateIsAskedAndStored)
                                                              QStringLiteral("S"), QString(), true));
     EXPECT_EQ(f.ESTADOCI(), QStringLiteral("A"));
     EXPECT_EQ(Guardado(QStringLiteral("99002")), QStringLiteral("N"));
+}
+
+// Nor is it written on the customer.
+TEST_P(ControlConstancia, AnotherPersonsRecordIsNotWrittenOnTheCustomer)
+{
+    ClsClientes c = Cliente(QStringLiteral("C020"), QStringLiteral("N"), -1);
+    const double validez = c.FECVALCON();
+    Contesta(QStringLiteral("ACTIVO"), QDate::currentDate(), QStringLiteral("persona.xml"), QStringLiteral("20201797064"));
+    EXPECT_FALSE(RutinasZebrio::ControlaConstanciaInscripcion(QStringLiteral("C"), c, QString(), QString(), Hoy(),
+                                                              QStringLiteral("S"), QString(), false));
+    EXPECT_EQ(Guardado(QStringLiteral("C020")), QStringLiteral("N"));
+    EXPECT_EQ(c.FECVALCON(), validez);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, ControlConstancia, ::testing::Values(Motor::Sqlite, Motor::Postgres),

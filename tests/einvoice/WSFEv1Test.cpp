@@ -944,7 +944,7 @@ TEST_P(Wsfe, VersionZeroErrorCodesAndApprovalsAreReadWhole)
         {"no code", QStringLiteral("<percode>0</percode>"), QString(), QStringLiteral("E|-1")},
         {"CAE NaN", QStringLiteral("<cae>76501111111111</cae>"), QStringLiteral("<cae>NaN</cae>"), QStringLiteral("E|0")},
         {"another voucher", QStringLiteral("<cbt_desde>125</cbt_desde>"), QStringLiteral("<cbt_desde>124</cbt_desde>"),
-         QStringLiteral("E|0")},
+         QStringLiteral("E|91")},
     };
     int n = 124;
     for (const auto& c : casos) {
@@ -954,6 +954,7 @@ TEST_P(Wsfe, VersionZeroErrorCodesAndApprovalsAreReadWhole)
         ++n;
         QString respuesta = QString(aprobada).replace(c.de, c.a);
         respuesta.replace(QStringLiteral("<cbt_desde>125</cbt_desde>"), QStringLiteral("<cbt_desde>%1</cbt_desde>").arg(n));
+        respuesta.replace(QStringLiteral("<cbt_hasta>125</cbt_hasta>"), QStringLiteral("<cbt_hasta>%1</cbt_hasta>").arg(n));
         servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(respuesta));
         ClsCtacliWSFE r = Voucher(n);
         EXPECT_FALSE(SolicitarCAEWSFE(r));
@@ -1001,6 +1002,7 @@ TEST_P(Wsfe, ACaeDueBeforeItsVoucherAuthorisesNothing)
                             .replace(QStringLiteral("<fecha_vto>20261224</fecha_vto>"),
                                      QStringLiteral("<fecha_vto>") + vto + QStringLiteral("</fecha_vto>"));
             t.replace(QStringLiteral("<cbt_desde>125</cbt_desde>"), QStringLiteral("<cbt_desde>%1</cbt_desde>").arg(n));
+            t.replace(QStringLiteral("<cbt_hasta>125</cbt_hasta>"), QStringLiteral("<cbt_hasta>%1</cbt_hasta>").arg(n));
             servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(t));
             const bool ok = SolicitarCAEWSFE(r);
             P().WSVersionXML = QStringLiteral("1");
@@ -1208,6 +1210,7 @@ TEST_P(Wsfe, TwoValuesOfADecidingLeafAreNoApprovalInTheQueryAndVersionZero)
         ++n;
         QString t = QString(v0).replace(c.de, c.a).replace(QStringLiteral("<cbt_desde>125</cbt_desde>"),
                                                             QStringLiteral("<cbt_desde>%1</cbt_desde>").arg(n));
+        t.replace(QStringLiteral("<cbt_hasta>125</cbt_hasta>"), QStringLiteral("<cbt_hasta>%1</cbt_hasta>").arg(n));
         if (c.aprobada) t = Prefijada(t);
         servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(t));
         ClsCtacliWSFE v = Voucher(n);
@@ -1215,6 +1218,152 @@ TEST_P(Wsfe, TwoValuesOfADecidingLeafAreNoApprovalInTheQueryAndVersionZero)
         EXPECT_EQ(v.Cai.isEmpty(), !c.aprobada);
         EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), c.aprobada ? QStringLiteral("A") : QStringLiteral("E"));
         EXPECT_EQ(Titulos().size(), c.aprobada ? 0 : 1);
+    }
+}
+
+// The last number of another point of sale or type numbers nothing of ours:
+// refused with one box and error 91; the same point of sale and type
+// written with zeros or prefixes, or left out, is ours.
+TEST_P(Wsfe, TheLastNumberOfAnotherSeriesIsNoneOfOurs)
+{
+    auto ultimo = [](const QString& cabecera) {
+        return Sobre(V1, QStringLiteral("<FECompUltimoAutorizadoResponse xmlns=\"%1\"><FECompUltimoAutorizadoResult>") + cabecera +
+                             QStringLiteral("<CbteNro>125</CbteNro></FECompUltimoAutorizadoResult></FECompUltimoAutorizadoResponse>"));
+    };
+    const struct {
+        const char* caso;
+        QString respuesta;
+        bool nuestra;
+    } casos[] = {
+        {"another point of sale", ultimo(QStringLiteral("<PtoVta>4</PtoVta><CbteTipo>1</CbteTipo>")), false},
+        {"another type", ultimo(QStringLiteral("<PtoVta>3</PtoVta><CbteTipo>6</CbteTipo>")), false},
+        {"two points of sale", ultimo(QStringLiteral("<PtoVta>3</PtoVta><PtoVta>4</PtoVta><CbteTipo>1</CbteTipo>")), false},
+        {"zeros and blanks", ultimo(QStringLiteral("<PtoVta> 0003 </PtoVta><CbteTipo>001</CbteTipo>")), true},
+        {"prefixed", Prefijada(ultimo(QStringLiteral("<PtoVta>3</PtoVta><CbteTipo>1</CbteTipo>"))), true},
+        {"left out and empty", ultimo(QStringLiteral("<CbteTipo></CbteTipo>")), true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor.Fijar(QStringLiteral("FECompUltimoAutorizado"), Xml(c.respuesta));
+        QString respuesta, numero;
+        EXPECT_EQ(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, numero, false), c.nuestra);
+        EXPECT_EQ(numero, c.nuestra ? QStringLiteral("00000125") : QString());
+        if (c.nuestra) {
+            EXPECT_TRUE(ui().cajas.empty());
+            continue;
+        }
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("la respuesta")));
+    }
+}
+
+// An approval whose detail spans a range is no approval of the one voucher
+// sent; version 0 compares the issuer, receiver and date as version 1 does.
+TEST_P(Wsfe, AnApprovalOfARangeOrOfAnotherIssuerReceiverOrDateAuthorisesNothing)
+{
+    const QString bueno = QStringLiteral("76502222222222");
+    const QString aprobada = AutV0(QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("00"));
+    const struct {
+        const char* caso;
+        bool v0;
+        QString de, a, nombrado;
+    } casos[] = {
+        {"v1, a range", false, QStringLiteral("</CbteDesde><CbteHasta>%1"), QStringLiteral("</CbteDesde><CbteHasta>%2"),
+         QStringLiteral("último número del rango")},
+        {"v1, range and single twice", false, QStringLiteral("</CbteHasta>"), QStringLiteral("</CbteHasta><CbteHasta>%2</CbteHasta>"),
+         QStringLiteral("valores distintos de último número del rango")},
+        {"v0, a range", true, QStringLiteral("<cbt_hasta>%1"), QStringLiteral("<cbt_hasta>%2"), QStringLiteral("último número del rango")},
+        {"v0, another issuer", true, QStringLiteral("<cuit>20111111112"), QStringLiteral("<cuit>20222222223"),
+         QStringLiteral("CUIT del emisor (enviado \"20111111112\", recibido \"20222222223\")")},
+        {"v0, another receiver", true, QStringLiteral("<nro_doc>30712345671"), QStringLiteral("<nro_doc>30712345672"),
+         QStringLiteral("documento del receptor (enviado \"30712345671\", recibido \"30712345672\")")},
+        {"v0, another date", true, QStringLiteral("<fecha_cae>20261214</fecha_cae>"),
+         QStringLiteral("<fecha_cae>20261214</fecha_cae>"), QString()},
+        {"v0, same issuer, receiver and number written otherwise", true, QStringLiteral("<nro_doc>30712345671"),
+         QStringLiteral("<nro_doc>030712345671"), QString()},
+    };
+    int n = 1836;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        ++n;
+        P().WSVersionXML = c.v0 ? QStringLiteral("0") : QStringLiteral("1");
+        QString t = c.v0 ? QString(aprobada)
+                               .replace(QStringLiteral("<cbt_desde>125</cbt_desde><cbt_hasta>125"),
+                                        QStringLiteral("<cbt_desde>%1</cbt_desde><cbt_hasta>%1"))
+                               .replace(QStringLiteral("<fecha_vto>"), QStringLiteral("<fecha_cbte>20261214</fecha_cbte><fecha_vto>"))
+                         : Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno)));
+        auto numeros = [n](QString x) {
+            return x.replace(QStringLiteral("%1"), QString::number(n)).replace(QStringLiteral("%2"), QString::number(n + 3));
+        };
+        t = numeros(t).replace(numeros(c.de), numeros(c.a));
+        if (c.v0) servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(t));
+        else servidor.Fijar(QStringLiteral("FECAESolicitar"), Xml(t));
+        ClsCtacliWSFE r = Voucher(n);
+        const bool aprueba = c.nombrado.isEmpty();
+        EXPECT_EQ(c.v0 ? SolicitarCAEWSFE(r) : SolicitarCAEWSFEv1(r), aprueba);
+        EXPECT_EQ(r.Cai.isEmpty(), !aprueba);
+        if (aprueba) {
+            EXPECT_TRUE(ui().cajas.empty());
+            continue;
+        }
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), QStringLiteral("E|91"));
+        EXPECT_TRUE(Fila(QStringLiteral("DESCRIPCIONERROR")).contains(c.nombrado)) << Fila(QStringLiteral("DESCRIPCIONERROR")).toStdString();
+        EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Solicitar el CAE")});
+    }
+    // the date of a version-0 detail
+    ui().cajas.clear();
+    P().WSVersionXML = QStringLiteral("0");
+    ++n;
+    servidor.Fijar(QStringLiteral("FEAutRequest"),
+                   Xml(QString(aprobada)
+                           .replace(QStringLiteral("<cbt_desde>125</cbt_desde><cbt_hasta>125"),
+                                    QStringLiteral("<cbt_desde>%1</cbt_desde><cbt_hasta>%1").arg(n))
+                           .replace(QStringLiteral("<fecha_vto>"), QStringLiteral("<fecha_cbte>20261213</fecha_cbte><fecha_vto>"))));
+    ClsCtacliWSFE r = Voucher(n);
+    EXPECT_FALSE(SolicitarCAEWSFE(r));
+    EXPECT_TRUE(Fila(QStringLiteral("DESCRIPCIONERROR"))
+                    .contains(QStringLiteral("fecha del comprobante (enviado \"20261214\", recibido \"20261213\")")));
+}
+
+// A query's answer that names the voucher twice with two values, or leaves
+// out what it must name, decides nothing: one box with error 91, no CAE
+// taken; the same voucher written with zeros or prefixes is the one asked.
+TEST_P(Wsfe, AQueryNamingTwoVouchersOrNoneTakesNothingOver)
+{
+    const struct {
+        const char* caso;
+        QString respuesta;
+        bool nuestra;
+    } casos[] = {
+        {"two numbers", Consulta(QStringLiteral("1210")).replace(QStringLiteral("<CbteDesde>125</CbteDesde>"),
+                                                                 QStringLiteral("<CbteDesde>125</CbteDesde><CbteDesde>126</CbteDesde>")),
+         false},
+        {"a range", Consulta(QStringLiteral("1210")).replace(QStringLiteral("<CbteHasta>125"), QStringLiteral("<CbteHasta>128")), false},
+        {"no point of sale", Consulta(QStringLiteral("1210")).remove(QStringLiteral("<PtoVta>3</PtoVta>")), false},
+        {"zeros and prefixes", Prefijada(Consulta(QStringLiteral("1210")).replace(QStringLiteral("<PtoVta>3<"), QStringLiteral("<PtoVta>0003<"))),
+         true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(c.respuesta));
+        ClsCtacliWSFE r = Voucher();
+        QString rechazo;
+        const bool ok = ConsultarComprobanteWSFEv1(7, r, &rechazo);
+        if (c.nuestra) {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(r.Cai, QStringLiteral("76509999999999"));
+            EXPECT_TRUE(ui().cajas.empty());
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(r.Cai.isEmpty());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+        EXPECT_TRUE(rechazo.startsWith(QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado")));
     }
 }
 

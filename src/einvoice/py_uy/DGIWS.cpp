@@ -11,7 +11,9 @@
 #include "einvoice/AFIPWS.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/EscritorLineas.h"
+#include "einvoice/Identidad.h"
 #include "einvoice/py_uy/ClsUcfews.h"
+#include "einvoice/py_uy/DGIWSDocumentos.h"
 #include "einvoice/py_uy/SETWS.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
@@ -662,6 +664,11 @@ bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro)
         MostrarFalla(l.Error(), titulo);
         return false;
     }
+    // the state of another CFE is none of this one's
+    if (const QString otro = OtroCFE(respuesta, id, registro.CodigoAFIP, nullptr); !otro.isEmpty()) {
+        MostrarFalla({kErrorObjeto, otro}, titulo);
+        return false;
+    }
     MsgBox(primera + CRLF + CRLF + QStringLiteral("Código de Respuesta = ") + QString::number(codigo) + CRLF +
                QStringLiteral("Mensaje = ") + mensaje,
            vbInformation, titulo);
@@ -725,6 +732,12 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
         MostrarFalla(l.Error(), titulo);
         return false;
     }
+    if (const QString otro = OtroCFE(respuesta, id, tipoCfe, nullptr); !otro.isEmpty()) {
+        estado = 0;
+        texto.clear();
+        MostrarFalla({kErrorObjeto, otro}, titulo);
+        return false;
+    }
     if (!ok) CajaRespuestaError(titulo, estado, texto);
     DoEvents();
     return ok;
@@ -768,7 +781,8 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& r, const QString& emision, const QStr
         caja(QStringLiteral("La fecha de emisión del comprobante informado no coincide con el registrado en la DGI."));
     if (vencimiento != TextoFechaCFE(r.FECVENC))
         caja(QStringLiteral("La fecha de vencimiento del comprobante informado no coincide con el registrado en la DGI."));
-    if (documento != r.CUIT)
+    // a document compares as a document: "21-999983-0019" is "219999830019"
+    if (!Identidad::Iguales(Identidad::Forma::Documento, documento, r.CUIT))
         caja(QStringLiteral("El número de documento o R.U.C. informado no coincide con el registrado en la DGI."));
     if (!EsResguardo(r.CodigoAFIP) && qint16(r.CantidadItems()) != qint16(Vb::Val(lineas)))
         caja(QStringLiteral(
@@ -865,9 +879,14 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             } else if (!motivo.isEmpty()) {
                 falla = {kErrorObjeto, motivo};
             } else if (EsEstadoExistente(estado)) {
-                respuestaOut = respuesta;
-                estadoOut = estado;
-                resultado = ComparaCFE(r, respuesta, falla) ? estado : -1;
+                // another CFE's state and data are none of this one's
+                if (const QString otro = OtroCFE(respuesta, id, r.CodigoAFIP, nullptr); !otro.isEmpty()) {
+                    falla = {kErrorObjeto, otro};
+                } else {
+                    respuestaOut = respuesta;
+                    estadoOut = estado;
+                    resultado = ComparaCFE(r, respuesta, falla) ? estado : -1;
+                }
             } else {
                 resultado = 1;
             }
@@ -889,6 +908,8 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
         } else {
             const qint16 codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
             if (l.Error().Hay()) falla = l.Error();
+            else if (const QString otro = OtroCFE(respuesta, id, r.CodigoAFIP, nullptr); !otro.isEmpty())
+                falla = {kErrorObjeto, otro};
             else if (codigo == 0 || codigo == 11)
                 resultado = ComparaCFE(r, CorteCFE(guardado), falla) ? codigo : -1;
             else

@@ -1,5 +1,7 @@
 #include "einvoice/py_uy/DGIWSDocumentos.h"
 
+#include "einvoice/Identidad.h"
+
 #include "einvoice/py_uy/DGIWS.h"
 #include "einvoice/py_uy/DGIWSValores.h"
 
@@ -18,6 +20,7 @@
 #include "platform/Interfaz.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 
 #include <functional>
@@ -803,17 +806,13 @@ public:
         if (!l.Ambigua()) return true;
         return No(QStringLiteral("trae ") + nodo + QStringLiteral(" con más de un valor (") + l.motivo + QLatin1Char(')'));
     }
-    // A leaf that names the voucher (type, document code, issuer, receiver,
-    // date): when the answer gives it, the value the request sent. One it
-    // leaves out or empty says nothing of the voucher.
-    bool Enviado(const QString& ruta, const QString& nodo, const QString& enviado,
-                 bool (*igual)(const QString&, const QString&) = nullptr)
+    // The leaves that name the voucher (type, document code, issuer,
+    // receiver, date), compared through the operation's description: one the
+    // answer leaves out or empty says nothing of the voucher.
+    bool Enviado(const Identidad::Operacion& op, const QStringList& enviados)
     {
-        QString t;
-        if (!Valor(ruta, nodo, t)) return false;
-        const QString e = enviado.trimmed();
-        if (t.isEmpty() || t == e || (igual && igual(t, e))) return true;
-        return No(QStringLiteral("trae ") + nodo + QLatin1Char(' ') + Muestra(t) + QStringLiteral(" y se envió ") + Muestra(e));
+        const QString otro = OtroQueElEnviado(Identidad::Comparar(op, d_, enviados));
+        return otro.isEmpty() || No(otro);
     }
     // The same, and the value must be there.
     bool Requerido(const QString& ruta, const QString& nodo, QString& texto)
@@ -900,40 +899,41 @@ QString HashGFE(const DocumentoXml::Documento& d)
     return TextoLibre(d, kRetornoGFE + QStringLiteral("/hashcfe")).left(6).trimmed();
 }
 
-// Two codes of one CFE type ("111", "0111"); two dates of one day.
-bool MismoCodigo(const QString& a, const QString& b)
+// What a GFE request sent that its answer names: the document code, and the
+// type, issuer, receiver and date of the CFE (receiver and date unknown to a
+// bare query: then left out of the comparison).
+QStringList EnviadoGFE(qint32 id, const QString& tipo, const ClsCtacliWSFE* r)
 {
-    qint32 x = 0, y = 0;
-    return CodigoEntero(a, x) && CodigoEntero(b, y) && x == y;
+    return {CodigoDocumento(id), tipo, ParametrosEmpresa.CuitNumerico, r ? r->CUIT : QString(), r ? r->CUIT : QString(),
+            r ? Fecha(r->FecEmision) : QString()};
 }
-bool MismaFecha(const QString& a, const QString& b)
+QStringList EnviadoUCFE(qint32 id, const QString& tipo)
 {
-    QDate x, y;
-    return FechaDGI(a, x) && FechaDGI(b, y) && x == y;
+    return {tipo, CodigoDocumento(id), ParametrosEmpresa.WSCodigoComercio, ParametrosEmpresa.WSCodigoTerminal};
+}
+// The GFE description without the fields a query does not know.
+Identidad::Operacion SinReceptorNiFecha()
+{
+    Identidad::Operacion op = Identidad::Op::GFEEnviar;
+    op.campos.erase(std::remove_if(op.campos.begin(), op.campos.end(),
+                                   [](const Identidad::Campo& c) {
+                                       return c.nombre.startsWith(QLatin1String("DocRecep")) || c.nombre == QLatin1String("FchEmis");
+                                   }),
+                    op.campos.end());
+    return op;
 }
 
 // An acceptance counts only for the voucher sent: GFE's document code, and
 // the type, issuer, receiver and date of the CFE it returns.
-bool MismoComprobanteGFE(Decisivas& l, const ClsCtacliWSFE& r, const ContextoRespuesta& c, const QString& raiz)
+bool MismoComprobanteGFE(Decisivas& l, const ClsCtacliWSFE& r, const ContextoRespuesta& c)
 {
-    const QString id = raiz + QStringLiteral("/Encabezado/IdDoc/");
-    const QString receptor = raiz + QStringLiteral("/Encabezado/Receptor/");
-    return l.Enviado(kRetornoGFE + QStringLiteral("/DocCodERP"), QStringLiteral("DocCodERP"), CodigoDocumento(c.id)) &&
-           l.Enviado(id + QStringLiteral("TipoCFE"), QStringLiteral("TipoCFE"), c.tipo, MismoCodigo) &&
-           l.Enviado(raiz + QStringLiteral("/Encabezado/Emisor/RUCEmisor"), QStringLiteral("RUCEmisor"),
-                     ParametrosEmpresa.CuitNumerico) &&
-           l.Enviado(receptor + QStringLiteral("DocRecep"), QStringLiteral("DocRecep"), r.CUIT) &&
-           l.Enviado(receptor + QStringLiteral("DocRecepExt"), QStringLiteral("DocRecepExt"), r.CUIT) &&
-           l.Enviado(id + QStringLiteral("FchEmis"), QStringLiteral("FchEmis"), Fecha(r.FecEmision), MismaFecha);
+    return l.Enviado(Identidad::Op::GFEEnviar, EnviadoGFE(c.id, c.tipo, &r));
 }
 
 // The same of UCFE's answer: type, document code, company and terminal.
-bool MismoComprobanteUCFE(Decisivas& l, const ContextoRespuesta& c, const QString& resp)
+bool MismoComprobanteUCFE(Decisivas& l, const ContextoRespuesta& c)
 {
-    return l.Enviado(resp + QStringLiteral("TipoCfe"), QStringLiteral("TipoCfe"), c.tipo, MismoCodigo) &&
-           l.Enviado(resp + QStringLiteral("Uuid"), QStringLiteral("Uuid"), CodigoDocumento(c.id)) &&
-           l.Enviado(resp + QStringLiteral("CodComercio"), QStringLiteral("CodComercio"), ParametrosEmpresa.WSCodigoComercio) &&
-           l.Enviado(resp + QStringLiteral("CodTerminal"), QStringLiteral("CodTerminal"), ParametrosEmpresa.WSCodigoTerminal);
+    return l.Enviado(Identidad::Op::UCFEEnviar, EnviadoUCFE(c.id, c.tipo));
 }
 
 QString Detalle(const ClsCtacliWSFE& r)
@@ -1005,6 +1005,27 @@ void Aceptacion(ClsCtacliWSFE& r, const ContextoRespuesta& c, ResultadoCFE& res,
 }
 
 } // namespace
+
+QString OtroQueElEnviado(const Identidad::Veredicto& v)
+{
+    if (!v.Otro()) return {};
+    if (v.varios) return QStringLiteral("trae ") + v.campo + QStringLiteral(" con más de un valor (") + v.recibido + QLatin1Char(')');
+    if (v.falta) return QStringLiteral("no trae ") + v.campo;
+    return QStringLiteral("trae ") + v.campo + QLatin1Char(' ') + Muestra(v.recibido) + QStringLiteral(" y se envió ") +
+           Muestra(v.enviado);
+}
+
+QString OtroCFE(const QString& respuesta, qint32 id, const QString& tipo, const ClsCtacliWSFE* r)
+{
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) return {};
+    const bool ucfe = ParametrosEmpresa.WSProveedor == QLatin1String("Uruware");
+    const QString otro =
+        OtroQueElEnviado(ucfe ? Identidad::Comparar(Identidad::Op::UCFEEnviar, d, EnviadoUCFE(id, tipo))
+                              : Identidad::Comparar(r ? Identidad::Op::GFEEnviar : SinReceptorNiFecha(), d, EnviadoGFE(id, tipo, r)));
+    if (otro.isEmpty()) return {};
+    return QStringLiteral("La respuesta del proveedor ") + otro + QStringLiteral(": no es del comprobante consultado.");
+}
 
 bool CabeNumero(const QString& serie, const QString& numero)
 {
@@ -1091,7 +1112,7 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStrin
         l.No(QStringLiteral("no trae CFE"));
         return NoAutoriza(c, respuesta, res, l.Motivo());
     }
-    if (!MismoComprobanteGFE(l, r, c, raiz) || !l.Cae(raiz + QStringLiteral("/CAEData/CAE_ID"), QStringLiteral("CAE_ID"), cae) ||
+    if (!MismoComprobanteGFE(l, r, c) || !l.Cae(raiz + QStringLiteral("/CAEData/CAE_ID"), QStringLiteral("CAE_ID"), cae) ||
         !DatosDGI(l, r, raiz + QStringLiteral("/Encabezado/IdDoc/Serie"), QStringLiteral("Serie"),
                   raiz + QStringLiteral("/Encabezado/IdDoc/Nro"), QStringLiteral("Nro"), raiz + QStringLiteral("/CAEData/FecVenc"),
                   QStringLiteral("FecVenc"), serie, numero, vencimiento))
@@ -1147,7 +1168,7 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
     }
     // an acceptance names the CAE, and the number when the provider gives it
     QString cae, serie, numero, vencimiento;
-    if (!MismoComprobanteUCFE(l, c, resp) || !l.Cae(resp + QStringLiteral("IdCae"), QStringLiteral("IdCae"), cae) ||
+    if (!MismoComprobanteUCFE(l, c) || !l.Cae(resp + QStringLiteral("IdCae"), QStringLiteral("IdCae"), cae) ||
         !DatosDGI(l, r, resp + QStringLiteral("Serie"), QStringLiteral("Serie"), resp + QStringLiteral("NumeroCfe"),
                   QStringLiteral("NumeroCfe"), resp + QStringLiteral("VencimientoCae"), QStringLiteral("VencimientoCae"), serie,
                   numero, vencimiento))

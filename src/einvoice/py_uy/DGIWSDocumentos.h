@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QString>
 #include <QVector>
+
+#include "einvoice/Identidad.h"
 #include <vector>
 
 class ClsCtacliWSFE;
@@ -163,6 +165,13 @@ bool GuardarResultadosCFE(ClsCtacliWSFE& registro, const QString& serie, const Q
 // The series and number a provider gives fit the voucher number's 8
 // characters (the number's leading zeros aside).
 bool CabeNumero(const QString& serie, const QString& numero);
+// What an answer names of another voucher than the one sent, in the words of
+// a refusal ("trae TipoCfe \"101\" y se envió \"111\""); empty when it names
+// the one sent.
+QString OtroQueElEnviado(const Identidad::Veredicto& v);
+// Why a status or retry query's answer is not about the CFE asked (the
+// request id, its type and, when known, the voucher); empty when it is.
+QString OtroCFE(const QString& respuesta, qint32 id, const QString& tipo, const ClsCtacliWSFE* voucher);
 // The voucher number a provider gives: branch + series + number zero-filled
 // so that series and number take 8 characters; empty when they do not fit
 // (a number is never cut).

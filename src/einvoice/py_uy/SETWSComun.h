@@ -10,6 +10,7 @@
 #include "data/Vb.h"
 #include "einvoice/AFIPWS.h"
 #include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/Identidad.h"
 #include "einvoice/py_uy/ClsSIFENWSFE.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
@@ -68,22 +69,21 @@ inline QString Decisivo(const DocumentoXml::Documento& d, const QString& ruta, b
     return Decisivo(d.TodosLocal(ruta), ruta, requerido);
 }
 
-// Why an answer that names what it answers (the CDC, the event) is no
-// outcome of the request sent: it names another, or two; empty when it names
-// the one sent or leaves it out. Event numbers compare by value.
-inline QString OtroQueElEnviado(const QList<DocumentoXml::Nodo>& copias, const QString& nombre, const QString& enviado,
-                                bool numerico = false)
+// Why an answer is no outcome of the request sent, from the comparison of
+// its operation's description (Identidad): it names another CDC, event or
+// taxpayer, two of them, or leaves out one it must name; empty when it
+// names the one sent (or leaves out one it may).
+inline QString OtroQueElEnviado(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+                                const QList<DocumentoXml::Nodo>* nodos = nullptr)
 {
-    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(copias);
-    if (l.Ambigua()) return ValoresDistintos(nombre, l.motivo);
-    if (!l.Unica()) return {};
-    qint64 a = 0, b = 0;
-    if (numerico ? DocumentoXml::Entero(l.valor, a) && DocumentoXml::Entero(enviado, b) && a == b : l.valor == enviado)
-        return {};
-    // an answer may bring a value of any length: the reason shows its start
-    const QString recibido = l.valor.size() > 60 ? l.valor.left(60) + QStringLiteral("...") : l.valor;
-    return QStringLiteral("La respuesta del SIFEN no corresponde a lo enviado (") + nombre + QStringLiteral("): se envió \"") +
-           enviado + QStringLiteral("\" y la respuesta trae \"") + recibido + QStringLiteral("\": no se toma como resultado.");
+    const Identidad::Veredicto v = Identidad::Comparar(op, d, enviados, nodos);
+    if (!v.Otro()) return {};
+    if (v.varios) return ValoresDistintos(v.campo, v.recibido);
+    if (v.falta)
+        return QStringLiteral("La respuesta del SIFEN no nombra lo enviado (no trae ") + v.campo +
+               QStringLiteral("): no se toma como resultado.");
+    return QStringLiteral("La respuesta del SIFEN no corresponde a lo enviado (") + v.campo + QStringLiteral("): se envió \"") +
+           v.enviado + QStringLiteral("\" y la respuesta trae \"") + v.recibido + QStringLiteral("\": no se toma como resultado.");
 }
 
 inline void Dumps(qint32 id, const QString& pedido, const QString& respuesta)

@@ -5,6 +5,7 @@
 
 #include "einvoice/py_uy/SETWS.h"
 #include "einvoice/py_uy/SETWSComun.h"
+#include "einvoice/py_uy/SETWSEmision.h"
 #include "einvoice/py_uy/SETWSTransporte.h"
 
 #include "data/Recordset.h"
@@ -87,9 +88,14 @@ bool ConsultarDE(ClsCtacliWSFE& c)
                 d.Cargar(respuesta);
                 codigo = Decisivo(d, kRespConsDE + QStringLiteral("ns2:dCodRes"));
                 mensaje = Texto(d, kRespConsDE + QStringLiteral("ns2:dMsgRes"));
-                if (ValorCodigo(codigo) == 422)
+                if (ValorCodigo(codigo) == 422) {
+                    // another document's answer is none of ours
+                    if (const QString otro = OtroDocumento(respuesta, c.CDC); !otro.isEmpty()) {
+                        letra = QStringLiteral("E");
+                        throw ErrorEjecucion{kFaltaElemento, otro};
+                    }
                     exito = true;
-                else
+                } else
                     MsgBox(RespuestaCodigo(codigo, mensaje), Interfaz::vbInformation, kTituloDE);
             }
         }
@@ -128,6 +134,11 @@ bool ConsultarRUC(const QString& RUC, QString& Respuesta)
         const QString codigo = Decisivo(d, kRespConsRUC + QStringLiteral("ns2:dCodRes"));
         const QString mensaje = Texto(d, kRespConsRUC + QStringLiteral("ns2:dMsgRes"));
         if (ValorCodigo(codigo) == 502) {
+            // the data of another taxpayer are not shown as the one asked; the
+            // answer names the RUC without its check digit
+            const QString consultado = Reducido(RUC.contains(QLatin1Char('-')) ? RUC.section(QLatin1Char('-'), 0, 0) : RUC);
+            const QString otro = OtroQueElEnviado(Identidad::Op::SifenConsultarRUC, d, {consultado});
+            if (!otro.isEmpty()) throw ErrorEjecucion{kFaltaElemento, otro};
             const QString g = kRespConsRUC + QStringLiteral("ns2:xContRUC/");
             const QString ruc = Texto(d, g + QStringLiteral("ns2:dRUCCons"));
             const QString razon = Texto(d, g + QStringLiteral("ns2:dRazCons"));

@@ -91,10 +91,9 @@ bool ReclamarFila(ClsSIFENWSFE& r, const QString& cdc)
 // (rProtDe/Id, which the answer may leave out) decides nothing.
 EstadoRespuesta EstadoEnvio(const DocumentoXml::Documento& d, const QString& cdc)
 {
-    const QString protocolo = QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe/");
-    const QString otro = Comun::OtroQueElEnviado(d.TodosLocal(protocolo + QStringLiteral("Id")), QStringLiteral("Id"), cdc);
+    const QString otro = Comun::OtroQueElEnviado(Identidad::Op::SifenEnviarDE, d, {cdc});
     if (!otro.isEmpty()) return {QStringLiteral("E"), QString(), otro};
-    return LeerEstado(d.TodosLocal(protocolo + QStringLiteral("dEstRes")));
+    return LeerEstado(d.TodosLocal(Identidad::Op::SifenEnviarDE.nodo + QStringLiteral("/dEstRes")));
 }
 
 } // namespace

@@ -19,6 +19,10 @@ bool EnviarDE(ClsCtacliWSFE& Comprobante);
 bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& Comprobante);
 // The registered document held by Texto against the voucher; one box per
 // difference. IdSolicitud names the dump of a document that does not load.
+// Why the document a query by CDC returns (code 0422) is not the one asked:
+// its Id another CDC, its issuer another taxpayer; empty when it is ours (or
+// does not load: the data check then says so).
+QString OtroDocumento(const QString& Respuesta, const QString& CDC);
 bool ControlaDatosReproceso(ClsCtacliWSFE& Comprobante, const QString& Texto, qint32 IdSolicitud);
 // 1: SIFEN has the document (Respuesta holds it); -1: refused, results
 // reported, no answer, or a code SIFEN does not document here; 0: SIFEN

@@ -292,15 +292,22 @@ EstadoRespuesta EstadoEvento(const QString& Respuesta, qint32 IdEvento, const QS
     DocumentoXml::Documento d;
     if (!d.Cargar(Respuesta)) return {QStringLiteral("E"), QString(), QString()};
     // a result that names another event, or another document, is none of this one
+    // an answer that does not name the event (or, in a document's form, its
+    // CDC) decides nothing either
     const QList<DocumentoXml::Nodo> grupos = d.TodosLocal(kRutaGrupo);
     QList<DocumentoXml::Nodo> copias;
     for (const DocumentoXml::Nodo& g : grupos) {
-        const QString otro = OtroQueElEnviado(g.Todos(QStringLiteral("id")), QStringLiteral("id"), QString::number(IdEvento), true);
+        const QList<DocumentoXml::Nodo> uno{g};
+        const QString otro = OtroQueElEnviado(Identidad::Op::SifenEvento, d, {QString::number(IdEvento)}, &uno);
         if (!otro.isEmpty()) return {QStringLiteral("E"), QString(), otro};
         copias += g.Todos(QStringLiteral("dEstRes"));
     }
-    const QString otro = OtroQueElEnviado(d.TodosLocal(kRutaProtocolo + QStringLiteral("ns2:Id")), QStringLiteral("Id"), CDC);
-    if (!otro.isEmpty()) return {QStringLiteral("E"), QString(), otro};
+    const bool documento = d.Local(Identidad::Op::SifenEventoDE.nodo).Existe();
+    // an answer of neither form has no state either: LeerEstado says so
+    if (documento) {
+        const QString otro = OtroQueElEnviado(Identidad::Op::SifenEventoDE, d, {CDC});
+        if (!otro.isEmpty()) return {QStringLiteral("E"), QString(), otro};
+    }
     if (copias.isEmpty()) copias = d.TodosLocal(kRutaProtocolo + QStringLiteral("ns2:dEstRes"));
     return LeerEstado(copias);
 }

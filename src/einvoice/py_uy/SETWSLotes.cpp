@@ -95,8 +95,12 @@ ResultadoDocumento ResultadoDe(const DocumentoXml::Documento& d, const QString& 
 {
     ResultadoDocumento r;
     qsizetype n = 0;
-    for (const DocumentoXml::Nodo& g : d.TodosLocal(kRespConsLote + QStringLiteral("ns2:gResProcLote"))) {
-        if (Decisivo(g.Todos(QStringLiteral("id")), QStringLiteral("id")) != cdc) continue;
+    for (const DocumentoXml::Nodo& g : d.TodosLocal(Identidad::Op::SifenConsultarLote.nodo)) {
+        // another document's group is that document's; two ids decide nothing
+        const QList<DocumentoXml::Nodo> uno{g};
+        const Identidad::Veredicto v = Identidad::Comparar(Identidad::Op::SifenConsultarLote, d, {cdc}, &uno);
+        if (v.varios) throw ErrorEjecucion{kFaltaElemento, ValoresDistintos(v.campo, v.recibido)};
+        if (v.estado != Identidad::Estado::Mismo) continue;
         ++r.grupos;
         r.estados += g.Todos(QStringLiteral("dEstRes"));
         for (const DocumentoXml::Nodo& p : g.Todos(QStringLiteral("gResProc"))) {

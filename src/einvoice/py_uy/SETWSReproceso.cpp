@@ -9,8 +9,10 @@
 #include "data/Vb.h"
 #include "einvoice/AFIPWS.h"
 #include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/Identidad.h"
 #include "einvoice/py_uy/ClsSIFENWSFE.h"
 #include "einvoice/py_uy/SETWS.h"
+#include "einvoice/py_uy/SETWSComun.h"
 #include "einvoice/py_uy/SETWSTransporte.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
@@ -87,22 +89,32 @@ QString Importe(const QString& texto) { return QLocale().toString(Numero(texto),
 
 QString Relleno(const QString& texto, int largo) { return Vb::Right(QString(largo, QLatin1Char('0')) + texto.trimmed(), largo); }
 
-QString SoloLetrasYDigitos(const QString& texto)
-{
-    QString r;
-    for (const QChar ch : texto)
-        if (ch.isLetterOrNumber()) r += ch;
-    return r.toUpper();
-}
-
 } // namespace
 
-bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 IdSolicitud)
+namespace {
+
+// The registered document (rDE) inside a text.
+QString TextoDE(const QString& TextoDado)
 {
     QString texto = TextoDado;
     if (const qsizetype i = texto.indexOf(QStringLiteral("<rDE")); i >= 0) texto = texto.mid(i);
     if (const qsizetype f = texto.indexOf(QStringLiteral("</rDE>")); f >= 0) texto = texto.left(f + 6);
-    texto = texto.trimmed();
+    return texto.trimmed();
+}
+
+} // namespace
+
+QString OtroDocumento(const QString& Respuesta, const QString& CDC)
+{
+    DocumentoXml::Documento d;
+    if (!d.Cargar(TextoDE(TextoContenido(Respuesta)))) return {};
+    const QString ruc = ParametrosEmpresa.CuitNumerico;
+    return Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarDE, d, {CDC, ruc.left(ruc.size() - 1)});
+}
+
+bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 IdSolicitud)
+{
+    const QString texto = TextoDE(TextoDado);
     DocumentoXml::Documento d;
     if (!d.Cargar(texto)) {
         const DocumentoXml::ErrorParser& e = d.Error();
@@ -177,7 +189,8 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 I
     compara(numero == c.NROREAL, "El número de comprobante no coincide con el registrado en el SIFEN.");
     compara(fecha == Vb::DesdeOle(c.FecEmision).toString(QStringLiteral("yyyy-MM-dd")),
             "La fecha de emisión del comprobante no coincide con el registrado en el SIFEN.");
-    compara(SoloLetrasYDigitos(receptor) == SoloLetrasYDigitos(c.CUIT),
+    // a document compares as a document in the three countries
+    compara(Identidad::Iguales(Identidad::Forma::Documento, receptor, c.CUIT),
             "El número de documento o R.U.C. no coincide con el registrado en el SIFEN.");
     if (tipo != QLatin1String("7"))
         compara(moneda == c.MONEDAISO, "La moneda del comprobante no coincide con el registrado en el SIFEN.");
@@ -273,8 +286,19 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
                 // SIFEN does not have it: a new document on the same row
                 Registro.CDC(QString());
             } else if (n == 422) {
-                c.XMLRecibido = respuesta;
-                resultado = ControlaDatosReproceso(c, TextoContenido(respuesta), id);
+                // another document's data (and QR) are never taken for ours
+                const QString otro = OtroDocumento(respuesta, cdc);
+                if (!otro.isEmpty()) {
+                    letra = QStringLiteral("E");
+                    numero = Comun::kFaltaElemento;
+                    descripcion = otro;
+                    Dumps(id, pedido, respuesta);
+                    Comun::CajaError({numero, descripcion}, kTituloConsulta);
+                    resultado = false;
+                } else {
+                    c.XMLRecibido = respuesta;
+                    resultado = ControlaDatosReproceso(c, TextoContenido(respuesta), id);
+                }
             } else {
                 // 421, and any code SIFEN does not document for this query:
                 // the document's fate is unknown, so nothing is issued
@@ -361,8 +385,16 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
     }
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
-    auto v = [&](const QString& ruta) { return d.Texto(kRutaConsRUC + ruta).trimmed(); };
+    // by local names: the prefixes are the service's choice
+    auto v = [&](const QString& ruta) { return d.Local(kRutaConsRUC + ruta).Texto().trimmed(); };
     const QString codigo = v(QStringLiteral("ns2:dCodRes"));
+    // the data of another taxpayer say nothing of the one asked
+    if (const QString otro = Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarRUC, d, {numero.left(numero.size() - 1)});
+        CodigoRespuestaNumero(codigo) == 502 && !otro.isEmpty()) {
+        Dumps(segundos, pedido, respuesta);
+        Comun::CajaError({Comun::kFaltaElemento, otro}, kTituloFacturador);
+        return false;
+    }
     if (CodigoRespuestaNumero(codigo) == 502) {
         Facturador = v(QStringLiteral("ns2:xContRUC/ns2:dRUCFactElec")).toUpper();
         if (v(QStringLiteral("ns2:xContRUC/ns2:dCodEstCons")).toUpper() == QLatin1String("ACT") || !Preguntar) return true;

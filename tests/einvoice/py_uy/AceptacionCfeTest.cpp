@@ -293,6 +293,16 @@ TEST_P(AceptacionCfe, QueriesAndTheReprocessCheckTakeNoAmbiguousLeaf)
          "ErrorCode"},
         {"UCFE query, CodRta a word", true, Con(QStringLiteral("CodRta"), QStringLiteral("Rechazado")), consultaDGI, "CodRta"},
         {"UCFE reprocess, empty CodRta", true, Con(QStringLiteral("CodRta"), QString()), reproceso, "CodRta"},
+        // the state of another CFE is none of the one asked
+        {"UCFE query, another Uuid", true, Con(QStringLiteral("Uuid"), QStringLiteral("T01-999")), consultaDGI,
+         "Uuid \"T01-999\" y se envió \"T01-7\""},
+        {"UCFE status query, another TipoCfe", true, Con(QStringLiteral("TipoCfe"), QStringLiteral("101")), consulta,
+         "TipoCfe \"101\" y se envió"},
+        {"UCFE reprocess, another Uuid", true, Con(QStringLiteral("Uuid"), QStringLiteral("T01-999")), reproceso, "Uuid \"T01-999\""},
+        {"GFE reprocess, another DocCodERP", false, Con(QStringLiteral("DocCodERP"), QStringLiteral("T01-999")), reproceso,
+         "DocCodERP \"T01-999\" y se envió \"T01-7\"", siete},
+        {"GFE query, another RUCEmisor", false, kNada, consultaDGI, "RUCEmisor \"214444440018\"", siete, QStringLiteral("1"),
+         Con(QStringLiteral("RUCEmisor"), QStringLiteral("214444440018"))},
         {"GFE reprocess, ESTADO 7 then 8", false, kNada, reproceso, "ESTADO con más de un valor (\"7\" y \"8\")",
          siete + QStringLiteral("<ESTADO>8</ESTADO>")},
         {"GFE reprocess, ESTADO a word", false, kNada, reproceso, "ESTADO \"siete\", que no es un código numérico",
@@ -348,6 +358,11 @@ TEST_P(AceptacionCfe, AnAcceptanceCountsOnlyForTheVoucherItNames)
          "TipoCfe \"101\" y se envió \"111\""},
         {"two TipoCfe", Dos(QStringLiteral("TipoCfe"), QStringLiteral("111"), QStringLiteral("101")),
          "TipoCfe con más de un valor (\"111\" y \"101\")"},
+        // a UUID compares without case
+        {"the Uuid in lower case", [this](const QString& t) { return Con(QStringLiteral("Uuid"), ProximoCodigo().toLower())(t); },
+         nullptr, "0001A0000123", "90260000001", fin},
+        {"TipoCfe twice, one value", Dos(QStringLiteral("TipoCfe"), QStringLiteral("111"), QStringLiteral("0111")), nullptr,
+         "0001A0000123", "90260000001", fin},
     };
     for (const auto& [forma, f] : FormasUcfe())
         for (const Caso& k : ucfe) {
@@ -360,6 +375,15 @@ TEST_P(AceptacionCfe, AnAcceptanceCountsOnlyForTheVoucherItNames)
     const std::vector<Caso> gfe = {
         {"recorded, naming the request", kNada, nullptr, "0001A0000123", cae, fin},
         {"FchEmis as eight digits", kNada, nullptr, "0001A0000123", cae, fin, Con(QStringLiteral("FchEmis"), QStringLiteral("20261214"))},
+        // a date with its time zone is that day
+        {"FchEmis with a zone", kNada, nullptr, "0001A0000123", cae, fin, Con(QStringLiteral("FchEmis"), QStringLiteral("2026-12-14-03:00"))},
+        {"FchEmis in UTC", kNada, nullptr, "0001A0000123", cae, fin, Con(QStringLiteral("FchEmis"), QStringLiteral("2026-12-14Z"))},
+        {"another FchEmis with a zone", kNada, "FchEmis \"2026-12-13-03:00\" y se envió \"2026-12-14\"", nullptr, nullptr, {},
+         Con(QStringLiteral("FchEmis"), QStringLiteral("2026-12-13-03:00"))},
+        // the receiver's document compares as a document; empty is left out
+        {"DocRecep with a zero and dashes", kNada, nullptr, "0001A0000123", cae, fin,
+         Con(QStringLiteral("DocRecep"), QStringLiteral("0-21999983-0019"))},
+        {"an empty DocRecep", kNada, nullptr, "0001A0000123", cae, fin, Con(QStringLiteral("DocRecep"), QStringLiteral(" "))},
         {"no DocCodERP", Con(QStringLiteral("DocCodERP"), QString()), nullptr, "0001A0000123", cae, fin},
         {"another DocCodERP", Con(QStringLiteral("DocCodERP"), QStringLiteral("T01-999999")),
          "DocCodERP \"T01-999999\" y se envió \"T01-"},

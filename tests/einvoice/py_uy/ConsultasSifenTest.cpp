@@ -2,6 +2,8 @@
 // taxpayer list by both tries, and the public taxpayer page's JSON.
 #include "OperacionesSifen.h"
 
+#include "data/Types.h"
+#include "einvoice/AFIPWS.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/py_uy/SETWSOperaciones.h"
 
@@ -77,6 +79,56 @@ TEST_P(ConsultasSifen, DocumentQueryLogsEveryRequest)
                                                           "Mensaje de respuesta = CDC encontrado"));
         }
     }
+}
+
+// A query by CDC that finds another document (its Id, its issuer), and a
+// taxpayer query answered with another taxpayer, show nothing of it as the
+// one asked: error 91 and one box.
+TEST_P(ConsultasSifen, AnAnswerAboutAnotherDocumentOrTaxpayerIsNotShownAsTheOneAsked)
+{
+    const QString ruc = Types::ParametrosEmpresa.CuitNumerico.left(Types::ParametrosEmpresa.CuitNumerico.size() - 1);
+    auto encontrado = [](const QString& id, const QString& emisor) {
+        return Datos(QStringLiteral("sifen_consde_422.xml"))
+            .replace(QStringLiteral("{DE}"), AFIPWS::ReemplazarEntidadesXML(true, QStringLiteral("<rDE><DE Id=\"") + id +
+                                                                                    QStringLiteral("\"><gDatGralOpe><gEmis><dRucEm>") +
+                                                                                    emisor + QStringLiteral("</dRucEm></gEmis></gDatGralOpe></DE></rDE>")));
+    };
+    const QString otro = QStringLiteral("01800695631001001000000612026121411234567899");
+    const struct {
+        const char* caso;
+        QString respuesta;
+        bool nuestra;
+    } casos[] = {
+        {"ours", encontrado(kCDC, ruc), true},
+        {"another CDC", encontrado(otro, ruc), false},
+        {"another issuer", encontrado(kCDC, QStringLiteral("80012345")), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        Responder(kRutaConsDE, c.respuesta);
+        ClsCtacliWSFE d;
+        d.CDC = kCDC;
+        d.SUCURSALEMISION = QStringLiteral("001001");
+        EXPECT_EQ(SETWS::ConsultarDE(d), c.nuestra);
+        const qint32 id = base.Valor(QStringLiteral("SELECT MAX(ID) FROM SIFENWSFE WHERE METODO='SiConsDE'")).toInt();
+        if (c.nuestra) {
+            EXPECT_EQ(Letra(id), QStringLiteral("B"));
+            EXPECT_TRUE(ui().cajas.empty());
+            continue;
+        }
+        EXPECT_EQ(Letra(id), QStringLiteral("E"));
+        EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), 91);
+        EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error Consultar Comprobante al SIFEN")});
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("no corresponde a lo enviado")));
+    }
+    ui().cajas.clear();
+    Responder(kRutaConsRUC, Datos(QStringLiteral("sifen_ruc_502.xml")).replace(QStringLiteral(">80021477<"), QStringLiteral(">80012345<")));
+    QString respuesta;
+    EXPECT_FALSE(SETWS::ConsultarRUC(QStringLiteral("80021477-0"), respuesta));
+    EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Consultar RUC")});
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("se envió \"80021477\" y la respuesta trae \"80012345\"")));
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
 }
 
 TEST_P(ConsultasSifen, TaxpayerQueryShowsTheTaxpayer)

@@ -413,8 +413,11 @@ TEST_P(EmisionDE, AnAnswerNamingAnotherDocumentIsNoOutcome)
          "E", "valores distintos en Id"},
         {"ours with other prefixes", Forma(aprobado, 2), "A", ""},
         {"ours, spaced", QString(aprobado).replace(kCdcGrabado, QStringLiteral(" ") + kCdcGrabado + QStringLiteral("\n")), "A", ""},
-        // the schema makes the Id optional: without it the state decides
+        // the schema makes the Id optional: without it the state decides;
+        // an empty Id is one left out, as in the three countries
         {"no Id", QString(aprobado).remove(id), "A", ""},
+        {"an empty Id", QString(aprobado).replace(id, QStringLiteral("<ns2:Id> </ns2:Id>")), "A", ""},
+        {"ours and an empty Id", QString(aprobado).replace(id, id + QStringLiteral("<ns2:Id></ns2:Id>")), "A", ""},
     };
     int numero = 40;
     for (const Caso& k : casos) {
@@ -549,6 +552,89 @@ TEST_P(EmisionDE, QueryAnswersDecideWhetherTheDocumentIsIssuedAgain)
         base.Sql(QStringLiteral("DELETE FROM SIFENWSFE"));
         ui().cajas.clear();
         ++numero;
+    }
+}
+
+// After a lost answer, the query's document counts only when it is the one
+// asked: its Id the CDC sent, its issuer this company. Another one stores
+// nothing of it (no state, no QR): error 91 on the query's row, one box.
+TEST_P(EmisionDE, AQueriedDocumentOfAnotherCdcOrIssuerIsNotTaken)
+{
+    const QString otroCdc = QStringLiteral("01800695631001001000000612026121411234567899");
+    struct Caso {
+        const char* nombre;
+        std::function<QString(QString rde, const QString& cdc, const QString& ruc)> cambio;
+        const char* razon;   // empty: ours
+    };
+    const std::vector<Caso> casos = {
+        {"another CDC and issuer, all else equal",
+         [&](QString t, const QString& cdc, const QString& ruc) {
+             return t.replace(QStringLiteral("Id=\"") + cdc, QStringLiteral("Id=\"") + otroCdc)
+                 .replace(QStringLiteral("<dRucEm>") + ruc, QStringLiteral("<dRucEm>80012345"));
+         },
+         "(Id del DE): se envió"},
+        {"another issuer", [&](QString t, const QString&, const QString& ruc) {
+             return t.replace(QStringLiteral("<dRucEm>") + ruc, QStringLiteral("<dRucEm>80012345"));
+         },
+         "(dRucEm): se envió"},
+        {"two issuers", [&](QString t, const QString&, const QString& ruc) {
+             return t.replace(QStringLiteral("<dRucEm>") + ruc,
+                              QStringLiteral("<dRucEm>80012345</dRucEm><dRucEm>") + ruc);
+         },
+         "valores distintos en dRucEm"},
+        {"no Id", [&](QString t, const QString& cdc, const QString&) {
+             return t.replace(QStringLiteral(" Id=\"") + cdc + QLatin1Char('"'), QString());
+         },
+         "no trae Id del DE"},
+        {"ours, the issuer zero-filled and the Id spaced", [&](QString t, const QString& cdc, const QString& ruc) {
+             return t.replace(QStringLiteral("<dRucEm>") + ruc, QStringLiteral("<dRucEm>0") + ruc)
+                 .replace(QStringLiteral("Id=\"") + cdc, QStringLiteral("Id=\" ") + cdc);
+         },
+         ""},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        servidor->Olvidar();
+        ClsCtacliWSFE primera = PrimeraSinRespuesta();
+        const ClsSIFENWSFE antes = Fila(primera);
+        const QString enviado = antes.XMLEnviado();
+        const QString ruc = Entre(enviado, QStringLiteral("<dRucEm>"), QStringLiteral("</dRucEm>"))
+                                .remove(QStringLiteral("<dRucEm>")).remove(QStringLiteral("</dRucEm>"));
+        ASSERT_FALSE(ruc.isEmpty());
+        const QString respuesta = Encontrado(k.cambio(enviado, antes.CDC(), ruc));
+        ASSERT_NE(respuesta, Encontrado(enviado));
+        Responder(SETWS::ServicioConsDE, respuesta);
+        ui().cajas.clear();
+        ClsCtacliWSFE c = Factura(Carpeta());
+        const bool nuestra = QString::fromLatin1(k.razon).isEmpty();
+        EXPECT_EQ(SETWS::EnviarDE(c), nuestra) << Cajas();
+        EXPECT_EQ(servidor->Cuenta(SETWS::ServicioRecepDE), 1);
+        const ClsSIFENWSFE despues = Fila(c);
+        EXPECT_EQ(despues.ID(), antes.ID());
+        EXPECT_EQ(despues.CDC(), antes.CDC());
+        if (nuestra) {
+            EXPECT_EQ(despues.RESULTADO(), QStringLiteral("C"));
+            EXPECT_TRUE(ui().cajas.empty()) << Cajas();
+        } else {
+            // nothing of that document on ours
+            EXPECT_EQ(despues.RESULTADO(), QStringLiteral("E"));
+            EXPECT_TRUE(c.ValorQR.isEmpty());
+            EXPECT_NE(c.EstadoFisco, QStringLiteral("C"));
+            const QString razon = QString::fromUtf8(k.razon);
+            const QString consulta = QStringLiteral(" FROM SIFENWSFE WHERE METODO='SiConsDE'");
+            EXPECT_EQ(base.Valor(QStringLiteral("SELECT RESULTADO") + consulta).toString(), QStringLiteral("E"));
+            EXPECT_EQ(base.Valor(QStringLiteral("SELECT CODIGOERROR") + consulta).toInt(), 91);
+            const QString descripcion = base.Valor(QStringLiteral("SELECT DESCRIPCIONERROR") + consulta).toString();
+            EXPECT_TRUE(descripcion.contains(razon)) << descripcion.toStdString();
+            if (razon.startsWith(QLatin1String("(Id del DE)")))
+                EXPECT_TRUE(descripcion.contains(antes.CDC() + QStringLiteral("\" y la respuesta trae \"") + otroCdc))
+                    << descripcion.toStdString();
+            ASSERT_EQ(ui().cajas.size(), 1u) << Cajas();
+            EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Consultar Comprobante al SIFEN"));
+            EXPECT_TRUE(ui().cajas[0].texto.contains(descripcion));
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+        }
+        base.Sql(QStringLiteral("DELETE FROM SIFENWSFE"));
     }
 }
 

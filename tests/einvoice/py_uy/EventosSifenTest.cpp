@@ -267,12 +267,27 @@ TEST_P(EventosSifen, AnAnswerNamingAnotherEventOrDocumentIsNoOutcome)
         // a document's answer: its Id is the CDC the event names
         {"another document's approval", false, documento, "E", "(Id): se envió"},
         {"the document's approval", false, QString(documento).replace(kCdcGrabado, kCDC), "A", ""},
-        // numbers compare by value; the schema's required id left out: the state decides
+        // numbers compare by value
         {"ours with a leading zero", false,
          Evento(QStringLiteral("Aprobado"), QStringLiteral("0600"), QStringLiteral("Mensaje"), QStringLiteral("0{ID}")), "A", ""},
         {"ours with other prefixes", true, Forma(Evento(QStringLiteral("Aprobado"), QStringLiteral("0600")), 1), "A", ""},
+        {"ours and an empty id", false,
+         Evento(QStringLiteral("Aprobado"), QStringLiteral("0600"))
+             .replace(QStringLiteral("<ns2:id>{ID}</ns2:id>"), QStringLiteral("<ns2:id>{ID}</ns2:id><ns2:id> </ns2:id>")),
+         "A", ""},
+        // the schema's required id left out, empty, or under another name:
+        // an answer that does not name the event decides nothing
         {"no id", false,
-         Evento(QStringLiteral("Aprobado"), QStringLiteral("0600")).remove(QStringLiteral("<ns2:id>{ID}</ns2:id>")), "A", ""},
+         Evento(QStringLiteral("Aprobado"), QStringLiteral("0600")).remove(QStringLiteral("<ns2:id>{ID}</ns2:id>")), "E",
+         "no trae id"},
+        {"an empty id", false,
+         Evento(QStringLiteral("Aprobado"), QStringLiteral("0600")).replace(QStringLiteral("<ns2:id>{ID}</ns2:id>"),
+                                                                         QStringLiteral("<ns2:id></ns2:id>")),
+         "E", "no trae id"},
+        {"the id under another name", false,
+         Evento(QStringLiteral("Aprobado"), QStringLiteral("0600"))
+             .replace(QStringLiteral("<ns2:id>{ID}</ns2:id>"), QStringLiteral("<ns2:idEvento>{ID}</ns2:idEvento>")),
+         "E", "no trae id"},
     };
     int numero = 50;
     for (const Caso& c : casos) {

@@ -116,6 +116,13 @@ TEST_F(ReprocesoSifen, RegisteredDocumentIsComparedFieldByField)
          {"El Tipo de Comprobante no coincide", "El TOTAL del comprobante no coincide"}},
         {"guaraní total last, alone", Registrado("1", "2026-12-14", "1050", "1050", "USD", "7000000"), false,
          {"La moneda del comprobante no coincide", "El TOTAL del comprobante en Guaranies no coincide"}},
+        // the receiver's document compares as a document in the three countries
+        {"the receiver zero-filled", Registrado("1", "2026-12-14", "1050", "1050").replace(QStringLiteral("<dRucRec>80021477<"),
+                                                                                         QStringLiteral("<dRucRec>080021477<")),
+         true, {}},
+        {"another receiver", Registrado("1", "2026-12-14", "1050", "1050").replace(QStringLiteral("<dRucRec>80021477<"),
+                                                                                 QStringLiteral("<dRucRec>80021478<")),
+         false, {"El número de documento o R.U.C. no coincide"}},
         {"registered document inside the answer, escaped text around it",
          QStringLiteral("ruido <rDE") + Registrado("1", "2026-12-14", "1050", "1050").mid(4) + QStringLiteral(" ruido"), true, {}},
     };
@@ -218,6 +225,18 @@ TEST_F(ReprocesoSifen, TaxpayerCheckBeforeIssuing)
          activo("SUS", "SUSPENSION TEMPORAL"), true, {Interfaz::vbYes}, true, "S", 1},
         {"501", QStringLiteral("N"), QStringLiteral("RUC"), QStringLiteral("80021477-0"), Datos(QStringLiteral("sifen_consruc_501.xml")),
          true, {}, false, "I", 1},
+        // the data of another taxpayer say nothing of the one asked
+        {"another taxpayer", QStringLiteral("N"), QStringLiteral("RUC"), QStringLiteral("80021477-0"),
+         activo("ACT", "ACTIVO").replace(QStringLiteral(">80021477<"), QStringLiteral(">80012345<")), true, {}, false, "I", 1},
+        // read by local names; the same RUC with a leading zero
+        {"ours, other prefixes and a zero", QStringLiteral("N"), QStringLiteral("RUC"), QStringLiteral("80021477-0"),
+         activo("ACT", "ACTIVO")
+             .replace(QStringLiteral(">80021477<"), QStringLiteral(">080021477<"))
+             .replace(QStringLiteral("ns2:"), QStringLiteral("q:"))
+             .replace(QStringLiteral("xmlns:ns2"), QStringLiteral("xmlns:q"))
+             .replace(QStringLiteral("env:"), QStringLiteral("soap:"))
+             .replace(QStringLiteral("xmlns:env"), QStringLiteral("xmlns:soap")),
+         true, {}, true, "S", 0},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nombre);
@@ -231,6 +250,10 @@ TEST_F(ReprocesoSifen, TaxpayerCheckBeforeIssuing)
         EXPECT_EQ(facturador, QLatin1String(k.facturador));
         ASSERT_EQ(ui().cajas.size(), k.cajas);
         if (k.cajas > 0) { EXPECT_TRUE(ui().cajas[0].titulo.startsWith(QStringLiteral("Consultar si es Facturador Electr"))); }
+        if (QLatin1String(k.nombre) == QLatin1String("another taxpayer")) {
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("se envió \"80021477\" y la respuesta trae \"80012345\"")));
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+        }
         const auto p = servidor->Pedidos();
         ASSERT_EQ(p.size(), k.respuesta.isEmpty() ? 0 : 1);
         if (!p.isEmpty()) { EXPECT_TRUE(p[0].Texto().contains(QStringLiteral("<dRUCCons>80021477</dRUCCons>"))); }

@@ -1,0 +1,229 @@
+#include "einvoice/Identidad.h"
+
+namespace Identidad {
+
+namespace {
+
+bool Digitos(const QString& t, qsizetype desde, qsizetype largo)
+{
+    if (desde + largo > t.size()) return false;
+    for (qsizetype i = desde; i < desde + largo; ++i)
+        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9')) return false;
+    return true;
+}
+
+// A time zone as the schemas write it: Z, or a sign and hh:mm.
+bool Zona(const QString& t)
+{
+    if (t.isEmpty() || t == QLatin1String("Z")) return true;
+    return t.size() == 6 && (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-')) && Digitos(t, 1, 2) &&
+           t[3] == QLatin1Char(':') && Digitos(t, 4, 2) && t.mid(1, 2).toInt() <= 14 && t.mid(4, 2).toInt() < 60;
+}
+
+// A time of day (hh:mm:ss, fractions allowed) and its zone.
+bool Hora(const QString& t)
+{
+    if (t.size() < 8 || !Digitos(t, 0, 2) || t[2] != QLatin1Char(':') || !Digitos(t, 3, 2) || t[5] != QLatin1Char(':') ||
+        !Digitos(t, 6, 2))
+        return false;
+    qsizetype i = 8;
+    if (i < t.size() && t[i] == QLatin1Char('.')) {
+        const qsizetype desde = ++i;
+        while (i < t.size() && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9')) ++i;
+        if (i == desde) return false;
+    }
+    return Zona(t.mid(i));
+}
+
+QString Documento(const QString& t)
+{
+    QString r;
+    for (QChar c : t)
+        if (c.isLetterOrNumber()) r += c.toUpper();
+    qsizetype i = 0;
+    while (i < r.size() - 1 && r[i] == QLatin1Char('0')) ++i;
+    return r.mid(i);
+}
+
+// A value of any length in a reason: its start (a CDC whole).
+QString Corto(const QString& t) { return t.size() > 60 ? t.left(60) + QStringLiteral("...") : t; }
+
+} // namespace
+
+QDate Dia(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    QString digitos, resto;
+    if (t.size() >= 10 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-')) {
+        digitos = t.left(4) + t.mid(5, 2) + t.mid(8, 2);
+        resto = t.mid(10);
+    } else {
+        digitos = t.left(8);
+        resto = t.mid(8);
+    }
+    if (digitos.size() != 8 || !Digitos(digitos, 0, 8)) return {};
+    // the day as written: a zone or a time of that day names the same day
+    if (resto.startsWith(QLatin1Char('T'))) {
+        if (!Hora(resto.mid(1))) return {};
+    } else if (!Zona(resto))
+        return {};
+    return QDate(digitos.left(4).toInt(), digitos.mid(4, 2).toInt(), digitos.mid(6, 2).toInt());
+}
+
+bool Iguales(Forma forma, const QString& a, const QString& b)
+{
+    const QString x = a.trimmed(), y = b.trimmed();
+    switch (forma) {
+    case Forma::Numero: {
+        qint64 m = 0, n = 0;
+        if (DocumentoXml::Entero(x, m) && DocumentoXml::Entero(y, n)) return m == n;
+        return x == y;
+    }
+    case Forma::Documento:
+        return Documento(x) == Documento(y);
+    case Forma::Fecha: {
+        const QDate m = Dia(x), n = Dia(y);
+        return m.isValid() && m == n;
+    }
+    case Forma::SinCaso:
+        return x.compare(y, Qt::CaseInsensitive) == 0;
+    case Forma::Texto:
+        break;
+    }
+    return x == y;
+}
+
+namespace {
+
+// The copies of a field: each a value, or markup (no value).
+struct Copia {
+    bool valor = true;
+    QString texto;
+};
+
+Veredicto Juzgar(const Campo& campo, const QString& enviado, const QList<Copia>& copias, const QString& motivo)
+{
+    Veredicto v;
+    v.campo = campo.nombre;
+    v.enviado = enviado.trimmed();
+    // copies written differently may still be one value ("111", "0111"); an
+    // empty copy names nothing; one holding markup is no value
+    QStringList valores;
+    bool marcado = false;
+    for (const Copia& c : copias) {
+        if (!c.valor) {
+            marcado = true;
+            continue;
+        }
+        const QString t = c.texto.trimmed();
+        if (t.isEmpty()) continue;
+        bool visto = false;
+        for (const QString& x : valores) visto = visto || Iguales(campo.forma, x, t);
+        if (!visto) valores << t;
+    }
+    if (marcado || valores.size() > 1) {
+        v.estado = Estado::Otro;
+        v.varios = true;
+        v.recibido = motivo;
+        return v;
+    }
+    if (valores.isEmpty()) {
+        v.estado = campo.requerido ? Estado::Otro : Estado::Omitido;
+        v.falta = campo.requerido;
+        return v;
+    }
+    if (Iguales(campo.forma, valores.first(), enviado)) return v;
+    v.estado = Estado::Otro;
+    v.recibido = Corto(valores.first());
+    return v;
+}
+
+} // namespace
+
+Veredicto Comparar(const Campo& campo, const QString& enviado, const QList<DocumentoXml::Nodo>& copias)
+{
+    // the one leaf reader: its reason names the values when they differ
+    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(copias);
+    QList<Copia> c;
+    if (l.Unica()) c << Copia{true, l.valor};
+    else
+        for (const DocumentoXml::Nodo& n : copias) {
+            Copia x;
+            x.valor = n.Hoja(x.texto);
+            c << x;
+        }
+    return Juzgar(campo, enviado, c, l.motivo);
+}
+
+QList<DocumentoXml::Nodo> Detalles(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+                                   const QList<DocumentoXml::Nodo>* nodos)
+{
+    QList<DocumentoXml::Nodo> todos, propios;
+    if (op.detalle.isEmpty()) return todos;
+    for (const DocumentoXml::Nodo& n : nodos ? *nodos : d.TodosLocal(op.nodo)) todos += n.Todos(op.detalle);
+    if (op.clave < 0) return todos;
+    Campo c = op.campos[op.clave];
+    c.ruta = c.ruta.mid(op.detalle.size() + 1);
+    for (const DocumentoXml::Nodo& n : todos)
+        if (Comparar(c, enviados.value(op.clave), n.Todos(c.ruta)).estado == Estado::Mismo) propios << n;
+    return propios.isEmpty() ? todos : propios;
+}
+
+Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+                   const QList<DocumentoXml::Nodo>* nodos)
+{
+    const QList<DocumentoXml::Nodo> propios = nodos ? *nodos : d.TodosLocal(op.nodo);
+    const QString prefijo = op.detalle + QLatin1Char('/');
+    const QList<DocumentoXml::Nodo> detalles = op.detalle.isEmpty() ? QList<DocumentoXml::Nodo>{} : Detalles(op, d, enviados, &propios);
+    Veredicto r;
+    r.estado = op.campos.isEmpty() ? Estado::Mismo : Estado::Omitido;
+    for (qsizetype i = 0; i < op.campos.size(); ++i) {
+        const Campo& c = op.campos[i];
+        // a field the caller has no value for compares with nothing sent
+        const QString enviado = enviados.value(i);
+        Veredicto v;
+        const qsizetype arroba = c.ruta.indexOf(QLatin1Char('@'));
+        if (arroba >= 0) {
+            // an attribute of the element at the path (or of the node itself)
+            const QString ruta = c.ruta.left(arroba).chopped(arroba > 0 ? 1 : 0), nombre = c.ruta.mid(arroba + 1);
+            QList<Copia> copias;
+            QStringList vistos;
+            for (const DocumentoXml::Nodo& n : propios)
+                for (const DocumentoXml::Nodo& e : ruta.isEmpty() ? QList<DocumentoXml::Nodo>{n} : n.Todos(ruta)) {
+                    Copia x;
+                    if (!e.Atributo(nombre, x.texto)) continue;
+                    copias << x;
+                    const QString q = QLatin1Char('"') + Corto(x.texto.trimmed()) + QLatin1Char('"');
+                    if (!vistos.contains(q)) vistos << q;
+                }
+            v = Juzgar(c, enviado, copias, vistos.join(QStringLiteral(" y ")));
+        } else {
+            QList<DocumentoXml::Nodo> copias;
+            // "a|b": the field under either name (a service's two versions)
+            for (const QString& ruta : c.ruta.split(QLatin1Char('|'))) {
+                if (ruta.startsWith(QLatin1Char('/'))) copias += d.TodosLocal(ruta);
+                else if (!op.detalle.isEmpty() && ruta.startsWith(prefijo))
+                    for (const DocumentoXml::Nodo& n : detalles) copias += n.Todos(ruta.mid(prefijo.size()));
+                else
+                    for (const DocumentoXml::Nodo& n : propios) copias += n.Todos(ruta);
+            }
+            v = Comparar(c, enviado, copias);
+        }
+        if (v.Otro()) return v;
+        if (v.estado == Estado::Mismo) r.estado = Estado::Mismo;
+    }
+    return r;
+}
+
+QString Motivo(const Veredicto& v)
+{
+    if (!v.Otro()) return {};
+    if (v.falta) return QStringLiteral("la respuesta no trae ") + v.campo;
+    if (v.varios)
+        return QStringLiteral("la respuesta trae valores distintos de ") + v.campo + QStringLiteral(" (") + v.recibido +
+               QLatin1Char(')');
+    return QStringLiteral("la respuesta nombra otro valor de ") + v.campo + QStringLiteral(" (enviado \"") + v.enviado +
+           QStringLiteral("\", recibido \"") + v.recibido + QStringLiteral("\")");
+}
+
+} // namespace Identidad

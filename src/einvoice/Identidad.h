@@ -1,0 +1,126 @@
+#pragma once
+// What an answer names of the request it answers, and the one comparison
+// every country's clients make of it: an answer decides only about the
+// voucher, document, event or taxpayer it names.
+//
+// Each operation sent to an authority or a provider is described once
+// (IdentidadOperaciones.cpp): the answer's fields that name what was asked,
+// how each compares, and whether the answer may leave it out. One rule for
+// all of them: a field left out or empty names nothing (the value sent
+// stands, unless the field is required); copies that agree, once written
+// alike, are one value; two different values are another.
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+
+#include "platform/DocumentoXml.h"
+
+namespace Identidad {
+
+// How a value the answer gives compares with the value sent.
+enum class Forma {
+    Numero,     // by value: "0111" is 111 (a value that is no whole number compares as text)
+    Documento,  // a tax or identity document: its letters and digits, any case, without
+                // blanks, dashes, dots or leading zeros ("20-11111111-2" is "020111111112")
+    Fecha,      // a day: yyyy-mm-dd or yyyymmdd, a time or a time zone after it changes nothing
+    Texto,      // the trimmed text as it stands
+    SinCaso,    // the trimmed text in any case (a UUID)
+};
+
+struct Campo {
+    QString nombre;          // how a reason names it
+    QString ruta;            // below the answer's node, by local names ("a|b": either name)
+    Forma forma = Forma::Texto;
+    bool requerido = false;  // an answer that leaves it out names nothing it could decide on
+};
+
+struct Operacion {
+    QString pais;     // "AR", "PY", "UY"
+    QString nombre;   // the service and its method
+    QString nodo;     // the answer's node the fields lie below, from the document
+    QList<Campo> campos;
+    // An answer of several details (one per voucher or document) is read in
+    // the details whose field clave names the one sent (all of them when
+    // none does): detalle is their path below nodo, and the fields below it
+    // start with it.
+    QString detalle;
+    int clave = -1;
+    // An operation whose answer names nothing of the request says why here
+    // (a parameter table, a number the service gives): campos is empty then.
+    QString sinIdentidad;
+};
+
+enum class Estado { Mismo, Omitido, Otro };
+
+struct Veredicto {
+    Estado estado = Estado::Mismo;
+    QString campo;      // the field, when Otro (or Omitido of a required field)
+    QString enviado;    // the value sent, trimmed
+    QString recibido;   // the value received (shown short), or the values found when two
+    bool varios = false;  // recibido lists two different values
+    bool falta = false;   // a required field left out
+    bool Otro() const { return estado == Estado::Otro; }
+};
+
+// Whether two writings are the same value in the form.
+bool Iguales(Forma forma, const QString& a, const QString& b);
+// The day of a date in any form Fecha takes; invalid when none.
+QDate Dia(const QString& texto);
+
+// One field: the copies of its leaf in the answer against the value sent.
+Veredicto Comparar(const Campo& campo, const QString& enviado, const QList<DocumentoXml::Nodo>& copias);
+// Every field of an operation in a loaded answer, below the operation's
+// node (every copy of it), or below the nodes given (the detail of the
+// voucher among several); a path from "/" is read from the document, one
+// with "@" is an attribute. The first field that names another value, else
+// Mismo (Omitido when the answer names none). enviados in the order of the
+// operation's fields.
+Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+                   const QList<DocumentoXml::Nodo>* nodos = nullptr);
+
+// The details of the answer that name what was sent (all when none does).
+QList<DocumentoXml::Nodo> Detalles(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+                                   const QList<DocumentoXml::Nodo>* nodos = nullptr);
+
+// A reason in plain words, for the row and the box, in the words of the
+// Argentine issuers ("la respuesta nombra otro valor de ...").
+QString Motivo(const Veredicto& v);
+
+// Every operation the library sends, described once.
+namespace Op {
+// Argentina
+extern const Operacion WSAA;
+extern const Operacion FEv1Autorizar;
+extern const Operacion FEv1Consultar;
+extern const Operacion FEv1Ultimo;
+extern const Operacion FEv1Parametros;
+extern const Operacion WSFEAutorizar;
+extern const Operacion WSFEUltimo;
+extern const Operacion FEXAutorizar;
+extern const Operacion FEXConsultar;
+extern const Operacion FEXUltimo;
+extern const Operacion MTXCAAutorizar;
+extern const Operacion MTXCAConsultar;
+extern const Operacion MTXCAUltimo;
+extern const Operacion FCEOperacion;
+extern const Operacion A5Constancia;
+extern const Operacion COT;
+extern const Operacion ARBA;
+// Paraguay
+extern const Operacion SifenEnviarDE;
+extern const Operacion SifenEnviarLote;
+extern const Operacion SifenConsultarLote;
+extern const Operacion SifenConsultarDE;
+extern const Operacion SifenConsultarRUC;
+extern const Operacion SifenEvento;
+extern const Operacion SifenEventoDE;
+// Uruguay
+extern const Operacion UCFEEnviar;
+extern const Operacion GFEEnviar;
+} // namespace Op
+
+QList<const Operacion*> Operaciones();
+
+} // namespace Identidad

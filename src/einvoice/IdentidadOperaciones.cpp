@@ -1,0 +1,218 @@
+// Every operation the library sends to an authority or a provider, and what
+// its answer names of the request. Paths are by local names below the
+// operation's node; a field the answer may repeat (a detail per voucher) is
+// read in every copy.
+#include "einvoice/Identidad.h"
+
+namespace Identidad::Op {
+
+namespace {
+using F = Forma;
+Campo Pide(const char* nombre, const char* ruta, Forma forma) { return {QString::fromUtf8(nombre), QString::fromUtf8(ruta), forma, true}; }
+Campo Puede(const char* nombre, const char* ruta, Forma forma) { return {QString::fromUtf8(nombre), QString::fromUtf8(ruta), forma, false}; }
+Operacion Nada(const char* pais, const char* nombre, const char* porque)
+{
+    Operacion o;
+    o.pais = QString::fromLatin1(pais);
+    o.nombre = QString::fromUtf8(nombre);
+    o.sinIdentidad = QString::fromUtf8(porque);
+    return o;
+}
+} // namespace
+
+// ---------------------------------------------------------------- Argentina
+
+const Operacion WSAA = Nada("AR", "WSAA loginCms",
+                            "el ticket no nombra el servicio pedido ni un dato del pedido: vale para quien firmó");
+
+const Operacion FEv1Autorizar{
+    QStringLiteral("AR"), QStringLiteral("WSFEv1 FECAESolicitar"),
+    QStringLiteral("/Envelope/Body/FECAESolicitarResponse/FECAESolicitarResult"),
+    {Puede("CUIT del emisor", "FeCabResp/Cuit", F::Documento),
+     Pide("punto de venta", "FeCabResp/PtoVta", F::Numero),
+     Pide("tipo de comprobante", "FeCabResp/CbteTipo", F::Numero),
+     Pide("número del comprobante", "FeDetResp/FECAEDetResponse/CbteDesde", F::Numero),
+     Puede("último número del rango", "FeDetResp/FECAEDetResponse/CbteHasta", F::Numero),
+     Puede("documento del receptor", "FeDetResp/FECAEDetResponse/DocNro", F::Documento),
+     Puede("fecha del comprobante", "FeDetResp/FECAEDetResponse/CbteFch", F::Fecha)},
+    QStringLiteral("FeDetResp/FECAEDetResponse"), 3, {}};
+
+const Operacion FEv1Consultar{
+    QStringLiteral("AR"), QStringLiteral("WSFEv1 FECompConsultar"),
+    QStringLiteral("/Envelope/Body/FECompConsultarResponse/FECompConsultarResult/ResultGet"),
+    {Pide("punto de venta", "PtoVta", F::Numero), Pide("tipo de comprobante", "CbteTipo", F::Numero),
+     Pide("número del comprobante", "CbteDesde", F::Numero), Puede("último número del rango", "CbteHasta", F::Numero)},
+    {}, -1, {}};
+
+const Operacion FEv1Ultimo{
+    QStringLiteral("AR"), QStringLiteral("WSFEv1 FECompUltimoAutorizado"),
+    QStringLiteral("/Envelope/Body/FECompUltimoAutorizadoResponse/FECompUltimoAutorizadoResult"),
+    {Puede("punto de venta", "PtoVta", F::Numero), Puede("tipo de comprobante", "CbteTipo", F::Numero)},
+    {}, -1, {}};
+
+const Operacion FEv1Parametros = Nada("AR", "WSFEv1, WSFEX y WSMTXCA: tablas de parámetros, cotizaciones, último Id",
+                                      "una tabla de parámetros no nombra nada del pedido");
+
+const Operacion WSFEAutorizar{
+    QStringLiteral("AR"), QStringLiteral("WSFE FEAutRequest"),
+    QStringLiteral("/Envelope/Body/FEAutRequestResponse/FEAutRequestResult"),
+    // FecResp/id is the service's number of the request, not compared
+    {Puede("CUIT del emisor", "FecResp/cuit", F::Documento),
+     Pide("tipo de comprobante", "FedResp/FEDetalleResponse/tipo_cbte", F::Numero),
+     Pide("punto de venta", "FedResp/FEDetalleResponse/punto_vta", F::Numero),
+     Pide("número del comprobante", "FedResp/FEDetalleResponse/cbt_desde", F::Numero),
+     Puede("último número del rango", "FedResp/FEDetalleResponse/cbt_hasta", F::Numero),
+     Puede("documento del receptor", "FedResp/FEDetalleResponse/nro_doc", F::Documento),
+     Puede("fecha del comprobante", "FedResp/FEDetalleResponse/fecha_cbte", F::Fecha)},
+    QStringLiteral("FedResp/FEDetalleResponse"), 3, {}};
+
+const Operacion WSFEUltimo = Nada("AR", "WSFE FERecuperaLastCMPRequest",
+                                  "la respuesta trae sólo el número (cbte_nro), sin punto de venta ni tipo");
+
+const Operacion FEXAutorizar{
+    QStringLiteral("AR"), QStringLiteral("WSFEX FEXAuthorize"),
+    QStringLiteral("/Envelope/Body/FEXAuthorizeResponse/FEXAuthorizeResult/FEXResultAuth"),
+    {Puede("Id de la solicitud", "Id", F::Numero), Puede("CUIT del emisor", "Cuit", F::Documento),
+     // the version-0 answer names the type Tipo_cbte, version 1 Cbte_tipo
+     Pide("tipo de comprobante", "Cbte_tipo|Tipo_cbte", F::Numero),
+     Pide("punto de venta", "Punto_vta", F::Numero), Pide("número del comprobante", "Cbte_nro", F::Numero),
+     Puede("fecha del comprobante", "Fch_cbte", F::Fecha)},
+    {}, -1, {}};
+
+const Operacion FEXConsultar{
+    QStringLiteral("AR"), QStringLiteral("WSFEX FEXGetCMP"),
+    QStringLiteral("/Envelope/Body/FEXGetCMPResponse/FEXGetCMPResult/FEXResultGet"),
+    {Pide("tipo de comprobante", "Cbte_tipo|Tipo_cbte", F::Numero), Pide("punto de venta", "Punto_vta", F::Numero),
+     Pide("número del comprobante", "Cbte_nro", F::Numero)},
+    {}, -1, {}};
+
+const Operacion FEXUltimo = Nada("AR", "WSFEX FEXGetLast_CMP",
+                                 "la respuesta trae sólo el número y la fecha (Cbte_nro, Cbte_fecha)");
+
+const Operacion MTXCAAutorizar{
+    QStringLiteral("AR"), QStringLiteral("WSMTXCA autorizarComprobante y autorizarAjusteIVA"),
+    QStringLiteral("/Envelope/Body/*/comprobanteResponse"),
+    {Puede("CUIT del emisor", "cuit", F::Documento), Pide("tipo de comprobante", "codigoTipoComprobante", F::Numero),
+     Pide("punto de venta", "numeroPuntoVenta", F::Numero), Pide("número del comprobante", "numeroComprobante", F::Numero),
+     Puede("fecha de emisión", "fechaEmision", F::Fecha)},
+    {}, -1, {}};
+
+const Operacion MTXCAConsultar{
+    QStringLiteral("AR"), QStringLiteral("WSMTXCA consultarComprobante"),
+    QStringLiteral("/Envelope/Body/consultarComprobanteResponse/comprobante"),
+    {Pide("tipo de comprobante", "codigoTipoComprobante", F::Numero), Pide("punto de venta", "numeroPuntoVenta", F::Numero),
+     Pide("número del comprobante", "numeroComprobante", F::Numero)},
+    {}, -1, {}};
+
+const Operacion MTXCAUltimo = Nada("AR", "WSMTXCA consultarUltimoComprobanteAutorizado",
+                                   "la respuesta trae sólo el número (numeroComprobante)");
+
+const Operacion FCEOperacion{
+    QStringLiteral("AR"), QStringLiteral("wsfecred: aceptar, rechazar, cancelar, informar, transferir y rechazar nota"),
+    QStringLiteral("/Envelope/Body/*/*"),
+    // the credit invoice operated on: idCtaCte/idFactura, or idComprobante of a note
+    {Puede("CUIT del emisor", "idCtaCte/idFactura/CUITEmisor", F::Documento),
+     Puede("tipo de comprobante", "idCtaCte/idFactura/codTipoCmp", F::Numero),
+     Puede("punto de venta", "idCtaCte/idFactura/ptoVta", F::Numero),
+     Puede("número del comprobante", "idCtaCte/idFactura/nroCmp", F::Numero),
+     Puede("CUIT del emisor", "idComprobante/CUITEmisor", F::Documento),
+     Puede("tipo de comprobante", "idComprobante/codTipoCmp", F::Numero),
+     Puede("punto de venta", "idComprobante/ptoVta", F::Numero),
+     Puede("número del comprobante", "idComprobante/nroCmp", F::Numero)},
+    {}, -1, {}};
+
+const Operacion A5Constancia{
+    QStringLiteral("AR"), QStringLiteral("A5 getPersona_v2"),
+    QStringLiteral("/Envelope/Body/getPersona_v2Response/personaReturn"),
+    // an error answer stores no state; the record of a person must be the one asked
+    {Puede("CUIT consultada", "datosGenerales/idPersona", F::Documento)},
+    {}, -1, {}};
+
+const Operacion COT{
+    QStringLiteral("AR"), QStringLiteral("COT (ARBA y AGIP): alta de remitos"),
+    QStringLiteral("/TBCOMPROBANTE"),
+    {Puede("CUIT de la empresa", "cuitEmpresa", F::Documento)},
+    {}, -1, {}};
+
+const Operacion ARBA = Nada("AR", "ARBA y AGIP: error de la agencia (TBError)",
+                            "un error de la agencia no nombra el remito: no autoriza nada");
+
+// ---------------------------------------------------------------- Paraguay
+
+const Operacion SifenEnviarDE{
+    QStringLiteral("PY"), QStringLiteral("SIFEN siRecepDE"),
+    QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe"),
+    {Puede("Id", "Id", F::Texto)},
+    {}, -1, {}};
+
+const Operacion SifenEnviarLote = Nada("PY", "SIFEN siRecepLoteDE",
+                                       "la respuesta da el número de lote (dProtConsLote) que el SIFEN asigna");
+
+const Operacion SifenConsultarLote{
+    QStringLiteral("PY"), QStringLiteral("SIFEN siConsLoteDE"),
+    QStringLiteral("/Envelope/Body/rResEnviConsLoteDe/gResProcLote"),
+    // one group per document of the batch: each group is its own document's
+    {Pide("id", "id", F::Texto)},
+    {}, -1, {}};
+
+const Operacion SifenConsultarDE{
+    QStringLiteral("PY"), QStringLiteral("SIFEN siConsDE"),
+    QStringLiteral("/rDE/DE"),
+    {Pide("Id del DE", "@Id", F::Texto), Pide("dRucEm", "gDatGralOpe/gEmis/dRucEm", F::Documento)},
+    {}, -1, {}};
+
+const Operacion SifenConsultarRUC{
+    QStringLiteral("PY"), QStringLiteral("SIFEN siConsRUC"),
+    QStringLiteral("/Envelope/Body/rResEnviConsRUC/xContRUC"),
+    {Puede("dRUCCons", "dRUCCons", F::Documento)},
+    {}, -1, {}};
+
+const Operacion SifenEvento{
+    QStringLiteral("PY"), QStringLiteral("SIFEN siRecepEvento"),
+    QStringLiteral("/Envelope/Body/rRetEnviEventoDe/gResProcEVe"),
+    {Pide("id", "id", F::Numero)},
+    {}, -1, {}};
+
+const Operacion SifenEventoDE{
+    QStringLiteral("PY"), QStringLiteral("SIFEN siRecepEvento (respuesta en la forma de un DE)"),
+    QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe"),
+    // optional in this form, as in the document's own answer (a refusal of
+    // the message, "XML mal formado", names no document)
+    {Puede("Id", "Id", F::Texto)},
+    {}, -1, {}};
+
+// ---------------------------------------------------------------- Uruguay
+
+const Operacion UCFEEnviar{
+    QStringLiteral("UY"), QStringLiteral("UCFE Invoke 310 (envío) y 360 (consulta)"),
+    QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/Resp"),
+    {Puede("TipoCfe", "TipoCfe", F::Numero), Puede("Uuid", "Uuid", F::SinCaso),
+     Puede("CodComercio", "CodComercio", F::Texto), Puede("CodTerminal", "CodTerminal", F::Texto)},
+    {}, -1, {}};
+
+const Operacion GFEEnviar{
+    QStringLiteral("UY"), QStringLiteral("GFE GRABAR y CONSULTARCFE"),
+    QStringLiteral("/Envelope/Body//CFE/*"),
+    {Puede("DocCodERP", "/Envelope/Body//Xmlretorno/XMLRetorno//DocCodERP", F::Texto),
+     Puede("TipoCFE", "Encabezado/IdDoc/TipoCFE", F::Numero),
+     Puede("RUCEmisor", "Encabezado/Emisor/RUCEmisor", F::Documento),
+     Puede("DocRecep", "Encabezado/Receptor/DocRecep", F::Documento),
+     Puede("DocRecepExt", "Encabezado/Receptor/DocRecepExt", F::Documento),
+     Puede("FchEmis", "Encabezado/IdDoc/FchEmis", F::Fecha)},
+    {}, -1, {}};
+
+} // namespace Identidad::Op
+
+namespace Identidad {
+
+QList<const Operacion*> Operaciones()
+{
+    using namespace Op;
+    return {&WSAA,          &FEv1Autorizar, &FEv1Consultar, &FEv1Ultimo,      &FEv1Parametros,    &WSFEAutorizar,
+            &WSFEUltimo,    &FEXAutorizar,  &FEXConsultar,  &FEXUltimo,       &MTXCAAutorizar,    &MTXCAConsultar,
+            &MTXCAUltimo,   &FCEOperacion,  &A5Constancia,  &COT,             &ARBA,              &SifenEnviarDE,
+            &SifenEnviarLote, &SifenConsultarLote, &SifenConsultarDE, &SifenConsultarRUC, &SifenEvento, &SifenEventoDE,
+            &UCFEEnviar,    &GFEEnviar};
+}
+
+} // namespace Identidad

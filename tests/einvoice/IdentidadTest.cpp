@@ -1,0 +1,332 @@
+// The description of every operation sent to an authority or a provider, and
+// the one comparison of what its answer names: an answer built from each
+// description in every shape a service writes (prefixes, a default
+// namespace) is the request's; each field changed alone names another;
+// equivalent writings are the same value.
+#include "einvoice/Identidad.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+
+using namespace Identidad;
+
+namespace {
+
+// A value sent, the writings of it an answer may give, and another value.
+struct Muestra {
+    QString enviado;
+    QStringList iguales;
+    QString otro;
+};
+
+Muestra De(Forma f)
+{
+    switch (f) {
+    case Forma::Numero:
+        return {QStringLiteral("111"), {QStringLiteral("0111"), QStringLiteral(" 111 "), QStringLiteral("+111")}, QStringLiteral("112")};
+    case Forma::Documento:
+        return {QStringLiteral("20111111112"),
+                {QStringLiteral("20-11111111-2"), QStringLiteral("020111111112"), QStringLiteral(" 20111111112\n")},
+                QStringLiteral("20201797064")};
+    case Forma::Fecha:
+        return {QStringLiteral("2026-12-14"),
+                {QStringLiteral("20261214"), QStringLiteral("2026-12-14-03:00"), QStringLiteral("2026-12-14Z"),
+                 QStringLiteral("2026-12-14+05:30"), QStringLiteral("2026-12-14T23:59:59-03:00")},
+                QStringLiteral("2026-12-15")};
+    case Forma::Texto:
+        return {QStringLiteral("A-10"), {QStringLiteral(" A-10 ")}, QStringLiteral("A-100")};
+    case Forma::SinCaso:
+        return {QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"),
+                {QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E")}, QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950f")};
+    }
+    return {};
+}
+
+// A small element tree written from paths.
+struct Elemento {
+    QString nombre;
+    QString texto;
+    QList<QPair<QString, QString>> atributos;
+    QList<Elemento> hijos;
+};
+
+QStringList Pasos(const QString& ruta)
+{
+    QStringList p;
+    // "//" and "*" become a direct child named plainly: one of the forms they match
+    for (QString s : ruta.split(QLatin1Char('/'), Qt::SkipEmptyParts)) p << (s == QLatin1String("*") ? QStringLiteral("Respuesta") : s);
+    return p;
+}
+
+// Puts the value at the path (each copy a new last element; an "@" step an
+// attribute of the element before it).
+void Poner(Elemento& raiz, const QStringList& pasos, const QString& valor, bool copia)
+{
+    Elemento* e = &raiz;
+    for (qsizetype i = 0; i < pasos.size(); ++i) {
+        const QString& s = pasos[i];
+        if (s.startsWith(QLatin1Char('@'))) {
+            e->atributos << qMakePair(s.mid(1), valor);
+            return;
+        }
+        const bool ultimo = i + 1 == pasos.size();
+        Elemento* hijo = nullptr;
+        for (Elemento& h : e->hijos)
+            if (h.nombre == s) hijo = &h;
+        if (!hijo || (ultimo && copia)) {
+            e->hijos.append({s, {}, {}, {}});
+            hijo = &e->hijos.last();
+        }
+        e = hijo;
+    }
+    e->texto = valor;
+}
+
+enum class Escritura { Simple, Prefijos, PorDefecto };
+
+QString Escribir(const Elemento& e, Escritura w, bool raiz)
+{
+    const QString n = w == Escritura::Prefijos ? QStringLiteral("p:") + e.nombre : e.nombre;
+    QString t = QLatin1Char('<') + n;
+    if (raiz && w == Escritura::Prefijos) t += QStringLiteral(" xmlns:p=\"urn:servicio\"");
+    if (raiz && w == Escritura::PorDefecto) t += QStringLiteral(" xmlns=\"urn:servicio\"");
+    for (const auto& a : e.atributos) t += QLatin1Char(' ') + a.first + QStringLiteral("=\"") + a.second + QLatin1Char('"');
+    t += QLatin1Char('>') + e.texto.toHtmlEscaped();
+    for (const Elemento& h : e.hijos) t += Escribir(h, w, false);
+    return t + QStringLiteral("</") + n + QLatin1Char('>');
+}
+
+// The answer of an operation naming the values given per field (a field
+// missing from the map is left out; a list of two is the field twice).
+QString Respuesta(const Operacion& op, const QMap<int, QStringList>& valores, Escritura w)
+{
+    Elemento doc;
+    if (!op.nodo.isEmpty()) Poner(doc, Pasos(op.nodo), QString(), false);
+    for (auto it = valores.begin(); it != valores.end(); ++it) {
+        const Campo& c = op.campos[it.key()];
+        // "a|b": written under the first name
+        const QString ruta = c.ruta.section(QLatin1Char('|'), 0, 0);
+        const QStringList pasos = ruta.startsWith(QLatin1Char('/')) ? Pasos(ruta) : Pasos(op.nodo) + Pasos(ruta);
+        for (qsizetype i = 0; i < it.value().size(); ++i) Poner(doc, pasos, it.value()[i], i > 0);
+    }
+    return Escribir(doc.hijos.value(0), w, true);
+}
+
+QStringList Enviados(const Operacion& op)
+{
+    QStringList r;
+    for (const Campo& c : op.campos) r << De(c.forma).enviado;
+    return r;
+}
+
+Veredicto Leer(const Operacion& op, const QString& xml)
+{
+    DocumentoXml::Documento d;
+    EXPECT_TRUE(d.Cargar(xml)) << xml.toStdString();
+    return Comparar(op, d, Enviados(op));
+}
+
+QMap<int, QStringList> Todos(const Operacion& op)
+{
+    QMap<int, QStringList> m;
+    for (int i = 0; i < op.campos.size(); ++i) m[i] = {De(op.campos[i].forma).enviado};
+    return m;
+}
+
+std::string Nombre(const Operacion& op)
+{
+    QString n = op.pais + QLatin1Char('_') + op.nombre;
+    n.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+    return n.toStdString();
+}
+
+} // namespace
+
+class CadaOperacion : public ::testing::TestWithParam<const Operacion*> {};
+
+TEST_P(CadaOperacion, NamesTheRequestInEveryShapeAndRefusesEachFieldChangedAlone)
+{
+    const Operacion& op = *GetParam();
+    if (op.campos.isEmpty()) {
+        // an answer that names nothing says why in its description
+        EXPECT_FALSE(op.sinIdentidad.trimmed().isEmpty()) << op.nombre.toStdString();
+        return;
+    }
+    EXPECT_TRUE(op.sinIdentidad.isEmpty());
+    for (Escritura w : {Escritura::Simple, Escritura::Prefijos, Escritura::PorDefecto}) {
+        const QString propia = Respuesta(op, Todos(op), w);
+        EXPECT_EQ(Leer(op, propia).estado, Estado::Mismo) << propia.toStdString();
+        for (int i = 0; i < op.campos.size(); ++i) {
+            const Campo& c = op.campos[i];
+            const Muestra m = De(c.forma);
+            SCOPED_TRACE(c.nombre.toStdString() + " " + c.ruta.toStdString());
+            QMap<int, QStringList> v = Todos(op);
+            // changed alone: another, naming the field and both values
+            v[i] = {m.otro};
+            Veredicto r = Leer(op, Respuesta(op, v, w));
+            EXPECT_EQ(r.estado, Estado::Otro);
+            EXPECT_EQ(r.campo, c.nombre);
+            EXPECT_EQ(r.enviado, m.enviado);
+            EXPECT_EQ(r.recibido, m.otro);
+            EXPECT_FALSE(Motivo(r).isEmpty());
+            // an attribute is written once
+            const bool atributo = c.ruta.contains(QLatin1Char('@'));
+            // twice with two values: another
+            if (!atributo) {
+                v[i] = {m.enviado, m.otro};
+                r = Leer(op, Respuesta(op, v, w));
+                EXPECT_EQ(r.estado, Estado::Otro);
+                EXPECT_TRUE(r.varios);
+            }
+            // the same value written another way, alone and beside the first writing
+            for (const QString& igual : m.iguales) {
+                v[i] = {igual};
+                EXPECT_EQ(Leer(op, Respuesta(op, v, w)).estado, Estado::Mismo) << igual.toStdString();
+                if (atributo) continue;
+                v[i] = {m.enviado, igual};
+                EXPECT_EQ(Leer(op, Respuesta(op, v, w)).estado, Estado::Mismo) << igual.toStdString();
+            }
+            // left out, or empty (also beside the value): the value sent
+            // stands, unless the field is required
+            for (const QStringList& nada : {QStringList{}, QStringList{QString()}, QStringList{QStringLiteral("  ")}}) {
+                if (nada.isEmpty()) v.remove(i);
+                else v[i] = nada;
+                r = Leer(op, Respuesta(op, v, w));
+                EXPECT_EQ(r.estado == Estado::Otro, c.requerido);
+                if (c.requerido) {
+                    EXPECT_TRUE(r.falta);
+                }
+            }
+            if (!atributo) {
+                v[i] = {QString(), m.enviado};
+                EXPECT_EQ(Leer(op, Respuesta(op, v, w)).estado, Estado::Mismo);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Identidad, CadaOperacion, ::testing::ValuesIn(Operaciones()),
+                         [](const auto& i) { return Nombre(*i.param); });
+
+TEST(Identidad, EveryOperationIsDescribedOnce)
+{
+    QStringList nombres;
+    for (const Operacion* op : Operaciones()) {
+        EXPECT_FALSE(nombres.contains(op->nombre)) << op->nombre.toStdString();
+        nombres << op->nombre;
+        EXPECT_TRUE(op->pais == QLatin1String("AR") || op->pais == QLatin1String("PY") || op->pais == QLatin1String("UY"));
+    }
+    // the three countries' operations are all there
+    for (const char* n : {"WSAA loginCms", "WSFEv1 FECAESolicitar", "WSFEv1 FECompConsultar", "WSFEv1 FECompUltimoAutorizado",
+                          "WSFE FEAutRequest", "WSFEX FEXAuthorize", "WSFEX FEXGetCMP", "WSFEX FEXGetLast_CMP",
+                          "WSMTXCA consultarComprobante", "WSMTXCA consultarUltimoComprobanteAutorizado", "A5 getPersona_v2",
+                          "SIFEN siRecepDE", "SIFEN siRecepLoteDE", "SIFEN siConsLoteDE", "SIFEN siConsDE", "SIFEN siConsRUC",
+                          "SIFEN siRecepEvento"})
+        EXPECT_TRUE(nombres.contains(QString::fromUtf8(n))) << n;
+}
+
+TEST(Identidad, ValuesCompareInTheirForm)
+{
+    struct Caso {
+        Forma forma;
+        const char* a;
+        const char* b;
+        bool iguales;
+    };
+    const Caso casos[] = {
+        {Forma::Numero, "111", "0111", true},
+        {Forma::Numero, "111", "111.0", false},
+        {Forma::Numero, "1 11", "111", false},
+        {Forma::Numero, "", "0", false},
+        {Forma::Documento, "80012345-6", "800123456", true},
+        {Forma::Documento, "ab123", "AB123", true},
+        {Forma::Documento, "00", "0", true},
+        {Forma::Documento, "20111111112", "20111111113", false},
+        {Forma::Fecha, "2026-12-14", "20261214", true},
+        {Forma::Fecha, "2026-12-14-03:00", "2026-12-14", true},
+        {Forma::Fecha, "2026-12-14T00:30:00Z", "2026-12-14", true},
+        {Forma::Fecha, "2026-12-14T00:30:00.123-03:00", "2026-12-14", true},
+        {Forma::Fecha, "2026-12-14-3:00", "2026-12-14", false},
+        {Forma::Fecha, "2026-12-14x", "2026-12-14", false},
+        {Forma::Fecha, "2026-02-30", "2026-02-30", false},
+        {Forma::Fecha, "", "", false},
+        {Forma::Texto, "Abc", "abc", false},
+        {Forma::SinCaso, "Abc", "aBC", true},
+        {Forma::SinCaso, "Abc", "Abd", false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(Iguales(c.forma, QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.iguales) << c.a << " / " << c.b;
+}
+
+TEST(Identidad, ACopyHoldingMarkupIsNoValue)
+{
+    const Operacion& op = Op::SifenEvento;
+    DocumentoXml::Documento d;
+    ASSERT_TRUE(d.Cargar(QStringLiteral("<Envelope><Body><rRetEnviEventoDe><gResProcEVe><id><b>111</b></id></gResProcEVe>"
+                                        "</rRetEnviEventoDe></Body></Envelope>")));
+    const Veredicto v = Comparar(op, d, {QStringLiteral("111")});
+    EXPECT_EQ(v.estado, Estado::Otro);
+    EXPECT_TRUE(v.varios);
+    EXPECT_TRUE(Motivo(v).contains(QStringLiteral("<id>..."))) << Motivo(v).toStdString();
+}
+
+// The recorded answers of the services name what their recorded requests
+// sent: read through the descriptions they are the request's (or name
+// nothing the description lists), and one field changed in them is another.
+TEST(Identidad, RecordedAnswersNameTheirRequests)
+{
+    auto leer = [](const char* archivo) {
+        QFile f(QStringLiteral(RIVI_SOURCE_DIR "/tests/einvoice/") + QLatin1String(archivo));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QString de = leer("py_uy/datos/de_factura_contado.xml");
+    // the registered document as a query by CDC returns it
+    QString rde = de.mid(de.indexOf(QStringLiteral("<rDE")));
+    rde.truncate(rde.indexOf(QStringLiteral("</rDE>")) + 6);
+    const struct {
+        const Operacion* op;
+        QString respuesta;
+        QStringList enviados;
+        QString de, a;   // one field changed: another
+    } casos[] = {
+        {&Op::FEXAutorizar, leer("datos/fex/authorize_A.xml"),
+         {QStringLiteral("00005123"), QStringLiteral("30712345671"), QStringLiteral("19"), QStringLiteral("00005"),
+          QStringLiteral("00000042"), QStringLiteral("20191105")},
+         QStringLiteral("<Cbte_nro>42"), QStringLiteral("<Cbte_nro>43")},
+        {&Op::FEXConsultar, leer("datos/fex/getcmpv1.xml"), {QStringLiteral("19"), QStringLiteral("00005"), QStringLiteral("00000042")},
+         QStringLiteral("<Punto_vta>5"), QStringLiteral("<Punto_vta>6")},
+        {&Op::MTXCAAutorizar, leer("datos/mtxca/autorizar_A.xml"),
+         {QStringLiteral("30712345671"), QStringLiteral("001"), QStringLiteral("00005"), QStringLiteral("00000042"),
+          QStringLiteral("2019-11-05")},
+         QStringLiteral("<fechaEmision>2019-11-05"), QStringLiteral("<fechaEmision>2019-11-06")},
+        {&Op::MTXCAConsultar, leer("datos/mtxca/consultar.xml"), {QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("42")},
+         QStringLiteral("<numeroComprobante>42"), QStringLiteral("<numeroComprobante>44")},
+        {&Op::A5Constancia, leer("datos/padron/persona.xml"), {QStringLiteral("20123456786")},
+         QStringLiteral("<idPersona>20123456786"), QStringLiteral("<idPersona>20201797064")},
+        {&Op::SifenEnviarDE, leer("py_uy/datos/sifen_recepde_aprobado.xml"),
+         {QStringLiteral("01800695631001001000000612026121411234567893")}, QStringLiteral("4567893<"), QStringLiteral("4567894<")},
+        {&Op::SifenConsultarRUC, leer("py_uy/datos/sifen_ruc_502.xml"), {QStringLiteral("80021477")},
+         QStringLiteral(">80021477<"), QStringLiteral(">80021478<")},
+        {&Op::SifenConsultarDE, rde, {QStringLiteral("01800695631001001000000612021112917595714694"), QStringLiteral("80069563")},
+         QStringLiteral("<dRucEm>80069563"), QStringLiteral("<dRucEm>80069564")},
+        {&Op::UCFEEnviar, leer("py_uy/datos/cfe/ucfe_invoke.xml").replace(QStringLiteral("{TIPO}"), QStringLiteral("111"))
+                              .replace(QStringLiteral("{UUID}"), QStringLiteral("T01-5")),
+         {QStringLiteral("111"), QStringLiteral("T01-5"), QStringLiteral("C01"), QStringLiteral("T01")},
+         QStringLiteral("<CodTerminal>T01"), QStringLiteral("<CodTerminal>T02")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.op->nombre.toStdString());
+        ASSERT_FALSE(c.respuesta.isEmpty());
+        DocumentoXml::Documento d;
+        ASSERT_TRUE(d.Cargar(c.respuesta));
+        EXPECT_EQ(Comparar(*c.op, d, c.enviados).estado, Estado::Mismo);
+        const QString cambiada = QString(c.respuesta).replace(c.de, c.a);
+        ASSERT_NE(cambiada, c.respuesta);
+        DocumentoXml::Documento o;
+        ASSERT_TRUE(o.Cargar(cambiada));
+        EXPECT_EQ(Comparar(*c.op, o, c.enviados).estado, Estado::Otro);
+    }
+}
