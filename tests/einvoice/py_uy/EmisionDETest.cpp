@@ -626,9 +626,10 @@ TEST_P(EmisionDE, AQueriedDocumentOfAnotherCdcOrIssuerIsNotTaken)
             EXPECT_EQ(base.Valor(QStringLiteral("SELECT CODIGOERROR") + consulta).toInt(), 91);
             const QString descripcion = base.Valor(QStringLiteral("SELECT DESCRIPCIONERROR") + consulta).toString();
             EXPECT_TRUE(descripcion.contains(razon)) << descripcion.toStdString();
-            if (razon.startsWith(QLatin1String("(Id del DE)")))
+            if (razon.startsWith(QLatin1String("(Id del DE)"))) {
                 EXPECT_TRUE(descripcion.contains(antes.CDC() + QStringLiteral("\" y la respuesta trae \"") + otroCdc))
                     << descripcion.toStdString();
+            }
             ASSERT_EQ(ui().cajas.size(), 1u) << Cajas();
             EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Consultar Comprobante al SIFEN"));
             EXPECT_TRUE(ui().cajas[0].texto.contains(descripcion));
