@@ -193,6 +193,17 @@ void RespuestaAjena(const QString& motivo, const QString& titulo)
                      Interfaz::vbCritical, titulo);
 }
 
+void ConsultaAjena(const QString& motivo, const QString& respuesta, ClsCtacliWSFE& r, QString& resultado, QString& cae,
+                   QString& vencimiento, QString* rechazo)
+{
+    RespuestaAjena(motivo, QStringLiteral("Respuesta de la AFIP"));
+    resultado = QStringLiteral("E");
+    cae.clear();
+    vencimiento.clear();
+    r.XMLRecibido = respuesta;
+    if (rechazo) *rechazo = QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ") + motivo + QLatin1Char('.');
+}
+
 void AutorizacionInvalida(const QString& motivo, const QString& detalle, const QString& titulo)
 {
     Interfaz::MsgBox(QStringLiteral("La respuesta de la AFIP aprueba el comprobante pero no trae una autorización válida: ") +

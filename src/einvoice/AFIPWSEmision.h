@@ -80,6 +80,11 @@ QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& 
 // (motivo, from OtroComprobante or Identidad::Motivo): one box with the
 // reason and error 91; the caller takes nothing from it.
 void RespuestaAjena(const QString& motivo, const QString& titulo);
+// A voucher query's answer about another voucher (motivo, from
+// ConsultaSinDecision): its box, and nothing of it taken over: the result is
+// "E", no CAE, and the row keeps the answer. The caller has dumped the exchange.
+void ConsultaAjena(const QString& motivo, const QString& respuesta, ClsCtacliWSFE& r, QString& resultado, QString& cae,
+                   QString& vencimiento, QString* rechazo);
 // The error of the row of an answer about another voucher.
 inline constexpr qint32 ErrorOtroComprobante = 91;
 // An approval without a well-formed authorisation of the voucher sent:

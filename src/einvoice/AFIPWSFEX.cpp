@@ -337,12 +337,7 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
             Identidad::Comparar(Identidad::Op::FEXConsultar, d, {r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL)}), r);
         if (!ajena.isEmpty()) {
             Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
-            RespuestaAjena(ajena, QStringLiteral("Respuesta de la AFIP"));
-            resultado = QStringLiteral("E");
-            cae.clear();
-            vencimiento.clear();
-            r.XMLRecibido = respuesta;
-            if (rechazo) *rechazo = QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ") + ajena + QLatin1Char('.');
+            ConsultaAjena(ajena, respuesta, r, resultado, cae, vencimiento, rechazo);
         } else if (resultado != QLatin1String("A")) {
             Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
             MsgBox(QStringLiteral("El comprobante ") + r.NROREAL + QStringLiteral(" no está aceptado."), vbCritical,

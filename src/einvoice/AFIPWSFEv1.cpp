@@ -449,13 +449,8 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
                                          r);
         if (!ajena.isEmpty()) {
             Volcar(pedido, respuesta, id);
-            Emision::RespuestaAjena(ajena, QStringLiteral("Respuesta de la AFIP"));
             r.RegistradoEnAFIP = false;
-            resultado = QStringLiteral("E");
-            cae.clear();
-            vto.clear();
-            r.XMLRecibido = respuesta;
-            if (rechazo) *rechazo = QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ") + ajena + QLatin1Char('.');
+            Emision::ConsultaAjena(ajena, respuesta, r, resultado, cae, vto, rechazo);
         } else if (resultado != QLatin1String("A")) {
             Volcar(pedido, respuesta, id);
             MsgBox(QStringLiteral("El comprobante ") + r.NROREAL + QStringLiteral(" no está aceptado."), vbCritical,

@@ -551,13 +551,8 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
             const QString carpeta = ConstantesInicio::CarpetaEmpresa;
             GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(idLog));
             GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(idLog));
-            RespuestaAjena(ajena, QStringLiteral("Respuesta de la AFIP"));
             r.RegistradoEnAFIP = false;
-            resultado = QStringLiteral("E");
-            cae.clear();
-            vencimiento.clear();
-            r.XMLRecibido = respuesta;
-            if (rechazo) *rechazo = QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ") + ajena + QLatin1Char('.');
+            ConsultaAjena(ajena, respuesta, r, resultado, cae, vencimiento, rechazo);
         } else if (!falla.isEmpty()) {
             // registered without a well-formed CAE: nothing is taken over
             const QString carpeta = ConstantesInicio::CarpetaEmpresa;
