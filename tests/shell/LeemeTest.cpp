@@ -269,9 +269,10 @@ protected:
         return Mysql() ? Soporte::ValorMysql(QLatin1String(clave)) : Soporte::ValorPostgres(QLatin1String(clave));
     }
 
-    // The administrator's statements, for what the test made.
-    void Administrar(const QStringList& sentencias)
+    // The administrator's statements, for what the test made: whether all ran.
+    bool Administrar(const QStringList& sentencias)
     {
+        bool bien = false;
         const QString con = QStringLiteral("leeme_") + QUuid::createUuid().toString(QUuid::Id128);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(Mysql() ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"), con);
@@ -282,18 +283,26 @@ protected:
             if (!Mysql()) db.setDatabaseName(QStringLiteral("postgres"));
             if (db.open()) {
                 QSqlQuery q(db);
-                for (const QString& s : sentencias) q.exec(s);
+                bien = true;
+                for (const QString& s : sentencias)
+                    if (!q.exec(s)) {
+                        std::printf("%s: %s\n", qUtf8Printable(s), qUtf8Printable(q.lastError().text()));
+                        bien = false;
+                    }
             }
             db.close();
         }
         QSqlDatabase::removeDatabase(con);
+        return bien;
     }
 };
 
 } // namespace
 
 // The server section as written: the administrator's lines, the server demo
-// with lot 1001, then the program and a lot by hand on it.
+// with lot 1001, then the program and a lot by hand on it. Then the folder's
+// company asked for as another user: the refusal prints the command that
+// builds it again there, which runs as written.
 TEST_P(LeemeServidor, TheServerSetUpWorksAsWritten)
 {
     const QString motor = QString::fromLatin1(GetParam());
@@ -310,12 +319,15 @@ TEST_P(LeemeServidor, TheServerSetUpWorksAsWritten)
         t.replace(QRegularExpression(QStringLiteral("(?<=[\\s'])rivi12(?=[\\s'\"]|$)")), usuario);
         return t;
     };
+    // the refusal's other user
+    const QString otroUsuario = usuario + QStringLiteral("_otro");
     auto limpiar = [&] {
-        Administrar(Mysql() ? QStringList{QStringLiteral("DROP DATABASE IF EXISTS ") + base,
-                                          QStringLiteral("DROP DATABASE IF EXISTS ") + base + QStringLiteral("_terc"),
-                                          QStringLiteral("DROP USER IF EXISTS '%1'@'localhost', '%1'@'%'").arg(usuario)}
-                            : QStringList{QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(base),
-                                          QStringLiteral("DROP ROLE IF EXISTS ") + usuario});
+        QStringList s = Mysql() ? QStringList{QStringLiteral("DROP DATABASE IF EXISTS ") + base,
+                                              QStringLiteral("DROP DATABASE IF EXISTS ") + base + QStringLiteral("_terc")}
+                                : QStringList{QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(base)};
+        for (const QString& u : {usuario, otroUsuario})
+            s << (Mysql() ? QStringLiteral("DROP USER IF EXISTS '%1'@'localhost', '%1'@'%'").arg(u) : QStringLiteral("DROP ROLE IF EXISTS ") + u);
+        Administrar(s);
     };
     auto alFinal = qScopeGuard(limpiar);
 
@@ -333,6 +345,37 @@ TEST_P(LeemeServidor, TheServerSetUpWorksAsWritten)
     for (const Orden& o : ordenes) Correr(o.texto, o.muestra, mas);
     EXPECT_TRUE(std::any_of(corridas_.begin(), corridas_.end(), [](const QString& c) { return c.contains(QLatin1String("--lote")); }))
         << "no lot was run by hand";
+
+    // The folder's company asked for as another user, in a folder named by
+    // RIVI12_DEMO_DIR (the printed command must keep it): the database the
+    // README's lines made, empty again and now that user's.
+    ASSERT_TRUE(Administrar(
+        Mysql() ? QStringList{QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'a password'").arg(otroUsuario),
+                              QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY 'a password'").arg(otroUsuario),
+                              QStringLiteral("DROP DATABASE ") + base, QStringLiteral("DROP DATABASE ") + base + QStringLiteral("_terc"),
+                              QStringLiteral("CREATE DATABASE ") + base,
+                              QStringLiteral("GRANT ALL ON %1.* TO '%2'@'localhost', '%2'@'%'").arg(base, otroUsuario),
+                              QStringLiteral("GRANT ALL ON %1_terc.* TO '%2'@'localhost', '%2'@'%'").arg(base, otroUsuario)}
+                : QStringList{QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'a password'").arg(otroUsuario),
+                              QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(base),
+                              QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(base, otroUsuario)}));
+    ASSERT_EQ(Shell(QStringLiteral("cp -a ~/rivi12-demo-%1 ~/demo-aparte").arg(motor)).codigo, 0);
+    // these commands, and the one the refusal prints, run exactly as written
+    sustituir = nullptr;
+    auto nuevas = [&] {
+        return std::count_if(corridas_.begin(), corridas_.end(), [](const QString& c) { return c.contains(QLatin1String(" --nueva ")); });
+    };
+    const qsizetype antes = nuevas();
+    Correr(QStringLiteral("RIVI12_DEMO_DIR=~/demo-aparte scripts/demo --motor %1 --servidor %2 --puerto %3 --base %4 --usuario-base %5")
+               .arg(motor, host, puerto, base, otroUsuario),
+           QString(), mas,
+           Esperado{true, 2, {QStringLiteral("but %1 database %2 on %3:%4 as %5 was asked; nothing was run.").arg(motor, base, host, puerto, otroUsuario)}});
+    EXPECT_EQ(nuevas(), antes + 1) << "the refusal printed no command with --nueva";
+    // the company built again on what was asked, in that folder
+    const QString ajustes = QString::fromUtf8(Soporte::LeerBytes(casa_.filePath(QStringLiteral("demo-aparte/DEMO/Kel2Base.ini"))));
+    for (const QString& linea : {QStringLiteral("SERVER=%1:%2").arg(host, puerto), QStringLiteral("ARCHIVO=") + base, QStringLiteral("USUARIO=") + otroUsuario})
+        EXPECT_TRUE(ajustes.contains(QRegularExpression(QStringLiteral("(^|\\n)") + QRegularExpression::escape(linea) + QStringLiteral("\\r?\\n"))))
+            << linea.toStdString() << "\n" << ajustes.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, LeemeServidor, ::testing::Values("postgresql", "mysql"),
