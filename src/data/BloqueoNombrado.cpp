@@ -15,22 +15,11 @@
 #include <QThread>
 #include <QVariant>
 
-namespace {
-
-// Advisory locks are the database's: the program's own class keeps them
-// apart from anyone else's.
-const char* const kClaseAviso = "SELECT pg_try_advisory_lock(hashtext('rivi12'), hashtext(?))";
-const char* const kSueltaAviso = "SELECT pg_advisory_unlock(hashtext('rivi12'), hashtext(?))";
-// GET_LOCK names are the server's: the database makes them this company's.
-const char* const kNombreMysql = "LEFT(CONCAT(?,'.',DATABASE()),64)";
-
-} // namespace
-
 QString BloqueoNombrado::ArchivoDe(const clsConexion& con, const QString& nombre)
 {
     QString carpeta = ConstantesInicio::CarpetaEmpresa;
     const QSqlDatabase db = con.ConexionActiva();
-    if (db.driverName() == QLatin1String("QSQLITE") && !db.databaseName().isEmpty() &&
+    if (con.Motor().Archivo() && !db.databaseName().isEmpty() &&
         db.databaseName() != QLatin1String(":memory:"))
         carpeta = QFileInfo(db.databaseName()).absolutePath() + QLatin1Char('/');
     if (carpeta.trimmed().isEmpty()) return {};
@@ -59,14 +48,11 @@ void BloqueoNombrado::Tomar(qint64 limiteMs, bool mostrar)
     const QString ocupado = QStringLiteral("otro proceso lo retiene.");
     if (!con_ || con_->State() != 1) return falla(QStringLiteral("la base no está abierta."));
     QSqlDatabase db = con_->ConexionActiva();
-    const QString driver = db.driverName();
-    motor_ = driver == QLatin1String("QPSQL")   ? Motor::Postgres
-             : driver == QLatin1String("QMYSQL") ? Motor::Mysql
-                                                 : Motor::Archivo;
-    if (motor_ == Motor::Mysql) {
-        // the server waits itself, in whole seconds
+    const BloqueoSesion b = con_->Motor().BloqueoPorNombre();
+    suelta_ = b.suelta;
+    if (b.espera) {
         QSqlQuery q(db);
-        q.prepare(QStringLiteral("SELECT GET_LOCK(") + QLatin1String(kNombreMysql) + QStringLiteral(",?)"));
+        q.prepare(b.toma);
         q.addBindValue(nombre_);
         q.addBindValue(int((limite + 999) / 1000));
         if (!q.exec() || !q.next()) return falla(q.lastError().text());
@@ -75,16 +61,16 @@ void BloqueoNombrado::Tomar(qint64 limiteMs, bool mostrar)
         return;
     }
     QString ruta;
-    if (motor_ == Motor::Archivo) {
+    if (b.toma.isEmpty()) {
         ruta = ArchivoDe(*con_, nombre_);
         if (ruta.isEmpty()) return falla(QStringLiteral("no se conoce la carpeta de la empresa."));
     }
     QElapsedTimer reloj;
     reloj.start();
     for (;;) {
-        if (motor_ == Motor::Postgres) {
+        if (!b.toma.isEmpty()) {
             QSqlQuery q(db);
-            q.prepare(QLatin1String(kClaseAviso));
+            q.prepare(b.toma);
             q.addBindValue(nombre_);
             if (!q.exec() || !q.next()) return falla(q.lastError().text());
             tomado_ = q.value(0).toBool();
@@ -112,7 +98,7 @@ void BloqueoNombrado::Liberar()
 {
     if (!tomado_) return;
     tomado_ = false;
-    if (motor_ == Motor::Archivo) {
+    if (suelta_.isEmpty()) {
         Archivos::Cerrar(archivo_);   // closing the file ends its lock
         archivo_ = 0;
         return;
@@ -120,11 +106,7 @@ void BloqueoNombrado::Liberar()
     // a session that is gone has given its locks back with it
     if (!con_ || con_->State() != 1) return;
     QSqlQuery q(con_->ConexionActiva());
-    if (motor_ == Motor::Postgres) {
-        q.prepare(QLatin1String(kSueltaAviso));
-    } else {
-        q.prepare(QStringLiteral("SELECT RELEASE_LOCK(") + QLatin1String(kNombreMysql) + QStringLiteral(")"));
-    }
+    q.prepare(suelta_);
     q.addBindValue(nombre_);
     q.exec();
 }

@@ -31,10 +31,9 @@ public:
 
 private:
     void Tomar(qint64 limiteMs, bool mostrar);
-    enum class Motor { Postgres, Mysql, Archivo };
     std::shared_ptr<clsConexion> con_;
     QString nombre_;
-    Motor motor_ = Motor::Archivo;
+    QString suelta_;   // the engine's release; empty: the lock file
     bool tomado_ = false;
     int archivo_ = 0;   // the file number on the file engines
     QString error_;

@@ -219,7 +219,7 @@ QString ClsMensajes::PrefijoDelete() const
 {
     // The file engine takes the plain form of the Jet head.
     QString p = conexion_->DeleteFrom().trimmed();
-    if (p.isEmpty() || conexion_->Driver() == QLatin1String("QSQLITE")) p = QStringLiteral("DELETE FROM");
+    if (p.isEmpty() || conexion_->Motor().Archivo()) p = QStringLiteral("DELETE FROM");
     return p;
 }
 

@@ -1,5 +1,6 @@
 #include "data/EsquemaSql.h"
 
+#include "data/MotorBase.h"
 #include "data/clsConexion.h"
 #include "platform/Interfaz.h"
 
@@ -20,11 +21,8 @@ namespace EsquemaSql {
 
 QString MotorDe(const QSqlDatabase& db)
 {
-    const QString d = db.driverName().toUpper();
-    if (d == QLatin1String("QPSQL")) return QStringLiteral("postgresql");
-    if (d == QLatin1String("QSQLITE")) return QStringLiteral("sqlite");
-    if (d == QLatin1String("QMYSQL")) return QStringLiteral("mysql");
-    return db.driverName().toLower();
+    const QString d = MotorBase::Para(db.driverName().toUpper())->Dialecto();
+    return d.isEmpty() ? db.driverName().toLower() : d;
 }
 
 QStringList Sentencias(const QString& texto, const QString& motor)

@@ -17,7 +17,7 @@ class clsConexion;
 
 namespace EsquemaSql {
 
-// "postgresql" for QPSQL, "sqlite" for QSQLITE, "mysql" for QMYSQL, else the
+// The dialect of db's engine ("postgresql", "sqlite", "mysql"), else the
 // lower-cased driver name.
 QString MotorDe(const QSqlDatabase& db);
 // The statements of a script for an engine, in order, without the final ";".

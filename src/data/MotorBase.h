@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -43,6 +44,13 @@ struct SesionMotor {
     bool diarioAnticipado = false;   // a SQLite file opened with its write-ahead log
 };
 
+// A lock between processes by name, as the engine keeps it for a session.
+struct BloqueoSesion {
+    QString toma;     // takes it: binds the name (and, with espera, the whole seconds to wait); answers whether it did
+    QString suelta;   // releases it: binds the name
+    bool espera = false;   // the server waits for it itself; else taking it is tried again until the bound
+};
+
 class MotorBase {
 public:
     virtual ~MotorBase() = default;
@@ -69,6 +77,9 @@ public:
         Q_UNUSED(diarioAnticipado);
         return false;
     }
+
+    // The dialect the schema scripts name the engine by ("--@sqlite"); empty: none of its own.
+    virtual QString Dialecto() const { return {}; }
 
     // ---- the session
     // The driver's options (connection time-out in seconds, the engine's own lock wait).
@@ -99,6 +110,25 @@ public:
         Q_UNUSED(limiteMs);
         return {};
     }
+
+    // A long read on a connection of its own: the statements that open it as a
+    // cursor planned for its first rows, the last one fetching the first batch
+    // of lote rows. Empty: the statement is run as it is.
+    virtual QStringList AbreCursor(const QString& sentencia, int lote) const
+    {
+        Q_UNUSED(sentencia);
+        Q_UNUSED(lote);
+        return {};
+    }
+    // The statement that fetches the cursor's next batch.
+    virtual QString SiguienteLote(int lote) const
+    {
+        Q_UNUSED(lote);
+        return {};
+    }
+    // A lock by name held by the server for the session; empty toma: the engine
+    // has none (a lock file of the company folder stands for it).
+    virtual BloqueoSesion BloqueoPorNombre() const { return {}; }
 
     // ---- failures
     // The failures a Qt error stands for.

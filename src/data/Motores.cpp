@@ -17,6 +17,13 @@ namespace {
 
 using ConexionInterna::kErrProveedor;
 
+// Advisory locks are the database's: the program's own class keeps them
+// apart from anyone else's.
+const char* const kClaseAviso = "SELECT pg_try_advisory_lock(hashtext('rivi12'), hashtext(?))";
+const char* const kSueltaAviso = "SELECT pg_advisory_unlock(hashtext('rivi12'), hashtext(?))";
+// GET_LOCK names are the server's: the database makes them this company's.
+const char* const kNombreMysql = "LEFT(CONCAT(?,'.',DATABASE()),64)";
+
 bool AlgunoDe(const std::vector<ErrorMotor>& errores, const std::function<bool(const ErrorMotor&)>& regla)
 {
     return std::any_of(errores.begin(), errores.end(), regla);
@@ -28,6 +35,7 @@ class MotorSqlite final : public MotorBase {
 public:
     MotorSqlite() : MotorBase(QStringLiteral("QSQLITE")) {}
     bool Archivo() const override { return true; }
+    QString Dialecto() const override { return QStringLiteral("sqlite"); }
     // SQLite holds the read open meanwhile; in its rollback journal an open
     // read would hold other terminals' writes back.
     bool LeeAlPaso(bool diarioAnticipado) const override { return diarioAnticipado; }
@@ -81,6 +89,22 @@ public:
     bool Agrupa() const override { return true; }
     bool PuntosDeGuardado() const override { return true; }
     bool LimitaSentencias() const override { return true; }
+    QString Dialecto() const override { return QStringLiteral("postgresql"); }
+    // A plain statement is planned for its last row, so a sorted or
+    // subquery-laden list would be computed whole before its first page: the
+    // cursor is planned for the first rows.
+    QStringList AbreCursor(const QString& sentencia, int lote) const override
+    {
+        return {QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL cursor_tuple_fraction = 0.01"),
+                // compiling a large plan costs more than a page of rows
+                QStringLiteral("SET LOCAL jit = off"),
+                QStringLiteral("DECLARE rivi_grilla NO SCROLL CURSOR FOR ") + sentencia, SiguienteLote(lote)};
+    }
+    QString SiguienteLote(int lote) const override { return QStringLiteral("FETCH %1 FROM rivi_grilla").arg(lote); }
+    BloqueoSesion BloqueoPorNombre() const override
+    {
+        return {QLatin1String(kClaseAviso), QLatin1String(kSueltaAviso), false};
+    }
     QString OpcionesConexion(int segundosConexion, int) const override
     {
         return QStringLiteral("connect_timeout=%1").arg(std::max(1, segundosConexion));
@@ -179,6 +203,13 @@ public:
     bool Agrupa() const override { return true; }
     bool LimitaSentencias() const override { return true; }
     bool LeeAlPaso(bool) const override { return true; }
+    QString Dialecto() const override { return QStringLiteral("mysql"); }
+    BloqueoSesion BloqueoPorNombre() const override
+    {
+        // the server waits itself, in whole seconds
+        return {QStringLiteral("SELECT GET_LOCK(") + QLatin1String(kNombreMysql) + QStringLiteral(",?)"),
+                QStringLiteral("SELECT RELEASE_LOCK(") + QLatin1String(kNombreMysql) + QStringLiteral(")"), true};
+    }
     QString OpcionesConexion(int segundosConexion, int) const override
     {
         // Found rows, not changed rows: an update that writes the values a

@@ -1179,7 +1179,7 @@ bool clsConexion::AdjuntarBase(const QString& Archivo, const QString& Esquema)
     QString archivo = Archivo.trimmed();
     archivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
     ErrorBd e;
-    e.origen = QStringLiteral("QSQLITE");
+    e.origen = motor_->Driver();
     e.errorNativo = QStringLiteral("0");
     e.numero = kErrProveedor;
     if (!reNombre.match(Esquema).hasMatch()) e.descripcion = QStringLiteral("Nombre de esquema no válido: ") + Esquema;

@@ -317,6 +317,8 @@ public:
     QString CadenaConexion(bool CatalogoBases = false) const;
     // The Qt driver this engine kind maps to.
     QString Driver() const;
+    // The engine behind the connection (the one it was opened on while open).
+    const MotorBase& Motor() const { return *motor_; }
 
 private:
     using ErrorBd = ErrorMotor;

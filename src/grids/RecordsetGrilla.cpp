@@ -140,10 +140,10 @@ struct RecordsetGrilla::Almacen {
     // stream on a connection of its own (server engines)
     std::unique_ptr<QSqlQuery> consulta;
     QString nombreClon;
-    // PostgreSQL streams through a cursor, which it plans for the first rows
-    // (a plain statement is planned for the last one, so a sorted or
-    // subquery-laden list would be computed whole before its first page)
+    // an engine that plans a plain statement for its last row streams
+    // through a cursor, fetched a batch at a time
     bool cursor = false;
+    QString siguienteLote;
     int enLote = 0;
     static constexpr int LoteCursor = 256;
 
@@ -195,7 +195,7 @@ struct RecordsetGrilla::Almacen {
             if (Fallida() || !cursor || enLote != LoteCursor) return Fin();
             // the batch is done and may not be the last: fetch the next one
             enLote = 0;
-            if (!consulta->exec(QStringLiteral("FETCH %1 FROM rivi_grilla").arg(LoteCursor)) || !consulta->next()) {
+            if (!consulta->exec(siguienteLote) || !consulta->next()) {
                 Fallida();
                 return Fin();
             }
@@ -323,7 +323,7 @@ bool RecordsetGrilla::Abrir(RecordsetGrilla& rs, const QString& sql, int tipoCur
     a->con = &con;
     a->completo = false;
 
-    const bool archivo = con.Driver() == QLatin1String("QSQLITE");
+    const bool archivo = con.Motor().Archivo();
     bool abierto = false;
     if (!archivo && con.State() == 1) {
         // a connection of its own, so that other statements do not end the stream
@@ -335,15 +335,11 @@ bool RecordsetGrilla::Abrir(RecordsetGrilla& rs, const QString& sql, int tipoCur
             if (db.open()) {
                 auto q = std::make_unique<QSqlQuery>(db);
                 q->setForwardOnly(true);
-                const bool pg = con.Driver() == QLatin1String("QPSQL");
+                const QStringList cursor = con.Motor().AbreCursor(s, Almacen::LoteCursor);
                 bool ejecutada = false;
-                if (pg) {
-                    ejecutada = q->exec(QStringLiteral("BEGIN"))
-                        && q->exec(QStringLiteral("SET LOCAL cursor_tuple_fraction = 0.01"))
-                        // compiling a large plan costs more than a page of rows
-                        && q->exec(QStringLiteral("SET LOCAL jit = off"))
-                        && q->exec(QStringLiteral("DECLARE rivi_grilla NO SCROLL CURSOR FOR ") + s)
-                        && q->exec(QStringLiteral("FETCH %1 FROM rivi_grilla").arg(Almacen::LoteCursor));
+                if (!cursor.isEmpty()) {
+                    ejecutada = std::all_of(cursor.begin(), cursor.end(), [&](const QString& x) { return q->exec(x); });
+                    if (ejecutada) a->siguienteLote = con.Motor().SiguienteLote(Almacen::LoteCursor);
                     a->cursor = ejecutada;
                 } else {
                     ejecutada = q->exec(s);
