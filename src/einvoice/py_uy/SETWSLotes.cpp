@@ -8,11 +8,13 @@
 #include "einvoice/py_uy/SETWSEmision.h"
 #include "einvoice/py_uy/SETWSTransporte.h"
 
+#include "data/Conexiones.h"
 #include "data/RutinasGeneralesArchivos.h"
 #include "data/Types.h"
 #include "einvoice/EncriptaBarras.h"
 #include "platform/ArchivoZip.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -120,17 +122,36 @@ ResultadoDocumento ResultadoDe(const DocumentoXml::Documento& d, const QString& 
 
 // ---------------------------------------------------------------- pure parts
 
+namespace {
+
+// A folder of ours: owner only (0700), made when missing; false when the name
+// is a link, another owner's, or cannot be made so.
+bool CarpetaPropia(const QString& carpeta)
+{
+    const QByteArray ruta = QFile::encodeName(carpeta);
+    if (::mkdir(ruta.constData(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    if (::lstat(ruta.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+    return (st.st_mode & 0777) == 0700 || ::chmod(ruta.constData(), 0700) == 0;
+}
+
+} // namespace
+
 QString CarpetaLotes()
 {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (base.isEmpty() || !QFileInfo(base).isDir()) base = RutinasGenerales::DirectorioTemporal();
-    const QString carpeta = QDir(base).filePath(QStringLiteral("rivi12-sifen-%1").arg(::getuid()));
-    const QByteArray ruta = QFile::encodeName(carpeta);
-    if (::mkdir(ruta.constData(), 0700) != 0 && errno != EEXIST) return {};
-    // an existing name is taken only when it is our own folder, not a link
-    struct stat st {};
-    if (::lstat(ruta.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
-    if ((st.st_mode & 0777) != 0700 && ::chmod(ruta.constData(), 0700) != 0) return {};
+    const QString usuario = QDir(base).filePath(QStringLiteral("rivi12-sifen-%1").arg(::getuid()));
+    if (!CarpetaPropia(usuario)) return {};
+    // The files are named by the request row, which is unique only within a
+    // company: each company's files go to a folder of their own, so that two
+    // programs of one user never write the same file.
+    const QByteArray empresa = QCryptographicHash::hash(QFile::encodeName(QDir(ConstantesInicio::CarpetaEmpresa).absolutePath()),
+                                                        QCryptographicHash::Sha256)
+                                   .toHex()
+                                   .left(16);
+    const QString carpeta = usuario + QStringLiteral("/empresa-") + QString::fromLatin1(empresa);
+    if (!CarpetaPropia(carpeta)) return {};
     return carpeta + QLatin1Char('/');
 }
 

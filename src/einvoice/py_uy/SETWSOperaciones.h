@@ -16,8 +16,9 @@ class ClsSIFENWSFE;
 namespace SETWS {
 
 // ---- batches ----
-// The program's own folder for batch work files: owner only (0700), made
-// when missing; empty when it cannot be made safely (a link, another owner).
+// The program's own folder for batch work files, one per company under one
+// per user: owner only (0700), made when missing; empty when it cannot be
+// made safely (a link, another owner).
 QString CarpetaLotes();
 // The receive-batch request of a Base64 archive.
 QString PedidoLote(const QString& dId, const QString& Base64Zip);

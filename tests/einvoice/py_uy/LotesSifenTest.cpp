@@ -2,6 +2,7 @@
 // archive read back by unzip), each batch answer, the batch kept across
 // attempts, the work files, and the batch result query with each state.
 #include "OperacionesSifen.h"
+#include "data/Conexiones.h"
 
 #include "data/Vb.h"
 #include "einvoice/AFIPWS.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace HerramientasSifen;
 
@@ -258,6 +260,37 @@ TEST_P(LotesSifen, WorkFilesStayPrivateUntilAnAnswerComes)
     EXPECT_TRUE(SETWS::EnviarLoteDE(w, QString(), true));
     EXPECT_FALSE(QFile::exists(base + QStringLiteral(".xml")));
     EXPECT_FALSE(QFile::exists(base + QStringLiteral(".zip")));
+}
+
+// Work files are named by the request row, unique only within a company: two
+// companies of one user never share a folder, and a link put in place of a
+// company's folder is never followed.
+TEST_P(LotesSifen, EachCompanyHasAWorkFolderOfItsOwn)
+{
+    const QString nuestra = SETWS::CarpetaLotes();
+    ASSERT_FALSE(nuestra.isEmpty());
+    const QString antes = ConstantesInicio::CarpetaEmpresa;
+    QTemporaryDir otra;
+    ASSERT_TRUE(otra.isValid());
+    ConstantesInicio::CarpetaEmpresa = otra.path() + QStringLiteral("/OTRA/");
+    const QString ajena = SETWS::CarpetaLotes();
+    ConstantesInicio::CarpetaEmpresa = otra.path() + QStringLiteral("/ENLACE/");
+    const QString carpetaEnlace = SETWS::CarpetaLotes();
+    ConstantesInicio::CarpetaEmpresa = antes;
+    ASSERT_FALSE(ajena.isEmpty());
+    EXPECT_NE(ajena, nuestra);
+    EXPECT_EQ(QFileInfo(ajena.chopped(1)).dir().absolutePath(), QFileInfo(nuestra.chopped(1)).dir().absolutePath());
+    EXPECT_EQ(SETWS::CarpetaLotes(), nuestra);
+    EXPECT_FALSE(QFileInfo(ajena).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    // the same company's folder name, now a link elsewhere: refused
+    ASSERT_FALSE(carpetaEnlace.isEmpty());
+    QDir(carpetaEnlace).removeRecursively();
+    ASSERT_TRUE(QFile::link(otra.path(), carpetaEnlace.chopped(1)));
+    ConstantesInicio::CarpetaEmpresa = otra.path() + QStringLiteral("/ENLACE/");
+    EXPECT_TRUE(SETWS::CarpetaLotes().isEmpty());
+    ConstantesInicio::CarpetaEmpresa = antes;
+    QFile::remove(carpetaEnlace.chopped(1));
+    QDir(ajena).removeRecursively();
 }
 
 TEST_P(LotesSifen, AStoredRequestThatDoesNotLoadSendsNothing)
