@@ -80,6 +80,21 @@ public:
 
     // The dialect the schema scripts name the engine by ("--@sqlite"); empty: none of its own.
     virtual QString Dialecto() const { return {}; }
+    // An UPDATE can give back columns of the rows it wrote (RETURNING).
+    virtual bool DevuelveFilas() const { return false; }
+    // What an INSERT carries so that a row of the same unique key does not
+    // fail it: where the engine can, that row takes cambios (a SET list) in the
+    // same statement (actualiza); else the insert turns into nothing, no row
+    // written. Empty cola: the engine has neither.
+    struct AnteRepetida {
+        QString cola;
+        bool actualiza = false;
+    };
+    virtual AnteRepetida AnteClaveRepetida(const QString& cambios) const
+    {
+        Q_UNUSED(cambios);
+        return {};
+    }
 
     // ---- the session
     // The driver's options (connection time-out in seconds, the engine's own lock wait).

@@ -36,6 +36,8 @@ public:
     MotorSqlite() : MotorBase(QStringLiteral("QSQLITE")) {}
     bool Archivo() const override { return true; }
     QString Dialecto() const override { return QStringLiteral("sqlite"); }
+    bool DevuelveFilas() const override { return true; }
+    AnteRepetida AnteClaveRepetida(const QString&) const override { return {QStringLiteral(" ON CONFLICT DO NOTHING")}; }
     // SQLite holds the read open meanwhile; in its rollback journal an open
     // read would hold other terminals' writes back.
     bool LeeAlPaso(bool diarioAnticipado) const override { return diarioAnticipado; }
@@ -90,6 +92,8 @@ public:
     bool PuntosDeGuardado() const override { return true; }
     bool LimitaSentencias() const override { return true; }
     QString Dialecto() const override { return QStringLiteral("postgresql"); }
+    bool DevuelveFilas() const override { return true; }
+    AnteRepetida AnteClaveRepetida(const QString&) const override { return {QStringLiteral(" ON CONFLICT DO NOTHING")}; }
     // A plain statement is planned for its last row, so a sorted or
     // subquery-laden list would be computed whole before its first page: the
     // cursor is planned for the first rows.
@@ -204,6 +208,12 @@ public:
     bool LimitaSentencias() const override { return true; }
     bool LeeAlPaso(bool) const override { return true; }
     QString Dialecto() const override { return QStringLiteral("mysql"); }
+    // INSERT IGNORE would also cut over-long values to a warning: only the key
+    // conflict is let pass, adding to the row found
+    AnteRepetida AnteClaveRepetida(const QString& cambios) const override
+    {
+        return {QStringLiteral(" ON DUPLICATE KEY UPDATE ") + cambios, true};
+    }
     BloqueoSesion BloqueoPorNombre() const override
     {
         // the server waits itself, in whole seconds

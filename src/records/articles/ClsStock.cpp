@@ -1,6 +1,5 @@
 #include "records/articles/ClsStock.h"
 
-#include "data/EsquemaSql.h"
 #include "data/Vb.h"
 #include "data/clsConexion.h"
 #include "platform/Interfaz.h"
@@ -118,11 +117,10 @@ bool ClsStock::ActualizarStock(const QString& Opcion, ClsItitems& TBi, int Decim
                                              s * TBi.CANTALLE(i), decU);
     const QString cambio = QStringLiteral(" UPDATE STOCKS SET ") + sumas;
     const QString condicion = Condicion(articulo, deposito, ubicacion, despacho, partida);
-    const QString motor = con ? EsquemaSql::MotorDe(con->ConexionActiva()) : QString();
     // The row found keeps its key in the object. Where the update can return
     // it, the row of the key is updated in place and gives its key back in
     // one statement (the common case); elsewhere it is looked up first.
-    const bool devuelve = motor == QLatin1String("postgresql") || motor == QLatin1String("sqlite");
+    const bool devuelve = con && con->State() == 1 && con->Motor().DevuelveFilas();
     const auto actualiza = [&]() -> int {   // 1 updated, 0 no row, -1 failed
         if (devuelve) {
             Recordset rs;
@@ -160,19 +158,16 @@ bool ClsStock::ActualizarStock(const QString& Opcion, ClsItitems& TBi, int Decim
     }
     // Another terminal may insert the same key between the look-up and the
     // insert: the unique key then turns this insert into nothing, and the
-    // item goes to that row as an update. Only the key conflict is let pass:
-    // MySQL's INSERT IGNORE would also cut over-long values to a warning, so
-    // there the conflict adds the item to the row found in the same statement.
-    QString cola;
-    if (motor == QLatin1String("mysql"))
-        cola = QStringLiteral(" ON DUPLICATE KEY UPDATE ") + sumas;
-    else if (motor == QLatin1String("postgresql") || motor == QLatin1String("sqlite"))
-        cola = QStringLiteral(" ON CONFLICT DO NOTHING");
+    // item goes to that row as an update; or, where the engine can, the
+    // conflict adds the item to the row found in the same statement.
+    const MotorBase::AnteRepetida repetida =
+        con && con->State() == 1 ? con->Motor().AnteClaveRepetida(sumas) : MotorBase::AnteRepetida{};
+    const QString& cola = repetida.cola;
     qint64 filas = -1;
     if (!EjecutarEscritura(cabeza + columnas + QStringLiteral(") VALUES (") + valores + QLatin1Char(')') + cola,
                            kActualizando, &filas))
         return false;
-    const bool ignoraDuplicado = !cola.isEmpty() && motor != QLatin1String("mysql");
+    const bool ignoraDuplicado = !cola.isEmpty() && !repetida.actualiza;
     if (filas != 0 || !ignoraDuplicado) return true;
     const int otraVez = actualiza();
     IDSTOCK(0);
