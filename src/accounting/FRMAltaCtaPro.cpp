@@ -157,15 +157,18 @@ public:
         Linea(QStringLiteral("** ") + resultado + QStringLiteral(" **"));
         Archivos::Cerrar(nf_);
     }
+    // The voucher in course could not be saved (motivo: the engine's reason).
+    void ErrorAlGrabar(const QString& motivo)
+    {
+        Linea(enCurso + QStringLiteral(" Error al grabar") + (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo));
+        ++leidos;
+    }
     // The process ends under the run: the voucher it cut ends as a failed
     // save does, with its line, and the run as a cancelled one.
     void FinFatal(const QString& motivo)
     {
         if (!Archivos::Abierto(nf_)) return;
-        if (!enCurso.isEmpty()) {
-            Linea(enCurso + QStringLiteral(" Error al grabar") + (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo));
-            ++leidos;
-        }
+        if (!enCurso.isEmpty()) ErrorAlGrabar(motivo);
         Fin(QStringLiteral("Proceso Cancelado"));
     }
 
@@ -461,8 +464,7 @@ void FRMAltaCtaPro::Proceso()
         Label1[1]->repaint();
 
         auto rechaza = [&](const QString& motivo) {
-            linea(QStringLiteral("Comprobante, Proveedor: ") + nroProveedor + QStringLiteral(" Clase: ") + clase
-                  + QStringLiteral(" Numero: ") + mostrado + QLatin1Char(' ') + motivo);
+            linea(informe.enCurso + QLatin1Char(' ') + motivo);
             ++rechazados;
             ++leidos;
         };
@@ -530,10 +532,7 @@ void FRMAltaCtaPro::Proceso()
             const QString error = ConexionGestion->ErrorLevantado() ? ConexionGestion->ErrDescription().simplified()
                                                                      : QString();
             RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("R"), true);
-            linea(QStringLiteral("Comprobante, Proveedor: ") + nroProveedor + QStringLiteral(" Clase: ") + clase
-                  + QStringLiteral(" Numero: ") + mostrado + QStringLiteral(" Error al grabar")
-                  + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
-            ++leidos;
+            informe.ErrorAlGrabar(error);
             todoBien = false;
         };
         // Two terminals importing the same invoice: the check and the save run
@@ -553,8 +552,7 @@ void FRMAltaCtaPro::Proceso()
         }
         if (duplicado) {
             RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("R"), true);
-            linea(QStringLiteral("Comprobante, Proveedor: ") + nroProveedor + QStringLiteral(" Clase: ") + clase
-                  + QStringLiteral(" Numero: ") + mostrado + QStringLiteral(" CAI/CAE: ") + cai
+            linea(informe.enCurso + QStringLiteral(" CAI/CAE: ") + cai
                   + QStringLiteral(" Duplicado"));
             ++rechazados;
             ++leidos;
