@@ -72,7 +72,9 @@ int main(int argc, char** argv)
     const int codigo = ConstantesInicio::Main(a[1]);
     if (!corrio) {
         std::fprintf(stderr, "rivi12-demo-ejecutar: the task did not start (company, user or settings)%s\n",
+                     // started by scripts/rivi12 the hint would name this very command
                      qUtf8Printable(codigo == ConstantesInicio::SalidaRechazada
+                                            && qEnvironmentVariable("RIVI12_LANZADOR").trimmed().isEmpty()
                                         ? QStringLiteral("; on the demo a lot runs with `")
                                               + ConstantesInicio::ComandoPrograma(a[1], QStringLiteral("--lote ") + lote)
                                               + QLatin1Char('`')

@@ -104,7 +104,7 @@ bool ControlarServidor(QSqlDatabase& db, const Opciones& o, bool* tercCreada, QS
     const bool postgres = o.Motor == QLatin1String("POSTGRESQL");
     const QString terc = PrefijoTerceros(o).chopped(1);
     auto falla = [&](const QString& texto) {
-        if (error) *error = texto + QLatin1String(kNadaEscrito);
+        if (error) *error = texto + QString::fromUtf8(kNadaEscrito);
         return false;
     };
     if (!db.tables().isEmpty())
@@ -156,16 +156,24 @@ bool ControlarServidor(QSqlDatabase& db, const Opciones& o, bool* tercCreada, QS
     // Both databases take a table: the rights are those the scripts need.
     for (const QString& base : {o.BaseServidor, terc}) {
         const QString prueba = base + QStringLiteral(".rivi12_instalacion_prueba");
-        if (!q.exec(QStringLiteral("CREATE TABLE ") + prueba + QStringLiteral(" (x INT)"))
-            || !q.exec(QStringLiteral("DROP TABLE ") + prueba)) {
-            const QString motivo = q.lastError().text();
-            if (*tercCreada) q.exec(QStringLiteral("DROP DATABASE ") + terc);
-            return falla(QStringLiteral("El usuario ") + o.UsuarioServidor + QStringLiteral(" no puede crear tablas en ") + base
-                         + QStringLiteral(" (") + motivo + QStringLiteral(")")
-                         + (base == terc ? conceder
-                                         : QStringLiteral(" (como administrador: GRANT ALL ON ") + base + QStringLiteral(".* TO ")
-                                               + quien + QStringLiteral(").")));
-        }
+        const bool creada = q.exec(QStringLiteral("CREATE TABLE ") + prueba + QStringLiteral(" (x INT)"));
+        if (creada && q.exec(QStringLiteral("DROP TABLE ") + prueba)) continue;
+        const QString motivo = q.lastError().text();
+        const QString texto = QStringLiteral("El usuario ") + o.UsuarioServidor + QStringLiteral(" no puede crear tablas en ")
+                              + base + QStringLiteral(" (") + motivo + QStringLiteral(")")
+                              + (base == terc ? conceder
+                                              : QStringLiteral(" (como administrador: GRANT ALL ON ") + base
+                                                    + QStringLiteral(".* TO ") + quien + QStringLiteral(")."));
+        // what this check made and could not undo is named, never passed off as nothing
+        QStringList quedan;
+        if (*tercCreada && !q.exec(QStringLiteral("DROP DATABASE ") + terc)) quedan << QStringLiteral("DROP DATABASE ") + terc;
+        // a probe made in a database that was dropped went with it
+        if (creada && !(*tercCreada && base == terc)) quedan << QStringLiteral("DROP TABLE ") + prueba;
+        if (quedan.isEmpty()) return falla(texto);
+        if (error)
+            *error = texto + QStringLiteral(" Quedó en el servidor lo que esta prueba hizo (como administrador: ")
+                     + quedan.join(QStringLiteral("; ")) + QStringLiteral(").");
+        return false;
     }
     return true;
 }
@@ -341,8 +349,17 @@ bool Crear(Opciones o, QString* error)
         if (!habiaInstalacion) QDir().rmdir(o.CarpetaInstalacion);
         return false;
     }
-    if (!Escribir(o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini"), TextoKel2Base(o), error, kSoloGrupo))
+    // From here the database holds the company: a later failure says what stays.
+    auto queda = [&] {
+        if (error && EsServidor(o)) {
+            const QString terc = o.Motor == QLatin1String("MYSQL") ? PrefijoTerceros(o).chopped(1) : QString();
+            *error += QStringLiteral(" La base ") + o.BaseServidor
+                      + (terc.isEmpty() ? QString() : QStringLiteral(" (y ") + terc + QLatin1Char(')'))
+                      + QStringLiteral(" del servidor quedó con las tablas de la empresa: bórrela antes de crearla de nuevo.");
+        }
         return false;
+    };
+    if (!Escribir(o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini"), TextoKel2Base(o), error, kSoloGrupo)) return queda();
 
     // The registry: installation folder and default company and user.
     if (o.RegistroMaquina.isEmpty()) o.RegistroMaquina = o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini");
@@ -355,7 +372,7 @@ bool Crear(Opciones o, QString* error)
     Registry::GrabaValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio"), o.CarpetaInstalacion);
     if (Registry::LeerValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio")) != o.CarpetaInstalacion) {
         if (error) *error = QStringLiteral("No se puede escribir el registro en ") + o.RegistroMaquina;
-        return false;
+        return queda();
     }
     // This terminal has the PDF logical printer "P" enabled.
     const QString impresoras = QStringLiteral("Impresoras\\") + o.CodigoEmpresa;
@@ -368,9 +385,10 @@ bool Crear(Opciones o, QString* error)
     }
     // The companies list names the company only once it is whole: a failed
     // creation leaves an earlier company as it was, and none half made.
-    return CrearUsuarios(o, error)
-           && Escribir(o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat"),
-                       o.CodigoEmpresa + QLatin1Char(',') + o.CarpetaEmpresa + QLatin1Char('\n'), error);
+    return (CrearUsuarios(o, error)
+            && Escribir(o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat"),
+                        o.CodigoEmpresa + QLatin1Char(',') + o.CarpetaEmpresa + QLatin1Char('\n'), error))
+           || queda();
 }
 
 } // namespace Instalacion

@@ -314,6 +314,7 @@ TEST_P(DemoServidor, ACompanyIsBuiltWholeOrNotAtAll)
     const auto nadaHecho = [&](const Corrida& c, const QString& dice) {
         EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
         EXPECT_TRUE(c.salida.contains(dice)) << dice.toStdString() << "\n" << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("No se escribió nada en el servidor."))) << c.salida.toStdString();
         EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
         EXPECT_EQ(Contar(mysql, enBase, tablas), 0);
         EXPECT_FALSE(QFileInfo::exists(carpeta)) << "the folder is left as it was";
