@@ -107,7 +107,9 @@ QString TextoDE(const QString& TextoDado)
 QString OtroDocumento(const QString& Respuesta, const QString& CDC)
 {
     DocumentoXml::Documento d;
-    if (!d.Cargar(TextoDE(TextoContenido(Respuesta)))) return {};
+    // an answer without a document names nothing that could be ours
+    if (!d.Cargar(TextoDE(TextoContenido(Respuesta))))
+        return QStringLiteral("La respuesta del SIFEN no trae el documento consultado (rDE): no se toma como resultado.");
     const QString ruc = ParametrosEmpresa.CuitNumerico;
     return Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarDE, d, {CDC, ruc.left(ruc.size() - 1)});
 }
@@ -321,8 +323,9 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
     return resultado;
 }
 
-qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta)
+qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta, QString* Motivo)
 {
+    if (Motivo) Motivo->clear();
     qint32 segundos = 0, numero = 0;
     const QString pedido = PedidoConsultaDE(IdentificadorConsulta(segundos), CDC);
     QString descripcion;
@@ -337,7 +340,13 @@ qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta)
     QString codigo;
     if (!CodigoConsulta(d, codigo)) return -1;
     const qint64 n = CodigoRespuestaNumero(codigo);
-    if (n == 422) return 1;
+    if (n == 422) {
+        // found, but another document (or none) decides nothing about ours
+        const QString otro = OtroDocumento(Respuesta, CDC);
+        if (otro.isEmpty()) return 1;
+        if (Motivo) *Motivo = otro;
+        return -1;
+    }
     if (n == 420) return 0;
     // 421 and the codes this query does not document: not known to be absent
     return -1;

@@ -29,6 +29,17 @@ protected:
         return Grabacion(QStringLiteral("sifen_consde.xml"),
                          {{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("MENSAJE"), QStringLiteral("CDC encontrado")}});
     }
+    // A 0422 that carries the document asked, as SIFEN keeps it (escaped).
+    static QString Hallado()
+    {
+        const QString ruc = Types::ParametrosEmpresa.CuitNumerico.left(Types::ParametrosEmpresa.CuitNumerico.size() - 1);
+        const QString rde = QStringLiteral("<rDE><DE Id=\"") + kCDC + QStringLiteral("\"><gDatGralOpe><gEmis><dRucEm>") + ruc +
+                            QStringLiteral("</dRucEm></gEmis></gDatGralOpe></DE></rDE>");
+        return ConsDE(QStringLiteral("0422"))
+            .replace(QStringLiteral("</ns2:dMsgRes>"), QStringLiteral("</ns2:dMsgRes><ns2:xContenDE>") +
+                                                            AFIPWS::ReemplazarEntidadesXML(true, rde) +
+                                                            QStringLiteral("</ns2:xContenDE>"));
+    }
 };
 
 TEST_P(ConsultasSifen, DocumentQueryLogsEveryRequest)
@@ -40,10 +51,12 @@ TEST_P(ConsultasSifen, DocumentQueryLogsEveryRequest)
         QStringList titulos;
     };
     const std::vector<Caso> casos = {
-        {ConsDE(QStringLiteral("0422")), true, "B", {}},
+        {Hallado(), true, "B", {}},
         // other prefixes, and the SIFEN namespace as the default one
-        {Forma(ConsDE(QStringLiteral("0422")), 1), true, "B", {}},
-        {Forma(ConsDE(QStringLiteral("0422")), 2), true, "B", {}},
+        {Forma(Hallado(), 1), true, "B", {}},
+        {Forma(Hallado(), 2), true, "B", {}},
+        // found without the document: nothing that could be ours
+        {ConsDE(QStringLiteral("0422")), false, "E", {QStringLiteral("Error Consultar Comprobante al SIFEN")}},
         // two different codes decide nothing
         {ConsDE(QStringLiteral("0422")).replace(QStringLiteral("<ns2:dCodRes>0422</ns2:dCodRes>"),
                                                 QStringLiteral("<ns2:dCodRes>0422</ns2:dCodRes><ns2:dCodRes>0420</ns2:dCodRes>")),

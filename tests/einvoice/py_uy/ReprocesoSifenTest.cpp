@@ -165,8 +165,22 @@ TEST_F(ReprocesoSifen, QueryWithoutBoxesTellsFoundAbsentOrUnknown)
         QString respuesta;
         qint16 resultado;
     };
+    const QString cdc = QStringLiteral("01800695631001001000000612026121411234567893");
+    ParametrosEmpresa.CuitNumerico = QStringLiteral("800695631");
+    // found: the registered document, escaped in the answer
+    auto hallado = [](const QString& id, const QString& ruc) {
+        return Datos(QStringLiteral("sifen_consde_422.xml"))
+            .replace(QStringLiteral("{DE}"),
+                     QStringLiteral("&lt;rDE xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"&gt;&lt;DE Id=\"") + id +
+                         QStringLiteral("\"&gt;&lt;gDatGralOpe&gt;&lt;gEmis&gt;&lt;dRucEm&gt;") + ruc +
+                         QStringLiteral("&lt;/dRucEm&gt;&lt;/gEmis&gt;&lt;/gDatGralOpe&gt;&lt;/DE&gt;&lt;/rDE&gt;"));
+    };
     const Caso casos[] = {
-        {"422", Datos(QStringLiteral("sifen_consde_422.xml")).replace(QStringLiteral("{DE}"), QStringLiteral("x")), 1},
+        {"422", hallado(cdc, QStringLiteral("80069563")), 1},
+        // another document, or none, is not the one asked
+        {"422 of another CDC", hallado(QString(cdc).replace(QStringLiteral("893"), QStringLiteral("899")), QStringLiteral("80069563")), -1},
+        {"422 of another issuer", hallado(cdc, QStringLiteral("80012345")), -1},
+        {"422 without a document", Datos(QStringLiteral("sifen_consde_422.xml")).replace(QStringLiteral("{DE}"), QStringLiteral("x")), -1},
         {"420", Datos(QStringLiteral("sifen_consde_420.xml")), 0},
         {"421", Datos(QStringLiteral("sifen_consde_421.xml")), -1},
         {"a code the query does not document", Datos(QStringLiteral("sifen_consde_otro.xml")), -1},
@@ -177,8 +191,7 @@ TEST_F(ReprocesoSifen, QueryWithoutBoxesTellsFoundAbsentOrUnknown)
         servidor->Olvidar();
         Responder(SETWS::ServicioConsDE, k.respuesta);
         QString respuesta;
-        EXPECT_EQ(SETWS::ConsultarDESinMensajes(QStringLiteral("01800695631001001000000612026121411234567893"), respuesta),
-                  k.resultado);
+        EXPECT_EQ(SETWS::ConsultarDESinMensajes(cdc, respuesta), k.resultado);
         EXPECT_EQ(respuesta, k.respuesta);
         EXPECT_TRUE(ui().cajas.empty());
         const auto p = servidor->Pedidos();
