@@ -395,26 +395,34 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
     // by local names: the prefixes are the service's choice
-    auto v = [&](const QString& ruta) { return d.Local(kRutaConsRUC + ruta).Texto().trimmed(); };
-    const QString codigo = v(QStringLiteral("ns2:dCodRes"));
-    // the data of another taxpayer say nothing of the one asked
-    if (const QString otro = Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarRUC, d, {numero.left(numero.size() - 1)});
-        CodigoRespuestaNumero(codigo) == 502 && !otro.isEmpty()) {
+    auto v = [&](const QString& ruta) { return Comun::Texto(d, kRutaConsRUC + ruta); };
+    QString codigo;
+    try {
+        // the leaves that decide have one value among their copies
+        codigo = Comun::Decisivo(d, kRutaConsRUC + QStringLiteral("ns2:dCodRes"));
+        if (CodigoRespuestaNumero(codigo) == 502) {
+            // the data of another taxpayer say nothing of the one asked
+            if (const QString otro =
+                    Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarRUC, d, {numero.left(numero.size() - 1)});
+                !otro.isEmpty())
+                throw Comun::ErrorEjecucion{Comun::kFaltaElemento, otro};
+            const QString electronico = Comun::Decisivo(d, kRutaConsRUC + QStringLiteral("ns2:xContRUC/ns2:dRUCFactElec")).toUpper();
+            const QString estado = Comun::Decisivo(d, kRutaConsRUC + QStringLiteral("ns2:xContRUC/ns2:dCodEstCons")).toUpper();
+            Facturador = electronico;
+            if (estado == QLatin1String("ACT") || !Preguntar) return true;
+            return MsgBox(QStringLiteral("Respuesta del SIFEN") + CRLF + CRLF + QStringLiteral("Datos del Contribuyente:") + CRLF +
+                              CRLF + QStringLiteral("Razón Social = ") + v(QStringLiteral("ns2:xContRUC/ns2:dRazCons")) + CRLF +
+                              QStringLiteral("R.U.C. = ") + RUC + CRLF + QStringLiteral("Estado = ") +
+                              v(QStringLiteral("ns2:xContRUC/ns2:dDesEstCons")) + CRLF + CRLF +
+                              QStringLiteral("Si continua con este proceso puede ser que el documento que desea emitir sea "
+                                             "rechazado por el SIFEN.") +
+                              CRLF + CRLF + QStringLiteral("Desea continuar con este proceso ?."),
+                          vbYesNo | vbQuestion | vbDefaultButton2, kTituloFacturador) == vbYes;
+        }
+    } catch (const Comun::ErrorEjecucion& e) {
         Dumps(segundos, pedido, respuesta);
-        Comun::CajaError({Comun::kFaltaElemento, otro}, kTituloFacturador);
+        Comun::CajaError(e, kTituloFacturador);
         return false;
-    }
-    if (CodigoRespuestaNumero(codigo) == 502) {
-        Facturador = v(QStringLiteral("ns2:xContRUC/ns2:dRUCFactElec")).toUpper();
-        if (v(QStringLiteral("ns2:xContRUC/ns2:dCodEstCons")).toUpper() == QLatin1String("ACT") || !Preguntar) return true;
-        return MsgBox(QStringLiteral("Respuesta del SIFEN") + CRLF + CRLF + QStringLiteral("Datos del Contribuyente:") + CRLF +
-                          CRLF + QStringLiteral("Razón Social = ") + v(QStringLiteral("ns2:xContRUC/ns2:dRazCons")) + CRLF +
-                          QStringLiteral("R.U.C. = ") + RUC + CRLF + QStringLiteral("Estado = ") +
-                          v(QStringLiteral("ns2:xContRUC/ns2:dDesEstCons")) + CRLF + CRLF +
-                          QStringLiteral("Si continua con este proceso puede ser que el documento que desea emitir sea "
-                                         "rechazado por el SIFEN.") +
-                          CRLF + CRLF + QStringLiteral("Desea continuar con este proceso ?."),
-                      vbYesNo | vbQuestion | vbDefaultButton2, kTituloFacturador) == vbYes;
     }
     MsgBox(QStringLiteral("Respuesta del SIFEN") + CRLF + CRLF + QStringLiteral("Código de respuesta = ") + codigo + CRLF +
                QStringLiteral("Mensaje de respuesta = ") + v(QStringLiteral("ns2:dMsgRes")),

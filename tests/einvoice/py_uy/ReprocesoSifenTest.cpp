@@ -250,6 +250,19 @@ TEST_F(ReprocesoSifen, TaxpayerCheckBeforeIssuing)
              .replace(QStringLiteral("env:"), QStringLiteral("soap:"))
              .replace(QStringLiteral("xmlns:env"), QStringLiteral("xmlns:soap")),
          true, {}, true, "S", 0},
+        // a deciding leaf in two values decides nothing
+        {"two codes", QStringLiteral("N"), QStringLiteral("RUC"), QStringLiteral("80021477-0"),
+         activo("ACT", "ACTIVO").replace(QStringLiteral("<ns2:dCodRes>0502</ns2:dCodRes>"),
+                                         QStringLiteral("<ns2:dCodRes>0502</ns2:dCodRes><ns2:dCodRes>0501</ns2:dCodRes>")),
+         true, {}, false, "I", 1},
+        {"two invoicer flags", QStringLiteral("N"), QStringLiteral("RUC"), QStringLiteral("80021477-0"),
+         activo("ACT", "ACTIVO").replace(QStringLiteral("<ns2:dRUCFactElec>S</ns2:dRUCFactElec>"),
+                                         QStringLiteral("<ns2:dRUCFactElec>S</ns2:dRUCFactElec><ns2:dRUCFactElec>N</ns2:dRUCFactElec>")),
+         true, {}, false, "I", 1},
+        {"two states", QStringLiteral("N"), QStringLiteral("RUC"), QStringLiteral("80021477-0"),
+         activo("ACT", "ACTIVO").replace(QStringLiteral("<ns2:dCodEstCons>ACT</ns2:dCodEstCons>"),
+                                         QStringLiteral("<ns2:dCodEstCons>ACT</ns2:dCodEstCons><ns2:dCodEstCons>SUS</ns2:dCodEstCons>")),
+         true, {}, false, "I", 1},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nombre);
@@ -266,6 +279,9 @@ TEST_F(ReprocesoSifen, TaxpayerCheckBeforeIssuing)
         if (QLatin1String(k.nombre) == QLatin1String("another taxpayer")) {
             EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("se envió \"80021477\" y la respuesta trae \"80012345\"")));
             EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+        }
+        if (QLatin1String(k.nombre).startsWith(QLatin1String("two "))) {
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("valores distintos"))) << ui().cajas[0].texto.toStdString();
         }
         const auto p = servidor->Pedidos();
         ASSERT_EQ(p.size(), k.respuesta.isEmpty() ? 0 : 1);
