@@ -104,14 +104,34 @@ QString TextoDE(const QString& TextoDado)
 
 } // namespace
 
-QString OtroDocumento(const QString& Respuesta, const QString& CDC)
+namespace {
+
+// The registered document a query by CDC returns, loaded once for the
+// identity check and the data check; false when there is none.
+bool CargarDevuelto(DocumentoXml::Documento& d, const QString& Respuesta)
 {
-    DocumentoXml::Documento d;
+    return d.Cargar(TextoDE(TextoContenido(Respuesta)));
+}
+
+// Why a loaded (or unloadable) returned document is not the one asked.
+QString OtroDocumentoCargado(const DocumentoXml::Documento& d, bool cargado, const QString& CDC)
+{
     // an answer without a document names nothing that could be ours
-    if (!d.Cargar(TextoDE(TextoContenido(Respuesta))))
+    if (!cargado)
         return QStringLiteral("La respuesta del SIFEN no trae el documento consultado (rDE): no se toma como resultado.");
     const QString ruc = ParametrosEmpresa.CuitNumerico;
     return Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarDE, d, {CDC, ruc.left(ruc.size() - 1)});
+}
+
+bool ControlaDatosCargados(ClsCtacliWSFE& c, const DocumentoXml::Documento& d);
+
+} // namespace
+
+QString OtroDocumento(const QString& Respuesta, const QString& CDC)
+{
+    DocumentoXml::Documento d;
+    const bool cargado = CargarDevuelto(d, Respuesta);
+    return OtroDocumentoCargado(d, cargado, CDC);
 }
 
 bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 IdSolicitud)
@@ -128,6 +148,13 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 I
         AFIPWS::GuardarArchivoXML(TextoDado, CI::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(IdSolicitud));
         return false;
     }
+    return ControlaDatosCargados(c, d);
+}
+
+namespace {
+
+bool ControlaDatosCargados(ClsCtacliWSFE& c, const DocumentoXml::Documento& d)
+{
     auto v = [&](const char* ruta) { return d.Texto(QString::fromLatin1(ruta)).trimmed(); };
     const QString tipo = v("/rDE/DE/gTimb/iTiDE");
     const QString numero = Relleno(v("/rDE/DE/gTimb/dEst"), 3) + Relleno(v("/rDE/DE/gTimb/dPunExp"), 3) +
@@ -243,6 +270,8 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 I
     return resultado;
 }
 
+} // namespace
+
 bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
 {
     if (Registro.TIPOWS() == QLatin1String("A")) {
@@ -289,7 +318,9 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
                 Registro.CDC(QString());
             } else if (n == 422) {
                 // another document's data (and QR) are never taken for ours
-                const QString otro = OtroDocumento(respuesta, cdc);
+                DocumentoXml::Documento de;
+                const bool cargado = CargarDevuelto(de, respuesta);
+                const QString otro = OtroDocumentoCargado(de, cargado, cdc);
                 if (!otro.isEmpty()) {
                     letra = QStringLiteral("E");
                     numero = Comun::kFaltaElemento;
@@ -299,7 +330,7 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
                     resultado = false;
                 } else {
                     c.XMLRecibido = respuesta;
-                    resultado = ControlaDatosReproceso(c, TextoContenido(respuesta), id);
+                    resultado = ControlaDatosCargados(c, de);
                 }
             } else {
                 // 421, and any code SIFEN does not document for this query:
