@@ -164,7 +164,8 @@ const Operacion SifenConsultarDE{
 const Operacion SifenConsultarRUC{
     QStringLiteral("PY"), QStringLiteral("SIFEN siConsRUC"),
     QStringLiteral("/Envelope/Body/rResEnviConsRUC/xContRUC"),
-    {Puede("dRUCCons", "dRUCCons", F::Documento)},
+    // required in the taxpayer's container; only an answer with its data (0502) is compared
+    {Pide("dRUCCons", "dRUCCons", F::Documento)},
     {}, -1, {}};
 
 const Operacion SifenEvento{

@@ -117,7 +117,9 @@ bool ConsultarRUC(const QString& RUC, QString& Respuesta)
 {
     qint32 segundos = 0, numero = 0;
     QString descripcion;
-    const QString pedido = PedidoConsultaContribuyente(IdentificadorConsulta(segundos), Reducido(RUC));
+    // the answer is compared with exactly what goes out
+    const QString enviado = Reducido(RUC);
+    const QString pedido = PedidoConsultaContribuyente(IdentificadorConsulta(segundos), enviado);
     Respuesta.clear();
     if (!ConsumirServicioSIFEN(Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido, Respuesta, numero, descripcion))
         return false;
@@ -134,10 +136,8 @@ bool ConsultarRUC(const QString& RUC, QString& Respuesta)
         const QString codigo = Decisivo(d, kRespConsRUC + QStringLiteral("ns2:dCodRes"));
         const QString mensaje = Texto(d, kRespConsRUC + QStringLiteral("ns2:dMsgRes"));
         if (ValorCodigo(codigo) == 502) {
-            // the data of another taxpayer are not shown as the one asked; the
-            // answer names the RUC without its check digit
-            const QString consultado = Reducido(RUC.contains(QLatin1Char('-')) ? RUC.section(QLatin1Char('-'), 0, 0) : RUC);
-            const QString otro = OtroQueElEnviado(Identidad::Op::SifenConsultarRUC, d, {consultado});
+            // the data of another taxpayer are not shown as the one asked
+            const QString otro = OtroQueElEnviado(Identidad::Op::SifenConsultarRUC, d, {enviado});
             if (!otro.isEmpty()) throw ErrorEjecucion{kFaltaElemento, otro};
             const QString g = kRespConsRUC + QStringLiteral("ns2:xContRUC/");
             const QString ruc = Texto(d, g + QStringLiteral("ns2:dRUCCons"));

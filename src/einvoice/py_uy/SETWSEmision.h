@@ -17,17 +17,17 @@ bool EnviarDE(ClsCtacliWSFE& Comprobante);
 // taken (found and identical, or queued and identical) or must be issued
 // anew (the row's CDC is then cleared); False: do not issue.
 bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& Comprobante);
+// Why the document a query by CDC returns (code 0422) is not the one asked:
+// its Id another CDC, its issuer another taxpayer, or no document that
+// loads; empty when it is ours.
+QString OtroDocumento(const QString& Respuesta, const QString& CDC);
 // The registered document held by Texto against the voucher; one box per
 // difference. IdSolicitud names the dump of a document that does not load.
-// Why the document a query by CDC returns (code 0422) is not the one asked:
-// its Id another CDC, its issuer another taxpayer; empty when it is ours (or
-// does not load: the data check then says so).
-QString OtroDocumento(const QString& Respuesta, const QString& CDC);
 bool ControlaDatosReproceso(ClsCtacliWSFE& Comprobante, const QString& Texto, qint32 IdSolicitud);
 // 1: SIFEN has the document (Respuesta holds it); -1: refused, results
-// reported, no answer, or a code SIFEN does not document here; 0: SIFEN
-// does not have it.
-qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta);
+// reported, no answer, a code SIFEN does not document here, or a document
+// that is not the one asked (Motivo then says why); 0: SIFEN does not have it.
+qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta, QString* Motivo = nullptr);
 // Whether a document may be issued to the taxpayer (SIFEN's taxpayer
 // query); FacturadorElectronico gets "S"/"N" from SIFEN, "N" when not
 // asked, "I" when the query gave none.

@@ -477,8 +477,8 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
                 break;
             case 364: {
                 // the batch is gone from SIFEN's queue: ask for the document itself
-                QString documento;
-                const qint16 r = ConsultarDESinMensajes(w.CDC(), documento);
+                QString documento, otro;
+                const qint16 r = ConsultarDESinMensajes(w.CDC(), documento, &otro);
                 if (r == 1) {
                     letra = QStringLiteral("A");
                     w.XMLDEVUELTO(documento);
@@ -487,6 +487,12 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
                     w.XMLDEVUELTO(documento);
                 } else {
                     letra = QStringLiteral("L");
+                    // another document's answer is none of ours: said on the row
+                    if (!otro.isEmpty()) {
+                        numero = kFaltaElemento;
+                        descripcion = otro;
+                        if (MostrarMensajes) CajaError({numero, descripcion}, kTituloErrorConsulta);
+                    }
                 }
                 break;
             }

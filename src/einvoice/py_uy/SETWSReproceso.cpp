@@ -104,12 +104,34 @@ QString TextoDE(const QString& TextoDado)
 
 } // namespace
 
+namespace {
+
+// The registered document a query by CDC returns, loaded once for the
+// identity check and the data check; false when there is none.
+bool CargarDevuelto(DocumentoXml::Documento& d, const QString& Respuesta)
+{
+    return d.Cargar(TextoDE(TextoContenido(Respuesta)));
+}
+
+// Why a loaded (or unloadable) returned document is not the one asked.
+QString OtroDocumentoCargado(const DocumentoXml::Documento& d, bool cargado, const QString& CDC)
+{
+    // an answer without a document names nothing that could be ours
+    if (!cargado)
+        return QStringLiteral("La respuesta del SIFEN no trae el documento consultado (rDE): no se toma como resultado.");
+    const QString ruc = ParametrosEmpresa.CuitNumerico;
+    return Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarDE, d, {CDC, ruc.left(ruc.size() - 1)});
+}
+
+bool ControlaDatosCargados(ClsCtacliWSFE& c, const DocumentoXml::Documento& d);
+
+} // namespace
+
 QString OtroDocumento(const QString& Respuesta, const QString& CDC)
 {
     DocumentoXml::Documento d;
-    if (!d.Cargar(TextoDE(TextoContenido(Respuesta)))) return {};
-    const QString ruc = ParametrosEmpresa.CuitNumerico;
-    return Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarDE, d, {CDC, ruc.left(ruc.size() - 1)});
+    const bool cargado = CargarDevuelto(d, Respuesta);
+    return OtroDocumentoCargado(d, cargado, CDC);
 }
 
 bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 IdSolicitud)
@@ -126,6 +148,13 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 I
         AFIPWS::GuardarArchivoXML(TextoDado, CI::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(IdSolicitud));
         return false;
     }
+    return ControlaDatosCargados(c, d);
+}
+
+namespace {
+
+bool ControlaDatosCargados(ClsCtacliWSFE& c, const DocumentoXml::Documento& d)
+{
     auto v = [&](const char* ruta) { return d.Texto(QString::fromLatin1(ruta)).trimmed(); };
     const QString tipo = v("/rDE/DE/gTimb/iTiDE");
     const QString numero = Relleno(v("/rDE/DE/gTimb/dEst"), 3) + Relleno(v("/rDE/DE/gTimb/dPunExp"), 3) +
@@ -241,6 +270,8 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 I
     return resultado;
 }
 
+} // namespace
+
 bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
 {
     if (Registro.TIPOWS() == QLatin1String("A")) {
@@ -287,7 +318,9 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
                 Registro.CDC(QString());
             } else if (n == 422) {
                 // another document's data (and QR) are never taken for ours
-                const QString otro = OtroDocumento(respuesta, cdc);
+                DocumentoXml::Documento de;
+                const bool cargado = CargarDevuelto(de, respuesta);
+                const QString otro = OtroDocumentoCargado(de, cargado, cdc);
                 if (!otro.isEmpty()) {
                     letra = QStringLiteral("E");
                     numero = Comun::kFaltaElemento;
@@ -297,7 +330,7 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
                     resultado = false;
                 } else {
                     c.XMLRecibido = respuesta;
-                    resultado = ControlaDatosReproceso(c, TextoContenido(respuesta), id);
+                    resultado = ControlaDatosCargados(c, de);
                 }
             } else {
                 // 421, and any code SIFEN does not document for this query:
@@ -321,8 +354,9 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
     return resultado;
 }
 
-qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta)
+qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta, QString* Motivo)
 {
+    if (Motivo) Motivo->clear();
     qint32 segundos = 0, numero = 0;
     const QString pedido = PedidoConsultaDE(IdentificadorConsulta(segundos), CDC);
     QString descripcion;
@@ -337,7 +371,13 @@ qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta)
     QString codigo;
     if (!CodigoConsulta(d, codigo)) return -1;
     const qint64 n = CodigoRespuestaNumero(codigo);
-    if (n == 422) return 1;
+    if (n == 422) {
+        // found, but another document (or none) decides nothing about ours
+        const QString otro = OtroDocumento(Respuesta, CDC);
+        if (otro.isEmpty()) return 1;
+        if (Motivo) *Motivo = otro;
+        return -1;
+    }
     if (n == 420) return 0;
     // 421 and the codes this query does not document: not known to be absent
     return -1;
@@ -386,26 +426,34 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
     // by local names: the prefixes are the service's choice
-    auto v = [&](const QString& ruta) { return d.Local(kRutaConsRUC + ruta).Texto().trimmed(); };
-    const QString codigo = v(QStringLiteral("ns2:dCodRes"));
-    // the data of another taxpayer say nothing of the one asked
-    if (const QString otro = Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarRUC, d, {numero.left(numero.size() - 1)});
-        CodigoRespuestaNumero(codigo) == 502 && !otro.isEmpty()) {
+    auto v = [&](const QString& ruta) { return Comun::Texto(d, kRutaConsRUC + ruta); };
+    QString codigo;
+    try {
+        // the leaves that decide have one value among their copies
+        codigo = Comun::Decisivo(d, kRutaConsRUC + QStringLiteral("ns2:dCodRes"));
+        if (CodigoRespuestaNumero(codigo) == 502) {
+            // the data of another taxpayer say nothing of the one asked
+            if (const QString otro =
+                    Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarRUC, d, {numero.left(numero.size() - 1)});
+                !otro.isEmpty())
+                throw Comun::ErrorEjecucion{Comun::kFaltaElemento, otro};
+            const QString electronico = Comun::Decisivo(d, kRutaConsRUC + QStringLiteral("ns2:xContRUC/ns2:dRUCFactElec")).toUpper();
+            const QString estado = Comun::Decisivo(d, kRutaConsRUC + QStringLiteral("ns2:xContRUC/ns2:dCodEstCons")).toUpper();
+            Facturador = electronico;
+            if (estado == QLatin1String("ACT") || !Preguntar) return true;
+            return MsgBox(QStringLiteral("Respuesta del SIFEN") + CRLF + CRLF + QStringLiteral("Datos del Contribuyente:") + CRLF +
+                              CRLF + QStringLiteral("Razón Social = ") + v(QStringLiteral("ns2:xContRUC/ns2:dRazCons")) + CRLF +
+                              QStringLiteral("R.U.C. = ") + RUC + CRLF + QStringLiteral("Estado = ") +
+                              v(QStringLiteral("ns2:xContRUC/ns2:dDesEstCons")) + CRLF + CRLF +
+                              QStringLiteral("Si continua con este proceso puede ser que el documento que desea emitir sea "
+                                             "rechazado por el SIFEN.") +
+                              CRLF + CRLF + QStringLiteral("Desea continuar con este proceso ?."),
+                          vbYesNo | vbQuestion | vbDefaultButton2, kTituloFacturador) == vbYes;
+        }
+    } catch (const Comun::ErrorEjecucion& e) {
         Dumps(segundos, pedido, respuesta);
-        Comun::CajaError({Comun::kFaltaElemento, otro}, kTituloFacturador);
+        Comun::CajaError(e, kTituloFacturador);
         return false;
-    }
-    if (CodigoRespuestaNumero(codigo) == 502) {
-        Facturador = v(QStringLiteral("ns2:xContRUC/ns2:dRUCFactElec")).toUpper();
-        if (v(QStringLiteral("ns2:xContRUC/ns2:dCodEstCons")).toUpper() == QLatin1String("ACT") || !Preguntar) return true;
-        return MsgBox(QStringLiteral("Respuesta del SIFEN") + CRLF + CRLF + QStringLiteral("Datos del Contribuyente:") + CRLF +
-                          CRLF + QStringLiteral("Razón Social = ") + v(QStringLiteral("ns2:xContRUC/ns2:dRazCons")) + CRLF +
-                          QStringLiteral("R.U.C. = ") + RUC + CRLF + QStringLiteral("Estado = ") +
-                          v(QStringLiteral("ns2:xContRUC/ns2:dDesEstCons")) + CRLF + CRLF +
-                          QStringLiteral("Si continua con este proceso puede ser que el documento que desea emitir sea "
-                                         "rechazado por el SIFEN.") +
-                          CRLF + CRLF + QStringLiteral("Desea continuar con este proceso ?."),
-                      vbYesNo | vbQuestion | vbDefaultButton2, kTituloFacturador) == vbYes;
     }
     MsgBox(QStringLiteral("Respuesta del SIFEN") + CRLF + CRLF + QStringLiteral("Código de respuesta = ") + codigo + CRLF +
                QStringLiteral("Mensaje de respuesta = ") + v(QStringLiteral("ns2:dMsgRes")),

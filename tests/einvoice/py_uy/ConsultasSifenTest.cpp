@@ -29,6 +29,17 @@ protected:
         return Grabacion(QStringLiteral("sifen_consde.xml"),
                          {{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("MENSAJE"), QStringLiteral("CDC encontrado")}});
     }
+    // A 0422 that carries the document asked, as SIFEN keeps it (escaped).
+    static QString Hallado()
+    {
+        const QString ruc = Types::ParametrosEmpresa.CuitNumerico.left(Types::ParametrosEmpresa.CuitNumerico.size() - 1);
+        const QString rde = QStringLiteral("<rDE><DE Id=\"") + kCDC + QStringLiteral("\"><gDatGralOpe><gEmis><dRucEm>") + ruc +
+                            QStringLiteral("</dRucEm></gEmis></gDatGralOpe></DE></rDE>");
+        return ConsDE(QStringLiteral("0422"))
+            .replace(QStringLiteral("</ns2:dMsgRes>"), QStringLiteral("</ns2:dMsgRes><ns2:xContenDE>") +
+                                                            AFIPWS::ReemplazarEntidadesXML(true, rde) +
+                                                            QStringLiteral("</ns2:xContenDE>"));
+    }
 };
 
 TEST_P(ConsultasSifen, DocumentQueryLogsEveryRequest)
@@ -40,10 +51,12 @@ TEST_P(ConsultasSifen, DocumentQueryLogsEveryRequest)
         QStringList titulos;
     };
     const std::vector<Caso> casos = {
-        {ConsDE(QStringLiteral("0422")), true, "B", {}},
+        {Hallado(), true, "B", {}},
         // other prefixes, and the SIFEN namespace as the default one
-        {Forma(ConsDE(QStringLiteral("0422")), 1), true, "B", {}},
-        {Forma(ConsDE(QStringLiteral("0422")), 2), true, "B", {}},
+        {Forma(Hallado(), 1), true, "B", {}},
+        {Forma(Hallado(), 2), true, "B", {}},
+        // found without the document: nothing that could be ours
+        {ConsDE(QStringLiteral("0422")), false, "E", {QStringLiteral("Error Consultar Comprobante al SIFEN")}},
         // two different codes decide nothing
         {ConsDE(QStringLiteral("0422")).replace(QStringLiteral("<ns2:dCodRes>0422</ns2:dCodRes>"),
                                                 QStringLiteral("<ns2:dCodRes>0422</ns2:dCodRes><ns2:dCodRes>0420</ns2:dCodRes>")),
@@ -125,7 +138,7 @@ TEST_P(ConsultasSifen, AnAnswerAboutAnotherDocumentOrTaxpayerIsNotShownAsTheOneA
     ui().cajas.clear();
     Responder(kRutaConsRUC, Datos(QStringLiteral("sifen_ruc_502.xml")).replace(QStringLiteral(">80021477<"), QStringLiteral(">80012345<")));
     QString respuesta;
-    EXPECT_FALSE(SETWS::ConsultarRUC(QStringLiteral("80021477-0"), respuesta));
+    EXPECT_FALSE(SETWS::ConsultarRUC(QStringLiteral("80021477"), respuesta));
     EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Consultar RUC")});
     EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("se envió \"80021477\" y la respuesta trae \"80012345\"")));
     EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
@@ -135,7 +148,7 @@ TEST_P(ConsultasSifen, TaxpayerQueryShowsTheTaxpayer)
 {
     Responder(kRutaConsRUC, Datos(QStringLiteral("sifen_ruc_502.xml")));
     QString respuesta;
-    ASSERT_TRUE(SETWS::ConsultarRUC(QStringLiteral("80021477-0"), respuesta));
+    ASSERT_TRUE(SETWS::ConsultarRUC(QStringLiteral("80021477"), respuesta));
     EXPECT_EQ(respuesta, Datos(QStringLiteral("sifen_ruc_502.xml")));
     ASSERT_EQ(Titulos(), QStringList{QStringLiteral("Consultar RUC")});
     EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Respuesta del SIFEN\r\n\r\nDatos del Contribuyente:\r\n\r\n"
@@ -143,7 +156,7 @@ TEST_P(ConsultasSifen, TaxpayerQueryShowsTheTaxpayer)
                                                   "Facturador Electrónico = SI\r\nCódigo Estado = ACT\r\nDescripción Estado = ACTIVO"));
     const auto p = Pedidos(kRutaConsRUC);
     ASSERT_EQ(p.size(), 1);
-    EXPECT_TRUE(p[0].Texto().contains(QStringLiteral("<dRUCCons>800214770</dRUCCons></rEnviConsRUC>"))) << p[0].Texto().toStdString();
+    EXPECT_TRUE(p[0].Texto().contains(QStringLiteral("<dRUCCons>80021477</dRUCCons></rEnviConsRUC>"))) << p[0].Texto().toStdString();
     EXPECT_TRUE(p[0].Texto().contains(QStringLiteral("<rEnviConsRUC xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"><dId>001")));
     // another code: its code and message
     ui().cajas.clear();
@@ -152,6 +165,54 @@ TEST_P(ConsultasSifen, TaxpayerQueryShowsTheTaxpayer)
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Respuesta del SIFEN\r\n\r\nCódigo de respuesta = 0501\r\n"
                                                   "Mensaje de respuesta = RUC sin permiso para consultar"));
+}
+
+// The taxpayer's data are shown only when the answer names the RUC sent,
+// as it went out (its digits, the check digit among them when entered).
+TEST_P(ConsultasSifen, TaxpayerAnswerMustNameTheRucSent)
+{
+    const struct {
+        const char* caso;
+        const char* ruc;       // as entered
+        const char* enviado;   // dRUCCons of the request
+        QString respuesta;
+        const char* razon;     // empty: shown
+    } casos[] = {
+        {"as sent", "80021477", "80021477", Datos(QStringLiteral("sifen_ruc_502.xml")), ""},
+        {"as sent, check digit included", "80021477-0", "800214770",
+         Datos(QStringLiteral("sifen_ruc_502.xml")).replace(QStringLiteral(">80021477<"), QStringLiteral(">800214770<")), ""},
+        {"zero-filled", "80021477", "80021477",
+         Datos(QStringLiteral("sifen_ruc_502.xml")).replace(QStringLiteral(">80021477<"), QStringLiteral(">080021477<")), ""},
+        {"without the check digit sent", "80021477-0", "800214770", Datos(QStringLiteral("sifen_ruc_502.xml")),
+         "se envió \"800214770\" y la respuesta trae \"80021477\""},
+        {"another RUC", "80021477", "80021477",
+         Datos(QStringLiteral("sifen_ruc_502.xml")).replace(QStringLiteral(">80021477<"), QStringLiteral(">80012345<")),
+         "se envió \"80021477\" y la respuesta trae \"80012345\""},
+        {"the data without the RUC", "80021477", "80021477",
+         Datos(QStringLiteral("sifen_ruc_502.xml")).remove(QStringLiteral("<ns2:dRUCCons>80021477</ns2:dRUCCons>")),
+         "no trae dRUCCons"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor->Olvidar();
+        Responder(kRutaConsRUC, c.respuesta);
+        QString respuesta;
+        const QString razon = QString::fromUtf8(c.razon);
+        EXPECT_EQ(SETWS::ConsultarRUC(QString::fromLatin1(c.ruc), respuesta), razon.isEmpty());
+        ASSERT_EQ(Pedidos(kRutaConsRUC).size(), 1);
+        EXPECT_TRUE(Pedidos(kRutaConsRUC)[0].Texto().contains(QStringLiteral("<dRUCCons>") + QString::fromLatin1(c.enviado) +
+                                                              QStringLiteral("</dRUCCons>")));
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        if (razon.isEmpty()) {
+            EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Consultar RUC")});
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Razón Social = CLIENTE & ASOCIADOS S.A.")));
+            continue;
+        }
+        EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Consultar RUC")});
+        EXPECT_TRUE(ui().cajas[0].texto.contains(razon)) << ui().cajas[0].texto.toStdString();
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+    }
 }
 
 TEST_P(ConsultasSifen, OperationCheckFailsOnlyFor501)

@@ -11,6 +11,7 @@
 #include "platform/DocumentoXml.h"
 
 #include <QDir>
+#include <functional>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -375,6 +376,15 @@ protected:
         return Grabacion(QStringLiteral("sifen_consde.xml"),
                          {{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("MENSAJE"), QStringLiteral("Respuesta")}});
     }
+    // SIFEN's answer to the query of the queued document that finds it: the
+    // registered rDE (as sent, or as a case changes it) escaped inside.
+    static QString Hallado(const std::function<QString(QString)>& cambio = {})
+    {
+        QString rde = Entre(Datos(QStringLiteral("de_factura_contado.xml")), QStringLiteral("<rDE"), QStringLiteral("</rDE>"));
+        if (cambio) rde = cambio(rde);
+        return Datos(QStringLiteral("sifen_consde_422.xml"))
+            .replace(QStringLiteral("{DE}"), AFIPWS::ReemplazarEntidadesXML(true, rde));
+    }
 };
 
 TEST_P(ConsultaLoteSifen, EachBatchStateGivesTheDocumentsLetter)
@@ -401,7 +411,7 @@ TEST_P(ConsultaLoteSifen, EachBatchStateGivesTheDocumentsLetter)
         {"362 rejected", Lote(QStringLiteral("0362"), QStringLiteral("Rechazado"), rechazo), {}, "R", "1305", 2, true},
         {"362 rejected as duplicate", Lote(QStringLiteral("0362"), QStringLiteral("Rechazado"),
                                            Resultado(QStringLiteral("1001"), QStringLiteral("CDC duplicado"))), {}, "A", "1001", 1, true},
-        {"364 document found", Lote(QStringLiteral("0364")), ConsDE(QStringLiteral("0422")), "A", "0364", 0, false},
+        {"364 document found", Lote(QStringLiteral("0364")), Hallado(), "A", "0364", 0, false},
         {"364 document absent", Lote(QStringLiteral("0364")), ConsDE(QStringLiteral("0420")), "R", "0364", 0, false},
         {"364 document query refused", Lote(QStringLiteral("0364")), ConsDE(QStringLiteral("0421")), "L", "0364", 0, false},
         {"364 undocumented code", Lote(QStringLiteral("0364")), ConsDE(QStringLiteral("0499")), "L", "0364", 0, false},
@@ -438,6 +448,50 @@ TEST_P(ConsultaLoteSifen, EachBatchStateGivesTheDocumentsLetter)
         if (QString::fromLatin1(c.codigo) == QLatin1String("0364") && QString::fromLatin1(c.letra) != QLatin1String("L")) {
             EXPECT_EQ(w.XMLDEVUELTO(), c.consDE);
         }
+    }
+}
+
+TEST_P(ConsultaLoteSifen, AFoundDocumentOfAnotherCdcOrIssuerIsNotTaken)
+{
+    const QString otroCdc = QStringLiteral("01800695631001001000000612021112917595714699");
+    struct Caso {
+        const char* nombre;
+        QString consDE;
+        const char* razon;   // empty: ours
+    };
+    const std::vector<Caso> casos = {
+        {"ours", Hallado(), ""},
+        {"another CDC", Hallado([&](QString t) { return t.replace(kCDC, otroCdc); }), "(Id del DE): se envió"},
+        {"another issuer",
+         Hallado([](QString t) { return t.replace(QStringLiteral("<dRucEm>80069563"), QStringLiteral("<dRucEm>80012345")); }),
+         "(dRucEm): se envió"},
+        {"found without its document", ConsDE(QStringLiteral("0422")), "no trae el documento consultado"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui().cajas.clear();
+        servidor->Olvidar();
+        ClsSIFENWSFE w = Informado();
+        Responder(kRutaConsLote, Lote(QStringLiteral("0364")));
+        Responder(kRutaConsDE, c.consDE);
+        EXPECT_TRUE(SETWS::ConsultarLote(w, QStringLiteral("Cliente S.A."), true));
+        const qint32 id = FilaLote(QStringLiteral("SiResultLoteDE"));
+        const QString razon = QString::fromUtf8(c.razon);
+        if (razon.isEmpty()) {
+            EXPECT_EQ(w.RESULTADO(), QStringLiteral("A"));
+            EXPECT_EQ(w.XMLDEVUELTO(), c.consDE);
+            EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), 0);
+            EXPECT_TRUE(ui().cajas.empty()) << Titulos().join(QLatin1Char('|')).toStdString();
+            continue;
+        }
+        // nothing of that document on ours: still waiting, the reason on the row
+        EXPECT_EQ(w.RESULTADO(), QStringLiteral("L"));
+        EXPECT_NE(w.XMLDEVUELTO(), c.consDE);
+        EXPECT_EQ(Letra(id), QStringLiteral("L"));
+        EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), 91);
+        EXPECT_TRUE(Valor(QStringLiteral("DESCRIPCIONERROR"), id).toString().contains(razon));
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
     }
 }
 

@@ -165,8 +165,22 @@ TEST_F(ReprocesoSifen, QueryWithoutBoxesTellsFoundAbsentOrUnknown)
         QString respuesta;
         qint16 resultado;
     };
+    const QString cdc = QStringLiteral("01800695631001001000000612026121411234567893");
+    ParametrosEmpresa.CuitNumerico = QStringLiteral("800695631");
+    // found: the registered document, escaped in the answer
+    auto hallado = [](const QString& id, const QString& ruc) {
+        return Datos(QStringLiteral("sifen_consde_422.xml"))
+            .replace(QStringLiteral("{DE}"),
+                     QStringLiteral("&lt;rDE xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"&gt;&lt;DE Id=\"") + id +
+                         QStringLiteral("\"&gt;&lt;gDatGralOpe&gt;&lt;gEmis&gt;&lt;dRucEm&gt;") + ruc +
+                         QStringLiteral("&lt;/dRucEm&gt;&lt;/gEmis&gt;&lt;/gDatGralOpe&gt;&lt;/DE&gt;&lt;/rDE&gt;"));
+    };
     const Caso casos[] = {
-        {"422", Datos(QStringLiteral("sifen_consde_422.xml")).replace(QStringLiteral("{DE}"), QStringLiteral("x")), 1},
+        {"422", hallado(cdc, QStringLiteral("80069563")), 1},
+        // another document, or none, is not the one asked
+        {"422 of another CDC", hallado(QString(cdc).replace(QStringLiteral("893"), QStringLiteral("899")), QStringLiteral("80069563")), -1},
+        {"422 of another issuer", hallado(cdc, QStringLiteral("80012345")), -1},
+        {"422 without a document", Datos(QStringLiteral("sifen_consde_422.xml")).replace(QStringLiteral("{DE}"), QStringLiteral("x")), -1},
         {"420", Datos(QStringLiteral("sifen_consde_420.xml")), 0},
         {"421", Datos(QStringLiteral("sifen_consde_421.xml")), -1},
         {"a code the query does not document", Datos(QStringLiteral("sifen_consde_otro.xml")), -1},
@@ -177,8 +191,7 @@ TEST_F(ReprocesoSifen, QueryWithoutBoxesTellsFoundAbsentOrUnknown)
         servidor->Olvidar();
         Responder(SETWS::ServicioConsDE, k.respuesta);
         QString respuesta;
-        EXPECT_EQ(SETWS::ConsultarDESinMensajes(QStringLiteral("01800695631001001000000612026121411234567893"), respuesta),
-                  k.resultado);
+        EXPECT_EQ(SETWS::ConsultarDESinMensajes(cdc, respuesta), k.resultado);
         EXPECT_EQ(respuesta, k.respuesta);
         EXPECT_TRUE(ui().cajas.empty());
         const auto p = servidor->Pedidos();
@@ -237,6 +250,19 @@ TEST_F(ReprocesoSifen, TaxpayerCheckBeforeIssuing)
              .replace(QStringLiteral("env:"), QStringLiteral("soap:"))
              .replace(QStringLiteral("xmlns:env"), QStringLiteral("xmlns:soap")),
          true, {}, true, "S", 0},
+        // a deciding leaf in two values decides nothing
+        {"two codes", QStringLiteral("N"), QStringLiteral("RUC"), QStringLiteral("80021477-0"),
+         activo("ACT", "ACTIVO").replace(QStringLiteral("<ns2:dCodRes>0502</ns2:dCodRes>"),
+                                         QStringLiteral("<ns2:dCodRes>0502</ns2:dCodRes><ns2:dCodRes>0501</ns2:dCodRes>")),
+         true, {}, false, "I", 1},
+        {"two invoicer flags", QStringLiteral("N"), QStringLiteral("RUC"), QStringLiteral("80021477-0"),
+         activo("ACT", "ACTIVO").replace(QStringLiteral("<ns2:dRUCFactElec>S</ns2:dRUCFactElec>"),
+                                         QStringLiteral("<ns2:dRUCFactElec>S</ns2:dRUCFactElec><ns2:dRUCFactElec>N</ns2:dRUCFactElec>")),
+         true, {}, false, "I", 1},
+        {"two states", QStringLiteral("N"), QStringLiteral("RUC"), QStringLiteral("80021477-0"),
+         activo("ACT", "ACTIVO").replace(QStringLiteral("<ns2:dCodEstCons>ACT</ns2:dCodEstCons>"),
+                                         QStringLiteral("<ns2:dCodEstCons>ACT</ns2:dCodEstCons><ns2:dCodEstCons>SUS</ns2:dCodEstCons>")),
+         true, {}, false, "I", 1},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nombre);
@@ -253,6 +279,9 @@ TEST_F(ReprocesoSifen, TaxpayerCheckBeforeIssuing)
         if (QLatin1String(k.nombre) == QLatin1String("another taxpayer")) {
             EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("se envió \"80021477\" y la respuesta trae \"80012345\"")));
             EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+        }
+        if (QLatin1String(k.nombre).startsWith(QLatin1String("two "))) {
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("valores distintos"))) << ui().cajas[0].texto.toStdString();
         }
         const auto p = servidor->Pedidos();
         ASSERT_EQ(p.size(), k.respuesta.isEmpty() ? 0 : 1);
