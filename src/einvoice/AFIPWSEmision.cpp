@@ -170,9 +170,7 @@ QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elemento
 QString OtroComprobante(const Identidad::Veredicto& v, const ClsCtacliWSFE& r)
 {
     if (!v.Otro()) return {};
-    const bool comprobante = v.campo == QLatin1String("tipo de comprobante") || v.campo == QLatin1String("punto de venta") ||
-                             v.campo == QStringLiteral("número del comprobante");
-    if (!comprobante) return Identidad::Motivo(v);
+    if (!v.comprobante) return Identidad::Motivo(v);
     return QStringLiteral("la respuesta no trae el comprobante enviado (punto de venta ") + PuntoVenta(r.NROREAL) +
            QStringLiteral(", tipo ") + r.CodigoAFIP + QStringLiteral(", número ") + Numero(r.NROREAL) + QStringLiteral("): ") +
            Identidad::Motivo(v);
@@ -180,9 +178,10 @@ QString OtroComprobante(const Identidad::Veredicto& v, const ClsCtacliWSFE& r)
 
 QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& r)
 {
-    // the reprocess check has no range: a range for one voucher is refused here
+    // an answer about another voucher decides nothing of ours, whatever its
+    // result; the reprocess check compares only the rest, and has no range
     const bool rango = v.campo == QStringLiteral("último número del rango");
-    return v.Otro() && (v.varios || v.falta || rango) ? OtroComprobante(v, r) : QString();
+    return v.Otro() && (v.varios || v.falta || v.comprobante || rango) ? OtroComprobante(v, r) : QString();
 }
 
 void RespuestaAjena(const QString& motivo, const QString& titulo)

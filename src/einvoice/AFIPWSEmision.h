@@ -72,9 +72,9 @@ QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elemento
 // the value sent and the value received.
 QString OtroComprobante(const Identidad::Veredicto& v, const ClsCtacliWSFE& r);
 // A voucher query's answer read through its operation's description: why it
-// decides nothing (a field named twice with two values, one it must name
-// left out, a range for one voucher); empty otherwise. A single other value is left to the
-// reprocess check, which names the field in its own words.
+// decides nothing (another voucher, a field named twice with two values, one
+// it must name left out, a range for one voucher); empty otherwise. A single
+// other value of the rest is left to the reprocess check.
 QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& r);
 // A query's or a lookup's answer about something else than what was asked
 // (motivo, from OtroComprobante or Identidad::Motivo): one box with the

@@ -286,7 +286,9 @@ TEST_P(FEX, AReprocessAnswerOfAnotherVoucherIsNoSuccess)
     // neither the record nor the row keeps the unconfirmed approval
     EXPECT_TRUE(r.Cai.isEmpty());
     EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
-    RechazadaConMotivo(UltimaFila(), QStringLiteral("no coinciden"), QStringLiteral("Control de Datos de Reproceso"));
+    // an answer about another voucher decides nothing: error 91, not the reprocess check
+    RechazadaConMotivo(UltimaFila(), QStringLiteral("no corresponde a lo consultado"), QStringLiteral("Respuesta de la AFIP"));
+    EXPECT_EQ(Cajas(QStringLiteral("Control de Datos de Reproceso")), 0);
 }
 
 // An approval the service says it re-processed is the register's to confirm:

@@ -1343,6 +1343,13 @@ TEST_P(Wsfe, AQueryNamingTwoVouchersOrNoneTakesNothingOver)
          false},
         {"a range", Consulta(QStringLiteral("1210")).replace(QStringLiteral("<CbteHasta>125"), QStringLiteral("<CbteHasta>128")), false},
         {"no point of sale", Consulta(QStringLiteral("1210")).remove(QStringLiteral("<PtoVta>3</PtoVta>")), false},
+        // another voucher decides nothing of ours, whatever its result
+        {"another number, refused", Consulta(QStringLiteral("1210"), QStringLiteral("R")).replace(QStringLiteral(">125<"), QStringLiteral(">126<")),
+         false},
+        {"another type, refused", Consulta(QStringLiteral("1210"), QStringLiteral("R")).replace(QStringLiteral("<CbteTipo>1<"), QStringLiteral("<CbteTipo>6<")),
+         false},
+        {"another point of sale, approved", Consulta(QStringLiteral("1210")).replace(QStringLiteral("<PtoVta>3<"), QStringLiteral("<PtoVta>4<")),
+         false},
         {"zeros and prefixes", Prefijada(Consulta(QStringLiteral("1210")).replace(QStringLiteral("<PtoVta>3<"), QStringLiteral("<PtoVta>0003<"))),
          true},
     };
@@ -1361,6 +1368,8 @@ TEST_P(Wsfe, AQueryNamingTwoVouchersOrNoneTakesNothingOver)
         }
         EXPECT_FALSE(ok);
         EXPECT_TRUE(r.Cai.isEmpty());
+        EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
+        EXPECT_FALSE(r.RegistradoEnAFIP);
         ASSERT_EQ(ui().cajas.size(), 1u);
         EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
         EXPECT_TRUE(rechazo.startsWith(QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado")));
