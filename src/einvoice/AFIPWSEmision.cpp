@@ -184,6 +184,30 @@ QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& 
     return v.Otro() && (v.varios || v.falta || v.comprobante || rango) ? OtroComprobante(v, r) : QString();
 }
 
+QString UltimoNumero(const QList<DocumentoXml::Nodo>& copias, bool requerido, QString& numero)
+{
+    numero.clear();
+    const DocumentoXml::Lectura l = Decisivo(copias);
+    if (l.Ambigua()) return QStringLiteral("la respuesta trae últimos números distintos (") + l.motivo + QLatin1Char(')');
+    if (l.valor.isEmpty()) {
+        if (requerido) return QStringLiteral("la respuesta no trae el último número autorizado");
+        numero = QStringLiteral("00000000");
+        return {};
+    }
+    qint64 n = 0;
+    if (!Entero(l.valor, n) || n < 0 || n > 99999999)
+        return QStringLiteral("el último número de la respuesta (\"") + Corto(l.valor) + QStringLiteral("\") no es un número válido");
+    numero = Ceros(QString::number(n), 8);
+    return {};
+}
+
+void UltimoInvalido(const QString& motivo, const QString& titulo)
+{
+    Interfaz::MsgBox(QStringLiteral("La respuesta de la AFIP no trae un último número válido: ") + motivo +
+                         QStringLiteral(". No se toma ningún número de ella."),
+                     Interfaz::vbCritical, titulo);
+}
+
 void RespuestaAjena(const QString& motivo, const QString& titulo)
 {
     Interfaz::MsgBox(QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ") + motivo +

@@ -53,7 +53,7 @@ const Operacion FEv1Consultar{
 const Operacion FEv1Ultimo{
     QStringLiteral("AR"), QStringLiteral("WSFEv1 FECompUltimoAutorizado"),
     QStringLiteral("/Envelope/Body/FECompUltimoAutorizadoResponse/FECompUltimoAutorizadoResult"),
-    {Cbte(Puede("punto de venta", "PtoVta", F::Numero)), Cbte(Puede("tipo de comprobante", "CbteTipo", F::Numero))},
+    {Cbte(Pide("punto de venta", "PtoVta", F::Numero)), Cbte(Pide("tipo de comprobante", "CbteTipo", F::Numero))},
     {}, -1, {}};
 
 const Operacion FEv1Parametros = Nada("AR", "WSFEv1, WSFEX y WSMTXCA: tablas de parámetros, cotizaciones, último Id",

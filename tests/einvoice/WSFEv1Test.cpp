@@ -1223,24 +1223,36 @@ TEST_P(Wsfe, TwoValuesOfADecidingLeafAreNoApprovalInTheQueryAndVersionZero)
 
 // The last number of another point of sale or type numbers nothing of ours:
 // refused with one box and error 91; the same point of sale and type
-// written with zeros or prefixes, or left out, is ours.
+// written with zeros or prefixes is ours. The number is read whole, once.
 TEST_P(Wsfe, TheLastNumberOfAnotherSeriesIsNoneOfOurs)
 {
-    auto ultimo = [](const QString& cabecera) {
+    auto ultimo = [](const QString& cabecera, const QString& numero = QStringLiteral("<CbteNro>125</CbteNro>")) {
         return Sobre(V1, QStringLiteral("<FECompUltimoAutorizadoResponse xmlns=\"%1\"><FECompUltimoAutorizadoResult>") + cabecera +
-                             QStringLiteral("<CbteNro>125</CbteNro></FECompUltimoAutorizadoResult></FECompUltimoAutorizadoResponse>"));
+                             numero + QStringLiteral("</FECompUltimoAutorizadoResult></FECompUltimoAutorizadoResponse>"));
     };
+    const QString serie = QStringLiteral("<PtoVta>3</PtoVta><CbteTipo>1</CbteTipo>");
     const struct {
         const char* caso;
         QString respuesta;
         bool nuestra;
+        QString caja = QStringLiteral("Error Nº: 91");
     } casos[] = {
         {"another point of sale", ultimo(QStringLiteral("<PtoVta>4</PtoVta><CbteTipo>1</CbteTipo>")), false},
         {"another type", ultimo(QStringLiteral("<PtoVta>3</PtoVta><CbteTipo>6</CbteTipo>")), false},
         {"two points of sale", ultimo(QStringLiteral("<PtoVta>3</PtoVta><PtoVta>4</PtoVta><CbteTipo>1</CbteTipo>")), false},
         {"zeros and blanks", ultimo(QStringLiteral("<PtoVta> 0003 </PtoVta><CbteTipo>001</CbteTipo>")), true},
         {"prefixed", Prefijada(ultimo(QStringLiteral("<PtoVta>3</PtoVta><CbteTipo>1</CbteTipo>"))), true},
-        {"left out and empty", ultimo(QStringLiteral("<CbteTipo></CbteTipo>")), true},
+        // the service always names the series: an answer without it names no series of ours
+        {"left out and empty", ultimo(QStringLiteral("<CbteTipo></CbteTipo>")), false},
+        {"no type", ultimo(QStringLiteral("<PtoVta>3</PtoVta>")), false},
+        // a number missing or unreadable is no "none issued yet"
+        {"no number", ultimo(serie, QString()), false, QStringLiteral("no trae el último número autorizado")},
+        {"an empty number", ultimo(serie, QStringLiteral("<CbteNro></CbteNro>")), false, QStringLiteral("no trae el último número")},
+        {"a number that is no number", ultimo(serie, QStringLiteral("<CbteNro>12a</CbteNro>")), false,
+         QStringLiteral("(\"12a\") no es un número válido")},
+        {"two numbers", ultimo(serie, QStringLiteral("<CbteNro>125</CbteNro><CbteNro>126</CbteNro>")), false,
+         QStringLiteral("últimos números distintos")},
+        {"the same number twice", ultimo(serie, QStringLiteral("<CbteNro>125</CbteNro><CbteNro>125</CbteNro>")), true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -1254,7 +1266,7 @@ TEST_P(Wsfe, TheLastNumberOfAnotherSeriesIsNoneOfOurs)
             continue;
         }
         ASSERT_EQ(ui().cajas.size(), 1u);
-        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+        EXPECT_TRUE(ui().cajas[0].texto.contains(c.caja)) << ui().cajas[0].texto.toStdString();
         EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("la respuesta")));
     }
 }
