@@ -130,8 +130,9 @@ const Operacion FCEOperacion{
 const Operacion A5Constancia{
     QStringLiteral("AR"), QStringLiteral("A5 getPersona_v2"),
     QStringLiteral("/Envelope/Body/getPersona_v2Response/personaReturn"),
-    // an error answer stores no state; the record of a person must be the one asked
-    {Puede("CUIT consultada", "datosGenerales/idPersona", F::Documento)},
+    // the record of a person, or its error, must be of the one asked: the
+    // service names it in either
+    {Pide("CUIT consultada", "datosGenerales/idPersona|errorConstancia/idPersona", F::Documento)},
     {}, -1, {}};
 
 const Operacion COT{
