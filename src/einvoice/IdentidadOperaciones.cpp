@@ -34,12 +34,12 @@ const Operacion WSAA = Nada("AR", "WSAA loginCms",
 const Operacion FEv1Autorizar{
     QStringLiteral("AR"), QStringLiteral("WSFEv1 FECAESolicitar"),
     QStringLiteral("/Envelope/Body/FECAESolicitarResponse/FECAESolicitarResult"),
-    {Puede("CUIT del emisor", "FeCabResp/Cuit", F::Documento),
+    {Pide("CUIT del emisor", "FeCabResp/Cuit", F::Documento),
      Cbte(Pide("punto de venta", "FeCabResp/PtoVta", F::Numero)),
      Cbte(Pide("tipo de comprobante", "FeCabResp/CbteTipo", F::Numero)),
      Cbte(Pide("número del comprobante", "FeDetResp/FECAEDetResponse/CbteDesde", F::Numero)),
-     Puede("último número del rango", "FeDetResp/FECAEDetResponse/CbteHasta", F::Numero),
-     Puede("documento del receptor", "FeDetResp/FECAEDetResponse/DocNro", F::Documento),
+     Pide("último número del rango", "FeDetResp/FECAEDetResponse/CbteHasta", F::Numero),
+     Pide("documento del receptor", "FeDetResp/FECAEDetResponse/DocNro", F::Documento),
      Puede("fecha del comprobante", "FeDetResp/FECAEDetResponse/CbteFch", F::Fecha)},
     QStringLiteral("FeDetResp/FECAEDetResponse"), 3, {}};
 
@@ -78,7 +78,7 @@ const Operacion WSFEUltimo = Nada("AR", "WSFE FERecuperaLastCMPRequest",
 const Operacion FEXAutorizar{
     QStringLiteral("AR"), QStringLiteral("WSFEX FEXAuthorize"),
     QStringLiteral("/Envelope/Body/FEXAuthorizeResponse/FEXAuthorizeResult/FEXResultAuth"),
-    {Puede("Id de la solicitud", "Id", F::Numero), Puede("CUIT del emisor", "Cuit", F::Documento),
+    {Pide("Id de la solicitud", "Id", F::Numero), Pide("CUIT del emisor", "Cuit", F::Documento),
      // the version-0 answer names the type Tipo_cbte, version 1 Cbte_tipo
      Cbte(Pide("tipo de comprobante", "Cbte_tipo|Tipo_cbte", F::Numero)),
      Cbte(Pide("punto de venta", "Punto_vta", F::Numero)), Cbte(Pide("número del comprobante", "Cbte_nro", F::Numero)),

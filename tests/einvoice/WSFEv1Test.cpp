@@ -794,7 +794,7 @@ TEST_P(Wsfe, AnApprovalCountsOnlyWithAWellFormedCaeOfTheVoucherSent)
          {}},
         {"CAE of zeros", [](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(QStringLiteral("00000000000000")))); }, {}},
         // the issuer, receiver and date the answer names are the voucher's;
-        // what it leaves out or writes its own way stands
+        // a date it leaves out, or what it writes its own way, stands
         {"another issuer",
          [&](int n) {
              return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno)))
@@ -818,14 +818,21 @@ TEST_P(Wsfe, AnApprovalCountsOnlyWithAWellFormedCaeOfTheVoucherSent)
              return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno) + QStringLiteral("<DocNro>20111111112</DocNro>")));
          },
          {}},
-        {"issuer, receiver and date left out",
-         [&](int n) {
-             return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno)))
-                 .remove(QStringLiteral("<Cuit>20111111112</Cuit>"))
-                 .remove(QStringLiteral("<DocNro>30712345671</DocNro>"))
-                 .remove(QStringLiteral("<CbteFch>20261214</CbteFch>"));
-         },
+        {"date left out",
+         [&](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno))).remove(QStringLiteral("<CbteFch>20261214</CbteFch>")); },
          bueno},
+        // the service always names the issuer, the receiver and the range's end
+        {"issuer left out",
+         [&](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno))).remove(QStringLiteral("<Cuit>20111111112</Cuit>")); },
+         {}},
+        {"receiver left out",
+         [&](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno))).remove(QStringLiteral("<DocNro>30712345671</DocNro>")); },
+         {}},
+        {"range end left out",
+         [&](int n) {
+             return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno))).remove(QStringLiteral("<CbteHasta>%1</CbteHasta>").arg(n));
+         },
+         {}},
         {"issuer prefixed, receiver zero-filled",
          [&](int n) {
              return Prefijada(Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno))))
@@ -841,6 +848,9 @@ TEST_P(Wsfe, AnApprovalCountsOnlyWithAWellFormedCaeOfTheVoucherSent)
          QStringLiteral("la respuesta nombra otro valor de documento del receptor (enviado \"30712345671\", recibido \"30712345672\")")},
         {"another date", QStringLiteral("la respuesta nombra otro valor de fecha del comprobante (enviado \"20261214\", recibido \"20261213\")")},
         {"two receivers", QStringLiteral("la respuesta trae valores distintos de documento del receptor")},
+        {"issuer left out", QStringLiteral("la respuesta no trae CUIT del emisor")},
+        {"receiver left out", QStringLiteral("la respuesta no trae documento del receptor")},
+        {"range end left out", QStringLiteral("la respuesta no trae último número del rango")},
     };
     int n = 300;
     for (const Caso& c : casos) {
