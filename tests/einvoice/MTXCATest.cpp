@@ -336,6 +336,20 @@ TEST_P(MTXCA, QueryOutcomes)
     EXPECT_EQ(r.RESULTADO, QStringLiteral("A"));
     EXPECT_EQ(Cajas(QStringLiteral("Control de Datos de Reproceso")), 1);
     EXPECT_EQ(servidor->Cuenta(QStringLiteral("autorizarComprobante")), 0);
+    // another voucher's record decides nothing of ours: error 91, not the reprocess check
+    ClsCtacliWSFE o = Factura();
+    ui().cajas.clear();
+    servidor->Fijar(QStringLiteral("consultaComprobanteRequest"),
+                    ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("consultar.xml"))
+                                                             .replace(QStringLiteral("<numeroComprobante>42<"),
+                                                                      QStringLiteral("<numeroComprobante>43<"))));
+    EXPECT_FALSE(ConsultarComprobanteWSMTXCA(1, o));
+    EXPECT_TRUE(o.Cai.isEmpty());
+    EXPECT_EQ(o.RESULTADO, QStringLiteral("E"));
+    EXPECT_FALSE(o.RegistradoEnAFIP);
+    EXPECT_EQ(Cajas(QStringLiteral("Control de Datos de Reproceso")), 0);
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
     // not registered: untouched, True
     ClsCtacliWSFE n = Factura();
     n.Cai = QStringLiteral("VIEJO");
