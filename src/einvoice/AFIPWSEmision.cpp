@@ -170,9 +170,7 @@ QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elemento
 QString OtroComprobante(const Identidad::Veredicto& v, const ClsCtacliWSFE& r)
 {
     if (!v.Otro()) return {};
-    const bool comprobante = v.campo == QLatin1String("tipo de comprobante") || v.campo == QLatin1String("punto de venta") ||
-                             v.campo == QStringLiteral("número del comprobante");
-    if (!comprobante) return Identidad::Motivo(v);
+    if (!v.comprobante) return Identidad::Motivo(v);
     return QStringLiteral("la respuesta no trae el comprobante enviado (punto de venta ") + PuntoVenta(r.NROREAL) +
            QStringLiteral(", tipo ") + r.CodigoAFIP + QStringLiteral(", número ") + Numero(r.NROREAL) + QStringLiteral("): ") +
            Identidad::Motivo(v);
@@ -180,9 +178,34 @@ QString OtroComprobante(const Identidad::Veredicto& v, const ClsCtacliWSFE& r)
 
 QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& r)
 {
-    // the reprocess check has no range: a range for one voucher is refused here
+    // an answer about another voucher decides nothing of ours, whatever its
+    // result; the reprocess check compares only the rest, and has no range
     const bool rango = v.campo == QStringLiteral("último número del rango");
-    return v.Otro() && (v.varios || v.falta || rango) ? OtroComprobante(v, r) : QString();
+    return v.Otro() && (v.varios || v.falta || v.comprobante || rango) ? OtroComprobante(v, r) : QString();
+}
+
+QString UltimoNumero(const QList<DocumentoXml::Nodo>& copias, bool requerido, QString& numero)
+{
+    numero.clear();
+    const DocumentoXml::Lectura l = Decisivo(copias);
+    if (l.Ambigua()) return QStringLiteral("la respuesta trae últimos números distintos (") + l.motivo + QLatin1Char(')');
+    if (l.valor.isEmpty()) {
+        if (requerido) return QStringLiteral("la respuesta no trae el último número autorizado");
+        numero = QStringLiteral("00000000");
+        return {};
+    }
+    qint64 n = 0;
+    if (!Entero(l.valor, n) || n < 0 || n > 99999999)
+        return QStringLiteral("el último número de la respuesta (\"") + Corto(l.valor) + QStringLiteral("\") no es un número válido");
+    numero = Ceros(QString::number(n), 8);
+    return {};
+}
+
+void UltimoInvalido(const QString& motivo, const QString& titulo)
+{
+    Interfaz::MsgBox(QStringLiteral("La respuesta de la AFIP no trae un último número válido: ") + motivo +
+                         QStringLiteral(". No se toma ningún número de ella."),
+                     Interfaz::vbCritical, titulo);
 }
 
 void RespuestaAjena(const QString& motivo, const QString& titulo)

@@ -4,7 +4,6 @@
 // stored number, the dates of their answers and the texts of their boxes.
 #include <QList>
 #include <QString>
-#include <initializer_list>
 
 #include "einvoice/Identidad.h"
 #include "platform/DocumentoXml.h"
@@ -72,10 +71,16 @@ QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elemento
 // the value sent and the value received.
 QString OtroComprobante(const Identidad::Veredicto& v, const ClsCtacliWSFE& r);
 // A voucher query's answer read through its operation's description: why it
-// decides nothing (a field named twice with two values, one it must name
-// left out, a range for one voucher); empty otherwise. A single other value is left to the
-// reprocess check, which names the field in its own words.
+// decides nothing (another voucher, a field named twice with two values, one
+// it must name left out, a range for one voucher); empty otherwise. A single
+// other value of the rest is left to the reprocess check.
 QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& r);
+// The last number an answer gives, as 8 digits: the one value of its copies,
+// a whole number. Left out: "00000000" unless required. Empty when sound,
+// else the reason (numero then empty).
+QString UltimoNumero(const QList<DocumentoXml::Nodo>& copias, bool requerido, QString& numero);
+// A last number that is no number: told to the user; the caller fails.
+void UltimoInvalido(const QString& motivo, const QString& titulo);
 // A query's or a lookup's answer about something else than what was asked
 // (motivo, from OtroComprobante or Identidad::Motivo): one box with the
 // reason and error 91; the caller takes nothing from it.

@@ -901,10 +901,15 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
         else if (!otro.isEmpty()) {
             ok = false;
             Emision::RespuestaAjena(otro, titulo);
-        } else
-            ultimo = Derecha(QStringLiteral("00000000"),
-                             d.Local(QStringLiteral("/Envelope/Body/FECompUltimoAutorizadoResponse/"
-                                                    "FECompUltimoAutorizadoResult/CbteNro")).Texto());
+        } else if (const QString malo = Emision::UltimoNumero(
+                       d.TodosLocal(QStringLiteral("/Envelope/Body/FECompUltimoAutorizadoResponse/"
+                                                   "FECompUltimoAutorizadoResult/CbteNro")),
+                       true, ultimo);
+                   !malo.isEmpty()) {
+            // a number missing or unreadable is no "nothing issued yet"
+            ok = false;
+            Emision::UltimoInvalido(malo, titulo);
+        }
         MostrarEventos(cajas, ce, me);
     } else {
         const QString base = QStringLiteral("/Envelope/Body/FERecuperaLastCMPRequestResponse/FERecuperaLastCMPRequestResult/");

@@ -615,14 +615,16 @@ bool UltimoComprobanteWSMTXCA(const QString& puntoVenta, const QString& tipo, QS
     } else {
         DocumentoXml::Documento d;
         d.Cargar(respuesta);
-        // by local names: the prefixes are the service's choice
-        numero = (QStringLiteral("00000000") +
-                  d.Local(QStringLiteral("/Envelope/Body/consultarUltimoComprobanteAutorizadoResponse/numeroComprobante")).Texto())
-                     .right(8);
-        if (mostrar)
+        // by local names: the prefixes are the service's choice; left out
+        // when the series has none yet
+        const QString malo = Emision::UltimoNumero(
+            d.TodosLocal(QStringLiteral("/Envelope/Body/consultarUltimoComprobanteAutorizadoResponse/numeroComprobante")), false,
+            numero);
+        ok = malo.isEmpty();
+        if (!ok) Emision::UltimoInvalido(malo, QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP"));
+        else if (mostrar)
             MsgBox(QStringLiteral("Número de Comprobante = ") + RutinasZebrio::FormatoNroComprobante(puntoVenta + numero),
                    vbInformation, QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP"));
-        ok = true;
     }
     MostrarEventos(cajas, eventos, textos);
     return ok;

@@ -105,6 +105,7 @@ Veredicto Juzgar(const Campo& campo, const QString& enviado, const QList<Copia>&
 {
     Veredicto v;
     v.campo = campo.nombre;
+    v.comprobante = campo.comprobante;
     v.enviado = enviado.trimmed();
     // copies written differently may still be one value ("111", "0111"); an
     // empty copy names nothing; one holding markup is no value

@@ -34,6 +34,7 @@ struct Campo {
     QString ruta;            // below the answer's node, by local names ("a|b": either name)
     Forma forma = Forma::Texto;
     bool requerido = false;  // an answer that leaves it out names nothing it could decide on
+    bool comprobante = false;  // names the voucher itself (type, point of sale, number)
 };
 
 struct Operacion {
@@ -61,6 +62,7 @@ struct Veredicto {
     QString recibido;   // the value received (shown short), or the values found when two
     bool varios = false;  // recibido lists two different values
     bool falta = false;   // a required field left out
+    bool comprobante = false;  // the field names the voucher itself
     bool Otro() const { return estado == Estado::Otro; }
 };
 

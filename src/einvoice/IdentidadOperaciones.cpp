@@ -10,6 +10,12 @@ namespace {
 using F = Forma;
 Campo Pide(const char* nombre, const char* ruta, Forma forma) { return {QString::fromUtf8(nombre), QString::fromUtf8(ruta), forma, true}; }
 Campo Puede(const char* nombre, const char* ruta, Forma forma) { return {QString::fromUtf8(nombre), QString::fromUtf8(ruta), forma, false}; }
+// a field that names the voucher itself: another value is another voucher
+Campo Cbte(Campo c)
+{
+    c.comprobante = true;
+    return c;
+}
 Operacion Nada(const char* pais, const char* nombre, const char* porque)
 {
     Operacion o;
@@ -28,26 +34,26 @@ const Operacion WSAA = Nada("AR", "WSAA loginCms",
 const Operacion FEv1Autorizar{
     QStringLiteral("AR"), QStringLiteral("WSFEv1 FECAESolicitar"),
     QStringLiteral("/Envelope/Body/FECAESolicitarResponse/FECAESolicitarResult"),
-    {Puede("CUIT del emisor", "FeCabResp/Cuit", F::Documento),
-     Pide("punto de venta", "FeCabResp/PtoVta", F::Numero),
-     Pide("tipo de comprobante", "FeCabResp/CbteTipo", F::Numero),
-     Pide("número del comprobante", "FeDetResp/FECAEDetResponse/CbteDesde", F::Numero),
-     Puede("último número del rango", "FeDetResp/FECAEDetResponse/CbteHasta", F::Numero),
-     Puede("documento del receptor", "FeDetResp/FECAEDetResponse/DocNro", F::Documento),
+    {Pide("CUIT del emisor", "FeCabResp/Cuit", F::Documento),
+     Cbte(Pide("punto de venta", "FeCabResp/PtoVta", F::Numero)),
+     Cbte(Pide("tipo de comprobante", "FeCabResp/CbteTipo", F::Numero)),
+     Cbte(Pide("número del comprobante", "FeDetResp/FECAEDetResponse/CbteDesde", F::Numero)),
+     Pide("último número del rango", "FeDetResp/FECAEDetResponse/CbteHasta", F::Numero),
+     Pide("documento del receptor", "FeDetResp/FECAEDetResponse/DocNro", F::Documento),
      Puede("fecha del comprobante", "FeDetResp/FECAEDetResponse/CbteFch", F::Fecha)},
     QStringLiteral("FeDetResp/FECAEDetResponse"), 3, {}};
 
 const Operacion FEv1Consultar{
     QStringLiteral("AR"), QStringLiteral("WSFEv1 FECompConsultar"),
     QStringLiteral("/Envelope/Body/FECompConsultarResponse/FECompConsultarResult/ResultGet"),
-    {Pide("punto de venta", "PtoVta", F::Numero), Pide("tipo de comprobante", "CbteTipo", F::Numero),
-     Pide("número del comprobante", "CbteDesde", F::Numero), Puede("último número del rango", "CbteHasta", F::Numero)},
+    {Cbte(Pide("punto de venta", "PtoVta", F::Numero)), Cbte(Pide("tipo de comprobante", "CbteTipo", F::Numero)),
+     Cbte(Pide("número del comprobante", "CbteDesde", F::Numero)), Puede("último número del rango", "CbteHasta", F::Numero)},
     {}, -1, {}};
 
 const Operacion FEv1Ultimo{
     QStringLiteral("AR"), QStringLiteral("WSFEv1 FECompUltimoAutorizado"),
     QStringLiteral("/Envelope/Body/FECompUltimoAutorizadoResponse/FECompUltimoAutorizadoResult"),
-    {Puede("punto de venta", "PtoVta", F::Numero), Puede("tipo de comprobante", "CbteTipo", F::Numero)},
+    {Cbte(Pide("punto de venta", "PtoVta", F::Numero)), Cbte(Pide("tipo de comprobante", "CbteTipo", F::Numero))},
     {}, -1, {}};
 
 const Operacion FEv1Parametros = Nada("AR", "WSFEv1, WSFEX y WSMTXCA: tablas de parámetros, cotizaciones, último Id",
@@ -58,9 +64,9 @@ const Operacion WSFEAutorizar{
     QStringLiteral("/Envelope/Body/FEAutRequestResponse/FEAutRequestResult"),
     // FecResp/id is the service's number of the request, not compared
     {Puede("CUIT del emisor", "FecResp/cuit", F::Documento),
-     Pide("tipo de comprobante", "FedResp/FEDetalleResponse/tipo_cbte", F::Numero),
-     Pide("punto de venta", "FedResp/FEDetalleResponse/punto_vta", F::Numero),
-     Pide("número del comprobante", "FedResp/FEDetalleResponse/cbt_desde", F::Numero),
+     Cbte(Pide("tipo de comprobante", "FedResp/FEDetalleResponse/tipo_cbte", F::Numero)),
+     Cbte(Pide("punto de venta", "FedResp/FEDetalleResponse/punto_vta", F::Numero)),
+     Cbte(Pide("número del comprobante", "FedResp/FEDetalleResponse/cbt_desde", F::Numero)),
      Puede("último número del rango", "FedResp/FEDetalleResponse/cbt_hasta", F::Numero),
      Puede("documento del receptor", "FedResp/FEDetalleResponse/nro_doc", F::Documento),
      Puede("fecha del comprobante", "FedResp/FEDetalleResponse/fecha_cbte", F::Fecha)},
@@ -72,18 +78,18 @@ const Operacion WSFEUltimo = Nada("AR", "WSFE FERecuperaLastCMPRequest",
 const Operacion FEXAutorizar{
     QStringLiteral("AR"), QStringLiteral("WSFEX FEXAuthorize"),
     QStringLiteral("/Envelope/Body/FEXAuthorizeResponse/FEXAuthorizeResult/FEXResultAuth"),
-    {Puede("Id de la solicitud", "Id", F::Numero), Puede("CUIT del emisor", "Cuit", F::Documento),
+    {Pide("Id de la solicitud", "Id", F::Numero), Pide("CUIT del emisor", "Cuit", F::Documento),
      // the version-0 answer names the type Tipo_cbte, version 1 Cbte_tipo
-     Pide("tipo de comprobante", "Cbte_tipo|Tipo_cbte", F::Numero),
-     Pide("punto de venta", "Punto_vta", F::Numero), Pide("número del comprobante", "Cbte_nro", F::Numero),
+     Cbte(Pide("tipo de comprobante", "Cbte_tipo|Tipo_cbte", F::Numero)),
+     Cbte(Pide("punto de venta", "Punto_vta", F::Numero)), Cbte(Pide("número del comprobante", "Cbte_nro", F::Numero)),
      Puede("fecha del comprobante", "Fch_cbte", F::Fecha)},
     {}, -1, {}};
 
 const Operacion FEXConsultar{
     QStringLiteral("AR"), QStringLiteral("WSFEX FEXGetCMP"),
     QStringLiteral("/Envelope/Body/FEXGetCMPResponse/FEXGetCMPResult/FEXResultGet"),
-    {Pide("tipo de comprobante", "Cbte_tipo|Tipo_cbte", F::Numero), Pide("punto de venta", "Punto_vta", F::Numero),
-     Pide("número del comprobante", "Cbte_nro", F::Numero)},
+    {Cbte(Pide("tipo de comprobante", "Cbte_tipo|Tipo_cbte", F::Numero)), Cbte(Pide("punto de venta", "Punto_vta", F::Numero)),
+     Cbte(Pide("número del comprobante", "Cbte_nro", F::Numero))},
     {}, -1, {}};
 
 const Operacion FEXUltimo = Nada("AR", "WSFEX FEXGetLast_CMP",
@@ -92,16 +98,16 @@ const Operacion FEXUltimo = Nada("AR", "WSFEX FEXGetLast_CMP",
 const Operacion MTXCAAutorizar{
     QStringLiteral("AR"), QStringLiteral("WSMTXCA autorizarComprobante y autorizarAjusteIVA"),
     QStringLiteral("/Envelope/Body/*/comprobanteResponse"),
-    {Puede("CUIT del emisor", "cuit", F::Documento), Pide("tipo de comprobante", "codigoTipoComprobante", F::Numero),
-     Pide("punto de venta", "numeroPuntoVenta", F::Numero), Pide("número del comprobante", "numeroComprobante", F::Numero),
+    {Puede("CUIT del emisor", "cuit", F::Documento), Cbte(Pide("tipo de comprobante", "codigoTipoComprobante", F::Numero)),
+     Cbte(Pide("punto de venta", "numeroPuntoVenta", F::Numero)), Cbte(Pide("número del comprobante", "numeroComprobante", F::Numero)),
      Puede("fecha de emisión", "fechaEmision", F::Fecha)},
     {}, -1, {}};
 
 const Operacion MTXCAConsultar{
     QStringLiteral("AR"), QStringLiteral("WSMTXCA consultarComprobante"),
     QStringLiteral("/Envelope/Body/consultarComprobanteResponse/comprobante"),
-    {Pide("tipo de comprobante", "codigoTipoComprobante", F::Numero), Pide("punto de venta", "numeroPuntoVenta", F::Numero),
-     Pide("número del comprobante", "numeroComprobante", F::Numero)},
+    {Cbte(Pide("tipo de comprobante", "codigoTipoComprobante", F::Numero)), Cbte(Pide("punto de venta", "numeroPuntoVenta", F::Numero)),
+     Cbte(Pide("número del comprobante", "numeroComprobante", F::Numero))},
     {}, -1, {}};
 
 const Operacion MTXCAUltimo = Nada("AR", "WSMTXCA consultarUltimoComprobanteAutorizado",
@@ -112,20 +118,21 @@ const Operacion FCEOperacion{
     QStringLiteral("/Envelope/Body/*/*"),
     // the credit invoice operated on: idCtaCte/idFactura, or idComprobante of a note
     {Puede("CUIT del emisor", "idCtaCte/idFactura/CUITEmisor", F::Documento),
-     Puede("tipo de comprobante", "idCtaCte/idFactura/codTipoCmp", F::Numero),
-     Puede("punto de venta", "idCtaCte/idFactura/ptoVta", F::Numero),
-     Puede("número del comprobante", "idCtaCte/idFactura/nroCmp", F::Numero),
+     Cbte(Puede("tipo de comprobante", "idCtaCte/idFactura/codTipoCmp", F::Numero)),
+     Cbte(Puede("punto de venta", "idCtaCte/idFactura/ptoVta", F::Numero)),
+     Cbte(Puede("número del comprobante", "idCtaCte/idFactura/nroCmp", F::Numero)),
      Puede("CUIT del emisor", "idComprobante/CUITEmisor", F::Documento),
-     Puede("tipo de comprobante", "idComprobante/codTipoCmp", F::Numero),
-     Puede("punto de venta", "idComprobante/ptoVta", F::Numero),
-     Puede("número del comprobante", "idComprobante/nroCmp", F::Numero)},
+     Cbte(Puede("tipo de comprobante", "idComprobante/codTipoCmp", F::Numero)),
+     Cbte(Puede("punto de venta", "idComprobante/ptoVta", F::Numero)),
+     Cbte(Puede("número del comprobante", "idComprobante/nroCmp", F::Numero))},
     {}, -1, {}};
 
 const Operacion A5Constancia{
     QStringLiteral("AR"), QStringLiteral("A5 getPersona_v2"),
     QStringLiteral("/Envelope/Body/getPersona_v2Response/personaReturn"),
-    // an error answer stores no state; the record of a person must be the one asked
-    {Puede("CUIT consultada", "datosGenerales/idPersona", F::Documento)},
+    // the record of a person, or its error, must be of the one asked: the
+    // service names it in either
+    {Pide("CUIT consultada", "datosGenerales/idPersona|errorConstancia/idPersona", F::Documento)},
     {}, -1, {}};
 
 const Operacion COT{

@@ -286,7 +286,9 @@ TEST_P(FEX, AReprocessAnswerOfAnotherVoucherIsNoSuccess)
     // neither the record nor the row keeps the unconfirmed approval
     EXPECT_TRUE(r.Cai.isEmpty());
     EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
-    RechazadaConMotivo(UltimaFila(), QStringLiteral("no coinciden"), QStringLiteral("Control de Datos de Reproceso"));
+    // an answer about another voucher decides nothing: error 91, not the reprocess check
+    RechazadaConMotivo(UltimaFila(), QStringLiteral("no corresponde a lo consultado"), QStringLiteral("Respuesta de la AFIP"));
+    EXPECT_EQ(Cajas(QStringLiteral("Control de Datos de Reproceso")), 0);
 }
 
 // An approval the service says it re-processed is the register's to confirm:
@@ -400,6 +402,9 @@ TEST_P(FEX, AnApprovalOfAnotherIdIssuerOrDateOrWithACaeOfZerosAuthorisesNothing)
          QStringLiteral("valores distintos de CUIT del emisor (\"30712345671\" y \"20111111112\")"), true},
         {"CAE of zeros", QStringLiteral("<Cae>69450000000019</Cae>"), QStringLiteral("<Cae>00000000000000</Cae>"),
          QStringLiteral("el CAE de la respuesta (\"00000000000000\") es de ceros"), false},
+        // the service always names the Id and the issuer
+        {"no issuer", QStringLiteral("<Cuit>30712345671</Cuit>"), QString(), QStringLiteral("la respuesta no trae CUIT del emisor"), true},
+        {"no Id", QStringLiteral("<Id>00005123</Id>"), QString(), QStringLiteral("la respuesta no trae Id de la solicitud"), true},
     };
     int n = 90;
     for (const auto& c : casos) {
@@ -418,7 +423,6 @@ TEST_P(FEX, AnApprovalOfAnotherIdIssuerOrDateOrWithACaeOfZerosAuthorisesNothing)
     servidor->Fijar(QStringLiteral("FEXAuthorize"),
                     Autoriza(QString(aprobada)
                                  .replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), QStringLiteral("<Cbte_nro>99</Cbte_nro>"))
-                                 .remove(QStringLiteral("<Cuit>30712345671</Cuit>"))
                                  .remove(QStringLiteral("<Fch_cbte>20191105</Fch_cbte>"))));
     ClsCtacliWSFE e = Exportacion();
     e.DirectorioImagen = r.DirectorioImagen;

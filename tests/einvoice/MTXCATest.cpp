@@ -336,6 +336,20 @@ TEST_P(MTXCA, QueryOutcomes)
     EXPECT_EQ(r.RESULTADO, QStringLiteral("A"));
     EXPECT_EQ(Cajas(QStringLiteral("Control de Datos de Reproceso")), 1);
     EXPECT_EQ(servidor->Cuenta(QStringLiteral("autorizarComprobante")), 0);
+    // another voucher's record decides nothing of ours: error 91, not the reprocess check
+    ClsCtacliWSFE o = Factura();
+    ui().cajas.clear();
+    servidor->Fijar(QStringLiteral("consultaComprobanteRequest"),
+                    ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("consultar.xml"))
+                                                             .replace(QStringLiteral("<numeroComprobante>42<"),
+                                                                      QStringLiteral("<numeroComprobante>43<"))));
+    EXPECT_FALSE(ConsultarComprobanteWSMTXCA(1, o));
+    EXPECT_TRUE(o.Cai.isEmpty());
+    EXPECT_EQ(o.RESULTADO, QStringLiteral("E"));
+    EXPECT_FALSE(o.RegistradoEnAFIP);
+    EXPECT_EQ(Cajas(QStringLiteral("Control de Datos de Reproceso")), 0);
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
     // not registered: untouched, True
     ClsCtacliWSFE n = Factura();
     n.Cai = QStringLiteral("VIEJO");
@@ -401,6 +415,31 @@ TEST_P(MTXCA, LastNumber)
                                                                       QStringLiteral(">41</numeroComprobante>"))));
     ASSERT_TRUE(UltimoComprobanteWSMTXCA(QStringLiteral("5"), QStringLiteral("1"), respuesta, numero, false));
     EXPECT_EQ(numero, QStringLiteral("00000041"));
+    // the number is read whole and once: left out is none yet; two values or no number is no number
+    const struct {
+        const char* caso;
+        QString numero;
+        QString esperado;
+    } casos[] = {
+        {"left out", QString(), QStringLiteral("00000000")},
+        {"twice alike", QStringLiteral("<numeroComprobante>41</numeroComprobante><numeroComprobante>41</numeroComprobante>"),
+         QStringLiteral("00000041")},
+        {"two values", QStringLiteral("<numeroComprobante>41</numeroComprobante><numeroComprobante>42</numeroComprobante>"),
+         QString()},
+        {"no number", QStringLiteral("<numeroComprobante>4x</numeroComprobante>"), QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor->Fijar(QStringLiteral("consultarUltimoComprobanteAutorizado"),
+                        ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("ultimo_0.xml"))
+                                                                 .replace(QStringLiteral("<numeroComprobante>0</numeroComprobante>"),
+                                                                          c.numero)));
+        EXPECT_EQ(UltimoComprobanteWSMTXCA(QStringLiteral("5"), QStringLiteral("1"), respuesta, numero, false),
+                  !c.esperado.isEmpty());
+        EXPECT_EQ(numero, c.esperado);
+        EXPECT_EQ(Cajas(QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP")), c.esperado.isEmpty() ? 1 : 0);
+    }
     // without a ticket nothing is posted
     AFIPWS::ObtenerTokenYSign = [](const QString&) { return false; };
     servidor->Olvidar();

@@ -219,6 +219,21 @@ TEST_P(PadronConsulta, AnotherPersonsRecordStoresNothing)
              QStringLiteral("20123456786</idPersona><idPersona>20201797064"));
     EXPECT_FALSE(ConsultarConstanciaInscripcion(r, false));
     EXPECT_EQ(Cache(QStringLiteral("RESULTADO")), QStringLiteral("E"));
+    // a record naming no one, or another person's error, is none of the one asked
+    const QString sinId = Respuesta(QStringLiteral("persona.xml"), QStringLiteral("ACTIVO"), QDate::currentDate())
+                              .replace(QStringLiteral("<idPersona>20123456786</idPersona><mesCierre>"), QStringLiteral("<mesCierre>"));
+    const QString errorAjeno = Respuesta(QStringLiteral("error.xml"), QString(), QDate::currentDate())
+                                   .replace(QStringLiteral("<idPersona>20123456786<"), QStringLiteral("<idPersona>20201797064<"));
+    for (const QString& t : {sinId, errorAjeno}) {
+        ui().cajas.clear();
+        r.ErrorCI.clear();
+        servidor->Fijar(QStringLiteral("getPersona_v2"), ServicioFalso::Respuesta::Texto(200, t));
+        EXPECT_FALSE(ConsultarConstanciaInscripcion(r, false));
+        EXPECT_TRUE(r.ESTADOCUIT.isEmpty());
+        EXPECT_TRUE(r.ErrorCI.isEmpty());
+        EXPECT_EQ(Cache(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), QStringLiteral("E|91"));
+        EXPECT_EQ(ui().cajas.size(), 1u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, PadronConsulta, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),

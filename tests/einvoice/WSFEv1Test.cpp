@@ -794,7 +794,7 @@ TEST_P(Wsfe, AnApprovalCountsOnlyWithAWellFormedCaeOfTheVoucherSent)
          {}},
         {"CAE of zeros", [](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(QStringLiteral("00000000000000")))); }, {}},
         // the issuer, receiver and date the answer names are the voucher's;
-        // what it leaves out or writes its own way stands
+        // a date it leaves out, or what it writes its own way, stands
         {"another issuer",
          [&](int n) {
              return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno)))
@@ -818,14 +818,21 @@ TEST_P(Wsfe, AnApprovalCountsOnlyWithAWellFormedCaeOfTheVoucherSent)
              return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno) + QStringLiteral("<DocNro>20111111112</DocNro>")));
          },
          {}},
-        {"issuer, receiver and date left out",
-         [&](int n) {
-             return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno)))
-                 .remove(QStringLiteral("<Cuit>20111111112</Cuit>"))
-                 .remove(QStringLiteral("<DocNro>30712345671</DocNro>"))
-                 .remove(QStringLiteral("<CbteFch>20261214</CbteFch>"));
-         },
+        {"date left out",
+         [&](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno))).remove(QStringLiteral("<CbteFch>20261214</CbteFch>")); },
          bueno},
+        // the service always names the issuer, the receiver and the range's end
+        {"issuer left out",
+         [&](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno))).remove(QStringLiteral("<Cuit>20111111112</Cuit>")); },
+         {}},
+        {"receiver left out",
+         [&](int n) { return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno))).remove(QStringLiteral("<DocNro>30712345671</DocNro>")); },
+         {}},
+        {"range end left out",
+         [&](int n) {
+             return Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno))).remove(QStringLiteral("<CbteHasta>%1</CbteHasta>").arg(n));
+         },
+         {}},
         {"issuer prefixed, receiver zero-filled",
          [&](int n) {
              return Prefijada(Aprobacion(Detalle(n, QStringLiteral("A"), Cae(bueno))))
@@ -841,6 +848,9 @@ TEST_P(Wsfe, AnApprovalCountsOnlyWithAWellFormedCaeOfTheVoucherSent)
          QStringLiteral("la respuesta nombra otro valor de documento del receptor (enviado \"30712345671\", recibido \"30712345672\")")},
         {"another date", QStringLiteral("la respuesta nombra otro valor de fecha del comprobante (enviado \"20261214\", recibido \"20261213\")")},
         {"two receivers", QStringLiteral("la respuesta trae valores distintos de documento del receptor")},
+        {"issuer left out", QStringLiteral("la respuesta no trae CUIT del emisor")},
+        {"receiver left out", QStringLiteral("la respuesta no trae documento del receptor")},
+        {"range end left out", QStringLiteral("la respuesta no trae último número del rango")},
     };
     int n = 300;
     for (const Caso& c : casos) {
@@ -1223,24 +1233,36 @@ TEST_P(Wsfe, TwoValuesOfADecidingLeafAreNoApprovalInTheQueryAndVersionZero)
 
 // The last number of another point of sale or type numbers nothing of ours:
 // refused with one box and error 91; the same point of sale and type
-// written with zeros or prefixes, or left out, is ours.
+// written with zeros or prefixes is ours. The number is read whole, once.
 TEST_P(Wsfe, TheLastNumberOfAnotherSeriesIsNoneOfOurs)
 {
-    auto ultimo = [](const QString& cabecera) {
+    auto ultimo = [](const QString& cabecera, const QString& numero = QStringLiteral("<CbteNro>125</CbteNro>")) {
         return Sobre(V1, QStringLiteral("<FECompUltimoAutorizadoResponse xmlns=\"%1\"><FECompUltimoAutorizadoResult>") + cabecera +
-                             QStringLiteral("<CbteNro>125</CbteNro></FECompUltimoAutorizadoResult></FECompUltimoAutorizadoResponse>"));
+                             numero + QStringLiteral("</FECompUltimoAutorizadoResult></FECompUltimoAutorizadoResponse>"));
     };
+    const QString serie = QStringLiteral("<PtoVta>3</PtoVta><CbteTipo>1</CbteTipo>");
     const struct {
         const char* caso;
         QString respuesta;
         bool nuestra;
+        QString caja = QStringLiteral("Error Nº: 91");
     } casos[] = {
         {"another point of sale", ultimo(QStringLiteral("<PtoVta>4</PtoVta><CbteTipo>1</CbteTipo>")), false},
         {"another type", ultimo(QStringLiteral("<PtoVta>3</PtoVta><CbteTipo>6</CbteTipo>")), false},
         {"two points of sale", ultimo(QStringLiteral("<PtoVta>3</PtoVta><PtoVta>4</PtoVta><CbteTipo>1</CbteTipo>")), false},
         {"zeros and blanks", ultimo(QStringLiteral("<PtoVta> 0003 </PtoVta><CbteTipo>001</CbteTipo>")), true},
         {"prefixed", Prefijada(ultimo(QStringLiteral("<PtoVta>3</PtoVta><CbteTipo>1</CbteTipo>"))), true},
-        {"left out and empty", ultimo(QStringLiteral("<CbteTipo></CbteTipo>")), true},
+        // the service always names the series: an answer without it names no series of ours
+        {"left out and empty", ultimo(QStringLiteral("<CbteTipo></CbteTipo>")), false},
+        {"no type", ultimo(QStringLiteral("<PtoVta>3</PtoVta>")), false},
+        // a number missing or unreadable is no "none issued yet"
+        {"no number", ultimo(serie, QString()), false, QStringLiteral("no trae el último número autorizado")},
+        {"an empty number", ultimo(serie, QStringLiteral("<CbteNro></CbteNro>")), false, QStringLiteral("no trae el último número")},
+        {"a number that is no number", ultimo(serie, QStringLiteral("<CbteNro>12a</CbteNro>")), false,
+         QStringLiteral("(\"12a\") no es un número válido")},
+        {"two numbers", ultimo(serie, QStringLiteral("<CbteNro>125</CbteNro><CbteNro>126</CbteNro>")), false,
+         QStringLiteral("últimos números distintos")},
+        {"the same number twice", ultimo(serie, QStringLiteral("<CbteNro>125</CbteNro><CbteNro>125</CbteNro>")), true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -1254,7 +1276,7 @@ TEST_P(Wsfe, TheLastNumberOfAnotherSeriesIsNoneOfOurs)
             continue;
         }
         ASSERT_EQ(ui().cajas.size(), 1u);
-        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+        EXPECT_TRUE(ui().cajas[0].texto.contains(c.caja)) << ui().cajas[0].texto.toStdString();
         EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("la respuesta")));
     }
 }
@@ -1343,6 +1365,13 @@ TEST_P(Wsfe, AQueryNamingTwoVouchersOrNoneTakesNothingOver)
          false},
         {"a range", Consulta(QStringLiteral("1210")).replace(QStringLiteral("<CbteHasta>125"), QStringLiteral("<CbteHasta>128")), false},
         {"no point of sale", Consulta(QStringLiteral("1210")).remove(QStringLiteral("<PtoVta>3</PtoVta>")), false},
+        // another voucher decides nothing of ours, whatever its result
+        {"another number, refused", Consulta(QStringLiteral("1210"), QStringLiteral("R")).replace(QStringLiteral(">125<"), QStringLiteral(">126<")),
+         false},
+        {"another type, refused", Consulta(QStringLiteral("1210"), QStringLiteral("R")).replace(QStringLiteral("<CbteTipo>1<"), QStringLiteral("<CbteTipo>6<")),
+         false},
+        {"another point of sale, approved", Consulta(QStringLiteral("1210")).replace(QStringLiteral("<PtoVta>3<"), QStringLiteral("<PtoVta>4<")),
+         false},
         {"zeros and prefixes", Prefijada(Consulta(QStringLiteral("1210")).replace(QStringLiteral("<PtoVta>3<"), QStringLiteral("<PtoVta>0003<"))),
          true},
     };
@@ -1361,6 +1390,8 @@ TEST_P(Wsfe, AQueryNamingTwoVouchersOrNoneTakesNothingOver)
         }
         EXPECT_FALSE(ok);
         EXPECT_TRUE(r.Cai.isEmpty());
+        EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
+        EXPECT_FALSE(r.RegistradoEnAFIP);
         ASSERT_EQ(ui().cajas.size(), 1u);
         EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
         EXPECT_TRUE(rechazo.startsWith(QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado")));

@@ -874,19 +874,18 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             qint16 estado = 0;
             bool cerrado = false;
             QString motivo;
-            if (!EstadoGFE(respuesta, estado, cerrado, &motivo)) {
+            // an answer about another CFE decides nothing of this one, not
+            // even that it is missing (that would send it again)
+            if (const QString otro = OtroCFE(respuesta, id, r.CodigoAFIP, nullptr); !otro.isEmpty()) {
+                falla = {kErrorObjeto, otro};
+            } else if (!EstadoGFE(respuesta, estado, cerrado, &motivo)) {
                 resultado = 1;
             } else if (!motivo.isEmpty()) {
                 falla = {kErrorObjeto, motivo};
             } else if (EsEstadoExistente(estado)) {
-                // another CFE's state and data are none of this one's
-                if (const QString otro = OtroCFE(respuesta, id, r.CodigoAFIP, nullptr); !otro.isEmpty()) {
-                    falla = {kErrorObjeto, otro};
-                } else {
-                    respuestaOut = respuesta;
-                    estadoOut = estado;
-                    resultado = ComparaCFE(r, respuesta, falla) ? estado : -1;
-                }
+                respuestaOut = respuesta;
+                estadoOut = estado;
+                resultado = ComparaCFE(r, respuesta, falla) ? estado : -1;
             } else {
                 resultado = 1;
             }

@@ -194,6 +194,14 @@ TEST_P(ConsultasCfe, ReprocessCheckOutcomes)
         {"gfe 11", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>11</ESTADO>"), cfe), 1, 0, 0},
         {"gfe 7", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>"), cfe), 7, 7, 0},
         {"gfe sin estado", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QString()), 1, 0, 0},
+        // another CFE's answer decides nothing, least of all a re-send
+        {"gfe sin estado, otro CFE", true,
+         ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QString()).replace(QStringLiteral("T01-7"), QStringLiteral("T01-8")), -1,
+         0, 1},
+        {"gfe 8, otro CFE", true,
+         ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>8</ESTADO>"), cfe)
+             .replace(QStringLiteral("T01-7"), QStringLiteral("T01-8")),
+         -1, 0, 1},
         {"gfe error", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("2"), QString(), QString(), QStringLiteral("No")), -1,
          0, 1},
         {"ucfe 11", false, Ucfe(QStringLiteral("0"), QStringLiteral("11")), 11, 0, 0},

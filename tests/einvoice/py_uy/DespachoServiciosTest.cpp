@@ -36,7 +36,7 @@ const QString CaeAutorizado = QStringLiteral(
     "<soap:Body><FECAESolicitarResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FECAESolicitarResult><FeCabResp>"
     "<Cuit>20111111112</Cuit><PtoVta>5</PtoVta><CbteTipo>3</CbteTipo>"
     "<Resultado>A</Resultado><Reproceso>N</Reproceso></FeCabResp><FeDetResp><FECAEDetResponse>"
-    "<CbteDesde>701</CbteDesde><CbteHasta>701</CbteHasta><Resultado>A</Resultado>"
+    "<DocNro>0</DocNro><CbteDesde>701</CbteDesde><CbteHasta>701</CbteHasta><Resultado>A</Resultado>"
     "<CAE>76501234567890</CAE><CAEFchVto>20261224</CAEFchVto></FECAEDetResponse></FeDetResp></FECAESolicitarResult>"
     "</FECAESolicitarResponse></soap:Body></soap:Envelope>");
 
@@ -168,7 +168,10 @@ TEST_P(DespachoServicios, ArgentineNoteAuthorisedByWsfev1)
         ParametrosEmpresa.WSIdTicket = 1;
         return true;
     };
-    servidor->Fijar(QStringLiteral("FECAESolicitar"), ServicioFalso::Respuesta::Texto(200, CaeAutorizado));
+    // the service names the receiver it was sent
+    ServicioFalso::Respuesta autorizada = ServicioFalso::Respuesta::Texto(200, CaeAutorizado);
+    autorizada.eco = QStringList{QStringLiteral("DocNro")};
+    servidor->Fijar(QStringLiteral("FECAESolicitar"), autorizada);
     ASSERT_TRUE(Cliente(1000, 10, 120, 1)) << Cajas();
     EXPECT_EQ(servidor->Cuenta(QStringLiteral("FECAESolicitar")), 1);
     // the note of 200.00 for branch 5, number 701
