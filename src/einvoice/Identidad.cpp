@@ -227,4 +227,11 @@ QString Motivo(const Veredicto& v)
            QStringLiteral("\", recibido \"") + v.recibido + QStringLiteral("\")");
 }
 
+std::function<void(const Operacion&)> ObservadorEnvios;
+
+void Enviando(const Operacion& op)
+{
+    if (ObservadorEnvios) ObservadorEnvios(op);
+}
+
 } // namespace Identidad

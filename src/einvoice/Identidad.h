@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <initializer_list>
 
 #include "platform/DocumentoXml.h"
@@ -124,5 +125,11 @@ extern const Operacion GFEEnviar;
 } // namespace Op
 
 QList<const Operacion*> Operaciones();
+
+// Every request to an authority or a provider goes out through a send that
+// takes its operation; the send calls Enviando first, so that what is sent
+// is always described. Tests watch it through ObservadorEnvios.
+void Enviando(const Operacion& op);
+extern std::function<void(const Operacion&)> ObservadorEnvios;
 
 } // namespace Identidad
