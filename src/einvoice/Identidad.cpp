@@ -48,6 +48,20 @@ QString Documento(const QString& t)
 // A value of any length in a reason: its start (a CDC whole).
 QString Corto(const QString& t) { return t.size() > 60 ? t.left(60) + QStringLiteral("...") : t; }
 
+// The values of a parameter in the query of an address a leaf holds
+// ("...?a=1&Id=2"); an address without it is its whole text, so that it
+// never passes for the value sent.
+QStringList Parametro(const QString& direccion, const QString& nombre)
+{
+    QStringList r;
+    const qsizetype q = direccion.indexOf(QLatin1Char('?'));
+    if (q >= 0)
+        for (const QString& par : direccion.mid(q + 1).split(QLatin1Char('&')))
+            if (par.section(QLatin1Char('='), 0, 0) == nombre) r << par.section(QLatin1Char('='), 1);
+    if (r.isEmpty()) r << direccion;
+    return r;
+}
+
 } // namespace
 
 QDate Dia(const QString& texto)
@@ -197,6 +211,30 @@ Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const 
                     const QString q = QLatin1Char('"') + Corto(x.texto.trimmed()) + QLatin1Char('"');
                     if (!vistos.contains(q)) vistos << q;
                 }
+            v = Juzgar(c, enviado, copias, vistos.join(QStringLiteral(" y ")));
+        } else if (const qsizetype pregunta = c.ruta.indexOf(QLatin1Char('?')); pregunta >= 0) {
+            // "ruta?nombre": a parameter of the address the leaf holds (the
+            // object a QR names from inside the data)
+            const QString ruta = c.ruta.left(pregunta), nombre = c.ruta.mid(pregunta + 1);
+            QList<DocumentoXml::Nodo> hojas;
+            if (ruta.startsWith(QLatin1Char('/'))) hojas = d.TodosLocal(ruta);
+            else
+                for (const DocumentoXml::Nodo& n : propios) hojas += n.Todos(ruta);
+            QList<Copia> copias;
+            QStringList vistos;
+            for (const DocumentoXml::Nodo& n : hojas) {
+                QString hoja;
+                if (!n.Hoja(hoja)) {
+                    copias << Copia{false, {}};
+                    continue;
+                }
+                if (hoja.trimmed().isEmpty()) continue;
+                for (const QString& x : Parametro(hoja.trimmed(), nombre)) {
+                    copias << Copia{true, x};
+                    const QString q = QLatin1Char('"') + Corto(x.trimmed()) + QLatin1Char('"');
+                    if (!vistos.contains(q)) vistos << q;
+                }
+            }
             v = Juzgar(c, enviado, copias, vistos.join(QStringLiteral(" y ")));
         } else {
             QList<DocumentoXml::Nodo> copias;

@@ -32,7 +32,8 @@ enum class Forma {
 
 struct Campo {
     QString nombre;          // how a reason names it
-    QString ruta;            // below the answer's node, by local names ("a|b": either name)
+    QString ruta;            // below the answer's node, by local names ("a|b": either name;
+                             // "a?p": parameter p of the address leaf a holds)
     Forma forma = Forma::Texto;
     bool requerido = false;  // an answer that leaves it out names nothing it could decide on
     bool comprobante = false;  // names the voucher itself (type, point of sale, number)
@@ -119,9 +120,14 @@ extern const Operacion SifenConsultarDE;
 extern const Operacion SifenConsultarRUC;
 extern const Operacion SifenEvento;
 extern const Operacion SifenEventoDE;
+extern const Operacion SETPagina;
 // Uruguay
 extern const Operacion UCFEEnviar;
+extern const Operacion UCFEProximo;
+extern const Operacion UCFEEco;
 extern const Operacion GFEEnviar;
+extern const Operacion GFEConsultar;
+extern const Operacion GFECAE;
 } // namespace Op
 
 QList<const Operacion*> Operaciones();

@@ -165,7 +165,9 @@ const Operacion SifenConsultarLote{
 const Operacion SifenConsultarDE{
     QStringLiteral("PY"), QStringLiteral("SIFEN siConsDE"),
     QStringLiteral("/rDE/DE"),
-    {Pide("Id del DE", "@Id", F::Texto), Pide("dRucEm", "gDatGralOpe/gEmis/dRucEm", F::Documento)},
+    // the QR names the document from inside the data: its Id is the CDC too
+    {Pide("Id del DE", "@Id", F::Texto), Pide("dRucEm", "gDatGralOpe/gEmis/dRucEm", F::Documento),
+     Pide("Id del QR", "/rDE/gCamFuFD/dCarQR?Id", F::Texto)},
     {}, -1, {}};
 
 const Operacion SifenConsultarRUC{
@@ -185,12 +187,17 @@ const Operacion SifenEventoDE{
     QStringLiteral("PY"), QStringLiteral("SIFEN siRecepEvento (respuesta en la forma de un DE)"),
     QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe"),
     // optional in this form, as in the document's own answer (a refusal of
-    // the message, "XML mal formado", names no document)
+    // the message, "XML mal formado", names no document); an approval that
+    // names none is no approval (SETWSEventos)
     {Puede("Id", "Id", F::Texto)},
     {}, -1, {}};
 
+const Operacion SETPagina = Nada("PY", "SET: página pública del contribuyente (estado)",
+                                 "una página JSON, no un documento: la persona ve el RUC que trae antes de tomarlo");
+
 // ---------------------------------------------------------------- Uruguay
 
+// UCFE answers every message in one Resp, naming the message it answers
 const Operacion UCFEEnviar{
     QStringLiteral("UY"), QStringLiteral("UCFE Invoke 310 (envío) y 360 (consulta)"),
     QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/Resp"),
@@ -198,8 +205,23 @@ const Operacion UCFEEnviar{
      Puede("CodComercio", "CodComercio", F::Texto), Puede("CodTerminal", "CodTerminal", F::Texto)},
     {}, -1, {}};
 
+const Operacion UCFEProximo{
+    QStringLiteral("UY"), QStringLiteral("UCFE Invoke 650 (próximo número)"),
+    QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/Resp"),
+    {Puede("TipoCfe", "TipoCfe", F::Numero), Puede("CodComercio", "CodComercio", F::Texto),
+     Puede("CodTerminal", "CodTerminal", F::Texto), Puede("TipoMensaje", "TipoMensaje", F::Numero)},
+    {}, -1, {}};
+
+const Operacion UCFEEco{
+    QStringLiteral("UY"), QStringLiteral("UCFE Invoke 820 (eco)"),
+    QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/Resp"),
+    {Puede("CodComercio", "CodComercio", F::Texto), Puede("CodTerminal", "CodTerminal", F::Texto),
+     Puede("TipoMensaje", "TipoMensaje", F::Numero)},
+    {}, -1, {}};
+
+// GFE returns the CFE it keeps; the request's document code names it
 const Operacion GFEEnviar{
-    QStringLiteral("UY"), QStringLiteral("GFE GRABAR y CONSULTARCFE"),
+    QStringLiteral("UY"), QStringLiteral("GFE GRABAR"),
     QStringLiteral("/Envelope/Body//CFE/*"),
     {Puede("DocCodERP", "/Envelope/Body//Xmlretorno/XMLRetorno//DocCodERP", F::Texto),
      Puede("TipoCFE", "Encabezado/IdDoc/TipoCFE", F::Numero),
@@ -208,6 +230,19 @@ const Operacion GFEEnviar{
      Puede("DocRecepExt", "Encabezado/Receptor/DocRecepExt", F::Documento),
      Puede("FchEmis", "Encabezado/IdDoc/FchEmis", F::Fecha)},
     {}, -1, {}};
+
+// the query knows the request, not the voucher's receiver or date (the
+// reprocess check compares those with its own boxes)
+const Operacion GFEConsultar{
+    QStringLiteral("UY"), QStringLiteral("GFE CONSULTARCFE"),
+    QStringLiteral("/Envelope/Body//CFE/*"),
+    {Puede("DocCodERP", "/Envelope/Body//Xmlretorno/XMLRetorno//DocCodERP", F::Texto),
+     Puede("TipoCFE", "Encabezado/IdDoc/TipoCFE", F::Numero),
+     Puede("RUCEmisor", "Encabezado/Emisor/RUCEmisor", F::Documento)},
+    {}, -1, {}};
+
+const Operacion GFECAE = Nada("UY", "GFE CONSULTACAE",
+                              "la respuesta no se lee: la consulta de rangos de CAE no decide ni guarda nada");
 
 } // namespace Identidad::Op
 
@@ -220,7 +255,8 @@ QList<const Operacion*> Operaciones()
             &WSFEUltimo,    &FEXAutorizar,  &FEXConsultar,  &FEXUltimo,       &MTXCAAutorizar,    &MTXCAConsultar,
             &MTXCAUltimo,   &FCEOperacion,  &A5Constancia,  &COT,             &ARBA,              &SifenEnviarDE,
             &SifenEnviarLote, &SifenConsultarLote, &SifenConsultarDE, &SifenConsultarRUC, &SifenEvento, &SifenEventoDE,
-            &UCFEEnviar,    &GFEEnviar};
+            &SETPagina,     &UCFEEnviar,    &UCFEProximo,   &UCFEEco,         &GFEEnviar,         &GFEConsultar,
+            &GFECAE};
 }
 
 } // namespace Identidad

@@ -286,6 +286,9 @@ TEST(Identidad, RecordedAnswersNameTheirRequests)
     // the registered document as a query by CDC returns it
     QString rde = de.mid(de.indexOf(QStringLiteral("<rDE")));
     rde.truncate(rde.indexOf(QStringLiteral("</rDE>")) + 6);
+    // as registered, its QR names it
+    rde.replace(QStringLiteral("qr?</dCarQR>"),
+                QStringLiteral("qr?nVersion=150&amp;Id=01800695631001001000000612021112917595714694</dCarQR>"));
     const struct {
         const Operacion* op;
         QString respuesta;
@@ -310,7 +313,9 @@ TEST(Identidad, RecordedAnswersNameTheirRequests)
          {QStringLiteral("01800695631001001000000612026121411234567893")}, QStringLiteral("4567893<"), QStringLiteral("4567894<")},
         {&Op::SifenConsultarRUC, leer("py_uy/datos/sifen_ruc_502.xml"), {QStringLiteral("80021477")},
          QStringLiteral(">80021477<"), QStringLiteral(">80021478<")},
-        {&Op::SifenConsultarDE, rde, {QStringLiteral("01800695631001001000000612021112917595714694"), QStringLiteral("80069563")},
+        {&Op::SifenConsultarDE, rde,
+         {QStringLiteral("01800695631001001000000612021112917595714694"), QStringLiteral("80069563"),
+          QStringLiteral("01800695631001001000000612021112917595714694")},
          QStringLiteral("<dRucEm>80069563"), QStringLiteral("<dRucEm>80069564")},
         {&Op::UCFEEnviar, leer("py_uy/datos/cfe/ucfe_invoke.xml").replace(QStringLiteral("{TIPO}"), QStringLiteral("111"))
                               .replace(QStringLiteral("{UUID}"), QStringLiteral("T01-5")),

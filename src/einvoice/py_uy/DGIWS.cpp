@@ -126,6 +126,24 @@ const QString kGfeResultado = QStringLiteral("/Envelope/Body//Xmlretorno/XMLReto
 const QString kGfeDescripcion = QStringLiteral("/Envelope/Body//Xmlretorno/XMLRetorno/Descripcion");
 const QString kUcfeBase = QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/");
 
+// The gate of an answer that names no CFE (the next number, the echo):
+// why it answers another message, company or terminal; empty when not.
+QString OtraRespuesta(const QString& respuesta, const Identidad::Operacion& op, const QStringList& enviados)
+{
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) return {};
+    const QString otro = OtroQueElEnviado(Identidad::Comparar(op, d, enviados));
+    if (otro.isEmpty()) return {};
+    return QStringLiteral("La respuesta del proveedor ") + otro + QStringLiteral(": no es de lo consultado.");
+}
+
+// What the echo sent that its answer names (Identidad::Op::UCFEEco); the
+// next-number query names the CFE type before them (UCFEProximo).
+QStringList EnviadoEcoUCFE(const QString& mensaje)
+{
+    return {ParametrosEmpresa.WSCodigoComercio.trimmed(), ParametrosEmpresa.WSCodigoTerminal.trimmed(), mensaje};
+}
+
 void MostrarFalla(const Falla& f, const QString& titulo)
 {
     MsgBox(QStringLiteral("Descripción: ") + f.descripcion + CRLF + CRLF + QStringLiteral("Error Nº: ") +
@@ -327,8 +345,8 @@ QString LeerErrorRespuesta(const QString& respuesta)
     return QStringLiteral("SOAP Fault");
 }
 
-bool ConsumirServicioCFE(const QString& accion, const QString& request, QString& respuesta, bool decodificar,
-                         qint32& numeroError, QString& descripcionError)
+bool ConsumirServicioCFE(const Identidad::Operacion& op, const QString& accion, const QString& request, QString& respuesta,
+                         bool decodificar, qint32& numeroError, QString& descripcionError)
 {
     const QString clave = ParametrosEmpresa.WSClaveSecreta.trimmed();
     // the password never shows in a trace, dump, row, box or mail of this run
@@ -374,6 +392,7 @@ bool ConsumirServicioCFE(const QString& accion, const QString& request, QString&
         }
     }
     paso = QStringLiteral("Enviando el XML");
+    Identidad::Enviando(op);
     const TransporteHttp::Respuesta r =
         TransporteHttp::PostSoapServicio(url, TransporteHttp::VersionSoap::Soap11, accion.toUtf8(), copia.toUtf8(), "utf-8",
                                          TransporteHttp::AjustesActuales, {}, false);   // the fault reader reads no pages
@@ -599,6 +618,7 @@ QString PedidoConsulta(qint32 id, const QString& tipoCfe, const QDateTime& sello
 }
 
 QString AccionConsulta() { return EsUCFE() ? AccionUCFE() : QStringLiteral("CONSULTARCFE"); }
+const Identidad::Operacion& OperacionConsulta() { return EsUCFE() ? Identidad::Op::UCFEEnviar : Identidad::Op::GFEConsultar; }
 
 void CajaRespuestaError(const QString& titulo, qint32 codigo, const QString& descripcion, const QString& extra = QString())
 {
@@ -619,9 +639,14 @@ bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro)
     registro.XMLRecibido.clear();
     QString respuesta, desc;
     qint32 num = 0;
-    ConsumirServicioCFE(AccionConsulta(), pedido, respuesta, !EsUCFE(), num, desc);
+    ConsumirServicioCFE(OperacionConsulta(), AccionConsulta(), pedido, respuesta, !EsUCFE(), num, desc);
     registro.XMLRecibido = respuesta;
     if (respuesta.isEmpty()) return false;
+    // the state of another CFE is none of this one's
+    if (const QString otro = OtroCFE(respuesta, id, registro.CodigoAFIP, nullptr); !otro.isEmpty()) {
+        MostrarFalla({kErrorObjeto, otro}, titulo);
+        return false;
+    }
     Lector l(respuesta);
     qint32 codigo = 0;
     QString mensaje, primera;
@@ -664,11 +689,6 @@ bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro)
         MostrarFalla(l.Error(), titulo);
         return false;
     }
-    // the state of another CFE is none of this one's
-    if (const QString otro = OtroCFE(respuesta, id, registro.CodigoAFIP, nullptr); !otro.isEmpty()) {
-        MostrarFalla({kErrorObjeto, otro}, titulo);
-        return false;
-    }
     MsgBox(primera + CRLF + CRLF + QStringLiteral("Código de Respuesta = ") + QString::number(codigo) + CRLF +
                QStringLiteral("Mensaje = ") + mensaje,
            vbInformation, titulo);
@@ -684,8 +704,13 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
     const QDateTime sello = SelloSolicitud();
     QString respuesta, desc;
     qint32 num = 0;
-    ConsumirServicioCFE(AccionConsulta(), PedidoConsulta(id, tipoCfe, sello), respuesta, !EsUCFE(), num, desc);
+    ConsumirServicioCFE(OperacionConsulta(), AccionConsulta(), PedidoConsulta(id, tipoCfe, sello), respuesta, !EsUCFE(), num,
+                        desc);
     if (respuesta.isEmpty()) return false;
+    if (const QString otro = OtroCFE(respuesta, id, tipoCfe, nullptr); !otro.isEmpty()) {
+        MostrarFalla({kErrorObjeto, otro}, titulo);
+        return false;
+    }
     Lector l(respuesta);
     bool ok = true;
     if (!EsUCFE()) {
@@ -732,12 +757,6 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
         MostrarFalla(l.Error(), titulo);
         return false;
     }
-    if (const QString otro = OtroCFE(respuesta, id, tipoCfe, nullptr); !otro.isEmpty()) {
-        estado = 0;
-        texto.clear();
-        MostrarFalla({kErrorObjeto, otro}, titulo);
-        return false;
-    }
     if (!ok) CajaRespuestaError(titulo, estado, texto);
     DoEvents();
     return ok;
@@ -761,7 +780,8 @@ void ConsultarCAEGFE()
     w.Linea(0, QStringLiteral("</XMLEntrada>"));
     QString respuesta, desc;
     qint32 num = 0;
-    ConsumirServicioCFE(QStringLiteral("CONSULTACAE"), SobreGFE(QStringLiteral("CONSULTACAE"), w.Texto()), respuesta,
+    ConsumirServicioCFE(Identidad::Op::GFECAE, QStringLiteral("CONSULTACAE"), SobreGFE(QStringLiteral("CONSULTACAE"), w.Texto()),
+                        respuesta,
                         true, num, desc);
 }
 
@@ -777,9 +797,16 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& r, const QString& emision, const QStr
         DoEvents();
         ok = false;
     };
-    if (emision != TextoFechaCFE(r.FecEmision))
+    // a day compares as a day, in the forms the identity check takes
+    // ("2026-12-14-03:00" is the 14th); no date on either side is the same
+    auto mismoDia = [](const QString& registrada, double propia) {
+        const QString t = TextoFechaCFE(propia);
+        if (registrada.trimmed().isEmpty() || t.isEmpty()) return registrada.trimmed().isEmpty() && t.isEmpty();
+        return Identidad::Iguales(Identidad::Forma::Fecha, registrada, t);
+    };
+    if (!mismoDia(emision, r.FecEmision))
         caja(QStringLiteral("La fecha de emisión del comprobante informado no coincide con el registrado en la DGI."));
-    if (vencimiento != TextoFechaCFE(r.FECVENC))
+    if (!mismoDia(vencimiento, r.FECVENC))
         caja(QStringLiteral("La fecha de vencimiento del comprobante informado no coincide con el registrado en la DGI."));
     // a document compares as a document: "21-999983-0019" is "219999830019"
     if (!Identidad::Iguales(Identidad::Forma::Documento, documento, r.CUIT))
@@ -846,7 +873,7 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
     const QString pedido = PedidoConsulta(id, r.CodigoAFIP, sello, 1);
     QString respuesta, desc;
     qint32 num = 0;
-    ConsumirServicioCFE(AccionConsulta(), pedido, respuesta, !EsUCFE(), num, desc);
+    ConsumirServicioCFE(OperacionConsulta(), AccionConsulta(), pedido, respuesta, !EsUCFE(), num, desc);
     if (respuesta.isEmpty()) {
         DoEvents();
         return -1;
@@ -866,7 +893,11 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
                                         QStringLiteral("Comprobante = ") + RutinasZebrio::FormatoNroComprobante(r.NROREAL) +
                                         CRLF + QStringLiteral("Codigo = ") + r.CODIGO);
     };
-    if (!EsUCFE()) {
+    // an answer about another CFE decides nothing of this one, not even
+    // that it is missing (that would send it again), whatever its code
+    if (const QString otro = OtroCFE(respuesta, id, r.CodigoAFIP, nullptr); !otro.isEmpty()) {
+        falla = {kErrorObjeto, otro};
+    } else if (!EsUCFE()) {
         const qint16 codigo = l.Codigo(kGfeResultado);
         if (l.Error().Hay()) {
             falla = l.Error();
@@ -874,11 +905,7 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             qint16 estado = 0;
             bool cerrado = false;
             QString motivo;
-            // an answer about another CFE decides nothing of this one, not
-            // even that it is missing (that would send it again)
-            if (const QString otro = OtroCFE(respuesta, id, r.CodigoAFIP, nullptr); !otro.isEmpty()) {
-                falla = {kErrorObjeto, otro};
-            } else if (!EstadoGFE(respuesta, estado, cerrado, &motivo)) {
+            if (!EstadoGFE(respuesta, estado, cerrado, &motivo)) {
                 resultado = 1;
             } else if (!motivo.isEmpty()) {
                 falla = {kErrorObjeto, motivo};
@@ -907,8 +934,6 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
         } else {
             const qint16 codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
             if (l.Error().Hay()) falla = l.Error();
-            else if (const QString otro = OtroCFE(respuesta, id, r.CodigoAFIP, nullptr); !otro.isEmpty())
-                falla = {kErrorObjeto, otro};
             else if (codigo == 0 || codigo == 11)
                 resultado = ComparaCFE(r, CorteCFE(guardado), falla) ? codigo : -1;
             else
@@ -931,9 +956,16 @@ bool ConsultarProximoNumero(const QString& tipoCfe, QString& respuesta, bool mos
     qint32 num = 0;
     QString desc;
     respuesta.clear();
-    ConsumirServicioCFE(AccionUCFE(), MensajeConsultaUCFE(QStringLiteral("650"), tipoCfe, QString(), SelloSolicitud()),
-                        respuesta, false, num, desc);
+    ConsumirServicioCFE(Identidad::Op::UCFEProximo, AccionUCFE(),
+                        MensajeConsultaUCFE(QStringLiteral("650"), tipoCfe, QString(), SelloSolicitud()), respuesta, false, num,
+                        desc);
     if (respuesta.isEmpty()) return false;
+    if (const QString otro = OtraRespuesta(respuesta, Identidad::Op::UCFEProximo,
+                                           QStringList{tipoCfe} << EnviadoEcoUCFE(QStringLiteral("650")));
+        !otro.isEmpty()) {
+        MostrarFalla({kErrorObjeto, otro}, titulo);
+        return false;
+    }
     Lector l(respuesta);
     const qint16 codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
     const QString mensaje = codigo != 0 ? l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"))
@@ -957,9 +989,15 @@ bool EcoUCFE(QString& respuesta, bool mostrar)
     qint32 num = 0;
     QString desc;
     respuesta.clear();
-    ConsumirServicioCFE(AccionUCFE(), MensajeConsultaUCFE(QStringLiteral("820"), QString(), QString(), SelloSolicitud()),
-                        respuesta, false, num, desc);
+    ConsumirServicioCFE(Identidad::Op::UCFEEco, AccionUCFE(),
+                        MensajeConsultaUCFE(QStringLiteral("820"), QString(), QString(), SelloSolicitud()), respuesta, false, num,
+                        desc);
     if (respuesta.isEmpty()) return false;
+    if (const QString otro = OtraRespuesta(respuesta, Identidad::Op::UCFEEco, EnviadoEcoUCFE(QStringLiteral("820")));
+        !otro.isEmpty()) {
+        MostrarFalla({kErrorObjeto, otro}, QStringLiteral("Error WS ECO"));
+        return false;
+    }
     Lector l(respuesta);
     qint16 codigo = l.Codigo(kUcfeBase + QStringLiteral("ErrorCode"));
     QString mensaje;

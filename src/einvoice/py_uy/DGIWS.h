@@ -4,6 +4,7 @@
 // request rows, the issuing flow, the queries, the reprocess check, the next
 // number and the echo. The request documents are DGIWSDocumentos', the values
 // they share DGIWSValores'.
+#include "einvoice/Identidad.h"
 #include "einvoice/py_uy/DGIWSValores.h"
 
 #include <QString>
@@ -28,8 +29,10 @@ bool EsUCFE();
 // ---- transport ----
 // Posts a SOAP 1.1 request to the provider's address of the company's mode;
 // the password enters only the copy posted. True with the cleaned answer
-// when one arrived without a fault.
-bool ConsumirServicioCFE(const QString& accion, const QString& request, QString& respuesta, bool decodificar,
+// when one arrived without a fault. op is the operation sent: what its
+// answer names of the request (Identidad).
+bool ConsumirServicioCFE(const Identidad::Operacion& op, const QString& accion, const QString& request, QString& respuesta,
+                         bool decodificar,
                          qint32& numeroError, QString& descripcionError);
 // The fault text of an answer, the parse error of one that is not XML, or "".
 QString LeerErrorRespuesta(const QString& respuesta);

@@ -899,35 +899,27 @@ QString HashGFE(const DocumentoXml::Documento& d)
     return TextoLibre(d, kRetornoGFE + QStringLiteral("/hashcfe")).left(6).trimmed();
 }
 
-// What a GFE request sent that its answer names: the document code, and the
-// type, issuer, receiver and date of the CFE (receiver and date unknown to a
-// bare query: then left out of the comparison).
-QStringList EnviadoGFE(qint32 id, const QString& tipo, const ClsCtacliWSFE* r)
+// What a GFE query sent that its answer names: the document code, the
+// CFE's type and issuer (Identidad::Op::GFEConsultar).
+QStringList EnviadoConsultaGFE(qint32 id, const QString& tipo)
 {
-    return {CodigoDocumento(id), tipo, ParametrosEmpresa.CuitNumerico, r ? r->CUIT : QString(), r ? r->CUIT : QString(),
-            r ? Fecha(r->FecEmision) : QString()};
+    return {CodigoDocumento(id), tipo, ParametrosEmpresa.CuitNumerico};
+}
+// GRABAR's answer names the voucher too: its receiver (either field) and
+// date (Identidad::Op::GFEEnviar).
+QStringList EnviadoGFE(qint32 id, const QString& tipo, const ClsCtacliWSFE& r)
+{
+    return EnviadoConsultaGFE(id, tipo) << r.CUIT << r.CUIT << Fecha(r.FecEmision);
 }
 QStringList EnviadoUCFE(qint32 id, const QString& tipo)
 {
     return {tipo, CodigoDocumento(id), ParametrosEmpresa.WSCodigoComercio, ParametrosEmpresa.WSCodigoTerminal};
 }
-// The GFE description without the fields a query does not know.
-Identidad::Operacion SinReceptorNiFecha()
-{
-    Identidad::Operacion op = Identidad::Op::GFEEnviar;
-    op.campos.erase(std::remove_if(op.campos.begin(), op.campos.end(),
-                                   [](const Identidad::Campo& c) {
-                                       return c.nombre.startsWith(QLatin1String("DocRecep")) || c.nombre == QLatin1String("FchEmis");
-                                   }),
-                    op.campos.end());
-    return op;
-}
-
 // An acceptance counts only for the voucher sent: GFE's document code, and
 // the type, issuer, receiver and date of the CFE it returns.
 bool MismoComprobanteGFE(Decisivas& l, const ClsCtacliWSFE& r, const ContextoRespuesta& c)
 {
-    return l.Enviado(Identidad::Op::GFEEnviar, EnviadoGFE(c.id, c.tipo, &r));
+    return l.Enviado(Identidad::Op::GFEEnviar, EnviadoGFE(c.id, c.tipo, r));
 }
 
 // The same of UCFE's answer: type, document code, company and terminal.
@@ -1020,9 +1012,10 @@ QString OtroCFE(const QString& respuesta, qint32 id, const QString& tipo, const 
     DocumentoXml::Documento d;
     if (!d.Cargar(respuesta)) return {};
     const bool ucfe = ParametrosEmpresa.WSProveedor == QLatin1String("Uruware");
-    const QString otro =
-        OtroQueElEnviado(ucfe ? Identidad::Comparar(Identidad::Op::UCFEEnviar, d, EnviadoUCFE(id, tipo))
-                              : Identidad::Comparar(r ? Identidad::Op::GFEEnviar : SinReceptorNiFecha(), d, EnviadoGFE(id, tipo, r)));
+    const QString otro = OtroQueElEnviado(
+        ucfe ? Identidad::Comparar(Identidad::Op::UCFEEnviar, d, EnviadoUCFE(id, tipo))
+        : r  ? Identidad::Comparar(Identidad::Op::GFEEnviar, d, EnviadoGFE(id, tipo, *r))
+             : Identidad::Comparar(Identidad::Op::GFEConsultar, d, EnviadoConsultaGFE(id, tipo)));
     if (otro.isEmpty()) return {};
     return QStringLiteral("La respuesta del proveedor ") + otro + QStringLiteral(": no es del comprobante consultado.");
 }
@@ -1093,6 +1086,8 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStrin
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
     Decisivas l(d);
+    // an answer about another voucher decides nothing of ours, not even a refusal
+    if (!MismoComprobanteGFE(l, r, c)) return NoAutoriza(c, respuesta, res, l.Motivo());
     const QString& ruta = kRetornoGFE;
     // without a result of 1 (also without one at all) it is a rejection
     QString resultado;
@@ -1112,7 +1107,7 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStrin
         l.No(QStringLiteral("no trae CFE"));
         return NoAutoriza(c, respuesta, res, l.Motivo());
     }
-    if (!MismoComprobanteGFE(l, r, c) || !l.Cae(raiz + QStringLiteral("/CAEData/CAE_ID"), QStringLiteral("CAE_ID"), cae) ||
+    if (!l.Cae(raiz + QStringLiteral("/CAEData/CAE_ID"), QStringLiteral("CAE_ID"), cae) ||
         !DatosDGI(l, r, raiz + QStringLiteral("/Encabezado/IdDoc/Serie"), QStringLiteral("Serie"),
                   raiz + QStringLiteral("/Encabezado/IdDoc/Nro"), QStringLiteral("Nro"), raiz + QStringLiteral("/CAEData/FecVenc"),
                   QStringLiteral("FecVenc"), serie, numero, vencimiento))
@@ -1142,6 +1137,7 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
     Decisivas l(d);
+    if (!MismoComprobanteUCFE(l, c)) return NoAutoriza(c, respuesta, res, l.Motivo());
     const QString ruta = QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/");
     // without its codes an answer (a notice, a page of the provider's) says
     // nothing about the CFE
@@ -1168,7 +1164,7 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
     }
     // an acceptance names the CAE, and the number when the provider gives it
     QString cae, serie, numero, vencimiento;
-    if (!MismoComprobanteUCFE(l, c) || !l.Cae(resp + QStringLiteral("IdCae"), QStringLiteral("IdCae"), cae) ||
+    if (!l.Cae(resp + QStringLiteral("IdCae"), QStringLiteral("IdCae"), cae) ||
         !DatosDGI(l, r, resp + QStringLiteral("Serie"), QStringLiteral("Serie"), resp + QStringLiteral("NumeroCfe"),
                   QStringLiteral("NumeroCfe"), resp + QStringLiteral("VencimientoCae"), QStringLiteral("VencimientoCae"), serie,
                   numero, vencimiento))

@@ -119,7 +119,8 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
     qint32 numeroError = 0;
     QString descripcionError;
     if (respuesta.isEmpty())
-        ConsumirServicioCFE(ucfe ? AccionUCFE() : QStringLiteral("GRABAR"), pedido, respuesta, !ucfe, numeroError,
+        ConsumirServicioCFE(ucfe ? Identidad::Op::UCFEEnviar : Identidad::Op::GFEEnviar,
+                            ucfe ? AccionUCFE() : QStringLiteral("GRABAR"), pedido, respuesta, !ucfe, numeroError,
                             descripcionError);
     bool resultado = !respuesta.isEmpty();
     ResultadoCFE res;

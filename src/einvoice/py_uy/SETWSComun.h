@@ -73,10 +73,8 @@ inline QString Decisivo(const DocumentoXml::Documento& d, const QString& ruta, b
 // its operation's description (Identidad): it names another CDC, event or
 // taxpayer, two of them, or leaves out one it must name; empty when it
 // names the one sent (or leaves out one it may).
-inline QString OtroQueElEnviado(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
-                                const QList<DocumentoXml::Nodo>* nodos = nullptr)
+inline QString OtroQueElEnviado(const Identidad::Veredicto& v)
 {
-    const Identidad::Veredicto v = Identidad::Comparar(op, d, enviados, nodos);
     if (!v.Otro()) return {};
     if (v.varios) return ValoresDistintos(v.campo, v.recibido);
     if (v.falta)
@@ -84,6 +82,21 @@ inline QString OtroQueElEnviado(const Identidad::Operacion& op, const DocumentoX
                QStringLiteral("): no se toma como resultado.");
     return QStringLiteral("La respuesta del SIFEN no corresponde a lo enviado (") + v.campo + QStringLiteral("): se envió \"") +
            v.enviado + QStringLiteral("\" y la respuesta trae \"") + v.recibido + QStringLiteral("\": no se toma como resultado.");
+}
+inline QString OtroQueElEnviado(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+                                const QList<DocumentoXml::Nodo>* nodos = nullptr)
+{
+    return OtroQueElEnviado(Identidad::Comparar(op, d, enviados, nodos));
+}
+
+// The gate of an answer whose described node comes only with the data (a
+// taxpayer's container): when it is there it names what was sent, whatever
+// the answer's code or results; without it the answer names nothing, and
+// only its code and message are read. The run-time error otherwise.
+inline void Puerta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados)
+{
+    if (d.TodosLocal(op.nodo).isEmpty()) return;
+    if (const QString otro = OtroQueElEnviado(op, d, enviados); !otro.isEmpty()) throw ErrorEjecucion{kFaltaElemento, otro};
 }
 
 inline void Dumps(qint32 id, const QString& pedido, const QString& respuesta)

@@ -72,8 +72,16 @@ bool ConsultarDE(ClsCtacliWSFE& c)
     qint32 numero = 0;
     bool exito = false;
     try {
-        if (ConsumirServicioSIFEN(Endpoint(RutaConsDE), ServicioConsDE, r.ID(), pedido, respuesta, numero, descripcion)) {
+        if (ConsumirServicioSIFEN(Identidad::Op::SifenConsultarDE, Endpoint(RutaConsDE), ServicioConsDE, r.ID(), pedido,
+                                  respuesta, numero, descripcion)) {
             letra = QStringLiteral("B");
+            // nothing of an answer that carries another document is read
+            DocumentoXml::Documento de;
+            bool cargado = false;
+            if (const QString otro = PuertaConsultaDE(respuesta, c.CDC, de, cargado); !otro.isEmpty()) {
+                letra = QStringLiteral("E");
+                throw ErrorEjecucion{kFaltaElemento, otro};
+            }
             QStringList codigos, mensajes;
             LeerResultadosProceso(respuesta, codigos, mensajes);
             if (!codigos.value(0).isEmpty()) {
@@ -89,10 +97,10 @@ bool ConsultarDE(ClsCtacliWSFE& c)
                 codigo = Decisivo(d, kRespConsDE + QStringLiteral("ns2:dCodRes"));
                 mensaje = Texto(d, kRespConsDE + QStringLiteral("ns2:dMsgRes"));
                 if (ValorCodigo(codigo) == 422) {
-                    // another document's answer is none of ours
-                    if (const QString otro = OtroDocumento(respuesta, c.CDC); !otro.isEmpty()) {
+                    // found names a document: none is no answer about ours
+                    if (!cargado) {
                         letra = QStringLiteral("E");
-                        throw ErrorEjecucion{kFaltaElemento, otro};
+                        throw ErrorEjecucion{kFaltaElemento, OtroDocumento(respuesta, c.CDC)};
                     }
                     exito = true;
                 } else
@@ -121,9 +129,13 @@ bool ConsultarRUC(const QString& RUC, QString& Respuesta)
     const QString enviado = Reducido(RUC);
     const QString pedido = PedidoConsultaContribuyente(IdentificadorConsulta(segundos), enviado);
     Respuesta.clear();
-    if (!ConsumirServicioSIFEN(Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido, Respuesta, numero, descripcion))
+    if (!ConsumirServicioSIFEN(Identidad::Op::SifenConsultarRUC, Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido,
+                               Respuesta, numero, descripcion))
         return false;
     try {
+        DocumentoXml::Documento d;
+        d.Cargar(Respuesta);
+        Puerta(Identidad::Op::SifenConsultarRUC, d, {enviado});
         QStringList codigos, mensajes;
         LeerResultadosProceso(Respuesta, codigos, mensajes);
         if (!codigos.value(0).isEmpty()) {
@@ -131,8 +143,6 @@ bool ConsultarRUC(const QString& RUC, QString& Respuesta)
                                 Interfaz::DosLineas() + QStringLiteral("RUC consultado: ") + RUC, kTituloRUC);
             return true;
         }
-        DocumentoXml::Documento d;
-        d.Cargar(Respuesta);
         const QString codigo = Decisivo(d, kRespConsRUC + QStringLiteral("ns2:dCodRes"));
         const QString mensaje = Texto(d, kRespConsRUC + QStringLiteral("ns2:dMsgRes"));
         if (ValorCodigo(codigo) == 502) {
@@ -167,10 +177,15 @@ bool VerificarFuncionamiento()
     qint32 segundos = 0, numero = 0;
     QString descripcion, respuesta;
     const QString ruc = ParametrosEmpresa.CuitNumerico;
-    const QString pedido = PedidoConsultaContribuyente(IdentificadorConsulta(segundos), Vb::Left(ruc, ruc.size() - 1));
-    if (!ConsumirServicioSIFEN(Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido, respuesta, numero, descripcion))
+    const QString enviado = Vb::Left(ruc, ruc.size() - 1);
+    const QString pedido = PedidoConsultaContribuyente(IdentificadorConsulta(segundos), enviado);
+    if (!ConsumirServicioSIFEN(Identidad::Op::SifenConsultarRUC, Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido,
+                               respuesta, numero, descripcion))
         return false;
     try {
+        DocumentoXml::Documento d;
+        d.Cargar(respuesta);
+        Puerta(Identidad::Op::SifenConsultarRUC, d, {enviado});
         QStringList codigos, mensajes;
         LeerResultadosProceso(respuesta, codigos, mensajes);
         if (!codigos.value(0).isEmpty()) {
@@ -178,8 +193,6 @@ bool VerificarFuncionamiento()
             Dumps(segundos, pedido, respuesta);
             return false;
         }
-        DocumentoXml::Documento d;
-        d.Cargar(respuesta);
         if (ValorCodigo(Decisivo(d, kRespConsRUC + QStringLiteral("ns2:dCodRes"))) == 501)
             MsgBox(QStringLiteral("Respuesta del SIFEN !!!") + Interfaz::DosLineas() + QStringLiteral("El RUC ") +
                        ParametrosEmpresa.Cuit.trimmed() + QStringLiteral(" no tiene permisos para utilizar los Web-Service."),
@@ -253,10 +266,11 @@ bool ConsultarRUCSET(const QString& RUC, QString& Nombre, QString& RUCDV, bool O
     QString texto, url, descripcion;
     long estado = 0;
     qint32 numeroError = 0;
-    bool llego = ConsultarPaginaSET(ruc, texto, estado, numeroError, descripcion, url);
+    bool llego = ConsultarPaginaSET(Identidad::Op::SETPagina, ruc, texto, estado, numeroError, descripcion, url);
     Interfaz::DoEvents();
     if (llego && texto.isEmpty()) {
-        llego = ConsultarPaginaSET(Vb::Left(ruc, ruc.size() - 1), texto, estado, numeroError, descripcion, url);
+        llego = ConsultarPaginaSET(Identidad::Op::SETPagina, Vb::Left(ruc, ruc.size() - 1), texto, estado, numeroError,
+                                   descripcion, url);
         Interfaz::DoEvents();
     }
     Interfaz::RelojArena(false);

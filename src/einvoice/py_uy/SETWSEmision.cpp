@@ -226,7 +226,8 @@ bool EnviarDE(ClsCtacliWSFE& c)
     if (!sincronico) {
         letra = QStringLiteral("N");
         resultado = true;
-    } else if (ConsumirServicioSIFEN(url, ServicioRecepDE, r.ID(), pedido, respuesta, numero, descripcion)) {
+    } else if (ConsumirServicioSIFEN(Identidad::Op::SifenEnviarDE, url, ServicioRecepDE, r.ID(), pedido, respuesta, numero,
+                                     descripcion)) {
         resultado = true;
         DocumentoXml::Documento doc;
         doc.Cargar(respuesta);

@@ -3,6 +3,8 @@
 // is issued again, the taxpayer check, and the document by mail.
 #include <QString>
 
+#include "platform/DocumentoXml.h"
+
 class ClsCtacliWSFE;
 class ClsSIFENWSFE;
 
@@ -18,9 +20,14 @@ bool EnviarDE(ClsCtacliWSFE& Comprobante);
 // anew (the row's CDC is then cleared); False: do not issue.
 bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& Comprobante);
 // Why the document a query by CDC returns (code 0422) is not the one asked:
-// its Id another CDC, its issuer another taxpayer, or no document that
-// loads; empty when it is ours.
+// its Id another CDC, its issuer another taxpayer, its QR naming another
+// CDC, or no document that loads; empty when it is ours.
 QString OtroDocumento(const QString& Respuesta, const QString& CDC);
+// The gate of every answer to a query by CDC, before anything of it is
+// read: the registered document it carries (Devuelto, Cargado), whatever
+// the answer's code, is the one asked; why not, else empty (also when it
+// carries none).
+QString PuertaConsultaDE(const QString& Respuesta, const QString& CDC, DocumentoXml::Documento& Devuelto, bool& Cargado);
 // The registered document held by Texto against the voucher; one box per
 // difference. IdSolicitud names the dump of a document that does not load.
 bool ControlaDatosReproceso(ClsCtacliWSFE& Comprobante, const QString& Texto, qint32 IdSolicitud);

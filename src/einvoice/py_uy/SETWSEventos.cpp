@@ -203,7 +203,8 @@ bool EnviarEvento(Evento e, ClsCtacliWSFE& c)
         PrepararEnvio(r, c, pedido);
         if (!GrabarRegistroSIFEN(r)) return false;
 
-        if (ConsumirServicioSIFEN(Endpoint(RutaRecepEvento), ServicioRecepEvento, r.ID(), pedido, respuesta, numero,
+        if (ConsumirServicioSIFEN(Identidad::Op::SifenEvento, Endpoint(RutaRecepEvento), ServicioRecepEvento, r.ID(), pedido,
+                                  respuesta, numero,
                                   descripcion)) {
             const EstadoRespuesta estado = EstadoEvento(respuesta, r.ID(), e == Evento::Inutilizacion ? QString() : c.CDC);
             letra = estado.letra;
@@ -304,12 +305,22 @@ EstadoRespuesta EstadoEvento(const QString& Respuesta, qint32 IdEvento, const QS
     }
     const bool documento = d.Local(Identidad::Op::SifenEventoDE.nodo).Existe();
     // an answer of neither form has no state either: LeerEstado says so
+    bool sinNombre = false;
     if (documento) {
-        const QString otro = OtroQueElEnviado(Identidad::Op::SifenEventoDE, d, {CDC});
-        if (!otro.isEmpty()) return {QStringLiteral("E"), QString(), otro};
+        const Identidad::Veredicto v = Identidad::Comparar(Identidad::Op::SifenEventoDE, d, {CDC});
+        if (const QString otro = OtroQueElEnviado(v); !otro.isEmpty()) return {QStringLiteral("E"), QString(), otro};
+        sinNombre = v.estado == Identidad::Estado::Omitido;
     }
-    if (copias.isEmpty()) copias = d.TodosLocal(kRutaProtocolo + QStringLiteral("ns2:dEstRes"));
-    return LeerEstado(copias);
+    if (!copias.isEmpty()) return LeerEstado(copias);
+    EstadoRespuesta r = LeerEstado(d.TodosLocal(kRutaProtocolo + QStringLiteral("ns2:dEstRes")));
+    // in the document's form only a refusal may name nothing: an approval
+    // is of the document it names
+    if (sinNombre && (r.letra == QLatin1String("A") || r.letra == QLatin1String("O"))) {
+        r.letra = QStringLiteral("E");
+        r.razon = QStringLiteral("La respuesta del SIFEN aprueba sin nombrar lo enviado (no trae Id): no se toma como "
+                                 "aprobación.");
+    }
+    return r;
 }
 
 QString PedidoEvento(const QString& dId, qint32 IdRegistro, const QString& FechaFirma, const QString& Grupo)

@@ -266,8 +266,8 @@ bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensa
     qint32 numero = 0;
     bool respondio = false;
     try {
-        respondio = ConsumirServicioSIFEN(Endpoint(RutaRecepLoteDE), ServicioRecepLoteDE, lote.ID(), pedido, respuesta,
-                                          numero, descripcion);
+        respondio = ConsumirServicioSIFEN(Identidad::Op::SifenEnviarLote, Endpoint(RutaRecepLoteDE), ServicioRecepLoteDE,
+                                          lote.ID(), pedido, respuesta, numero, descripcion);
         if (respondio) {
             QStringList codigos, mensajes;
             LeerResultadosProceso(respuesta, codigos, mensajes);
@@ -353,8 +353,8 @@ bool EnviarLoteXML(const QString& XMLGuardar, const QString& Contenido, const QS
     QString respuesta, letra = QStringLiteral("E");
     bool respondio = false;
     try {
-        respondio = ConsumirServicioSIFEN(Endpoint(RutaRecepLoteDE), ServicioRecepLoteDE, lote.ID(), pedido, respuesta,
-                                          NumeroError, DescripcionError);
+        respondio = ConsumirServicioSIFEN(Identidad::Op::SifenEnviarLote, Endpoint(RutaRecepLoteDE), ServicioRecepLoteDE,
+                                          lote.ID(), pedido, respuesta, NumeroError, DescripcionError);
         if (respondio) {
             QStringList codigos, mensajes;
             LeerResultadosProceso(respuesta, codigos, mensajes);
@@ -435,8 +435,8 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
     qint32 numero = 0;
     bool respondio = false;
     try {
-        respondio = ConsumirServicioSIFEN(Endpoint(RutaResultLoteDE), ServicioResultLoteDE, consulta.ID(), pedido,
-                                          respuesta, numero, descripcion);
+        respondio = ConsumirServicioSIFEN(Identidad::Op::SifenConsultarLote, Endpoint(RutaResultLoteDE), ServicioResultLoteDE,
+                                          consulta.ID(), pedido, respuesta, numero, descripcion);
         if (respondio) {
             DocumentoXml::Documento d;
             d.Cargar(respuesta);
@@ -545,8 +545,8 @@ bool ConsultarLoteSinMensajes(const ClsSIFENWSFE& Registro, bool MostrarMensajes
 
     bool respondio = false;
     try {
-        respondio = ConsumirServicioSIFEN(Endpoint(RutaResultLoteDE), ServicioResultLoteDE, consulta.ID(), pedido,
-                                          Respuesta, NumeroError, DescripcionError);
+        respondio = ConsumirServicioSIFEN(Identidad::Op::SifenConsultarLote, Endpoint(RutaResultLoteDE), ServicioResultLoteDE,
+                                          consulta.ID(), pedido, Respuesta, NumeroError, DescripcionError);
         if (respondio) {
             DocumentoXml::Documento d;
             d.Cargar(Respuesta);

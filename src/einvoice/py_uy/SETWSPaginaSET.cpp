@@ -10,9 +10,10 @@ namespace SETWS {
 
 long SegundosPaginaSET = 15;
 
-bool ConsultarPaginaSET(const QString& RUC, QString& Texto, long& Estado, qint32& NumeroError, QString& DescripcionError,
-                        QString& Url)
+bool ConsultarPaginaSET(const Identidad::Operacion& Op, const QString& RUC, QString& Texto, long& Estado, qint32& NumeroError,
+                        QString& DescripcionError, QString& Url)
 {
+    Identidad::Enviando(Op);
     Url = HostsActuales.paginaSET + RutaPaginaSET;
     TransporteHttp::Ajustes a = TransporteHttp::AjustesActuales;
     a.msTotal = SegundosPaginaSET * 1000;

@@ -119,8 +119,9 @@ QString OtroDocumentoCargado(const DocumentoXml::Documento& d, bool cargado, con
     // an answer without a document names nothing that could be ours
     if (!cargado)
         return QStringLiteral("La respuesta del SIFEN no trae el documento consultado (rDE): no se toma como resultado.");
+    // the DE's Id, its issuer, and the CDC its QR names
     const QString ruc = ParametrosEmpresa.CuitNumerico;
-    return Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarDE, d, {CDC, ruc.left(ruc.size() - 1)});
+    return Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarDE, d, {CDC, ruc.left(ruc.size() - 1), CDC});
 }
 
 bool ControlaDatosCargados(ClsCtacliWSFE& c, const DocumentoXml::Documento& d);
@@ -132,6 +133,12 @@ QString OtroDocumento(const QString& Respuesta, const QString& CDC)
     DocumentoXml::Documento d;
     const bool cargado = CargarDevuelto(d, Respuesta);
     return OtroDocumentoCargado(d, cargado, CDC);
+}
+
+QString PuertaConsultaDE(const QString& Respuesta, const QString& CDC, DocumentoXml::Documento& Devuelto, bool& Cargado)
+{
+    Cargado = CargarDevuelto(Devuelto, Respuesta);
+    return Cargado ? OtroDocumentoCargado(Devuelto, true, CDC) : QString();
 }
 
 bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 IdSolicitud)
@@ -294,12 +301,25 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
     bool resultado = false;
     const QString cdc = Registro.CDC();
     const QString pedido = PedidoConsultaDE(IdentificadorSolicitud(c.SUCURSALEMISION, id), cdc);
-    if (ConsumirServicioSIFEN(Endpoint(RutaConsDE), ServicioConsDE, id, pedido, respuesta, numero, descripcion)) {
+    if (ConsumirServicioSIFEN(Identidad::Op::SifenConsultarDE, Endpoint(RutaConsDE), ServicioConsDE, id, pedido, respuesta,
+                              numero, descripcion)) {
         resultado = true;
         letra = QStringLiteral("B");
+        DocumentoXml::Documento de;
+        bool cargado = false;
+        const QString otro = PuertaConsultaDE(respuesta, cdc, de, cargado);
         QStringList codigos, mensajes;
-        LeerResultadosProceso(respuesta, codigos, mensajes);
-        if (!codigos.value(0).isEmpty()) {
+        if (otro.isEmpty()) LeerResultadosProceso(respuesta, codigos, mensajes);
+        if (!otro.isEmpty()) {
+            // another document's data (and QR) are never taken for ours,
+            // whatever the answer's code
+            letra = QStringLiteral("E");
+            numero = Comun::kFaltaElemento;
+            descripcion = otro;
+            Dumps(id, pedido, respuesta);
+            Comun::CajaError({numero, descripcion}, kTituloConsulta);
+            resultado = false;
+        } else if (!codigos.value(0).isEmpty()) {
             codigo = codigos[0];
             mensaje = mensajes.value(0);
             letra = QStringLiteral("R");
@@ -317,14 +337,11 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
                 // SIFEN does not have it: a new document on the same row
                 Registro.CDC(QString());
             } else if (n == 422) {
-                // another document's data (and QR) are never taken for ours
-                DocumentoXml::Documento de;
-                const bool cargado = CargarDevuelto(de, respuesta);
-                const QString otro = OtroDocumentoCargado(de, cargado, cdc);
-                if (!otro.isEmpty()) {
+                // found: the document the gate passed, which must be there
+                if (!cargado) {
                     letra = QStringLiteral("E");
                     numero = Comun::kFaltaElemento;
-                    descripcion = otro;
+                    descripcion = OtroDocumentoCargado(de, false, cdc);
                     Dumps(id, pedido, respuesta);
                     Comun::CajaError({numero, descripcion}, kTituloConsulta);
                     resultado = false;
@@ -361,8 +378,15 @@ qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta, QString* M
     const QString pedido = PedidoConsultaDE(IdentificadorConsulta(segundos), CDC);
     QString descripcion;
     Respuesta.clear();
-    if (!ConsumirServicioSIFEN(Endpoint(RutaConsDE), ServicioConsDE, segundos, pedido, Respuesta, numero, descripcion))
+    if (!ConsumirServicioSIFEN(Identidad::Op::SifenConsultarDE, Endpoint(RutaConsDE), ServicioConsDE, segundos, pedido,
+                               Respuesta, numero, descripcion))
         return -1;
+    DocumentoXml::Documento de;
+    bool cargado = false;
+    if (const QString otro = PuertaConsultaDE(Respuesta, CDC, de, cargado); !otro.isEmpty()) {
+        if (Motivo) *Motivo = otro;
+        return -1;
+    }
     QStringList codigos, mensajes;
     LeerResultadosProceso(Respuesta, codigos, mensajes);
     if (!codigos.value(0).isEmpty()) return -1;
@@ -372,10 +396,9 @@ qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta, QString* M
     if (!CodigoConsulta(d, codigo)) return -1;
     const qint64 n = CodigoRespuestaNumero(codigo);
     if (n == 422) {
-        // found, but another document (or none) decides nothing about ours
-        const QString otro = OtroDocumento(Respuesta, CDC);
-        if (otro.isEmpty()) return 1;
-        if (Motivo) *Motivo = otro;
+        // found: a document the gate passed, or none, which decides nothing
+        if (cargado) return 1;
+        if (Motivo) *Motivo = OtroDocumentoCargado(de, false, CDC);
         return -1;
     }
     if (n == 420) return 0;
@@ -414,25 +437,28 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
                                       AFIPWS::ReemplazarEntidadesXML(true, numero.left(numero.size() - 1)) +
                                       QStringLiteral("</dRUCCons></rEnviConsRUC>"));
     QString respuesta, descripcion;
-    if (!ConsumirServicioSIFEN(Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido, respuesta, error, descripcion))
+    if (!ConsumirServicioSIFEN(Identidad::Op::SifenConsultarRUC, Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido,
+                               respuesta, error, descripcion))
         return false;
-    QStringList codigos, mensajes;
-    LeerResultadosProceso(respuesta, codigos, mensajes);
-    if (!codigos.value(0).isEmpty()) {
-        MostrarErroresSIFEN(respuesta, segundos, QString(), codigos, mensajes, CRLF + CRLF + QStringLiteral("RUC consultado: ") + RUC,
-                            kTituloFacturador);
-        return false;
-    }
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
     // by local names: the prefixes are the service's choice
     auto v = [&](const QString& ruta) { return Comun::Texto(d, kRutaConsRUC + ruta); };
     QString codigo;
     try {
+        // the data of another taxpayer say nothing of the one asked, whatever the code
+        Comun::Puerta(Identidad::Op::SifenConsultarRUC, d, {numero.left(numero.size() - 1)});
+        QStringList codigos, mensajes;
+        LeerResultadosProceso(respuesta, codigos, mensajes);
+        if (!codigos.value(0).isEmpty()) {
+            MostrarErroresSIFEN(respuesta, segundos, QString(), codigos, mensajes,
+                                CRLF + CRLF + QStringLiteral("RUC consultado: ") + RUC, kTituloFacturador);
+            return false;
+        }
         // the leaves that decide have one value among their copies
         codigo = Comun::Decisivo(d, kRutaConsRUC + QStringLiteral("ns2:dCodRes"));
         if (CodigoRespuestaNumero(codigo) == 502) {
-            // the data of another taxpayer say nothing of the one asked
+            // a taxpayer found comes with its data
             if (const QString otro =
                     Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarRUC, d, {numero.left(numero.size() - 1)});
                 !otro.isEmpty())

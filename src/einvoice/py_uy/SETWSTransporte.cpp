@@ -76,9 +76,10 @@ TransporteHttp::Ajustes AjustesTransporte()
     return a;
 }
 
-bool ConsumirWSNet(const QString& URL, const QString& SoapAction, const QString& Pedido, QString& Respuesta,
-                   qint32& NumeroError, QString& DescripcionError, QString& LineaProceso)
+bool ConsumirWSNet(const Identidad::Operacion& Op, const QString& URL, const QString& SoapAction, const QString& Pedido,
+                   QString& Respuesta, qint32& NumeroError, QString& DescripcionError, QString& LineaProceso)
 {
+    Identidad::Enviando(Op);
     ZozeZadiziZud::ConsumirWS ws;
     Respuesta.clear();
     if (ParametrosEmpresa.WSIndicarCertificado == QLatin1String("S")) {
@@ -103,13 +104,14 @@ bool ConsumirWSNet(const QString& URL, const QString& SoapAction, const QString&
     return ok;
 }
 
-bool ConsumirServicioSIFEN(const QString& URL, const QString& Servicio, qint32 IdSolicitud, const QString& Pedido,
-                           QString& Respuesta, qint32& NumeroError, QString& DescripcionError)
+bool ConsumirServicioSIFEN(const Identidad::Operacion& Op, const QString& URL, const QString& Servicio, qint32 IdSolicitud,
+                           const QString& Pedido, QString& Respuesta, qint32& NumeroError, QString& DescripcionError)
 {
     RelojArena(true);
     QString linea = Servicio;
     Respuesta.clear();
     if (ParametrosEmpresa.WSLibreriasNET != QLatin1String("S")) {
+        Identidad::Enviando(Op);
         TransporteHttp::Opciones opciones;
         if (ParametrosEmpresa.WSIndicarCertificado == QLatin1String("S") && !ParametrosEmpresa.WSCertificadoSujeto.isEmpty()) {
             // the company's certificate file stands for the one chosen by its subject
@@ -130,7 +132,7 @@ bool ConsumirServicioSIFEN(const QString& URL, const QString& Servicio, qint32 I
         Respuesta = DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed();
     } else {
         QString lineaNet;
-        if (!ConsumirWSNet(URL, Servicio, Pedido, Respuesta, NumeroError, DescripcionError, lineaNet)) linea = lineaNet;
+        if (!ConsumirWSNet(Op, URL, Servicio, Pedido, Respuesta, NumeroError, DescripcionError, lineaNet)) linea = lineaNet;
         Respuesta = Respuesta.trimmed();
     }
     const QString falla = AFIPWS::LeerFaultCode(Respuesta);

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "einvoice/AFIPWS.h"
+#include "einvoice/Identidad.h"
 #include "platform/TransporteHttp.h"
 
 namespace SETWS {
@@ -71,12 +72,13 @@ QString IdentificadorConsulta(qint32& Segundos);
 // the fault text or the transport's error, NumeroError that error's number
 // (kept as given when only a fault text was found). Failures write the dumps
 // "WSSIFENEnv" + IdSolicitud and "WSSIFENResp" + IdSolicitud into the
-// company folder and show their box.
-bool ConsumirServicioSIFEN(const QString& URL, const QString& Servicio, qint32 IdSolicitud, const QString& Pedido,
-                           QString& Respuesta, qint32& NumeroError, QString& DescripcionError);
+// company folder and show their box. Op is the operation sent: what its
+// answer names of the request (Identidad).
+bool ConsumirServicioSIFEN(const Identidad::Operacion& Op, const QString& URL, const QString& Servicio, qint32 IdSolicitud,
+                           const QString& Pedido, QString& Respuesta, qint32& NumeroError, QString& DescripcionError);
 // One post through the companion component's transport class.
-bool ConsumirWSNet(const QString& URL, const QString& SoapAction, const QString& Pedido, QString& Respuesta,
-                   qint32& NumeroError, QString& DescripcionError, QString& LineaProceso);
+bool ConsumirWSNet(const Identidad::Operacion& Op, const QString& URL, const QString& SoapAction, const QString& Pedido,
+                   QString& Respuesta, qint32& NumeroError, QString& DescripcionError, QString& LineaProceso);
 
 // ---- processing results ----
 // Codes and messages of the answer's ns2:gResProc groups, from index 0; both
@@ -107,7 +109,8 @@ extern long SegundosPaginaSET;
 // GET of the page for a RUC (query key "ruc"); True when an answer came (any
 // status), then Texto holds it trimmed and Estado its HTTP status. The
 // page's address without the query goes to Url for the error box.
-bool ConsultarPaginaSET(const QString& RUC, QString& Texto, long& Estado, qint32& NumeroError, QString& DescripcionError,
+bool ConsultarPaginaSET(const Identidad::Operacion& Op, const QString& RUC, QString& Texto, long& Estado, qint32& NumeroError,
+                        QString& DescripcionError,
                         QString& Url);
 // A member of the page's answer: its name and its value as text (a string
 // unescaped, anything else as written).

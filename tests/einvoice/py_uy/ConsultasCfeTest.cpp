@@ -5,6 +5,8 @@
 
 #include "einvoice/py_uy/DGIWS.h"
 
+#include <functional>
+
 using namespace DGIWS;
 using PruebaCfe::Motor;
 using PruebaCfe::Xml;
@@ -231,6 +233,90 @@ TEST_P(ConsultasCfe, ReprocessCheckOutcomes)
     EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSFEResp7.xml")));
 }
 
+// Every query's answer passes the gate before anything of it is read: one
+// about another request (its document code, message, terminal), whatever
+// its code, is the run-time error 91, never a state, an error code or an
+// echo of ours.
+TEST_P(ConsultasCfe, AnAnswerAboutAnotherRequestDecidesNothing)
+{
+    auto uuid = [](QString t, const char* u) {
+        return t.replace(QStringLiteral("<Uuid></Uuid>"),
+                         QStringLiteral("<Uuid>") + QLatin1String(u) + QStringLiteral("</Uuid>"));
+    };
+    auto mensaje = [](QString t, const char* m) {
+        return t.replace(QStringLiteral("<TipoMensaje></TipoMensaje>"),
+                         QStringLiteral("<TipoMensaje>") + QLatin1String(m) + QStringLiteral("</TipoMensaje>"));
+    };
+    auto terminal = [](QString t) { return t.replace(QStringLiteral(">T01<"), QStringLiteral(">T02<")); };
+    const QString gfeError = ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("2"), QString(), QString(),
+                                   QStringLiteral("No"))
+                                 .replace(QStringLiteral("T01-7"), QStringLiteral("T01-8"));
+    struct Caso {
+        const char* que;
+        bool gfe;
+        QString respuesta;
+        std::function<bool()> llamada;
+        const char* titulo;
+    };
+    QString respuesta;
+    qint16 estado = 0;
+    auto reproceso = [&] {
+        ClsCtacliWSFE r = Factura();
+        r.CodigoAFIP = QStringLiteral("111");
+        return ConsultarCFEReproceso(7, r, respuesta, estado) != -1;
+    };
+    auto consulta = [&] {
+        ClsCtacliWSFE r = Factura();
+        r.CodigoAFIP = QStringLiteral("111");
+        return ConsultarCFE(7, r);
+    };
+    auto dgi = [&] {
+        QString texto;
+        return ConsultarCFEDGI(7, QStringLiteral("111"), estado, texto);
+    };
+    const std::vector<Caso> casos = {
+        {"reprocess: UCFE's error about another CFE", false,
+         uuid(Ucfe(QStringLiteral("3"), QStringLiteral("00"), QString(), QStringLiteral("Sin datos")), "T01-8"), reproceso,
+         "Error al Consultar el Comprobante"},
+        {"reprocess: GFE's error about another CFE", true, gfeError, reproceso, "Error al Consultar el Comprobante"},
+        {"query: UCFE's error about another CFE", false,
+         uuid(Ucfe(QStringLiteral("7"), QStringLiteral("00"), QString(), QStringLiteral("Uuid desconocido")), "T01-8"), consulta,
+         "Consultar Comprobante"},
+        {"query: GFE's error about another CFE", true, gfeError, consulta, "Consultar Comprobante"},
+        {"state: UCFE's error about another CFE", false,
+         uuid(Ucfe(QStringLiteral("5"), QStringLiteral("0"), QString(), QStringLiteral("Terminal bloqueada")), "T01-8"), dgi,
+         "Consultar Comprobante en la DGI"},
+        {"state: GFE's error about another CFE", true, gfeError, dgi, "Consultar Comprobante en la DGI"},
+        {"next number: another message's answer", false, mensaje(Ucfe(QStringLiteral("0"), QStringLiteral("0")), "360"),
+         [&] { return ConsultarProximoNumero(QStringLiteral("111"), respuesta,
+                                             true); }, "Consultar Próximo Número de Comprobante"},
+        {"next number: another terminal's", false, terminal(Ucfe(QStringLiteral("0"), QStringLiteral("3"),
+                                                                 QStringLiteral("Sin rango"))),
+         [&] { return ConsultarProximoNumero(QStringLiteral("111"), respuesta,
+                                             true); }, "Consultar Próximo Número de Comprobante"},
+        {"echo: another message's answer", false, mensaje(Ucfe(QStringLiteral("0"), QStringLiteral("0")), "650"),
+         [&] { return EcoUCFE(respuesta, true); }, "Error WS ECO"},
+        {"echo: another terminal's", false, terminal(Ucfe(QStringLiteral("0"), QStringLiteral("0"))),
+         [&] { return EcoUCFE(respuesta, true); }, "Error WS ECO"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        ui().cajas.clear();
+        Types::ParametrosEmpresa.WSProveedor = c.gfe ? QStringLiteral("GFE") : QStringLiteral("Uruware");
+        servidor->Fijar(QStringLiteral("*"), Xml(c.respuesta));
+        EXPECT_FALSE(c.llamada());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas[0].titulo, QString::fromUtf8(c.titulo));
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91"))) << ui().cajas[0].texto.toStdString();
+    }
+    // the same answers naming ours are read as before
+    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("Uruware");
+    servidor->Fijar(QStringLiteral("*"), Xml(mensaje(Ucfe(QStringLiteral("0"), QStringLiteral("0")), "820")));
+    EXPECT_TRUE(EcoUCFE(respuesta, false));
+    servidor->Fijar(QStringLiteral("*"), Xml(mensaje(Ucfe(QStringLiteral("0"), QStringLiteral("0")), "650")));
+    EXPECT_TRUE(ConsultarProximoNumero(QStringLiteral("111"), respuesta, false));
+}
+
 TEST_P(ConsultasCfe, ReprocessComparison)
 {
     Gfe();
@@ -238,7 +324,8 @@ TEST_P(ConsultasCfe, ReprocessComparison)
     Valores d = DatosFactura();
     d[QStringLiteral("EMISION")] = QStringLiteral("2026-12-13");
     d[QStringLiteral("TOTAL")] = QStringLiteral("121");
-    servidor->Fijar(QStringLiteral("*"), Xml(::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>"),
+    servidor->Fijar(QStringLiteral("*"), Xml(::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"),
+                                                   QStringLiteral("<ESTADO>7</ESTADO>"),
                                                    PruebaCfe::CfeGFE(d))));
     ClsCtacliWSFE r = Factura();
     r.CodigoAFIP = QStringLiteral("111");
@@ -258,6 +345,42 @@ TEST_P(ConsultasCfe, ReprocessComparison)
     EXPECT_TRUE(ControlaDatosReproceso(t, QStringLiteral("2026-12-14"), QStringLiteral("2027-01-13"), QStringLiteral("219999830019"),
                                        QStringLiteral("1"), QStringLiteral("100.00")));
     EXPECT_TRUE(ui().cajas.empty());
+    // a day compares as a day: a zone or a time of the same day is that day,
+    // another day or no date is not
+    const struct {
+        const char* emision;
+        const char* vencimiento;
+        bool igual;
+    } dias[] = {
+        {"2026-12-14-03:00", "2027-01-13Z", true},
+        {"2026-12-14T10:15:00-03:00", "20270113", true},
+        {"2026-12-15-03:00", "2027-01-13", false},
+        {"2026-12-14", "", false},
+        {"hoy", "2027-01-13", false},
+    };
+    for (const auto& k : dias) {
+        SCOPED_TRACE(k.emision);
+        ui().cajas.clear();
+        EXPECT_EQ(ControlaDatosReproceso(t, QString::fromLatin1(k.emision), QString::fromLatin1(k.vencimiento),
+                                         QStringLiteral("219999830019"), QStringLiteral("1"), QStringLiteral("100.00")),
+                  k.igual);
+        EXPECT_EQ(ui().cajas.empty(), k.igual);
+    }
+    // the retry query's CFE with a zoned date of the voucher's day stands
+    Valores zonas = DatosFactura();
+    zonas[QStringLiteral("EMISION")] = QStringLiteral("2026-12-14-03:00");
+    zonas[QStringLiteral("VENCIMIENTO")] = QStringLiteral("2027-01-13-03:00");
+    zonas[QStringLiteral("TOTAL")] = QStringLiteral("122");
+    servidor->Fijar(QStringLiteral("*"), Xml(::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"),
+                                                   QStringLiteral("<ESTADO>7</ESTADO>"),
+                                                   PruebaCfe::CfeGFE(zonas))));
+    ClsCtacliWSFE z = Factura();
+    z.CodigoAFIP = QStringLiteral("111");
+    ui().cajas.clear();
+    EXPECT_EQ(ConsultarCFEReproceso(7, z, respuesta, estado), 7);
+    EXPECT_TRUE(ui().cajas.empty()) << (ui().cajas.empty() ? std::string() : ui().cajas[0].texto.toStdString());
+    ui().cajas.clear();
+
     // a withholding voucher: the line count is not compared
     t.CodigoAFIP = QStringLiteral("182");
     EXPECT_TRUE(ControlaDatosReproceso(t, QStringLiteral("2026-12-14"), QStringLiteral("2027-01-13"), QStringLiteral("219999830019"),

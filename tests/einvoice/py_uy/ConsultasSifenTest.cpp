@@ -34,7 +34,7 @@ protected:
     {
         const QString ruc = Types::ParametrosEmpresa.CuitNumerico.left(Types::ParametrosEmpresa.CuitNumerico.size() - 1);
         const QString rde = QStringLiteral("<rDE><DE Id=\"") + kCDC + QStringLiteral("\"><gDatGralOpe><gEmis><dRucEm>") + ruc +
-                            QStringLiteral("</dRucEm></gEmis></gDatGralOpe></DE></rDE>");
+                            QStringLiteral("</dRucEm></gEmis></gDatGralOpe></DE>") + CamposFuera(kCDC) + QStringLiteral("</rDE>");
         return ConsDE(QStringLiteral("0422"))
             .replace(QStringLiteral("</ns2:dMsgRes>"), QStringLiteral("</ns2:dMsgRes><ns2:xContenDE>") +
                                                             AFIPWS::ReemplazarEntidadesXML(true, rde) +
@@ -85,7 +85,7 @@ TEST_P(ConsultasSifen, DocumentQueryLogsEveryRequest)
                                     QStringLiteral("</dCDC></rEnviConsDeRequest></soap:Body></soap:Envelope>"));
         EXPECT_EQ(Valor(QStringLiteral("XMLENVIADO1"), id).toString(), p[0].Texto());
         if (c.respuesta.isEmpty()) continue;   // the transport's own boxes
-        EXPECT_EQ(Titulos(), c.titulos);
+        ASSERT_EQ(Titulos(), c.titulos);
         if (c.titulos.value(0) == QLatin1String("Consultar Comprobante al SIFEN") &&
             QString::fromLatin1(c.letra) == QLatin1String("B")) {
             EXPECT_EQ(ui().cajas[0].texto, QStringLiteral("Respuesta del SIFEN\r\n\r\nCódigo de respuesta = 0420\r\n"
@@ -100,21 +100,32 @@ TEST_P(ConsultasSifen, DocumentQueryLogsEveryRequest)
 TEST_P(ConsultasSifen, AnAnswerAboutAnotherDocumentOrTaxpayerIsNotShownAsTheOneAsked)
 {
     const QString ruc = Types::ParametrosEmpresa.CuitNumerico.left(Types::ParametrosEmpresa.CuitNumerico.size() - 1);
-    auto encontrado = [](const QString& id, const QString& emisor) {
+    auto encontrado = [](const QString& id, const QString& emisor, const QString& fuera) {
         return Datos(QStringLiteral("sifen_consde_422.xml"))
-            .replace(QStringLiteral("{DE}"), AFIPWS::ReemplazarEntidadesXML(true, QStringLiteral("<rDE><DE Id=\"") + id +
-                                                                                    QStringLiteral("\"><gDatGralOpe><gEmis><dRucEm>") +
-                                                                                    emisor + QStringLiteral("</dRucEm></gEmis></gDatGralOpe></DE></rDE>")));
+            .replace(QStringLiteral("{DE}"),
+                     AFIPWS::ReemplazarEntidadesXML(true, QStringLiteral("<rDE><DE Id=\"") + id +
+                                                              QStringLiteral("\"><gDatGralOpe><gEmis><dRucEm>") + emisor +
+                                                              QStringLiteral("</dRucEm></gEmis></gDatGralOpe></DE>") + fuera +
+                                                              QStringLiteral("</rDE>")));
     };
     const QString otro = QStringLiteral("01800695631001001000000612026121411234567899");
+    const QString qr = CamposFuera(kCDC);
     const struct {
         const char* caso;
         QString respuesta;
         bool nuestra;
     } casos[] = {
-        {"ours", encontrado(kCDC, ruc), true},
-        {"another CDC", encontrado(otro, ruc), false},
-        {"another issuer", encontrado(kCDC, QStringLiteral("80012345")), false},
+        {"ours", encontrado(kCDC, ruc, qr), true},
+        {"another CDC", encontrado(otro, ruc, qr), false},
+        {"another issuer", encontrado(kCDC, QStringLiteral("80012345"), qr), false},
+        // ours, but its QR names another document
+        {"the QR of another CDC", encontrado(kCDC, ruc, CamposFuera(otro)), false},
+        {"a QR that names no CDC", encontrado(kCDC, ruc, QString(qr).replace(QStringLiteral(";Id="), QStringLiteral(";Xd="))),
+         false},
+        {"no QR", encontrado(kCDC, ruc, QString()), false},
+        // a refusal or "not found" that carries another document decides nothing either
+        {"420 with another document",
+         encontrado(otro, ruc, qr).replace(QStringLiteral(">0422<"), QStringLiteral(">0420<")), false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -132,14 +143,16 @@ TEST_P(ConsultasSifen, AnAnswerAboutAnotherDocumentOrTaxpayerIsNotShownAsTheOneA
         }
         EXPECT_EQ(Letra(id), QStringLiteral("E"));
         EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), 91);
-        EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error Consultar Comprobante al SIFEN")});
-        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("no corresponde a lo enviado")));
+        ASSERT_EQ(Titulos(), QStringList{QStringLiteral("Error Consultar Comprobante al SIFEN")});
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("no corresponde a lo enviado")) ||
+                    ui().cajas[0].texto.contains(QStringLiteral("no nombra lo enviado")))
+            << ui().cajas[0].texto.toStdString();
     }
     ui().cajas.clear();
     Responder(kRutaConsRUC, Datos(QStringLiteral("sifen_ruc_502.xml")).replace(QStringLiteral(">80021477<"), QStringLiteral(">80012345<")));
     QString respuesta;
     EXPECT_FALSE(SETWS::ConsultarRUC(QStringLiteral("80021477"), respuesta));
-    EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Consultar RUC")});
+    ASSERT_EQ(Titulos(), QStringList{QStringLiteral("Error al Consultar RUC")});
     EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("se envió \"80021477\" y la respuesta trae \"80012345\"")));
     EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
 }
@@ -188,6 +201,12 @@ TEST_P(ConsultasSifen, TaxpayerAnswerMustNameTheRucSent)
         {"another RUC", "80021477", "80021477",
          Datos(QStringLiteral("sifen_ruc_502.xml")).replace(QStringLiteral(">80021477<"), QStringLiteral(">80012345<")),
          "se envió \"80021477\" y la respuesta trae \"80012345\""},
+        // the gate runs whatever the code: another's data under 0501
+        {"another RUC under another code", "80021477", "80021477",
+         Datos(QStringLiteral("sifen_ruc_502.xml"))
+             .replace(QStringLiteral(">80021477<"), QStringLiteral(">80012345<"))
+             .replace(QStringLiteral(">0502<"), QStringLiteral(">0501<")),
+         "se envió \"80021477\" y la respuesta trae \"80012345\""},
         {"the data without the RUC", "80021477", "80021477",
          Datos(QStringLiteral("sifen_ruc_502.xml")).remove(QStringLiteral("<ns2:dRUCCons>80021477</ns2:dRUCCons>")),
          "no trae dRUCCons"},
@@ -217,6 +236,8 @@ TEST_P(ConsultasSifen, TaxpayerAnswerMustNameTheRucSent)
 
 TEST_P(ConsultasSifen, OperationCheckFailsOnlyFor501)
 {
+    // the recorded taxpayer's answer, about the company's own RUC
+    auto propio = [](QString t) { return t.replace(QStringLiteral(">80021477<"), QStringLiteral(">80069563<")); };
     struct Caso {
         QString respuesta;
         bool resultado;
@@ -226,9 +247,15 @@ TEST_P(ConsultasSifen, OperationCheckFailsOnlyFor501)
     const std::vector<Caso> casos = {
         {Datos(QStringLiteral("sifen_ruc_501.xml")), true, Interfaz::vbCritical,
          "Respuesta del SIFEN !!!\r\n\r\nEl RUC 80069563-1 no tiene permisos para utilizar los Web-Service."},
-        {Datos(QStringLiteral("sifen_ruc_502.xml")), true, Interfaz::vbInformation, "Verificación básica de funcionamiento satisfactoria !!!"},
-        {Datos(QStringLiteral("sifen_ruc_502.xml")).replace(QStringLiteral("0502"), QStringLiteral("0500")), true,
+        {propio(Datos(QStringLiteral("sifen_ruc_502.xml"))), true, Interfaz::vbInformation,
+         "Verificación básica de funcionamiento satisfactoria !!!"},
+        {propio(Datos(QStringLiteral("sifen_ruc_502.xml"))).replace(QStringLiteral("0502"), QStringLiteral("0500")), true,
          Interfaz::vbInformation, "Verificación básica de funcionamiento satisfactoria !!!"},
+        // the data of another taxpayer answer another request, whatever the code
+        {Datos(QStringLiteral("sifen_ruc_502.xml")), false, Interfaz::vbCritical,
+         "Descripción: La respuesta del SIFEN no corresponde"},
+        {Datos(QStringLiteral("sifen_ruc_502.xml")).replace(QStringLiteral("0502"), QStringLiteral("0501")), false,
+         Interfaz::vbCritical, "Descripción: La respuesta del SIFEN no corresponde"},
         {Datos(QStringLiteral("sifen_lote_resultados.xml")), false, Interfaz::vbCritical, "Código de Error = 0160"},
     };
     for (const Caso& c : casos) {

@@ -586,6 +586,19 @@ TEST_P(EmisionDE, AQueriedDocumentOfAnotherCdcOrIssuerIsNotTaken)
              return t.replace(QStringLiteral(" Id=\"") + cdc + QLatin1Char('"'), QString());
          },
          "no trae Id del DE"},
+        // the document ours, its QR another's: the QR is never stored on ours
+        {"the QR names another CDC", [&](QString t, const QString& cdc, const QString&) {
+             return t.replace(QStringLiteral(";Id=") + cdc, QStringLiteral(";Id=") + otroCdc);
+         },
+         "(Id del QR): se envió"},
+        {"the QR names two CDCs", [&](QString t, const QString& cdc, const QString&) {
+             return t.replace(QStringLiteral(";Id=") + cdc, QStringLiteral(";Id=") + cdc + QStringLiteral("&amp;Id=") + otroCdc);
+         },
+         "valores distintos en Id del QR"},
+        {"no QR", [&](QString t, const QString&, const QString&) {
+             return t.remove(Entre(t, QStringLiteral("<gCamFuFD>"), QStringLiteral("</gCamFuFD>")));
+         },
+         "no trae Id del QR"},
         {"ours, the issuer zero-filled and the Id spaced", [&](QString t, const QString& cdc, const QString& ruc) {
              return t.replace(QStringLiteral("<dRucEm>") + ruc, QStringLiteral("<dRucEm>0") + ruc)
                  .replace(QStringLiteral("Id=\"") + cdc, QStringLiteral("Id=\" ") + cdc);

@@ -60,7 +60,8 @@ protected:
         ui().cajas.clear();
         servidor->Fijar(QStringLiteral("*"), r);
         return DGIWS::ConsumirServicioCFE(
-            DGIWS::AccionUCFE(), DGIWS::MensajeConsultaUCFE(QStringLiteral("820"), QString(), QString(), DGIWS::SelloSolicitud()),
+            Identidad::Op::UCFEEco, DGIWS::AccionUCFE(), DGIWS::MensajeConsultaUCFE(QStringLiteral("820"), QString(), QString(),
+                                                                                    DGIWS::SelloSolicitud()),
             respuesta, false, numero, descripcion);
     }
 };
@@ -117,7 +118,8 @@ protected:
         ui().cajas.clear();
         servidor->Responder(r);
         respuesta = QStringLiteral("previa");
-        return SETWS::ConsumirServicioSIFEN(SETWS::Endpoint(SETWS::RutaConsRUC), SETWS::ServicioConsRUC, 7, pedido, respuesta,
+        return SETWS::ConsumirServicioSIFEN(Identidad::Op::SifenConsultarRUC, SETWS::Endpoint(SETWS::RutaConsRUC),
+                                            SETWS::ServicioConsRUC, 7, pedido, respuesta,
                                             numero, descripcion);
     }
 };

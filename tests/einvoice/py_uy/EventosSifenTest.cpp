@@ -267,6 +267,14 @@ TEST_P(EventosSifen, AnAnswerNamingAnotherEventOrDocumentIsNoOutcome)
         // a document's answer: its Id is the CDC the event names
         {"another document's approval", false, documento, "E", "(Id): se envió"},
         {"the document's approval", false, QString(documento).replace(kCdcGrabado, kCDC), "A", ""},
+        // in that form only a refusal may name nothing
+        {"the document's approval without its Id", false,
+         QString(documento).remove(QStringLiteral("<ns2:Id>") + kCdcGrabado + QStringLiteral("</ns2:Id>")), "E",
+         "sin nombrar lo enviado"},
+        {"the document's approval with an empty Id", false,
+         QString(documento).replace(QStringLiteral("<ns2:Id>") + kCdcGrabado + QStringLiteral("</ns2:Id>"),
+                                    QStringLiteral("<ns2:Id> </ns2:Id>")),
+         "E", "sin nombrar lo enviado"},
         // numbers compare by value
         {"ours with a leading zero", false,
          Evento(QStringLiteral("Aprobado"), QStringLiteral("0600"), QStringLiteral("Mensaje"), QStringLiteral("0{ID}")), "A", ""},
@@ -325,6 +333,15 @@ TEST_P(EventosSifen, AnAnswerNamingAnotherEventOrDocumentIsNoOutcome)
         EXPECT_TRUE(Existe(QStringLiteral("WSSIFENEnv") + QString::number(id) + QStringLiteral(".xml")));
         EXPECT_TRUE(Existe(QStringLiteral("WSSIFENResp") + QString::number(id) + QStringLiteral(".xml")));
     }
+    // a refusal in the document's form may name nothing: it is one
+    ui().cajas.clear();
+    Responder(kRutaEvento, Datos(QStringLiteral("sifen_recepde_rechazado.xml"))
+                               .remove(QStringLiteral("<ns2:Id>") + kCdcGrabado + QStringLiteral("</ns2:Id>")));
+    ClsCtacliWSFE f = Factura(++numero);
+    f.CDC = kCDC;
+    EXPECT_FALSE(SETWS::EnviarCancelacion(f));
+    EXPECT_EQ(Letra(Fila()), QStringLiteral("R"));
+    EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), Fila()).toInt(), 0);
 }
 
 TEST_P(EventosSifen, VoidOfOneNumberAndItsGroup)
@@ -355,7 +372,7 @@ TEST_P(EventosSifen, VoucherOutsideTheDocumentsSendsNothing)
     ClsCtacliWSFE r = Recibida();
     r.CODIGO = QStringLiteral("RCB");
     EXPECT_FALSE(SETWS::EnviarConformidad(r));
-    EXPECT_EQ(Titulos(), (QStringList{QStringLiteral("Error al Enviar la Cancelación al SIFEN"),
+    ASSERT_EQ(Titulos(), (QStringList{QStringLiteral("Error al Enviar la Cancelación al SIFEN"),
                                       QStringLiteral("Error al Enviar el Evento de Conformidad al SIFEN")}));
     EXPECT_TRUE(ui().cajas[0].texto.startsWith(QStringLiteral("Comprobante no incluido en la emisión electrónica")));
     EXPECT_TRUE(ui().cajas[1].texto.startsWith(QStringLiteral("Comprobante no incluido en los eventos del receptor !!!")));
@@ -425,7 +442,7 @@ TEST_P(EventosSifen, ReceiverEventRefusedOrUnansweredIsAFailure)
     Responder(kRutaEvento, Evento(QStringLiteral("Rechazado"), QStringLiteral("4003"), QStringLiteral("Ya registrado")));
     EXPECT_FALSE(SETWS::EnviarDesconocimiento(r));
     EXPECT_EQ(r.EstadoFisco, QStringLiteral("R"));
-    EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Enviar el Desconocimiento al SIFEN")});
+    ASSERT_EQ(Titulos(), QStringList{QStringLiteral("Error al Enviar el Desconocimiento al SIFEN")});
     EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Proveedor = P077\r\nRazón Social = Proveedor <Uno>\r\n")))
         << ui().cajas[0].texto.toStdString();
     EXPECT_TRUE(Existe(QStringLiteral("WSSIFENResp") + QString::number(Fila()) + QStringLiteral(".xml")));

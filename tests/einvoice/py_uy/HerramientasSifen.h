@@ -96,6 +96,15 @@ inline ServicioFalso::Respuesta RespuestaRecepcion(const QString& cuerpo)
     return r;
 }
 
+// The fields of a registered document outside its signature, as written in
+// it: the QR, whose Id parameter names the document's CDC.
+inline QString CamposFuera(const QString& cdc)
+{
+    return QStringLiteral("<gCamFuFD><dCarQR>https://ekuatia.set.gov.py/consultas-test/qr?nVersion=150&amp;Id=") + cdc +
+           QStringLiteral("&amp;dFeEmiDE=323032362d31322d31345431303a31353a3030&amp;dRucRec=80021477&amp;dTotGralOpe=1050"
+                          "&amp;IdCSC=0001&amp;cHashQR=9f1c0b7d2e4a6c8b</dCarQR></gCamFuFD>");
+}
+
 // A recorded answer (written with "env" and "ns2") in another of the shapes
 // the service writes: 1, prefix "soap" and the SIFEN namespace as default;
 // 2, prefixes "S" and "x"; 0, as recorded.

@@ -299,7 +299,7 @@ TEST_P(LotesSifen, AStoredRequestThatDoesNotLoadSendsNothing)
     ClsSIFENWSFE w = Encolado();
     w.XMLEnviado(QStringLiteral("<soap:Envelope><rDE>"));
     EXPECT_FALSE(SETWS::EnviarLoteDE(w, QString(), false));
-    EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Preparando el archivo xml para zipear")});
+    ASSERT_EQ(Titulos(), QStringList{QStringLiteral("Preparando el archivo xml para zipear")});
     EXPECT_TRUE(ui().cajas[0].texto.startsWith(QStringLiteral("Error Nº: ")));
     EXPECT_EQ(w.DESCRIPCIONERROR(), QStringLiteral("Preparando el archivo xml para zipear"));
     EXPECT_EQ(w.RESULTADO(), QStringLiteral("F"));
@@ -381,6 +381,8 @@ protected:
     static QString Hallado(const std::function<QString(QString)>& cambio = {})
     {
         QString rde = Entre(Datos(QStringLiteral("de_factura_contado.xml")), QStringLiteral("<rDE"), QStringLiteral("</rDE>"));
+        // as registered: the QR complete (the document built leaves it to the signer)
+        rde.replace(Entre(rde, QStringLiteral("<gCamFuFD>"), QStringLiteral("</gCamFuFD>")), CamposFuera(kCDC));
         if (cambio) rde = cambio(rde);
         return Datos(QStringLiteral("sifen_consde_422.xml"))
             .replace(QStringLiteral("{DE}"), AFIPWS::ReemplazarEntidadesXML(true, rde));
@@ -462,6 +464,9 @@ TEST_P(ConsultaLoteSifen, AFoundDocumentOfAnotherCdcOrIssuerIsNotTaken)
     const std::vector<Caso> casos = {
         {"ours", Hallado(), ""},
         {"another CDC", Hallado([&](QString t) { return t.replace(kCDC, otroCdc); }), "(Id del DE): se envió"},
+        {"its QR names another CDC",
+         Hallado([&](QString t) { return t.replace(QStringLiteral(";Id=") + kCDC, QStringLiteral(";Id=") + otroCdc); }),
+         "(Id del QR): se envió"},
         {"another issuer",
          Hallado([](QString t) { return t.replace(QStringLiteral("<dRucEm>80069563"), QStringLiteral("<dRucEm>80012345")); }),
          "(dRucEm): se envió"},

@@ -9,6 +9,7 @@
 #include "data/Conexiones.h"
 #include "data/Types.h"
 #include "data/Vb.h"
+#include "einvoice/AFIPWS.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/py_uy/SETWSEmision.h"
 #include "einvoice/py_uy/SETWSTransporte.h"
@@ -168,18 +169,24 @@ TEST_F(ReprocesoSifen, QueryWithoutBoxesTellsFoundAbsentOrUnknown)
     const QString cdc = QStringLiteral("01800695631001001000000612026121411234567893");
     ParametrosEmpresa.CuitNumerico = QStringLiteral("800695631");
     // found: the registered document, escaped in the answer
-    auto hallado = [](const QString& id, const QString& ruc) {
+    const QString otro = QString(cdc).replace(QStringLiteral("893"), QStringLiteral("899"));
+    auto hallado = [&](const QString& id, const QString& ruc, const QString& qr) {
         return Datos(QStringLiteral("sifen_consde_422.xml"))
             .replace(QStringLiteral("{DE}"),
-                     QStringLiteral("&lt;rDE xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"&gt;&lt;DE Id=\"") + id +
-                         QStringLiteral("\"&gt;&lt;gDatGralOpe&gt;&lt;gEmis&gt;&lt;dRucEm&gt;") + ruc +
-                         QStringLiteral("&lt;/dRucEm&gt;&lt;/gEmis&gt;&lt;/gDatGralOpe&gt;&lt;/DE&gt;&lt;/rDE&gt;"));
+                     AFIPWS::ReemplazarEntidadesXML(true,
+                                                    QStringLiteral("<rDE xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"><DE Id=\"") +
+                                                              id + QStringLiteral("\"><gDatGralOpe><gEmis><dRucEm>") + ruc +
+                                                              QStringLiteral("</dRucEm></gEmis></gDatGralOpe></DE>") +
+                                                              CamposFuera(qr) + QStringLiteral("</rDE>")));
     };
     const Caso casos[] = {
-        {"422", hallado(cdc, QStringLiteral("80069563")), 1},
+        {"422", hallado(cdc, QStringLiteral("80069563"), cdc), 1},
         // another document, or none, is not the one asked
-        {"422 of another CDC", hallado(QString(cdc).replace(QStringLiteral("893"), QStringLiteral("899")), QStringLiteral("80069563")), -1},
-        {"422 of another issuer", hallado(cdc, QStringLiteral("80012345")), -1},
+        {"422 of another CDC", hallado(otro, QStringLiteral("80069563"), cdc), -1},
+        {"422 of another issuer", hallado(cdc, QStringLiteral("80012345"), cdc), -1},
+        {"422 whose QR names another CDC", hallado(cdc, QStringLiteral("80069563"), otro), -1},
+        {"420 that carries another document",
+         hallado(otro, QStringLiteral("80069563"), otro).replace(QStringLiteral(">0422<"), QStringLiteral(">0420<")), -1},
         {"422 without a document", Datos(QStringLiteral("sifen_consde_422.xml")).replace(QStringLiteral("{DE}"), QStringLiteral("x")), -1},
         {"420", Datos(QStringLiteral("sifen_consde_420.xml")), 0},
         {"421", Datos(QStringLiteral("sifen_consde_421.xml")), -1},
@@ -241,6 +248,12 @@ TEST_F(ReprocesoSifen, TaxpayerCheckBeforeIssuing)
         // the data of another taxpayer say nothing of the one asked
         {"another taxpayer", QStringLiteral("N"), QStringLiteral("RUC"), QStringLiteral("80021477-0"),
          activo("ACT", "ACTIVO").replace(QStringLiteral(">80021477<"), QStringLiteral(">80012345<")), true, {}, false, "I", 1},
+        // whatever the code: another taxpayer's data under 0501 is no answer about ours
+        {"another taxpayer under another code", QStringLiteral("N"), QStringLiteral("RUC"), QStringLiteral("80021477-0"),
+         activo("ACT", "ACTIVO")
+             .replace(QStringLiteral(">80021477<"), QStringLiteral(">80012345<"))
+             .replace(QStringLiteral(">0502<"), QStringLiteral(">0501<")),
+         true, {}, false, "I", 1},
         // read by local names; the same RUC with a leading zero
         {"ours, other prefixes and a zero", QStringLiteral("N"), QStringLiteral("RUC"), QStringLiteral("80021477-0"),
          activo("ACT", "ACTIVO")
@@ -276,7 +289,7 @@ TEST_F(ReprocesoSifen, TaxpayerCheckBeforeIssuing)
         EXPECT_EQ(facturador, QLatin1String(k.facturador));
         ASSERT_EQ(ui().cajas.size(), k.cajas);
         if (k.cajas > 0) { EXPECT_TRUE(ui().cajas[0].titulo.startsWith(QStringLiteral("Consultar si es Facturador Electr"))); }
-        if (QLatin1String(k.nombre) == QLatin1String("another taxpayer")) {
+        if (QLatin1String(k.nombre).startsWith(QLatin1String("another taxpayer"))) {
             EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("se envió \"80021477\" y la respuesta trae \"80012345\"")));
             EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
         }

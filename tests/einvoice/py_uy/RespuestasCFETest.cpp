@@ -196,6 +196,30 @@ TEST_F(RespuestasCFE, UCFESegunSuCodigoAceptaRechazaOInformaError)
     }
 }
 
+// The gate runs before the codes are read: a refusal of another voucher is
+// no refusal of ours (its row would say "rejected"), but the run-time error.
+TEST_F(RespuestasCFE, UnRechazoDeOtroComprobanteNoDecideNada)
+{
+    const QString ucfe = RespuestaUCFE(QStringLiteral("0"), QString(), QStringLiteral("05"), QStringLiteral("A"),
+                                       QStringLiteral("123"),
+                                       QString())
+                             .replace(QStringLiteral("</a:Resp>"), QStringLiteral("<Uuid>T09-99</Uuid>\r\n</a:Resp>"));
+    const QString gfe = RespuestaGFE(QStringLiteral("2"), QStringLiteral("Documento receptor inválido"),
+                                     QStringLiteral("<DocCodERP>T09-99</DocCodERP>"));
+    for (const bool esUcfe : {true, false}) {
+        SCOPED_TRACE(esUcfe ? "UCFE" : "GFE");
+        Preparar();
+        EXPECT_FALSE(esUcfe ? DGIWS::LeerRespuestaUCFE(r, c, ucfe, res) : DGIWS::LeerRespuestaGFE(r, c, gfe, res));
+        EXPECT_EQ(res.RESULTADO, QStringLiteral("E"));
+        EXPECT_EQ(res.CODIGOERROR, 91);
+        EXPECT_TRUE(res.DESCRIPCIONERROR.contains(esUcfe ? QStringLiteral("Uuid") : QStringLiteral("DocCodERP")))
+            << res.DESCRIPCIONERROR.toStdString();
+        EXPECT_TRUE(res.CodigoRespuesta.isEmpty());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Solicitar CFE"));
+    }
+}
+
 TEST_F(RespuestasCFE, ElNumeroDelProveedorOcupaOchoCaracteresConLaSerie)
 {
     EXPECT_EQ(DGIWS::NumeroProveedor(QStringLiteral("0001"), QStringLiteral("A"), QStringLiteral("123")),

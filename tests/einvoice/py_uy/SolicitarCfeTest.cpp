@@ -220,6 +220,7 @@ TEST_P(SolicitarCfe, EarlierRowDecisions)
     ui().cajas.clear();
     ClsCtacliWSFE e = Voucher();
     EXPECT_FALSE(SolicitarCFE(e));
+    ASSERT_FALSE(ui().cajas.empty());
     EXPECT_EQ(ui().cajas.front().titulo, QStringLiteral("Consultar Comprobante"));
     EXPECT_TRUE(Mensajes(QStringLiteral("310")).isEmpty());
 

@@ -21,7 +21,8 @@ protected:
     {
         numero = 0;
         descripcion.clear();
-        return ConsumirServicioCFE(accion, MensajeConsultaUCFE(QStringLiteral("820"), QString(), QString(), SelloSolicitud()),
+        return ConsumirServicioCFE(Identidad::Op::UCFEEco, accion, MensajeConsultaUCFE(QStringLiteral("820"), QString(),
+                                                                                       QString(), SelloSolicitud()),
                                    respuesta, decodificar, numero, descripcion);
     }
     // Every file the run left in the company folder.
@@ -41,7 +42,7 @@ TEST_P(TransporteCfe, PasswordTravelsEscapedOnlyInThePostedCopy)
                                                                             {QStringLiteral("CODRTA"), QStringLiteral("00")}})));
     const QString pedido = MensajeConsultaUCFE(QStringLiteral("820"), QString(), QString(), SelloSolicitud());
     QString respuesta;
-    ASSERT_TRUE(ConsumirServicioCFE(AccionUCFE(), pedido, respuesta, false, numero, descripcion));
+    ASSERT_TRUE(ConsumirServicioCFE(Identidad::Op::UCFEEco, AccionUCFE(), pedido, respuesta, false, numero, descripcion));
     ASSERT_EQ(servidor->Pedidos().size(), 1);
     const ServicioFalso::Pedido p = servidor->Pedidos().first();
     EXPECT_TRUE(p.tls);

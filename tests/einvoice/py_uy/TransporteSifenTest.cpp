@@ -57,7 +57,8 @@ protected:
         respuesta = QStringLiteral("previa");
         numero = 0;
         descripcion.clear();
-        return ConsumirServicioSIFEN(Endpoint(RutaConsRUC), ServicioConsRUC, 7, kPedido, respuesta, numero, descripcion);
+        return ConsumirServicioSIFEN(Identidad::Op::SifenConsultarRUC, Endpoint(RutaConsRUC), ServicioConsRUC, 7, kPedido,
+                                     respuesta, numero, descripcion);
     }
     void ConCertificado(bool sujeto)
     {
@@ -335,7 +336,8 @@ TEST_F(TransporteSifen, TaxpayerPageIsOneGetBoundedInTime)
                                                                    "application/json"));
     QString texto, descripcion, url;
     long estado = 0;
-    ASSERT_TRUE(ConsultarPaginaSET(QStringLiteral("80021477&x=1"), texto, estado, numero, descripcion, url));
+    ASSERT_TRUE(ConsultarPaginaSET(Identidad::Op::SETPagina, QStringLiteral("80021477&x=1"), texto, estado, numero, descripcion,
+                                   url));
     EXPECT_EQ(texto, QStringLiteral("{\"ruc\":\"80021477\"}"));
     EXPECT_EQ(estado, 200);
     EXPECT_EQ(url, servidor->Base() + QStringLiteral("/eset-publico/contribuyente/estado"));
@@ -348,7 +350,7 @@ TEST_F(TransporteSifen, TaxpayerPageIsOneGetBoundedInTime)
     ServicioFalso::Respuesta lenta = ServicioFalso::Respuesta::Texto(200, QStringLiteral("{}"));
     lenta.demora = 3;
     servidor->Fijar(RutaPaginaSET, lenta);
-    EXPECT_FALSE(ConsultarPaginaSET(QStringLiteral("1"), texto, estado, numero, descripcion, url));
+    EXPECT_FALSE(ConsultarPaginaSET(Identidad::Op::SETPagina, QStringLiteral("1"), texto, estado, numero, descripcion, url));
     EXPECT_EQ(numero, TransporteHttp::ErrorTiempoAgotado);
     EXPECT_TRUE(texto.isEmpty());
 }
