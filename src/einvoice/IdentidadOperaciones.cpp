@@ -173,7 +173,8 @@ const Operacion SifenConsultarDE{
 const Operacion SifenConsultarRUC{
     QStringLiteral("PY"), QStringLiteral("SIFEN siConsRUC"),
     QStringLiteral("/Envelope/Body/rResEnviConsRUC/xContRUC"),
-    // required in the taxpayer's container; only an answer with its data (0502) is compared
+    // required in the taxpayer's container, compared whenever the answer
+    // brings one, whatever its code (0502 must bring it)
     {Pide("dRUCCons", "dRUCCons", F::Documento)},
     {}, -1, {}};
 

@@ -44,6 +44,15 @@ class ConsultasCfe : public PruebaCfe::Base {
 protected:
     void Gfe() { Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE"); }
     QString UltimoPedido() { return servidor->Pedidos().isEmpty() ? QString() : servidor->Pedidos().last().Texto(); }
+    // The e-Factura whose retry query finds the CFE given, in state 7.
+    ClsCtacliWSFE Reintento(const Valores& cfe)
+    {
+        servidor->Fijar(QStringLiteral("*"), Xml(::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"),
+                                                       QStringLiteral("<ESTADO>7</ESTADO>"), PruebaCfe::CfeGFE(cfe))));
+        ClsCtacliWSFE r = Factura();
+        r.CodigoAFIP = QStringLiteral("111");
+        return r;
+    }
 };
 
 TEST_P(ConsultasCfe, UcfeQueryOfAVoucher)
@@ -324,11 +333,7 @@ TEST_P(ConsultasCfe, ReprocessComparison)
     Valores d = DatosFactura();
     d[QStringLiteral("EMISION")] = QStringLiteral("2026-12-13");
     d[QStringLiteral("TOTAL")] = QStringLiteral("121");
-    servidor->Fijar(QStringLiteral("*"), Xml(::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"),
-                                                   QStringLiteral("<ESTADO>7</ESTADO>"),
-                                                   PruebaCfe::CfeGFE(d))));
-    ClsCtacliWSFE r = Factura();
-    r.CodigoAFIP = QStringLiteral("111");
+    ClsCtacliWSFE r = Reintento(d);
     QString respuesta;
     qint16 estado = 0;
     EXPECT_EQ(ConsultarCFEReproceso(7, r, respuesta, estado), -1);
@@ -371,11 +376,7 @@ TEST_P(ConsultasCfe, ReprocessComparison)
     zonas[QStringLiteral("EMISION")] = QStringLiteral("2026-12-14-03:00");
     zonas[QStringLiteral("VENCIMIENTO")] = QStringLiteral("2027-01-13-03:00");
     zonas[QStringLiteral("TOTAL")] = QStringLiteral("122");
-    servidor->Fijar(QStringLiteral("*"), Xml(::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"),
-                                                   QStringLiteral("<ESTADO>7</ESTADO>"),
-                                                   PruebaCfe::CfeGFE(zonas))));
-    ClsCtacliWSFE z = Factura();
-    z.CodigoAFIP = QStringLiteral("111");
+    ClsCtacliWSFE z = Reintento(zonas);
     ui().cajas.clear();
     EXPECT_EQ(ConsultarCFEReproceso(7, z, respuesta, estado), 7);
     EXPECT_TRUE(ui().cajas.empty()) << (ui().cajas.empty() ? std::string() : ui().cajas[0].texto.toStdString());
