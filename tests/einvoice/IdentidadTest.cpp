@@ -107,10 +107,16 @@ QString Respuesta(const Operacion& op, const QMap<int, QStringList>& valores, Es
     if (!op.nodo.isEmpty()) Poner(doc, Pasos(op.nodo), QString(), false);
     for (auto it = valores.begin(); it != valores.end(); ++it) {
         const Campo& c = op.campos[it.key()];
-        // "a|b": written under the first name
-        const QString ruta = c.ruta.section(QLatin1Char('|'), 0, 0);
+        // "a|b": written under the first name; "a?p": as parameter p of an
+        // address in leaf a
+        const QString ruta = c.ruta.section(QLatin1Char('|'), 0, 0).section(QLatin1Char('?'), 0, 0);
+        const QString parametro = c.ruta.section(QLatin1Char('?'), 1);
         const QStringList pasos = ruta.startsWith(QLatin1Char('/')) ? Pasos(ruta) : Pasos(op.nodo) + Pasos(ruta);
-        for (qsizetype i = 0; i < it.value().size(); ++i) Poner(doc, pasos, it.value()[i], i > 0);
+        for (qsizetype i = 0; i < it.value().size(); ++i)
+            Poner(doc, pasos,
+                  parametro.isEmpty() ? it.value()[i]
+                                      : QStringLiteral("https://servicio/qr?nVersion=150&") + parametro + QLatin1Char('=') + it.value()[i],
+                  i > 0);
     }
     return Escribir(doc.hijos.value(0), w, true);
 }
