@@ -233,8 +233,10 @@ TEST_P(AceptacionCfe, GfeAcceptsOnlyTheDgisFormsAndOneValuePerDecidingLeaf)
         // a result that is not a number counts 0: a rejection, not result 1
         SCOPED_TRACE(f.que);
         ASSERT_TRUE(Apartar());
+        // (about the request sent: an answer about another decides nothing)
         servidor->Fijar(QStringLiteral("GRABAR"), Xml(Gfe(f, QStringLiteral("GRABAR"), QStringLiteral("1 con observaciones"), QString(),
-                                                          PruebaCfe::DatosFactura(QStringLiteral("90260000002")))));
+                                                          PruebaCfe::DatosFactura(QStringLiteral("90260000002")), QString(),
+                                                          QString(), ProximoCodigo())));
         ui().cajas.clear();
         ClsCtacliWSFE r = Voucher();
         EXPECT_FALSE(SolicitarCFE(r));
@@ -269,6 +271,7 @@ TEST_P(AceptacionCfe, QueriesAndTheReprocessCheckTakeNoAmbiguousLeaf)
     };
     auto consulta = [&] {
         ClsCtacliWSFE r = Factura();
+        r.CodigoAFIP = QStringLiteral("111");
         return ConsultarCFE(7, r);
     };
     const Valores factura = PruebaCfe::DatosFactura(QStringLiteral("90260000002"));
