@@ -146,7 +146,7 @@ TEST_P(FormasRespuestaCfe, GfeAnswersInEveryShapeReadAsTheRecordedOne)
                                                      QString(), ProximoCodigo()));
         h << QString::number(QFile::exists(pdf));
         h << Emitir(QStringLiteral("GRABAR"), Gfe(f, QStringLiteral("GRABAR"), QStringLiteral("2"), QString(), {}, QString(),
-                                                  QStringLiteral("RUT receptor invalido")));
+                                                  QStringLiteral("RUT receptor invalido"), ProximoCodigo()));
         h << Consultas(Gfe(f, QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>")));
         h << Consultas(Gfe(f, QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<Estado>11</Estado>")));
         h << Consultas(Gfe(f, QStringLiteral("CONSULTARCFE"), QStringLiteral("4"), QString(), {}, QString(),
