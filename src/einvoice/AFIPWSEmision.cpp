@@ -196,7 +196,9 @@ QString UltimoNumero(const QList<DocumentoXml::Nodo>& copias, bool requerido, QS
         return {};
     }
     // empty is no value: only a number left out means none issued yet
-    if (l.valor.isEmpty()) return QStringLiteral("la respuesta trae vacío el último número autorizado");
+    if (l.valor.isEmpty())
+        return requerido ? QStringLiteral("la respuesta no trae el último número autorizado")
+                         : QStringLiteral("la respuesta trae vacío el último número autorizado");
     qint64 n = 0;
     if (!Entero(l.valor, n) || n < 0 || n > 99999999)
         return QStringLiteral("el último número de la respuesta (\"") + Corto(l.valor) + QStringLiteral("\") no es un número válido");

@@ -356,7 +356,7 @@ protected:
         return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TBCOMPROBANTE><cuitEmpresa>30712345671</cuitEmpresa>"
                               "<numeroComprobante>123456789012</numeroComprobante><codigoIntegridad>") +
                QString(20, QLatin1Char('Z')) + QString(50, QLatin1Char('I')) +
-               QStringLiteral("</codigoIntegridad><validacionesRemitos><remito><numeroUnico>0910000300001234</numeroUnico><procesado>") +
+               QStringLiteral("</codigoIntegridad><validacionesRemitos><remito><numeroUnico>0010000300001234</numeroUnico><procesado>") +
                procesado +
                QStringLiteral("</procesado><errores><error><codigo>12</codigo><descripcion>CUIT inválido</descripcion></error></errores>"
                               "</remito></validacionesRemitos></TBCOMPROBANTE>");

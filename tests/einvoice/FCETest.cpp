@@ -277,7 +277,10 @@ TEST_P(FCE, AcceptanceGoldenWithNotesPaymentsWithholdingsAndBankAccount)
 
 TEST_P(FCE, AcceptanceWithoutTotalOrNotesAndTheBankAccountRules)
 {
-    servidor->Responder(Grabacion(QStringLiteral("aceptarFECred_A.xml")));
+    // the answer names the invoice sent: number 50
+    servidor->Responder(ServicioFalso::Respuesta::Texto(
+        200, QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("aceptarFECred_A.xml")))
+                 .replace(QStringLiteral("<nroCmp>45</nroCmp>"), QStringLiteral("<nroCmp>50</nroCmp>"))));
     // a 12-character number, no notes, nothing cancelled or withheld
     ClsCtacliWSFE r;
     r.CODIGO = QStringLiteral("FCE");
@@ -489,8 +492,11 @@ TEST_P(FCE, TableAndVoucherQueries)
         EXPECT_FALSE(r.isEmpty());
     }
     QString r;
+    // the queries of one invoice: answered about it
+    servidor->Responder(Grabacion(QStringLiteral("consultarCtaCte_DOL.xml")));
     EXPECT_TRUE(ConsultarCtaCteFCE(r, kCuitEmisor, QStringLiteral("201"), QStringLiteral("00003"), QStringLiteral("00000045")));
     EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarCtaCte.xml")));
+    servidor->Responder(Grabacion(QStringLiteral("consultarHistorialEstados.xml")));
     EXPECT_TRUE(ConsultarHistorialEstadosFCE(r, QStringLiteral("30711111112"), QStringLiteral("201"), QStringLiteral("00003"),
                                              QStringLiteral("00000045")));
     EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarHistorialEstadosComprobante.xml")));

@@ -5,6 +5,7 @@
 // equivalent writings are the same value.
 #include "einvoice/Identidad.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QFile>
