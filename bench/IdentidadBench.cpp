@@ -60,7 +60,6 @@ void Puerta(benchmark::State& estado)
     double tPuerta = 0, tPiso = 0;
     for (auto _ : estado) {
         using Reloj = std::chrono::steady_clock;
-        const auto a = Reloj::now();
         DocumentoXml::Documento d;
         if (!d.Cargar(c.respuesta)) estado.SkipWithError("answer refused");
         const auto b = Reloj::now();
