@@ -1,5 +1,7 @@
 #include "einvoice/Identidad.h"
 
+#include <algorithm>
+
 namespace Identidad {
 
 namespace {
@@ -77,12 +79,13 @@ QString Documento(const QString& texto, const QString& pais)
     };
     // a CUIT (2-8-1) and a Uruguayan RUC (2-6-4) write their dashes inside the number
     if (largos({2, 8, 1}) || largos({2, 6, 4})) return QLatin1Char('N') + SinCeros(p.join(QString()));
-    if (p.size() == 2 && p[1].size() == 1 && SoloDigitos(p[1]) && Agrupado(p[0])) {
-        const QString base = SinCeros(QString(p[0]).remove(QLatin1Char('.')));
-        // a Uruguayan CI's check digit is the last digit of its number
-        if (pais == QLatin1String("UY")) return QLatin1Char('N') + SinCeros(base + p[1]);
-        return QLatin1Char('V') + base + QLatin1Char('-') + p[1];
-    }
+    // Uruguay writes its documents in dashed groups of digits ("0-21999983-0019"),
+    // and a CI's check digit is the last digit of its number ("1.234.567-8")
+    if (pais == QLatin1String("UY") && p.size() > 1 && Agrupado(p[0]) &&
+        std::all_of(p.begin() + 1, p.end(), [](const QString& g) { return SoloDigitos(g); }))
+        return QLatin1Char('N') + SinCeros(p.join(QString()).remove(QLatin1Char('.')));
+    if (p.size() == 2 && p[1].size() == 1 && SoloDigitos(p[1]) && Agrupado(p[0]))
+        return QLatin1Char('V') + SinCeros(QString(p[0]).remove(QLatin1Char('.'))) + QLatin1Char('-') + p[1];
     return QLatin1Char('T') + t;
 }
 
