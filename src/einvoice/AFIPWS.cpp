@@ -273,7 +273,7 @@ void MensajeErrorConexion(const QString& titulo, qint32 numero, QString& descrip
 
 namespace {
 
-bool Postear(const QString& url, const QByteArray& charset, const QString& soapAction, const QString& request,
+bool Postear(const Identidad::Operacion& op, const QString& url, const QByteArray& charset, const QString& soapAction, const QString& request,
              bool login, const QString& servicio, QString& respuesta, qint32& numeroError,
              QString& descripcionError)
 {
@@ -283,6 +283,7 @@ bool Postear(const QString& url, const QByteArray& charset, const QString& soapA
     paso = QStringLiteral("Seteo de Cabecera");
     paso = QStringLiteral("Seteo de SoapAction");
     paso = QStringLiteral("Enviando el XML");
+    Identidad::Enviando(op);
     const TransporteHttp::Respuesta r = TransporteHttp::PostSoapServicio(url, TransporteHttp::VersionSoap::Soap11,
                                                                  soapAction.toUtf8(), request.toUtf8(), charset);
     if (!r.enviado) {
@@ -359,11 +360,11 @@ void DescartarTicket(const QString& motivo)
 
 } // namespace
 
-bool ConsumirServicioWeb(const QString& tipoServicio, const QString& soapAction, const QString& request,
+bool ConsumirServicioWeb(const Identidad::Operacion& op, const QString& tipoServicio, const QString& soapAction, const QString& request,
                          QString& respuesta, qint32& numeroError, QString& descripcionError)
 {
     const QString url = Endpoint(tipoServicio);
-    if (!Postear(url, "utf-8", soapAction, request, false, QString(), respuesta, numeroError, descripcionError))
+    if (!Postear(op, url, "utf-8", soapAction, request, false, QString(), respuesta, numeroError, descripcionError))
         return false;
     Codigos c;
     Mensajes m;
@@ -383,13 +384,13 @@ bool ConsumirServicioWeb(const QString& tipoServicio, const QString& soapAction,
     if (!ObtenerTokenYSign(servicio)) return true;   // the login showed why; the refusal stays the answer
     QString nuevo = request;
     nuevo.replace(token, p.WSToken.trimmed()).replace(sign, p.WSSign.trimmed());
-    return Postear(url, "utf-8", soapAction, nuevo, false, QString(), respuesta, numeroError, descripcionError);
+    return Postear(op, url, "utf-8", soapAction, nuevo, false, QString(), respuesta, numeroError, descripcionError);
 }
 
-bool ConsumirWSLoginCMS(const QString& url, const QString& soapAction, const QString& servicio,
+bool ConsumirWSLoginCMS(const Identidad::Operacion& op, const QString& url, const QString& soapAction, const QString& servicio,
                         const QString& request, QString& respuesta, qint32& numeroError, QString& descripcionError)
 {
-    return Postear(url, "UTF-8", soapAction, request, true, servicio, respuesta, numeroError,
+    return Postear(op, url, "UTF-8", soapAction, request, true, servicio, respuesta, numeroError,
                    descripcionError);
 }
 

@@ -6,6 +6,7 @@
 #include <QVector>
 #include <functional>
 
+#include "einvoice/Identidad.h"
 #include "platform/TransporteHttp.h"
 
 class ClsCtacliWSFE;
@@ -42,9 +43,11 @@ QString EndpointLogin(const QString& conjunto, const QString& modo);
 extern std::function<bool(const QString& servicio)> ObtenerTokenYSign;
 
 // ---- transport ----
-bool ConsumirServicioWeb(const QString& tipoServicio, const QString& soapAction, const QString& request,
+// Every request goes out under the description of its operation (what its
+// answer names of it): the one way to reach a service.
+bool ConsumirServicioWeb(const Identidad::Operacion& op, const QString& tipoServicio, const QString& soapAction, const QString& request,
                          QString& respuesta, qint32& numeroError, QString& descripcionError);
-bool ConsumirWSLoginCMS(const QString& url, const QString& soapAction, const QString& servicio,
+bool ConsumirWSLoginCMS(const Identidad::Operacion& op, const QString& url, const QString& soapAction, const QString& servicio,
                         const QString& request, QString& respuesta, qint32& numeroError,
                         QString& descripcionError);
 

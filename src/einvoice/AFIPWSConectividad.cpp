@@ -65,7 +65,7 @@ bool Consulta(const Dummy& m, QString& respuesta, bool mostrar)
     qint32 numero = 0;
     QString descripcion;
     respuesta.clear();
-    ConsumirServicioWeb(m.tipo, m.accion, m.request, respuesta, numero, descripcion);
+    ConsumirServicioWeb(Identidad::Op::Dummies, m.tipo, m.accion, m.request, respuesta, numero, descripcion);
     // the transport has already said why
     if (respuesta.isEmpty()) return false;
     DocumentoXml::Documento d;
@@ -168,7 +168,7 @@ bool FEUltNroRequest(QString& respuesta, qint64& ultimo, bool mostrar)
          QStringLiteral("</FEUltNroRequest>")});
     qint32 numero = 0;
     QString descripcion;
-    ConsumirServicioWeb(QStringLiteral("A"), NsWSFE + QStringLiteral("FEUltNroRequest"), request, respuesta, numero, descripcion);
+    ConsumirServicioWeb(Identidad::Op::WSFEUltimoId, QStringLiteral("A"), NsWSFE + QStringLiteral("FEUltNroRequest"), request, respuesta, numero, descripcion);
     if (respuesta.isEmpty()) return false;
     DocumentoXml::Documento d;
     const QString error = QStringLiteral("Error FEUltNroRequest");

@@ -187,13 +187,18 @@ QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& 
 QString UltimoNumero(const QList<DocumentoXml::Nodo>& copias, bool requerido, QString& numero)
 {
     numero.clear();
-    const DocumentoXml::Lectura l = Decisivo(copias);
+    // markup where the number goes is no number, not a number left out
+    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(copias);
     if (l.Ambigua()) return QStringLiteral("la respuesta trae últimos números distintos (") + l.motivo + QLatin1Char(')');
-    if (l.valor.isEmpty()) {
+    if (l.Falta()) {
         if (requerido) return QStringLiteral("la respuesta no trae el último número autorizado");
         numero = QStringLiteral("00000000");
         return {};
     }
+    // empty is no value: only a number left out means none issued yet
+    if (l.valor.isEmpty())
+        return requerido ? QStringLiteral("la respuesta no trae el último número autorizado")
+                         : QStringLiteral("la respuesta trae vacío el último número autorizado");
     qint64 n = 0;
     if (!Entero(l.valor, n) || n < 0 || n > 99999999)
         return QStringLiteral("el último número de la respuesta (\"") + Corto(l.valor) + QStringLiteral("\") no es un número válido");

@@ -76,8 +76,8 @@ QString OtroComprobante(const Identidad::Veredicto& v, const ClsCtacliWSFE& r);
 // other value of the rest is left to the reprocess check.
 QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& r);
 // The last number an answer gives, as 8 digits: the one value of its copies,
-// a whole number. Left out: "00000000" unless required. Empty when sound,
-// else the reason (numero then empty).
+// a whole number. Left out: "00000000" unless required; empty or holding
+// markup: no value. Empty when sound, else the reason (numero then empty).
 QString UltimoNumero(const QList<DocumentoXml::Nodo>& copias, bool requerido, QString& numero);
 // A last number that is no number: told to the user; the caller fails.
 void UltimoInvalido(const QString& motivo, const QString& titulo);

@@ -20,8 +20,6 @@
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
 
-#include <libxml/tree.h>
-
 #include <algorithm>
 #include <functional>
 
@@ -158,25 +156,31 @@ struct Consulta {
     bool observaciones;        // the custody accounts show the observations too
     const char* idNombre;      // nullptr: no voucher; else the element holding it
     bool ctaCte;               // the voucher sits in idCtaCte/idFactura
+    const Identidad::Operacion* descripcion;
 };
 
 const Consulta Consultas[] = {
     {"consultarTiposRetencionesRequest", "consultarTiposRetenciones", "Respuesta al Consultar Tipos de Retenciones", false,
-     nullptr, false},
+     nullptr, false, &Identidad::Op::FCETablas},
     {"consultarTiposMotivosRechazoRequest", "consultarTiposMotivosRechazo", "Respuesta al Consultar Motivos de Rechazo", false,
-     nullptr, false},
+     nullptr, false, &Identidad::Op::FCETablas},
     {"consultarTiposAjustesOperacionRequest", "consultarTiposAjustesOperacion", "Respuesta al Consultar Ajustes Operación",
-     false, nullptr, false},
+     false, nullptr, false, &Identidad::Op::FCETablas},
     {"consultarTiposFormasCancelacionRequest", "consultarTiposFormasCancelacion",
-     "Respuesta al Consultar Formas de Cancelación", false, nullptr, false},
+     "Respuesta al Consultar Formas de Cancelación", false, nullptr, false, &Identidad::Op::FCETablas},
     {"consultarCuentasComitenteRequest", "consultarCuentasComitente", "Respuesta al Consultar Cuentas Comitente", true, nullptr,
-     false},
+     false, &Identidad::Op::FCETablas},
     {"consultarHistorialEstadosComprobanteRequest", "consultarHistorialEstadosComprobante",
-     "Respuesta al Consultar Historial Estados del Comprobante", false, "idComprobante", false},
-    {"consultarCtaCteRequest", "consultarCtaCte", "Respuesta al Consultar la Cuenta Corriente", false, "idFactura", true},
+     "Respuesta al Consultar Historial Estados del Comprobante", false, "idComprobante", false, &Identidad::Op::FCEHistorial},
+    {"consultarCtaCteRequest", "consultarCtaCte", "Respuesta al Consultar la Cuenta Corriente", false, "idFactura", true,
+     &Identidad::Op::FCECtaCte},
 };
 
-bool Consultar(const Consulta& c, QString& respuesta, const IdVoucher& id = {})
+// A query about one voucher answers only once its answer names it (issuer,
+// type, point of sale, number): nodos then holds the checked node, the one
+// every value is read from, and d the loaded answer it lives in.
+bool Consultar(const Consulta& c, QString& respuesta, const IdVoucher& id = {}, DocumentoXml::Documento* d = nullptr,
+               QList<DocumentoXml::Nodo>* nodos = nullptr)
 {
     respuesta.clear();
     if (!HayTicket()) return false;
@@ -187,7 +191,7 @@ bool Consultar(const Consulta& c, QString& respuesta, const IdVoucher& id = {})
     });
     qint32 numero = 0;
     QString descripcion;
-    ConsumirServicioWeb(QStringLiteral("FCE"), NsFCE + QString::fromLatin1(c.operacion), request, respuesta, numero,
+    ConsumirServicioWeb(*c.descripcion, QStringLiteral("FCE"), NsFCE + QString::fromLatin1(c.operacion), request, respuesta, numero,
                         descripcion);
     if (respuesta.isEmpty()) return false;
     Codigos errores, observaciones;
@@ -202,7 +206,22 @@ bool Consultar(const Consulta& c, QString& respuesta, const IdVoucher& id = {})
         MuestraErroresWS(cajas, errores, mensajes, QString(), titulo);
     }
     if (c.observaciones) MostrarCodigos(cajas, RespuestaAfip, observaciones, textos, QString(), titulo);
-    return ok;
+    if (!ok || !c.idNombre) return ok;
+    DocumentoXml::Documento propio;
+    DocumentoXml::Documento& doc = d ? *d : propio;
+    Falla falla;
+    if (!Cargar(doc, respuesta, falla)) {
+        MuestraFalla(falla, titulo);
+        return false;
+    }
+    const Identidad::Paso paso = Identidad::Revisar(*c.descripcion, doc, {id.cuit, id.tipo, id.puntoVenta, id.numero});
+    if (!paso.Abierto()) {
+        GuardarVolcados(request, respuesta);
+        Emision::RespuestaAjena(Identidad::Motivo(paso.veredicto), titulo);
+        return false;
+    }
+    if (nodos) *nodos = paso.nodos;
+    return true;
 }
 
 IdVoucher Id(const QString& cuit, const QString& tipo, const QString& puntoVenta, const QString& numero)
@@ -221,26 +240,36 @@ bool IdDeComprobante(const QString& cuit, const QString& codigo, const QString& 
     return !id.tipo.isEmpty();
 }
 
-const QString RaizCtaCte = QStringLiteral("/S:Envelope/S:Body/ns2:consultarCtaCteResponse/consultarCtaCteReturn/ctaCte/");
-
-// The current account of a voucher loaded; false with the failure shown.
-bool CtaCte(const IdVoucher& id, DocumentoXml::Documento& d, const QString& titulo)
+// The current account of a voucher: its checked node (ctaCte) in the loaded
+// answer; false with the failure shown.
+bool CtaCte(const IdVoucher& id, DocumentoXml::Documento& d, DocumentoXml::Nodo& cuenta)
 {
     QString respuesta;
-    if (!Consultar(Consultas[6], respuesta, id)) return false;
-    Falla falla;
-    if (!Cargar(d, respuesta, falla)) {
-        MuestraFalla(falla, titulo);
-        return false;
-    }
+    QList<DocumentoXml::Nodo> nodos;
+    if (!Consultar(Consultas[6], respuesta, id, &d, &nodos)) return false;
+    cuenta = nodos.value(0);
     return true;
 }
 
-double NumeroO(const DocumentoXml::Documento& d, const QString& ruta, double siFalta)
+// One value of a leaf of the account: the first copy (the gate passed one account).
+bool Hoja(const DocumentoXml::Nodo& cuenta, const QString& ruta, QString& texto)
 {
-    bool hay = false;
-    const QString t = d.Texto(ruta, &hay);
-    return hay ? Vb::Val(t.trimmed()) : siFalta;
+    const DocumentoXml::Nodo n = cuenta.Ruta(ruta);
+    texto = n.Texto();
+    return n.Existe();
+}
+
+double NumeroO(const DocumentoXml::Nodo& cuenta, const QString& ruta, double siFalta)
+{
+    QString t;
+    return Hoja(cuenta, ruta, t) ? Vb::Val(t.trimmed()) : siFalta;
+}
+
+bool RequeridoEn(const DocumentoXml::Nodo& cuenta, const QString& ruta, QString& texto, Falla& falla)
+{
+    if (Hoja(cuenta, ruta, texto)) return true;
+    falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + ruta};
+    return false;
 }
 
 } // namespace
@@ -263,6 +292,35 @@ bool ConsultarCtaCteFCE(QString& r, const QString& cuit, const QString& tipo, co
 
 // ------------------------------------------------------------------ readers
 
+namespace {
+
+// The state of the latest entry of a history (below the checked nodes).
+// Two entries of that date-time with different states decide nothing:
+// false, estado empty and varios naming them.
+bool EstadoDelHistorial(const QList<DocumentoXml::Nodo>& nodos, QString& estado, QString& varios)
+{
+    estado.clear();
+    QString ultima;
+    QList<DocumentoXml::Nodo> ultimas;
+    for (const DocumentoXml::Nodo& e : Emision::Copias(nodos, QStringLiteral("*/estadoHistorico"))) {
+        const QString t = e.Ruta(QStringLiteral("fechaHoraEstado")).Texto().trimmed();
+        if (t > ultima) {
+            ultima = t;
+            ultimas.clear();
+        }
+        if (t == ultima && !t.isEmpty()) ultimas << e;
+    }
+    const DocumentoXml::Lectura l = Emision::Decisivo(Emision::Copias(ultimas, QStringLiteral("estado")));
+    if (l.Ambigua()) {
+        varios = l.motivo;
+        return false;
+    }
+    estado = l.valor;
+    return true;
+}
+
+} // namespace
+
 bool HistorialEstadosComprobanteFCE(const QString& cuit, const QString& codigo, const QString& letra,
                                     const QString& fiscal, const QString& nroReal, QString& estado)
 {
@@ -270,26 +328,23 @@ bool HistorialEstadosComprobanteFCE(const QString& cuit, const QString& codigo, 
     IdVoucher id;
     if (!IdDeComprobante(cuit, codigo, letra, fiscal, nroReal, id)) return true;
     QString respuesta;
-    if (!Consultar(Consultas[5], respuesta, id)) return false;
-    LeerHistorialEstadosFCE(respuesta, estado);
-    return true;
+    DocumentoXml::Documento d;
+    QList<DocumentoXml::Nodo> nodos;
+    if (!Consultar(Consultas[5], respuesta, id, &d, &nodos)) return false;
+    QString varios;
+    if (EstadoDelHistorial(nodos, estado, varios)) return true;
+    Emision::RespuestaAjena(QStringLiteral("la respuesta trae estados distintos del comprobante a la última fecha (") + varios +
+                                QLatin1Char(')'),
+                            QString::fromUtf8(Consultas[5].titulo));
+    return false;
 }
 
 void LeerHistorialEstadosFCE(const QString& respuesta, QString& estado)
 {
+    estado.clear();
     DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) return;
-    QString actual, ultima;
-    d.RecorrerTextos([&](const QString& t, const QStringList& a) {
-        if (a.size() < 2 || a[1] != QLatin1String("estadoHistorico")) return true;
-        if (a[0] == QLatin1String("estado")) actual = t;
-        else if (a[0] == QLatin1String("fechaHoraEstado") && t > ultima) {
-            // the latest entry wins; the first of equal date-times stays
-            ultima = t;
-            estado = actual;
-        }
-        return true;
-    });
+    QString varios;
+    if (d.Cargar(respuesta)) EstadoDelHistorial(d.TodosLocal(Identidad::Op::FCEHistorial.nodo), estado, varios);
 }
 
 bool EstadoComprobanteFCE(const QString& rol, const QString& cuitContraparte, const QString& codigo, const QString& letra,
@@ -306,8 +361,9 @@ bool EstadoComprobanteFCE(const QString& rol, const QString& cuitContraparte, co
         MuestraFalla(falla, QStringLiteral("Obtener Estado y Transferencia del comprobante"));
         return false;
     }
-    estado = d.Texto(QStringLiteral("/comprobante/estado/estado"));
-    opcionTransferencia = d.Texto(QStringLiteral("/comprobante/opcionTransferencia"));
+    // the one entry the search passed
+    estado = d.Local(QStringLiteral("/comprobante/estado/estado")).Texto();
+    opcionTransferencia = d.Local(QStringLiteral("/comprobante/opcionTransferencia")).Texto();
     return true;
 }
 
@@ -318,9 +374,10 @@ bool LeerSaldoCtaCteFCE(const QString& cuit, const QString& codigo, const QStrin
     IdVoucher id;
     if (!IdDeComprobante(cuit, codigo, letra, fiscal, nroReal, id)) return true;
     DocumentoXml::Documento d;
-    if (!CtaCte(id, d, QStringLiteral("Obtener el Saldo Negociable en la AFIP"))) return false;
-    saldo = NumeroO(d, RaizCtaCte + QStringLiteral("saldo"), -1);
-    saldoAceptado = NumeroO(d, RaizCtaCte + QStringLiteral("saldoAceptado"), -1);
+    DocumentoXml::Nodo cuenta;
+    if (!CtaCte(id, d, cuenta)) return false;
+    saldo = NumeroO(cuenta, QStringLiteral("saldo"), -1);
+    saldoAceptado = NumeroO(cuenta, QStringLiteral("saldoAceptado"), -1);
     return true;
 }
 
@@ -332,16 +389,17 @@ bool LeerCotizacionCtaCteFCE(const QString& cuit, const QString& codigo, const Q
     if (!IdDeComprobante(cuit, codigo, letra, fiscal, nroReal, id)) return true;
     const QString titulo = QStringLiteral("Obtener Ultima Cotizacion");
     DocumentoXml::Documento d;
-    if (!CtaCte(id, d, titulo)) return false;
+    DocumentoXml::Nodo cuenta;
+    if (!CtaCte(id, d, cuenta)) return false;
     QString moneda;
     Falla falla;
-    if (!Requerido(d, RaizCtaCte + QStringLiteral("codMoneda"), moneda, falla)) {
+    if (!RequeridoEn(cuenta, QStringLiteral("codMoneda"), moneda, falla)) {
         MuestraFalla(falla, titulo);
         return false;
     }
     // the local currency has no rate
     if (moneda.trimmed().toUpper() == QLatin1String("PES")) return true;
-    cotizacion = NumeroO(d, RaizCtaCte + QStringLiteral("cotizacionMonedaUlt"), -1);
+    cotizacion = NumeroO(cuenta, QStringLiteral("cotizacionMonedaUlt"), -1);
     return true;
 }
 
@@ -355,16 +413,17 @@ bool LeerEstadoCtaCteFCE(const QString& cuit, const QString& codigo, const QStri
     if (!IdDeComprobante(cuit, codigo, letra, fiscal, nroReal, id)) return true;
     const QString titulo = QStringLiteral("Obtener el Estado de la Cuenta Corriente en la AFIP");
     DocumentoXml::Documento d;
-    if (!CtaCte(id, d, titulo)) return false;
+    DocumentoXml::Nodo cuenta;
+    if (!CtaCte(id, d, cuenta)) return false;
     Falla falla;
     QString e, o;
-    if (!Requerido(d, RaizCtaCte + QStringLiteral("estadoCtaCte/estado"), e, falla)) {
+    if (!RequeridoEn(cuenta, QStringLiteral("estadoCtaCte/estado"), e, falla)) {
         MuestraFalla(falla, titulo);
         return false;
     }
     estado = e.trimmed();
-    tipoAceptacion = d.Texto(RaizCtaCte + QStringLiteral("factura/tipoAcep"));
-    if (!Requerido(d, RaizCtaCte + QStringLiteral("factura/opcionTransferencia"), o, falla)) {
+    Hoja(cuenta, QStringLiteral("factura/tipoAcep"), tipoAceptacion);
+    if (!RequeridoEn(cuenta, QStringLiteral("factura/opcionTransferencia"), o, falla)) {
         MuestraFalla(falla, titulo);
         return false;
     }
@@ -387,6 +446,7 @@ struct Operacion {
     QString resultadoInicial = QStringLiteral("E");
     qint32 errorAceptado = 0;   // a rejection with this first code counts as done
     qint32 errorSinMail = 0;    // a rejection with this first code is not mailed
+    const Identidad::Operacion* identidad = &Identidad::Op::FCEOperacion;
 };
 
 // cuerpo writes what follows authRequest.
@@ -408,39 +468,35 @@ bool Operar(const Operacion& op, const QString& cuitEmisor, ClsCtacliWSFE& r, co
     [&] {
         if (!HayTicket()) return;
         request = Sobre(op.elemento, [&](EscritorLineas& e) { cuerpo(e, id); });
-        ConsumirServicioWeb(QStringLiteral("FCE"), NsFCE + op.operacion, request, respuesta, numero, descripcion);
+        ConsumirServicioWeb(*op.identidad, QStringLiteral("FCE"), NsFCE + op.operacion, request, respuesta, numero, descripcion);
         if (respuesta.isEmpty()) return;
-        Codigos errores, observaciones;
-        Mensajes mensajes, textos;
-        LeerErrores(respuesta, errores, mensajes);
-        LeerObservaciones(respuesta, observaciones, textos);
-        CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         DocumentoXml::Documento d;
-        // by local names, every copy: two results decide nothing
-        const DocumentoXml::Lectura lectura =
-            d.Cargar(respuesta) ? Emision::Decisivo(d.TodosLocal(QStringLiteral("/Envelope/Body/") + op.respuesta + QLatin1Char('/') +
-                                                                 op.retorno + QStringLiteral("/resultado")),
-                                                    true)
-                                : DocumentoXml::Lectura{};
-        // one letter, else no result of the service's
-        const bool desconocido = lectura.Ambigua() || lectura.valor.size() > 1;
-        resultado = desconocido ? QStringLiteral("E") : lectura.valor;
-        ok = resultado == QLatin1String("A") || resultado == QLatin1String("O");
-        // an acceptance of another credit invoice operates nothing on this one
-        const QString otro =
-            ok ? Emision::OtroComprobante(Identidad::Comparar(Identidad::Op::FCEOperacion, d,
-                                                              {id.cuit, id.tipo, id.puntoVenta, id.numero, id.cuit, id.tipo,
-                                                               id.puntoVenta, id.numero}),
-                                          r)
-               : QString();
+        // the gate first, whatever the result or the error: an answer about
+        // another credit invoice (or naming none) operates nothing on this
+        // one, not even an "already done"
+        const Identidad::Paso paso =
+            d.Cargar(respuesta) ? Identidad::Revisar(*op.identidad, d, {id.cuit, id.tipo, id.puntoVenta, id.numero}) : Identidad::Paso{};
+        const QString otro = d.Cargado() ? Emision::OtroComprobante(paso.veredicto, r) : QString();
         if (!otro.isEmpty()) {
-            ok = false;
             resultado = QStringLiteral("E");
             numero = Emision::ErrorOtroComprobante;
             descripcion = otro;
             GuardarVolcados(request, respuesta);
             Emision::RespuestaAjena(otro, op.titulo);
-        } else if (!ok) {
+            return;
+        }
+        Codigos errores, observaciones;
+        Mensajes mensajes, textos;
+        LeerErrores(respuesta, errores, mensajes);
+        LeerObservaciones(respuesta, observaciones, textos);
+        CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
+        // by local names, every copy of the checked node: two results decide nothing
+        const DocumentoXml::Lectura lectura = Emision::Decisivo(Emision::Copias(paso.nodos, QStringLiteral("resultado")), true);
+        // one letter, else no result of the service's
+        const bool desconocido = lectura.Ambigua() || lectura.valor.size() > 1;
+        resultado = desconocido ? QStringLiteral("E") : lectura.valor;
+        ok = resultado == QLatin1String("A") || resultado == QLatin1String("O");
+        if (!ok) {
             GuardarVolcados(request, respuesta);
             const qint32 primero = errores.value(0);
             motivo = QString::number(primero);
@@ -587,6 +643,7 @@ bool RechazarNotaDCFCE(const QString& cuitEmisor, ClsCtacliWSFE& r, const QStrin
                  QStringLiteral("Rechazar Nota de Débito o Crédito"),
                  QStringLiteral("Respuesta al Rechazar Nota de Crédito o Débito")};
     op.resultadoInicial.clear();
+    op.identidad = &Identidad::Op::FCERechazarNota;
     return Operar(op, cuitEmisor, r, [&](EscritorLineas& e, const IdVoucher& id) {
         EscribeId(e, N1, QStringLiteral("idComprobante"), id);
         EscribeMotivo(e, codigoMotivo, descripcionMotivo, justificacion);
@@ -645,51 +702,6 @@ bool ModificarOpcionTransferenciaFCE(ClsCtacliWSFE& r)
 
 // ------------------------------------------------------------------ searches
 
-namespace {
-
-QString TextoHijo(const xmlNode* padre, const char* nombre)
-{
-    for (const xmlNode* n = padre->children; n; n = n->next)
-        if (n->type == XML_ELEMENT_NODE && !n->ns && xmlStrcmp(n->name, BAD_CAST nombre) == 0) {
-            xmlChar* c = xmlNodeGetContent(n);
-            const QString t = QString::fromUtf8(reinterpret_cast<const char*>(c));
-            xmlFree(c);
-            return t;
-        }
-    return {};
-}
-
-// The markup of the first "comprobante" element, in document order, whose
-// point of sale and number make the key; empty when none does.
-QString BuscarComprobante(const DocumentoXml::Documento& d, const QString& clave)
-{
-    xmlDoc* doc = d.Manejador();
-    if (!doc) return {};
-    QString hallado;
-    std::function<bool(xmlNode*)> recorrer = [&](xmlNode* n) {
-        for (; n; n = n->next) {
-            if (n->type != XML_ELEMENT_NODE) continue;
-            if (!n->ns && xmlStrcmp(n->name, BAD_CAST "comprobante") == 0) {
-                const QString k = (QStringLiteral("00000") + TextoHijo(n, "ptovta").trimmed()).right(5) +
-                                  (QStringLiteral("00000000") + TextoHijo(n, "nroCmp").trimmed()).right(8);
-                if (k == clave) {
-                    xmlBufferPtr b = xmlBufferCreate();
-                    xmlNodeDump(b, doc, n, 0, 0);
-                    hallado = QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(b)));
-                    xmlBufferFree(b);
-                    return true;
-                }
-            }
-            if (recorrer(n->children)) return true;
-        }
-        return false;
-    };
-    recorrer(doc->children);
-    return hallado;
-}
-
-} // namespace
-
 bool ConsultarComprobantesFCE(QString& respuesta, const QString& rol, const QString& cuitContraparte, const QString& codigo,
                               const QString& letra, const QString& fiscal, const QString& nroReal, double fechaEmision)
 {
@@ -713,7 +725,7 @@ bool ConsultarComprobantesFCE(QString& respuesta, const QString& rol, const QStr
     });
     qint32 numero = 0;
     QString descripcion;
-    ConsumirServicioWeb(QStringLiteral("FCE"), NsFCE + QStringLiteral("consultarComprobantes"), request, respuesta, numero,
+    ConsumirServicioWeb(Identidad::Op::FCEComprobantes, QStringLiteral("FCE"), NsFCE + QStringLiteral("consultarComprobantes"), request, respuesta, numero,
                         descripcion);
     if (respuesta.isEmpty()) return false;
     Codigos errores, observaciones;
@@ -740,12 +752,32 @@ bool ConsultarComprobantesFCE(QString& respuesta, const QString& rol, const QStr
         MuestraFalla(falla, titulo);
         return false;
     }
-    const QString hallado = BuscarComprobante(d, clave);
-    if (hallado.isEmpty()) {
+    // ours is the entry of its issuer (us as issuer, else the counterpart),
+    // type, point of sale and number
+    const QString pv = clave.left(5), nro = clave.right(8);
+    const QString emisor =
+        rol.trimmed().startsWith(QLatin1String("Emisor"), Qt::CaseInsensitive) ? Once(P().CuitNumerico) : contraparte;
+    const Identidad::Paso paso = Identidad::Revisar(Identidad::Op::FCEComprobantes, d, {emisor, tipo, pv, nro});
+    if (paso.entradas == 0 || emisor.isEmpty()) {
+        // without its issuer no entry can be told ours
         Interfaz::MsgBox(QStringLiteral("No se encontró el comprobante:") + contexto, Interfaz::vbInformation, titulo);
         return false;
     }
-    respuesta = hallado;
+    const DocumentoXml::Lectura estado = Emision::Decisivo(Emision::Copias(paso.nodos, QStringLiteral("estado/estado"))),
+                                opcion = Emision::Decisivo(Emision::Copias(paso.nodos, QStringLiteral("opcionTransferencia")));
+    const QString motivo = !paso.Abierto()     ? Identidad::Motivo(paso.veredicto)
+                           : estado.Ambigua() ? QStringLiteral("la respuesta trae estados distintos del comprobante (") +
+                                                    estado.motivo + QLatin1Char(')')
+                           : opcion.Ambigua() ? QStringLiteral("la respuesta trae opciones de transferencia distintas del "
+                                                               "comprobante (") +
+                                                    opcion.motivo + QLatin1Char(')')
+                                              : QString();
+    if (!motivo.isEmpty()) {
+        GuardarVolcados(request, respuesta);
+        Emision::RespuestaAjena(motivo, titulo);
+        return false;
+    }
+    respuesta = paso.nodos.value(0).Xml();
     return true;
 }
 
@@ -761,7 +793,7 @@ bool ConsultarMontoObligadoFCE(const QString& cuit, double fecha, double& monto)
     });
     QString respuesta, descripcion;
     qint32 numero = 0;
-    ConsumirServicioWeb(QStringLiteral("FCE"), NsFCE + QStringLiteral("consultarMontoObligadoRecepcion"), request, respuesta,
+    ConsumirServicioWeb(Identidad::Op::FCETablas, QStringLiteral("FCE"), NsFCE + QStringLiteral("consultarMontoObligadoRecepcion"), request, respuesta,
                         numero, descripcion);
     if (respuesta.isEmpty()) return false;
     Codigos errores, eventos;
@@ -820,7 +852,7 @@ bool ConsultarObligadoRecepcion(const QString& tipoCodigoCuit, const QString& cu
     });
     QString xml, descripcion;
     qint32 numero = 0;
-    ConsumirServicioWeb(QStringLiteral("FCE"), NsFCE + QStringLiteral("consultarObligadoRecepcion"), request, xml, numero,
+    ConsumirServicioWeb(Identidad::Op::FCETablas, QStringLiteral("FCE"), NsFCE + QStringLiteral("consultarObligadoRecepcion"), request, xml, numero,
                         descripcion);
     if (xml.isEmpty()) return false;
     Codigos errores, eventos;

@@ -203,7 +203,7 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
     r.XMLRecibido.clear();
     QString respuesta, descripcion, motivo, reproceso, cae, vencimiento;
     qint32 numero = 0;
-    ConsumirServicioWeb(r.LETRA, EspacioFEX() + QStringLiteral("FEXAuthorize"), documento, respuesta, numero, descripcion);
+    ConsumirServicioWeb(Identidad::Op::FEXAutorizar, r.LETRA, EspacioFEX() + QStringLiteral("FEXAuthorize"), documento, respuesta, numero, descripcion);
     bool ok = false;
     const bool respondio = !respuesta.isEmpty();
     if (respondio) {
@@ -300,7 +300,7 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
     r.XMLEnviado = documento;
     QString respuesta, descripcion;
     qint32 numero = 0;
-    ConsumirServicioWeb(QStringLiteral("E"), EspacioFEX() + QStringLiteral("FEXGetCMP"), documento, respuesta, numero,
+    ConsumirServicioWeb(Identidad::Op::FEXConsultar, QStringLiteral("E"), EspacioFEX() + QStringLiteral("FEXGetCMP"), documento, respuesta, numero,
                         descripcion);
     if (respuesta.isEmpty()) return false;
     Codigos errores;

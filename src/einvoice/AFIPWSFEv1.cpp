@@ -169,11 +169,11 @@ qint32 CodigoError(const DocumentoXml::Lectura& leido)
 
 bool Ticket(const QString& servicio) { return ObtenerTokenYSign && ObtenerTokenYSign(servicio); }
 
-bool Enviar(const QString& selector, const QString& accion, const QString& pedido, QString& respuesta, qint32& numero,
-            QString& descripcion)
+bool Enviar(const Identidad::Operacion& op, const QString& selector, const QString& accion, const QString& pedido,
+            QString& respuesta, qint32& numero, QString& descripcion)
 {
     respuesta.clear();
-    ConsumirServicioWeb(selector, accion, pedido, respuesta, numero, descripcion);
+    ConsumirServicioWeb(op, selector, accion, pedido, respuesta, numero, descripcion);
     return !respuesta.isEmpty();
 }
 
@@ -412,7 +412,7 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
     const QString pedido = PedidoFECompConsultar(r);
     r.XMLEnviado = pedido;
     r.XMLRecibido.clear();
-    if (!Enviar(r.LETRA, NsWSFEv1 + QStringLiteral("FECompConsultar"), pedido, respuesta, numero, descripcion)) return false;
+    if (!Enviar(Identidad::Op::FEv1Consultar, r.LETRA, NsWSFEv1 + QStringLiteral("FECompConsultar"), pedido, respuesta, numero, descripcion)) return false;
     Codigos c;
     Mensajes m;
     LeerErrores(respuesta, c, m);
@@ -530,7 +530,7 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
     r.XMLRecibido.clear();
     QString respuesta, descripcion, motivo, reproceso;
     qint32 numero = 0;
-    bool resultadoOk = Enviar(r.LETRA, NsWSFEv1 + QStringLiteral("FECAESolicitar"), pedido, respuesta, numero, descripcion);
+    bool resultadoOk = Enviar(Identidad::Op::FEv1Autorizar, r.LETRA, NsWSFEv1 + QStringLiteral("FECAESolicitar"), pedido, respuesta, numero, descripcion);
     if (resultadoOk) {
         const QString info = Informacion(r);
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
@@ -649,7 +649,7 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
     r.XMLRecibido.clear();
     QString respuesta, descripcion, motivo, reproceso;
     qint32 numero = 0;
-    bool resultadoOk = Enviar(r.LETRA, NsWSFE + QStringLiteral("FEAutRequest"), pedido, respuesta, numero, descripcion);
+    bool resultadoOk = Enviar(Identidad::Op::WSFEAutorizar, r.LETRA, NsWSFE + QStringLiteral("FEAutRequest"), pedido, respuesta, numero, descripcion);
     if (resultadoOk) {
         const QString info = Informacion(r);
         DocumentoXml::Documento d;
@@ -678,8 +678,9 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
             if (resultado == QLatin1String("A")) {
                 motivo = texto(det + QStringLiteral("motivo"));
                 // the detail of this voucher, itself approved, with a CAE and a due date
-                // by this issuer to this receiver on this date, as the WSFEv1 path
-                const QStringList enviado = {P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
+                // by this issuer to this receiver on this date, as the WSFEv1 path;
+                // the request's id as FEX's
+                const QStringList enviado = {PuntoVenta(r.NROREAL) + QString::number(id), P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
                                              Numero(r.NROREAL), Documento(r.CUIT), TextoFecha(r.FecEmision)};
                 QString falla = Emision::OtroComprobante(Identidad::Comparar(Identidad::Op::WSFEAutorizar, d, enviado), r);
                 const QList<DocumentoXml::Nodo> detalles = Identidad::Detalles(Identidad::Op::WSFEAutorizar, d, enviado);
@@ -770,6 +771,10 @@ bool VerificarComprobanteAFIP(qint32 id, ClsCtacliWSFE& r)
     const bool exportacion = r.LETRA == QLatin1String("E") || r.LETRA == QLatin1String("Z");
     const bool items = !exportacion && P().WSRGFE == QLatin1String("2904");
     QString servicio = QStringLiteral("wsfe"), pedido, accion, selector = r.LETRA;
+    // the answer is shown, not taken: its operation is the voucher query's
+    const Identidad::Operacion* op = exportacion ? &Identidad::Op::FEXConsultar
+                                     : items     ? &Identidad::Op::MTXCAConsultar
+                                                 : &Identidad::Op::FEv1Consultar;
     qint32 noRegistrado = 0;
     if (exportacion) servicio = QStringLiteral("wsfex");
     else if (items) servicio = QStringLiteral("wsmtxca");
@@ -837,7 +842,7 @@ bool VerificarComprobanteAFIP(qint32 id, ClsCtacliWSFE& r)
     r.XMLRecibido.clear();
     QString respuesta, descripcion;
     qint32 numero = 0;
-    if (!Enviar(selector, accion, pedido, respuesta, numero, descripcion)) return false;
+    if (!Enviar(*op, selector, accion, pedido, respuesta, numero, descripcion)) return false;
     r.XMLRecibido = respuesta;
     if (noRegistrado != 0) {
         Codigos c;
@@ -882,7 +887,9 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
     const QString pedido = p.Cerrar();
     QString descripcion;
     qint32 numero = 0;
-    if (!Enviar(QStringLiteral("A"), accion, pedido, respuesta, numero, descripcion)) return false;
+    if (!Enviar(v1 ? Identidad::Op::FEv1Ultimo : Identidad::Op::WSFEUltimo, QStringLiteral("A"), accion, pedido, respuesta,
+                numero, descripcion))
+        return false;
     const QString titulo = QStringLiteral("Consultar Ultimo Comprobante Autorizado");
     DocumentoXml::Documento d;
     d.Cargar(respuesta);
@@ -952,7 +959,7 @@ bool ValidarCAE(ClsCtacliWSFE& r)
     par.WSRGFE.clear();
     QString respuesta, descripcion;
     qint32 numero = 0;
-    const bool hay = Enviar(QStringLiteral("A"), NsWSFE + QStringLiteral("FEConsultaCAERequest"), pedido, respuesta, numero,
+    const bool hay = Enviar(Identidad::Op::WSFEValidar, QStringLiteral("A"), NsWSFE + QStringLiteral("FEConsultaCAERequest"), pedido, respuesta, numero,
                             descripcion);
     par.WSVersionXML = version;
     par.WSRGFE = rg;

@@ -357,7 +357,7 @@ bool LoginCMSNuestra(const QString& servicio)
             const QString url = EndpointLogin(c.etiqueta, c.modo);
             qint32 numeroTransporte = 0;
             QString descripcionTransporte;
-            ConsumirWSLoginCMS(url + QStringLiteral("?ID=") + QString::number(id), url, servicio, sobre, respuesta,
+            ConsumirWSLoginCMS(Identidad::Op::WSAA, url + QStringLiteral("?ID=") + QString::number(id), url, servicio, sobre, respuesta,
                                numeroTransporte, descripcionTransporte);
             if (respuesta.isEmpty()) {
                 // shown by the transport; the row stays without answer and is never chosen

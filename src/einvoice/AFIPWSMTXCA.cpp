@@ -194,7 +194,7 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
     r.XMLRecibido.clear();
     QString respuesta, descripcion, motivo, reproceso;
     qint32 numero = 0;
-    ConsumirServicioWeb(r.LETRA, EspacioMTXCA() + operacion, documento, respuesta, numero, descripcion);
+    ConsumirServicioWeb(Identidad::Op::MTXCAAutorizar, r.LETRA, EspacioMTXCA() + operacion, documento, respuesta, numero, descripcion);
     bool ok = false;
     const bool respondio = !respuesta.isEmpty();
     if (respondio) {
@@ -514,7 +514,7 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
     r.XMLRecibido.clear();
     QString respuesta, descripcion;
     qint32 numero = 0;
-    ConsumirServicioWeb(r.LETRA, EspacioMTXCA() + QStringLiteral("consultaComprobanteRequest"), documento, respuesta, numero,
+    ConsumirServicioWeb(Identidad::Op::MTXCAConsultar, r.LETRA, EspacioMTXCA() + QStringLiteral("consultaComprobanteRequest"), documento, respuesta, numero,
                         descripcion);
     if (respuesta.isEmpty()) return false;
     Codigos errores;
@@ -601,7 +601,7 @@ bool UltimoComprobanteWSMTXCA(const QString& puntoVenta, const QString& tipo, QS
     QString descripcion;
     qint32 nroError = 0;
     respuesta.clear();
-    ConsumirServicioWeb(QStringLiteral("A"), EspacioMTXCA() + QStringLiteral("consultarUltimoComprobanteAutorizado"), e.Texto(),
+    ConsumirServicioWeb(Identidad::Op::MTXCAUltimo, QStringLiteral("A"), EspacioMTXCA() + QStringLiteral("consultarUltimoComprobanteAutorizado"), e.Texto(),
                         respuesta, nroError, descripcion);
     if (respuesta.isEmpty()) return false;
     Codigos errores, eventos;

@@ -133,16 +133,20 @@ bool ConsultarConstanciaInscripcion(ClsCtacliWSFE& r, bool usarCache)
         enviado = DocumentoGetPersona(r);
         r.XMLEnviado = enviado;
         r.XMLRecibido.clear();
-        ConsumirServicioWeb(QStringLiteral("CI"), EspacioPadronA5() + QStringLiteral("getPersona_v2"), enviado, respuesta, numero,
+        ConsumirServicioWeb(Identidad::Op::A5Constancia, QStringLiteral("CI"), EspacioPadronA5() + QStringLiteral("getPersona_v2"), enviado, respuesta, numero,
                             descripcion);
     }
     bool leida = !respuesta.isEmpty();
     // the record of another person says nothing of the CUIT asked: nothing
-    // of it is stored, for that CUIT nor on the customer or supplier
+    // of it is stored, for that CUIT nor on the customer or supplier; what
+    // decides is read from the record the check passed, never from another
+    // one nested elsewhere
     QString otra;
-    if (leida) {
-        DocumentoXml::Documento d;
-        if (d.Cargar(respuesta)) otra = Identidad::Motivo(Identidad::Comparar(Identidad::Op::A5Constancia, d, {r.CUIT}));
+    Identidad::Paso paso;
+    DocumentoXml::Documento d;
+    if (leida && d.Cargar(respuesta)) {
+        paso = Identidad::Revisar(Identidad::Op::A5Constancia, d, {r.CUIT});
+        otra = Identidad::Motivo(paso.veredicto);
     }
     if (!otra.isEmpty()) {
         leida = false;
@@ -155,9 +159,16 @@ bool ConsultarConstanciaInscripcion(ClsCtacliWSFE& r, bool usarCache)
         QVector<QString> lineas, claves;
         QVector<int> orden;
         int cuenta = -1;
-        QString estado, error;
+        QString leido, error;
         double fecha = 0;
-        LeerRespuestaPadron(respuesta, lineas, claves, cuenta, estado, fecha, error);
+        LeerRespuestaPadron(respuesta, lineas, claves, cuenta, leido, fecha, error);
+        // the lines shown come from the whole answer; the state and its date
+        // only from the checked record
+        const DocumentoXml::Lectura clave =
+            Emision::Decisivo(Emision::Copias(paso.nodos, QStringLiteral("datosGenerales/estadoClave")));
+        const QString estado = clave.Unica() ? clave.valor : QString();
+        const DocumentoXml::Lectura hora = Emision::Decisivo(Emision::Copias(paso.nodos, QStringLiteral("metadata/fechaHora")));
+        fecha = hora.Unica() ? Emision::FechaDeTexto(hora.valor, 6, 9) : 0;
         if (fecha > 0) base = fecha;
         OrdenaLineasPadron(claves, orden);
         QStringList texto;

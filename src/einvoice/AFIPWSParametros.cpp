@@ -157,7 +157,7 @@ bool ConsultarTabla(const Tabla& t, QString& respuesta)
     }
     qint32 numero = 0;
     QString descripcion;
-    ConsumirServicioWeb(tipo, accion, request, respuesta, numero, descripcion);
+    ConsumirServicioWeb(Identidad::Op::FEv1Parametros, tipo, accion, request, respuesta, numero, descripcion);
     if (respuesta.isEmpty()) return false;
     Codigos errores, eventos;
     Mensajes mensajes, textosEventos;
@@ -249,7 +249,7 @@ bool MTXCAParamGetCotizacion(QString& respuesta, const QString& moneda, double& 
     const QString elemento = QStringLiteral("consultarCotizacionMonedaRequest");
     qint32 numero = 0;
     QString descripcion;
-    ConsumirServicioWeb(QStringLiteral("A"), NsMTXCA + elemento, SobreMTXCA(elemento, moneda, true), respuesta, numero,
+    ConsumirServicioWeb(Identidad::Op::FEv1Parametros, QStringLiteral("A"), NsMTXCA + elemento, SobreMTXCA(elemento, moneda, true), respuesta, numero,
                         descripcion);
     if (respuesta.isEmpty()) return false;
     Codigos errores;
@@ -289,6 +289,7 @@ struct ConsultaValor {
     // Reads the values from the loaded answer and shows them; false with
     // falla on a missing element.
     std::function<bool(const DocumentoXml::Documento&, Falla&)> leer;
+    const Identidad::Operacion* descripcion = &Identidad::Op::FEv1Parametros;
 };
 
 bool Consultar(const ConsultaValor& c, QString& respuesta)
@@ -300,7 +301,7 @@ bool Consultar(const ConsultaValor& c, QString& respuesta)
     const QString request = SobreSoap(c.operacion, ns, QStringLiteral("Cuit"), c.desplazo, c.parametros);
     qint32 numero = 0;
     QString descripcion;
-    ConsumirServicioWeb(fex ? QStringLiteral("E") : QStringLiteral("A"), ns + c.operacion, request, respuesta, numero,
+    ConsumirServicioWeb(*c.descripcion, fex ? QStringLiteral("E") : QStringLiteral("A"), ns + c.operacion, request, respuesta, numero,
                         descripcion);
     if (respuesta.isEmpty()) return false;
     Codigos errores, eventos;
@@ -421,14 +422,20 @@ bool FEXGetLast_CMP(const QString& puntoVenta, const QString& tipoComprobante, Q
                        ReemplazarEntidadesXML(true, tipoComprobante));
          },
          [&](const DocumentoXml::Documento& d, Falla& falla) {
-             const QString raiz =
-                 QStringLiteral("/soap:Envelope/soap:Body/FEXGetLast_CMPResponse/FEXGetLast_CMPResult/FEXResult_LastCMP/");
-             QString n, f;
-             if (!Requerido(d, raiz + QStringLiteral("Cbte_nro"), n, falla)) return false;
-             numero = (QStringLiteral("00000000") + n).right(8);
+             // by local names, read as every last number is: one whole value of at most 8 digits
+             const QString raiz = QStringLiteral("/Envelope/Body/FEXGetLast_CMPResponse/FEXGetLast_CMPResult/FEXResult_LastCMP/");
+             if (const QString malo = Emision::UltimoNumero(d.TodosLocal(raiz + QStringLiteral("Cbte_nro")), true, numero);
+                 !malo.isEmpty()) {
+                 falla = {13, QStringLiteral("La respuesta de la AFIP no trae un último número válido: ") + malo};
+                 return false;
+             }
              QString fecha;
              if (numero != QLatin1String("00000000")) {
-                 if (!Requerido(d, raiz + QStringLiteral("Cbte_fecha"), f, falla)) return false;
+                 QString f;
+                 if (!d.Local(raiz + QStringLiteral("Cbte_fecha")).Hoja(f)) {
+                     falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + raiz + QStringLiteral("Cbte_fecha")};
+                     return false;
+                 }
                  fecha = FechaDDMMAAAA(f.trimmed());
              }
              if (mostrar)
@@ -437,7 +444,8 @@ bool FEXGetLast_CMP(const QString& puntoVenta, const QString& tipoComprobante, Q
                                       QStringLiteral("Fecha del Comprobante   = ") + fecha,
                                   Interfaz::vbInformation, QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP"));
              return true;
-         }},
+         },
+         &Identidad::Op::FEXUltimo},
         respuesta);
 }
 
@@ -461,7 +469,8 @@ bool FEXCheck_Permiso(QString& respuesta, const QString& permiso, const QString&
                               Interfaz::MsgBox(QStringLiteral("Permiso de Embarque Registrado en la Aduana = ") + estado,
                                                Interfaz::vbInformation, QStringLiteral("FEXCheck_Permiso"));
                           return true;
-                      }},
+                      },
+                      &Identidad::Op::FEXPermiso},
                      respuesta);
 }
 

@@ -5,6 +5,7 @@
 #include "data/Registry.h"
 #include "data/Types.h"
 #include "einvoice/AFIPWS.h"
+#include "einvoice/AFIPWSEmision.h"
 #include "platform/Ansi.h"
 #include "platform/Archivos.h"
 #include "platform/DocumentoXml.h"
@@ -99,39 +100,47 @@ QString LeerErrorARBA(const QString& respuesta)
     return d.Local(QStringLiteral("/TBError/mensajeError")).Texto().trimmed();
 }
 
-void LeerRespuestaCOT(const QString& respuesta, QString& numero, QString& codigo, const QString& cuitEnviado)
+QString RemitoDelArchivo(const QString& texto)
+{
+    for (const QString& linea : texto.split(QLatin1Char('\n')))
+        if (linea.startsWith(QLatin1String("02|"))) return linea.section(QLatin1Char('|'), 2, 2).trimmed();
+    return {};
+}
+
+void LeerRespuestaCOT(const QString& respuesta, QString& numero, QString& codigo, const QString& cuitEnviado,
+                      const QString& remito)
 {
     numero.clear();
     codigo.clear();
     QString mensaje;
     DocumentoXml::Documento d;
-    // by local names: a prefix or a default namespace is the agency's choice
-    auto texto = [&](const QString& ruta, bool* hay = nullptr) {
-        const DocumentoXml::Nodo n = d.Local(ruta);
-        if (hay) *hay = n.Existe();
-        return n.Texto().trimmed();
-    };
-    const QString otra = d.Cargar(respuesta) && !cuitEnviado.isEmpty()
-                             ? Identidad::Motivo(Identidad::Comparar(Identidad::Op::COT, d, {cuitEnviado}))
-                             : QString();
-    if (!d.Cargado()) {
+    Identidad::Paso paso;
+    if (!d.Cargar(respuesta)) {
         mensaje = TextoParser(d.Error());
-    } else if (!otra.isEmpty()) {
-        // the code of another company's lot is none of this one's
-        mensaje = QStringLiteral("La respuesta no corresponde a lo enviado: ") + otra + QLatin1Char('.') + Interfaz::DosLineas() +
-                  QStringLiteral("Error Nº: 91");
+    } else if (paso = Identidad::Revisar(Identidad::Op::COT, d, {cuitEnviado, remito}); !paso.Abierto()) {
+        // another company's lot, or no entry (or two) of our note: nothing of it is ours
+        mensaje = QStringLiteral("La respuesta no corresponde a lo enviado: ") + Identidad::Motivo(paso.veredicto) +
+                  QLatin1Char('.') + Interfaz::DosLineas() + QStringLiteral("Error Nº: 91");
     } else {
-        const QString remito = QStringLiteral("/TBCOMPROBANTE/validacionesRemitos/remito/");
-        bool hay = false;
-        const QString procesado = texto(remito + QStringLiteral("procesado"), &hay).toUpper();
-        if (!hay || procesado == QLatin1String("SI")) {
-            numero = texto(QStringLiteral("/TBCOMPROBANTE/numeroComprobante"));
-            codigo = texto(QStringLiteral("/TBCOMPROBANTE/codigoIntegridad"));
+        // every value from our note's entry and the lot it passed in
+        const DocumentoXml::Nodo nota = paso.nodos.value(0);
+        const DocumentoXml::Lectura procesado = DocumentoXml::LeerDecisiva(nota.Todos(QStringLiteral("procesado")));
+        const DocumentoXml::Lectura permiso = DocumentoXml::LeerDecisiva(
+                                        AFIPWS::Emision::Copias(paso.operacion, QStringLiteral("numeroComprobante"))),
+                                    integridad = DocumentoXml::LeerDecisiva(
+                                        AFIPWS::Emision::Copias(paso.operacion, QStringLiteral("codigoIntegridad")));
+        auto texto = [&](const QString& ruta) { return nota.Ruta(ruta).Texto().trimmed(); };
+        if (!procesado.Unica() || procesado.valor.toUpper() != QLatin1String("SI")) {
+            mensaje = QStringLiteral("Error Nº: ") + texto(QStringLiteral("errores/error/codigo")) + Interfaz::DosLineas() +
+                      texto(QStringLiteral("errores/error/descripcion")) + Interfaz::DosLineas() +
+                      QStringLiteral("Numero de Comprobante: ") + texto(QStringLiteral("numeroUnico")).mid(3).trimmed();
+        } else if (permiso.Ambigua() || integridad.Ambigua()) {
+            mensaje = QStringLiteral("La respuesta trae valores distintos del C.O.T. (") +
+                      (permiso.Ambigua() ? permiso.motivo : integridad.motivo) + QStringLiteral(").") + Interfaz::DosLineas() +
+                      QStringLiteral("Error Nº: 91");
         } else {
-            mensaje = QStringLiteral("Error Nº: ") + texto(remito + QStringLiteral("errores/error/codigo")) +
-                      Interfaz::DosLineas() + texto(remito + QStringLiteral("errores/error/descripcion")) +
-                      Interfaz::DosLineas() + QStringLiteral("Numero de Comprobante: ") +
-                      texto(remito + QStringLiteral("numeroUnico")).mid(3).trimmed();
+            numero = permiso.valor;
+            codigo = integridad.valor;
         }
     }
     if (!mensaje.isEmpty()) {
@@ -172,7 +181,8 @@ QByteArray FormularioSinCredenciales(const QByteArray& formulario)
     return Ansi::Codificar(Credenciales::Ocultar(Ansi::Decodificar(r)));
 }
 
-TransporteHttp::Respuesta EnviarFormulario(const QString& url, const QByteArray& formulario, bool permitirHttp)
+TransporteHttp::Respuesta EnviarFormulario(const Identidad::Operacion& op, const QString& url, const QByteArray& formulario,
+                                           bool permitirHttp)
 {
     TransporteHttp::Ajustes a = TransporteHttp::AjustesActuales;
     const Ajustes propios = AjustesEfectivos();
@@ -182,6 +192,7 @@ TransporteHttp::Respuesta EnviarFormulario(const QString& url, const QByteArray&
     if (a.msConexion > a.msTotal) a.msConexion = a.msTotal;
     TransporteHttp::Opciones o;
     o.permitirHttp = permitirHttp;
+    Identidad::Enviando(op);
     return TransporteHttp::Post(url, {{QByteArray("Content-Type"), TransporteHttp::TipoFormulario(Frontera)}}, formulario, a, o);
 }
 
@@ -247,7 +258,7 @@ bool SolicitarCOT(const QString& carpeta, const QString& archivo, const QString&
 
     const QByteArray formulario = FormularioCOT(campo1, valor1, campo2, valor2, archivo, texto);
     Interfaz::RelojArena(true);
-    const TransporteHttp::Respuesta r = EnviarFormulario(url, formulario, permitirHttp);
+    const TransporteHttp::Respuesta r = EnviarFormulario(Identidad::Op::COT, url, formulario, permitirHttp);
     Interfaz::RelojArena(false);
     if (!r.enviado) {
         QString descripcion = r.descripcionError;
@@ -272,8 +283,9 @@ bool SolicitarCOT(const QString& carpeta, const QString& archivo, const QString&
         Interfaz::DoEvents();
         return false;
     }
-    // the file's first line names the company: "01|<CUIT>"
-    LeerRespuestaCOT(respuesta, numero, codigo, texto.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('|'), 1, 1).trimmed());
+    // the file's first line names the company ("01|<CUIT>"), its "02" line the note
+    LeerRespuestaCOT(respuesta, numero, codigo, texto.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('|'), 1, 1).trimmed(),
+                     RemitoDelArchivo(texto));
     Interfaz::DoEvents();
     return !numero.isEmpty();
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "einvoice/Identidad.h"
 #include "platform/TransporteHttp.h"
 
 namespace ARBAWS {
@@ -37,7 +38,13 @@ QString LeerErrorARBA(const QString& respuesta);
 // otherwise the agency's error box and both empty.
 // cuitEnviado: the company the lot's file names (its "01|" line); an answer
 // about another company's lot gives no number (error 91 in its box).
-void LeerRespuestaCOT(const QString& respuesta, QString& numero, QString& codigo, const QString& cuitEnviado = QString());
+// The permit of the one note sent (remito: its unique number as the file
+// wrote it), read from its own entry of the answer once the company and
+// that entry passed the check.
+void LeerRespuestaCOT(const QString& respuesta, QString& numero, QString& codigo, const QString& cuitEnviado,
+                      const QString& remito);
+// The unique number of the file's note (its "02" line), empty when none.
+QString RemitoDelArchivo(const QString& texto);
 
 // The form: the two credential fields (names campo1 and campo2) and the
 // file, every line ended by CR LF, as Windows-1252 bytes.
@@ -48,7 +55,7 @@ QByteArray FormularioSinCredenciales(const QByteArray& formulario);
 // The one place that posts the form (the transport takes it as a raw body
 // with its boundary header). permitirHttp: a plain http:// url is sent too
 // (a testing host the user has been warned about).
-TransporteHttp::Respuesta EnviarFormulario(const QString& url, const QByteArray& formulario, bool permitirHttp = false);
+TransporteHttp::Respuesta EnviarFormulario(const Identidad::Operacion& op, const QString& url, const QByteArray& formulario, bool permitirHttp = false);
 
 // Uploads folder + file; true when the agency returned a permit number.
 // credencialUsuario/credencialClave: server credentials, unused here.

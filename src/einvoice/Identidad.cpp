@@ -1,5 +1,7 @@
 #include "einvoice/Identidad.h"
 
+#include <algorithm>
+
 namespace Identidad {
 
 namespace {
@@ -35,14 +37,56 @@ bool Hora(const QString& t)
     return Zona(t.mid(i));
 }
 
-QString Documento(const QString& t)
+bool SoloDigitos(QStringView t)
 {
-    QString r;
+    if (t.isEmpty()) return false;
     for (QChar c : t)
-        if (c.isLetterOrNumber()) r += c.toUpper();
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+QString SinCeros(const QString& digitos)
+{
     qsizetype i = 0;
-    while (i < r.size() - 1 && r[i] == QLatin1Char('0')) ++i;
-    return r.mid(i);
+    while (i < digitos.size() - 1 && digitos[i] == QLatin1Char('0')) ++i;
+    return digitos.mid(i);
+}
+
+// Digits in groups of three after dots ("1.234.567"), or plain digits.
+bool Agrupado(const QString& t)
+{
+    const QStringList g = t.split(QLatin1Char('.'));
+    if (g.size() == 1) return SoloDigitos(t);
+    if (g[0].size() > 3 || !SoloDigitos(g[0])) return false;
+    for (qsizetype i = 1; i < g.size(); ++i)
+        if (g[i].size() != 3 || !SoloDigitos(g[i])) return false;
+    return true;
+}
+
+// The value a document's writing names in its country's forms: "N" and its
+// number, "V" and a number with its check digit apart, else "T" and the text.
+QString Documento(const QString& texto, const QString& pais)
+{
+    const QString t = texto.trimmed().toUpper();
+    if (SoloDigitos(t)) return QLatin1Char('N') + SinCeros(t);
+    const QStringList p = t.split(QLatin1Char('-'));
+    auto largos = [&](std::initializer_list<qsizetype> l) {
+        if (p.size() != qsizetype(l.size())) return false;
+        qsizetype i = 0;
+        for (qsizetype n : l)
+            if (p[i].size() != n || !SoloDigitos(p[i++])) return false;
+        return true;
+    };
+    // a CUIT (2-8-1) and a Uruguayan RUC (2-6-4) write their dashes inside the number
+    if (largos({2, 8, 1}) || largos({2, 6, 4})) return QLatin1Char('N') + SinCeros(p.join(QString()));
+    // Uruguay writes its documents in dashed groups of digits ("0-21999983-0019"),
+    // and a CI's check digit is the last digit of its number ("1.234.567-8")
+    if (pais == QLatin1String("UY") && p.size() > 1 && Agrupado(p[0]) &&
+        std::all_of(p.begin() + 1, p.end(), [](const QString& g) { return SoloDigitos(g); }))
+        return QLatin1Char('N') + SinCeros(p.join(QString()).remove(QLatin1Char('.')));
+    if (p.size() == 2 && p[1].size() == 1 && SoloDigitos(p[1]) && Agrupado(p[0]))
+        return QLatin1Char('V') + SinCeros(QString(p[0]).remove(QLatin1Char('.'))) + QLatin1Char('-') + p[1];
+    return QLatin1Char('T') + t;
 }
 
 // A value of any length in a reason: its start (a CDC whole).
@@ -84,7 +128,7 @@ QDate Dia(const QString& texto)
     return QDate(digitos.left(4).toInt(), digitos.mid(4, 2).toInt(), digitos.mid(6, 2).toInt());
 }
 
-bool Iguales(Forma forma, const QString& a, const QString& b)
+bool Iguales(Forma forma, const QString& a, const QString& b, const QString& pais)
 {
     const QString x = a.trimmed(), y = b.trimmed();
     switch (forma) {
@@ -94,7 +138,7 @@ bool Iguales(Forma forma, const QString& a, const QString& b)
         return x == y;
     }
     case Forma::Documento:
-        return Documento(x) == Documento(y);
+        return Documento(x, pais) == Documento(y, pais);
     case Forma::Fecha: {
         const QDate m = Dia(x), n = Dia(y);
         return m.isValid() && m == n;
@@ -115,47 +159,49 @@ struct Copia {
     QString texto;
 };
 
-Veredicto Juzgar(const Campo& campo, const QString& enviado, const QList<Copia>& copias, const QString& motivo)
+Veredicto Juzgar(const Campo& campo, const QString& enviado, const QList<Copia>& copias, const QString& motivo,
+                 const QString& pais)
 {
     Veredicto v;
     v.campo = campo.nombre;
     v.comprobante = campo.comprobante;
     v.enviado = enviado.trimmed();
     // copies written differently may still be one value ("111", "0111"); an
-    // empty copy names nothing; one holding markup is no value
-    QStringList valores;
-    bool marcado = false;
+    // empty copy names nothing; one holding markup is no value. The first
+    // copy that is no writing of the first value decides: one pass, however
+    // many copies an answer brings.
+    QString valor;
     for (const Copia& c : copias) {
-        if (!c.valor) {
-            marcado = true;
+        const QString t = c.texto.trimmed();
+        if (c.valor && t.isEmpty()) continue;
+        if (c.valor && valor.isEmpty()) {
+            valor = t;
             continue;
         }
-        const QString t = c.texto.trimmed();
-        if (t.isEmpty()) continue;
-        bool visto = false;
-        for (const QString& x : valores) visto = visto || Iguales(campo.forma, x, t);
-        if (!visto) valores << t;
+        if (!c.valor || !Iguales(campo.forma, valor, t, pais)) {
+            v.estado = Estado::Otro;
+            v.varios = true;
+            v.recibido = motivo;
+            return v;
+        }
     }
-    if (marcado || valores.size() > 1) {
-        v.estado = Estado::Otro;
-        v.varios = true;
-        v.recibido = motivo;
-        return v;
-    }
-    if (valores.isEmpty()) {
+    if (valor.isEmpty()) {
         v.estado = campo.requerido ? Estado::Otro : Estado::Omitido;
         v.falta = campo.requerido;
         return v;
     }
-    if (Iguales(campo.forma, valores.first(), enviado)) return v;
+    if (Iguales(campo.forma, valor, enviado, pais)) return v;
     v.estado = Estado::Otro;
-    v.recibido = Corto(valores.first());
+    v.recibido = Corto(valor);
     return v;
 }
 
+// The values a reason lists, at most a few: the rest is told as such.
+constexpr qsizetype ValoresEnMotivo = 3;
+
 } // namespace
 
-Veredicto Comparar(const Campo& campo, const QString& enviado, const QList<DocumentoXml::Nodo>& copias)
+Veredicto Comparar(const Campo& campo, const QString& enviado, const QList<DocumentoXml::Nodo>& copias, const QString& pais)
 {
     // the one leaf reader: its reason names the values when they differ
     const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(copias);
@@ -167,8 +213,29 @@ Veredicto Comparar(const Campo& campo, const QString& enviado, const QList<Docum
             x.valor = n.Hoja(x.texto);
             c << x;
         }
-    return Juzgar(campo, enviado, c, l.motivo);
+    return Juzgar(campo, enviado, c, l.motivo, pais);
 }
+
+namespace {
+
+// Whether an entry of the answer names what was sent: its key field and
+// every other field of it that names the object (a voucher's issuer, type,
+// point of sale, number) are the values sent.
+bool Nombra(const Operacion& op, const DocumentoXml::Nodo& entrada, const QStringList& enviados)
+{
+    const QString prefijo = op.detalle + QLatin1Char('/');
+    for (qsizetype i = 0; i < op.campos.size(); ++i) {
+        Campo c = op.campos[i];
+        if ((i != op.clave && !c.comprobante) || !c.ruta.startsWith(prefijo)) continue;
+        c.ruta = c.ruta.mid(prefijo.size());
+        QList<DocumentoXml::Nodo> copias;
+        for (const QString& ruta : c.ruta.split(QLatin1Char('|'))) copias += entrada.Todos(ruta);
+        if (Comparar(c, enviados.value(i), copias, op.pais).estado != Estado::Mismo) return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QList<DocumentoXml::Nodo> Detalles(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
                                    const QList<DocumentoXml::Nodo>* nodos)
@@ -177,10 +244,8 @@ QList<DocumentoXml::Nodo> Detalles(const Operacion& op, const DocumentoXml::Docu
     if (op.detalle.isEmpty()) return todos;
     for (const DocumentoXml::Nodo& n : nodos ? *nodos : d.TodosLocal(op.nodo)) todos += n.Todos(op.detalle);
     if (op.clave < 0) return todos;
-    Campo c = op.campos[op.clave];
-    c.ruta = c.ruta.mid(op.detalle.size() + 1);
     for (const DocumentoXml::Nodo& n : todos)
-        if (Comparar(c, enviados.value(op.clave), n.Todos(c.ruta)).estado == Estado::Mismo) propios << n;
+        if (Nombra(op, n, enviados)) propios << n;
     return propios.isEmpty() ? todos : propios;
 }
 
@@ -209,9 +274,9 @@ Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const 
                     if (!e.Atributo(nombre, x.texto)) continue;
                     copias << x;
                     const QString q = QLatin1Char('"') + Corto(x.texto.trimmed()) + QLatin1Char('"');
-                    if (!vistos.contains(q)) vistos << q;
+                    if (vistos.size() < ValoresEnMotivo && !vistos.contains(q)) vistos << q;
                 }
-            v = Juzgar(c, enviado, copias, vistos.join(QStringLiteral(" y ")));
+            v = Juzgar(c, enviado, copias, vistos.join(QStringLiteral(" y ")), op.pais);
         } else if (const qsizetype pregunta = c.ruta.indexOf(QLatin1Char('?')); pregunta >= 0) {
             // "ruta?nombre": a parameter of the address the leaf holds (the
             // object a QR names from inside the data)
@@ -232,10 +297,10 @@ Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const 
                 for (const QString& x : Parametro(hoja.trimmed(), nombre)) {
                     copias << Copia{true, x};
                     const QString q = QLatin1Char('"') + Corto(x.trimmed()) + QLatin1Char('"');
-                    if (!vistos.contains(q)) vistos << q;
+                    if (vistos.size() < ValoresEnMotivo && !vistos.contains(q)) vistos << q;
                 }
             }
-            v = Juzgar(c, enviado, copias, vistos.join(QStringLiteral(" y ")));
+            v = Juzgar(c, enviado, copias, vistos.join(QStringLiteral(" y ")), op.pais);
         } else {
             QList<DocumentoXml::Nodo> copias;
             // "a|b": the field under either name (a service's two versions)
@@ -246,7 +311,7 @@ Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const 
                 else
                     for (const DocumentoXml::Nodo& n : propios) copias += n.Todos(ruta);
             }
-            v = Comparar(c, enviado, copias);
+            v = Comparar(c, enviado, copias, op.pais);
         }
         if (v.Otro()) return v;
         if (v.estado == Estado::Mismo) r.estado = Estado::Mismo;
@@ -254,9 +319,68 @@ Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const 
     return r;
 }
 
+namespace {
+
+// The element an answer brings in place of the operation's response (the
+// answer of another operation), when the operation's node names one.
+QString OtraRespuesta(const Operacion& op, const DocumentoXml::Documento& d)
+{
+    const QString cuerpo = QStringLiteral("/Envelope/Body/");
+    if (!op.nodo.startsWith(cuerpo)) return {};
+    const QString esperado = op.nodo.mid(cuerpo.size()).section(QLatin1Char('/'), 0, 0);
+    if (esperado.isEmpty() || esperado == QLatin1String("*")) return {};
+    const DocumentoXml::Nodo n = d.Local(cuerpo + QLatin1Char('*'));
+    if (!n.Existe() || n.Nombre() == esperado || n.Nombre() == QLatin1String("Fault")) return {};
+    return n.Nombre();
+}
+
+} // namespace
+
+Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+             const QList<DocumentoXml::Nodo>* nodos)
+{
+    Paso p;
+    const QList<DocumentoXml::Nodo> propios = nodos ? *nodos : d.TodosLocal(op.nodo);
+    if (!op.detalle.isEmpty() && op.clave >= 0) {
+        p.entradas = 0;
+        for (const DocumentoXml::Nodo& n : propios)
+            for (const DocumentoXml::Nodo& e : n.Todos(op.detalle))
+                if (Nombra(op, e, enviados)) ++p.entradas;
+    }
+    if (op.unico && p.entradas != 1) {
+        // exactly one entry names ours: none, or two, decide nothing
+        const Campo& c = op.campos[op.clave];
+        Veredicto& v = p.veredicto;
+        v.estado = Estado::Otro;
+        v.campo = c.nombre;
+        v.comprobante = c.comprobante;
+        v.enviado = enviados.value(op.clave).trimmed();
+        v.falta = p.entradas == 0;
+        v.repetido = !v.falta;
+        return p;
+    }
+    p.veredicto = Comparar(op, d, enviados, &propios);
+    if (p.veredicto.falta && propios.isEmpty()) {
+        const QString otra = OtraRespuesta(op, d);
+        if (!otra.isEmpty()) {
+            p.veredicto.ajena = true;
+            p.veredicto.recibido = otra;
+        }
+    }
+    if (!p.Abierto()) return p;
+    p.operacion = propios;
+    p.nodos = op.detalle.isEmpty() ? propios : Detalles(op, d, enviados, &propios);
+    return p;
+}
+
 QString Motivo(const Veredicto& v)
 {
     if (!v.Otro()) return {};
+    if (v.ajena)
+        return QStringLiteral("la respuesta es de otra operación (") + v.recibido + QStringLiteral("), no de la consultada");
+    if (v.repetido)
+        return QStringLiteral("la respuesta nombra más de una vez ") + v.campo + QStringLiteral(" (\"") + v.enviado +
+               QStringLiteral("\")");
     if (v.falta) return QStringLiteral("la respuesta no trae ") + v.campo;
     if (v.varios)
         return QStringLiteral("la respuesta trae valores distintos de ") + v.campo + QStringLiteral(" (") + v.recibido +

@@ -23,8 +23,12 @@ namespace Identidad {
 // How a value the answer gives compares with the value sent.
 enum class Forma {
     Numero,     // by value: "0111" is 111 (a value that is no whole number compares as text)
-    Documento,  // a tax or identity document: its letters and digits, any case, without
-                // blanks, dashes, dots or leading zeros ("20-11111111-2" is "020111111112")
+    Documento,  // a tax or identity document in the written forms of its country: digits
+                // by value ("020111111112"), a CUIT's dashes ("20-11111111-2"), a Uruguayan
+                // RUC's ("21-999983-0019"); a check digit after one dash stays apart (the
+                // Paraguayan RUC "8006956-3" is not 80069563), but for a Uruguayan CI
+                // ("1.234.567-8" is 12345678); anything else is its text in any case, so
+                // a sign is never a separator ("-20111111112" is no CUIT)
     Fecha,      // a day: yyyy-mm-dd or yyyymmdd, a time or a time zone after it changes nothing
     Texto,      // the trimmed text as it stands
     SinCaso,    // the trimmed text in any case (a UUID)
@@ -53,6 +57,9 @@ struct Operacion {
     // An operation whose answer names nothing of the request says why here
     // (a parameter table, a number the service gives): campos is empty then.
     QString sinIdentidad;
+    // The answer holds one entry per object sent (detalle), and exactly one
+    // names ours: none, or two, decide nothing.
+    bool unico = false;
 };
 
 enum class Estado { Mismo, Omitido, Otro };
@@ -65,16 +72,21 @@ struct Veredicto {
     bool varios = false;  // recibido lists two different values
     bool falta = false;   // a required field left out
     bool comprobante = false;  // the field names the voucher itself
+    bool repetido = false;  // two entries name the one sent (an operation whose entry is unico)
+    bool ajena = false;     // the answer is another operation's: recibido names its element
     bool Otro() const { return estado == Estado::Otro; }
 };
 
-// Whether two writings are the same value in the form.
-bool Iguales(Forma forma, const QString& a, const QString& b);
+// Whether two writings are the same value in the form, for a document in the
+// forms of the country ("AR", "PY", "UY"; empty: none of a country's own).
+bool Iguales(Forma forma, const QString& a, const QString& b, const QString& pais = {});
 // The day of a date in any form Fecha takes; invalid when none.
 QDate Dia(const QString& texto);
 
 // One field: the copies of its leaf in the answer against the value sent.
-Veredicto Comparar(const Campo& campo, const QString& enviado, const QList<DocumentoXml::Nodo>& copias);
+// Linear in the copies: it stops at the second value.
+Veredicto Comparar(const Campo& campo, const QString& enviado, const QList<DocumentoXml::Nodo>& copias,
+                   const QString& pais = {});
 // Every field of an operation in a loaded answer, below the operation's
 // node (every copy of it), or below the nodes given (the detail of the
 // voucher among several); a path from "/" is read from the document, one
@@ -87,6 +99,20 @@ Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const 
 // The details of the answer that name what was sent (all when none does).
 QList<DocumentoXml::Nodo> Detalles(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
                                    const QList<DocumentoXml::Nodo>* nodos = nullptr);
+
+// The gate every answer passes before anything of it is read: the
+// comparison of the operation's fields and what the caller may read then,
+// the operation's nodes (every copy) or, for an answer of entries, the
+// entries that name what was sent (the one entry, when unico).
+struct Paso {
+    Veredicto veredicto;
+    QList<DocumentoXml::Nodo> nodos;      // the entries, or the operation's nodes
+    QList<DocumentoXml::Nodo> operacion;  // the operation's nodes (every copy)
+    qsizetype entradas = -1;              // of an answer of entries: how many name what was sent
+    bool Abierto() const { return !veredicto.Otro(); }
+};
+Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+             const QList<DocumentoXml::Nodo>* nodos = nullptr);
 
 // A reason in plain words, for the row and the box, in the words of the
 // Argentine issuers ("la respuesta nombra otro valor de ...").
@@ -102,13 +128,22 @@ extern const Operacion FEv1Ultimo;
 extern const Operacion FEv1Parametros;
 extern const Operacion WSFEAutorizar;
 extern const Operacion WSFEUltimo;
+extern const Operacion WSFEUltimoId;
+extern const Operacion WSFEValidar;
+extern const Operacion Dummies;
 extern const Operacion FEXAutorizar;
 extern const Operacion FEXConsultar;
 extern const Operacion FEXUltimo;
+extern const Operacion FEXPermiso;
 extern const Operacion MTXCAAutorizar;
 extern const Operacion MTXCAConsultar;
 extern const Operacion MTXCAUltimo;
 extern const Operacion FCEOperacion;
+extern const Operacion FCERechazarNota;
+extern const Operacion FCEHistorial;
+extern const Operacion FCECtaCte;
+extern const Operacion FCEComprobantes;
+extern const Operacion FCETablas;
 extern const Operacion A5Constancia;
 extern const Operacion COT;
 extern const Operacion ARBA;

@@ -16,6 +16,22 @@ Campo Cbte(Campo c)
     c.comprobante = true;
     return c;
 }
+// A credit invoice or note as wsfecred names it below ruta: its issuer,
+// type, point of sale and number (IdComprobanteType; ComprobanteType,
+// minuscula, writes the issuer and point of sale in lower case). emisor: the
+// issuer names the voucher too (among the entries of a search).
+QList<Campo> IdComprobante(const QString& ruta, bool minuscula = false, bool emisor = false)
+{
+    auto c = [&](const char* nombre, const char* hoja, Forma f) {
+        return Campo{QString::fromUtf8(nombre), ruta + QLatin1Char('/') + QLatin1String(hoja), f, true};
+    };
+    QList<Campo> l{c("CUIT del emisor", minuscula ? "cuitEmisor" : "CUITEmisor", F::Documento),
+                   Cbte(c("tipo de comprobante", "codTipoCmp", F::Numero)),
+                   Cbte(c("punto de venta", minuscula ? "ptovta" : "ptoVta", F::Numero)),
+                   Cbte(c("número del comprobante", "nroCmp", F::Numero))};
+    l[0].comprobante = emisor;
+    return l;
+}
 Operacion Nada(const char* pais, const char* nombre, const char* porque)
 {
     Operacion o;
@@ -62,15 +78,15 @@ const Operacion FEv1Parametros = Nada("AR", "WSFEv1, WSFEX y WSMTXCA: tablas de 
 const Operacion WSFEAutorizar{
     QStringLiteral("AR"), QStringLiteral("WSFE FEAutRequest"),
     QStringLiteral("/Envelope/Body/FEAutRequestResponse/FEAutRequestResult"),
-    // FecResp/id is the service's number of the request, not compared
-    {Puede("CUIT del emisor", "FecResp/cuit", F::Documento),
+    // the request's id, built as FEX's Id, comes back in FecResp
+    {Pide("Id de la solicitud", "FecResp/id", F::Numero), Puede("CUIT del emisor", "FecResp/cuit", F::Documento),
      Cbte(Pide("tipo de comprobante", "FedResp/FEDetalleResponse/tipo_cbte", F::Numero)),
      Cbte(Pide("punto de venta", "FedResp/FEDetalleResponse/punto_vta", F::Numero)),
      Cbte(Pide("número del comprobante", "FedResp/FEDetalleResponse/cbt_desde", F::Numero)),
      Puede("último número del rango", "FedResp/FEDetalleResponse/cbt_hasta", F::Numero),
      Puede("documento del receptor", "FedResp/FEDetalleResponse/nro_doc", F::Documento),
      Puede("fecha del comprobante", "FedResp/FEDetalleResponse/fecha_cbte", F::Fecha)},
-    QStringLiteral("FedResp/FEDetalleResponse"), 3, {}};
+    QStringLiteral("FedResp/FEDetalleResponse"), 4, {}};
 
 const Operacion WSFEUltimo = Nada("AR", "WSFE FERecuperaLastCMPRequest",
                                   "la respuesta trae sólo el número (cbte_nro), sin punto de venta ni tipo");
@@ -91,6 +107,17 @@ const Operacion FEXConsultar{
     {Cbte(Pide("tipo de comprobante", "Cbte_tipo|Tipo_cbte", F::Numero)), Cbte(Pide("punto de venta", "Punto_vta", F::Numero)),
      Cbte(Pide("número del comprobante", "Cbte_nro", F::Numero))},
     {}, -1, {}};
+
+const Operacion WSFEUltimoId = Nada("AR", "WSFE FEUltNroRequest",
+                                    "la respuesta trae sólo el último número de solicitud que el servicio asignó");
+
+const Operacion WSFEValidar = Nada("AR", "WSFE FEConsultaCAERequest",
+                                   "la respuesta trae sólo si el comprobante y su CAE son válidos (Resultado)");
+
+const Operacion Dummies = Nada("AR", "WSFEv1, WSFE, WSFEX, WSMTXCA y A5: dummy",
+                               "la respuesta da el estado de los servidores del servicio, nada del pedido");
+
+const Operacion FEXPermiso = Nada("AR", "WSFEX FEXCheck_Permiso", "la respuesta trae sólo el estado del permiso (Status)");
 
 const Operacion FEXUltimo = Nada("AR", "WSFEX FEXGetLast_CMP",
                                  "la respuesta trae sólo el número y la fecha (Cbte_nro, Cbte_fecha)");
@@ -113,19 +140,43 @@ const Operacion MTXCAConsultar{
 const Operacion MTXCAUltimo = Nada("AR", "WSMTXCA consultarUltimoComprobanteAutorizado",
                                    "la respuesta trae sólo el número (numeroComprobante)");
 
+// The wsfecred operations on a credit invoice answer its current account by
+// the invoice (idCtaCte/idFactura): an account named only by its code
+// (codCtaCte, which the library never learns) names nothing it can check.
 const Operacion FCEOperacion{
-    QStringLiteral("AR"), QStringLiteral("wsfecred: aceptar, rechazar, cancelar, informar, transferir y rechazar nota"),
-    QStringLiteral("/Envelope/Body/*/*"),
-    // the credit invoice operated on: idCtaCte/idFactura, or idComprobante of a note
-    {Puede("CUIT del emisor", "idCtaCte/idFactura/CUITEmisor", F::Documento),
-     Cbte(Puede("tipo de comprobante", "idCtaCte/idFactura/codTipoCmp", F::Numero)),
-     Cbte(Puede("punto de venta", "idCtaCte/idFactura/ptoVta", F::Numero)),
-     Cbte(Puede("número del comprobante", "idCtaCte/idFactura/nroCmp", F::Numero)),
-     Puede("CUIT del emisor", "idComprobante/CUITEmisor", F::Documento),
-     Cbte(Puede("tipo de comprobante", "idComprobante/codTipoCmp", F::Numero)),
-     Cbte(Puede("punto de venta", "idComprobante/ptoVta", F::Numero)),
-     Cbte(Puede("número del comprobante", "idComprobante/nroCmp", F::Numero))},
+    QStringLiteral("AR"),
+    QStringLiteral("wsfecred: aceptar, rechazar, informar cancelación total, informar al agente y modificar opción de "
+                   "transferencia"),
+    QStringLiteral("/Envelope/Body/*/operacionFECredReturn"),
+    IdComprobante(QStringLiteral("idCtaCte/idFactura")), {}, -1, {}};
+
+const Operacion FCERechazarNota{
+    QStringLiteral("AR"), QStringLiteral("wsfecred rechazarNotaDC"),
+    QStringLiteral("/Envelope/Body/rechazarNotaDCResponse/rechazarNotaDCReturn"), IdComprobante(QStringLiteral("idComprobante")), {},
+    -1, {}};
+
+const Operacion FCEHistorial{
+    QStringLiteral("AR"), QStringLiteral("wsfecred consultarHistorialEstadosComprobante"),
+    QStringLiteral("/Envelope/Body/consultarHistorialEstadosComprobanteResponse/consultarHistorialEstadosComprobanteReturn"),
+    IdComprobante(QStringLiteral("idComprobante")), {}, -1, {}};
+
+// the account's invoice, as ComprobanteType writes it
+const Operacion FCECtaCte{
+    QStringLiteral("AR"), QStringLiteral("wsfecred consultarCtaCte"),
+    QStringLiteral("/Envelope/Body/consultarCtaCteResponse/consultarCtaCteReturn/ctaCte"), IdComprobante(QStringLiteral("factura"), true),
     {}, -1, {}};
+
+// one entry per voucher found: ours is the entry of its issuer, type, point
+// of sale and number
+const Operacion FCEComprobantes{
+    QStringLiteral("AR"), QStringLiteral("wsfecred consultarComprobantes"),
+    QStringLiteral("/Envelope/Body/consultarComprobantesResponse/*/arrayComprobantes"),
+    IdComprobante(QStringLiteral("comprobante"), true, true), QStringLiteral("comprobante"), 3, {}};
+
+const Operacion FCETablas = Nada("AR",
+                                 "wsfecred: tablas (retenciones, motivos de rechazo, ajustes, formas de cancelación), "
+                                 "cuentas comitente, obligado a recibir y monto obligado",
+                                 "una tabla, o el estado de la CUIT consultada, no nombran un comprobante del pedido");
 
 const Operacion A5Constancia{
     QStringLiteral("AR"), QStringLiteral("A5 getPersona_v2"),
@@ -135,11 +186,14 @@ const Operacion A5Constancia{
     {Pide("CUIT consultada", "datosGenerales/idPersona|errorConstancia/idPersona", F::Documento)},
     {}, -1, {}};
 
+// one entry per delivery note of the file: each note's own entry (its
+// unique number as the file wrote it) decides for that note, and only one
 const Operacion COT{
     QStringLiteral("AR"), QStringLiteral("COT (ARBA y AGIP): alta de remitos"),
     QStringLiteral("/TBCOMPROBANTE"),
-    {Puede("CUIT de la empresa", "cuitEmpresa", F::Documento)},
-    {}, -1, {}};
+    {Puede("CUIT de la empresa", "cuitEmpresa", F::Documento),
+     Cbte(Pide("el remito enviado", "validacionesRemitos/remito/numeroUnico", F::Texto))},
+    QStringLiteral("validacionesRemitos/remito"), 1, {}, true};
 
 const Operacion ARBA = Nada("AR", "ARBA y AGIP: error de la agencia (TBError)",
                             "un error de la agencia no nombra el remito: no autoriza nada");
@@ -252,9 +306,11 @@ namespace Identidad {
 QList<const Operacion*> Operaciones()
 {
     using namespace Op;
-    return {&WSAA,          &FEv1Autorizar, &FEv1Consultar, &FEv1Ultimo,      &FEv1Parametros,    &WSFEAutorizar,
-            &WSFEUltimo,    &FEXAutorizar,  &FEXConsultar,  &FEXUltimo,       &MTXCAAutorizar,    &MTXCAConsultar,
-            &MTXCAUltimo,   &FCEOperacion,  &A5Constancia,  &COT,             &ARBA,              &SifenEnviarDE,
+    return {&WSAA,           &FEv1Autorizar,   &FEv1Consultar, &FEv1Ultimo,      &FEv1Parametros, &WSFEAutorizar,
+            &WSFEUltimo,     &WSFEUltimoId,    &WSFEValidar,   &Dummies,         &FEXAutorizar,   &FEXConsultar,
+            &FEXUltimo,      &FEXPermiso,      &MTXCAAutorizar, &MTXCAConsultar, &MTXCAUltimo,    &FCEOperacion,
+            &FCERechazarNota, &FCEHistorial,   &FCECtaCte,     &FCEComprobantes, &FCETablas,      &A5Constancia,
+            &COT,            &ARBA,            &SifenEnviarDE,
             &SifenEnviarLote, &SifenConsultarLote, &SifenConsultarDE, &SifenConsultarRUC, &SifenEvento, &SifenEventoDE,
             &SETPagina,     &UCFEEnviar,    &UCFEProximo,   &UCFEEco,         &GFEEnviar,         &GFEConsultar,
             &GFECAE};

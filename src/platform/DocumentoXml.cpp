@@ -450,6 +450,9 @@ Lectura LeerDecisiva(const QList<Nodo>& copias)
     Lectura r;
     r.estado = HojaDecisiva(copias, r.valor);
     if (r.estado != Decisiva::Ambigua) return r;
+    // a few values tell why; a hostile answer's thousands would only slow
+    // the reading and fill the box
+    constexpr qsizetype maximo = 3;
     QStringList vistos;
     for (const Nodo& n : copias) {
         QString t;
@@ -462,7 +465,12 @@ Lectura LeerDecisiva(const QList<Nodo>& copias)
             if (t.size() > 40) t = t.left(40) + QStringLiteral("...");
             t = QLatin1Char('"') + t + QLatin1Char('"');
         }
-        if (!vistos.contains(t)) vistos << t;
+        if (vistos.contains(t)) continue;
+        if (vistos.size() == maximo) {
+            vistos << QStringLiteral("otros");
+            break;
+        }
+        vistos << t;
     }
     r.motivo = vistos.join(QStringLiteral(" y "));
     return r;
@@ -510,10 +518,14 @@ QString Documento::Xml(const QString& ruta) const
     if (!d_->doc) return {};
     const QStringList pasos = Pasos(ruta);
     if (pasos.isEmpty()) return {};
-    const xmlNode* n = Buscar(d_->doc->children, pasos, 0);
-    if (!n) return {};
+    return Nodo(Buscar(d_->doc->children, pasos, 0)).Xml();
+}
+
+QString Nodo::Xml() const
+{
+    if (!n_) return {};
     xmlBufferPtr buf = xmlBufferCreate();
-    xmlNodeDump(buf, d_->doc, const_cast<xmlNode*>(n), 0, 0);
+    xmlNodeDump(buf, n_->doc, const_cast<xmlNode*>(n_), 0, 0);
     const QString r = Utf8(xmlBufferContent(buf));
     xmlBufferFree(buf);
     return r;

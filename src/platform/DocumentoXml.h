@@ -62,6 +62,8 @@ public:
     bool Hoja(QString& texto) const;
     // The text of Hoja, or empty.
     QString Texto() const;
+    // The element's markup, or empty.
+    QString Xml() const;
     // The value of the attribute of that local name (any prefix); false
     // when the element has none.
     bool Atributo(const QString& nombre, QString& texto) const;

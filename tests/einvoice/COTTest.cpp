@@ -356,7 +356,7 @@ protected:
         return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><TBCOMPROBANTE><cuitEmpresa>30712345671</cuitEmpresa>"
                               "<numeroComprobante>123456789012</numeroComprobante><codigoIntegridad>") +
                QString(20, QLatin1Char('Z')) + QString(50, QLatin1Char('I')) +
-               QStringLiteral("</codigoIntegridad><validacionesRemitos><remito><numeroUnico>0910000300001234</numeroUnico><procesado>") +
+               QStringLiteral("</codigoIntegridad><validacionesRemitos><remito><numeroUnico>0010000300001234</numeroUnico><procesado>") +
                procesado +
                QStringLiteral("</procesado><errores><error><codigo>12</codigo><descripcion>CUIT inválido</descripcion></error></errores>"
                               "</remito></validacionesRemitos></TBCOMPROBANTE>");
@@ -545,16 +545,18 @@ TEST_F(RespuestasARBA, VoucherAndErrorAnswers)
                               "<validacionesRemitos>") + remitos + QStringLiteral("</validacionesRemitos></TBCOMPROBANTE>");
     };
     QString numero, codigo;
-    // " si " is accepted; of two remitos only the first counts
-    ARBAWS::LeerRespuestaCOT(comprobante(remito("0910000100000001", " si ", "", "") + remito("0910000100000002", "NO", "7", "x")),
-                             numero, codigo);
+    const QString nuestro = QStringLiteral("0910000100000001"), otro = QStringLiteral("0910000100000002");
+    // " si " is accepted; each note's own entry decides for it, wherever it stands
+    ARBAWS::LeerRespuestaCOT(comprobante(remito("0910000100000002", "NO", "7", "x") + remito("0910000100000001", " si ", "", "")),
+                             numero, codigo, QString(), nuestro);
     EXPECT_EQ(numero, QStringLiteral("555"));
     EXPECT_EQ(codigo, QStringLiteral("CI9"));
     EXPECT_TRUE(ui().cajas.empty());
-    // refused: the box with the number from its fourth character, empty outputs
-    ARBAWS::LeerRespuestaCOT(comprobante(remito("0910000100000002", "NO", "7", "Falta domicilio") +
-                                         remito("0910000100000001", "SI", "", "")),
-                             numero, codigo);
+    // refused: the box with the number from its fourth character, empty
+    // outputs, though another note before it was processed
+    ARBAWS::LeerRespuestaCOT(comprobante(remito("0910000100000001", "SI", "", "") +
+                                         remito("0910000100000002", "NO", "7", "Falta domicilio")),
+                             numero, codigo, QString(), otro);
     EXPECT_TRUE(numero.isEmpty() && codigo.isEmpty());
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Respuesta de ARBA"));
@@ -565,9 +567,12 @@ TEST_F(RespuestasARBA, VoucherAndErrorAnswers)
     const QString error = QStringLiteral("<TBError><mensajeError>  Archivo duplicado </mensajeError></TBError>");
     EXPECT_EQ(ARBAWS::LeerErrorARBA(error), QStringLiteral("Archivo duplicado"));
     EXPECT_EQ(ARBAWS::LeerErrorARBA(comprobante(QString())), QString());
-    ARBAWS::LeerRespuestaCOT(error, numero, codigo);
+    ARBAWS::LeerRespuestaCOT(error, numero, codigo, QString(), nuestro);
     EXPECT_TRUE(numero.isEmpty() && codigo.isEmpty());
-    EXPECT_EQ(ui().cajas.size(), 1u);
+    ASSERT_EQ(ui().cajas.size(), 2u);
+    EXPECT_EQ(ui().Ultima().texto, QStringLiteral("La respuesta no corresponde a lo enviado: la respuesta no trae el remito enviado."
+                                                  "\r\n\r\nError Nº: 91"));
+    ui().cajas.pop_back();
 
     // not XML: the parser's description, from both readers
     const QString pagina = QStringLiteral("<html><body><p>Service unavailable");
@@ -577,9 +582,52 @@ TEST_F(RespuestasARBA, VoucherAndErrorAnswers)
     EXPECT_TRUE(descripcion.contains(QStringLiteral("\r\nPosición en el Archivo: ")));
     EXPECT_TRUE(descripcion.contains(QStringLiteral("\r\nTexto Fuente: ")));
     EXPECT_TRUE(ARBAWS::LeerErrorARBA(QString()).startsWith(QStringLiteral("Error Nº: ")));
-    ARBAWS::LeerRespuestaCOT(pagina, numero, codigo);
+    ARBAWS::LeerRespuestaCOT(pagina, numero, codigo, QString(), nuestro);
     ASSERT_EQ(ui().cajas.size(), 2u);
     EXPECT_EQ(ui().Ultima().texto, descripcion);
+}
+
+// An answer without an entry for our note, or with two, grants it nothing:
+// error 91, one box.
+TEST_F(RespuestasARBA, NoEntryOrTwoForOurNoteDecideNothing)
+{
+    auto remito = [](const char* unico, const char* procesado) {
+        return QStringLiteral("<remito><numeroUnico>%1</numeroUnico><procesado>%2</procesado></remito>")
+            .arg(QLatin1String(unico), QLatin1String(procesado));
+    };
+    auto comprobante = [](const QString& remitos) {
+        return QStringLiteral("<TBCOMPROBANTE><cuitEmpresa>30712345671</cuitEmpresa><numeroComprobante>555</numeroComprobante>"
+                              "<codigoIntegridad>CI9</codigoIntegridad><validacionesRemitos>") +
+               remitos + QStringLiteral("</validacionesRemitos></TBCOMPROBANTE>");
+    };
+    const struct {
+        const char* caso;
+        QString respuesta;
+        const char* motivo;
+    } casos[] = {
+        {"another note only", comprobante(remito("0910000100000002", "SI")), "la respuesta no trae el remito enviado"},
+        {"no notes", comprobante(QString()), "la respuesta no trae el remito enviado"},
+        {"ours twice", comprobante(remito("0910000100000001", "SI") + remito("0910000100000001", "NO")),
+         "la respuesta nombra más de una vez el remito enviado"},
+        {"ours twice, both processed", comprobante(remito("0910000100000001", "SI") + remito(" 0910000100000001 ", "SI")),
+         "la respuesta nombra más de una vez el remito enviado"},
+        {"another company", QString(comprobante(remito("0910000100000001", "SI"))).replace(QStringLiteral("30712345671"),
+                                                                                          QStringLiteral("-30712345671")),
+         "CUIT de la empresa"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        QString numero = QStringLiteral("x"), codigo = QStringLiteral("y");
+        ARBAWS::LeerRespuestaCOT(c.respuesta, numero, codigo, QStringLiteral("30712345671"), QStringLiteral("0910000100000001"));
+        EXPECT_TRUE(numero.isEmpty() && codigo.isEmpty());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().Ultima().texto.contains(QString::fromUtf8(c.motivo))) << ui().Ultima().texto.toStdString();
+        EXPECT_TRUE(ui().Ultima().texto.endsWith(QStringLiteral("Error Nº: 91")));
+    }
+    // the file's note: its "02" line's unique number
+    EXPECT_EQ(ARBAWS::RemitoDelArchivo(QStringLiteral("01|30712345671\r\n02|20261201|0910000100000001|20261201| |E\r\n04|1")),
+              QStringLiteral("0910000100000001"));
 }
 
 TEST_F(RespuestasARBA, RequestFileReading)

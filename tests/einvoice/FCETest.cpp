@@ -19,6 +19,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <functional>
 #include <memory>
 
@@ -276,7 +277,10 @@ TEST_P(FCE, AcceptanceGoldenWithNotesPaymentsWithholdingsAndBankAccount)
 
 TEST_P(FCE, AcceptanceWithoutTotalOrNotesAndTheBankAccountRules)
 {
-    servidor->Responder(Grabacion(QStringLiteral("aceptarFECred_A.xml")));
+    // the answer names the invoice sent: number 50
+    servidor->Responder(ServicioFalso::Respuesta::Texto(
+        200, QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("aceptarFECred_A.xml")))
+                 .replace(QStringLiteral("<nroCmp>45</nroCmp>"), QStringLiteral("<nroCmp>50</nroCmp>"))));
     // a 12-character number, no notes, nothing cancelled or withheld
     ClsCtacliWSFE r;
     r.CODIGO = QStringLiteral("FCE");
@@ -488,8 +492,11 @@ TEST_P(FCE, TableAndVoucherQueries)
         EXPECT_FALSE(r.isEmpty());
     }
     QString r;
+    // the queries of one invoice: answered about it
+    servidor->Responder(Grabacion(QStringLiteral("consultarCtaCte_DOL.xml")));
     EXPECT_TRUE(ConsultarCtaCteFCE(r, kCuitEmisor, QStringLiteral("201"), QStringLiteral("00003"), QStringLiteral("00000045")));
     EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarCtaCte.xml")));
+    servidor->Responder(Grabacion(QStringLiteral("consultarHistorialEstados.xml")));
     EXPECT_TRUE(ConsultarHistorialEstadosFCE(r, QStringLiteral("30711111112"), QStringLiteral("201"), QStringLiteral("00003"),
                                              QStringLiteral("00000045")));
     EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarHistorialEstadosComprobante.xml")));
@@ -521,7 +528,7 @@ TEST_P(FCE, ReadersOfOneVoucher)
 {
     const QString cuit = kCuitEmisor, cod = QStringLiteral("FCE"), a = QStringLiteral("A"), j = QStringLiteral("J"),
                   nro = QStringLiteral("0000300000045");
-    // the latest date-time wins, out of document order; the first of two equal stays
+    // the latest date-time wins, out of document order
     QString estado = QStringLiteral("x");
     servidor->Responder(Grabacion(QStringLiteral("consultarHistorialEstados.xml")));
     EXPECT_TRUE(HistorialEstadosComprobanteFCE(cuit, cod, a, j, nro, estado));
@@ -532,17 +539,21 @@ TEST_P(FCE, ReadersOfOneVoucher)
 
     double saldo = 5, aceptado = 5, cotizacion = 5;
     QString e, tipo, opcion;
-    servidor->Responder(Grabacion(QStringLiteral("consultarCtaCte_DOL.xml")));
-    EXPECT_TRUE(LeerSaldoCtaCteFCE(cuit, cod, a, j, nro, saldo, aceptado));
-    EXPECT_DOUBLE_EQ(saldo, 125000.5);
-    EXPECT_DOUBLE_EQ(aceptado, 120000);
-    EXPECT_TRUE(LeerCotizacionCtaCteFCE(cuit, cod, a, j, nro, cotizacion));
-    EXPECT_DOUBLE_EQ(cotizacion, 1050.25);
-    EXPECT_TRUE(LeerEstadoCtaCteFCE(cuit, cod, a, j, nro, e, tipo, opcion));
-    EXPECT_EQ(e, QStringLiteral("Aceptada"));
-    EXPECT_EQ(tipo, QStringLiteral(" Expresa"));
-    EXPECT_EQ(opcion, QStringLiteral("SCA"));
-    EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarCtaCte.xml")));
+    // read by local names from the account the check passed, whatever the prefixes
+    for (const char* archivo : {"consultarCtaCte_DOL.xml", "consultarCtaCte_otros_prefijos.xml"}) {
+        SCOPED_TRACE(archivo);
+        servidor->Responder(Grabacion(QLatin1String(archivo)));
+        EXPECT_TRUE(LeerSaldoCtaCteFCE(cuit, cod, a, j, nro, saldo, aceptado));
+        EXPECT_DOUBLE_EQ(saldo, 125000.5);
+        EXPECT_DOUBLE_EQ(aceptado, 120000);
+        EXPECT_TRUE(LeerCotizacionCtaCteFCE(cuit, cod, a, j, nro, cotizacion));
+        EXPECT_DOUBLE_EQ(cotizacion, 1050.25);
+        EXPECT_TRUE(LeerEstadoCtaCteFCE(cuit, cod, a, j, nro, e, tipo, opcion));
+        EXPECT_EQ(e, QStringLiteral("Aceptada"));
+        EXPECT_EQ(tipo, QStringLiteral(" Expresa"));
+        EXPECT_EQ(opcion, QStringLiteral("SCA"));
+        EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarCtaCte.xml")));
+    }
 
     // " pes ": the local currency has no rate; no saldo gives -1
     servidor->Responder(Grabacion(QStringLiteral("consultarCtaCte_pes.xml")));
@@ -553,17 +564,34 @@ TEST_P(FCE, ReadersOfOneVoucher)
     EXPECT_DOUBLE_EQ(aceptado, 120000);
     EXPECT_TRUE(ui().cajas.empty());
 
-    // other prefixes read as missing elements
-    servidor->Responder(Grabacion(QStringLiteral("consultarCtaCte_otros_prefijos.xml")));
-    EXPECT_TRUE(LeerSaldoCtaCteFCE(cuit, cod, a, j, nro, saldo, aceptado));
-    EXPECT_DOUBLE_EQ(saldo, -1);
-    EXPECT_DOUBLE_EQ(aceptado, -1);
-    EXPECT_FALSE(LeerCotizacionCtaCteFCE(cuit, cod, a, j, nro, cotizacion));
-    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Obtener Ultima Cotizacion"));
-    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Descripción: ")));
+    // the account or the history of another invoice: nothing read, error 91
+    auto deOtra = [&](const char* archivo) {
+        servidor->Responder(ServicioFalso::Respuesta::Texto(
+            200, QString::fromUtf8(Soporte::LeerBytes(kDatos + QLatin1String(archivo)))
+                     .replace(QStringLiteral("<nroCmp>45</nroCmp>"), QStringLiteral("<nroCmp>46</nroCmp>"))));
+    };
+    deOtra("consultarCtaCte_DOL.xml");
+    saldo = aceptado = 5;
+    EXPECT_FALSE(LeerSaldoCtaCteFCE(cuit, cod, a, j, nro, saldo, aceptado));
+    EXPECT_DOUBLE_EQ(saldo, 0);
+    EXPECT_DOUBLE_EQ(aceptado, 5);
     EXPECT_FALSE(LeerEstadoCtaCteFCE(cuit, cod, a, j, nro, e, tipo, opcion));
-    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Obtener el Estado de la Cuenta Corriente en la AFIP"));
-    EXPECT_EQ(ui().cajas.size(), 2u);
+    EXPECT_TRUE(e.isEmpty());
+    deOtra("consultarHistorialEstados.xml");
+    EXPECT_FALSE(HistorialEstadosComprobanteFCE(cuit, cod, a, j, nro, estado));
+    EXPECT_TRUE(estado.isEmpty());
+    ASSERT_EQ(ui().cajas.size(), 3u);
+    for (const auto& c : ui().cajas) EXPECT_TRUE(c.texto.contains(QStringLiteral("Error Nº: 91"))) << c.texto.toStdString();
+    // two states at the latest date-time decide nothing
+    ui().cajas.clear();
+    servidor->Responder(ServicioFalso::Respuesta::Texto(
+        200, QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("consultarHistorialEstados.xml")))
+                 .replace(QStringLiteral("T15:29:00"), QStringLiteral("T15:30:00"))));
+    EXPECT_FALSE(HistorialEstadosComprobanteFCE(cuit, cod, a, j, nro, estado));
+    EXPECT_TRUE(estado.isEmpty());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("estados distintos"))) << ui().Ultima().texto.toStdString();
+    ui().cajas.clear();
 
     // a code without an authority type: nothing is sent
     servidor->Olvidar();
@@ -604,10 +632,36 @@ TEST_P(FCE, VoucherSearchFindsByZeroFilledPointOfSaleAndNumber)
     EXPECT_EQ(opcion, QStringLiteral("SCA"));
     EXPECT_TRUE(ui().cajas.empty());
 
-    // nothing to narrow the search: authRequest and the role only
-    EXPECT_TRUE(ConsultarComprobantesFCE(r, QStringLiteral("Emisor"), QString(), QStringLiteral("XXX"), QStringLiteral("A"),
-                                         QStringLiteral("J"), QStringLiteral("001200000123"), 0));
+    // ours is the entry of its issuer, type, point of sale and number: an
+    // entry of another issuer with our number first decides nothing of ours
+    const QString grabada = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("consultarComprobantes.xml")));
+    servidor->Responder(ServicioFalso::Respuesta::Texto(
+        200, QString(grabada).replace(QStringLiteral("<cuitEmisor>30711111112</cuitEmisor><codTipoCmp>201</codTipoCmp><ptovta>12</ptovta>"
+                                                     "<nroCmp>122</nroCmp>"),
+                                      QStringLiteral("<cuitEmisor>30799999991</cuitEmisor><codTipoCmp>201</codTipoCmp><ptovta>12</ptovta>"
+                                                     "<nroCmp>123</nroCmp>"))));
+    EXPECT_TRUE(EstadoComprobanteFCE(QStringLiteral("Receptor"), kCuitEmisor, QStringLiteral("FCE"), QStringLiteral("A"),
+                                     QStringLiteral("J"), QStringLiteral("0001200000123"), emision, estado, opcion));
+    EXPECT_EQ(estado, QStringLiteral("Aceptada"));
+    EXPECT_TRUE(ui().cajas.empty());
+    // two entries of ours with different states decide nothing
+    servidor->Responder(ServicioFalso::Respuesta::Texto(
+        200, QString(grabada).replace(QStringLiteral("<nroCmp>00000124</nroCmp>"), QStringLiteral("<nroCmp>00000123</nroCmp>"))));
+    EXPECT_FALSE(EstadoComprobanteFCE(QStringLiteral("Receptor"), kCuitEmisor, QStringLiteral("FCE"), QStringLiteral("A"),
+                                      QStringLiteral("J"), QStringLiteral("0001200000123"), emision, estado, opcion));
+    EXPECT_TRUE(estado.isEmpty());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("estados distintos del comprobante"))) << ui().Ultima().texto.toStdString();
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("Error Nº: 91")));
+    ui().cajas.clear();
+    servidor->Responder(Grabacion(QStringLiteral("consultarComprobantes.xml")));
+
+    // nothing to narrow the search: authRequest and the role only; a
+    // voucher without its type can be told by no entry
+    EXPECT_FALSE(ConsultarComprobantesFCE(r, QStringLiteral("Emisor"), QString(), QStringLiteral("XXX"), QStringLiteral("A"),
+                                          QStringLiteral("J"), QStringLiteral("001200000123"), 0));
     EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarComprobantes_minimo.xml")));
+    ui().cajas.clear();
 
     // not in the answer: the box with the voucher
     EXPECT_FALSE(ConsultarComprobantesFCE(r, QStringLiteral("Receptor"), kCuitEmisor, QStringLiteral("FCE"), QStringLiteral("A"),
@@ -717,12 +771,13 @@ TEST_P(FCE, ObligationToReceiveCreditInvoices)
 TEST_P(FCE, AnAcceptanceNamingAnotherCreditInvoiceOperatesNothing)
 {
     const QString aceptada = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("aceptarFECred_A.xml")));
+    const QRegularExpression cuenta(QStringLiteral("<idCtaCte>.*</idCtaCte>"));
+    auto cuentaEs = [&](const QString& texto) { return QString(aceptada).replace(cuenta, texto); };
     auto con = [&](const char* cuit, const char* tipo, const char* pv, const char* nro) {
-        return QString(aceptada).replace(QStringLiteral("<codCtaCte>1234</codCtaCte>"),
-                                         QStringLiteral("<idCtaCte><codCtaCte>1234</codCtaCte><idFactura><CUITEmisor>%1</CUITEmisor>"
-                                                        "<codTipoCmp>%2</codTipoCmp><ptoVta>%3</ptoVta><nroCmp>%4</nroCmp></idFactura>"
-                                                        "</idCtaCte>")
-                                             .arg(QLatin1String(cuit), QLatin1String(tipo), QLatin1String(pv), QLatin1String(nro)));
+        return cuentaEs(QStringLiteral("<idCtaCte><idFactura><CUITEmisor>%1</CUITEmisor>"
+                                       "<codTipoCmp>%2</codTipoCmp><ptoVta>%3</ptoVta><nroCmp>%4</nroCmp></idFactura>"
+                                       "</idCtaCte>")
+                            .arg(QLatin1String(cuit), QLatin1String(tipo), QLatin1String(pv), QLatin1String(nro)));
     };
     const struct {
         const char* caso;
@@ -733,6 +788,11 @@ TEST_P(FCE, AnAcceptanceNamingAnotherCreditInvoiceOperatesNothing)
         {"this invoice, zero-filled", con("30-71111111-2", "0201", "00003", "00000045"), ""},
         {"another number", con("30711111112", "201", "3", "46"), "la respuesta no trae el comprobante enviado"},
         {"another issuer", con("30722222223", "201", "3", "45"), "CUIT del emisor (enviado \"30711111112\", recibido \"30722222223\")"},
+        // the account named only by its code, or not at all: nothing to check it by
+        {"only the account code", cuentaEs(QStringLiteral("<idCtaCte><codCtaCte>1234</codCtaCte></idCtaCte>")),
+         "la respuesta no trae CUIT del emisor"},
+        {"no account", cuentaEs(QString()), "la respuesta no trae CUIT del emisor"},
+        {"the issuer with a sign", con("-30711111112", "201", "3", "45"), "CUIT del emisor"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -752,6 +812,34 @@ TEST_P(FCE, AnAcceptanceNamingAnotherCreditInvoiceOperatesNothing)
         ASSERT_EQ(ui().cajas.size(), 1u);
         EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
     }
+}
+
+// "Already done" (1107) and the transfer option's 1106 decide only about the
+// invoice they name: about another one they are neither done nor this
+// one's rejection, whatever their result.
+TEST_P(FCE, AnAlreadyDoneOfAnotherInvoiceIsNotThisOnes)
+{
+    auto otra = [](const char* archivo) {
+        return ServicioFalso::Respuesta::Texto(
+            200, QString::fromUtf8(Soporte::LeerBytes(kDatos + QLatin1String(archivo)))
+                     .replace(QStringLiteral("<nroCmp>45</nroCmp>"), QStringLiteral("<nroCmp>46</nroCmp>")));
+    };
+    ClsCtacliWSFE r = Factura();
+    r.OpcionFCE = QStringLiteral("ADC");
+    servidor->Responder(otra("informarCancelacionTotalFECred_1107.xml"));
+    EXPECT_FALSE(InformarCancelacionTotalFCE(kCuitEmisor, r));
+    EXPECT_EQ(Ultima(QStringLiteral("RESULTADO")), QStringLiteral("E"));
+    EXPECT_EQ(Ultima(QStringLiteral("CODIGOERROR")), QStringLiteral("91"));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("la respuesta no trae el comprobante enviado")))
+        << ui().cajas[0].texto.toStdString();
+    ui().cajas.clear();
+    servidor->Responder(otra("modificarOpcionTransferencia_1106.xml"));
+    EXPECT_FALSE(ModificarOpcionTransferenciaFCE(r));
+    EXPECT_EQ(Ultima(QStringLiteral("CODIGOERROR")), QStringLiteral("91"));
+    EXPECT_TRUE(Ultima(QStringLiteral("MOTIVO")).isEmpty());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
 }
 
 TEST_P(FCE, TwoValuesOfTheResultOrADecidingErrorBesideAnotherAreNoAcceptance)

@@ -5,6 +5,7 @@
 // equivalent writings are the same value.
 #include "einvoice/Identidad.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -128,11 +129,18 @@ QStringList Enviados(const Operacion& op)
     return r;
 }
 
+// The comparison, and the gate every client passes the answer through: it
+// refuses what the comparison finds another, and lets through only the
+// nodes of an answer it finds the request's.
 Veredicto Leer(const Operacion& op, const QString& xml)
 {
     DocumentoXml::Documento d;
     EXPECT_TRUE(d.Cargar(xml)) << xml.toStdString();
-    return Comparar(op, d, Enviados(op));
+    const Veredicto v = Comparar(op, d, Enviados(op));
+    const Paso p = Revisar(op, d, Enviados(op));
+    EXPECT_EQ(p.Abierto(), !v.Otro()) << xml.toStdString();
+    EXPECT_EQ(p.nodos.isEmpty(), v.Otro()) << xml.toStdString();
+    return v;
 }
 
 QMap<int, QStringList> Todos(const Operacion& op)
@@ -230,7 +238,9 @@ TEST(Identidad, EveryOperationIsDescribedOnce)
                           "WSFE FEAutRequest", "WSFEX FEXAuthorize", "WSFEX FEXGetCMP", "WSFEX FEXGetLast_CMP",
                           "WSMTXCA consultarComprobante", "WSMTXCA consultarUltimoComprobanteAutorizado", "A5 getPersona_v2",
                           "SIFEN siRecepDE", "SIFEN siRecepLoteDE", "SIFEN siConsLoteDE", "SIFEN siConsDE", "SIFEN siConsRUC",
-                          "SIFEN siRecepEvento"})
+                          "SIFEN siRecepEvento", "WSFE FEUltNroRequest", "WSFE FEConsultaCAERequest", "WSFEX FEXCheck_Permiso",
+                          "wsfecred rechazarNotaDC", "wsfecred consultarHistorialEstadosComprobante", "wsfecred consultarCtaCte",
+                          "wsfecred consultarComprobantes"})
         EXPECT_TRUE(nombres.contains(QString::fromUtf8(n))) << n;
 }
 
@@ -241,13 +251,34 @@ TEST(Identidad, ValuesCompareInTheirForm)
         const char* a;
         const char* b;
         bool iguales;
+        const char* pais = "";
     };
     const Caso casos[] = {
-        {Forma::Numero, "111", "0111", true},
-        {Forma::Numero, "111", "111.0", false},
+        {Forma::Numero, "111", "0111", true, ""},
+        {Forma::Numero, "111", "111.0", false, ""},
         {Forma::Numero, "1 11", "111", false},
         {Forma::Numero, "", "0", false},
-        {Forma::Documento, "80012345-6", "800123456", true},
+        // each country's written forms; a sign is never a separator
+        {Forma::Documento, "20-11111111-2", "20111111112", true},
+        {Forma::Documento, "20-11111111-2", "020111111112", true, "AR"},
+        {Forma::Documento, "-20111111112", "20111111112", false},
+        {Forma::Documento, "+20111111112", "20111111112", false},
+        {Forma::Documento, "20111111112-", "20111111112", false},
+        {Forma::Documento, "2011111111-2", "20111111112", false, "AR"},
+        {Forma::Documento, "20.111.111.112", "20111111112", false, "AR"},
+        {Forma::Documento, "8006956-3", "80069563", false, "PY"},
+        {Forma::Documento, "8006956-3", "80069563", false},
+        {Forma::Documento, "8006956-3", "08006956-3", true, "PY"},
+        {Forma::Documento, "8006956-3", "8006956-4", false, "PY"},
+        {Forma::Documento, "80012345-6", "800123456", false, "PY"},
+        {Forma::Documento, "21-999983-0019", "219999830019", true, "UY"},
+        {Forma::Documento, "21-999983-0019", "219999830019", true},
+        {Forma::Documento, "1.234.567-8", "12345678", true, "UY"},
+        {Forma::Documento, "1.234.567-8", "12345678", false, "PY"},
+        {Forma::Documento, "1.23.567-8", "1235678", false, "UY"},
+        {Forma::Documento, "0-21999983-0019", "219999830019", true, "UY"},
+        {Forma::Documento, "0-21999983-0019", "219999830019", false, "AR"},
+        {Forma::Documento, "-219999830019", "219999830019", false, "UY"},
         {Forma::Documento, "ab123", "AB123", true},
         {Forma::Documento, "00", "0", true},
         {Forma::Documento, "20111111112", "20111111113", false},
@@ -264,7 +295,8 @@ TEST(Identidad, ValuesCompareInTheirForm)
         {Forma::SinCaso, "Abc", "Abd", false},
     };
     for (const Caso& c : casos)
-        EXPECT_EQ(Iguales(c.forma, QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.iguales) << c.a << " / " << c.b;
+        EXPECT_EQ(Iguales(c.forma, QString::fromUtf8(c.a), QString::fromUtf8(c.b), QString::fromUtf8(c.pais)), c.iguales)
+            << c.a << " / " << c.b << " " << c.pais;
 }
 
 TEST(Identidad, ACopyHoldingMarkupIsNoValue)
@@ -340,4 +372,74 @@ TEST(Identidad, RecordedAnswersNameTheirRequests)
         ASSERT_TRUE(o.Cargar(cambiada));
         EXPECT_EQ(Comparar(*c.op, o, c.enviados).estado, Estado::Otro);
     }
+}
+
+// One pass over the copies: an answer naming the field thousands of times
+// with different values is another, and its reason lists a few of them.
+TEST(Identidad, ManyValuesAreJudgedAtTheSecondAndTheReasonIsShort)
+{
+    for (const Operacion* op : {&Op::A5Constancia, &Op::FEv1Autorizar}) {
+        SCOPED_TRACE(op->nombre.toStdString());
+        const int c = op == &Op::A5Constancia ? 0 : 4;   // idPersona, CbteHasta
+        QMap<int, QStringList> v = Todos(*op);
+        v[c].clear();
+        for (int i = 0; i < 5000; ++i) v[c] << QString::number(20111111112LL + i);
+        const Veredicto r = Leer(*op, Respuesta(*op, v, Escritura::Prefijos));
+        EXPECT_EQ(r.estado, Estado::Otro);
+        EXPECT_TRUE(r.varios);
+        EXPECT_LT(Motivo(r).size(), 300) << Motivo(r).size();
+        EXPECT_TRUE(Motivo(r).contains(QStringLiteral("otros"))) << Motivo(r).toStdString();
+    }
+}
+
+// A gate of one entry per object: the entry naming ours decides, alone.
+TEST(Identidad, TheOneEntryOfOursPassesNoneOrTwoDecideNothing)
+{
+    auto remito = [](const char* unico, const char* procesado) {
+        return QStringLiteral("<remito><numeroUnico>%1</numeroUnico><procesado>%2</procesado></remito>")
+            .arg(QLatin1String(unico), QLatin1String(procesado));
+    };
+    auto revisar = [](const QString& remitos) {
+        DocumentoXml::Documento d;
+        EXPECT_TRUE(d.Cargar(QStringLiteral("<TBCOMPROBANTE><cuitEmpresa>30712345671</cuitEmpresa><validacionesRemitos>") +
+                             remitos + QStringLiteral("</validacionesRemitos></TBCOMPROBANTE>")));
+        const Paso p = Revisar(Op::COT, d, {QStringLiteral("30712345671"), QStringLiteral("0910000300001234")});
+        return std::make_pair(p.Abierto() ? p.nodos.value(0).Ruta(QStringLiteral("procesado")).Texto() : Motivo(p.veredicto),
+                              p.nodos.size());
+    };
+    EXPECT_EQ(revisar(remito("0910000300009999", "SI") + remito("0910000300001234", "NO")),
+              std::make_pair(QStringLiteral("NO"), qsizetype(1)));
+    EXPECT_EQ(revisar(remito("0910000300001234", "SI") + remito("0910000300009999", "NO")),
+              std::make_pair(QStringLiteral("SI"), qsizetype(1)));
+    EXPECT_EQ(revisar(remito("0910000300009999", "SI")),
+              std::make_pair(QStringLiteral("la respuesta no trae el remito enviado"), qsizetype(0)));
+    EXPECT_EQ(revisar(QString()), std::make_pair(QStringLiteral("la respuesta no trae el remito enviado"), qsizetype(0)));
+    EXPECT_EQ(revisar(remito("0910000300001234", "SI") + remito("0910000300001234", "SI")),
+              std::make_pair(QStringLiteral("la respuesta nombra más de una vez el remito enviado (\"0910000300001234\")"),
+                             qsizetype(0)));
+}
+
+// An answer of another operation's element is said to be one.
+TEST(Identidad, AnotherOperationsAnswerIsNamed)
+{
+    DocumentoXml::Documento d;
+    ASSERT_TRUE(d.Cargar(QStringLiteral("<s:Envelope xmlns:s=\"urn:s\"><s:Body><getPersonaResponse><personaReturn><datosGenerales>"
+                                        "<idPersona>20123456786</idPersona></datosGenerales></personaReturn></getPersonaResponse>"
+                                        "</s:Body></s:Envelope>")));
+    const Paso p = Revisar(Op::A5Constancia, d, {QStringLiteral("20123456786")});
+    EXPECT_FALSE(p.Abierto());
+    EXPECT_TRUE(p.veredicto.ajena);
+    EXPECT_EQ(Motivo(p.veredicto), QStringLiteral("la respuesta es de otra operación (getPersonaResponse), no de la consultada"));
+}
+
+// The completeness check these tests run under: a send under a description
+// the table does not hold fails the test that makes it.
+TEST(Identidad, ASendUnderAnOperationTheTableLacksFails)
+{
+    static const Operacion fuera{QStringLiteral("AR"), QStringLiteral("fuera de la tabla"), QStringLiteral("/x"), {}, {}, -1,
+                                 QStringLiteral("no está en la tabla")};
+    static const Operacion copia = Op::COT;
+    EXPECT_NONFATAL_FAILURE(Enviando(fuera), "una operación que la tabla no tiene");
+    EXPECT_NONFATAL_FAILURE(Enviando(copia), "una operación que la tabla no tiene");
+    for (const Operacion* op : Operaciones()) Enviando(*op);
 }

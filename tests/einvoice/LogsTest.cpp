@@ -181,7 +181,7 @@ TEST_P(Logs, ALoggedRequestThatTimedOutIsResentAsAQuery)
     ASSERT_GT(id, 0);
     QString respuesta, descripcion;
     qint32 numero = 0;
-    EXPECT_FALSE(ConsumirServicioWeb(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("<pedido/>"), respuesta, numero,
+    EXPECT_FALSE(ConsumirServicioWeb(Identidad::Op::FEv1Parametros, QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("<pedido/>"), respuesta, numero,
                                      descripcion));
     EXPECT_EQ(numero, TransporteHttp::ErrorTiempoAgotado);
     EXPECT_TRUE(ActualizoAFIPWSFE(id, QStringLiteral("<pedido/>"), respuesta, QStringLiteral("E"), QString(), QString(), numero,

@@ -427,6 +427,9 @@ TEST_P(MTXCA, LastNumber)
         {"two values", QStringLiteral("<numeroComprobante>41</numeroComprobante><numeroComprobante>42</numeroComprobante>"),
          QString()},
         {"no number", QStringLiteral("<numeroComprobante>4x</numeroComprobante>"), QString()},
+        // empty is no value: only a number left out means none issued
+        {"empty", QStringLiteral("<numeroComprobante></numeroComprobante>"), QString()},
+        {"blank", QStringLiteral("<numeroComprobante>  </numeroComprobante>"), QString()},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

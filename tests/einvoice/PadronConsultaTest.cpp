@@ -236,6 +236,41 @@ TEST_P(PadronConsulta, AnotherPersonsRecordStoresNothing)
     }
 }
 
+// What decides is read from the record the check passed: another person's
+// record nested elsewhere in the answer gives nothing; a "-" before the CUIT
+// is no writing of it; the older operation's answer is said to be one.
+TEST_P(PadronConsulta, TheStateIsReadFromTheCheckedRecordOnly)
+{
+    const QString propia = Respuesta(QStringLiteral("persona.xml"), QStringLiteral("INACTIVO"), QDate::currentDate());
+    const QString ajena = QStringLiteral("<datosGenerales><estadoClave>ACTIVO</estadoClave><idPersona>20201797064</idPersona>"
+                                         "</datosGenerales>");
+    QString anidada = propia;
+    anidada.replace(QStringLiteral("<componenteDeSociedad>"), QStringLiteral("<componenteDeSociedad>") + ajena);
+    servidor->Fijar(QStringLiteral("getPersona_v2"), ServicioFalso::Respuesta::Texto(200, anidada));
+    ASSERT_TRUE(ConsultarConstanciaInscripcion(r, false));
+    EXPECT_EQ(r.ESTADOCUIT, QStringLiteral("I"));
+    EXPECT_EQ(Cache(QStringLiteral("RESULTADO")), QStringLiteral("I"));
+    EXPECT_TRUE(ui().cajas.empty());
+
+    QString firmada = Respuesta(QStringLiteral("persona.xml"), QStringLiteral("ACTIVO"), QDate::currentDate());
+    firmada.replace(QStringLiteral("<idPersona>20123456786</idPersona><mesCierre>"),
+                    QStringLiteral("<idPersona>-20123456786</idPersona><mesCierre>"));
+    servidor->Fijar(QStringLiteral("getPersona_v2"), ServicioFalso::Respuesta::Texto(200, firmada));
+    EXPECT_FALSE(ConsultarConstanciaInscripcion(r, false));
+    EXPECT_TRUE(r.ESTADOCUIT.isEmpty());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+
+    ui().cajas.clear();
+    QString vieja = propia;
+    vieja.replace(QStringLiteral("getPersona_v2Response"), QStringLiteral("getPersonaResponse"));
+    servidor->Fijar(QStringLiteral("getPersona_v2"), ServicioFalso::Respuesta::Texto(200, vieja));
+    EXPECT_FALSE(ConsultarConstanciaInscripcion(r, false));
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("la respuesta es de otra operación (getPersonaResponse)")))
+        << ui().cajas[0].texto.toStdString();
+    EXPECT_EQ(Cache(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), QStringLiteral("E|91"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, PadronConsulta, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
 

@@ -425,6 +425,36 @@ TEST_F(Parametros, LastExportVoucherAndPermit)
     EXPECT_TRUE(FEXGetLast_CMP(QStringLiteral("0005"), QStringLiteral("19"), r, numero, 1));
     EXPECT_EQ(numero, QStringLiteral("00000000"));
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Número de Comprobante = 0005-00000000\r\nFecha del Comprobante   = "));
+    // the number read whole, once and by local names, as every last number:
+    // the schema's writings of 125 are 125; anything else is no number
+    const QString grabada = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("FEXGetLast_CMP.xml")));
+    const struct {
+        const char* caso;
+        QString respuesta;
+        const char* esperado;   // empty: no number
+    } casos[] = {
+        {"blanks", QString(grabada).replace(QStringLiteral(">123<"), QStringLiteral("> 125 <")), "00000125"},
+        {"sign", QString(grabada).replace(QStringLiteral(">123<"), QStringLiteral(">+125<")), "00000125"},
+        {"other prefixes", QString(grabada).replace(QStringLiteral("soap:"), QStringLiteral("s:"))
+                                .replace(QStringLiteral("xmlns:soap="), QStringLiteral("xmlns:s=")), "00000123"},
+        {"letters", QString(grabada).replace(QStringLiteral(">123<"), QStringLiteral(">12a<")), ""},
+        {"negative", QString(grabada).replace(QStringLiteral(">123<"), QStringLiteral(">-1<")), ""},
+        {"19 digits", QString(grabada).replace(QStringLiteral(">123<"), QStringLiteral(">1234567890123456789<")), ""},
+        {"two values", QString(grabada).replace(QStringLiteral("<Cbte_nro>123</Cbte_nro>"),
+                                                QStringLiteral("<Cbte_nro>123</Cbte_nro><Cbte_nro>124</Cbte_nro>")), ""},
+        {"empty", QString(grabada).replace(QStringLiteral(">123<"), QStringLiteral("><")), ""},
+        {"left out", QString(grabada).replace(QStringLiteral("<Cbte_nro>123</Cbte_nro>"), QString()), ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor->Responder(ServicioFalso::Respuesta::Texto(200, c.respuesta));
+        numero = QStringLiteral("x");
+        const bool hay = *c.esperado != 0;
+        EXPECT_EQ(FEXGetLast_CMP(QStringLiteral("0005"), QStringLiteral("19"), r, numero, 0), hay);
+        EXPECT_EQ(numero, hay ? QString::fromLatin1(c.esperado) : QString());
+        EXPECT_EQ(ui().cajas.size(), hay ? 0u : 1u);
+    }
     // an error: its title, the number cleared
     ui().cajas.clear();
     numero = QStringLiteral("99");

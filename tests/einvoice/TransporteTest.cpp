@@ -67,7 +67,7 @@ protected:
         respuesta = QStringLiteral("previa");
         numero = 0;
         descripcion.clear();
-        return ConsumirServicioWeb(tipo, QStringLiteral("http://ar.gov.afip.dif.FEV1/FECAESolicitar"), kPedido, respuesta,
+        return ConsumirServicioWeb(Identidad::Op::FEv1Autorizar, tipo, QStringLiteral("http://ar.gov.afip.dif.FEV1/FECAESolicitar"), kPedido, respuesta,
                                    numero, descripcion);
     }
     void EsperaDumpsSinSecretos()
@@ -206,7 +206,7 @@ TEST_F(Transporte, LoginAnswerIsUnescapedAndUnauthorisedComputerNamesTheService)
                                  ReemplazarEntidadesXML(true, ticket) +
                                  QStringLiteral("</loginCmsReturn></loginCmsResponse></soapenv:Body></soapenv:Envelope>"));
     const QString url = EndpointLogin(QStringLiteral("AFIP"), QStringLiteral("T"));
-    ASSERT_TRUE(ConsumirWSLoginCMS(url + QStringLiteral("?ID=7"), url, QStringLiteral("wsfe"), QStringLiteral("<cms/>"),
+    ASSERT_TRUE(ConsumirWSLoginCMS(Identidad::Op::WSAA, url + QStringLiteral("?ID=7"), url, QStringLiteral("wsfe"), QStringLiteral("<cms/>"),
                                    respuesta, numero, descripcion));
     EXPECT_EQ(LeerToken(respuesta), QStringLiteral("TK"));
     EXPECT_EQ(LeerSign(respuesta), QStringLiteral("SG"));
@@ -216,7 +216,7 @@ TEST_F(Transporte, LoginAnswerIsUnescapedAndUnauthorisedComputerNamesTheService)
     servidor->Responder(500, QStringLiteral("<soapenv:Envelope xmlns:soapenv=\"s\"><soapenv:Body><soapenv:Fault><faultstring>"
                                             "Computador no autorizado a acceder al servicio</faultstring></soapenv:Fault>"
                                             "</soapenv:Body></soapenv:Envelope>"));
-    EXPECT_FALSE(ConsumirWSLoginCMS(url, url, QStringLiteral("wsfe"), QStringLiteral("<cms/>"), respuesta, numero, descripcion));
+    EXPECT_FALSE(ConsumirWSLoginCMS(Identidad::Op::WSAA, url, url, QStringLiteral("wsfe"), QStringLiteral("<cms/>"), respuesta, numero, descripcion));
     EXPECT_TRUE(respuesta.isEmpty());
     EXPECT_TRUE(ui().Ultima().texto.endsWith(
         QStringLiteral("\r\n\r\nDebe asociar el certificado digital al web service de negocio (WSN):\r\n\r\nwsfe")));
@@ -249,7 +249,7 @@ TEST_F(Transporte, AStatusWithoutAFaultIsATransportErrorNamingIt)
             respuesta = QStringLiteral("previa");
             numero = 0;
             const QString url = EndpointLogin(QStringLiteral("AFIP"), QStringLiteral("T"));
-            EXPECT_FALSE(login ? ConsumirWSLoginCMS(url + QStringLiteral("?ID=7"), url, QStringLiteral("wsfe"),
+            EXPECT_FALSE(login ? ConsumirWSLoginCMS(Identidad::Op::WSAA, url + QStringLiteral("?ID=7"), url, QStringLiteral("wsfe"),
                                                     QStringLiteral("<cms/>"), respuesta, numero, descripcion)
                                : Consumir());
             EXPECT_TRUE(respuesta.isEmpty());

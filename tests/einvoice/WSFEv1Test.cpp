@@ -176,7 +176,13 @@ QString AutV0(const QString& resultado, const QString& motivo, const QString& mo
                                         "</perrmsg></RError></FEAutRequestResult></FEAutRequestResponse>"));
 }
 
-ServicioFalso::Respuesta Xml(const QString& t) { return ServicioFalso::Respuesta::Texto(200, t); }
+ServicioFalso::Respuesta Xml(const QString& t)
+{
+    auto r = ServicioFalso::Respuesta::Texto(200, t);
+    // a version-0 answer names its request by the request's id
+    r.eco = {QStringLiteral("id")};
+    return r;
+}
 ServicioFalso::Respuesta Lenta(const QString& t)
 {
     auto r = Xml(t);
@@ -972,6 +978,18 @@ TEST_P(Wsfe, VersionZeroErrorCodesAndApprovalsAreReadWhole)
         EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), c.fila);
         EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Solicitar el CAE")});
     }
+    // the answer of another request (its id, built as FEX's): nothing taken
+    ui().cajas.clear();
+    ++n;
+    servidor.Fijar(QStringLiteral("FEAutRequest"),
+                   ServicioFalso::Respuesta::Texto(
+                       200, QString(aprobada)
+                                .replace(QStringLiteral("<cbt_desde>125</cbt_desde>"), QStringLiteral("<cbt_desde>%1</cbt_desde>").arg(n))
+                                .replace(QStringLiteral("<cbt_hasta>125</cbt_hasta>"), QStringLiteral("<cbt_hasta>%1</cbt_hasta>").arg(n))));
+    ClsCtacliWSFE otra = Voucher(n);
+    EXPECT_FALSE(SolicitarCAEWSFE(otra));
+    EXPECT_TRUE(otra.Cai.isEmpty());
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), QStringLiteral("E|91"));
     servidor.Fijar(QStringLiteral("FERecuperaLastCMPRequest"),
                    Xml(UltimoV0(QString())));
     QString respuesta, ultimo;

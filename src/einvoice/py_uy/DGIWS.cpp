@@ -809,7 +809,7 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& r, const QString& emision, const QStr
     if (!mismoDia(vencimiento, r.FECVENC))
         caja(QStringLiteral("La fecha de vencimiento del comprobante informado no coincide con el registrado en la DGI."));
     // a document compares as a document: "21-999983-0019" is "219999830019"
-    if (!Identidad::Iguales(Identidad::Forma::Documento, documento, r.CUIT))
+    if (!Identidad::Iguales(Identidad::Forma::Documento, documento, r.CUIT, QStringLiteral("UY")))
         caja(QStringLiteral("El número de documento o R.U.C. informado no coincide con el registrado en la DGI."));
     if (!EsResguardo(r.CodigoAFIP) && qint16(r.CantidadItems()) != qint16(Vb::Val(lineas)))
         caja(QStringLiteral(

@@ -226,7 +226,7 @@ bool ControlaDatosCargados(ClsCtacliWSFE& c, const DocumentoXml::Documento& d)
     compara(fecha == Vb::DesdeOle(c.FecEmision).toString(QStringLiteral("yyyy-MM-dd")),
             "La fecha de emisión del comprobante no coincide con el registrado en el SIFEN.");
     // a document compares as a document in the three countries
-    compara(Identidad::Iguales(Identidad::Forma::Documento, receptor, c.CUIT),
+    compara(Identidad::Iguales(Identidad::Forma::Documento, receptor, c.CUIT, QStringLiteral("PY")),
             "El número de documento o R.U.C. no coincide con el registrado en el SIFEN.");
     if (tipo != QLatin1String("7"))
         compara(moneda == c.MONEDAISO, "La moneda del comprobante no coincide con el registrado en el SIFEN.");

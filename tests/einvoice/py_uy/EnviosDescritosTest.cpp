@@ -1,31 +1,10 @@
-// Every request the Paraguayan and Uruguayan tests send goes out under an
-// operation of the identity table: a send under any other fails the test
-// that made it.
+// The listener of EnviosDescritos.cpp watches these tests too: a send under
+// an operation outside the table fails the test that made it.
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
 #include "einvoice/Identidad.h"
 #include "einvoice/py_uy/SETWSTransporte.h"
-
-namespace {
-
-class EnviosDescritos : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        Identidad::ObservadorEnvios = [](const Identidad::Operacion& op) {
-            // the table's own object: a copy or a variant of it is not described
-            for (const Identidad::Operacion* o : Identidad::Operaciones())
-                if (o == &op) return;
-            ADD_FAILURE() << "se envió una operación que no está en Identidad::Operaciones(): " << op.nombre.toStdString();
-        };
-    }
-    void TearDown() override { Identidad::ObservadorEnvios = nullptr; }
-};
-
-[[maybe_unused]] const auto* const kEnvios = ::testing::AddGlobalTestEnvironment(new EnviosDescritos);
-
-} // namespace
 
 TEST(EnviosDescritos, ASendUnderAnOperationOutsideTheTableFails)
 {
