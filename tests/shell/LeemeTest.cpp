@@ -249,6 +249,7 @@ protected:
         }
         if (!esperado->correr || corridas_.contains(escrita)) return;
         corridas_.insert(escrita);
+        if (esperado->codigo == 0) esperado->dice = OtraVez(escrita, esperado->dice);
         const QString comando = ConBuild(sustituir ? sustituir(escrita) : escrita);
         const Resultado r = Shell(comando, mas);
         const QString todo = r.Todo();
@@ -275,6 +276,35 @@ protected:
     QTemporaryDir casa_;
     QString build_;
     QSet<QString> corridas_;
+    // the lots run on each demo folder since it was built
+    QSet<QString> lotes_;
+
+    // A lot run again on the same company saves nothing: "every voucher saved
+    // the first time is now a duplicate", and the rest are rejected again.
+    QStringList OtraVez(const QString& texto, QStringList dice)
+    {
+        static const QRegularExpression cuenta(QStringLiteral("^Cantidad de comprobantes (leidos|guardados|rechazados): (\\d+)$"));
+        static const QRegularExpression lote(QStringLiteral("--lote (\\d+) |rivi12-demo-ejecutar \\S+ (\\d+)$"));
+        const bool demo = texto.contains(QRegularExpression(QStringLiteral("(^|[\\s/])scripts/demo(\\s|$)")));
+        const auto m = lote.match(texto);
+        if (!demo && !m.hasMatch()) return dice;
+        const QString carpeta = QRegularExpression(QStringLiteral("RIVI12_DEMO_DIR=(\\S+)")).match(texto).captured(1) + QLatin1Char('|')
+                                + MotorDe(texto);
+        if (demo && texto.contains(QStringLiteral("--nueva"))) lotes_.removeIf([&](const QString& l) { return l.endsWith(carpeta); });
+        const QString clave = (demo ? QStringLiteral("1001") : m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)) + QLatin1Char('|') + carpeta;
+        const bool otraVez = lotes_.contains(clave);
+        lotes_.insert(clave);
+        if (!otraVez) return dice;
+        QString leidos;
+        for (const QString& d : dice)
+            if (cuenta.match(d).captured(1) == QLatin1String("leidos")) leidos = cuenta.match(d).captured(2);
+        for (QString& d : dice) {
+            const auto c = cuenta.match(d);
+            if (c.captured(1) == QLatin1String("guardados")) d = QStringLiteral("Cantidad de comprobantes guardados: 0");
+            if (c.captured(1) == QLatin1String("rechazados")) d = QStringLiteral("Cantidad de comprobantes rechazados: ") + leidos;
+        }
+        return dice;
+    }
 };
 
 } // namespace
