@@ -27,14 +27,11 @@ inline QString Ticket()
 // on 14/12/2026 to the demo customer (CUIT 30-71234567-1).
 inline RespuestasAfip::Comprobante Comprobante(int puntoVenta, int tipo, int numero)
 {
+    // the answers' own defaults are the demo company's issuer, customer and date
     RespuestasAfip::Comprobante c;
-    c.cuit = QStringLiteral("20111111112");
     c.puntoVenta = puntoVenta;
     c.tipo = tipo;
     c.numero = numero;
-    c.docTipo = QStringLiteral("80");
-    c.docNro = QStringLiteral("30712345671");
-    c.fecha = QStringLiteral("20261214");
     return c;
 }
 
