@@ -30,15 +30,6 @@ namespace {
 
 namespace CI = ConstantesInicio;
 
-using DemoWsfe::Sobre;
-
-const QString Registrado = Sobre(QStringLiteral(
-    "<FECompConsultarResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FECompConsultarResult><ResultGet><Concepto>1</Concepto>"
-    "<DocTipo>80</DocTipo><DocNro>30712345671</DocNro><CbteDesde>1</CbteDesde><CbteHasta>1</CbteHasta><CbteFch>20261214"
-    "</CbteFch><ImpTotal>1210</ImpTotal><Resultado>A</Resultado><CodAutorizacion>76501234567890</CodAutorizacion>"
-    "<FchVto>20261224</FchVto><PtoVta>3</PtoVta><CbteTipo>1</CbteTipo></ResultGet></FECompConsultarResult>"
-    "</FECompConsultarResponse>"));
-
 ClsCtacliWSFE Voucher(const QString& carpeta)
 {
     ClsCtacliWSFE r;
@@ -106,10 +97,13 @@ int main(int argc, char** argv)
 
     servidor.Fijar(QStringLiteral("loginCms"), ServicioFalso::Respuesta::Texto(200, DemoWsfe::Ticket()));
     // the service registers the voucher, but its answer comes too late
-    auto tarde = ServicioFalso::Respuesta::Texto(200, DemoWsfe::Autorizado(QStringLiteral("76501234567890"), 3, 1, 1));
+    const RespuestasAfip::Comprobante comprobante = DemoWsfe::Comprobante(3, 1, 1);
+    auto tarde = ServicioFalso::Respuesta::Texto(200, RespuestasAfip::Autorizado(comprobante, QStringLiteral("76501234567890")));
     tarde.demora = 2.5;
     servidor.Encolar(QStringLiteral("FECAESolicitar"), {tarde});
-    servidor.Fijar(QStringLiteral("FECompConsultar"), ServicioFalso::Respuesta::Texto(200, Registrado));
+    servidor.Fijar(QStringLiteral("FECompConsultar"),
+                   ServicioFalso::Respuesta::Texto(
+                       200, RespuestasAfip::Consulta(comprobante, QStringLiteral("1210"), QStringLiteral("A"), QStringLiteral("76501234567890"))));
 
     std::printf("Primer intento (la respuesta se pierde):\n");
     ClsCtacliWSFE primero = Voucher(carpeta);

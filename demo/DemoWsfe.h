@@ -1,7 +1,8 @@
 #pragma once
-// What the demos against the local fake WSFEv1 share: the service's answers,
-// the company's two connections with the tax-authority logs attached, and
+// What the demos against the local fake WSFEv1 share: the voucher the
+// service's answers name (in the services' own form, as the tests give them), the company's two connections with the tax-authority logs attached, and
 // the hosts and time-outs pointed at the fake service.
+#include "RespuestasAfip.h"
 #include "ServicioFalso.h"
 
 #include "data/Conexiones.h"
@@ -15,41 +16,23 @@
 
 namespace DemoWsfe {
 
-inline QString Sobre(const QString& cuerpo)
-{
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                          "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>") +
-           cuerpo + QStringLiteral("</soap:Body></soap:Envelope>");
-}
-
 // A login answer whose ticket lasts until 2099.
 inline QString Ticket()
 {
-    QString t = QStringLiteral("<loginTicketResponse version=\"1.0\"><header><generationTime>2026-01-01T00:00:00-03:00"
-                               "</generationTime><expirationTime>2099-01-01T00:00:00-03:00</expirationTime></header>"
-                               "<credentials><token>TOKEN-DEMO</token><sign>SIGN-DEMO</sign></credentials>"
-                               "</loginTicketResponse>");
-    t.replace(QLatin1Char('<'), QStringLiteral("&lt;")).replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
-                          "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body><loginCmsResponse>"
-                          "<loginCmsReturn>") +
-           t + QStringLiteral("</loginCmsReturn></loginCmsResponse></soapenv:Body></soapenv:Envelope>");
+    return RespuestasAfip::Login(QStringLiteral("TOKEN-DEMO"), QStringLiteral("SIGN-DEMO"), QStringLiteral("2026-01-01T00:00:00-03:00"),
+                                 QStringLiteral("2099-01-01T00:00:00-03:00"));
 }
 
-// An approved authorisation with that CAE, due on 24/12/2026, of the voucher
-// of that point of sale, type and number.
-inline QString Autorizado(const QString& cae, int puntoVenta, int tipo, int numero)
+// The demo company's voucher of that point of sale, type and number, issued
+// on 14/12/2026 to the demo customer (CUIT 30-71234567-1).
+inline RespuestasAfip::Comprobante Comprobante(int puntoVenta, int tipo, int numero)
 {
-    return Sobre(QStringLiteral("<FECAESolicitarResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FECAESolicitarResult><FeCabResp>"
-                                "<PtoVta>%1</PtoVta><CbteTipo>%2</CbteTipo><Resultado>A</Resultado><Reproceso>N</Reproceso>"
-                                "</FeCabResp><FeDetResp><FECAEDetResponse><CbteDesde>%3</CbteDesde><CbteHasta>%3</CbteHasta>"
-                                "<Resultado>A</Resultado><CAE>")
-                     .arg(puntoVenta)
-                     .arg(tipo)
-                     .arg(numero) +
-                 cae +
-                 QStringLiteral("</CAE><CAEFchVto>20261224</CAEFchVto></FECAEDetResponse></FeDetResp></FECAESolicitarResult>"
-                                "</FECAESolicitarResponse>"));
+    // the answers' own defaults are the demo company's issuer, customer and date
+    RespuestasAfip::Comprobante c;
+    c.puntoVenta = puntoVenta;
+    c.tipo = tipo;
+    c.numero = numero;
+    return c;
 }
 
 // The start-up's globals for a SQLite company in carpeta, and its two

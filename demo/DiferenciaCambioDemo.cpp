@@ -152,7 +152,8 @@ int main(int argc, char** argv)
     // the issuers and hooks exactly as the start-up leaves them
     EnlacesFormularios::Instalar();
     servidor.Fijar(QStringLiteral("loginCms"), ServicioFalso::Respuesta::Texto(200, DemoWsfe::Ticket()));
-    servidor.Fijar(QStringLiteral("FECAESolicitar"), ServicioFalso::Respuesta::Texto(200, DemoWsfe::Autorizado(QStringLiteral("76509876543210"), 5, 3, 701)));
+    servidor.Fijar(QStringLiteral("FECAESolicitar"),
+                   ServicioFalso::Respuesta::Texto(200, RespuestasAfip::Autorizado(DemoWsfe::Comprobante(5, 3, 701), QStringLiteral("76509876543210"))));
 
     int rc = 1;
     if (Datos(*CI::ConexionGestion)) {

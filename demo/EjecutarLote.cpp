@@ -3,6 +3,9 @@
 // and the real batch form; only the person is replaced: the lot is typed
 // from the command line and the confirmation of the run is answered Yes.
 //   rivi12-demo-ejecutar "00/COMPANY/USER" LOT
+// Status: 0 only when the lot ran to "** Proceso Terminado **"; 1 when the
+// run was cancelled (or the program ended under it); 2 when the lot was not
+// run (a lot number refused, no report begun) or the start-up refused.
 #include "accounting/FRMAltaCtaPro.h"
 #include "data/Conexiones.h"
 #include "platform/Ansi.h"
@@ -46,7 +49,7 @@ int main(int argc, char** argv)
     const QString lote = a[2];
     bool corrio = false;
     // The report grows with every run of the lot: only this run's part is shown.
-    QString informe;
+    QString informe, parte;
     qint64 antes = 0;
     bool mostrado = false;
     const auto muestraInforme = [&] {
@@ -56,8 +59,9 @@ int main(int argc, char** argv)
         if (!archivo.open(QIODevice::ReadOnly)) return;
         // a file made anew (shorter than before) is shown whole
         if (archivo.size() >= antes) archivo.seek(antes);
-        std::fprintf(stdout, "\n== %s ==\n%s", qPrintable(archivo.fileName()),
-                     Ansi::Decodificar(archivo.readAll()).toLocal8Bit().constData());
+        parte = Ansi::Decodificar(archivo.readAll());
+        if (parte.isEmpty()) return;
+        std::fprintf(stdout, "\n== %s ==\n%s", qPrintable(archivo.fileName()), parte.toLocal8Bit().constData());
     };
     // A fatal end leaves the program from inside the run: what the run wrote is shown all the same.
     Proceso::AlTerminar(muestraInforme);
@@ -70,6 +74,9 @@ int main(int argc, char** argv)
         corrio = true;
     };
     const int codigo = ConstantesInicio::Main(a[1]);
+    // another task code: the start-up said already that it does not exist
+    if (!corrio && !ConstantesInicio::TareaComando.isEmpty() && !Modificaciones::ExisteTarea(ConstantesInicio::TareaComando))
+        return codigo ? codigo : ConstantesInicio::SalidaRechazada;
     if (!corrio) {
         std::fprintf(stderr, "rivi12-demo-ejecutar: the task did not start (company, user or settings)%s\n",
                      // started by scripts/rivi12 the hint would name this very command
@@ -82,5 +89,16 @@ int main(int argc, char** argv)
         return codigo ? codigo : 1;
     }
     muestraInforme();
-    return codigo;
+    if (codigo) return codigo;
+    // A script tells a lot that ran from one refused or cancelled by the status.
+    if (parte.isEmpty()) {
+        std::fprintf(stderr, "rivi12-demo-ejecutar: lot %s was not run (see the message above); nothing was imported\n",
+                     qUtf8Printable(lote));
+        return ConstantesInicio::SalidaRechazada;
+    }
+    if (!parte.trimmed().endsWith(QStringLiteral("** Proceso Terminado **"))) {
+        std::fprintf(stderr, "rivi12-demo-ejecutar: lot %s did not run to its end (** Proceso Cancelado **)\n", qUtf8Printable(lote));
+        return 1;
+    }
+    return 0;
 }

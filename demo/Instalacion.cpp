@@ -15,7 +15,13 @@
 #include <QSqlQuery>
 #include <QSqlError>
 #include <QUuid>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QMap>
 
 namespace Instalacion {
 
@@ -56,7 +62,7 @@ bool EsServidor(const Opciones& o)
 
 // The external database of a server company: its scripts run in a schema of
 // the company's database (PostgreSQL) or in a database beside it (MariaDB).
-bool CrearTerceros(QSqlDatabase& db, const Opciones& o, QString* error)
+bool CrearTerceros(QSqlDatabase& db, const Opciones& o, QString* error, QStringList* creados)
 {
     QSqlQuery q(db);
     const QString nombre = PrefijoTerceros(o).chopped(1);
@@ -71,9 +77,9 @@ bool CrearTerceros(QSqlDatabase& db, const Opciones& o, QString* error)
         if (error) *error = QStringLiteral("No se puede crear la base externa ") + nombre + QStringLiteral(": ") + q.lastError().text();
         return false;
     }
-    bool ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, error);
+    bool ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, error, creados);
     for (const QString& s : o.ScriptsTerceros)
-        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error);
+        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados);
     if (!q.exec(volver) && ok) {
         if (error) *error = q.lastError().text();
         ok = false;
@@ -95,11 +101,78 @@ QString Literal(const QString& texto)
 
 constexpr const char* kNadaEscrito = " No se escribió nada en el servidor.";
 
+// What a MariaDB build found before it wrote anything, and what it made: the
+// objects of each database ("KIND NAME"), whether it made <base>_terc, and
+// the tables it made, by database, in the order made.
+struct ObraMysql {
+    QMap<QString, QStringList> antes;
+    bool tercCreada = false;
+    QMap<QString, QStringList> creados;
+};
+
+// The objects of a MariaDB database, each "KIND NAME", sorted: tables, views,
+// sequences, routines, triggers and events. False when they cannot be read.
+bool ObjetosMysql(QSqlDatabase& db, const QString& base, QStringList& objetos)
+{
+    const QString b = Literal(base);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT CONCAT(CASE table_type WHEN 'VIEW' THEN 'VIEW' WHEN 'SEQUENCE' THEN 'SEQUENCE' "
+                               "ELSE 'TABLE' END, ' ', table_name) FROM information_schema.tables WHERE table_schema = %1 "
+                               "UNION ALL SELECT CONCAT(routine_type, ' ', routine_name) FROM information_schema.routines "
+                               "WHERE routine_schema = %1 "
+                               "UNION ALL SELECT CONCAT('TRIGGER ', trigger_name) FROM information_schema.triggers "
+                               "WHERE trigger_schema = %1 "
+                               "UNION ALL SELECT CONCAT('EVENT ', event_name) FROM information_schema.events WHERE event_schema = %1")
+                    .arg(b)))
+        return false;
+    objetos.clear();
+    while (q.next()) objetos << q.value(0).toString();
+    objetos.sort();
+    return true;
+}
+
+bool ExisteBaseMysql(QSqlDatabase& db, const QString& base)
+{
+    return !Valor(db, QStringLiteral("SELECT schema_name FROM information_schema.schemata WHERE schema_name = ") + Literal(base))
+                .isEmpty();
+}
+
+// The rights a MariaDB build needs in a database, proven on a probe table
+// there before the company is written: the rights refused, named as the
+// server names them ("ALTER"), and in *quedan the probe when it could not be
+// dropped. False with the reason in *motivo when not even the probe could be made.
+QStringList DerechosFaltantes(QSqlDatabase& db, const QString& base, QStringList* quedan, QString* motivo)
+{
+    const QString prueba = base + QStringLiteral(".rivi12_instalacion_prueba");
+    QSqlQuery q(db);
+    static const QRegularExpression negado(QStringLiteral("\\b([A-Z]+) command denied"));
+    QStringList faltan;
+    auto probar = [&](const QString& derecho, const QString& sentencia) {
+        if (q.exec(sentencia)) return true;
+        // ALTER needs INSERT too, for one: the server names the right it refused
+        const auto m = negado.match(q.lastError().text());
+        const QString cual = m.hasMatch() ? m.captured(1) : derecho;
+        if (!faltan.contains(cual)) faltan << cual;
+        if (motivo && motivo->isEmpty()) *motivo = q.lastError().text();
+        return false;
+    };
+    if (!probar(QStringLiteral("CREATE"), QStringLiteral("CREATE TABLE ") + prueba + QStringLiteral(" (x INT)"))) return faltan;
+    probar(QStringLiteral("INSERT"), QStringLiteral("INSERT INTO ") + prueba + QStringLiteral(" (x) VALUES (1)"));
+    probar(QStringLiteral("SELECT"), QStringLiteral("SELECT x FROM ") + prueba);
+    probar(QStringLiteral("UPDATE"), QStringLiteral("UPDATE ") + prueba + QStringLiteral(" SET x = 2"));
+    probar(QStringLiteral("DELETE"), QStringLiteral("DELETE FROM ") + prueba);
+    probar(QStringLiteral("ALTER"), QStringLiteral("ALTER TABLE ") + prueba + QStringLiteral(" ADD COLUMN y INT"));
+    probar(QStringLiteral("INDEX"), QStringLiteral("CREATE INDEX rivi12_instalacion_prueba_x ON ") + prueba + QStringLiteral(" (x)"));
+    if (!probar(QStringLiteral("DROP"), QStringLiteral("DROP TABLE ") + prueba) && quedan)
+        *quedan << QStringLiteral("DROP TABLE ") + prueba;
+    return faltan;
+}
+
 // Before anything is written, the server company's checks: the database is
 // empty and the user may build in it, and so is the external one. On
-// MariaDB a missing <base>_terc is made here (*tercCreada says so, for the
-// undo). False with one line naming what to grant or drop.
-bool ControlarServidor(QSqlDatabase& db, const Opciones& o, bool* tercCreada, QString* error)
+// MariaDB a missing <base>_terc is made here (obra->tercCreada says so, for
+// the undo). False with one line naming what to grant or drop.
+bool ControlarServidor(QSqlDatabase& db, const Opciones& o, ObraMysql* obra, QString* error)
 {
     const bool postgres = o.Motor == QLatin1String("POSTGRESQL");
     const QString terc = PrefijoTerceros(o).chopped(1);
@@ -107,10 +180,10 @@ bool ControlarServidor(QSqlDatabase& db, const Opciones& o, bool* tercCreada, QS
         if (error) *error = texto + QString::fromUtf8(kNadaEscrito);
         return false;
     };
-    if (!db.tables().isEmpty())
-        return falla(QStringLiteral("La base ") + o.BaseServidor
-                     + QStringLiteral(" del servidor ya tiene tablas: la empresa se crea en una base vacía (bórrela y créela de nuevo)."));
     if (postgres) {
+        if (!db.tables().isEmpty())
+            return falla(QStringLiteral("La base ") + o.BaseServidor
+                         + QStringLiteral(" del servidor ya tiene tablas: la empresa se crea en una base vacía (bórrela y créela de nuevo)."));
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT has_database_privilege(current_database(), 'CREATE'), "
                                    "has_schema_privilege('public', 'CREATE'), pg_get_userbyid(datdba), current_user "
@@ -129,46 +202,59 @@ bool ControlarServidor(QSqlDatabase& db, const Opciones& o, bool* tercCreada, QS
                          + QStringLiteral(" de la base externa: bórrelo (DROP SCHEMA ") + terc + QStringLiteral(" CASCADE)."));
         return true;
     }
-    // MariaDB: the external tables live in a database beside the company's.
-    if (terc.isEmpty()) return true;
+    // MariaDB writes each table at once: the databases must hold nothing,
+    // views, routines, triggers and events included, so that the undo of a
+    // failed build has only its own objects to drop.
+    const bool tercExiste = !terc.isEmpty() && ExisteBaseMysql(db, terc);
+    QStringList bases = {o.BaseServidor};
+    if (tercExiste) bases << terc;
+    QStringList llenas, vaciar;
+    for (const QString& base : bases) {
+        QStringList objetos;
+        if (!ObjetosMysql(db, base, objetos))
+            return falla(QStringLiteral("No se pueden leer los objetos de la base ") + base + QStringLiteral(": ") + db.lastError().text());
+        obra->antes[base] = objetos;
+        if (objetos.isEmpty()) continue;
+        llenas << base + QStringLiteral(" (") + QStringList(objetos.mid(0, 3)).join(QStringLiteral(", "))
+                      + (objetos.size() > 3 ? QStringLiteral(", ...") : QString()) + QLatin1Char(')');
+        vaciar << QStringLiteral("DROP DATABASE ") + base
+                      + (base == o.BaseServidor ? QStringLiteral("; CREATE DATABASE ") + base : QString());
+    }
+    // both at once: one refusal names every database to empty
+    if (!llenas.isEmpty())
+        return falla((llenas.size() > 1 ? QStringLiteral("Las bases ") : QStringLiteral("La base ")) + llenas.join(QStringLiteral(" y "))
+                     + (llenas.size() > 1 ? QStringLiteral(" del servidor no están vacías") : QStringLiteral(" del servidor no está vacía"))
+                     + QStringLiteral(": la empresa se crea en bases vacías (como administrador: ") + vaciar.join(QStringLiteral("; "))
+                     + QStringLiteral(")."));
     const QString cuenta = Valor(db, QStringLiteral("SELECT CURRENT_USER()"));
     const int arroba = cuenta.lastIndexOf(QLatin1Char('@'));
     const QString quien = arroba < 0 ? o.UsuarioServidor
                                      : Literal(cuenta.left(arroba)) + QLatin1Char('@') + Literal(cuenta.mid(arroba + 1));
-    const QString conceder = QStringLiteral(" (como administrador: GRANT ALL ON ") + terc + QStringLiteral(".* TO ") + quien
-                             + QStringLiteral(").");
+    auto conceder = [&](const QString& derechos, const QString& base) {
+        return QStringLiteral(" (como administrador: GRANT ") + derechos + QStringLiteral(" ON ") + base + QStringLiteral(".* TO ") + quien
+               + QStringLiteral(").");
+    };
     QSqlQuery q(db);
-    const bool existia = !Valor(db, QStringLiteral("SELECT schema_name FROM information_schema.schemata WHERE schema_name = ")
-                                        + Literal(terc))
-                              .isEmpty();
-    if (existia) {
-        if (!Valor(db, QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = ") + Literal(terc)
-                           + QStringLiteral(" LIMIT 1"))
-                 .isEmpty())
-            return falla(QStringLiteral("La base externa ") + terc + QStringLiteral(" ya tiene tablas: bórrela (DROP DATABASE ")
-                         + terc + QStringLiteral(") o vacíela."));
-    } else if (!q.exec(QStringLiteral("CREATE DATABASE ") + terc + QStringLiteral(" CHARACTER SET utf8mb4"))) {
-        return falla(QStringLiteral("El usuario ") + o.UsuarioServidor + QStringLiteral(" no puede crear la base externa ") + terc
-                     + QStringLiteral(", que la empresa necesita junto a ") + o.BaseServidor + conceder);
-    } else {
-        *tercCreada = true;
+    if (!terc.isEmpty() && !tercExiste) {
+        if (!q.exec(QStringLiteral("CREATE DATABASE ") + terc + QStringLiteral(" CHARACTER SET utf8mb4")))
+            return falla(QStringLiteral("El usuario ") + o.UsuarioServidor + QStringLiteral(" no puede crear la base externa ") + terc
+                         + QStringLiteral(", que la empresa necesita junto a ") + o.BaseServidor + conceder(QStringLiteral("ALL"), terc));
+        obra->tercCreada = true;
+        obra->antes[terc] = {};
     }
-    // Both databases take a table: the rights are those the scripts need.
-    for (const QString& base : {o.BaseServidor, terc}) {
-        const QString prueba = base + QStringLiteral(".rivi12_instalacion_prueba");
-        const bool creada = q.exec(QStringLiteral("CREATE TABLE ") + prueba + QStringLiteral(" (x INT)"));
-        if (creada && q.exec(QStringLiteral("DROP TABLE ") + prueba)) continue;
-        const QString motivo = q.lastError().text();
-        const QString texto = QStringLiteral("El usuario ") + o.UsuarioServidor + QStringLiteral(" no puede crear tablas en ")
-                              + base + QStringLiteral(" (") + motivo + QStringLiteral(")")
-                              + (base == terc ? conceder
-                                              : QStringLiteral(" (como administrador: GRANT ALL ON ") + base
-                                                    + QStringLiteral(".* TO ") + quien + QStringLiteral(")."));
-        // what this check made and could not undo is named, never passed off as nothing
+    // Every right the scripts use, in both databases, proven before the company is written.
+    for (const QString& base : obra->antes.keys()) {
         QStringList quedan;
-        if (*tercCreada && !q.exec(QStringLiteral("DROP DATABASE ") + terc)) quedan << QStringLiteral("DROP DATABASE ") + terc;
+        QString motivo;
+        const QStringList faltan = DerechosFaltantes(db, base, &quedan, &motivo);
+        if (faltan.isEmpty() && quedan.isEmpty()) continue;
+        const QString texto = QStringLiteral("El usuario ") + o.UsuarioServidor + QStringLiteral(" no tiene en ") + base
+                              + QStringLiteral(" los permisos que la empresa necesita (") + motivo + QLatin1Char(')')
+                              + conceder(faltan.isEmpty() ? QStringLiteral("DROP") : faltan.join(QStringLiteral(", ")), base);
+        // what this check made and could not undo is named, never passed off as nothing
+        if (obra->tercCreada && !q.exec(QStringLiteral("DROP DATABASE ") + terc)) quedan << QStringLiteral("DROP DATABASE ") + terc;
         // a probe made in a database that was dropped went with it
-        if (creada && !(*tercCreada && base == terc)) quedan << QStringLiteral("DROP TABLE ") + prueba;
+        else if (obra->tercCreada && base == terc) quedan.clear();
         if (quedan.isEmpty()) return falla(texto);
         if (error)
             *error = texto + QStringLiteral(" Quedó en el servidor lo que esta prueba hizo (como administrador: ")
@@ -178,66 +264,87 @@ bool ControlarServidor(QSqlDatabase& db, const Opciones& o, bool* tercCreada, QS
     return true;
 }
 
-// MariaDB writes its tables at once: a failed build drops what it made (the
-// databases were empty), and a <base>_terc it made. The text says what was
-// left when that fails too.
-QString DeshacerMysql(QSqlDatabase& db, const Opciones& o, bool tercCreada)
+// MariaDB writes its tables at once: a failed build drops what it made, by
+// the list it kept, and a <base>_terc it made once nothing else is in it;
+// then it compares each database with what it held before. The text says
+// whether they are as they were, and otherwise what differs.
+QString DeshacerMysql(QSqlDatabase& db, const Opciones& o, const ObraMysql& obra)
 {
     const QString terc = PrefijoTerceros(o).chopped(1);
     QSqlQuery q(db);
     q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
-    QStringList quedan;
-    QStringList bases = {o.BaseServidor};
-    if (!terc.isEmpty() && !tercCreada) bases << terc;
-    for (const QString& base : bases) {
-        QSqlQuery t(db);
-        if (!t.exec(QStringLiteral("SELECT table_name, table_type FROM information_schema.tables WHERE table_schema = ")
-                    + Literal(base))) {
-            quedan << base;
+    QStringList noBorrados, diferencias;
+    for (auto it = obra.creados.cbegin(); it != obra.creados.cend(); ++it)
+        for (qsizetype i = it.value().size() - 1; i >= 0; --i) {
+            const QString objeto = it.value()[i].section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + it.key() + QLatin1Char('.')
+                                   + it.value()[i].section(QLatin1Char(' '), 1);
+            if (!q.exec(QStringLiteral("DROP ") + objeto)) noBorrados << QStringLiteral("DROP ") + objeto;
+        }
+    QStringList objetosTerc;
+    if (obra.tercCreada && ObjetosMysql(db, terc, objetosTerc) && objetosTerc.isEmpty()
+        && !q.exec(QStringLiteral("DROP DATABASE ") + terc))
+        noBorrados << QStringLiteral("DROP DATABASE ") + terc;
+    q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
+    // "as they were" only when each database holds what it held before
+    for (auto it = obra.antes.cbegin(); it != obra.antes.cend(); ++it) {
+        const bool existe = ExisteBaseMysql(db, it.key());
+        if (obra.tercCreada && it.key() == terc) {
+            if (existe) diferencias << QStringLiteral("la base ") + terc + QStringLiteral(", que esta creación hizo, sigue en el servidor");
+            if (!existe) continue;
+        }
+        QStringList ahora;
+        if (!ObjetosMysql(db, it.key(), ahora)) {
+            diferencias << QStringLiteral("no se pudo leer qué quedó en ") + it.key();
             continue;
         }
-        QStringList objetos;
-        while (t.next())
-            objetos << (t.value(1).toString() == QLatin1String("VIEW") ? QStringLiteral("VIEW ") : QStringLiteral("TABLE "))
-                           + base + QLatin1Char('.') + t.value(0).toString();
-        for (const QString& objeto : objetos)
-            if (!q.exec(QStringLiteral("DROP ") + objeto)) quedan << objeto.section(QLatin1Char(' '), 1);
+        QStringList agregados, faltan;
+        for (const QString& x : ahora)
+            if (!it.value().contains(x)) agregados << x;
+        for (const QString& x : it.value())
+            if (!ahora.contains(x)) faltan << x;
+        if (!agregados.isEmpty())
+            diferencias << it.key() + QStringLiteral(" tiene ahora ") + agregados.join(QStringLiteral(", "));
+        if (!faltan.isEmpty()) diferencias << it.key() + QStringLiteral(" ya no tiene ") + faltan.join(QStringLiteral(", "));
     }
-    if (tercCreada && !q.exec(QStringLiteral("DROP DATABASE ") + terc)) quedan << terc;
-    q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
-    return quedan.isEmpty() ? QString() : quedan.join(QStringLiteral(", "));
+    if (noBorrados.isEmpty() && diferencias.isEmpty()) return QStringLiteral(" Se deshizo lo creado: las bases quedaron como estaban.");
+    QString t = QStringLiteral(" Se deshizo lo creado por esta corrida que se pudo borrar, y nada más; las bases no quedaron como estaban");
+    if (!diferencias.isEmpty()) t += QStringLiteral(" (") + diferencias.join(QStringLiteral("; ")) + QLatin1Char(')');
+    t += QLatin1Char('.');
+    if (!noBorrados.isEmpty())
+        t += QStringLiteral(" No se pudo borrar lo creado; bórrelo como administrador: ") + noBorrados.join(QStringLiteral("; "))
+             + QLatin1Char('.');
+    return t;
 }
 
-bool CrearBase(const Opciones& o, QString* error, QString* version = nullptr)
+// The company's scripts on an open database; *creados gets what they made.
+bool EjecutarScripts(QSqlDatabase& db, const Opciones& o, QString* error, QStringList* creados = nullptr)
+{
+    bool ok = o.CarpetaEsquema.isEmpty() || EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquema, error, creados);
+    for (const QString& s : o.ScriptsDatos)
+        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados);
+    return ok;
+}
+
+bool CrearBaseServidor(const Opciones& o, QString* error, QString* version)
 {
     const QString nombre = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
     bool ok = true;
     {
-        const bool servidor = EsServidor(o);
         const bool postgres = o.Motor == QLatin1String("POSTGRESQL");
-        const QString driver = postgres                              ? QStringLiteral("QPSQL")
-                               : o.Motor == QLatin1String("MYSQL") ? QStringLiteral("QMYSQL")
-                                                                     : QStringLiteral("QSQLITE");
-        QSqlDatabase db = QSqlDatabase::addDatabase(driver, nombre);
-        if (servidor) {
-            db.setHostName(o.Servidor);
-            if (!o.Puerto.isEmpty()) db.setPort(o.Puerto.toInt());
-            db.setUserName(o.UsuarioServidor);
-            db.setPassword(o.ClaveServidor);
-            db.setDatabaseName(o.BaseServidor);
-        } else {
-            const QString archivo = o.CarpetaEmpresa + o.ArchivoBase;
-            QFile::remove(archivo);
-            for (const QString& aparte : EsquemaSql::ArchivosAparte(archivo, o.CarpetaEsquema)) QFile::remove(aparte);
-            db.setDatabaseName(archivo);
-        }
-        bool tercCreada = false, controlada = false;
+        QSqlDatabase db = QSqlDatabase::addDatabase(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), nombre);
+        db.setHostName(o.Servidor);
+        if (!o.Puerto.isEmpty()) db.setPort(o.Puerto.toInt());
+        db.setUserName(o.UsuarioServidor);
+        db.setPassword(o.ClaveServidor);
+        db.setDatabaseName(o.BaseServidor);
+        ObraMysql obra;
+        bool controlada = false;
         if (!db.open()) {
             if (error) *error = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
             ok = false;
-        } else if (servidor) {
+        } else {
             // everything checked before anything is written
-            ok = controlada = ControlarServidor(db, o, &tercCreada, error);
+            ok = controlada = ControlarServidor(db, o, &obra, error);
         }
         // the statement translation casts ROUND's argument only with a known version
         if (ok && version && postgres) {
@@ -251,10 +358,8 @@ bool CrearBase(const Opciones& o, QString* error, QString* version = nullptr)
             if (error) *error = db.lastError().text();
             ok = false;
         }
-        if (ok && !o.CarpetaEsquema.isEmpty()) ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquema, error);
-        for (const QString& s : o.ScriptsDatos)
-            if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error);
-        if (ok && !PrefijoTerceros(o).isEmpty()) ok = CrearTerceros(db, o, error);
+        if (ok) ok = EjecutarScripts(db, o, error, &obra.creados[o.BaseServidor]);
+        if (ok && !PrefijoTerceros(o).isEmpty()) ok = CrearTerceros(db, o, error, &obra.creados[PrefijoTerceros(o).chopped(1)]);
         if (postgres && controlada) {
             if (ok && !db.commit()) {
                 if (error) *error = db.lastError().text();
@@ -265,16 +370,20 @@ bool CrearBase(const Opciones& o, QString* error, QString* version = nullptr)
                 if (error) *error += QStringLiteral(" Nada quedó escrito en la base ") + o.BaseServidor + QLatin1Char('.');
             }
         } else if (!ok && controlada) {
-            const QString quedan = DeshacerMysql(db, o, tercCreada);
-            if (error)
-                *error += quedan.isEmpty() ? QStringLiteral(" Se deshizo lo creado: las bases quedaron como estaban.")
-                                           : QStringLiteral(" No se pudo borrar lo creado; bórrelo como administrador: ") + quedan
-                                                 + QLatin1Char('.');
+            const QString deshecho = DeshacerMysql(db, o, obra);
+            if (error) *error += deshecho;
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(nombre);
     return ok;
+}
+
+bool CrearBase(const Opciones& o, QString* error, QString* version = nullptr)
+{
+    if (EsServidor(o)) return CrearBaseServidor(o, error, version);
+    return ConstruirSqlite(o.CarpetaEmpresa + o.ArchivoBase,
+                           [&](QSqlDatabase& db, QString* motivo) { return EjecutarScripts(db, o, motivo); }, error);
 }
 
 bool CrearUsuarios(const Opciones& o, QString* error)
@@ -301,6 +410,48 @@ bool CrearUsuarios(const Opciones& o, QString* error)
 }
 
 } // namespace
+
+bool ConstruirSqlite(const QString& archivo, const std::function<bool(QSqlDatabase&, QString*)>& construir, QString* error)
+{
+    const QFileInfo destino(archivo);
+    const bool habia = destino.exists();
+    auto falla = [&](const QString& motivo) {
+        if (error)
+            *error = motivo + QStringLiteral(" No quedó ninguna base a medio hacer: ") + destino.absoluteFilePath()
+                     + (habia ? QStringLiteral(" quedó como estaba.") : QStringLiteral(" no se creó."));
+        return false;
+    };
+    // a folder beside the file, on its file system, so that the finished
+    // files take their places by a rename
+    QTemporaryDir obra(destino.absolutePath() + QStringLiteral("/.") + destino.fileName() + QStringLiteral(".obra-XXXXXX"));
+    if (!obra.isValid()) return falla(QStringLiteral("No se puede crear una carpeta de trabajo junto a ") + archivo + QStringLiteral(": ") + obra.errorString() + QLatin1Char('.'));
+    const QString nuevo = obra.filePath(destino.fileName());
+    const QString nombre = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    QString motivo;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        db.setDatabaseName(nuevo);
+        if (!db.open()) motivo = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
+        else ok = construir(db, &motivo);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nombre);
+    if (!ok) return falla(motivo);
+    // the files kept apart first, the main one last; never an old log beside a new file
+    QStringList archivos = QDir(obra.path()).entryList(QDir::Files | QDir::Hidden);
+    archivos.removeAll(destino.fileName());
+    archivos << destino.fileName();
+    for (const QString& a : archivos) {
+        if (a.endsWith(QLatin1String("-wal")) || a.endsWith(QLatin1String("-shm")) || a.endsWith(QLatin1String("-journal"))) continue;
+        const QString lugar = destino.absolutePath() + QLatin1Char('/') + a;
+        for (const QString& sobra : {lugar + QStringLiteral("-wal"), lugar + QStringLiteral("-shm"), lugar + QStringLiteral("-journal")})
+            QFile::remove(sobra);
+        if (std::rename(QFile::encodeName(obra.filePath(a)).constData(), QFile::encodeName(lugar).constData()) != 0)
+            return falla(QStringLiteral("No se puede poner ") + lugar + QStringLiteral(" en su lugar: ") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.'));
+    }
+    return true;
+}
 
 QString PrefijoTerceros(const Opciones& o)
 {

@@ -5,6 +5,9 @@
 // the tests use it.
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QSqlDatabase;
 
 namespace Instalacion {
 
@@ -47,6 +50,13 @@ QString PrefijoTerceros(const Opciones& o);
 
 // Creates everything; false with a reason in *error.
 bool Crear(Opciones o, QString* error = nullptr);
+
+// Builds a SQLite file whole or not at all: construir runs on a new file in
+// a temporary folder beside archivo, and only when it succeeds does that
+// file (and the files kept apart beside it) take archivo's place. False with
+// the reason in *error, which says that archivo was left as it was, or not made.
+bool ConstruirSqlite(const QString& archivo, const std::function<bool(QSqlDatabase&, QString*)>& construir,
+                     QString* error = nullptr);
 
 // Folder of a path with a trailing "/".
 QString ConBarra(const QString& carpeta);

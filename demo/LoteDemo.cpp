@@ -2,6 +2,7 @@
 // <company folder>/TERC.db with the source table of task "00" and the sample
 // lots, and points the TERCEROS section of the settings file at it.
 //   rivi12-demo-lote CARPETA_EMPRESA CARPETA_ESQUEMA_TERCEROS DATOS.sql
+#include "Instalacion.h"
 #include "data/EsquemaSql.h"
 
 #include <QCoreApplication>
@@ -22,24 +23,19 @@ int main(int argc, char** argv)
     QString carpeta = a[1];
     if (!carpeta.endsWith(QLatin1Char('/'))) carpeta += QLatin1Char('/');
     const QString archivo = carpeta + QStringLiteral("TERC.db");
-    QFile::remove(archivo);
     QString error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("terceros"));
-        db.setDatabaseName(archivo);
-        if (!db.open()) {
-            std::fprintf(stderr, "rivi12-demo-lote: %s\n", db.lastError().text().toLocal8Bit().constData());
-            return 1;
-        }
-        db.transaction();
-        if (!EsquemaSql::EjecutarCarpeta(db, a[2], &error) || !EsquemaSql::EjecutarArchivo(db, a[3], &error)) {
-            std::fprintf(stderr, "rivi12-demo-lote: %s\n", error.toLocal8Bit().constData());
-            return 1;
-        }
-        db.commit();
-        db.close();
+    // built whole beside the company, or the earlier file stays
+    const bool hecho = Instalacion::ConstruirSqlite(
+        archivo,
+        [&](QSqlDatabase& db, QString* motivo) {
+            return db.transaction() && EsquemaSql::EjecutarCarpeta(db, a[2], motivo) && EsquemaSql::EjecutarArchivo(db, a[3], motivo)
+                   && db.commit();
+        },
+        &error);
+    if (!hecho) {
+        std::fprintf(stderr, "rivi12-demo-lote: %s\n", error.toLocal8Bit().constData());
+        return 1;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("terceros"));
     // The prefix of the external tables: the schema name the file is attached under.
     QFile ini(carpeta + QStringLiteral("Kel2Base.ini"));
     if (!ini.open(QIODevice::ReadOnly)) {

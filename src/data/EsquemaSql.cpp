@@ -78,7 +78,7 @@ bool LeerTexto(const QString& ruta, QString& texto, QString* error)
     return true;
 }
 
-bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, QString* error,
+bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, QString* error, QStringList* creados,
                    bool soloFaltantes = false);
 
 // The log file keeps live tickets: owner and group only, as the dumps. An
@@ -148,7 +148,7 @@ bool EjecutarAparte(const QString& principal, const QString& nombre, const QStri
         } else {
             // the log's writers and the main work never wait for each other's readers
             if (clsConexion::DiarioAnticipado) QSqlQuery(a).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-            ok = EjecutarTexto(a, ruta, texto, error, true);
+            ok = EjecutarTexto(a, ruta, texto, error, nullptr, true);
             a.close();
         }
     }
@@ -172,7 +172,8 @@ bool ObjetoCreado(const QString& sentencia, QString& tipo, QString& nombre)
     return true;
 }
 
-bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, QString* error, bool soloFaltantes)
+bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, QString* error, QStringList* creados,
+                   bool soloFaltantes)
 {
     // Runs under the server's own modes (MariaDB's default strict ones too),
     // as a database administrator creating the tables would.
@@ -191,23 +192,29 @@ bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, Q
             if (existe.next()) continue;
         }
         if (!q.exec(s)) {
-            if (error) *error = ruta + QStringLiteral(": ") + q.lastError().text() + QStringLiteral("\n") + s;
+            // the statement's first line finds it in the file; the whole of it would bury the reason
+            const QString primera = s.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+            if (error)
+                *error = ruta + QStringLiteral(", \"") + primera + (primera == s.trimmed() ? QString() : QStringLiteral(" ..."))
+                         + QStringLiteral("\": ") + q.lastError().text();
             return false;
         }
+        if (creados && ObjetoCreado(s, tipo, nombre) && tipo != QLatin1String("index"))
+            creados->append(tipo.toUpper() + QLatin1Char(' ') + nombre);
     }
     return true;
 }
 
 } // namespace
 
-bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error)
+bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error, QStringList* creados)
 {
     QString texto;
     if (!LeerTexto(ruta, texto, error)) return false;
     const QString aparte = NombreAparte(texto);
     if (!aparte.isEmpty() && MotorDe(db) == QLatin1String("sqlite") && EnArchivo(db))
         return EjecutarAparte(db.databaseName(), aparte, ruta, texto, error);
-    return EjecutarTexto(db, ruta, texto, error);
+    return EjecutarTexto(db, ruta, texto, error, creados);
 }
 
 QString NombreAparte(const QString& texto)
@@ -286,12 +293,12 @@ bool AdjuntarAparte(clsConexion& con, const QString& carpeta, QString* error)
     return true;
 }
 
-bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error)
+bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error, QStringList* creados)
 {
     const QDir dir(carpeta);
     const auto archivos = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     for (const QString& a : archivos)
-        if (!EjecutarArchivo(db, dir.filePath(a), error)) return false;
+        if (!EjecutarArchivo(db, dir.filePath(a), error, creados)) return false;
     return true;
 }
 

@@ -22,10 +22,13 @@ namespace EsquemaSql {
 QString MotorDe(const QSqlDatabase& db);
 // The statements of a script for an engine, in order, without the final ";".
 QStringList Sentencias(const QString& texto, const QString& motor);
-// Runs one script file; false with the failing statement and error in *error.
-bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error = nullptr);
+// Runs one script file; false with the file, the failing statement's first
+// line and the engine's reason in *error. Each table, view or trigger a
+// statement made is added to *creados ("TABLE NAME", in the order made), so
+// a caller can undo exactly what the script made.
+bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error = nullptr, QStringList* creados = nullptr);
 // Runs every *.sql of a folder in name order.
-bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error = nullptr);
+bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error = nullptr, QStringList* creados = nullptr);
 
 // The NOMBRE of a script's "--@aparte" line; empty when it has none.
 QString NombreAparte(const QString& texto);

@@ -117,7 +117,9 @@ bool FallaApertura(const QString& seccion)
         Interfaz::MsgBox(QStringLiteral("La clave PWD de la sección [") + seccion + QStringLiteral("] del archivo ")
                              + ArchivoIniBase
                              + QStringLiteral(" no está codificada (grupos de cuatro dígitos): escriba en PWD la clave "
-                                              "codificada, que da el comando \"rivi12-demo --clave\" con la clave en su entrada."),
+                                              "codificada, que da el comando `")
+                             + ConstantesInicio::ComandoDemo(QStringLiteral("rivi12-demo"), QStringLiteral("--clave"))
+                             + QStringLiteral("` con la clave en su entrada."),
                          Interfaz::vbExclamation, TituloSistema);
     return Falla();
 }

@@ -270,13 +270,16 @@ QString Citado(const QString& palabra)
 
 // The runner of a lot beside the program (build/demo/rivi12-demo-ejecutar
 // beside build/rivi12, or the runner itself).
-QString EjecutorLote()
+// A demo program of this build (build/demo/NAME beside build/rivi12); empty when there is none.
+QString ProgramaDemo(const QString& nombre)
 {
     const QString carpeta = QCoreApplication::applicationDirPath();
-    for (const QString& ruta : {carpeta + QStringLiteral("/demo/rivi12-demo-ejecutar"), carpeta + QStringLiteral("/rivi12-demo-ejecutar")})
-        if (QFileInfo(ruta).isExecutable()) return QFileInfo(ruta).absoluteFilePath();
+    for (const QString& ruta : {carpeta + QStringLiteral("/demo/"), carpeta + QLatin1Char('/'), carpeta + QStringLiteral("/../demo/")})
+        if (QFileInfo(ruta + nombre).isExecutable()) return QFileInfo(ruta + nombre).absoluteFilePath();
     return {};
 }
+
+QString EjecutorLote() { return ProgramaDemo(QStringLiteral("rivi12-demo-ejecutar")); }
 
 // The registry hives named by the environment, as assignments for a new shell.
 QString HivesDelEntorno()
@@ -300,6 +303,12 @@ QString ComandoLote(const QString& lineaComandos)
     const QString ejecutor = EjecutorLote();
     if (ejecutor.isEmpty()) return {};
     return HivesDelEntorno() + Citado(ejecutor) + QLatin1Char(' ') + linea + QStringLiteral(" LOTE");
+}
+
+QString ComandoDemo(const QString& nombre, const QString& argumentos)
+{
+    const QString ruta = ProgramaDemo(nombre);
+    return (ruta.isEmpty() ? nombre : Citado(ruta)) + (argumentos.isEmpty() ? QString() : QLatin1Char(' ') + argumentos);
 }
 
 QString ComandoPrograma(const QString& lineaComandos, const QString& opciones)

@@ -53,6 +53,10 @@ QString ComandoLote(const QString& lineaComandos);
 // before it ("scripts/rivi12 --lote 1001 "00/DEMO/DEMO"").
 QString ComandoPrograma(const QString& lineaComandos, const QString& opciones = QString());
 
+// A demo program of this build (build/demo/NAME) with its arguments, as a
+// new shell types it: by its full path, or its name when it is not found.
+QString ComandoDemo(const QString& nombre, const QString& argumentos = QString());
+
 // Pause between two polls of the PDF driver at shut-down (tests shorten it).
 extern int EsperaImpresoraPDFMs;
 

@@ -3,6 +3,7 @@
 // tax-authority host, a company of the test certificate, a fixed clock,
 // and the answers of the login service.
 #include "BaseLogs.h"
+#include "RespuestasAfip.h"
 #include "ServicioFalso.h"
 
 #include "data/Conexiones.h"
@@ -20,38 +21,14 @@ namespace PruebaAfip {
 inline double Ahora() { return Vb::FechaOle(QDateTime(QDate(2026, 12, 14), QTime(11, 0, 0))); }
 inline double Segundos(int s) { return double(s) / 86400.0; }
 
-inline QString Escapar(QString s)
-{
-    s.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    s.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    s.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    s.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-    return s;
-}
-
-inline QString TicketXml(const QString& token, const QString& sign, const QString& generacion, const QString& expiracion)
-{
-    return QStringLiteral("<loginTicketResponse version=\"1.0\"><header><source>CN=wsaahomo</source>"
-                          "<destination>SERIALNUMBER=CUIT 20111111112</destination><uniqueId>3851201</uniqueId>"
-                          "<generationTime>") +
-           generacion + QStringLiteral("</generationTime><expirationTime>") + expiracion +
-           QStringLiteral("</expirationTime></header><credentials><token>") + token + QStringLiteral("</token><sign>") +
-           sign + QStringLiteral("</sign></credentials></loginTicketResponse>");
-}
-
-// The authority's loginCms answer: the ticket escaped inside the envelope.
+// the services' answers the demo programs give too
+using RespuestasAfip::Escapar;
+using RespuestasAfip::TicketXml;
 inline QString RespuestaLogin(const QString& token, const QString& sign,
                               const QString& generacion = QStringLiteral("2026-12-14T10:59:00.123-03:00"),
                               const QString& expiracion = QStringLiteral("2026-12-14T22:59:00.123-03:00"))
 {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
-                          "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                          "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-                          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><soapenv:Body>"
-                          "<loginCmsResponse xmlns=\"http://wsaa.view.sua.dvadac.desein.afip.gov\"><loginCmsReturn>") +
-           Escapar(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
-                   TicketXml(token, sign, generacion, expiracion)) +
-           QStringLiteral("</loginCmsReturn></loginCmsResponse></soapenv:Body></soapenv:Envelope>");
+    return RespuestasAfip::Login(token, sign, generacion, expiracion);
 }
 
 // The city agency's answer shape.

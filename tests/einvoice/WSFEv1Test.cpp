@@ -51,14 +51,7 @@ ClsCtacliWSFE Factura()
     return r;
 }
 
-QString Sobre(const QString& ns, const QString& cuerpo)
-{
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                          "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-                          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                          "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>") +
-           cuerpo.arg(ns) + QStringLiteral("</soap:Body></soap:Envelope>");
-}
+using RespuestasAfip::Sobre;
 const QString V1 = QStringLiteral("http://ar.gov.afip.dif.FEV1/");
 const QString V0 = QStringLiteral("http://ar.gov.afip.dif.facturaelectronica/");
 
@@ -99,15 +92,7 @@ QString ErrorSolicitud(const QString& codigo)
 // FECompConsultar's answer for the voucher with a total.
 QString Consulta(const QString& total, const QString& resultado = QStringLiteral("A"))
 {
-    return Sobre(V1, QStringLiteral("<FECompConsultarResponse xmlns=\"%1\"><FECompConsultarResult><ResultGet><Concepto>1</Concepto>"
-                                    "<DocTipo>80</DocTipo><DocNro>30712345671</DocNro><CbteDesde>125</CbteDesde><CbteHasta>125"
-                                    "</CbteHasta><CbteFch>20261214</CbteFch><ImpTotal>") +
-                         total + QStringLiteral("</ImpTotal><ImpTotConc>0</ImpTotConc><ImpNeto>1000</ImpNeto><MonId>PES</MonId>"
-                                                "<MonCotiz>1</MonCotiz><Resultado>") +
-                         resultado + QStringLiteral("</Resultado><CodAutorizacion>76509999999999</CodAutorizacion><EmisionTipo>"
-                                                    "CAE</EmisionTipo><FchVto>20261224</FchVto><FchProceso>20261214110000"
-                                                    "</FchProceso><PtoVta>3</PtoVta><CbteTipo>1</CbteTipo></ResultGet>"
-                                                    "</FECompConsultarResult></FECompConsultarResponse>"));
+    return RespuestasAfip::Consulta({}, total, resultado, QStringLiteral("76509999999999"));
 }
 
 QString Consulta602()
@@ -121,24 +106,17 @@ QString Consulta602()
 // with the given FECAEDetResponse elements.
 QString Aprobacion(const QString& detalles, const QString& ptoVta = QStringLiteral("3"))
 {
-    return Sobre(V1, QStringLiteral("<FECAESolicitarResponse xmlns=\"%1\"><FECAESolicitarResult><FeCabResp><Cuit>20111111112</Cuit>"
-                                    "<PtoVta>") +
-                         ptoVta +
-                         QStringLiteral("</PtoVta><CbteTipo>1</CbteTipo><FchProceso>20261214110000</FchProceso><CantReg>1</CantReg>"
-                                        "<Resultado>A</Resultado><Reproceso>N</Reproceso></FeCabResp><FeDetResp>") +
-                         detalles + QStringLiteral("</FeDetResp></FECAESolicitarResult></FECAESolicitarResponse>"));
+    RespuestasAfip::Comprobante c;
+    c.puntoVenta = ptoVta.toInt();
+    return RespuestasAfip::Aprobacion(c, detalles);
 }
 QString Detalle(int numero, const QString& resultado, const QString& autorizacion)
 {
-    return QStringLiteral("<FECAEDetResponse><Concepto>1</Concepto><DocTipo>80</DocTipo><DocNro>30712345671</DocNro><CbteDesde>%1"
-                          "</CbteDesde><CbteHasta>%1</CbteHasta><CbteFch>20261214</CbteFch><Resultado>")
-               .arg(numero) +
-           resultado + QStringLiteral("</Resultado>") + autorizacion + QStringLiteral("</FECAEDetResponse>");
+    RespuestasAfip::Comprobante c;
+    c.numero = numero;
+    return RespuestasAfip::Detalle(c, resultado, autorizacion);
 }
-QString Cae(const QString& cae, const QString& vto = QStringLiteral("20261224"))
-{
-    return QStringLiteral("<CAE>") + cae + QStringLiteral("</CAE><CAEFchVto>") + vto + QStringLiteral("</CAEFchVto>");
-}
+using RespuestasAfip::Cae;
 // The same answer as the services write it qualified: every element of the
 // service with the prefix "ns1", the envelope with "soapenv".
 QString Prefijada(QString t)

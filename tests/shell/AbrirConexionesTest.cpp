@@ -8,6 +8,8 @@
 #include "support/Soporte.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -310,6 +312,19 @@ TEST_F(AbrirConexion, ClaveEnClaroLoDiceAlFallar)
         empresa->EscribirIni(servidor + c.pwd + QLatin1Char('\n'));
         EXPECT_FALSE(AbrirConexiones());
         EXPECT_EQ(ui().AlgunaContiene(QStringLiteral("no está codificada")), c.aviso);
+        if (!c.aviso) continue;
+        // the command it names runs as written from a new shell and scrambles the password
+        QString comando;
+        for (const auto& caja : ui().cajas)
+            if (caja.texto.contains(QStringLiteral("no está codificada")))
+                comando = QRegularExpression(QStringLiteral("`([^`]+)`")).match(caja.texto).captured(1);
+        ASSERT_TRUE(comando.endsWith(QStringLiteral("/rivi12-demo --clave"))) << comando.toStdString();
+        QProcess p;
+        p.setProcessEnvironment(QProcessEnvironment());
+        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf 'secreta\\n' | ") + comando});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(QString::fromLatin1(p.readAllStandardOutput()).trimmed(), RutinasBaseDatos::CodificaClave(QStringLiteral("secreta"), true));
     }
 }
 

@@ -341,7 +341,7 @@ TEST_P(DemoServidor, ACompanyIsBuiltWholeOrNotAtAll)
                                       : QStringList{QStringLiteral("CREATE SCHEMA terc AUTHORIZATION %1").arg(usuario)}));
         const Corrida c = Constructor(carpeta, servidor, clave);
         EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
-        EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("(DROP DATABASE %1)").arg(terc) : QStringLiteral("(DROP SCHEMA terc CASCADE)")))
+        EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("DROP DATABASE %1)").arg(terc) : QStringLiteral("(DROP SCHEMA terc CASCADE)")))
             << c.salida.toStdString();
         EXPECT_EQ(Contar(mysql, enBase, tablas), mysql ? 1 : 0) << "only the old table";
         EXPECT_FALSE(QFileInfo::exists(carpeta));
@@ -366,6 +366,155 @@ TEST_P(DemoServidor, ACompanyIsBuiltWholeOrNotAtAll)
     const Corrida c = Constructor(carpeta, servidor, clave);
     EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
     EXPECT_GT(Contar(mysql, enBase, tablas), 90);
+}
+
+// MariaDB writes each table at once, so a build there must touch only what it
+// made: a database holding anything (a view of the administrator's, one named
+// like a company table) is refused, both databases named at once; every right
+// the scripts use is proven before the company is written, a refusal naming
+// the GRANT; and a build that fails drops only what it made, and says the
+// databases are as they were only when they are.
+TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("mysql"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sufijo = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString usuario = QStringLiteral("rivi_solo_") + sufijo, clave = QStringLiteral("Cl4ve-") + sufijo;
+    const QString base = Soporte::CrearBaseMysql(QStringLiteral("solo"));
+    ASSERT_FALSE(base.isEmpty());
+    const QString terc = base + QStringLiteral("_terc");
+    const QString quien = QStringLiteral("'%1'@'%'").arg(usuario);
+    const bool creado = Administrar(true, QString(), {QStringLiteral("CREATE USER %1 IDENTIFIED BY '%2'").arg(quien, clave),
+                                                      QStringLiteral("GRANT ALL ON %1.* TO %2").arg(base, quien),
+                                                      QStringLiteral("GRANT ALL ON %1.* TO %2").arg(terc, quien)});
+    auto baja = qScopeGuard([&] {
+        Soporte::BorrarBaseServidor(QStringLiteral("mysql"), base);
+        Administrar(true, QString(), {QStringLiteral("DROP DATABASE IF EXISTS ") + terc, QStringLiteral("DROP USER ") + quien});
+    });
+    ASSERT_TRUE(creado);
+    const QStringList servidor = {QStringLiteral("--motor"), QStringLiteral("MYSQL"), QStringLiteral("--servidor"),
+                                  Soporte::ValorMysql(QStringLiteral("host")), QStringLiteral("--puerto"),
+                                  Soporte::ValorMysql(QStringLiteral("port")), QStringLiteral("--base"), base,
+                                  QStringLiteral("--usuario-base"), usuario};
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    // what a database holds, as the administrator sees it
+    const auto objetos = [&](const QString& b) {
+        return Contar(true, QString(),
+                      QStringLiteral("SELECT (SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1') + "
+                                     "(SELECT COUNT(*) FROM information_schema.routines WHERE routine_schema = '%1')")
+                          .arg(b));
+    };
+    const auto existe = [&](const QString& b) {
+        return Contar(true, QString(), QStringLiteral("SELECT COUNT(*) FROM information_schema.schemata WHERE schema_name = '%1'").arg(b));
+    };
+
+    // 1. Objects of someone else's: refused before anything is written, and kept.
+    struct Lleno {
+        const char* nombre;
+        QStringList crear, quitar;
+        QStringList dice;
+    } llenos[] = {
+        {"a view", {QStringLiteral("CREATE VIEW %1.vista_ajena AS SELECT 1 AS x").arg(base)},
+         {QStringLiteral("DROP VIEW %1.vista_ajena").arg(base)},
+         {QStringLiteral("La base %1 (VIEW vista_ajena) del servidor no está vacía").arg(base),
+          QStringLiteral("DROP DATABASE %1; CREATE DATABASE %1)").arg(base)}},
+        {"a view named like a company table", {QStringLiteral("CREATE VIEW %1.PROVEEDO AS SELECT 1 AS x").arg(base)},
+         {QStringLiteral("DROP VIEW %1.PROVEEDO").arg(base)}, {QStringLiteral("(VIEW PROVEEDO)")}},
+        {"a routine", {QStringLiteral("CREATE FUNCTION %1.ajena() RETURNS INT RETURN 1").arg(base)},
+         {QStringLiteral("DROP FUNCTION %1.ajena").arg(base)}, {QStringLiteral("(FUNCTION ajena)")}},
+        {"both databases",
+         {QStringLiteral("CREATE TABLE %1.vieja (x INT)").arg(base), QStringLiteral("CREATE DATABASE ") + terc,
+          QStringLiteral("CREATE VIEW %1.vista AS SELECT 1 AS x").arg(terc)},
+         {QStringLiteral("DROP TABLE %1.vieja").arg(base), QStringLiteral("DROP DATABASE ") + terc},
+         {QStringLiteral("Las bases %1 (TABLE vieja) y %2 (VIEW vista) del servidor no están vacías").arg(base, terc),
+          QStringLiteral("DROP DATABASE %1; CREATE DATABASE %1; DROP DATABASE %2)").arg(base, terc)}},
+    };
+    for (const Lleno& l : llenos) {
+        SCOPED_TRACE(l.nombre);
+        ASSERT_TRUE(Administrar(true, QString(), l.crear));
+        const int antes = objetos(base), antesTerc = objetos(terc);
+        const Corrida c = Constructor(carpeta, servidor, clave);
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        for (const QString& d : l.dice) EXPECT_TRUE(c.salida.contains(d)) << d.toStdString() << "\n" << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("No se escribió nada en el servidor."))) << c.salida.toStdString();
+        EXPECT_EQ(objetos(base), antes);
+        EXPECT_EQ(objetos(terc), antesTerc);
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
+        ASSERT_TRUE(Administrar(true, QString(), l.quitar));
+    }
+    EXPECT_EQ(existe(terc), 0);
+
+    // 2. A user without one of the rights the scripts use, in turn: the
+    // refusal names it in the GRANT, and nothing stays but a probe it could
+    // not drop, which it names.
+    const QStringList derechos = {QStringLiteral("CREATE"), QStringLiteral("DROP"),   QStringLiteral("ALTER"),  QStringLiteral("INDEX"),
+                                  QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")};
+    for (const QString& falta : derechos) {
+        SCOPED_TRACE(falta.toStdString());
+        QStringList otros = derechos;
+        otros.removeAll(falta);
+        ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("REVOKE ALL ON %1.* FROM %2").arg(base, quien),
+                                                  QStringLiteral("GRANT %1 ON %2.* TO %3").arg(otros.join(QStringLiteral(", ")), base, quien)}));
+        const Corrida c = Constructor(carpeta, servidor, clave);
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("(como administrador: GRANT %1 ON %2.* TO %3).").arg(falta, base, quien)))
+            << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        EXPECT_EQ(existe(terc), 0) << "the external database the check made goes again";
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
+        if (falta == QLatin1String("DROP")) {
+            EXPECT_TRUE(c.salida.contains(QStringLiteral("DROP TABLE %1.rivi12_instalacion_prueba").arg(base))) << c.salida.toStdString();
+            ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("DROP TABLE %1.rivi12_instalacion_prueba").arg(base)}));
+        } else {
+            EXPECT_TRUE(c.salida.contains(QStringLiteral("No se escribió nada en el servidor."))) << c.salida.toStdString();
+        }
+        EXPECT_EQ(objetos(base), 0);
+    }
+    ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("GRANT ALL ON %1.* TO %2").arg(base, quien)}));
+
+    // 3. A build that fails after the administrator made a view in the
+    // database meanwhile: the build's tables go, the view stays, and the
+    // message does not say the databases are as they were.
+    {
+        const QString lenta = dir.filePath(QStringLiteral("lenta.sql"));
+        Soporte::EscribirBytes(lenta, "SELECT SLEEP(3);\nINSERT INTO NO_EXISTE VALUES (1);\n");
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+        p.start(QStringLiteral(RIVI12_DEMO), QStringList{carpeta, QStringLiteral("--esquema"), fuentes + QStringLiteral("/db"),
+                                                         QStringLiteral("--terceros"), fuentes + QStringLiteral("/db/terceros"),
+                                                         QStringLiteral("--datos-terceros"), lenta} + servidor);
+        // once the build writes, the administrator adds a view of its own
+        bool vista = false;
+        for (int i = 0; i < 600 && !vista && p.state() != QProcess::NotRunning; ++i) {
+            if (Contar(true, QString(), QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1'").arg(terc)) > 0)
+                vista = Administrar(true, QString(), {QStringLiteral("CREATE VIEW %1.vista_ajena AS SELECT 1 AS x").arg(base)});
+            else p.waitForFinished(50);
+        }
+        ASSERT_TRUE(vista) << "the build never reached the external database";
+        if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
+        const QString salida = QString::fromLocal8Bit(p.readAll());
+        EXPECT_EQ(p.exitCode(), 1) << salida.toStdString();
+        EXPECT_FALSE(salida.contains(QStringLiteral("las bases quedaron como estaban"))) << salida.toStdString();
+        EXPECT_TRUE(salida.contains(QStringLiteral("las bases no quedaron como estaban (%1 tiene ahora VIEW vista_ajena)").arg(base)))
+            << salida.toStdString();
+        // the failing statement by its file and first line, and the server's reason, in one line
+        EXPECT_TRUE(salida.contains(lenta + QStringLiteral(", \"INSERT INTO NO_EXISTE VALUES (1)\": "))) << salida.toStdString();
+        EXPECT_EQ(salida.trimmed().count(QLatin1Char('\n')), 0) << salida.toStdString();
+        EXPECT_EQ(objetos(base), 1) << "only the administrator's view";
+        EXPECT_EQ(existe(terc), 0) << "the external database the build made goes again";
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
+        ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("DROP VIEW %1.vista_ajena").arg(base)}));
+    }
+
+    // 4. With everything in place the same command builds the company.
+    const Corrida c = Constructor(carpeta, servidor, clave);
+    EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+    EXPECT_GT(objetos(base), 90);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidor, ::testing::Values("postgresql", "mysql"),

@@ -195,6 +195,44 @@ TEST(Demo, HeadlessRunShowsTheAnswerItGives)
     EXPECT_TRUE(s.salida.contains(QStringLiteral("Cantidad de comprobantes guardados: 287"))) << s.salida.toStdString();
     EXPECT_FALSE(s.salida.contains(QStringLiteral("9999"))) << s.salida.toStdString();
 
+    // The status tells a script whether the lot ran to its end: a lot number
+    // refused and a run cancelled are not 0, and another task code gets the
+    // start-up's one line only.
+    {
+        const QString base = QStringLiteral("demo-estado");
+        const auto sql = [&](const QString& sentencia) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), base);
+                db.setDatabaseName(carpeta + QStringLiteral("/DEMO/Rivi12.db"));
+                EXPECT_TRUE(db.open());
+                QSqlQuery q(db);
+                EXPECT_TRUE(q.exec(sentencia)) << sentencia.toStdString();
+            }
+            QSqlDatabase::removeDatabase(base);
+        };
+        // every voucher's save fails, as on a full disk: the run ends cancelled
+        sql(QStringLiteral("CREATE TRIGGER demo_lleno BEFORE INSERT ON CTAPROCOMP BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+        struct Caso {
+            const char* linea;
+            const char* lote;
+            int codigo;
+            const char* dice;
+        } casos[] = {
+            {"00/DEMO/DEMO", "abc", 2, "El número de lote debe ser un número entero"},
+            {"00/DEMO/DEMO", "LOTE", 2, "El número de lote debe ser un número entero"},
+            {"00/DEMO/DEMO", "1002", 1, "** Proceso Cancelado **"},
+            {"99/DEMO/DEMO", "1002", 2, "no existe en este programa"},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.linea) + " " + c.lote);
+            const Salida r = Correr(QStringLiteral(RIVI12_DEMO_EJECUTAR), {QLatin1String(c.linea), QLatin1String(c.lote)}, dir.path(), variables);
+            EXPECT_EQ(r.codigo, c.codigo) << r.errores.toStdString();
+            EXPECT_TRUE((r.salida + r.errores).contains(QString::fromUtf8(c.dice))) << r.salida.toStdString() << r.errores.toStdString();
+            EXPECT_FALSE(r.errores.contains(QStringLiteral("the task did not start"))) << r.errores.toStdString();
+        }
+        sql(QStringLiteral("DROP TRIGGER demo_lleno"));
+    }
+
     // A run the program's fatal end cuts short (the supplier table is gone, so
     // the first supplier read ends the program) still shows what it wrote.
     {
@@ -359,4 +397,136 @@ TEST(Demo, SkipListGivesEachSkippedAndDisabledTestItsReason)
                                        "  AlmacenHives.EscribeClaveMaquina: disabled: Run only by OnlyWorkersTakeExportedHives, "
                                        "as the test program started anew.\n"
                                        "  Grupo.Saltada: the server is not configured\n"));
+}
+
+// A relative RIVI12_DEMO_DIR is a folder of the caller's, not of the clone
+// the scripts move to: the message names it from where the command ran.
+TEST(Demo, ARelativeDemoFolderIsTheCallersFolder)
+{
+    QTemporaryDir dir;
+    for (const char* guion : {"scripts/rivi12", "scripts/demo"}) {
+        SCOPED_TRACE(guion);
+        const QStringList argumentos = QLatin1String(guion) == QLatin1String("scripts/demo")
+                                           ? QStringList{QStringLiteral("--motor"), QStringLiteral("postgresql")}
+                                           : QStringList{QStringLiteral("00/DEMO/DEMO")};
+        // a server demo asked of a folder holding the SQLite one: refused, naming the folder
+        if (QLatin1String(guion) == QLatin1String("scripts/demo")) {
+            ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("relativa"))));
+            Soporte::EscribirBytes(dir.filePath(QStringLiteral("relativa/Kel2Emp.dat")), "DEMO,");
+        }
+        const Salida s = Correr(QStringLiteral(RIVI_SOURCE_DIR "/") + QLatin1String(guion), argumentos, dir.path(),
+                                kSinPantalla + QList<QPair<QString, QString>>{
+                                    {QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
+                                    {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
+                                    {QStringLiteral("RIVI12_DEMO_DIR"), QStringLiteral("relativa")}});
+        EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QDir(dir.path()).filePath(QStringLiteral("relativa")))) << s.errores.toStdString();
+        EXPECT_FALSE(s.errores.contains(QStringLiteral(RIVI_SOURCE_DIR "/relativa"))) << s.errores.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral(RIVI_SOURCE_DIR "/relativa")));
+    }
+}
+
+// A SQLite build that fails leaves no half-made file: the company's and the
+// external database are built beside their places and take them only whole;
+// an earlier file stays as it was, and the message says which.
+TEST(Demo, AFailedSqliteBuildLeavesNoHalfMadeFile)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+    const QString mala = dir.filePath(QStringLiteral("mala.sql"));
+    Soporte::EscribirBytes(mala, "INSERT INTO NO_EXISTE VALUES (1);\n");
+    const QString base = carpeta + QStringLiteral("/DEMO/Rivi12.db"), terc = carpeta + QStringLiteral("/DEMO/TERC.db");
+    const auto crear = [&](const QStringList& datos) {
+        QStringList a = {carpeta, QStringLiteral("--esquema"), fuentes + QStringLiteral("/db"), QStringLiteral("--registro-maquina"),
+                         carpeta + QStringLiteral("/registro/maquina.ini"), QStringLiteral("--registro-usuario"),
+                         carpeta + QStringLiteral("/registro/usuario.ini")};
+        for (const QString& d : datos) a << QStringLiteral("--datos") << d;
+        return Correr(QStringLiteral(RIVI12_DEMO), a, dir.path());
+    };
+    const auto lote = [&](const QString& datos) {
+        return Correr(QStringLiteral(RIVI12_DEMO_LOTE), {carpeta + QStringLiteral("/DEMO"), fuentes + QStringLiteral("/db/terceros"), datos},
+                      dir.path());
+    };
+    // what is beside the company's files besides them: nothing
+    const auto restos = [&] {
+        return QDir(carpeta + QStringLiteral("/DEMO")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+
+    Salida s = crear({fuentes + QStringLiteral("/demo/datos.sql"), mala});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No quedó ninguna base a medio hacer: ") + base + QStringLiteral(" no se creó.")))
+        << s.errores.toStdString();
+    // the failing statement by its file and first line, with the engine's reason, in one line
+    EXPECT_TRUE(s.errores.contains(mala + QStringLiteral(", \"INSERT INTO NO_EXISTE VALUES (1)\": no such table: NO_EXISTE")))
+        << s.errores.toStdString();
+    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(base));
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Rivi12.afipws.db")));
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO"))) << restos().join(QLatin1Char(' ')).toStdString();
+
+    s = crear({fuentes + QStringLiteral("/demo/datos.sql")});
+    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
+    s = lote(fuentes + QStringLiteral("/demo/terceros.sql"));
+    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
+    const QStringList antes = restos();
+    const QByteArray bytes = Soporte::LeerBytes(base), bytesTerc = Soporte::LeerBytes(terc);
+    ASSERT_GT(bytes.size(), 100000);
+    ASSERT_GT(bytesTerc.size(), 10000);
+
+    s = crear({fuentes + QStringLiteral("/demo/datos.sql"), mala});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No quedó ninguna base a medio hacer: ") + base + QStringLiteral(" quedó como estaba.")))
+        << s.errores.toStdString();
+    EXPECT_EQ(Soporte::LeerBytes(base), bytes);
+    s = lote(mala);
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(s.errores.contains(terc + QStringLiteral(" quedó como estaba."))) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::LeerBytes(terc), bytesTerc);
+    EXPECT_EQ(restos(), antes);
+}
+
+// scripts/test finds the system's tools (runuser, mariadbd) whatever the
+// PATH, and whatever step of a server's set-up fails, the folders it made go.
+TEST(Demo, TestScriptFindsItsToolsAndRemovesItsFolders)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "scripts/test starts its servers only as root";
+    QTemporaryDir dir;
+    const QString carpetas = dir.filePath(QStringLiteral("carpetas")), construccion = dir.filePath(QStringLiteral("build")),
+                  falsos = dir.filePath(QStringLiteral("falsos"));
+    ASSERT_TRUE(QDir().mkpath(carpetas) && QDir().mkpath(construccion) && QDir().mkpath(falsos));
+    // the servers' users reach their folders
+    for (const QString& c : {dir.path(), carpetas})
+        QFile::setPermissions(c, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                     | QFileDevice::ExeOther | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    // a build folder without tests: ctest runs none
+    Soporte::EscribirBytes(construccion + QStringLiteral("/CTestTestfile.cmake"), "");
+    // a runuser that fails, found first
+    Soporte::EscribirBytes(falsos + QStringLiteral("/runuser"), "#!/bin/sh\necho 'runuser: falla de prueba' >&2\nexit 1\n");
+    QFile::setPermissions(falsos + QStringLiteral("/runuser"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QList<QPair<QString, QString>> variables = {
+        {QStringLiteral("RIVI12_TEST_SIN_CONSTRUIR"), QStringLiteral("1")}, {QStringLiteral("BUILD_DIR"), construccion},
+        {QStringLiteral("RIVI12_TEST_CARPETAS"), carpetas}, {QStringLiteral("RIVI12_TEST_PG"), QString()},
+        {QStringLiteral("RIVI12_TEST_MYSQL"), QString()}, {QStringLiteral("RIVI12_TEST_MYSQL_ROT"), QString()}};
+    const QString guion = QStringLiteral(RIVI_SOURCE_DIR "/scripts/test");
+    struct Caso {
+        const char* nombre;
+        QString path;
+        int codigo;
+        const char* dice;
+    } casos[] = {
+        {"a failing step", falsos + QStringLiteral(":/usr/bin:/bin"), 1, "PostgreSQL's initdb failed (status 1)"},
+        {"a PATH without the system folders", QStringLiteral("/usr/bin:/bin"), 0, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const Salida s = Correr(guion, {}, dir.path(), variables + QList<QPair<QString, QString>>{{QStringLiteral("PATH"), c.path}});
+        EXPECT_EQ(s.codigo, c.codigo) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QLatin1String(c.dice))) << s.errores.toStdString();
+        for (const char* no : {"no PostgreSQL server started", "no MariaDB server started", "did not start"}) {
+            if (c.codigo == 0) {
+                EXPECT_FALSE(s.errores.contains(QLatin1String(no))) << s.errores.toStdString();
+            }
+        }
+        EXPECT_EQ(QDir(carpetas).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
 }

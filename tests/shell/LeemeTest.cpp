@@ -1,8 +1,9 @@
-// The README proves itself: the command blocks of its set-up sections run as
-// written (on the test servers' hosts and ports, with names of their own),
-// in a fresh home from a new shell, with the status and the outcome the
-// README states; and every command a message prints on the way, between
-// backquotes, runs the same way.
+// The README proves itself: every indented block of it, in every section,
+// is run as written (on the test servers' hosts and ports, with names of
+// their own), in a fresh home from a new shell, with the status and the
+// outcome the README states in its own words; a settings file it shows is
+// the one the demo writes; and every command a message prints on the way,
+// between backquotes, runs the same way.
 #include "support/Soporte.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -32,9 +34,55 @@ struct Orden {
     QString muestra;
 };
 
-// The sections a new user follows to set the program up.
-const QStringList kSecciones = {QStringLiteral("Two commands"), QStringLiteral("Running the program by hand"),
-                                QStringLiteral("A company on PostgreSQL or MariaDB")};
+// An indented block of the README: its section, its first line's number and
+// its lines without the indent (blank lines inside it kept).
+struct Bloque {
+    QString seccion;
+    int linea = 0;
+    QStringList lineas;
+};
+
+QStringList LineasDelLeeme()
+{
+    QFile f(QStringLiteral(RIVI_SOURCE_DIR "/README.md"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+}
+
+QString TextoDelLeeme() { return LineasDelLeeme().join(QLatin1Char('\n')); }
+
+// Every indented block of the README, in every section.
+QList<Bloque> BloquesDelLeeme()
+{
+    const QStringList lineas = LineasDelLeeme();
+    QList<Bloque> bloques;
+    QString seccion;
+    bool dentro = false;
+    int sangria = 0;
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const QString& l = lineas[i];
+        if (l.startsWith(QLatin1Char('#'))) seccion = l.section(QLatin1Char(' '), 1).trimmed();
+        const bool blanca = l.trimmed().isEmpty();
+        const int propia = int(l.size() - QString(l).remove(QRegularExpression(QStringLiteral("^ +"))).size());
+        if (!blanca && propia >= 4 && !dentro) {
+            bloques.append({seccion, int(i + 1), {}});
+            dentro = true;
+            sangria = propia;
+        }
+        if (dentro && !blanca && propia < sangria) dentro = false;
+        if (dentro) bloques.last().lineas << (blanca ? QString() : l.mid(sangria));
+    }
+    for (Bloque& b : bloques)
+        while (!b.lineas.isEmpty() && b.lineas.last().isEmpty()) b.lineas.removeLast();
+    return bloques;
+}
+
+// A block that shows a settings file rather than commands: it starts with a
+// section header.
+bool EsArchivoDeAjustes(const Bloque& b)
+{
+    return !b.lineas.isEmpty() && QRegularExpression(QStringLiteral("^\\[[A-Z]+\\]$")).match(b.lineas.first()).hasMatch();
+}
 
 // Whether a command written over several lines is whole: quotes closed and
 // no continuation.
@@ -56,40 +104,48 @@ bool Completa(const QString& texto)
     return comilla.isNull() && !texto.endsWith(QLatin1Char('\\'));
 }
 
-QList<Orden> OrdenesDelLeeme()
+// The commands of a block; a command left open at the block's end is kept
+// as it is (and fails as a command no one knows the outcome of).
+QList<Orden> OrdenesDe(const Bloque& b)
 {
-    QFile f(QStringLiteral(RIVI_SOURCE_DIR "/README.md"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
     QList<Orden> ordenes;
-    QString seccion, actual;
+    QString actual;
     bool conMuestra = false;
-    for (qsizetype i = 0; i < lineas.size(); ++i) {
-        const QString& l = lineas[i];
-        if (l.startsWith(QLatin1Char('#'))) {
-            seccion = l.section(QLatin1Char(' '), 1).trimmed();
-            continue;
-        }
-        if (!kSecciones.contains(seccion) || !l.startsWith(QLatin1String("    "))) {
-            actual.clear();
-            conMuestra = false;
-            continue;
-        }
-        const QString t = l.mid(4);
+    for (const QString& t : b.lineas) {
         if (t.startsWith(QLatin1String("$ "))) {
-            ordenes.append({t.mid(2), seccion, QString()});
+            ordenes.append({t.mid(2), b.seccion, QString()});
             conMuestra = true;
         } else if (conMuestra) {
-            ordenes.last().muestra += t + QLatin1Char('\n');
+            if (!t.isEmpty()) ordenes.last().muestra += t + QLatin1Char('\n');
         } else if (!(actual.isEmpty() && (t.trimmed().isEmpty() || t.trimmed().startsWith(QLatin1Char('#'))))) {
             actual += (actual.isEmpty() ? QString() : QStringLiteral("\n")) + t;
             if (Completa(actual)) {
-                ordenes.append({actual, seccion, QString()});
+                ordenes.append({actual, b.seccion, QString()});
                 actual.clear();
             }
         }
     }
+    if (!actual.isEmpty()) ordenes.append({actual, b.seccion, QString()});
     return ordenes;
+}
+
+QList<Orden> OrdenesDelLeeme()
+{
+    QList<Orden> ordenes;
+    for (const Bloque& b : BloquesDelLeeme())
+        if (!EsArchivoDeAjustes(b)) ordenes << OrdenesDe(b);
+    return ordenes;
+}
+
+// The counts the README gives for a lot's first run ("lot 1002: 5 read, 5
+// saved, 0 rejected"), as the report's lines say them.
+QStringList CuentasDelLote(const QString& lote)
+{
+    const auto m = QRegularExpression(QStringLiteral("lot `?") + lote + QStringLiteral("`?[:,] (\\d+) read, (\\d+) saved, (\\d+) rejected"))
+                       .match(TextoDelLeeme().simplified());
+    if (!m.hasMatch()) return {QStringLiteral("(the README gives no counts for lot ") + lote + QLatin1Char(')')};
+    return {QStringLiteral("Cantidad de comprobantes leidos: ") + m.captured(1), QStringLiteral("Cantidad de comprobantes guardados: ") + m.captured(2),
+            QStringLiteral("Cantidad de comprobantes rechazados: ") + m.captured(3), QStringLiteral("** Proceso Terminado **")};
 }
 
 // The engine a command is for.
@@ -113,23 +169,21 @@ struct Esperado {
     QStringList dice;
 };
 
-const QStringList kLote1001 = {QStringLiteral("Cantidad de comprobantes leidos: 311"),
-                               QStringLiteral("Cantidad de comprobantes guardados: 287"),
-                               QStringLiteral("Cantidad de comprobantes rechazados: 24")};
-
 // The outcome the README states for a command, by what the command is.
 // Null when nothing says: a command no one knows the outcome of fails.
 std::optional<Esperado> EsperadoDe(const QString& texto, const QString& muestra)
 {
     static const QRegularExpression lote(QStringLiteral("--lote (\\d+) |rivi12-demo-ejecutar \\S+ (\\d+)$"));
+    static const QRegularExpression marcador(QStringLiteral("--lote LOTE |rivi12-demo-ejecutar \\S+ LOTE$"));
+    // the command that runs these very tests: its outcome is this run
     if (texto.contains(QRegularExpression(QStringLiteral("(^|\\s)scripts/test(\\s|$)")))) return Esperado{false, 0, {}};
     if (!muestra.isEmpty()) return Esperado{true, 0, {muestra}};
     const auto m = lote.match(texto);
-    if (m.hasMatch()) {
-        const QString numero = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
-        return Esperado{true, 0, {QStringLiteral("Cantidad de comprobantes leidos: ") + (numero == QLatin1String("1001") ? QStringLiteral("311") : QStringLiteral("5"))}};
-    }
-    if (texto.contains(QRegularExpression(QStringLiteral("(^|[\\s/])scripts/demo(\\s|$)")))) return Esperado{true, 0, kLote1001};
+    if (m.hasMatch()) return Esperado{true, 0, CuentasDelLote(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1))};
+    // the placeholder as printed: a lot number refused, status 2
+    if (marcador.match(texto).hasMatch())
+        return Esperado{true, 2, {QStringLiteral("El número de lote debe ser un número entero")}};
+    if (texto.contains(QRegularExpression(QStringLiteral("(^|[\\s/])scripts/demo(\\s|$)")))) return Esperado{true, 0, CuentasDelLote(QStringLiteral("1001"))};
     if (texto.contains(QRegularExpression(QStringLiteral("(^|[\\s/])scripts/rivi12\\s"))))
         return Esperado{true, 0, {QStringLiteral("no se importó nada. Un lote se corre sin pantalla con `")}};
     if (texto.startsWith(QLatin1String("sudo "))) return Esperado{true, 0, {}};
@@ -195,6 +249,7 @@ protected:
         }
         if (!esperado->correr || corridas_.contains(escrita)) return;
         corridas_.insert(escrita);
+        if (esperado->codigo == 0) esperado->dice = OtraVez(escrita, esperado->dice);
         const QString comando = ConBuild(sustituir ? sustituir(escrita) : escrita);
         const Resultado r = Shell(comando, mas);
         const QString todo = r.Todo();
@@ -209,8 +264,10 @@ protected:
         for (auto it = entreComillas.globalMatch(todo); it.hasNext();) {
             QString dicha = it.next().captured(1);
             if (!dicha.contains(QLatin1String("scripts/")) && !dicha.contains(QLatin1String("rivi12-demo"))) continue;
-            dicha.replace(QStringLiteral(" LOTE"), QStringLiteral(" 1002"));
             SCOPED_TRACE("printed by: " + escrita.toStdString());
+            // as printed (a placeholder refused), then with a lot number in its place
+            if (dicha.contains(QStringLiteral(" LOTE"))) Correr(dicha, QString(), mas, std::nullopt, profundidad + 1);
+            dicha.replace(QStringLiteral(" LOTE"), QStringLiteral(" 1002"));
             Correr(dicha, QString(), mas, std::nullopt, profundidad + 1);
         }
     }
@@ -219,6 +276,35 @@ protected:
     QTemporaryDir casa_;
     QString build_;
     QSet<QString> corridas_;
+    // the lots run on each demo folder since it was built
+    QSet<QString> lotes_;
+
+    // A lot run again on the same company saves nothing: "every voucher saved
+    // the first time is now a duplicate", and the rest are rejected again.
+    QStringList OtraVez(const QString& texto, QStringList dice)
+    {
+        static const QRegularExpression cuenta(QStringLiteral("^Cantidad de comprobantes (leidos|guardados|rechazados): (\\d+)$"));
+        static const QRegularExpression lote(QStringLiteral("--lote (\\d+) |rivi12-demo-ejecutar \\S+ (\\d+)$"));
+        const bool demo = texto.contains(QRegularExpression(QStringLiteral("(^|[\\s/])scripts/demo(\\s|$)")));
+        const auto m = lote.match(texto);
+        if (!demo && !m.hasMatch()) return dice;
+        const QString carpeta = QRegularExpression(QStringLiteral("RIVI12_DEMO_DIR=(\\S+)")).match(texto).captured(1) + QLatin1Char('|')
+                                + MotorDe(texto);
+        if (demo && texto.contains(QStringLiteral("--nueva"))) lotes_.removeIf([&](const QString& l) { return l.endsWith(carpeta); });
+        const QString clave = (demo ? QStringLiteral("1001") : m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)) + QLatin1Char('|') + carpeta;
+        const bool otraVez = lotes_.contains(clave);
+        lotes_.insert(clave);
+        if (!otraVez) return dice;
+        QString leidos;
+        for (const QString& d : dice)
+            if (cuenta.match(d).captured(1) == QLatin1String("leidos")) leidos = cuenta.match(d).captured(2);
+        for (QString& d : dice) {
+            const auto c = cuenta.match(d);
+            if (c.captured(1) == QLatin1String("guardados")) d = QStringLiteral("Cantidad de comprobantes guardados: 0");
+            if (c.captured(1) == QLatin1String("rechazados")) d = QStringLiteral("Cantidad de comprobantes rechazados: ") + leidos;
+        }
+        return dice;
+    }
 };
 
 } // namespace
@@ -253,7 +339,36 @@ TEST_F(Leeme, TheDemoAndTheRunsByHandWorkAsWritten)
     EXPECT_TRUE(corridas_.contains(QStringLiteral("scripts/demo --nueva")));
 }
 
+// Every block of the README has an outcome this test checks: a command one
+// it knows, a settings file the server demo's. A block added without one fails.
+TEST(LeemeBloques, EveryBlockHasAStatedOutcome)
+{
+    const QList<Bloque> bloques = BloquesDelLeeme();
+    ASSERT_GE(bloques.size(), 8) << "the README's blocks were not found";
+    int ajustes = 0;
+    for (const Bloque& b : bloques) {
+        SCOPED_TRACE("README line " + std::to_string(b.linea) + " (" + b.seccion.toStdString() + ")");
+        if (EsArchivoDeAjustes(b)) {
+            ++ajustes;
+            EXPECT_TRUE(b.lineas.contains(QStringLiteral("BASE=POSTGRESQL"))) << "only the PostgreSQL demo's settings file is checked";
+            continue;
+        }
+        const QList<Orden> ordenes = OrdenesDe(b);
+        EXPECT_FALSE(ordenes.isEmpty()) << "a block with no command in it";
+        for (const Orden& o : ordenes) {
+            EXPECT_TRUE(Completa(o.texto)) << o.texto.toStdString();
+            EXPECT_TRUE(EsperadoDe(o.texto, o.muestra).has_value()) << "no outcome is known for: " << o.texto.toStdString();
+        }
+    }
+    EXPECT_EQ(ajustes, 1);
+    // the counts the lots' commands are checked against
+    for (const char* lote : {"1001", "1002"})
+        EXPECT_EQ(CuentasDelLote(QLatin1String(lote)).size(), 4) << CuentasDelLote(QLatin1String(lote)).join(QLatin1Char(' ')).toStdString();
+}
+
 namespace {
+
+const QString kSeccionServidor = QStringLiteral("A company on PostgreSQL or MariaDB");
 
 class LeemeServidor : public Leeme, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -267,6 +382,40 @@ protected:
     QString Valor(const char* clave) const
     {
         return Mysql() ? Soporte::ValorMysql(QLatin1String(clave)) : Soporte::ValorPostgres(QLatin1String(clave));
+    }
+
+    // The settings file the README shows for the PostgreSQL demo (and, by its
+    // words, for MariaDB: BASE=MYSQL, no VERSIONBASE nor CONCATENACION, the
+    // prefix <base>_terc.), line for line, on this test's server and names.
+    void CompararAjustes(const Bloque& b, const QString& archivo, const QString& servidor, const QString& base, const QString& usuario)
+    {
+        QStringList esperadas;
+        for (QString l : b.lineas) {
+            if (Mysql() && (l.startsWith(QLatin1String("VERSIONBASE=")) || l.startsWith(QLatin1String("CONCATENACION=")))) continue;
+            // what the README leaves to the password and the server: the scrambled form and the version
+            if (l.startsWith(QLatin1String("PWD="))) {
+                esperadas << QStringLiteral("PWD=(\\d{4})+");
+                continue;
+            }
+            if (l.startsWith(QLatin1String("VERSIONBASE="))) {
+                esperadas << QStringLiteral("VERSIONBASE=\\d+");
+                continue;
+            }
+            if (l.startsWith(QLatin1String("SERVER="))) l = QStringLiteral("SERVER=") + servidor;
+            if (l.startsWith(QLatin1String("USUARIO="))) l = QStringLiteral("USUARIO=") + usuario;
+            l.replace(QStringLiteral("rivi12demo"), base);
+            if (Mysql()) {
+                l.replace(QStringLiteral("BASE=POSTGRESQL"), QStringLiteral("BASE=MYSQL"));
+                l.replace(QStringLiteral("ARCHIVO=terc."), QStringLiteral("ARCHIVO=") + base + QStringLiteral("_terc."));
+            }
+            esperadas << QRegularExpression::escape(l);
+        }
+        QStringList hay = QString::fromUtf8(Soporte::LeerBytes(archivo)).split(QStringLiteral("\r\n"));
+        while (!hay.isEmpty() && hay.last().isEmpty()) hay.removeLast();
+        ASSERT_EQ(hay.size(), esperadas.size()) << hay.join(QLatin1Char('\n')).toStdString();
+        for (qsizetype i = 0; i < hay.size(); ++i)
+            EXPECT_TRUE(QRegularExpression(QLatin1Char('^') + esperadas[i] + QLatin1Char('$')).match(hay[i]).hasMatch())
+                << hay[i].toStdString() << " is not " << esperadas[i].toStdString();
     }
 
     // The administrator's statements, for what the test made: whether all ran.
@@ -340,11 +489,18 @@ TEST_P(LeemeServidor, TheServerSetUpWorksAsWritten)
         if (MotorDe(o.texto) == motor) ordenes << o;
     // the server section first: the by-hand lines run on the company it makes
     std::stable_sort(ordenes.begin(), ordenes.end(),
-                     [](const Orden& a, const Orden& b) { return (a.seccion == kSecciones[2]) > (b.seccion == kSecciones[2]); });
+                     [](const Orden& a, const Orden& b) { return (a.seccion == kSeccionServidor) > (b.seccion == kSeccionServidor); });
     ASSERT_GE(ordenes.size(), 3) << "the README's lines for " << GetParam() << " were not found";
     for (const Orden& o : ordenes) Correr(o.texto, o.muestra, mas);
     EXPECT_TRUE(std::any_of(corridas_.begin(), corridas_.end(), [](const QString& c) { return c.contains(QLatin1String("--lote")); }))
         << "no lot was run by hand";
+    // the settings file the README shows is the one the server demo wrote
+    for (const Bloque& b : BloquesDelLeeme())
+        if (EsArchivoDeAjustes(b)) {
+            SCOPED_TRACE("README line " + std::to_string(b.linea));
+            CompararAjustes(b, casa_.filePath(QStringLiteral("rivi12-demo-%1/DEMO/Kel2Base.ini").arg(motor)), host + QLatin1Char(':') + puerto,
+                            base, usuario);
+        }
 
     // The folder's company asked for as another user, in a folder named by
     // RIVI12_DEMO_DIR (the printed command must keep it): the database the
