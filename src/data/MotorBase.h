@@ -144,6 +144,18 @@ public:
     // A lock by name held by the server for the session; empty toma: the engine
     // has none (a lock file of the company folder stands for it).
     virtual BloqueoSesion BloqueoPorNombre() const { return {}; }
+    // The statement that holds the rows of tabla where condicion holds until
+    // the transaction ends: a locking read where the engine locks rows, else a
+    // write that sets columna to itself (the file engine's writer lock).
+    virtual QString BloqueaFilas(const QString& tabla, const QString& columna, const QString& condicion) const;
+    // How a transaction keeps other writers of a table out until it ends, so
+    // that a look-up and the insert it decides are one step: a statement run
+    // first inside it, or (porNombre) a lock by name taken before it opens.
+    struct BloqueoTabla {
+        QString sentencia;
+        bool porNombre = false;
+    };
+    virtual BloqueoTabla BloqueaTabla(const QString& tabla, const QString& columna) const;
 
     // ---- failures
     // The failures a Qt error stands for.

@@ -29,6 +29,13 @@ bool AlgunoDe(const std::vector<ErrorMotor>& errores, const std::function<bool(c
     return std::any_of(errores.begin(), errores.end(), regla);
 }
 
+// The servers' row lock: a read of the rows that holds them.
+QString LecturaQueBloquea(const QString& tabla, const QString& columna, const QString& condicion)
+{
+    return QStringLiteral("SELECT ") + columna + QStringLiteral(" FROM ") + tabla + QStringLiteral(" WHERE ") + condicion +
+           QStringLiteral(" FOR UPDATE");
+}
+
 // ------------------------------------------------------------------ SQLite
 
 class MotorSqlite final : public MotorBase {
@@ -108,6 +115,15 @@ public:
     BloqueoSesion BloqueoPorNombre() const override
     {
         return {QLatin1String(kClaseAviso), QLatin1String(kSueltaAviso), false};
+    }
+    QString BloqueaFilas(const QString& tabla, const QString& columna, const QString& condicion) const override
+    {
+        return LecturaQueBloquea(tabla, columna, condicion);
+    }
+    // readers go on; a second writer waits for the commit
+    BloqueoTabla BloqueaTabla(const QString& tabla, const QString&) const override
+    {
+        return {QStringLiteral("LOCK TABLE ") + tabla + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE")};
     }
     QString OpcionesConexion(int segundosConexion, int) const override
     {
@@ -189,9 +205,12 @@ public:
     {
         // the driver takes a connection libpq found bad for closed
         if (!db.isOpen()) return true;
-        return AlgunoDe(errores, [](const ErrorMotor& e) {
+        // a link that broke under a statement: libpq's own failure, without a state
+        const bool rota = PostgresDirecto::Rota(PostgresDirecto::Conexion(db));
+        return AlgunoDe(errores, [rota](const ErrorMotor& e) {
             // a broken link, the administrator, a shutdown, the idle time-outs
-            return e.estadoSQL.startsWith(QLatin1String("08")) || e.estadoSQL == QLatin1String("57P01") ||
+            return (rota && e.estadoSQL.isEmpty()) || e.estadoSQL.startsWith(QLatin1String("08")) ||
+                   e.estadoSQL == QLatin1String("57P01") ||
                    e.estadoSQL == QLatin1String("57P02") || e.estadoSQL == QLatin1String("57P03") ||
                    e.estadoSQL == QLatin1String("57P05") || e.estadoSQL == QLatin1String("25P03");
         });
@@ -214,6 +233,14 @@ public:
     {
         return {QStringLiteral(" ON DUPLICATE KEY UPDATE ") + cambios, true};
     }
+    QString BloqueaFilas(const QString& tabla, const QString& columna, const QString& condicion) const override
+    {
+        return LecturaQueBloquea(tabla, columna, condicion);
+    }
+    // A named lock taken before the transaction, so that its reads see the
+    // other's row: a locking read there leaves two compatible gap locks on an
+    // empty key, and LOCK TABLES would end the transaction.
+    BloqueoTabla BloqueaTabla(const QString&, const QString&) const override { return {QString(), true}; }
     BloqueoSesion BloqueoPorNombre() const override
     {
         // the server waits itself, in whole seconds
@@ -350,6 +377,17 @@ ErrorMotor MotorBase::Base(const QSqlError& e) const
 }
 
 std::vector<ErrorMotor> MotorBase::Errores(const QSqlError& e) const { return {Base(e)}; }
+
+QString MotorBase::BloqueaFilas(const QString& tabla, const QString& columna, const QString& condicion) const
+{
+    return QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + columna + QLatin1Char('=') + columna +
+           QStringLiteral(" WHERE ") + condicion;
+}
+
+MotorBase::BloqueoTabla MotorBase::BloqueaTabla(const QString& tabla, const QString& columna) const
+{
+    return {BloqueaFilas(tabla, columna, QStringLiteral("1=0"))};
+}
 
 bool MotorBase::Reintentable(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db,
                              const TransaccionMotor& t) const

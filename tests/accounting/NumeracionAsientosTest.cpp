@@ -129,4 +129,53 @@ TEST_P(NumeracionAsientos, TwoProcessesNeverShareANumber)
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTOI")).toInt(), 4 * kPorProceso);
 }
 
+// The header's insert that must not take a number twice lets only the key
+// conflict pass: a value too long for its column fails the posting, where a
+// form that turns every error into a warning would store it cut.
+TEST_P(NumeracionAsientos, AnOverLongValueFailsThePostingInsteadOfBeingStoredCut)
+{
+    for (const char* cuenta : {"1.1.01", "2.1.01"})
+        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CUENTAS (NROCUENTA, GENCCOSTO, GENANEGOC) VALUES ('%1', 'N', 'N')").arg(cuenta)));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('CG011FA', 'Factura A')")));
+    // a narrower column than the header's field (the file engine keeps no widths)
+    if (motor == Motor::Postgres) {
+        ASSERT_TRUE(Sql(QStringLiteral("ALTER TABLE ASIENTOC ALTER COLUMN TEXTO TYPE VARCHAR(5)")));
+    } else if (motor == Motor::Mysql) {
+        ASSERT_TRUE(Sql(QStringLiteral("ALTER TABLE ASIENTOC MODIFY TEXTO VARCHAR(5)")));
+    }
+    auto& p = Types::ParametrosEmpresa;
+    p.TipoEnlaceContable = QStringLiteral("O");
+    p.AsientoConUsuarioOrigen = true;
+    p.CodigoAsientoFondos = QStringLiteral("FO");
+    RutinasGenerales::UsuarioActual.Codigo = QStringLiteral("DEMO");
+    CabeceraAsiento c;
+    c.Modo = QStringLiteral("I");
+    c.FECHA = QStringLiteral("20261201");
+    c.FECHAMOV = QStringLiteral("20261201");
+    c.ASIENTO = QStringLiteral("PR");
+    c.CODIGO = QStringLiteral("FA");
+    c.NUMERO = QStringLiteral("00000001");
+    c.TEXTO = QStringLiteral("abcdefgh");
+    RenglonesAsiento r(3);
+    for (int k : {1, 2}) {
+        r[size_t(k)].CUENTA = k == 1 ? QStringLiteral("1.1.01") : QStringLiteral("2.1.01");
+        r[size_t(k)].DH = k == 1 ? QStringLiteral("D") : QStringLiteral("H");
+        r[size_t(k)].IMPLOCAL = 10;
+        r[size_t(k)].CODIGO = QStringLiteral("FA");
+    }
+    RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
+    const bool hecho = RutinasQuimel::GeneraAsientoOnLine(c, r);
+    RutinasBaseDatos::Transaccion(ConexionGestion, hecho ? QStringLiteral("C") : QStringLiteral("R"), true);
+    const QStringList textos = Filas(QStringLiteral("SELECT TEXTO FROM ASIENTOC"));
+    if (motor == Motor::Sqlite) {
+        EXPECT_TRUE(hecho);
+        EXPECT_EQ(textos, QStringList{QStringLiteral("abcdefgh")});
+    } else {
+        EXPECT_FALSE(hecho) << qPrintable(textos.join(QLatin1Char(',')));
+        EXPECT_TRUE(textos.isEmpty()) << qPrintable(textos.join(QLatin1Char(',')));
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTOI")).toInt(), 0);
+        EXPECT_FALSE(ui().cajas.empty());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, NumeracionAsientos, MotoresContables(), NombreMotor);
