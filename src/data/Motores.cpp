@@ -77,6 +77,12 @@ public:
         const int nativo = e.errorNativo.toInt(&ok);
         return ok && ((nativo & 0xff) == SQLITE_BUSY || (nativo & 0xff) == SQLITE_LOCKED);
     }
+    // the settings' file kind (an attached one has its tables elsewhere)
+    bool TamanioDelArchivo() const override { return Tipo() == QLatin1String("ACCESS"); }
+    QString ConsultaUltimoId(const QString&, const QString&) const override
+    {
+        return QStringLiteral("SELECT last_insert_rowid() AS ULTIMOID");
+    }
     bool TerminaTransaccion(const std::vector<ErrorMotor>&, const QSqlDatabase& db, const TransaccionMotor&) const override
     {
         // the engine rolls back by itself on a full disk, an I/O error or a
@@ -128,6 +134,17 @@ public:
     QString OpcionesConexion(int segundosConexion, int) const override
     {
         return QStringLiteral("connect_timeout=%1").arg(std::max(1, segundosConexion));
+    }
+    QString ConsultaFecha() const override { return QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA"); }
+    QString ConsultaBases() const override { return QStringLiteral("SELECT DATNAME AS NOMBRE FROM PG_DATABASE"); }
+    QString ConsultaTamanio(const QString& base) const override
+    {
+        if (base.isEmpty()) return {};
+        return QStringLiteral("SELECT pg_database_size(datname)/1024 AS TAMANIO FROM pg_database WHERE datname=") + base;
+    }
+    QString ConsultaUltimoId(const QString& tabla, const QString& campo) const override
+    {
+        return QStringLiteral("SELECT CURRVAL('") + tabla + QLatin1Char('_') + campo + QStringLiteral("') AS ULTIMOID");
     }
     SesionMotor Prepara(QSqlDatabase& db, const PedidoSesion& p) override
     {
@@ -247,6 +264,21 @@ public:
         return {QStringLiteral("SELECT GET_LOCK(") + QLatin1String(kNombreMysql) + QStringLiteral(",?)"),
                 QStringLiteral("SELECT RELEASE_LOCK(") + QLatin1String(kNombreMysql) + QStringLiteral(")"), true};
     }
+    QString ConsultaFecha() const override { return QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA"); }
+    QString ConsultaBases() const override
+    {
+        return QStringLiteral("SELECT SCHEMA_NAME AS NOMBRE FROM INFORMATION_SCHEMA.SCHEMATA");
+    }
+    QString ConsultaTamanio(const QString& base) const override
+    {
+        if (base.isEmpty()) return {};
+        return QStringLiteral("SELECT SUM(data_length + index_length) / 1024 AS TAMANIO FROM INFORMATION_SCHEMA.TABLES "
+                              "WHERE table_schema=") + base;
+    }
+    QString ConsultaUltimoId(const QString&, const QString&) const override
+    {
+        return QStringLiteral("SELECT LAST_INSERT_ID() AS ULTIMOID");
+    }
     QString OpcionesConexion(int segundosConexion, int) const override
     {
         // Found rows, not changed rows: an update that writes the values a
@@ -339,6 +371,33 @@ public:
         return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(std::max(1, segundosConexion));
     }
     SesionMotor Prepara(QSqlDatabase&, const PedidoSesion&) override { return {}; }
+    // the server behind the bridge answers in its own forms
+    QString ConsultaFecha() const override
+    {
+        if (SqlServer()) return QStringLiteral("SELECT GETDATE() AS FECHA");
+        if (Oracle()) return QStringLiteral("SELECT SYSDATE FECHA FROM DUAL");
+        if (Tipo() == QLatin1String("DB2 EXPRESS")) return QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA FROM DUAL");
+        return {};
+    }
+    QString ConsultaBases() const override
+    {
+        return Tipo() == QLatin1String("SQL SERVER") ? QStringLiteral("SELECT name AS NOMBRE FROM master..sysdatabases")
+                                                      : QString();
+    }
+    QString ConsultaTamanio(const QString&) const override
+    {
+        return Tipo() == QLatin1String("SQL SERVER") ? QStringLiteral("SELECT SUM(size * 8) AS TAMANIO FROM sysfiles")
+                                                      : QString();
+    }
+    QString ConsultaUltimoId(const QString& tabla, const QString& campo) const override
+    {
+        if (Oracle())
+            return QStringLiteral("SELECT ") + tabla + QLatin1Char('_') + campo + QStringLiteral(".CURRVAL AS ULTIMOID FROM DUAL");
+        if (Tipo() == QLatin1String("DB2 EXPRESS"))
+            return QStringLiteral("SELECT ") + campo + QStringLiteral(" AS ULTIMOID FROM ") + tabla + QStringLiteral(" WHERE ") +
+                   campo + QStringLiteral("=IDENTITY_VAL_LOCAL()");
+        return MotorBase::ConsultaUltimoId(tabla, campo);
+    }
     bool EsBloqueo(const ErrorMotor& e, const TransaccionMotor&) const override
     {
         for (const char* n : {"3260", "3218", "3624", "3046", "3187"})
@@ -349,16 +408,32 @@ public:
     {
         return false;
     }
+
+private:
+    bool SqlServer() const
+    {
+        return Tipo() == QLatin1String("SQL SERVER") || Tipo() == QLatin1String("SYBASE ANYWHERE") ||
+               Tipo() == QLatin1String("SYBASE ENTERPRISE");
+    }
+    bool Oracle() const { return Tipo() == QLatin1String("ORACLE") || Tipo() == QLatin1String("ORACLE 10G"); }
 };
 
 } // namespace
 
-std::unique_ptr<MotorBase> MotorBase::Para(const QString& driver)
+std::unique_ptr<MotorBase> MotorBase::Para(const QString& driver, const QString& tipo)
 {
-    if (driver == QLatin1String("QSQLITE")) return std::make_unique<MotorSqlite>();
-    if (driver == QLatin1String("QPSQL")) return std::make_unique<MotorPostgres>();
-    if (driver == QLatin1String("QMYSQL")) return std::make_unique<MotorMysql>();
-    return std::make_unique<MotorOdbc>();
+    std::unique_ptr<MotorBase> m;
+    if (driver == QLatin1String("QSQLITE")) m = std::make_unique<MotorSqlite>();
+    else if (driver == QLatin1String("QPSQL")) m = std::make_unique<MotorPostgres>();
+    else if (driver == QLatin1String("QMYSQL")) m = std::make_unique<MotorMysql>();
+    else m = std::make_unique<MotorOdbc>();
+    m->tipo_ = tipo;
+    return m;
+}
+
+QString MotorBase::ConsultaUltimoId(const QString&, const QString&) const
+{
+    return QStringLiteral("SELECT @@IDENTITY AS ULTIMOID");
 }
 
 ErrorMotor MotorBase::Base(const QSqlError& e) const

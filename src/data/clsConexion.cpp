@@ -283,7 +283,7 @@ clsConexion::clsConexion()
     preparadas_ = std::make_unique<SentenciasPreparadas::Cache>();
     preparadas_->AntesDeVaciar = [this] { LeeLecturasAbiertas(); };
     formas_ = std::make_unique<Formas>();
-    motor_ = MotorBase::Para(Driver());
+    motor_ = MotorBase::Para(Driver(), TipoMayus());
     CalculaReglas();
 }
 
@@ -310,6 +310,8 @@ QString clsConexion::Driver() const
 }
 
 bool clsConexion::EsSqlite() const { return motor_->Archivo(); }
+
+bool clsConexion::MotorVigente() const { return motor_->Driver() == Driver() && motor_->Tipo() == TipoMayus(); }
 
 double clsConexion::NumeroVersion() const
 {
@@ -649,7 +651,7 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     versionServidor_.clear();
     limiteComandoMs_ = 0;
     const QString driver = Driver();
-    motor_ = MotorBase::Para(driver);
+    motor_ = MotorBase::Para(driver, TipoMayus());
     CalculaReglas();
     auto falla = [&](const QString& descripcion) {
         ErrorBd e;
@@ -771,7 +773,7 @@ void clsConexion::SetTipoDeBase(const QString& v)
     tipoDeBase_ = v;
     tipoMayus_ = v.trimmed().toUpper();
     // an open connection keeps the engine it was opened on
-    if (state_ != 1 && motor_->Driver() != Driver()) motor_ = MotorBase::Para(Driver());
+    if (state_ != 1 && !MotorVigente()) motor_ = MotorBase::Para(Driver(), TipoMayus());
     CalculaReglas();
 }
 
@@ -805,7 +807,7 @@ void clsConexion::CloseDB()
     state_ = 0;
     conexionPerdida_ = false;
     TerminaTransaccion();
-    if (motor_->Driver() != Driver()) motor_ = MotorBase::Para(Driver());
+    if (!MotorVigente()) motor_ = MotorBase::Para(Driver(), TipoMayus());
 }
 
 // =================================================================== literals
@@ -1710,21 +1712,7 @@ QString clsConexion::AutonumericoValue(const QString& Tabla, const QString& Camp
 
 qint32 clsConexion::AutonumericoInsertado(const QString& Tabla, const QString& Campo)
 {
-    const QString t = TipoMayus();
-    QString sql;
-    if (t == QLatin1String("ORACLE") || t == QLatin1String("ORACLE 10G"))
-        sql = QStringLiteral("SELECT ") + Tabla + QLatin1Char('_') + Campo + QStringLiteral(".CURRVAL AS ULTIMOID FROM DUAL");
-    else if (t == QLatin1String("POSTGRESQL"))
-        sql = QStringLiteral("SELECT CURRVAL('") + Tabla + QLatin1Char('_') + Campo + QStringLiteral("') AS ULTIMOID");
-    else if (t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX"))
-        sql = QStringLiteral("SELECT LAST_INSERT_ID() AS ULTIMOID");
-    else if (t == QLatin1String("DB2 EXPRESS"))
-        sql = QStringLiteral("SELECT ") + Campo + QStringLiteral(" AS ULTIMOID FROM ") + Tabla + QStringLiteral(" WHERE ") +
-              Campo + QStringLiteral("=IDENTITY_VAL_LOCAL()");
-    else if (EsSqlite())
-        sql = QStringLiteral("SELECT last_insert_rowid() AS ULTIMOID");
-    else
-        sql = QStringLiteral("SELECT @@IDENTITY AS ULTIMOID");
+    const QString sql = motor_->ConsultaUltimoId(Tabla, Campo);
     Recordset rs;
     qint32 r = 0;
     if (OpenRecordset(sql, rs, tipoDeCursor_, ubicacionCursor_, QStringLiteral("Ultimo ID Insertado")))
@@ -1738,16 +1726,7 @@ qint32 clsConexion::AutonumericoInsertado(const QString& Tabla, const QString& C
 QDateTime clsConexion::FechayHoraDelServidor()
 {
     QDateTime r = QDateTime::currentDateTime();
-    const QString t = TipoMayus();
-    QString sql;
-    if (t == QLatin1String("SQL SERVER") || t == QLatin1String("SYBASE ANYWHERE") || t == QLatin1String("SYBASE ENTERPRISE"))
-        sql = QStringLiteral("SELECT GETDATE() AS FECHA");
-    else if (t == QLatin1String("ORACLE") || t == QLatin1String("ORACLE 10G"))
-        sql = QStringLiteral("SELECT SYSDATE FECHA FROM DUAL");
-    else if (t == QLatin1String("POSTGRESQL") || t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX"))
-        sql = QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA");
-    else if (t == QLatin1String("DB2 EXPRESS"))
-        sql = QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA FROM DUAL");
+    const QString sql = motor_->ConsultaFecha();
     if (sql.isEmpty()) return r;
     Recordset rs;
     if (OpenRecordset(sql, rs, tipoDeCursor_, ubicacionCursor_, QStringLiteral("Fecha del Servidor"))) {
@@ -1762,12 +1741,7 @@ QDateTime clsConexion::FechayHoraDelServidor()
 bool clsConexion::BasesDeDatos(QStringList& Bases)
 {
     Bases = QStringList{QString()};
-    const QString t = TipoMayus();
-    QString sql;
-    if (t == QLatin1String("SQL SERVER")) sql = QStringLiteral("SELECT name AS NOMBRE FROM master..sysdatabases");
-    else if (t == QLatin1String("POSTGRESQL")) sql = QStringLiteral("SELECT DATNAME AS NOMBRE FROM PG_DATABASE");
-    else if (t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX"))
-        sql = QStringLiteral("SELECT SCHEMA_NAME AS NOMBRE FROM INFORMATION_SCHEMA.SCHEMATA");
+    const QString sql = motor_->ConsultaBases();
     if (sql.isEmpty()) return false;
     Recordset rs;
     bool r = false;
@@ -1787,20 +1761,12 @@ bool clsConexion::BasesDeDatos(QStringList& Bases)
 
 qint32 clsConexion::BaseDeDatosSize()
 {
-    const QString t = TipoMayus();
-    if (t == QLatin1String("ACCESS")) {
+    if (motor_->TamanioDelArchivo()) {
         QString archivo = !dataSource_.trimmed().isEmpty() ? dataSource_.trimmed() : initialCatalog_.trimmed();
         archivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
         return qint32(std::nearbyint(double(QFileInfo(archivo).size()) / 1024.0));
     }
-    QString sql;
-    if (t == QLatin1String("SQL SERVER")) sql = QStringLiteral("SELECT SUM(size * 8) AS TAMANIO FROM sysfiles");
-    else if ((t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX")) && !initialCatalog_.isEmpty())
-        sql = QStringLiteral("SELECT SUM(data_length + index_length) / 1024 AS TAMANIO FROM INFORMATION_SCHEMA.TABLES "
-                             "WHERE table_schema=") + Comillas(initialCatalog_);
-    else if (t == QLatin1String("POSTGRESQL") && !initialCatalog_.isEmpty())
-        sql = QStringLiteral("SELECT pg_database_size(datname)/1024 AS TAMANIO FROM pg_database WHERE datname=") +
-              Comillas(initialCatalog_);
+    const QString sql = motor_->ConsultaTamanio(initialCatalog_.isEmpty() ? QString() : Comillas(initialCatalog_));
     if (sql.isEmpty()) return 0;
     Recordset rs;
     qint32 r = 0;

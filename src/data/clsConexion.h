@@ -396,6 +396,8 @@ private:
     bool Intenta(const QString& titulo, const QString& original, const QString& s, bool valida, bool traza,
                  QString& sello, const std::function<bool(std::vector<ErrorBd>&)>& intento);
     bool EsSqlite() const;
+    // The engine object stands for the kind now set.
+    bool MotorVigente() const;
     // PostgreSQL inside a transaction: statements carry the move of the save point.
     bool ConPuntoGuardado() const;
     // PostgreSQL, a transaction opened while writes were grouped: its
