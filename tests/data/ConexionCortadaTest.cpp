@@ -56,9 +56,11 @@ public:
             if (s >= 0) close(s);
     }
     int Puerto() const { return puerto_; }
-    // Breaks the link and returns once it is broken.
-    void Cortar()
+    // Breaks the link and returns once it is broken; with aviso, the server's
+    // last word passes first (MariaDB: an error packet for the command in course).
+    void Cortar(int aviso = 0)
     {
+        aviso_ = aviso;
         pedido_ = true;
         QElapsedTimer reloj;
         reloj.start();
@@ -80,6 +82,21 @@ private:
         bool clienteAbierto = true;
         while (!fin_) {
             if (pedido_ && !cortado_) {
+                if (aviso_) {
+                    const QByteArray texto = QByteArrayLiteral("Connection was killed");
+                    QByteArray p;
+                    p += char(0xff);
+                    p += char(aviso_ & 0xff);
+                    p += char(aviso_ >> 8);
+                    p += QByteArrayLiteral("#70100") + texto;
+                    QByteArray paquete;
+                    paquete += char(p.size());
+                    paquete += char(0);
+                    paquete += char(0);
+                    paquete += char(secuencia_ + 1);
+                    paquete += p;
+                    if (write(cliente_, paquete.constData(), size_t(paquete.size())) != paquete.size()) aviso_ = 0;
+                }
                 close(servidor_);
                 servidor_ = -1;
                 shutdown(cliente_, SHUT_WR);
@@ -92,14 +109,32 @@ private:
                 if (n <= 0) clienteAbierto = false;
                 else if (cortado_) trasCorte_ += n;
                 else if (write(servidor_, b, size_t(n)) != n) pedido_ = true;
+                else secuencia_ = 0;   // a new command: the server answers from 1
             }
             if (servidor_ >= 0 && fds[1].revents) {
                 const ssize_t n = read(servidor_, b, sizeof(b));
                 if (n <= 0 || write(cliente_, b, size_t(n)) != n) pedido_ = true;
+                else Paquetes(b, n);
             }
         }
     }
 
+    // The MariaDB packets the server sent: the number of the last one.
+    void Paquetes(const char* b, ssize_t n)
+    {
+        recibido_.append(b, qsizetype(n));
+        while (recibido_.size() >= 4) {
+            const qsizetype largo = qsizetype(quint8(recibido_[0])) | qsizetype(quint8(recibido_[1])) << 8 |
+                                    qsizetype(quint8(recibido_[2])) << 16;
+            if (recibido_.size() < 4 + largo) break;
+            secuencia_ = quint8(recibido_[3]);
+            recibido_.remove(0, 4 + largo);
+        }
+    }
+
+    QByteArray recibido_;
+    int secuencia_ = 0;
+    std::atomic<int> aviso_{0};
     sockaddr_in destino_{};
     int escucha_ = -1, cliente_ = -1, servidor_ = -1, puerto_ = 0;
     std::thread hilo_;
@@ -114,7 +149,8 @@ struct Caso {
     const char* nombre;
     Corte corte;
     Momento momento;
-    bool agrupa;   // writes held back as the batch import holds them
+    bool agrupa;    // writes held back as the batch import holds them
+    int aviso = 0;  // MariaDB: the error the server sends before it closes
 };
 
 class ConexionCortada : public Soporte::PruebaConUi, public ::testing::WithParamInterface<const char*> {
@@ -193,10 +229,13 @@ TEST_P(ConexionCortada, NothingIsSentAfterTheCutButTheStatementThatMetIt)
         {"held back: session ended during a statement", Corte::Servidor, Momento::DuranteUnaSentencia, true},
         {"held back: link cut before the opening travels", Corte::Enlace, Momento::AntesDeLaApertura, true},
         {"held back: session ended before the opening travels", Corte::Servidor, Momento::AntesDeLaApertura, true},
+        // what MariaDB says to a statement of a connection it kills
+        {"link cut during a statement, the kill said first", Corte::Enlace, Momento::DuranteUnaSentencia, false, 1927},
     };
     int clave = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
+        if (c.aviso && Pg()) continue;
         Relevo relevo(Valor("host"), Valor("port").toInt());
         ASSERT_GT(relevo.Puerto(), 0);
         clsConexion con;
@@ -213,7 +252,7 @@ TEST_P(ConexionCortada, NothingIsSentAfterTheCutButTheStatementThatMetIt)
         const QString id = rs.Texto(QStringLiteral("ID"));
         rs.Close();
         auto cortar = [&] {
-            if (c.corte == Corte::Enlace) relevo.Cortar();
+            if (c.corte == Corte::Enlace) relevo.Cortar(c.aviso);
             else Terminar(id);
         };
         con.SetAgrupaEscrituras(c.agrupa);
@@ -240,6 +279,9 @@ TEST_P(ConexionCortada, NothingIsSentAfterTheCutButTheStatementThatMetIt)
         EXPECT_TRUE(con.TransaccionFallida());
         EXPECT_TRUE(con.ConexionPerdida());
         const QString motivo = con.ErrDescription();
+        if (c.aviso) {
+            EXPECT_TRUE(motivo.contains(QLatin1String("Connection was killed"))) << qPrintable(motivo);
+        }
         const qint64 bytes = relevo.TrasCorte();
         // the transaction takes nothing more: a write fails at once with the
         // first reason, and its end sends no rollback
