@@ -126,7 +126,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         }
         const size_t fallida = desde + size_t(std::max(r.fallida, 0));
         // without the save point there is nothing to go back to: the transaction can only be rolled back
-        if (puntos) VuelveAlPunto();
+        if (puntos) VuelveAlPunto(errores);
         // the caller went on believing a held-back statement written
         const bool retenida = fallida < diferidas;
         if (Reintenta(reloj.elapsed(), errores, retenida)) {

@@ -138,7 +138,7 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     std::vector<ErrorBd> errores;
     while (ok && !q.exec()) {
         errores = ErroresDe(q.lastError());
-        if (puntoGuardado) VuelveAlPunto();
+        if (puntoGuardado) VuelveAlPunto(errores);
         else if (SinPuntos()) paraDeshacer_ = true;
         if (!Reintenta(reloj.elapsed(), errores)) ok = false;
     }

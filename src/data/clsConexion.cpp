@@ -1008,7 +1008,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     if (!(preparada ? q->exec() : q->exec(punto ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql))) {
         errores = ErroresDe(q->lastError());
         if (preparada) q->finish();
-        if (enPunto) VuelveAlPunto();
+        if (enPunto) VuelveAlPunto(errores);
         else if (SinPuntos()) paraDeshacer_ = true;
         return false;
     }
@@ -1044,7 +1044,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
             d->alFallar = nullptr;
             // what the server still has to give of the text is read out (PostgreSQL)
             PostgresDirecto::Descartar(PostgresDirecto::Conexion(db));
-            if (enPunto) VuelveAlPunto();
+            if (enPunto) VuelveAlPunto(errores);
             else if (SinPuntos()) paraDeshacer_ = true;
             return false;
         }
@@ -1054,7 +1054,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         // the read goes back to its save point, so the transaction goes on.
         d->alFallar = [this, titulo](const QSqlError& e, const QString& fuente) {
             PostgresDirecto::Descartar(PostgresDirecto::Conexion(ConexionActiva()));
-            if (ConPuntoGuardado()) VuelveAlPunto();
+            if (ConPuntoGuardado()) VuelveAlPunto(ErroresDe(e));
             else if (SinPuntos()) paraDeshacer_ = true;
             ReportaLecturaFallida(e, fuente, titulo);
         };
@@ -1121,7 +1121,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
                     errores = {e};
                     fallo = true;
                 }
-                if (fallo && enPunto) VuelveAlPunto();
+                if (fallo && enPunto) VuelveAlPunto(errores);
                 else if (fallo && SinPuntos()) paraDeshacer_ = true;
             }
             // the kept statement lets go of what the read holds
@@ -1277,11 +1277,10 @@ bool clsConexion::SinPuntos() const
     return motor_->PuntosDeGuardado() && transaccionEnCurso_ && !conPuntos_ && !comienzoPendiente_;
 }
 
-void clsConexion::VuelveAlPunto()
+void clsConexion::VuelveAlPunto(const std::vector<ErrorBd>& errores)
 {
     void* pg = PostgresDirecto::Conexion(ConexionActiva());
-    // a broken link takes nothing more
-    if (!pg || PostgresDirecto::Rota(pg)) return;
+    if (!pg || Perdida(errores)) return;
     ++viajes_;
     qint32 n = 0;
     PostgresDirecto::Falla f;
@@ -1372,7 +1371,7 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
         e.estadoSQL = falla.estado;
         e.errorNativo = QStringLiteral("0");
         errores = {e};
-        if (enPunto) VuelveAlPunto();
+        if (enPunto) VuelveAlPunto(errores);
         else if (SinPuntos()) paraDeshacer_ = true;
         return false;
     }

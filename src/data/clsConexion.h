@@ -403,8 +403,9 @@ private:
     // PostgreSQL, a transaction opened while writes were grouped: its
     // statements carry no save point (a failed one dooms the transaction).
     bool SinPuntos() const;
-    // Undoes the statement that just failed inside a PostgreSQL transaction.
-    void VuelveAlPunto();
+    // Undoes the statement that just failed (with these errors) inside a
+    // PostgreSQL transaction; nothing on a connection that is gone.
+    void VuelveAlPunto(const std::vector<ErrorBd>& errores);
     void TerminaTransaccion();
     bool Agrupando() const;
     // Sends the held-back statements, then `final` when given (a read whose

@@ -166,13 +166,8 @@ protected:
         ASSERT_TRUE(con->Execute(QStringLiteral("CREATE TABLE TABLASI09 (CLAVE VARCHAR(20) PRIMARY KEY, NUME10 INTEGER)")));
         // the administrator's connection, straight to the server
         admin_ = QStringLiteral("cortada_admin_%1").arg(quintptr(this));
-        QSqlDatabase a = QSqlDatabase::addDatabase(Pg() ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), admin_);
-        a.setHostName(Valor("host"));
-        a.setPort(Valor("port").toInt());
-        a.setUserName(Valor("user"));
-        a.setPassword(Valor("password"));
-        a.setDatabaseName(base_);
-        ASSERT_TRUE(a.open()) << qPrintable(a.lastError().text());
+        const QSqlDatabase a = Admin(admin_);
+        ASSERT_TRUE(a.isOpen()) << qPrintable(a.lastError().text());
     }
     void TearDown() override
     {
@@ -187,18 +182,30 @@ protected:
     {
         return Pg() ? Soporte::ValorPostgres(QLatin1String(clave)) : Soporte::ValorMysql(QLatin1String(clave));
     }
-    // Ends the session from the administrator's connection.
-    void Terminar(const QString& id)
+    // The administrator's connection, straight to the server, for the calling thread.
+    QSqlDatabase Admin(const QString& nombre)
     {
-        QSqlQuery q(QSqlDatabase::database(admin_));
-        EXPECT_TRUE(q.exec(Pg() ? QStringLiteral("SELECT pg_terminate_backend(%1)").arg(id)
-                                : QStringLiteral("KILL CONNECTION %1").arg(id)))
-            << qPrintable(q.lastError().text());
+        QSqlDatabase a = QSqlDatabase::addDatabase(Pg() ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), nombre);
+        a.setHostName(Valor("host"));
+        a.setPort(Valor("port").toInt());
+        a.setUserName(Valor("user"));
+        a.setPassword(Valor("password"));
+        a.setDatabaseName(base_);
+        a.open();
+        return a;
     }
-    // Waits (2 s at most) until the session runs the statement that sleeps.
-    bool Durmiendo(const QString& id)
+    // Ends the session from the administrator's connection.
+    bool Terminar(const QString& id, const QSqlDatabase& admin)
     {
-        QSqlQuery q(QSqlDatabase::database(admin_));
+        QSqlQuery q(admin);
+        return q.exec(Pg() ? QStringLiteral("SELECT pg_terminate_backend(%1)").arg(id)
+                           : QStringLiteral("KILL CONNECTION %1").arg(id));
+    }
+    bool Terminar(const QString& id) { return Terminar(id, QSqlDatabase::database(admin_)); }
+    // Waits (2 s at most) until the session runs the statement that sleeps.
+    bool Durmiendo(const QString& id, const QSqlDatabase& admin)
+    {
+        QSqlQuery q(admin);
         const QString consulta =
             Pg() ? QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = %1 AND query LIKE '%%pg_sleep%%' AND state = 'active'").arg(id)
                  : QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = %1 AND INFO LIKE '%%SLEEP%%'").arg(id);
@@ -251,22 +258,28 @@ TEST_P(ConexionCortada, NothingIsSentAfterTheCutButTheStatementThatMetIt)
                                       rs, 3, 2));
         const QString id = rs.Texto(QStringLiteral("ID"));
         rs.Close();
-        auto cortar = [&] {
+        auto cortar = [&](const QSqlDatabase& admin) {
             if (c.corte == Corte::Enlace) relevo.Cortar(c.aviso);
-            else Terminar(id);
+            else EXPECT_TRUE(Terminar(id, admin));
         };
         con.SetAgrupaEscrituras(c.agrupa);
         ASSERT_TRUE(con.Transaction(0));
-        if (c.momento == Momento::AntesDeLaApertura) cortar();
+        if (c.momento == Momento::AntesDeLaApertura) cortar(QSqlDatabase::database(admin_));
         ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('C%1', 1)").arg(++clave)));
         // without grouping the write went at once: the cut comes after it
-        if (c.momento == Momento::EntreSentencias) cortar();
+        if (c.momento == Momento::EntreSentencias) cortar(QSqlDatabase::database(admin_));
         ui().cajas.clear();
         const qint64 viajes = con.ViajesAlServidor();
         bool leido = false;
         if (c.momento == Momento::DuranteUnaSentencia) {
             std::thread corta([&] {
-                if (Durmiendo(id)) cortar();
+                const QString nombre = QStringLiteral("cortada_hilo_%1").arg(quintptr(&c));
+                {
+                    const QSqlDatabase admin = Admin(nombre);
+                    if (Durmiendo(id, admin)) cortar(admin);
+                    else ADD_FAILURE() << "the statement was not seen running";
+                }
+                QSqlDatabase::removeDatabase(nombre);
             });
             leido = con.OpenRecordset(Pg() ? QStringLiteral("SELECT pg_sleep(2) AS X") : QStringLiteral("SELECT SLEEP(2) AS X"),
                                       rs, 3, 2);
@@ -279,6 +292,7 @@ TEST_P(ConexionCortada, NothingIsSentAfterTheCutButTheStatementThatMetIt)
         EXPECT_TRUE(con.TransaccionFallida());
         EXPECT_TRUE(con.ConexionPerdida());
         const QString motivo = con.ErrDescription();
+        QThread::msleep(30);   // the relay counts what already reached it
         if (c.aviso) {
             EXPECT_TRUE(motivo.contains(QLatin1String("Connection was killed"))) << qPrintable(motivo);
         }
@@ -290,7 +304,9 @@ TEST_P(ConexionCortada, NothingIsSentAfterTheCutButTheStatementThatMetIt)
         EXPECT_TRUE(con.Transaction(2));
         EXPECT_FALSE(con.ErrorLevantado());
         // one box: the engine's reason for the statement that met the cut
-        EXPECT_EQ(ui().cajas.size(), 1u);
+        QStringList cajas;
+        for (const auto& k : ui().cajas) cajas << k.titulo + QStringLiteral(": ") + k.texto.left(200);
+        EXPECT_EQ(ui().cajas.size(), 1u) << qPrintable(cajas.join(QLatin1Char('\n')));
         // one round trip: the statement that met the cut (with what it carried)
         EXPECT_EQ(con.ViajesAlServidor() - viajes, 1) << qPrintable(motivo);
         QThread::msleep(20);
@@ -308,7 +324,7 @@ TEST_P(ConexionCortada, NothingIsSentAfterTheCutButTheStatementThatMetIt)
         ASSERT_EQ(ui().cajas.size(), 1u);
         EXPECT_EQ(ui().cajas[0].texto, clsConexion::TextoConexionPerdida());
         // the server's session, whatever the relay left of it, goes
-        if (c.corte == Corte::Enlace) Terminar(id);
+        if (c.corte == Corte::Enlace) Terminar(id);   // it may be gone already
     }
 }
 
