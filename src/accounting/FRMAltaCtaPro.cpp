@@ -78,11 +78,8 @@ double FechaDe(const QVariant& v)
 bool BloqueaProveedor(const QString& numero)
 {
     clsConexion& con = *ConexionGestion;
-    const QString tipo = con.TipoDeBase().trimmed().toUpper();
-    const QString clave = RutinasBaseDatos::Comillas(numero);
-    const QString sql = tipo == QLatin1String("POSTGRESQL") || tipo.startsWith(QLatin1String("MYSQL"))
-                            ? QStringLiteral("SELECT NUMERO FROM PROVEEDO WHERE NUMERO=") + clave + QStringLiteral(" FOR UPDATE")
-                            : QStringLiteral("UPDATE PROVEEDO SET NUMERO=NUMERO WHERE NUMERO=") + clave;
+    const QString sql = con.Motor().BloqueaFilas(QStringLiteral("PROVEEDO"), QStringLiteral("NUMERO"),
+                                                 QStringLiteral("NUMERO=") + RutinasBaseDatos::Comillas(numero));
     return RutinasBaseDatos::Ejecutar(sql, con, QStringLiteral("Bloqueo Proveedor"));
 }
 
@@ -725,10 +722,13 @@ void FRMAltaCtaPro::Proceso()
                                   ? QStringLiteral("Proceso Terminado")
                                   : QStringLiteral("Proceso Cancelado");
     informe.Fin(resultado);
+    // a run that lost the server says so: the program must start again
+    const bool perdida = ConexionGestion->ConexionPerdida();
     Interfaz::MsgBox(resultado + QStringLiteral(".\r\n\r\nSe guardó el archivo Lote") + lote
                          + QStringLiteral(".txt\r\n\r\nEn ") + CarpetaEmpresa
-                         + QStringLiteral("\r\n\r\nCon las novedades del proceso."),
-                     Interfaz::vbExclamation, titulo);
+                         + QStringLiteral("\r\n\r\nCon las novedades del proceso.")
+                         + (perdida ? QStringLiteral("\r\n\r\n") + clsConexion::TextoConexionPerdida() : QString()),
+                     perdida ? Interfaz::vbCritical : Interfaz::vbExclamation, titulo);
     CancelarProceso = false;
 }
 

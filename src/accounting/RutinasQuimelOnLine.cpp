@@ -108,22 +108,16 @@ bool Ejecutar(const QString& sql, const QString& titulo)
     return RutinasBaseDatos::Ejecutar(sql, ConexionGestion, titulo);
 }
 
-// The head of an insert that leaves the row out, without an error, when its
-// key is taken; the caller reads the rows written.
-QString InsertSinDuplicar(const QString& tabla)
+// The end of an insert that leaves the row out, without an error, when its
+// key is taken; the caller reads the rows written. Empty where the engine
+// cannot tell a row left out from one found (it would take the conflict as
+// an update): the caller then looks before it inserts.
+QString FinSinDuplicar(const QString& columna)
 {
-    const QString& t = TipoBaseDatos;
-    if (t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX"))
-        return QStringLiteral(" INSERT IGNORE INTO ") + tabla;
-    return QStringLiteral(" INSERT INTO ") + tabla;
-}
-
-QString FinSinDuplicar()
-{
-    const QString& t = TipoBaseDatos;
-    if (t == QLatin1String("POSTGRESQL") || RutinasBaseDatos::Dialecto::EsArchivo(t))
-        return QStringLiteral(" ON CONFLICT DO NOTHING");
-    return {};
+    if (!ConexionGestion || ConexionGestion->State() != 1) return {};
+    const MotorBase::AnteRepetida r =
+        ConexionGestion->Motor().AnteClaveRepetida(columna + QLatin1Char('=') + columna);
+    return r.actualiza ? QString() : r.cola;
 }
 
 } // namespace
@@ -388,7 +382,8 @@ bool InsertaCabecera(CabeceraAsiento& c, const QString& tabla)
         anterior = numero;
         c.ASIENTO = numero;
         const QString u = Comillas(Usuario());
-        const QString sql = InsertSinDuplicar(tabla)
+        const QString sinDuplicar = FinSinDuplicar(QStringLiteral("ASIENTO"));
+        const QString sql = QStringLiteral(" INSERT INTO ") + tabla
             + QStringLiteral(" (FECHA,ASIENTO,CODIGO,CASA,NUMERO,NROREAL,TEXTO,CODTEXT,REVERSION,REPETICION,ORIGEN,FECHAMOV,"
                              "LETRA,CLTEPROV,FECALTA,USUARIO,FECMODI,USRMODI,FECORIG,USRORIG,FILLER) VALUES (")
             + fecha + QLatin1Char(',') + Comillas(numero) + QLatin1Char(',') + Comillas(c.CODIGO.s()) + QLatin1Char(',')
@@ -400,8 +395,8 @@ bool InsertaCabecera(CabeceraAsiento& c, const QString& tabla)
             + (c.USUARIO.Blanco() ? u : Comillas(c.USUARIO.s())) + QLatin1Char(',') + FechaConHora(c.FECMODI.s())
             + QLatin1Char(',') + u + QLatin1Char(',')
             + (DiaDeTexto(c.FECORIG.s()) > 0 ? Fecha(c.FECORIG.s()) : Ahora()) + QLatin1Char(',')
-            + (c.USRORIG.Blanco() ? u : Comillas(c.USRORIG.s())) + QStringLiteral(",NULL)") + FinSinDuplicar();
-        const bool protegido = !FinSinDuplicar().isEmpty() || sql.contains(QLatin1String("IGNORE"));
+            + (c.USRORIG.Blanco() ? u : Comillas(c.USRORIG.s())) + QStringLiteral(",NULL)") + sinDuplicar;
+        const bool protegido = !sinDuplicar.isEmpty();
         if (!protegido
             && ExisteFila(QStringLiteral("SELECT ASIENTO FROM ") + tabla + ClaveEntrada(fecha, numero), ConexionGestion))
             continue;

@@ -72,6 +72,10 @@ extern bool UsaTransacciones;
 extern QString TipoBaseContable;         // empty = no accounting link
 extern QString BaseTerceros;             // name prefix of the external tables
 
+// The exit status of a run the start-up refused to go on with (and of one
+// whose connection to the server was lost: it must be started again).
+inline constexpr int SalidaRechazada = 2;
+
 // Resets every value above to its start-up default (tests use it).
 void RestableceGlobales();
 

@@ -115,8 +115,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         errores[0].estadoSQL = r.falla.estado;
         errores[0].errorNativo = QStringLiteral("0");
         if (r.fallida == -2) {
-            TerminaTransaccion();
-            TrazaFinTransaccion(QString(), true);
+            FallaApertura(errores);
             return reporta(QStringLiteral("Transaccion [Comenzar]"), QString(), errores);
         }
         if (r.fallida == -3) {
@@ -127,10 +126,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         }
         const size_t fallida = desde + size_t(std::max(r.fallida, 0));
         // without the save point there is nothing to go back to: the transaction can only be rolled back
-        if (puntos) {
-            ++viajes_;
-            VuelveAlPunto();
-        }
+        if (puntos) VuelveAlPunto(errores);
         // the caller went on believing a held-back statement written
         const bool retenida = fallida < diferidas;
         if (Reintenta(reloj.elapsed(), errores, retenida)) {
@@ -231,12 +227,11 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             return false;
         };
         if (fallida == -2) {
-            TerminaTransaccion();
-            TrazaFinTransaccion(QString(), true);
+            FallaApertura(errores);
             return reporta(QStringLiteral("Transaccion [Comenzar]"), QString());
         }
         if (fallida == -3) {
-            if (!motor_->ConexionPerdida(errores, db) && db.isOpen()) db.rollback();
+            if (!Perdida(errores) && db.isOpen()) db.rollback();
             TerminaTransaccion();
             TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), true);
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString());

@@ -54,9 +54,12 @@ struct BloqueoSesion {
 class MotorBase {
 public:
     virtual ~MotorBase() = default;
-    // The object of a Qt driver: QSQLITE, QPSQL, QMYSQL; any other is taken as ODBC.
-    static std::unique_ptr<MotorBase> Para(const QString& driver);
+    // The object of a Qt driver: QSQLITE, QPSQL, QMYSQL; any other is taken as
+    // ODBC. tipo: the engine kind of the settings, upper-cased (through ODBC
+    // it names the server behind).
+    static std::unique_ptr<MotorBase> Para(const QString& driver, const QString& tipo = QString());
     const QString& Driver() const { return driver_; }
+    const QString& Tipo() const { return tipo_; }
 
     // ---- what the engine is
     // A file the program opens itself: statements kept compiled, dates as text, other files attached.
@@ -144,6 +147,35 @@ public:
     // A lock by name held by the server for the session; empty toma: the engine
     // has none (a lock file of the company folder stands for it).
     virtual BloqueoSesion BloqueoPorNombre() const { return {}; }
+    // The statement that holds the rows of tabla where condicion holds until
+    // the transaction ends: a locking read where the engine locks rows, else a
+    // write that sets columna to itself (the file engine's writer lock).
+    virtual QString BloqueaFilas(const QString& tabla, const QString& columna, const QString& condicion) const;
+    // How a transaction keeps other writers of a table out until it ends, so
+    // that a look-up and the insert it decides are one step: a statement run
+    // first inside it, or (porNombre) a lock by name taken before it opens.
+    struct BloqueoTabla {
+        QString sentencia;
+        bool porNombre = false;
+    };
+    virtual BloqueoTabla BloqueaTabla(const QString& tabla, const QString& columna) const;
+
+    // ---- questions about the server: a query of one column each; empty, none
+    // Its date and time (FECHA); none: the local ones stand for them.
+    virtual QString ConsultaFecha() const { return {}; }
+    // Its databases (NOMBRE).
+    virtual QString ConsultaBases() const { return {}; }
+    // The size of the base named by the literal, in kilobytes (TAMANIO); an
+    // empty literal: no base named.
+    virtual QString ConsultaTamanio(const QString& base) const
+    {
+        Q_UNUSED(base);
+        return {};
+    }
+    // The size is the database file's own.
+    virtual bool TamanioDelArchivo() const { return false; }
+    // The key just generated for the column of the table (ULTIMOID).
+    virtual QString ConsultaUltimoId(const QString& tabla, const QString& campo) const;
 
     // ---- failures
     // The failures a Qt error stands for.
@@ -167,6 +199,8 @@ public:
 protected:
     explicit MotorBase(QString driver) : driver_(std::move(driver)) {}
     ErrorMotor Base(const QSqlError& e) const;
+
+    QString tipo_;
 
 private:
     QString driver_;

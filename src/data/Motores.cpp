@@ -29,6 +29,13 @@ bool AlgunoDe(const std::vector<ErrorMotor>& errores, const std::function<bool(c
     return std::any_of(errores.begin(), errores.end(), regla);
 }
 
+// The servers' row lock: a read of the rows that holds them.
+QString LecturaQueBloquea(const QString& tabla, const QString& columna, const QString& condicion)
+{
+    return QStringLiteral("SELECT ") + columna + QStringLiteral(" FROM ") + tabla + QStringLiteral(" WHERE ") + condicion +
+           QStringLiteral(" FOR UPDATE");
+}
+
 // ------------------------------------------------------------------ SQLite
 
 class MotorSqlite final : public MotorBase {
@@ -70,6 +77,12 @@ public:
         const int nativo = e.errorNativo.toInt(&ok);
         return ok && ((nativo & 0xff) == SQLITE_BUSY || (nativo & 0xff) == SQLITE_LOCKED);
     }
+    // the settings' file kind (an attached one has its tables elsewhere)
+    bool TamanioDelArchivo() const override { return Tipo() == QLatin1String("ACCESS"); }
+    QString ConsultaUltimoId(const QString&, const QString&) const override
+    {
+        return QStringLiteral("SELECT last_insert_rowid() AS ULTIMOID");
+    }
     bool TerminaTransaccion(const std::vector<ErrorMotor>&, const QSqlDatabase& db, const TransaccionMotor&) const override
     {
         // the engine rolls back by itself on a full disk, an I/O error or a
@@ -109,9 +122,29 @@ public:
     {
         return {QLatin1String(kClaseAviso), QLatin1String(kSueltaAviso), false};
     }
+    QString BloqueaFilas(const QString& tabla, const QString& columna, const QString& condicion) const override
+    {
+        return LecturaQueBloquea(tabla, columna, condicion);
+    }
+    // readers go on; a second writer waits for the commit
+    BloqueoTabla BloqueaTabla(const QString& tabla, const QString&) const override
+    {
+        return {QStringLiteral("LOCK TABLE ") + tabla + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE")};
+    }
     QString OpcionesConexion(int segundosConexion, int) const override
     {
         return QStringLiteral("connect_timeout=%1").arg(std::max(1, segundosConexion));
+    }
+    QString ConsultaFecha() const override { return QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA"); }
+    QString ConsultaBases() const override { return QStringLiteral("SELECT DATNAME AS NOMBRE FROM PG_DATABASE"); }
+    QString ConsultaTamanio(const QString& base) const override
+    {
+        if (base.isEmpty()) return {};
+        return QStringLiteral("SELECT pg_database_size(datname)/1024 AS TAMANIO FROM pg_database WHERE datname=") + base;
+    }
+    QString ConsultaUltimoId(const QString& tabla, const QString& campo) const override
+    {
+        return QStringLiteral("SELECT CURRVAL('") + tabla + QLatin1Char('_') + campo + QStringLiteral("') AS ULTIMOID");
     }
     SesionMotor Prepara(QSqlDatabase& db, const PedidoSesion& p) override
     {
@@ -189,9 +222,12 @@ public:
     {
         // the driver takes a connection libpq found bad for closed
         if (!db.isOpen()) return true;
-        return AlgunoDe(errores, [](const ErrorMotor& e) {
+        // a link that broke under a statement: libpq's own failure, without a state
+        const bool rota = PostgresDirecto::Rota(PostgresDirecto::Conexion(db));
+        return AlgunoDe(errores, [rota](const ErrorMotor& e) {
             // a broken link, the administrator, a shutdown, the idle time-outs
-            return e.estadoSQL.startsWith(QLatin1String("08")) || e.estadoSQL == QLatin1String("57P01") ||
+            return (rota && e.estadoSQL.isEmpty()) || e.estadoSQL.startsWith(QLatin1String("08")) ||
+                   e.estadoSQL == QLatin1String("57P01") ||
                    e.estadoSQL == QLatin1String("57P02") || e.estadoSQL == QLatin1String("57P03") ||
                    e.estadoSQL == QLatin1String("57P05") || e.estadoSQL == QLatin1String("25P03");
         });
@@ -214,11 +250,34 @@ public:
     {
         return {QStringLiteral(" ON DUPLICATE KEY UPDATE ") + cambios, true};
     }
+    QString BloqueaFilas(const QString& tabla, const QString& columna, const QString& condicion) const override
+    {
+        return LecturaQueBloquea(tabla, columna, condicion);
+    }
+    // A named lock taken before the transaction, so that its reads see the
+    // other's row: a locking read there leaves two compatible gap locks on an
+    // empty key, and LOCK TABLES would end the transaction.
+    BloqueoTabla BloqueaTabla(const QString&, const QString&) const override { return {QString(), true}; }
     BloqueoSesion BloqueoPorNombre() const override
     {
         // the server waits itself, in whole seconds
         return {QStringLiteral("SELECT GET_LOCK(") + QLatin1String(kNombreMysql) + QStringLiteral(",?)"),
                 QStringLiteral("SELECT RELEASE_LOCK(") + QLatin1String(kNombreMysql) + QStringLiteral(")"), true};
+    }
+    QString ConsultaFecha() const override { return QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA"); }
+    QString ConsultaBases() const override
+    {
+        return QStringLiteral("SELECT SCHEMA_NAME AS NOMBRE FROM INFORMATION_SCHEMA.SCHEMATA");
+    }
+    QString ConsultaTamanio(const QString& base) const override
+    {
+        if (base.isEmpty()) return {};
+        return QStringLiteral("SELECT SUM(data_length + index_length) / 1024 AS TAMANIO FROM INFORMATION_SCHEMA.TABLES "
+                              "WHERE table_schema=") + base;
+    }
+    QString ConsultaUltimoId(const QString&, const QString&) const override
+    {
+        return QStringLiteral("SELECT LAST_INSERT_ID() AS ULTIMOID");
     }
     QString OpcionesConexion(int segundosConexion, int) const override
     {
@@ -312,6 +371,33 @@ public:
         return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(std::max(1, segundosConexion));
     }
     SesionMotor Prepara(QSqlDatabase&, const PedidoSesion&) override { return {}; }
+    // the server behind the bridge answers in its own forms
+    QString ConsultaFecha() const override
+    {
+        if (SqlServer()) return QStringLiteral("SELECT GETDATE() AS FECHA");
+        if (Oracle()) return QStringLiteral("SELECT SYSDATE FECHA FROM DUAL");
+        if (Tipo() == QLatin1String("DB2 EXPRESS")) return QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA FROM DUAL");
+        return {};
+    }
+    QString ConsultaBases() const override
+    {
+        return Tipo() == QLatin1String("SQL SERVER") ? QStringLiteral("SELECT name AS NOMBRE FROM master..sysdatabases")
+                                                      : QString();
+    }
+    QString ConsultaTamanio(const QString&) const override
+    {
+        return Tipo() == QLatin1String("SQL SERVER") ? QStringLiteral("SELECT SUM(size * 8) AS TAMANIO FROM sysfiles")
+                                                      : QString();
+    }
+    QString ConsultaUltimoId(const QString& tabla, const QString& campo) const override
+    {
+        if (Oracle())
+            return QStringLiteral("SELECT ") + tabla + QLatin1Char('_') + campo + QStringLiteral(".CURRVAL AS ULTIMOID FROM DUAL");
+        if (Tipo() == QLatin1String("DB2 EXPRESS"))
+            return QStringLiteral("SELECT ") + campo + QStringLiteral(" AS ULTIMOID FROM ") + tabla + QStringLiteral(" WHERE ") +
+                   campo + QStringLiteral("=IDENTITY_VAL_LOCAL()");
+        return MotorBase::ConsultaUltimoId(tabla, campo);
+    }
     bool EsBloqueo(const ErrorMotor& e, const TransaccionMotor&) const override
     {
         for (const char* n : {"3260", "3218", "3624", "3046", "3187"})
@@ -322,16 +408,32 @@ public:
     {
         return false;
     }
+
+private:
+    bool SqlServer() const
+    {
+        return Tipo() == QLatin1String("SQL SERVER") || Tipo() == QLatin1String("SYBASE ANYWHERE") ||
+               Tipo() == QLatin1String("SYBASE ENTERPRISE");
+    }
+    bool Oracle() const { return Tipo() == QLatin1String("ORACLE") || Tipo() == QLatin1String("ORACLE 10G"); }
 };
 
 } // namespace
 
-std::unique_ptr<MotorBase> MotorBase::Para(const QString& driver)
+std::unique_ptr<MotorBase> MotorBase::Para(const QString& driver, const QString& tipo)
 {
-    if (driver == QLatin1String("QSQLITE")) return std::make_unique<MotorSqlite>();
-    if (driver == QLatin1String("QPSQL")) return std::make_unique<MotorPostgres>();
-    if (driver == QLatin1String("QMYSQL")) return std::make_unique<MotorMysql>();
-    return std::make_unique<MotorOdbc>();
+    std::unique_ptr<MotorBase> m;
+    if (driver == QLatin1String("QSQLITE")) m = std::make_unique<MotorSqlite>();
+    else if (driver == QLatin1String("QPSQL")) m = std::make_unique<MotorPostgres>();
+    else if (driver == QLatin1String("QMYSQL")) m = std::make_unique<MotorMysql>();
+    else m = std::make_unique<MotorOdbc>();
+    m->tipo_ = tipo;
+    return m;
+}
+
+QString MotorBase::ConsultaUltimoId(const QString&, const QString&) const
+{
+    return QStringLiteral("SELECT @@IDENTITY AS ULTIMOID");
 }
 
 ErrorMotor MotorBase::Base(const QSqlError& e) const
@@ -350,6 +452,17 @@ ErrorMotor MotorBase::Base(const QSqlError& e) const
 }
 
 std::vector<ErrorMotor> MotorBase::Errores(const QSqlError& e) const { return {Base(e)}; }
+
+QString MotorBase::BloqueaFilas(const QString& tabla, const QString& columna, const QString& condicion) const
+{
+    return QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + columna + QLatin1Char('=') + columna +
+           QStringLiteral(" WHERE ") + condicion;
+}
+
+MotorBase::BloqueoTabla MotorBase::BloqueaTabla(const QString& tabla, const QString& columna) const
+{
+    return {BloqueaFilas(tabla, columna, QStringLiteral("1=0"))};
+}
 
 bool MotorBase::Reintentable(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db,
                              const TransaccionMotor& t) const

@@ -73,6 +73,8 @@ EstadoTransaccion Estado(void* conexion)
     }
 }
 
+bool Rota(void* conexion) { return conexion && PQstatus(static_cast<PGconn*>(conexion)) == CONNECTION_BAD; }
+
 bool Descartar(void* conexion, Falla* falla)
 {
     auto* c = static_cast<PGconn*>(conexion);

@@ -26,6 +26,8 @@ struct Falla {
 void* Conexion(const QSqlDatabase& db);
 
 EstadoTransaccion Estado(void* conexion);
+// libpq found the link broken (its own failure then carries no SQL state).
+bool Rota(void* conexion);
 
 // Reads and drops what a statement still in progress has to give (a
 // forward-only read of the Qt driver that was not read to its end, or the

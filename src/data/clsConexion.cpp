@@ -1,6 +1,7 @@
 #include "data/clsConexion.h"
 
 #include "data/ConexionInterna.h"
+#include "data/Conexiones.h"
 #include "data/Credenciales.h"
 #include "data/DialectoSqlite.h"
 #include "data/PostgresDirecto.h"
@@ -10,6 +11,7 @@
 #include "data/Vb.h"
 #include "platform/Esperas.h"
 #include "platform/Interfaz.h"
+#include "platform/Proceso.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -186,7 +188,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 // ADO numbers the system compares with (the provider failure's is shared).
-constexpr int kErrFilaCambiada = -2147217864;       // 0x80040E38: row changed by another terminal
 constexpr int kErrArgumento = 5;                    // invalid procedure call or argument
 
 std::atomic<int> g_contador{0};
@@ -264,13 +265,6 @@ QString FormatearPatron(const QDateTime& v, const QString& patron)
     return r;
 }
 
-// A date as SQLite keeps it, quoted for a literal or bare for a bound value.
-QString TextoFechaSqlite(const QDateTime& v, bool comillas)
-{
-    const QString t = DialectoSqlite::TextoFecha(v);
-    return comillas ? QLatin1Char('\'') + t + QLatin1Char('\'') : t;
-}
-
 // The SQLite statement under a query; null on other engines.
 sqlite3_stmt* SentenciaSqlite(const QSqlQuery& q)
 {
@@ -281,18 +275,6 @@ sqlite3_stmt* SentenciaSqlite(const QSqlQuery& q)
 
 } // namespace
 
-// The engine's form of a statement shape (the text with its literals
-// protected): the rewritten text, the literals the rewrite made, whether it
-// could be rewritten. Bounded: shapes that never repeat do not pile up.
-struct clsConexion::Formas {
-    struct Forma {
-        QString texto;
-        QStringList nuevos;
-        bool ok = true;
-    };
-    std::unordered_map<QString, Forma> mapa;
-};
-
 // ===================================================================== life
 
 clsConexion::clsConexion()
@@ -301,7 +283,7 @@ clsConexion::clsConexion()
     preparadas_ = std::make_unique<SentenciasPreparadas::Cache>();
     preparadas_->AntesDeVaciar = [this] { LeeLecturasAbiertas(); };
     formas_ = std::make_unique<Formas>();
-    motor_ = MotorBase::Para(Driver());
+    motor_ = MotorBase::Para(Driver(), TipoMayus());
     CalculaReglas();
 }
 
@@ -328,6 +310,8 @@ QString clsConexion::Driver() const
 }
 
 bool clsConexion::EsSqlite() const { return motor_->Archivo(); }
+
+bool clsConexion::MotorVigente() const { return motor_->Driver() == Driver() && motor_->Tipo() == TipoMayus(); }
 
 double clsConexion::NumeroVersion() const
 {
@@ -445,6 +429,7 @@ void clsConexion::ReportaErrores(const QString& Titulo, const QString& Sentencia
         err_ = *fallo_;
         return;
     }
+    Perdida(errores);
     for (const auto& e : errores) {
         MuestraError(Titulo, e);
         GrabaLogErrores(Titulo, e, Sentencia);
@@ -566,7 +551,7 @@ bool clsConexion::Reintenta(qint64 transcurrido, const std::vector<ErrorBd>& err
     }
     // A connection that is gone ended its transaction with it: it is never
     // opened again inside one, and nothing more is sent on it.
-    const bool perdida = motor_->ConexionPerdida(errores, db);
+    const bool perdida = Perdida(errores);
     const bool bloqueo = !perdida && std::any_of(errores.begin(), errores.end(),
                                                  [&](const ErrorBd& e) { return motor_->EsBloqueo(e, t); });
     const bool terminada = t.enviada && (perdida || motor_->TerminaTransaccion(errores, db, t));
@@ -593,7 +578,44 @@ QSqlDatabase clsConexion::Sesion()
         rechazada_ = true;
         return QSqlDatabase();
     }
+    if (conexionPerdida_) FinConexionPerdida();
     return ConexionActiva();
+}
+
+bool clsConexion::Perdida(const std::vector<ErrorBd>& errores)
+{
+    if (state_ == 1 && !errores.empty() && motor_->ConexionPerdida(errores, ConexionActiva())) conexionPerdida_ = true;
+    return conexionPerdida_;
+}
+
+void clsConexion::FallaApertura(const std::vector<ErrorBd>& errores)
+{
+    // Nothing of the transaction may run in autocommit after it, and the
+    // caller's rollback ends it (sent only while the connection lives: the
+    // opening may have begun it on the server).
+    comienzoPendiente_ = false;
+    fallo_ = errores.front();
+    perdida_ = Perdida(errores);
+    paraDeshacer_ = true;
+    TrazaFinTransaccion(QString(), true);
+}
+
+QString clsConexion::TextoConexionPerdida()
+{
+    return QStringLiteral("Se perdió la conexión con el servidor de la base de datos.") + kCrLf + kCrLf +
+           QStringLiteral("El programa debe iniciarse nuevamente.");
+}
+
+void clsConexion::FinConexionPerdida()
+{
+    // Never opened again under the program: what it was doing may have
+    // reached the server or not, and only a new start reads it afresh.
+    if (!claseServidora_) {
+        Interfaz::MsgBox(TextoConexionPerdida(), Interfaz::vbCritical,
+                         nombre_.isEmpty() ? QStringLiteral("Conexión con el servidor") : nombre_);
+        Interfaz::DoEvents();
+    }
+    Proceso::Terminar(ConstantesInicio::SalidaRechazada);
 }
 
 clsConexion::ErrorBd clsConexion::ErrorSinSesion() const { return fallo_ ? *fallo_ : ErrorCerrado(); }
@@ -629,7 +651,7 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     versionServidor_.clear();
     limiteComandoMs_ = 0;
     const QString driver = Driver();
-    motor_ = MotorBase::Para(driver);
+    motor_ = MotorBase::Para(driver, TipoMayus());
     CalculaReglas();
     auto falla = [&](const QString& descripcion) {
         ErrorBd e;
@@ -751,7 +773,7 @@ void clsConexion::SetTipoDeBase(const QString& v)
     tipoDeBase_ = v;
     tipoMayus_ = v.trimmed().toUpper();
     // an open connection keeps the engine it was opened on
-    if (state_ != 1 && motor_->Driver() != Driver()) motor_ = MotorBase::Para(Driver());
+    if (state_ != 1 && !MotorVigente()) motor_ = MotorBase::Para(Driver(), TipoMayus());
     CalculaReglas();
 }
 
@@ -783,320 +805,9 @@ void clsConexion::CloseDB()
     }
     connectionStringADO_.clear();
     state_ = 0;
+    conexionPerdida_ = false;
     TerminaTransaccion();
-    if (motor_->Driver() != Driver()) motor_ = MotorBase::Para(Driver());
-}
-
-// ================================================================ translation
-
-QString clsConexion::SentenciaParaMotor(const QString& Sentencia, bool* ok) const
-{
-    if (ok) *ok = true;
-    const bool sqlite = EsSqlite();
-    // The LIKE rewrite gives the file engine's "*" (DAO path); it changes
-    // literals, so such a connection translates each text whole.
-    if (convertirSentencia_ && !sqlite && CorrigeLike(QStringLiteral("LIKE '%'")) != QLatin1String("LIKE '%'")) {
-        bool bien = true;
-        QString s = CorrigeSQL(Sentencia, &bien);
-        if (bien) s = CorrigeLike(s);
-        if (ok) *ok = bien;
-        return s;
-    }
-    // Most statements hold nothing to rewrite: no work at all.
-    const bool corrige = convertirSentencia_ && HayQueCorregir(Sentencia);
-    if (!corrige && !(sqlite && DialectoSqlite::HayQueTraducir(Sentencia))) return Sentencia;
-
-    auto p = DialectoSqlite::ProtegerLiterales(Sentencia);
-    QString clave = p.texto;
-    clave.append(convertirSentencia_ ? QLatin1Char('T') : QLatin1Char('L'));
-    auto& mapa = formas_->mapa;
-    auto it = mapa.find(clave);
-    if (it == mapa.end()) {
-        Formas::Forma f;
-        f.texto = p.texto;
-        if (convertirSentencia_) f.texto = CorrigeProtegido(p.texto, f.ok);
-        if (f.ok && sqlite) DialectoSqlite::TraducirProtegido(f.texto, p.literales.size(), f.nuevos);
-        if (mapa.size() >= 512) mapa.clear();
-        it = mapa.emplace(std::move(clave), std::move(f)).first;
-    }
-    const Formas::Forma& f = it->second;
-    if (!f.ok) {
-        if (ok) *ok = false;
-        return Sentencia;
-    }
-    if (!f.nuevos.isEmpty()) p.literales << f.nuevos;
-    return DialectoSqlite::RestaurarLiterales(f.texto, p.literales);
-}
-
-namespace {
-
-// The rules of the translation, on a text whose literals are protected.
-struct Reglas {
-    QString s;
-    bool ok = true;
-
-    // Each rule is repeated "from the start" until no occurrence remains. The
-    // text before the last rewrite held none, so the search resumes a
-    // pattern's length before it: the same result without rescanning.
-    static int Atras(int p) { return std::max(0, p - 8); }
-
-    // A name matches whole only: WEEKDAY( holds no DAY( call, STRLEN( no LEN(.
-    int Busca(const QString& que, int desde = 0) const
-    {
-        const bool nombre = !que.isEmpty() && que.at(0).isLetter();
-        int p = int(s.indexOf(que, desde, Qt::CaseInsensitive));
-        while (nombre && p > 0) {
-            const QChar c = s.at(p - 1);
-            if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('$')) break;
-            p = int(s.indexOf(que, p + 1, Qt::CaseInsensitive));
-        }
-        return p;
-    }
-
-    // LEFT$ -> F x ",1" (comma and what follows stay)
-    void Left(const QString& F)
-    {
-        int p = 0;
-        while (ok && (p = Busca(QStringLiteral("LEFT$("), Atras(p))) >= 0) {
-            const int c = int(s.indexOf(QLatin1Char(','), p));
-            if (c < 0) { ok = false; return; }
-            const QString x = s.mid(p + 6, c - p - 6);
-            s.replace(p, c - p, F + x + QStringLiteral(",1"));
-        }
-    }
-    void Mid(const QString& F)
-    {
-        int p = 0;
-        while ((p = Busca(QStringLiteral("MID$("), Atras(p))) >= 0) s.replace(p, 5, F);
-    }
-    void Right(const QString& F, const QString& L)
-    {
-        int p = 0;
-        while (ok && (p = Busca(QStringLiteral("RIGHT$("), Atras(p))) >= 0) {
-            const int c = int(s.indexOf(QLatin1Char(','), p));
-            const int e = c < 0 ? -1 : int(s.indexOf(QLatin1Char(')'), c));
-            if (c < 0 || e < 0) { ok = false; return; }
-            const QString x = s.mid(p + 7, c - p - 7);
-            const double k = Vb::Val(s.mid(c + 1, e - c - 1)) - 1;
-            s.replace(p, c - p, F + x + L + x + QStringLiteral(")-") + QString::number(k));
-        }
-    }
-    void Renombra(const QString& de, const QString& a)
-    {
-        int p = 0;
-        while ((p = Busca(de, Atras(p))) >= 0) s.replace(p, de.size(), a);
-    }
-    void ParteFecha(const QString& nombre, const std::function<QString(const QString&)>& forma)
-    {
-        int p = 0;
-        const QString buscado = nombre + QLatin1Char('(');
-        while (ok && (p = Busca(buscado, Atras(p))) >= 0) {
-            const int e = int(s.indexOf(QLatin1Char(')'), p));
-            if (e < 0) { ok = false; return; }
-            const QString x = s.mid(p + buscado.size(), e - p - buscado.size());
-            s.replace(p, e - p + 1, forma(x));
-        }
-    }
-    void RoundCast()
-    {
-        int desde = 0, p;
-        while (ok && (p = Busca(QStringLiteral("ROUND("), desde)) >= 0) {
-            const int c = int(s.indexOf(QLatin1Char(','), p));
-            const int e = c < 0 ? -1 : int(s.indexOf(QLatin1Char(')'), c));
-            if (c < 0 || e < 0) { ok = false; return; }
-            const QString x = s.mid(p + 6, c - p - 6);
-            s.replace(p, c - p, QStringLiteral("ROUND(CAST(") + x + QStringLiteral(" AS NUMERIC)"));
-            desde = e;
-        }
-    }
-    void RoundFuera()
-    {
-        int p = 0;
-        while (ok && (p = Busca(QStringLiteral("ROUND("), Atras(p))) >= 0) {
-            const int c = int(s.indexOf(QLatin1Char(','), p));
-            const int e = c < 0 ? -1 : int(s.indexOf(QLatin1Char(')'), c));
-            if (c < 0 || e < 0) { ok = false; return; }
-            const QString x = s.mid(p + 6, c - p - 6);
-            s.replace(p, e - p + 1, x);
-        }
-    }
-    void Subcadenas(const QString& F, const QString& L)
-    {
-        Left(F);
-        Mid(F);
-        Right(F, L);
-    }
-    void Extract()
-    {
-        for (const char* n : {"YEAR", "MONTH", "DAY"}) {
-            const QString nombre = QString::fromLatin1(n);
-            ParteFecha(nombre, [&](const QString& x) {
-                return QStringLiteral(" EXTRACT(") + nombre + QStringLiteral(" FROM ") + x + QStringLiteral(")");
-            });
-        }
-    }
-    void ToChar()
-    {
-        const std::pair<const char*, const char*> partes[] = {{"YEAR", "YYYY"}, {"MONTH", "MM"}, {"DAY", "DD"}};
-        for (const auto& [n, f] : partes) {
-            ParteFecha(QString::fromLatin1(n), [&](const QString& x) {
-                return QStringLiteral(" TO_NUMBER(TO_CHAR(") + x + QStringLiteral(",'") + QString::fromLatin1(f) +
-                       QStringLiteral("'))");
-            });
-        }
-    }
-};
-
-} // namespace
-
-namespace {
-// The calls an engine's rules rewrite, as bits.
-enum : unsigned {
-    kSubcadenas = 1,    // LEFT$( MID$( RIGHT$(
-    kPartesFecha = 2,   // YEAR( MONTH( DAY(
-    kLen = 4,
-    kUcase = 8,
-    kRound = 16,
-    kAlias = 32,        // " AS "
-};
-
-// Whether the word just before the "(" at p is one of the rules' calls (a
-// name matches whole only, as the rules find it).
-bool EsLlamada(QStringView s, qsizetype p, unsigned reglas)
-{
-    qsizetype i = p;
-    while (i > 0) {
-        const QChar c = s[i - 1];
-        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('$')) break;
-        --i;
-    }
-    const QStringView w = s.mid(i, p - i);
-    auto es = [&](const char* n) { return w.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
-    switch (w.size()) {
-    case 3: return ((reglas & kLen) && es("LEN")) || ((reglas & kPartesFecha) && es("DAY"));
-    case 4: return ((reglas & kSubcadenas) && es("MID$")) || ((reglas & kPartesFecha) && es("YEAR"));
-    case 5:
-        return ((reglas & kSubcadenas) && es("LEFT$")) || ((reglas & kUcase) && es("UCASE")) ||
-               ((reglas & kRound) && es("ROUND")) || ((reglas & kPartesFecha) && es("MONTH"));
-    case 6: return (reglas & kSubcadenas) && es("RIGHT$");
-    default: return false;
-    }
-}
-} // namespace
-
-void clsConexion::CalculaReglas()
-{
-    const QString& t = tipoMayus_;
-    if (t == QLatin1String("ACCESS") || t == QLatin1String("ACCESS ATACHADO")) reglas_ = kSubcadenas;
-    else if (t == QLatin1String("SQL SERVER") || t == QLatin1String("SYBASE ANYWHERE") ||
-             t == QLatin1String("SYBASE ENTERPRISE"))
-        reglas_ = kSubcadenas | kUcase;
-    else if (t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX") || t == QLatin1String("DB2 EXPRESS"))
-        reglas_ = kSubcadenas | kLen | kUcase;
-    else if (t == QLatin1String("ORACLE") || t == QLatin1String("ORACLE 10G"))
-        reglas_ = kSubcadenas | kAlias | kPartesFecha | kLen | kUcase;
-    else if (t == QLatin1String("POSTGRESQL"))
-        reglas_ = kSubcadenas | kPartesFecha | kLen | kUcase | (NumeroVersion() >= 7.3 ? kRound : 0u);
-    else if (t == QLatin1String("INTERBASE")) reglas_ = kRound | kUcase;
-    else reglas_ = 0;
-    if (formas_) formas_->mapa.clear();
-}
-
-bool clsConexion::HayQueCorregir(QStringView texto) const
-{
-    if (reglas_ == 0) return false;
-    // only Oracle drops the AS of an alias: elsewhere an alias costs nothing
-    if ((reglas_ & kAlias) && texto.contains(QLatin1String(" AS "), Qt::CaseInsensitive)) return true;
-    for (qsizetype p = texto.indexOf(QLatin1Char('(')); p >= 0; p = texto.indexOf(QLatin1Char('('), p + 1))
-        if (EsLlamada(texto, p, reglas_)) return true;
-    return false;
-}
-
-QString clsConexion::CorrigeSQL(const QString& Sentencia, bool* ok) const
-{
-    if (ok) *ok = true;
-    // Most statements hold none of the calls at all and skip the literal protection.
-    if (!HayQueCorregir(Sentencia)) return Sentencia;
-    // Only the text outside quoted literals is rewritten: stored text is never altered.
-    auto protegido = DialectoSqlite::ProtegerLiterales(Sentencia);
-    bool bien = true;
-    const QString r = CorrigeProtegido(protegido.texto, bien);
-    if (!bien) {
-        if (ok) *ok = false;
-        return Sentencia;
-    }
-    if (r == protegido.texto) return Sentencia;
-    return DialectoSqlite::RestaurarLiterales(r, protegido.literales);
-}
-
-QString clsConexion::CorrigeProtegido(const QString& texto, bool& ok) const
-{
-    ok = true;
-    if (!HayQueCorregir(texto)) return texto;
-    const QString& t = tipoMayus_;
-    Reglas r{texto};
-    const QString substring = QStringLiteral(" SUBSTRING("), substr = QStringLiteral(" SUBSTR(");
-    const QString len = QStringLiteral(",LEN("), length = QStringLiteral(",LENGTH(");
-    if (t == QLatin1String("ACCESS") || t == QLatin1String("ACCESS ATACHADO")) {
-        r.Renombra(QStringLiteral("LEFT$("), QStringLiteral("LEFT("));
-        r.Renombra(QStringLiteral("MID$("), QStringLiteral("MID("));
-        r.Renombra(QStringLiteral("RIGHT$("), QStringLiteral("RIGHT("));
-    } else if (t == QLatin1String("SQL SERVER") || t == QLatin1String("SYBASE ANYWHERE") ||
-               t == QLatin1String("SYBASE ENTERPRISE")) {
-        r.Subcadenas(substring, len);
-        r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
-    } else if (t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX")) {
-        r.Subcadenas(substring, length);
-        r.Renombra(QStringLiteral("LEN("), QStringLiteral("LENGTH("));
-        r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
-    } else if (t == QLatin1String("ORACLE") || t == QLatin1String("ORACLE 10G")) {
-        r.Subcadenas(substr, length);
-        r.Renombra(QStringLiteral(" AS "), QStringLiteral(" "));
-        r.ToChar();
-        r.Renombra(QStringLiteral("LEN("), QStringLiteral("LENGTH("));
-        r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
-    } else if (t == QLatin1String("POSTGRESQL")) {
-        r.Subcadenas(substr, length);
-        r.Extract();
-        if (NumeroVersion() >= 7.3) r.RoundCast();
-        r.Renombra(QStringLiteral("LEN("), QStringLiteral("LENGTH("));
-        r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
-    } else if (t == QLatin1String("DB2 EXPRESS")) {
-        r.Subcadenas(substr, length);
-        r.Renombra(QStringLiteral("LEN("), QStringLiteral("LENGTH("));
-        r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
-    } else if (t == QLatin1String("INTERBASE")) {
-        r.RoundFuera();
-        r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
-    }
-    if (!r.ok) {
-        ok = false;
-        return texto;
-    }
-    return r.s;
-}
-
-QString clsConexion::CorrigeUcase(const QString& Sentencia)
-{
-    Reglas r{Sentencia};
-    r.Renombra(QStringLiteral("UCASE("), QStringLiteral("UPPER("));
-    return r.s;
-}
-
-QString clsConexion::CorrigeLike(const QString& Sentencia) const
-{
-    if (TipoMayus() != QLatin1String("ACCESS") || engine_ != 1 || wildCard_ != QLatin1String("%")) return Sentencia;
-    QString s = Sentencia;
-    int p = int(s.indexOf(QLatin1String("LIKE"), 0, Qt::CaseInsensitive));
-    while (p >= 0) {
-        const std::pair<const char*, const char*> cambios[] = {{"'%", "'*"}, {"' %", "' *"}, {"%'", "*'"}, {"% '", "* '"}};
-        for (const auto& [de, a] : cambios) {
-            const int i = int(s.indexOf(QLatin1String(de), p));
-            if (i >= 0) s.replace(i, int(qstrlen(de)), QLatin1String(a));
-        }
-        p = int(s.indexOf(QLatin1String("LIKE"), p + 4, Qt::CaseInsensitive));
-    }
-    return s;
+    if (!MotorVigente()) motor_ = MotorBase::Para(Driver(), TipoMayus());
 }
 
 // =================================================================== literals
@@ -1216,6 +927,12 @@ clsConexion::ErrorBd clsConexion::ErrorCerrado() const
 
 namespace ConexionInterna {
 
+QString TextoFechaSqlite(const QDateTime& v, bool comillas)
+{
+    const QString t = DialectoSqlite::TextoFecha(v);
+    return comillas ? QLatin1Char('\'') + t + QLatin1Char('\'') : t;
+}
+
 // The columns of a PostgreSQL result, straight from it: reads of the same
 // columns (a batch reads the same few shapes again and again) share one list
 // and its memo of names.
@@ -1291,7 +1008,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     if (!(preparada ? q->exec() : q->exec(punto ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql))) {
         errores = ErroresDe(q->lastError());
         if (preparada) q->finish();
-        if (enPunto) VuelveAlPunto();
+        if (enPunto) VuelveAlPunto(errores);
         else if (SinPuntos()) paraDeshacer_ = true;
         return false;
     }
@@ -1327,7 +1044,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
             d->alFallar = nullptr;
             // what the server still has to give of the text is read out (PostgreSQL)
             PostgresDirecto::Descartar(PostgresDirecto::Conexion(db));
-            if (enPunto) VuelveAlPunto();
+            if (enPunto) VuelveAlPunto(errores);
             else if (SinPuntos()) paraDeshacer_ = true;
             return false;
         }
@@ -1337,7 +1054,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         // the read goes back to its save point, so the transaction goes on.
         d->alFallar = [this, titulo](const QSqlError& e, const QString& fuente) {
             PostgresDirecto::Descartar(PostgresDirecto::Conexion(ConexionActiva()));
-            if (ConPuntoGuardado()) VuelveAlPunto();
+            if (ConPuntoGuardado()) VuelveAlPunto(ErroresDe(e));
             else if (SinPuntos()) paraDeshacer_ = true;
             ReportaLecturaFallida(e, fuente, titulo);
         };
@@ -1404,7 +1121,7 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
                     errores = {e};
                     fallo = true;
                 }
-                if (fallo && enPunto) VuelveAlPunto();
+                if (fallo && enPunto) VuelveAlPunto(errores);
                 else if (fallo && SinPuntos()) paraDeshacer_ = true;
             }
             // the kept statement lets go of what the read holds
@@ -1560,10 +1277,11 @@ bool clsConexion::SinPuntos() const
     return motor_->PuntosDeGuardado() && transaccionEnCurso_ && !conPuntos_ && !comienzoPendiente_;
 }
 
-void clsConexion::VuelveAlPunto()
+void clsConexion::VuelveAlPunto(const std::vector<ErrorBd>& errores)
 {
     void* pg = PostgresDirecto::Conexion(ConexionActiva());
-    if (!pg) return;
+    if (!pg || Perdida(errores)) return;
+    ++viajes_;
     qint32 n = 0;
     PostgresDirecto::Falla f;
     PostgresDirecto::Ejecutar(pg, QByteArrayLiteral("ROLLBACK TO SAVEPOINT rivi_sentencia"), n, f);
@@ -1646,7 +1364,6 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
         const QString texto = punto ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql;
         ++viajes_;
         if (PostgresDirecto::Ejecutar(pg, texto.toUtf8(), afectados, falla)) return true;
-        if (enPunto) ++viajes_;
         ErrorBd e;
         e.numero = kErrProveedor;
         e.descripcion = falla.mensaje.isEmpty() ? QStringLiteral("Error no especificado") : falla.mensaje;
@@ -1654,7 +1371,7 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
         e.estadoSQL = falla.estado;
         e.errorNativo = QStringLiteral("0");
         errores = {e};
-        if (enPunto) VuelveAlPunto();
+        if (enPunto) VuelveAlPunto(errores);
         else if (SinPuntos()) paraDeshacer_ = true;
         return false;
     }
@@ -1841,6 +1558,8 @@ bool clsConexion::Transaction(int Action)
             ++profundidad_;
             return true;
         }
+        // a connection that is gone opens nothing more
+        if (conexionPerdida_) FinConexionPerdida();
         if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
         // the session's lock wait follows the bound where a time-out ends the
         // transaction (only when the bound changed since it was set)
@@ -1971,169 +1690,6 @@ bool clsConexion::Transaction(int Action)
     return false;
 }
 
-// =========================================================== writing a row back
-
-namespace {
-
-QString TablaDe(const QString& sql)
-{
-    static const QRegularExpression re(QStringLiteral(R"(\bFROM\s+([A-Za-z0-9_\.\[\]"`]+))"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(sql);
-    if (!m.hasMatch()) return {};
-    QString t = m.captured(1);
-    t.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('"')).remove(QLatin1Char('`'));
-    return t;
-}
-
-QVariant ParaEnlazar(const QVariant& v, bool sqlite)
-{
-    if (!sqlite || v.isNull()) return v;
-    if (v.typeId() == QMetaType::QDateTime) return TextoFechaSqlite(v.toDateTime(), false);
-    if (v.typeId() == QMetaType::QDate) return TextoFechaSqlite(QDateTime(v.toDate(), QTime(0, 0)), false);
-    return v;
-}
-
-// A date without time of day, as an older file may hold it without the time.
-bool EsDiaEntero(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDate) return v.toDate().isValid();
-    return v.typeId() == QMetaType::QDateTime && v.toDateTime().time() == QTime(0, 0);
-}
-
-} // namespace
-
-bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
-{
-    LimpiaError();
-    const QString titulo = !Titulo.isEmpty() ? Titulo
-                           : engine_ == 1 ? QStringLiteral("Actualizar Recordset DAO")
-                                          : QStringLiteral("Actualizar Recordset ADO");
-    if (!EnviaPendientes()) return false;
-    auto& d = *RS.d_;
-    auto falla = [&](int numero, const QString& descripcion) {
-        ErrorBd e;
-        e.numero = numero;
-        e.descripcion = descripcion;
-        e.origen = motor_->Driver();
-        e.errorNativo = QStringLiteral("0");
-        ReportaErrores(titulo, d.Fuente(), {e});
-        Levanta();
-        return false;
-    };
-    if (!d.abierto) return falla(3704, QStringLiteral("La operación no está permitida si el objeto está cerrado."));
-    if (d.modoEdicion == 0) return true;
-    const QString tabla = TablaDe(d.Fuente());
-    if (tabla.isEmpty())
-        return falla(-2147217887, QStringLiteral("No se puede determinar la tabla a actualizar."));
-    QSqlDatabase db = Sesion();
-    QString sql;
-    QVariantList valores;
-    const int n = int(d.nombres.size());
-    if (d.modoEdicion == 2) {
-        QStringList cols, marcas;
-        for (int i = 0; i < n; ++i)
-            if (d.cambiados[i]) {
-                cols << d.nombres[i];
-                marcas << QStringLiteral("?");
-                valores << ParaEnlazar(d.valores[i], d.sqlite);
-            }
-        if (cols.isEmpty()) return falla(-2147217887, QStringLiteral("No hay valores para agregar la fila."));
-        sql = QStringLiteral("INSERT INTO ") + tabla + QStringLiteral(" (") + cols.join(QLatin1Char(',')) +
-              QStringLiteral(") VALUES (") + marcas.join(QLatin1Char(',')) + QLatin1Char(')');
-    } else {
-        QStringList sets, condiciones;
-        for (int i = 0; i < n; ++i)
-            if (d.cambiados[i] && d.valores[i] != d.originales[i]) {
-                sets << d.nombres[i] + QStringLiteral("=?");
-                valores << ParaEnlazar(d.valores[i], d.sqlite);
-            }
-        if (sets.isEmpty()) {
-            RS.CancelUpdate();
-            return true;
-        }
-        // The row is found by its key and by the values read of the columns
-        // changed: when another terminal changed them, no row matches.
-        std::vector<bool> enCondicion(n, false);
-        const QSqlIndex clave = db.primaryIndex(tabla);
-        bool claveCompleta = clave.count() > 0;
-        for (int k = 0; k < clave.count(); ++k) {
-            const int i = RS.FieldIndex(clave.fieldName(k));
-            if (i < 0) claveCompleta = false;
-            else enCondicion[i] = true;
-        }
-        for (int i = 0; i < n; ++i)
-            if (!claveCompleta || d.cambiados[i]) enCondicion[i] = true;
-        QVariantList valoresCondicion;
-        for (int i = 0; i < n; ++i) {
-            if (!enCondicion[i]) continue;
-            if (d.originales[i].isNull()) condiciones << d.nombres[i] + QStringLiteral(" IS NULL");
-            else if (d.sqlite && EsDiaEntero(d.originales[i])) {
-                // the row may hold the day with or without the time
-                condiciones << QLatin1Char('(') + d.nombres[i] + QStringLiteral("=? OR ") + d.nombres[i] +
-                                   QStringLiteral("=?)");
-                const QDate dia = d.originales[i].typeId() == QMetaType::QDate ? d.originales[i].toDate()
-                                                                                : d.originales[i].toDateTime().date();
-                valoresCondicion << ParaEnlazar(d.originales[i], true) << dia.toString(QStringLiteral("yyyy-MM-dd"));
-            } else {
-                condiciones << d.nombres[i] + QStringLiteral("=?");
-                valoresCondicion << ParaEnlazar(d.originales[i], d.sqlite);
-            }
-        }
-        valores << valoresCondicion;
-        sql = QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + sets.join(QLatin1Char(',')) +
-              QStringLiteral(" WHERE ") + condiciones.join(QStringLiteral(" AND "));
-    }
-    const bool puntoGuardado = ConPuntoGuardado();
-    QSqlQuery q(db);
-    bool ok = q.prepare(sql);
-    for (int i = 0; ok && i < valores.size(); ++i) q.bindValue(i, valores[i]);
-    // the write waits for another terminal's lock as every statement does
-    QElapsedTimer reloj;
-    reloj.start();
-    std::vector<ErrorBd> errores;
-    while (ok && !q.exec()) {
-        errores = ErroresDe(q.lastError());
-        if (puntoGuardado) VuelveAlPunto();
-        else if (SinPuntos()) paraDeshacer_ = true;
-        if (!Reintenta(reloj.elapsed(), errores)) ok = false;
-    }
-    if (!ok) {
-        if (errores.empty()) errores = ErroresDe(q.lastError());
-        ReportaErrores(titulo, sql, errores);
-        Levanta();
-        return false;
-    }
-    const int afectados = q.numRowsAffected();
-    // a prepared statement is one statement: the save point moves on its own
-    if (puntoGuardado) {
-        qint32 n = 0;
-        PostgresDirecto::Falla f;
-        PostgresDirecto::Ejecutar(PostgresDirecto::Conexion(db), QByteArray(kMuevePunto + 2), n, f);
-    }
-    if (d.modoEdicion == 1 && afectados == 0) {
-        // A concurrent change: kept and raised without box or log entry.
-        err_.numero = kErrFilaCambiada;
-        err_.descripcion = QStringLiteral(
-            "No se encuentra la fila para actualizar: algunos valores pueden haber cambiado desde la última lectura.");
-        err_.origen = motor_->Driver();
-        Levanta();
-        return false;
-    }
-    // The recordset now shows the row as written.
-    if (d.adelante) d.actual = d.valores;
-    else if (d.modoEdicion == 2) {
-        d.Completar();   // the new row comes after every row of the read
-        d.filas.push_back(d.valores);
-        d.pos = int(d.filas.size()) - 1;
-    } else if (d.pos >= 0 && d.pos < int(d.filas.size())) d.filas[d.pos] = d.valores;
-    d.modoEdicion = 0;
-    d.originales.clear();
-    d.valores.clear();
-    d.cambiados.clear();
-    return true;
-}
-
 // =========================================================== generated keys
 
 QString clsConexion::AutonumericoInsert(const QString& Campo) const
@@ -2155,21 +1711,7 @@ QString clsConexion::AutonumericoValue(const QString& Tabla, const QString& Camp
 
 qint32 clsConexion::AutonumericoInsertado(const QString& Tabla, const QString& Campo)
 {
-    const QString t = TipoMayus();
-    QString sql;
-    if (t == QLatin1String("ORACLE") || t == QLatin1String("ORACLE 10G"))
-        sql = QStringLiteral("SELECT ") + Tabla + QLatin1Char('_') + Campo + QStringLiteral(".CURRVAL AS ULTIMOID FROM DUAL");
-    else if (t == QLatin1String("POSTGRESQL"))
-        sql = QStringLiteral("SELECT CURRVAL('") + Tabla + QLatin1Char('_') + Campo + QStringLiteral("') AS ULTIMOID");
-    else if (t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX"))
-        sql = QStringLiteral("SELECT LAST_INSERT_ID() AS ULTIMOID");
-    else if (t == QLatin1String("DB2 EXPRESS"))
-        sql = QStringLiteral("SELECT ") + Campo + QStringLiteral(" AS ULTIMOID FROM ") + Tabla + QStringLiteral(" WHERE ") +
-              Campo + QStringLiteral("=IDENTITY_VAL_LOCAL()");
-    else if (EsSqlite())
-        sql = QStringLiteral("SELECT last_insert_rowid() AS ULTIMOID");
-    else
-        sql = QStringLiteral("SELECT @@IDENTITY AS ULTIMOID");
+    const QString sql = motor_->ConsultaUltimoId(Tabla, Campo);
     Recordset rs;
     qint32 r = 0;
     if (OpenRecordset(sql, rs, tipoDeCursor_, ubicacionCursor_, QStringLiteral("Ultimo ID Insertado")))
@@ -2183,16 +1725,7 @@ qint32 clsConexion::AutonumericoInsertado(const QString& Tabla, const QString& C
 QDateTime clsConexion::FechayHoraDelServidor()
 {
     QDateTime r = QDateTime::currentDateTime();
-    const QString t = TipoMayus();
-    QString sql;
-    if (t == QLatin1String("SQL SERVER") || t == QLatin1String("SYBASE ANYWHERE") || t == QLatin1String("SYBASE ENTERPRISE"))
-        sql = QStringLiteral("SELECT GETDATE() AS FECHA");
-    else if (t == QLatin1String("ORACLE") || t == QLatin1String("ORACLE 10G"))
-        sql = QStringLiteral("SELECT SYSDATE FECHA FROM DUAL");
-    else if (t == QLatin1String("POSTGRESQL") || t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX"))
-        sql = QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA");
-    else if (t == QLatin1String("DB2 EXPRESS"))
-        sql = QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA FROM DUAL");
+    const QString sql = motor_->ConsultaFecha();
     if (sql.isEmpty()) return r;
     Recordset rs;
     if (OpenRecordset(sql, rs, tipoDeCursor_, ubicacionCursor_, QStringLiteral("Fecha del Servidor"))) {
@@ -2207,12 +1740,7 @@ QDateTime clsConexion::FechayHoraDelServidor()
 bool clsConexion::BasesDeDatos(QStringList& Bases)
 {
     Bases = QStringList{QString()};
-    const QString t = TipoMayus();
-    QString sql;
-    if (t == QLatin1String("SQL SERVER")) sql = QStringLiteral("SELECT name AS NOMBRE FROM master..sysdatabases");
-    else if (t == QLatin1String("POSTGRESQL")) sql = QStringLiteral("SELECT DATNAME AS NOMBRE FROM PG_DATABASE");
-    else if (t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX"))
-        sql = QStringLiteral("SELECT SCHEMA_NAME AS NOMBRE FROM INFORMATION_SCHEMA.SCHEMATA");
+    const QString sql = motor_->ConsultaBases();
     if (sql.isEmpty()) return false;
     Recordset rs;
     bool r = false;
@@ -2232,20 +1760,12 @@ bool clsConexion::BasesDeDatos(QStringList& Bases)
 
 qint32 clsConexion::BaseDeDatosSize()
 {
-    const QString t = TipoMayus();
-    if (t == QLatin1String("ACCESS")) {
+    if (motor_->TamanioDelArchivo()) {
         QString archivo = !dataSource_.trimmed().isEmpty() ? dataSource_.trimmed() : initialCatalog_.trimmed();
         archivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
         return qint32(std::nearbyint(double(QFileInfo(archivo).size()) / 1024.0));
     }
-    QString sql;
-    if (t == QLatin1String("SQL SERVER")) sql = QStringLiteral("SELECT SUM(size * 8) AS TAMANIO FROM sysfiles");
-    else if ((t == QLatin1String("MYSQL") || t == QLatin1String("MYSQL UNIX")) && !initialCatalog_.isEmpty())
-        sql = QStringLiteral("SELECT SUM(data_length + index_length) / 1024 AS TAMANIO FROM INFORMATION_SCHEMA.TABLES "
-                             "WHERE table_schema=") + Comillas(initialCatalog_);
-    else if (t == QLatin1String("POSTGRESQL") && !initialCatalog_.isEmpty())
-        sql = QStringLiteral("SELECT pg_database_size(datname)/1024 AS TAMANIO FROM pg_database WHERE datname=") +
-              Comillas(initialCatalog_);
+    const QString sql = motor_->ConsultaTamanio(initialCatalog_.isEmpty() ? QString() : Comillas(initialCatalog_));
     if (sql.isEmpty()) return 0;
     Recordset rs;
     qint32 r = 0;

@@ -187,6 +187,14 @@ public:
     bool FalloRetenida() const { return falloRetenida_; }
     // Round trips to a server engine since the object was made (benchmarks).
     qint64 ViajesAlServidor() const { return viajes_; }
+    // The server or the link ended the session (the engine object's judgement
+    // of a failure): nothing more is sent on it. The failed transaction still
+    // ends (its rollback sends nothing); the next call that would reach the
+    // engine says so in one box and ends the program as a refused start does.
+    // Cleared by OpenDB and CloseDB.
+    bool ConexionPerdida() const { return conexionPerdida_; }
+    // What the box says, and the end box of the work that lost it.
+    static QString TextoConexionPerdida();
 
     QString Provider() const { return provider_; }
     void SetProvider(const QString& v) { provider_ = v; }
@@ -349,6 +357,14 @@ private:
     bool Reintenta(qint64 transcurrido, const std::vector<ErrorBd>& errores, bool retenida = false);
     // The transaction failed: the call fails at once with its first error.
     bool RepiteFallo();
+    // Whether these failures mean the connection is gone (asked of the
+    // engine object once the connection was opened); it is kept.
+    bool Perdida(const std::vector<ErrorBd>& errores);
+    // The opening held back failed when it travelled: the transaction fails
+    // with that reason, as a statement of it would.
+    void FallaApertura(const std::vector<ErrorBd>& errores);
+    // A call that would reach a connection that is gone: the box, and the end.
+    [[noreturn]] void FinConexionPerdida();
     // The one way to the engine: every call to it takes the connection here.
     // Once the transaction failed it gives none (the call then fails with the
     // first error, without a box): nothing more is sent but the rollback.
@@ -380,13 +396,16 @@ private:
     bool Intenta(const QString& titulo, const QString& original, const QString& s, bool valida, bool traza,
                  QString& sello, const std::function<bool(std::vector<ErrorBd>&)>& intento);
     bool EsSqlite() const;
+    // The engine object stands for the kind now set.
+    bool MotorVigente() const;
     // PostgreSQL inside a transaction: statements carry the move of the save point.
     bool ConPuntoGuardado() const;
     // PostgreSQL, a transaction opened while writes were grouped: its
     // statements carry no save point (a failed one dooms the transaction).
     bool SinPuntos() const;
-    // Undoes the statement that just failed inside a PostgreSQL transaction.
-    void VuelveAlPunto();
+    // Undoes the statement that just failed (with these errors) inside a
+    // PostgreSQL transaction; nothing on a connection that is gone.
+    void VuelveAlPunto(const std::vector<ErrorBd>& errores);
     void TerminaTransaccion();
     bool Agrupando() const;
     // Sends the held-back statements, then `final` when given (a read whose
@@ -479,5 +498,6 @@ private:
     std::unique_ptr<MotorBase> motor_;   // the engine behind the connection
     bool rechazada_ = false;   // this operation found the session closed by a failed transaction
     bool perdida_ = false;     // the transaction failed because the connection is gone
+    bool conexionPerdida_ = false;   // the session is gone: see ConexionPerdida
     std::unique_ptr<SentenciasPreparadas::Cache> preparadas_;
 };

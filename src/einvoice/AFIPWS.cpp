@@ -755,9 +755,6 @@ qint32 BuscarEInsertar(const QString& tabla, const QString& campoClave, const QS
 {
     auto& con = CI::ConexionGestionDatos;
     if (!con) return 0;
-    const QString tipo = con->TipoDeBase().trimmed().toUpper();
-    const bool pg = tipo == QLatin1String("POSTGRESQL");
-    const bool my = tipo == QLatin1String("MYSQL") || tipo == QLatin1String("MYSQL UNIX");
     // the first row only, streamed
     auto previo = [&]() -> qint32 {
         Recordset rs;
@@ -770,12 +767,10 @@ qint32 BuscarEInsertar(const QString& tabla, const QString& campoClave, const QS
     // a logged row is never deleted: found, it needs no lock
     if (const qint32 id = previo(); id > 0) return -id;
     // else find again and insert under one write lock, so that two processes
-    // get one new row and one re-send. MySQL: a named lock taken before the
-    // transaction, so that its reads see the other's row (a locking read
-    // there leaves two compatible gap locks on an empty key, and LOCK TABLES
-    // would end the transaction).
+    // get one new row and one re-send; the engine says which lock that is
+    const MotorBase::BloqueoTabla escritura = con->Motor().BloqueaTabla(tabla, campoClave);
     std::optional<BloqueoNombrado> bloqueo;
-    if (my) {
+    if (escritura.porNombre) {
         bloqueo.emplace(con, nombreBloqueo, -1, false);
         if (!bloqueo->Tomado()) {
             MsgBox(QStringLiteral("No se pudo bloquear la tabla ") + tabla + QStringLiteral(": otro proceso la retiene."),
@@ -789,12 +784,8 @@ qint32 BuscarEInsertar(const QString& tabla, const QString& campoClave, const QS
         return resultado;
     };
     RutinasBaseDatos::Transaccion(con, QStringLiteral("B"), true);
-    if (!my) {
-        const QString escritura = pg ? QStringLiteral("LOCK TABLE ") + tabla + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE")
-                                     : QStringLiteral("UPDATE ") + tabla + QStringLiteral(" SET ") + campoClave +
-                                           QLatin1Char('=') + campoClave + QStringLiteral(" WHERE 1=0");
-        if (!RutinasBaseDatos::Ejecutar(escritura, con, tabla)) return terminar(QStringLiteral("R"), 0);
-    }
+    if (!escritura.sentencia.isEmpty() && !RutinasBaseDatos::Ejecutar(escritura.sentencia, con, tabla))
+        return terminar(QStringLiteral("R"), 0);
     if (const qint32 id = previo(); id > 0) return terminar(QStringLiteral("C"), -id);
     if (!RutinasBaseDatos::Ejecutar(insertar, con, tabla)) return terminar(QStringLiteral("R"), 0);
     const qint32 id = ClaveInsertada(tabla, campoClave);

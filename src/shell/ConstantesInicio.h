@@ -1,6 +1,8 @@
 #pragma once
 // Start-up and shut-down of the program: constants, command line, company and
 // user check, the start of work and the close of everything at the end.
+#include "data/Conexiones.h"
+
 #include <QString>
 #include <functional>
 
@@ -19,7 +21,6 @@ void CallaAvisosEsperados();
 // (bad command line, unknown company or user, damaged users file, password
 // not given). A fatal error ends the process with status 1.
 int Main(const QString& comando);
-inline constexpr int SalidaRechazada = 2;
 
 void CargaConstantes();
 // The command text without tab characters.

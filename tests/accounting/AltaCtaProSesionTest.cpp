@@ -11,6 +11,8 @@
 #include "data/Types.h"
 #include "data/clsConexion.h"
 #include "data/RutinasZebrioComprobantes.h"
+#include "data/Recordset.h"
+#include "platform/Proceso.h"
 #include "shell/ConstantesInicio.h"
 
 #include <QElapsedTimer>
@@ -20,6 +22,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using namespace PruebasLote;
@@ -206,6 +209,111 @@ TEST_P(AltaCtaProSesion, SessionEndedAtEachStepFailsThatVoucherAndEndsTheRunNorm
             EXPECT_TRUE(ui().cajas[1].texto.contains(motivo)) << qPrintable(cajas.join(QLatin1Char('\n')));
         }
         EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
+        Reabrir();
+    }
+}
+
+// The session ends between two vouchers of one supplier (after the first
+// one's commit, before the second one's held-back opening travels), or while
+// that opening travels with the supplier's lock another terminal took then:
+// the second voucher fails with the server's words as any cut one does, the
+// first stays, and the end box says the connection is lost. A second lot then
+// says so in one box and ends the program as a refused start does.
+TEST_P(AltaCtaProSesion, SessionEndedBetweenVouchersEndsTheRunAsAnyCut)
+{
+    const bool pg = motor == Motor::Postgres;
+    const QRegularExpression motivo(pg ? QStringLiteral("terminating connection|server closed the connection")
+                                       : QStringLiteral("Lost connection|gone away|Connection was killed"));
+    struct Caso {
+        const char* nombre;
+        bool entreComprobantes;   // else while the opening travels
+    };
+    int lote = 60;
+    for (const Caso& c : {Caso{"between two vouchers", true}, Caso{"while the held-back opening travels", false}}) {
+        SCOPED_TRACE(c.nombre);
+        const QString l = QString::number(++lote);
+        ASSERT_TRUE(Fuente(lote, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000160", "71234567890123", "100"));
+        ASSERT_TRUE(Fuente(lote, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000161", "", "100"));
+        // the import's session, as the server names it
+        QString id;
+        {
+            Recordset rs;
+            ASSERT_TRUE(ConstantesInicio::ConexionGestion->OpenRecordset(
+                pg ? QStringLiteral("SELECT pg_backend_pid() AS ID") : QStringLiteral("SELECT CONNECTION_ID() AS ID"), rs, 3, 2));
+            id = rs.Texto(QStringLiteral("ID"));
+        }
+        QSqlDatabase otra = empresa->Base();
+        QSqlQuery q(otra);
+        bool terminada = false, hecho = false;
+        std::unique_ptr<FinDeSesion> fin;
+        // at the first event after the first voucher's commit
+        ui().alProcesarEventos = [&] {
+            if (hecho || Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP")).toInt() != 1) return;
+            hecho = true;
+            if (!c.entreComprobantes) {
+                // the other terminal holds the supplier; the import waits for it in the opening's round trip
+                EXPECT_TRUE(q.exec(QStringLiteral("BEGIN")));
+                EXPECT_TRUE(q.exec(QStringLiteral("SELECT NUMERO FROM PROVEEDO WHERE NUMERO='P001' FOR UPDATE")));
+                fin = std::make_unique<FinDeSesion>(otra, pg);
+                return;
+            }
+            terminada = q.exec(pg ? QStringLiteral("SELECT pg_terminate_backend(%1)").arg(id)
+                                  : QStringLiteral("KILL CONNECTION %1").arg(id));
+            // gone from the server's list before the import goes on
+            const QString sigue = pg ? QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = %1").arg(id)
+                                     : QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = %1").arg(id);
+            QElapsedTimer reloj;
+            reloj.start();
+            while (reloj.elapsed() < 2000 && q.exec(sigue) && q.next()) QThread::msleep(10);
+        };
+        ui().cajas.clear();
+        EXPECT_NO_THROW(Correr(l));
+        ui().alProcesarEventos = nullptr;
+        if (fin) {
+            fin->Esperar();
+            terminada = fin->Terminada();
+            EXPECT_TRUE(fin->Sentencia().contains(QLatin1String("PROVEEDO"), Qt::CaseInsensitive)) << qPrintable(fin->Sentencia());
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+        EXPECT_TRUE(terminada);
+        const QStringList informe = Informe(l);
+        const QString fallido = QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ")
+            + RutinasZebrio::FormatoNroComprobante(QStringLiteral("0000100000161")) + QStringLiteral(" Error al grabar: ");
+        const QStringList lineas = informe.filter(fallido);
+        EXPECT_EQ(lineas.size(), 1) << qPrintable(informe.join(QLatin1Char('\n')));
+        if (lineas.size() == 1) {
+            EXPECT_TRUE(lineas[0].contains(motivo)) << qPrintable(lineas[0]);
+        }
+        for (const char* t : {"Cantidad de comprobantes leidos: 2", "Cantidad de comprobantes guardados: 1",
+                              "Cantidad de comprobantes rechazados: 0", "** Proceso Cancelado **"})
+            EXPECT_TRUE(informe.contains(QLatin1String(t))) << t << qPrintable(informe.join(QLatin1Char('\n')));
+        EXPECT_EQ(Filas(QStringLiteral("SELECT NROREAL FROM CTAPROCOMP")), QStringList{QStringLiteral("0000100000160")});
+        // the confirmation, the engine's message, then the run's end, which says the connection is lost
+        QStringList cajas;
+        for (const auto& k : ui().cajas) cajas << k.titulo + QStringLiteral(": ") + k.texto.left(160);
+        EXPECT_EQ(ui().cajas.size(), 3u) << qPrintable(cajas.join(QLatin1Char('\n')));
+        if (ui().cajas.size() == 3) {
+            EXPECT_TRUE(ui().cajas[1].texto.contains(motivo)) << qPrintable(cajas.join(QLatin1Char('\n')));
+        }
+        EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
+        EXPECT_TRUE(ui().Ultima().texto.endsWith(clsConexion::TextoConexionPerdida())) << qPrintable(ui().Ultima().texto);
+        // a second lot in the same run
+        ui().cajas.clear();
+        ASSERT_TRUE(Fuente(lote + 100, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000170", "", "100"));
+        try {
+            Correr(QString::number(lote + 100));
+            ADD_FAILURE() << "the program went on";
+        } catch (const Proceso::FinInterceptado& f) {
+            EXPECT_EQ(f.codigo, ConstantesInicio::SalidaRechazada);
+        }
+        cajas.clear();
+        for (const auto& k : ui().cajas) cajas << k.titulo + QStringLiteral(": ") + k.texto.left(160);
+        // the confirmation, then the one box that says the connection is lost
+        EXPECT_EQ(ui().cajas.size(), 2u) << qPrintable(cajas.join(QLatin1Char('\n')));
+        EXPECT_EQ(ui().Ultima().texto, clsConexion::TextoConexionPerdida());
+        EXPECT_EQ(Filas(QStringLiteral("SELECT NROREAL FROM CTAPROCOMP")), QStringList{QStringLiteral("0000100000160")});
+        for (const char* t : {"CTAPROCOMP", "CTAPRO", "CTAPROTASAS", "CTAPROASTO", "PROVCAIS"})
+            ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM ") + QLatin1String(t)));
         Reabrir();
     }
 }

@@ -24,6 +24,43 @@ const char* const kVarSalida = "RIVI_ASIENTOS_SALIDA";
 const char* const kVarPrimero = "RIVI_ASIENTOS_PRIMERO";
 const int kPorProceso = 200;
 
+// The online link's parameters, as the posting needs them.
+void ParametrosDelEnlace()
+{
+    auto& p = Types::ParametrosEmpresa;
+    p.TipoEnlaceContable = QStringLiteral("O");
+    p.AsientoConUsuarioOrigen = true;
+    p.CodigoAsientoFondos = QStringLiteral("FO");
+    RutinasGenerales::UsuarioActual.Codigo = QStringLiteral("DEMO");
+}
+
+// An entry "PR" of invoice FA number numero: two lines of 10 on the two accounts.
+void Entrada(CabeceraAsiento& c, RenglonesAsiento& r, const QString& numero)
+{
+    c.Modo = QStringLiteral("I");
+    c.FECHA = QStringLiteral("20261201");
+    c.FECHAMOV = QStringLiteral("20261201");
+    c.ASIENTO = QStringLiteral("PR");
+    c.CODIGO = QStringLiteral("FA");
+    c.NUMERO = numero;
+    r.assign(3, RenglonAsiento{});
+    for (int k : {1, 2}) {
+        r[size_t(k)].CUENTA = k == 1 ? QStringLiteral("1.1.01") : QStringLiteral("2.1.01");
+        r[size_t(k)].DH = k == 1 ? QStringLiteral("D") : QStringLiteral("H");
+        r[size_t(k)].IMPLOCAL = 10;
+        r[size_t(k)].CODIGO = QStringLiteral("FA");
+    }
+}
+
+// Posts an entry in a transaction of its own: committed when it was posted, else rolled back.
+bool Postear(CabeceraAsiento& c, RenglonesAsiento& r)
+{
+    RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
+    const bool hecho = RutinasQuimel::GeneraAsientoOnLine(c, r);
+    RutinasBaseDatos::Transaccion(ConexionGestion, hecho ? QStringLiteral("C") : QStringLiteral("R"), true);
+    return hecho;
+}
+
 // A worker of the test program: posts its entries, one transaction each; a
 // posting the engine refuses on a lock is rolled back and tried again.
 int Postea()
@@ -36,11 +73,7 @@ int Postea()
     clsConexion::LimiteBloqueoMs = 2000;
     if (!AbrirConexiones()) return 2;
     PruebasLote::ParametrosDeLote();
-    auto& p = Types::ParametrosEmpresa;
-    p.TipoEnlaceContable = QStringLiteral("O");
-    p.AsientoConUsuarioOrigen = true;
-    p.CodigoAsientoFondos = QStringLiteral("FO");
-    RutinasGenerales::UsuarioActual.Codigo = QStringLiteral("DEMO");
+    ParametrosDelEnlace();
     QFile salida(qEnvironmentVariable(kVarSalida));
     if (!salida.open(QIODevice::WriteOnly | QIODevice::Text)) return 3;
     const int primero = qEnvironmentVariableIntValue(kVarPrimero);
@@ -48,22 +81,9 @@ int Postea()
         bool hecho = false;
         for (int intento = 0; intento < 50 && !hecho; ++intento) {
             CabeceraAsiento c;
-            c.Modo = QStringLiteral("I");
-            c.FECHA = QStringLiteral("20261201");
-            c.FECHAMOV = QStringLiteral("20261201");
-            c.ASIENTO = QStringLiteral("PR");
-            c.CODIGO = QStringLiteral("FA");
-            c.NUMERO = QStringLiteral("%1").arg(primero + i, 8, 10, QLatin1Char('0'));
-            RenglonesAsiento r(3);
-            for (int k : {1, 2}) {
-                r[size_t(k)].CUENTA = k == 1 ? QStringLiteral("1.1.01") : QStringLiteral("2.1.01");
-                r[size_t(k)].DH = k == 1 ? QStringLiteral("D") : QStringLiteral("H");
-                r[size_t(k)].IMPLOCAL = 10;
-                r[size_t(k)].CODIGO = QStringLiteral("FA");
-            }
-            RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("B"), true);
-            hecho = RutinasQuimel::GeneraAsientoOnLine(c, r);
-            RutinasBaseDatos::Transaccion(ConexionGestion, hecho ? QStringLiteral("C") : QStringLiteral("R"), true);
+            RenglonesAsiento r;
+            Entrada(c, r, QStringLiteral("%1").arg(primero + i, 8, 10, QLatin1Char('0')));
+            hecho = Postear(c, r);
             salida.write(hecho ? c.ASIENTO.s().toLatin1() + '\n' : QByteArray("-\n"));
         }
         if (!hecho) return 4;
@@ -127,6 +147,38 @@ TEST_P(NumeracionAsientos, TwoProcessesNeverShareANumber)
     EXPECT_EQ(numeros.size(), 2 * kPorProceso);
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(DISTINCT ASIENTO) FROM ASIENTOC")).toInt(), 2 * kPorProceso);
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTOI")).toInt(), 4 * kPorProceso);
+}
+
+// The header's insert that must not take a number twice lets only the key
+// conflict pass: a value too long for its column fails the posting, where a
+// form that turns every error into a warning would store it cut.
+TEST_P(NumeracionAsientos, AnOverLongValueFailsThePostingInsteadOfBeingStoredCut)
+{
+    for (const char* cuenta : {"1.1.01", "2.1.01"})
+        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CUENTAS (NROCUENTA, GENCCOSTO, GENANEGOC) VALUES ('%1', 'N', 'N')").arg(cuenta)));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('CG011FA', 'Factura A')")));
+    // a narrower column than the header's field (the file engine keeps no widths)
+    if (motor == Motor::Postgres) {
+        ASSERT_TRUE(Sql(QStringLiteral("ALTER TABLE ASIENTOC ALTER COLUMN TEXTO TYPE VARCHAR(5)")));
+    } else if (motor == Motor::Mysql) {
+        ASSERT_TRUE(Sql(QStringLiteral("ALTER TABLE ASIENTOC MODIFY TEXTO VARCHAR(5)")));
+    }
+    ParametrosDelEnlace();
+    CabeceraAsiento c;
+    RenglonesAsiento r;
+    Entrada(c, r, QStringLiteral("00000001"));
+    c.TEXTO = QStringLiteral("abcdefgh");
+    const bool hecho = Postear(c, r);
+    const QStringList textos = Filas(QStringLiteral("SELECT TEXTO FROM ASIENTOC"));
+    if (motor == Motor::Sqlite) {
+        EXPECT_TRUE(hecho);
+        EXPECT_EQ(textos, QStringList{QStringLiteral("abcdefgh")});
+    } else {
+        EXPECT_FALSE(hecho) << qPrintable(textos.join(QLatin1Char(',')));
+        EXPECT_TRUE(textos.isEmpty()) << qPrintable(textos.join(QLatin1Char(',')));
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTOI")).toInt(), 0);
+        EXPECT_FALSE(ui().cajas.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, NumeracionAsientos, MotoresContables(), NombreMotor);
