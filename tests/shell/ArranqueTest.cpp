@@ -15,6 +15,7 @@
 #include "einvoice/AFIPWS.h"
 #include "einvoice/AFIPWSLogin.h"
 #include "einvoice/ClsCtacliWSFE.h"
+#include "einvoice/Identidad.h"
 #include "einvoice/py_uy/RutinasPelvor.h"
 #include "einvoice/py_uy/SETWS.h"
 #include "grids/ComandosGrilla.h"
@@ -96,6 +97,7 @@ const std::vector<Gancho>& Ganchos()
         GANCHO("einvoice/py_uy/RutinasPelvor.h", RutinasPelvor::Emisores().SolicitarCAEWSMTXCA),
         GANCHO("einvoice/py_uy/RutinasPelvor.h", RutinasPelvor::Emisores().SolicitarCAEWSFEv1),
         GANCHO("einvoice/py_uy/RutinasPelvor.h", RutinasPelvor::Emisores().SolicitarCAEWSFE),
+        GANCHO_VACIO("einvoice/Identidad.h", Identidad::ObservadorEnvios, "tests watch the sends through it"),
         GANCHO_VACIO("grids/ComandosGrilla.h", RutinasGrilla::AlMostrarDialogo, "tests drive a dialog through it"),
         GANCHO_VACIO("grids/ComandosGrilla.h", RutinasGrilla::MostrarMenu, "empty: the menu opens at the pointer"),
         GANCHO_VACIO("grids/ComandosGrilla.h", RutinasGrilla::PreparaImpresora, "empty: the default printer"),
