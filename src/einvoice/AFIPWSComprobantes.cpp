@@ -8,6 +8,7 @@
 #include "data/Vb.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/EncriptaBarras.h"
+#include "einvoice/Identidad.h"
 #include "platform/Interfaz.h"
 
 namespace AFIPWS {
@@ -133,13 +134,20 @@ QString ArmarValorQR(ClsCtacliWSFE& r)
 bool ControlarDatosReproceso(const ClsCtacliWSFE& r, const QString& documento, const QString& tipo, const QString& puntoVenta,
                              const QString& numero, const QString& emision, double total)
 {
+    // the answer's values as it gives them: compared in the forms the answer
+    // gate uses (a value is never cut to a width first), shown zero-filled
+    const int largo = Types::ParametrosEmpresa.LongitudSucursal;
+    auto relleno = [](const QString& t, int ancho) {
+        const QString v = t.trimmed();
+        return v.size() >= ancho ? v : QString(ancho - v.size(), QLatin1Char('0')) + v;
+    };
     QString bloque = QStringLiteral("Datos del comprobante registrado en la AFIP") + CRLF + CRLF +
                      QStringLiteral("Número de Comprobante.........: ") +
-                     RutinasZebrio::FormatoNroComprobante(puntoVenta + numero) + CRLF +
+                     RutinasZebrio::FormatoNroComprobante(relleno(puntoVenta, largo) + relleno(numero, 8)) + CRLF +
                      QStringLiteral("Fecha de Emisión....................: ") + emision.mid(6, 2) + QLatin1Char('/') +
                      emision.mid(4, 2) + QLatin1Char('/') + emision.left(4) + CRLF +
-                     QStringLiteral("Tipo de Comprobante AFIP......: ") + tipo + CRLF +
-                     QStringLiteral("CUIT o DNI del Comprador......: ") + documento;
+                     QStringLiteral("Tipo de Comprobante AFIP......: ") + relleno(tipo, 3) + CRLF +
+                     QStringLiteral("CUIT o DNI del Comprador......: ") + relleno(documento, 11);
     if (total >= 0) {
         QString t = Numero(RutinasGenerales::RedondeaDecimales(total, 2));
         t.replace(QLatin1Char('.'), RutinasGenerales::SeparadorDecimal.isEmpty() ? QStringLiteral(".")
@@ -151,13 +159,15 @@ bool ControlarDatosReproceso(const ClsCtacliWSFE& r, const QString& documento, c
         ok = false;
         Interfaz::MsgBox(frase + CRLF + CRLF + bloque, Interfaz::vbCritical, QStringLiteral("Control de Datos de Reproceso"));
     };
-    if (puntoVenta + numero != r.NROREAL)
+    using Identidad::Forma;
+    if (!Identidad::Iguales(Forma::Numero, puntoVenta, r.NROREAL.left(largo)) ||
+        !Identidad::Iguales(Forma::Numero, numero, r.NROREAL.mid(largo)))
         falla(QStringLiteral("El número de comprobante informado no coincide con el registrado en la AFIP."));
-    if (documento != Once(r.CUIT))
+    if (!Identidad::Iguales(Forma::Documento, documento, RutinasGenerales::SoloDigitosCuit(r.CUIT), QStringLiteral("AR")))
         falla(QStringLiteral("El número de documento o C.U.I.T. informado no coincide con el registrado en la AFIP."));
-    if (Codigo(tipo) != Codigo(r.CodigoAFIP))
+    if (!Identidad::Iguales(Forma::Numero, tipo, r.CodigoAFIP))
         falla(QStringLiteral("El Tipo de Comprobante de la AFIP informado no coincide con el registrado en la AFIP."));
-    if (emision != FechaIso(r.FecEmision, QStringLiteral("yyyyMMdd")))
+    if (!Identidad::Iguales(Forma::Fecha, emision, FechaIso(r.FecEmision, QStringLiteral("yyyyMMdd"))))
         falla(QStringLiteral("La fecha de emisión del comprobante informado no coincide con el registrado en la AFIP."));
     if (total >= 0 && RutinasGenerales::RedondeaDecimales(total, 2) != RutinasGenerales::RedondeaDecimales(r.TOTALML, 2))
         falla(QStringLiteral("El importe total del comprobante informado no coincide con el registrado en la AFIP."));

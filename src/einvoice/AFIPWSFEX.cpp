@@ -358,10 +358,10 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
             r.RegistradoEnAFIP = true;
             const bool v1 = V1();
             const double total = v1 ? RutinasGenerales::ValorNumerico(v(QStringLiteral("Imp_total")).trimmed()) : -1;
-            ok = ControlarDatosReproceso(r, Ceros(v(QStringLiteral("Cuit_pais_cliente")), 11),
-                                         Ceros(v(v1 ? QStringLiteral("Cbte_tipo") : QStringLiteral("Tipo_cbte")), 3),
-                                         Ceros(v(QStringLiteral("Punto_vta")), P().LongitudSucursal),
-                                         Ceros(v(QStringLiteral("Cbte_nro")), 8), v(QStringLiteral("Fecha_cbte")), total);
+            ok = ControlarDatosReproceso(r, v(QStringLiteral("Cuit_pais_cliente")),
+                                         v(v1 ? QStringLiteral("Cbte_tipo") : QStringLiteral("Tipo_cbte")),
+                                         v(QStringLiteral("Punto_vta")), v(QStringLiteral("Cbte_nro")),
+                                         v(QStringLiteral("Fecha_cbte")), total);
             if (!ok) {
                 Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
                 if (rechazo) *rechazo = DatosDistintos();

@@ -468,13 +468,10 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
             if (rechazo) *rechazo = descripcion;
         } else {
             r.XMLRecibido = respuesta;
-            const QString pv = Derecha(QString(P().LongitudSucursal, QLatin1Char('0')), v("PtoVta"));
-            const QString tipo = Derecha(QStringLiteral("000"), v("CbteTipo"));
-            const QString doc = Derecha(QStringLiteral("00000000000"), v("DocNro"));
-            const QString nro = Derecha(QStringLiteral("00000000"), v("CbteDesde"));
             // the CAE is taken over before the comparison, as registered
             r.Cai = cae;
-            resultadoOk = ControlarDatosReproceso(r, doc, tipo, pv, nro, v("CbteFch"), Vb::Val(v("ImpTotal")));
+            resultadoOk = ControlarDatosReproceso(r, v("DocNro"), v("CbteTipo"), v("PtoVta"), v("CbteDesde"), v("CbteFch"),
+                                                  Vb::Val(v("ImpTotal")));
             if (!resultadoOk) {
                 Volcar(pedido, respuesta, id);
                 if (rechazo) *rechazo = Emision::DatosDistintos();
@@ -699,10 +696,8 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                     resultadoOk = false;
                 } else if (reproceso == QLatin1String("S"))
                     resultadoOk = ControlarDatosReproceso(
-                        r, Derecha(QStringLiteral("00000000000"), texto(det + QStringLiteral("nro_doc"))),
-                        Derecha(QStringLiteral("000"), texto(det + QStringLiteral("tipo_cbte"))),
-                        Derecha(QString(P().LongitudSucursal, QLatin1Char('0')), texto(det + QStringLiteral("punto_vta"))),
-                        Derecha(QStringLiteral("00000000"), texto(det + QStringLiteral("cbt_desde"))),
+                        r, texto(det + QStringLiteral("nro_doc")), texto(det + QStringLiteral("tipo_cbte")),
+                        texto(det + QStringLiteral("punto_vta")), texto(det + QStringLiteral("cbt_desde")),
                         texto(det + QStringLiteral("fecha_cbte")), -1);
             } else if (resultado == QLatin1String("R") || resultado == QLatin1String("P")) {
                 if (resultado == QLatin1String("R")) {
@@ -926,7 +921,12 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
         if (!ok)
             MuestraErroresWS(cajas, Codigos{codigo}, Mensajes{d.Local(base + QStringLiteral("RError/perrmsg")).Texto()},
                              QString(), titulo);
-        else ultimo = Derecha(QStringLiteral("00000000"), d.Local(base + QStringLiteral("cbte_nro")).Texto());
+        else if (const QString malo = Emision::UltimoNumero(d.TodosLocal(base + QStringLiteral("cbte_nro")), true, ultimo);
+                 !malo.isEmpty()) {
+            // read whole, as the current service's number: never cut to its last digits
+            ok = false;
+            Emision::UltimoInvalido(malo, titulo);
+        }
     }
     if (ok && mostrar)
         MsgBox(QStringLiteral("Ultimo Número de Comprobante = ") + RutinasZebrio::FormatoNroComprobante(puntoVenta + ultimo),

@@ -565,8 +565,8 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         } else {
             r.XMLRecibido = respuesta;
         }
-        ok = falla.isEmpty() && ajena.isEmpty() && ControlarDatosReproceso(r, Ceros(v("numeroDocumento"), 11), Ceros(v("codigoTipoComprobante"), 3),
-                                     Ceros(v("numeroPuntoVenta"), P().LongitudSucursal), Ceros(v("numeroComprobante"), 8),
+        ok = falla.isEmpty() && ajena.isEmpty() && ControlarDatosReproceso(r, v("numeroDocumento"), v("codigoTipoComprobante"),
+                                     v("numeroPuntoVenta"), v("numeroComprobante"),
                                      emision.mid(0, 4) + emision.mid(5, 2) + emision.mid(8, 2),
                                      RutinasGenerales::ValorNumerico(v("importeTotal").trimmed()));
     }

@@ -126,4 +126,33 @@ TEST_F(ValorQr, NumberSplitAndReprocessControl)
     EXPECT_TRUE(ui().cajas[2].texto.startsWith(QStringLiteral("La fecha de emisión")));
     EXPECT_FALSE(ui().cajas[2].texto.contains(QStringLiteral("Importe Total")));
     EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Control de Datos de Reproceso"));
+    // the answer's values compare whole, in the forms of the answer gate: a
+    // longer value is not its last digits, a sign is no separator, a dashed
+    // CUIT and a zoned date are the same value
+    const struct {
+        const char* caso;
+        const char* documento;
+        const char* tipo;
+        const char* puntoVenta;
+        const char* numero;
+        const char* emision;
+        bool igual;
+    } casos[] = {
+        {"as the service writes them", "30712345671", "6", "4", "123", "20260305", true},
+        {"dashed CUIT, zoned date", "30-71234567-1", "006", "00004", "00000123", "2026-03-05-03:00", true},
+        {"a longer document", "130712345671", "006", "00004", "00000123", "20260305", false},
+        {"a signed document", "-30712345671", "006", "00004", "00000123", "20260305", false},
+        {"a longer number", "30712345671", "006", "00004", "100000123", "20260305", false},
+        {"a longer point of sale", "30712345671", "006", "100004", "00000123", "20260305", false},
+        {"a longer type", "30712345671", "1006", "00004", "00000123", "20260305", false},
+        {"another day", "30712345671", "006", "00004", "00000123", "2026-03-06", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        EXPECT_EQ(ControlarDatosReproceso(r, QLatin1String(c.documento), QLatin1String(c.tipo), QLatin1String(c.puntoVenta),
+                                          QLatin1String(c.numero), QLatin1String(c.emision), 1210.5),
+                  c.igual);
+        EXPECT_EQ(ui().cajas.size(), c.igual ? 0u : 1u);
+    }
 }

@@ -682,6 +682,24 @@ TEST_P(Wsfe, LastNumber)
     ASSERT_TRUE(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, false));
     EXPECT_EQ(ultimo, QStringLiteral("00000077"));
     EXPECT_TRUE(servidor.Pedidos().constLast().Texto().contains(QStringLiteral("<argTCMP>")));
+    // version 0 reads its number whole too: never its last eight digits
+    const struct {
+        const char* numero;
+        const char* esperado;   // empty: no number
+    } casos[] = {{" 78 ", "00000078"}, {"12a", ""}, {"-1", ""}, {"1234567890123456789", ""}, {"", ""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numero);
+        ui().cajas.clear();
+        servidor.Fijar(QStringLiteral("FERecuperaLastCMPRequest"),
+                       Xml(UltimoV0(QStringLiteral("<percode>0</percode>"))
+                               .replace(QStringLiteral("<cbte_nro>77</cbte_nro>"),
+                                        QStringLiteral("<cbte_nro>%1</cbte_nro>").arg(QLatin1String(c.numero)))));
+        ultimo = QStringLiteral("x");
+        const bool hay = *c.esperado != 0;
+        EXPECT_EQ(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, false), hay);
+        if (hay) EXPECT_EQ(ultimo, QLatin1String(c.esperado));
+        EXPECT_EQ(ui().cajas.size(), hay ? 0u : 1u);
+    }
 }
 
 TEST_P(Wsfe, RegistrationChecks)
