@@ -51,8 +51,30 @@ bool Escribir(const QString& ruta, const QString& texto, QString* error,
     }
     QString t = texto;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1String("\n"), QLatin1String("\r\n"));
-    f.write(Ansi::Codificar(t));
+    const QByteArray bytes = Ansi::Codificar(t);
+    // a full disk shows only here: a file cut short is a failure, never a success
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        if (error) *error = QStringLiteral("No se puede escribir ") + ruta + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
     return true;
+}
+
+// The companies list with this company's line in place of an earlier one of
+// the same code: the other companies' lines stay.
+QString ListaEmpresas(const QString& ruta, const QString& codigo, const QString& carpeta)
+{
+    QString lista;
+    QFile f(ruta);
+    if (QFileInfo(ruta).isFile() && f.open(QIODevice::ReadOnly))
+        for (QString linea : Ansi::Decodificar(f.readAll()).split(QLatin1Char('\n'))) {
+            linea.remove(QLatin1Char('\r'));
+            if (linea.trimmed().isEmpty()
+                || linea.section(QLatin1Char(','), 0, 0).trimmed().compare(codigo.trimmed(), Qt::CaseInsensitive) == 0)
+                continue;
+            lista += linea + QLatin1Char('\n');
+        }
+    return lista + codigo + QLatin1Char(',') + carpeta + QLatin1Char('\n');
 }
 
 bool EsServidor(const Opciones& o)
@@ -502,6 +524,9 @@ bool Crear(Opciones o, QString* error)
     }
     // From here the database holds the company: a later failure says what stays.
     auto queda = [&] {
+        if (error && !EsServidor(o))
+            *error += QStringLiteral(" La base ") + o.CarpetaEmpresa + o.ArchivoBase
+                      + QStringLiteral(" quedó hecha, pero la empresa no quedó completa: créela de nuevo.");
         if (error && EsServidor(o)) {
             const QString terc = o.Motor == QLatin1String("MYSQL") ? PrefijoTerceros(o).chopped(1) : QString();
             *error += QStringLiteral(" La base ") + o.BaseServidor
@@ -536,9 +561,8 @@ bool Crear(Opciones o, QString* error)
     }
     // The companies list names the company only once it is whole: a failed
     // creation leaves an earlier company as it was, and none half made.
-    return (CrearUsuarios(o, error)
-            && Escribir(o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat"),
-                        o.CodigoEmpresa + QLatin1Char(',') + o.CarpetaEmpresa + QLatin1Char('\n'), error))
+    const QString empresas = o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat");
+    return (CrearUsuarios(o, error) && Escribir(empresas, ListaEmpresas(empresas, o.CodigoEmpresa, o.CarpetaEmpresa), error))
            || queda();
 }
 

@@ -485,6 +485,38 @@ TEST(Demo, AFailedSqliteBuildLeavesNoHalfMadeFile)
     EXPECT_EQ(restos(), antes);
 }
 
+// The companies list of the installation folder gets the company's line in
+// place of its earlier one, and another company's line stays; a list that
+// cannot be written (a full disk) fails the build, saying what was left.
+TEST(Demo, ABuildKeepsTheOtherCompaniesAndFailsOnAListNotWritten)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+    const QString lista = carpeta + QStringLiteral("/Kel2Emp.dat");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const auto crear = [&] {
+        return Correr(QStringLiteral(RIVI12_DEMO),
+                      {carpeta, QStringLiteral("--esquema"), fuentes + QStringLiteral("/db"), QStringLiteral("--registro-maquina"),
+                       carpeta + QStringLiteral("/registro/maquina.ini"), QStringLiteral("--registro-usuario"),
+                       carpeta + QStringLiteral("/registro/usuario.ini")},
+                      dir.path());
+    };
+    Soporte::EscribirBytes(lista, "OTRA,/empresas/otra/\r\ndemo,/vieja/\r\n");
+    Salida s = crear();
+    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_EQ(QString::fromLatin1(Soporte::LeerBytes(lista)),
+              QStringLiteral("OTRA,/empresas/otra/\r\nDEMO,") + carpeta + QStringLiteral("/DEMO/\r\n"));
+
+    // a disk that takes nothing: the list's write fails, and the build with it
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(QFile::remove(lista));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), lista));
+    s = crear();
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede escribir ") + lista)) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("la empresa no quedó completa"))) << s.errores.toStdString();
+}
+
 // scripts/test finds the system's tools (runuser, mariadbd) whatever the
 // PATH, and whatever step of a server's set-up fails, the folders it made go.
 TEST(Demo, TestScriptFindsItsToolsAndRemovesItsFolders)
