@@ -504,8 +504,7 @@ TEST(Demo, ABuildKeepsTheOtherCompaniesAndFailsOnAListNotWritten)
     Soporte::EscribirBytes(lista, "OTRA,/empresas/otra/\r\ndemo,/vieja/\r\n");
     Salida s = crear();
     ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
-    EXPECT_EQ(QString::fromLatin1(Soporte::LeerBytes(lista)),
-              QStringLiteral("OTRA,/empresas/otra/\r\nDEMO,") + carpeta + QStringLiteral("/DEMO/\r\n"));
+    EXPECT_EQ(Soporte::LeerBytes(lista).toStdString(), ("OTRA,/empresas/otra/\r\nDEMO," + carpeta + "/DEMO/\r\n").toStdString());
 
     // a disk that takes nothing: the list's write fails, and the build with it
     if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
