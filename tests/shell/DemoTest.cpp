@@ -516,6 +516,26 @@ TEST(Demo, ABuildKeepsTheOtherCompaniesAndFailsOnAListNotWritten)
     EXPECT_TRUE(s.errores.contains(QStringLiteral("la empresa no quedó completa"))) << s.errores.toStdString();
 }
 
+// A first scripts/demo whose external database cannot be made leaves no
+// companies list behind: the next run builds the demo again, rather than
+// running its lot on a company without the external tables.
+TEST(Demo, AFirstDemoWithoutItsExternalDatabaseIsBuiltAgain)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    // a folder in TERC.db's place: the external database cannot take it
+    ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO/TERC.db/ocupado")));
+    const Salida s = Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), {}, dir.path(),
+                            kSinPantalla + QList<QPair<QString, QString>>{
+                                {QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
+                                {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
+                                {QStringLiteral("RIVI12_DEMO_DIR"), carpeta}});
+    EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat"))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("the next run builds it again"))) << s.errores.toStdString();
+}
+
 // scripts/test finds the system's tools (runuser, mariadbd) whatever the
 // PATH, and whatever step of a server's set-up fails, the folders it made go.
 TEST(Demo, TestScriptFindsItsToolsAndRemovesItsFolders)
