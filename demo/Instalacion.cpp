@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <optional>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -464,13 +465,36 @@ bool ConstruirSqlite(const QString& archivo, const std::function<bool(QSqlDataba
     QStringList archivos = QDir(obra.path()).entryList(QDir::Files | QDir::Hidden);
     archivos.removeAll(destino.fileName());
     archivos << destino.fileName();
+    // What is replaced is kept aside (a second link, in the work folder)
+    // until every file is in place: a rename that fails puts it all back,
+    // the old file's log included, which may hold committed work.
+    QList<QPair<QString, QString>> apartados;
+    QStringList nuevos;
+    const auto reponer = [&] {
+        for (const QString& nuevo : nuevos) QFile::remove(nuevo);
+        for (const auto& [aparte, lugar] : apartados) std::rename(QFile::encodeName(aparte).constData(), QFile::encodeName(lugar).constData());
+    };
+    int n = 0;
     for (const QString& a : archivos) {
         if (a.endsWith(QLatin1String("-wal")) || a.endsWith(QLatin1String("-shm")) || a.endsWith(QLatin1String("-journal"))) continue;
         const QString lugar = destino.absolutePath() + QLatin1Char('/') + a;
-        for (const QString& sobra : {lugar + QStringLiteral("-wal"), lugar + QStringLiteral("-shm"), lugar + QStringLiteral("-journal")})
-            QFile::remove(sobra);
-        if (std::rename(QFile::encodeName(obra.filePath(a)).constData(), QFile::encodeName(lugar).constData()) != 0)
-            return falla(QStringLiteral("No se puede poner ") + lugar + QStringLiteral(" en su lugar: ") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.'));
+        const bool nuevo = !QFileInfo::exists(lugar);
+        for (const QString& viejo : {lugar, lugar + QStringLiteral("-wal"), lugar + QStringLiteral("-shm"), lugar + QStringLiteral("-journal")}) {
+            if (!QFileInfo(viejo).isFile()) continue;
+            const QString aparte = obra.filePath(QStringLiteral(".viejo-%1").arg(++n));
+            if (::link(QFile::encodeName(viejo).constData(), QFile::encodeName(aparte).constData()) != 0) {
+                reponer();
+                return falla(QStringLiteral("No se puede apartar ") + viejo + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.'));
+            }
+            apartados.append({aparte, viejo});
+            if (viejo != lugar) QFile::remove(viejo);
+        }
+        if (std::rename(QFile::encodeName(obra.filePath(a)).constData(), QFile::encodeName(lugar).constData()) != 0) {
+            const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
+            reponer();
+            return falla(QStringLiteral("No se puede poner ") + lugar + QStringLiteral(" en su lugar: ") + motivo + QLatin1Char('.'));
+        }
+        if (nuevo) nuevos << lugar;
     }
     return true;
 }

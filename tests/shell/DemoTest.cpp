@@ -485,6 +485,27 @@ TEST(Demo, AFailedSqliteBuildLeavesNoHalfMadeFile)
     EXPECT_EQ(restos(), antes);
 }
 
+// A company file that cannot take its place puts back what the build had
+// replaced already: the file kept apart beside it, and the old file's log.
+TEST(Demo, AFileThatCannotTakeItsPlaceLeavesTheOldOnes)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), empresa = carpeta + QStringLiteral("/DEMO/");
+    // a folder in the company file's place: the rename fails after the log file's
+    ASSERT_TRUE(QDir().mkpath(empresa + QStringLiteral("Rivi12.db/ocupado")));
+    Soporte::EscribirBytes(empresa + QStringLiteral("Rivi12.db-wal"), "registro viejo");
+    Soporte::EscribirBytes(empresa + QStringLiteral("Rivi12.afipws.db"), "bitacora vieja");
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO),
+                            {carpeta, QStringLiteral("--esquema"), QStringLiteral(RIVI_SOURCE_DIR "/db"), QStringLiteral("--registro-maquina"),
+                             carpeta + QStringLiteral("/registro/maquina.ini"), QStringLiteral("--registro-usuario"),
+                             carpeta + QStringLiteral("/registro/usuario.ini")},
+                            dir.path());
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("quedó como estaba"))) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::LeerBytes(empresa + QStringLiteral("Rivi12.db-wal")), QByteArray("registro viejo"));
+    EXPECT_EQ(Soporte::LeerBytes(empresa + QStringLiteral("Rivi12.afipws.db")), QByteArray("bitacora vieja"));
+}
+
 // The companies list of the installation folder gets the company's line in
 // place of its earlier one, and another company's line stays; a list that
 // cannot be written (a full disk) fails the build, saying what was left.
