@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <optional>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -51,8 +52,30 @@ bool Escribir(const QString& ruta, const QString& texto, QString* error,
     }
     QString t = texto;
     t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1String("\n"), QLatin1String("\r\n"));
-    f.write(Ansi::Codificar(t));
+    const QByteArray bytes = Ansi::Codificar(t);
+    // a full disk shows only here: a file cut short is a failure, never a success
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        if (error) *error = QStringLiteral("No se puede escribir ") + ruta + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
     return true;
+}
+
+// The companies list with this company's line in place of an earlier one of
+// the same code: the other companies' lines stay.
+QString ListaEmpresas(const QString& ruta, const QString& codigo, const QString& carpeta)
+{
+    QString lista;
+    QFile f(ruta);
+    if (QFileInfo(ruta).isFile() && f.open(QIODevice::ReadOnly))
+        for (QString linea : Ansi::Decodificar(f.readAll()).split(QLatin1Char('\n'))) {
+            linea.remove(QLatin1Char('\r'));
+            if (linea.trimmed().isEmpty()
+                || linea.section(QLatin1Char(','), 0, 0).trimmed().compare(codigo.trimmed(), Qt::CaseInsensitive) == 0)
+                continue;
+            lista += linea + QLatin1Char('\n');
+        }
+    return lista + codigo + QLatin1Char(',') + carpeta + QLatin1Char('\n');
 }
 
 bool EsServidor(const Opciones& o)
@@ -442,13 +465,36 @@ bool ConstruirSqlite(const QString& archivo, const std::function<bool(QSqlDataba
     QStringList archivos = QDir(obra.path()).entryList(QDir::Files | QDir::Hidden);
     archivos.removeAll(destino.fileName());
     archivos << destino.fileName();
+    // What is replaced is kept aside (a second link, in the work folder)
+    // until every file is in place: a rename that fails puts it all back,
+    // the old file's log included, which may hold committed work.
+    QList<QPair<QString, QString>> apartados;
+    QStringList nuevos;
+    const auto reponer = [&] {
+        for (const QString& nuevo : nuevos) QFile::remove(nuevo);
+        for (const auto& [aparte, lugar] : apartados) std::rename(QFile::encodeName(aparte).constData(), QFile::encodeName(lugar).constData());
+    };
+    int n = 0;
     for (const QString& a : archivos) {
         if (a.endsWith(QLatin1String("-wal")) || a.endsWith(QLatin1String("-shm")) || a.endsWith(QLatin1String("-journal"))) continue;
         const QString lugar = destino.absolutePath() + QLatin1Char('/') + a;
-        for (const QString& sobra : {lugar + QStringLiteral("-wal"), lugar + QStringLiteral("-shm"), lugar + QStringLiteral("-journal")})
-            QFile::remove(sobra);
-        if (std::rename(QFile::encodeName(obra.filePath(a)).constData(), QFile::encodeName(lugar).constData()) != 0)
-            return falla(QStringLiteral("No se puede poner ") + lugar + QStringLiteral(" en su lugar: ") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.'));
+        const bool nuevo = !QFileInfo::exists(lugar);
+        for (const QString& viejo : {lugar, lugar + QStringLiteral("-wal"), lugar + QStringLiteral("-shm"), lugar + QStringLiteral("-journal")}) {
+            if (!QFileInfo(viejo).isFile()) continue;
+            const QString aparte = obra.filePath(QStringLiteral(".viejo-%1").arg(++n));
+            if (::link(QFile::encodeName(viejo).constData(), QFile::encodeName(aparte).constData()) != 0) {
+                reponer();
+                return falla(QStringLiteral("No se puede apartar ") + viejo + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.'));
+            }
+            apartados.append({aparte, viejo});
+            if (viejo != lugar) QFile::remove(viejo);
+        }
+        if (std::rename(QFile::encodeName(obra.filePath(a)).constData(), QFile::encodeName(lugar).constData()) != 0) {
+            const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
+            reponer();
+            return falla(QStringLiteral("No se puede poner ") + lugar + QStringLiteral(" en su lugar: ") + motivo + QLatin1Char('.'));
+        }
+        if (nuevo) nuevos << lugar;
     }
     return true;
 }
@@ -502,6 +548,9 @@ bool Crear(Opciones o, QString* error)
     }
     // From here the database holds the company: a later failure says what stays.
     auto queda = [&] {
+        if (error && !EsServidor(o))
+            *error += QStringLiteral(" La base ") + o.CarpetaEmpresa + o.ArchivoBase
+                      + QStringLiteral(" quedó hecha, pero la empresa no quedó completa: créela de nuevo.");
         if (error && EsServidor(o)) {
             const QString terc = o.Motor == QLatin1String("MYSQL") ? PrefijoTerceros(o).chopped(1) : QString();
             *error += QStringLiteral(" La base ") + o.BaseServidor
@@ -536,9 +585,8 @@ bool Crear(Opciones o, QString* error)
     }
     // The companies list names the company only once it is whole: a failed
     // creation leaves an earlier company as it was, and none half made.
-    return (CrearUsuarios(o, error)
-            && Escribir(o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat"),
-                        o.CodigoEmpresa + QLatin1Char(',') + o.CarpetaEmpresa + QLatin1Char('\n'), error))
+    const QString empresas = o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat");
+    return (CrearUsuarios(o, error) && Escribir(empresas, ListaEmpresas(empresas, o.CodigoEmpresa, o.CarpetaEmpresa), error))
            || queda();
 }
 

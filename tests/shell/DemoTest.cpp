@@ -485,6 +485,78 @@ TEST(Demo, AFailedSqliteBuildLeavesNoHalfMadeFile)
     EXPECT_EQ(restos(), antes);
 }
 
+// A company file that cannot take its place puts back what the build had
+// replaced already: the file kept apart beside it, and the old file's log.
+TEST(Demo, AFileThatCannotTakeItsPlaceLeavesTheOldOnes)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), empresa = carpeta + QStringLiteral("/DEMO/");
+    // a folder in the company file's place: the rename fails after the log file's
+    ASSERT_TRUE(QDir().mkpath(empresa + QStringLiteral("Rivi12.db/ocupado")));
+    Soporte::EscribirBytes(empresa + QStringLiteral("Rivi12.db-wal"), "registro viejo");
+    Soporte::EscribirBytes(empresa + QStringLiteral("Rivi12.afipws.db"), "bitacora vieja");
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO),
+                            {carpeta, QStringLiteral("--esquema"), QStringLiteral(RIVI_SOURCE_DIR "/db"), QStringLiteral("--registro-maquina"),
+                             carpeta + QStringLiteral("/registro/maquina.ini"), QStringLiteral("--registro-usuario"),
+                             carpeta + QStringLiteral("/registro/usuario.ini")},
+                            dir.path());
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("quedó como estaba"))) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::LeerBytes(empresa + QStringLiteral("Rivi12.db-wal")), QByteArray("registro viejo"));
+    EXPECT_EQ(Soporte::LeerBytes(empresa + QStringLiteral("Rivi12.afipws.db")), QByteArray("bitacora vieja"));
+}
+
+// The companies list of the installation folder gets the company's line in
+// place of its earlier one, and another company's line stays; a list that
+// cannot be written (a full disk) fails the build, saying what was left.
+TEST(Demo, ABuildKeepsTheOtherCompaniesAndFailsOnAListNotWritten)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+    const QString lista = carpeta + QStringLiteral("/Kel2Emp.dat");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    const auto crear = [&] {
+        return Correr(QStringLiteral(RIVI12_DEMO),
+                      {carpeta, QStringLiteral("--esquema"), fuentes + QStringLiteral("/db"), QStringLiteral("--registro-maquina"),
+                       carpeta + QStringLiteral("/registro/maquina.ini"), QStringLiteral("--registro-usuario"),
+                       carpeta + QStringLiteral("/registro/usuario.ini")},
+                      dir.path());
+    };
+    Soporte::EscribirBytes(lista, "OTRA,/empresas/otra/\r\ndemo,/vieja/\r\n");
+    Salida s = crear();
+    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::LeerBytes(lista).toStdString(), ("OTRA,/empresas/otra/\r\nDEMO," + carpeta + "/DEMO/\r\n").toStdString());
+
+    // a disk that takes nothing: the list's write fails, and the build with it
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
+    ASSERT_TRUE(QFile::remove(lista));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), lista));
+    s = crear();
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede escribir ") + lista)) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("la empresa no quedó completa"))) << s.errores.toStdString();
+}
+
+// A first scripts/demo whose external database cannot be made leaves no
+// companies list behind: the next run builds the demo again, rather than
+// running its lot on a company without the external tables.
+TEST(Demo, AFirstDemoWithoutItsExternalDatabaseIsBuiltAgain)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    // a folder in TERC.db's place: the external database cannot take it
+    ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO/TERC.db/ocupado")));
+    const Salida s = Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), {}, dir.path(),
+                            kSinPantalla + QList<QPair<QString, QString>>{
+                                {QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
+                                {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
+                                {QStringLiteral("RIVI12_DEMO_DIR"), carpeta}});
+    EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat"))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("the next run builds it again"))) << s.errores.toStdString();
+}
+
 // scripts/test finds the system's tools (runuser, mariadbd) whatever the
 // PATH, and whatever step of a server's set-up fails, the folders it made go.
 TEST(Demo, TestScriptFindsItsToolsAndRemovesItsFolders)
