@@ -697,7 +697,9 @@ TEST_P(Wsfe, LastNumber)
         ultimo = QStringLiteral("x");
         const bool hay = *c.esperado != 0;
         EXPECT_EQ(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, false), hay);
-        if (hay) EXPECT_EQ(ultimo, QLatin1String(c.esperado));
+        if (hay) {
+            EXPECT_EQ(ultimo, QLatin1String(c.esperado));
+        }
         EXPECT_EQ(ui().cajas.size(), hay ? 0u : 1u);
     }
 }
