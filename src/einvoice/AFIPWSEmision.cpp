@@ -221,6 +221,15 @@ void RespuestaAjena(const QString& motivo, const QString& titulo)
                      Interfaz::vbCritical, titulo);
 }
 
+QString RechazoAjeno(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviado,
+                     const ClsCtacliWSFE& r, const QList<DocumentoXml::Nodo>* nodos)
+{
+    const QString motivo = OtroComprobante(Identidad::Rechazo(op, d, enviado, nodos), r);
+    if (motivo.isEmpty()) return {};
+    RespuestaAjena(motivo, QStringLiteral("Error al Solicitar el CAE"));
+    return QStringLiteral("La respuesta de la AFIP no corresponde a lo enviado: ") + motivo + QLatin1Char('.');
+}
+
 void ConsultaAjena(const QString& motivo, const QString& respuesta, ClsCtacliWSFE& r, QString& resultado, QString& cae,
                    QString& vencimiento, QString* rechazo)
 {

@@ -92,6 +92,12 @@ void ConsultaAjena(const QString& motivo, const QString& respuesta, ClsCtacliWSF
                    QString& vencimiento, QString* rechazo);
 // The error of the row of an answer about another voucher.
 inline constexpr qint32 ErrorOtroComprobante = 91;
+// An authorisation's refusal: it may name nothing of the voucher (the
+// refusal of a whole request), never another one. Empty when it names ours
+// or none, else the reason, told in one box with error 91: the caller logs
+// "E" with numero 91 and the reason as the row's description, no motive.
+QString RechazoAjeno(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviado,
+                     const ClsCtacliWSFE& r, const QList<DocumentoXml::Nodo>* nodos = nullptr);
 // An approval without a well-formed authorisation of the voucher sent:
 // told to the user; the caller logs "E" and fails.
 void AutorizacionInvalida(const QString& motivo, const QString& detalle,

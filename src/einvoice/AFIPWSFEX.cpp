@@ -44,12 +44,15 @@ void Volcar(const QString& prefijo, qint32 id, const QString& enviado, const QSt
 
 // The authorisation of the voucher sent under the request's Id, by this
 // issuer on this date: empty when it is, else why not.
+QStringList Enviado(const ClsCtacliWSFE& r, const QString& idSolicitud)
+{
+    return {idSolicitud, Types::ParametrosEmpresa.CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
+            FechaCompacta(r.FecEmision)};
+}
+
 QString MismoComprobante(const DocumentoXml::Documento& d, const ClsCtacliWSFE& r, const QString& idSolicitud)
 {
-    return OtroComprobante(Identidad::Comparar(Identidad::Op::FEXAutorizar, d,
-                                               {idSolicitud, Types::ParametrosEmpresa.CuitNumerico, r.CodigoAFIP,
-                                                PuntoVenta(r.NROREAL), Numero(r.NROREAL), FechaCompacta(r.FecEmision)}),
-                           r);
+    return OtroComprobante(Identidad::Comparar(Identidad::Op::FEXAutorizar, d, Enviado(r, idSolicitud)), r);
 }
 
 void GuardarQR(ClsCtacliWSFE& r)
@@ -265,7 +268,17 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
                 }
             } else {
                 Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
-                if (resultado == QLatin1String("R")) {
+                const QString ajeno =
+                    resultado == QLatin1String("R")
+                        ? RechazoAjeno(Identidad::Op::FEXAutorizar, d, Enviado(r, idSolicitud), r)
+                        : QString();
+                if (!ajeno.isEmpty()) {
+                    // another voucher's refusal decides nothing of ours
+                    descripcion = ajeno;
+                    numero = ErrorOtroComprobante;
+                    resultado = QStringLiteral("E");
+                    motivo.clear();
+                } else if (resultado == QLatin1String("R")) {
                     MostrarMotivosRechazo(cajas, motivo, ident);
                 } else {
                     // no result the service defines: a failure, never a success without CAE

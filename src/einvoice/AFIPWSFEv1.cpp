@@ -143,6 +143,14 @@ QStringList EnviadoFECAE(const ClsCtacliWSFE& r)
             Numero(r.NROREAL),     Documento(r.CUIT),     TextoFecha(r.FecEmision)};
 }
 
+// What an FEAutRequest request sent that its answer names: the request's
+// id (built as FEX's), the issuer, and the voucher, receiver and date of the detail.
+QStringList EnviadoFEAut(const ClsCtacliWSFE& r, qint32 id)
+{
+    return {PuntoVenta(r.NROREAL) + QString::number(id), P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
+            Numero(r.NROREAL), Documento(r.CUIT), TextoFecha(r.FecEmision)};
+}
+
 // The details of the voucher sent in an FECAESolicitar result, and falla
 // when the answer names another voucher, issuer, receiver or date. Several
 // details may come back; another voucher's CAE is never taken, and every
@@ -596,15 +604,22 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
                 }
             } else if (resultado == QLatin1String("R")) {
                 Volcar(pedido, respuesta, id);
-                Codigos co;
-                Mensajes mo;
-                LeerObservaciones(respuesta, co, mo);
-                motivo = co.value(0) != 0 ? QString::number(co.value(0)) : QString();
-                descripcion = mo.value(0);
-                MostrarCodigos(cajas, QStringLiteral("       ¡¡¡ Solicitud Rechazada por la AFIP !!!"), co, mo, info,
-                               QStringLiteral("Recházo al Solicitar el CAE"));
-                EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
                 resultadoOk = false;
+                if (const QString ajeno = Emision::RechazoAjeno(Identidad::Op::FEv1Autorizar, d, EnviadoFECAE(r), r);
+                    !ajeno.isEmpty()) {
+                    resultado = QStringLiteral("E");
+                    numero = Emision::ErrorOtroComprobante;
+                    descripcion = ajeno;
+                } else {
+                    Codigos co;
+                    Mensajes mo;
+                    LeerObservaciones(respuesta, co, mo);
+                    motivo = co.value(0) != 0 ? QString::number(co.value(0)) : QString();
+                    descripcion = mo.value(0);
+                    MostrarCodigos(cajas, QStringLiteral("       ¡¡¡ Solicitud Rechazada por la AFIP !!!"), co, mo, info,
+                                   QStringLiteral("Recházo al Solicitar el CAE"));
+                    EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
+                }
             } else {
                 // an answer without errors and without a known result authorises nothing
                 ResultadoDesconocido(resultado, leido, descripcion, pedido, respuesta, id, info);
@@ -677,8 +692,7 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                 // the detail of this voucher, itself approved, with a CAE and a due date
                 // by this issuer to this receiver on this date, as the WSFEv1 path;
                 // the request's id as FEX's
-                const QStringList enviado = {PuntoVenta(r.NROREAL) + QString::number(id), P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
-                                             Numero(r.NROREAL), Documento(r.CUIT), TextoFecha(r.FecEmision)};
+                const QStringList enviado = EnviadoFEAut(r, id);
                 QString falla = Emision::OtroComprobante(Identidad::Comparar(Identidad::Op::WSFEAutorizar, d, enviado), r);
                 const QList<DocumentoXml::Nodo> detalles = Identidad::Detalles(Identidad::Op::WSFEAutorizar, d, enviado);
                 if (!falla.isEmpty()) numero = Emision::ErrorOtroComprobante;
@@ -700,18 +714,28 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                         texto(det + QStringLiteral("punto_vta")), texto(det + QStringLiteral("cbt_desde")),
                         texto(det + QStringLiteral("fecha_cbte")), -1);
             } else if (resultado == QLatin1String("R") || resultado == QLatin1String("P")) {
-                if (resultado == QLatin1String("R")) {
-                    const QString detalle = texto(det + QStringLiteral("motivo"));
-                    if (!detalle.isEmpty() && detalle != QLatin1String("00")) motivo = detalle;
-                } else {
-                    resultado = texto(det + QStringLiteral("resultado"));
-                    motivo = texto(det + QStringLiteral("motivo"));
-                }
                 Volcar(pedido, respuesta, id);
-                CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
-                MostrarMotivosRechazo(cajas, motivo, info);
-                EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
                 resultadoOk = false;
+                const QStringList enviado = EnviadoFEAut(r, id);
+                if (const QString ajeno = Emision::RechazoAjeno(Identidad::Op::WSFEAutorizar, d, enviado, r); !ajeno.isEmpty()) {
+                    resultado = QStringLiteral("E");
+                    motivo.clear();
+                    numero = Emision::ErrorOtroComprobante;
+                    descripcion = ajeno;
+                } else {
+                    // the detail of this voucher, never another one's
+                    const DocumentoXml::Nodo propio = Identidad::Detalles(Identidad::Op::WSFEAutorizar, d, enviado).value(0);
+                    if (resultado == QLatin1String("R")) {
+                        const QString detalle = propio.Ruta(QStringLiteral("motivo")).Texto();
+                        if (!detalle.isEmpty() && detalle != QLatin1String("00")) motivo = detalle;
+                    } else {
+                        resultado = propio.Ruta(QStringLiteral("resultado")).Texto();
+                        motivo = propio.Ruta(QStringLiteral("motivo")).Texto();
+                    }
+                    CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
+                    MostrarMotivosRechazo(cajas, motivo, info);
+                    EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
+                }
             } else {
                 // an answer without errors and without a known result authorises nothing
                 ResultadoDesconocido(resultado, leido, descripcion, pedido, respuesta, id, info);
@@ -923,7 +947,7 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
                              QString(), titulo);
         else if (const QString malo = Emision::UltimoNumero(d.TodosLocal(base + QStringLiteral("cbte_nro")), true, ultimo);
                  !malo.isEmpty()) {
-            // read whole, as the current service's number: never cut to its last digits
+            // a number missing or unreadable numbers nothing
             ok = false;
             Emision::UltimoInvalido(malo, titulo);
         }

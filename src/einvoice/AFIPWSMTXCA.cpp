@@ -132,6 +132,7 @@ struct Respuesta {
     QString leido;   // the result for a box: its value, or the values that disagree
     QString falla;   // an approval without a well-formed authorisation: why
     bool otro = false;   // the approval names another voucher
+    QString ajeno;       // a refusal of another voucher: the row's description (its box shown)
 };
 
 Respuesta LeerAutorizacion(const QString& respuesta, const QString& operacion, const ClsCtacliWSFE& r)
@@ -157,6 +158,11 @@ Respuesta LeerAutorizacion(const QString& respuesta, const QString& operacion, c
             if (a.falla.isEmpty())
                 a.falla = Emision::LeerAutorizacion(comprobantes, QStringLiteral("CAE"), QStringLiteral("fechaVencimientoCAE"), true,
                                                     r.FecEmision, a.cae, a.vencimiento);
+        } else if (a.resultado == QLatin1String("R")) {
+            a.ajeno = Emision::RechazoAjeno(Identidad::Op::MTXCAAutorizar, d,
+                                            {P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
+                                             FechaGuiones(r.FecEmision)},
+                                            r, &comprobantes);
         }
     }
     return a;
@@ -216,6 +222,14 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
         } else if (resultado == QLatin1String("A") || resultado == QLatin1String("O")) {
             ok = true;
             cae = a.cae;
+        } else if (!a.ajeno.isEmpty()) {
+            // another voucher's refusal decides nothing of ours
+            const QString carpeta = ConstantesInicio::CarpetaEmpresa;
+            GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(id));
+            GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(id));
+            descripcion = a.ajeno;
+            numero = ErrorOtroComprobante;
+            resultado = QStringLiteral("E");
         } else {
             motivo = QString::number(a.errores.value(0));
             if (!ajuste) descripcion = a.mensajes.value(0);

@@ -319,6 +319,14 @@ Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const 
     return r;
 }
 
+Veredicto Rechazo(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+                  const QList<DocumentoXml::Nodo>* nodos)
+{
+    Operacion o = op;
+    for (Campo& c : o.campos) c.requerido = false;
+    return Comparar(o, d, enviados, nodos);
+}
+
 namespace {
 
 // The element an answer brings in place of the operation's response (the

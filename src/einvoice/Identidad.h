@@ -96,6 +96,12 @@ Veredicto Comparar(const Campo& campo, const QString& enviado, const QList<Docum
 Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
                    const QList<DocumentoXml::Nodo>* nodos = nullptr);
 
+// What a refusal names: it may name nothing (the refusal of a whole request
+// names no voucher), but a field it names must be the value sent, as for
+// any answer. Every field compares as one the answer may leave out.
+Veredicto Rechazo(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+                  const QList<DocumentoXml::Nodo>* nodos = nullptr);
+
 // The details of the answer that name what was sent (all when none does).
 QList<DocumentoXml::Nodo> Detalles(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
                                    const QList<DocumentoXml::Nodo>* nodos = nullptr);

@@ -217,6 +217,42 @@ TEST_P(FEX, RejectionsErrorsAndUndefinedResults)
     SinSecretosEnCarpeta();
 }
 
+// A refusal may name nothing of the voucher, never another one: another
+// voucher's refusal decides nothing of ours (one box, error 91, "E").
+TEST_P(FEX, ARefusalOfAnotherVoucherDecidesNothingOfOurs)
+{
+    const QString rechazo = Grabacion(D, QStringLiteral("authorizev1_R.xml"));
+    const struct {
+        const char* caso;
+        QString nombra;   // what the refusal names of the voucher (ours is %1)
+        QString fila;
+    } casos[] = {
+        {"another voucher", QStringLiteral("<Cbte_nro>77</Cbte_nro>"), QStringLiteral("E|91")},
+        {"another issuer", QStringLiteral("<Cuit>20111111112</Cuit><Cbte_nro>%1</Cbte_nro>"), QStringLiteral("E|91")},
+        {"ours", QStringLiteral("<Cbte_nro>%1</Cbte_nro>"), QStringLiteral("R|0")},
+    };
+    int n = 60;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        ++n;
+        servidor->Fijar(QStringLiteral("FEXAuthorize"),
+                        Autoriza(QString(rechazo).replace(QStringLiteral("</Id>"),
+                                                          QStringLiteral("</Id>") + QString(c.nombra).replace(QStringLiteral("%1"), QString::number(n)))));
+        ClsCtacliWSFE e = Exportacion();
+        e.DirectorioImagen = r.DirectorioImagen;
+        e.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSFEX(e));
+        EXPECT_TRUE(e.Cai.isEmpty());
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR"), UltimaFila()), c.fila);
+        EXPECT_EQ(e.MOTIVO, c.fila.startsWith(QLatin1Char('E')) ? QString() : QStringLiteral("01;05"));
+        if (c.fila.startsWith(QLatin1Char('E'))) {
+            ASSERT_EQ(ui().cajas.size(), 1u);
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+        }
+    }
+}
+
 TEST_P(FEX, ATimedOutVoucherIsAskedAboutAndNeverSentTwice)
 {
     auto tarde = Autoriza(Grabacion(D, QStringLiteral("authorizev1_A.xml")));

@@ -291,6 +291,47 @@ TEST_P(MTXCA, RejectionWithoutErrorsAndAResultTheServiceDoesNotDefine)
     EXPECT_EQ(Cajas(QStringLiteral("Error al Solicitar el CAE")), 1);
 }
 
+// A refusal may name nothing of the voucher, never another one: another
+// voucher's refusal decides nothing of ours (one box, error 91, "E").
+TEST_P(MTXCA, ARefusalOfAnotherVoucherDecidesNothingOfOurs)
+{
+    const QString rechazo = Grabacion(D, QStringLiteral("autorizar_R.xml"));
+    const QString propio = QStringLiteral("<comprobanteResponse><cuit>30712345671</cuit><codigoTipoComprobante>1</codigoTipoComprobante>"
+                                          "<numeroPuntoVenta>5</numeroPuntoVenta><numeroComprobante>%1</numeroComprobante>"
+                                          "</comprobanteResponse>");
+    const struct {
+        const char* caso;
+        QString de, a;   // ours is %1
+        QString fila;
+    } casos[] = {
+        {"another voucher", QStringLiteral(">%1<"), QStringLiteral(">77<"), QStringLiteral("E|91")},
+        {"another issuer", QStringLiteral("30712345671"), QStringLiteral("20111111112"), QStringLiteral("E|91")},
+        {"ours", QString(), QString(), QStringLiteral("R|0")},
+    };
+    int n = 70;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        ++n;
+        QString nombra = propio;
+        if (!c.de.isEmpty()) nombra.replace(c.de, c.a);
+        servidor->Fijar(QStringLiteral("autorizarComprobante"),
+                        ServicioFalso::Respuesta::Texto(
+                            200, QString(rechazo).replace(QStringLiteral("<resultado>R</resultado>"),
+                                                          QStringLiteral("<resultado>R</resultado>") +
+                                                              nombra.replace(QStringLiteral("%1"), QString::number(n)))));
+        ClsCtacliWSFE f = Factura();
+        f.DirectorioImagen = r.DirectorioImagen;
+        f.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSMTXCA(f));
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR"), UltimaFila()), c.fila);
+        if (c.fila.startsWith(QLatin1Char('E'))) {
+            ASSERT_EQ(ui().cajas.size(), 1u);
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+        }
+    }
+}
+
 TEST_P(MTXCA, ATimedOutVoucherIsAskedAboutAndNeverSentTwice)
 {
     // the service registers the voucher but answers too late

@@ -651,7 +651,8 @@ TEST_P(Wsfe, VersionZero)
 
     // a rejection with two motives: one box each, both kept
     ui().cajas.clear();
-    servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(AutV0(QStringLiteral("R"), QStringLiteral("01"), QStringLiteral("01;05"))));
+    servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(AutV0(QStringLiteral("R"), QStringLiteral("01"), QStringLiteral("01;05"))
+                                                          .replace(QStringLiteral(">125<"), QStringLiteral(">126<"))));
     ClsCtacliWSFE rechazo = Voucher();
     rechazo.NROREAL = QStringLiteral("0000300000126");
     EXPECT_FALSE(SolicitarCAEWSFE(rechazo));
@@ -682,26 +683,6 @@ TEST_P(Wsfe, LastNumber)
     ASSERT_TRUE(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, false));
     EXPECT_EQ(ultimo, QStringLiteral("00000077"));
     EXPECT_TRUE(servidor.Pedidos().constLast().Texto().contains(QStringLiteral("<argTCMP>")));
-    // version 0 reads its number whole too: never its last eight digits
-    const struct {
-        const char* numero;
-        const char* esperado;   // empty: no number
-    } casos[] = {{" 78 ", "00000078"}, {"12a", ""}, {"-1", ""}, {"1234567890123456789", ""}, {"", ""}};
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.numero);
-        ui().cajas.clear();
-        servidor.Fijar(QStringLiteral("FERecuperaLastCMPRequest"),
-                       Xml(UltimoV0(QStringLiteral("<percode>0</percode>"))
-                               .replace(QStringLiteral("<cbte_nro>77</cbte_nro>"),
-                                        QStringLiteral("<cbte_nro>%1</cbte_nro>").arg(QLatin1String(c.numero)))));
-        ultimo = QStringLiteral("x");
-        const bool hay = *c.esperado != 0;
-        EXPECT_EQ(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, false), hay);
-        if (hay) {
-            EXPECT_EQ(ultimo, QLatin1String(c.esperado));
-        }
-        EXPECT_EQ(ui().cajas.size(), hay ? 0u : 1u);
-    }
 }
 
 TEST_P(Wsfe, RegistrationChecks)
@@ -1294,6 +1275,91 @@ TEST_P(Wsfe, TheLastNumberOfAnotherSeriesIsNoneOfOurs)
         ASSERT_EQ(ui().cajas.size(), 1u);
         EXPECT_TRUE(ui().cajas[0].texto.contains(c.caja)) << ui().cajas[0].texto.toStdString();
         EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("la respuesta")));
+    }
+}
+
+// The version-0 last number is read as every last number: a value that is
+// no number, or two, numbers nothing.
+TEST_P(Wsfe, TheVersionZeroLastNumberIsANumberOrNothing)
+{
+    P().WSVersionXML = QStringLiteral("0");
+    const struct {
+        const char* caso;
+        QString numero;
+        QString leido;
+    } casos[] = {
+        {"a number with blanks and zeros", QStringLiteral("<cbte_nro> 0125 </cbte_nro>"), QStringLiteral("00000125")},
+        {"letters after the digits", QStringLiteral("<cbte_nro>12a</cbte_nro>"), QString()},
+        {"a negative number", QStringLiteral("<cbte_nro>-1</cbte_nro>"), QString()},
+        {"more digits than a number has", QStringLiteral("<cbte_nro>1234567890123456789</cbte_nro>"), QString()},
+        {"empty", QStringLiteral("<cbte_nro></cbte_nro>"), QString()},
+        {"left out", QString(), QString()},
+        {"two values", QStringLiteral("<cbte_nro>125</cbte_nro><cbte_nro>126</cbte_nro>"), QString()},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor.Fijar(QStringLiteral("FERecuperaLastCMPRequest"),
+                       Xml(UltimoV0(QStringLiteral("<percode>0</percode>")).replace(QStringLiteral("<cbte_nro>77</cbte_nro>"), c.numero)));
+        QString respuesta, ultimo;
+        EXPECT_EQ(UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, false), !c.leido.isEmpty());
+        EXPECT_EQ(ultimo, c.leido);
+        EXPECT_EQ(ui().cajas.size(), c.leido.isEmpty() ? 1u : 0u);
+    }
+}
+
+// A refusal may name nothing of the voucher (the refusal of the whole
+// request), never another one: another voucher's refusal, or a partial
+// result whose other detail is approved, decides nothing of ours.
+TEST_P(Wsfe, ARefusalOfAnotherVoucherDecidesNothingOfOurs)
+{
+    const QString v1 = Solicitud(QStringLiteral("R"), QStringLiteral("R"));
+    const QString v0 = AutV0(QStringLiteral("R"), QStringLiteral("01"), QStringLiteral("01"));
+    static const QRegularExpression detalleV1(QStringLiteral("<FeDetResp>.*</FeDetResp>"));
+    static const QRegularExpression detalleV0(QStringLiteral("<FEDetalleResponse>.*</FEDetalleResponse>"));
+    const QString otroV0 = detalleV0.match(AutV0(QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("00"))).captured(0);
+    const struct {
+        const char* caso;
+        bool version0;
+        QString respuesta;  // about voucher 125; ours is %1
+        QString fila;
+    } casos[] = {
+        {"v1, another voucher's refusal", false, v1, QStringLiteral("E|91")},
+        {"v1, our refusal", false, QString(v1).replace(QStringLiteral(">125<"), QStringLiteral(">%1<")), QStringLiteral("R|0")},
+        {"v1, a refusal naming no voucher", false, QString(v1).remove(detalleV1), QStringLiteral("R|0")},
+        {"v1, a refusal of another issuer", false,
+         QString(v1).replace(QStringLiteral(">125<"), QStringLiteral(">%1<")).replace(QStringLiteral("20111111112"), QStringLiteral("20222222223")),
+         QStringLiteral("E|91")},
+        {"v0, another voucher's refusal", true, v0, QStringLiteral("E|91")},
+        {"v0, our refusal", true, QString(v0).replace(QStringLiteral(">125<"), QStringLiteral(">%1<")), QStringLiteral("R|0")},
+        // ours refused beside another voucher's approval: ours decides
+        {"v0, a partial result", true,
+         QString(v0)
+             .replace(QStringLiteral(">125<"), QStringLiteral(">%1<"))
+             .replace(QStringLiteral("<resultado>R</resultado><motivo>01</motivo><reproceso>"),
+                      QStringLiteral("<resultado>P</resultado><motivo>01</motivo><reproceso>"))
+             .replace(QStringLiteral("<FedResp>"), QStringLiteral("<FedResp>") + otroV0),
+         QStringLiteral("R|0")},
+    };
+    int n = 1950;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        ++n;
+        P().WSVersionXML = c.version0 ? QStringLiteral("0") : QStringLiteral("1");
+        servidor.Fijar(c.version0 ? QStringLiteral("FEAutRequest") : QStringLiteral("FECAESolicitar"),
+                       Xml(QString(c.respuesta).replace(QStringLiteral("%1"), QString::number(n))));
+        ClsCtacliWSFE r = Voucher(n);
+        EXPECT_FALSE(c.version0 ? SolicitarCAEWSFE(r) : SolicitarCAEWSFEv1(r));
+        EXPECT_TRUE(r.Cai.isEmpty());
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), c.fila);
+        EXPECT_EQ(r.RESULTADO, c.fila.left(1));
+        if (c.fila.startsWith(QLatin1Char('E'))) {
+            EXPECT_TRUE(r.MOTIVO.isEmpty());
+            EXPECT_TRUE(Fila(QStringLiteral("DESCRIPCIONERROR")).contains(QStringLiteral("no corresponde a lo enviado")));
+            ASSERT_EQ(ui().cajas.size(), 1u);
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+        }
     }
 }
 
