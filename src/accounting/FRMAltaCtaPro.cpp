@@ -481,8 +481,17 @@ void FRMAltaCtaPro::Proceso()
             rechaza(QStringLiteral("Fecha fuera de rango"));
             continue;
         }
+        // The session may end between two vouchers: the reads before the
+        // voucher's transaction then fail it as a cut inside one does.
+        auto perdida = [&] {
+            if (!ConexionGestion->ErrorLevantado()) return false;
+            informe.ErrorAlGrabar(ConexionGestion->ErrDescription().simplified());
+            todoBien = false;
+            return true;
+        };
         if (proveedorLeido.isEmpty() || nroProveedor != proveedorLeido) {
             proveedorExiste = proveedor.Leer(nroProveedor, false, QString());
+            if (perdida()) break;
             proveedorLeido = proveedorExiste ? nroProveedor : QString();
         }
         if (!proveedorExiste) {
@@ -496,6 +505,7 @@ void FRMAltaCtaPro::Proceso()
         if (filaCodigo == codigos.end()) {
             FilaCodigo f;
             f.funcion = FuncionParametro(QStringLiteral("SI121") + codigo, f.existe);
+            if (perdida()) break;
             filaCodigo = codigos.emplace(codigo, f).first;
         }
         const bool existeCodigo = filaCodigo->second.existe;

@@ -90,7 +90,7 @@ bool AbrirComun(Recordset& rs, const QString& sql, int tipoCursor, int ubicacion
     // A held-back write sent with the read failed (another terminal's lock): the
     // read never ran, and the failure is the write's, as when a write fails on
     // its own. The transaction can no longer be committed; the caller rolls it back.
-    if (consulta || con.FalloRetenida() || (lecturasEnTransaccion > 0 && con.TransaccionEnCurso())) {
+    if (consulta || con.FalloRetenida() || LecturaFallidaDevuelta(con)) {
         if (!consulta && !con.ClaseServidora()) EnviaErrorPorMail(QStringLiteral("Execute"), texto);
         con.SetConvertirSentencia(true);
         return false;
@@ -207,6 +207,11 @@ bool Confirmar(clsConexion& con)
 
 LecturasEnTransaccion::LecturasEnTransaccion() { ++lecturasEnTransaccion; }
 LecturasEnTransaccion::~LecturasEnTransaccion() { --lecturasEnTransaccion; }
+
+bool LecturaFallidaDevuelta(const clsConexion& con)
+{
+    return lecturasEnTransaccion > 0 && (con.TransaccionEnCurso() || con.ConexionPerdida());
+}
 
 // ---------------------------------------------------------------- opening and closing
 

@@ -53,9 +53,10 @@ void Transaccion(clsConexion& con, const QString& operacion, bool forzada = fals
 // then over), instead of ending the program.
 bool Confirmar(clsConexion& con);
 
-// While one lives, a read that fails inside an open transaction gives false
-// with the connection's error kept, instead of ending the program: for a
-// caller that checks every step of its transaction and rolls it back.
+// While one lives, a read that fails inside an open transaction, or on a
+// connection that is gone, gives false with the connection's error kept,
+// instead of ending the program: for a caller that checks every step of its
+// transaction and rolls it back.
 class LecturasEnTransaccion {
 public:
     LecturasEnTransaccion();
@@ -63,6 +64,10 @@ public:
     LecturasEnTransaccion(const LecturasEnTransaccion&) = delete;
     LecturasEnTransaccion& operator=(const LecturasEnTransaccion&) = delete;
 };
+// Whether a read that failed on con is given back to such a caller: one
+// inside an open transaction, or one on a connection that is gone (between
+// two transactions too), which the caller ends as a cut transaction.
+bool LecturaFallidaDevuelta(const clsConexion& con);
 
 // ---- opening and closing ----
 bool AbrirBase(clsConexion& con, const QString& proveedor, const QString& servidor, const QString& archivo,

@@ -213,9 +213,10 @@ TEST_P(AltaCtaProSesion, SessionEndedAtEachStepFailsThatVoucherAndEndsTheRunNorm
     }
 }
 
-// The session ends between two vouchers of one supplier (after the first
-// one's commit, before the second one's held-back opening travels), or while
-// that opening travels with the supplier's lock another terminal took then:
+// The session ends between two vouchers (after the first one's commit, before
+// the second one's held-back opening travels, or before the next supplier's
+// read), or while that opening travels with the supplier's lock another
+// terminal took then:
 // the second voucher fails with the server's words as any cut one does, the
 // first stays, and the end box says the connection is lost. A second lot then
 // says so in one box and ends the program as a refused start does.
@@ -227,13 +228,15 @@ TEST_P(AltaCtaProSesion, SessionEndedBetweenVouchersEndsTheRunAsAnyCut)
     struct Caso {
         const char* nombre;
         bool entreComprobantes;   // else while the opening travels
+        const char* segundo;      // the second voucher's supplier
     };
     int lote = 60;
-    for (const Caso& c : {Caso{"between two vouchers", true}, Caso{"while the held-back opening travels", false}}) {
+    for (const Caso& c : {Caso{"between two vouchers", true, "P001"}, Caso{"while the held-back opening travels", false, "P001"},
+                          Caso{"between two vouchers, before the next supplier's read", true, "P002"}}) {
         SCOPED_TRACE(c.nombre);
         const QString l = QString::number(++lote);
         ASSERT_TRUE(Fuente(lote, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000160", "71234567890123", "100"));
-        ASSERT_TRUE(Fuente(lote, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000161", "", "100"));
+        ASSERT_TRUE(Fuente(lote, c.segundo, "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000161", "", "100"));
         // the import's session, as the server names it
         QString id;
         {
@@ -277,8 +280,8 @@ TEST_P(AltaCtaProSesion, SessionEndedBetweenVouchersEndsTheRunAsAnyCut)
         }
         EXPECT_TRUE(terminada);
         const QStringList informe = Informe(l);
-        const QString fallido = QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ")
-            + RutinasZebrio::FormatoNroComprobante(QStringLiteral("0000100000161")) + QStringLiteral(" Error al grabar: ");
+        const QString fallido = QStringLiteral("Comprobante, Proveedor: ") + QLatin1String(c.segundo)
+            + QStringLiteral(" Clase: A Numero: ") + RutinasZebrio::FormatoNroComprobante(QStringLiteral("0000100000161")) + QStringLiteral(" Error al grabar: ");
         const QStringList lineas = informe.filter(fallido);
         EXPECT_EQ(lineas.size(), 1) << qPrintable(informe.join(QLatin1Char('\n')));
         if (lineas.size() == 1) {

@@ -679,8 +679,12 @@ bool RegistroEntidad::AbrirLectura(const QString& sentencia, Recordset& rs, cons
 {
     if (!con_) FallaLectura(titulo);
     const bool hay = con_->OpenRecordset(sentencia, rs, con_->TipoDeCursor(), con_->UbicacionCursor(), titulo);
-    if (con_->ErrorLevantado()) FallaLectura(titulo);
-    return hay;
+    if (!con_->ErrorLevantado()) return hay;
+    // a caller that ends a cut transaction itself takes a lost connection back
+    // (nothing more is ever sent on it, so no later step reads "no rows" into a write)
+    if (!con_->ConexionPerdida() || !RutinasBaseDatos::LecturaFallidaDevuelta(*con_)) FallaLectura(titulo);
+    InformaError(titulo);
+    return false;
 }
 
 void RegistroEntidad::CerrarLectura(Recordset& rs)
