@@ -199,6 +199,13 @@ Veredicto Juzgar(const Campo& campo, const QString& enviado, const QList<Copia>&
 // The values a reason lists, at most a few: the rest is told as such.
 constexpr qsizetype ValoresEnMotivo = 3;
 
+// Keeps a value for the reason, quoted and short, while there is room.
+void Anota(QStringList& vistos, const QString& valor)
+{
+    const QString q = QLatin1Char('"') + Corto(valor.trimmed()) + QLatin1Char('"');
+    if (vistos.size() < ValoresEnMotivo && !vistos.contains(q)) vistos << q;
+}
+
 } // namespace
 
 Veredicto Comparar(const Campo& campo, const QString& enviado, const QList<DocumentoXml::Nodo>& copias, const QString& pais)
@@ -273,8 +280,7 @@ Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const 
                     Copia x;
                     if (!e.Atributo(nombre, x.texto)) continue;
                     copias << x;
-                    const QString q = QLatin1Char('"') + Corto(x.texto.trimmed()) + QLatin1Char('"');
-                    if (vistos.size() < ValoresEnMotivo && !vistos.contains(q)) vistos << q;
+                    Anota(vistos, x.texto);
                 }
             v = Juzgar(c, enviado, copias, vistos.join(QStringLiteral(" y ")), op.pais);
         } else if (const qsizetype pregunta = c.ruta.indexOf(QLatin1Char('?')); pregunta >= 0) {
@@ -296,8 +302,7 @@ Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const 
                 if (hoja.trimmed().isEmpty()) continue;
                 for (const QString& x : Parametro(hoja.trimmed(), nombre)) {
                     copias << Copia{true, x};
-                    const QString q = QLatin1Char('"') + Corto(x.trimmed()) + QLatin1Char('"');
-                    if (vistos.size() < ValoresEnMotivo && !vistos.contains(q)) vistos << q;
+                    Anota(vistos, x);
                 }
             }
             v = Juzgar(c, enviado, copias, vistos.join(QStringLiteral(" y ")), op.pais);
