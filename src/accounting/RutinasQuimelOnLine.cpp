@@ -108,18 +108,6 @@ bool Ejecutar(const QString& sql, const QString& titulo)
     return RutinasBaseDatos::Ejecutar(sql, ConexionGestion, titulo);
 }
 
-// The end of an insert that leaves the row out, without an error, when its
-// key is taken; the caller reads the rows written. Empty where the engine
-// cannot tell a row left out from one found (it would take the conflict as
-// an update): the caller then looks before it inserts.
-QString FinSinDuplicar(const QString& columna)
-{
-    if (!ConexionGestion || ConexionGestion->State() != 1) return {};
-    const MotorBase::AnteRepetida r =
-        ConexionGestion->Motor().AnteClaveRepetida(columna + QLatin1Char('=') + columna);
-    return r.actualiza ? QString() : r.cola;
-}
-
 } // namespace
 
 bool ExisteFila(const QString& sql, const std::shared_ptr<clsConexion>& con)
@@ -382,7 +370,6 @@ bool InsertaCabecera(CabeceraAsiento& c, const QString& tabla)
         anterior = numero;
         c.ASIENTO = numero;
         const QString u = Comillas(Usuario());
-        const QString sinDuplicar = FinSinDuplicar(QStringLiteral("ASIENTO"));
         const QString sql = QStringLiteral(" INSERT INTO ") + tabla
             + QStringLiteral(" (FECHA,ASIENTO,CODIGO,CASA,NUMERO,NROREAL,TEXTO,CODTEXT,REVERSION,REPETICION,ORIGEN,FECHAMOV,"
                              "LETRA,CLTEPROV,FECALTA,USUARIO,FECMODI,USRMODI,FECORIG,USRORIG,FILLER) VALUES (")
@@ -395,15 +382,11 @@ bool InsertaCabecera(CabeceraAsiento& c, const QString& tabla)
             + (c.USUARIO.Blanco() ? u : Comillas(c.USUARIO.s())) + QLatin1Char(',') + FechaConHora(c.FECMODI.s())
             + QLatin1Char(',') + u + QLatin1Char(',')
             + (DiaDeTexto(c.FECORIG.s()) > 0 ? Fecha(c.FECORIG.s()) : Ahora()) + QLatin1Char(',')
-            + (c.USRORIG.Blanco() ? u : Comillas(c.USRORIG.s())) + QStringLiteral(",NULL)") + sinDuplicar;
-        const bool protegido = !sinDuplicar.isEmpty();
-        if (!protegido
-            && ExisteFila(QStringLiteral("SELECT ASIENTO FROM ") + tabla + ClaveEntrada(fecha, numero), ConexionGestion))
-            continue;
+            + (c.USRORIG.Blanco() ? u : Comillas(c.USRORIG.s())) + QStringLiteral(",NULL)");
         qint32 filas = 0;
-        if (!RutinasBaseDatos::EjecutarCR(sql, ConexionGestion, QStringLiteral("Graba Cabecera Asiento"), filas))
+        if (!RutinasBaseDatos::InsertarSinDuplicar(sql, ConexionGestion, QStringLiteral("Graba Cabecera Asiento"), filas))
             return false;
-        if (filas > 0 || !protegido) return true;
+        if (filas > 0) return true;
     }
     return false;
 }

@@ -236,6 +236,11 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), true);
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString());
         }
+        // the row the final insert left out: those before it were written
+        if (hayFinal && !Rst && !confirmar && size_t(fallida) + 1 == lote.size() && RepetidaAdmitida(errores)) {
+            if (afectados) *afectados = 0;
+            return true;
+        }
         const bool retenida = size_t(fallida) < diferidas;
         if (Reintenta(reloj.elapsed(), errores, retenida)) {
             desde = size_t(fallida);

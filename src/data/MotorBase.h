@@ -192,6 +192,13 @@ public:
         Q_UNUSED(db);
         return false;
     }
+    // A repeated unique key that undid only the statement that met it: the
+    // transaction goes on, and a caller that asked for it may take the row as left out.
+    virtual bool ClaveRepetida(const ErrorMotor& e) const
+    {
+        Q_UNUSED(e);
+        return false;
+    }
     // Whether the failed statement may be tried again (within the bound):
     // a lock, while the engine neither ended the transaction nor the connection.
     bool Reintentable(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db, const TransaccionMotor& t) const;

@@ -343,6 +343,11 @@ public:
             return e.errorNativo == QLatin1String("1213") || (deshaceAlVencer_ && e.errorNativo == QLatin1String("1205"));
         });
     }
+    // InnoDB undoes the statement alone on a duplicate entry
+    bool ClaveRepetida(const ErrorMotor& e) const override
+    {
+        return e.errorNativo == QLatin1String("1062") || e.errorNativo == QLatin1String("1586");
+    }
     bool ConexionPerdida(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db) const override
     {
         if (!db.isOpen()) return true;

@@ -99,11 +99,11 @@ bool AbrirComun(Recordset& rs, const QString& sql, int tipoCursor, int ubicacion
 }
 
 bool EjecutarComun(const QString& sql, clsConexion& con, const QString& titulo, qint32* afectados,
-                   const QString& tituloMail)
+                   const QString& tituloMail, bool sinDuplicar = false)
 {
     const bool consulta = EnModoConsulta();
     if (consulta) con.SetConvertirSentencia(false);
-    bool ok = con.Execute(sql, titulo, afectados);
+    bool ok = sinDuplicar ? con.ExecuteSinDuplicar(sql, titulo, *afectados) : con.Execute(sql, titulo, afectados);
     if (!ok || con.ErrorLevantado()) {
         ok = false;
         const QString texto = TextoError(con);
@@ -163,6 +163,17 @@ bool EjecutarCR(const QString& sql, clsConexion& con, const QString& titulo, qin
 {
     registrosAfectados = 0;
     return EjecutarComun(sql, con, titulo, &registrosAfectados, QStringLiteral("ExecuteCR"));
+}
+
+bool InsertarSinDuplicar(const QString& alta, clsConexion& con, const QString& titulo, qint32& filas)
+{
+    filas = 0;
+    // a clause that turns the insert into nothing; one that updates the row
+    // found counts it as written, so the engine's failure decides instead
+    const MotorBase::AnteRepetida r = con.State() == 1 ? con.Motor().AnteClaveRepetida(QString()) : MotorBase::AnteRepetida{};
+    if (!r.actualiza && !r.cola.isEmpty())
+        return EjecutarComun(alta + r.cola, con, titulo, &filas, QStringLiteral("ExecuteCR"));
+    return EjecutarComun(alta, con, titulo, &filas, QStringLiteral("ExecuteCR"), true);
 }
 
 // ---------------------------------------------------------------- transactions
@@ -464,6 +475,16 @@ bool EjecutarCR(const QString& sql, const std::shared_ptr<clsConexion>& con, con
 {
     if (con) return EjecutarCR(sql, *con, titulo, registrosAfectados);
     registrosAfectados = 0;
+    MsgBox(TextoSinConexion(), vbCritical, titulo);
+    DoEvents();
+    return false;
+}
+
+bool InsertarSinDuplicar(const QString& alta, const std::shared_ptr<clsConexion>& con, const QString& titulo,
+                         qint32& filas)
+{
+    if (con) return InsertarSinDuplicar(alta, *con, titulo, filas);
+    filas = 0;
     MsgBox(TextoSinConexion(), vbCritical, titulo);
     DoEvents();
     return false;

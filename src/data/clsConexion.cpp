@@ -1164,13 +1164,19 @@ bool clsConexion::Intenta(const QString& titulo, const QString& original, const 
     reloj.start();
     for (;;) {
         std::vector<ErrorBd> errores;
-        if (intento(errores)) return true;
+        if (intento(errores) || RepetidaAdmitida(errores)) return true;
         if (Reintenta(reloj.elapsed(), errores)) continue;
         if (traza) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
         ReportaErrores(titulo, s, errores);
         Levanta();
         return false;
     }
+}
+
+bool clsConexion::RepetidaAdmitida(const std::vector<ErrorBd>& errores)
+{
+    if (!admiteRepetida_ || errores.empty() || Perdida(errores)) return false;
+    return std::all_of(errores.begin(), errores.end(), [this](const ErrorBd& e) { return motor_->ClaveRepetida(e); });
 }
 
 bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int CursorType, int CursorLocation,
@@ -1448,7 +1454,7 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
     LimpiaError();
     const QString titulo = Titulo.isEmpty() ? QStringLiteral("Execute") : Titulo;
     const bool contar = RegistrosAfectados || trazaInsert_ || trazaUpdate_ || trazaDelete_;
-    if (!trazaInsert_ && !trazaUpdate_ && !trazaDelete_) {
+    if (!trazaInsert_ && !trazaUpdate_ && !trazaDelete_ && !admiteRepetida_) {
         qint32 afectados = 0;
         const int r = Reutilizada(Sentencia, titulo, nullptr, 0, afectados);
         if (r >= 0) {
@@ -1467,7 +1473,7 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
                        (clase == QLatin1String("DELETE") && trazaDelete_);
     if (Agrupando()) {
         if (ok && !traza && UnaSola(s)) {
-            const bool unaFila = RegistrosAfectados && AltaDeUnaFila(s);
+            const bool unaFila = RegistrosAfectados && AltaDeUnaFila(s) && !admiteRepetida_;
             if (!RegistrosAfectados || unaFila) {
                 pendientes_.push_back({titulo, Sentencia, s});
                 if (unaFila) *RegistrosAfectados = 1;
@@ -1499,6 +1505,15 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
     if (traza) GrabaTraza(QStringLiteral("R"), QString::number(afectados) + QStringLiteral(" Registro(s) Afectado(s)"), sello);
     ocupadoEjecutando_ = false;
     return true;
+}
+
+bool clsConexion::ExecuteSinDuplicar(const QString& Sentencia, const QString& Titulo, qint32& RegistrosAfectados)
+{
+    RegistrosAfectados = 0;
+    admiteRepetida_ = true;
+    const bool r = Execute(Sentencia, Titulo, &RegistrosAfectados);
+    admiteRepetida_ = false;
+    return r;
 }
 
 bool clsConexion::ExecuteAsincronico(const QString& Sentencia, const QString& Titulo, qint32* RegistrosAfectados)

@@ -276,6 +276,10 @@ public:
                  qint32* RegistrosAfectados = nullptr);
     bool ExecuteAsincronico(const QString& Sentencia, const QString& Titulo = QString(),
                             qint32* RegistrosAfectados = nullptr);
+    // Execute of an insert that must not take a unique key twice: the repeated
+    // key, where the engine undid that statement alone, is no failure (no box,
+    // nothing raised) and counts no row. Sent at once, so that its count is known.
+    bool ExecuteSinDuplicar(const QString& Sentencia, const QString& Titulo, qint32& RegistrosAfectados);
     // 0 begin, 1 commit, 2 roll back.
     bool Transaction(int Action);
     // Writes the edited or added current row. A row changed by another
@@ -395,6 +399,8 @@ private:
     // traces it and reports a failure.
     bool Intenta(const QString& titulo, const QString& original, const QString& s, bool valida, bool traza,
                  QString& sello, const std::function<bool(std::vector<ErrorBd>&)>& intento);
+    // Inside ExecuteSinDuplicar: these failures are the repeated key it lets pass.
+    bool RepetidaAdmitida(const std::vector<ErrorBd>& errores);
     bool EsSqlite() const;
     // The engine object stands for the kind now set.
     bool MotorVigente() const;
@@ -470,6 +476,7 @@ private:
     std::vector<Pendiente> pendientes_;
     bool comienzoPendiente_ = false;
     bool falloRetenida_ = false;
+    bool admiteRepetida_ = false;   // ExecuteSinDuplicar is running
     qint64 limiteComandoMs_ = 0;   // the server's statement limit in force; 0 none
     bool conPuntos_ = true;   // the open transaction has the statements' save point
     qint64 viajes_ = 0;

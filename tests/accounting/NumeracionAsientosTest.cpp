@@ -9,10 +9,16 @@
 #include "data/clsConexion.h"
 #include "shell/ConstantesInicio.h"
 
+#include "support/ConexionPrueba.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 using namespace PruebasContables;
 using namespace ConstantesInicio;
@@ -105,6 +111,7 @@ int PosteaAsientos()
 const Soporte::Trabajador kPosteador(QStringLiteral("postea-asientos"), PosteaAsientos);
 
 class NumeracionAsientos : public ContableParam {};
+class NumeroEnCurso : public ContableParam {};
 
 } // namespace
 
@@ -143,7 +150,7 @@ TEST_P(NumeracionAsientos, TwoProcessesNeverShareANumber)
     EXPECT_EQ(total, 2 * kPorProceso);
     // a taken number is not a failure: the posting draws the next one (a
     // server waits for the other's commit; a file may still refuse on its lock)
-    if (motor == Motor::Postgres) { EXPECT_EQ(fallidos, 0); }
+    if (motor != Motor::Sqlite) { EXPECT_EQ(fallidos, 0); }
     EXPECT_EQ(numeros.size(), 2 * kPorProceso);
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(DISTINCT ASIENTO) FROM ASIENTOC")).toInt(), 2 * kPorProceso);
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTOI")).toInt(), 4 * kPorProceso);
@@ -182,3 +189,45 @@ TEST_P(NumeracionAsientos, AnOverLongValueFailsThePostingInsteadOfBeingStoredCut
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, NumeracionAsientos, MotoresContables(), NombreMotor);
+
+// Another terminal has written the number this posting draws and commits
+// while the posting's insert waits on it: the posting takes the following
+// number, with no box, and keeps its transaction.
+TEST_P(NumeroEnCurso, ANumberCommittedWhileTheInsertWaitsMakesItTakeTheNext)
+{
+    for (const char* cuenta : {"1.1.01", "2.1.01"})
+        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CUENTAS (NROCUENTA, GENCCOSTO, GENANEGOC) VALUES ('%1', 'N', 'N')").arg(cuenta)));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('CG011FA', 'Factura A')")));
+    ParametrosDelEnlace();
+    const QString base = ConexionGestion->InitialCatalog();
+    const QString carpeta = empresa->CarpetaEmpresa();
+    std::promise<void> escrita;
+    bool otraOk = false;
+    std::thread otra([&] {
+        clsConexion c;
+        if (motor == Motor::Postgres) Soporte::ApuntaPostgres(c, base);
+        else Soporte::ApuntaMysql(c, base);
+        c.SetMostrarErrores(false);
+        c.SetArchivoDeLog(carpeta + QStringLiteral("Otra.log"));
+        const bool ok = c.OpenDB() && c.Transaction(0)
+            && c.Execute(QStringLiteral("INSERT INTO ASIENTOC (FECHA, ASIENTO, TEXTO) VALUES ('2026-12-01', 'PR0001', 'otra')"));
+        escrita.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        otraOk = ok && c.Transaction(1);
+    });
+    escrita.get_future().wait();
+    CabeceraAsiento c;
+    RenglonesAsiento r;
+    Entrada(c, r, QStringLiteral("00000001"));
+    const bool hecho = Postear(c, r);
+    otra.join();
+    ASSERT_TRUE(otraOk);
+    EXPECT_TRUE(hecho);
+    EXPECT_EQ(c.ASIENTO.s(), QStringLiteral("PR0002"));
+    EXPECT_TRUE(ui().cajas.empty()) << (ui().cajas.empty() ? std::string() : ui().cajas.front().texto.toStdString());
+    EXPECT_EQ(Filas(QStringLiteral("SELECT ASIENTO FROM ASIENTOC ORDER BY ASIENTO")),
+              (QStringList{QStringLiteral("PR0001"), QStringLiteral("PR0002")}));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTOI WHERE ASIENTO = 'PR0002'")).toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servidores, NumeroEnCurso, ::testing::Values(Motor::Postgres, Motor::Mysql), NombreMotor);
