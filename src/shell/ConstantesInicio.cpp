@@ -133,8 +133,12 @@ void RegistraSalidaSistema()
     const QString usuario = Vb::Trim(Enlaces::CodigoUsuarioActual());
     if (!usuario.isEmpty()) {
         Enlaces::RegistraFechaUsuario(usuario, QStringLiteral("LO"));
-        Enlaces::GrabaAuditoriaSalida();
-        Enlaces::NotificaSalida();
+        // The server was lost, and the work that lost it said so: the leave
+        // cannot reach it, and the end is no new use of the connection.
+        if (!ConexionGestion || !ConexionGestion->ConexionPerdida()) {
+            Enlaces::GrabaAuditoriaSalida();
+            Enlaces::NotificaSalida();
+        }
     }
     Enlaces::BlanqueaCodigoUsuarioActual();
     Enlaces::CierraConexiones();

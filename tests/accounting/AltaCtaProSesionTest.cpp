@@ -116,6 +116,29 @@ protected:
         ASSERT_TRUE(ConstantesInicio::AbrirConexiones());
         ParametrosDeLote();
     }
+    // The import's session, as the server names it.
+    QString IdSesion()
+    {
+        Recordset rs;
+        EXPECT_TRUE(ConstantesInicio::ConexionGestion->OpenRecordset(
+            motor == Motor::Postgres ? QStringLiteral("SELECT pg_backend_pid() AS ID") : QStringLiteral("SELECT CONNECTION_ID() AS ID"),
+            rs, 3, 2));
+        return rs.Texto(QStringLiteral("ID"));
+    }
+    // Ends the session from the other terminal's query, as an administrator
+    // would, and waits until it is gone from the server's list.
+    bool TerminarSesion(QSqlQuery& q, const QString& id)
+    {
+        const bool pg = motor == Motor::Postgres;
+        const bool terminada = q.exec(pg ? QStringLiteral("SELECT pg_terminate_backend(%1)").arg(id)
+                                         : QStringLiteral("KILL CONNECTION %1").arg(id));
+        const QString sigue = pg ? QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = %1").arg(id)
+                                 : QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = %1").arg(id);
+        QElapsedTimer reloj;
+        reloj.start();
+        while (reloj.elapsed() < 2000 && q.exec(sigue) && q.next()) QThread::msleep(10);
+        return terminada;
+    }
 };
 
 } // namespace
@@ -237,14 +260,7 @@ TEST_P(AltaCtaProSesion, SessionEndedBetweenVouchersEndsTheRunAsAnyCut)
         const QString l = QString::number(++lote);
         ASSERT_TRUE(Fuente(lote, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000160", "71234567890123", "100"));
         ASSERT_TRUE(Fuente(lote, c.segundo, "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000161", "", "100"));
-        // the import's session, as the server names it
-        QString id;
-        {
-            Recordset rs;
-            ASSERT_TRUE(ConstantesInicio::ConexionGestion->OpenRecordset(
-                pg ? QStringLiteral("SELECT pg_backend_pid() AS ID") : QStringLiteral("SELECT CONNECTION_ID() AS ID"), rs, 3, 2));
-            id = rs.Texto(QStringLiteral("ID"));
-        }
+        const QString id = IdSesion();
         QSqlDatabase otra = empresa->Base();
         QSqlQuery q(otra);
         bool terminada = false, hecho = false;
@@ -260,14 +276,7 @@ TEST_P(AltaCtaProSesion, SessionEndedBetweenVouchersEndsTheRunAsAnyCut)
                 fin = std::make_unique<FinDeSesion>(otra, pg);
                 return;
             }
-            terminada = q.exec(pg ? QStringLiteral("SELECT pg_terminate_backend(%1)").arg(id)
-                                  : QStringLiteral("KILL CONNECTION %1").arg(id));
-            // gone from the server's list before the import goes on
-            const QString sigue = pg ? QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = %1").arg(id)
-                                     : QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = %1").arg(id);
-            QElapsedTimer reloj;
-            reloj.start();
-            while (reloj.elapsed() < 2000 && q.exec(sigue) && q.next()) QThread::msleep(10);
+            terminada = TerminarSesion(q, id);
         };
         ui().cajas.clear();
         EXPECT_NO_THROW(Correr(l));
@@ -319,6 +328,45 @@ TEST_P(AltaCtaProSesion, SessionEndedBetweenVouchersEndsTheRunAsAnyCut)
             ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM ") + QLatin1String(t)));
         Reabrir();
     }
+}
+
+
+
+// The session ends between two vouchers of a lot run with security and the
+// audit on; the lot's end box said the connection is lost. The program's
+// end then writes nothing more on it (no audit or notice of the leave), says
+// nothing more, and ends as the run it was.
+TEST_P(AltaCtaProSesion, TheEndAfterALostConnectionAsksNothingMoreOfTheServer)
+{
+    ASSERT_TRUE(Fuente(70, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000180", "", "100"));
+    ASSERT_TRUE(Fuente(70, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000181", "", "100"));
+    const QString id = IdSesion();
+    QSqlDatabase otra = empresa->Base();
+    QSqlQuery q(otra);
+    bool terminada = false, hecho = false;
+    ui().alProcesarEventos = [&] {
+        if (hecho || Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP")).toInt() != 1) return;
+        hecho = true;
+        terminada = TerminarSesion(q, id);
+    };
+    Notificaciones({"0010102"});
+    Types::ParametrosEmpresa.AuditaOperaciones = true;
+    RutinasGenerales::UsuarioActual.Codigo = QStringLiteral("DEMO");
+    EXPECT_NO_THROW(Correr(QStringLiteral("70")));
+    ui().alProcesarEventos = nullptr;
+    ASSERT_TRUE(terminada);
+    EXPECT_TRUE(ui().Ultima().texto.endsWith(clsConexion::TextoConexionPerdida())) << qPrintable(ui().Ultima().texto);
+    ui().cajas.clear();
+    try {
+        ConstantesInicio::RegistraSalidaSistema();
+    } catch (const Proceso::FinInterceptado& f) {
+        ADD_FAILURE() << "the end ended the program with status " << f.codigo;
+    }
+    Types::ParametrosEmpresa.AuditaOperaciones = false;
+    for (const auto& k : ui().cajas) ADD_FAILURE() << qPrintable(k.titulo + QStringLiteral(": ") + k.texto);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM AUDITA WHERE MENU = 'LG'")).toInt(), 0);
+    EXPECT_TRUE(Avisos(QStringLiteral("0010102")).isEmpty());
+    Reabrir();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, AltaCtaProSesion, ::testing::Values(Motor::Postgres, Motor::Mysql), NombreMotor);
