@@ -388,10 +388,15 @@ void FRMAltaCtaPro::Proceso()
         return;
     }
 
+    // A read of a voucher's transaction that fails ends that voucher, checked at
+    // each step; one that meets a session ended while the form waited for the
+    // lot ends the run as cancelled, and nothing more is asked of the server.
+    const RutinasBaseDatos::LecturasEnTransaccion pasoAPaso;
+    const auto sinSesion = [] { return ConexionGestion && ConexionGestion->ConexionPerdida(); };
     RutinasZebrio::ControlaNumerosTasas(GrillaTasasML, GrillaTasasME);
 
     // Without the external tables nothing can be read: the run ends as cancelled, with its box.
-    const bool adjuntada = AdjuntaBaseTerceros();
+    const bool adjuntada = !sinSesion() && AdjuntaBaseTerceros();
     Recordset rs;
     if (adjuntada)
         RutinasBaseDatos::AbrirRecordset(rs, QStringLiteral("SELECT * FROM ") + BaseTerceros
@@ -403,7 +408,7 @@ void FRMAltaCtaPro::Proceso()
     qint32& leidos = informe.leidos;
     qint32& guardados = informe.guardados;
     qint32& rechazados = informe.rechazados;
-    bool todoBien = adjuntada;
+    bool todoBien = adjuntada && !sinSesion();
     bool cancelado = false;
     double fechaAnterior = -1;
     double cotizacion = 0;
@@ -413,8 +418,6 @@ void FRMAltaCtaPro::Proceso()
     // next read or with the commit, in fewer round trips to a server.
     const bool agrupaba = ConexionGestion->AgrupaEscrituras();
     ConexionGestion->SetAgrupaEscrituras(true);
-    // a read of a voucher's transaction that fails ends that voucher, checked at each step
-    const RutinasBaseDatos::LecturasEnTransaccion pasoAPaso;
     while (adjuntada && !rs.Eof()) {
         informe.enCurso.clear();
         // a report that lost a line takes no more vouchers

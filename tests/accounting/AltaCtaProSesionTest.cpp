@@ -369,4 +369,34 @@ TEST_P(AltaCtaProSesion, TheEndAfterALostConnectionAsksNothingMoreOfTheServer)
     Reabrir();
 }
 
+// The session ends while the form waits for the lot number (an idle
+// time-out, an administrator): the lot's read fails with the server's words,
+// and the run ends as any cut does, cancelled with its counters, the end box
+// saying the connection is lost; the program goes on to its normal end.
+TEST_P(AltaCtaProSesion, SessionEndedBeforeTheLotEndsTheRunAsAnyCut)
+{
+    const QRegularExpression motivo(motor == Motor::Postgres ? QStringLiteral("terminating connection|server closed the connection")
+                                                             : QStringLiteral("Lost connection|gone away|Connection was killed"));
+    ASSERT_TRUE(Fuente(71, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000190", "", "100"));
+    const QString id = IdSesion();
+    QSqlDatabase otra = empresa->Base();
+    QSqlQuery q(otra);
+    ASSERT_TRUE(TerminarSesion(q, id));
+    ui().cajas.clear();
+    EXPECT_NO_THROW(Correr(QStringLiteral("71")));
+    const QStringList informe = Informe(QStringLiteral("71"));
+    for (const char* t : {"Cantidad de comprobantes leidos: 0", "Cantidad de comprobantes guardados: 0",
+                          "Cantidad de comprobantes rechazados: 0", "** Proceso Cancelado **"})
+        EXPECT_TRUE(informe.contains(QLatin1String(t))) << t << qPrintable(informe.join(QLatin1Char('\n')));
+    // the confirmation, the engine's message, then the run's end, which says the connection is lost
+    QStringList cajas;
+    for (const auto& k : ui().cajas) cajas << k.titulo + QStringLiteral(": ") + k.texto.left(160);
+    ASSERT_EQ(ui().cajas.size(), 3u) << qPrintable(cajas.join(QLatin1Char('\n')));
+    EXPECT_TRUE(ui().cajas[1].texto.contains(motivo)) << qPrintable(cajas.join(QLatin1Char('\n')));
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Cancelado.")));
+    EXPECT_TRUE(ui().Ultima().texto.endsWith(clsConexion::TextoConexionPerdida())) << qPrintable(ui().Ultima().texto);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP")).toInt(), 0);
+    Reabrir();
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, AltaCtaProSesion, ::testing::Values(Motor::Postgres, Motor::Mysql), NombreMotor);
