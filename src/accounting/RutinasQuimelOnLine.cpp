@@ -356,13 +356,14 @@ bool InsertaCabecera(CabeceraAsiento& c, const QString& tabla)
     const QString fecha = Fecha(c.FECHA.s());
     const QString prefijo = c.ASIENTO.Trim();
     QString anterior;
-    for (int intento = 0; intento < 1000; ++intento) {
+    // the draws are bounded: a posting never loops on numbers that stay taken
+    for (int intento = 0;; ++intento) {
         QString numero = ProximoAsiento(dia, prefijo);
         if (!anterior.isEmpty() && !numero.isEmpty() && numero <= anterior) {
             numero = anterior;
             if (!QuickPak::Sequence(numero)) numero.clear();
         }
-        if (numero.isEmpty()) {
+        if (numero.isEmpty() || intento == 1000) {
             Interfaz::MsgBox(QStringLiteral("No hay un número de asiento libre para ") + (prefijo.isEmpty() ? QStringLiteral("la fecha") : prefijo) + QLatin1Char('.'),
                              Interfaz::vbCritical, QStringLiteral("Generación On Line"));
             return false;
@@ -388,7 +389,6 @@ bool InsertaCabecera(CabeceraAsiento& c, const QString& tabla)
             return false;
         if (filas > 0) return true;
     }
-    return false;
 }
 
 } // namespace
