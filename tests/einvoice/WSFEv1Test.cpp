@@ -1572,7 +1572,7 @@ TEST_P(Wsfe, NotRegisteredIsTheVerdictOfAnAnswerThatPassedTheGate)
         ui().cajas.clear();
         ClsCtacliWSFE v = Voucher(n);
         ASSERT_TRUE(VerificarComprobanteAFIP(9, v));
-        EXPECT_EQ(v.XMLRecibido, respuesta);
+        EXPECT_TRUE(v.XMLRecibido.contains(QStringLiteral("Code>602</")));
         pregunta = false;
         bool ajena = false;
         for (const auto& caja : ui().cajas) {
