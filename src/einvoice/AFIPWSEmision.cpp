@@ -170,7 +170,7 @@ QString LeerAutorizacion(const DocumentoXml::Nodo& nodo, const QString& elemento
 QString OtroComprobante(const Identidad::Veredicto& v, const ClsCtacliWSFE& r)
 {
     if (!v.Otro()) return {};
-    if (!v.comprobante) return Identidad::Motivo(v);
+    if (!v.comprobante || v.repetido) return Identidad::Motivo(v);
     return QStringLiteral("la respuesta no trae el comprobante enviado (punto de venta ") + PuntoVenta(r.NROREAL) +
            QStringLiteral(", tipo ") + r.CodigoAFIP + QStringLiteral(", número ") + Numero(r.NROREAL) + QStringLiteral("): ") +
            Identidad::Motivo(v);
@@ -182,6 +182,17 @@ QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& 
     // result; the reprocess check compares only the rest, and has no range
     const bool rango = v.campo == QStringLiteral("último número del rango");
     return v.Otro() && (v.varios || v.falta || v.comprobante || rango) ? OtroComprobante(v, r) : QString();
+}
+
+bool NoRegistrado(bool solo, const Identidad::Operacion& op, const QString& respuesta, const QStringList& enviado,
+                  const ClsCtacliWSFE& r, QString& ajena)
+{
+    ajena.clear();
+    DocumentoXml::Documento d;
+    if (!solo || !d.Cargar(respuesta)) return false;
+    const Identidad::Paso paso = Identidad::Ausente(op, d, enviado);
+    ajena = OtroComprobante(paso.veredicto, r);
+    return paso.Abierto() && paso.operacion.isEmpty();
 }
 
 QString UltimoNumero(const QList<DocumentoXml::Nodo>& copias, bool requerido, QString& numero)

@@ -75,6 +75,14 @@ QString OtroComprobante(const Identidad::Veredicto& v, const ClsCtacliWSFE& r);
 // it must name left out, a range for one voucher); empty otherwise. A single
 // other value of the rest is left to the reprocess check.
 QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& r);
+// Whether a voucher query's answer says the voucher sent is not registered.
+// solo: its only error is the service's code for that (SoloError); the
+// answer says it of ours only through its gate (Identidad::Ausente) and
+// without a result. An answer the gate refuses leaves the reason in ajena
+// (for ConsultaAjena); one with a result of ours beside the error is an
+// error answer like any (false, ajena empty).
+bool NoRegistrado(bool solo, const Identidad::Operacion& op, const QString& respuesta, const QStringList& enviado,
+                  const ClsCtacliWSFE& r, QString& ajena);
 // The last number an answer gives, as 8 digits: the one value of its copies,
 // a whole number. Left out: "00000000" unless required; empty or holding
 // markup: no value. Empty when sound, else the reason (numero then empty).

@@ -339,12 +339,16 @@ bool HistorialEstadosComprobanteFCE(const QString& cuit, const QString& codigo, 
     return false;
 }
 
-void LeerHistorialEstadosFCE(const QString& respuesta, QString& estado)
+bool LeerHistorialEstadosFCE(const QString& respuesta, const QString& cuit, const QString& tipo, const QString& pv,
+                             const QString& nro, QString& estado)
 {
     estado.clear();
     DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) return false;
+    const IdVoucher id = Id(cuit, tipo, pv, nro);
+    const Identidad::Paso paso = Identidad::Revisar(Identidad::Op::FCEHistorial, d, {id.cuit, id.tipo, id.puntoVenta, id.numero});
     QString varios;
-    if (d.Cargar(respuesta)) EstadoDelHistorial(d.TodosLocal(Identidad::Op::FCEHistorial.nodo), estado, varios);
+    return paso.Abierto() && EstadoDelHistorial(paso.nodos, estado, varios);
 }
 
 bool EstadoComprobanteFCE(const QString& rol, const QString& cuitContraparte, const QString& codigo, const QString& letra,

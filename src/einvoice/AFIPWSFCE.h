@@ -24,7 +24,12 @@ bool ConsultarCtaCteFCE(QString& respuesta, const QString& cuitEmisor, const QSt
 // ---- readers of one voucher of the system ----
 bool HistorialEstadosComprobanteFCE(const QString& cuitEmisor, const QString& codigo, const QString& letra,
                                     const QString& fiscal, const QString& nroReal, QString& estado);
-void LeerHistorialEstadosFCE(const QString& respuesta, QString& estado);
+// The latest state of a state-history answer (ConsultarHistorialEstadosFCE)
+// about the voucher asked, given as it was asked: read only once the answer
+// names it. False, with the state empty, when the answer cannot be loaded,
+// names another voucher or none, or has two states at the latest time; no box.
+bool LeerHistorialEstadosFCE(const QString& respuesta, const QString& cuitEmisor, const QString& codTipoCmp,
+                             const QString& puntoVenta, const QString& numero, QString& estado);
 bool EstadoComprobanteFCE(const QString& rol, const QString& cuitContraparte, const QString& codigo, const QString& letra,
                           const QString& fiscal, const QString& nroReal, double fechaEmision, QString& estado,
                           QString& opcionTransferencia);

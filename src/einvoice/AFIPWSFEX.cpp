@@ -319,13 +319,19 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
     Codigos errores;
     Mensajes mensajes;
     LeerErrores(respuesta, errores, mensajes);
-    if (SoloError(errores, 1020)) {
+    const QStringList enviado{r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL)};
+    QString ajena;
+    if (NoRegistrado(SoloError(errores, 1020), Identidad::Op::FEXConsultar, respuesta, enviado, r, ajena)) {
         r.RegistradoEnAFIP = false;
         return true;
     }
     bool ok = false;
     QString resultado, reproceso, cae, vencimiento;
-    if (errores.value(0) != 0) {
+    if (!ajena.isEmpty()) {
+        // the error may be another voucher's: nothing of ours is decided
+        Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
+        ConsultaAjena(ajena, respuesta, r, resultado, cae, vencimiento, rechazo);
+    } else if (errores.value(0) != 0) {
         Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         MuestraErroresWS(cajas, errores, mensajes, QString(), QStringLiteral("Respuesta de la AFIP"));
@@ -346,8 +352,7 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
                                                      r.FecEmision, cae, vencimiento)
                                   : QString();
         // what the answer names of the voucher asked, every copy read
-        const QString ajena = ConsultaSinDecision(
-            Identidad::Comparar(Identidad::Op::FEXConsultar, d, {r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL)}), r);
+        ajena = ConsultaSinDecision(Identidad::Comparar(Identidad::Op::FEXConsultar, d, enviado), r);
         if (!ajena.isEmpty()) {
             Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
             ConsultaAjena(ajena, respuesta, r, resultado, cae, vencimiento, rechazo);

@@ -424,12 +424,19 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
     Codigos c;
     Mensajes m;
     LeerErrores(respuesta, c, m);
-    if (SoloError(c, 602)) {
+    const QStringList enviado{PuntoVenta(r.NROREAL), r.CodigoAFIP, Numero(r.NROREAL), Numero(r.NROREAL)};
+    QString ajena;
+    if (Emision::NoRegistrado(SoloError(c, 602), Identidad::Op::FEv1Consultar, respuesta, enviado, r, ajena)) {
         r.RegistradoEnAFIP = false;
         return true;
     }
     bool resultadoOk = false;
-    if (c.value(0) != 0) {
+    if (!ajena.isEmpty()) {
+        // the error may be another voucher's: nothing of ours is decided
+        Volcar(pedido, respuesta, id);
+        r.RegistradoEnAFIP = false;
+        Emision::ConsultaAjena(ajena, respuesta, r, resultado, cae, vto, rechazo);
+    } else if (c.value(0) != 0) {
         Volcar(pedido, respuesta, id);
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         MuestraErroresWS(cajas, c, m, QString(), QStringLiteral("Respuesta de la AFIP"));
@@ -451,10 +458,7 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
                                                               false, r.FecEmision, cae, vto)
                                   : QString();
         // what the answer names of the voucher asked, every copy read
-        const QString ajena =
-            Emision::ConsultaSinDecision(Identidad::Comparar(Identidad::Op::FEv1Consultar, d,
-                                                             {PuntoVenta(r.NROREAL), r.CodigoAFIP, Numero(r.NROREAL), Numero(r.NROREAL)}),
-                                         r);
+        ajena = Emision::ConsultaSinDecision(Identidad::Comparar(Identidad::Op::FEv1Consultar, d, enviado), r);
         if (!ajena.isEmpty()) {
             Volcar(pedido, respuesta, id);
             r.RegistradoEnAFIP = false;
@@ -771,7 +775,8 @@ bool ConsultarComprobanteAFIP(ClsCtacliWSFE& r)
     else if (items) consulta = ConsultarComprobanteWSMTXCA(id, r);
     else if (P().WSVersionXML != QLatin1String("1")) return true;
     else consulta = ConsultarComprobanteWSFEv1(id, r);
-    if (!consulta && r.RegistradoEnAFIP) return false;
+    // a query that failed decides nothing: not even that the voucher is missing
+    if (!consulta) return false;
     if (r.RegistradoEnAFIP) return true;
     return MsgBox(QStringLiteral("El comprobante:") + CRLF + CRLF + QStringLiteral("Número: ") +
                       RutinasZebrio::FormatoNroComprobante(r.NROREAL) + QStringLiteral("  Código AFIP: ") + r.CodigoAFIP +
@@ -799,6 +804,8 @@ bool VerificarComprobanteAFIP(qint32 id, ClsCtacliWSFE& r)
     else if (items) servicio = QStringLiteral("wsmtxca");
     if (!Ticket(servicio)) return false;
     const QString pv = PuntoVenta(r.NROREAL), nro = Numero(r.NROREAL);
+    // what the query's answer names of the voucher, in its operation's order
+    const QStringList enviado = exportacion || items ? QStringList{r.CodigoAFIP, pv, nro} : QStringList{pv, r.CodigoAFIP, nro, nro};
     if (exportacion) {
         const bool v1 = P().WSVersionXMLFEX == QLatin1String("1");
         const QString ns = v1 ? NsWSFEXv1 : NsWSFEX;
@@ -867,11 +874,14 @@ bool VerificarComprobanteAFIP(qint32 id, ClsCtacliWSFE& r)
         Codigos c;
         Mensajes m;
         LeerErrores(respuesta, c, m);
-        if (SoloError(c, noRegistrado))
+        QString ajena;
+        if (Emision::NoRegistrado(SoloError(c, noRegistrado), *op, respuesta, enviado, r, ajena))
             MsgBox(QStringLiteral("El comprobante:") + CRLF + CRLF + QStringLiteral("Número: ") +
                        RutinasZebrio::FormatoNroComprobante(r.NROREAL) + CRLF + QStringLiteral("Código AFIP: ") +
                        r.CodigoAFIP + CRLF + CRLF + QStringLiteral("NO está registrado en la AFIP."),
                    vbInformation, TituloConsultar);
+        else if (!ajena.isEmpty())
+            Emision::RespuestaAjena(ajena, TituloConsultar);
     }
     return true;
 }

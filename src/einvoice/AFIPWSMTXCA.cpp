@@ -536,14 +536,24 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
     LeerErrores(respuesta, errores, mensajes);
     bool ok = false;
     QString vencimiento;
-    if (SoloError(errores, 1503)) {
+    const QStringList enviado{r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL)};
+    QString ajena;
+    if (NoRegistrado(SoloError(errores, 1503), Identidad::Op::MTXCAConsultar, respuesta, enviado, r, ajena)) {
         r.RegistradoEnAFIP = false;
         return true;
     }
-    if (errores.value(0) != 0) {
+    const auto volcar = [&] {
         const QString carpeta = ConstantesInicio::CarpetaEmpresa;
         GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(idLog));
         GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(idLog));
+    };
+    if (!ajena.isEmpty()) {
+        // the error may be another voucher's: nothing of ours is decided
+        volcar();
+        r.RegistradoEnAFIP = false;
+        ConsultaAjena(ajena, respuesta, r, resultado, cae, vencimiento, rechazo);
+    } else if (errores.value(0) != 0) {
+        volcar();
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         MostrarRechazo(cajas, errores, mensajes, QString());
     } else {
@@ -559,19 +569,14 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         reproceso = QStringLiteral("S");
         r.RegistradoEnAFIP = true;
         // what the answer names of the voucher asked, every copy read
-        const QString ajena = ConsultaSinDecision(
-            Identidad::Comparar(Identidad::Op::MTXCAConsultar, d, {r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL)}), r);
+        ajena = ConsultaSinDecision(Identidad::Comparar(Identidad::Op::MTXCAConsultar, d, enviado), r);
         if (!ajena.isEmpty()) {
-            const QString carpeta = ConstantesInicio::CarpetaEmpresa;
-            GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(idLog));
-            GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(idLog));
+            volcar();
             r.RegistradoEnAFIP = false;
             ConsultaAjena(ajena, respuesta, r, resultado, cae, vencimiento, rechazo);
         } else if (!falla.isEmpty()) {
             // registered without a well-formed CAE: nothing is taken over
-            const QString carpeta = ConstantesInicio::CarpetaEmpresa;
-            GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(idLog));
-            GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(idLog));
+            volcar();
             AutorizacionInvalida(falla, QString(), QStringLiteral("Respuesta de la AFIP"));
             resultado = QStringLiteral("E");
             r.XMLRecibido = respuesta;

@@ -386,6 +386,35 @@ Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStrin
     return p;
 }
 
+Paso Ausente(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados)
+{
+    Paso p;
+    const QList<DocumentoXml::Nodo> propios = d.TodosLocal(op.nodo);
+    Veredicto& v = p.veredicto;
+    v = Rechazo(op, d, enviados, &propios);
+    if (propios.isEmpty()) {
+        if (const QString otra = OtraRespuesta(op, d); !otra.isEmpty()) {
+            v.estado = Estado::Otro;
+            v.ajena = true;
+            v.recibido = otra;
+        }
+    } else if (!v.Otro() && propios.size() > 1 && !op.campos.isEmpty()) {
+        // two results beside the error: named by the last field that names
+        // the object (a voucher's number)
+        qsizetype i = op.campos.size() - 1;
+        while (i > 0 && !op.campos[i].comprobante) --i;
+        v = {};
+        v.estado = Estado::Otro;
+        v.campo = op.campos[i].nombre;
+        v.comprobante = op.campos[i].comprobante;
+        v.enviado = enviados.value(i).trimmed();
+        v.repetido = true;
+    }
+    if (!p.Abierto()) return p;
+    p.operacion = p.nodos = propios;
+    return p;
+}
+
 QString Motivo(const Veredicto& v)
 {
     if (!v.Otro()) return {};

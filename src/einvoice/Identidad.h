@@ -119,6 +119,13 @@ struct Paso {
 };
 Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
              const QList<DocumentoXml::Nodo>* nodos = nullptr);
+// The gate of an answer that says what was asked is not there (a "not
+// registered" error), for an operation whose answer is one node: it passes
+// as a refusal (Rechazo) of this operation, and the caller may draw the
+// absence only when it carries no node of the operation (operacion empty).
+// A node that names another value, two nodes, or another operation's
+// answer are refused: the error may be another object's.
+Paso Ausente(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados);
 
 // A reason in plain words, for the row and the box, in the words of the
 // Argentine issuers ("la respuesta nombra otro valor de ...").

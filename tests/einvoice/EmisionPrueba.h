@@ -12,13 +12,18 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "einvoice/AFIPWS.h"
+#include "einvoice/AFIPWSFEv1.h"
+#include "einvoice/ClsCtacliWSFE.h"
 #include "platform/TransporteHttp.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace PruebaEmision {
 
@@ -35,6 +40,53 @@ inline QString Ruta(const QString& carpeta, const QString& nombre)
 inline QString Grabacion(const QString& carpeta, const QString& nombre)
 {
     return QString::fromUtf8(Soporte::LeerBytes(Ruta(carpeta, nombre)));
+}
+
+// The same answer in the service's other writing: the envelope under the
+// prefix "S"; a default namespace becomes the prefix "ns2" on every element
+// of the service, and a prefix "ns1" a default namespace.
+inline QString OtraEscritura(QString t)
+{
+    static const QRegularExpression sobre(QStringLiteral("(</?|xmlns:)soap(env)?([:=])"));
+    t.replace(sobre, QStringLiteral("\\1S\\3"));
+    if (t.contains(QStringLiteral(" xmlns=\""))) {
+        static const QRegularExpression elemento(QStringLiteral("<(/?)(?!S:|\\?)([A-Za-z])"));
+        t.replace(elemento, QStringLiteral("<\\1ns2:\\2"));
+        return t.replace(QStringLiteral(" xmlns=\""), QStringLiteral(" xmlns:ns2=\""));
+    }
+    return t.replace(QStringLiteral("ns1:"), QString()).replace(QStringLiteral("xmlns:ns1="), QStringLiteral("xmlns="));
+}
+
+// A voucher query's "not registered" answer (solo, the error alone) in the
+// shapes an answer may take, and what each decides: alone (in either
+// writing) the voucher is not registered; beside a result of another
+// voucher (in either writing), of ours and another, or two of ours, or as
+// another operation's answer (its response element renamed otra) it decides
+// nothing; beside one result of ours it is an error answer like any. The
+// results go before the element antes; motivo: a part of the reason.
+struct FormaNoRegistrada {
+    enum Veredicto { NoRegistrado, Ajena, Error };
+    const char* caso;
+    QString respuesta;
+    Veredicto veredicto;
+    QString motivo;
+};
+inline std::vector<FormaNoRegistrada> FormasNoRegistrada(const QString& solo, const QString& antes, const QString& nuestro,
+                                                         const QString& otro, const QString& respuesta, const QString& otra,
+                                                         const QString& codigo)
+{
+    using F = FormaNoRegistrada;
+    auto con = [&](const QString& resultados) { return QString(solo).replace(antes, resultados + antes); };
+    const QString ajeno = QStringLiteral("no trae el comprobante enviado");
+    return {{"alone", solo, F::NoRegistrado, {}},
+            {"alone, other writing", OtraEscritura(solo), F::NoRegistrado, {}},
+            {"another voucher's result", con(otro), F::Ajena, ajeno},
+            {"another voucher's result, other writing", OtraEscritura(con(otro)), F::Ajena, ajeno},
+            {"ours and another's", con(nuestro + otro), F::Ajena, QStringLiteral("valores distintos")},
+            {"two of ours", con(nuestro + nuestro), F::Ajena, QStringLiteral("nombra más de una vez número del comprobante")},
+            {"another operation's answer", QString(solo).replace(respuesta, otra), F::Ajena,
+             QStringLiteral("es de otra operación (") + otra + QStringLiteral("Response)")},
+            {"ours", con(nuestro), F::Error, QStringLiteral("devolvió el error ") + codigo}};
 }
 
 // Compares a request with its golden file byte for byte. With
@@ -132,6 +184,29 @@ protected:
     void Responder(const QString& operacion, const QString& carpeta, const QString& archivo)
     {
         servidor->Fijar(operacion, ServicioFalso::Respuesta::Texto(200, Grabacion(carpeta, archivo)));
+    }
+    // After a query's answer of shape c: voucher s, sent before, goes out
+    // again (through solicitar, to the operation autorizar) only when the
+    // answer says it is missing, and the plain check tells that only then,
+    // or that the answer decides nothing.
+    void ReenvioYVerificacion(const FormaNoRegistrada& c, ClsCtacliWSFE s, const QString& autorizar,
+                              const std::function<bool(ClsCtacliWSFE&)>& solicitar)
+    {
+        const bool ausente = c.veredicto == FormaNoRegistrada::NoRegistrado;
+        ClsCtacliWSFE v = s;
+        ASSERT_NE(AFIPWS::InsertarAFIPWSFE(s, QStringLiteral("S")), 0);
+        const int enviadas = servidor->Cuenta(autorizar);
+        EXPECT_EQ(solicitar(s), ausente);
+        EXPECT_EQ(servidor->Cuenta(autorizar), enviadas + (ausente ? 1 : 0));
+        ui().cajas.clear();
+        ASSERT_TRUE(AFIPWS::VerificarComprobanteAFIP(9, v));
+        int faltan = 0, ajenas = 0;
+        for (const auto& caja : ui().cajas) {
+            faltan += caja.texto.contains(QStringLiteral("NO está registrado en la AFIP."));
+            ajenas += caja.texto.contains(QStringLiteral("Error Nº: 91")) && caja.texto.contains(c.motivo);
+        }
+        EXPECT_EQ(faltan, ausente ? 1 : 0);
+        EXPECT_EQ(ajenas, c.veredicto == FormaNoRegistrada::Ajena ? 1 : 0);
     }
     // Boxes whose title is titulo.
     int Cajas(const QString& titulo)

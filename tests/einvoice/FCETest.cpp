@@ -890,3 +890,48 @@ TEST_P(FCE, TwoValuesOfTheResultOrADecidingErrorBesideAnotherAreNoAcceptance)
     EXPECT_FALSE(InformarCancelacionTotalFCE(kCuitEmisor, r));
     EXPECT_EQ(Cajas(QStringLiteral("Rechazo de la Solicitud")), 2);
 }
+
+// The reader of a state-history answer reads it only once it names the
+// voucher asked, in either writing; any other answer gives no state.
+TEST_P(FCE, TheHistoryReaderReadsOnlyAnAnswerAboutTheVoucherAsked)
+{
+    const QString historial = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("consultarHistorialEstados.xml")));
+    const QString otraEscritura = QString(historial)
+                                      .replace(QStringLiteral("<S:"), QStringLiteral("<soapenv:"))
+                                      .replace(QStringLiteral("</S:"), QStringLiteral("</soapenv:"))
+                                      .replace(QStringLiteral("xmlns:S="), QStringLiteral("xmlns:soapenv="))
+                                      .replace(QStringLiteral("ns2:"), QStringLiteral("fec:"))
+                                      .replace(QStringLiteral("xmlns:ns2="), QStringLiteral("xmlns:fec="));
+    const struct {
+        const char* caso;
+        QString respuesta;
+        bool leida;
+        QString estado;
+    } casos[] = {
+        {"ours", historial, true, QStringLiteral("ACP")},
+        {"ours, other writing", otraEscritura, true, QStringLiteral("ACP")},
+        {"ours, zeros", QString(historial).replace(QStringLiteral("<ptoVta>3<"), QStringLiteral("<ptoVta>00003<")), true,
+         QStringLiteral("ACP")},
+        {"empty history", QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("consultarHistorialEstados_vacio.xml"))), true,
+         {}},
+        {"another number", QString(historial).replace(QStringLiteral("<nroCmp>45<"), QStringLiteral("<nroCmp>46<")), false, {}},
+        {"another number, other writing", QString(otraEscritura).replace(QStringLiteral("<nroCmp>45<"), QStringLiteral("<nroCmp>46<")),
+         false, {}},
+        {"another issuer", QString(historial).replace(QStringLiteral("30711111112"), QStringLiteral("30722222223")), false, {}},
+        {"another type", QString(historial).replace(QStringLiteral("<codTipoCmp>201<"), QStringLiteral("<codTipoCmp>206<")), false, {}},
+        {"no voucher named", QString(historial).remove(QRegularExpression(QStringLiteral("<idComprobante>.*</idComprobante>"))), false,
+         {}},
+        {"two states at the latest time", QString(historial).replace(QStringLiteral("T15:29:00"), QStringLiteral("T15:30:00")), false, {}},
+        {"no document", QStringLiteral("<html>Error"), false, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QString estado = QStringLiteral("x");
+        EXPECT_EQ(LeerHistorialEstadosFCE(c.respuesta, kCuitEmisor, QStringLiteral("201"), QStringLiteral("00003"), QStringLiteral("00000045"),
+                                          estado),
+                  c.leida);
+        EXPECT_EQ(estado, c.estado);
+    }
+    // the reader tells nothing itself
+    EXPECT_TRUE(ui().cajas.empty());
+}

@@ -513,5 +513,39 @@ TEST_P(FEX, ADueDateBeforeTheVoucherOrTwoValuesOfADecidingLeafAuthoriseNothing)
     EXPECT_EQ(servidor->Cuenta(QStringLiteral("FEXAuthorize")), 5);
 }
 
+// "Not registered" (1020) is the verdict of an answer that passed the gate
+// with no result: only then is the voucher sent again.
+TEST_P(FEX, NotRegisteredIsTheVerdictOfAnAnswerThatPassedTheGate)
+{
+    const QString registrada = Grabacion(D, QStringLiteral("getcmpv1.xml"));
+    const qsizetype desde = registrada.indexOf(QStringLiteral("<FEXResultGet>")),
+                    hasta = registrada.indexOf(QStringLiteral("</FEXResultGet>")) + 15;
+    const QString nuestro = registrada.mid(desde, hasta - desde);
+    const QString otro = QString(nuestro).replace(QStringLiteral("<Cbte_nro>42<"), QStringLiteral("<Cbte_nro>43<"));
+    servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorizev1_A.xml"))));
+    for (const auto& c : FormasNoRegistrada(Grabacion(D, QStringLiteral("getcmp_1020.xml")), QStringLiteral("<FEXErr>"), nuestro, otro,
+                                            QStringLiteral("FEXGetCMP"), QStringLiteral("FEXGetLast_CMP"), QStringLiteral("1020"))) {
+        SCOPED_TRACE(c.caso);
+        const bool ausente = c.veredicto == FormaNoRegistrada::NoRegistrado;
+        servidor->Fijar(QStringLiteral("FEXGetCMP"), ServicioFalso::Respuesta::Texto(200, c.respuesta));
+        ui().cajas.clear();
+        ClsCtacliWSFE e = Exportacion();
+        e.Cai = QStringLiteral("VIEJO");
+        QString rechazo;
+        EXPECT_EQ(ConsultarComprobanteWSFEX(3, e, &rechazo), ausente);
+        EXPECT_EQ(e.RegistradoEnAFIP, !ausente);
+        EXPECT_EQ(e.Cai, ausente ? QStringLiteral("VIEJO") : QString());
+        EXPECT_EQ(ui().cajas.empty(), ausente);
+        EXPECT_TRUE(rechazo.contains(c.motivo)) << rechazo.toStdString();
+        if (c.veredicto == FormaNoRegistrada::Ajena) {
+            ASSERT_EQ(ui().cajas.size(), 1u);
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+        }
+        ClsCtacliWSFE s = Exportacion();
+        s.DirectorioImagen = r.DirectorioImagen;
+        ReenvioYVerificacion(c, s, QStringLiteral("FEXAuthorize"), SolicitarCAEWSFEX);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, FEX, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });

@@ -419,6 +419,33 @@ TEST(Identidad, TheOneEntryOfOursPassesNoneOrTwoDecideNothing)
                              qsizetype(0)));
 }
 
+// An answer that says what was asked is not there passes with nothing of
+// the operation beside it; what it carries must be ours, and once.
+TEST(Identidad, AnAbsenceIsAnAnswerThatPassedWithNoResult)
+{
+    auto ausente = [](const QString& resultados, const QString& respuesta = QStringLiteral("FEXGetCMPResponse")) {
+        DocumentoXml::Documento d;
+        EXPECT_TRUE(d.Cargar(QStringLiteral("<e:Envelope xmlns:e=\"urn:e\"><e:Body><") + respuesta + QStringLiteral(" xmlns=\"urn:f\"><FEXGetCMPResult>") +
+                             resultados + QStringLiteral("<FEXErr><ErrCode>1020</ErrCode></FEXErr></FEXGetCMPResult></") + respuesta +
+                             QStringLiteral("></e:Body></e:Envelope>")));
+        const Paso p = Ausente(Op::FEXConsultar, d, {QStringLiteral("19"), QStringLiteral("00005"), QStringLiteral("00000042")});
+        return std::make_pair(Motivo(p.veredicto), p.operacion.size());
+    };
+    auto resultado = [](const char* numero) {
+        return QStringLiteral("<FEXResultGet><Cbte_tipo>19</Cbte_tipo><Punto_vta>5</Punto_vta><Cbte_nro>%1</Cbte_nro></FEXResultGet>")
+            .arg(QLatin1String(numero));
+    };
+    using R = std::pair<QString, qsizetype>;
+    EXPECT_EQ(ausente(QString()), R(QString(), 0));
+    EXPECT_EQ(ausente(resultado("42")), R(QString(), 1));
+    EXPECT_EQ(ausente(resultado("43")),
+              R(QStringLiteral("la respuesta nombra otro valor de número del comprobante (enviado \"00000042\", recibido \"43\")"), 0));
+    EXPECT_EQ(ausente(resultado("42") + resultado("42")),
+              R(QStringLiteral("la respuesta nombra más de una vez número del comprobante (\"00000042\")"), 0));
+    EXPECT_EQ(ausente(QString(), QStringLiteral("FEXGetLast_CMPResponse")),
+              R(QStringLiteral("la respuesta es de otra operación (FEXGetLast_CMPResponse), no de la consultada"), 0));
+}
+
 // An answer of another operation's element is said to be one.
 TEST(Identidad, AnotherOperationsAnswerIsNamed)
 {

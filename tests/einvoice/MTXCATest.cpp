@@ -661,6 +661,42 @@ TEST_P(MTXCA, ADueDateBeforeTheVoucherOrTwoValuesOfADecidingLeafAuthoriseNothing
     EXPECT_EQ(servidor->Cuenta(QStringLiteral("autorizarComprobante")), 6);
 }
 
+// "Not registered" (1503) is the verdict of an answer that passed the gate
+// with no result: only then is the voucher sent again.
+TEST_P(MTXCA, NotRegisteredIsTheVerdictOfAnAnswerThatPassedTheGate)
+{
+    const QString registrada = Grabacion(D, QStringLiteral("consultar.xml"));
+    const qsizetype desde = registrada.indexOf(QStringLiteral("<comprobante>")),
+                    hasta = registrada.indexOf(QStringLiteral("</comprobante>")) + 14;
+    const QString nuestro = registrada.mid(desde, hasta - desde);
+    const QString otro =
+        QString(nuestro).replace(QStringLiteral("<numeroComprobante>42<"), QStringLiteral("<numeroComprobante>43<"));
+    Responder(QStringLiteral("autorizarComprobante"), D, QStringLiteral("autorizar_A.xml"));
+    for (const auto& c : FormasNoRegistrada(Grabacion(D, QStringLiteral("consultar_1503.xml")), QStringLiteral("<arrayErrores>"), nuestro,
+                                            otro, QStringLiteral("consultarComprobante"),
+                                            QStringLiteral("consultarUltimoComprobanteAutorizado"), QStringLiteral("1503"))) {
+        SCOPED_TRACE(c.caso);
+        const bool ausente = c.veredicto == FormaNoRegistrada::NoRegistrado;
+        servidor->Fijar(QStringLiteral("consultaComprobanteRequest"), ServicioFalso::Respuesta::Texto(200, c.respuesta));
+        ui().cajas.clear();
+        ClsCtacliWSFE e = Factura();
+        e.Cai = QStringLiteral("VIEJO");
+        QString rechazo;
+        EXPECT_EQ(ConsultarComprobanteWSMTXCA(3, e, &rechazo), ausente);
+        EXPECT_EQ(e.RegistradoEnAFIP, c.veredicto == FormaNoRegistrada::Error);
+        EXPECT_EQ(e.Cai, ausente ? QStringLiteral("VIEJO") : QString());
+        EXPECT_EQ(ui().cajas.empty(), ausente);
+        if (c.veredicto == FormaNoRegistrada::Ajena) {
+            EXPECT_TRUE(rechazo.contains(c.motivo)) << rechazo.toStdString();
+            ASSERT_EQ(ui().cajas.size(), 1u);
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+        }
+        ClsCtacliWSFE s = Factura();
+        s.DirectorioImagen = r.DirectorioImagen;
+        ReenvioYVerificacion(c, s, QStringLiteral("autorizarComprobante"), SolicitarCAEWSMTXCA);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, MTXCA, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
 

@@ -1480,5 +1480,111 @@ TEST_P(Wsfe, AQueryNamingTwoVouchersOrNoneTakesNothingOver)
     }
 }
 
+// "Not registered" (602) is the verdict of an answer that passed the gate
+// with no result: one beside the error that is another voucher's, two, or
+// an error in another operation's answer decide nothing (error 91), and one
+// of ours beside it makes an error answer like any. Only a true absence
+// lets the voucher go out again or asks to register it without a CAE.
+TEST_P(Wsfe, NotRegisteredIsTheVerdictOfAnAnswerThatPassedTheGate)
+{
+    enum Veredicto { NoRegistrado, Ajena, Error };
+    const QString consulta = Consulta(QStringLiteral("1210"));
+    const qsizetype desde = consulta.indexOf(QStringLiteral("<ResultGet>")),
+                    hasta = consulta.indexOf(QStringLiteral("</ResultGet>")) + 12;
+    const QString nuestro = consulta.mid(desde, hasta - desde);
+    const QString otro = QString(nuestro).replace(QStringLiteral(">125<"), QStringLiteral(">126<"));
+    auto con = [](const QString& antes, const QString& despues = {}) {
+        return Consulta602().replace(QStringLiteral("<Errors>"), antes + QStringLiteral("<Errors>"))
+            .replace(QStringLiteral("</Errors>"), QStringLiteral("</Errors>") + despues);
+    };
+    const struct {
+        const char* caso;
+        QString respuesta;
+        Veredicto veredicto;
+        QString motivo;
+    } casos[] = {
+        {"alone", Consulta602(), NoRegistrado, {}},
+        {"alone, prefixed", Prefijada(Consulta602()), NoRegistrado, {}},
+        {"another voucher's result", con(otro), Ajena, QStringLiteral("no trae el comprobante enviado")},
+        {"another voucher's result, prefixed", Prefijada(con(otro)), Ajena, QStringLiteral("no trae el comprobante enviado")},
+        {"another voucher's result after the errors", con({}, otro), Ajena, QStringLiteral("no trae el comprobante enviado")},
+        {"another type's result",
+         con(QString(nuestro).replace(QStringLiteral("<CbteTipo>1<"), QStringLiteral("<CbteTipo>6<"))), Ajena,
+         QStringLiteral("tipo de comprobante")},
+        {"ours and another's", con(nuestro + otro), Ajena, QStringLiteral("valores distintos")},
+        {"two of ours", con(nuestro + nuestro), Ajena, QStringLiteral("nombra más de una vez número del comprobante")},
+        {"another operation's answer",
+         Consulta602().replace(QStringLiteral("FECompConsultar"), QStringLiteral("FECompUltimoAutorizado")), Ajena,
+         QStringLiteral("es de otra operación (FECompUltimoAutorizadoResponse)")},
+        {"ours", con(nuestro), Error, QStringLiteral("devolvió el error 602")},
+    };
+    int n = 300;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++n;
+        const QString respuesta = QString(c.respuesta).replace(QStringLiteral("125</"), QStringLiteral("%1</").arg(n));
+        servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(respuesta));
+        servidor.Fijar(QStringLiteral("FECAESolicitar"),
+                       Xml(Aprobacion(Detalle(n, QStringLiteral("A"), Cae(QStringLiteral("76501234567890"))))));
+        const bool ausente = c.veredicto == NoRegistrado;
+        // the query
+        ui().cajas.clear();
+        ClsCtacliWSFE r = Voucher(n);
+        r.Cai = QStringLiteral("VIEJO");
+        QString rechazo;
+        EXPECT_EQ(ConsultarComprobanteWSFEv1(7, r, &rechazo), ausente);
+        EXPECT_EQ(r.RegistradoEnAFIP, c.veredicto == Error);
+        if (ausente) {
+            EXPECT_EQ(r.Cai, QStringLiteral("VIEJO"));
+            EXPECT_TRUE(ui().cajas.empty());
+        } else {
+            EXPECT_TRUE(r.Cai.isEmpty());
+            EXPECT_TRUE(rechazo.contains(c.motivo)) << rechazo.toStdString();
+            EXPECT_FALSE(ui().cajas.empty());
+        }
+        if (c.veredicto == Ajena) {
+            EXPECT_TRUE(rechazo.startsWith(QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ")));
+            ASSERT_EQ(ui().cajas.size(), 1u);
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+            EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
+        }
+        // sent before: only a true absence sends it again, under its row
+        ui().cajas.clear();
+        ClsCtacliWSFE e = Voucher(n);
+        ASSERT_GT(InsertarAFIPWSFE(e, QStringLiteral("S")), 0);
+        const int enviadas = Cuenta("FECAESolicitar");
+        EXPECT_EQ(SolicitarCAEWSFEv1(e), ausente);
+        EXPECT_EQ(Cuenta("FECAESolicitar"), enviadas + (ausente ? 1 : 0));
+        EXPECT_EQ(e.Cai.isEmpty(), !ausente);
+        if (!ausente) {
+            EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), QStringLiteral("E"));
+            EXPECT_TRUE(Fila(QStringLiteral("DESCRIPCIONERROR")).contains(c.motivo));
+        }
+        // the registration check asks to register it without a CAE only when it is absent
+        ui().cajas.clear();
+        ui().respuestas = {Interfaz::vbNo};
+        ClsCtacliWSFE g = Voucher(n);
+        EXPECT_FALSE(ConsultarComprobanteAFIP(g));
+        bool pregunta = false;
+        for (const auto& caja : ui().cajas) pregunta = pregunta || caja.texto.contains(QStringLiteral("NO está registrado en la AFIP."));
+        EXPECT_EQ(pregunta, ausente);
+        // the plain check tells the same, and hands the answer back
+        ui().cajas.clear();
+        ClsCtacliWSFE v = Voucher(n);
+        ASSERT_TRUE(VerificarComprobanteAFIP(9, v));
+        EXPECT_TRUE(v.XMLRecibido.contains(QStringLiteral("Code>602</")));
+        pregunta = false;
+        bool ajena = false;
+        for (const auto& caja : ui().cajas) {
+            pregunta = pregunta || caja.texto.contains(QStringLiteral("NO está registrado en la AFIP."));
+            ajena = ajena || (caja.texto.contains(c.motivo) && caja.texto.contains(QStringLiteral("Error Nº: 91")));
+        }
+        EXPECT_EQ(pregunta, ausente);
+        EXPECT_EQ(ajena, c.veredicto == Ajena);
+        EXPECT_EQ(Titulos(), ausente || c.veredicto == Ajena ? QStringList{QStringLiteral("Consultar Comprobante en la AFIP")}
+                                                              : QStringList{});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Wsfe, ::testing::Values(Motor::Sqlite, Motor::Postgres),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
