@@ -660,6 +660,7 @@ bool Crear(Opciones o, QString* error)
     QString motivo;
     const auto falla = [&](bool baseHecha) {
         QString t = motivo;
+        if (!t.endsWith(QLatin1Char('.'))) t += QLatin1Char('.');
         if (obra) t += obra->Estado();
         obra.reset();
         const QStringList nombres = escritos.Nombres(), noRepuestos = escritos.Reponer();

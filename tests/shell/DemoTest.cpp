@@ -626,7 +626,9 @@ TEST(Demo, ADemoWithoutItsExternalDatabaseLeavesNoCompanyChanged)
     EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
     EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
     EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat"))) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(empresa + QStringLiteral("/TERC.db no se creó."))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede poner ") + empresa + QStringLiteral("/TERC.db en su lugar")))
+        << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(empresa + QStringLiteral("/Rivi12.db no se creó"))) << s.errores.toStdString();
 
     // the demo there, with data of its own; then its TERC.db is a folder again
     ASSERT_TRUE(QDir(empresa).removeRecursively());
