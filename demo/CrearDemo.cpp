@@ -1,10 +1,12 @@
 // rivi12-demo: creates the demo installation and company.
 //   rivi12-demo CARPETA [--empresa COD] [--usuario COD] [--esquema DIR] [--datos ARCHIVO.sql]...
 //               [--registro-maquina RUTA] [--registro-usuario RUTA]
-//               [--motor POSTGRESQL|MYSQL --servidor HOST [--puerto N] --base BASE --usuario-base USUARIO
-//                [--terceros DIR] [--datos-terceros ARCHIVO.sql]...]
-//     On a server the password comes from RIVI12_DEMO_PASSWORD (never the
-//     command line); the database must exist and be empty.
+//               [--terceros DIR] [--datos-terceros ARCHIVO.sql]...
+//               [--motor POSTGRESQL|MYSQL --servidor HOST [--puerto N] --base BASE --usuario-base USUARIO]
+//     --terceros builds the external database (TERC.db beside the company
+//     file on SQLite). On a server the password comes from
+//     RIVI12_DEMO_PASSWORD (never the command line); the database must
+//     exist and be empty.
 //   rivi12-demo --clave
 //     Prints the scrambled form (PWD of Kel2Base.ini) of the password read
 //     from the first line of standard input.
@@ -58,8 +60,9 @@ int main(int argc, char** argv)
     o.Usuarios.clear();
     const char* uso = "uso: rivi12-demo CARPETA [--empresa COD] [--usuario COD] [--esquema DIR] [--datos ARCHIVO.sql]...\n"
                       "                   [--registro-maquina RUTA] [--registro-usuario RUTA]\n"
-                      "                   [--motor POSTGRESQL|MYSQL --servidor HOST [--puerto N] --base BASE --usuario-base USUARIO\n"
-                      "                    [--terceros DIR] [--datos-terceros ARCHIVO.sql]...]   (clave: RIVI12_DEMO_PASSWORD)\n"
+                      "                   [--terceros DIR] [--datos-terceros ARCHIVO.sql]...\n"
+                      "                   [--motor POSTGRESQL|MYSQL --servidor HOST [--puerto N] --base BASE --usuario-base USUARIO]\n"
+                      "                   (clave: RIVI12_DEMO_PASSWORD)\n"
                       "   o: rivi12-demo --clave < archivo-con-la-clave\n";
     const auto mal = [&](const QString& a, const char* motivo) {
         std::fprintf(stderr, "rivi12-demo: %s: %s\n%s", qUtf8Printable(a), motivo, uso);

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <functional>
 #include <optional>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -204,10 +205,22 @@ bool ControlarServidor(QSqlDatabase& db, const Opciones& o, ObraMysql* obra, QSt
         return false;
     };
     if (postgres) {
-        if (!db.tables().isEmpty())
-            return falla(QStringLiteral("La base ") + o.BaseServidor
-                         + QStringLiteral(" del servidor ya tiene tablas: la empresa se crea en una base vacía (bórrela y créela de nuevo)."));
         QSqlQuery q(db);
+        // Any relation a script's CREATE could meet, not only tables: a
+        // sequence or view of someone else's counts too.
+        if (!q.exec(QStringLiteral("SELECT CASE c.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE' "
+                                   "WHEN 'f' THEN 'FOREIGN TABLE' ELSE 'TABLE' END || ' ' || n.nspname || '.' || c.relname "
+                                   "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'S', 'f') AND n.nspname <> 'information_schema' "
+                                   "AND n.nspname NOT LIKE 'pg\\_%' ORDER BY 1 LIMIT 4")))
+            return falla(QStringLiteral("No se pueden leer los objetos de la base ") + o.BaseServidor + QStringLiteral(": ")
+                         + q.lastError().text());
+        QStringList objetos;
+        while (q.next()) objetos << q.value(0).toString();
+        if (!objetos.isEmpty())
+            return falla(QStringLiteral("La base ") + o.BaseServidor + QStringLiteral(" del servidor ya tiene tablas u otros objetos (")
+                         + QStringList(objetos.mid(0, 3)).join(QStringLiteral(", ")) + (objetos.size() > 3 ? QStringLiteral(", ...") : QString())
+                         + QStringLiteral("): la empresa se crea en una base vacía (bórrela y créela de nuevo)."));
         if (!q.exec(QStringLiteral("SELECT has_database_privilege(current_database(), 'CREATE'), "
                                    "has_schema_privilege('public', 'CREATE'), pg_get_userbyid(datdba), current_user "
                                    "FROM pg_database WHERE datname = current_database()"))
@@ -402,11 +415,172 @@ bool CrearBaseServidor(const Opciones& o, QString* error, QString* version)
     return ok;
 }
 
-bool CrearBase(const Opciones& o, QString* error, QString* version = nullptr)
+// A SQLite company is built whole or not at all: its files are made in a
+// work folder beside their places (on their file system) and take those
+// places together, by renames, only once every other step went well.
+class ObraSqlite {
+public:
+    explicit ObraSqlite(const QString& carpeta)
+        : carpeta_(ConBarra(carpeta)), obra_(carpeta_ + QStringLiteral(".rivi12.obra-XXXXXX"))
+    {
+    }
+
+    // Builds the file nombre of the folder in the work folder; false with the reason in *motivo.
+    bool Construir(const QString& nombre, const std::function<bool(QSqlDatabase&, QString*)>& construir, QString* motivo)
+    {
+        principales_ << nombre;
+        habia_ << QFileInfo::exists(carpeta_ + nombre);
+        if (!obra_.isValid()) {
+            *motivo = QStringLiteral("No se puede crear una carpeta de trabajo junto a ") + carpeta_ + nombre + QStringLiteral(": ")
+                      + obra_.errorString() + QLatin1Char('.');
+            return false;
+        }
+        const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
+        bool ok = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
+            db.setDatabaseName(obra_.filePath(nombre));
+            if (!db.open()) *motivo = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
+            else ok = construir(db, motivo);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(conexion);
+        return ok;
+    }
+
+    // What became of the databases while none took its place.
+    QString Estado() const
+    {
+        QStringList t;
+        for (qsizetype i = 0; i < principales_.size(); ++i)
+            t << carpeta_ + principales_[i] + (habia_[i] ? QStringLiteral(" quedó como estaba") : QStringLiteral(" no se creó"));
+        return QStringLiteral(" No quedó ninguna base a medio hacer: ") + t.join(QStringLiteral("; ")) + QLatin1Char('.');
+    }
+
+    // Every file built takes its place, or none does; false with the reason in *motivo.
+    bool Poner(QString* motivo)
+    {
+        // the files kept apart first, the company's own last; never an old log beside a new file
+        QStringList archivos = QDir(obra_.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& p : principales_) archivos.removeAll(p);
+        for (qsizetype i = principales_.size() - 1; i >= 0; --i) archivos << principales_[i];
+        // What is replaced is kept aside (a second link, in the work folder)
+        // until every file is in place: a rename that fails puts it all back,
+        // the old file's log included, which may hold committed work.
+        QList<QPair<QString, QString>> apartados;
+        QStringList nuevos;
+        const auto reponer = [&] {
+            for (const QString& nuevo : nuevos) QFile::remove(nuevo);
+            for (const auto& [aparte, lugar] : apartados)
+                std::rename(QFile::encodeName(aparte).constData(), QFile::encodeName(lugar).constData());
+        };
+        int n = 0;
+        for (const QString& a : archivos) {
+            if (a.endsWith(QLatin1String("-wal")) || a.endsWith(QLatin1String("-shm")) || a.endsWith(QLatin1String("-journal"))) continue;
+            const QString lugar = carpeta_ + a;
+            const bool nuevo = !QFileInfo::exists(lugar);
+            for (const QString& viejo : {lugar, lugar + QStringLiteral("-wal"), lugar + QStringLiteral("-shm"), lugar + QStringLiteral("-journal")}) {
+                if (!QFileInfo(viejo).isFile()) continue;
+                const QString aparte = obra_.filePath(QStringLiteral(".viejo-%1").arg(++n));
+                if (::link(QFile::encodeName(viejo).constData(), QFile::encodeName(aparte).constData()) != 0) {
+                    *motivo = QStringLiteral("No se puede apartar ") + viejo + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))
+                              + QLatin1Char('.');
+                    reponer();
+                    return false;
+                }
+                apartados.append({aparte, viejo});
+                if (viejo != lugar) QFile::remove(viejo);
+            }
+            if (std::rename(QFile::encodeName(obra_.filePath(a)).constData(), QFile::encodeName(lugar).constData()) != 0) {
+                *motivo = QStringLiteral("No se puede poner ") + lugar + QStringLiteral(" en su lugar: ")
+                          + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.');
+                reponer();
+                return false;
+            }
+            if (nuevo) nuevos << lugar;
+        }
+        return true;
+    }
+
+private:
+    QString carpeta_;
+    QTemporaryDir obra_;
+    QStringList principales_;
+    QList<bool> habia_;
+};
+
+// The files a creation writes in place (a link stays a link), each with what
+// it held before: a creation that fails puts them back.
+class Escritos {
+public:
+    // Remembers what ruta holds before it is written; false, with the reason
+    // in *error, when a file there cannot be read whole.
+    bool Antes(const QString& ruta, QString* error)
+    {
+        const QFileInfo i(ruta);
+        Archivo a{ruta, i.exists() || i.isSymLink(), i.isFile(), {}, i.permissions()};
+        if (a.regular) {
+            QFile f(ruta);
+            if (!f.open(QIODevice::ReadOnly) || (a.bytes = f.readAll()).size() != f.size()) {
+                if (error) *error = QStringLiteral("No se puede leer ") + ruta + QStringLiteral(": ") + f.errorString();
+                return false;
+            }
+        }
+        archivos_ << a;
+        return true;
+    }
+
+    // Puts every file back as it was (one that was not there goes); the
+    // names of those it could not put back.
+    QStringList Reponer()
+    {
+        QStringList no;
+        for (qsizetype i = archivos_.size() - 1; i >= 0; --i) {
+            const Archivo& a = archivos_[i];
+            if (!a.habia) {
+                if (QFileInfo(a.ruta).isFile() && !QFile::remove(a.ruta)) no << a.ruta;
+            } else if (a.regular) {
+                QFile f(a.ruta);
+                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(a.bytes) != a.bytes.size() || !f.flush()
+                    || !f.setPermissions(a.permisos))
+                    no << a.ruta;
+            }
+        }
+        return no;
+    }
+
+    // The names of the files remembered, for a message.
+    QStringList Nombres() const
+    {
+        QStringList n;
+        for (const Archivo& a : archivos_) n << QFileInfo(a.ruta).fileName();
+        return n;
+    }
+
+private:
+    struct Archivo {
+        QString ruta;
+        bool habia, regular;
+        QByteArray bytes;
+        QFileDevice::Permissions permisos;
+    };
+    QList<Archivo> archivos_;
+};
+
+// The company's databases on SQLite, built in the work folder: the company
+// file and, with its scripts, the external database TERC.db.
+bool ConstruirBasesSqlite(ObraSqlite& obra, const Opciones& o, QString* motivo)
 {
-    if (EsServidor(o)) return CrearBaseServidor(o, error, version);
-    return ConstruirSqlite(o.CarpetaEmpresa + o.ArchivoBase,
-                           [&](QSqlDatabase& db, QString* motivo) { return EjecutarScripts(db, o, motivo); }, error);
+    if (!obra.Construir(o.ArchivoBase, [&](QSqlDatabase& db, QString* m) { return EjecutarScripts(db, o, m); }, motivo)) return false;
+    if (o.CarpetaEsquemaTerceros.isEmpty()) return true;
+    return obra.Construir(PrefijoTerceros(o) + QStringLiteral("db"),
+                          [&](QSqlDatabase& db, QString* m) {
+                              bool ok = db.transaction() && EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, m);
+                              for (const QString& s : o.ScriptsTerceros)
+                                  if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, m);
+                              return ok && db.commit();
+                          },
+                          motivo);
 }
 
 bool CrearUsuarios(const Opciones& o, QString* error)
@@ -434,74 +608,11 @@ bool CrearUsuarios(const Opciones& o, QString* error)
 
 } // namespace
 
-bool ConstruirSqlite(const QString& archivo, const std::function<bool(QSqlDatabase&, QString*)>& construir, QString* error)
-{
-    const QFileInfo destino(archivo);
-    const bool habia = destino.exists();
-    auto falla = [&](const QString& motivo) {
-        if (error)
-            *error = motivo + QStringLiteral(" No quedó ninguna base a medio hacer: ") + destino.absoluteFilePath()
-                     + (habia ? QStringLiteral(" quedó como estaba.") : QStringLiteral(" no se creó."));
-        return false;
-    };
-    // a folder beside the file, on its file system, so that the finished
-    // files take their places by a rename
-    QTemporaryDir obra(destino.absolutePath() + QStringLiteral("/.") + destino.fileName() + QStringLiteral(".obra-XXXXXX"));
-    if (!obra.isValid()) return falla(QStringLiteral("No se puede crear una carpeta de trabajo junto a ") + archivo + QStringLiteral(": ") + obra.errorString() + QLatin1Char('.'));
-    const QString nuevo = obra.filePath(destino.fileName());
-    const QString nombre = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
-    QString motivo;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
-        db.setDatabaseName(nuevo);
-        if (!db.open()) motivo = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
-        else ok = construir(db, &motivo);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(nombre);
-    if (!ok) return falla(motivo);
-    // the files kept apart first, the main one last; never an old log beside a new file
-    QStringList archivos = QDir(obra.path()).entryList(QDir::Files | QDir::Hidden);
-    archivos.removeAll(destino.fileName());
-    archivos << destino.fileName();
-    // What is replaced is kept aside (a second link, in the work folder)
-    // until every file is in place: a rename that fails puts it all back,
-    // the old file's log included, which may hold committed work.
-    QList<QPair<QString, QString>> apartados;
-    QStringList nuevos;
-    const auto reponer = [&] {
-        for (const QString& nuevo : nuevos) QFile::remove(nuevo);
-        for (const auto& [aparte, lugar] : apartados) std::rename(QFile::encodeName(aparte).constData(), QFile::encodeName(lugar).constData());
-    };
-    int n = 0;
-    for (const QString& a : archivos) {
-        if (a.endsWith(QLatin1String("-wal")) || a.endsWith(QLatin1String("-shm")) || a.endsWith(QLatin1String("-journal"))) continue;
-        const QString lugar = destino.absolutePath() + QLatin1Char('/') + a;
-        const bool nuevo = !QFileInfo::exists(lugar);
-        for (const QString& viejo : {lugar, lugar + QStringLiteral("-wal"), lugar + QStringLiteral("-shm"), lugar + QStringLiteral("-journal")}) {
-            if (!QFileInfo(viejo).isFile()) continue;
-            const QString aparte = obra.filePath(QStringLiteral(".viejo-%1").arg(++n));
-            if (::link(QFile::encodeName(viejo).constData(), QFile::encodeName(aparte).constData()) != 0) {
-                reponer();
-                return falla(QStringLiteral("No se puede apartar ") + viejo + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.'));
-            }
-            apartados.append({aparte, viejo});
-            if (viejo != lugar) QFile::remove(viejo);
-        }
-        if (std::rename(QFile::encodeName(obra.filePath(a)).constData(), QFile::encodeName(lugar).constData()) != 0) {
-            const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
-            reponer();
-            return falla(QStringLiteral("No se puede poner ") + lugar + QStringLiteral(" en su lugar: ") + motivo + QLatin1Char('.'));
-        }
-        if (nuevo) nuevos << lugar;
-    }
-    return true;
-}
-
 QString PrefijoTerceros(const Opciones& o)
 {
-    if (!EsServidor(o) || o.CarpetaEsquemaTerceros.isEmpty()) return {};
+    if (o.CarpetaEsquemaTerceros.isEmpty()) return {};
+    // on SQLite the file TERC.db of the company folder, attached under that name
+    if (!EsServidor(o)) return QStringLiteral("TERC.");
     return o.Motor == QLatin1String("POSTGRESQL") ? QStringLiteral("terc.") : o.BaseServidor + QStringLiteral("_terc.");
 }
 
@@ -535,31 +646,50 @@ bool Crear(Opciones o, QString* error)
     o.CarpetaInstalacion = ConBarra(o.CarpetaInstalacion);
     if (o.CarpetaEmpresa.isEmpty()) o.CarpetaEmpresa = o.CarpetaInstalacion + o.CodigoEmpresa + QLatin1Char('/');
     o.CarpetaEmpresa = ConBarra(o.CarpetaEmpresa);
-    // folders this run makes go again when the database cannot be built
+    // folders this run makes go again when the company is not made
     const bool habiaInstalacion = QFileInfo::exists(o.CarpetaInstalacion), habiaEmpresa = QFileInfo::exists(o.CarpetaEmpresa);
     if (!QDir().mkpath(o.CarpetaEmpresa)) {
         if (error) *error = QStringLiteral("No se puede crear ") + o.CarpetaEmpresa;
         return false;
     }
-    if (!CrearBase(o, error, &o.VersionBase)) {
+    // On SQLite the databases wait in their work folder until every other
+    // step went well: a failure at any step leaves an earlier company's files
+    // as they were.
+    std::optional<ObraSqlite> obra;
+    Escritos escritos;
+    QString motivo;
+    const auto falla = [&](bool baseHecha) {
+        QString t = motivo;
+        if (!t.endsWith(QLatin1Char('.'))) t += QLatin1Char('.');
+        if (obra) t += obra->Estado();
+        obra.reset();
+        const QStringList nombres = escritos.Nombres(), noRepuestos = escritos.Reponer();
+        if (baseHecha) {
+            const QString terc = o.Motor == QLatin1String("MYSQL") ? PrefijoTerceros(o).chopped(1) : QString();
+            t += QStringLiteral(" La base ") + o.BaseServidor + (terc.isEmpty() ? QString() : QStringLiteral(" (y ") + terc + QLatin1Char(')'))
+                 + QStringLiteral(" del servidor quedó con las tablas de la empresa: bórrela antes de crearla de nuevo.");
+        }
+        if (!noRepuestos.isEmpty())
+            t += QStringLiteral(" No se pudo volver a dejar como estaba: ") + noRepuestos.join(QStringLiteral(", "))
+                 + QStringLiteral("; la empresa no quedó completa: créela de nuevo.");
+        else if (!nombres.isEmpty())
+            t += QLatin1Char(' ') + nombres.join(QStringLiteral(", "))
+                 + (nombres.size() > 1 ? QStringLiteral(" quedaron como estaban.") : QStringLiteral(" quedó como estaba."));
         if (!habiaEmpresa) QDir().rmdir(o.CarpetaEmpresa);
         if (!habiaInstalacion) QDir().rmdir(o.CarpetaInstalacion);
-        return false;
-    }
-    // From here the database holds the company: a later failure says what stays.
-    auto queda = [&] {
-        if (error && !EsServidor(o))
-            *error += QStringLiteral(" La base ") + o.CarpetaEmpresa + o.ArchivoBase
-                      + QStringLiteral(" quedó hecha, pero la empresa no quedó completa: créela de nuevo.");
-        if (error && EsServidor(o)) {
-            const QString terc = o.Motor == QLatin1String("MYSQL") ? PrefijoTerceros(o).chopped(1) : QString();
-            *error += QStringLiteral(" La base ") + o.BaseServidor
-                      + (terc.isEmpty() ? QString() : QStringLiteral(" (y ") + terc + QLatin1Char(')'))
-                      + QStringLiteral(" del servidor quedó con las tablas de la empresa: bórrela antes de crearla de nuevo.");
-        }
+        if (error) *error = t;
         return false;
     };
-    if (!Escribir(o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini"), TextoKel2Base(o), error, kSoloGrupo)) return queda();
+    if (EsServidor(o)) {
+        if (!CrearBaseServidor(o, &motivo, &o.VersionBase)) return falla(false);
+    } else {
+        obra.emplace(o.CarpetaEmpresa);
+        if (!ConstruirBasesSqlite(*obra, o, &motivo)) return falla(false);
+    }
+    // From here a server's database holds the company: a later failure says so.
+    const bool servidor = EsServidor(o);
+    const QString ini = o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini");
+    if (!escritos.Antes(ini, &motivo) || !Escribir(ini, TextoKel2Base(o), &motivo, kSoloGrupo)) return falla(servidor);
 
     // The registry: installation folder and default company and user.
     if (o.RegistroMaquina.isEmpty()) o.RegistroMaquina = o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini");
@@ -571,8 +701,8 @@ bool Crear(Opciones o, QString* error)
     if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
     Registry::GrabaValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio"), o.CarpetaInstalacion);
     if (Registry::LeerValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio")) != o.CarpetaInstalacion) {
-        if (error) *error = QStringLiteral("No se puede escribir el registro en ") + o.RegistroMaquina;
-        return queda();
+        motivo = QStringLiteral("No se puede escribir el registro en ") + o.RegistroMaquina;
+        return falla(servidor);
     }
     // This terminal has the PDF logical printer "P" enabled.
     const QString impresoras = QStringLiteral("Impresoras\\") + o.CodigoEmpresa;
@@ -583,11 +713,14 @@ bool Crear(Opciones o, QString* error)
         Registry::GrabaValor(clave, QStringLiteral("Nombre"), QStringLiteral("Rivi12 PDF"));
         Registry::GrabaValor(clave, QStringLiteral("PDFAutomatico"), QStringLiteral("S"));
     }
-    // The companies list names the company only once it is whole: a failed
-    // creation leaves an earlier company as it was, and none half made.
-    const QString empresas = o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat");
-    return (CrearUsuarios(o, error) && Escribir(empresas, ListaEmpresas(empresas, o.CodigoEmpresa, o.CarpetaEmpresa), error))
-           || queda();
+    const QString usuarios = o.CarpetaEmpresa + QStringLiteral("Kel2Pas.dat"), empresas = o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat");
+    if (!escritos.Antes(usuarios, &motivo) || !CrearUsuarios(o, &motivo)) return falla(servidor);
+    // the companies list names the company only once it is whole
+    const QString lista = ListaEmpresas(empresas, o.CodigoEmpresa, o.CarpetaEmpresa);
+    if (!escritos.Antes(empresas, &motivo) || !Escribir(empresas, lista, &motivo)) return falla(servidor);
+    // the databases last, all or none
+    if (obra && !obra->Poner(&motivo)) return falla(false);
+    return true;
 }
 
 } // namespace Instalacion

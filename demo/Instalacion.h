@@ -5,9 +5,6 @@
 // the tests use it.
 #include <QString>
 #include <QStringList>
-#include <functional>
-
-class QSqlDatabase;
 
 namespace Instalacion {
 
@@ -31,9 +28,10 @@ struct Opciones {
     // Folder of the schema scripts, and data scripts run after them.
     QString CarpetaEsquema;
     QStringList ScriptsDatos;
-    // Server engines: the external database of the TERCEROS prefix, built
-    // from these scripts (a schema "terc" on PostgreSQL, the database
-    // BaseServidor + "_terc" on MariaDB); none when CarpetaEsquemaTerceros is empty.
+    // The external database of the TERCEROS prefix, built from these scripts
+    // (the file TERC.db of the company folder on SQLite, a schema "terc" on
+    // PostgreSQL, the database BaseServidor + "_terc" on MariaDB); none when
+    // CarpetaEsquemaTerceros is empty.
     QString CarpetaEsquemaTerceros;
     QStringList ScriptsTerceros;
     // Registry hive files; empty = CarpetaInstalacion + "registro/maquina.ini"
@@ -44,19 +42,14 @@ struct Opciones {
 // The settings file text for the options (DATABASE section).
 QString TextoKel2Base(const Opciones& o);
 
-// The TERCEROS prefix of a server company's external database, with its
-// final "."; empty on SQLite or without CarpetaEsquemaTerceros.
+// The TERCEROS prefix of the company's external database, with its final
+// "."; empty without CarpetaEsquemaTerceros.
 QString PrefijoTerceros(const Opciones& o);
 
-// Creates everything; false with a reason in *error.
+// Creates everything; false with a reason in *error. On SQLite the
+// databases take their places last, so that a failure at any step leaves an
+// earlier company's files as they were.
 bool Crear(Opciones o, QString* error = nullptr);
-
-// Builds a SQLite file whole or not at all: construir runs on a new file in
-// a temporary folder beside archivo, and only when it succeeds does that
-// file (and the files kept apart beside it) take archivo's place. False with
-// the reason in *error, which says that archivo was left as it was, or not made.
-bool ConstruirSqlite(const QString& archivo, const std::function<bool(QSqlDatabase&, QString*)>& construir,
-                     QString* error = nullptr);
 
 // Folder of a path with a trailing "/".
 QString ConBarra(const QString& carpeta);

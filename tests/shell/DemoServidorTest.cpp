@@ -273,6 +273,17 @@ Corrida Constructor(const QString& carpeta, const QStringList& servidor, const Q
     return c;
 }
 
+// The builder's options for a database of the test server, reached as usuario.
+QStringList OpcionesServidor(bool mysql, const QString& base, const QString& usuario)
+{
+    const auto valor = [mysql](const char* c) {
+        return mysql ? Soporte::ValorMysql(QLatin1String(c)) : Soporte::ValorPostgres(QLatin1String(c));
+    };
+    return {QStringLiteral("--motor"), mysql ? QStringLiteral("MYSQL") : QStringLiteral("POSTGRESQL"), QStringLiteral("--servidor"),
+            valor("host"), QStringLiteral("--puerto"), valor("port"), QStringLiteral("--base"), base, QStringLiteral("--usuario-base"),
+            usuario};
+}
+
 } // namespace
 
 // A server company is never left half made: what the company needs is
@@ -300,10 +311,7 @@ TEST_P(DemoServidor, ACompanyIsBuiltWholeOrNotAtAll)
         Administrar(mysql, admin, {mysql ? QStringLiteral("DROP USER '%1'@'%'").arg(usuario) : QStringLiteral("DROP ROLE %1").arg(usuario)});
     });
     ASSERT_TRUE(creado);
-    const QStringList servidor = {QStringLiteral("--motor"), mysql ? QStringLiteral("MYSQL") : QStringLiteral("POSTGRESQL"),
-                                  QStringLiteral("--servidor"), mysql ? Soporte::ValorMysql(QStringLiteral("host")) : Soporte::ValorPostgres(QStringLiteral("host")),
-                                  QStringLiteral("--puerto"), mysql ? Soporte::ValorMysql(QStringLiteral("port")) : Soporte::ValorPostgres(QStringLiteral("port")),
-                                  QStringLiteral("--base"), base, QStringLiteral("--usuario-base"), usuario};
+    const QStringList servidor = OpcionesServidor(mysql, base, usuario);
     const QString tablas = mysql ? QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema IN ('%1', '%2')").arg(base, terc)
                                  : QStringLiteral("SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                                   "WHERE n.nspname NOT IN ('pg_catalog', 'information_schema', 'pg_toast') AND c.relkind IN ('r', 'S', 'v')");
@@ -368,6 +376,62 @@ TEST_P(DemoServidor, ACompanyIsBuiltWholeOrNotAtAll)
     EXPECT_GT(Contar(mysql, enBase, tablas), 90);
 }
 
+// PostgreSQL builds into an empty database only: a view, a sequence or a
+// materialized view of someone else's makes it not empty, as a table does,
+// and the refusal names it before anything is written.
+TEST(DemoServidorPostgres, ADatabaseHoldingAnyRelationIsRefused)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sufijo = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString usuario = QStringLiteral("rivi_llena_") + sufijo, clave = QStringLiteral("Cl4ve-") + sufijo;
+    const QString base = Soporte::CrearBasePostgres(QStringLiteral("llena"));
+    ASSERT_FALSE(base.isEmpty());
+    const bool creado = Administrar(false, QStringLiteral("postgres"),
+                                    {QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(usuario, clave),
+                                     QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(base, usuario)});
+    auto baja = qScopeGuard([&] {
+        Soporte::BorrarBaseServidor(QStringLiteral("postgresql"), base);
+        Administrar(false, QStringLiteral("postgres"), {QStringLiteral("DROP ROLE %1").arg(usuario)});
+    });
+    ASSERT_TRUE(creado);
+    const QStringList servidor = OpcionesServidor(false, base, usuario);
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QString relaciones = QStringLiteral("SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                              "WHERE n.nspname = 'public' AND c.relkind IN ('r', 'S', 'v', 'm')");
+    struct Caso {
+        const char* crear;
+        const char* quitar;
+        const char* dice;
+    } casos[] = {
+        {"CREATE VIEW vista_ajena AS SELECT 1 AS x", "DROP VIEW vista_ajena", "(VIEW public.vista_ajena)"},
+        {"CREATE SEQUENCE secuencia_ajena", "DROP SEQUENCE secuencia_ajena", "(SEQUENCE public.secuencia_ajena)"},
+        {"CREATE MATERIALIZED VIEW resumen_ajeno AS SELECT 1 AS x", "DROP MATERIALIZED VIEW resumen_ajeno",
+         "(MATERIALIZED VIEW public.resumen_ajeno)"},
+        // one a script makes: refused before, not by the script's failure
+        {"CREATE SEQUENCE control_control", "DROP SEQUENCE control_control", "(SEQUENCE public.control_control)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.crear);
+        ASSERT_TRUE(Administrar(false, base, {QLatin1String(c.crear)}));
+        const Corrida r = Constructor(carpeta, servidor, clave);
+        EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("La base %1 del servidor ya tiene tablas u otros objetos %2: la empresa se crea en una base vacía")
+                                          .arg(base, QLatin1String(c.dice))))
+            << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("No se escribió nada en el servidor."))) << r.salida.toStdString();
+        EXPECT_EQ(Contar(false, base, relaciones), 1) << "only the object of someone else's";
+        EXPECT_EQ(Contar(false, base, QStringLiteral("SELECT COUNT(*) FROM pg_namespace WHERE nspname = 'terc'")), 0);
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
+        ASSERT_TRUE(Administrar(false, base, {QLatin1String(c.quitar)}));
+    }
+    // emptied, the same command builds the company
+    const Corrida r = Constructor(carpeta, servidor, clave);
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_GT(Contar(false, base, relaciones), 90);
+}
+
 // MariaDB writes each table at once, so a build there must touch only what it
 // made: a database holding anything (a view of the administrator's, one named
 // like a company table) is refused, both databases named at once; every right
@@ -393,10 +457,7 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
         Administrar(true, QString(), {QStringLiteral("DROP DATABASE IF EXISTS ") + terc, QStringLiteral("DROP USER ") + quien});
     });
     ASSERT_TRUE(creado);
-    const QStringList servidor = {QStringLiteral("--motor"), QStringLiteral("MYSQL"), QStringLiteral("--servidor"),
-                                  Soporte::ValorMysql(QStringLiteral("host")), QStringLiteral("--puerto"),
-                                  Soporte::ValorMysql(QStringLiteral("port")), QStringLiteral("--base"), base,
-                                  QStringLiteral("--usuario-base"), usuario};
+    const QStringList servidor = OpcionesServidor(true, base, usuario);
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
     // what a database holds, as the administrator sees it
     const auto objetos = [&](const QString& b) {

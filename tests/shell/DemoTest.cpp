@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -171,13 +172,10 @@ TEST(Demo, HeadlessRunShowsTheAnswerItGives)
                       {carpeta, QStringLiteral("--esquema"), fuentes + QStringLiteral("/db"), QStringLiteral("--datos"),
                        fuentes + QStringLiteral("/demo/datos.sql"), QStringLiteral("--datos"),
                        fuentes + QStringLiteral("/demo/lote.sql"), QStringLiteral("--registro-maquina"),
-                       maquina, QStringLiteral("--registro-usuario"), usuario},
+                       maquina, QStringLiteral("--registro-usuario"), usuario, QStringLiteral("--terceros"),
+                       fuentes + QStringLiteral("/db/terceros"), QStringLiteral("--datos-terceros"),
+                       fuentes + QStringLiteral("/demo/terceros.sql")},
                       dir.path(), variables);
-    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
-    s = Correr(QStringLiteral(RIVI12_DEMO_LOTE),
-               {carpeta + QStringLiteral("/DEMO"), fuentes + QStringLiteral("/db/terceros"),
-                fuentes + QStringLiteral("/demo/terceros.sql")},
-               dir.path(), variables);
     ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
     // The settings file is the owner's and the group's only.
     EXPECT_EQ(QFileInfo(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")).permissions(),
@@ -426,6 +424,53 @@ TEST(Demo, ARelativeDemoFolderIsTheCallersFolder)
     }
 }
 
+namespace {
+
+// rivi12-demo on a SQLite installation folder, run from cwd: the schema of
+// db/, the registry files inside the folder, and the options given.
+Salida CrearSqlite(const QString& carpeta, const QString& cwd, const QStringList& opciones = {})
+{
+    return Correr(QStringLiteral(RIVI12_DEMO),
+                  QStringList{carpeta, QStringLiteral("--esquema"), QStringLiteral(RIVI_SOURCE_DIR "/db"), QStringLiteral("--registro-maquina"),
+                              carpeta + QStringLiteral("/registro/maquina.ini"), QStringLiteral("--registro-usuario"),
+                              carpeta + QStringLiteral("/registro/usuario.ini")}
+                      + opciones,
+                  cwd);
+}
+
+// The external database's options, with its data scripts.
+QStringList Terceros(const QStringList& datos)
+{
+    QStringList a = {QStringLiteral("--terceros"), QStringLiteral(RIVI_SOURCE_DIR "/db/terceros")};
+    for (const QString& d : datos) a << QStringLiteral("--datos-terceros") << d;
+    return a;
+}
+
+// One statement on a SQLite file, as another program would write it.
+void EnArchivo(const QString& archivo, const QString& sentencia)
+{
+    const QString nombre = QStringLiteral("demo-archivo");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        db.setDatabaseName(archivo);
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(sentencia)) << sentencia.toStdString();
+    }
+    QSqlDatabase::removeDatabase(nombre);
+}
+
+// Each file of a folder (hidden ones too) with its bytes: a link by its target.
+QMap<QString, QByteArray> Contenido(const QString& carpeta)
+{
+    QMap<QString, QByteArray> c;
+    for (const QFileInfo& i : QDir(carpeta).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        c[i.fileName()] = i.isSymLink() ? "-> " + QFile::encodeName(i.symLinkTarget()) : i.isFile() ? Soporte::LeerBytes(i.filePath()) : "<dir>";
+    return c;
+}
+
+} // namespace
+
 // A SQLite build that fails leaves no half-made file: the company's and the
 // external database are built beside their places and take them only whole;
 // an earlier file stays as it was, and the message says which.
@@ -436,23 +481,13 @@ TEST(Demo, AFailedSqliteBuildLeavesNoHalfMadeFile)
     const QString mala = dir.filePath(QStringLiteral("mala.sql"));
     Soporte::EscribirBytes(mala, "INSERT INTO NO_EXISTE VALUES (1);\n");
     const QString base = carpeta + QStringLiteral("/DEMO/Rivi12.db"), terc = carpeta + QStringLiteral("/DEMO/TERC.db");
-    const auto crear = [&](const QStringList& datos) {
-        QStringList a = {carpeta, QStringLiteral("--esquema"), fuentes + QStringLiteral("/db"), QStringLiteral("--registro-maquina"),
-                         carpeta + QStringLiteral("/registro/maquina.ini"), QStringLiteral("--registro-usuario"),
-                         carpeta + QStringLiteral("/registro/usuario.ini")};
-        for (const QString& d : datos) a << QStringLiteral("--datos") << d;
-        return Correr(QStringLiteral(RIVI12_DEMO), a, dir.path());
-    };
-    const auto lote = [&](const QString& datos) {
-        return Correr(QStringLiteral(RIVI12_DEMO_LOTE), {carpeta + QStringLiteral("/DEMO"), fuentes + QStringLiteral("/db/terceros"), datos},
-                      dir.path());
-    };
+    const QString datos = fuentes + QStringLiteral("/demo/datos.sql"), datosTerc = fuentes + QStringLiteral("/demo/terceros.sql");
     // what is beside the company's files besides them: nothing
     const auto restos = [&] {
         return QDir(carpeta + QStringLiteral("/DEMO")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     };
 
-    Salida s = crear({fuentes + QStringLiteral("/demo/datos.sql"), mala});
+    Salida s = CrearSqlite(carpeta, dir.path(), {QStringLiteral("--datos"), datos, QStringLiteral("--datos"), mala});
     EXPECT_EQ(s.codigo, 1);
     EXPECT_TRUE(s.errores.contains(QStringLiteral("No quedó ninguna base a medio hacer: ") + base + QStringLiteral(" no se creó.")))
         << s.errores.toStdString();
@@ -464,23 +499,24 @@ TEST(Demo, AFailedSqliteBuildLeavesNoHalfMadeFile)
     EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Rivi12.afipws.db")));
     EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO"))) << restos().join(QLatin1Char(' ')).toStdString();
 
-    s = crear({fuentes + QStringLiteral("/demo/datos.sql")});
-    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
-    s = lote(fuentes + QStringLiteral("/demo/terceros.sql"));
+    s = CrearSqlite(carpeta, dir.path(), QStringList{QStringLiteral("--datos"), datos} + Terceros({datosTerc}));
     ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
     const QStringList antes = restos();
     const QByteArray bytes = Soporte::LeerBytes(base), bytesTerc = Soporte::LeerBytes(terc);
     ASSERT_GT(bytes.size(), 100000);
     ASSERT_GT(bytesTerc.size(), 10000);
 
-    s = crear({fuentes + QStringLiteral("/demo/datos.sql"), mala});
+    s = CrearSqlite(carpeta, dir.path(), QStringList{QStringLiteral("--datos"), datos, QStringLiteral("--datos"), mala} + Terceros({datosTerc}));
     EXPECT_EQ(s.codigo, 1);
     EXPECT_TRUE(s.errores.contains(QStringLiteral("No quedó ninguna base a medio hacer: ") + base + QStringLiteral(" quedó como estaba.")))
         << s.errores.toStdString();
     EXPECT_EQ(Soporte::LeerBytes(base), bytes);
-    s = lote(mala);
+    // the external database's scripts fail: the company file, built already, does not take its place either
+    s = CrearSqlite(carpeta, dir.path(), QStringList{QStringLiteral("--datos"), datos} + Terceros({mala}));
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_TRUE(s.errores.contains(terc + QStringLiteral(" quedó como estaba."))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(base + QStringLiteral(" quedó como estaba; ") + terc + QStringLiteral(" quedó como estaba.")))
+        << s.errores.toStdString();
+    EXPECT_EQ(Soporte::LeerBytes(base), bytes);
     EXPECT_EQ(Soporte::LeerBytes(terc), bytesTerc);
     EXPECT_EQ(restos(), antes);
 }
@@ -495,66 +531,118 @@ TEST(Demo, AFileThatCannotTakeItsPlaceLeavesTheOldOnes)
     ASSERT_TRUE(QDir().mkpath(empresa + QStringLiteral("Rivi12.db/ocupado")));
     Soporte::EscribirBytes(empresa + QStringLiteral("Rivi12.db-wal"), "registro viejo");
     Soporte::EscribirBytes(empresa + QStringLiteral("Rivi12.afipws.db"), "bitacora vieja");
-    const Salida s = Correr(QStringLiteral(RIVI12_DEMO),
-                            {carpeta, QStringLiteral("--esquema"), QStringLiteral(RIVI_SOURCE_DIR "/db"), QStringLiteral("--registro-maquina"),
-                             carpeta + QStringLiteral("/registro/maquina.ini"), QStringLiteral("--registro-usuario"),
-                             carpeta + QStringLiteral("/registro/usuario.ini")},
-                            dir.path());
+    const Salida s = CrearSqlite(carpeta, dir.path());
     EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
     EXPECT_TRUE(s.errores.contains(QStringLiteral("quedó como estaba"))) << s.errores.toStdString();
     EXPECT_EQ(Soporte::LeerBytes(empresa + QStringLiteral("Rivi12.db-wal")), QByteArray("registro viejo"));
     EXPECT_EQ(Soporte::LeerBytes(empresa + QStringLiteral("Rivi12.afipws.db")), QByteArray("bitacora vieja"));
+    // and the settings and companies files it had written go again
+    EXPECT_FALSE(QFileInfo::exists(empresa + QStringLiteral("Kel2Base.ini")));
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat")));
 }
 
 // The companies list of the installation folder gets the company's line in
-// place of its earlier one, and another company's line stays; a list that
-// cannot be written (a full disk) fails the build, saying what was left.
-TEST(Demo, ABuildKeepsTheOtherCompaniesAndFailsOnAListNotWritten)
+// place of its earlier one, and another company's line stays.
+TEST(Demo, ABuildKeepsTheOtherCompaniesInTheList)
 {
     QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
     const QString lista = carpeta + QStringLiteral("/Kel2Emp.dat");
     ASSERT_TRUE(QDir().mkpath(carpeta));
-    const auto crear = [&] {
-        return Correr(QStringLiteral(RIVI12_DEMO),
-                      {carpeta, QStringLiteral("--esquema"), fuentes + QStringLiteral("/db"), QStringLiteral("--registro-maquina"),
-                       carpeta + QStringLiteral("/registro/maquina.ini"), QStringLiteral("--registro-usuario"),
-                       carpeta + QStringLiteral("/registro/usuario.ini")},
-                      dir.path());
-    };
     Soporte::EscribirBytes(lista, "OTRA,/empresas/otra/\r\ndemo,/vieja/\r\n");
-    Salida s = crear();
+    const Salida s = CrearSqlite(carpeta, dir.path());
     ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
     EXPECT_EQ(Soporte::LeerBytes(lista).toStdString(), ("OTRA,/empresas/otra/\r\nDEMO," + carpeta + "/DEMO/\r\n").toStdString());
+}
 
-    // a disk that takes nothing: the list's write fails, and the build with it
+// A build again whose settings, users or companies file cannot be written
+// (a full disk) fails before any database takes its place: the earlier
+// company's databases and files stay byte for byte, nothing is left beside
+// them, and the message says so. A first build so failed leaves no company.
+TEST(Demo, AFileNotWrittenLeavesTheEarlierCompanyAsItWas)
+{
     if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
-    ASSERT_TRUE(QFile::remove(lista));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), lista));
-    s = crear();
-    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede escribir ") + lista)) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("la empresa no quedó completa"))) << s.errores.toStdString();
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), empresa = carpeta + QStringLiteral("/DEMO");
+    const QStringList terceros = Terceros({QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")});
+    struct Caso {
+        const char* archivo;   // made a link to a disk that takes nothing
+        bool primera;          // on a first build
+    } casos[] = {
+        {"DEMO/Kel2Base.ini", false}, {"DEMO/Kel2Pas.dat", false}, {"Kel2Emp.dat", false}, {"Kel2Emp.dat", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.archivo) + (c.primera ? " first build" : ""));
+        QDir(carpeta).removeRecursively();
+        const QString ruta = carpeta + QLatin1Char('/') + QLatin1String(c.archivo);
+        if (!c.primera) {
+            ASSERT_EQ(CrearSqlite(carpeta, dir.path(), terceros).codigo, 0);
+            // the earlier company's own data, which a new build would not have
+            EnArchivo(empresa + QStringLiteral("/Rivi12.db"), QStringLiteral("INSERT INTO TABLAS (CLAVE) VALUES ('VIEJA')"));
+            EnArchivo(empresa + QStringLiteral("/TERC.db"), QStringLiteral("DELETE FROM SalidaTrvs_2"));
+            ASSERT_TRUE(QFile::remove(ruta));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(carpeta));
+        }
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), ruta));
+        // the registry hive is the installation's, written by every build
+        const auto instalacion = [&] {
+            auto c = Contenido(carpeta);
+            c.remove(QStringLiteral("registro"));
+            return c;
+        };
+        const auto antes = Contenido(empresa), antesInstalacion = instalacion();
+        const Salida s = CrearSqlite(carpeta, dir.path(), terceros);
+        EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede escribir ") + ruta)) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("No quedó ninguna base a medio hacer: ") + empresa + QStringLiteral("/Rivi12.db")
+                                       + (c.primera ? QStringLiteral(" no se creó; ") : QStringLiteral(" quedó como estaba; "))))
+            << s.errores.toStdString();
+        EXPECT_FALSE(s.errores.contains(QStringLiteral("no quedó completa"))) << s.errores.toStdString();
+        EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+        EXPECT_EQ(Contenido(empresa), antes);
+        EXPECT_EQ(instalacion(), antesInstalacion);
+    }
 }
 
 // A first scripts/demo whose external database cannot be made leaves no
 // companies list behind: the next run builds the demo again, rather than
-// running its lot on a company without the external tables.
-TEST(Demo, AFirstDemoWithoutItsExternalDatabaseIsBuiltAgain)
+// running its lot on a company without the external tables. A --nueva whose
+// external database cannot be made leaves the earlier company as it was.
+TEST(Demo, ADemoWithoutItsExternalDatabaseLeavesNoCompanyChanged)
 {
     QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), empresa = carpeta + QStringLiteral("/DEMO");
+    const auto demo = [&](const QStringList& argumentos) {
+        return Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), argumentos, dir.path(),
+                      kSinPantalla + QList<QPair<QString, QString>>{
+                          {QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
+                          {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
+                          {QStringLiteral("RIVI12_DEMO_DIR"), carpeta}});
+    };
     // a folder in TERC.db's place: the external database cannot take it
-    ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO/TERC.db/ocupado")));
-    const Salida s = Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), {}, dir.path(),
-                            kSinPantalla + QList<QPair<QString, QString>>{
-                                {QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
-                                {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
-                                {QStringLiteral("RIVI12_DEMO_DIR"), carpeta}});
+    ASSERT_TRUE(QDir().mkpath(empresa + QStringLiteral("/TERC.db/ocupado")));
+    Salida s = demo({});
     EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
     EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
     EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat"))) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("the next run builds it again"))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede poner ") + empresa + QStringLiteral("/TERC.db en su lugar")))
+        << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(empresa + QStringLiteral("/Rivi12.db no se creó"))) << s.errores.toStdString();
+
+    // the demo there, with data of its own; then its TERC.db is a folder again
+    ASSERT_TRUE(QDir(empresa).removeRecursively());
+    ASSERT_EQ(CrearSqlite(carpeta, dir.path(), Terceros({QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")})).codigo, 0);
+    EnArchivo(empresa + QStringLiteral("/Rivi12.db"), QStringLiteral("INSERT INTO TABLAS (CLAVE) VALUES ('VIEJA')"));
+    ASSERT_TRUE(QFile::remove(empresa + QStringLiteral("/TERC.db")));
+    ASSERT_TRUE(QDir().mkpath(empresa + QStringLiteral("/TERC.db/ocupado")));
+    const auto antes = Contenido(empresa), antesInstalacion = Contenido(carpeta);
+    s = demo({QStringLiteral("--nueva")});
+    EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
+    EXPECT_TRUE(s.errores.contains(empresa + QStringLiteral("/Rivi12.db quedó como estaba"))) << s.errores.toStdString();
+    EXPECT_EQ(Contenido(empresa), antes);
+    EXPECT_EQ(Contenido(carpeta), antesInstalacion);
 }
 
 // scripts/test finds the system's tools (runuser, mariadbd) whatever the
