@@ -1,4 +1,4 @@
-// The connection's SQL translation: the Part's forms of each database kind,
+// The connection's SQL translation: the forms each database kind takes,
 // rewritten outside quoted literals only, and the forms kept per statement shape.
 #include "data/ConexionInterna.h"
 #include "data/DialectoSqlite.h"

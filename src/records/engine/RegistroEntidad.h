@@ -50,7 +50,7 @@
 //      }
 //      ClsEjemplo::ClsEjemplo() : RegistroEntidad(Definicion()) {}
 //
-// What a Part adds to a column is set on d.Columna(c) before Preparar: flags
+// What an entity adds to a column is set on d.Columna(c) before Preparar: flags
 // (BanderaColumna: SinComparar, SiempreEnU, ClaveNula, ...), a condition on
 // the connection (country, installation code, sizes), a Diferencias label, a
 // key default. Stamps: d.sellos, d.sellosModificacion and the stamp column
