@@ -354,11 +354,14 @@ Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStrin
 {
     Paso p;
     const QList<DocumentoXml::Nodo> propios = nodos ? *nodos : d.TodosLocal(op.nodo);
+    // the entries, and those that name ours, matched once (as Detalles gives them)
+    QList<DocumentoXml::Nodo> todas, nuestras;
+    if (!op.detalle.isEmpty())
+        for (const DocumentoXml::Nodo& n : propios) todas += n.Todos(op.detalle);
     if (!op.detalle.isEmpty() && op.clave >= 0) {
-        p.entradas = 0;
-        for (const DocumentoXml::Nodo& n : propios)
-            for (const DocumentoXml::Nodo& e : n.Todos(op.detalle))
-                if (Nombra(op, e, enviados)) ++p.entradas;
+        for (const DocumentoXml::Nodo& e : todas)
+            if (Nombra(op, e, enviados)) nuestras << e;
+        p.entradas = nuestras.size();
     }
     if (op.unico && p.entradas != 1) {
         // exactly one entry names ours: none, or two, decide nothing
@@ -382,7 +385,7 @@ Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStrin
     }
     if (!p.Abierto()) return p;
     p.operacion = propios;
-    p.nodos = op.detalle.isEmpty() ? propios : Detalles(op, d, enviados, &propios);
+    p.nodos = op.detalle.isEmpty() ? propios : nuestras.isEmpty() ? todas : nuestras;
     return p;
 }
 
