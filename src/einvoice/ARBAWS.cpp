@@ -138,6 +138,10 @@ void LeerRespuestaCOT(const QString& respuesta, QString& numero, QString& codigo
             mensaje = QStringLiteral("La respuesta trae valores distintos del C.O.T. (") +
                       (permiso.Ambigua() ? permiso.motivo : integridad.motivo) + QStringLiteral(").") + Interfaz::DosLineas() +
                       QStringLiteral("Error Nº: 91");
+        } else if (permiso.valor.isEmpty()) {
+            // a processed note whose lot brings no number: nothing to store, and the user is told
+            mensaje = QStringLiteral("La respuesta no trae el número del C.O.T.") + Interfaz::DosLineas() +
+                      QStringLiteral("Error Nº: 91");
         } else {
             numero = permiso.valor;
             codigo = integridad.valor;

@@ -625,6 +625,18 @@ TEST_F(RespuestasARBA, NoEntryOrTwoForOurNoteDecideNothing)
         EXPECT_TRUE(ui().Ultima().texto.contains(QString::fromUtf8(c.motivo))) << ui().Ultima().texto.toStdString();
         EXPECT_TRUE(ui().Ultima().texto.endsWith(QStringLiteral("Error Nº: 91")));
     }
+    // our note processed, but the lot brings no number (left out or blank): one box, nothing taken
+    const QString procesada = comprobante(remito("0910000100000001", "SI"));
+    const QString numeroDado = QStringLiteral("<numeroComprobante>555</numeroComprobante>");
+    for (const QString& respuesta : {QString(procesada).replace(numeroDado, QString()),
+                                     QString(procesada).replace(numeroDado, QStringLiteral("<numeroComprobante> </numeroComprobante>"))}) {
+        ui().cajas.clear();
+        QString numero = QStringLiteral("x"), codigo = QStringLiteral("y");
+        ARBAWS::LeerRespuestaCOT(respuesta, numero, codigo, QStringLiteral("30712345671"), QStringLiteral("0910000100000001"));
+        EXPECT_TRUE(numero.isEmpty() && codigo.isEmpty());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().Ultima().texto, QStringLiteral("La respuesta no trae el número del C.O.T.\r\n\r\nError Nº: 91"));
+    }
     // the file's note: its "02" line's unique number
     EXPECT_EQ(ARBAWS::RemitoDelArchivo(QStringLiteral("01|30712345671\r\n02|20261201|0910000100000001|20261201| |E\r\n04|1")),
               QStringLiteral("0910000100000001"));
