@@ -251,24 +251,31 @@ bool CtaCte(const IdVoucher& id, DocumentoXml::Documento& d, DocumentoXml::Nodo&
     return true;
 }
 
-// One value of a leaf of the account: the first copy (the gate passed one account).
-bool Hoja(const DocumentoXml::Nodo& cuenta, const QString& ruta, QString& texto)
+// One value of a leaf of the account, every copy read: two values, or
+// markup, are no value (false, the reason in falla); left out, false with
+// falla empty.
+bool Hoja(const DocumentoXml::Nodo& cuenta, const QString& ruta, QString& texto, Falla& falla)
 {
-    const DocumentoXml::Nodo n = cuenta.Ruta(ruta);
-    texto = n.Texto();
-    return n.Existe();
+    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(cuenta.Todos(ruta));
+    // the one value as written (its copies differ only in blanks)
+    texto = l.Unica() ? cuenta.Ruta(ruta).Texto() : QString();
+    falla = {};
+    if (l.Ambigua()) falla = {91, QStringLiteral("La respuesta trae valores distintos de ") + ruta + QStringLiteral(" (") + l.motivo + QLatin1Char(')')};
+    return l.Unica();
 }
 
-double NumeroO(const DocumentoXml::Nodo& cuenta, const QString& ruta, double siFalta)
+// A number of the account; siFalta when left out. False on two values.
+bool NumeroO(const DocumentoXml::Nodo& cuenta, const QString& ruta, double siFalta, double& valor, Falla& falla)
 {
     QString t;
-    return Hoja(cuenta, ruta, t) ? Vb::Val(t.trimmed()) : siFalta;
+    valor = Hoja(cuenta, ruta, t, falla) ? Vb::Val(t.trimmed()) : siFalta;
+    return falla.numero == 0;
 }
 
 bool RequeridoEn(const DocumentoXml::Nodo& cuenta, const QString& ruta, QString& texto, Falla& falla)
 {
-    if (Hoja(cuenta, ruta, texto)) return true;
-    falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + ruta};
+    if (Hoja(cuenta, ruta, texto, falla)) return true;
+    if (falla.numero == 0) falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + ruta};
     return false;
 }
 
@@ -380,8 +387,13 @@ bool LeerSaldoCtaCteFCE(const QString& cuit, const QString& codigo, const QStrin
     DocumentoXml::Documento d;
     DocumentoXml::Nodo cuenta;
     if (!CtaCte(id, d, cuenta)) return false;
-    saldo = NumeroO(cuenta, QStringLiteral("saldo"), -1);
-    saldoAceptado = NumeroO(cuenta, QStringLiteral("saldoAceptado"), -1);
+    Falla falla;
+    if (!NumeroO(cuenta, QStringLiteral("saldo"), -1, saldo, falla) ||
+        !NumeroO(cuenta, QStringLiteral("saldoAceptado"), -1, saldoAceptado, falla)) {
+        saldo = 0;
+        MuestraFalla(falla, QStringLiteral("Obtener el Saldo Negociable en la AFIP"));
+        return false;
+    }
     return true;
 }
 
@@ -403,7 +415,11 @@ bool LeerCotizacionCtaCteFCE(const QString& cuit, const QString& codigo, const Q
     }
     // the local currency has no rate
     if (moneda.trimmed().toUpper() == QLatin1String("PES")) return true;
-    cotizacion = NumeroO(cuenta, QStringLiteral("cotizacionMonedaUlt"), -1);
+    if (!NumeroO(cuenta, QStringLiteral("cotizacionMonedaUlt"), -1, cotizacion, falla)) {
+        cotizacion = -1;
+        MuestraFalla(falla, titulo);
+        return false;
+    }
     return true;
 }
 
@@ -426,7 +442,11 @@ bool LeerEstadoCtaCteFCE(const QString& cuit, const QString& codigo, const QStri
         return false;
     }
     estado = e.trimmed();
-    Hoja(cuenta, QStringLiteral("factura/tipoAcep"), tipoAceptacion);
+    if (!Hoja(cuenta, QStringLiteral("factura/tipoAcep"), tipoAceptacion, falla) && falla.numero != 0) {
+        estado.clear();
+        MuestraFalla(falla, titulo);
+        return false;
+    }
     if (!RequeridoEn(cuenta, QStringLiteral("factura/opcionTransferencia"), o, falla)) {
         MuestraFalla(falla, titulo);
         return false;

@@ -582,6 +582,31 @@ TEST_P(FCE, ReadersOfOneVoucher)
     EXPECT_TRUE(estado.isEmpty());
     ASSERT_EQ(ui().cajas.size(), 3u);
     for (const auto& c : ui().cajas) EXPECT_TRUE(c.texto.contains(QStringLiteral("Error Nº: 91"))) << c.texto.toStdString();
+    // a leaf of the account given twice with two values is no value: nothing read, one box each
+    const struct {
+        const char* de;
+        const char* a;
+    } dobles[] = {{"<saldo>125000.5</saldo>", "<saldo>125000.5</saldo><saldo>1</saldo>"},
+                  {"<cotizacionMonedaUlt>1050.25</cotizacionMonedaUlt>",
+                   "<cotizacionMonedaUlt>1050.25</cotizacionMonedaUlt><cotizacionMonedaUlt>9</cotizacionMonedaUlt>"},
+                  {"<tipoAcep> Expresa</tipoAcep>", "<tipoAcep> Expresa</tipoAcep><tipoAcep>Tacita</tipoAcep>"}};
+    for (const auto& c : dobles) {
+        SCOPED_TRACE(c.a);
+        ui().cajas.clear();
+        const QString cuenta = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("consultarCtaCte_DOL.xml")))
+                                   .replace(QLatin1String(c.de), QLatin1String(c.a));
+        servidor->Responder(ServicioFalso::Respuesta::Texto(200, cuenta));
+        saldo = aceptado = cotizacion = 5;
+        const bool leido = QByteArray(c.de).contains("saldo") ? LeerSaldoCtaCteFCE(cuit, cod, a, j, nro, saldo, aceptado)
+                           : QByteArray(c.de).contains("cotizacion") ? LeerCotizacionCtaCteFCE(cuit, cod, a, j, nro, cotizacion)
+                                                                    : LeerEstadoCtaCteFCE(cuit, cod, a, j, nro, e, tipo, opcion);
+        EXPECT_FALSE(leido);
+        EXPECT_DOUBLE_EQ(saldo, QByteArray(c.de).contains("saldo") ? 0 : 5);
+        EXPECT_DOUBLE_EQ(cotizacion, QByteArray(c.de).contains("cotizacion") ? -1 : 5);
+        EXPECT_TRUE(e.isEmpty() && tipo.isEmpty());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("valores distintos"))) << ui().Ultima().texto.toStdString();
+    }
     // two states at the latest date-time decide nothing
     ui().cajas.clear();
     servidor->Responder(ServicioFalso::Respuesta::Texto(
