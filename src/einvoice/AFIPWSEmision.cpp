@@ -2,8 +2,10 @@
 
 #include "data/RutinasGeneralesTexto.h"
 #include "data/RutinasZebrioComprobantes.h"
+#include "data/Conexiones.h"
 #include "data/Types.h"
 #include "data/Vb.h"
+#include "einvoice/AFIPWS.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
@@ -284,6 +286,13 @@ QString ReprocesoConfirmado(bool consulta, const QString& rechazo, const ClsCtac
     if (falla.isEmpty()) return {};
     AutorizacionInvalida(falla, detalle);
     return QStringLiteral("La AFIP aprobó sin una autorización válida: ") + falla + QLatin1Char('.');
+}
+
+void Volcar(const QString& prefijo, qint32 id, const QString& enviado, const QString& recibido)
+{
+    const QString carpeta = ConstantesInicio::CarpetaEmpresa;
+    GuardarArchivoXML(enviado, carpeta + prefijo + QStringLiteral("Env") + QString::number(id));
+    GuardarArchivoXML(recibido, carpeta + prefijo + QStringLiteral("Resp") + QString::number(id));
 }
 
 } // namespace AFIPWS::Emision

@@ -120,5 +120,8 @@ QString DatosDistintos();
 // (rechazo, its box already shown) or one told here.
 QString ReprocesoConfirmado(bool consulta, const QString& rechazo, const ClsCtacliWSFE& r, const QString& cae,
                             const QString& detalle);
+// What was sent and received, kept in the company folder for a failure:
+// <prefijo>Env<id> and <prefijo>Resp<id>.
+void Volcar(const QString& prefijo, qint32 id, const QString& enviado, const QString& recibido);
 
 } // namespace AFIPWS::Emision

@@ -35,13 +35,6 @@ void Autenticacion(EscritorLineas& e)
 
 bool Es(const QString& v, const char* a, const char* b) { return v == QLatin1String(a) || v == QLatin1String(b); }
 
-void Volcar(const QString& prefijo, qint32 id, const QString& enviado, const QString& recibido)
-{
-    const QString carpeta = ConstantesInicio::CarpetaEmpresa;
-    GuardarArchivoXML(enviado, carpeta + prefijo + QStringLiteral("Env") + QString::number(id));
-    GuardarArchivoXML(recibido, carpeta + prefijo + QStringLiteral("Resp") + QString::number(id));
-}
-
 // The authorisation of the voucher sent under the request's Id, by this
 // issuer on this date: empty when it is, else why not.
 QStringList Enviado(const ClsCtacliWSFE& r, const QString& idSolicitud)

@@ -108,8 +108,7 @@ QString Informacion(const ClsCtacliWSFE& r)
 
 void Volcar(const QString& pedido, const QString& respuesta, qint32 id)
 {
-    GuardarArchivoXML(pedido, CI::CarpetaEmpresa + QStringLiteral("WSFEEnv") + QString::number(id));
-    GuardarArchivoXML(respuesta, CI::CarpetaEmpresa + QStringLiteral("WSFEResp") + QString::number(id));
+    Emision::Volcar(QStringLiteral("WSFE"), id, pedido, respuesta);
 }
 
 // The row takes "E" and the reason; the box is the one every issuer shows.

@@ -212,9 +212,7 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
         const QString ident = Identificacion(r);
         if ((resultado == QLatin1String("A") || resultado == QLatin1String("O")) && !a.falla.isEmpty()) {
             // an approval without a well-formed CAE authorises nothing
-            const QString carpeta = ConstantesInicio::CarpetaEmpresa;
-            GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(id));
-            GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(id));
+            Volcar(QStringLiteral("WSFE"), id, documento, respuesta);
             descripcion = QStringLiteral("La AFIP aprobó sin una autorización válida: ") + a.falla + QLatin1Char('.');
             if (a.otro) numero = ErrorOtroComprobante;
             AutorizacionInvalida(a.falla, ident);
@@ -224,18 +222,14 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
             cae = a.cae;
         } else if (!a.ajeno.isEmpty()) {
             // another voucher's refusal decides nothing of ours
-            const QString carpeta = ConstantesInicio::CarpetaEmpresa;
-            GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(id));
-            GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(id));
+            Volcar(QStringLiteral("WSFE"), id, documento, respuesta);
             descripcion = a.ajeno;
             numero = ErrorOtroComprobante;
             resultado = QStringLiteral("E");
         } else {
             motivo = QString::number(a.errores.value(0));
             if (!ajuste) descripcion = a.mensajes.value(0);
-            const QString carpeta = ConstantesInicio::CarpetaEmpresa;
-            GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(id));
-            GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(id));
+            Volcar(QStringLiteral("WSFE"), id, documento, respuesta);
             MostrarRechazo(cajas, a.errores, a.mensajes, ident);
             // a result the service does not define is no rejection either: a failure
             if (resultado != QLatin1String("R")) {
@@ -542,11 +536,7 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         r.RegistradoEnAFIP = false;
         return true;
     }
-    const auto volcar = [&] {
-        const QString carpeta = ConstantesInicio::CarpetaEmpresa;
-        GuardarArchivoXML(documento, carpeta + QStringLiteral("WSFEEnv") + QString::number(idLog));
-        GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSFEResp") + QString::number(idLog));
-    };
+    const auto volcar = [&] { Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta); };
     if (!ajena.isEmpty()) {
         // the error may be another voucher's: nothing of ours is decided
         volcar();
