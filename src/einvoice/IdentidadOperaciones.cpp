@@ -206,22 +206,24 @@ const Operacion SifenEnviarDE{
     {Puede("Id", "Id", F::Texto)},
     {}, -1, {}};
 
-const Operacion SifenEnviarLote = Nada("PY", "SIFEN siRecepLoteDE",
-                                       "la respuesta da el número de lote (dProtConsLote) que el SIFEN asigna");
+// names nothing of the request; its response is the node read
+const Operacion SifenEnviarLote{
+    QStringLiteral("PY"), QStringLiteral("SIFEN siRecepLoteDE"), QStringLiteral("/Envelope/Body/rResEnviLoteDe"), {}, {}, -1,
+    QStringLiteral("la respuesta da el número de lote (dProtConsLote) que el SIFEN asigna")};
 
 const Operacion SifenConsultarLote{
     QStringLiteral("PY"), QStringLiteral("SIFEN siConsLoteDE"),
-    QStringLiteral("/Envelope/Body/rResEnviConsLoteDe/gResProcLote"),
+    QStringLiteral("/Envelope/Body/rResEnviConsLoteDe"),
     // one group per document of the batch: each group is its own document's
-    {Pide("id", "id", F::Texto)},
-    {}, -1, {}};
+    {Pide("id", "gResProcLote/id", F::Texto)},
+    QStringLiteral("gResProcLote"), 0, {}};
 
 const Operacion SifenConsultarDE{
     QStringLiteral("PY"), QStringLiteral("SIFEN siConsDE"),
-    QStringLiteral("/rDE/DE"),
+    QStringLiteral("/rDE"),
     // the QR names the document from inside the data: its Id is the CDC too
-    {Pide("Id del DE", "@Id", F::Texto), Pide("dRucEm", "gDatGralOpe/gEmis/dRucEm", F::Documento),
-     Pide("Id del QR", "/rDE/gCamFuFD/dCarQR?Id", F::Texto)},
+    {Pide("Id del DE", "DE/@Id", F::Texto), Pide("dRucEm", "DE/gDatGralOpe/gEmis/dRucEm", F::Documento),
+     Pide("Id del QR", "gCamFuFD/dCarQR?Id", F::Texto)},
     {}, -1, {}};
 
 const Operacion SifenConsultarRUC{
@@ -252,48 +254,50 @@ const Operacion SETPagina = Nada("PY", "SET: página pública del contribuyente 
 
 // ---------------------------------------------------------------- Uruguay
 
-// UCFE answers every message in one Resp, naming the message it answers
+// UCFE answers every message in one InvokeResult, its codes and the Resp
+// that names the message it answers
 const Operacion UCFEEnviar{
     QStringLiteral("UY"), QStringLiteral("UCFE Invoke 310 (envío) y 360 (consulta)"),
-    QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/Resp"),
-    {Puede("TipoCfe", "TipoCfe", F::Numero), Puede("Uuid", "Uuid", F::SinCaso),
-     Puede("CodComercio", "CodComercio", F::Texto), Puede("CodTerminal", "CodTerminal", F::Texto)},
+    QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult"),
+    {Puede("TipoCfe", "Resp/TipoCfe", F::Numero), Puede("Uuid", "Resp/Uuid", F::SinCaso),
+     Puede("CodComercio", "Resp/CodComercio", F::Texto), Puede("CodTerminal", "Resp/CodTerminal", F::Texto)},
     {}, -1, {}};
 
 const Operacion UCFEProximo{
     QStringLiteral("UY"), QStringLiteral("UCFE Invoke 650 (próximo número)"),
-    QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/Resp"),
-    {Puede("TipoCfe", "TipoCfe", F::Numero), Puede("CodComercio", "CodComercio", F::Texto),
-     Puede("CodTerminal", "CodTerminal", F::Texto), Puede("TipoMensaje", "TipoMensaje", F::Numero)},
+    QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult"),
+    {Puede("TipoCfe", "Resp/TipoCfe", F::Numero), Puede("CodComercio", "Resp/CodComercio", F::Texto),
+     Puede("CodTerminal", "Resp/CodTerminal", F::Texto), Puede("TipoMensaje", "Resp/TipoMensaje", F::Numero)},
     {}, -1, {}};
 
 const Operacion UCFEEco{
     QStringLiteral("UY"), QStringLiteral("UCFE Invoke 820 (eco)"),
-    QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/Resp"),
-    {Puede("CodComercio", "CodComercio", F::Texto), Puede("CodTerminal", "CodTerminal", F::Texto),
-     Puede("TipoMensaje", "TipoMensaje", F::Numero)},
+    QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult"),
+    {Puede("CodComercio", "Resp/CodComercio", F::Texto), Puede("CodTerminal", "Resp/CodTerminal", F::Texto),
+     Puede("TipoMensaje", "Resp/TipoMensaje", F::Numero)},
     {}, -1, {}};
 
-// GFE returns the CFE it keeps; the request's document code names it
+// GFE returns its result and the CFE it keeps in Xmlretorno; the request's
+// document code names it
 const Operacion GFEEnviar{
     QStringLiteral("UY"), QStringLiteral("GFE GRABAR"),
-    QStringLiteral("/Envelope/Body//CFE/*"),
-    {Puede("DocCodERP", "/Envelope/Body//Xmlretorno/XMLRetorno//DocCodERP", F::Texto),
-     Puede("TipoCFE", "Encabezado/IdDoc/TipoCFE", F::Numero),
-     Puede("RUCEmisor", "Encabezado/Emisor/RUCEmisor", F::Documento),
-     Puede("DocRecep", "Encabezado/Receptor/DocRecep", F::Documento),
-     Puede("DocRecepExt", "Encabezado/Receptor/DocRecepExt", F::Documento),
-     Puede("FchEmis", "Encabezado/IdDoc/FchEmis", F::Fecha)},
+    QStringLiteral("/Envelope/Body//Xmlretorno"),
+    {Puede("DocCodERP", "XMLRetorno//DocCodERP", F::Texto),
+     Puede("TipoCFE", "XMLRetorno//CFE/*/Encabezado/IdDoc/TipoCFE", F::Numero),
+     Puede("RUCEmisor", "XMLRetorno//CFE/*/Encabezado/Emisor/RUCEmisor", F::Documento),
+     Puede("DocRecep", "XMLRetorno//CFE/*/Encabezado/Receptor/DocRecep", F::Documento),
+     Puede("DocRecepExt", "XMLRetorno//CFE/*/Encabezado/Receptor/DocRecepExt", F::Documento),
+     Puede("FchEmis", "XMLRetorno//CFE/*/Encabezado/IdDoc/FchEmis", F::Fecha)},
     {}, -1, {}};
 
 // the query knows the request, not the voucher's receiver or date (the
 // reprocess check compares those with its own boxes)
 const Operacion GFEConsultar{
     QStringLiteral("UY"), QStringLiteral("GFE CONSULTARCFE"),
-    QStringLiteral("/Envelope/Body//CFE/*"),
-    {Puede("DocCodERP", "/Envelope/Body//Xmlretorno/XMLRetorno//DocCodERP", F::Texto),
-     Puede("TipoCFE", "Encabezado/IdDoc/TipoCFE", F::Numero),
-     Puede("RUCEmisor", "Encabezado/Emisor/RUCEmisor", F::Documento)},
+    QStringLiteral("/Envelope/Body//Xmlretorno"),
+    {Puede("DocCodERP", "XMLRetorno//DocCodERP", F::Texto),
+     Puede("TipoCFE", "XMLRetorno//CFE/*/Encabezado/IdDoc/TipoCFE", F::Numero),
+     Puede("RUCEmisor", "XMLRetorno//CFE/*/Encabezado/Emisor/RUCEmisor", F::Documento)},
     {}, -1, {}};
 
 const Operacion GFECAE = Nada("UY", "GFE CONSULTACAE",

@@ -531,25 +531,40 @@ QString Nodo::Xml() const
     return r;
 }
 
+namespace {
+
+// The walk of RecorrerTextos from the node n on: n and its next siblings
+// when hermanos, else n alone.
+bool Recorrer(const xmlNode* n, bool hermanos, QStringList& ancestros,
+              const std::function<bool(const QString& texto, const QStringList& ancestros)>& visitor)
+{
+    for (; n; n = hermanos ? n->next : nullptr) {
+        if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+            if (!visitor(Utf8(n->content), ancestros)) return false;
+        } else if (n->type == XML_ELEMENT_NODE) {
+            ancestros.prepend(NombreEscrito(n));
+            const bool seguir = Recorrer(n->children, true, ancestros, visitor);
+            ancestros.removeFirst();
+            if (!seguir) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void Documento::RecorrerTextos(
     const std::function<bool(const QString& texto, const QStringList& ancestros)>& visitor) const
 {
     if (!d_->doc) return;
     QStringList ancestros;
-    std::function<bool(const xmlNode*)> recorrer = [&](const xmlNode* n) -> bool {
-        for (; n; n = n->next) {
-            if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
-                if (!visitor(Utf8(n->content), ancestros)) return false;
-            } else if (n->type == XML_ELEMENT_NODE) {
-                ancestros.prepend(NombreEscrito(n));
-                const bool seguir = recorrer(n->children);
-                ancestros.removeFirst();
-                if (!seguir) return false;
-            }
-        }
-        return true;
-    };
-    recorrer(d_->doc->children);
+    Recorrer(d_->doc->children, true, ancestros, visitor);
+}
+
+bool Nodo::RecorrerTextos(const std::function<bool(const QString& texto, const QStringList& ancestros)>& visitor) const
+{
+    QStringList ancestros;
+    return !n_ || Recorrer(n_, false, ancestros, visitor);
 }
 
 namespace {

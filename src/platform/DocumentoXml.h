@@ -67,6 +67,9 @@ public:
     // The value of the attribute of that local name (any prefix); false
     // when the element has none.
     bool Atributo(const QString& nombre, QString& texto) const;
+    // The walk of Documento::RecorrerTextos below this element, the element
+    // itself the farthest ancestor; false when the visitor ended it.
+    bool RecorrerTextos(const std::function<bool(const QString& texto, const QStringList& ancestros)>& visitor) const;
 
 private:
     friend class Documento;

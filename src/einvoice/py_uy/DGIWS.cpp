@@ -80,18 +80,18 @@ QString TextoNoCodigo(const QString& ruta, const QString& t)
            (t.size() > 40 ? t.left(40) + QStringLiteral("...") : t) + QStringLiteral("\", que no es un código numérico.");
 }
 
-// An answer loaded for reading by paths of local names (a prefix or a
-// default namespace is the peer's choice); nodes that are read must be there.
+// The part of an answer the gate hands (Identidad), read by paths of local
+// names below its nodes (a prefix or a default namespace is the peer's
+// choice); nodes that are read must be there. An answer the gate refuses
+// reads as its reason.
 class Lector {
 public:
-    explicit Lector(const QString& texto)
+    Lector(const Identidad::Paso& paso, const QString& motivo) : nodos_(paso.nodos)
     {
-        if (!doc_.Cargar(texto)) {
-            falla_.numero = doc_.Error().codigo ? doc_.Error().codigo : -1;
-            falla_.descripcion = doc_.Error().razon;
-        }
+        if (!paso.Abierto()) falla_ = {kErrorObjeto, motivo};
     }
-    bool Cargado() const { return doc_.Cargado() && !falla_.Hay(); }
+    // Nodes of a document of our own (the CFE of the request), or of none.
+    explicit Lector(const QList<DocumentoXml::Nodo>& nodos) : nodos_(nodos) {}
     // The node's text, trimmed (the cleaning of the answer puts a line break
     // inside an empty element); a missing node, or one holding markup, is
     // the object error. Every copy at the path is read: an answer that
@@ -99,7 +99,9 @@ public:
     QString Texto(const QString& ruta)
     {
         if (falla_.Hay()) return {};
-        const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(doc_.TodosLocal(ruta));
+        QList<DocumentoXml::Nodo> copias;
+        for (const DocumentoXml::Nodo& n : nodos_) copias += n.Todos(ruta);
+        const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(copias);
         if (l.Falta()) falla_ = {kErrorObjeto, kTextoErrorObjeto};
         else if (l.Ambigua()) falla_ = {kErrorObjeto, TextoAmbiguo(ruta, l.motivo)};
         return l.valor;
@@ -115,26 +117,26 @@ public:
         falla_ = {kErrorObjeto, TextoNoCodigo(ruta, t)};
         return 0;
     }
+    const QList<DocumentoXml::Nodo>& Nodos() const { return nodos_; }
     const Falla& Error() const { return falla_; }
 
 private:
-    DocumentoXml::Documento doc_;
+    QList<DocumentoXml::Nodo> nodos_;
     Falla falla_;
 };
 
-const QString kGfeResultado = QStringLiteral("/Envelope/Body//Xmlretorno/XMLRetorno/Resultado");
-const QString kGfeDescripcion = QStringLiteral("/Envelope/Body//Xmlretorno/XMLRetorno/Descripcion");
-const QString kUcfeBase = QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/");
+// Below GFE's Xmlretorno (UCFE's paths are below its InvokeResult).
+const QString kGfeResultado = QStringLiteral("XMLRetorno/Resultado");
+const QString kGfeDescripcion = QStringLiteral("XMLRetorno/Descripcion");
 
-// The gate of an answer that names no CFE (the next number, the echo):
-// why it answers another message, company or terminal; empty when not.
-QString OtraRespuesta(const QString& respuesta, const Identidad::Operacion& op, const QStringList& enviados)
+// The gate of an answer that names no CFE (the next number, the echo): the
+// part of it that is ours; its reason says why it answers another message,
+// company or terminal.
+Lector Puerta(const DocumentoXml::Documento& d, const Identidad::Operacion& op, const QStringList& enviados)
 {
-    DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) return {};
-    const QString otro = OtroQueElEnviado(Identidad::Comparar(op, d, enviados));
-    if (otro.isEmpty()) return {};
-    return QStringLiteral("La respuesta del proveedor ") + otro + QStringLiteral(": no es de lo consultado.");
+    const Identidad::Paso p = JuicioCFE(op, d, enviados);
+    return Lector(p, QStringLiteral("La respuesta del proveedor ") + OtroQueElEnviado(p.veredicto) +
+                         QStringLiteral(": no es de lo consultado."));
 }
 
 // What the echo sent that its answer names (Identidad::Op::UCFEEco); the
@@ -323,10 +325,9 @@ QString VaciarElementoXML(const QString& nombre, const QString& xml)
     return t.left(abre.capturedEnd()) + t.mid(j);
 }
 
-QString LeerErrorRespuesta(const QString& respuesta)
+QString LeerErrorRespuesta(const DocumentoXml::Documento& d)
 {
-    DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) {
+    if (!d.Cargado()) {
         const DocumentoXml::ErrorParser& e = d.Error();
         return QStringLiteral("Error Nº: ") + QString::number(e.codigo) + QStringLiteral("  ") + e.razon + CRLF +
                QStringLiteral("Linea: ") + QString::number(e.linea) + CRLF + QStringLiteral("Linea Posición: ") +
@@ -346,8 +347,10 @@ QString LeerErrorRespuesta(const QString& respuesta)
 }
 
 bool ConsumirServicioCFE(const Identidad::Operacion& op, const QString& accion, const QString& request, QString& respuesta,
-                         bool decodificar, qint32& numeroError, QString& descripcionError)
+                         bool decodificar, qint32& numeroError, QString& descripcionError,
+                         DocumentoXml::Documento& documento)
 {
+    documento.Cargar(QString());
     const QString clave = ParametrosEmpresa.WSClaveSecreta.trimmed();
     // the password never shows in a trace, dump, row, box or mail of this run
     Credenciales::RegistrarSecreto(clave);
@@ -410,12 +413,14 @@ bool ConsumirServicioCFE(const Identidad::Operacion& op, const QString& accion, 
     paso = QStringLiteral("Eliminando el TAG Certificado");
     respuesta = VaciarElementoXML(QStringLiteral("Certificado"), respuesta);
     paso = QStringLiteral("Analizando Fault Code");
-    const QString falla = LeerErrorRespuesta(respuesta);
+    documento.Cargar(respuesta);
+    const QString falla = LeerErrorRespuesta(documento);
     RelojArena(false);
     if (falla.isEmpty()) {
         DoEvents();
         return true;
     }
+    documento.Cargar(QString());
     dumps();
     MsgBox(QStringLiteral("Error de respuesta = ") + Credenciales::Ocultar(falla), vbCritical,
            QStringLiteral("Error al Consumir el WS"));
@@ -579,15 +584,14 @@ bool CodigoEntero(const QString& texto, qint32& codigo)
     return true;
 }
 
-bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado, QString* motivo)
+bool EstadoGFE(const QList<DocumentoXml::Nodo>& nodos, qint16& estado, bool& cerrado, QString* motivo)
 {
     estado = 0;
     cerrado = false;
     if (motivo) motivo->clear();
-    DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) return false;
     for (const char* nombre : {"ESTADO", "Estado", "estado"}) {
-        const QList<DocumentoXml::Nodo> copias = d.TodosLocal(QStringLiteral("/Envelope/Body//") + QLatin1String(nombre));
+        QList<DocumentoXml::Nodo> copias;
+        for (const DocumentoXml::Nodo& n : nodos) copias += n.Todos(QStringLiteral("//") + QLatin1String(nombre));
         if (copias.isEmpty()) continue;
         const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(copias);
         // markup in a copy is an open state; two values are no state at all
@@ -639,15 +643,18 @@ bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro)
     registro.XMLRecibido.clear();
     QString respuesta, desc;
     qint32 num = 0;
-    ConsumirServicioCFE(OperacionConsulta(), AccionConsulta(), pedido, respuesta, !EsUCFE(), num, desc);
+    DocumentoXml::Documento d;
+    ConsumirServicioCFE(OperacionConsulta(), AccionConsulta(), pedido, respuesta, !EsUCFE(), num, desc, d);
     registro.XMLRecibido = respuesta;
     if (respuesta.isEmpty()) return false;
     // the state of another CFE is none of this one's
-    if (const QString otro = OtroCFE(respuesta, id, registro.CodigoAFIP, nullptr); !otro.isEmpty()) {
+    QString otro;
+    const Identidad::Paso p = PasoCFE(d, id, registro.CodigoAFIP, nullptr, otro);
+    if (!otro.isEmpty()) {
         MostrarFalla({kErrorObjeto, otro}, titulo);
         return false;
     }
-    Lector l(respuesta);
+    Lector l(p, otro);
     qint32 codigo = 0;
     QString mensaje, primera;
     if (!EsUCFE()) {
@@ -657,7 +664,7 @@ bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro)
             qint16 estado = 0;
             bool cerrado = false;
             QString motivo;
-            if (EstadoGFE(respuesta, estado, cerrado, &motivo)) {
+            if (EstadoGFE(l.Nodos(), estado, cerrado, &motivo)) {
                 if (!motivo.isEmpty()) {
                     MostrarFalla({kErrorObjeto, motivo}, titulo);
                     return false;
@@ -676,12 +683,12 @@ bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro)
         }
     } else {
         primera = QStringLiteral("Respuesta de UCFE");
-        codigo = l.Codigo(kUcfeBase + QStringLiteral("ErrorCode"));
+        codigo = l.Codigo(QStringLiteral("ErrorCode"));
         if (codigo != 0) {
-            mensaje = l.Texto(kUcfeBase + QStringLiteral("ErrorMessage"));
+            mensaje = l.Texto(QStringLiteral("ErrorMessage"));
         } else {
-            codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
-            mensaje = l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"));
+            codigo = l.Codigo(QStringLiteral("Resp/CodRta"));
+            mensaje = l.Texto(QStringLiteral("Resp/MensajeRta"));
             if (mensaje.isEmpty()) mensaje = TextoEstado(codigo);
         }
     }
@@ -704,14 +711,17 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
     const QDateTime sello = SelloSolicitud();
     QString respuesta, desc;
     qint32 num = 0;
+    DocumentoXml::Documento d;
     ConsumirServicioCFE(OperacionConsulta(), AccionConsulta(), PedidoConsulta(id, tipoCfe, sello), respuesta, !EsUCFE(), num,
-                        desc);
+                        desc, d);
     if (respuesta.isEmpty()) return false;
-    if (const QString otro = OtroCFE(respuesta, id, tipoCfe, nullptr); !otro.isEmpty()) {
+    QString otro;
+    const Identidad::Paso p = PasoCFE(d, id, tipoCfe, nullptr, otro);
+    if (!otro.isEmpty()) {
         MostrarFalla({kErrorObjeto, otro}, titulo);
         return false;
     }
-    Lector l(respuesta);
+    Lector l(p, otro);
     bool ok = true;
     if (!EsUCFE()) {
         estado = l.Codigo(kGfeResultado);
@@ -720,7 +730,7 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
                 qint16 e = 0;
                 bool cerrado = false;
                 QString motivo;
-                if (EstadoGFE(respuesta, e, cerrado, &motivo)) {
+                if (EstadoGFE(l.Nodos(), e, cerrado, &motivo)) {
                     if (!motivo.isEmpty()) {
                         MostrarFalla({kErrorObjeto, motivo}, titulo);
                         return false;
@@ -741,14 +751,14 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
             }
         }
     } else {
-        const qint16 error = l.Codigo(kUcfeBase + QStringLiteral("ErrorCode"));
+        const qint16 error = l.Codigo(QStringLiteral("ErrorCode"));
         if (error != 0) {
             estado = error;
-            texto = l.Texto(kUcfeBase + QStringLiteral("ErrorMessage"));
+            texto = l.Texto(QStringLiteral("ErrorMessage"));
             ok = false;
         } else {
-            estado = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
-            texto = l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"));
+            estado = l.Codigo(QStringLiteral("Resp/CodRta"));
+            texto = l.Texto(QStringLiteral("Resp/MensajeRta"));
             if (texto.isEmpty()) texto = TextoEstado(estado);
             if (estado == 1) estado = -1;
         }
@@ -780,9 +790,9 @@ void ConsultarCAEGFE()
     w.Linea(0, QStringLiteral("</XMLEntrada>"));
     QString respuesta, desc;
     qint32 num = 0;
+    DocumentoXml::Documento d;
     ConsumirServicioCFE(Identidad::Op::GFECAE, QStringLiteral("CONSULTACAE"), SobreGFE(QStringLiteral("CONSULTACAE"), w.Texto()),
-                        respuesta,
-                        true, num, desc);
+                        respuesta, true, num, desc, d);
 }
 
 // ---------------------------------------------------------------- reprocess check
@@ -823,9 +833,12 @@ namespace {
 
 // Reads the compared values from the CFE in a text (GFE's answer, or the
 // CFE of our own request) and checks them.
-bool ComparaCFE(ClsCtacliWSFE& r, const QString& texto, Falla& falla)
+// The CFE's root element (CFE/<type's node>) at any depth below the nodes
+// (GFE's answer below the part the gate hands, or our own request) against
+// the voucher.
+bool ComparaCFE(ClsCtacliWSFE& r, const QList<DocumentoXml::Nodo>& nodos, Falla& falla)
 {
-    Lector l(texto);
+    Lector l(nodos);
     const QString tipo = r.CodigoAFIP;
     const QString raiz = QStringLiteral("//CFE/") + NodoCFE(tipo);
     const QString emision = l.Texto(raiz + QStringLiteral("/Encabezado/IdDoc/FchEmis")).trimmed();
@@ -866,6 +879,12 @@ bool EsEstadoExistente(int e)
 
 qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut, qint16& estadoOut)
 {
+    DocumentoXml::Documento d;
+    return ConsultarCFEReproceso(id, r, respuestaOut, estadoOut, d);
+}
+
+qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut, qint16& estadoOut, DocumentoXml::Documento& d)
+{
     const QString titulo = QStringLiteral("Error al Consultar el Comprobante");
     const QDateTime sello = SelloSolicitud();
     const QString guardado = r.XMLEnviado;
@@ -873,12 +892,16 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
     const QString pedido = PedidoConsulta(id, r.CodigoAFIP, sello, 1);
     QString respuesta, desc;
     qint32 num = 0;
-    ConsumirServicioCFE(OperacionConsulta(), AccionConsulta(), pedido, respuesta, !EsUCFE(), num, desc);
+    ConsumirServicioCFE(OperacionConsulta(), AccionConsulta(), pedido, respuesta, !EsUCFE(), num, desc, d);
     if (respuesta.isEmpty()) {
         DoEvents();
         return -1;
     }
-    Lector l(respuesta);
+    // an answer about another CFE decides nothing of this one, not even
+    // that it is missing (that would send it again), whatever its code
+    QString otro;
+    const Identidad::Paso p = PasoCFE(d, id, r.CodigoAFIP, nullptr, otro);
+    Lector l(p, otro);
     Falla falla;
     qint16 resultado = -1;
     auto errorRespuesta = [&](qint32 codigo, const QString& mensaje, const QString& asunto) {
@@ -893,9 +916,7 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
                                         QStringLiteral("Comprobante = ") + RutinasZebrio::FormatoNroComprobante(r.NROREAL) +
                                         CRLF + QStringLiteral("Codigo = ") + r.CODIGO);
     };
-    // an answer about another CFE decides nothing of this one, not even
-    // that it is missing (that would send it again), whatever its code
-    if (const QString otro = OtroCFE(respuesta, id, r.CodigoAFIP, nullptr); !otro.isEmpty()) {
+    if (!otro.isEmpty()) {
         falla = {kErrorObjeto, otro};
     } else if (!EsUCFE()) {
         const qint16 codigo = l.Codigo(kGfeResultado);
@@ -905,14 +926,14 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             qint16 estado = 0;
             bool cerrado = false;
             QString motivo;
-            if (!EstadoGFE(respuesta, estado, cerrado, &motivo)) {
+            if (!EstadoGFE(l.Nodos(), estado, cerrado, &motivo)) {
                 resultado = 1;
             } else if (!motivo.isEmpty()) {
                 falla = {kErrorObjeto, motivo};
             } else if (EsEstadoExistente(estado)) {
                 respuestaOut = respuesta;
                 estadoOut = estado;
-                resultado = ComparaCFE(r, respuesta, falla) ? estado : -1;
+                resultado = ComparaCFE(r, l.Nodos(), falla) ? estado : -1;
             } else {
                 resultado = 1;
             }
@@ -923,19 +944,23 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             resultado = -1;
         }
     } else {
-        const qint16 error = l.Codigo(kUcfeBase + QStringLiteral("ErrorCode"));
+        const qint16 error = l.Codigo(QStringLiteral("ErrorCode"));
         if (l.Error().Hay()) {
             falla = l.Error();
         } else if (error != 0) {
-            const QString m = l.Texto(kUcfeBase + QStringLiteral("ErrorMessage"));
+            const QString m = l.Texto(QStringLiteral("ErrorMessage"));
             if (l.Error().Hay()) falla = l.Error();
             else errorRespuesta(error, m, QStringLiteral("Respuesta de UCFE"));
             resultado = -1;
         } else {
-            const qint16 codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
+            const qint16 codigo = l.Codigo(QStringLiteral("Resp/CodRta"));
             if (l.Error().Hay()) falla = l.Error();
-            else if (codigo == 0 || codigo == 11)
-                resultado = ComparaCFE(r, CorteCFE(guardado), falla) ? codigo : -1;
+            else if (codigo == 0 || codigo == 11) {
+                // the CFE of our own request
+                DocumentoXml::Documento propio;
+                propio.Cargar(QStringLiteral("<r>") + CorteCFE(guardado) + QStringLiteral("</r>"));
+                resultado = ComparaCFE(r, propio.TodosLocal(QStringLiteral("/r")), falla) ? codigo : -1;
+            }
             else
                 resultado = codigo;
         }
@@ -956,19 +981,14 @@ bool ConsultarProximoNumero(const QString& tipoCfe, QString& respuesta, bool mos
     qint32 num = 0;
     QString desc;
     respuesta.clear();
+    DocumentoXml::Documento d;
     ConsumirServicioCFE(Identidad::Op::UCFEProximo, AccionUCFE(),
                         MensajeConsultaUCFE(QStringLiteral("650"), tipoCfe, QString(), SelloSolicitud()), respuesta, false, num,
-                        desc);
+                        desc, d);
     if (respuesta.isEmpty()) return false;
-    if (const QString otro = OtraRespuesta(respuesta, Identidad::Op::UCFEProximo,
-                                           QStringList{tipoCfe} << EnviadoEcoUCFE(QStringLiteral("650")));
-        !otro.isEmpty()) {
-        MostrarFalla({kErrorObjeto, otro}, titulo);
-        return false;
-    }
-    Lector l(respuesta);
-    const qint16 codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
-    const QString mensaje = codigo != 0 ? l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"))
+    Lector l = Puerta(d, Identidad::Op::UCFEProximo, QStringList{tipoCfe} << EnviadoEcoUCFE(QStringLiteral("650")));
+    const qint16 codigo = l.Codigo(QStringLiteral("Resp/CodRta"));
+    const QString mensaje = codigo != 0 ? l.Texto(QStringLiteral("Resp/MensajeRta"))
                                         : QStringLiteral("Ejecutando y respondiendo");
     if (l.Error().Hay()) {
         MostrarFalla(l.Error(), titulo);
@@ -989,23 +1009,19 @@ bool EcoUCFE(QString& respuesta, bool mostrar)
     qint32 num = 0;
     QString desc;
     respuesta.clear();
+    DocumentoXml::Documento d;
     ConsumirServicioCFE(Identidad::Op::UCFEEco, AccionUCFE(),
                         MensajeConsultaUCFE(QStringLiteral("820"), QString(), QString(), SelloSolicitud()), respuesta, false, num,
-                        desc);
+                        desc, d);
     if (respuesta.isEmpty()) return false;
-    if (const QString otro = OtraRespuesta(respuesta, Identidad::Op::UCFEEco, EnviadoEcoUCFE(QStringLiteral("820")));
-        !otro.isEmpty()) {
-        MostrarFalla({kErrorObjeto, otro}, QStringLiteral("Error WS ECO"));
-        return false;
-    }
-    Lector l(respuesta);
-    qint16 codigo = l.Codigo(kUcfeBase + QStringLiteral("ErrorCode"));
+    Lector l = Puerta(d, Identidad::Op::UCFEEco, EnviadoEcoUCFE(QStringLiteral("820")));
+    qint16 codigo = l.Codigo(QStringLiteral("ErrorCode"));
     QString mensaje;
     if (codigo != 0) {
-        mensaje = l.Texto(kUcfeBase + QStringLiteral("ErrorMessage"));
+        mensaje = l.Texto(QStringLiteral("ErrorMessage"));
     } else {
-        codigo = l.Codigo(kUcfeBase + QStringLiteral("Resp/CodRta"));
-        mensaje = codigo != 0 ? l.Texto(kUcfeBase + QStringLiteral("Resp/MensajeRta"))
+        codigo = l.Codigo(QStringLiteral("Resp/CodRta"));
+        mensaje = codigo != 0 ? l.Texto(QStringLiteral("Resp/MensajeRta"))
                               : QStringLiteral("Ejecutando y respondiendo");
     }
     if (l.Error().Hay()) {

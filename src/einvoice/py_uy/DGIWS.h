@@ -29,13 +29,15 @@ bool EsUCFE();
 // ---- transport ----
 // Posts a SOAP 1.1 request to the provider's address of the company's mode;
 // the password enters only the copy posted. True with the cleaned answer
-// when one arrived without a fault. op is the operation sent: what its
-// answer names of the request (Identidad).
+// when one arrived without a fault, loaded once in documento: the fault
+// check and every reading of the answer use that one document. op is the
+// operation sent: what its answer names of the request (Identidad).
 bool ConsumirServicioCFE(const Identidad::Operacion& op, const QString& accion, const QString& request, QString& respuesta,
-                         bool decodificar,
-                         qint32& numeroError, QString& descripcionError);
-// The fault text of an answer, the parse error of one that is not XML, or "".
-QString LeerErrorRespuesta(const QString& respuesta);
+                         bool decodificar, qint32& numeroError, QString& descripcionError,
+                         DocumentoXml::Documento& documento);
+// The fault text of a loaded answer, the parse error of one that is not XML,
+// or "".
+QString LeerErrorRespuesta(const DocumentoXml::Documento& respuesta);
 // The trimmed text with the content of the first <nombre>...</nombre> emptied
 // (any prefix, the same on both tags).
 QString VaciarElementoXML(const QString& nombre, const QString& xml);
@@ -66,7 +68,8 @@ QString MensajeConsultaUCFE(const QString& tipoMensaje, const QString& tipoCfe, 
 // false when the element holds markup instead of a value; `motivo` says why
 // the state cannot be read (copies that do not give one value, a value that
 // is no code), empty otherwise.
-bool EstadoGFE(const QString& respuesta, qint16& estado, bool& cerrado, QString* motivo = nullptr);
+// Read below the nodes the gate hands (GFE's Xmlretorno).
+bool EstadoGFE(const QList<DocumentoXml::Nodo>& nodos, qint16& estado, bool& cerrado, QString* motivo = nullptr);
 // A code of a provider's answer: an optional sign and digits only, within
 // 32 bits (DocumentoXml::Entero); false for anything else.
 bool CodigoEntero(const QString& texto, qint32& codigo);
@@ -76,6 +79,10 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
 void ConsultarCAEGFE();
 
 // ---- reprocess check ----
+// documento: the answer as loaded, read again by the issuing when the check
+// found the CFE.
+qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& registro, QString& respuesta, qint16& estado,
+                             DocumentoXml::Documento& documento);
 qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& registro, QString& respuesta, qint16& estado);
 bool ControlaDatosReproceso(ClsCtacliWSFE& registro, const QString& emision, const QString& vencimiento,
                             const QString& documento, const QString& lineas, const QString& total);

@@ -796,23 +796,32 @@ QString Muestra(const QString& t)
 // reading with its reason, and the answer authorises nothing.
 class Decisivas {
 public:
-    explicit Decisivas(const DocumentoXml::Documento& d) : d_(d) {}
-    // The one value at the path, trimmed ("" when missing or empty); false
-    // when its copies differ or one holds markup.
+    // The part of the answer the gate hands; an answer it refuses says why.
+    explicit Decisivas(const Identidad::Paso& p) : nodos_(p.nodos)
+    {
+        if (!p.Abierto()) No(OtroQueElEnviado(p.veredicto));
+    }
+    // The one value at the path below the nodes, trimmed ("" when missing or
+    // empty); false when its copies differ or one holds markup.
     bool Valor(const QString& ruta, const QString& nodo, QString& texto)
     {
-        const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(d_.TodosLocal(ruta));
+        const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(Copias(ruta));
         texto = l.valor;
         if (!l.Ambigua()) return true;
         return No(QStringLiteral("trae ") + nodo + QStringLiteral(" con más de un valor (") + l.motivo + QLatin1Char(')'));
     }
-    // The leaves that name the voucher (type, document code, issuer,
-    // receiver, date), compared through the operation's description: one the
-    // answer leaves out or empty says nothing of the voucher.
-    bool Enviado(const Identidad::Operacion& op, const QStringList& enviados)
+    // The text of the first copy at the path read with a default: "" when
+    // missing or not a value.
+    QString Libre(const QString& ruta) const
     {
-        const QString otro = OtroQueElEnviado(Identidad::Comparar(op, d_, enviados));
-        return otro.isEmpty() || No(otro);
+        const QList<DocumentoXml::Nodo> c = Copias(ruta);
+        return c.isEmpty() ? QString() : c.first().Texto();
+    }
+    QList<DocumentoXml::Nodo> Copias(const QString& ruta) const
+    {
+        QList<DocumentoXml::Nodo> r;
+        for (const DocumentoXml::Nodo& n : nodos_) r += n.Todos(ruta);
+        return r;
     }
     // The same, and the value must be there.
     bool Requerido(const QString& ruta, const QString& nodo, QString& texto)
@@ -847,7 +856,7 @@ public:
     const QString& Motivo() const { return motivo_; }
 
 private:
-    const DocumentoXml::Documento& d_;
+    QList<DocumentoXml::Nodo> nodos_;
     QString motivo_;
 };
 
@@ -886,18 +895,12 @@ bool DatosDGI(Decisivas& l, const ClsCtacliWSFE& r, const QString& rutaSerie, co
     return true;
 }
 
-// The text of a node read with a default: "" when missing or not a value.
-QString TextoLibre(const DocumentoXml::Documento& d, const QString& ruta) { return d.Local(ruta).Texto(); }
+// GFE's return structure below its Xmlretorno (the node the gate hands).
+const QString kRetornoGFE = QStringLiteral("XMLRetorno/");
 
-// GFE's return structure inside its answer.
-const QString kRetornoGFE = QStringLiteral("/Envelope/Body//Xmlretorno/XMLRetorno/");
-
-// The security code of a loaded GFE answer: the first six characters of its
+// The security code of a GFE answer: the first six characters of its
 // hashcfe, at any depth of the return structure.
-QString HashGFE(const DocumentoXml::Documento& d)
-{
-    return TextoLibre(d, kRetornoGFE + QStringLiteral("/hashcfe")).left(6).trimmed();
-}
+QString HashGFE(const Decisivas& l) { return l.Libre(kRetornoGFE + QStringLiteral("/hashcfe")).left(6).trimmed(); }
 
 // What a GFE query sent that its answer names: the document code, the
 // CFE's type and issuer (Identidad::Op::GFEConsultar).
@@ -915,19 +918,6 @@ QStringList EnviadoUCFE(qint32 id, const QString& tipo)
 {
     return {tipo, CodigoDocumento(id), ParametrosEmpresa.WSCodigoComercio, ParametrosEmpresa.WSCodigoTerminal};
 }
-// An acceptance counts only for the voucher sent: GFE's document code, and
-// the type, issuer, receiver and date of the CFE it returns.
-bool MismoComprobanteGFE(Decisivas& l, const ClsCtacliWSFE& r, const ContextoRespuesta& c)
-{
-    return l.Enviado(Identidad::Op::GFEEnviar, EnviadoGFE(c.id, c.tipo, r));
-}
-
-// The same of UCFE's answer: type, document code, company and terminal.
-bool MismoComprobanteUCFE(Decisivas& l, const ContextoRespuesta& c)
-{
-    return l.Enviado(Identidad::Op::UCFEEnviar, EnviadoUCFE(c.id, c.tipo));
-}
-
 QString Detalle(const ClsCtacliWSFE& r)
 {
     return CRLF + CRLF + QStringLiteral("Cliente = ") + r.NROREALCLI + CRLF + QStringLiteral("Razón Social = ") +
@@ -1007,17 +997,22 @@ QString OtroQueElEnviado(const Identidad::Veredicto& v)
            Muestra(v.enviado);
 }
 
-QString OtroCFE(const QString& respuesta, qint32 id, const QString& tipo, const ClsCtacliWSFE* r)
+Identidad::Paso JuicioCFE(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados)
 {
-    DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) return {};
+    return Identidad::Revisar(op, d, enviados);
+}
+
+Identidad::Paso PasoCFE(const DocumentoXml::Documento& d, qint32 id, const QString& tipo, const ClsCtacliWSFE* r, QString& otro)
+{
     const bool ucfe = ParametrosEmpresa.WSProveedor == QLatin1String("Uruware");
-    const QString otro = OtroQueElEnviado(
-        ucfe ? Identidad::Comparar(Identidad::Op::UCFEEnviar, d, EnviadoUCFE(id, tipo))
-        : r  ? Identidad::Comparar(Identidad::Op::GFEEnviar, d, EnviadoGFE(id, tipo, *r))
-             : Identidad::Comparar(Identidad::Op::GFEConsultar, d, EnviadoConsultaGFE(id, tipo)));
-    if (otro.isEmpty()) return {};
-    return QStringLiteral("La respuesta del proveedor ") + otro + QStringLiteral(": no es del comprobante consultado.");
+    const Identidad::Paso p = ucfe ? JuicioCFE(Identidad::Op::UCFEEnviar, d, EnviadoUCFE(id, tipo))
+                              : r  ? JuicioCFE(Identidad::Op::GFEEnviar, d, EnviadoGFE(id, tipo, *r))
+                                   : JuicioCFE(Identidad::Op::GFEConsultar, d, EnviadoConsultaGFE(id, tipo));
+    otro.clear();
+    if (!p.Abierto())
+        otro = QStringLiteral("La respuesta del proveedor ") + OtroQueElEnviado(p.veredicto) +
+               QStringLiteral(": no es del comprobante consultado.");
+    return p;
 }
 
 bool CabeNumero(const QString& serie, const QString& numero)
@@ -1034,20 +1029,16 @@ QString NumeroProveedor(const QString& sucursal, const QString& serie, const QSt
     return sucursal + serie + (QStringLiteral("00000000") + numero).right(largo);
 }
 
-QString CodigoSeguridadGFE(const QString& respuesta)
-{
-    DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) return {};
-    return HashGFE(d);
-}
+namespace {
 
-QString RutaPDFGFE(const QString& respuesta, const QString& carpeta, bool* rechazada)
+// The PDF path GFE names in its representacionimpresa, accepted only when it
+// is a regular file inside carpeta; "" otherwise (rechazada: a path was
+// named but refused).
+QString RutaPDFGFE(const Decisivas& l, const QString& carpeta, bool* rechazada)
 {
     if (rechazada) *rechazada = false;
-    DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) return {};
     // at any depth of the return structure
-    QString ruta = TextoLibre(d, kRetornoGFE + QStringLiteral("/representacionimpresa")).trimmed();
+    QString ruta = l.Libre(kRetornoGFE + QStringLiteral("/representacionimpresa")).trimmed();
     if (ruta.isEmpty()) return {};
     ruta.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QString dir = carpeta.trimmed();
@@ -1065,6 +1056,8 @@ QString RutaPDFGFE(const QString& respuesta, const QString& carpeta, bool* recha
     return real;
 }
 
+} // namespace
+
 bool GuardarResultadosCFE(ClsCtacliWSFE& r, const QString& serie, const QString& numero, const QString& cae,
                           const QString& vencimiento, const QString& codigoSeguridad, const QString& estado,
                           const QString& clase, const QString& respuesta)
@@ -1080,14 +1073,22 @@ bool GuardarResultadosCFE(ClsCtacliWSFE& r, const QString& serie, const QString&
 
 bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QString& respuesta, ResultadoCFE& res)
 {
+    DocumentoXml::Documento d;
+    d.Cargar(respuesta);
+    return LeerRespuestaGFE(r, c, d, respuesta, res);
+}
+
+bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const DocumentoXml::Documento& d, const QString& respuesta,
+                      ResultadoCFE& res)
+{
     res.aceptado = false;
     res.XMLDEVUELTO = respuesta;
     res.COMPROBANTE = r.NROREAL;
-    DocumentoXml::Documento d;
-    d.Cargar(respuesta);
-    Decisivas l(d);
-    // an answer about another voucher decides nothing of ours, not even a refusal
-    if (!MismoComprobanteGFE(l, r, c)) return NoAutoriza(c, respuesta, res, l.Motivo());
+    // an acceptance counts only for the voucher sent: GFE's document code,
+    // and the type, issuer, receiver and date of the CFE it returns; an
+    // answer about another voucher decides nothing of ours, not even a refusal
+    Decisivas l(JuicioCFE(Identidad::Op::GFEEnviar, d, EnviadoGFE(c.id, c.tipo, r)));
+    if (!l.Motivo().isEmpty()) return NoAutoriza(c, respuesta, res, l.Motivo());
     const QString& ruta = kRetornoGFE;
     // without a result of 1 (also without one at all) it is a rejection
     QString resultado;
@@ -1097,13 +1098,13 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStrin
     res.CodigoRespuesta = DosDigitos(codigo);
     res.MENSAJERESPUESTA = QStringLiteral("Ok");
     if (codigo != 1) {
-        res.MENSAJERESPUESTA = TextoLibre(d, ruta + QStringLiteral("Descripcion"));
+        res.MENSAJERESPUESTA = l.Libre(ruta + QStringLiteral("Descripcion"));
         Rechazo(r, c, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de GFE"));
         return false;
     }
-    const QString raiz = QStringLiteral("/Envelope/Body//CFE/") + c.nodo;
+    const QString raiz = kRetornoGFE + QStringLiteral("/CFE/") + c.nodo;
     QString cae, serie, numero, vencimiento;
-    if (!d.Local(raiz).Existe()) {
+    if (l.Copias(raiz).isEmpty()) {
         l.No(QStringLiteral("no trae CFE"));
         return NoAutoriza(c, respuesta, res, l.Motivo());
     }
@@ -1114,10 +1115,10 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStrin
         return NoAutoriza(c, respuesta, res, l.Motivo());
     res.Estado = c.estadoReproceso != 0 ? DosDigitos(c.estadoReproceso) : QStringLiteral("03");
     if (c.filaAnterior) res.REPROCESO = QStringLiteral("S");
-    Aceptacion(r, c, res, serie, numero, cae, vencimiento, HashGFE(d), respuesta);
+    Aceptacion(r, c, res, serie, numero, cae, vencimiento, HashGFE(l), respuesta);
     if (ParametrosEmpresa.WSDelegarEnvioPDF == QLatin1String("S") && c.tipo.startsWith(QLatin1Char('1'))) {
         bool rechazada = false;
-        const QString pdf = RutaPDFGFE(respuesta, r.DirectorioImagen, &rechazada);
+        const QString pdf = RutaPDFGFE(l, r.DirectorioImagen, &rechazada);
         if (rechazada)
             AvisoArchivo(res, 53, QStringLiteral("el PDF del comprobante"),
                          QStringLiteral("El PDF indicado por el proveedor no es un archivo de la carpeta ") +
@@ -1131,14 +1132,22 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStrin
 
 bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QString& respuesta, ResultadoCFE& res)
 {
+    DocumentoXml::Documento d;
+    d.Cargar(respuesta);
+    return LeerRespuestaUCFE(r, c, d, respuesta, res);
+}
+
+bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const DocumentoXml::Documento& d, const QString& respuesta,
+                       ResultadoCFE& res)
+{
     res.aceptado = false;
     res.XMLDEVUELTO = respuesta;
     res.COMPROBANTE = r.NROREAL;
-    DocumentoXml::Documento d;
-    d.Cargar(respuesta);
-    Decisivas l(d);
-    if (!MismoComprobanteUCFE(l, c)) return NoAutoriza(c, respuesta, res, l.Motivo());
-    const QString ruta = QStringLiteral("/Envelope/Body/InvokeResponse/InvokeResult/");
+    // the same of UCFE's answer: type, document code, company and terminal
+    Decisivas l(JuicioCFE(Identidad::Op::UCFEEnviar, d, EnviadoUCFE(c.id, c.tipo)));
+    if (!l.Motivo().isEmpty()) return NoAutoriza(c, respuesta, res, l.Motivo());
+    // below InvokeResult, the node the gate hands
+    const QString ruta;
     // without its codes an answer (a notice, a page of the provider's) says
     // nothing about the CFE
     qint32 error = 0;
@@ -1147,7 +1156,7 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
     res.CodigoRespuesta = DosDigitos(error);
     res.MENSAJERESPUESTA = QStringLiteral("Ok");
     if (error != 0) {
-        res.MENSAJERESPUESTA = TextoLibre(d, ruta + QStringLiteral("ErrorMessage"));
+        res.MENSAJERESPUESTA = l.Libre(ruta + QStringLiteral("ErrorMessage"));
         Rechazo(r, c, respuesta, error, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de UCFE"));
         return false;
     }
@@ -1158,7 +1167,7 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
     res.CodigoRespuesta = DosDigitos(codigo);
     if (codigo != 0 && codigo != 11) {
         res.RESULTADO = QStringLiteral("R");
-        res.MENSAJERESPUESTA = TextoLibre(d, resp + QStringLiteral("MensajeRta"));
+        res.MENSAJERESPUESTA = l.Libre(resp + QStringLiteral("MensajeRta"));
         Rechazo(r, c, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de UCFE"));
         return false;
     }
@@ -1171,10 +1180,10 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QStri
         return NoAutoriza(c, respuesta, res, l.Motivo());
     res.Estado = res.CodigoRespuesta;
     if (c.filaAnterior && (c.resultadoReproceso == 0 || c.resultadoReproceso == 11)) res.REPROCESO = QStringLiteral("S");
-    const QString qr = TextoLibre(d, resp + QStringLiteral("ImagenQr"));
+    const QString qr = l.Libre(resp + QStringLiteral("ImagenQr"));
     // the image stays out of the stored answer
     res.XMLDEVUELTO = VaciarElementoXML(QStringLiteral("ImagenQr"), respuesta);
-    Aceptacion(r, c, res, serie, numero, cae, vencimiento, TextoLibre(d, resp + QStringLiteral("CodigoSeguridad")),
+    Aceptacion(r, c, res, serie, numero, cae, vencimiento, l.Libre(resp + QStringLiteral("CodigoSeguridad")),
                res.XMLDEVUELTO);
     if (c.tipo.startsWith(QLatin1Char('1'))) {
         QByteArray imagen;

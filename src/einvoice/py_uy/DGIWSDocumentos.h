@@ -151,10 +151,16 @@ struct ContextoRespuesta {
 // voucher keeps its CFE and is not issued twice.
 // Reads a GFE answer (already decoded and cleaned) and stores the results
 // in the record; true when GFE accepted.
+// The answer comes loaded as the send loaded it (documento), and as text
+// for the row and the dumps; the text alone is loaded here.
+bool LeerRespuestaGFE(ClsCtacliWSFE& registro, const ContextoRespuesta& contexto, const DocumentoXml::Documento& documento,
+                      const QString& respuesta, ResultadoCFE& resultado);
 bool LeerRespuestaGFE(ClsCtacliWSFE& registro, const ContextoRespuesta& contexto, const QString& respuesta,
                       ResultadoCFE& resultado);
 // Reads a UCFE answer and stores the results in the record; true when UCFE
 // accepted (answer code 0 or 11).
+bool LeerRespuestaUCFE(ClsCtacliWSFE& registro, const ContextoRespuesta& contexto, const DocumentoXml::Documento& documento,
+                       const QString& respuesta, ResultadoCFE& resultado);
 bool LeerRespuestaUCFE(ClsCtacliWSFE& registro, const ContextoRespuesta& contexto, const QString& respuesta,
                        ResultadoCFE& resultado);
 // The results of an acceptance into the record (number, CAE, due date,
@@ -169,19 +175,18 @@ bool CabeNumero(const QString& serie, const QString& numero);
 // a refusal ("trae TipoCfe \"101\" y se envió \"111\""); empty when it names
 // the one sent.
 QString OtroQueElEnviado(const Identidad::Veredicto& v);
-// Why a status or retry query's answer is not about the CFE asked (the
-// request id, its type and, when known, the voucher); empty when it is.
-QString OtroCFE(const QString& respuesta, qint32 id, const QString& tipo, const ClsCtacliWSFE* voucher);
+// The gate every answer of the providers passes before anything of it is
+// read (Identidad): the verdict and the nodes that are ours.
+Identidad::Paso JuicioCFE(const Identidad::Operacion& op, const DocumentoXml::Documento& documento, const QStringList& enviados);
+// The gate of a status or retry query's answer (the request id, its type
+// and, when known, the voucher); otro says why it is not about the CFE
+// asked, empty when it is.
+Identidad::Paso PasoCFE(const DocumentoXml::Documento& documento, qint32 id, const QString& tipo, const ClsCtacliWSFE* voucher,
+                        QString& otro);
 // The voucher number a provider gives: branch + series + number zero-filled
 // so that series and number take 8 characters; empty when they do not fit
 // (a number is never cut).
 QString NumeroProveedor(const QString& sucursal, const QString& serie, const QString& numero);
-// The first six characters of the answer's hashcfe, trimmed ("" without one).
-QString CodigoSeguridadGFE(const QString& respuesta);
-// The PDF path GFE names in its representacionimpresa, accepted only when it
-// is a regular file inside carpeta; "" otherwise (rechazada: a path was
-// named but refused).
-QString RutaPDFGFE(const QString& respuesta, const QString& carpeta, bool* rechazada = nullptr);
 // The rejection box and the e-mail offer of a refused CFE.
 void MostrarRechazoCFE(const ClsCtacliWSFE& registro, qint32 codigo, const QString& mensaje);
 void OfrecerErrorCFE(const ClsCtacliWSFE& registro, const QString& asunto, const QString& xmlEnviado,

@@ -94,9 +94,11 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
     id = std::abs(id);
     QString pedido = anterior ? r.XMLEnviado : QString();
     QString respuesta;
+    // the answer read below: the check's, when it found the CFE, else the send's
+    DocumentoXml::Documento documento;
     qint16 estadoReproceso = 0, resultadoReproceso = 0;
     if (anterior) {
-        resultadoReproceso = ConsultarCFEReproceso(id, r, respuesta, estadoReproceso);
+        resultadoReproceso = ConsultarCFEReproceso(id, r, respuesta, estadoReproceso, documento);
         if (resultadoReproceso == -1) return false;
     }
 
@@ -121,7 +123,7 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
     if (respuesta.isEmpty())
         ConsumirServicioCFE(ucfe ? Identidad::Op::UCFEEnviar : Identidad::Op::GFEEnviar,
                             ucfe ? AccionUCFE() : QStringLiteral("GRABAR"), pedido, respuesta, !ucfe, numeroError,
-                            descripcionError);
+                            descripcionError, documento);
     bool resultado = !respuesta.isEmpty();
     ResultadoCFE res;
     if (resultado) {
@@ -134,7 +136,8 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
         ctx.resultadoReproceso = resultadoReproceso;
         ctx.estadoReproceso = estadoReproceso;
         ctx.xmlEnviado = pedido;
-        resultado = ucfe ? LeerRespuestaUCFE(r, ctx, respuesta, res) : LeerRespuestaGFE(r, ctx, respuesta, res);
+        resultado = ucfe ? LeerRespuestaUCFE(r, ctx, documento, respuesta, res)
+                         : LeerRespuestaGFE(r, ctx, documento, respuesta, res);
     }
     ActualizarFila(fila, r, res, numeroError, descripcionError);
     GrabarRegistroUCFE(fila);

@@ -46,6 +46,29 @@ inline QString Texto(const DocumentoXml::Documento& d, const QString& ruta, bool
     return n.Texto().trimmed();
 }
 
+// The answer's response element of that local name, right below the SOAP
+// body (every copy): what a code or a message of the response is read below.
+inline QList<DocumentoXml::Nodo> Respuesta(const DocumentoXml::Documento& d, const QString& nombre)
+{
+    return d.TodosLocal(QStringLiteral("/Envelope/Body/") + nombre);
+}
+
+// Every copy of the leaf at the path below each of the nodes.
+inline QList<DocumentoXml::Nodo> Hojas(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta)
+{
+    QList<DocumentoXml::Nodo> r;
+    for (const DocumentoXml::Nodo& n : nodos) r += n.Todos(ruta);
+    return r;
+}
+
+// The trimmed text of the first copy of the leaf below the nodes (a message),
+// or empty.
+inline QString Texto(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta)
+{
+    const QList<DocumentoXml::Nodo> h = Hojas(nodos, ruta);
+    return h.isEmpty() ? QString() : h.first().Texto().trimmed();
+}
+
 // Why a leaf read in two values decides nothing: the values found.
 inline QString ValoresDistintos(const QString& nombre, const QString& motivo)
 {
@@ -64,9 +87,11 @@ inline QString Decisivo(const QList<DocumentoXml::Nodo>& copias, const QString& 
         throw ErrorEjecucion{kFaltaElemento, QStringLiteral("La respuesta del SIFEN no contiene ") + nombre};
     return l.valor;
 }
-inline QString Decisivo(const DocumentoXml::Documento& d, const QString& ruta, bool requerido = true)
+// The same below the nodes.
+inline QString Decisivo(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta, const QString& nombre,
+                        bool requerido = true)
 {
-    return Decisivo(d.TodosLocal(ruta), ruta, requerido);
+    return Decisivo(Hojas(nodos, ruta), nombre, requerido);
 }
 
 // Why an answer is no outcome of the request sent, from the comparison of
@@ -89,14 +114,36 @@ inline QString OtroQueElEnviado(const Identidad::Operacion& op, const DocumentoX
     return OtroQueElEnviado(Identidad::Comparar(op, d, enviados, nodos));
 }
 
+// How the gate judges an answer: as the answer asked for, or as a refusal
+// (it may name nothing, but what it names is what was sent).
+enum class Clase { Respuesta, Rechazo };
+
+// The gate every answer passes before anything of it is read: the verdict
+// and the nodes that are ours (Identidad).
+// nodos: the operation's node among several (one result group of many).
+inline Identidad::Paso Juicio(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+                              Clase clase = Clase::Respuesta, const QList<DocumentoXml::Nodo>* nodos = nullptr)
+{
+    if (clase == Clase::Respuesta) return Identidad::Revisar(op, d, enviados, nodos);
+    Identidad::Paso p;
+    p.operacion = nodos ? *nodos : d.TodosLocal(op.nodo);
+    p.veredicto = Identidad::Rechazo(op, d, enviados, &p.operacion);
+    if (p.Abierto()) p.nodos = p.operacion;
+    else p.operacion.clear();
+    return p;
+}
+
 // The gate of an answer whose described node comes only with the data (a
 // taxpayer's container): when it is there it names what was sent, whatever
 // the answer's code or results; without it the answer names nothing, and
-// only its code and message are read. The run-time error otherwise.
-inline void Puerta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados)
+// only its code and message are read. The run-time error otherwise; the
+// nodes that are ours when it passes.
+inline QList<DocumentoXml::Nodo> Puerta(const Identidad::Operacion& op, const DocumentoXml::Documento& d,
+                                        const QStringList& enviados)
 {
-    if (d.TodosLocal(op.nodo).isEmpty()) return;
-    if (const QString otro = OtroQueElEnviado(op, d, enviados); !otro.isEmpty()) throw ErrorEjecucion{kFaltaElemento, otro};
+    const Identidad::Paso p = Juicio(op, d, enviados, Clase::Rechazo);
+    if (!p.Abierto()) throw ErrorEjecucion{kFaltaElemento, OtroQueElEnviado(p.veredicto)};
+    return p.nodos;
 }
 
 inline void Dumps(qint32 id, const QString& pedido, const QString& respuesta)

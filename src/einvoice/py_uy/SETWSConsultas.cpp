@@ -72,18 +72,18 @@ bool ConsultarDE(ClsCtacliWSFE& c)
     qint32 numero = 0;
     bool exito = false;
     try {
-        if (ConsumirServicioSIFEN(Identidad::Op::SifenConsultarDE, Endpoint(RutaConsDE), ServicioConsDE, r.ID(), pedido,
-                                  respuesta, numero, descripcion)) {
+        if (DocumentoXml::Documento d; ConsumirServicioSIFEN(Identidad::Op::SifenConsultarDE, Endpoint(RutaConsDE), ServicioConsDE,
+                                                               r.ID(), pedido, respuesta, d, numero, descripcion)) {
             letra = QStringLiteral("B");
             // nothing of an answer that carries another document is read
-            DocumentoXml::Documento de;
-            bool cargado = false;
-            if (const QString otro = PuertaConsultaDE(respuesta, c.CDC, de, cargado); !otro.isEmpty()) {
+            ConsultaDE de;
+            PuertaConsultaDE(d, c.CDC, de);
+            if (!de.otro.isEmpty()) {
                 letra = QStringLiteral("E");
-                throw ErrorEjecucion{kFaltaElemento, otro};
+                throw ErrorEjecucion{kFaltaElemento, de.otro};
             }
             QStringList codigos, mensajes;
-            LeerResultadosProceso(respuesta, codigos, mensajes);
+            LeerResultadosProceso(de.respuesta, codigos, mensajes);
             if (!codigos.value(0).isEmpty()) {
                 codigo = codigos.value(0);
                 mensaje = mensajes.value(0);
@@ -92,15 +92,13 @@ bool ConsultarDE(ClsCtacliWSFE& c)
                                     Interfaz::DosLineas() + QStringLiteral("CDC consultado: ") + c.CDC, kTituloDE);
                 Dumps(r.ID(), pedido, respuesta);
             } else {
-                DocumentoXml::Documento d;
-                d.Cargar(respuesta);
-                codigo = Decisivo(d, kRespConsDE + QStringLiteral("ns2:dCodRes"));
-                mensaje = Texto(d, kRespConsDE + QStringLiteral("ns2:dMsgRes"));
+                codigo = Decisivo(de.respuesta, QStringLiteral("dCodRes"), kRespConsDE + QStringLiteral("ns2:dCodRes"));
+                mensaje = Texto(de.respuesta, QStringLiteral("dMsgRes"));
                 if (ValorCodigo(codigo) == 422) {
                     // found names a document: none is no answer about ours
-                    if (!cargado) {
+                    if (!de.cargado) {
                         letra = QStringLiteral("E");
-                        throw ErrorEjecucion{kFaltaElemento, OtroDocumento(respuesta, c.CDC)};
+                        throw ErrorEjecucion{kFaltaElemento, SinDocumento()};
                     }
                     exito = true;
                 } else
@@ -129,32 +127,31 @@ bool ConsultarRUC(const QString& RUC, QString& Respuesta)
     const QString enviado = Reducido(RUC);
     const QString pedido = PedidoConsultaContribuyente(IdentificadorConsulta(segundos), enviado);
     Respuesta.clear();
+    DocumentoXml::Documento d;
     if (!ConsumirServicioSIFEN(Identidad::Op::SifenConsultarRUC, Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido,
-                               Respuesta, numero, descripcion))
+                               Respuesta, d, numero, descripcion))
         return false;
     try {
-        DocumentoXml::Documento d;
-        d.Cargar(Respuesta);
         Puerta(Identidad::Op::SifenConsultarRUC, d, {enviado});
+        const QList<DocumentoXml::Nodo> respuestaRUC = Comun::Respuesta(d, QStringLiteral("rResEnviConsRUC"));
         QStringList codigos, mensajes;
-        LeerResultadosProceso(Respuesta, codigos, mensajes);
+        LeerResultadosProceso(respuestaRUC, codigos, mensajes);
         if (!codigos.value(0).isEmpty()) {
             MostrarErroresSIFEN(Respuesta, segundos, QString(), codigos, mensajes,
                                 Interfaz::DosLineas() + QStringLiteral("RUC consultado: ") + RUC, kTituloRUC);
             return true;
         }
-        const QString codigo = Decisivo(d, kRespConsRUC + QStringLiteral("ns2:dCodRes"));
-        const QString mensaje = Texto(d, kRespConsRUC + QStringLiteral("ns2:dMsgRes"));
+        const QString codigo = Decisivo(respuestaRUC, QStringLiteral("dCodRes"), kRespConsRUC + QStringLiteral("ns2:dCodRes"));
+        const QString mensaje = Texto(respuestaRUC, QStringLiteral("dMsgRes"));
         if (ValorCodigo(codigo) == 502) {
             // the data of another taxpayer are not shown as the one asked
-            const QString otro = OtroQueElEnviado(Identidad::Op::SifenConsultarRUC, d, {enviado});
-            if (!otro.isEmpty()) throw ErrorEjecucion{kFaltaElemento, otro};
-            const QString g = kRespConsRUC + QStringLiteral("ns2:xContRUC/");
-            const QString ruc = Texto(d, g + QStringLiteral("ns2:dRUCCons"));
-            const QString razon = Texto(d, g + QStringLiteral("ns2:dRazCons"));
-            const QString estado = Texto(d, g + QStringLiteral("ns2:dCodEstCons")).toUpper();
-            const QString descEstado = Texto(d, g + QStringLiteral("ns2:dDesEstCons"));
-            const QString electronico = Texto(d, g + QStringLiteral("ns2:dRUCFactElec")).toUpper();
+            const Identidad::Paso p = Juicio(Identidad::Op::SifenConsultarRUC, d, {enviado});
+            if (!p.Abierto()) throw ErrorEjecucion{kFaltaElemento, OtroQueElEnviado(p.veredicto)};
+            const QString ruc = Texto(p.nodos, QStringLiteral("dRUCCons"));
+            const QString razon = Texto(p.nodos, QStringLiteral("dRazCons"));
+            const QString estado = Texto(p.nodos, QStringLiteral("dCodEstCons")).toUpper();
+            const QString descEstado = Texto(p.nodos, QStringLiteral("dDesEstCons"));
+            const QString electronico = Texto(p.nodos, QStringLiteral("dRUCFactElec")).toUpper();
             MsgBox(QStringLiteral("Respuesta del SIFEN") + Interfaz::DosLineas() + QStringLiteral("Datos del Contribuyente:") +
                        Interfaz::DosLineas() + QStringLiteral("R.U.C. Consultado = ") + ruc + CRLF +
                        QStringLiteral("Razón Social = ") + razon + CRLF + QStringLiteral("Facturador Electrónico = ") +
@@ -179,21 +176,21 @@ bool VerificarFuncionamiento()
     const QString ruc = ParametrosEmpresa.CuitNumerico;
     const QString enviado = Vb::Left(ruc, ruc.size() - 1);
     const QString pedido = PedidoConsultaContribuyente(IdentificadorConsulta(segundos), enviado);
+    DocumentoXml::Documento d;
     if (!ConsumirServicioSIFEN(Identidad::Op::SifenConsultarRUC, Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido,
-                               respuesta, numero, descripcion))
+                               respuesta, d, numero, descripcion))
         return false;
     try {
-        DocumentoXml::Documento d;
-        d.Cargar(respuesta);
         Puerta(Identidad::Op::SifenConsultarRUC, d, {enviado});
+        const QList<DocumentoXml::Nodo> respuestaRUC = Respuesta(d, QStringLiteral("rResEnviConsRUC"));
         QStringList codigos, mensajes;
-        LeerResultadosProceso(respuesta, codigos, mensajes);
+        LeerResultadosProceso(respuestaRUC, codigos, mensajes);
         if (!codigos.value(0).isEmpty()) {
             MostrarErroresSIFEN(respuesta, segundos, QString(), codigos, mensajes, QString(), kTituloVerificacion);
             Dumps(segundos, pedido, respuesta);
             return false;
         }
-        if (ValorCodigo(Decisivo(d, kRespConsRUC + QStringLiteral("ns2:dCodRes"))) == 501)
+        if (ValorCodigo(Decisivo(respuestaRUC, QStringLiteral("dCodRes"), kRespConsRUC + QStringLiteral("ns2:dCodRes"))) == 501)
             MsgBox(QStringLiteral("Respuesta del SIFEN !!!") + Interfaz::DosLineas() + QStringLiteral("El RUC ") +
                        ParametrosEmpresa.Cuit.trimmed() + QStringLiteral(" no tiene permisos para utilizar los Web-Service."),
                    Interfaz::vbCritical, kTituloVerificacion);

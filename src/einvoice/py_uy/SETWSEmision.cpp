@@ -87,13 +87,15 @@ bool ReclamarFila(ClsSIFENWSFE& r, const QString& cdc)
     return ok && filas > 0;
 }
 
-// The state of the direct send's answer: one that names another document
+// The state of the direct send's answer and its processing results, read
+// below the protocol the gate hands: one that names another document
 // (rProtDe/Id, which the answer may leave out) decides nothing.
-EstadoRespuesta EstadoEnvio(const DocumentoXml::Documento& d, const QString& cdc)
+EstadoRespuesta EstadoEnvio(const DocumentoXml::Documento& d, const QString& cdc, QStringList& codigos, QStringList& mensajes)
 {
-    const QString otro = Comun::OtroQueElEnviado(Identidad::Op::SifenEnviarDE, d, {cdc});
-    if (!otro.isEmpty()) return {QStringLiteral("E"), QString(), otro};
-    return LeerEstado(d.TodosLocal(Identidad::Op::SifenEnviarDE.nodo + QStringLiteral("/dEstRes")));
+    const Identidad::Paso p = Comun::Juicio(Identidad::Op::SifenEnviarDE, d, {cdc});
+    LeerResultadosProceso(p.nodos, codigos, mensajes);
+    if (!p.Abierto()) return {QStringLiteral("E"), QString(), Comun::OtroQueElEnviado(p.veredicto)};
+    return LeerEstado(Comun::Hojas(p.nodos, QStringLiteral("dEstRes")));
 }
 
 } // namespace
@@ -226,15 +228,12 @@ bool EnviarDE(ClsCtacliWSFE& c)
     if (!sincronico) {
         letra = QStringLiteral("N");
         resultado = true;
-    } else if (ConsumirServicioSIFEN(Identidad::Op::SifenEnviarDE, url, ServicioRecepDE, r.ID(), pedido, respuesta, numero,
-                                     descripcion)) {
+    } else if (DocumentoXml::Documento doc; ConsumirServicioSIFEN(Identidad::Op::SifenEnviarDE, url, ServicioRecepDE, r.ID(),
+                                                                    pedido, respuesta, doc, numero, descripcion)) {
         resultado = true;
-        DocumentoXml::Documento doc;
-        doc.Cargar(respuesta);
-        const EstadoRespuesta estado = EstadoEnvio(doc, cdc);
-        letra = estado.letra;
         QStringList codigos, mensajes;
-        LeerResultadosProceso(respuesta, codigos, mensajes);
+        const EstadoRespuesta estado = EstadoEnvio(doc, cdc, codigos, mensajes);
+        letra = estado.letra;
         codigo = codigos.value(0);
         mensaje = mensajes.value(0);
         if (letra == QLatin1String("R") || letra == QLatin1String("E")) {

@@ -19,15 +19,24 @@ bool EnviarDE(ClsCtacliWSFE& Comprobante);
 // taken (found and identical, or queued and identical) or must be issued
 // anew (the row's CDC is then cleared); False: do not issue.
 bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& Comprobante);
-// Why the document a query by CDC returns (code 0422) is not the one asked:
-// its Id another CDC, its issuer another taxpayer, its QR naming another
-// CDC, or no document that loads; empty when it is ours.
-QString OtroDocumento(const QString& Respuesta, const QString& CDC);
-// The gate of every answer to a query by CDC, before anything of it is
-// read: the registered document it carries (Devuelto, Cargado), whatever
-// the answer's code, is the one asked; why not, else empty (also when it
-// carries none).
-QString PuertaConsultaDE(const QString& Respuesta, const QString& CDC, DocumentoXml::Documento& Devuelto, bool& Cargado);
+// The answer to a query by CDC as the gate passes it: the response's nodes
+// (its code, message and processing results are read below them), the
+// registered document it carries (Devuelto, loaded from the response's
+// xContenDE) and the nodes of that document that are ours (Nodos). Otro says
+// why the document is not the one asked (its Id another CDC, its issuer
+// another taxpayer, its QR naming another CDC), whatever the answer's code;
+// empty when it is ours or when the answer carries none (Cargado false).
+struct ConsultaDE {
+    QList<DocumentoXml::Nodo> respuesta;
+    DocumentoXml::Documento devuelto;
+    bool cargado = false;
+    QList<DocumentoXml::Nodo> nodos;
+    QString otro;
+};
+void PuertaConsultaDE(const DocumentoXml::Documento& Respuesta, const QString& CDC, ConsultaDE& Consulta);
+// Why an answer that says it found the document (code 0422) brings none of
+// it: no document that loads.
+QString SinDocumento();
 // The registered document held by Texto against the voucher; one box per
 // difference. IdSolicitud names the dump of a document that does not load.
 bool ControlaDatosReproceso(ClsCtacliWSFE& Comprobante, const QString& Texto, qint32 IdSolicitud);

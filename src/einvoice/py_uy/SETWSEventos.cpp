@@ -22,8 +22,6 @@ using Types::ParametrosEmpresa;
 
 namespace {
 
-const QString kRutaGrupo = kCuerpo + QStringLiteral("ns2:rRetEnviEventoDe/ns2:gResProcEVe");
-const QString kRutaProtocolo = kCuerpo + QStringLiteral("ns2:rRetEnviDe/ns2:rProtDe/");
 const QString kRechazo = QStringLiteral("     ¡¡¡ Solicitud Rechazada por el SIFEN !!!\r\n\r\n");
 const QString kRespuesta = QStringLiteral("     ¡¡¡ Respuesta del SIFEN !!!\r\n\r\n");
 const QString kConsulte = QStringLiteral("Consulte con su asesor técnico.");
@@ -121,13 +119,11 @@ QString Grupo(Evento e, ClsCtacliWSFE& c, const Clase& k)
     return QLatin1Char('<') + k.grupo + QLatin1Char('>') + g + QStringLiteral("</") + k.grupo + QLatin1Char('>');
 }
 
-// True when the first processing result names one code only: a refusal
-// counts as done only on a code that is not contradicted.
-bool CodigoUnico(const QString& respuesta)
+// True when the first processing result below the nodes names one code
+// only: a refusal counts as done only on a code that is not contradicted.
+bool CodigoUnico(const QList<DocumentoXml::Nodo>& nodos)
 {
-    DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) return false;
-    const QList<DocumentoXml::Nodo> grupos = d.TodosLocal(QStringLiteral("//gResProc"));
+    const QList<DocumentoXml::Nodo> grupos = Hojas(nodos, QStringLiteral("gResProc"));
     return !grupos.isEmpty() && DocumentoXml::LeerDecisiva(grupos[0].Todos(QStringLiteral("dCodRes"))).Unica();
 }
 
@@ -203,13 +199,14 @@ bool EnviarEvento(Evento e, ClsCtacliWSFE& c)
         PrepararEnvio(r, c, pedido);
         if (!GrabarRegistroSIFEN(r)) return false;
 
+        DocumentoXml::Documento d;
         if (ConsumirServicioSIFEN(Identidad::Op::SifenEvento, Endpoint(RutaRecepEvento), ServicioRecepEvento, r.ID(), pedido,
-                                  respuesta, numero,
-                                  descripcion)) {
-            const EstadoRespuesta estado = EstadoEvento(respuesta, r.ID(), e == Evento::Inutilizacion ? QString() : c.CDC);
+                                  respuesta, d, numero, descripcion)) {
+            QList<DocumentoXml::Nodo> nodos;
+            const EstadoRespuesta estado = EstadoEvento(d, r.ID(), e == Evento::Inutilizacion ? QString() : c.CDC, &nodos);
             letra = estado.letra;
             QStringList codigos, mensajes;
-            LeerResultadosProceso(respuesta, codigos, mensajes);
+            LeerResultadosProceso(nodos, codigos, mensajes);
             codigo = codigos.value(0);
             mensaje = mensajes.value(0);
             const QString detalle =
@@ -228,7 +225,7 @@ bool EnviarEvento(Evento e, ClsCtacliWSFE& c)
                     c.GuardarXMLCDC(pedido, ParametrosEmpresa.WSCarpetaXMLCDC, NombreGuardado(e, c, k));
                 exito = true;
             } else if (letra == QLatin1String("R") && k.aceptado != 0 && ValorCodigo(codigo) == k.aceptado &&
-                       !codigo.isEmpty() && CodigoUnico(respuesta)) {
+                       !codigo.isEmpty() && CodigoUnico(nodos)) {
                 // SIFEN already holds the event: it counts as done
                 MostrarErroresSIFEN(respuesta, r.ID(), kRespuesta, codigos, mensajes, detalle, k.tituloRespuesta);
                 Dumps(r.ID(), pedido, respuesta);
@@ -288,34 +285,35 @@ EstadoRespuesta LeerEstado(const QList<DocumentoXml::Nodo>& Copias)
     return r;
 }
 
-EstadoRespuesta EstadoEvento(const QString& Respuesta, qint32 IdEvento, const QString& CDC)
+EstadoRespuesta EstadoEvento(const DocumentoXml::Documento& Respuesta, qint32 IdEvento, const QString& CDC,
+                             QList<DocumentoXml::Nodo>* Nodos)
 {
-    DocumentoXml::Documento d;
-    if (!d.Cargar(Respuesta)) return {QStringLiteral("E"), QString(), QString()};
+    if (Nodos) Nodos->clear();
+    if (!Respuesta.Cargado()) return {QStringLiteral("E"), QString(), QString()};
     // a result that names another event, or another document, is none of this one
     // an answer that does not name the event (or, in a document's form, its
-    // CDC) decides nothing either
-    const QList<DocumentoXml::Nodo> grupos = d.TodosLocal(kRutaGrupo);
-    QList<DocumentoXml::Nodo> copias;
-    for (const DocumentoXml::Nodo& g : grupos) {
+    // CDC) decides nothing either: each result group passes the gate
+    QList<DocumentoXml::Nodo> propios;
+    for (const DocumentoXml::Nodo& g : Respuesta.TodosLocal(Identidad::Op::SifenEvento.nodo)) {
         const QList<DocumentoXml::Nodo> uno{g};
-        const QString otro = OtroQueElEnviado(Identidad::Op::SifenEvento, d, {QString::number(IdEvento)}, &uno);
-        if (!otro.isEmpty()) return {QStringLiteral("E"), QString(), otro};
-        copias += g.Todos(QStringLiteral("dEstRes"));
+        const Identidad::Paso p = Juicio(Identidad::Op::SifenEvento, Respuesta, {QString::number(IdEvento)}, Clase::Respuesta, &uno);
+        if (!p.Abierto()) return {QStringLiteral("E"), QString(), OtroQueElEnviado(p.veredicto)};
+        propios += p.nodos;
     }
-    const bool documento = d.Local(Identidad::Op::SifenEventoDE.nodo).Existe();
-    // an answer of neither form has no state either: LeerEstado says so
-    bool sinNombre = false;
-    if (documento) {
-        const Identidad::Veredicto v = Identidad::Comparar(Identidad::Op::SifenEventoDE, d, {CDC});
-        if (const QString otro = OtroQueElEnviado(v); !otro.isEmpty()) return {QStringLiteral("E"), QString(), otro};
-        sinNombre = v.estado == Identidad::Estado::Omitido;
+    if (!propios.isEmpty()) {
+        if (Nodos) *Nodos = propios;
+        return LeerEstado(Hojas(propios, QStringLiteral("dEstRes")));
     }
-    if (!copias.isEmpty()) return LeerEstado(copias);
-    EstadoRespuesta r = LeerEstado(d.TodosLocal(kRutaProtocolo + QStringLiteral("ns2:dEstRes")));
+    // the document's form; an answer of neither form has no state either:
+    // LeerEstado says so
+    const Identidad::Paso p = Juicio(Identidad::Op::SifenEventoDE, Respuesta, {CDC});
+    if (!p.Abierto()) return {QStringLiteral("E"), QString(), OtroQueElEnviado(p.veredicto)};
+    if (Nodos) *Nodos = p.nodos;
+    EstadoRespuesta r = LeerEstado(Hojas(p.nodos, QStringLiteral("dEstRes")));
     // in the document's form only a refusal may name nothing: an approval
     // is of the document it names
-    if (sinNombre && (r.letra == QLatin1String("A") || r.letra == QLatin1String("O"))) {
+    if (!p.nodos.isEmpty() && p.veredicto.estado == Identidad::Estado::Omitido &&
+        (r.letra == QLatin1String("A") || r.letra == QLatin1String("O"))) {
         r.letra = QStringLiteral("E");
         r.razon = QStringLiteral("La respuesta del SIFEN aprueba sin nombrar lo enviado (no trae Id): no se toma como "
                                  "aprobación.");

@@ -87,35 +87,46 @@ void MostrarParseo(const DocumentoXml::ErrorParser& e)
 }
 
 // What a batch result says about one document: the states and processing
-// results of the groups whose CDC (id) is the document's.
+// results of the groups the gate hands, those whose CDC (id) is the
+// document's (a group of another document is that document's; two ids
+// decide nothing).
 struct ResultadoDocumento {
-    int grupos = 0;
     QList<DocumentoXml::Nodo> estados;
     QStringList codigos{QString()}, mensajes{QString()};
 };
+QString SinResultado(const QString& cdc) { return QStringLiteral("La respuesta del SIFEN no trae el resultado del documento ") + cdc; }
+
 ResultadoDocumento ResultadoDe(const DocumentoXml::Documento& d, const QString& cdc)
 {
+    const Identidad::Paso p = Juicio(Identidad::Op::SifenConsultarLote, d, {cdc});
+    if (p.veredicto.varios) throw ErrorEjecucion{kFaltaElemento, ValoresDistintos(p.veredicto.campo, p.veredicto.recibido)};
+    if (!p.Abierto()) throw ErrorEjecucion{kFaltaElemento, SinResultado(cdc)};
     ResultadoDocumento r;
     qsizetype n = 0;
-    for (const DocumentoXml::Nodo& g : d.TodosLocal(Identidad::Op::SifenConsultarLote.nodo)) {
-        // another document's group is that document's; two ids decide nothing
-        const QList<DocumentoXml::Nodo> uno{g};
-        const Identidad::Veredicto v = Identidad::Comparar(Identidad::Op::SifenConsultarLote, d, {cdc}, &uno);
-        if (v.varios) throw ErrorEjecucion{kFaltaElemento, ValoresDistintos(v.campo, v.recibido)};
-        if (v.estado != Identidad::Estado::Mismo) continue;
-        ++r.grupos;
+    for (const DocumentoXml::Nodo& g : p.nodos) {
         r.estados += g.Todos(QStringLiteral("dEstRes"));
-        for (const DocumentoXml::Nodo& p : g.Todos(QStringLiteral("gResProc"))) {
+        for (const DocumentoXml::Nodo& e : g.Todos(QStringLiteral("gResProc"))) {
             if (n >= r.codigos.size()) {
                 r.codigos.append(QString());
                 r.mensajes.append(QString());
             }
-            r.codigos[n] = Decisivo(p.Todos(QStringLiteral("dCodRes")), QStringLiteral("dCodRes"), false);
-            r.mensajes[n] = p.Ruta(QStringLiteral("dMsgRes")).Texto().trimmed();
+            r.codigos[n] = Decisivo(e.Todos(QStringLiteral("dCodRes")), QStringLiteral("dCodRes"), false);
+            r.mensajes[n] = e.Ruta(QStringLiteral("dMsgRes")).Texto().trimmed();
             ++n;
         }
     }
     return r;
+}
+
+// The batch query's response (its code and message) as the gate hands it:
+// judged as a refusal, it may carry no group, but a group it carries of
+// another document only, with none of ours, is another document's answer.
+QList<DocumentoXml::Nodo> RespuestaLote(const DocumentoXml::Documento& d, const QString& cdc)
+{
+    const Identidad::Paso p = Juicio(Identidad::Op::SifenConsultarLote, d, {cdc}, Clase::Rechazo);
+    if (p.veredicto.varios) throw ErrorEjecucion{kFaltaElemento, ValoresDistintos(p.veredicto.campo, p.veredicto.recibido)};
+    if (!p.Abierto()) throw ErrorEjecucion{kFaltaElemento, SinResultado(cdc)};
+    return p.nodos;
 }
 
 } // namespace
@@ -267,10 +278,12 @@ bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensa
     bool respondio = false;
     try {
         respondio = ConsumirServicioSIFEN(Identidad::Op::SifenEnviarLote, Endpoint(RutaRecepLoteDE), ServicioRecepLoteDE,
-                                          lote.ID(), pedido, respuesta, numero, descripcion);
+                                          lote.ID(), pedido, respuesta, d, numero, descripcion);
         if (respondio) {
+            // the answer names nothing of the batch: its response is what is read
+            const QList<DocumentoXml::Nodo> resp = Juicio(Identidad::Op::SifenEnviarLote, d, {}).nodos;
             QStringList codigos, mensajes;
-            LeerResultadosProceso(respuesta, codigos, mensajes);
+            LeerResultadosProceso(resp, codigos, mensajes);
             if (!codigos.value(0).isEmpty()) {
                 codigo = codigos.value(0);
                 mensaje = mensajes.value(0);
@@ -278,12 +291,11 @@ bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensa
                 w.RESULTADO(letra);
                 Dumps(lote.ID(), pedido, respuesta);
             } else {
-                d.Cargar(respuesta);
-                codigo = Decisivo(d, kRespLote + QStringLiteral("ns2:dCodRes"));
-                mensaje = Texto(d, kRespLote + QStringLiteral("ns2:dMsgRes"));
+                codigo = Decisivo(resp, QStringLiteral("dCodRes"), kRespLote + QStringLiteral("ns2:dCodRes"));
+                mensaje = Texto(resp, QStringLiteral("dMsgRes"));
                 const long n = ValorCodigo(codigo);
                 if (n == 300) {
-                    numeroLote = Decisivo(d, kRespLote + QStringLiteral("ns2:dProtConsLote"));
+                    numeroLote = Decisivo(resp, QStringLiteral("dProtConsLote"), kRespLote + QStringLiteral("ns2:dProtConsLote"));
                     w.RESULTADO(QStringLiteral("V"));
                     w.LOTE(numeroLote);
                     letra = QStringLiteral("A");
@@ -353,11 +365,13 @@ bool EnviarLoteXML(const QString& XMLGuardar, const QString& Contenido, const QS
     QString respuesta, letra = QStringLiteral("E");
     bool respondio = false;
     try {
+        DocumentoXml::Documento d;
         respondio = ConsumirServicioSIFEN(Identidad::Op::SifenEnviarLote, Endpoint(RutaRecepLoteDE), ServicioRecepLoteDE,
-                                          lote.ID(), pedido, respuesta, NumeroError, DescripcionError);
+                                          lote.ID(), pedido, respuesta, d, NumeroError, DescripcionError);
         if (respondio) {
+            const QList<DocumentoXml::Nodo> resp = Juicio(Identidad::Op::SifenEnviarLote, d, {}).nodos;
             QStringList codigos, mensajes;
-            LeerResultadosProceso(respuesta, codigos, mensajes);
+            LeerResultadosProceso(resp, codigos, mensajes);
             if (!codigos.value(0).isEmpty()) {
                 CodigoRespuesta = codigos.value(0);
                 MensajeRespuesta = mensajes.value(0);
@@ -366,13 +380,11 @@ bool EnviarLoteXML(const QString& XMLGuardar, const QString& Contenido, const QS
                     MostrarErroresSIFEN(respuesta, lote.ID(), kRechazoLote, {CodigoRespuesta}, {MensajeRespuesta}, QString(), kTituloLote);
                 Dumps(lote.ID(), pedido, respuesta);
             } else {
-                DocumentoXml::Documento d;
-                d.Cargar(respuesta);
-                CodigoRespuesta = Decisivo(d, kRespLote + QStringLiteral("ns2:dCodRes"));
-                MensajeRespuesta = Texto(d, kRespLote + QStringLiteral("ns2:dMsgRes"));
+                CodigoRespuesta = Decisivo(resp, QStringLiteral("dCodRes"), kRespLote + QStringLiteral("ns2:dCodRes"));
+                MensajeRespuesta = Texto(resp, QStringLiteral("dMsgRes"));
                 const long n = ValorCodigo(CodigoRespuesta);
                 if (n == 300) {
-                    Lote = Decisivo(d, kRespLote + QStringLiteral("ns2:dProtConsLote"));
+                    Lote = Decisivo(resp, QStringLiteral("dProtConsLote"), kRespLote + QStringLiteral("ns2:dProtConsLote"));
                     Resultado = QStringLiteral("V");
                     letra = QStringLiteral("A");
                 } else {
@@ -435,20 +447,17 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
     qint32 numero = 0;
     bool respondio = false;
     try {
+        DocumentoXml::Documento d;
         respondio = ConsumirServicioSIFEN(Identidad::Op::SifenConsultarLote, Endpoint(RutaResultLoteDE), ServicioResultLoteDE,
-                                          consulta.ID(), pedido, respuesta, numero, descripcion);
+                                          consulta.ID(), pedido, respuesta, d, numero, descripcion);
         if (respondio) {
-            DocumentoXml::Documento d;
-            d.Cargar(respuesta);
-            codigo = Decisivo(d, kRespConsLote + QStringLiteral("ns2:dCodResLot"));
-            mensaje = Texto(d, kRespConsLote + QStringLiteral("ns2:dMsgResLot"));
+            const QList<DocumentoXml::Nodo> resp = RespuestaLote(d, w.CDC());
+            codigo = Decisivo(resp, QStringLiteral("dCodResLot"), kRespConsLote + QStringLiteral("ns2:dCodResLot"));
+            mensaje = Texto(resp, QStringLiteral("dMsgResLot"));
             if (ValorCodigo(codigo) == 362) {
                 // only the result group of this document counts
                 const ResultadoDocumento propio = ResultadoDe(d, w.CDC());
                 const EstadoRespuesta estado = LeerEstado(propio.estados);
-                if (propio.grupos == 0)
-                    throw ErrorEjecucion{kFaltaElemento,
-                                         QStringLiteral("La respuesta del SIFEN no trae el resultado del documento ") + w.CDC()};
                 if (estado.texto.isEmpty() && estado.razon.isEmpty())
                     throw ErrorEjecucion{kFaltaElemento, QStringLiteral("La respuesta del SIFEN no contiene ") + kRespConsLote +
                                                              QStringLiteral("ns2:gResProcLote/ns2:dEstRes")};
@@ -545,13 +554,15 @@ bool ConsultarLoteSinMensajes(const ClsSIFENWSFE& Registro, bool MostrarMensajes
 
     bool respondio = false;
     try {
+        DocumentoXml::Documento d;
         respondio = ConsumirServicioSIFEN(Identidad::Op::SifenConsultarLote, Endpoint(RutaResultLoteDE), ServicioResultLoteDE,
-                                          consulta.ID(), pedido, Respuesta, NumeroError, DescripcionError);
+                                          consulta.ID(), pedido, Respuesta, d, NumeroError, DescripcionError);
         if (respondio) {
-            DocumentoXml::Documento d;
-            d.Cargar(Respuesta);
-            CodigoRespuesta = Decisivo(d, kRespConsLote + QStringLiteral("ns2:dCodResLot"));
-            MensajeRespuesta = Texto(d, kRespConsLote + QStringLiteral("ns2:dMsgResLot"));
+            // a batch of many documents: its response names the batch, and
+            // only its code and message are read
+            const QList<DocumentoXml::Nodo> resp = Respuesta(d, QStringLiteral("rResEnviConsLoteDe"));
+            CodigoRespuesta = Decisivo(resp, QStringLiteral("dCodResLot"), kRespConsLote + QStringLiteral("ns2:dCodResLot"));
+            MensajeRespuesta = Texto(resp, QStringLiteral("dMsgResLot"));
             letra = Resultado = QStringLiteral("A");
             switch (ValorCodigo(CodigoRespuesta)) {
             case 360:

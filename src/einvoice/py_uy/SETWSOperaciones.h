@@ -61,8 +61,11 @@ EstadoRespuesta LeerEstado(const QList<DocumentoXml::Nodo>& Copias);
 // The state of an event answer (the event's result, else the document's) for
 // the event sent (its rEve Id) about the document CDC: an answer whose result
 // names another event, or another document, decides nothing (razon says
-// what was sent and what came back).
-EstadoRespuesta EstadoEvento(const QString& Respuesta, qint32 IdEvento, const QString& CDC);
+// what was sent and what came back). Nodos gets the nodes the gate hands
+// (the event's result groups, else the document's protocol): the processing
+// results are read below them.
+EstadoRespuesta EstadoEvento(const DocumentoXml::Documento& Respuesta, qint32 IdEvento, const QString& CDC,
+                             QList<DocumentoXml::Nodo>* Nodos = nullptr);
 // The event request around one event group (already built), unsigned.
 QString PedidoEvento(const QString& dId, qint32 IdRegistro, const QString& FechaFirma, const QString& Grupo);
 

@@ -42,11 +42,12 @@ QString PedidoConsultaDE(const QString& dId, const QString& cdc)
                       QStringLiteral("</dCDC></rEnviConsDeRequest>"));
 }
 
-// The query's code (dCodRes), every copy read: false when it holds two
-// different values, an answer that decides nothing about the document.
-bool CodigoConsulta(const DocumentoXml::Documento& d, QString& codigo)
+// The query's code (dCodRes) below the response, every copy read: false
+// when it holds two different values, an answer that decides nothing about
+// the document.
+bool CodigoConsulta(const QList<DocumentoXml::Nodo>& respuesta, QString& codigo)
 {
-    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(d.TodosLocal(kRutaConsDE + QStringLiteral("ns2:dCodRes")));
+    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(Comun::Hojas(respuesta, QStringLiteral("dCodRes")));
     codigo = l.valor;
     return !l.Ambigua();
 }
@@ -58,17 +59,16 @@ void Dumps(qint32 id, const QString& pedido, const QString& respuesta)
     AFIPWS::GuardarArchivoXML(respuesta, CI::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(id));
 }
 
-// The whole text content of an answer (the registered document comes
-// escaped inside it).
-QString TextoContenido(const QString& respuesta)
+// The text content of the nodes (the registered document comes escaped
+// inside the response's xContenDE).
+QString TextoContenido(const QList<DocumentoXml::Nodo>& nodos)
 {
-    DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) return {};
     QString t;
-    d.RecorrerTextos([&](const QString& texto, const QStringList&) {
-        t += texto;
-        return true;
-    });
+    for (const DocumentoXml::Nodo& n : nodos)
+        n.RecorrerTextos([&](const QString& texto, const QStringList&) {
+            t += texto;
+            return true;
+        });
     return t;
 }
 
@@ -106,39 +106,28 @@ QString TextoDE(const QString& TextoDado)
 
 namespace {
 
-// The registered document a query by CDC returns, loaded once for the
-// identity check and the data check; false when there is none.
-bool CargarDevuelto(DocumentoXml::Documento& d, const QString& Respuesta)
-{
-    return d.Cargar(TextoDE(TextoContenido(Respuesta)));
-}
-
-// Why a loaded (or unloadable) returned document is not the one asked.
-QString OtroDocumentoCargado(const DocumentoXml::Documento& d, bool cargado, const QString& CDC)
-{
-    // an answer without a document names nothing that could be ours
-    if (!cargado)
-        return QStringLiteral("La respuesta del SIFEN no trae el documento consultado (rDE): no se toma como resultado.");
-    // the DE's Id, its issuer, and the CDC its QR names
-    const QString ruc = ParametrosEmpresa.CuitNumerico;
-    return Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarDE, d, {CDC, ruc.left(ruc.size() - 1), CDC});
-}
-
-bool ControlaDatosCargados(ClsCtacliWSFE& c, const DocumentoXml::Documento& d);
+bool ControlaDatosCargados(ClsCtacliWSFE& c, const QList<DocumentoXml::Nodo>& rde);
 
 } // namespace
 
-QString OtroDocumento(const QString& Respuesta, const QString& CDC)
+QString SinDocumento()
 {
-    DocumentoXml::Documento d;
-    const bool cargado = CargarDevuelto(d, Respuesta);
-    return OtroDocumentoCargado(d, cargado, CDC);
+    return QStringLiteral("La respuesta del SIFEN no trae el documento consultado (rDE): no se toma como resultado.");
 }
 
-QString PuertaConsultaDE(const QString& Respuesta, const QString& CDC, DocumentoXml::Documento& Devuelto, bool& Cargado)
+void PuertaConsultaDE(const DocumentoXml::Documento& Respuesta, const QString& CDC, ConsultaDE& Consulta)
 {
-    Cargado = CargarDevuelto(Devuelto, Respuesta);
-    return Cargado ? OtroDocumentoCargado(Devuelto, true, CDC) : QString();
+    Consulta.respuesta = Comun::Respuesta(Respuesta, QStringLiteral("rEnviConsDeResponse"));
+    Consulta.cargado =
+        Consulta.devuelto.Cargar(TextoDE(TextoContenido(Comun::Hojas(Consulta.respuesta, QStringLiteral("xContenDE")))));
+    Consulta.nodos.clear();
+    Consulta.otro.clear();
+    if (!Consulta.cargado) return;
+    // the DE's Id, its issuer, and the CDC its QR names
+    const QString ruc = ParametrosEmpresa.CuitNumerico;
+    const Identidad::Paso p = Comun::Juicio(Identidad::Op::SifenConsultarDE, Consulta.devuelto, {CDC, ruc.left(ruc.size() - 1), CDC});
+    Consulta.otro = Comun::OtroQueElEnviado(p.veredicto);
+    if (p.Abierto()) Consulta.nodos = p.nodos;
 }
 
 bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 IdSolicitud)
@@ -155,14 +144,28 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& c, const QString& TextoDado, qint32 I
         AFIPWS::GuardarArchivoXML(TextoDado, CI::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(IdSolicitud));
         return false;
     }
-    return ControlaDatosCargados(c, d);
+    return ControlaDatosCargados(c, d.TodosLocal(QStringLiteral("/rDE")));
 }
 
 namespace {
 
-bool ControlaDatosCargados(ClsCtacliWSFE& c, const DocumentoXml::Documento& d)
+// The QR of the registered document below its nodes, by the gate's rule
+// for copies: a blank copy names nothing, two values (or markup) are none.
+DocumentoXml::Lectura LeerQR(const QList<DocumentoXml::Nodo>& rde)
 {
-    auto v = [&](const char* ruta) { return d.Texto(QString::fromLatin1(ruta)).trimmed(); };
+    QList<DocumentoXml::Nodo> copias;
+    for (const DocumentoXml::Nodo& n : Comun::Hojas(rde, QStringLiteral("gCamFuFD/dCarQR"))) {
+        QString t;
+        if (n.Hoja(t) && t.trimmed().isEmpty()) continue;
+        copias << n;
+    }
+    return DocumentoXml::LeerDecisiva(copias);
+}
+
+bool ControlaDatosCargados(ClsCtacliWSFE& c, const QList<DocumentoXml::Nodo>& rde)
+{
+    // below the registered document's node: "/rDE/" starts every path
+    auto v = [&](const char* ruta) { return Comun::Texto(rde, QString::fromLatin1(ruta).mid(5)); };
     const QString tipo = v("/rDE/DE/gTimb/iTiDE");
     const QString numero = Relleno(v("/rDE/DE/gTimb/dEst"), 3) + Relleno(v("/rDE/DE/gTimb/dPunExp"), 3) +
                            Relleno(v("/rDE/DE/gTimb/dNumDoc"), 8);
@@ -184,7 +187,8 @@ bool ControlaDatosCargados(ClsCtacliWSFE& c, const DocumentoXml::Documento& d)
     const QString sub10 = sinSubtotales ? QString() : v("/rDE/DE/gTotSub/dSub10");
     const QString total = v("/rDE/DE/gTotSub/dTotGralOpe");
     const QString totalGs = v("/rDE/DE/gTotSub/dTotalGs");
-    c.ValorQR = v("/rDE/gCamFuFD/dCarQR");
+    const DocumentoXml::Lectura qr = LeerQR(rde);
+    c.ValorQR = qr.valor;
 
     QString bloque = QStringLiteral("Datos del comprobante registrado en el SIFEN") + CRLF + CRLF;
     bloque += QStringLiteral("Tipo de Comprobante...................: ") + tipo + QStringLiteral(" - ") +
@@ -217,6 +221,10 @@ bool ControlaDatosCargados(ClsCtacliWSFE& c, const DocumentoXml::Documento& d)
     };
     bool resultado = tipo == c.CodigoAFIP;
     if (!resultado) diferencia(QStringLiteral("El Tipo de Comprobante no coincide con el registrado en el SIFEN."));
+    if (qr.Ambigua()) {
+        diferencia(Comun::ValoresDistintos(QStringLiteral("dCarQR"), qr.motivo));
+        resultado = false;
+    }
     auto compara = [&](bool igual, const char* mensaje) {
         if (igual) return;
         diferencia(QString::fromUtf8(mensaje));
@@ -301,15 +309,15 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
     bool resultado = false;
     const QString cdc = Registro.CDC();
     const QString pedido = PedidoConsultaDE(IdentificadorSolicitud(c.SUCURSALEMISION, id), cdc);
-    if (ConsumirServicioSIFEN(Identidad::Op::SifenConsultarDE, Endpoint(RutaConsDE), ServicioConsDE, id, pedido, respuesta,
-                              numero, descripcion)) {
+    if (DocumentoXml::Documento d; ConsumirServicioSIFEN(Identidad::Op::SifenConsultarDE, Endpoint(RutaConsDE), ServicioConsDE,
+                                                           id, pedido, respuesta, d, numero, descripcion)) {
         resultado = true;
         letra = QStringLiteral("B");
-        DocumentoXml::Documento de;
-        bool cargado = false;
-        const QString otro = PuertaConsultaDE(respuesta, cdc, de, cargado);
+        ConsultaDE de;
+        PuertaConsultaDE(d, cdc, de);
+        const QString& otro = de.otro;
         QStringList codigos, mensajes;
-        if (otro.isEmpty()) LeerResultadosProceso(respuesta, codigos, mensajes);
+        if (otro.isEmpty()) LeerResultadosProceso(de.respuesta, codigos, mensajes);
         if (!otro.isEmpty()) {
             // another document's data (and QR) are never taken for ours,
             // whatever the answer's code
@@ -328,26 +336,24 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
             Dumps(id, pedido, respuesta);
             resultado = false;
         } else {
-            DocumentoXml::Documento d;
-            d.Cargar(respuesta);
-            const bool unico = CodigoConsulta(d, codigo);
-            mensaje = unico ? d.Local(kRutaConsDE + QStringLiteral("ns2:dMsgRes")).Texto().trimmed() : kCodigosDistintos;
+            const bool unico = CodigoConsulta(de.respuesta, codigo);
+            mensaje = unico ? Comun::Texto(de.respuesta, QStringLiteral("dMsgRes")) : kCodigosDistintos;
             const qint64 n = unico ? CodigoRespuestaNumero(codigo) : -1;
             if (n == 420) {
                 // SIFEN does not have it: a new document on the same row
                 Registro.CDC(QString());
             } else if (n == 422) {
                 // found: the document the gate passed, which must be there
-                if (!cargado) {
+                if (!de.cargado) {
                     letra = QStringLiteral("E");
                     numero = Comun::kFaltaElemento;
-                    descripcion = OtroDocumentoCargado(de, false, cdc);
+                    descripcion = SinDocumento();
                     Dumps(id, pedido, respuesta);
                     Comun::CajaError({numero, descripcion}, kTituloConsulta);
                     resultado = false;
                 } else {
                     c.XMLRecibido = respuesta;
-                    resultado = ControlaDatosCargados(c, de);
+                    resultado = ControlaDatosCargados(c, de.nodos);
                 }
             } else {
                 // 421, and any code SIFEN does not document for this query:
@@ -378,27 +384,26 @@ qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta, QString* M
     const QString pedido = PedidoConsultaDE(IdentificadorConsulta(segundos), CDC);
     QString descripcion;
     Respuesta.clear();
+    DocumentoXml::Documento d;
     if (!ConsumirServicioSIFEN(Identidad::Op::SifenConsultarDE, Endpoint(RutaConsDE), ServicioConsDE, segundos, pedido,
-                               Respuesta, numero, descripcion))
+                               Respuesta, d, numero, descripcion))
         return -1;
-    DocumentoXml::Documento de;
-    bool cargado = false;
-    if (const QString otro = PuertaConsultaDE(Respuesta, CDC, de, cargado); !otro.isEmpty()) {
-        if (Motivo) *Motivo = otro;
+    ConsultaDE de;
+    PuertaConsultaDE(d, CDC, de);
+    if (!de.otro.isEmpty()) {
+        if (Motivo) *Motivo = de.otro;
         return -1;
     }
     QStringList codigos, mensajes;
-    LeerResultadosProceso(Respuesta, codigos, mensajes);
+    LeerResultadosProceso(de.respuesta, codigos, mensajes);
     if (!codigos.value(0).isEmpty()) return -1;
-    DocumentoXml::Documento d;
-    d.Cargar(Respuesta);
     QString codigo;
-    if (!CodigoConsulta(d, codigo)) return -1;
+    if (!CodigoConsulta(de.respuesta, codigo)) return -1;
     const qint64 n = CodigoRespuestaNumero(codigo);
     if (n == 422) {
         // found: a document the gate passed, or none, which decides nothing
-        if (cargado) return 1;
-        if (Motivo) *Motivo = OtroDocumentoCargado(de, false, CDC);
+        if (de.cargado) return 1;
+        if (Motivo) *Motivo = SinDocumento();
         return -1;
     }
     if (n == 420) return 0;
@@ -437,40 +442,45 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
                                       AFIPWS::ReemplazarEntidadesXML(true, numero.left(numero.size() - 1)) +
                                       QStringLiteral("</dRUCCons></rEnviConsRUC>"));
     QString respuesta, descripcion;
-    if (!ConsumirServicioSIFEN(Identidad::Op::SifenConsultarRUC, Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido,
-                               respuesta, error, descripcion))
-        return false;
     DocumentoXml::Documento d;
-    d.Cargar(respuesta);
-    // by local names: the prefixes are the service's choice
-    auto v = [&](const QString& ruta) { return Comun::Texto(d, kRutaConsRUC + ruta); };
+    if (!ConsumirServicioSIFEN(Identidad::Op::SifenConsultarRUC, Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido,
+                               respuesta, d, error, descripcion))
+        return false;
+    // the response's code and message, and the taxpayer's data the gate hands
+    const QList<DocumentoXml::Nodo> respuestaRUC = Comun::Respuesta(d, QStringLiteral("rResEnviConsRUC"));
+    QList<DocumentoXml::Nodo> contribuyente;
+    auto v = [&](const QString& hoja) { return Comun::Texto(contribuyente, hoja); };
     QString codigo;
     try {
         // the data of another taxpayer say nothing of the one asked, whatever the code
-        Comun::Puerta(Identidad::Op::SifenConsultarRUC, d, {numero.left(numero.size() - 1)});
+        const QStringList enviado{numero.left(numero.size() - 1)};
+        contribuyente = Comun::Puerta(Identidad::Op::SifenConsultarRUC, d, enviado);
         QStringList codigos, mensajes;
-        LeerResultadosProceso(respuesta, codigos, mensajes);
+        LeerResultadosProceso(respuestaRUC, codigos, mensajes);
         if (!codigos.value(0).isEmpty()) {
             MostrarErroresSIFEN(respuesta, segundos, QString(), codigos, mensajes,
                                 CRLF + CRLF + QStringLiteral("RUC consultado: ") + RUC, kTituloFacturador);
             return false;
         }
         // the leaves that decide have one value among their copies
-        codigo = Comun::Decisivo(d, kRutaConsRUC + QStringLiteral("ns2:dCodRes"));
+        codigo = Comun::Decisivo(respuestaRUC, QStringLiteral("dCodRes"), kRutaConsRUC + QStringLiteral("ns2:dCodRes"));
         if (CodigoRespuestaNumero(codigo) == 502) {
             // a taxpayer found comes with its data
-            if (const QString otro =
-                    Comun::OtroQueElEnviado(Identidad::Op::SifenConsultarRUC, d, {numero.left(numero.size() - 1)});
-                !otro.isEmpty())
-                throw Comun::ErrorEjecucion{Comun::kFaltaElemento, otro};
-            const QString electronico = Comun::Decisivo(d, kRutaConsRUC + QStringLiteral("ns2:xContRUC/ns2:dRUCFactElec")).toUpper();
-            const QString estado = Comun::Decisivo(d, kRutaConsRUC + QStringLiteral("ns2:xContRUC/ns2:dCodEstCons")).toUpper();
+            const Identidad::Paso p = Comun::Juicio(Identidad::Op::SifenConsultarRUC, d, enviado);
+            if (!p.Abierto()) throw Comun::ErrorEjecucion{Comun::kFaltaElemento, Comun::OtroQueElEnviado(p.veredicto)};
+            contribuyente = p.nodos;
+            const QString electronico =
+                Comun::Decisivo(contribuyente, QStringLiteral("dRUCFactElec"), kRutaConsRUC + QStringLiteral("ns2:xContRUC/ns2:dRUCFactElec"))
+                    .toUpper();
+            const QString estado =
+                Comun::Decisivo(contribuyente, QStringLiteral("dCodEstCons"), kRutaConsRUC + QStringLiteral("ns2:xContRUC/ns2:dCodEstCons"))
+                    .toUpper();
             Facturador = electronico;
             if (estado == QLatin1String("ACT") || !Preguntar) return true;
             return MsgBox(QStringLiteral("Respuesta del SIFEN") + CRLF + CRLF + QStringLiteral("Datos del Contribuyente:") + CRLF +
-                              CRLF + QStringLiteral("Razón Social = ") + v(QStringLiteral("ns2:xContRUC/ns2:dRazCons")) + CRLF +
+                              CRLF + QStringLiteral("Razón Social = ") + v(QStringLiteral("dRazCons")) + CRLF +
                               QStringLiteral("R.U.C. = ") + RUC + CRLF + QStringLiteral("Estado = ") +
-                              v(QStringLiteral("ns2:xContRUC/ns2:dDesEstCons")) + CRLF + CRLF +
+                              v(QStringLiteral("dDesEstCons")) + CRLF + CRLF +
                               QStringLiteral("Si continua con este proceso puede ser que el documento que desea emitir sea "
                                              "rechazado por el SIFEN.") +
                               CRLF + CRLF + QStringLiteral("Desea continuar con este proceso ?."),
@@ -482,7 +492,7 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
         return false;
     }
     MsgBox(QStringLiteral("Respuesta del SIFEN") + CRLF + CRLF + QStringLiteral("Código de respuesta = ") + codigo + CRLF +
-               QStringLiteral("Mensaje de respuesta = ") + v(QStringLiteral("ns2:dMsgRes")),
+               QStringLiteral("Mensaje de respuesta = ") + Comun::Texto(respuestaRUC, QStringLiteral("dMsgRes")),
            vbInformation, kTituloFacturador);
     return false;
 }

@@ -104,9 +104,20 @@ bool ConsumirWSNet(const Identidad::Operacion& Op, const QString& URL, const QSt
     return ok;
 }
 
-bool ConsumirServicioSIFEN(const Identidad::Operacion& Op, const QString& URL, const QString& Servicio, qint32 IdSolicitud,
-                           const QString& Pedido, QString& Respuesta, qint32& NumeroError, QString& DescripcionError)
+QString FallaSIFEN(const DocumentoXml::Documento& Documento, const QString& Texto)
 {
+    if (!Documento.Cargado()) return AFIPWS::LeerFaultCode(Texto);
+    if (const QString pagina = Documento.EncabezadoHtml(); !pagina.isEmpty()) return pagina;
+    const DocumentoXml::FaultSoap f = Documento.Fault();
+    if (!f.hay) return {};
+    return !f.texto.trimmed().isEmpty() ? f.texto.trimmed() : f.codigo.trimmed();
+}
+
+bool ConsumirServicioSIFEN(const Identidad::Operacion& Op, const QString& URL, const QString& Servicio, qint32 IdSolicitud,
+                           const QString& Pedido, QString& Respuesta, DocumentoXml::Documento& Documento, qint32& NumeroError,
+                           QString& DescripcionError)
+{
+    Documento.Cargar(QString());
     RelojArena(true);
     QString linea = Servicio;
     Respuesta.clear();
@@ -135,10 +146,12 @@ bool ConsumirServicioSIFEN(const Identidad::Operacion& Op, const QString& URL, c
         if (!ConsumirWSNet(Op, URL, Servicio, Pedido, Respuesta, NumeroError, DescripcionError, lineaNet)) linea = lineaNet;
         Respuesta = Respuesta.trimmed();
     }
-    const QString falla = AFIPWS::LeerFaultCode(Respuesta);
+    Documento.Cargar(Respuesta);
+    const QString falla = FallaSIFEN(Documento, Respuesta);
     RelojArena(false);
     if (falla.isEmpty()) return true;
     Dumps(IdSolicitud, Pedido, Respuesta);
+    Documento.Cargar(QString());
     MsgBox(QStringLiteral("Error o respuesta = ") + falla, vbCritical,
            QStringLiteral("Error o Respuesta al Consumir el Servicio Web del SIFEN"));
     DescripcionError = falla;
@@ -165,16 +178,16 @@ bool RecorreResultadosProceso(const QString& Texto, const QStringList& Ancestros
     return true;
 }
 
-void LeerResultadosProceso(const QString& Respuesta, QStringList& Codigos, QStringList& Mensajes)
+void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& Codigos, QStringList& Mensajes)
 {
     Codigos = QStringList{QString()};
     Mensajes = QStringList{QString()};
-    DocumentoXml::Documento d;
-    if (!d.Cargar(Respuesta)) return;
     qsizetype contador = 0;
-    d.RecorrerTextos([&](const QString& texto, const QStringList& ancestros) {
-        return RecorreResultadosProceso(texto, ancestros, contador, Codigos, Mensajes);
-    });
+    for (const DocumentoXml::Nodo& n : Nodos)
+        if (!n.RecorrerTextos([&](const QString& texto, const QStringList& ancestros) {
+                return RecorreResultadosProceso(texto, ancestros, contador, Codigos, Mensajes);
+            }))
+            return;
 }
 
 AFIPWS::CajasRespuesta CajasSIFEN(const QString& Respuesta, qint32 IdSolicitud)

@@ -7,6 +7,7 @@
 
 #include "einvoice/AFIPWS.h"
 #include "einvoice/Identidad.h"
+#include "platform/DocumentoXml.h"
 #include "platform/TransporteHttp.h"
 
 namespace SETWS {
@@ -68,22 +69,29 @@ QString IdentificadorConsulta(qint32& Segundos);
 
 // ---- the post ----
 // True exactly when an answer came back without a fault; it is then in
-// Respuesta, trimmed. On failure Respuesta is empty, DescripcionError holds
-// the fault text or the transport's error, NumeroError that error's number
-// (kept as given when only a fault text was found). Failures write the dumps
-// "WSSIFENEnv" + IdSolicitud and "WSSIFENResp" + IdSolicitud into the
-// company folder and show their box. Op is the operation sent: what its
-// answer names of the request (Identidad).
+// Respuesta, trimmed, and loaded in Documento: the send loads the answer
+// once, and the fault check and every reading of it use that one document.
+// On failure Respuesta is empty, DescripcionError holds the fault text or
+// the transport's error, NumeroError that error's number (kept as given when
+// only a fault text was found). Failures write the dumps "WSSIFENEnv" +
+// IdSolicitud and "WSSIFENResp" + IdSolicitud into the company folder and
+// show their box. Op is the operation sent: what its answer names of the
+// request (Identidad).
 bool ConsumirServicioSIFEN(const Identidad::Operacion& Op, const QString& URL, const QString& Servicio, qint32 IdSolicitud,
-                           const QString& Pedido, QString& Respuesta, qint32& NumeroError, QString& DescripcionError);
+                           const QString& Pedido, QString& Respuesta, DocumentoXml::Documento& Documento, qint32& NumeroError,
+                           QString& DescripcionError);
 // One post through the companion component's transport class.
 bool ConsumirWSNet(const Identidad::Operacion& Op, const QString& URL, const QString& SoapAction, const QString& Pedido,
                    QString& Respuesta, qint32& NumeroError, QString& DescripcionError, QString& LineaProceso);
+// The fault text of a loaded answer (an HTML page's heading, a SOAP fault of
+// any prefix), or of the text that did not load; empty when none.
+QString FallaSIFEN(const DocumentoXml::Documento& Documento, const QString& Texto);
 
 // ---- processing results ----
-// Codes and messages of the answer's ns2:gResProc groups, from index 0; both
-// hold at least entry 0 (empty when there is none). Never fails.
-void LeerResultadosProceso(const QString& Respuesta, QStringList& Codigos, QStringList& Mensajes);
+// Codes and messages of the ns2:gResProc groups below the nodes (those of
+// the answer that are ours, as the gate hands them), from index 0; both hold
+// at least entry 0 (empty when there is none). Never fails.
+void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& Codigos, QStringList& Mensajes);
 // One step of that walk: a text node with its enclosing element names,
 // nearest first. A code waits at the counter; a message completes the pair
 // and moves the counter on. False stops the walk (a message with no entry to

@@ -59,10 +59,11 @@ protected:
     {
         ui().cajas.clear();
         servidor->Fijar(QStringLiteral("*"), r);
+        DocumentoXml::Documento d;
         return DGIWS::ConsumirServicioCFE(
             Identidad::Op::UCFEEco, DGIWS::AccionUCFE(), DGIWS::MensajeConsultaUCFE(QStringLiteral("820"), QString(), QString(),
                                                                                     DGIWS::SelloSolicitud()),
-            respuesta, false, numero, descripcion);
+            respuesta, false, numero, descripcion, d);
     }
 };
 
@@ -118,9 +119,9 @@ protected:
         ui().cajas.clear();
         servidor->Responder(r);
         respuesta = QStringLiteral("previa");
+        DocumentoXml::Documento d;
         return SETWS::ConsumirServicioSIFEN(Identidad::Op::SifenConsultarRUC, SETWS::Endpoint(SETWS::RutaConsRUC),
-                                            SETWS::ServicioConsRUC, 7, pedido, respuesta,
-                                            numero, descripcion);
+                                            SETWS::ServicioConsRUC, 7, pedido, respuesta, d, numero, descripcion);
     }
 };
 

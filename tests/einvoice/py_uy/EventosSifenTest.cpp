@@ -490,7 +490,9 @@ TEST(EstadoEventoSifen, StatesAndLetters)
         {QStringLiteral("no es xml"), "", "E"},
     };
     for (const Caso& c : casos) {
-        const SETWS::EstadoRespuesta e = SETWS::EstadoEvento(QString(c.respuesta).replace(QStringLiteral("{ID}"), QStringLiteral("7")), 7, kCDC);
+        DocumentoXml::Documento d;
+        d.Cargar(QString(c.respuesta).replace(QStringLiteral("{ID}"), QStringLiteral("7")));
+        const SETWS::EstadoRespuesta e = SETWS::EstadoEvento(d, 7, kCDC);
         EXPECT_EQ(e.texto, QString::fromLatin1(c.estado));
         EXPECT_EQ(e.letra, QString::fromLatin1(c.letra));
     }

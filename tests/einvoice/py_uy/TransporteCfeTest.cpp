@@ -23,7 +23,7 @@ protected:
         descripcion.clear();
         return ConsumirServicioCFE(Identidad::Op::UCFEEco, accion, MensajeConsultaUCFE(QStringLiteral("820"), QString(),
                                                                                        QString(), SelloSolicitud()),
-                                   respuesta, decodificar, numero, descripcion);
+                                   respuesta, decodificar, numero, descripcion, documento);
     }
     // Every file the run left in the company folder.
     QString Archivos()
@@ -34,6 +34,7 @@ protected:
     }
     qint32 numero = 0;
     QString descripcion;
+    DocumentoXml::Documento documento;
 };
 
 TEST_P(TransporteCfe, PasswordTravelsEscapedOnlyInThePostedCopy)
@@ -42,7 +43,8 @@ TEST_P(TransporteCfe, PasswordTravelsEscapedOnlyInThePostedCopy)
                                                                             {QStringLiteral("CODRTA"), QStringLiteral("00")}})));
     const QString pedido = MensajeConsultaUCFE(QStringLiteral("820"), QString(), QString(), SelloSolicitud());
     QString respuesta;
-    ASSERT_TRUE(ConsumirServicioCFE(Identidad::Op::UCFEEco, AccionUCFE(), pedido, respuesta, false, numero, descripcion));
+    ASSERT_TRUE(ConsumirServicioCFE(Identidad::Op::UCFEEco, AccionUCFE(), pedido, respuesta, false, numero, descripcion,
+                                    documento));
     ASSERT_EQ(servidor->Pedidos().size(), 1);
     const ServicioFalso::Pedido p = servidor->Pedidos().first();
     EXPECT_TRUE(p.tls);

@@ -12,6 +12,7 @@
 #include "platform/TransporteHttp.h"
 
 #include <QFile>
+#include <list>
 #include <memory>
 
 using namespace SETWS;
@@ -22,6 +23,15 @@ const QString kPedido = QStringLiteral(
     "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Header/><soap:Body>"
     "<rEnviConsRUC xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"><dId>1</dId><dRUCCons>80069563</dRUCCons></rEnviConsRUC>"
     "</soap:Body></soap:Envelope>");
+
+// The root element of a text, as a node list the readers take (none when
+// the text does not load); the document lives for the test program.
+QList<DocumentoXml::Nodo> Raiz(const QString& texto)
+{
+    static std::list<DocumentoXml::Documento> documentos;
+    documentos.emplace_back().Cargar(texto);
+    return documentos.back().TodosLocal(QStringLiteral("/*"));
+}
 
 } // namespace
 
@@ -58,7 +68,7 @@ protected:
         numero = 0;
         descripcion.clear();
         return ConsumirServicioSIFEN(Identidad::Op::SifenConsultarRUC, Endpoint(RutaConsRUC), ServicioConsRUC, 7, kPedido,
-                                     respuesta, numero, descripcion);
+                                     respuesta, documento, numero, descripcion);
     }
     void ConCertificado(bool sujeto)
     {
@@ -75,6 +85,7 @@ protected:
     }
     static std::unique_ptr<ServicioFalso> servidor;
     QString respuesta, descripcion;
+    DocumentoXml::Documento documento;
     qint32 numero = 0;
 };
 std::unique_ptr<ServicioFalso> TransporteSifen::servidor;
@@ -105,7 +116,8 @@ TEST_F(TransporteSifen, RejectionIsAnAnswerNotAFault)
     ASSERT_TRUE(Consumir());
     EXPECT_TRUE(ui().cajas.empty());
     QStringList c, m;
-    LeerResultadosProceso(respuesta, c, m);
+    // the send hands the answer loaded
+    LeerResultadosProceso(documento.TodosLocal(QStringLiteral("/*")), c, m);
     EXPECT_EQ(c, (QStringList{QStringLiteral("1000"), QStringLiteral("1001"), QStringLiteral("1313")}));
     EXPECT_EQ(m.value(2), QStringLiteral("RUC del receptor inexistente"));
 }
@@ -242,7 +254,7 @@ TEST(ResultadosSifen, CodesPairWithTheMessageThatFollows)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         QStringList cs{QStringLiteral("previo")}, ms;
-        LeerResultadosProceso(c.respuesta, cs, ms);
+        LeerResultadosProceso(Raiz(c.respuesta), cs, ms);
         EXPECT_EQ(cs, c.codigos);
         EXPECT_EQ(ms, c.mensajes);
     }
@@ -261,7 +273,7 @@ TEST(ResultadosSifen, MoreResultsThanASixteenBitCounterHolds)
                                   "<ns2:rResEnviLoteDe xmlns:ns2=\"http://ekuatia.set.gov.py/sifen/xsd\">") +
                               grupos + QStringLiteral("</ns2:rResEnviLoteDe></env:Body></env:Envelope>");
     QStringList codigos, mensajes;
-    LeerResultadosProceso(respuesta, codigos, mensajes);
+    LeerResultadosProceso(Raiz(respuesta), codigos, mensajes);
     ASSERT_EQ(codigos.size(), 32769);
     ASSERT_EQ(mensajes.size(), 32769);
     EXPECT_EQ(codigos[0], QStringLiteral("1000"));
