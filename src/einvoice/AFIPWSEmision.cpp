@@ -192,7 +192,7 @@ bool NoRegistrado(bool solo, const Identidad::Operacion& op, const QString& resp
     ajena.clear();
     DocumentoXml::Documento d;
     if (!solo || !d.Cargar(respuesta)) return false;
-    const Identidad::Paso paso = Identidad::Ausente(op, d, enviado);
+    const Identidad::Paso paso = Identidad::Revisar(op, d, enviado, Identidad::Clase::Ausencia);
     ajena = OtroComprobante(paso.veredicto, r);
     return paso.Abierto() && paso.operacion.isEmpty();
 }
@@ -237,7 +237,7 @@ void RespuestaAjena(const QString& motivo, const QString& titulo)
 QString RechazoAjeno(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviado,
                      const ClsCtacliWSFE& r, const QList<DocumentoXml::Nodo>* nodos)
 {
-    const QString motivo = OtroComprobante(Identidad::Rechazo(op, d, enviado, nodos), r);
+    const QString motivo = OtroComprobante(Identidad::Revisar(op, d, enviado, Identidad::Clase::Rechazo, nodos).veredicto, r);
     if (motivo.isEmpty()) return {};
     RespuestaAjena(motivo, QStringLiteral("Error al Solicitar el CAE"));
     return QStringLiteral("La respuesta de la AFIP no corresponde a lo enviado: ") + motivo + QLatin1Char('.');

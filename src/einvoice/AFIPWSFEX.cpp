@@ -45,7 +45,7 @@ QStringList Enviado(const ClsCtacliWSFE& r, const QString& idSolicitud)
 
 QString MismoComprobante(const DocumentoXml::Documento& d, const ClsCtacliWSFE& r, const QString& idSolicitud)
 {
-    return OtroComprobante(Identidad::Comparar(Identidad::Op::FEXAutorizar, d, Enviado(r, idSolicitud)), r);
+    return OtroComprobante(Identidad::Revisar(Identidad::Op::FEXAutorizar, d, Enviado(r, idSolicitud)).veredicto, r);
 }
 
 void GuardarQR(ClsCtacliWSFE& r)
@@ -345,7 +345,7 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
                                                      r.FecEmision, cae, vencimiento)
                                   : QString();
         // what the answer names of the voucher asked, every copy read
-        ajena = ConsultaSinDecision(Identidad::Comparar(Identidad::Op::FEXConsultar, d, enviado), r);
+        ajena = ConsultaSinDecision(Identidad::Revisar(Identidad::Op::FEXConsultar, d, enviado).veredicto, r);
         if (!ajena.isEmpty()) {
             Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
             ConsultaAjena(ajena, respuesta, r, resultado, cae, vencimiento, rechazo);

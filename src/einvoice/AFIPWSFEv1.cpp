@@ -157,8 +157,9 @@ QStringList EnviadoFEAut(const ClsCtacliWSFE& r, qint32 id)
 QList<DocumentoXml::Nodo> DetallesEnviado(const DocumentoXml::Documento& d, const ClsCtacliWSFE& r, QString& falla)
 {
     const QStringList enviado = EnviadoFECAE(r);
-    falla = Emision::OtroComprobante(Identidad::Comparar(Identidad::Op::FEv1Autorizar, d, enviado), r);
-    return falla.isEmpty() ? Identidad::Detalles(Identidad::Op::FEv1Autorizar, d, enviado) : QList<DocumentoXml::Nodo>{};
+    const Identidad::Paso paso = Identidad::Revisar(Identidad::Op::FEv1Autorizar, d, enviado);
+    falla = Emision::OtroComprobante(paso.veredicto, r);
+    return paso.nodos;
 }
 
 // The reading of a deciding leaf at a path of the answer, every copy read.
@@ -457,7 +458,7 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
                                                               false, r.FecEmision, cae, vto)
                                   : QString();
         // what the answer names of the voucher asked, every copy read
-        ajena = Emision::ConsultaSinDecision(Identidad::Comparar(Identidad::Op::FEv1Consultar, d, enviado), r);
+        ajena = Emision::ConsultaSinDecision(Identidad::Revisar(Identidad::Op::FEv1Consultar, d, enviado).veredicto, r);
         if (!ajena.isEmpty()) {
             Volcar(pedido, respuesta, id);
             r.RegistradoEnAFIP = false;
@@ -696,8 +697,9 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                 // by this issuer to this receiver on this date, as the WSFEv1 path;
                 // the request's id as FEX's
                 const QStringList enviado = EnviadoFEAut(r, id);
-                QString falla = Emision::OtroComprobante(Identidad::Comparar(Identidad::Op::WSFEAutorizar, d, enviado), r);
-                const QList<DocumentoXml::Nodo> detalles = Identidad::Detalles(Identidad::Op::WSFEAutorizar, d, enviado);
+                const Identidad::Paso paso = Identidad::Revisar(Identidad::Op::WSFEAutorizar, d, enviado);
+                QString falla = Emision::OtroComprobante(paso.veredicto, r);
+                const QList<DocumentoXml::Nodo> detalles = paso.nodos;
                 if (!falla.isEmpty()) numero = Emision::ErrorOtroComprobante;
                 if (falla.isEmpty() &&
                     Emision::Decisivo(Emision::Copias(detalles, QStringLiteral("resultado")), true).valor != QLatin1String("A"))
@@ -727,7 +729,8 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                     descripcion = ajeno;
                 } else {
                     // the detail of this voucher, never another one's
-                    const DocumentoXml::Nodo propio = Identidad::Detalles(Identidad::Op::WSFEAutorizar, d, enviado).value(0);
+                    const DocumentoXml::Nodo propio = 
+                        Identidad::Revisar(Identidad::Op::WSFEAutorizar, d, enviado, Identidad::Clase::Rechazo).nodos.value(0);
                     if (resultado == QLatin1String("R")) {
                         const QString detalle = propio.Ruta(QStringLiteral("motivo")).Texto();
                         if (!detalle.isEmpty() && detalle != QLatin1String("00")) motivo = detalle;
@@ -931,7 +934,7 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         // the last number of another point of sale or type numbers nothing of ours
         const QString otro =
-            ok ? Identidad::Motivo(Identidad::Comparar(Identidad::Op::FEv1Ultimo, d, {puntoVenta, tipo})) : QString();
+            ok ? Identidad::Motivo(Identidad::Revisar(Identidad::Op::FEv1Ultimo, d, {puntoVenta, tipo}).veredicto) : QString();
         if (!ok) MuestraErroresWS(cajas, c, m, QString(), titulo);
         else if (!otro.isEmpty()) {
             ok = false;

@@ -149,10 +149,11 @@ Respuesta LeerAutorizacion(const QString& respuesta, const QString& operacion, c
         const QList<DocumentoXml::Nodo> comprobantes = d.TodosLocal(raiz + QStringLiteral("/comprobanteResponse"));
         if (a.resultado == QLatin1String("A") || a.resultado == QLatin1String("O")) {
             // the authorisation of the voucher sent, by this issuer on this date, well-formed
-            a.falla = OtroComprobante(Identidad::Comparar(Identidad::Op::MTXCAAutorizar, d,
-                                                          {P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL),
-                                                           Numero(r.NROREAL), FechaGuiones(r.FecEmision)},
-                                                          &comprobantes),
+            a.falla = OtroComprobante(Identidad::Revisar(Identidad::Op::MTXCAAutorizar, d,
+                                                         {P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL),
+                                                          Numero(r.NROREAL), FechaGuiones(r.FecEmision)},
+                                                         Identidad::Clase::Respuesta, &comprobantes)
+                                          .veredicto,
                                       r);
             a.otro = !a.falla.isEmpty();
             if (a.falla.isEmpty())
@@ -559,7 +560,7 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         reproceso = QStringLiteral("S");
         r.RegistradoEnAFIP = true;
         // what the answer names of the voucher asked, every copy read
-        ajena = ConsultaSinDecision(Identidad::Comparar(Identidad::Op::MTXCAConsultar, d, enviado), r);
+        ajena = ConsultaSinDecision(Identidad::Revisar(Identidad::Op::MTXCAConsultar, d, enviado).veredicto, r);
         if (!ajena.isEmpty()) {
             volcar();
             r.RegistradoEnAFIP = false;

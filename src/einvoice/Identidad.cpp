@@ -1,8 +1,11 @@
 #include "einvoice/Identidad.h"
+#include "einvoice/IdentidadInterna.h"
 
 #include <algorithm>
 
 namespace Identidad {
+
+qint64 Interno::Comparaciones = 0;
 
 namespace {
 
@@ -69,6 +72,8 @@ QString Documento(const QString& texto, const QString& pais)
 {
     const QString t = texto.trimmed().toUpper();
     if (SoloDigitos(t)) return QLatin1Char('N') + SinCeros(t);
+    // a number's plus sign (xs:long writes "+20111111112"); a minus is no document
+    if (t.startsWith(QLatin1Char('+')) && SoloDigitos(QStringView(t).mid(1))) return QLatin1Char('N') + SinCeros(t.mid(1));
     const QStringList p = t.split(QLatin1Char('-'));
     auto largos = [&](std::initializer_list<qsizetype> l) {
         if (p.size() != qsizetype(l.size())) return false;
@@ -178,6 +183,7 @@ Veredicto Juzgar(const Campo& campo, const QString& enviado, const QList<Copia>&
             valor = t;
             continue;
         }
+        ++Interno::Comparaciones;
         if (!c.valor || !Iguales(campo.forma, valor, t, pais)) {
             v.estado = Estado::Otro;
             v.varios = true;
@@ -190,14 +196,14 @@ Veredicto Juzgar(const Campo& campo, const QString& enviado, const QList<Copia>&
         v.falta = campo.requerido;
         return v;
     }
+    ++Interno::Comparaciones;
     if (Iguales(campo.forma, valor, enviado, pais)) return v;
     v.estado = Estado::Otro;
     v.recibido = Corto(valor);
     return v;
 }
 
-// The values a reason lists, at most a few: the rest is told as such.
-constexpr qsizetype ValoresEnMotivo = 3;
+using Interno::ValoresEnMotivo;
 
 // Keeps a value for the reason, quoted and short, while there is room.
 void Anota(QStringList& vistos, const QString& valor)
@@ -242,30 +248,41 @@ bool Nombra(const Operacion& op, const DocumentoXml::Nodo& entrada, const QStrin
     return true;
 }
 
-} // namespace
+// The entries of an answer of entries, and those that name what was sent,
+// matched once.
+struct Entradas {
+    QList<DocumentoXml::Nodo> todas, nuestras;
+    qsizetype cuantas = -1;  // how many name ours, when the operation has a key
+    // the entries the fields and the caller read: ours, all when none is
+    const QList<DocumentoXml::Nodo>& Leidas() const { return nuestras.isEmpty() ? todas : nuestras; }
+};
 
-QList<DocumentoXml::Nodo> Detalles(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
-                                   const QList<DocumentoXml::Nodo>* nodos)
+Entradas Separar(const Operacion& op, const QList<DocumentoXml::Nodo>& propios, const QStringList& enviados)
 {
-    QList<DocumentoXml::Nodo> todos, propios;
-    if (op.detalle.isEmpty()) return todos;
-    for (const DocumentoXml::Nodo& n : nodos ? *nodos : d.TodosLocal(op.nodo)) todos += n.Todos(op.detalle);
-    if (op.clave < 0) return todos;
-    for (const DocumentoXml::Nodo& n : todos)
-        if (Nombra(op, n, enviados)) propios << n;
-    return propios.isEmpty() ? todos : propios;
+    Entradas e;
+    if (op.detalle.isEmpty()) return e;
+    for (const DocumentoXml::Nodo& n : propios) e.todas += n.Todos(op.detalle);
+    if (op.clave < 0) return e;
+    for (const DocumentoXml::Nodo& n : e.todas)
+        if (Nombra(op, n, enviados)) e.nuestras << n;
+    e.cuantas = e.nuestras.size();
+    return e;
 }
 
-Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
-                   const QList<DocumentoXml::Nodo>* nodos)
+// Every field of an operation below its nodes (propios) and its entries:
+// the first field that names another value, else Mismo (Omitido when the
+// answer names none). rechazo: every field compares as one the answer may
+// leave out.
+Veredicto Campos(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+                 const QList<DocumentoXml::Nodo>& propios, const Entradas& entradas, bool rechazo)
 {
-    const QList<DocumentoXml::Nodo> propios = nodos ? *nodos : d.TodosLocal(op.nodo);
     const QString prefijo = op.detalle + QLatin1Char('/');
-    const QList<DocumentoXml::Nodo> detalles = op.detalle.isEmpty() ? QList<DocumentoXml::Nodo>{} : Detalles(op, d, enviados, &propios);
+    const QList<DocumentoXml::Nodo>& detalles = entradas.Leidas();
     Veredicto r;
     r.estado = op.campos.isEmpty() ? Estado::Mismo : Estado::Omitido;
     for (qsizetype i = 0; i < op.campos.size(); ++i) {
-        const Campo& c = op.campos[i];
+        Campo c = op.campos[i];
+        if (rechazo) c.requerido = false;
         // a field the caller has no value for compares with nothing sent
         const QString enviado = enviados.value(i);
         Veredicto v;
@@ -324,16 +341,6 @@ Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const 
     return r;
 }
 
-Veredicto Rechazo(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
-                  const QList<DocumentoXml::Nodo>* nodos)
-{
-    Operacion o = op;
-    for (Campo& c : o.campos) c.requerido = false;
-    return Comparar(o, d, enviados, nodos);
-}
-
-namespace {
-
 // The element an answer brings in place of the operation's response (the
 // answer of another operation), when the operation's node names one.
 QString OtraRespuesta(const Operacion& op, const DocumentoXml::Documento& d)
@@ -347,54 +354,26 @@ QString OtraRespuesta(const Operacion& op, const DocumentoXml::Documento& d)
     return n.Nombre();
 }
 
-} // namespace
-
-Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
-             const QList<DocumentoXml::Nodo>* nodos)
+// Exactly one entry names ours (unico): none, or two, decide nothing.
+Veredicto SinEntradaUnica(const Operacion& op, const QStringList& enviados, qsizetype cuantas)
 {
-    Paso p;
-    const QList<DocumentoXml::Nodo> propios = nodos ? *nodos : d.TodosLocal(op.nodo);
-    // the entries, and those that name ours, matched once (as Detalles gives them)
-    QList<DocumentoXml::Nodo> todas, nuestras;
-    if (!op.detalle.isEmpty())
-        for (const DocumentoXml::Nodo& n : propios) todas += n.Todos(op.detalle);
-    if (!op.detalle.isEmpty() && op.clave >= 0) {
-        for (const DocumentoXml::Nodo& e : todas)
-            if (Nombra(op, e, enviados)) nuestras << e;
-        p.entradas = nuestras.size();
-    }
-    if (op.unico && p.entradas != 1) {
-        // exactly one entry names ours: none, or two, decide nothing
-        const Campo& c = op.campos[op.clave];
-        Veredicto& v = p.veredicto;
-        v.estado = Estado::Otro;
-        v.campo = c.nombre;
-        v.comprobante = c.comprobante;
-        v.enviado = enviados.value(op.clave).trimmed();
-        v.falta = p.entradas == 0;
-        v.repetido = !v.falta;
-        return p;
-    }
-    p.veredicto = Comparar(op, d, enviados, &propios);
-    if (p.veredicto.falta && propios.isEmpty()) {
-        const QString otra = OtraRespuesta(op, d);
-        if (!otra.isEmpty()) {
-            p.veredicto.ajena = true;
-            p.veredicto.recibido = otra;
-        }
-    }
-    if (!p.Abierto()) return p;
-    p.operacion = propios;
-    p.nodos = op.detalle.isEmpty() ? propios : nuestras.isEmpty() ? todas : nuestras;
-    return p;
+    const Campo& c = op.campos[op.clave];
+    Veredicto v;
+    v.estado = Estado::Otro;
+    v.campo = c.nombre;
+    v.comprobante = c.comprobante;
+    v.enviado = enviados.value(op.clave).trimmed();
+    v.falta = cuantas == 0;
+    v.repetido = !v.falta;
+    return v;
 }
 
-Paso Ausente(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados)
+// An absence beside the operation's nodes: another operation's answer,
+// or two results (named by the last field that names the object, a
+// voucher's number) refuse it.
+void Ausencia(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+              const QList<DocumentoXml::Nodo>& propios, Veredicto& v)
 {
-    Paso p;
-    const QList<DocumentoXml::Nodo> propios = d.TodosLocal(op.nodo);
-    Veredicto& v = p.veredicto;
-    v = Rechazo(op, d, enviados, &propios);
     if (propios.isEmpty()) {
         if (const QString otra = OtraRespuesta(op, d); !otra.isEmpty()) {
             v.estado = Estado::Otro;
@@ -402,8 +381,6 @@ Paso Ausente(const Operacion& op, const DocumentoXml::Documento& d, const QStrin
             v.recibido = otra;
         }
     } else if (!v.Otro() && propios.size() > 1 && !op.campos.isEmpty()) {
-        // two results beside the error: named by the last field that names
-        // the object (a voucher's number)
         qsizetype i = op.campos.size() - 1;
         while (i > 0 && !op.campos[i].comprobante) --i;
         v = {};
@@ -413,9 +390,41 @@ Paso Ausente(const Operacion& op, const DocumentoXml::Documento& d, const QStrin
         v.enviado = enviados.value(i).trimmed();
         v.repetido = true;
     }
+}
+
+} // namespace
+
+Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados, Clase clase,
+             const QList<DocumentoXml::Nodo>* nodos)
+{
+    Paso p;
+    const QList<DocumentoXml::Nodo> propios = nodos ? *nodos : d.TodosLocal(op.nodo);
+    const Entradas entradas = Separar(op, propios, enviados);
+    p.entradas = entradas.cuantas;
+    if (clase == Clase::Respuesta && op.unico && p.entradas != 1) {
+        p.veredicto = SinEntradaUnica(op, enviados, p.entradas);
+        return p;
+    }
+    p.veredicto = Campos(op, d, enviados, propios, entradas, clase != Clase::Respuesta);
+    if (clase == Clase::Ausencia) Ausencia(op, d, enviados, propios, p.veredicto);
+    else if (p.veredicto.falta && propios.isEmpty()) {
+        if (const QString otra = OtraRespuesta(op, d); !otra.isEmpty()) {
+            p.veredicto.ajena = true;
+            p.veredicto.recibido = otra;
+        }
+    }
     if (!p.Abierto()) return p;
-    p.operacion = p.nodos = propios;
+    p.operacion = propios;
+    p.nodos = op.detalle.isEmpty() ? propios : entradas.Leidas();
+    p.errores = op.errores.isEmpty() ? propios : d.TodosLocal(op.errores);
     return p;
+}
+
+Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+                   const QList<DocumentoXml::Nodo>* nodos)
+{
+    const QList<DocumentoXml::Nodo> propios = nodos ? *nodos : d.TodosLocal(op.nodo);
+    return Campos(op, d, enviados, propios, Separar(op, propios, enviados), false);
 }
 
 QString Motivo(const Veredicto& v)

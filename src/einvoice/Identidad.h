@@ -28,7 +28,8 @@ enum class Forma {
                 // RUC's ("21-999983-0019"); a check digit after one dash stays apart (the
                 // Paraguayan RUC "8006956-3" is not 80069563), but for a Uruguayan CI
                 // ("1.234.567-8" is 12345678); anything else is its text in any case, so
-                // a sign is never a separator ("-20111111112" is no CUIT)
+                // a sign is never a separator ("-20111111112" is no CUIT), but a plus
+                // before the digits is a number's ("+20111111112", as xs:long allows)
     Fecha,      // a day: yyyy-mm-dd or yyyymmdd, a time or a time zone after it changes nothing
     Texto,      // the trimmed text as it stands
     SinCaso,    // the trimmed text in any case (a UUID)
@@ -60,6 +61,9 @@ struct Operacion {
     // The answer holds one entry per object sent (detalle), and exactly one
     // names ours: none, or two, decide nothing.
     bool unico = false;
+    // Where the answer's errors, events and codes lie, from the document,
+    // when not below nodo (the result that holds nodo): empty, nodo.
+    QString errores;
 };
 
 enum class Estado { Mismo, Omitido, Otro };
@@ -87,45 +91,49 @@ QDate Dia(const QString& texto);
 // Linear in the copies: it stops at the second value.
 Veredicto Comparar(const Campo& campo, const QString& enviado, const QList<DocumentoXml::Nodo>& copias,
                    const QString& pais = {});
-// Every field of an operation in a loaded answer, below the operation's
-// node (every copy of it), or below the nodes given (the detail of the
-// voucher among several); a path from "/" is read from the document, one
-// with "@" is an attribute. The first field that names another value, else
-// Mismo (Omitido when the answer names none). enviados in the order of the
-// operation's fields.
-Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
-                   const QList<DocumentoXml::Nodo>* nodos = nullptr);
 
-// What a refusal names: it may name nothing (the refusal of a whole request
-// names no voucher), but a field it names must be the value sent, as for
-// any answer. Every field compares as one the answer may leave out.
-Veredicto Rechazo(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
-                  const QList<DocumentoXml::Nodo>* nodos = nullptr);
+// What the caller takes an answer for.
+enum class Clase {
+    Respuesta,  // an answer: every field compares as described (a required one must be there)
+    Rechazo,    // a refusal: it may name nothing (the refusal of a whole request names no
+                // voucher), but a field it names must be the value sent
+    Ausencia,   // "not registered": a refusal of an operation whose answer is one node; the
+                // caller may draw the absence only when operacion comes back empty. A node
+                // that names another value, two nodes, or another operation's answer are
+                // refused: the error may be another object's
+};
 
-// The details of the answer that name what was sent (all when none does).
-QList<DocumentoXml::Nodo> Detalles(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
-                                   const QList<DocumentoXml::Nodo>* nodos = nullptr);
-
-// The gate every answer passes before anything of it is read: the
-// comparison of the operation's fields and what the caller may read then,
-// the operation's nodes (every copy) or, for an answer of entries, the
-// entries that name what was sent (the one entry, when unico).
+// What the gate hands back: the verdict and, when it lets the answer
+// through, the nodes the caller reads everything below. Nothing of an
+// answer is read elsewhere: a value beside them (the SOAP Header, a sibling
+// of the response, another entry) says nothing about ours.
 struct Paso {
     Veredicto veredicto;
-    QList<DocumentoXml::Nodo> nodos;      // the entries, or the operation's nodes
+    QList<DocumentoXml::Nodo> nodos;      // the entries that name what was sent (the one entry,
+                                          // when unico; all when none does), or the operation's nodes
     QList<DocumentoXml::Nodo> operacion;  // the operation's nodes (every copy)
+    QList<DocumentoXml::Nodo> errores;    // where the answer's errors, events and codes lie: the
+                                          // operation's nodes, or the result they lie in (errores)
     qsizetype entradas = -1;              // of an answer of entries: how many name what was sent
     bool Abierto() const { return !veredicto.Otro(); }
 };
+
+// The gate, the one way a caller learns anything from a service's answer:
+// the loaded answer, the operation and the values sent (in the order of the
+// operation's fields; a field the caller has no value for compares with
+// nothing sent), judged as clase says; the fields are read below the
+// operation's node (every copy of it), or below the nodes given (the group
+// of one document among several); a path from "/" is read from the
+// document, one with "@" is an attribute. The entries that name what was
+// sent are matched once. An answer that names another value is refused
+// (Abierto false) with no node; one that names nothing is Omitido.
 Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
-             const QList<DocumentoXml::Nodo>* nodos = nullptr);
-// The gate of an answer that says what was asked is not there (a "not
-// registered" error), for an operation whose answer is one node: it passes
-// as a refusal (Rechazo) of this operation, and the caller may draw the
-// absence only when it carries no node of the operation (operacion empty).
-// A node that names another value, two nodes, or another operation's
-// answer are refused: the error may be another object's.
-Paso Ausente(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados);
+             Clase clase = Clase::Respuesta, const QList<DocumentoXml::Nodo>* nodos = nullptr);
+
+// Until the Paraguayan and Uruguayan callers read through Revisar: the
+// verdict alone, as Revisar gives it for an answer.
+Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+                   const QList<DocumentoXml::Nodo>* nodos = nullptr);
 
 // A reason in plain words, for the row and the box, in the words of the
 // Argentine issuers ("la respuesta nombra otro valor de ...").

@@ -4,6 +4,7 @@
 // namespace) is the request's; each field changed alone names another;
 // equivalent writings are the same value.
 #include "einvoice/Identidad.h"
+#include "einvoice/IdentidadInterna.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -129,15 +130,14 @@ QStringList Enviados(const Operacion& op)
     return r;
 }
 
-// The comparison, and the gate every client passes the answer through: it
-// refuses what the comparison finds another, and lets through only the
+// The gate every client passes the answer through: it refuses what the comparison finds another, and lets through only the
 // nodes of an answer it finds the request's.
 Veredicto Leer(const Operacion& op, const QString& xml)
 {
     DocumentoXml::Documento d;
     EXPECT_TRUE(d.Cargar(xml)) << xml.toStdString();
-    const Veredicto v = Comparar(op, d, Enviados(op));
     const Paso p = Revisar(op, d, Enviados(op));
+    const Veredicto v = p.veredicto;
     EXPECT_EQ(p.Abierto(), !v.Otro()) << xml.toStdString();
     EXPECT_EQ(p.nodos.isEmpty(), v.Otro()) << xml.toStdString();
     return v;
@@ -262,7 +262,12 @@ TEST(Identidad, ValuesCompareInTheirForm)
         {Forma::Documento, "20-11111111-2", "20111111112", true},
         {Forma::Documento, "20-11111111-2", "020111111112", true, "AR"},
         {Forma::Documento, "-20111111112", "20111111112", false},
-        {Forma::Documento, "+20111111112", "20111111112", false},
+        // xs:long allows a leading plus: the same number
+        {Forma::Documento, "+20111111112", "20111111112", true, "AR"},
+        {Forma::Documento, "+020111111112", "20-11111111-2", true},
+        {Forma::Documento, "+20-11111111-2", "20111111112", false},
+        {Forma::Documento, "++20111111112", "20111111112", false},
+        {Forma::Documento, "+", "", false},
         {Forma::Documento, "20111111112-", "20111111112", false},
         {Forma::Documento, "2011111111-2", "20111111112", false, "AR"},
         {Forma::Documento, "20.111.111.112", "20111111112", false, "AR"},
@@ -305,7 +310,7 @@ TEST(Identidad, ACopyHoldingMarkupIsNoValue)
     DocumentoXml::Documento d;
     ASSERT_TRUE(d.Cargar(QStringLiteral("<Envelope><Body><rRetEnviEventoDe><gResProcEVe><id><b>111</b></id></gResProcEVe>"
                                         "</rRetEnviEventoDe></Body></Envelope>")));
-    const Veredicto v = Comparar(op, d, {QStringLiteral("111")});
+    const Veredicto v = Revisar(op, d, {QStringLiteral("111")}).veredicto;
     EXPECT_EQ(v.estado, Estado::Otro);
     EXPECT_TRUE(v.varios);
     EXPECT_TRUE(Motivo(v).contains(QStringLiteral("<id>..."))) << Motivo(v).toStdString();
@@ -365,12 +370,12 @@ TEST(Identidad, RecordedAnswersNameTheirRequests)
         ASSERT_FALSE(c.respuesta.isEmpty());
         DocumentoXml::Documento d;
         ASSERT_TRUE(d.Cargar(c.respuesta));
-        EXPECT_EQ(Comparar(*c.op, d, c.enviados).estado, Estado::Mismo);
+        EXPECT_EQ(Revisar(*c.op, d, c.enviados).veredicto.estado, Estado::Mismo);
         const QString cambiada = QString(c.respuesta).replace(c.de, c.a);
         ASSERT_NE(cambiada, c.respuesta);
         DocumentoXml::Documento o;
         ASSERT_TRUE(o.Cargar(cambiada));
-        EXPECT_EQ(Comparar(*c.op, o, c.enviados).estado, Estado::Otro);
+        EXPECT_EQ(Revisar(*c.op, o, c.enviados).veredicto.estado, Estado::Otro);
     }
 }
 
@@ -428,7 +433,7 @@ TEST(Identidad, AnAbsenceIsAnAnswerThatPassedWithNoResult)
         EXPECT_TRUE(d.Cargar(QStringLiteral("<e:Envelope xmlns:e=\"urn:e\"><e:Body><") + respuesta + QStringLiteral(" xmlns=\"urn:f\"><FEXGetCMPResult>") +
                              resultados + QStringLiteral("<FEXErr><ErrCode>1020</ErrCode></FEXErr></FEXGetCMPResult></") + respuesta +
                              QStringLiteral("></e:Body></e:Envelope>")));
-        const Paso p = Ausente(Op::FEXConsultar, d, {QStringLiteral("19"), QStringLiteral("00005"), QStringLiteral("00000042")});
+        const Paso p = Revisar(Op::FEXConsultar, d, {QStringLiteral("19"), QStringLiteral("00005"), QStringLiteral("00000042")}, Clase::Ausencia);
         return std::make_pair(Motivo(p.veredicto), p.operacion.size());
     };
     auto resultado = [](const char* numero) {
@@ -469,4 +474,71 @@ TEST(Identidad, ASendUnderAnOperationTheTableLacksFails)
     EXPECT_NONFATAL_FAILURE(Enviando(fuera), "una operación que la tabla no tiene");
     EXPECT_NONFATAL_FAILURE(Enviando(copia), "una operación que la tabla no tiene");
     for (const Operacion* op : Operaciones()) Enviando(*op);
+}
+
+// Counted, not timed: the judgement of a field reads each copy once, so an
+// answer of twice the copies costs twice the comparisons.
+TEST(Identidad, TheJudgementComparesEachCopyOnce)
+{
+    auto comparaciones = [](int n) {
+        // two writings of one value: no copy ends the pass early
+        QMap<int, QStringList> v = Todos(Op::A5Constancia);
+        v[0].clear();
+        for (int i = 0; i < n; ++i) v[0] << (i % 2 ? QStringLiteral("20111111112") : QStringLiteral("020111111112"));
+        DocumentoXml::Documento d;
+        EXPECT_TRUE(d.Cargar(Respuesta(Op::A5Constancia, v, Escritura::Simple)));
+        const qint64 antes = Interno::Comparaciones;
+        EXPECT_TRUE(Revisar(Op::A5Constancia, d, {QStringLiteral("20111111112")}).Abierto());
+        return Interno::Comparaciones - antes;
+    };
+    const qint64 mil = comparaciones(1000), dosMil = comparaciones(2000);
+    EXPECT_GE(mil, 1000);
+    EXPECT_LE(dosMil, 2 * mil + 2) << mil << " " << dosMil;
+}
+
+// However many values an answer brings, a reason lists three of them, in
+// every kind of field (a leaf, an attribute, a parameter of an address).
+TEST(Identidad, AReasonListsAtMostThreeValues)
+{
+    const QStringList cdc{QStringLiteral("01800695631001001000000612021112917595714694"), QStringLiteral("80069563-1"),
+                          QStringLiteral("01800695631001001000000612021112917595714694")};
+    auto juzgar = [](const Operacion& op, const QString& xml, const QStringList& enviados) {
+        DocumentoXml::Documento d;
+        EXPECT_TRUE(d.Cargar(xml)) << xml.toStdString();
+        const Veredicto r = Revisar(op, d, enviados).veredicto;
+        EXPECT_TRUE(r.varios) << Motivo(r).toStdString();
+        EXPECT_EQ(r.recibido.count(QLatin1Char('"')), 2 * Interno::ValoresEnMotivo) << r.recibido.toStdString();
+    };
+    QString personas, documentos, qr;
+    for (int i = 0; i < 5; ++i) {
+        const QString n = QStringLiteral("2011111111") + QString::number(i);
+        personas += QStringLiteral("<datosGenerales><idPersona>") + n + QStringLiteral("</idPersona></datosGenerales>");
+        documentos += QStringLiteral("<DE Id=\"") + n + QStringLiteral("\"/>");
+        qr += QStringLiteral("<dCarQR>https://servicio/qr?nVersion=150&amp;Id=") + n + QStringLiteral("</dCarQR>");
+    }
+    juzgar(Op::A5Constancia,
+           QStringLiteral("<Envelope><Body><getPersona_v2Response><personaReturn>") + personas +
+               QStringLiteral("</personaReturn></getPersona_v2Response></Body></Envelope>"),
+           {QStringLiteral("20111111112")});
+    juzgar(Op::SifenConsultarDE, QStringLiteral("<rDE>") + documentos + QStringLiteral("</rDE>"), cdc);
+    juzgar(Op::SifenConsultarDE,
+           QStringLiteral("<rDE><DE Id=\"") + cdc[0] +
+               QStringLiteral("\"><gDatGralOpe><gEmis><dRucEm>80069563-1</dRucEm></gEmis></gDatGralOpe></DE><gCamFuFD>") + qr +
+               QStringLiteral("</gCamFuFD></rDE>"),
+           cdc);
+}
+
+// The document fields of the Argentine answers take the forms of a
+// number: an approval naming "+20111111112" names the document sent.
+TEST(Identidad, ADocumentWrittenWithALeadingPlusIsTheDocumentSent)
+{
+    const std::pair<const Operacion*, int> campos[] = {
+        {&Op::FEv1Autorizar, 0}, {&Op::FEv1Autorizar, 5}, {&Op::FEXAutorizar, 1}, {&Op::MTXCAAutorizar, 0}, {&Op::A5Constancia, 0}};
+    for (const auto& [op, campo] : campos) {
+        SCOPED_TRACE(op->campos[campo].ruta.toStdString());
+        ASSERT_EQ(op->campos[campo].forma, Forma::Documento);
+        QMap<int, QStringList> v = Todos(*op);
+        v[campo] = {QStringLiteral("+") + De(Forma::Documento).enviado};
+        EXPECT_EQ(Leer(*op, Respuesta(*op, v, Escritura::Prefijos)).estado, Estado::Mismo);
+    }
 }

@@ -1,0 +1,15 @@
+#pragma once
+// The gate's own measures, for Identidad.cpp and its tests: callers see
+// only Identidad.h.
+#include <QtGlobal>
+
+namespace Identidad::Interno {
+
+// The values a reason lists, at most: the rest is told as such.
+inline constexpr qsizetype ValoresEnMotivo = 3;
+
+// How many times the judgement compared two writings of a field, since
+// start: one pass over the copies, however many an answer brings.
+extern qint64 Comparaciones;
+
+} // namespace Identidad::Interno
