@@ -232,7 +232,9 @@ const Operacion SifenConsultarRUC{
     // required in the taxpayer's container, compared whenever the answer
     // brings one, whatever its code (0502 must bring it)
     {Pide("dRUCCons", "dRUCCons", F::Documento)},
-    {}, -1, {}};
+    {}, -1, {}, false,
+    // the code, the message and the results are the response's
+    QStringLiteral("/Envelope/Body/rResEnviConsRUC")};
 
 const Operacion SifenEvento{
     QStringLiteral("PY"), QStringLiteral("SIFEN siRecepEvento"),
@@ -277,11 +279,11 @@ const Operacion UCFEEco{
      Puede("TipoMensaje", "Resp/TipoMensaje", F::Numero)},
     {}, -1, {}};
 
-// GFE returns its result and the CFE it keeps in Xmlretorno; the request's
-// document code names it
+// GFE returns its result and the CFE it keeps in its response's Xmlretorno;
+// the request's document code names it
 const Operacion GFEEnviar{
     QStringLiteral("UY"), QStringLiteral("GFE GRABAR"),
-    QStringLiteral("/Envelope/Body//Xmlretorno"),
+    QStringLiteral("/Envelope/Body/WSExterno.GRABARResponse/Xmlretorno"),
     {Puede("DocCodERP", "XMLRetorno//DocCodERP", F::Texto),
      Puede("TipoCFE", "XMLRetorno//CFE/*/Encabezado/IdDoc/TipoCFE", F::Numero),
      Puede("RUCEmisor", "XMLRetorno//CFE/*/Encabezado/Emisor/RUCEmisor", F::Documento),
@@ -294,7 +296,7 @@ const Operacion GFEEnviar{
 // reprocess check compares those with its own boxes)
 const Operacion GFEConsultar{
     QStringLiteral("UY"), QStringLiteral("GFE CONSULTARCFE"),
-    QStringLiteral("/Envelope/Body//Xmlretorno"),
+    QStringLiteral("/Envelope/Body/WSExterno.CONSULTARCFEResponse/Xmlretorno"),
     {Puede("DocCodERP", "XMLRetorno//DocCodERP", F::Texto),
      Puede("TipoCFE", "XMLRetorno//CFE/*/Encabezado/IdDoc/TipoCFE", F::Numero),
      Puede("RUCEmisor", "XMLRetorno//CFE/*/Encabezado/Emisor/RUCEmisor", F::Documento)},

@@ -134,7 +134,7 @@ const QString kGfeDescripcion = QStringLiteral("XMLRetorno/Descripcion");
 // company or terminal.
 Lector Puerta(const DocumentoXml::Documento& d, const Identidad::Operacion& op, const QStringList& enviados)
 {
-    const Identidad::Paso p = JuicioCFE(op, d, enviados);
+    const Identidad::Paso p = Identidad::Revisar(op, d, enviados);
     return Lector(p, QStringLiteral("La respuesta del proveedor ") + OtroQueElEnviado(p.veredicto) +
                          QStringLiteral(": no es de lo consultado."));
 }
@@ -591,7 +591,7 @@ bool EstadoGFE(const QList<DocumentoXml::Nodo>& nodos, qint16& estado, bool& cer
     if (motivo) motivo->clear();
     for (const char* nombre : {"ESTADO", "Estado", "estado"}) {
         QList<DocumentoXml::Nodo> copias;
-        for (const DocumentoXml::Nodo& n : nodos) copias += n.Todos(QStringLiteral("//") + QLatin1String(nombre));
+        for (const DocumentoXml::Nodo& n : nodos) copias += n.Todos(QStringLiteral("XMLRetorno//") + QLatin1String(nombre));
         if (copias.isEmpty()) continue;
         const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(copias);
         // markup in a copy is an open state; two values are no state at all

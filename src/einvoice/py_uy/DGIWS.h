@@ -63,8 +63,8 @@ QString SobreGFE(const QString& operacion, const QString& interno, int sangria =
 // The UCFE query message of a type ("360", "650", "820").
 QString MensajeConsultaUCFE(const QString& tipoMensaje, const QString& tipoCfe, const QString& uuid,
                             const QDateTime& sello);
-// The state of a GFE answer: the code of its ESTADO element in the body, by
-// local name; false without one (or an answer that is not XML); `cerrado`
+// The state of a GFE answer: the code of its ESTADO element at any depth of
+// the return structure, by local name; false without one (or an answer that is not XML); `cerrado`
 // false when the element holds markup instead of a value; `motivo` says why
 // the state cannot be read (copies that do not give one value, a value that
 // is no code), empty otherwise.

@@ -997,17 +997,12 @@ QString OtroQueElEnviado(const Identidad::Veredicto& v)
            Muestra(v.enviado);
 }
 
-Identidad::Paso JuicioCFE(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados)
-{
-    return Identidad::Revisar(op, d, enviados);
-}
-
 Identidad::Paso PasoCFE(const DocumentoXml::Documento& d, qint32 id, const QString& tipo, const ClsCtacliWSFE* r, QString& otro)
 {
     const bool ucfe = ParametrosEmpresa.WSProveedor == QLatin1String("Uruware");
-    const Identidad::Paso p = ucfe ? JuicioCFE(Identidad::Op::UCFEEnviar, d, EnviadoUCFE(id, tipo))
-                              : r  ? JuicioCFE(Identidad::Op::GFEEnviar, d, EnviadoGFE(id, tipo, *r))
-                                   : JuicioCFE(Identidad::Op::GFEConsultar, d, EnviadoConsultaGFE(id, tipo));
+    const Identidad::Paso p = ucfe ? Identidad::Revisar(Identidad::Op::UCFEEnviar, d, EnviadoUCFE(id, tipo))
+                              : r  ? Identidad::Revisar(Identidad::Op::GFEEnviar, d, EnviadoGFE(id, tipo, *r))
+                                   : Identidad::Revisar(Identidad::Op::GFEConsultar, d, EnviadoConsultaGFE(id, tipo));
     otro.clear();
     if (!p.Abierto())
         otro = QStringLiteral("La respuesta del proveedor ") + OtroQueElEnviado(p.veredicto) +
@@ -1086,8 +1081,12 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const Docume
     res.COMPROBANTE = r.NROREAL;
     // an acceptance counts only for the voucher sent: GFE's document code,
     // and the type, issuer, receiver and date of the CFE it returns; an
-    // answer about another voucher decides nothing of ours, not even a refusal
-    Decisivas l(JuicioCFE(Identidad::Op::GFEEnviar, d, EnviadoGFE(c.id, c.tipo, r)));
+    // answer about another voucher decides nothing of ours, not even a
+    // refusal. The answer of the reprocess check's query (a state found)
+    // names the request as a query's does: its CFE's data were compared then.
+    Decisivas l(c.estadoReproceso != 0
+                    ? Identidad::Revisar(Identidad::Op::GFEConsultar, d, EnviadoConsultaGFE(c.id, c.tipo))
+                    : Identidad::Revisar(Identidad::Op::GFEEnviar, d, EnviadoGFE(c.id, c.tipo, r)));
     if (!l.Motivo().isEmpty()) return NoAutoriza(c, respuesta, res, l.Motivo());
     const QString& ruta = kRetornoGFE;
     // without a result of 1 (also without one at all) it is a rejection
@@ -1144,7 +1143,7 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const Docum
     res.XMLDEVUELTO = respuesta;
     res.COMPROBANTE = r.NROREAL;
     // the same of UCFE's answer: type, document code, company and terminal
-    Decisivas l(JuicioCFE(Identidad::Op::UCFEEnviar, d, EnviadoUCFE(c.id, c.tipo)));
+    Decisivas l(Identidad::Revisar(Identidad::Op::UCFEEnviar, d, EnviadoUCFE(c.id, c.tipo)));
     if (!l.Motivo().isEmpty()) return NoAutoriza(c, respuesta, res, l.Motivo());
     // below InvokeResult, the node the gate hands
     const QString ruta;

@@ -175,9 +175,6 @@ bool CabeNumero(const QString& serie, const QString& numero);
 // a refusal ("trae TipoCfe \"101\" y se envió \"111\""); empty when it names
 // the one sent.
 QString OtroQueElEnviado(const Identidad::Veredicto& v);
-// The gate every answer of the providers passes before anything of it is
-// read (Identidad): the verdict and the nodes that are ours.
-Identidad::Paso JuicioCFE(const Identidad::Operacion& op, const DocumentoXml::Documento& documento, const QStringList& enviados);
 // The gate of a status or retry query's answer (the request id, its type
 // and, when known, the voucher); otro says why it is not about the CFE
 // asked, empty when it is.

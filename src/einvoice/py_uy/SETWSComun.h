@@ -35,22 +35,19 @@ inline qint64 ValorCodigo(const QString& codigo)
     return DocumentoXml::Entero(codigo, v) ? v : 0;
 }
 
-// The trimmed text at the path (local names: the prefixes are the peer's
-// choice); without the element, empty, or the run-time error when it is
-// required.
-inline QString Texto(const DocumentoXml::Documento& d, const QString& ruta, bool requerido = false)
-{
-    const DocumentoXml::Nodo n = d.Local(ruta);
-    if (!n.Existe() && requerido)
-        throw ErrorEjecucion{kFaltaElemento, QStringLiteral("La respuesta del SIFEN no contiene ") + ruta};
-    return n.Texto().trimmed();
-}
-
 // The answer's response element of that local name, right below the SOAP
 // body (every copy): what a code or a message of the response is read below.
 inline QList<DocumentoXml::Nodo> Respuesta(const DocumentoXml::Documento& d, const QString& nombre)
 {
     return d.TodosLocal(QStringLiteral("/Envelope/Body/") + nombre);
+}
+
+// Where the processing results of an answer lie: below the nodes of the
+// response, and in the form SIFEN refuses a message it cannot read with,
+// whatever the service (a document's protocol, rRetEnviDe/rProtDe).
+inline QList<DocumentoXml::Nodo> Resultados(const DocumentoXml::Documento& d, const QList<DocumentoXml::Nodo>& nodos)
+{
+    return nodos + d.TodosLocal(QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe"));
 }
 
 // Every copy of the leaf at the path below each of the nodes.
@@ -108,40 +105,25 @@ inline QString OtroQueElEnviado(const Identidad::Veredicto& v)
     return QStringLiteral("La respuesta del SIFEN no corresponde a lo enviado (") + v.campo + QStringLiteral("): se envió \"") +
            v.enviado + QStringLiteral("\" y la respuesta trae \"") + v.recibido + QStringLiteral("\": no se toma como resultado.");
 }
-inline QString OtroQueElEnviado(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
-                                const QList<DocumentoXml::Nodo>* nodos = nullptr)
-{
-    return OtroQueElEnviado(Identidad::Comparar(op, d, enviados, nodos));
-}
 
-// How the gate judges an answer: as the answer asked for, or as a refusal
-// (it may name nothing, but what it names is what was sent).
-enum class Clase { Respuesta, Rechazo };
-
-// The gate every answer passes before anything of it is read: the verdict
-// and the nodes that are ours (Identidad).
-// nodos: the operation's node among several (one result group of many).
-inline Identidad::Paso Juicio(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
-                              Clase clase = Clase::Respuesta, const QList<DocumentoXml::Nodo>* nodos = nullptr)
+// The gate of an answer whose described node comes only with the data (a
+// taxpayer's container), judged as a refusal: when the node is there it
+// names what was sent, whatever the answer's code or results; without it
+// the answer names nothing, and only its code, message and results are read
+// (below the gate's errores). The run-time error otherwise.
+inline Identidad::Paso Puerta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados)
 {
-    if (clase == Clase::Respuesta) return Identidad::Revisar(op, d, enviados, nodos);
-    Identidad::Paso p;
-    p.operacion = nodos ? *nodos : d.TodosLocal(op.nodo);
-    p.veredicto = Identidad::Rechazo(op, d, enviados, &p.operacion);
-    if (p.Abierto()) p.nodos = p.operacion;
-    else p.operacion.clear();
+    Identidad::Paso p = Identidad::Revisar(op, d, enviados, Identidad::Clase::Rechazo);
+    if (!p.Abierto()) throw ErrorEjecucion{kFaltaElemento, OtroQueElEnviado(p.veredicto)};
     return p;
 }
 
-// The gate of an answer whose described node comes only with the data (a
-// taxpayer's container): when it is there it names what was sent, whatever
-// the answer's code or results; without it the answer names nothing, and
-// only its code and message are read. The run-time error otherwise; the
-// nodes that are ours when it passes.
-inline QList<DocumentoXml::Nodo> Puerta(const Identidad::Operacion& op, const DocumentoXml::Documento& d,
-                                        const QStringList& enviados)
+// The same judged as the answer asked for (a taxpayer found comes with its
+// data): the nodes that are ours.
+inline QList<DocumentoXml::Nodo> Nuestros(const Identidad::Operacion& op, const DocumentoXml::Documento& d,
+                                          const QStringList& enviados)
 {
-    const Identidad::Paso p = Juicio(op, d, enviados, Clase::Rechazo);
+    const Identidad::Paso p = Identidad::Revisar(op, d, enviados);
     if (!p.Abierto()) throw ErrorEjecucion{kFaltaElemento, OtroQueElEnviado(p.veredicto)};
     return p.nodos;
 }

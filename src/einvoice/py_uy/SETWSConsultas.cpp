@@ -83,7 +83,7 @@ bool ConsultarDE(ClsCtacliWSFE& c)
                 throw ErrorEjecucion{kFaltaElemento, de.otro};
             }
             QStringList codigos, mensajes;
-            LeerResultadosProceso(de.respuesta, codigos, mensajes);
+            LeerResultadosProceso(Resultados(d, de.respuesta), codigos, mensajes);
             if (!codigos.value(0).isEmpty()) {
                 codigo = codigos.value(0);
                 mensaje = mensajes.value(0);
@@ -132,10 +132,9 @@ bool ConsultarRUC(const QString& RUC, QString& Respuesta)
                                Respuesta, d, numero, descripcion))
         return false;
     try {
-        Puerta(Identidad::Op::SifenConsultarRUC, d, {enviado});
-        const QList<DocumentoXml::Nodo> respuestaRUC = Comun::Respuesta(d, QStringLiteral("rResEnviConsRUC"));
+        const QList<DocumentoXml::Nodo> respuestaRUC = Puerta(Identidad::Op::SifenConsultarRUC, d, {enviado}).errores;
         QStringList codigos, mensajes;
-        LeerResultadosProceso(respuestaRUC, codigos, mensajes);
+        LeerResultadosProceso(Resultados(d, respuestaRUC), codigos, mensajes);
         if (!codigos.value(0).isEmpty()) {
             MostrarErroresSIFEN(Respuesta, segundos, QString(), codigos, mensajes,
                                 Interfaz::DosLineas() + QStringLiteral("RUC consultado: ") + RUC, kTituloRUC);
@@ -145,13 +144,12 @@ bool ConsultarRUC(const QString& RUC, QString& Respuesta)
         const QString mensaje = Texto(respuestaRUC, QStringLiteral("dMsgRes"));
         if (ValorCodigo(codigo) == 502) {
             // the data of another taxpayer are not shown as the one asked
-            const Identidad::Paso p = Juicio(Identidad::Op::SifenConsultarRUC, d, {enviado});
-            if (!p.Abierto()) throw ErrorEjecucion{kFaltaElemento, OtroQueElEnviado(p.veredicto)};
-            const QString ruc = Texto(p.nodos, QStringLiteral("dRUCCons"));
-            const QString razon = Texto(p.nodos, QStringLiteral("dRazCons"));
-            const QString estado = Texto(p.nodos, QStringLiteral("dCodEstCons")).toUpper();
-            const QString descEstado = Texto(p.nodos, QStringLiteral("dDesEstCons"));
-            const QString electronico = Texto(p.nodos, QStringLiteral("dRUCFactElec")).toUpper();
+            const QList<DocumentoXml::Nodo> g = Nuestros(Identidad::Op::SifenConsultarRUC, d, {enviado});
+            const QString ruc = Texto(g, QStringLiteral("dRUCCons"));
+            const QString razon = Texto(g, QStringLiteral("dRazCons"));
+            const QString estado = Texto(g, QStringLiteral("dCodEstCons")).toUpper();
+            const QString descEstado = Texto(g, QStringLiteral("dDesEstCons"));
+            const QString electronico = Texto(g, QStringLiteral("dRUCFactElec")).toUpper();
             MsgBox(QStringLiteral("Respuesta del SIFEN") + Interfaz::DosLineas() + QStringLiteral("Datos del Contribuyente:") +
                        Interfaz::DosLineas() + QStringLiteral("R.U.C. Consultado = ") + ruc + CRLF +
                        QStringLiteral("Razón Social = ") + razon + CRLF + QStringLiteral("Facturador Electrónico = ") +
@@ -181,10 +179,9 @@ bool VerificarFuncionamiento()
                                respuesta, d, numero, descripcion))
         return false;
     try {
-        Puerta(Identidad::Op::SifenConsultarRUC, d, {enviado});
-        const QList<DocumentoXml::Nodo> respuestaRUC = Respuesta(d, QStringLiteral("rResEnviConsRUC"));
+        const QList<DocumentoXml::Nodo> respuestaRUC = Puerta(Identidad::Op::SifenConsultarRUC, d, {enviado}).errores;
         QStringList codigos, mensajes;
-        LeerResultadosProceso(respuestaRUC, codigos, mensajes);
+        LeerResultadosProceso(Resultados(d, respuestaRUC), codigos, mensajes);
         if (!codigos.value(0).isEmpty()) {
             MostrarErroresSIFEN(respuesta, segundos, QString(), codigos, mensajes, QString(), kTituloVerificacion);
             Dumps(segundos, pedido, respuesta);

@@ -92,7 +92,7 @@ bool ReclamarFila(ClsSIFENWSFE& r, const QString& cdc)
 // (rProtDe/Id, which the answer may leave out) decides nothing.
 EstadoRespuesta EstadoEnvio(const DocumentoXml::Documento& d, const QString& cdc, QStringList& codigos, QStringList& mensajes)
 {
-    const Identidad::Paso p = Comun::Juicio(Identidad::Op::SifenEnviarDE, d, {cdc});
+    const Identidad::Paso p = Identidad::Revisar(Identidad::Op::SifenEnviarDE, d, {cdc});
     LeerResultadosProceso(p.nodos, codigos, mensajes);
     if (!p.Abierto()) return {QStringLiteral("E"), QString(), Comun::OtroQueElEnviado(p.veredicto)};
     return LeerEstado(Comun::Hojas(p.nodos, QStringLiteral("dEstRes")));

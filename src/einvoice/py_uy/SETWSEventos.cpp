@@ -296,7 +296,7 @@ EstadoRespuesta EstadoEvento(const DocumentoXml::Documento& Respuesta, qint32 Id
     QList<DocumentoXml::Nodo> propios;
     for (const DocumentoXml::Nodo& g : Respuesta.TodosLocal(Identidad::Op::SifenEvento.nodo)) {
         const QList<DocumentoXml::Nodo> uno{g};
-        const Identidad::Paso p = Juicio(Identidad::Op::SifenEvento, Respuesta, {QString::number(IdEvento)}, Clase::Respuesta, &uno);
+        const Identidad::Paso p = Identidad::Revisar(Identidad::Op::SifenEvento, Respuesta, {QString::number(IdEvento)}, Identidad::Clase::Respuesta, &uno);
         if (!p.Abierto()) return {QStringLiteral("E"), QString(), OtroQueElEnviado(p.veredicto)};
         propios += p.nodos;
     }
@@ -306,7 +306,7 @@ EstadoRespuesta EstadoEvento(const DocumentoXml::Documento& Respuesta, qint32 Id
     }
     // the document's form; an answer of neither form has no state either:
     // LeerEstado says so
-    const Identidad::Paso p = Juicio(Identidad::Op::SifenEventoDE, Respuesta, {CDC});
+    const Identidad::Paso p = Identidad::Revisar(Identidad::Op::SifenEventoDE, Respuesta, {CDC});
     if (!p.Abierto()) return {QStringLiteral("E"), QString(), OtroQueElEnviado(p.veredicto)};
     if (Nodos) *Nodos = p.nodos;
     EstadoRespuesta r = LeerEstado(Hojas(p.nodos, QStringLiteral("dEstRes")));

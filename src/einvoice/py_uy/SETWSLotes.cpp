@@ -98,7 +98,7 @@ QString SinResultado(const QString& cdc) { return QStringLiteral("La respuesta d
 
 ResultadoDocumento ResultadoDe(const DocumentoXml::Documento& d, const QString& cdc)
 {
-    const Identidad::Paso p = Juicio(Identidad::Op::SifenConsultarLote, d, {cdc});
+    const Identidad::Paso p = Identidad::Revisar(Identidad::Op::SifenConsultarLote, d, {cdc});
     if (p.veredicto.varios) throw ErrorEjecucion{kFaltaElemento, ValoresDistintos(p.veredicto.campo, p.veredicto.recibido)};
     if (!p.Abierto()) throw ErrorEjecucion{kFaltaElemento, SinResultado(cdc)};
     ResultadoDocumento r;
@@ -123,7 +123,7 @@ ResultadoDocumento ResultadoDe(const DocumentoXml::Documento& d, const QString& 
 // another document only, with none of ours, is another document's answer.
 QList<DocumentoXml::Nodo> RespuestaLote(const DocumentoXml::Documento& d, const QString& cdc)
 {
-    const Identidad::Paso p = Juicio(Identidad::Op::SifenConsultarLote, d, {cdc}, Clase::Rechazo);
+    const Identidad::Paso p = Identidad::Revisar(Identidad::Op::SifenConsultarLote, d, {cdc}, Identidad::Clase::Rechazo);
     if (p.veredicto.varios) throw ErrorEjecucion{kFaltaElemento, ValoresDistintos(p.veredicto.campo, p.veredicto.recibido)};
     if (!p.Abierto()) throw ErrorEjecucion{kFaltaElemento, SinResultado(cdc)};
     return p.nodos;
@@ -281,9 +281,9 @@ bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensa
                                           lote.ID(), pedido, respuesta, d, numero, descripcion);
         if (respondio) {
             // the answer names nothing of the batch: its response is what is read
-            const QList<DocumentoXml::Nodo> resp = Juicio(Identidad::Op::SifenEnviarLote, d, {}).nodos;
+            const QList<DocumentoXml::Nodo> resp = Identidad::Revisar(Identidad::Op::SifenEnviarLote, d, {}).nodos;
             QStringList codigos, mensajes;
-            LeerResultadosProceso(resp, codigos, mensajes);
+            LeerResultadosProceso(Resultados(d, resp), codigos, mensajes);
             if (!codigos.value(0).isEmpty()) {
                 codigo = codigos.value(0);
                 mensaje = mensajes.value(0);
@@ -369,9 +369,9 @@ bool EnviarLoteXML(const QString& XMLGuardar, const QString& Contenido, const QS
         respondio = ConsumirServicioSIFEN(Identidad::Op::SifenEnviarLote, Endpoint(RutaRecepLoteDE), ServicioRecepLoteDE,
                                           lote.ID(), pedido, respuesta, d, NumeroError, DescripcionError);
         if (respondio) {
-            const QList<DocumentoXml::Nodo> resp = Juicio(Identidad::Op::SifenEnviarLote, d, {}).nodos;
+            const QList<DocumentoXml::Nodo> resp = Identidad::Revisar(Identidad::Op::SifenEnviarLote, d, {}).nodos;
             QStringList codigos, mensajes;
-            LeerResultadosProceso(resp, codigos, mensajes);
+            LeerResultadosProceso(Resultados(d, resp), codigos, mensajes);
             if (!codigos.value(0).isEmpty()) {
                 CodigoRespuesta = codigos.value(0);
                 MensajeRespuesta = mensajes.value(0);

@@ -125,7 +125,7 @@ void PuertaConsultaDE(const DocumentoXml::Documento& Respuesta, const QString& C
     if (!Consulta.cargado) return;
     // the DE's Id, its issuer, and the CDC its QR names
     const QString ruc = ParametrosEmpresa.CuitNumerico;
-    const Identidad::Paso p = Comun::Juicio(Identidad::Op::SifenConsultarDE, Consulta.devuelto, {CDC, ruc.left(ruc.size() - 1), CDC});
+    const Identidad::Paso p = Identidad::Revisar(Identidad::Op::SifenConsultarDE, Consulta.devuelto, {CDC, ruc.left(ruc.size() - 1), CDC});
     Consulta.otro = Comun::OtroQueElEnviado(p.veredicto);
     if (p.Abierto()) Consulta.nodos = p.nodos;
 }
@@ -317,7 +317,7 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
         PuertaConsultaDE(d, cdc, de);
         const QString& otro = de.otro;
         QStringList codigos, mensajes;
-        if (otro.isEmpty()) LeerResultadosProceso(de.respuesta, codigos, mensajes);
+        if (otro.isEmpty()) LeerResultadosProceso(Comun::Resultados(d, de.respuesta), codigos, mensajes);
         if (!otro.isEmpty()) {
             // another document's data (and QR) are never taken for ours,
             // whatever the answer's code
@@ -395,7 +395,7 @@ qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta, QString* M
         return -1;
     }
     QStringList codigos, mensajes;
-    LeerResultadosProceso(de.respuesta, codigos, mensajes);
+    LeerResultadosProceso(Comun::Resultados(d, de.respuesta), codigos, mensajes);
     if (!codigos.value(0).isEmpty()) return -1;
     QString codigo;
     if (!CodigoConsulta(de.respuesta, codigo)) return -1;
@@ -446,17 +446,18 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
     if (!ConsumirServicioSIFEN(Identidad::Op::SifenConsultarRUC, Endpoint(RutaConsRUC), ServicioConsRUC, segundos, pedido,
                                respuesta, d, error, descripcion))
         return false;
-    // the response's code and message, and the taxpayer's data the gate hands
-    const QList<DocumentoXml::Nodo> respuestaRUC = Comun::Respuesta(d, QStringLiteral("rResEnviConsRUC"));
-    QList<DocumentoXml::Nodo> contribuyente;
+    // the response's code and message, and the taxpayer's data, as the gate hands them
+    QList<DocumentoXml::Nodo> respuestaRUC, contribuyente;
     auto v = [&](const QString& hoja) { return Comun::Texto(contribuyente, hoja); };
     QString codigo;
     try {
         // the data of another taxpayer say nothing of the one asked, whatever the code
         const QStringList enviado{numero.left(numero.size() - 1)};
-        contribuyente = Comun::Puerta(Identidad::Op::SifenConsultarRUC, d, enviado);
+        const Identidad::Paso p = Comun::Puerta(Identidad::Op::SifenConsultarRUC, d, enviado);
+        respuestaRUC = p.errores;
+        contribuyente = p.nodos;
         QStringList codigos, mensajes;
-        LeerResultadosProceso(respuestaRUC, codigos, mensajes);
+        LeerResultadosProceso(Comun::Resultados(d, respuestaRUC), codigos, mensajes);
         if (!codigos.value(0).isEmpty()) {
             MostrarErroresSIFEN(respuesta, segundos, QString(), codigos, mensajes,
                                 CRLF + CRLF + QStringLiteral("RUC consultado: ") + RUC, kTituloFacturador);
@@ -466,9 +467,7 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
         codigo = Comun::Decisivo(respuestaRUC, QStringLiteral("dCodRes"), kRutaConsRUC + QStringLiteral("ns2:dCodRes"));
         if (CodigoRespuestaNumero(codigo) == 502) {
             // a taxpayer found comes with its data
-            const Identidad::Paso p = Comun::Juicio(Identidad::Op::SifenConsultarRUC, d, enviado);
-            if (!p.Abierto()) throw Comun::ErrorEjecucion{Comun::kFaltaElemento, Comun::OtroQueElEnviado(p.veredicto)};
-            contribuyente = p.nodos;
+            contribuyente = Comun::Nuestros(Identidad::Op::SifenConsultarRUC, d, enviado);
             const QString electronico =
                 Comun::Decisivo(contribuyente, QStringLiteral("dRUCFactElec"), kRutaConsRUC + QStringLiteral("ns2:xContRUC/ns2:dRUCFactElec"))
                     .toUpper();

@@ -183,11 +183,13 @@ void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& 
     Codigos = QStringList{QString()};
     Mensajes = QStringList{QString()};
     qsizetype contador = 0;
+    // the groups right below each node: a group nested deeper is not one of its results
     for (const DocumentoXml::Nodo& n : Nodos)
-        if (!n.RecorrerTextos([&](const QString& texto, const QStringList& ancestros) {
-                return RecorreResultadosProceso(texto, ancestros, contador, Codigos, Mensajes);
-            }))
-            return;
+        for (const DocumentoXml::Nodo& g : n.Todos(QStringLiteral("gResProc")))
+            if (!g.RecorrerTextos([&](const QString& texto, const QStringList& ancestros) {
+                    return RecorreResultadosProceso(texto, ancestros, contador, Codigos, Mensajes);
+                }))
+                return;
 }
 
 AFIPWS::CajasRespuesta CajasSIFEN(const QString& Respuesta, qint32 IdSolicitud)

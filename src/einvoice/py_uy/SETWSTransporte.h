@@ -88,9 +88,9 @@ bool ConsumirWSNet(const Identidad::Operacion& Op, const QString& URL, const QSt
 QString FallaSIFEN(const DocumentoXml::Documento& Documento, const QString& Texto);
 
 // ---- processing results ----
-// Codes and messages of the ns2:gResProc groups below the nodes (those of
-// the answer that are ours, as the gate hands them), from index 0; both hold
-// at least entry 0 (empty when there is none). Never fails.
+// Codes and messages of the ns2:gResProc groups right below the nodes (those
+// of the answer that are ours, as the gate hands them), from index 0; both
+// hold at least entry 0 (empty when there is none). Never fails.
 void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& Codigos, QStringList& Mensajes);
 // One step of that walk: a text node with its enclosing element names,
 // nearest first. A code waits at the counter; a message completes the pair

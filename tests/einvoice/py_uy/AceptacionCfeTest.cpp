@@ -6,6 +6,9 @@
 // dumps and a box, and the voucher without CAE or number. The queries and
 // the reprocess check read their deciding leaves the same way.
 #include "BaseCfe.h"
+#include "TablaSenuelos.h"
+
+#include "einvoice/AFIPWS.h"
 #include "FormasCfe.h"
 
 #include "einvoice/py_uy/DGIWS.h"
@@ -444,6 +447,61 @@ TEST_P(AceptacionCfe, AProviderNumberThatDoesNotFitIsRefusedNeverCut)
         EXPECT_TRUE(devuelto.contains(QString::fromUtf8(k.hoja).right(7))) << devuelto.toStdString();
         EXPECT_TRUE(Fila(QStringLiteral("COMPROBANTE"), id).toString().trimmed().isEmpty());
     }
+}
+
+// The decoy rows of the issuing: each provider's acceptance reads the same
+// beside copies of its codes, messages, CAE, number, series, due date and
+// security code with other values. GFE's return structure comes decoded, as
+// the client reads it once the transport has decoded it.
+const TablaSenuelos::Filas kFilasAceptacion{&Identidad::Op::UCFEEnviar, &Identidad::Op::GFEEnviar};
+
+TEST_P(AceptacionCfe, DecoysBesideTheAnswerChangeNothing)
+{
+    auto leer = [&](const QString& operacion) {
+        return [this, operacion](const QString& respuesta) {
+            EXPECT_TRUE(Apartar());
+            servidor->Olvidar();
+            servidor->Fijar(operacion, Xml(respuesta));
+            ClsCtacliWSFE r = Voucher();
+            const bool aceptado = SolicitarCFE(r);
+            const qint32 id = base.Valor(QStringLiteral("SELECT MAX(ID) FROM UCFEWS")).toInt();
+            QStringList t{aceptado ? QStringLiteral("true") : QStringLiteral("false"), r.NROREAL, r.Cai,
+                          QString::number(r.VTOCAI), r.CODIGOSEGURIDAD, r.EstadoFisco};
+            for (const char* c : {"RESULTADO", "CODIGORESPUESTA", "MENSAJERESPUESTA", "CODIGOERROR", "DESCRIPCIONERROR", "CAE",
+                                  "ESTADO", "CODIGOSEGURIDAD"})
+                t << Fila(QString::fromLatin1(c), id).toString();
+            for (const auto& c : ui().cajas) t << c.titulo + QLatin1Char(':') + c.texto;
+            ui().cajas.clear();
+            return t.join(QLatin1Char('|'));
+        };
+    };
+    Senuelos::Pedido ucfe;
+    ucfe.respuesta = UcfeAceptada();
+    ucfe.hojas = {QStringLiteral("ErrorCode"), QStringLiteral("CodRta"), QStringLiteral("MensajeRta"), QStringLiteral("IdCae"),
+                  QStringLiteral("Serie"), QStringLiteral("NumeroCfe"), QStringLiteral("VencimientoCae"),
+                  QStringLiteral("CodigoSeguridad"), QStringLiteral("TipoCfe"), QStringLiteral("CodComercio"),
+                  QStringLiteral("CodTerminal")};
+    ucfe.nodo = QStringLiteral("Resp");
+    TablaSenuelos::Comprobar(ucfe, leer(QStringLiteral("Invoke")));
+    EXPECT_TRUE(leer(QStringLiteral("Invoke"))(ucfe.respuesta).startsWith(QStringLiteral("true|0001A0000123|90260000001|")));
+
+    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    const QString codigo = ProximoCodigo();
+    Senuelos::Pedido gfe;
+    gfe.respuesta = AFIPWS::ReemplazarEntidadesXML(
+        false, Gfe(FormasGfe().front(), QStringLiteral("GRABAR"), QStringLiteral("1"), QString(),
+                   PruebaCfe::DatosFactura(QStringLiteral("90260000002")), QString(), QString(), codigo));
+    gfe.hojas = {QStringLiteral("Resultado"), QStringLiteral("Descripcion"), QStringLiteral("hashcfe"), QStringLiteral("CAE_ID"),
+                 QStringLiteral("Serie"), QStringLiteral("Nro"), QStringLiteral("FecVenc"), QStringLiteral("TipoCFE"),
+                 QStringLiteral("RUCEmisor"), QStringLiteral("DocRecep"), QStringLiteral("FchEmis")};
+    gfe.nodo = QStringLiteral("XMLRetorno");
+    // each attempt names the request it makes: the document code is the next row's
+    auto leerGfe = [&](const QString& respuesta) {
+        return leer(QStringLiteral("GRABAR"))(
+            QString(respuesta).replace(QLatin1Char('>') + codigo + QLatin1Char('<'), QLatin1Char('>') + ProximoCodigo() + QLatin1Char('<')));
+    };
+    TablaSenuelos::Comprobar(gfe, leerGfe);
+    EXPECT_TRUE(leerGfe(gfe.respuesta).startsWith(QStringLiteral("true|")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, AceptacionCfe, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),

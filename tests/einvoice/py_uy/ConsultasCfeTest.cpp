@@ -2,6 +2,9 @@
 // and the reprocess check that decides whether an earlier request is sent
 // again, against the fake service.
 #include "BaseCfe.h"
+#include "TablaSenuelos.h"
+
+#include "einvoice/AFIPWS.h"
 
 #include "einvoice/py_uy/DGIWS.h"
 
@@ -401,6 +404,57 @@ TEST_P(ConsultasCfe, ReprocessComparison)
     EXPECT_EQ(ConsultarCFEReproceso(7, e, respuesta, estado), 6);
     EXPECT_EQ(e.TOTALML, 0.0);
     EXPECT_TRUE(ui().cajas.empty());
+}
+
+// The decoy rows of the queries: the next number, the echo, and the query of
+// a voucher's CFE read the same beside copies of their codes, messages,
+// states and names with other values. GFE's return structure comes decoded,
+// as the client reads it once the transport has decoded it.
+const TablaSenuelos::Filas kFilasConsultasCfe{&Identidad::Op::UCFEProximo, &Identidad::Op::UCFEEco,
+                                              &Identidad::Op::GFEConsultar};
+
+TEST_P(ConsultasCfe, DecoysBesideTheAnswerChangeNothing)
+{
+    QString respuesta;
+    auto leer = [&](const std::function<bool()>& llamada) {
+        return [&, llamada](const QString& texto) {
+            servidor->Fijar(QStringLiteral("*"), Xml(texto));
+            QStringList t{llamada() ? QStringLiteral("true") : QStringLiteral("false")};
+            for (const auto& c : ui().cajas) t << c.titulo + QLatin1Char(':') + c.texto;
+            ui().cajas.clear();
+            return t.join(QLatin1Char('|'));
+        };
+    };
+    const QStringList hojasUcfe{QStringLiteral("ErrorCode"),   QStringLiteral("ErrorMessage"), QStringLiteral("CodRta"),
+                                QStringLiteral("MensajeRta"),  QStringLiteral("TipoCfe"),      QStringLiteral("CodComercio"),
+                                QStringLiteral("CodTerminal")};
+    Senuelos::Pedido proximo;
+    proximo.respuesta = Ucfe(QStringLiteral("0"), QStringLiteral("3"), QStringLiteral("Sin rango"));
+    proximo.hojas = hojasUcfe;
+    proximo.nodo = QStringLiteral("Resp");
+    TablaSenuelos::Comprobar(proximo, leer([&] { return ConsultarProximoNumero(QStringLiteral("111"), respuesta, true); }));
+
+    Senuelos::Pedido eco;
+    eco.respuesta = Ucfe(QStringLiteral("5"), QStringLiteral("0"), QString(), QStringLiteral("Servicio detenido"));
+    eco.hojas = hojasUcfe;
+    eco.nodo = QStringLiteral("Resp");
+    TablaSenuelos::Comprobar(eco, leer([&] { return EcoUCFE(respuesta, true); }));
+
+    Gfe();
+    Senuelos::Pedido gfe;
+    gfe.respuesta = AFIPWS::ReemplazarEntidadesXML(
+        false, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>"),
+                     PruebaCfe::CfeGFE(DatosFactura())));
+    gfe.hojas = {QStringLiteral("Resultado"), QStringLiteral("ESTADO"), QStringLiteral("DocCodERP"), QStringLiteral("TipoCFE"),
+                 QStringLiteral("RUCEmisor")};
+    gfe.nodo = QStringLiteral("XMLRetorno");
+    auto consulta = leer([&] {
+        ClsCtacliWSFE r = Factura();
+        r.CodigoAFIP = QStringLiteral("111");
+        return ConsultarCFE(7, r);
+    });
+    TablaSenuelos::Comprobar(gfe, consulta);
+    EXPECT_TRUE(consulta(gfe.respuesta).endsWith(QStringLiteral("Código de Respuesta = 7\r\nMensaje = Aceptado por la DGI")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, ConsultasCfe, ::testing::Values(Motor::Sqlite), PruebaCfe::NombreMotor);

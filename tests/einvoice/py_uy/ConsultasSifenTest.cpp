@@ -1,6 +1,7 @@
 // The document and taxpayer queries against the fake service, the local
 // taxpayer list by both tries, and the public taxpayer page's JSON.
 #include "OperacionesSifen.h"
+#include "TablaSenuelos.h"
 
 #include "data/Types.h"
 #include "einvoice/AFIPWS.h"
@@ -398,6 +399,52 @@ TEST_P(ConsultasSifen, PublicPageIsReadAsJson)
     EXPECT_FALSE(SETWS::ConsultarRUCSET(QStringLiteral("80021477-0"), nombre, rucdv, true, actualizado, true));
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_TRUE(ui().cajas[0].texto.endsWith(QStringLiteral("URL:\r\nhttps://127.0.0.1:1/eset-publico/contribuyente/estado")));
+}
+
+// The decoy rows of the queries: the document found and the taxpayer found
+// read the same beside copies of their codes, messages, data and returned
+// document with other values (another document in xContenDE), and beside a
+// refusal's results.
+const TablaSenuelos::Filas kFilasConsultas{&Identidad::Op::SifenConsultarDE, &Identidad::Op::SifenConsultarRUC};
+
+TEST_P(ConsultasSifen, DecoysBesideTheAnswerChangeNothing)
+{
+    const QString otro = QStringLiteral("01800695631001001000000612026121411234567899");
+    Senuelos::Pedido de;
+    de.respuesta = Hallado();
+    de.hojas = {QStringLiteral("dCodRes"), QStringLiteral("dMsgRes"), QStringLiteral("xContenDE")};
+    de.agregados = {TablaSenuelos::ResultadoSifen("0160", "XML malformado")};
+    de.nodo = QStringLiteral("xContenDE");
+    de.otro = [&](const QString& hoja, const QString& valor) {
+        return hoja == QLatin1String("xContenDE") ? QString(valor).replace(kCDC, otro) : Senuelos::Otro(valor);
+    };
+    TablaSenuelos::Comprobar(de, [&](const QString& respuesta) {
+        Responder(kRutaConsDE, respuesta);
+        ClsCtacliWSFE d;
+        d.CDC = kCDC;
+        d.SUCURSALEMISION = QStringLiteral("001001");
+        const bool r = SETWS::ConsultarDE(d);
+        return Resumen(r, base.Valor(QStringLiteral("SELECT MAX(ID) FROM SIFENWSFE WHERE METODO='SiConsDE'")).toInt());
+    });
+
+    Senuelos::Pedido ruc;
+    ruc.respuesta = Datos(QStringLiteral("sifen_ruc_502.xml"));
+    ruc.hojas = {QStringLiteral("dCodRes"),     QStringLiteral("dMsgRes"),     QStringLiteral("dRUCCons"),
+                 QStringLiteral("dRazCons"),    QStringLiteral("dCodEstCons"), QStringLiteral("dDesEstCons"),
+                 QStringLiteral("dRUCFactElec")};
+    ruc.agregados = {TablaSenuelos::ResultadoSifen("0160", "XML malformado")};
+    ruc.nodo = QStringLiteral("xContRUC");
+    auto leerRuc = [&](const QString& respuesta) {
+        Responder(kRutaConsRUC, respuesta);
+        QString recibida;
+        const bool r = SETWS::ConsultarRUC(QStringLiteral("80021477"), recibida);
+        QStringList t{r ? QStringLiteral("true") : QStringLiteral("false")};
+        for (const auto& c : ui().cajas) t << c.titulo + QLatin1Char(':') + c.texto;
+        ui().cajas.clear();
+        return t.join(QLatin1Char('|'));
+    };
+    TablaSenuelos::Comprobar(ruc, leerRuc);
+    EXPECT_TRUE(leerRuc(ruc.respuesta).contains(QStringLiteral("Razón Social = CLIENTE & ASOCIADOS S.A.")));
 }
 
 RIVI_MOTORES_SIFEN(ConsultasSifen);

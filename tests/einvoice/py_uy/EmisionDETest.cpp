@@ -9,6 +9,7 @@
 #include "EmpresaSifen.h"
 #include "HerramientasSifen.h"
 #include "ServicioFalso.h"
+#include "TablaSenuelos.h"
 
 #include "data/Conexiones.h"
 #include "data/Globales.h"
@@ -925,6 +926,36 @@ TEST_P(EmisionDE, TwoProcessesIssuingOneVoucherMakeOneRowAndOneDocument)
     // whoever succeeded holds the one document
     EXPECT_TRUE(a == cdc.toLatin1() || b == cdc.toLatin1()) << a.constData() << " " << b.constData();
     for (const QByteArray& s : {a, b}) EXPECT_TRUE(s == "-" || s == cdc.toLatin1()) << s.constData();
+}
+
+// The decoy row of the direct send: the approval reads the same beside
+// copies of its state, Id, protocol, codes and messages with other values,
+// and beside a refusal's results.
+const TablaSenuelos::Filas kFilasEmision{&Identidad::Op::SifenEnviarDE};
+
+TEST_P(EmisionDE, DecoysBesideTheAnswerChangeNothing)
+{
+    int numero = 20;
+    auto leer = [&](const QString& respuesta) {
+        Responder(SETWS::ServicioRecepDE, respuesta);
+        ClsCtacliWSFE c = Factura(Carpeta());
+        c.NROREAL = QStringLiteral("001001%1").arg(++numero, 8, 10, QLatin1Char('0'));
+        const bool r = SETWS::EnviarDE(c);
+        const ClsSIFENWSFE f = Fila(c);
+        QStringList t{r ? QStringLiteral("true") : QStringLiteral("false"), c.EstadoFisco, f.RESULTADO(), f.CodigoRespuesta(),
+                      f.MENSAJERESPUESTA(), QString::number(f.CODIGOERROR()), f.DESCRIPCIONERROR()};
+        for (const auto& k : ui().cajas) t << k.titulo + QLatin1Char(':') + k.texto;
+        ui().cajas.clear();
+        return t.join(QLatin1Char('|'));
+    };
+    Senuelos::Pedido p;
+    p.respuesta = Datos(QStringLiteral("sifen_recepde_aprobado.xml"));
+    p.hojas = {QStringLiteral("dEstRes"), QStringLiteral("Id"), QStringLiteral("dProtAut"), QStringLiteral("dCodRes"),
+               QStringLiteral("dMsgRes")};
+    p.agregados = {TablaSenuelos::ResultadoSifen("1001", "CDC duplicado")};
+    p.nodo = QStringLiteral("rProtDe");
+    TablaSenuelos::Comprobar(p, leer);
+    EXPECT_TRUE(leer(p.respuesta).startsWith(QStringLiteral("true|A|A|0260|")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, EmisionDE, ::testing::Values(Motor::Sqlite, Motor::Postgres),

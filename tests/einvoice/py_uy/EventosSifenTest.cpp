@@ -2,6 +2,7 @@
 // xmlsec1, validated against the v150 schemas), the event state of each
 // answer, the codes that count as accepted, and the receiver's events.
 #include "OperacionesSifen.h"
+#include "TablaSenuelos.h"
 
 #include "data/Vb.h"
 #include "einvoice/ClsCtacliWSFE.h"
@@ -455,6 +456,40 @@ TEST_P(EventosSifen, ReceiverEventRefusedOrUnansweredIsAFailure)
     EXPECT_EQ(otra.EstadoFisco, QStringLiteral("E"));
     EXPECT_EQ(Fila(), fila);
     EXPECT_EQ(Letra(fila), QStringLiteral("E"));
+}
+
+// The decoy rows of the event's answer in both its forms: the approval of
+// the cancellation sent reads the same beside copies of its state, id,
+// codes and messages with other values, and beside a refusal's results.
+const TablaSenuelos::Filas kFilasEventos{&Identidad::Op::SifenEvento, &Identidad::Op::SifenEventoDE};
+
+TEST_P(EventosSifen, DecoysBesideTheAnswerChangeNothing)
+{
+    int numero = 70;
+    auto leer = [&](const QString& respuesta) {
+        Responder(kRutaEvento, respuesta);
+        ClsCtacliWSFE f = Factura(++numero);
+        f.CDC = kCDC;
+        const bool r = SETWS::EnviarCancelacion(f);
+        return Resumen(r, Fila());
+    };
+    Senuelos::Pedido evento;
+    evento.respuesta = Evento(QStringLiteral("Aprobado"), QStringLiteral("0600"), QStringLiteral("Evento registrado"));
+    evento.hojas = {QStringLiteral("dEstRes"), QStringLiteral("id"), QStringLiteral("dProtAut"), QStringLiteral("dCodRes"),
+                    QStringLiteral("dMsgRes")};
+    evento.agregados = {TablaSenuelos::ResultadoSifen("4003", "Ya registrado")};
+    evento.nodo = QStringLiteral("gResProcEVe");
+    TablaSenuelos::Comprobar(evento, leer);
+    EXPECT_TRUE(leer(evento.respuesta).startsWith(QStringLiteral("true|A|0600|Evento registrado|0||")));
+
+    Senuelos::Pedido documento;
+    documento.respuesta = QString(Datos(QStringLiteral("sifen_recepde_aprobado.xml"))).replace(kCdcGrabado, kCDC);
+    documento.hojas = {QStringLiteral("dEstRes"), QStringLiteral("Id"), QStringLiteral("dProtAut"), QStringLiteral("dCodRes"),
+                       QStringLiteral("dMsgRes")};
+    documento.agregados = {TablaSenuelos::ResultadoSifen("4003", "Ya registrado")};
+    documento.nodo = QStringLiteral("rProtDe");
+    TablaSenuelos::Comprobar(documento, leer);
+    EXPECT_TRUE(leer(documento.respuesta).startsWith(QStringLiteral("true|A|")));
 }
 
 RIVI_MOTORES_SIFEN(EventosSifen);

@@ -2,6 +2,7 @@
 // archive read back by unzip), each batch answer, the batch kept across
 // attempts, the work files, and the batch result query with each state.
 #include "OperacionesSifen.h"
+#include "TablaSenuelos.h"
 #include "data/Conexiones.h"
 
 #include "data/Vb.h"
@@ -682,6 +683,50 @@ TEST_P(ConsultaLoteSifen, WithoutMessagesOnlyTheBatchCodeCounts)
     EXPECT_EQ(Pedidos(kRutaConsDE).size(), 0);
     // the record passed in is left as it was
     EXPECT_EQ(w.RESULTADO(), QStringLiteral("V"));
+}
+
+// The decoy rows of the batches: the batch received and the document's
+// approval in the batch's result read the same beside copies of their
+// codes, messages, batch number and the document's group with other values
+// (another document's group before ours), and beside a refusal's results.
+const TablaSenuelos::Filas kFilasLotes{&Identidad::Op::SifenEnviarLote, &Identidad::Op::SifenConsultarLote};
+
+TEST_P(LotesSifen, DecoysBesideTheAnswerChangeNothing)
+{
+    Senuelos::Pedido p;
+    p.respuesta = Datos(QStringLiteral("sifen_lote_300.xml"));
+    p.hojas = {QStringLiteral("dCodRes"), QStringLiteral("dMsgRes"), QStringLiteral("dProtConsLote")};
+    p.agregados = {TablaSenuelos::ResultadoSifen("0160", "XML mal formado")};
+    p.nodo = QStringLiteral("rResEnviLoteDe");
+    auto leer = [&](const QString& respuesta) {
+        ClsSIFENWSFE w = Encolado();
+        Responder(kRutaLote, respuesta);
+        const bool r = SETWS::EnviarLoteDE(w, QStringLiteral("Cliente S.A."), true);
+        return Resumen(r, FilaLote()) + QLatin1Char('|') + w.RESULTADO() + QLatin1Char('|') + w.LOTE();
+    };
+    TablaSenuelos::Comprobar(p, leer);
+    EXPECT_TRUE(leer(p.respuesta).startsWith(QStringLiteral("true|A|0300|")));
+}
+
+TEST_P(ConsultaLoteSifen, DecoysBesideTheAnswerChangeNothing)
+{
+    Senuelos::Pedido p;
+    p.respuesta = Lote(QStringLiteral("0362"), QStringLiteral("Aprobado"), Resultado(QStringLiteral("0260"), QStringLiteral("Aprobado")));
+    p.hojas = {QStringLiteral("dCodResLot"), QStringLiteral("dMsgResLot"), QStringLiteral("dEstRes"), QStringLiteral("dCodRes"),
+               QStringLiteral("dMsgRes")};
+    p.agregados = {TablaSenuelos::ResultadoSifen("1305", "Fecha de emisión inválida")};
+    p.nodo = QStringLiteral("gResProcLote");
+    p.entrada = QStringLiteral("gResProcLote");
+    p.clave = QStringLiteral("id");
+    auto leer = [&](const QString& respuesta) {
+        ClsSIFENWSFE w = Informado();
+        Responder(kRutaConsLote, respuesta);
+        const bool r = SETWS::ConsultarLote(w, QStringLiteral("Cliente S.A."), true);
+        return Resumen(r, FilaLote(QStringLiteral("SiResultLoteDE"))) + QLatin1Char('|') + w.RESULTADO() + QLatin1Char('|') +
+               w.CodigoRespuesta();
+    };
+    TablaSenuelos::Comprobar(p, leer);
+    EXPECT_TRUE(leer(p.respuesta).startsWith(QStringLiteral("true|A|0260|")));
 }
 
 RIVI_MOTORES_SIFEN(LotesSifen);

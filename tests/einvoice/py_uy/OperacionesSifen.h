@@ -95,6 +95,17 @@ protected:
         return base.Valor(QStringLiteral("SELECT ") + columna + QStringLiteral(" FROM SIFENWSFE WHERE ID=") + QString::number(id));
     }
     QString Letra(qint32 id) { return Valor(QStringLiteral("RESULTADO"), id).toString(); }
+    // What a decoy row compares: the caller's outcome, the row's result,
+    // codes and error, and the boxes shown (then cleared).
+    QString Resumen(bool resultado, qint32 id)
+    {
+        QStringList t{resultado ? QStringLiteral("true") : QStringLiteral("false")};
+        for (const char* c : {"RESULTADO", "CODIGORESPUESTA", "MENSAJERESPUESTA", "CODIGOERROR", "DESCRIPCIONERROR", "LOTE"})
+            t << Valor(QString::fromLatin1(c), id).toString();
+        for (const auto& c : ui().cajas) t << c.titulo + QLatin1Char(':') + c.texto;
+        ui().cajas.clear();
+        return t.join(QLatin1Char('|'));
+    }
     // The titles of the boxes shown, in order.
     QStringList Titulos()
     {

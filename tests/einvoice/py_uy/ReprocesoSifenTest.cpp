@@ -159,6 +159,48 @@ TEST_F(ReprocesoSifen, RegisteredDocumentIsComparedFieldByField)
     EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSSIFENResp77.xml")));
 }
 
+// The QR is read below the registered document with the gate's rule for
+// copies: a blank copy names nothing (it is never the QR stored), the QR
+// reads the same written with entities or in CDATA, and two values are none.
+TEST_F(ReprocesoSifen, TheQrIsReadWithTheGatesRuleForCopies)
+{
+    const QString qr = QStringLiteral("https://ekuatia.set.gov.py/consultas-test/qr?nVersion=150&Id=x");
+    const QString nuestro = QStringLiteral("<gCamFuFD><dCarQR>https://ekuatia.set.gov.py/consultas-test/qr?nVersion=150&amp;Id=x"
+                                           "</dCarQR></gCamFuFD>");
+    auto con = [&](const QString& campos) {
+        return Registrado("1", "2026-12-14", "1050", "1050").replace(nuestro, campos);
+    };
+    struct Caso {
+        const char* nombre;
+        QString registrado;
+        bool igual;
+        QString valor;
+    };
+    const Caso casos[] = {
+        {"a blank dCarQR before ours", con(QStringLiteral("<gCamFuFD><dCarQR> </dCarQR></gCamFuFD>") + nuestro), true, qr},
+        {"an empty dCarQR before ours in the same group",
+         con(QString(nuestro).replace(QStringLiteral("<gCamFuFD>"), QStringLiteral("<gCamFuFD><dCarQR></dCarQR>"))), true, qr},
+        {"written with entities", con(QString(nuestro).replace(QStringLiteral("https:"), QStringLiteral("&#104;ttps:"))), true, qr},
+        {"written in CDATA", con(QStringLiteral("<gCamFuFD><dCarQR><![CDATA[") + qr + QStringLiteral("]]></dCarQR></gCamFuFD>")), true,
+         qr},
+        {"two QRs", con(nuestro + QString(nuestro).replace(QStringLiteral("Id=x"), QStringLiteral("Id=y"))), false, QString()},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ui().cajas.clear();
+        ClsCtacliWSFE c = Comprobante();
+        ASSERT_NE(k.registrado, Registrado("1", "2026-12-14", "1050", "1050"));
+        EXPECT_EQ(SETWS::ControlaDatosReproceso(c, k.registrado, 5), k.igual);
+        EXPECT_EQ(c.ValorQR, k.valor);
+        if (k.igual) {
+            EXPECT_TRUE(ui().cajas.empty());
+        } else {
+            ASSERT_EQ(ui().cajas.size(), 1u);
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("valores distintos en dCarQR"))) << ui().cajas[0].texto.toStdString();
+        }
+    }
+}
+
 TEST_F(ReprocesoSifen, QueryWithoutBoxesTellsFoundAbsentOrUnknown)
 {
     struct Caso {

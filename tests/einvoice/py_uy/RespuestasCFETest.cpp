@@ -335,7 +335,10 @@ TEST_F(RespuestasCFE, GFEAceptadoPorLaConsultaDeReprocesoTomaSuEstado)
 {
     c.filaAnterior = true;
     c.estadoReproceso = 7;
-    ASSERT_TRUE(DGIWS::LeerRespuestaGFE(r, c, RespuestaGFE(QStringLiteral("1"), {}, {}), res));
+    // the answer of the check's query, CONSULTARCFE's
+    ASSERT_TRUE(DGIWS::LeerRespuestaGFE(
+        r, c, RespuestaGFE(QStringLiteral("1"), {}, {}).replace(QStringLiteral("GRABARResponse"), QStringLiteral("CONSULTARCFEResponse")),
+        res));
     EXPECT_EQ(res.Estado, QStringLiteral("07"));
     EXPECT_EQ(r.EstadoFisco, QStringLiteral("07"));
     EXPECT_EQ(res.REPROCESO, QStringLiteral("S"));

@@ -24,13 +24,15 @@ const QString kPedido = QStringLiteral(
     "<rEnviConsRUC xmlns=\"http://ekuatia.set.gov.py/sifen/xsd\"><dId>1</dId><dRUCCons>80069563</dRUCCons></rEnviConsRUC>"
     "</soap:Body></soap:Envelope>");
 
-// The root element of a text, as a node list the readers take (none when
-// the text does not load); the document lives for the test program.
+// The response of a text (the Body's element, or the root without an
+// envelope), as the node list the readers take (none when the text does not
+// load); the document lives for the test program.
 QList<DocumentoXml::Nodo> Raiz(const QString& texto)
 {
     static std::list<DocumentoXml::Documento> documentos;
     documentos.emplace_back().Cargar(texto);
-    return documentos.back().TodosLocal(QStringLiteral("/*"));
+    const QList<DocumentoXml::Nodo> r = documentos.back().TodosLocal(QStringLiteral("/Envelope/Body/*"));
+    return r.isEmpty() ? documentos.back().TodosLocal(QStringLiteral("/*")) : r;
 }
 
 } // namespace
@@ -117,7 +119,7 @@ TEST_F(TransporteSifen, RejectionIsAnAnswerNotAFault)
     EXPECT_TRUE(ui().cajas.empty());
     QStringList c, m;
     // the send hands the answer loaded
-    LeerResultadosProceso(documento.TodosLocal(QStringLiteral("/*")), c, m);
+    LeerResultadosProceso(documento.TodosLocal(QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe")), c, m);
     EXPECT_EQ(c, (QStringList{QStringLiteral("1000"), QStringLiteral("1001"), QStringLiteral("1313")}));
     EXPECT_EQ(m.value(2), QStringLiteral("RUC del receptor inexistente"));
 }
