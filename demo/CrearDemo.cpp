@@ -11,11 +11,14 @@
 //     Prints the scrambled form (PWD of Kel2Base.ini) of the password read
 //     from the first line of standard input.
 //   rivi12-demo --help
+#include "AvisosControladores.h"
 #include "Instalacion.h"
 #include "data/RutinasBaseDatosClave.h"
 #include "platform/Ansi.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
@@ -110,8 +113,17 @@ int main(int argc, char** argv)
         if (!ClaveEscribible(o.ClaveServidor, "rivi12-demo: RIVI12_DEMO_PASSWORD")) return 2;
     }
     if (o.Usuarios.isEmpty()) o.Usuarios << QStringLiteral("DEMO");
+    // The drivers' lines wait until the build ends: then the company's log
+    // takes them, or, with no company folder left, the temporary folder's.
+    const QString empresa = Instalacion::ConBarra(o.CarpetaInstalacion) + o.CodigoEmpresa + QLatin1Char('/');
+    AvisosControladores::AlRegistro({});
     QString error;
-    if (!Instalacion::Crear(o, &error)) {
+    const bool creada = Instalacion::Crear(o, &error);
+    AvisosControladores::AlRegistro([&] {
+        return QFileInfo(empresa).isDir() ? empresa + QStringLiteral("Rivi12.log") : QDir::temp().filePath(QStringLiteral("rivi12-demo.log"));
+    });
+    AvisosControladores::Guardar();
+    if (!creada) {
         std::fprintf(stderr, "rivi12-demo: %s\n", error.toLocal8Bit().constData());
         return 1;
     }

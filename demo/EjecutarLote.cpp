@@ -6,6 +6,7 @@
 // Status: 0 only when the lot ran to "** Proceso Terminado **"; 1 when the
 // run was cancelled (or the program ended under it); 2 when the lot was not
 // run (a lot number refused, no report begun) or the start-up refused.
+#include "AvisosControladores.h"
 #include "accounting/FRMAltaCtaPro.h"
 #include "data/Conexiones.h"
 #include "platform/Ansi.h"
@@ -39,6 +40,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ConstantesInicio::CallaAvisosEsperados();
+    // the drivers' lines go to the company's log once the company is known
+    AvisosControladores::AlRegistro([] {
+        return ConstantesInicio::CarpetaEmpresa.isEmpty() ? QString() : ConstantesInicio::CarpetaEmpresa + ConstantesInicio::ArchivoLog;
+    });
     QApplication app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() != 3) {
@@ -64,7 +69,10 @@ int main(int argc, char** argv)
         std::fprintf(stdout, "\n== %s ==\n%s", qPrintable(archivo.fileName()), parte.toLocal8Bit().constData());
     };
     // A fatal end leaves the program from inside the run: what the run wrote is shown all the same.
-    Proceso::AlTerminar(muestraInforme);
+    Proceso::AlTerminar([&] {
+        muestraInforme();
+        AvisosControladores::Guardar();
+    });
     Modificaciones::MostrarAltaCtaPro = [&] {
         informe = ConstantesInicio::CarpetaEmpresa + QStringLiteral("Lote") + lote.trimmed() + QStringLiteral(".txt");
         antes = QFileInfo(informe).size();

@@ -2,10 +2,13 @@
 
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
+#include "data/MotorBase.h"
+#include "data/MotorNombres.h"
 #include "data/RutinasBaseDatosClave.h"
 #include "data/Registry.h"
 #include "data/RutinasGeneralesUsuarios.h"
 #include "shell/ConstantesInicio.h"
+#include "shell/PrefijoTerceros.h"
 #include "platform/Ansi.h"
 
 #include <QDir>
@@ -20,6 +23,8 @@
 #include <cstring>
 #include <unistd.h>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -84,31 +89,18 @@ bool EsServidor(const Opciones& o)
     return o.Motor == QLatin1String("POSTGRESQL") || o.Motor == QLatin1String("MYSQL");
 }
 
-// The external database of a server company: its scripts run in a schema of
-// the company's database (PostgreSQL) or in a database beside it (MariaDB).
-bool CrearTerceros(QSqlDatabase& db, const Opciones& o, QString* error, QStringList* creados)
+bool EsPostgres(const Opciones& o)
 {
-    QSqlQuery q(db);
-    const QString nombre = PrefijoTerceros(o).chopped(1);
-    const bool postgres = o.Motor == QLatin1String("POSTGRESQL");
-    // on MariaDB the checks made the database already
-    const QString crear = postgres ? QStringLiteral("CREATE SCHEMA ") + nombre
-                                   : QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + nombre
-                                         + QStringLiteral(" CHARACTER SET utf8mb4");
-    const QString entrar = postgres ? QStringLiteral("SET search_path TO ") + nombre : QStringLiteral("USE ") + nombre;
-    const QString volver = postgres ? QStringLiteral("SET search_path TO public") : QStringLiteral("USE ") + o.BaseServidor;
-    if (!q.exec(crear) || !q.exec(entrar)) {
-        if (error) *error = QStringLiteral("No se puede crear la base externa ") + nombre + QStringLiteral(": ") + q.lastError().text();
-        return false;
-    }
-    bool ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, error, creados);
-    for (const QString& s : o.ScriptsTerceros)
-        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados);
-    if (!q.exec(volver) && ok) {
-        if (error) *error = q.lastError().text();
-        ok = false;
-    }
-    return ok;
+    return o.Motor == QLatin1String("POSTGRESQL");
+}
+
+// The name of the external database on a server (the prefix without its
+// "."); empty without one.
+QString NombreTerceros(const Opciones& o)
+{
+    QString n = PrefijoTerceros(o);
+    if (n.endsWith(QLatin1Char('.'))) n.chop(1);
+    return n;
 }
 
 // The first value of a query; empty when it fails or gives no row.
@@ -126,11 +118,12 @@ QString Literal(const QString& texto)
 constexpr const char* kNadaEscrito = " No se escribió nada en el servidor.";
 
 // What a MariaDB build found before it wrote anything, and what it made: the
-// objects of each database ("KIND NAME"), whether it made <base>_terc, and
-// the tables it made, by database, in the order made.
+// objects of each database ("KIND NAME"), whether <base>_terc was there and
+// whether the build made it, and the tables it made, by database, in the
+// order made.
 struct ObraMysql {
     QMap<QString, QStringList> antes;
-    bool tercCreada = false;
+    bool tercHabia = false, tercCreada = false;
     QMap<QString, QStringList> creados;
 };
 
@@ -161,45 +154,76 @@ bool ExisteBaseMysql(QSqlDatabase& db, const QString& base)
                 .isEmpty();
 }
 
-// The rights a MariaDB build needs in a database, proven on a probe table
-// there before the company is written: the rights refused, named as the
-// server names them ("ALTER"), and in *quedan the probe when it could not be
-// dropped. False with the reason in *motivo when not even the probe could be made.
-QStringList DerechosFaltantes(QSqlDatabase& db, const QString& base, QStringList* quedan, QString* motivo)
+// The rights a MariaDB build needs in a database, learnt without writing:
+// each statement names a table that is not there (the database holds
+// nothing, or is not there yet), so the server answers that the right is
+// denied, or, when it is granted, that there is no such table (a repeated
+// column for CREATE). The rights refused, named as the server names them
+// ("INSERT"); *motivo gets the first refusal's text.
+QStringList DerechosFaltantes(QSqlDatabase& db, const MotorBase& motor, const QString& base, QString* motivo)
 {
-    const QString prueba = base + QStringLiteral(".rivi12_instalacion_prueba");
-    QSqlQuery q(db);
+    const QString prueba = MotorNombres::Identificador(motor, base) + QStringLiteral(".rivi12_instalacion_prueba");
+    const struct {
+        const char* derecho;
+        QString sentencia;
+        const char* concedido;   // the server's error when the right is there
+    } pruebas[] = {
+        {"CREATE", QStringLiteral("CREATE TABLE ") + prueba + QStringLiteral(" (x INT, x INT)"), "1060"},
+        {"INSERT", QStringLiteral("INSERT INTO ") + prueba + QStringLiteral(" (x) VALUES (1)"), "1146"},
+        {"SELECT", QStringLiteral("SELECT x FROM ") + prueba, "1146"},
+        {"UPDATE", QStringLiteral("UPDATE ") + prueba + QStringLiteral(" SET x = 2"), "1146"},
+        {"DELETE", QStringLiteral("DELETE FROM ") + prueba, "1146"},
+        {"ALTER", QStringLiteral("ALTER TABLE ") + prueba + QStringLiteral(" ADD COLUMN y INT"), "1146"},
+        {"INDEX", QStringLiteral("CREATE INDEX rivi12_instalacion_prueba_x ON ") + prueba + QStringLiteral(" (x)"), "1146"},
+        {"DROP", QStringLiteral("DROP TABLE ") + prueba, "1051"},
+    };
     static const QRegularExpression negado(QStringLiteral("\\b([A-Z]+) command denied"));
+    QSqlQuery q(db);
     QStringList faltan;
-    auto probar = [&](const QString& derecho, const QString& sentencia) {
-        if (q.exec(sentencia)) return true;
-        // ALTER needs INSERT too, for one: the server names the right it refused
+    for (const auto& p : pruebas) {
+        if (q.exec(p.sentencia) || q.lastError().nativeErrorCode() == QLatin1String(p.concedido)) continue;
         const auto m = negado.match(q.lastError().text());
-        const QString cual = m.hasMatch() ? m.captured(1) : derecho;
+        const QString cual = m.hasMatch() ? m.captured(1) : QLatin1String(p.derecho);
         if (!faltan.contains(cual)) faltan << cual;
         if (motivo && motivo->isEmpty()) *motivo = q.lastError().text();
-        return false;
-    };
-    if (!probar(QStringLiteral("CREATE"), QStringLiteral("CREATE TABLE ") + prueba + QStringLiteral(" (x INT)"))) return faltan;
-    probar(QStringLiteral("INSERT"), QStringLiteral("INSERT INTO ") + prueba + QStringLiteral(" (x) VALUES (1)"));
-    probar(QStringLiteral("SELECT"), QStringLiteral("SELECT x FROM ") + prueba);
-    probar(QStringLiteral("UPDATE"), QStringLiteral("UPDATE ") + prueba + QStringLiteral(" SET x = 2"));
-    probar(QStringLiteral("DELETE"), QStringLiteral("DELETE FROM ") + prueba);
-    probar(QStringLiteral("ALTER"), QStringLiteral("ALTER TABLE ") + prueba + QStringLiteral(" ADD COLUMN y INT"));
-    probar(QStringLiteral("INDEX"), QStringLiteral("CREATE INDEX rivi12_instalacion_prueba_x ON ") + prueba + QStringLiteral(" (x)"));
-    if (!probar(QStringLiteral("DROP"), QStringLiteral("DROP TABLE ") + prueba) && quedan)
-        *quedan << QStringLiteral("DROP TABLE ") + prueba;
+    }
+    // none granted: all of them
+    if (faltan.size() == qsizetype(std::size(pruebas))) return {QStringLiteral("ALL")};
     return faltan;
 }
 
-// Before anything is written, the server company's checks: the database is
-// empty and the user may build in it, and so is the external one. On
-// MariaDB a missing <base>_terc is made here (obra->tercCreada says so, for
-// the undo). False with one line naming what to grant or drop.
-bool ControlarServidor(QSqlDatabase& db, const Opciones& o, ObraMysql* obra, QString* error)
+// A name of the server that the engine cannot hold, or that the program
+// cannot take as its external database's prefix: the reason, in one line;
+// empty when every name serves.
+QString NombresImposibles(const MotorBase& motor, const Opciones& o)
 {
-    const bool postgres = o.Motor == QLatin1String("POSTGRESQL");
-    const QString terc = PrefijoTerceros(o).chopped(1);
+    const bool postgres = EsPostgres(o);
+    const QString terc = NombreTerceros(o);
+    QStringList nombres = {o.BaseServidor};
+    // on PostgreSQL the external database is a schema of a fixed name
+    if (!postgres && !terc.isEmpty()) nombres << terc;
+    for (const QString& n : nombres) {
+        const QString porque = MotorNombres::Imposible(motor, n);
+        if (!porque.isEmpty())
+            return QStringLiteral("El nombre de base \"") + n + QStringLiteral("\"") + (n == terc ? QStringLiteral(" (la base externa)") : QString())
+                   + QStringLiteral(" no sirve en ") + (postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("MariaDB")) + QStringLiteral(": ")
+                   + porque + QLatin1Char('.');
+    }
+    if (!postgres && !terc.isEmpty() && !ConstantesInicio::PrefijoTercerosValido(terc, false))
+        return QStringLiteral("La base externa de la empresa, ") + terc
+               + QStringLiteral(", es el prefijo de sus tablas en las sentencias del programa ([TERCEROS] de Kel2Base.ini), que sólo toma "
+                                "letras, números y \"_\", sin empezar con un número: elija una base con un nombre así.");
+    return {};
+}
+
+// Before anything is written, the server company's checks: the database is
+// empty and the user may build in it, and so is the external one. Nothing
+// is written here. False with one line naming what to grant or drop.
+bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, ObraMysql* obra, QString* error)
+{
+    const bool postgres = EsPostgres(o);
+    const QString terc = NombreTerceros(o);
+    const auto id = [&](const QString& nombre) { return MotorNombres::Identificador(motor, nombre); };
     auto falla = [&](const QString& texto) {
         if (error) *error = texto + QString::fromUtf8(kNadaEscrito);
         return false;
@@ -230,20 +254,20 @@ bool ControlarServidor(QSqlDatabase& db, const Opciones& o, ObraMysql* obra, QSt
         if (!q.value(0).toBool() || !q.value(1).toBool())
             return falla(QStringLiteral("La base ") + o.BaseServidor + QStringLiteral(" es de ") + q.value(2).toString()
                          + QStringLiteral(": debe pertenecer al usuario ") + q.value(3).toString()
-                         + QStringLiteral(" (como administrador: ALTER DATABASE ") + o.BaseServidor + QStringLiteral(" OWNER TO ")
-                         + q.value(3).toString() + QStringLiteral(")."));
+                         + QStringLiteral(" (como administrador: ALTER DATABASE ") + id(o.BaseServidor) + QStringLiteral(" OWNER TO ")
+                         + id(q.value(3).toString()) + QStringLiteral(")."));
         if (!terc.isEmpty()
             && !Valor(db, QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname = ") + Literal(terc)).isEmpty())
             return falla(QStringLiteral("La base ") + o.BaseServidor + QStringLiteral(" ya tiene el esquema ") + terc
-                         + QStringLiteral(" de la base externa: bórrelo (DROP SCHEMA ") + terc + QStringLiteral(" CASCADE)."));
+                         + QStringLiteral(" de la base externa: bórrelo (DROP SCHEMA ") + id(terc) + QStringLiteral(" CASCADE)."));
         return true;
     }
     // MariaDB writes each table at once: the databases must hold nothing,
     // views, routines, triggers and events included, so that the undo of a
     // failed build has only its own objects to drop.
-    const bool tercExiste = !terc.isEmpty() && ExisteBaseMysql(db, terc);
+    obra->tercHabia = !terc.isEmpty() && ExisteBaseMysql(db, terc);
     QStringList bases = {o.BaseServidor};
-    if (tercExiste) bases << terc;
+    if (obra->tercHabia) bases << terc;
     QStringList llenas, vaciar;
     for (const QString& base : bases) {
         QStringList objetos;
@@ -253,8 +277,8 @@ bool ControlarServidor(QSqlDatabase& db, const Opciones& o, ObraMysql* obra, QSt
         if (objetos.isEmpty()) continue;
         llenas << base + QStringLiteral(" (") + QStringList(objetos.mid(0, 3)).join(QStringLiteral(", "))
                       + (objetos.size() > 3 ? QStringLiteral(", ...") : QString()) + QLatin1Char(')');
-        vaciar << QStringLiteral("DROP DATABASE ") + base
-                      + (base == o.BaseServidor ? QStringLiteral("; CREATE DATABASE ") + base : QString());
+        vaciar << QStringLiteral("DROP DATABASE ") + id(base)
+                      + (base == o.BaseServidor ? QStringLiteral("; CREATE DATABASE ") + id(base) : QString());
     }
     // both at once: one refusal names every database to empty
     if (!llenas.isEmpty())
@@ -262,66 +286,72 @@ bool ControlarServidor(QSqlDatabase& db, const Opciones& o, ObraMysql* obra, QSt
                      + (llenas.size() > 1 ? QStringLiteral(" del servidor no están vacías") : QStringLiteral(" del servidor no está vacía"))
                      + QStringLiteral(": la empresa se crea en bases vacías (como administrador: ") + vaciar.join(QStringLiteral("; "))
                      + QStringLiteral(")."));
+    // a database the build makes is compared with nothing when it undoes itself
+    if (!terc.isEmpty() && !obra->tercHabia) obra->antes[terc] = {};
     const QString cuenta = Valor(db, QStringLiteral("SELECT CURRENT_USER()"));
     const int arroba = cuenta.lastIndexOf(QLatin1Char('@'));
-    const QString quien = arroba < 0 ? o.UsuarioServidor
+    const QString quien = arroba < 0 ? Literal(o.UsuarioServidor)
                                      : Literal(cuenta.left(arroba)) + QLatin1Char('@') + Literal(cuenta.mid(arroba + 1));
-    auto conceder = [&](const QString& derechos, const QString& base) {
-        return QStringLiteral(" (como administrador: GRANT ") + derechos + QStringLiteral(" ON ") + base + QStringLiteral(".* TO ") + quien
-               + QStringLiteral(").");
-    };
-    QSqlQuery q(db);
-    if (!terc.isEmpty() && !tercExiste) {
-        if (!q.exec(QStringLiteral("CREATE DATABASE ") + terc + QStringLiteral(" CHARACTER SET utf8mb4")))
-            return falla(QStringLiteral("El usuario ") + o.UsuarioServidor + QStringLiteral(" no puede crear la base externa ") + terc
-                         + QStringLiteral(", que la empresa necesita junto a ") + o.BaseServidor + conceder(QStringLiteral("ALL"), terc));
-        obra->tercCreada = true;
-        obra->antes[terc] = {};
-    }
-    // Every right the scripts use, in both databases, proven before the company is written.
+    // Every right the scripts use (and the undo's DROP), in both databases,
+    // learnt before the company is written.
     for (const QString& base : obra->antes.keys()) {
-        QStringList quedan;
         QString motivo;
-        const QStringList faltan = DerechosFaltantes(db, base, &quedan, &motivo);
-        if (faltan.isEmpty() && quedan.isEmpty()) continue;
-        const QString texto = QStringLiteral("El usuario ") + o.UsuarioServidor + QStringLiteral(" no tiene en ") + base
-                              + QStringLiteral(" los permisos que la empresa necesita (") + motivo + QLatin1Char(')')
-                              + conceder(faltan.isEmpty() ? QStringLiteral("DROP") : faltan.join(QStringLiteral(", ")), base);
-        // what this check made and could not undo is named, never passed off as nothing
-        if (obra->tercCreada && !q.exec(QStringLiteral("DROP DATABASE ") + terc)) quedan << QStringLiteral("DROP DATABASE ") + terc;
-        // a probe made in a database that was dropped went with it
-        else if (obra->tercCreada && base == terc) quedan.clear();
-        if (quedan.isEmpty()) return falla(texto);
-        if (error)
-            *error = texto + QStringLiteral(" Quedó en el servidor lo que esta prueba hizo (como administrador: ")
-                     + quedan.join(QStringLiteral("; ")) + QStringLiteral(").");
-        return false;
+        const QStringList faltan = DerechosFaltantes(db, motor, base, &motivo);
+        if (faltan.isEmpty()) continue;
+        return falla(QStringLiteral("El usuario ") + o.UsuarioServidor + QStringLiteral(" no tiene en ") + base
+                     + QStringLiteral(" los permisos que la empresa necesita (") + motivo + QStringLiteral(") (como administrador: GRANT ")
+                     + faltan.join(QStringLiteral(", ")) + QStringLiteral(" ON ") + id(base) + QStringLiteral(".* TO ") + quien
+                     + QStringLiteral(")."));
     }
     return true;
+}
+
+// What an administrator runs to empty the company's databases on MariaDB,
+// which held nothing before the build: each made again as it was.
+QString VaciarMysql(const MotorBase& motor, const Opciones& o, const ObraMysql& obra)
+{
+    QStringList s;
+    for (auto it = obra.antes.cbegin(); it != obra.antes.cend(); ++it) {
+        s << QStringLiteral("DROP DATABASE ") + MotorNombres::Identificador(motor, it.key());
+        if (it.key() == o.BaseServidor || obra.tercHabia) s << QStringLiteral("CREATE DATABASE ") + MotorNombres::Identificador(motor, it.key());
+    }
+    return s.join(QStringLiteral("; "));
 }
 
 // MariaDB writes its tables at once: a failed build drops what it made, by
 // the list it kept, and a <base>_terc it made once nothing else is in it;
 // then it compares each database with what it held before. The text says
-// whether they are as they were, and otherwise what differs.
-QString DeshacerMysql(QSqlDatabase& db, const Opciones& o, const ObraMysql& obra)
+// whether they are as they were, and otherwise what differs. What could not
+// be dropped is named once, by its databases.
+QString DeshacerMysql(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, const ObraMysql& obra)
 {
-    const QString terc = PrefijoTerceros(o).chopped(1);
+    const QString terc = NombreTerceros(o);
     QSqlQuery q(db);
-    q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
-    QStringList noBorrados, diferencias;
+    // a lost connection ends the undo at its first statement
+    bool perdida = !db.isOpen(), noBorrado = false;
+    const auto ejecutar = [&](const QString& sentencia) {
+        if (!perdida && q.exec(sentencia)) return true;
+        perdida = perdida || motor.ConexionPerdida(motor.Errores(q.lastError()), db);
+        return false;
+    };
+    ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
     for (auto it = obra.creados.cbegin(); it != obra.creados.cend(); ++it)
-        for (qsizetype i = it.value().size() - 1; i >= 0; --i) {
-            const QString objeto = it.value()[i].section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') + it.key() + QLatin1Char('.')
-                                   + it.value()[i].section(QLatin1Char(' '), 1);
-            if (!q.exec(QStringLiteral("DROP ") + objeto)) noBorrados << QStringLiteral("DROP ") + objeto;
-        }
+        for (qsizetype i = it.value().size() - 1; i >= 0; --i)
+            if (!ejecutar(QStringLiteral("DROP ") + it.value()[i].section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ')
+                          + MotorNombres::Identificador(motor, it.key()) + QLatin1Char('.')
+                          + MotorNombres::Identificador(motor, it.value()[i].section(QLatin1Char(' '), 1))))
+                noBorrado = true;
     QStringList objetosTerc;
-    if (obra.tercCreada && ObjetosMysql(db, terc, objetosTerc) && objetosTerc.isEmpty()
-        && !q.exec(QStringLiteral("DROP DATABASE ") + terc))
-        noBorrados << QStringLiteral("DROP DATABASE ") + terc;
-    q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
+    if (obra.tercCreada && !perdida && ObjetosMysql(db, terc, objetosTerc) && objetosTerc.isEmpty()
+        && !ejecutar(QStringLiteral("DROP DATABASE ") + MotorNombres::Identificador(motor, terc)))
+        noBorrado = true;
+    ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
+    const QString bases = QStringList(obra.antes.keys()).join(QStringLiteral(" y "));
+    if (perdida)
+        return QStringLiteral(" Se perdió la conexión con el servidor y no se pudo deshacer lo creado: ") + bases
+               + QStringLiteral(" pueden tener tablas de la empresa (como administrador: ") + VaciarMysql(motor, o, obra) + QStringLiteral(").");
     // "as they were" only when each database holds what it held before
+    QStringList diferencias;
     for (auto it = obra.antes.cbegin(); it != obra.antes.cend(); ++it) {
         const bool existe = ExisteBaseMysql(db, it.key());
         if (obra.tercCreada && it.key() == terc) {
@@ -342,14 +372,44 @@ QString DeshacerMysql(QSqlDatabase& db, const Opciones& o, const ObraMysql& obra
             diferencias << it.key() + QStringLiteral(" tiene ahora ") + agregados.join(QStringLiteral(", "));
         if (!faltan.isEmpty()) diferencias << it.key() + QStringLiteral(" ya no tiene ") + faltan.join(QStringLiteral(", "));
     }
-    if (noBorrados.isEmpty() && diferencias.isEmpty()) return QStringLiteral(" Se deshizo lo creado: las bases quedaron como estaban.");
+    if (!noBorrado && diferencias.isEmpty()) return QStringLiteral(" Se deshizo lo creado: las bases quedaron como estaban.");
     QString t = QStringLiteral(" Se deshizo lo creado por esta corrida que se pudo borrar, y nada más; las bases no quedaron como estaban");
     if (!diferencias.isEmpty()) t += QStringLiteral(" (") + diferencias.join(QStringLiteral("; ")) + QLatin1Char(')');
     t += QLatin1Char('.');
-    if (!noBorrados.isEmpty())
-        t += QStringLiteral(" No se pudo borrar lo creado; bórrelo como administrador: ") + noBorrados.join(QStringLiteral("; "))
-             + QLatin1Char('.');
+    if (noBorrado)
+        t += QStringLiteral(" No se pudo borrar todo lo creado: para vaciar ") + bases + QStringLiteral(" (como administrador: ")
+             + VaciarMysql(motor, o, obra) + QStringLiteral(").");
     return t;
+}
+
+// The external database of a server company: its scripts run in a schema of
+// the company's database (PostgreSQL) or in a database beside it (MariaDB),
+// made here when it was not there.
+bool CrearTerceros(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, ObraMysql* obra, QString* error)
+{
+    QSqlQuery q(db);
+    const QString nombre = NombreTerceros(o), id = MotorNombres::Identificador(motor, nombre);
+    const bool postgres = EsPostgres(o);
+    const auto falla = [&] {
+        if (error) *error = QStringLiteral("No se puede crear la base externa ") + nombre + QStringLiteral(": ") + q.lastError().text();
+        return false;
+    };
+    if (postgres && !q.exec(QStringLiteral("CREATE SCHEMA ") + id)) return falla();
+    if (!postgres && !obra->tercHabia) {
+        if (!q.exec(QStringLiteral("CREATE DATABASE ") + id + QStringLiteral(" CHARACTER SET utf8mb4"))) return falla();
+        obra->tercCreada = true;
+    }
+    if (!q.exec(postgres ? QStringLiteral("SET search_path TO ") + id : QStringLiteral("USE ") + id)) return falla();
+    QStringList* creados = &obra->creados[nombre];
+    bool ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, error, creados);
+    for (const QString& s : o.ScriptsTerceros)
+        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados);
+    if (!q.exec(postgres ? QStringLiteral("SET search_path TO public") : QStringLiteral("USE ") + MotorNombres::Identificador(motor, o.BaseServidor))
+        && ok) {
+        if (error) *error = q.lastError().text();
+        ok = false;
+    }
+    return ok;
 }
 
 // The company's scripts on an open database; *creados gets what they made.
@@ -361,59 +421,95 @@ bool EjecutarScripts(QSqlDatabase& db, const Opciones& o, QString* error, QStrin
     return ok;
 }
 
-bool CrearBaseServidor(const Opciones& o, QString* error, QString* version)
-{
-    const QString nombre = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = true;
+// A server company is checked, then built, and stays undoable until every
+// file of the company is in place: PostgreSQL builds it in one transaction,
+// committed last; MariaDB writes each table at once and drops what it made.
+class ObraServidor {
+public:
+    explicit ObraServidor(const Opciones& o)
+        : o_(o), postgres_(EsPostgres(o)),
+          motor_(MotorBase::Para(postgres_ ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"))),
+          conexion_(QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128))
     {
-        const bool postgres = o.Motor == QLatin1String("POSTGRESQL");
-        QSqlDatabase db = QSqlDatabase::addDatabase(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), nombre);
-        db.setHostName(o.Servidor);
-        if (!o.Puerto.isEmpty()) db.setPort(o.Puerto.toInt());
-        db.setUserName(o.UsuarioServidor);
-        db.setPassword(o.ClaveServidor);
-        db.setDatabaseName(o.BaseServidor);
-        ObraMysql obra;
-        bool controlada = false;
+    }
+    ~ObraServidor()
+    {
+        if (QSqlDatabase::contains(conexion_)) {
+            QSqlDatabase::database(conexion_, false).close();
+            QSqlDatabase::removeDatabase(conexion_);
+        }
+    }
+    ObraServidor(const ObraServidor&) = delete;
+    ObraServidor& operator=(const ObraServidor&) = delete;
+
+    // Checks, then builds; false with the reason in *error. *version gets
+    // the server's version (PostgreSQL: the statement translation casts
+    // ROUND's argument only with a known one).
+    bool Construir(QString* error, QString* version)
+    {
+        // everything checked before anything is written, the names first
+        const QString nombres = NombresImposibles(*motor_, o_);
+        if (!nombres.isEmpty()) {
+            if (error) *error = nombres + QString::fromUtf8(kNadaEscrito);
+            return false;
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(motor_->Driver(), conexion_);
+        db.setHostName(o_.Servidor);
+        if (!o_.Puerto.isEmpty()) db.setPort(o_.Puerto.toInt());
+        db.setUserName(o_.UsuarioServidor);
+        db.setPassword(o_.ClaveServidor);
+        db.setDatabaseName(o_.BaseServidor);
         if (!db.open()) {
             if (error) *error = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
-            ok = false;
-        } else {
-            // everything checked before anything is written
-            ok = controlada = ControlarServidor(db, o, &obra, error);
+            return false;
         }
-        // the statement translation casts ROUND's argument only with a known version
-        if (ok && version && postgres) {
+        if (!ControlarServidor(db, *motor_, o_, &obra_, error)) return false;
+        controlada_ = true;
+        if (version && postgres_) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SHOW server_version_num")) && q.next())
-                *version = QString::number(q.value(0).toInt() / 10000);
+            if (q.exec(QStringLiteral("SHOW server_version_num")) && q.next()) *version = QString::number(q.value(0).toInt() / 10000);
         }
-        // PostgreSQL builds the whole company in one transaction: a failure
-        // leaves the database as it was.
-        if (ok && postgres && !db.transaction()) {
+        if (postgres_ && !db.transaction()) {
             if (error) *error = db.lastError().text();
-            ok = false;
+            return false;
         }
-        if (ok) ok = EjecutarScripts(db, o, error, &obra.creados[o.BaseServidor]);
-        if (ok && !PrefijoTerceros(o).isEmpty()) ok = CrearTerceros(db, o, error, &obra.creados[PrefijoTerceros(o).chopped(1)]);
-        if (postgres && controlada) {
-            if (ok && !db.commit()) {
-                if (error) *error = db.lastError().text();
-                ok = false;
-            }
-            if (!ok) {
-                db.rollback();
-                if (error) *error += QStringLiteral(" Nada quedó escrito en la base ") + o.BaseServidor + QLatin1Char('.');
-            }
-        } else if (!ok && controlada) {
-            const QString deshecho = DeshacerMysql(db, o, obra);
-            if (error) *error += deshecho;
-        }
-        db.close();
+        return EjecutarScripts(db, o_, error, &obra_.creados[o_.BaseServidor])
+               && (NombreTerceros(o_).isEmpty() || CrearTerceros(db, *motor_, o_, &obra_, error));
     }
-    QSqlDatabase::removeDatabase(nombre);
-    return ok;
-}
+
+    // The company stays: PostgreSQL commits. False with the reason in *error.
+    bool Confirmar(QString* error)
+    {
+        QSqlDatabase db = QSqlDatabase::database(conexion_, false);
+        if (!postgres_ || db.commit()) return true;
+        if (error) *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + QStringLiteral(": ") + db.lastError().text();
+        dudosa_ = motor_->ConexionPerdida(motor_->Errores(db.lastError()), db);
+        return false;
+    }
+
+    // Undoes what was built; what became of the server, for the message.
+    QString Deshacer()
+    {
+        if (!controlada_) return {};
+        controlada_ = false;
+        QSqlDatabase db = QSqlDatabase::database(conexion_, false);
+        if (!postgres_) return DeshacerMysql(db, *motor_, o_, obra_);
+        // a lost connection takes the server's transaction with it: nothing to send
+        if (db.isOpen() && !dudosa_) db.rollback();
+        if (dudosa_)
+            return QStringLiteral(" Se perdió la conexión mientras se confirmaba: si la base ") + o_.BaseServidor
+                   + QStringLiteral(" tiene las tablas de la empresa, bórrela y créela de nuevo antes de crearla otra vez.");
+        return QStringLiteral(" Nada quedó escrito en la base ") + o_.BaseServidor + QLatin1Char('.');
+    }
+
+private:
+    const Opciones o_;
+    const bool postgres_;
+    std::unique_ptr<MotorBase> motor_;
+    const QString conexion_;
+    ObraMysql obra_;
+    bool controlada_ = false, dudosa_ = false;
+};
 
 // A SQLite company is built whole or not at all: its files are made in a
 // work folder beside their places (on their file system) and take those
@@ -652,23 +748,21 @@ bool Crear(Opciones o, QString* error)
         if (error) *error = QStringLiteral("No se puede crear ") + o.CarpetaEmpresa;
         return false;
     }
-    // On SQLite the databases wait in their work folder until every other
-    // step went well: a failure at any step leaves an earlier company's files
-    // as they were.
+    // On SQLite the databases wait in their work folder, and a server's
+    // company stays undoable, until every other step went well: a failure at
+    // any step leaves an earlier company's files, and the server, as they were.
     std::optional<ObraSqlite> obra;
+    std::optional<ObraServidor> obraServidor;
     Escritos escritos;
     QString motivo;
-    const auto falla = [&](bool baseHecha) {
+    const auto falla = [&] {
         QString t = motivo;
         if (!t.endsWith(QLatin1Char('.'))) t += QLatin1Char('.');
         if (obra) t += obra->Estado();
         obra.reset();
+        if (obraServidor) t += obraServidor->Deshacer();
+        obraServidor.reset();
         const QStringList nombres = escritos.Nombres(), noRepuestos = escritos.Reponer();
-        if (baseHecha) {
-            const QString terc = o.Motor == QLatin1String("MYSQL") ? PrefijoTerceros(o).chopped(1) : QString();
-            t += QStringLiteral(" La base ") + o.BaseServidor + (terc.isEmpty() ? QString() : QStringLiteral(" (y ") + terc + QLatin1Char(')'))
-                 + QStringLiteral(" del servidor quedó con las tablas de la empresa: bórrela antes de crearla de nuevo.");
-        }
         if (!noRepuestos.isEmpty())
             t += QStringLiteral(" No se pudo volver a dejar como estaba: ") + noRepuestos.join(QStringLiteral(", "))
                  + QStringLiteral("; la empresa no quedó completa: créela de nuevo.");
@@ -681,15 +775,14 @@ bool Crear(Opciones o, QString* error)
         return false;
     };
     if (EsServidor(o)) {
-        if (!CrearBaseServidor(o, &motivo, &o.VersionBase)) return falla(false);
+        obraServidor.emplace(o);
+        if (!obraServidor->Construir(&motivo, &o.VersionBase)) return falla();
     } else {
         obra.emplace(o.CarpetaEmpresa);
-        if (!ConstruirBasesSqlite(*obra, o, &motivo)) return falla(false);
+        if (!ConstruirBasesSqlite(*obra, o, &motivo)) return falla();
     }
-    // From here a server's database holds the company: a later failure says so.
-    const bool servidor = EsServidor(o);
     const QString ini = o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini");
-    if (!escritos.Antes(ini, &motivo) || !Escribir(ini, TextoKel2Base(o), &motivo, kSoloGrupo)) return falla(servidor);
+    if (!escritos.Antes(ini, &motivo) || !Escribir(ini, TextoKel2Base(o), &motivo, kSoloGrupo)) return falla();
 
     // The registry: installation folder and default company and user.
     if (o.RegistroMaquina.isEmpty()) o.RegistroMaquina = o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini");
@@ -702,7 +795,7 @@ bool Crear(Opciones o, QString* error)
     Registry::GrabaValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio"), o.CarpetaInstalacion);
     if (Registry::LeerValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio")) != o.CarpetaInstalacion) {
         motivo = QStringLiteral("No se puede escribir el registro en ") + o.RegistroMaquina;
-        return falla(servidor);
+        return falla();
     }
     // This terminal has the PDF logical printer "P" enabled.
     const QString impresoras = QStringLiteral("Impresoras\\") + o.CodigoEmpresa;
@@ -714,12 +807,14 @@ bool Crear(Opciones o, QString* error)
         Registry::GrabaValor(clave, QStringLiteral("PDFAutomatico"), QStringLiteral("S"));
     }
     const QString usuarios = o.CarpetaEmpresa + QStringLiteral("Kel2Pas.dat"), empresas = o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat");
-    if (!escritos.Antes(usuarios, &motivo) || !CrearUsuarios(o, &motivo)) return falla(servidor);
+    if (!escritos.Antes(usuarios, &motivo) || !CrearUsuarios(o, &motivo)) return falla();
     // the companies list names the company only once it is whole
     const QString lista = ListaEmpresas(empresas, o.CodigoEmpresa, o.CarpetaEmpresa);
-    if (!escritos.Antes(empresas, &motivo) || !Escribir(empresas, lista, &motivo)) return falla(servidor);
+    if (!escritos.Antes(empresas, &motivo) || !Escribir(empresas, lista, &motivo)) return falla();
     // the databases last, all or none
-    if (obra && !obra->Poner(&motivo)) return falla(false);
+    if (obra && !obra->Poner(&motivo)) return falla();
+    // the server's company last: its files are in place
+    if (obraServidor && !obraServidor->Confirmar(&motivo)) return falla();
     return true;
 }
 

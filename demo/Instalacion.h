@@ -47,8 +47,11 @@ QString TextoKel2Base(const Opciones& o);
 QString PrefijoTerceros(const Opciones& o);
 
 // Creates everything; false with a reason in *error. On SQLite the
-// databases take their places last, so that a failure at any step leaves an
-// earlier company's files as they were.
+// databases take their places last, and on a server the company stays
+// undoable until its last file is in place, so that a failure at any step
+// leaves an earlier company's files, and the server, as they were. Every name
+// reaches the server quoted by the engine; one it cannot hold is refused
+// before anything is written.
 bool Crear(Opciones o, QString* error = nullptr);
 
 // Folder of a path with a trailing "/".

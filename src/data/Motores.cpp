@@ -2,6 +2,7 @@
 #include "data/ConexionInterna.h"
 #include "data/DialectoSqlite.h"
 #include "data/MotorBase.h"
+#include "data/MotorNombres.h"
 #include "data/PostgresDirecto.h"
 
 #include <QRegularExpression>
@@ -476,3 +477,32 @@ bool MotorBase::Reintentable(const std::vector<ErrorMotor>& errores, const QSqlD
     if (!std::any_of(errores.begin(), errores.end(), [&](const ErrorMotor& e) { return EsBloqueo(e, t); })) return false;
     return !(t.enviada && TerminaTransaccion(errores, db, t));
 }
+
+// The engines' facts about names from outside, beside the engines: MariaDB
+// quotes with backticks and keeps names in three-byte UTF-8, up to 64
+// characters, none ending in a space; PostgreSQL cuts a name beyond 63
+// bytes to them with only a notice; the others quote with double quotes.
+namespace MotorNombres {
+
+QString Identificador(const MotorBase& motor, const QString& nombre)
+{
+    if (dynamic_cast<const MotorMysql*>(&motor))
+        return QLatin1Char('`') + QString(nombre).replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+    return QLatin1Char('"') + QString(nombre).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString Imposible(const MotorBase& motor, const QString& nombre)
+{
+    if (nombre.isEmpty()) return QStringLiteral("está vacío");
+    if (nombre.contains(QChar(0))) return QStringLiteral("tiene un carácter nulo");
+    if (dynamic_cast<const MotorPostgres*>(&motor) && nombre.toUtf8().size() > 63) return QStringLiteral("tiene más de 63 bytes");
+    if (dynamic_cast<const MotorMysql*>(&motor)) {
+        if (nombre.size() > 64) return QStringLiteral("tiene más de 64 caracteres");
+        if (nombre.endsWith(QLatin1Char(' '))) return QStringLiteral("termina en un espacio");
+        for (const QChar c : nombre)
+            if (c.isSurrogate()) return QStringLiteral("tiene un carácter fuera del plano básico de Unicode");
+    }
+    return {};
+}
+
+} // namespace MotorNombres

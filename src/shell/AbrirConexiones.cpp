@@ -1,5 +1,6 @@
 // Opening the four connections from the company settings file.
 #include "shell/ConstantesInicio.h"
+#include "shell/PrefijoTerceros.h"
 
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
@@ -136,16 +137,12 @@ bool TipoConocido(const QString& tipo)
     return tipos.contains(tipo);
 }
 
-// The external-database prefix goes into SELECT and ATTACH as written: it
-// must be a name (optionally ending in "."), and on the file engine the
-// name of a database file in the company folder. Empty when valid, else
-// the reason.
+// On the file engine the prefix must also name a database file in the
+// company folder. Empty when valid, else the reason.
 QString ControlaPrefijoTerceros(const QString& prefijo, bool archivo)
 {
     if (prefijo.isEmpty()) return {};
-    static const QRegularExpression nombre(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)*\.?$)"));
-    static const QRegularExpression simple(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*\.?$)"));
-    if (!(archivo ? simple : nombre).match(prefijo).hasMatch())
+    if (!PrefijoTercerosValido(prefijo, archivo))
         return QStringLiteral("El prefijo de la base de datos externa \"") + prefijo
                + QStringLiteral("\" de la sección [TERCEROS] del archivo ") + ArchivoIniBase
                + QStringLiteral(" no es un nombre válido: sólo letras, números y \"_\", sin empezar con un número.");
@@ -162,6 +159,14 @@ QString ControlaPrefijoTerceros(const QString& prefijo, bool archivo)
 }
 
 } // namespace
+
+// The external-database prefix goes into SELECT and ATTACH as written.
+bool PrefijoTercerosValido(const QString& prefijo, bool archivo)
+{
+    static const QRegularExpression nombre(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)*\.?$)"));
+    static const QRegularExpression simple(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*\.?$)"));
+    return (archivo ? simple : nombre).match(prefijo).hasMatch();
+}
 
 bool AbrirConexiones()
 {

@@ -5,6 +5,8 @@
 #include "platform/Ansi.h"
 #include "support/Soporte.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -226,11 +228,12 @@ TEST_P(DemoServidor, LotOneThousandOneMatchesTheSqliteRun)
 
 namespace {
 
-// A number the administrator reads (-1 when the query fails).
-int Contar(bool mysql, const QString& base, const QString& sql)
+// The first column of the rows the administrator reads; {"ERROR ..."} when
+// the query fails.
+QStringList Leer(bool mysql, const QString& base, const QString& sql)
 {
     const QString con = QStringLiteral("demo_cuenta_") + QUuid::createUuid().toString(QUuid::Id128);
-    int n = -1;
+    QStringList filas;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"), con);
         auto valor = [mysql](const char* c) {
@@ -241,36 +244,95 @@ int Contar(bool mysql, const QString& base, const QString& sql)
         db.setUserName(valor("user"));
         db.setPassword(valor("password"));
         db.setDatabaseName(base);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next()) n = q.value(0).toInt();
-        }
+        QSqlQuery q(db);
+        if (!db.open()) filas << QStringLiteral("ERROR ") + db.lastError().text();
+        else if (!q.exec(sql)) filas << QStringLiteral("ERROR ") + q.lastError().text();
+        else
+            while (q.next()) filas << q.value(0).toString();
+        q = QSqlQuery();
         db.close();
     }
     QSqlDatabase::removeDatabase(con);
-    return n;
+    return filas;
+}
+
+// A number the administrator reads (-1 when the query fails).
+int Contar(bool mysql, const QString& base, const QString& sql)
+{
+    const QStringList filas = Leer(mysql, base, sql);
+    bool ok = false;
+    const int n = filas.value(0).toInt(&ok);
+    return filas.size() == 1 && ok ? n : -1;
+}
+
+// A text as an SQL literal, for the administrator's statements.
+QString Lit(QString texto)
+{
+    return QLatin1Char('\'') + texto.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// Everything of the server a build of the company in base could touch, as
+// the administrator sees it: on PostgreSQL the schemas and relations of the
+// database; on MariaDB the database and <base>_terc, each with what it holds.
+QStringList ObjetosServidor(bool mysql, const QString& base)
+{
+    if (!mysql)
+        return Leer(false, base,
+                    QStringLiteral("SELECT 'SCHEMA ' || nspname FROM pg_namespace UNION ALL "
+                                   "SELECT c.relkind || ' ' || n.nspname || '.' || c.relname FROM pg_class c "
+                                   "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname NOT IN "
+                                   "('pg_catalog', 'information_schema', 'pg_toast') ORDER BY 1"));
+    const QString bases = Lit(base) + QStringLiteral(", ") + Lit(base + QStringLiteral("_terc"));
+    return Leer(true, QString(),
+                QStringLiteral("SELECT CONCAT('DATABASE ', schema_name) AS x FROM information_schema.schemata WHERE schema_name IN (%1) "
+                               "UNION ALL SELECT CONCAT(table_type, ' ', table_schema, '.', table_name) FROM information_schema.tables "
+                               "WHERE table_schema IN (%1) UNION ALL SELECT CONCAT(routine_type, ' ', routine_schema, '.', routine_name) "
+                               "FROM information_schema.routines WHERE routine_schema IN (%1) ORDER BY 1")
+                    .arg(bases));
+}
+
+// The statements of a message's "(como administrador: ...)", as printed.
+QStringList Consejo(const QString& salida)
+{
+    const auto m = QRegularExpression(QStringLiteral("como administrador: (.*)\\)\\.")).match(salida);
+    return m.hasMatch() ? m.captured(1).split(QStringLiteral("; ")) : QStringList();
+}
+
+// The demo builder with these arguments and the password; TMPDIR, when
+// given, is its temporary folder.
+Corrida Herramienta(const QStringList& argumentos, const QString& clave, const QString& temporal = QString())
+{
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
+    if (!temporal.isEmpty()) env.insert(QStringLiteral("TMPDIR"), temporal);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
+    Corrida c;
+    if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
+    c.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    c.salida = QString::fromLocal8Bit(p.readAll());
+    return c;
+}
+
+// The company's scripts, without the external database's.
+QStringList SinTerceros(const QString& carpeta)
+{
+    const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+    return {carpeta, QStringLiteral("--esquema"), fuentes + QStringLiteral("/db"), QStringLiteral("--datos"),
+            fuentes + QStringLiteral("/demo/datos.sql"), QStringLiteral("--datos"), fuentes + QStringLiteral("/demo/lote.sql")};
 }
 
 // The demo builder as scripts/demo runs it on a server.
 Corrida Constructor(const QString& carpeta, const QStringList& servidor, const QString& clave, const QStringList& mas = {})
 {
     const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(RIVI12_DEMO),
-            QStringList{carpeta, QStringLiteral("--esquema"), fuentes + QStringLiteral("/db"), QStringLiteral("--datos"),
-                        fuentes + QStringLiteral("/demo/datos.sql"), QStringLiteral("--datos"), fuentes + QStringLiteral("/demo/lote.sql"),
-                        QStringLiteral("--terceros"), fuentes + QStringLiteral("/db/terceros"), QStringLiteral("--datos-terceros"),
-                        fuentes + QStringLiteral("/demo/terceros.sql")}
-                + servidor + mas);
-    Corrida c;
-    if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
-    c.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    c.salida = QString::fromLocal8Bit(p.readAll());
-    return c;
+    return Herramienta(SinTerceros(carpeta)
+                           + QStringList{QStringLiteral("--terceros"), fuentes + QStringLiteral("/db/terceros"),
+                                         QStringLiteral("--datos-terceros"), fuentes + QStringLiteral("/demo/terceros.sql")}
+                           + servidor + mas,
+                       clave);
 }
 
 // The builder's options for a database of the test server, reached as usuario.
@@ -333,8 +395,9 @@ TEST_P(DemoServidor, ACompanyIsBuiltWholeOrNotAtAll)
     {
         SCOPED_TRACE("rights");
         const Corrida c = Constructor(carpeta, servidor, clave);
-        nadaHecho(c, mysql ? QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%'").arg(terc, usuario)
-                           : QStringLiteral("debe pertenecer al usuario %1 (como administrador: ALTER DATABASE %2 OWNER TO %1)").arg(usuario, base));
+        nadaHecho(c, mysql ? QStringLiteral("GRANT ALL ON `%1`.* TO '%2'@'%'").arg(terc, usuario)
+                           : QStringLiteral("debe pertenecer al usuario %1 (como administrador: ALTER DATABASE \"%2\" OWNER TO \"%1\")")
+                                 .arg(usuario, base));
         EXPECT_EQ(Contar(mysql, enBase, esquemas), 0);
     }
     ASSERT_TRUE(Administrar(mysql, admin,
@@ -349,7 +412,7 @@ TEST_P(DemoServidor, ACompanyIsBuiltWholeOrNotAtAll)
                                       : QStringList{QStringLiteral("CREATE SCHEMA terc AUTHORIZATION %1").arg(usuario)}));
         const Corrida c = Constructor(carpeta, servidor, clave);
         EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
-        EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("DROP DATABASE %1)").arg(terc) : QStringLiteral("(DROP SCHEMA terc CASCADE)")))
+        EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("DROP DATABASE `%1`)").arg(terc) : QStringLiteral("(DROP SCHEMA \"terc\" CASCADE)")))
             << c.salida.toStdString();
         EXPECT_EQ(Contar(mysql, enBase, tablas), mysql ? 1 : 0) << "only the old table";
         EXPECT_FALSE(QFileInfo::exists(carpeta));
@@ -479,7 +542,7 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
         {"a view", {QStringLiteral("CREATE VIEW %1.vista_ajena AS SELECT 1 AS x").arg(base)},
          {QStringLiteral("DROP VIEW %1.vista_ajena").arg(base)},
          {QStringLiteral("La base %1 (VIEW vista_ajena) del servidor no está vacía").arg(base),
-          QStringLiteral("DROP DATABASE %1; CREATE DATABASE %1)").arg(base)}},
+          QStringLiteral("DROP DATABASE `%1`; CREATE DATABASE `%1`)").arg(base)}},
         {"a view named like a company table", {QStringLiteral("CREATE VIEW %1.PROVEEDO AS SELECT 1 AS x").arg(base)},
          {QStringLiteral("DROP VIEW %1.PROVEEDO").arg(base)}, {QStringLiteral("(VIEW PROVEEDO)")}},
         {"a routine", {QStringLiteral("CREATE FUNCTION %1.ajena() RETURNS INT RETURN 1").arg(base)},
@@ -489,7 +552,7 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
           QStringLiteral("CREATE VIEW %1.vista AS SELECT 1 AS x").arg(terc)},
          {QStringLiteral("DROP TABLE %1.vieja").arg(base), QStringLiteral("DROP DATABASE ") + terc},
          {QStringLiteral("Las bases %1 (TABLE vieja) y %2 (VIEW vista) del servidor no están vacías").arg(base, terc),
-          QStringLiteral("DROP DATABASE %1; CREATE DATABASE %1; DROP DATABASE %2)").arg(base, terc)}},
+          QStringLiteral("DROP DATABASE `%1`; CREATE DATABASE `%1`; DROP DATABASE `%2`)").arg(base, terc)}},
     };
     for (const Lleno& l : llenos) {
         SCOPED_TRACE(l.nombre);
@@ -506,9 +569,9 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
     }
     EXPECT_EQ(existe(terc), 0);
 
-    // 2. A user without one of the rights the scripts use, in turn: the
-    // refusal names it in the GRANT, and nothing stays but a probe it could
-    // not drop, which it names.
+    // 2. A user without one of the rights the scripts or the undo use, in
+    // turn: the refusal names it in the GRANT, and nothing is written, not
+    // even a probe (DROP included: every right is learnt before a write).
     const QStringList derechos = {QStringLiteral("CREATE"), QStringLiteral("DROP"),   QStringLiteral("ALTER"),  QStringLiteral("INDEX"),
                                   QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")};
     for (const QString& falta : derechos) {
@@ -519,18 +582,13 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
                                                   QStringLiteral("GRANT %1 ON %2.* TO %3").arg(otros.join(QStringLiteral(", ")), base, quien)}));
         const Corrida c = Constructor(carpeta, servidor, clave);
         EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
-        EXPECT_TRUE(c.salida.contains(QStringLiteral("(como administrador: GRANT %1 ON %2.* TO %3).").arg(falta, base, quien)))
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("(como administrador: GRANT %1 ON `%2`.* TO %3).").arg(falta, base, quien)))
             << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("No se escribió nada en el servidor."))) << c.salida.toStdString();
         EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
-        EXPECT_EQ(existe(terc), 0) << "the external database the check made goes again";
+        EXPECT_EQ(existe(terc), 0) << "the external database is made only by a build that goes on";
         EXPECT_FALSE(QFileInfo::exists(carpeta));
-        if (falta == QLatin1String("DROP")) {
-            EXPECT_TRUE(c.salida.contains(QStringLiteral("DROP TABLE %1.rivi12_instalacion_prueba").arg(base))) << c.salida.toStdString();
-            ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("DROP TABLE %1.rivi12_instalacion_prueba").arg(base)}));
-        } else {
-            EXPECT_TRUE(c.salida.contains(QStringLiteral("No se escribió nada en el servidor."))) << c.salida.toStdString();
-        }
-        EXPECT_EQ(objetos(base), 0);
+        EXPECT_EQ(objetos(base), 0) << "no probe left";
     }
     ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("GRANT ALL ON %1.* TO %2").arg(base, quien)}));
 
@@ -576,6 +634,262 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
     const Corrida c = Constructor(carpeta, servidor, clave);
     EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
     EXPECT_GT(objetos(base), 90);
+}
+
+namespace {
+
+// A user of the test server with a password and every right a build needs on
+// a database made for the test (on MariaDB on <base>_terc too); both go when
+// the test ends.
+class UsuarioDePrueba {
+public:
+    UsuarioDePrueba(bool mysql, const QString& prefijo)
+        : mysql_(mysql), sufijo_(QUuid::createUuid().toString(QUuid::Id128).left(12)),
+          usuario_(QStringLiteral("rivi_") + prefijo + QLatin1Char('_') + sufijo_), clave_(QStringLiteral("Cl4ve-") + sufijo_),
+          base_(mysql ? Soporte::CrearBaseMysql(prefijo) : Soporte::CrearBasePostgres(prefijo))
+    {
+        if (base_.isEmpty()) return;
+        listo_ = Administrar(mysql, mysql ? QString() : QStringLiteral("postgres"),
+                             mysql ? QStringList{QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY '%2'").arg(usuario_, clave_),
+                                                 QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%'").arg(base_, usuario_),
+                                                 QStringLiteral("GRANT ALL ON %1_terc.* TO '%2'@'%'").arg(base_, usuario_)}
+                                   : QStringList{QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(usuario_, clave_),
+                                                 QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(base_, usuario_)});
+    }
+    ~UsuarioDePrueba()
+    {
+        Soporte::BorrarBaseServidor(mysql_ ? QStringLiteral("mysql") : QStringLiteral("postgresql"), base_);
+        Administrar(mysql_, mysql_ ? QString() : QStringLiteral("postgres"),
+                    {mysql_ ? QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(usuario_) : QStringLiteral("DROP ROLE IF EXISTS %1").arg(usuario_)});
+    }
+    bool Listo() const { return listo_; }
+    const QString& Usuario() const { return usuario_; }
+    const QString& Clave() const { return clave_; }
+    const QString& Base() const { return base_; }
+    QStringList Opciones() const { return OpcionesServidor(mysql_, base_, usuario_); }
+
+private:
+    bool mysql_;
+    QString sufijo_, usuario_, clave_, base_;
+    bool listo_ = false;
+};
+
+} // namespace
+
+// Names from outside reach the server only through the engine's quoting: a
+// database and a user whose names hold a dash, a space, a quote and the
+// engines' quote characters get advice that runs as printed, a build that
+// fails undoes itself, and one that goes well builds the company. A name the
+// engine cannot hold, or (MariaDB) an external database the program could not
+// name, is refused in one line before anything is written.
+TEST_P(DemoServidor, NamesWithADashASpaceAndAQuoteReachTheServerQuoted)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sufijo = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString base = QStringLiteral("rivi-z14 o'k\"`q_") + sufijo, usuario = QStringLiteral("rivi z14-o'k_") + sufijo;
+    const QString clave = QStringLiteral("Cl4ve-") + sufijo;
+    const auto id = [mysql](QString t) {
+        return mysql ? QLatin1Char('`') + t.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`')
+                     : QLatin1Char('"') + t.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    };
+    const QString admin = mysql ? QString() : QStringLiteral("postgres");
+    // on MariaDB the user can reach the database, without the rights to build in it
+    const bool creado = Administrar(mysql, admin,
+                                    mysql ? QStringList{QStringLiteral("CREATE DATABASE ") + id(base),
+                                                        QStringLiteral("CREATE USER %1@'%' IDENTIFIED BY %2").arg(Lit(usuario), Lit(clave)),
+                                                        QStringLiteral("GRANT SELECT ON %1.* TO %2@'%'").arg(id(base), Lit(usuario))}
+                                          : QStringList{QStringLiteral("CREATE DATABASE ") + id(base),
+                                                        QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2").arg(id(usuario), Lit(clave))});
+    auto baja = qScopeGuard([&] {
+        Administrar(mysql, admin,
+                    mysql ? QStringList{QStringLiteral("DROP DATABASE IF EXISTS ") + id(base),
+                                        QStringLiteral("DROP DATABASE IF EXISTS ") + id(base + QStringLiteral("_terc")),
+                                        QStringLiteral("DROP USER IF EXISTS %1@'%'").arg(Lit(usuario))}
+                          : QStringList{QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(id(base)),
+                                        QStringLiteral("DROP ROLE IF EXISTS ") + id(usuario)});
+    });
+    ASSERT_TRUE(creado);
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList servidor = OpcionesServidor(mysql, base, usuario);
+    const QStringList antes = ObjetosServidor(mysql, base);
+    ASSERT_FALSE(antes.isEmpty());
+    ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
+    const auto nadaHecho = [&](const Corrida& c) {
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("No se escribió nada en el servidor."))) << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        EXPECT_EQ(ObjetosServidor(mysql, base), antes);
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
+    };
+
+    // 1. The rights missing: the advice names the database and the user
+    // quoted, and runs as printed.
+    const QStringList sin = SinTerceros(carpeta) + servidor;
+    Corrida c = Herramienta(sin, clave);
+    nadaHecho(c);
+    const QStringList consejo = Consejo(c.salida);
+    ASSERT_EQ(consejo.size(), 1) << c.salida.toStdString();
+    EXPECT_TRUE(consejo.first().contains(id(base))) << consejo.first().toStdString();
+    ASSERT_TRUE(Administrar(mysql, mysql ? QString() : base, consejo));
+
+    // 2. On MariaDB the external database <base>_terc would be the prefix of
+    // the program's statements, which takes plain names only: refused.
+    if (mysql) {
+        c = Constructor(carpeta, servidor, clave);
+        nadaHecho(c);
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("La base externa de la empresa, %1_terc, es el prefijo").arg(base))) << c.salida.toStdString();
+    }
+
+    // 3. A build that fails undoes itself: every name of the undo quoted too.
+    const QString mala = dir.filePath(QStringLiteral("mala.sql"));
+    Soporte::EscribirBytes(mala, "INSERT INTO NO_EXISTE VALUES (1);\n");
+    c = Herramienta(sin + QStringList{QStringLiteral("--datos"), mala}, clave);
+    EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+    EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban.")
+                                        : QStringLiteral("Nada quedó escrito en la base %1.").arg(base)))
+        << c.salida.toStdString();
+    EXPECT_EQ(ObjetosServidor(mysql, base), antes);
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+
+    // 4. The company is built (on PostgreSQL with its external schema).
+    c = mysql ? Herramienta(sin, clave) : Constructor(carpeta, servidor, clave);
+    EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+    EXPECT_GT(ObjetosServidor(mysql, base).size(), 90);
+
+    // 5. Names the engine cannot hold: refused before the server is reached.
+    const QStringList imposibles = mysql ? QStringList{QString(65, QLatin1Char('z')), QStringLiteral("rivi termina en espacio ")}
+                                         : QStringList{QString(64, QLatin1Char('z'))};
+    for (const QString& nombre : imposibles) {
+        SCOPED_TRACE(nombre.toStdString());
+        c = Herramienta(SinTerceros(carpeta) + OpcionesServidor(mysql, nombre, usuario), clave);
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("El nombre de base \"%1\" no sirve en ").arg(nombre))) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("No se escribió nada en el servidor."))) << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+    }
+    if (mysql) {
+        // a name MariaDB holds, whose <base>_terc it cannot
+        const QString larga(60, QLatin1Char('z'));
+        c = Constructor(dir.filePath(QStringLiteral("otra")), OpcionesServidor(true, larga, usuario), clave);
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("El nombre de base \"%1_terc\" (la base externa) no sirve en MariaDB").arg(larga)))
+            << c.salida.toStdString();
+    }
+}
+
+// A build that fails after its server part (a settings, users or companies
+// file, or the registry, that cannot be written, as on a full disk; the
+// external database's scripts) leaves the server's objects as they were: the
+// company stays undoable until its last file is in place.
+TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const UsuarioDePrueba u(mysql, QStringLiteral("despues"));
+    ASSERT_TRUE(u.Listo());
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QString mala = dir.filePath(QStringLiteral("mala.sql")), archivo = dir.filePath(QStringLiteral("archivo"));
+    Soporte::EscribirBytes(mala, "INSERT INTO NO_EXISTE VALUES (1);\n");
+    // a file where the registry's folder would be
+    Soporte::EscribirBytes(archivo, "x");
+    const QStringList antes = ObjetosServidor(mysql, u.Base());
+    ASSERT_FALSE(antes.isEmpty());
+    ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
+    struct Caso {
+        const char* paso;
+        const char* lleno;   // made a link to a disk that takes nothing
+        QStringList mas;
+        const char* dice;
+    } casos[] = {
+        {"settings file", "DEMO/Kel2Base.ini", {}, "No se puede escribir "},
+        {"users file", "DEMO/Kel2Pas.dat", {}, "No se puede escribir "},
+        {"companies list", "Kel2Emp.dat", {}, "No se puede escribir "},
+        {"registry", nullptr, {QStringLiteral("--registro-maquina"), archivo + QStringLiteral("/maquina.ini")}, "No se puede escribir el registro"},
+        {"external database", nullptr, {QStringLiteral("--datos-terceros"), mala}, "INSERT INTO NO_EXISTE"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.paso);
+        QDir(carpeta).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
+        if (caso.lleno) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), carpeta + QLatin1Char('/') + QLatin1String(caso.lleno)));
+        }
+        const Corrida c = Constructor(carpeta, u.Opciones(), u.Clave(), caso.mas);
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QLatin1String(caso.dice))) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban.")
+                                            : QStringLiteral("Nada quedó escrito en la base %1.").arg(u.Base())))
+            << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        EXPECT_EQ(ObjetosServidor(mysql, u.Base()), antes);
+    }
+    // nothing in the way, the same command builds the company
+    QDir(carpeta).removeRecursively();
+    const Corrida c = Constructor(carpeta, u.Opciones(), u.Clave());
+    EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+    EXPECT_GT(ObjetosServidor(mysql, u.Base()).size(), 90);
+}
+
+// A build whose connection is lost midway names what is left once: on
+// MariaDB the databases to empty, by an advice that runs as printed, never a
+// DROP per table; on PostgreSQL the server undid it all. The driver's own
+// lines go to the log, not to what the user reads.
+TEST_P(DemoServidor, ALostConnectionIsNamedOnceWithoutTheDriversLines)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const UsuarioDePrueba u(mysql, QStringLiteral("cortada"));
+    ASSERT_TRUE(u.Listo());
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QString lenta = dir.filePath(QStringLiteral("lenta.sql"));
+    Soporte::EscribirBytes(lenta, mysql ? "SELECT SLEEP(20);\n" : "SELECT pg_sleep(20);\n");
+    const QStringList antes = ObjetosServidor(mysql, u.Base());
+    const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), u.Clave());
+    env.insert(QStringLiteral("TMPDIR"), dir.path());
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(RIVI12_DEMO), SinTerceros(carpeta)
+                                             + QStringList{QStringLiteral("--terceros"), fuentes + QStringLiteral("/db/terceros"),
+                                                           QStringLiteral("--datos-terceros"), lenta}
+                                             + u.Opciones());
+    // once the build waits in the external database's script, the administrator ends its connection
+    const QString espera = mysql ? QStringLiteral("SELECT id FROM information_schema.processlist WHERE user = %1 AND info LIKE 'SELECT SLEEP%'")
+                                 : QStringLiteral("SELECT pid FROM pg_stat_activity WHERE usename = %1 AND query LIKE 'SELECT pg_sleep%'");
+    bool cortada = false;
+    for (int i = 0; i < 2400 && !cortada && p.state() != QProcess::NotRunning; ++i) {
+        const QStringList ids = Leer(mysql, mysql ? QString() : QStringLiteral("postgres"), espera.arg(Lit(u.Usuario())));
+        if (ids.size() == 1 && !ids.first().startsWith(QStringLiteral("ERROR")))
+            cortada = Administrar(mysql, mysql ? QString() : QStringLiteral("postgres"),
+                                  {mysql ? QStringLiteral("KILL ") + ids.first() : QStringLiteral("SELECT pg_terminate_backend(%1)").arg(ids.first())});
+        else p.waitForFinished(50);
+    }
+    ASSERT_TRUE(cortada) << "the build never reached the external database's script";
+    if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
+    const QString salida = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitCode(), 1) << salida.toStdString();
+    EXPECT_EQ(salida.trimmed().count(QLatin1Char('\n')), 0) << salida.toStdString();
+    for (const char* ruido : {"DROP TABLE", "QPSQL", "QMYSQL", "QSql"}) EXPECT_FALSE(salida.contains(QLatin1String(ruido))) << salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+    if (mysql) {
+        const QString terc = u.Base() + QStringLiteral("_terc");
+        const QStringList consejo = Consejo(salida);
+        EXPECT_EQ(consejo, (QStringList{QStringLiteral("DROP DATABASE `%1`").arg(u.Base()), QStringLiteral("CREATE DATABASE `%1`").arg(u.Base()),
+                                        QStringLiteral("DROP DATABASE `%1`").arg(terc)}))
+            << salida.toStdString();
+        EXPECT_EQ(salida.count(QStringLiteral("DROP DATABASE `%1`").arg(u.Base())), 1) << salida.toStdString();
+        ASSERT_TRUE(Administrar(true, QString(), consejo));
+    } else {
+        EXPECT_TRUE(salida.contains(QStringLiteral("Nada quedó escrito en la base %1.").arg(u.Base()))) << salida.toStdString();
+    }
+    EXPECT_EQ(ObjetosServidor(mysql, u.Base()), antes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidor, ::testing::Values("postgresql", "mysql"),
