@@ -1,9 +1,11 @@
-// The README proves itself: every indented block of it, in every section,
-// is run as written (on the test servers' hosts and ports, with names of
-// their own), in a fresh home from a new shell, with the status and the
-// outcome the README states in its own words; a settings file it shows is
-// the one the demo writes; and every command a message prints on the way,
-// between backquotes, runs the same way.
+// The README proves itself, read top to bottom: every fenced block of it is
+// found by its own text in its own section, and every command block is run
+// as written, in the order written (on the test servers' hosts and ports,
+// with names of their own), in a fresh home from a new shell, with the
+// status and the outcome the README states in its own words; a block left
+// out of the runs fails. A settings file it shows is the one the demo
+// writes; and every command a message prints on the way, between
+// backquotes, runs the same way.
 #include "support/Soporte.h"
 
 #include <QDir>
@@ -34,11 +36,14 @@ struct Orden {
     QString muestra;
 };
 
-// An indented block of the README: its section, its first line's number and
-// its lines without the indent (blank lines inside it kept).
+// A fenced block of the README: its section, its language, the numbers of
+// its opening and closing fences and its lines without the fence's indent
+// (blank lines inside it kept).
 struct Bloque {
     QString seccion;
+    QString lenguaje;
     int linea = 0;
+    int fin = 0;
     QStringList lineas;
 };
 
@@ -51,7 +56,21 @@ QStringList LineasDelLeeme()
 
 QString TextoDelLeeme() { return LineasDelLeeme().join(QLatin1Char('\n')); }
 
-// Every indented block of the README, in every section.
+int Sangria(const QString& l)
+{
+    int n = 0;
+    while (n < l.size() && l[n] == QLatin1Char(' ')) ++n;
+    return n;
+}
+
+const QRegularExpression& Cerca()
+{
+    static const QRegularExpression cerca(QStringLiteral("^( *)```(\\w*)\\s*$"));
+    return cerca;
+}
+
+// Every fenced block of the README, in its order; a heading inside a block
+// (a shell comment) is no section.
 QList<Bloque> BloquesDelLeeme()
 {
     const QStringList lineas = LineasDelLeeme();
@@ -61,28 +80,57 @@ QList<Bloque> BloquesDelLeeme()
     int sangria = 0;
     for (qsizetype i = 0; i < lineas.size(); ++i) {
         const QString& l = lineas[i];
-        if (l.startsWith(QLatin1Char('#'))) seccion = l.section(QLatin1Char(' '), 1).trimmed();
-        const bool blanca = l.trimmed().isEmpty();
-        const int propia = int(l.size() - QString(l).remove(QRegularExpression(QStringLiteral("^ +"))).size());
-        if (!blanca && propia >= 4 && !dentro) {
-            bloques.append({seccion, int(i + 1), {}});
+        const auto cerca = Cerca().match(l);
+        if (dentro) {
+            if (cerca.hasMatch() && cerca.captured(2).isEmpty()) {
+                bloques.last().fin = int(i + 1);
+                dentro = false;
+            } else {
+                bloques.last().lineas << l.mid(std::min(Sangria(l), sangria));
+            }
+        } else if (cerca.hasMatch()) {
+            sangria = int(cerca.captured(1).size());
+            bloques.append({seccion, cerca.captured(2), int(i + 1), 0, {}});
             dentro = true;
-            sangria = propia;
+        } else if (l.startsWith(QLatin1Char('#'))) {
+            seccion = l.section(QLatin1Char(' '), 1).trimmed();
         }
-        if (dentro && !blanca && propia < sangria) dentro = false;
-        if (dentro) bloques.last().lineas << (blanca ? QString() : l.mid(sangria));
     }
-    for (Bloque& b : bloques)
-        while (!b.lineas.isEmpty() && b.lineas.last().isEmpty()) b.lineas.removeLast();
     return bloques;
 }
 
-// A block that shows a settings file rather than commands: it starts with a
-// section header.
-bool EsArchivoDeAjustes(const Bloque& b)
+// The lines of the README outside its fences that Markdown takes for an
+// indented code block (four spaces past the text above, after a blank
+// line): a block the reader sees and these tests would not.
+QList<int> BloquesSangrados()
 {
-    return !b.lineas.isEmpty() && QRegularExpression(QStringLiteral("^\\[[A-Z]+\\]$")).match(b.lineas.first()).hasMatch();
+    const QStringList lineas = LineasDelLeeme();
+    QList<int> sueltas;
+    bool dentro = false, blancaAntes = false;
+    int contenido = 0;   // where the text above starts (a list item's text past its mark)
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const QString& l = lineas[i];
+        const bool cerca = Cerca().match(l).hasMatch();
+        if (dentro || cerca) {
+            if (cerca) dentro = !dentro;
+            contenido = Sangria(l);
+            blancaAntes = false;
+            continue;
+        }
+        if (l.trimmed().isEmpty()) {
+            blancaAntes = true;
+            continue;
+        }
+        if (blancaAntes && Sangria(l) >= contenido + 4) sueltas << int(i + 1);
+        const auto marca = QRegularExpression(QStringLiteral("^ *([-*]|\\d+\\.) ")).match(l);
+        contenido = marca.hasMatch() ? int(marca.capturedLength()) : Sangria(l);
+        blancaAntes = false;
+    }
+    return sueltas;
 }
+
+// A block that shows a settings file rather than commands.
+bool EsArchivoDeAjustes(const Bloque& b) { return b.lenguaje == QLatin1String("ini"); }
 
 // Whether a command written over several lines is whole: quotes closed and
 // no continuation.
@@ -190,6 +238,74 @@ std::optional<Esperado> EsperadoDe(const QString& texto, const QString& muestra)
     return std::nullopt;
 }
 
+// Every block of the README by its own text, in the README's order, with
+// the section it stands in: a block the README loses, changes, moves or
+// gains without its row here fails, and each row's commands must be run.
+struct BloqueNombrado {
+    const char* seccion;
+    const char* texto;
+};
+const BloqueNombrado kBloques[] = {
+    {"Two commands", "scripts/demo"},
+    {"Two commands", "scripts/test"},
+    {"Running the program by hand", R"(scripts/rivi12 "00/DEMO/DEMO"
+scripts/rivi12 --lote 1002 "00/DEMO/DEMO")"},
+    {"A company on PostgreSQL or MariaDB", R"(# PostgreSQL
+sudo -u postgres psql -c "CREATE ROLE rivi12 LOGIN PASSWORD 'a password'" \
+                      -c "CREATE DATABASE rivi12demo OWNER rivi12"
+# MariaDB (the external tables go into a second database, <base>_terc)
+sudo mariadb -e "CREATE USER 'rivi12'@'localhost' IDENTIFIED BY 'a password';
+                 CREATE USER 'rivi12'@'%' IDENTIFIED BY 'a password';
+                 CREATE DATABASE rivi12demo;
+                 GRANT ALL ON rivi12demo.* TO 'rivi12'@'localhost', 'rivi12'@'%';
+                 GRANT ALL ON rivi12demo_terc.* TO 'rivi12'@'localhost', 'rivi12'@'%'")"},
+    {"A company on PostgreSQL or MariaDB", R"(scripts/demo --motor postgresql --servidor 127.0.0.1 --puerto 5432 --base rivi12demo --usuario-base rivi12
+scripts/demo --motor mysql --servidor 127.0.0.1 --puerto 3306 --base rivi12demo --usuario-base rivi12)"},
+    {"A company on PostgreSQL or MariaDB", R"(scripts/rivi12 --motor postgresql "00/DEMO/DEMO"
+scripts/rivi12 --motor mysql --lote 1002 "00/DEMO/DEMO")"},
+    {"A settings file by hand", R"($ printf 'Secreta1\n' | build/demo/rivi12-demo --clave
+84047512571900104112500010011903)"},
+    {"The electronic invoicing demos", R"($ build/demo/rivi12-demo-wsfe
+Primer intento (la respuesta se pierde):
+  resultado Falso, CAE ''
+Segundo intento (se consulta, no se envía):
+  resultado Verdadero, CAE '76501234567890', vencimiento 24/12/2026
+AFIPWSFE:
+  ID 1  0000300000001  RESULTADO C  REPROCESO N  CODIGOERROR 0
+Autorizaciones pedidas al servicio: 1; consultas: 1)"},
+    {"The electronic invoicing demos", R"($ build/demo/rivi12-demo-diferencia
+Nota de crédito por diferencia de cambio A 00005-00000701 por 200.00
+CAE 76509876543210, vencimiento 24/12/2026
+Autorizaciones pedidas al servicio: 1)"},
+    {"How a company is configured", R"([DATABASE]
+BASE=POSTGRESQL
+SERVER=127.0.0.1:5432
+ARCHIVO=rivi12demo
+USUARIO=rivi12
+PWD=<scrambled, see above>
+VERSIONBASE=15
+FECHA='
+DELETE_FROM=DELETE FROM
+FORMATOFECHA=YYYY-MM-DD
+CONCATENACION=||
+TRANSACCIONES=S
+E-MAIL=NULL
+
+[CONTABILIDAD]
+BASE=SIN CONEXION
+
+[TERCEROS]
+ARCHIVO=terc.)"},
+};
+
+// The README's block with a row's text, if the README holds it.
+std::optional<Bloque> BloqueDe(const BloqueNombrado& n, const QList<Bloque>& bloques)
+{
+    for (const Bloque& b : bloques)
+        if (b.lineas.join(QLatin1Char('\n')) == QString::fromUtf8(n.texto)) return b;
+    return std::nullopt;
+}
+
 class Leeme : public ::testing::Test {
 protected:
     void SetUp() override
@@ -272,6 +388,27 @@ protected:
         }
     }
 
+    // Every command for this engine of every block the README holds was run
+    // and checked: a block left out of the runs fails here, by its text.
+    void TodosCorridos(const QString& motor)
+    {
+        const QList<Bloque> bloques = BloquesDelLeeme();
+        for (const BloqueNombrado& n : kBloques) {
+            const std::optional<Bloque> b = BloqueDe(n, bloques);
+            if (!b) {
+                ADD_FAILURE() << "the README has no block\n" << n.texto;
+                continue;
+            }
+            if (EsArchivoDeAjustes(*b)) continue;
+            for (const Orden& o : OrdenesDe(*b)) {
+                const std::optional<Esperado> e = EsperadoDe(o.texto, o.muestra);
+                if (MotorDe(o.texto) == motor && e && e->correr) {
+                    EXPECT_TRUE(corridas_.contains(o.texto)) << "README line " << b->linea << ": not run: " << o.texto.toStdString();
+                }
+            }
+        }
+    }
+
     std::function<QString(const QString&)> sustituir;
     QTemporaryDir casa_;
     QString build_;
@@ -315,14 +452,14 @@ protected:
 TEST_F(Leeme, TheDemoAndTheRunsByHandWorkAsWritten)
 {
     const QList<Orden> ordenes = OrdenesDelLeeme();
-    ASSERT_GE(ordenes.size(), 8) << "the README's set-up blocks were not found";
+    ASSERT_FALSE(ordenes.isEmpty()) << "the README's blocks were not found";
     const QString hive = QStringLiteral("RIVI12_REGISTRO_MAQUINA=") + casa_.filePath(QStringLiteral("ninguno.ini")) + QLatin1Char(' ');
 
     // Before the demo exists, the program's launcher says what to run first.
     Correr(QStringLiteral("scripts/rivi12 \"00/DEMO/DEMO\" # no demo yet"), QString(), {}, Esperado{true, 2, {QStringLiteral("first")}});
     for (const Orden& o : ordenes)
         if (MotorDe(o.texto) == QLatin1String("sqlite")) Correr(o.texto, o.muestra);
-    EXPECT_TRUE(corridas_.contains(QStringLiteral("scripts/demo")));
+    TodosCorridos(QStringLiteral("sqlite"));
 
     // Started without the launcher, the program and the runner of a lot name it.
     Correr(hive + QStringLiteral("build/rivi12 \"00/DEMO/DEMO\""), QString(), {},
@@ -339,12 +476,45 @@ TEST_F(Leeme, TheDemoAndTheRunsByHandWorkAsWritten)
     EXPECT_TRUE(corridas_.contains(QStringLiteral("scripts/demo --nueva")));
 }
 
+// Every fenced block of the README is found by its own text, in its section
+// and in its place; no block is left unread (a fence not closed, an indented
+// block), none is unknown to these tests.
+TEST(LeemeBloques, EveryBlockIsFoundByItsTextInItsPlace)
+{
+    const QList<Bloque> bloques = BloquesDelLeeme();
+    const QStringList lineas = LineasDelLeeme();
+    ASSERT_FALSE(lineas.isEmpty()) << "no README";
+    const auto cercas = std::count_if(lineas.begin(), lineas.end(), [](const QString& l) { return Cerca().match(l).hasMatch(); });
+    EXPECT_EQ(cercas, 2 * bloques.size()) << "a fence the README opens and does not close";
+    for (const Bloque& b : bloques) EXPECT_GT(b.fin, b.linea) << "README line " << b.linea << ": a block not closed";
+    for (const int l : BloquesSangrados())
+        ADD_FAILURE() << "README line " << l << ": an indented block; fence it (```sh) so these tests read it";
+    const qsizetype filas = sizeof kBloques / sizeof kBloques[0];
+    for (qsizetype i = 0; i < filas; ++i) {
+        const BloqueNombrado& n = kBloques[i];
+        SCOPED_TRACE(n.texto);
+        const auto b = std::find_if(bloques.begin(), bloques.end(),
+                                    [&](const Bloque& x) { return x.lineas.join(QLatin1Char('\n')) == QString::fromUtf8(n.texto); });
+        if (b == bloques.end()) {
+            ADD_FAILURE() << "the README has no such block (in \"" << n.seccion << "\")";
+            continue;
+        }
+        EXPECT_EQ(b->seccion.toStdString(), n.seccion) << "README line " << b->linea;
+        EXPECT_EQ(b - bloques.begin(), i) << "README line " << b->linea << ": the block is out of its place";
+    }
+    for (const Bloque& b : bloques)
+        EXPECT_TRUE(std::any_of(std::begin(kBloques), std::end(kBloques),
+                                [&](const BloqueNombrado& n) { return b.lineas.join(QLatin1Char('\n')) == QString::fromUtf8(n.texto); }))
+            << "README line " << b.linea << " (" << b.seccion.toStdString() << "): a block these tests do not name; add it to kBloques\n"
+            << b.lineas.join(QLatin1Char('\n')).toStdString();
+}
+
 // Every block of the README has an outcome this test checks: a command one
 // it knows, a settings file the server demo's. A block added without one fails.
 TEST(LeemeBloques, EveryBlockHasAStatedOutcome)
 {
     const QList<Bloque> bloques = BloquesDelLeeme();
-    ASSERT_GE(bloques.size(), 8) << "the README's blocks were not found";
+    ASSERT_FALSE(bloques.isEmpty()) << "the README's blocks were not found";
     int ajustes = 0;
     for (const Bloque& b : bloques) {
         SCOPED_TRACE("README line " + std::to_string(b.linea) + " (" + b.seccion.toStdString() + ")");
@@ -366,9 +536,77 @@ TEST(LeemeBloques, EveryBlockHasAStatedOutcome)
         EXPECT_EQ(CuentasDelLote(QLatin1String(lote)).size(), 4) << CuentasDelLote(QLatin1String(lote)).join(QLatin1Char(' ')).toStdString();
 }
 
-namespace {
+// The README read top to bottom: each command stands after what it needs, a
+// server demo after the administrator's lines for its server, a run by hand
+// after the demo it runs on, a built program after a command that builds.
+TEST(LeemeBloques, EachCommandStandsAfterWhatItNeeds)
+{
+    static const QRegularExpression demo(QStringLiteral("(^|[\\s/])scripts/demo(\\s|$)"));
+    static const QRegularExpression prueba(QStringLiteral("(^|[\\s/])scripts/test(\\s|$)"));
+    static const QRegularExpression lanzador(QStringLiteral("(^|[\\s/])scripts/rivi12\\s"));
+    static const QRegularExpression construido(QStringLiteral("(^|[\\s|;&])build/"));
+    QSet<QString> hecho;
+    for (const Bloque& b : BloquesDelLeeme()) {
+        if (EsArchivoDeAjustes(b)) continue;
+        for (const Orden& o : OrdenesDe(b)) {
+            SCOPED_TRACE("README line " + std::to_string(b.linea) + " (" + b.seccion.toStdString() + "): " + o.texto.toStdString());
+            const QString motor = MotorDe(o.texto);
+            QStringList necesita, hace;
+            if (o.texto.startsWith(QLatin1String("sudo "))) {
+                hace << QStringLiteral("the administrator's lines for ") + motor;
+            } else if (demo.match(o.texto).hasMatch()) {
+                if (motor != QLatin1String("sqlite")) necesita << QStringLiteral("the administrator's lines for ") + motor;
+                hace << QStringLiteral("the ") + motor + QStringLiteral(" demo") << QStringLiteral("a build");
+            } else if (prueba.match(o.texto).hasMatch()) {
+                hace << QStringLiteral("a build");
+            } else if (lanzador.match(o.texto).hasMatch()) {
+                necesita << QStringLiteral("the ") + motor + QStringLiteral(" demo");
+            } else if (construido.match(o.texto).hasMatch()) {
+                necesita << QStringLiteral("a build");
+            }
+            for (const QString& n : necesita) EXPECT_TRUE(hecho.contains(n)) << "it needs " << n.toStdString() << " above it";
+            for (const QString& h : hace) hecho.insert(h);
+        }
+    }
+    EXPECT_FALSE(hecho.isEmpty()) << "the README's blocks were not found";
+}
 
-const QString kSeccionServidor = QStringLiteral("A company on PostgreSQL or MariaDB");
+// Right under each of the two commands, the first blocks of the README: what
+// it prints at the end, quoted in the program's own words (the demo's the
+// lines its run is checked against), and about how long a first run takes.
+TEST(LeemeBloques, UnderEachCommandWhatItPrintsAtTheEndAndHowLong)
+{
+    const QStringList lineas = LineasDelLeeme();
+    const QList<Bloque> bloques = BloquesDelLeeme();
+    // the skip list's heading as the script that prints it writes it
+    const QString saltadas = QStringLiteral("scripts/test: skipped tests and why:");
+    EXPECT_TRUE(Soporte::LeerBytes(QStringLiteral(RIVI_SOURCE_DIR "/scripts/pruebas-saltadas")).contains(saltadas.toUtf8()));
+    const struct {
+        QString orden;
+        QStringList dice;
+    } casos[] = {
+        {QStringLiteral("scripts/demo"), CuentasDelLote(QStringLiteral("1001"))},
+        {QStringLiteral("scripts/test"), {saltadas}},
+    };
+    for (qsizetype i = 0; i < 2; ++i) {
+        const auto& c = casos[i];
+        SCOPED_TRACE(c.orden.toStdString());
+        ASSERT_GT(bloques.size(), i);
+        const Bloque& b = bloques[i];
+        ASSERT_EQ(b.lineas, QStringList{c.orden}) << "README line " << b.linea << ": the two commands are not the README's first blocks";
+        // the paragraph right under the block
+        QString parrafo;
+        qsizetype l = b.fin;
+        while (l < lineas.size() && lineas[l].trimmed().isEmpty()) ++l;
+        for (; l < lineas.size() && !lineas[l].trimmed().isEmpty(); ++l) parrafo += lineas[l] + QLatin1Char(' ');
+        parrafo = parrafo.simplified();
+        for (const QString& d : c.dice)
+            EXPECT_TRUE(parrafo.contains(QLatin1Char('`') + d + QLatin1Char('`'))) << d.toStdString() << "\n" << parrafo.toStdString();
+        EXPECT_TRUE(parrafo.contains(QRegularExpression(QStringLiteral("about [^.;]*minutes")))) << parrafo.toStdString();
+    }
+}
+
+namespace {
 
 class LeemeServidor : public Leeme, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -487,20 +725,23 @@ TEST_P(LeemeServidor, TheServerSetUpWorksAsWritten)
     QList<Orden> ordenes;
     for (const Orden& o : OrdenesDelLeeme())
         if (MotorDe(o.texto) == motor) ordenes << o;
-    // the server section first: the by-hand lines run on the company it makes
-    std::stable_sort(ordenes.begin(), ordenes.end(),
-                     [](const Orden& a, const Orden& b) { return (a.seccion == kSeccionServidor) > (b.seccion == kSeccionServidor); });
-    ASSERT_GE(ordenes.size(), 3) << "the README's lines for " << GetParam() << " were not found";
+    // in the README's order: a line that needs the server demo stands after it
+    ASSERT_FALSE(ordenes.isEmpty()) << "the README's lines for " << GetParam() << " were not found";
     for (const Orden& o : ordenes) Correr(o.texto, o.muestra, mas);
+    TodosCorridos(motor);
     EXPECT_TRUE(std::any_of(corridas_.begin(), corridas_.end(), [](const QString& c) { return c.contains(QLatin1String("--lote")); }))
         << "no lot was run by hand";
     // the settings file the README shows is the one the server demo wrote
-    for (const Bloque& b : BloquesDelLeeme())
-        if (EsArchivoDeAjustes(b)) {
-            SCOPED_TRACE("README line " + std::to_string(b.linea));
-            CompararAjustes(b, casa_.filePath(QStringLiteral("rivi12-demo-%1/DEMO/Kel2Base.ini").arg(motor)), host + QLatin1Char(':') + puerto,
+    int comparados = 0;
+    const QList<Bloque> bloques = BloquesDelLeeme();
+    for (const BloqueNombrado& n : kBloques)
+        if (const std::optional<Bloque> b = BloqueDe(n, bloques); b && EsArchivoDeAjustes(*b)) {
+            SCOPED_TRACE("README line " + std::to_string(b->linea));
+            CompararAjustes(*b, casa_.filePath(QStringLiteral("rivi12-demo-%1/DEMO/Kel2Base.ini").arg(motor)), host + QLatin1Char(':') + puerto,
                             base, usuario);
+            ++comparados;
         }
+    EXPECT_EQ(comparados, 1) << "the settings file the README shows was not compared";
 
     // The folder's company asked for as another user, in a folder named by
     // RIVI12_DEMO_DIR (the printed command must keep it): the database the
