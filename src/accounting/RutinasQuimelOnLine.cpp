@@ -385,7 +385,10 @@ bool InsertaCabecera(CabeceraAsiento& c, const QString& tabla)
             + (DiaDeTexto(c.FECORIG.s()) > 0 ? Fecha(c.FECORIG.s()) : Ahora()) + QLatin1Char(',')
             + (c.USRORIG.Blanco() ? u : Comillas(c.USRORIG.s())) + QStringLiteral(",NULL)");
         qint32 filas = 0;
-        if (!RutinasBaseDatos::InsertarSinDuplicar(sql, ConexionGestion, QStringLiteral("Graba Cabecera Asiento"), filas))
+        const ClaveNumero clave{{QStringLiteral("FECHA"), QStringLiteral("ASIENTO")},
+                                {Vb::DesdeOle(dia).toString(Qt::ISODate), numero}, QString()};
+        if (!RutinasBaseDatos::InsertarSinDuplicar(sql, ConexionGestion, QStringLiteral("Graba Cabecera Asiento"), filas,
+                                                   clave))
             return false;
         if (filas > 0) return true;
     }

@@ -39,7 +39,8 @@ void clsConexion::DeshaceLote()
 }
 
 bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, const QString& originalFinal,
-                            Recordset* Rst, int CursorType, qint32* afectados, bool confirmar)
+                            Recordset* Rst, int CursorType, qint32* afectados, bool confirmar,
+                            const ClaveNumero* tolerada)
 {
     std::vector<Pendiente> lote = std::move(pendientes_);
     pendientes_.clear();
@@ -59,7 +60,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
     }
     // PostgreSQL's pipeline through libpq; the file engine one by one; else texts of several statements
     if (motor_->Archivo()) return EnviaLoteSqlite(lote, diferidas, final != nullptr, Rst, CursorType, afectados, confirmar);
-    if (!pg) return EnviaLoteMysql(lote, diferidas, final != nullptr, Rst, CursorType, afectados, confirmar);
+    if (!pg) return EnviaLoteMysql(lote, diferidas, final != nullptr, Rst, CursorType, afectados, confirmar, tolerada);
     size_t desde = 0;
     QElapsedTimer reloj;
     reloj.start();
@@ -144,7 +145,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
 // that fails; each gives one result. A statement that met a lock is undone
 // alone there, so it is sent again with those after it.
 bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas, bool hayFinal, Recordset* Rst,
-                                 int CursorType, qint32* afectados, bool confirmar)
+                                 int CursorType, qint32* afectados, bool confirmar, const ClaveNumero* tolerada)
 {
     QSqlDatabase db = Sesion();
     size_t desde = 0;
@@ -237,7 +238,8 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString());
         }
         // the row the final insert left out: those before it were written
-        if (hayFinal && !Rst && !confirmar && size_t(fallida) + 1 == lote.size() && RepetidaAdmitida(errores)) {
+        if (hayFinal && !Rst && !confirmar && size_t(fallida) + 1 == lote.size() &&
+            RepetidaAdmitida(errores, tolerada)) {
             if (afectados) *afectados = 0;
             return true;
         }

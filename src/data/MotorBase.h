@@ -44,6 +44,15 @@ struct SesionMotor {
     bool diarioAnticipado = false;   // a SQLite file opened with its write-ahead log
 };
 
+// The unique key of a number a statement draws: a row already holding the
+// number is the only repeated key that statement lets pass; any other one (a
+// unique index or a trigger of the installation) fails it.
+struct ClaveNumero {
+    QStringList columnas;
+    QStringList valores;   // the number's row, as text (a date as yyyy-MM-dd)
+    QString indice;        // the key's name on the server; empty: the primary key
+};
+
 // A lock between processes by name, as the engine keeps it for a session.
 struct BloqueoSesion {
     QString toma;     // takes it: binds the name (and, with espera, the whole seconds to wait); answers whether it did
@@ -96,6 +105,14 @@ public:
     virtual AnteRepetida AnteClaveRepetida(const QString& cambios) const
     {
         Q_UNUSED(cambios);
+        return {};
+    }
+    // What the INSERT of a drawn number carries so that a row already holding
+    // that key turns it into nothing, while any other repeated key still
+    // fails it. Empty: the engine's failure is judged instead (ClaveRepetida).
+    virtual QString AnteNumeroTomado(const ClaveNumero& clave) const
+    {
+        Q_UNUSED(clave);
         return {};
     }
 
@@ -192,11 +209,12 @@ public:
         Q_UNUSED(db);
         return false;
     }
-    // A repeated unique key that undid only the statement that met it: the
-    // transaction goes on, and a caller that asked for it may take the row as left out.
-    virtual bool ClaveRepetida(const ErrorMotor& e) const
+    // A repeat of the number's key that undid only the statement that met it:
+    // the transaction goes on, and the caller takes the number as taken.
+    virtual bool ClaveRepetida(const ErrorMotor& e, const ClaveNumero& clave) const
     {
         Q_UNUSED(e);
+        Q_UNUSED(clave);
         return false;
     }
     // Whether the failed statement may be tried again (within the bound):

@@ -24,10 +24,17 @@ const char* const kClaseAviso = "SELECT pg_try_advisory_lock(hashtext('rivi12'),
 const char* const kSueltaAviso = "SELECT pg_advisory_unlock(hashtext('rivi12'), hashtext(?))";
 // GET_LOCK names are the server's: the database makes them this company's.
 const char* const kNombreMysql = "LEFT(CONCAT(?,'.',DATABASE()),64)";
+const char* const kModoEstricto = "sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')";
 
 bool AlgunoDe(const std::vector<ErrorMotor>& errores, const std::function<bool(const ErrorMotor&)>& regla)
 {
     return std::any_of(errores.begin(), errores.end(), regla);
+}
+
+// An insert that turns into nothing on a row of the number's key alone.
+QString NadaSiHayNumero(const ClaveNumero& clave)
+{
+    return QStringLiteral(" ON CONFLICT (") + clave.columnas.join(QLatin1Char(',')) + QStringLiteral(") DO NOTHING");
 }
 
 // The servers' row lock: a read of the rows that holds them.
@@ -46,6 +53,7 @@ public:
     QString Dialecto() const override { return QStringLiteral("sqlite"); }
     bool DevuelveFilas() const override { return true; }
     AnteRepetida AnteClaveRepetida(const QString&) const override { return {QStringLiteral(" ON CONFLICT DO NOTHING")}; }
+    QString AnteNumeroTomado(const ClaveNumero& clave) const override { return NadaSiHayNumero(clave); }
     // SQLite holds the read open meanwhile; in its rollback journal an open
     // read would hold other terminals' writes back.
     bool LeeAlPaso(bool diarioAnticipado) const override { return diarioAnticipado; }
@@ -108,6 +116,7 @@ public:
     QString Dialecto() const override { return QStringLiteral("postgresql"); }
     bool DevuelveFilas() const override { return true; }
     AnteRepetida AnteClaveRepetida(const QString&) const override { return {QStringLiteral(" ON CONFLICT DO NOTHING")}; }
+    QString AnteNumeroTomado(const ClaveNumero& clave) const override { return NadaSiHayNumero(clave); }
     // A plain statement is planned for its last row, so a sorted or
     // subquery-laden list would be computed whole before its first page: the
     // cursor is planned for the first rows.
@@ -302,14 +311,17 @@ public:
         // row locks and table (metadata) locks alike; whole seconds there
         const int segundos = deshaceAlVencer_ ? Segundos(limite) : Segundos(esperaMotorMs);
         // the command time-out is the server's limit of a statement, as on PostgreSQL
-        // (MariaDB; MySQL limits reads only, in milliseconds)
+        // (MariaDB; MySQL limits reads only, in milliseconds). A value too long
+        // for its column fails its statement whatever the server's own mode,
+        // which would store it cut; the rest of that mode is kept.
         if (q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1, "
-                                  "max_statement_time = %2")
+                                  "max_statement_time = %2, ")
                        .arg(segundos)
-                       .arg(comandoTimeOut))) {
+                       .arg(comandoTimeOut) +
+                   QLatin1String(kModoEstricto))) {
             s.limiteComandoMs = qint64(comandoTimeOut) * 1000;
         } else {
-            q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(segundos));
+            q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, ").arg(segundos) + QLatin1String(kModoEstricto));
             q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(segundos));
             q.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(qint64(comandoTimeOut) * 1000));
         }
@@ -344,10 +356,18 @@ public:
             return e.errorNativo == QLatin1String("1213") || (deshaceAlVencer_ && e.errorNativo == QLatin1String("1205"));
         });
     }
-    // InnoDB undoes the statement alone on a duplicate entry
-    bool ClaveRepetida(const ErrorMotor& e) const override
+    // InnoDB undoes the statement alone on a duplicate entry. The failure
+    // names the entry and the key ("Duplicate entry '2026-12-01-PR0001' for
+    // key 'PRIMARY'"; MySQL 'tabla.PRIMARY'): every table's primary key is
+    // PRIMARY, so a trigger's row is told from the number by the entry.
+    bool ClaveRepetida(const ErrorMotor& e, const ClaveNumero& clave) const override
     {
-        return e.errorNativo == QLatin1String("1062") || e.errorNativo == QLatin1String("1586");
+        if (e.errorNativo != QLatin1String("1062") && e.errorNativo != QLatin1String("1586")) return false;
+        static const QRegularExpression re(QStringLiteral(R"('(.*)'[^']*'(?:[^']*\.)?([^'.]*)'\s*$)"));
+        const auto m = re.match(e.descripcion);
+        const QString indice = clave.indice.isEmpty() ? QStringLiteral("PRIMARY") : clave.indice;
+        return m.hasMatch() && m.captured(1) == clave.valores.join(QLatin1Char('-')) &&
+               m.captured(2).compare(indice, Qt::CaseInsensitive) == 0;
     }
     bool ConexionPerdida(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db) const override
     {

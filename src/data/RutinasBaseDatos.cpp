@@ -99,11 +99,11 @@ bool AbrirComun(Recordset& rs, const QString& sql, int tipoCursor, int ubicacion
 }
 
 bool EjecutarComun(const QString& sql, clsConexion& con, const QString& titulo, qint32* afectados,
-                   const QString& tituloMail, bool sinDuplicar = false)
+                   const QString& tituloMail, const ClaveNumero* tolerada = nullptr)
 {
     const bool consulta = EnModoConsulta();
     if (consulta) con.SetConvertirSentencia(false);
-    bool ok = sinDuplicar ? con.ExecuteSinDuplicar(sql, titulo, *afectados) : con.Execute(sql, titulo, afectados);
+    bool ok = tolerada ? con.ExecuteSinDuplicar(sql, titulo, *afectados, *tolerada) : con.Execute(sql, titulo, afectados);
     if (!ok || con.ErrorLevantado()) {
         ok = false;
         const QString texto = TextoError(con);
@@ -165,15 +165,14 @@ bool EjecutarCR(const QString& sql, clsConexion& con, const QString& titulo, qin
     return EjecutarComun(sql, con, titulo, &registrosAfectados, QStringLiteral("ExecuteCR"));
 }
 
-bool InsertarSinDuplicar(const QString& alta, clsConexion& con, const QString& titulo, qint32& filas)
+bool InsertarSinDuplicar(const QString& alta, clsConexion& con, const QString& titulo, qint32& filas,
+                         const ClaveNumero& clave)
 {
     filas = 0;
-    // a clause that turns the insert into nothing; one that updates the row
-    // found counts it as written, so the engine's failure decides instead
-    const MotorBase::AnteRepetida r = con.State() == 1 ? con.Motor().AnteClaveRepetida(QString()) : MotorBase::AnteRepetida{};
-    if (!r.actualiza && !r.cola.isEmpty())
-        return EjecutarComun(alta + r.cola, con, titulo, &filas, QStringLiteral("ExecuteCR"));
-    return EjecutarComun(alta, con, titulo, &filas, QStringLiteral("ExecuteCR"), true);
+    // a clause that turns the insert into nothing on that key alone; else the engine's failure decides
+    const QString cola = con.State() == 1 ? con.Motor().AnteNumeroTomado(clave) : QString();
+    if (!cola.isEmpty()) return EjecutarComun(alta + cola, con, titulo, &filas, QStringLiteral("ExecuteCR"));
+    return EjecutarComun(alta, con, titulo, &filas, QStringLiteral("ExecuteCR"), &clave);
 }
 
 // ---------------------------------------------------------------- transactions
@@ -481,9 +480,9 @@ bool EjecutarCR(const QString& sql, const std::shared_ptr<clsConexion>& con, con
 }
 
 bool InsertarSinDuplicar(const QString& alta, const std::shared_ptr<clsConexion>& con, const QString& titulo,
-                         qint32& filas)
+                         qint32& filas, const ClaveNumero& clave)
 {
-    if (con) return InsertarSinDuplicar(alta, *con, titulo, filas);
+    if (con) return InsertarSinDuplicar(alta, *con, titulo, filas, clave);
     filas = 0;
     MsgBox(TextoSinConexion(), vbCritical, titulo);
     DoEvents();

@@ -19,6 +19,7 @@
 
 class clsConexion;
 class Recordset;
+struct ClaveNumero;
 
 namespace RutinasBaseDatos {
 
@@ -43,10 +44,11 @@ bool AbrirRecordsetAsincronico(Recordset& rs, const QString& sql, int tipoCursor
 // ---- statements: true when the statement ran ----
 bool Ejecutar(const QString& sql, clsConexion& con, const QString& titulo);
 bool EjecutarCR(const QString& sql, clsConexion& con, const QString& titulo, qint32& registrosAfectados);
-// An insert of one row that leaves it out, with no error, when a row of its
-// unique key is there: filas 0. Another terminal's row not yet committed is
-// waited for as any lock.
-bool InsertarSinDuplicar(const QString& alta, clsConexion& con, const QString& titulo, qint32& filas);
+// An insert of one row that leaves it out, with no error, when a row of the
+// number's key (clave) is there: filas 0. Any other repeated key fails it.
+// Another terminal's row not yet committed is waited for as any lock.
+bool InsertarSinDuplicar(const QString& alta, clsConexion& con, const QString& titulo, qint32& filas,
+                         const ClaveNumero& clave);
 
 // ---- transactions: "B" begin, "C" commit, "R" roll back (any case) ----
 // Acts only when UsaTransacciones is on or forzada; a begin inside an open
@@ -131,7 +133,7 @@ bool AbrirGestion(Recordset& rs, const QString& sql);
 bool EjecutarCR(const QString& sql, const std::shared_ptr<clsConexion>& con, const QString& titulo,
                 qint32& registrosAfectados);
 bool InsertarSinDuplicar(const QString& alta, const std::shared_ptr<clsConexion>& con, const QString& titulo,
-                         qint32& filas);
+                         qint32& filas, const ClaveNumero& clave);
 void Transaccion(const std::shared_ptr<clsConexion>& con, const QString& operacion, bool forzada = false);
 bool ActualizarRecordset(Recordset& rs, bool avisar, QString& titulo, const std::shared_ptr<clsConexion>& con);
 void CerrarBase(const std::shared_ptr<clsConexion>& con);

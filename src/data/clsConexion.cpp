@@ -1147,7 +1147,8 @@ void clsConexion::ReportaLecturaFallida(const QSqlError& Error, const QString& S
 }
 
 bool clsConexion::Intenta(const QString& titulo, const QString& original, const QString& s, bool valida, bool traza,
-                          QString& sello, const std::function<bool(std::vector<ErrorBd>&)>& intento)
+                          QString& sello, const std::function<bool(std::vector<ErrorBd>&)>& intento,
+                          const ClaveNumero* tolerada)
 {
     if (!valida) {
         ErrorBd e;
@@ -1164,7 +1165,7 @@ bool clsConexion::Intenta(const QString& titulo, const QString& original, const 
     reloj.start();
     for (;;) {
         std::vector<ErrorBd> errores;
-        if (intento(errores) || RepetidaAdmitida(errores)) return true;
+        if (intento(errores) || RepetidaAdmitida(errores, tolerada)) return true;
         if (Reintenta(reloj.elapsed(), errores)) continue;
         if (traza) GrabaTraza(QStringLiteral("R"), QStringLiteral("** Error **"), sello);
         ReportaErrores(titulo, s, errores);
@@ -1173,10 +1174,10 @@ bool clsConexion::Intenta(const QString& titulo, const QString& original, const 
     }
 }
 
-bool clsConexion::RepetidaAdmitida(const std::vector<ErrorBd>& errores)
+bool clsConexion::RepetidaAdmitida(const std::vector<ErrorBd>& errores, const ClaveNumero* tolerada)
 {
-    if (!admiteRepetida_ || errores.empty() || Perdida(errores)) return false;
-    return std::all_of(errores.begin(), errores.end(), [this](const ErrorBd& e) { return motor_->ClaveRepetida(e); });
+    if (!tolerada || errores.empty() || Perdida(errores)) return false;
+    return std::all_of(errores.begin(), errores.end(), [&](const ErrorBd& e) { return motor_->ClaveRepetida(e, *tolerada); });
 }
 
 bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int CursorType, int CursorLocation,
@@ -1450,11 +1451,17 @@ int clsConexion::Reutilizada(const QString& Sentencia, const QString& titulo, Re
 
 bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint32* RegistrosAfectados)
 {
+    return Ejecuta(Sentencia, Titulo, RegistrosAfectados, nullptr);
+}
+
+bool clsConexion::Ejecuta(const QString& Sentencia, const QString& Titulo, qint32* RegistrosAfectados,
+                          const ClaveNumero* tolerada)
+{
     ocupadoEjecutando_ = true;
     LimpiaError();
     const QString titulo = Titulo.isEmpty() ? QStringLiteral("Execute") : Titulo;
     const bool contar = RegistrosAfectados || trazaInsert_ || trazaUpdate_ || trazaDelete_;
-    if (!trazaInsert_ && !trazaUpdate_ && !trazaDelete_ && !admiteRepetida_) {
+    if (!trazaInsert_ && !trazaUpdate_ && !trazaDelete_ && !tolerada) {
         qint32 afectados = 0;
         const int r = Reutilizada(Sentencia, titulo, nullptr, 0, afectados);
         if (r >= 0) {
@@ -1473,7 +1480,7 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
                        (clase == QLatin1String("DELETE") && trazaDelete_);
     if (Agrupando()) {
         if (ok && !traza && UnaSola(s)) {
-            const bool unaFila = RegistrosAfectados && AltaDeUnaFila(s) && !admiteRepetida_;
+            const bool unaFila = RegistrosAfectados && AltaDeUnaFila(s) && !tolerada;
             if (!RegistrosAfectados || unaFila) {
                 pendientes_.push_back({titulo, Sentencia, s});
                 if (unaFila) *RegistrosAfectados = 1;
@@ -1481,7 +1488,7 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
                 return true;
             }
             qint32 n = 0;
-            const bool bien = EnviaLote(&s, titulo, Sentencia, nullptr, 0, &n, false);
+            const bool bien = EnviaLote(&s, titulo, Sentencia, nullptr, 0, &n, false, tolerada);
             ocupadoEjecutando_ = false;
             if (!bien) return false;
             *RegistrosAfectados = n;
@@ -1496,7 +1503,8 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
     QString sello;
     qint32 afectados = 0;
     if (!Intenta(titulo, Sentencia, s, ok, traza, sello,
-                 [&](std::vector<ErrorBd>& errores) { return EjecutarInterno(s, contar, afectados, errores); })) {
+                 [&](std::vector<ErrorBd>& errores) { return EjecutarInterno(s, contar, afectados, errores); },
+                 tolerada)) {
         ocupadoEjecutando_ = false;
         return false;
     }
@@ -1507,13 +1515,11 @@ bool clsConexion::Execute(const QString& Sentencia, const QString& Titulo, qint3
     return true;
 }
 
-bool clsConexion::ExecuteSinDuplicar(const QString& Sentencia, const QString& Titulo, qint32& RegistrosAfectados)
+bool clsConexion::ExecuteSinDuplicar(const QString& Sentencia, const QString& Titulo, qint32& RegistrosAfectados,
+                                     const ClaveNumero& clave)
 {
     RegistrosAfectados = 0;
-    admiteRepetida_ = true;
-    const bool r = Execute(Sentencia, Titulo, &RegistrosAfectados);
-    admiteRepetida_ = false;
-    return r;
+    return Ejecuta(Sentencia, Titulo, &RegistrosAfectados, &clave);
 }
 
 bool clsConexion::ExecuteAsincronico(const QString& Sentencia, const QString& Titulo, qint32* RegistrosAfectados)

@@ -276,10 +276,12 @@ public:
                  qint32* RegistrosAfectados = nullptr);
     bool ExecuteAsincronico(const QString& Sentencia, const QString& Titulo = QString(),
                             qint32* RegistrosAfectados = nullptr);
-    // Execute of an insert that must not take a unique key twice: the repeated
-    // key, where the engine undid that statement alone, is no failure (no box,
-    // nothing raised) and counts no row. Sent at once, so that its count is known.
-    bool ExecuteSinDuplicar(const QString& Sentencia, const QString& Titulo, qint32& RegistrosAfectados);
+    // Execute of an insert that must not take a number twice: a repeat of the
+    // number's key (clave), where the engine undid that statement alone, is no
+    // failure (no box, nothing raised) and counts no row; any other repeated
+    // key is. Sent at once, so that its count is known.
+    bool ExecuteSinDuplicar(const QString& Sentencia, const QString& Titulo, qint32& RegistrosAfectados,
+                            const ClaveNumero& clave);
     // 0 begin, 1 commit, 2 roll back.
     bool Transaction(int Action);
     // Writes the edited or added current row. A row changed by another
@@ -397,10 +399,14 @@ private:
     // Runs one attempt on the engine's form s of a statement (valida false: the
     // statement could not be turned), retrying while a lock holds it back;
     // traces it and reports a failure.
+    // tolerada: the number's key whose repeat the statement lets pass.
     bool Intenta(const QString& titulo, const QString& original, const QString& s, bool valida, bool traza,
-                 QString& sello, const std::function<bool(std::vector<ErrorBd>&)>& intento);
-    // Inside ExecuteSinDuplicar: these failures are the repeated key it lets pass.
-    bool RepetidaAdmitida(const std::vector<ErrorBd>& errores);
+                 QString& sello, const std::function<bool(std::vector<ErrorBd>&)>& intento,
+                 const ClaveNumero* tolerada = nullptr);
+    // These failures are the repeat of the number's key the statement lets pass.
+    bool RepetidaAdmitida(const std::vector<ErrorBd>& errores, const ClaveNumero* tolerada);
+    bool Ejecuta(const QString& Sentencia, const QString& Titulo, qint32* RegistrosAfectados,
+                 const ClaveNumero* tolerada);
     bool EsSqlite() const;
     // The engine object stands for the kind now set.
     bool MotorVigente() const;
@@ -418,10 +424,10 @@ private:
     // rows go to Rst, or a statement whose row count goes to afectados), then
     // the commit when asked, in one round trip; lock conflicts are waited for.
     bool EnviaLote(const QString* final, const QString& tituloFinal, const QString& originalFinal, Recordset* Rst,
-                   int CursorType, qint32* afectados, bool confirmar);
+                   int CursorType, qint32* afectados, bool confirmar, const ClaveNumero* tolerada = nullptr);
     struct Pendiente;
     bool EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas, bool hayFinal, Recordset* Rst, int CursorType,
-                        qint32* afectados, bool confirmar);
+                        qint32* afectados, bool confirmar, const ClaveNumero* tolerada);
     bool EnviaLoteSqlite(std::vector<Pendiente>& lote, size_t diferidas, bool hayFinal, Recordset* Rst, int CursorType,
                          qint32* afectados, bool confirmar);
     const QString& TipoMayus() const { return tipoMayus_; }
@@ -476,7 +482,6 @@ private:
     std::vector<Pendiente> pendientes_;
     bool comienzoPendiente_ = false;
     bool falloRetenida_ = false;
-    bool admiteRepetida_ = false;   // ExecuteSinDuplicar is running
     qint64 limiteComandoMs_ = 0;   // the server's statement limit in force; 0 none
     bool conPuntos_ = true;   // the open transaction has the statements' save point
     qint64 viajes_ = 0;
