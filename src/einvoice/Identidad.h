@@ -63,7 +63,7 @@ struct Operacion {
     bool unico = false;
     // Where the answer's errors, events and codes lie, from the document,
     // when not below nodo (the result that holds nodo): empty, nodo.
-    QString errores;
+    QString errores = {};
 };
 
 enum class Estado { Mismo, Omitido, Otro };

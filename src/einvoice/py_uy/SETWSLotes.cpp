@@ -560,7 +560,7 @@ bool ConsultarLoteSinMensajes(const ClsSIFENWSFE& Registro, bool MostrarMensajes
         if (respondio) {
             // a batch of many documents: its response names the batch, and
             // only its code and message are read
-            const QList<DocumentoXml::Nodo> resp = Respuesta(d, QStringLiteral("rResEnviConsLoteDe"));
+            const QList<DocumentoXml::Nodo> resp = Comun::Respuesta(d, QStringLiteral("rResEnviConsLoteDe"));
             CodigoRespuesta = Decisivo(resp, QStringLiteral("dCodResLot"), kRespConsLote + QStringLiteral("ns2:dCodResLot"));
             MensajeRespuesta = Texto(resp, QStringLiteral("dMsgResLot"));
             letra = Resultado = QStringLiteral("A");
