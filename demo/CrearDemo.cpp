@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
@@ -124,6 +125,8 @@ int main(int argc, char** argv)
     });
     AvisosControladores::Guardar();
     if (!creada) {
+        // one line, whatever lines a server's reason came in
+        error.replace(QRegularExpression(QStringLiteral("\\s*\n\\s*")), QStringLiteral(" "));
         std::fprintf(stderr, "rivi12-demo: %s\n", error.toLocal8Bit().constData());
         return 1;
     }

@@ -279,7 +279,7 @@ QStringList ObjetosServidor(bool mysql, const QString& base)
     if (!mysql)
         return Leer(false, base,
                     QStringLiteral("SELECT 'SCHEMA ' || nspname FROM pg_namespace UNION ALL "
-                                   "SELECT c.relkind || ' ' || n.nspname || '.' || c.relname FROM pg_class c "
+                                   "SELECT c.relkind::text || ' ' || n.nspname || '.' || c.relname FROM pg_class c "
                                    "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname NOT IN "
                                    "('pg_catalog', 'information_schema', 'pg_toast') ORDER BY 1"));
     const QString bases = Lit(base) + QStringLiteral(", ") + Lit(base + QStringLiteral("_terc"));
@@ -804,11 +804,12 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
         const char* lleno;   // made a link to a disk that takes nothing
         QStringList mas;
         const char* dice;
+        bool unaLinea = true;   // the registry names its own failure first, in a box of its own
     } casos[] = {
         {"settings file", "DEMO/Kel2Base.ini", {}, "No se puede escribir "},
         {"users file", "DEMO/Kel2Pas.dat", {}, "No se puede escribir "},
         {"companies list", "Kel2Emp.dat", {}, "No se puede escribir "},
-        {"registry", nullptr, {QStringLiteral("--registro-maquina"), archivo + QStringLiteral("/maquina.ini")}, "No se puede escribir el registro"},
+        {"registry", nullptr, {QStringLiteral("--registro-maquina"), archivo + QStringLiteral("/maquina.ini")}, "No se puede escribir el registro", false},
         {"external database", nullptr, {QStringLiteral("--datos-terceros"), mala}, "INSERT INTO NO_EXISTE"},
     };
     for (const Caso& caso : casos) {
@@ -824,7 +825,9 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
         EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban.")
                                             : QStringLiteral("Nada quedó escrito en la base %1.").arg(u.Base())))
             << c.salida.toStdString();
-        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        if (caso.unaLinea) {
+            EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        }
         EXPECT_EQ(ObjetosServidor(mysql, u.Base()), antes);
     }
     // nothing in the way, the same command builds the company
@@ -849,6 +852,8 @@ TEST_P(DemoServidor, ALostConnectionIsNamedOnceWithoutTheDriversLines)
     const QString lenta = dir.filePath(QStringLiteral("lenta.sql"));
     Soporte::EscribirBytes(lenta, mysql ? "SELECT SLEEP(20);\n" : "SELECT pg_sleep(20);\n");
     const QStringList antes = ObjetosServidor(mysql, u.Base());
+    ASSERT_FALSE(antes.isEmpty());
+    ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
     const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
@@ -876,7 +881,9 @@ TEST_P(DemoServidor, ALostConnectionIsNamedOnceWithoutTheDriversLines)
     const QString salida = QString::fromLocal8Bit(p.readAll());
     EXPECT_EQ(p.exitCode(), 1) << salida.toStdString();
     EXPECT_EQ(salida.trimmed().count(QLatin1Char('\n')), 0) << salida.toStdString();
-    for (const char* ruido : {"DROP TABLE", "QPSQL", "QMYSQL", "QSql"}) EXPECT_FALSE(salida.contains(QLatin1String(ruido))) << salida.toStdString();
+    EXPECT_FALSE(salida.contains(QStringLiteral("DROP TABLE"))) << salida.toStdString();
+    // Qt's own lines ("QPSQLDriver::rollbackTransaction: ...")
+    EXPECT_FALSE(salida.contains(QRegularExpression(QStringLiteral("\\bQ[A-Za-z]+::")))) << salida.toStdString();
     EXPECT_FALSE(QFileInfo::exists(carpeta));
     if (mysql) {
         const QString terc = u.Base() + QStringLiteral("_terc");
@@ -888,6 +895,9 @@ TEST_P(DemoServidor, ALostConnectionIsNamedOnceWithoutTheDriversLines)
         ASSERT_TRUE(Administrar(true, QString(), consejo));
     } else {
         EXPECT_TRUE(salida.contains(QStringLiteral("Nada quedó escrito en la base %1.").arg(u.Base()))) << salida.toStdString();
+        // with no company folder left, the temporary folder's log took Qt's line
+        EXPECT_TRUE(QString::fromUtf8(Soporte::LeerBytes(dir.filePath(QStringLiteral("rivi12-demo.log"))))
+                        .contains(QRegularExpression(QStringLiteral("\\bQ[A-Za-z]+::"))));
     }
     EXPECT_EQ(ObjetosServidor(mysql, u.Base()), antes);
 }
