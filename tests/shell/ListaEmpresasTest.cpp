@@ -150,7 +150,7 @@ TEST_F(ListaEmpresas, AListThatIsNotARegularFileIsRefusedBeforeAnythingIsMade)
         EXPECT_TRUE(error.contains(QStringLiteral("El archivo ") + Lista() + QStringLiteral(" no es un archivo común")))
             << error.toStdString();
         EXPECT_EQ(error.count(QLatin1Char('\n')), 0) << error.toStdString();
-        EXPECT_EQ(QDir(instalacion_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        EXPECT_EQ(QDir(instalacion_).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList{QStringLiteral("Kel2Emp.dat")});
         if (lector >= 0) {
             char b;
@@ -172,7 +172,7 @@ TEST_F(ListaEmpresas, ACodeTheListCannotHoldIsRefused)
         EXPECT_FALSE(Crear(QString::fromUtf8(c), &error));
         EXPECT_TRUE(error.endsWith(QStringLiteral("No se creó nada."))) << error.toStdString();
         EXPECT_EQ(Soporte::LeerBytes(Lista()), QByteArray("OTRA,/o/\r\n"));
-        EXPECT_EQ(QDir(instalacion_).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        EXPECT_EQ(QDir(instalacion_).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList{QStringLiteral("Kel2Emp.dat")});
     }
 }
