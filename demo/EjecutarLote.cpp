@@ -5,7 +5,8 @@
 //   rivi12-demo-ejecutar "00/COMPANY/USER" LOT
 // Status: 0 only when the lot ran to "** Proceso Terminado **"; 1 when the
 // run was cancelled (or the program ended under it); 2 when the lot was not
-// run (a lot number refused, no report begun) or the start-up refused.
+// run (a lot number refused, no report begun) or the start-up refused or
+// failed (the company did not open).
 #include "AvisosControladores.h"
 #include "accounting/FRMAltaCtaPro.h"
 #include "data/Conexiones.h"
@@ -73,7 +74,31 @@ int main(int argc, char** argv)
         muestraInforme();
         AvisosControladores::Guardar();
     });
+    bool empezo = false;
+    const auto noEmpezo = [&](int codigo) {
+        std::fprintf(stderr, "rivi12-demo-ejecutar: the task did not start (company, user or settings)%s\n",
+                     // started by scripts/rivi12 the hint would name this very command
+                     qUtf8Printable(codigo == ConstantesInicio::SalidaRechazada
+                                            && qEnvironmentVariable("RIVI12_LANZADOR").trimmed().isEmpty()
+                                        ? QStringLiteral("; on the demo a lot runs with `")
+                                              + ConstantesInicio::ComandoPrograma(a[1], QStringLiteral("--lote ") + lote)
+                                              + QLatin1Char('`')
+                                        : QString()));
+    };
+    // A fatal end before the lot began (the company did not open: a full
+    // disk, a settings file gone) is a lot not run: status 2, as a refused
+    // start-up. Under the lot it stays the run's failure.
+    Proceso::EstablecerManejador([&](int codigo) {
+        Proceso::EjecutarCierres();
+        if (!empezo) {
+            noEmpezo(codigo);
+            codigo = ConstantesInicio::SalidaRechazada;
+        }
+        std::fflush(nullptr);
+        std::exit(codigo);
+    });
     Modificaciones::MostrarAltaCtaPro = [&] {
+        empezo = true;
         informe = ConstantesInicio::CarpetaEmpresa + QStringLiteral("Lote") + lote.trimmed() + QStringLiteral(".txt");
         antes = QFileInfo(informe).size();
         FRMAltaCtaPro formulario;
@@ -86,15 +111,8 @@ int main(int argc, char** argv)
     if (!corrio && !ConstantesInicio::TareaComando.isEmpty() && !Modificaciones::ExisteTarea(ConstantesInicio::TareaComando))
         return codigo ? codigo : ConstantesInicio::SalidaRechazada;
     if (!corrio) {
-        std::fprintf(stderr, "rivi12-demo-ejecutar: the task did not start (company, user or settings)%s\n",
-                     // started by scripts/rivi12 the hint would name this very command
-                     qUtf8Printable(codigo == ConstantesInicio::SalidaRechazada
-                                            && qEnvironmentVariable("RIVI12_LANZADOR").trimmed().isEmpty()
-                                        ? QStringLiteral("; on the demo a lot runs with `")
-                                              + ConstantesInicio::ComandoPrograma(a[1], QStringLiteral("--lote ") + lote)
-                                              + QLatin1Char('`')
-                                        : QString()));
-        return codigo ? codigo : 1;
+        noEmpezo(codigo);
+        return ConstantesInicio::SalidaRechazada;
     }
     muestraInforme();
     if (codigo) return codigo;

@@ -10,6 +10,7 @@
 #include "shell/ConstantesInicio.h"
 #include "shell/PrefijoTerceros.h"
 #include "platform/Ansi.h"
+#include "platform/Archivos.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,8 +46,8 @@ namespace {
 // server password (scrambled, not ciphered).
 constexpr QFileDevice::Permissions kSoloGrupo = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
 
-bool Escribir(const QString& ruta, const QString& texto, QString* error,
-              std::optional<QFileDevice::Permissions> permisos = std::nullopt)
+bool EscribirBytes(const QString& ruta, const QByteArray& bytes, QString* error,
+                   std::optional<QFileDevice::Permissions> permisos = std::nullopt)
 {
     QFile f(ruta);
     // an existing file keeps its rights on open: narrow them before the text goes in
@@ -56,9 +57,6 @@ bool Escribir(const QString& ruta, const QString& texto, QString* error,
         if (error) *error = QStringLiteral("No se puede escribir ") + ruta;
         return false;
     }
-    QString t = texto;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1String("\n"), QLatin1String("\r\n"));
-    const QByteArray bytes = Ansi::Codificar(t);
     // a full disk shows only here: a file cut short is a failure, never a success
     if (f.write(bytes) != bytes.size() || !f.flush()) {
         if (error) *error = QStringLiteral("No se puede escribir ") + ruta + QStringLiteral(": ") + f.errorString();
@@ -67,21 +65,53 @@ bool Escribir(const QString& ruta, const QString& texto, QString* error,
     return true;
 }
 
-// The companies list with this company's line in place of an earlier one of
-// the same code: the other companies' lines stay.
-QString ListaEmpresas(const QString& ruta, const QString& codigo, const QString& carpeta)
+// Text with CR LF line ends, in the code page of the installation's files.
+bool Escribir(const QString& ruta, const QString& texto, QString* error,
+              std::optional<QFileDevice::Permissions> permisos = std::nullopt)
 {
-    QString lista;
-    QFile f(ruta);
-    if (QFileInfo(ruta).isFile() && f.open(QIODevice::ReadOnly))
-        for (QString linea : Ansi::Decodificar(f.readAll()).split(QLatin1Char('\n'))) {
-            linea.remove(QLatin1Char('\r'));
-            if (linea.trimmed().isEmpty()
-                || linea.section(QLatin1Char(','), 0, 0).trimmed().compare(codigo.trimmed(), Qt::CaseInsensitive) == 0)
-                continue;
-            lista += linea + QLatin1Char('\n');
-        }
-    return lista + codigo + QLatin1Char(',') + carpeta + QLatin1Char('\n');
+    QString t = texto;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    return EscribirBytes(ruta, Ansi::Codificar(t), error, permisos);
+}
+
+// The companies list with this company's line in place of its earlier one,
+// read and matched as the program reads it: the other lines stay byte for
+// byte. False with the reason when the list there cannot be read whole.
+bool ListaEmpresas(const QString& ruta, const QString& codigo, const QString& carpeta, QByteArray& lista, QString* error)
+{
+    QByteArray datos;
+    const Archivos::Lectura lectura = Archivos::LeerCompleto(ruta, datos);
+    if (lectura != Archivos::Lectura::Leido && lectura != Archivos::Lectura::NoExiste) {
+        if (error) *error = Archivos::MotivoLectura(lectura, ruta);
+        return false;
+    }
+    lista = RutinasGenerales::ListaConEmpresa(datos, codigo, carpeta);
+    return true;
+}
+
+// Before anything is made: a companies list there that the build could not
+// read whole (a FIFO, a device, a folder), or a code or folder its line
+// cannot hold, is refused; the reason in *error.
+bool ControlarLista(const QString& ruta, const QString& codigo, const QString& carpeta, QString* error)
+{
+    const Archivos::Lectura lectura = Archivos::ControlaArchivoPropio(ruta);
+    QString motivo;
+    if (lectura != Archivos::Lectura::Leido && lectura != Archivos::Lectura::NoExiste)
+        motivo = Archivos::MotivoLectura(lectura, ruta);
+    else if (RutinasGenerales::CodigoComparable(codigo).isEmpty() || codigo.contains(QLatin1Char(','))
+             || Archivos::RutaConControles(codigo))
+        motivo = QStringLiteral("El código de empresa \"") + codigo
+                 + QStringLiteral("\" no puede ir en el archivo de empresas: no puede estar en blanco ni tener comas ni caracteres de control.");
+    else if (Archivos::RutaConControles(carpeta))
+        motivo = QStringLiteral("La carpeta de la empresa tiene caracteres de control: no puede ir en el archivo de empresas.");
+    else
+        for (const QString& texto : {codigo, carpeta})
+            if (Ansi::Decodificar(Ansi::Codificar(texto)) != texto)
+                motivo = QStringLiteral("\"") + texto
+                         + QStringLiteral("\" tiene caracteres que el archivo de empresas (Windows-1252) no puede escribir.");
+    if (motivo.isEmpty()) return true;
+    if (error) *error = motivo + QStringLiteral(" No se creó nada.");
+    return false;
 }
 
 bool EsServidor(const Opciones& o)
@@ -744,6 +774,8 @@ bool Crear(Opciones o, QString* error)
     o.CarpetaEmpresa = ConBarra(o.CarpetaEmpresa);
     // folders this run makes go again when the company is not made
     const bool habiaInstalacion = QFileInfo::exists(o.CarpetaInstalacion), habiaEmpresa = QFileInfo::exists(o.CarpetaEmpresa);
+    const QString empresas = o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat");
+    if (!ControlarLista(empresas, o.CodigoEmpresa, o.CarpetaEmpresa, error)) return false;
     if (!QDir().mkpath(o.CarpetaEmpresa)) {
         if (error) *error = QStringLiteral("No se puede crear ") + o.CarpetaEmpresa;
         return false;
@@ -806,11 +838,13 @@ bool Crear(Opciones o, QString* error)
         Registry::GrabaValor(clave, QStringLiteral("Nombre"), QStringLiteral("Rivi12 PDF"));
         Registry::GrabaValor(clave, QStringLiteral("PDFAutomatico"), QStringLiteral("S"));
     }
-    const QString usuarios = o.CarpetaEmpresa + QStringLiteral("Kel2Pas.dat"), empresas = o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat");
+    const QString usuarios = o.CarpetaEmpresa + QStringLiteral("Kel2Pas.dat");
     if (!escritos.Antes(usuarios, &motivo) || !CrearUsuarios(o, &motivo)) return falla();
     // the companies list names the company only once it is whole
-    const QString lista = ListaEmpresas(empresas, o.CodigoEmpresa, o.CarpetaEmpresa);
-    if (!escritos.Antes(empresas, &motivo) || !Escribir(empresas, lista, &motivo)) return falla();
+    QByteArray lista;
+    if (!ListaEmpresas(empresas, o.CodigoEmpresa, o.CarpetaEmpresa, lista, &motivo) || !escritos.Antes(empresas, &motivo)
+        || !EscribirBytes(empresas, lista, &motivo))
+        return falla();
     // the databases last, all or none
     if (obra && !obra->Poner(&motivo)) return falla();
     // the server's company last: its files are in place

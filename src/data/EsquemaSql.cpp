@@ -2,7 +2,6 @@
 
 #include "data/MotorBase.h"
 #include "data/clsConexion.h"
-#include "platform/Interfaz.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -71,10 +70,16 @@ bool LeerTexto(const QString& ruta, QString& texto, QString* error)
 {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("No se puede abrir ") + ruta;
+        if (error) *error = QStringLiteral("No se puede abrir ") + ruta + QStringLiteral(": ") + f.errorString();
         return false;
     }
-    texto = QString::fromUtf8(f.readAll());
+    const QByteArray bytes = f.readAll();
+    // a script read in part would make only part of the tables
+    if (bytes.size() != f.size()) {
+        if (error) *error = QStringLiteral("No se puede leer ") + ruta + QStringLiteral(": ") + f.errorString();
+        return false;
+    }
+    texto = QString::fromUtf8(bytes);
     return true;
 }
 
@@ -146,9 +151,14 @@ bool EjecutarAparte(const QString& principal, const QString& nombre, const QStri
         if (!a.open()) {
             if (error) *error = archivo + QStringLiteral(": ") + a.lastError().text();
         } else {
-            // the log's writers and the main work never wait for each other's readers
-            if (clsConexion::DiarioAnticipado) QSqlQuery(a).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-            ok = EjecutarTexto(a, ruta, texto, error, nullptr, true);
+            // the log's writers and the main work never wait for each other's
+            // readers; the first write of a new file shows a full disk here
+            QSqlQuery diario(a);
+            if (clsConexion::DiarioAnticipado && !diario.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+                if (error) *error = archivo + QStringLiteral(": ") + diario.lastError().text();
+            } else {
+                ok = EjecutarTexto(a, ruta, texto, error, nullptr, true);
+            }
             a.close();
         }
     }
@@ -182,10 +192,11 @@ bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, Q
         QString tipo, nombre;
         if (soloFaltantes && ObjetoCreado(s, tipo, nombre)) {
             QSqlQuery existe(db);
-            existe.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type=? AND name=? COLLATE NOCASE"));
+            // a prepare that failed would leave the binds nothing to bind: its own reason is the one told
+            const bool preparada = existe.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type=? AND name=? COLLATE NOCASE"));
             existe.addBindValue(tipo);
             existe.addBindValue(nombre);
-            if (!existe.exec()) {
+            if (!preparada || !existe.exec()) {
                 if (error) *error = ruta + QStringLiteral(": ") + existe.lastError().text();
                 return false;
             }
@@ -249,9 +260,10 @@ bool AdjuntarAparte(clsConexion& con, const QString& carpeta, QString* error)
 {
     QSqlDatabase db = con.ConexionActiva();
     if (MotorDe(db) != QLatin1String("sqlite") || !EnArchivo(db)) return true;
-    auto falla = [&](const QString& razon) {
+    // shown and written to the company's error log, as the connection's own failures
+    auto falla = [&](const QString& razon, const QString& sentencia = QString()) {
         if (error) *error = razon;
-        Interfaz::MsgBox(razon, Interfaz::vbCritical, QStringLiteral("Adjuntar Base de Datos"));
+        con.ReportaFalla(QStringLiteral("Adjuntar Base de Datos"), razon, sentencia);
         return false;
     };
     // the scripts of each name, in name order: all of them go into its file
@@ -277,16 +289,20 @@ bool AdjuntarAparte(clsConexion& con, const QString& carpeta, QString* error)
         // second call must not fail)
         QSqlQuery lista(db);
         bool adjunta = false;
-        if (lista.exec(QStringLiteral("PRAGMA database_list")))
-            while (lista.next()) adjunta = adjunta || lista.value(1).toString().compare(nombre, Qt::CaseInsensitive) == 0;
+        const QString listar = QStringLiteral("PRAGMA database_list");
+        if (!lista.exec(listar)) return falla(db.databaseName() + QStringLiteral(": ") + lista.lastError().text(), listar);
+        while (lista.next()) adjunta = adjunta || lista.value(1).toString().compare(nombre, Qt::CaseInsensitive) == 0;
         if (adjunta) continue;
         if (!con.AdjuntarBase(archivo, nombre)) {
             if (error) *error = con.ErrDescription();
             return false;
         }
         QSqlQuery q(db);
-        if (clsConexion::DiarioAnticipado) q.exec(QStringLiteral("PRAGMA ") + nombre + QStringLiteral(".journal_mode=WAL"));
-        q.exec(QStringLiteral("PRAGMA ") + nombre + QStringLiteral(".synchronous=NORMAL"));
+        QStringList ajustes;
+        if (clsConexion::DiarioAnticipado) ajustes << QStringLiteral("PRAGMA ") + nombre + QStringLiteral(".journal_mode=WAL");
+        ajustes << QStringLiteral("PRAGMA ") + nombre + QStringLiteral(".synchronous=NORMAL");
+        for (const QString& ajuste : ajustes)
+            if (!q.exec(ajuste)) return falla(archivo + QStringLiteral(": ") + q.lastError().text(), ajuste);
         // the -wal and -shm the attachment made
         if (!SoloDuenioYGrupo(archivo, &motivo)) return falla(motivo);
     }

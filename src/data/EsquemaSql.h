@@ -41,8 +41,8 @@ QStringList ArchivosAparte(const QString& principal, const QString& carpeta);
 // kept apart, after giving it the tables of all those scripts that it lacks
 // (a missing file is made). The file and its -wal and -shm are owner and
 // group only (0660): wider rights are narrowed. True elsewhere. False with
-// the reason (shown, and in *error) when a file cannot be made, completed
-// or attached.
+// the reason (shown, written to the company's error log, and in *error)
+// when a file cannot be made, completed or attached.
 bool AdjuntarAparte(clsConexion& con, const QString& carpeta, QString* error = nullptr);
 // The folder of the scripts built into the program.
 inline const char* CarpetaInterna = ":/db";

@@ -889,16 +889,12 @@ bool clsConexion::AdjuntarBase(const QString& Archivo, const QString& Esquema)
     static const QRegularExpression reNombre(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*$)"));
     QString archivo = Archivo.trimmed();
     archivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    ErrorBd e;
-    e.origen = motor_->Driver();
-    e.errorNativo = QStringLiteral("0");
-    e.numero = kErrProveedor;
-    if (!reNombre.match(Esquema).hasMatch()) e.descripcion = QStringLiteral("Nombre de esquema no válido: ") + Esquema;
+    QString motivo;
+    if (!reNombre.match(Esquema).hasMatch()) motivo = QStringLiteral("Nombre de esquema no válido: ") + Esquema;
     else if (!QFileInfo(archivo).isFile())
-        e.descripcion = QStringLiteral("No se encuentra el archivo de base de datos '") + archivo + QStringLiteral("'.");
-    if (!e.descripcion.isEmpty()) {
-        ReportaErrores(QStringLiteral("Adjuntar Base de Datos"), QString(), {e});
-        Levanta();
+        motivo = QStringLiteral("No se encuentra el archivo de base de datos '") + archivo + QStringLiteral("'.");
+    if (!motivo.isEmpty()) {
+        ReportaFalla(QStringLiteral("Adjuntar Base de Datos"), motivo);
         return false;
     }
     QString literal = archivo;
@@ -911,6 +907,17 @@ bool clsConexion::AdjuntarBase(const QString& Archivo, const QString& Esquema)
         return false;
     }
     return true;
+}
+
+void clsConexion::ReportaFalla(const QString& Titulo, const QString& Descripcion, const QString& Sentencia)
+{
+    ErrorBd e;
+    e.origen = motor_->Driver();
+    e.errorNativo = QStringLiteral("0");
+    e.numero = kErrProveedor;
+    e.descripcion = Descripcion;
+    ReportaErrores(Titulo, Sentencia, {e});
+    Levanta();
 }
 
 // ================================================================= recordsets

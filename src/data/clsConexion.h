@@ -262,6 +262,10 @@ public:
     // that its tables are reached as Esquema + "." + table (the external
     // tables' prefix). Other engines reach such tables natively: true, nothing done.
     bool AdjuntarBase(const QString& Archivo, const QString& Esquema);
+    // A failure of something the connection needs beyond its statements (a
+    // file of its own that cannot be made): shown and written to the error
+    // log as the connection's own failures are, and raised.
+    void ReportaFalla(const QString& Titulo, const QString& Descripcion, const QString& Sentencia = QString());
 
     // ---- recordsets, statements, transactions ----
     // True when the recordset holds at least one row (see "Failures" above).

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 #include <cerrno>
 #include <fcntl.h>
@@ -66,6 +67,7 @@ struct Clave {
 // Keys in file order, looked up by their lower-cased path through an index;
 // every ancestor of a key is known too, so that it "exists".
 struct Hive {
+    QByteArray bytes;   // the file as read: a write keeps every line it does not change
     std::vector<Clave> claves;
     QHash<QString, size_t> indice;       // lower-cased path -> position in claves
     QHash<QString, int> descendientes;   // lower-cased path -> keys below it
@@ -168,53 +170,81 @@ bool LeerCitado(const QString& s, qsizetype& i, QString& out)
 
 long gAnalizados = 0;
 
+// One line of a hive file: a key's section, a value, or anything else (a
+// blank, a comment, a line not understood).
+struct Linea {
+    enum { Otra, Seccion, DeValor } tipo = Otra;
+    QString ruta;   // of a section
+    Valor valor;
+};
+
+Linea AnalizarLinea(const QString& t)
+{
+    Linea l;
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) return l;
+    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+        l.tipo = Linea::Seccion;
+        l.ruta = Normal(t.mid(1, t.size() - 2));
+        return l;
+    }
+    qsizetype i = 0;
+    Valor& v = l.valor;
+    if (!LeerCitado(t, i, v.nombre) || i >= t.size() || t[i] != QLatin1Char('=')) return l;
+    ++i;
+    const QString resto = t.mid(i);
+    if (resto.startsWith(QLatin1Char('"'))) {
+        qsizetype j = 0;
+        QString valor;
+        LeerCitado(resto, j, valor);
+        v.tipo = REG_SZ;
+        v.dato = valor;
+    } else if (resto.startsWith(QStringLiteral("dword:"), Qt::CaseInsensitive)) {
+        v.tipo = REG_DWORD;
+        v.dato = resto.mid(6).toUInt(nullptr, 16);
+    } else if (resto.startsWith(QStringLiteral("hex"), Qt::CaseInsensitive)) {
+        // "hex:" is REG_BINARY; "hex(n):" keeps the type n.
+        qsizetype dos = resto.indexOf(QLatin1Char(':'));
+        v.tipo = REG_BINARY;
+        if (resto.size() > 3 && resto[3] == QLatin1Char('('))
+            v.tipo = resto.mid(4, resto.indexOf(QLatin1Char(')')) - 4).toInt(nullptr, 16);
+        QByteArray b;
+        for (const QString& x : resto.mid(dos + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            b.append(static_cast<char>(x.trimmed().toUInt(nullptr, 16)));
+        v.dato = b;
+    } else {
+        return l;
+    }
+    l.tipo = Linea::DeValor;
+    return l;
+}
+
+// The lines of a hive file, each with its "\n" (the last one may lack it).
+QList<QByteArray> Lineas(const QByteArray& bytes)
+{
+    QList<QByteArray> lineas;
+    for (qsizetype desde = 0; desde < bytes.size();) {
+        qsizetype hasta = bytes.indexOf('\n', desde);
+        hasta = hasta < 0 ? bytes.size() : hasta + 1;
+        lineas << bytes.mid(desde, hasta - desde);
+        desde = hasta;
+    }
+    return lineas;
+}
+
+Linea AnalizarLinea(const QByteArray& linea) { return AnalizarLinea(QString::fromUtf8(linea).trimmed()); }
+
 // Parses a hive's text in one pass.
 Hive Analizar(const QByteArray& bytes)
 {
     ++gAnalizados;
     Hive h;
-    const QString texto = QString::fromUtf8(bytes);
+    h.bytes = bytes;
     Clave* actual = nullptr;
-    qsizetype desde = 0;
-    while (desde <= texto.size()) {
-        qsizetype hasta = texto.indexOf(QLatin1Char('\n'), desde);
-        if (hasta < 0) hasta = texto.size();
-        const QString t = QStringView(texto).mid(desde, hasta - desde).trimmed().toString();
-        desde = hasta + 1;
-        if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) continue;
-        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            actual = &h.Agregar(Normal(t.mid(1, t.size() - 2)));
-            continue;
-        }
-        if (!actual) continue;
-        qsizetype i = 0;
-        Valor v;
-        if (!LeerCitado(t, i, v.nombre) || i >= t.size() || t[i] != QLatin1Char('=')) continue;
-        ++i;
-        const QString resto = t.mid(i);
-        if (resto.startsWith(QLatin1Char('"'))) {
-            qsizetype j = 0;
-            QString valor;
-            LeerCitado(resto, j, valor);
-            v.tipo = REG_SZ;
-            v.dato = valor;
-        } else if (resto.startsWith(QStringLiteral("dword:"), Qt::CaseInsensitive)) {
-            v.tipo = REG_DWORD;
-            v.dato = resto.mid(6).toUInt(nullptr, 16);
-        } else if (resto.startsWith(QStringLiteral("hex"), Qt::CaseInsensitive)) {
-            // "hex:" is REG_BINARY; "hex(n):" keeps the type n.
-            qsizetype dos = resto.indexOf(QLatin1Char(':'));
-            v.tipo = REG_BINARY;
-            if (resto.size() > 3 && resto[3] == QLatin1Char('('))
-                v.tipo = resto.mid(4, resto.indexOf(QLatin1Char(')')) - 4).toInt(nullptr, 16);
-            QByteArray b;
-            for (const QString& x : resto.mid(dos + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-                b.append(static_cast<char>(x.trimmed().toUInt(nullptr, 16)));
-            v.dato = b;
-        } else {
-            continue;
-        }
-        actual->Poner(v);   // no key is added before the next section: the pointer holds
+    for (const QByteArray& linea : Lineas(bytes)) {
+        const Linea l = AnalizarLinea(linea);
+        if (l.tipo == Linea::Seccion) actual = &h.Agregar(l.ruta);
+        // no key is added before the next section: the pointer holds
+        else if (l.tipo == Linea::DeValor && actual) actual->Poner(l.valor);
     }
     return h;
 }
@@ -289,30 +319,100 @@ const Hive& Cargar(const QString& archivo, bool* ok = nullptr)
 // Forgets the parsed hive of a file (after writing it).
 void Olvidar(const QString& archivo) { Memoria().erase(archivo); }
 
-long Guardar(const QString& archivo, const Hive& h)
+// A value's line, as the store writes it.
+QByteArray LineaDeValor(const Valor& v)
 {
-    QString s = QStringLiteral("; Rivi12\r\n");
-    for (const auto& c : h.claves) {
-        s += QStringLiteral("\r\n[") + c.ruta + QStringLiteral("]\r\n");
-        for (const auto& v : c.valores) {
-            s += QLatin1Char('"') + Escapar(v.nombre) + QStringLiteral("\"=");
-            if (v.tipo == REG_SZ) {
-                s += QLatin1Char('"') + Escapar(v.dato.toString()) + QLatin1Char('"');
-            } else if (v.tipo == REG_DWORD) {
-                s += QStringLiteral("dword:%1").arg(v.dato.toUInt(), 8, 16, QLatin1Char('0'));
-            } else {
-                s += v.tipo == REG_BINARY ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(v.tipo, 0, 16);
-                QStringList bytes;
-                for (char b : v.dato.toByteArray())
-                    bytes << QStringLiteral("%1").arg(static_cast<unsigned char>(b), 2, 16, QLatin1Char('0'));
-                s += bytes.join(QLatin1Char(','));
-            }
-            s += QStringLiteral("\r\n");
+    QString s = QLatin1Char('"') + Escapar(v.nombre) + QStringLiteral("\"=");
+    if (v.tipo == REG_SZ) {
+        s += QLatin1Char('"') + Escapar(v.dato.toString()) + QLatin1Char('"');
+    } else if (v.tipo == REG_DWORD) {
+        s += QStringLiteral("dword:%1").arg(v.dato.toUInt(), 8, 16, QLatin1Char('0'));
+    } else {
+        s += v.tipo == REG_BINARY ? QStringLiteral("hex:") : QStringLiteral("hex(%1):").arg(v.tipo, 0, 16);
+        QStringList bytes;
+        for (char b : v.dato.toByteArray())
+            bytes << QStringLiteral("%1").arg(static_cast<unsigned char>(b), 2, 16, QLatin1Char('0'));
+        s += bytes.join(QLatin1Char(','));
+    }
+    return s.toUtf8() + QByteArrayLiteral("\r\n");
+}
+
+bool MismoValor(const Valor& a, const Valor& b) { return a.nombre == b.nombre && a.tipo == b.tipo && a.dato == b.dato; }
+
+// The hive's text over the file it was read from: the lines of what did not
+// change stay as they were (comments, blanks, bytes that are no UTF-8); a
+// changed value takes its line's place, a new one goes after the last value
+// of its key, a new key at the end; a deleted value or key loses its lines.
+QByteArray Texto(const Hive& h)
+{
+    const QList<QByteArray> lineas = Lineas(h.bytes);
+    QList<Linea> analizadas;
+    QHash<QString, QSet<QString>> enArchivo;   // key -> names with a line in the file
+    QString ruta;
+    for (const QByteArray& linea : lineas) {
+        analizadas << AnalizarLinea(linea);
+        const Linea& l = analizadas.last();
+        if (l.tipo == Linea::Seccion) ruta = l.ruta.toLower();
+        else if (l.tipo == Linea::DeValor && !ruta.isNull()) enArchivo[ruta].insert(l.valor.nombre.toLower());
+    }
+    QByteArray salida = h.bytes.isEmpty() ? QByteArrayLiteral("; Rivi12\r\n") : QByteArray();
+    const auto agregar = [&](const QByteArray& bytes) {
+        if (!salida.isEmpty() && !salida.endsWith('\n')) salida += QByteArrayLiteral("\r\n");
+        salida += bytes;
+    };
+    QSet<QString> vistas, escritos;
+    const Clave* clave = nullptr;
+    bool enSeccion = false, primera = false;
+    qsizetype despues = -1;   // where the key's new values go: past its last value
+    const auto cerrar = [&] {
+        if (!clave || !primera) return;
+        QByteArray nuevos;
+        for (const Valor& v : clave->valores)
+            if (!enArchivo.value(clave->ruta.toLower()).contains(v.nombre.toLower())) nuevos += LineaDeValor(v);
+        if (nuevos.isEmpty()) return;
+        if (despues > 0 && salida[despues - 1] != '\n') nuevos.prepend("\r\n");
+        salida.insert(despues, nuevos);
+    };
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        const Linea& l = analizadas[i];
+        if (l.tipo == Linea::Seccion) {
+            cerrar();
+            enSeccion = true;
+            clave = h.Buscar(l.ruta);
+            if (!clave) continue;   // a deleted key
+            primera = !vistas.contains(clave->ruta.toLower());
+            vistas.insert(clave->ruta.toLower());
+            agregar(lineas[i]);
+            despues = salida.size();
+        } else if (l.tipo == Linea::DeValor && enSeccion) {
+            if (!clave) continue;
+            const Valor* v = clave->BuscarValor(l.valor.nombre);
+            const QString id = clave->ruta.toLower() + QLatin1Char('\n') + l.valor.nombre.toLower();
+            if (!v) continue;   // a deleted value
+            if (MismoValor(*v, l.valor)) agregar(lineas[i]);
+            else if (!escritos.contains(id)) agregar(LineaDeValor(*v));
+            else continue;
+            escritos.insert(id);
+            despues = salida.size();
+        } else {
+            agregar(lineas[i]);
         }
     }
+    cerrar();
+    for (const Clave& c : h.claves) {
+        if (vistas.contains(c.ruta.toLower())) continue;
+        QByteArray seccion = QByteArrayLiteral("\r\n[") + c.ruta.toUtf8() + QByteArrayLiteral("]\r\n");
+        for (const Valor& v : c.valores) seccion += LineaDeValor(v);
+        agregar(seccion);
+    }
+    return salida;
+}
+
+long Guardar(const QString& archivo, const Hive& h)
+{
     Olvidar(archivo);
     // whole or not at all: a cut hive never takes the place of the last good one
-    const int e = ReemplazarArchivo(archivo, s.toUtf8());
+    const int e = ReemplazarArchivo(archivo, Texto(h));
     return e == EISDIR ? ERROR_ACCESS_DENIED : ErroresSistema::DesdeErrno(e);
 }
 

@@ -11,6 +11,7 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "data/clsConexion.h"
+#include "platform/Ansi.h"
 #include "platform/Archivos.h"
 #include "platform/Interfaz.h"
 #include "platform/ObjetoPDF.h"
@@ -321,12 +322,17 @@ QString ComandoPrograma(const QString& lineaComandos, const QString& opciones)
                           + QLatin1Char('"');
     const QString lanzador = qEnvironmentVariable("RIVI12_LANZADOR").trimmed();
     if (!lanzador.isEmpty()) return lanzador + QLatin1Char(' ') + linea;
-    // the demo's launcher in the source folder beside the build
+    // the demo's launcher in the sources this program was built from (the
+    // build folder may be anywhere), else in a source folder beside the build
+    QStringList lugares = {QStringLiteral(RIVI12_FUENTES "/scripts/rivi12")};
     QString carpeta = QCoreApplication::applicationDirPath();
     for (int i = 0; i < 2; ++i) {
-        const QString guion = QFileInfo(carpeta + QStringLiteral("/../scripts/rivi12")).canonicalFilePath();
-        if (!guion.isEmpty() && QFileInfo(guion).isExecutable()) return Citado(guion) + QLatin1Char(' ') + linea;
+        lugares << carpeta + QStringLiteral("/../scripts/rivi12");
         carpeta += QStringLiteral("/..");
+    }
+    for (const QString& lugar : lugares) {
+        const QString guion = QFileInfo(lugar).canonicalFilePath();
+        if (!guion.isEmpty() && QFileInfo(guion).isExecutable()) return Citado(guion) + QLatin1Char(' ') + linea;
     }
     return QStringLiteral("scripts/rivi12 ") + linea;
 }
@@ -335,14 +341,63 @@ QString ComandoPrograma(const QString& lineaComandos, const QString& opciones)
 
 namespace RutinasGenerales {
 
+QList<LineaEmpresas> LineasEmpresas(const QByteArray& datos)
+{
+    QList<LineaEmpresas> lineas;
+    qsizetype inicio = 0;
+    while (inicio < datos.size()) {
+        qsizetype fin = inicio;
+        while (fin < datos.size() && datos[fin] != '\n' && datos[fin] != '\r') ++fin;
+        qsizetype siguiente = fin;
+        if (siguiente < datos.size()) siguiente += datos[siguiente] == '\r' && siguiente + 1 < datos.size() && datos[siguiente + 1] == '\n' ? 2 : 1;
+        LineaEmpresas l;
+        l.bytes = datos.mid(inicio, siguiente - inicio);
+        const QString texto = Ansi::Decodificar(datos.mid(inicio, fin - inicio));
+        const qsizetype coma = texto.indexOf(QLatin1Char(','));
+        if (coma >= 0) {
+            l.empresa = true;
+            l.codigo = CodigoComparable(texto.left(coma));
+            l.carpeta = Vb::Trim(texto.mid(coma + 1));
+        }
+        lineas << l;
+        inicio = siguiente;
+    }
+    return lineas;
+}
+
+QString CodigoComparable(const QString& codigo) { return Vb::Trim(codigo).toUpper(); }
+
+QByteArray ListaConEmpresa(const QByteArray& datos, const QString& codigo, const QString& carpeta)
+{
+    const QString buscado = CodigoComparable(codigo);
+    const QByteArray propia = Ansi::Codificar(codigo + QLatin1Char(',') + carpeta) + QByteArrayLiteral("\r\n");
+    QByteArray lista;
+    bool puesta = false;
+    for (const LineaEmpresas& l : LineasEmpresas(datos)) {
+        if (l.empresa && l.codigo == buscado) {
+            if (!puesta) lista += propia;
+            puesta = true;
+        } else {
+            lista += l.bytes;
+        }
+    }
+    if (!puesta) {
+        // a last line without its end gets one before the company's
+        if (!lista.isEmpty() && !lista.endsWith('\n') && !lista.endsWith('\r')) lista += QByteArrayLiteral("\r\n");
+        lista += propia;
+    }
+    return lista;
+}
+
 QString LeeEmpresa(const QString& codigo)
 {
-    const QString buscado = Vb::Trim(codigo).toUpper();
+    const QString buscado = CodigoComparable(codigo);
     if (buscado.isEmpty()) return {};
     const QString lista = ConstantesInicio::CarpetaInstalacion + ConstantesInicio::ArchivoEmpresas;
     // Only a regular file of a sane size is read (never a device or a FIFO).
-    const Archivos::Lectura control = Archivos::ControlaArchivoPropio(lista);
-    if (control == Archivos::Lectura::NoExiste) {
+    QByteArray datos;
+    const Archivos::Lectura lectura = Archivos::LeerCompleto(lista, datos);
+    if (lectura == Archivos::Lectura::NoExiste) {
         // Say where it was looked for and which setting pointed there.
         const QString directorio = Registry::LeerValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio"));
         Interfaz::MsgBox(QStringLiteral("No se encontró el archivo de empresas ") + QFileInfo(lista).absoluteFilePath()
@@ -356,25 +411,16 @@ QString LeeEmpresa(const QString& codigo)
                          Interfaz::vbCritical, ConstantesInicio::TituloSistema);
         return {};
     }
-    if (control == Archivos::Lectura::NoRegular || control == Archivos::Lectura::Grande) {
-        Interfaz::MsgBox(Archivos::MotivoLectura(control, lista), Interfaz::vbCritical, ConstantesInicio::TituloSistema);
+    if (lectura != Archivos::Lectura::Leido) {
+        Interfaz::MsgBox(Archivos::MotivoLectura(lectura, lista), Interfaz::vbCritical, ConstantesInicio::TituloSistema);
         return {};
     }
-    int numero = -1;
-    qint64 largo = 0;
-    AbrirArchivo(lista, QStringLiteral("I"), numero, largo);
-    if (numero < 0) return {};
     QString carpeta;
-    QString linea;
-    while (Archivos::LeerLinea(numero, linea)) {
-        const int coma = linea.indexOf(QLatin1Char(','));
-        if (coma < 0) continue;
-        if (Vb::Trim(linea.left(coma)).toUpper() == buscado) {
-            carpeta = Vb::Trim(linea.mid(coma + 1));
+    for (const LineaEmpresas& l : LineasEmpresas(datos))
+        if (l.empresa && l.codigo == buscado) {
+            carpeta = l.carpeta;
             break;
         }
-    }
-    Archivos::Cerrar(numero);
     if (carpeta.isEmpty()) {
         ConstantesInicio::Aviso(QStringLiteral("la empresa ") + Vb::Trim(codigo) + QStringLiteral(" no está en el archivo de empresas ")
                                 + QFileInfo(lista).absoluteFilePath() + QStringLiteral(": no se ejecuta la tarea."));

@@ -3,6 +3,8 @@
 // user check, the start of work and the close of everything at the end.
 #include "data/Conexiones.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -68,6 +70,23 @@ namespace RutinasGenerales {
 // The folder of a company in the companies list; empty when the code is
 // blank or not listed.
 QString LeeEmpresa(const QString& codigo);
+
+// One line of the companies list as the program reads it: a line ends at
+// CR LF, LF or a lone CR. bytes keeps the line as the file has it, its end
+// included, so that a list written again keeps the other lines byte for byte.
+struct LineaEmpresas {
+    QByteArray bytes;
+    bool empresa = false;   // it has a comma: a code before it, a folder after it
+    QString codigo;         // as compared (CodigoComparable)
+    QString carpeta;        // blanks trimmed
+};
+QList<LineaEmpresas> LineasEmpresas(const QByteArray& datos);
+// A company code as the list's codes are compared: blanks trimmed (only
+// blanks), upper case.
+QString CodigoComparable(const QString& codigo);
+// The list with the company's line (ended CR LF) in place of the first line
+// of its code; later lines of the code go; every other line stays as it was.
+QByteArray ListaConEmpresa(const QByteArray& datos, const QString& codigo, const QString& carpeta);
 // Writes the sample companies list when the file is empty or new.
 bool CreaArchivoEmpresas();
 

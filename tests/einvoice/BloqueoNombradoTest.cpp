@@ -261,6 +261,6 @@ TEST_F(ArchivoLogs, AFileThatCannotBeMadeAnswersFalseWithTheReason)
     EXPECT_FALSE(EsquemaSql::AdjuntarAparte(*base.gestion, QString::fromLatin1(EsquemaSql::CarpetaInterna), &motivo));
     EXPECT_TRUE(motivo.contains(logs)) << motivo.toStdString();
     ASSERT_EQ(ui().cajas.size(), 1u);
-    EXPECT_EQ(ui().Ultima().texto, motivo);
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(motivo)) << ui().Ultima().texto.toStdString();
     EXPECT_TRUE(QFileInfo(logs).isDir());
 }

@@ -85,6 +85,64 @@ TEST_F(Almacen, ReadsAHandWrittenFileAndRefusesAnUnwritableOne)
     EXPECT_EQ(CrearClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\X"), k), ErroresSistema::ERROR_ACCESS_DENIED);
 }
 
+// A write keeps every line it does not change, byte for byte: hand-written
+// comments, blanks, bytes that are no UTF-8, a line not understood, each
+// line's end. A changed value takes its line's place, a new one goes after
+// its key's last value, a deleted one loses its line, a new key goes last.
+TEST_F(Almacen, AWriteKeepsTheLinesItDoesNotChange)
+{
+    const QString archivo = dir.path() + QStringLiteral("/maquina.ini");
+    Soporte::EscribirBytes(archivo,
+                           "; escrito a mano\r\n"
+                           "# otra nota\n"
+                           "\r\n"
+                           "[Varios]\r\n"
+                           "; la carpeta de la instalaci\xc3\xb3n\r\n"
+                           "\"Directorio\"=\"/viejo/\"\r\n"
+                           "\"Raro\"=\"a\xff\xfe b\"\r\n"
+                           "\"Borrar\"=dword:00000001\r\n"
+                           "\r\n"
+                           "[Otra]\n"
+                           "\"Nombre\"=\"\xc3\xb1\"\n"
+                           "; fin\n"
+                           "l\xednea que no se entiende");
+    HKEY k = 0;
+    ASSERT_EQ(AbrirClave(HKEY_LOCAL_MACHINE, QStringLiteral("varios"), k), 0);
+    EXPECT_EQ(EscribirValor(k, QStringLiteral("Directorio"), REG_SZ, QStringLiteral("/nuevo/")), 0);
+    EXPECT_EQ(EscribirValor(k, QStringLiteral("Nuevo"), REG_DWORD, 5u), 0);
+    EXPECT_EQ(BorrarValor(k, QStringLiteral("borrar")), 0);
+    // written again as it is: nothing moves
+    EXPECT_EQ(EscribirValor(k, QStringLiteral("Raro"), REG_SZ, QStringLiteral("a\ufffd\ufffd b")), 0);
+    CerrarClave(k);
+    ASSERT_EQ(CrearClave(HKEY_LOCAL_MACHINE, QStringLiteral("Nueva\\Clave"), k), 0);
+    EXPECT_EQ(EscribirValor(k, QStringLiteral("X"), REG_SZ, QStringLiteral("y")), 0);
+    CerrarClave(k);
+    EXPECT_EQ(Soporte::LeerBytes(archivo).toStdString(),
+              std::string("; escrito a mano\r\n"
+                          "# otra nota\n"
+                          "\r\n"
+                          "[Varios]\r\n"
+                          "; la carpeta de la instalaci\xc3\xb3n\r\n"
+                          "\"Directorio\"=\"/nuevo/\"\r\n"
+                          "\"Raro\"=\"a\xff\xfe b\"\r\n"
+                          "\"Nuevo\"=dword:00000005\r\n"
+                          "\r\n"
+                          "[Otra]\n"
+                          "\"Nombre\"=\"\xc3\xb1\"\n"
+                          "; fin\n"
+                          "l\xednea que no se entiende\r\n"
+                          "\r\n"
+                          "[Nueva\\Clave]\r\n"
+                          "\"X\"=\"y\"\r\n"));
+    // and it reads back
+    ASSERT_EQ(AbrirClave(HKEY_LOCAL_MACHINE, QStringLiteral("Otra"), k), 0);
+    int tipo = 0;
+    QVariant v;
+    EXPECT_EQ(LeerValor(k, QStringLiteral("Nombre"), tipo, v), 0);
+    EXPECT_EQ(v.toString(), QStringLiteral("ñ"));
+    CerrarClave(k);
+}
+
 // A big hive is parsed once and kept; it is parsed again only when the file
 // changes (another program wrote it).
 TEST_F(Almacen, HiveParsedOnceAndAgainOnlyWhenChanged)

@@ -555,10 +555,11 @@ TEST(Demo, ABuildKeepsTheOtherCompaniesInTheList)
     EXPECT_EQ(Soporte::LeerBytes(lista).toStdString(), ("OTRA,/empresas/otra/\r\nDEMO," + carpeta + "/DEMO/\r\n").toStdString());
 }
 
-// A build again whose settings, users or companies file cannot be written
-// (a full disk) fails before any database takes its place: the earlier
-// company's databases and files stay byte for byte, nothing is left beside
-// them, and the message says so. A first build so failed leaves no company.
+// A build again whose settings or users file cannot be written (a full
+// disk) fails before any database takes its place: the earlier company's
+// databases and files stay byte for byte, nothing is left beside them, and
+// the message says so. A device in the companies list's place is refused
+// before anything is made. A first build so failed leaves no company.
 TEST(Demo, AFileNotWrittenLeavesTheEarlierCompanyAsItWas)
 {
     if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
@@ -594,10 +595,16 @@ TEST(Demo, AFileNotWrittenLeavesTheEarlierCompanyAsItWas)
         const auto antes = Contenido(empresa), antesInstalacion = instalacion();
         const Salida s = CrearSqlite(carpeta, dir.path(), terceros);
         EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede escribir ") + ruta)) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("No quedó ninguna base a medio hacer: ") + empresa + QStringLiteral("/Rivi12.db")
-                                       + (c.primera ? QStringLiteral(" no se creó; ") : QStringLiteral(" quedó como estaba; "))))
-            << s.errores.toStdString();
+        if (QLatin1String(c.archivo) == QLatin1String("Kel2Emp.dat")) {
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("El archivo ") + ruta + QStringLiteral(" no es un archivo común")))
+                << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("No se creó nada."))) << s.errores.toStdString();
+        } else {
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede escribir ") + ruta)) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("No quedó ninguna base a medio hacer: ") + empresa
+                                           + QStringLiteral("/Rivi12.db") + QStringLiteral(" quedó como estaba; ")))
+                << s.errores.toStdString();
+        }
         EXPECT_FALSE(s.errores.contains(QStringLiteral("no quedó completa"))) << s.errores.toStdString();
         EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
         EXPECT_EQ(Contenido(empresa), antes);

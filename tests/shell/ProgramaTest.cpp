@@ -6,6 +6,7 @@
 #include "support/EmpresaPrueba.h"
 #include "support/Soporte.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,7 +26,8 @@ struct Corrida {
 
 // Runs the program without a display and without a terminal (its own
 // session), so nothing can wait for a person.
-Corrida Ejecutar(const QString& comando, const QString& carpeta = QString())
+Corrida Ejecutar(const QString& comando, const QString& carpeta = QString(),
+                 const QString& programa = QStringLiteral(RIVI12_PROGRAMA))
 {
     QProcess p;
     if (!carpeta.isEmpty()) p.setWorkingDirectory(carpeta);
@@ -35,7 +37,7 @@ Corrida Ejecutar(const QString& comando, const QString& carpeta = QString())
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setChildProcessModifier([] { ::setsid(); });
-    p.start(QStringLiteral(RIVI12_PROGRAMA), {comando});
+    p.start(programa, {comando});
     Corrida c;
     c.terminada = p.waitForFinished(60000);
     if (!c.terminada) {
@@ -209,13 +211,18 @@ TEST(Programa, PasswordWithoutDisplayNorTerminalEndsTheRun)
 
 // The installation folder comes from the registry value "Directorio": a value
 // without its final "/" still finds the companies list, and a list that is
-// not there is named by its full path with the value that pointed there.
+// not there is named by its full path with the value that pointed there. The
+// launcher is named by its full path also from a build folder outside the
+// sources (a copy of the program there).
 TEST(Programa, CompaniesListIsFoundOrNamedWithTheRegistryValue)
 {
     EmpresaPrueba e;
     ASSERT_TRUE(e.Valida()) << e.Error().toStdString();
     QTemporaryDir otra;
     ASSERT_TRUE(otra.isValid());
+    const QString fuera = otra.path() + QStringLiteral("/compilado/rivi12");
+    ASSERT_TRUE(QDir().mkpath(otra.path() + QStringLiteral("/compilado")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RIVI12_PROGRAMA), fuera));
     const QString hive = qEnvironmentVariable("RIVI12_REGISTRO_MAQUINA");
     // the demo's launcher by a path that works from any folder
     const QString kComoCorrer = QStringLiteral("La instalación de demostración se corre con `")
@@ -227,6 +234,7 @@ TEST(Programa, CompaniesListIsFoundOrNamedWithTheRegistryValue)
         QString directorio;
         int estado;
         QStringList dice;
+        QString programa = QStringLiteral(RIVI12_PROGRAMA);
     };
     const Caso casos[] = {
         {"sin barra final", e.CarpetaInstalacion().chopped(1), 0, {}},
@@ -235,11 +243,12 @@ TEST(Programa, CompaniesListIsFoundOrNamedWithTheRegistryValue)
           QStringLiteral("vale \"") + otra.path() + QStringLiteral("/vacia\""), hive, kComoCorrer}},
         {"sin valor", QString(), 2,
          {otra.path() + QStringLiteral("/Kel2Emp.dat"), QStringLiteral("no está definido"), hive, kComoCorrer}},
+        {"compilado fuera de las fuentes", QString(), 2, {kComoCorrer}, fuera},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         Registry::GrabaValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio"), c.directorio);
-        const Corrida r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"), otra.path());
+        const Corrida r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"), otra.path(), c.programa);
         ESPERA_FIN(r, c.estado);
         for (const QString& texto : c.dice) EXPECT_TRUE(r.salida.contains(texto)) << texto.toStdString() << "\n" << r.salida.toStdString();
         if (c.dice.isEmpty()) {
