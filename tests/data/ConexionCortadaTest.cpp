@@ -183,6 +183,21 @@ protected:
     {
         return Pg() ? Soporte::ValorPostgres(QLatin1String(clave)) : Soporte::ValorMysql(QLatin1String(clave));
     }
+    // Opens con through the relay: the server's id of its session, empty when it did not open.
+    QString AbrirPorRelevo(clsConexion& con, const Relevo& relevo)
+    {
+        if (Pg()) Soporte::ApuntaPostgres(con, base_);
+        else Soporte::ApuntaMysql(con, base_);
+        Soporte::DialectoServidor(con);
+        con.SetDirectorioEmpresa(Carpeta());
+        con.SetDataSource(QStringLiteral("127.0.0.1:%1").arg(relevo.Puerto()));
+        Recordset rs;
+        if (!con.OpenDB(QStringLiteral("Prueba")) ||
+            !con.OpenRecordset(Pg() ? QStringLiteral("SELECT pg_backend_pid() AS ID") : QStringLiteral("SELECT CONNECTION_ID() AS ID"),
+                               rs, 3, 2))
+            return {};
+        return rs.Texto(QStringLiteral("ID"));
+    }
     // The administrator's connection, straight to the server, for the calling thread.
     QSqlDatabase Admin(const QString& nombre)
     {
@@ -247,18 +262,9 @@ TEST_P(ConexionCortada, NothingIsSentAfterTheCutButTheStatementThatMetIt)
         Relevo relevo(Valor("host"), Valor("port").toInt());
         ASSERT_GT(relevo.Puerto(), 0);
         clsConexion con;
-        if (Pg()) Soporte::ApuntaPostgres(con, base_);
-        else Soporte::ApuntaMysql(con, base_);
-        Soporte::DialectoServidor(con);
-        con.SetDirectorioEmpresa(Carpeta());
-        con.SetDataSource(QStringLiteral("127.0.0.1:%1").arg(relevo.Puerto()));
-        ASSERT_TRUE(con.OpenDB(QStringLiteral("Prueba")));
+        const QString id = AbrirPorRelevo(con, relevo);
+        ASSERT_FALSE(id.isEmpty());
         Recordset rs;
-        ASSERT_TRUE(con.OpenRecordset(Pg() ? QStringLiteral("SELECT pg_backend_pid() AS ID")
-                                           : QStringLiteral("SELECT CONNECTION_ID() AS ID"),
-                                      rs, 3, 2));
-        const QString id = rs.Texto(QStringLiteral("ID"));
-        rs.Close();
         auto cortar = [&](const QSqlDatabase& admin) {
             if (c.corte == Corte::Enlace) relevo.Cortar(c.aviso);
             else EXPECT_TRUE(Terminar(id, admin));
@@ -347,18 +353,9 @@ TEST_P(ConexionCortada, ACutUnderTheInsertOfANumberIsNoTakenNumber)
         Relevo relevo(Valor("host"), Valor("port").toInt());
         ASSERT_GT(relevo.Puerto(), 0);
         clsConexion con;
-        if (Pg()) Soporte::ApuntaPostgres(con, base_);
-        else Soporte::ApuntaMysql(con, base_);
-        Soporte::DialectoServidor(con);
-        con.SetDirectorioEmpresa(Carpeta());
-        con.SetDataSource(QStringLiteral("127.0.0.1:%1").arg(relevo.Puerto()));
-        ASSERT_TRUE(con.OpenDB(QStringLiteral("Prueba")));
+        const QString id = AbrirPorRelevo(con, relevo);
+        ASSERT_FALSE(id.isEmpty());
         Recordset rs;
-        ASSERT_TRUE(con.OpenRecordset(Pg() ? QStringLiteral("SELECT pg_backend_pid() AS ID")
-                                           : QStringLiteral("SELECT CONNECTION_ID() AS ID"),
-                                      rs, 3, 2));
-        const QString id = rs.Texto(QStringLiteral("ID"));
-        rs.Close();
         // another terminal writes the number and has not committed yet
         const QString otra = QStringLiteral("cortada_otra_%1").arg(int(agrupa));
         {

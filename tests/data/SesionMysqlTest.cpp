@@ -16,7 +16,33 @@
 namespace {
 
 // false: the usual server; true: the one whose first lock time-out rolls the transaction back
-class SesionMysql : public ::testing::TestWithParam<bool> {};
+class SesionMysql : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam()) deshace_.emplace();
+        RIVI_REQUIERE_MYSQL();
+        con_ = Soporte::ConexionNueva(QStringLiteral("mysql"), QStringLiteral("sesion"), dir_.path() + QLatin1Char('/'));
+        ASSERT_TRUE(con_);
+        base_ = con_->InitialCatalog();
+        QString error;
+        ASSERT_TRUE(EsquemaSql::EjecutarCarpeta(con_->ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db/contabilidad"),
+                                                &error))
+            << error.toStdString();
+    }
+    void TearDown() override
+    {
+        con_.reset();
+        if (!base_.isEmpty()) Soporte::BorrarBaseServidor(QStringLiteral("mysql"), base_);
+        deshace_.reset();
+    }
+
+    std::optional<Soporte::ConMysqlQueDeshace> deshace_;
+    Soporte::EntornoGuionado entorno_;
+    QTemporaryDir dir_;
+    std::unique_ptr<clsConexion> con_;
+    QString base_;
+};
 
 } // namespace
 
@@ -25,43 +51,23 @@ class SesionMysql : public ::testing::TestWithParam<bool> {};
 // statement fails instead, and keeps the rest of the mode.
 TEST_P(SesionMysql, AValueTooLongFailsWhateverTheServersMode)
 {
-    std::optional<Soporte::ConMysqlQueDeshace> deshace;
-    if (GetParam()) deshace.emplace();
-    RIVI_REQUIERE_MYSQL();
-    const QString base = Soporte::CrearBaseMysql(QStringLiteral("estricta"));
-    ASSERT_FALSE(base.isEmpty());
-    const QString nombre = QStringLiteral("sesion_estricta");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), nombre);
-        db.setHostName(Soporte::ValorMysql(QStringLiteral("host")));
-        db.setPort(Soporte::ValorMysql(QStringLiteral("port")).toInt());
-        db.setUserName(Soporte::ValorMysql(QStringLiteral("user")));
-        db.setPassword(Soporte::ValorMysql(QStringLiteral("password")));
-        db.setDatabaseName(base);
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        QString error;
-        ASSERT_TRUE(EsquemaSql::EjecutarCarpeta(db, QStringLiteral(RIVI_SOURCE_DIR "/db/contabilidad"), &error))
-            << error.toStdString();
-        QSqlQuery q(db);
-        // the mode a server may be left with, for this session alone
-        ASSERT_TRUE(q.exec(QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'")));
-        const QString largo(101, QLatin1Char('x'));   // FUNCION holds 100
-        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('CORTADA', '%1')").arg(largo)));
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT LENGTH(FUNCION) FROM TABLASC")) && q.next());
-        ASSERT_EQ(q.value(0).toInt(), 100) << "the session was not left storing values cut";
+    QSqlDatabase db = con_->ConexionActiva();
+    QSqlQuery q(db);
+    // the mode a server may be left with, as a session begins under it
+    ASSERT_TRUE(q.exec(QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'")));
+    const QString largo(101, QLatin1Char('x'));   // FUNCION holds 100
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('CORTADA', '%1')").arg(largo)));
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT LENGTH(FUNCION) FROM TABLASC")) && q.next());
+    ASSERT_EQ(q.value(0).toInt(), 100) << "the session was not left storing values cut";
 
-        auto motor = MotorBase::Para(QStringLiteral("QMYSQL"), QStringLiteral("MYSQL"));
-        motor->Prepara(db, PedidoSesion{});
-        EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('ENTERA', '%1')").arg(largo)));
-        EXPECT_EQ(q.lastError().nativeErrorCode(), QStringLiteral("1406")) << q.lastError().text().toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM TABLASC")) && q.next());
-        EXPECT_EQ(q.value(0).toInt(), 1);
-        ASSERT_TRUE(q.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) && q.next());
-        EXPECT_TRUE(q.value(0).toString().contains(QLatin1String("NO_ENGINE_SUBSTITUTION"))) << q.value(0).toString().toStdString();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(nombre);
-    Soporte::BorrarBaseServidor(QStringLiteral("mysql"), base);
+    auto motor = MotorBase::Para(QStringLiteral("QMYSQL"), QStringLiteral("MYSQL"));
+    motor->Prepara(db, PedidoSesion{});
+    EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('ENTERA', '%1')").arg(largo)));
+    EXPECT_EQ(q.lastError().nativeErrorCode(), QStringLiteral("1406")) << q.lastError().text().toStdString();
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT COUNT(*) FROM TABLASC")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 1);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT @@SESSION.sql_mode")) && q.next());
+    EXPECT_TRUE(q.value(0).toString().contains(QLatin1String("NO_ENGINE_SUBSTITUTION"))) << q.value(0).toString().toStdString();
 }
 
 // The repeat ExecuteSinDuplicar lets pass is its own statement's: a statement
@@ -69,40 +75,30 @@ TEST_P(SesionMysql, AValueTooLongFailsWhateverTheServersMode)
 // statement does.
 TEST_P(SesionMysql, ARepeatIsLetPassOnlyForTheStatementThatAskedForIt)
 {
-    std::optional<Soporte::ConMysqlQueDeshace> deshace;
-    if (GetParam()) deshace.emplace();
-    RIVI_REQUIERE_MYSQL();
-    Soporte::EntornoGuionado entorno;
-    QTemporaryDir dir;
-    auto con = Soporte::ConexionNueva(QStringLiteral("mysql"), QStringLiteral("tomada"), dir.path() + QLatin1Char('/'));
-    ASSERT_TRUE(con);
-    QString error;
-    ASSERT_TRUE(EsquemaSql::EjecutarCarpeta(con->ConexionActiva(), QStringLiteral(RIVI_SOURCE_DIR "/db/contabilidad"), &error))
-        << error.toStdString();
-    ASSERT_TRUE(con->Execute(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('N1', 'a')")));
+    ASSERT_TRUE(con_->Execute(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('N1', 'a')")));
     const QString alta = QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('%1', '%2')");
     // the number's own repeat: no failure, no row
     qint32 filas = -1;
-    EXPECT_TRUE(con->ExecuteSinDuplicar(alta.arg(QStringLiteral("N1"), QStringLiteral("b")), QStringLiteral("Alta"), filas,
-                                        {{QStringLiteral("CLAVE")}, {QStringLiteral("N1")}, QString()}));
+    EXPECT_TRUE(con_->ExecuteSinDuplicar(alta.arg(QStringLiteral("N1"), QStringLiteral("b")), QStringLiteral("Alta"), filas,
+                                         {{QStringLiteral("CLAVE")}, {QStringLiteral("N1")}, QString()}));
     EXPECT_EQ(filas, 0);
     std::optional<bool> otra;
-    entorno.ui().alProcesarEventos = [&] {
+    entorno_.ui().alProcesarEventos = [&] {
         if (otra) return;
         otra = true;
-        otra = con->Execute(alta.arg(QStringLiteral("N1"), QStringLiteral("c")));
+        otra = con_->Execute(alta.arg(QStringLiteral("N1"), QStringLiteral("c")));
     };
-    EXPECT_TRUE(con->ExecuteSinDuplicar(alta.arg(QStringLiteral("N2"), QStringLiteral("d")), QStringLiteral("Alta"), filas,
-                                        {{QStringLiteral("CLAVE")}, {QStringLiteral("N2")}, QString()}));
-    entorno.ui().alProcesarEventos = nullptr;
+    EXPECT_TRUE(con_->ExecuteSinDuplicar(alta.arg(QStringLiteral("N2"), QStringLiteral("d")), QStringLiteral("Alta"), filas,
+                                         {{QStringLiteral("CLAVE")}, {QStringLiteral("N2")}, QString()}));
+    entorno_.ui().alProcesarEventos = nullptr;
     EXPECT_EQ(filas, 1);
     ASSERT_TRUE(otra.has_value()) << "no window events were processed";
     EXPECT_FALSE(*otra);
     Recordset rs;
-    ASSERT_TRUE(con->OpenRecordset(QStringLiteral("SELECT CLAVE, FUNCION FROM TABLASC ORDER BY CLAVE"), rs, 3, 2));
-    QStringList filasLeidas;
-    for (; !rs.Eof(); rs.MoveNext()) filasLeidas << rs.Texto(QStringLiteral("CLAVE")) + QLatin1Char('=') + rs.Texto(QStringLiteral("FUNCION"));
-    EXPECT_EQ(filasLeidas, (QStringList{QStringLiteral("N1=a"), QStringLiteral("N2=d")}));
+    ASSERT_TRUE(con_->OpenRecordset(QStringLiteral("SELECT CLAVE, FUNCION FROM TABLASC ORDER BY CLAVE"), rs, 3, 2));
+    QStringList leidas;
+    for (; !rs.Eof(); rs.MoveNext()) leidas << rs.Texto(QStringLiteral("CLAVE")) + QLatin1Char('=') + rs.Texto(QStringLiteral("FUNCION"));
+    EXPECT_EQ(leidas, (QStringList{QStringLiteral("N1=a"), QStringLiteral("N2=d")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servidores, SesionMysql, ::testing::Bool(),
