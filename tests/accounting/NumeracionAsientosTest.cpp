@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <chrono>
 #include <future>
@@ -56,6 +58,14 @@ void Entrada(CabeceraAsiento& c, RenglonesAsiento& r, const QString& numero)
         r[size_t(k)].IMPLOCAL = 10;
         r[size_t(k)].CODIGO = QStringLiteral("FA");
     }
+}
+
+// The boxes shown, for a failure's message.
+QString Cajas(const Interfaz::PuertoGuionado& ui)
+{
+    QStringList l;
+    for (const auto& k : ui.cajas) l << k.titulo + QStringLiteral(": ") + k.texto;
+    return l.join(QLatin1Char('\n'));
 }
 
 // Posts an entry in a transaction of its own: committed when it was posted, else rolled back.
@@ -175,6 +185,7 @@ TEST_P(NumeracionAsientos, AnOverLongValueFailsThePostingInsteadOfBeingStoredCut
     RenglonesAsiento r;
     Entrada(c, r, QStringLiteral("00000001"));
     c.TEXTO = QStringLiteral("abcdefgh");
+    const qint64 viajes = ConexionGestion->ViajesAlServidor();
     const bool hecho = Postear(c, r);
     const QStringList textos = Filas(QStringLiteral("SELECT TEXTO FROM ASIENTOC"));
     if (motor == Motor::Sqlite) {
@@ -184,7 +195,80 @@ TEST_P(NumeracionAsientos, AnOverLongValueFailsThePostingInsteadOfBeingStoredCut
         EXPECT_FALSE(hecho) << qPrintable(textos.join(QLatin1Char(',')));
         EXPECT_TRUE(textos.isEmpty()) << qPrintable(textos.join(QLatin1Char(',')));
         EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTOI")).toInt(), 0);
-        EXPECT_FALSE(ui().cajas.empty());
+        // at once, on the number drawn, with the engine's own reason: not as a
+        // taken number that draws the next ones until none is left
+        ASSERT_EQ(ui().cajas.size(), 1u) << qPrintable(Cajas(ui()));
+        EXPECT_FALSE(ui().cajas[0].texto.contains(QLatin1String("No hay un número"))) << qPrintable(ui().cajas[0].texto);
+        EXPECT_EQ(c.ASIENTO.s(), QStringLiteral("PR0001"));
+        EXPECT_LT(ConexionGestion->ViajesAlServidor() - viajes, 50);
+    }
+}
+
+// The header's insert lets pass a repeat of the number's own key alone: a
+// unique key the installation added beside it, or one a trigger of the
+// header writes, fails the posting at once with the engine's reason.
+TEST_P(NumeracionAsientos, ARepeatedKeyThatIsNotTheNumberFailsThePostingAtOnce)
+{
+    for (const char* cuenta : {"1.1.01", "2.1.01"})
+        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CUENTAS (NROCUENTA, GENCCOSTO, GENANEGOC) VALUES ('%1', 'N', 'N')").arg(cuenta)));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('CG011FA', 'Factura A')")));
+    ParametrosDelEnlace();
+    // a trigger's statement holds semicolons: sent whole
+    auto directo = [&](const QString& sql) {
+        QSqlQuery q(empresa->Base());
+        const bool ok = q.exec(sql);
+        if (!ok) ADD_FAILURE() << q.lastError().text().toStdString() << "\n" << sql.toStdString();
+        return ok;
+    };
+    // the voucher's number written by the trigger into a keyed table beside the header
+    const QString copia = QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES (NEW.NUMERO, NEW.ASIENTO)");
+    struct Caso {
+        const char* nombre;
+        QStringList pone, quita;
+    };
+    const Caso casos[] = {
+        {"a unique index beside the header's key",
+         {QStringLiteral("CREATE UNIQUE INDEX ASIENTOC_VOUCHER ON ASIENTOC (CODIGO, NUMERO)")},
+         {motor == Motor::Mysql ? QStringLiteral("DROP INDEX ASIENTOC_VOUCHER ON ASIENTOC")
+                                : QStringLiteral("DROP INDEX ASIENTOC_VOUCHER")}},
+        {"a key a trigger of the header writes",
+         motor == Motor::Postgres
+             ? QStringList{QStringLiteral("CREATE FUNCTION ASIENTOC_COPIA() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN ")
+                               + copia + QStringLiteral("; RETURN NEW; END $$"),
+                           QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC FOR EACH ROW EXECUTE FUNCTION ASIENTOC_COPIA()")}
+             : motor == Motor::Mysql
+             ? QStringList{QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC FOR EACH ROW ") + copia}
+             : QStringList{QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC BEGIN ") + copia
+                           + QStringLiteral("; END")},
+         motor == Motor::Postgres
+             ? QStringList{QStringLiteral("DROP TRIGGER ASIENTOC_COPIA ON ASIENTOC"), QStringLiteral("DROP FUNCTION ASIENTOC_COPIA()")}
+             : QStringList{QStringLiteral("DROP TRIGGER ASIENTOC_COPIA")}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        for (const QString& s : caso.pone) ASSERT_TRUE(directo(s));
+        CabeceraAsiento c;
+        RenglonesAsiento r;
+        Entrada(c, r, QStringLiteral("00000001"));
+        ASSERT_TRUE(Postear(c, r));
+        ASSERT_EQ(c.ASIENTO.s(), QStringLiteral("PR0001"));
+        // the same voucher again, under the next number
+        ui().cajas.clear();
+        Entrada(c, r, QStringLiteral("00000001"));
+        const qint64 viajes = ConexionGestion->ViajesAlServidor();
+        EXPECT_FALSE(Postear(c, r));
+        EXPECT_EQ(c.ASIENTO.s(), QStringLiteral("PR0002"));
+        EXPECT_LT(ConexionGestion->ViajesAlServidor() - viajes, 50);
+        ASSERT_EQ(ui().cajas.size(), 1u) << qPrintable(Cajas(ui()));
+        const QString razon = motor == Motor::Postgres ? QStringLiteral("duplicate key")
+                              : motor == Motor::Mysql  ? QStringLiteral("Duplicate entry")
+                                                       : QStringLiteral("UNIQUE constraint failed");
+        EXPECT_TRUE(ui().cajas[0].texto.contains(razon, Qt::CaseInsensitive)) << qPrintable(ui().cajas[0].texto);
+        EXPECT_EQ(Filas(QStringLiteral("SELECT ASIENTO FROM ASIENTOC")), QStringList{QStringLiteral("PR0001")});
+        EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTOI")).toInt(), 2);
+        for (const QString& s : caso.quita) ASSERT_TRUE(directo(s));
+        for (const char* t : {"ASIENTOC", "ASIENTOI"}) ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM ") + QLatin1String(t)));
+        ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM TABLASC WHERE CLAVE <> 'CG011FA'")));
     }
 }
 

@@ -6,6 +6,7 @@
 // the server says in one box that the connection was lost and ends the
 // program as a refused start does.
 #include "data/Conexiones.h"
+#include "data/EsquemaSql.h"
 #include "data/clsConexion.h"
 #include "support/ConexionPrueba.h"
 #include "support/Soporte.h"
@@ -182,6 +183,21 @@ protected:
     {
         return Pg() ? Soporte::ValorPostgres(QLatin1String(clave)) : Soporte::ValorMysql(QLatin1String(clave));
     }
+    // Opens con through the relay: the server's id of its session, empty when it did not open.
+    QString AbrirPorRelevo(clsConexion& con, const Relevo& relevo)
+    {
+        if (Pg()) Soporte::ApuntaPostgres(con, base_);
+        else Soporte::ApuntaMysql(con, base_);
+        Soporte::DialectoServidor(con);
+        con.SetDirectorioEmpresa(Carpeta());
+        con.SetDataSource(QStringLiteral("127.0.0.1:%1").arg(relevo.Puerto()));
+        Recordset rs;
+        if (!con.OpenDB(QStringLiteral("Prueba")) ||
+            !con.OpenRecordset(Pg() ? QStringLiteral("SELECT pg_backend_pid() AS ID") : QStringLiteral("SELECT CONNECTION_ID() AS ID"),
+                               rs, 3, 2))
+            return {};
+        return rs.Texto(QStringLiteral("ID"));
+    }
     // The administrator's connection, straight to the server, for the calling thread.
     QSqlDatabase Admin(const QString& nombre)
     {
@@ -246,18 +262,9 @@ TEST_P(ConexionCortada, NothingIsSentAfterTheCutButTheStatementThatMetIt)
         Relevo relevo(Valor("host"), Valor("port").toInt());
         ASSERT_GT(relevo.Puerto(), 0);
         clsConexion con;
-        if (Pg()) Soporte::ApuntaPostgres(con, base_);
-        else Soporte::ApuntaMysql(con, base_);
-        Soporte::DialectoServidor(con);
-        con.SetDirectorioEmpresa(Carpeta());
-        con.SetDataSource(QStringLiteral("127.0.0.1:%1").arg(relevo.Puerto()));
-        ASSERT_TRUE(con.OpenDB(QStringLiteral("Prueba")));
+        const QString id = AbrirPorRelevo(con, relevo);
+        ASSERT_FALSE(id.isEmpty());
         Recordset rs;
-        ASSERT_TRUE(con.OpenRecordset(Pg() ? QStringLiteral("SELECT pg_backend_pid() AS ID")
-                                           : QStringLiteral("SELECT CONNECTION_ID() AS ID"),
-                                      rs, 3, 2));
-        const QString id = rs.Texto(QStringLiteral("ID"));
-        rs.Close();
         auto cortar = [&](const QSqlDatabase& admin) {
             if (c.corte == Corte::Enlace) relevo.Cortar(c.aviso);
             else EXPECT_TRUE(Terminar(id, admin));
@@ -325,6 +332,86 @@ TEST_P(ConexionCortada, NothingIsSentAfterTheCutButTheStatementThatMetIt)
         EXPECT_EQ(ui().cajas[0].texto, clsConexion::TextoConexionPerdida());
         // the server's session, whatever the relay left of it, goes
         if (c.corte == Corte::Enlace) Terminar(id);   // it may be gone already
+    }
+}
+
+// The insert of a drawn number lets a repeat of the number's key pass, and
+// nothing else: a link cut while it waits for another terminal's row of that
+// number is the lost connection, not a taken number that would send the
+// posting on to draw the next one.
+TEST_P(ConexionCortada, ACutUnderTheInsertOfANumberIsNoTakenNumber)
+{
+    QString error;
+    ASSERT_TRUE(EsquemaSql::EjecutarCarpeta(QSqlDatabase::database(admin_), QStringLiteral(RIVI_SOURCE_DIR "/db/contabilidad"),
+                                            &error))
+        << error.toStdString();
+    const QString alta = QStringLiteral("INSERT INTO ASIENTOC (FECHA, ASIENTO) VALUES ('2026-12-01', 'PR0001')");
+    const ClaveNumero clave{{QStringLiteral("FECHA"), QStringLiteral("ASIENTO")},
+                            {QStringLiteral("2026-12-01"), QStringLiteral("PR0001")}, QString()};
+    for (const bool agrupa : {false, true}) {
+        SCOPED_TRACE(agrupa ? "held back" : "sent at once");
+        Relevo relevo(Valor("host"), Valor("port").toInt());
+        ASSERT_GT(relevo.Puerto(), 0);
+        clsConexion con;
+        const QString id = AbrirPorRelevo(con, relevo);
+        ASSERT_FALSE(id.isEmpty());
+        Recordset rs;
+        // another terminal writes the number and has not committed yet
+        const QString otra = QStringLiteral("cortada_otra_%1").arg(int(agrupa));
+        {
+            QSqlDatabase o = Admin(otra);
+            ASSERT_TRUE(o.transaction());
+            ASSERT_TRUE(QSqlQuery(o).exec(alta));
+        }
+        con.SetAgrupaEscrituras(agrupa);
+        ASSERT_TRUE(con.Transaction(0));
+        // the opening has travelled: the insert goes alone
+        ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM ASIENTOC"), rs, 3, 2));
+        rs.Close();
+        std::thread corta([&] {
+            const QString nombre = QStringLiteral("cortada_espera_%1").arg(int(agrupa));
+            {
+                const QSqlDatabase admin = Admin(nombre);
+                QSqlQuery q(admin);
+                const QString consulta =
+                    Pg() ? QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = %1 AND wait_event_type = 'Lock'").arg(id)
+                         : QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = %1 AND INFO LIKE '%%ASIENTOC%%'")
+                               .arg(id);
+                QElapsedTimer reloj;
+                reloj.start();
+                bool espera = false;
+                while (!espera && reloj.elapsed() < 2000) {
+                    espera = q.exec(consulta) && q.next();
+                    if (!espera) QThread::msleep(10);
+                }
+                if (!espera) ADD_FAILURE() << "the insert was not seen waiting";
+                relevo.Cortar();
+            }
+            QSqlDatabase::removeDatabase(nombre);
+        });
+        qint32 filas = -1;
+        const bool escrito = con.ExecuteSinDuplicar(alta, QStringLiteral("Graba Cabecera Asiento"), filas, clave);
+        corta.join();
+        EXPECT_FALSE(escrito) << filas;
+        EXPECT_TRUE(con.ErrorLevantado());
+        EXPECT_TRUE(con.ConexionPerdida());
+        EXPECT_TRUE(con.TransaccionFallida());
+        EXPECT_TRUE(con.Transaction(2));
+        {
+            QSqlDatabase o = QSqlDatabase::database(otra, false);
+            o.rollback();
+            o.close();
+        }
+        QSqlDatabase::removeDatabase(otra);
+        // the next use says the connection is gone
+        ui().cajas.clear();
+        try {
+            con.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM ASIENTOC"), rs, 3, 2);
+            ADD_FAILURE() << "the program went on";
+        } catch (const Proceso::FinInterceptado& f) {
+            EXPECT_EQ(f.codigo, ConstantesInicio::SalidaRechazada);
+        }
+        Terminar(id);   // it may be gone already
     }
 }
 
