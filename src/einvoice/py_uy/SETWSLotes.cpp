@@ -126,7 +126,7 @@ QList<DocumentoXml::Nodo> RespuestaLote(const DocumentoXml::Documento& d, const 
     const Identidad::Paso p = Identidad::Revisar(Identidad::Op::SifenConsultarLote, d, {cdc}, Identidad::Clase::Rechazo);
     if (p.veredicto.varios) throw ErrorEjecucion{kFaltaElemento, ValoresDistintos(p.veredicto.campo, p.veredicto.recibido)};
     if (!p.Abierto()) throw ErrorEjecucion{kFaltaElemento, SinResultado(cdc)};
-    return p.nodos;
+    return p.errores;
 }
 
 } // namespace
