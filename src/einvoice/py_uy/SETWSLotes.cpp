@@ -118,17 +118,6 @@ ResultadoDocumento ResultadoDe(const DocumentoXml::Documento& d, const QString& 
     return r;
 }
 
-// The batch query's response (its code and message) as the gate hands it:
-// judged as a refusal, it may carry no group, but a group it carries of
-// another document only, with none of ours, is another document's answer.
-QList<DocumentoXml::Nodo> RespuestaLote(const DocumentoXml::Documento& d, const QString& cdc)
-{
-    const Identidad::Paso p = Identidad::Revisar(Identidad::Op::SifenConsultarLote, d, {cdc}, Identidad::Clase::Rechazo);
-    if (p.veredicto.varios) throw ErrorEjecucion{kFaltaElemento, ValoresDistintos(p.veredicto.campo, p.veredicto.recibido)};
-    if (!p.Abierto()) throw ErrorEjecucion{kFaltaElemento, SinResultado(cdc)};
-    return p.nodos;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- pure parts
@@ -451,7 +440,9 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
         respondio = ConsumirServicioSIFEN(Identidad::Op::SifenConsultarLote, Endpoint(RutaResultLoteDE), ServicioResultLoteDE,
                                           consulta.ID(), pedido, respuesta, d, numero, descripcion);
         if (respondio) {
-            const QList<DocumentoXml::Nodo> resp = RespuestaLote(d, w.CDC());
+            // the batch's code names the batch; of its documents' groups
+            // only ours is read, through the gate
+            const QList<DocumentoXml::Nodo> resp = Comun::Respuesta(d, QStringLiteral("rResEnviConsLoteDe"));
             codigo = Decisivo(resp, QStringLiteral("dCodResLot"), kRespConsLote + QStringLiteral("ns2:dCodResLot"));
             mensaje = Texto(resp, QStringLiteral("dMsgResLot"));
             if (ValorCodigo(codigo) == 362) {

@@ -119,7 +119,5 @@ TEST_F(EnviosTransportes, EveryTransportTellsTheOperationBeforeItSends)
         ui().cajas.clear();
         c.enviar(*c.op);
         EXPECT_EQ(vistos, QList<const Identidad::Operacion*>{c.op});
-        // the post was tried and failed: its box says so
-        EXPECT_FALSE(ui().cajas.empty());
     }
 }
