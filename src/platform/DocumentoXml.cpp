@@ -531,25 +531,42 @@ QString Nodo::Xml() const
     return r;
 }
 
+namespace {
+
+// The text nodes below the first of n and its siblings, depth-first, with
+// the names of their enclosing elements (nearest first, from ancestros on).
+bool RecorrerDesde(const xmlNode* n, QStringList& ancestros,
+                   const std::function<bool(const QString& texto, const QStringList& ancestros)>& visitor)
+{
+    for (; n; n = n->next) {
+        if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
+            if (!visitor(Utf8(n->content), ancestros)) return false;
+        } else if (n->type == XML_ELEMENT_NODE) {
+            ancestros.prepend(NombreEscrito(n));
+            const bool seguir = RecorrerDesde(n->children, ancestros, visitor);
+            ancestros.removeFirst();
+            if (!seguir) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void Documento::RecorrerTextos(
     const std::function<bool(const QString& texto, const QStringList& ancestros)>& visitor) const
 {
     if (!d_->doc) return;
     QStringList ancestros;
-    std::function<bool(const xmlNode*)> recorrer = [&](const xmlNode* n) -> bool {
-        for (; n; n = n->next) {
-            if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
-                if (!visitor(Utf8(n->content), ancestros)) return false;
-            } else if (n->type == XML_ELEMENT_NODE) {
-                ancestros.prepend(NombreEscrito(n));
-                const bool seguir = recorrer(n->children);
-                ancestros.removeFirst();
-                if (!seguir) return false;
-            }
-        }
-        return true;
-    };
-    recorrer(d_->doc->children);
+    RecorrerDesde(d_->doc->children, ancestros, visitor);
+}
+
+bool Nodo::RecorrerTextos(const std::function<bool(const QString& texto, const QStringList& ancestros)>& visitor) const
+{
+    if (!n_) return true;
+    QStringList ancestros;
+    for (const xmlNode* p = n_; p && p->type == XML_ELEMENT_NODE; p = p->parent) ancestros << NombreEscrito(p);
+    return RecorrerDesde(n_->children, ancestros, visitor);
 }
 
 namespace {
