@@ -417,8 +417,10 @@ Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStrin
     }
     p.veredicto = Campos(op, d, enviados, propios, entradas, clase != Clase::Respuesta);
     if (clase == Clase::Ausencia) Ausencia(op, d, enviados, propios, p.veredicto);
-    else if (p.veredicto.falta && propios.isEmpty()) {
+    else if ((p.veredicto.falta || clase == Clase::Rechazo) && propios.isEmpty()) {
+        // a refusal, too, is another operation's when it comes in that operation's response
         if (const QString otra = OtraRespuesta(op, d); !otra.isEmpty()) {
+            p.veredicto.estado = Estado::Otro;
             p.veredicto.ajena = true;
             p.veredicto.recibido = otra;
         }

@@ -132,14 +132,15 @@ QStringList Enviados(const Operacion& op)
     return r;
 }
 
-// The gate every client passes the answer through: it refuses what the comparison finds another, and lets through only the
+// The comparison, and the gate every client passes the answer through: it
+// refuses what the comparison finds another, and lets through only the
 // nodes of an answer it finds the request's.
 Veredicto Leer(const Operacion& op, const QString& xml)
 {
     DocumentoXml::Documento d;
     EXPECT_TRUE(d.Cargar(xml)) << xml.toStdString();
+    const Veredicto v = Comparar(op, d, Enviados(op));
     const Paso p = Revisar(op, d, Enviados(op));
-    const Veredicto v = p.veredicto;
     EXPECT_EQ(p.Abierto(), !v.Otro()) << xml.toStdString();
     EXPECT_EQ(p.nodos.isEmpty(), v.Otro()) << xml.toStdString();
     return v;
