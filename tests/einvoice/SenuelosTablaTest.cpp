@@ -379,6 +379,10 @@ TEST(TablaSenuelosPuerta, DecoysLeaveEveryValueBelowTheNodesAsItWas)
         p.nodo = QString::fromLatin1(f.nodo);
         p.entrada = QString::fromLatin1(f.entrada);
         p.clave = QString::fromLatin1(f.clave);
+        // the copied entry is the first, another voucher's: its new number must name none of ours either
+        p.otro = [](const QString& hoja, const QString& valor) {
+            return hoja == QLatin1String("nroCmp") ? QStringLiteral("999") : Senuelos::Otro(valor);
+        };
         for (Identidad::Clase clase : {Identidad::Clase::Respuesta, Identidad::Clase::Rechazo}) {
             const QString limpia = Lectura(*f.op, p.respuesta, f.enviados, f.hojas, clase);
             EXPECT_TRUE(limpia.startsWith(QLatin1Char('\n'))) << limpia.toStdString();
