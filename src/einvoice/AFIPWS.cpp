@@ -524,7 +524,15 @@ void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensa
 Identidad::Paso RevisarRespuesta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QString& elemento)
 {
     const QList<DocumentoXml::Nodo> nodos = d.TodosLocal(QStringLiteral("/Envelope/Body/") + elemento);
-    return Identidad::Revisar(op, d, {}, Identidad::Clase::Respuesta, &nodos);
+    Identidad::Paso p = Identidad::Revisar(op, d, {}, Identidad::Clase::Respuesta, &nodos);
+    if (nodos.isEmpty()) {
+        // another method's answer, or none: nothing of it is the method's
+        p = {};
+        p.veredicto.estado = Identidad::Estado::Otro;
+        p.veredicto.falta = true;
+        p.veredicto.campo = elemento;
+    }
+    return p;
 }
 
 bool SoloError(const Codigos& c, qint32 codigo)

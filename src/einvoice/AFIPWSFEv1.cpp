@@ -912,10 +912,10 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
     const QString titulo = QStringLiteral("Consultar Ultimo Comprobante Autorizado");
     bool ok;
     if (v1) {
-        // the errors of a refusal naming none of ours or ours; the last
-        // number of another point of sale or type numbers nothing of ours
+        // the errors of the response (a refusal names zeros, not our series);
+        // the last number of another point of sale or type numbers nothing of ours
         const QStringList enviado{puntoVenta, tipo};
-        const Identidad::Paso rechazo = Identidad::Revisar(Identidad::Op::FEv1Ultimo, d, enviado, Identidad::Clase::Rechazo);
+        const Identidad::Paso rechazo = RevisarRespuesta(Identidad::Op::FEv1Ultimo, d, QStringLiteral("FECompUltimoAutorizadoResponse"));
         Codigos c, ce;
         Mensajes m, me;
         LeerErrores(rechazo.errores, c, m);

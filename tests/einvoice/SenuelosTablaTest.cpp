@@ -153,7 +153,7 @@ QList<FilaTabla> Tabla()
                   return Registro(ok, r) + rechazo;
               }};
     f << FilaTabla{&Identidad::Op::FEv1Ultimo, "FECompUltimoAutorizado",
-              pedido(UltimoV1(), S{"CbteNro"}, S{Errores10016}, "FECompUltimoAutorizadoResult"), "FECompUltimoAutorizado", false,
+              pedido(UltimoV1(), S{"CbteNro"}, S{Errores10016}, "FECompUltimoAutorizadoResponse"), "FECompUltimoAutorizado", false,
               [](TablaSenuelos&) {
                   QString respuesta, ultimo;
                   const bool ok = UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, false);
