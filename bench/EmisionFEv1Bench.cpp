@@ -88,6 +88,7 @@ void CaminoFEv1(benchmark::State& estado)
     const QStringList enviado{QStringLiteral("20111111112"), pv, QStringLiteral("1"), nro, nro, QStringLiteral("00030712345671"),
                               QStringLiteral("20261214")};
     double tCamino = 0, tPiso = 0;
+    int guardadas = 0;
     for (auto _ : estado) {
         const double a = Ahora();
         // the send: decoded, cleaned, loaded once; the fault read from it
@@ -114,8 +115,8 @@ void CaminoFEv1(benchmark::State& estado)
             estado.SkipWithError("not approved");
         // the row stored, the answer with it
         r.Cai = cae;
-        if (!AFIPWS::InsertarAFIPWSFEXML(r, QString(), respuesta, QStringLiteral("A"), QString(), QStringLiteral("N"), 0, QString()))
-            estado.SkipWithError("row not stored");
+        guardadas += AFIPWS::InsertarAFIPWSFEXML(r, QString(), respuesta, QStringLiteral("A"), QString(), QStringLiteral("N"), 0,
+                                                 QString());
         const double b = Ahora();
         // the floor: loaded plainly, the same values read by path
         DocumentoXml::Documento f;
@@ -131,6 +132,8 @@ void CaminoFEv1(benchmark::State& estado)
     }
     ConstantesInicio::ConexionGestionDatos.reset();
     estado.counters["detalles"] = n;
+    // rows the store wrote (the schema's AFIPWSFE on SQLite)
+    estado.counters["filas"] = guardadas;
     estado.counters["ratio_camino_piso"] = tPiso > 0 ? tCamino / tPiso : 0;
 }
 

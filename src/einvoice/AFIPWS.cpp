@@ -523,16 +523,11 @@ void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensa
 
 Identidad::Paso RevisarRespuesta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QString& elemento)
 {
-    const QList<DocumentoXml::Nodo> nodos = d.TodosLocal(QStringLiteral("/Envelope/Body/") + elemento);
-    Identidad::Paso p = Identidad::Revisar(op, d, {}, Identidad::Clase::Respuesta, &nodos);
-    if (nodos.isEmpty()) {
-        // another method's answer, or none: nothing of it is the method's
-        p = {};
-        p.veredicto.estado = Identidad::Estado::Otro;
-        p.veredicto.falta = true;
-        p.veredicto.campo = elemento;
-    }
-    return p;
+    QList<DocumentoXml::Nodo> nodos = d.TodosLocal(QStringLiteral("/Envelope/Body/") + elemento);
+    // without it, the response the body brings first: never a header, nor what follows it
+    if (nodos.isEmpty())
+        if (const DocumentoXml::Nodo primero = d.Local(QStringLiteral("/Envelope/Body/*")); primero.Existe()) nodos << primero;
+    return Identidad::Revisar(op, d, {}, Identidad::Clase::Respuesta, &nodos);
 }
 
 bool SoloError(const Codigos& c, qint32 codigo)

@@ -89,8 +89,8 @@ void LeerObservaciones(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos,
 void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
 // The gate of an answer that names nothing of the request (a table, a
 // number, a state): the nodes handed back are the method's response
-// (elemento, by local name, every copy of it), and everything is read below
-// them; an answer without it is refused ("la respuesta no trae ...").
+// (elemento, by local name, every copy of it; without it, the body's first
+// element), and everything is read below them.
 Identidad::Paso RevisarRespuesta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QString& elemento);
 // True when the answer's errors are that code alone (once or repeated): a
 // code that decides what follows (not registered, ticket refused) decides
