@@ -527,7 +527,15 @@ Identidad::Paso RevisarRespuesta(const Identidad::Operacion& op, const Documento
     // without it, the response the body brings first: never a header, nor what follows it
     if (nodos.isEmpty())
         if (const DocumentoXml::Nodo primero = d.Local(QStringLiteral("/Envelope/Body/*")); primero.Existe()) nodos << primero;
-    return Identidad::Revisar(op, d, {}, Identidad::Clase::Respuesta, &nodos);
+    // the response as a whole: the operation's fields lie deeper, and a
+    // caller that reads them passes its own gate
+    Identidad::Operacion respuesta = op;
+    respuesta.campos.clear();
+    respuesta.detalle.clear();
+    respuesta.clave = -1;
+    respuesta.unico = false;
+    respuesta.errores.clear();
+    return Identidad::Revisar(respuesta, d, {}, Identidad::Clase::Respuesta, &nodos);
 }
 
 bool SoloError(const Codigos& c, qint32 codigo)
