@@ -179,7 +179,13 @@ void EnviarErrorPorEmail(const QString& asunto, const QString& xmlEnviado, const
 QString LeerFaultCode(const QString& respuesta)
 {
     DocumentoXml::Documento d;
-    if (d.Cargar(respuesta.trimmed())) {
+    d.Cargar(respuesta.trimmed());
+    return LeerFaultCode(d, respuesta);
+}
+
+QString LeerFaultCode(const DocumentoXml::Documento& d, const QString& respuesta)
+{
+    if (d.Cargado()) {
         const QString pagina = d.EncabezadoHtml();
         if (!pagina.isEmpty()) return pagina;
         for (const char* ruta : {"/soap:Envelope/soap:Body/soap:Fault/faultstring",
@@ -274,7 +280,7 @@ void MensajeErrorConexion(const QString& titulo, qint32 numero, QString& descrip
 namespace {
 
 bool Postear(const Identidad::Operacion& op, const QString& url, const QByteArray& charset, const QString& soapAction, const QString& request,
-             bool login, const QString& servicio, QString& respuesta, qint32& numeroError,
+             bool login, const QString& servicio, QString& respuesta, DocumentoXml::Documento& d, qint32& numeroError,
              QString& descripcionError)
 {
     QString paso = QStringLiteral("Dimensionando Msxml2.XMLHTTP");
@@ -308,7 +314,9 @@ bool Postear(const Identidad::Operacion& op, const QString& url, const QByteArra
     if (login)
         respuesta.remove(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"));
     paso = QStringLiteral("Analizando Fault Code");
-    const QString falla = LeerFaultCode(respuesta);
+    // loaded once: the fault, the ticket's refusal and the caller's gate read this document
+    d.Cargar(respuesta);
+    const QString falla = LeerFaultCode(d, respuesta);
     RelojArena(false);
     const QString carpeta = CI::CarpetaEmpresa;
     if (falla.isEmpty()) return true;
@@ -326,6 +334,7 @@ bool Postear(const Identidad::Operacion& op, const QString& url, const QByteArra
     }
     descripcionError = falla;
     respuesta.clear();
+    d.Cargar(QString());
     return false;
 }
 
@@ -361,14 +370,18 @@ void DescartarTicket(const QString& motivo)
 } // namespace
 
 bool ConsumirServicioWeb(const Identidad::Operacion& op, const QString& tipoServicio, const QString& soapAction, const QString& request,
-                         QString& respuesta, qint32& numeroError, QString& descripcionError)
+                         QString& respuesta, qint32& numeroError, QString& descripcionError, DocumentoXml::Documento* documento)
 {
+    DocumentoXml::Documento propio;
+    DocumentoXml::Documento& d = documento ? *documento : propio;
     const QString url = Endpoint(tipoServicio);
-    if (!Postear(op, url, "utf-8", soapAction, request, false, QString(), respuesta, numeroError, descripcionError))
+    if (!Postear(op, url, "utf-8", soapAction, request, false, QString(), respuesta, d, numeroError, descripcionError))
         return false;
+    // the ticket's refusal is the service's answer: read in the response,
+    // never in a header or beside it
     Codigos c;
     Mensajes m;
-    LeerErrores(respuesta, c, m);
+    LeerErrores(d.TodosLocal(QStringLiteral("/Envelope/Body/*")), c, m);
     // The service refused the cached ticket (revoked, or issued for another
     // certificate): left in place it would fail every call until it
     // expires. It is dropped, the login runs once more and the call is
@@ -384,14 +397,14 @@ bool ConsumirServicioWeb(const Identidad::Operacion& op, const QString& tipoServ
     if (!ObtenerTokenYSign(servicio)) return true;   // the login showed why; the refusal stays the answer
     QString nuevo = request;
     nuevo.replace(token, p.WSToken.trimmed()).replace(sign, p.WSSign.trimmed());
-    return Postear(op, url, "utf-8", soapAction, nuevo, false, QString(), respuesta, numeroError, descripcionError);
+    return Postear(op, url, "utf-8", soapAction, nuevo, false, QString(), respuesta, d, numeroError, descripcionError);
 }
 
 bool ConsumirWSLoginCMS(const Identidad::Operacion& op, const QString& url, const QString& soapAction, const QString& servicio,
                         const QString& request, QString& respuesta, qint32& numeroError, QString& descripcionError)
 {
-    return Postear(op, url, "UTF-8", soapAction, request, true, servicio, respuesta, numeroError,
-                   descripcionError);
+    DocumentoXml::Documento d;
+    return Postear(op, url, "UTF-8", soapAction, request, true, servicio, respuesta, d, numeroError, descripcionError);
 }
 
 // ------------------------------------------------------------------ readers
@@ -429,17 +442,15 @@ QString Nivel(const QStringList& a, int i)
     return dos < 0 ? a[i] : a[i].mid(dos + 1);
 }
 
-void Leer(const QString& respuesta, Codigos& codigos, Mensajes& mensajes,
+void Leer(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes,
           const std::function<bool(Lista&, const QString&, const QString&, const QString&, const QString&)>& paso)
 {
     codigos = Codigos{0};
     mensajes = Mensajes{QString()};
-    DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) return;
     Lista l{codigos, mensajes};
-    d.RecorrerTextos([&](const QString& t, const QStringList& a) {
-        return paso(l, t, Nivel(a, 0), Nivel(a, 1), Nivel(a, 2));
-    });
+    for (const DocumentoXml::Nodo& n : nodos)
+        if (!n.RecorrerTextos([&](const QString& t, const QStringList& a) { return paso(l, t, Nivel(a, 0), Nivel(a, 1), Nivel(a, 2)); }))
+            return;
 }
 
 } // namespace
@@ -450,9 +461,9 @@ qint32 Codigo(const QString& texto)
     return DocumentoXml::Entero(texto, v) && v == qint32(v) ? qint32(v) : -1;
 }
 
-void LeerErrores(const QString& respuesta, Codigos& codigos, Mensajes& mensajes)
+void LeerErrores(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes)
 {
-    Leer(respuesta, codigos, mensajes, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
+    Leer(nodos, codigos, mensajes, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
         // a code that is not a number still marks an error entry
         auto numero = [&] { return Codigo(t); };
         if ((g == QLatin1String("Err") && p == QLatin1String("Code")) ||
@@ -475,9 +486,9 @@ void LeerErrores(const QString& respuesta, Codigos& codigos, Mensajes& mensajes)
     });
 }
 
-void LeerObservaciones(const QString& respuesta, Codigos& codigos, Mensajes& mensajes)
+void LeerObservaciones(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes)
 {
-    Leer(respuesta, codigos, mensajes, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
+    Leer(nodos, codigos, mensajes, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
         if (g != QLatin1String("Obs") && g != QLatin1String("observaciones") && g != QLatin1String("codigoDescripcion"))
             return true;
         const bool anidado = gg == QLatin1String("observaciones") ||
@@ -494,9 +505,9 @@ void LeerObservaciones(const QString& respuesta, Codigos& codigos, Mensajes& men
     });
 }
 
-void LeerEventos(const QString& respuesta, Codigos& codigos, Mensajes& mensajes)
+void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes)
 {
-    Leer(respuesta, codigos, mensajes, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString&) {
+    Leer(nodos, codigos, mensajes, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString&) {
         if (g != QLatin1String("Evt") && g != QLatin1String("evento") && g != QLatin1String("FEXEvents")) return true;
         if (p == QLatin1String("Code") || p == QLatin1String("codigo") || p == QLatin1String("EventCode")) {
             qint64 v = 0;
@@ -508,6 +519,23 @@ void LeerEventos(const QString& respuesta, Codigos& codigos, Mensajes& mensajes)
         }
         return true;
     });
+}
+
+Identidad::Paso RevisarRespuesta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QString& elemento)
+{
+    QList<DocumentoXml::Nodo> nodos = d.TodosLocal(QStringLiteral("/Envelope/Body/") + elemento);
+    // without it, the response the body brings first: never a header, nor what follows it
+    if (nodos.isEmpty())
+        if (const DocumentoXml::Nodo primero = d.Local(QStringLiteral("/Envelope/Body/*")); primero.Existe()) nodos << primero;
+    // the response as a whole: the operation's fields lie deeper, and a
+    // caller that reads them passes its own gate
+    Identidad::Operacion respuesta = op;
+    respuesta.campos.clear();
+    respuesta.detalle.clear();
+    respuesta.clave = -1;
+    respuesta.unico = false;
+    respuesta.errores.clear();
+    return Identidad::Revisar(respuesta, d, {}, Identidad::Clase::Respuesta, &nodos);
 }
 
 bool SoloError(const Codigos& c, qint32 codigo)

@@ -45,8 +45,12 @@ extern std::function<bool(const QString& servicio)> ObtenerTokenYSign;
 // ---- transport ----
 // Every request goes out under the description of its operation (what its
 // answer names of it): the one way to reach a service.
+// The answer is loaded once: documento (when given) receives it, the same
+// document the fault and the ticket's refusal were read from; empty when the
+// send failed.
 bool ConsumirServicioWeb(const Identidad::Operacion& op, const QString& tipoServicio, const QString& soapAction, const QString& request,
-                         QString& respuesta, qint32& numeroError, QString& descripcionError);
+                         QString& respuesta, qint32& numeroError, QString& descripcionError,
+                         DocumentoXml::Documento* documento = nullptr);
 bool ConsumirWSLoginCMS(const Identidad::Operacion& op, const QString& url, const QString& soapAction, const QString& servicio,
                         const QString& request, QString& respuesta, qint32& numeroError,
                         QString& descripcionError);
@@ -65,6 +69,9 @@ bool ComponenteArchivoValido(const QString& nombre);
 
 // ---- faults and connection errors ----
 QString LeerFaultCode(const QString& respuesta);
+// The same of an answer already loaded (d: the document of respuesta, or
+// the parser's error when it was no XML).
+QString LeerFaultCode(const DocumentoXml::Documento& d, const QString& respuesta);
 void MensajeErrorConexion(const QString& titulo, qint32 numero, QString& descripcion, const QString& paso);
 
 // A code of an answer (DocumentoXml::Entero within 32 bits); -1 for anything
@@ -73,11 +80,18 @@ void MensajeErrorConexion(const QString& titulo, qint32 numero, QString& descrip
 qint32 Codigo(const QString& texto);
 
 // ---- answer readers: parallel arrays, index 0 code 0 means none ----
+// Read below the nodes the gate handed back (Identidad::Paso): a list
+// elsewhere in the answer is no list of ours.
 using Codigos = QVector<qint32>;
 using Mensajes = QVector<QString>;
-void LeerErrores(const QString& respuesta, Codigos& codigos, Mensajes& mensajes);
-void LeerObservaciones(const QString& respuesta, Codigos& codigos, Mensajes& mensajes);
-void LeerEventos(const QString& respuesta, Codigos& codigos, Mensajes& mensajes);
+void LeerErrores(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
+void LeerObservaciones(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
+void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
+// The gate of an answer that names nothing of the request (a table, a
+// number, a state): the nodes handed back are the method's response
+// (elemento, by local name, every copy of it; without it, the body's first
+// element), and everything is read below them.
+Identidad::Paso RevisarRespuesta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QString& elemento);
 // True when the answer's errors are that code alone (once or repeated): a
 // code that decides what follows (not registered, ticket refused) decides
 // nothing beside another error.
@@ -183,6 +197,10 @@ qint32 BuscarAFIPWSCI(ClsCtacliWSFE& registro, ClsAFIPWSCI& fila, bool reutiliza
 bool GrabarAFIPWSCI(ClsAFIPWSCI& fila);
 // Lines and keys of a register answer; cuenta is the last index used (-1: none).
 void LeerRespuestaPadron(const QString& respuesta, QVector<QString>& lineas, QVector<QString>& claves, int& cuenta,
+                         QString& estadoClave, double& fechaRespuesta, QString& error);
+// The same below the nodes the gate handed back (the record of the CUIT
+// asked): nothing beside them is shown or kept.
+void LeerRespuestaPadron(const QList<DocumentoXml::Nodo>& nodos, QVector<QString>& lineas, QVector<QString>& claves, int& cuenta,
                          QString& estadoClave, double& fechaRespuesta, QString& error);
 void AgregaLineaPadron(QVector<QString>& lineas, QVector<QString>& claves, int& cuenta, const QString& linea,
                        const QString& clave);

@@ -65,11 +65,12 @@ bool Consulta(const Dummy& m, QString& respuesta, bool mostrar)
     qint32 numero = 0;
     QString descripcion;
     respuesta.clear();
-    ConsumirServicioWeb(Identidad::Op::Dummies, m.tipo, m.accion, m.request, respuesta, numero, descripcion);
+    // loaded once, by the send
+    DocumentoXml::Documento d;
+    ConsumirServicioWeb(Identidad::Op::Dummies, m.tipo, m.accion, m.request, respuesta, numero, descripcion, &d);
     // the transport has already said why
     if (respuesta.isEmpty()) return false;
-    DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) {
+    if (!d.Cargado()) {
         const auto& e = d.Error();
         MuestraFalla({e.codigo, e.razon}, m.error);
         return false;
@@ -168,11 +169,12 @@ bool FEUltNroRequest(QString& respuesta, qint64& ultimo, bool mostrar)
          QStringLiteral("</FEUltNroRequest>")});
     qint32 numero = 0;
     QString descripcion;
-    ConsumirServicioWeb(Identidad::Op::WSFEUltimoId, QStringLiteral("A"), NsWSFE + QStringLiteral("FEUltNroRequest"), request, respuesta, numero, descripcion);
-    if (respuesta.isEmpty()) return false;
     DocumentoXml::Documento d;
+    ConsumirServicioWeb(Identidad::Op::WSFEUltimoId, QStringLiteral("A"), NsWSFE + QStringLiteral("FEUltNroRequest"), request, respuesta, numero,
+                        descripcion, &d);
+    if (respuesta.isEmpty()) return false;
     const QString error = QStringLiteral("Error FEUltNroRequest");
-    if (!d.Cargar(respuesta)) {
+    if (!d.Cargado()) {
         MuestraFalla({d.Error().codigo, d.Error().razon}, error);
         return false;
     }

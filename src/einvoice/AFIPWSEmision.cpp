@@ -186,15 +186,19 @@ QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& 
     return v.Otro() && (v.varios || v.falta || v.comprobante || rango) ? OtroComprobante(v, r) : QString();
 }
 
-bool NoRegistrado(bool solo, const Identidad::Operacion& op, const QString& respuesta, const QStringList& enviado,
-                  const ClsCtacliWSFE& r, QString& ajena)
+Consulta LeerConsulta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviado,
+                      qint32 noRegistrado, const ClsCtacliWSFE& r)
 {
-    ajena.clear();
-    DocumentoXml::Documento d;
-    if (!solo || !d.Cargar(respuesta)) return false;
-    const Identidad::Paso paso = Identidad::Revisar(op, d, enviado, Identidad::Clase::Ausencia);
-    ajena = OtroComprobante(paso.veredicto, r);
-    return paso.Abierto() && paso.operacion.isEmpty();
+    Consulta c;
+    c.paso = Identidad::Revisar(op, d, enviado, Identidad::Clase::Rechazo);
+    c.ajena = OtroComprobante(c.paso.veredicto, r);
+    if (!c.paso.Abierto()) return c;
+    LeerErrores(c.paso.errores, c.errores, c.mensajes);
+    if (noRegistrado == 0 || !SoloError(c.errores, noRegistrado)) return c;
+    const Identidad::Paso ausencia = Identidad::Revisar(op, d, enviado, Identidad::Clase::Ausencia);
+    c.ajena = OtroComprobante(ausencia.veredicto, r);
+    c.noRegistrado = ausencia.Abierto() && ausencia.operacion.isEmpty();
+    return c;
 }
 
 QString UltimoNumero(const QList<DocumentoXml::Nodo>& copias, bool requerido, QString& numero)
@@ -234,11 +238,20 @@ void RespuestaAjena(const QString& motivo, const QString& titulo)
                      Interfaz::vbCritical, titulo);
 }
 
-QString RechazoAjeno(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviado,
-                     const ClsCtacliWSFE& r, const QList<DocumentoXml::Nodo>* nodos)
+Autorizacion RevisarAutorizacion(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviado,
+                                 const ClsCtacliWSFE& r, const QList<DocumentoXml::Nodo>* nodos)
 {
-    const QString motivo = OtroComprobante(Identidad::Revisar(op, d, enviado, Identidad::Clase::Rechazo, nodos).veredicto, r);
-    if (motivo.isEmpty()) return {};
+    Autorizacion a;
+    a.paso = Identidad::Revisar(op, d, enviado, Identidad::Clase::Respuesta, nodos);
+    a.falla = OtroComprobante(a.paso.veredicto, r);
+    if (a.falla.isEmpty()) return a;
+    a.paso = Identidad::Revisar(op, d, enviado, Identidad::Clase::Rechazo, nodos);
+    a.ajeno = OtroComprobante(a.paso.veredicto, r);
+    return a;
+}
+
+QString RechazoAjeno(const QString& motivo)
+{
     RespuestaAjena(motivo, QStringLiteral("Error al Solicitar el CAE"));
     return QStringLiteral("La respuesta de la AFIP no corresponde a lo enviado: ") + motivo + QLatin1Char('.');
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include "einvoice/AFIPWS.h"
 #include "einvoice/Identidad.h"
 #include "platform/DocumentoXml.h"
 
@@ -75,14 +76,22 @@ QString OtroComprobante(const Identidad::Veredicto& v, const ClsCtacliWSFE& r);
 // it must name left out, a range for one voucher); empty otherwise. A single
 // other value of the rest is left to the reprocess check.
 QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& r);
-// Whether a voucher query's answer says the voucher sent is not registered.
-// solo: its only error is the service's code for that (SoloError); the
-// answer says it of ours only through its gate (Identidad::Ausente) and
-// without a result. An answer the gate refuses leaves the reason in ajena
-// (for ConsultaAjena); one with a result of ours beside the error is an
-// error answer like any (false, ajena empty).
-bool NoRegistrado(bool solo, const Identidad::Operacion& op, const QString& respuesta, const QStringList& enviado,
-                  const ClsCtacliWSFE& r, QString& ajena);
+// A voucher query's answer through its gate: the errors are read below the
+// nodes of a refusal of ours (or of none); one that names another voucher
+// leaves the reason in ajena (for ConsultaAjena) and no error read. It says
+// ours is not registered only when its only error is the service's code for
+// that (noRegistrado) and, judged as an absence, it carries no result of
+// the operation; an absence the gate refuses (two results, another
+// voucher's, another operation's answer) leaves the reason in ajena too.
+struct Consulta {
+    Identidad::Paso paso;
+    Codigos errores;
+    Mensajes mensajes;
+    bool noRegistrado = false;
+    QString ajena;
+};
+Consulta LeerConsulta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviado,
+                      qint32 noRegistrado, const ClsCtacliWSFE& r);
 // The last number an answer gives, as 8 digits: the one value of its copies,
 // a whole number. Left out: "00000000" unless required; empty or holding
 // markup: no value. Empty when sound, else the reason (numero then empty).
@@ -100,12 +109,22 @@ void ConsultaAjena(const QString& motivo, const QString& respuesta, ClsCtacliWSF
                    QString& vencimiento, QString* rechazo);
 // The error of the row of an answer about another voucher.
 inline constexpr qint32 ErrorOtroComprobante = 91;
-// An authorisation's refusal: it may name nothing of the voucher (the
-// refusal of a whole request), never another one. Empty when it names ours
-// or none, else the reason, told in one box with error 91: the caller logs
-// "E" with numero 91 and the reason as the row's description, no motive.
-QString RechazoAjeno(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviado,
-                     const ClsCtacliWSFE& r, const QList<DocumentoXml::Nodo>* nodos = nullptr);
+// An authorisation's answer through its gate: first as an answer that
+// names the voucher sent; when it does not, as a refusal, which may name
+// nothing of it (the refusal of a whole request), never another one. falla:
+// why it is no answer about ours (OtroComprobante), empty when it is one;
+// the Paso's nodes are then the refusal's. ajeno: why even the refusal is
+// another's (no node then, nothing is read).
+struct Autorizacion {
+    Identidad::Paso paso;
+    QString falla, ajeno;
+};
+Autorizacion RevisarAutorizacion(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviado,
+                                 const ClsCtacliWSFE& r, const QList<DocumentoXml::Nodo>* nodos = nullptr);
+// A refusal about another voucher (motivo, the ajeno above): told in one box
+// with error 91; the row's description. The caller logs "E" with numero 91
+// and no motive.
+QString RechazoAjeno(const QString& motivo);
 // An approval without a well-formed authorisation of the voucher sent:
 // told to the user; the caller logs "E" and fails.
 void AutorizacionInvalida(const QString& motivo, const QString& detalle,

@@ -76,12 +76,16 @@ bool Cargar(DocumentoXml::Documento& d, const QString& texto, Falla& falla)
     return false;
 }
 
-bool Requerido(const DocumentoXml::Documento& d, const QString& ruta, QString& texto, Falla& falla)
+// The one value of a leaf below the nodes the gate handed back: left out,
+// or two values, are no value (false, the reason in falla).
+bool Requerido(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta, QString& texto, Falla& falla)
 {
-    bool hay = false;
-    texto = d.Texto(ruta, &hay);
-    if (!hay) falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + ruta};
-    return hay;
+    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(Emision::Copias(nodos, ruta));
+    texto = l.valor;
+    if (l.Falta()) falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + ruta};
+    else if (l.Ambigua())
+        falla = {91, QStringLiteral("La respuesta trae valores distintos de ") + ruta + QStringLiteral(" (") + l.motivo + QLatin1Char(')')};
+    return l.Unica();
 }
 
 void GuardarVolcados(const QString& request, const QString& respuesta)
@@ -191,14 +195,26 @@ bool Consultar(const Consulta& c, QString& respuesta, const IdVoucher& id = {}, 
     });
     qint32 numero = 0;
     QString descripcion;
+    DocumentoXml::Documento propio;
+    DocumentoXml::Documento& doc = d ? *d : propio;
     ConsumirServicioWeb(*c.descripcion, QStringLiteral("FCE"), NsFCE + QString::fromLatin1(c.operacion), request, respuesta, numero,
-                        descripcion);
+                        descripcion, &doc);
     if (respuesta.isEmpty()) return false;
+    const QString titulo = QString::fromUtf8(c.titulo);
+    // an error names no voucher or ours: read below the nodes of the refusal
+    const QStringList enviado{id.cuit, id.tipo, id.puntoVenta, id.numero};
+    Identidad::Paso paso = c.idNombre ? Identidad::Revisar(*c.descripcion, doc, enviado, Identidad::Clase::Rechazo)
+                                      : RevisarRespuesta(*c.descripcion, doc, QString::fromLatin1(c.operacion) + QStringLiteral("Response"));
+    auto ajena = [&] {
+        GuardarVolcados(request, respuesta);
+        Emision::RespuestaAjena(Identidad::Motivo(paso.veredicto), titulo);
+        return false;
+    };
+    if (!paso.Abierto()) return ajena();
     Codigos errores, observaciones;
     Mensajes mensajes, textos;
-    LeerErrores(respuesta, errores, mensajes);
-    if (c.observaciones) LeerObservaciones(respuesta, observaciones, textos);
-    const QString titulo = QString::fromUtf8(c.titulo);
+    LeerErrores(paso.errores, errores, mensajes);
+    if (c.observaciones) LeerObservaciones(paso.errores, observaciones, textos);
     const bool ok = errores.value(0) == 0;
     CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
     if (!ok) {
@@ -207,19 +223,8 @@ bool Consultar(const Consulta& c, QString& respuesta, const IdVoucher& id = {}, 
     }
     if (c.observaciones) MostrarCodigos(cajas, RespuestaAfip, observaciones, textos, QString(), titulo);
     if (!ok || !c.idNombre) return ok;
-    DocumentoXml::Documento propio;
-    DocumentoXml::Documento& doc = d ? *d : propio;
-    Falla falla;
-    if (!Cargar(doc, respuesta, falla)) {
-        MuestraFalla(falla, titulo);
-        return false;
-    }
-    const Identidad::Paso paso = Identidad::Revisar(*c.descripcion, doc, {id.cuit, id.tipo, id.puntoVenta, id.numero});
-    if (!paso.Abierto()) {
-        GuardarVolcados(request, respuesta);
-        Emision::RespuestaAjena(Identidad::Motivo(paso.veredicto), titulo);
-        return false;
-    }
+    paso = Identidad::Revisar(*c.descripcion, doc, enviado);
+    if (!paso.Abierto()) return ajena();
     if (nodos) *nodos = paso.nodos;
     return true;
 }
@@ -492,15 +497,14 @@ bool Operar(const Operacion& op, const QString& cuitEmisor, ClsCtacliWSFE& r, co
     [&] {
         if (!HayTicket()) return;
         request = Sobre(op.elemento, [&](EscritorLineas& e) { cuerpo(e, id); });
-        ConsumirServicioWeb(*op.identidad, QStringLiteral("FCE"), NsFCE + op.operacion, request, respuesta, numero, descripcion);
-        if (respuesta.isEmpty()) return;
         DocumentoXml::Documento d;
+        ConsumirServicioWeb(*op.identidad, QStringLiteral("FCE"), NsFCE + op.operacion, request, respuesta, numero, descripcion, &d);
+        if (respuesta.isEmpty()) return;
         // the gate first, whatever the result or the error: an answer about
         // another credit invoice (or naming none) operates nothing on this
         // one, not even an "already done"
-        const Identidad::Paso paso =
-            d.Cargar(respuesta) ? Identidad::Revisar(*op.identidad, d, {id.cuit, id.tipo, id.puntoVenta, id.numero}) : Identidad::Paso{};
-        const QString otro = d.Cargado() ? Emision::OtroComprobante(paso.veredicto, r) : QString();
+        const Identidad::Paso paso = Identidad::Revisar(*op.identidad, d, {id.cuit, id.tipo, id.puntoVenta, id.numero});
+        const QString otro = Emision::OtroComprobante(paso.veredicto, r);
         if (!otro.isEmpty()) {
             resultado = QStringLiteral("E");
             numero = Emision::ErrorOtroComprobante;
@@ -511,8 +515,10 @@ bool Operar(const Operacion& op, const QString& cuitEmisor, ClsCtacliWSFE& r, co
         }
         Codigos errores, observaciones;
         Mensajes mensajes, textos;
-        LeerErrores(respuesta, errores, mensajes);
-        LeerObservaciones(respuesta, observaciones, textos);
+        // the errors, "already done" among them, and the observations of
+        // our node: a code elsewhere in the answer says nothing of ours
+        LeerErrores(paso.errores, errores, mensajes);
+        LeerObservaciones(paso.errores, observaciones, textos);
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         // by local names, every copy of the checked node: two results decide nothing
         const DocumentoXml::Lectura lectura = Emision::Decisivo(Emision::Copias(paso.nodos, QStringLiteral("resultado")), true);
@@ -749,13 +755,22 @@ bool ConsultarComprobantesFCE(QString& respuesta, const QString& rol, const QStr
     });
     qint32 numero = 0;
     QString descripcion;
+    DocumentoXml::Documento d;
     ConsumirServicioWeb(Identidad::Op::FCEComprobantes, QStringLiteral("FCE"), NsFCE + QStringLiteral("consultarComprobantes"), request, respuesta, numero,
-                        descripcion);
+                        descripcion, &d);
     if (respuesta.isEmpty()) return false;
+    // ours is the entry of its issuer (us as issuer, else the counterpart),
+    // type, point of sale and number
+    const QString pv = clave.left(5), nro = clave.right(8);
+    const QString emisor =
+        rol.trimmed().startsWith(QLatin1String("Emisor"), Qt::CaseInsensitive) ? Once(P().CuitNumerico) : contraparte;
+    const QStringList enviado{emisor, tipo, pv, nro};
+    // the errors and observations of the search, read below its result
+    const Identidad::Paso busqueda = Identidad::Revisar(Identidad::Op::FCEComprobantes, d, enviado, Identidad::Clase::Rechazo);
     Codigos errores, observaciones;
     Mensajes mensajes, textos;
-    LeerErrores(respuesta, errores, mensajes);
-    LeerObservaciones(respuesta, observaciones, textos);
+    LeerErrores(busqueda.errores, errores, mensajes);
+    LeerObservaciones(busqueda.errores, observaciones, textos);
     const QString contexto = CRLF + CRLF + QStringLiteral("CUIT Representada = ") + P().Cuit + CRLF +
                              QStringLiteral("Rol CUIT Representada = ") + rol + CRLF + QStringLiteral("CUIT Contraparte = ") +
                              cuitContraparte + CRLF + QStringLiteral("Comprobante = ") +
@@ -770,18 +785,7 @@ bool ConsultarComprobantesFCE(QString& respuesta, const QString& rol, const QStr
         MostrarCodigos(cajas, RespuestaAfipSimple, observaciones, textos, contexto, t);
         return false;
     }
-    DocumentoXml::Documento d;
-    Falla falla;
-    if (!Cargar(d, respuesta, falla)) {
-        MuestraFalla(falla, titulo);
-        return false;
-    }
-    // ours is the entry of its issuer (us as issuer, else the counterpart),
-    // type, point of sale and number
-    const QString pv = clave.left(5), nro = clave.right(8);
-    const QString emisor =
-        rol.trimmed().startsWith(QLatin1String("Emisor"), Qt::CaseInsensitive) ? Once(P().CuitNumerico) : contraparte;
-    const Identidad::Paso paso = Identidad::Revisar(Identidad::Op::FCEComprobantes, d, {emisor, tipo, pv, nro});
+    const Identidad::Paso paso = Identidad::Revisar(Identidad::Op::FCEComprobantes, d, enviado);
     if (paso.entradas == 0 || emisor.isEmpty()) {
         // without its issuer no entry can be told ours
         Interfaz::MsgBox(QStringLiteral("No se encontró el comprobante:") + contexto, Interfaz::vbInformation, titulo);
@@ -817,27 +821,27 @@ bool ConsultarMontoObligadoFCE(const QString& cuit, double fecha, double& monto)
     });
     QString respuesta, descripcion;
     qint32 numero = 0;
+    DocumentoXml::Documento d;
     ConsumirServicioWeb(Identidad::Op::FCETablas, QStringLiteral("FCE"), NsFCE + QStringLiteral("consultarMontoObligadoRecepcion"), request, respuesta,
-                        numero, descripcion);
+                        numero, descripcion, &d);
     if (respuesta.isEmpty()) return false;
+    const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::FCETablas, d, QStringLiteral("consultarMontoObligadoRecepcionResponse"));
     Codigos errores, eventos;
     Mensajes mensajes, textos;
-    LeerErrores(respuesta, errores, mensajes);
-    LeerEventos(respuesta, eventos, textos);
+    LeerErrores(paso.errores, errores, mensajes);
+    LeerEventos(paso.errores, eventos, textos);
     CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
     if (errores.value(0) != 0) {
         GuardarVolcados(request, respuesta);
         MuestraErroresWS(cajas, errores, mensajes, QString(), QStringLiteral("Respuesta al ") + titulo);
         return false;
     }
-    const QString raiz = QStringLiteral("/S:Envelope/S:Body/ns2:consultarMontoObligadoRecepcionResponse/"
-                                        "consultarMontoObligadoRecepcionReturn/");
-    DocumentoXml::Documento d;
+    const QString raiz = QStringLiteral("consultarMontoObligadoRecepcionReturn/");
     Falla falla;
     QString obligado, desde;
-    if (!Cargar(d, respuesta, falla) || !Requerido(d, raiz + QStringLiteral("obligado"), obligado, falla) ||
+    if (!Requerido(paso.operacion, raiz + QStringLiteral("obligado"), obligado, falla) ||
         (obligado.trimmed().toUpper() == QLatin1String("S") &&
-         !Requerido(d, raiz + QStringLiteral("montoDesde"), desde, falla))) {
+         !Requerido(paso.operacion, raiz + QStringLiteral("montoDesde"), desde, falla))) {
         MuestraFalla(falla, titulo);
         return false;
     }
@@ -876,24 +880,25 @@ bool ConsultarObligadoRecepcion(const QString& tipoCodigoCuit, const QString& cu
     });
     QString xml, descripcion;
     qint32 numero = 0;
+    DocumentoXml::Documento d;
     ConsumirServicioWeb(Identidad::Op::FCETablas, QStringLiteral("FCE"), NsFCE + QStringLiteral("consultarObligadoRecepcion"), request, xml, numero,
-                        descripcion);
+                        descripcion, &d);
     if (xml.isEmpty()) return false;
+    const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::FCETablas, d, QStringLiteral("consultarObligadoRecepcionResponse"));
     Codigos errores, eventos;
     Mensajes mensajes, textos;
-    LeerErrores(xml, errores, mensajes);
-    LeerEventos(xml, eventos, textos);
+    LeerErrores(paso.errores, errores, mensajes);
+    LeerEventos(paso.errores, eventos, textos);
     CajasRespuesta cajas = CajasRespuesta::AFIP(xml);
     if (errores.value(0) != 0) {
         GuardarVolcados(request, xml);
         MuestraErroresWS(cajas, errores, mensajes, QString(), QStringLiteral("Respuesta al ") + titulo);
         return false;
     }
-    const QString raiz = QStringLiteral("/S:Envelope/S:Body/ns2:consultarObligadoRecepcionResponse/consultarObligadoRecepcionReturn/");
-    DocumentoXml::Documento d;
+    const QString raiz = QStringLiteral("consultarObligadoRecepcionReturn/");
     Falla falla;
     QString texto;
-    if (!Cargar(d, xml, falla) || !Requerido(d, raiz + QStringLiteral("respuesta"), texto, falla)) {
+    if (!Requerido(paso.operacion, raiz + QStringLiteral("respuesta"), texto, falla)) {
         MuestraFalla(falla, titulo);
         return false;
     }
@@ -906,7 +911,7 @@ bool ConsultarObligadoRecepcion(const QString& tipoCodigoCuit, const QString& cu
     bool resultado = true;
     if (respuesta == QLatin1String("S")) {
         QString desde;
-        if (!Requerido(d, raiz + QStringLiteral("desde"), desde, falla)) {
+        if (!Requerido(paso.operacion, raiz + QStringLiteral("desde"), desde, falla)) {
             MuestraFalla(falla, titulo);
             return false;
         }

@@ -43,11 +43,6 @@ QStringList Enviado(const ClsCtacliWSFE& r, const QString& idSolicitud)
             FechaCompacta(r.FecEmision)};
 }
 
-QString MismoComprobante(const DocumentoXml::Documento& d, const ClsCtacliWSFE& r, const QString& idSolicitud)
-{
-    return OtroComprobante(Identidad::Revisar(Identidad::Op::FEXAutorizar, d, Enviado(r, idSolicitud)).veredicto, r);
-}
-
 void GuardarQR(ClsCtacliWSFE& r)
 {
     ArmarValorQR(r);
@@ -199,18 +194,30 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
     r.XMLRecibido.clear();
     QString respuesta, descripcion, motivo, reproceso, cae, vencimiento;
     qint32 numero = 0;
-    ConsumirServicioWeb(Identidad::Op::FEXAutorizar, r.LETRA, EspacioFEX() + QStringLiteral("FEXAuthorize"), documento, respuesta, numero, descripcion);
+    DocumentoXml::Documento d;
+    ConsumirServicioWeb(Identidad::Op::FEXAutorizar, r.LETRA, EspacioFEX() + QStringLiteral("FEXAuthorize"), documento, respuesta, numero,
+                        descripcion, &d);
     bool ok = false;
     const bool respondio = !respuesta.isEmpty();
     if (respondio) {
         ok = true;
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
+        // the gate first: the authorisation of this voucher under the
+        // request's Id, or a refusal naming none; every value below its nodes
+        const Autorizacion gate = RevisarAutorizacion(Identidad::Op::FEXAutorizar, d, Enviado(r, idSolicitud), r);
         Codigos errores, eventos;
         Mensajes mensajes, textos;
-        LeerErrores(respuesta, errores, mensajes);
-        LeerEventos(respuesta, eventos, textos);
+        LeerErrores(gate.paso.errores, errores, mensajes);
+        LeerEventos(gate.paso.errores, eventos, textos);
         const QString ident = Identificacion(r);
-        if (errores.value(0) != 0) {
+        if (!gate.ajeno.isEmpty()) {
+            // another voucher's answer decides nothing of ours, not even its errors
+            Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
+            descripcion = RechazoAjeno(gate.ajeno);
+            numero = ErrorOtroComprobante;
+            resultado = QStringLiteral("E");
+            ok = false;
+        } else if (errores.value(0) != 0) {
             Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
             motivo = QString::number(errores.value(0));
             descripcion = mensajes.value(0);
@@ -218,10 +225,7 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
             EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), documento, respuesta, ident);
             ok = false;
         } else {
-            DocumentoXml::Documento d;
-            d.Cargar(respuesta);
-            const QList<DocumentoXml::Nodo> bases =
-                d.TodosLocal(QStringLiteral("/Envelope/Body/FEXAuthorizeResponse/FEXAuthorizeResult/FEXResultAuth"));
+            const QList<DocumentoXml::Nodo>& bases = gate.paso.operacion;
             const DocumentoXml::Nodo base = bases.value(0);
             const DocumentoXml::Lectura leido = Decisivo(Copias(bases, QStringLiteral("Resultado")), true);
             resultado = leido.valor;
@@ -229,7 +233,7 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
             reproceso = base.Ruta(QStringLiteral("Reproceso")).Texto();
             QString falla;
             if (resultado == QLatin1String("A")) {
-                falla = MismoComprobante(d, r, idSolicitud);
+                falla = gate.falla;
                 if (!falla.isEmpty()) numero = ErrorOtroComprobante;
                 else
                     falla = LeerAutorizacion(bases, QStringLiteral("Cae"), QStringLiteral("Fch_venc_Cae"), false, r.FecEmision,
@@ -261,17 +265,7 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
                 }
             } else {
                 Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
-                const QString ajeno =
-                    resultado == QLatin1String("R")
-                        ? RechazoAjeno(Identidad::Op::FEXAutorizar, d, Enviado(r, idSolicitud), r)
-                        : QString();
-                if (!ajeno.isEmpty()) {
-                    // another voucher's refusal decides nothing of ours
-                    descripcion = ajeno;
-                    numero = ErrorOtroComprobante;
-                    resultado = QStringLiteral("E");
-                    motivo.clear();
-                } else if (resultado == QLatin1String("R")) {
+                if (resultado == QLatin1String("R")) {
                     MostrarMotivosRechazo(cajas, motivo, ident);
                 } else {
                     // no result the service defines: a failure, never a success without CAE
@@ -306,15 +300,16 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
     r.XMLEnviado = documento;
     QString respuesta, descripcion;
     qint32 numero = 0;
+    DocumentoXml::Documento d;
     ConsumirServicioWeb(Identidad::Op::FEXConsultar, QStringLiteral("E"), EspacioFEX() + QStringLiteral("FEXGetCMP"), documento, respuesta, numero,
-                        descripcion);
+                        descripcion, &d);
     if (respuesta.isEmpty()) return false;
-    Codigos errores;
-    Mensajes mensajes;
-    LeerErrores(respuesta, errores, mensajes);
     const QStringList enviado{r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL)};
-    QString ajena;
-    if (NoRegistrado(SoloError(errores, 1020), Identidad::Op::FEXConsultar, respuesta, enviado, r, ajena)) {
+    const Consulta consulta = LeerConsulta(Identidad::Op::FEXConsultar, d, enviado, 1020, r);
+    const Codigos& errores = consulta.errores;
+    const Mensajes& mensajes = consulta.mensajes;
+    QString ajena = consulta.ajena;
+    if (consulta.noRegistrado) {
         r.RegistradoEnAFIP = false;
         return true;
     }
@@ -331,10 +326,7 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
         r.XMLRecibido = respuesta;
         if (rechazo) *rechazo = ErrorDeConsulta(errores.value(0), mensajes.value(0));
     } else {
-        DocumentoXml::Documento d;
-        d.Cargar(respuesta);
-        const QList<DocumentoXml::Nodo> bases =
-            d.TodosLocal(QStringLiteral("/Envelope/Body/FEXGetCMPResponse/FEXGetCMPResult/FEXResultGet"));
+        const QList<DocumentoXml::Nodo>& bases = consulta.paso.operacion;
         const DocumentoXml::Nodo base = bases.value(0);
         auto v = [&](const QString& hoja) { return base.Ruta(hoja).Texto(); };
         const DocumentoXml::Lectura leido = Decisivo(Copias(bases, QStringLiteral("Resultado")), true);

@@ -150,22 +150,10 @@ QStringList EnviadoFEAut(const ClsCtacliWSFE& r, qint32 id)
             Numero(r.NROREAL), Documento(r.CUIT), TextoFecha(r.FecEmision)};
 }
 
-// The details of the voucher sent in an FECAESolicitar result, and falla
-// when the answer names another voucher, issuer, receiver or date. Several
-// details may come back; another voucher's CAE is never taken, and every
-// detail of this one is read (two that disagree authorise nothing).
-QList<DocumentoXml::Nodo> DetallesEnviado(const DocumentoXml::Documento& d, const ClsCtacliWSFE& r, QString& falla)
+// The reading of a deciding leaf below the nodes the gate handed back, every copy read.
+DocumentoXml::Lectura Decisivo(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta, bool estado = false)
 {
-    const QStringList enviado = EnviadoFECAE(r);
-    const Identidad::Paso paso = Identidad::Revisar(Identidad::Op::FEv1Autorizar, d, enviado);
-    falla = Emision::OtroComprobante(paso.veredicto, r);
-    return paso.nodos;
-}
-
-// The reading of a deciding leaf at a path of the answer, every copy read.
-DocumentoXml::Lectura Decisivo(const DocumentoXml::Documento& d, const QString& ruta, bool estado = false)
-{
-    return Emision::Decisivo(d.TodosLocal(ruta), estado);
+    return Emision::Decisivo(Emision::Copias(nodos, ruta), estado);
 }
 
 // An error code of a version-0 answer: missing, twice or not a number, it is
@@ -177,11 +165,12 @@ qint32 CodigoError(const DocumentoXml::Lectura& leido)
 
 bool Ticket(const QString& servicio) { return ObtenerTokenYSign && ObtenerTokenYSign(servicio); }
 
+// The answer loaded once, in d: every reading goes through the gate on it.
 bool Enviar(const Identidad::Operacion& op, const QString& selector, const QString& accion, const QString& pedido,
-            QString& respuesta, qint32& numero, QString& descripcion)
+            QString& respuesta, DocumentoXml::Documento& d, qint32& numero, QString& descripcion)
 {
     respuesta.clear();
-    ConsumirServicioWeb(op, selector, accion, pedido, respuesta, numero, descripcion);
+    ConsumirServicioWeb(op, selector, accion, pedido, respuesta, numero, descripcion, &d);
     return !respuesta.isEmpty();
 }
 
@@ -420,13 +409,16 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
     const QString pedido = PedidoFECompConsultar(r);
     r.XMLEnviado = pedido;
     r.XMLRecibido.clear();
-    if (!Enviar(Identidad::Op::FEv1Consultar, r.LETRA, NsWSFEv1 + QStringLiteral("FECompConsultar"), pedido, respuesta, numero, descripcion)) return false;
-    Codigos c;
-    Mensajes m;
-    LeerErrores(respuesta, c, m);
+    DocumentoXml::Documento d;
+    if (!Enviar(Identidad::Op::FEv1Consultar, r.LETRA, NsWSFEv1 + QStringLiteral("FECompConsultar"), pedido, respuesta, d, numero,
+                descripcion))
+        return false;
     const QStringList enviado{PuntoVenta(r.NROREAL), r.CodigoAFIP, Numero(r.NROREAL), Numero(r.NROREAL)};
-    QString ajena;
-    if (Emision::NoRegistrado(SoloError(c, 602), Identidad::Op::FEv1Consultar, respuesta, enviado, r, ajena)) {
+    const Emision::Consulta consulta = Emision::LeerConsulta(Identidad::Op::FEv1Consultar, d, enviado, 602, r);
+    const Codigos& c = consulta.errores;
+    const Mensajes& m = consulta.mensajes;
+    QString ajena = consulta.ajena;
+    if (consulta.noRegistrado) {
         r.RegistradoEnAFIP = false;
         return true;
     }
@@ -443,10 +435,7 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
         r.XMLRecibido = respuesta;
         if (rechazo) *rechazo = Emision::ErrorDeConsulta(c.value(0), m.value(0));
     } else {
-        DocumentoXml::Documento d;
-        d.Cargar(respuesta);
-        const QList<DocumentoXml::Nodo> bases =
-            d.TodosLocal(QStringLiteral("/Envelope/Body/FECompConsultarResponse/FECompConsultarResult/ResultGet"));
+        const QList<DocumentoXml::Nodo>& bases = consulta.paso.operacion;
         const DocumentoXml::Nodo base = bases.value(0);
         auto v = [&](const char* hoja) { return base.Ruta(QLatin1String(hoja)).Texto(); };
         const DocumentoXml::Lectura leido = Emision::Decisivo(Emision::Copias(bases, QStringLiteral("Resultado")), true);
@@ -539,16 +528,29 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
     r.XMLRecibido.clear();
     QString respuesta, descripcion, motivo, reproceso;
     qint32 numero = 0;
-    bool resultadoOk = Enviar(Identidad::Op::FEv1Autorizar, r.LETRA, NsWSFEv1 + QStringLiteral("FECAESolicitar"), pedido, respuesta, numero, descripcion);
+    DocumentoXml::Documento d;
+    bool resultadoOk = Enviar(Identidad::Op::FEv1Autorizar, r.LETRA, NsWSFEv1 + QStringLiteral("FECAESolicitar"), pedido, respuesta, d,
+                              numero, descripcion);
     if (resultadoOk) {
         const QString info = Informacion(r);
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
+        // the gate first: the detail of this voucher, or a refusal naming
+        // none; every value below the nodes it hands back
+        const Emision::Autorizacion gate = Emision::RevisarAutorizacion(Identidad::Op::FEv1Autorizar, d, EnviadoFECAE(r), r);
+        const Identidad::Paso& paso = gate.paso;
         Codigos c, ce;
         Mensajes m, me;
-        LeerErrores(respuesta, c, m);
-        LeerEventos(respuesta, ce, me);
+        LeerErrores(paso.errores, c, m);
+        LeerEventos(paso.errores, ce, me);
         QString cae, vto;
-        if (c.value(0) != 0) {
+        if (!gate.ajeno.isEmpty()) {
+            // an answer about another voucher: nothing of it is ours, not even its errors
+            Volcar(pedido, respuesta, id);
+            resultado = QStringLiteral("E");
+            numero = Emision::ErrorOtroComprobante;
+            descripcion = Emision::RechazoAjeno(gate.ajeno);
+            resultadoOk = false;
+        } else if (c.value(0) != 0) {
             Volcar(pedido, respuesta, id);
             motivo = QString::number(c.value(0));
             descripcion = m.value(0);
@@ -556,20 +558,17 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
             EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
             resultadoOk = false;
         } else {
-            DocumentoXml::Documento d;
-            d.Cargar(respuesta);
-            const QString raiz = QStringLiteral("/Envelope/Body/FECAESolicitarResponse/FECAESolicitarResult");
-            const DocumentoXml::Nodo base = d.Local(raiz);
-            const DocumentoXml::Lectura leido = Decisivo(d, raiz + QStringLiteral("/FeCabResp/Resultado"), true);
+            const DocumentoXml::Lectura leido = Decisivo(paso.operacion, QStringLiteral("FeCabResp/Resultado"), true);
             resultado = leido.valor;
-            reproceso = base.Ruta(QStringLiteral("FeCabResp/Reproceso")).Texto();
+            reproceso = paso.operacion.value(0).Ruta(QStringLiteral("FeCabResp/Reproceso")).Texto();
             // a partial result is this voucher's detail: a rejection, or
-            // read as strictly as an approval
-            QString falla;
+            // read as strictly as an approval; another voucher's CAE is never
+            // taken, and every detail of this one is read (two that disagree
+            // authorise nothing)
+            QString falla = gate.falla;
             DocumentoXml::Lectura propio;
-            QList<DocumentoXml::Nodo> det;
+            const QList<DocumentoXml::Nodo> det = falla.isEmpty() ? paso.nodos : QList<DocumentoXml::Nodo>{};
             if (resultado == QLatin1String("A") || resultado == QLatin1String("P")) {
-                det = DetallesEnviado(d, r, falla);
                 if (!det.isEmpty()) propio = Emision::Decisivo(Emision::Copias(det, QStringLiteral("Resultado")), true);
                 if (resultado == QLatin1String("P") && propio.valor == QLatin1String("R")) resultado = propio.valor;
             }
@@ -609,21 +608,15 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
             } else if (resultado == QLatin1String("R")) {
                 Volcar(pedido, respuesta, id);
                 resultadoOk = false;
-                if (const QString ajeno = Emision::RechazoAjeno(Identidad::Op::FEv1Autorizar, d, EnviadoFECAE(r), r);
-                    !ajeno.isEmpty()) {
-                    resultado = QStringLiteral("E");
-                    numero = Emision::ErrorOtroComprobante;
-                    descripcion = ajeno;
-                } else {
-                    Codigos co;
-                    Mensajes mo;
-                    LeerObservaciones(respuesta, co, mo);
-                    motivo = co.value(0) != 0 ? QString::number(co.value(0)) : QString();
-                    descripcion = mo.value(0);
-                    MostrarCodigos(cajas, QStringLiteral("       ¡¡¡ Solicitud Rechazada por la AFIP !!!"), co, mo, info,
-                                   QStringLiteral("Recházo al Solicitar el CAE"));
-                    EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
-                }
+                // the observations of this voucher's detail, never another one's
+                Codigos co;
+                Mensajes mo;
+                LeerObservaciones(paso.nodos, co, mo);
+                motivo = co.value(0) != 0 ? QString::number(co.value(0)) : QString();
+                descripcion = mo.value(0);
+                MostrarCodigos(cajas, QStringLiteral("       ¡¡¡ Solicitud Rechazada por la AFIP !!!"), co, mo, info,
+                               QStringLiteral("Recházo al Solicitar el CAE"));
+                EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
             } else {
                 // an answer without errors and without a known result authorises nothing
                 ResultadoDesconocido(resultado, leido, descripcion, pedido, respuesta, id, info);
@@ -665,18 +658,26 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
     r.XMLRecibido.clear();
     QString respuesta, descripcion, motivo, reproceso;
     qint32 numero = 0;
-    bool resultadoOk = Enviar(Identidad::Op::WSFEAutorizar, r.LETRA, NsWSFE + QStringLiteral("FEAutRequest"), pedido, respuesta, numero, descripcion);
+    DocumentoXml::Documento d;
+    bool resultadoOk = Enviar(Identidad::Op::WSFEAutorizar, r.LETRA, NsWSFE + QStringLiteral("FEAutRequest"), pedido, respuesta, d,
+                              numero, descripcion);
     if (resultadoOk) {
         const QString info = Informacion(r);
-        DocumentoXml::Documento d;
-        d.Cargar(respuesta);
-        // by local names: the prefixes are the service's choice
-        const QString base = QStringLiteral("/Envelope/Body/FEAutRequestResponse/FEAutRequestResult/");
-        auto texto = [&](const QString& ruta) { return d.Local(base + ruta).Texto(); };
-        const qint32 codigo = CodigoError(Decisivo(d, base + QStringLiteral("RError/percode")));
+        // the gate first: the detail of this voucher (the request's id as
+        // FEX's), or a refusal naming none; every value below its nodes
+        const Emision::Autorizacion gate = Emision::RevisarAutorizacion(Identidad::Op::WSFEAutorizar, d, EnviadoFEAut(r, id), r);
+        const QList<DocumentoXml::Nodo>& base = gate.paso.operacion;
+        auto texto = [&](const QString& ruta) { return base.value(0).Ruta(ruta).Texto(); };
+        const qint32 codigo = gate.ajeno.isEmpty() ? CodigoError(Decisivo(base, QStringLiteral("RError/percode"))) : 0;
         const QString mensaje = texto(QStringLiteral("RError/perrmsg"));
         QString cae, vto;
-        if (codigo != 0) {
+        if (!gate.ajeno.isEmpty()) {
+            Volcar(pedido, respuesta, id);
+            resultado = QStringLiteral("E");
+            numero = Emision::ErrorOtroComprobante;
+            descripcion = Emision::RechazoAjeno(gate.ajeno);
+            resultadoOk = false;
+        } else if (codigo != 0) {
             Volcar(pedido, respuesta, id);
             MsgBox(QStringLiteral("Código de Error = ") + QString::number(codigo) + CRLF + CRLF +
                        QStringLiteral("Descripción del Error = ") + mensaje + info,
@@ -686,20 +687,18 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
             descripcion = mensaje;
             resultadoOk = false;
         } else {
-            const QString det = QStringLiteral("FedResp/FEDetalleResponse/");
-            const DocumentoXml::Lectura leido = Decisivo(d, base + QStringLiteral("FecResp/resultado"), true);
+            const DocumentoXml::Lectura leido = Decisivo(base, QStringLiteral("FecResp/resultado"), true);
             resultado = leido.valor;
             motivo = texto(QStringLiteral("FecResp/motivo"));
             reproceso = texto(QStringLiteral("FecResp/reproceso"));
+            // the detail of this voucher, never another one's
+            const QList<DocumentoXml::Nodo>& detalles = gate.paso.nodos;
+            const DocumentoXml::Nodo propio = detalles.value(0);
             if (resultado == QLatin1String("A")) {
-                motivo = texto(det + QStringLiteral("motivo"));
+                motivo = propio.Ruta(QStringLiteral("motivo")).Texto();
                 // the detail of this voucher, itself approved, with a CAE and a due date
-                // by this issuer to this receiver on this date, as the WSFEv1 path;
-                // the request's id as FEX's
-                const QStringList enviado = EnviadoFEAut(r, id);
-                const Identidad::Paso paso = Identidad::Revisar(Identidad::Op::WSFEAutorizar, d, enviado);
-                QString falla = Emision::OtroComprobante(paso.veredicto, r);
-                const QList<DocumentoXml::Nodo> detalles = paso.nodos;
+                // by this issuer to this receiver on this date, as the WSFEv1 path
+                QString falla = gate.falla;
                 if (!falla.isEmpty()) numero = Emision::ErrorOtroComprobante;
                 if (falla.isEmpty() &&
                     Emision::Decisivo(Emision::Copias(detalles, QStringLiteral("resultado")), true).valor != QLatin1String("A"))
@@ -713,35 +712,24 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                     motivo.clear();
                     AprobacionInvalida(resultado, descripcion, falla, pedido, respuesta, id, info);
                     resultadoOk = false;
-                } else if (reproceso == QLatin1String("S"))
-                    resultadoOk = ControlarDatosReproceso(
-                        r, texto(det + QStringLiteral("nro_doc")), texto(det + QStringLiteral("tipo_cbte")),
-                        texto(det + QStringLiteral("punto_vta")), texto(det + QStringLiteral("cbt_desde")),
-                        texto(det + QStringLiteral("fecha_cbte")), -1);
+                } else if (reproceso == QLatin1String("S")) {
+                    auto leer = [&](const char* hoja) { return propio.Ruta(QLatin1String(hoja)).Texto(); };
+                    resultadoOk = ControlarDatosReproceso(r, leer("nro_doc"), leer("tipo_cbte"), leer("punto_vta"),
+                                                          leer("cbt_desde"), leer("fecha_cbte"), -1);
+                }
             } else if (resultado == QLatin1String("R") || resultado == QLatin1String("P")) {
                 Volcar(pedido, respuesta, id);
                 resultadoOk = false;
-                const QStringList enviado = EnviadoFEAut(r, id);
-                if (const QString ajeno = Emision::RechazoAjeno(Identidad::Op::WSFEAutorizar, d, enviado, r); !ajeno.isEmpty()) {
-                    resultado = QStringLiteral("E");
-                    motivo.clear();
-                    numero = Emision::ErrorOtroComprobante;
-                    descripcion = ajeno;
+                if (resultado == QLatin1String("R")) {
+                    const QString detalle = propio.Ruta(QStringLiteral("motivo")).Texto();
+                    if (!detalle.isEmpty() && detalle != QLatin1String("00")) motivo = detalle;
                 } else {
-                    // the detail of this voucher, never another one's
-                    const DocumentoXml::Nodo propio = 
-                        Identidad::Revisar(Identidad::Op::WSFEAutorizar, d, enviado, Identidad::Clase::Rechazo).nodos.value(0);
-                    if (resultado == QLatin1String("R")) {
-                        const QString detalle = propio.Ruta(QStringLiteral("motivo")).Texto();
-                        if (!detalle.isEmpty() && detalle != QLatin1String("00")) motivo = detalle;
-                    } else {
-                        resultado = propio.Ruta(QStringLiteral("resultado")).Texto();
-                        motivo = propio.Ruta(QStringLiteral("motivo")).Texto();
-                    }
-                    CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
-                    MostrarMotivosRechazo(cajas, motivo, info);
-                    EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
+                    resultado = propio.Ruta(QStringLiteral("resultado")).Texto();
+                    motivo = propio.Ruta(QStringLiteral("motivo")).Texto();
                 }
+                CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
+                MostrarMotivosRechazo(cajas, motivo, info);
+                EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
             } else {
                 // an answer without errors and without a known result authorises nothing
                 ResultadoDesconocido(resultado, leido, descripcion, pedido, respuesta, id, info);
@@ -870,14 +858,13 @@ bool VerificarComprobanteAFIP(qint32 id, ClsCtacliWSFE& r)
     r.XMLRecibido.clear();
     QString respuesta, descripcion;
     qint32 numero = 0;
-    if (!Enviar(*op, selector, accion, pedido, respuesta, numero, descripcion)) return false;
+    DocumentoXml::Documento d;
+    if (!Enviar(*op, selector, accion, pedido, respuesta, d, numero, descripcion)) return false;
     r.XMLRecibido = respuesta;
     if (noRegistrado != 0) {
-        Codigos c;
-        Mensajes m;
-        LeerErrores(respuesta, c, m);
-        QString ajena;
-        if (Emision::NoRegistrado(SoloError(c, noRegistrado), *op, respuesta, enviado, r, ajena))
+        const Emision::Consulta consulta = Emision::LeerConsulta(*op, d, enviado, noRegistrado, r);
+        const QString& ajena = consulta.ajena;
+        if (consulta.noRegistrado)
             MsgBox(QStringLiteral("El comprobante:") + CRLF + CRLF + QStringLiteral("Número: ") +
                        RutinasZebrio::FormatoNroComprobante(r.NROREAL) + CRLF + QStringLiteral("Código AFIP: ") +
                        r.CodigoAFIP + CRLF + CRLF + QStringLiteral("NO está registrado en la AFIP."),
@@ -918,46 +905,49 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
     const QString pedido = p.Cerrar();
     QString descripcion;
     qint32 numero = 0;
-    if (!Enviar(v1 ? Identidad::Op::FEv1Ultimo : Identidad::Op::WSFEUltimo, QStringLiteral("A"), accion, pedido, respuesta,
+    DocumentoXml::Documento d;
+    if (!Enviar(v1 ? Identidad::Op::FEv1Ultimo : Identidad::Op::WSFEUltimo, QStringLiteral("A"), accion, pedido, respuesta, d,
                 numero, descripcion))
         return false;
     const QString titulo = QStringLiteral("Consultar Ultimo Comprobante Autorizado");
-    DocumentoXml::Documento d;
-    d.Cargar(respuesta);
     bool ok;
     if (v1) {
+        // the errors of the response (a refusal names zeros, not our series);
+        // the last number of another point of sale or type numbers nothing of ours
+        const QStringList enviado{puntoVenta, tipo};
+        const Identidad::Paso rechazo = RevisarRespuesta(Identidad::Op::FEv1Ultimo, d, QStringLiteral("FECompUltimoAutorizadoResponse"));
         Codigos c, ce;
         Mensajes m, me;
-        LeerErrores(respuesta, c, m);
-        LeerEventos(respuesta, ce, me);
+        LeerErrores(rechazo.errores, c, m);
+        LeerEventos(rechazo.errores, ce, me);
         ok = c.value(0) == 0;
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
-        // the last number of another point of sale or type numbers nothing of ours
-        const QString otro =
-            ok ? Identidad::Motivo(Identidad::Revisar(Identidad::Op::FEv1Ultimo, d, {puntoVenta, tipo}).veredicto) : QString();
-        if (!ok) MuestraErroresWS(cajas, c, m, QString(), titulo);
-        else if (!otro.isEmpty()) {
+        const Identidad::Paso paso = Identidad::Revisar(Identidad::Op::FEv1Ultimo, d, enviado);
+        const QString otro = !rechazo.Abierto() ? Identidad::Motivo(rechazo.veredicto)
+                             : ok              ? Identidad::Motivo(paso.veredicto)
+                                               : QString();
+        if (!otro.isEmpty()) {
             ok = false;
             Emision::RespuestaAjena(otro, titulo);
-        } else if (const QString malo = Emision::UltimoNumero(
-                       d.TodosLocal(QStringLiteral("/Envelope/Body/FECompUltimoAutorizadoResponse/"
-                                                   "FECompUltimoAutorizadoResult/CbteNro")),
-                       true, ultimo);
-                   !malo.isEmpty()) {
+        } else if (!ok) MuestraErroresWS(cajas, c, m, QString(), titulo);
+        else if (const QString malo = Emision::UltimoNumero(Emision::Copias(paso.operacion, QStringLiteral("CbteNro")), true, ultimo);
+                 !malo.isEmpty()) {
             // a number missing or unreadable is no "nothing issued yet"
             ok = false;
             Emision::UltimoInvalido(malo, titulo);
         }
         MostrarEventos(cajas, ce, me);
     } else {
-        const QString base = QStringLiteral("/Envelope/Body/FERecuperaLastCMPRequestResponse/FERecuperaLastCMPRequestResult/");
-        const qint32 codigo = CodigoError(Decisivo(d, base + QStringLiteral("RError/percode")));
+        // a number that names nothing of the request: read in the method's result
+        const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::WSFEUltimo, d, QStringLiteral("FERecuperaLastCMPRequestResponse"));
+        const QList<DocumentoXml::Nodo> base = Emision::Copias(paso.operacion, QStringLiteral("FERecuperaLastCMPRequestResult"));
+        const qint32 codigo = CodigoError(Decisivo(base, QStringLiteral("RError/percode")));
         ok = codigo == 0;
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         if (!ok)
-            MuestraErroresWS(cajas, Codigos{codigo}, Mensajes{d.Local(base + QStringLiteral("RError/perrmsg")).Texto()},
+            MuestraErroresWS(cajas, Codigos{codigo}, Mensajes{base.value(0).Ruta(QStringLiteral("RError/perrmsg")).Texto()},
                              QString(), titulo);
-        else if (const QString malo = Emision::UltimoNumero(d.TodosLocal(base + QStringLiteral("cbte_nro")), true, ultimo);
+        else if (const QString malo = Emision::UltimoNumero(Emision::Copias(base, QStringLiteral("cbte_nro")), true, ultimo);
                  !malo.isEmpty()) {
             // a number missing or unreadable numbers nothing
             ok = false;
@@ -995,23 +985,24 @@ bool ValidarCAE(ClsCtacliWSFE& r)
     par.WSRGFE.clear();
     QString respuesta, descripcion;
     qint32 numero = 0;
-    const bool hay = Enviar(Identidad::Op::WSFEValidar, QStringLiteral("A"), NsWSFE + QStringLiteral("FEConsultaCAERequest"), pedido, respuesta, numero,
-                            descripcion);
+    DocumentoXml::Documento d;
+    const bool hay = Enviar(Identidad::Op::WSFEValidar, QStringLiteral("A"), NsWSFE + QStringLiteral("FEConsultaCAERequest"), pedido, respuesta, d,
+                            numero, descripcion);
     par.WSVersionXML = version;
     par.WSRGFE = rg;
     if (!hay) return false;
-    DocumentoXml::Documento d;
-    d.Cargar(respuesta);
-    const QString base = QStringLiteral("/Envelope/Body/FEConsultaCAERequestResponse/FEConsultaCAERequestResult/");
-    const qint32 codigo = CodigoError(Decisivo(d, base + QStringLiteral("RError/percode")));
+    const QList<DocumentoXml::Nodo> base =
+        Emision::Copias(RevisarRespuesta(Identidad::Op::WSFEValidar, d, QStringLiteral("FEConsultaCAERequestResponse")).operacion,
+                        QStringLiteral("FEConsultaCAERequestResult"));
+    const qint32 codigo = CodigoError(Decisivo(base, QStringLiteral("RError/percode")));
     if (codigo != 0) {
         MsgBox(QStringLiteral("Código de Error = ") + QString::number(codigo) + CRLF + CRLF +
-                   QStringLiteral("Descripción del Error = ") + d.Local(base + QStringLiteral("RError/perrmsg")).Texto(),
+                   QStringLiteral("Descripción del Error = ") + base.value(0).Ruta(QStringLiteral("RError/perrmsg")).Texto(),
                vbCritical, QStringLiteral("Error al Consultar el Comprobante"));
         return false;
     }
     qint64 valido = 0;
-    const DocumentoXml::Lectura leido = Decisivo(d, base + QStringLiteral("Resultado"));
+    const DocumentoXml::Lectura leido = Decisivo(base, QStringLiteral("Resultado"));
     if (leido.Unica() && DocumentoXml::Entero(leido.valor, valido) && valido == 1)
         MsgBox(QStringLiteral("¡¡¡ Comprobante Válido !!!"), vbInformation, QStringLiteral("Consultar/Validar el Comprobante"));
     else

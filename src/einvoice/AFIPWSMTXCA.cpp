@@ -135,36 +135,32 @@ struct Respuesta {
     QString ajeno;       // a refusal of another voucher: the row's description (its box shown)
 };
 
-Respuesta LeerAutorizacion(const QString& respuesta, const QString& operacion, const ClsCtacliWSFE& r)
+Respuesta LeerAutorizacion(const DocumentoXml::Documento& d, const QString& operacion, const ClsCtacliWSFE& r)
 {
     Respuesta a;
-    LeerErrores(respuesta, a.errores, a.mensajes);
-    LeerEventos(respuesta, a.eventos, a.textosEventos);
-    DocumentoXml::Documento d;
-    if (d.Cargar(respuesta)) {
-        const QString raiz = QStringLiteral("/Envelope/Body/") + operacion + QStringLiteral("Response");
-        const DocumentoXml::Lectura leido = Decisivo(d.TodosLocal(raiz + QStringLiteral("/resultado")), true);
-        a.resultado = leido.valor;
-        a.leido = Texto(leido);
-        const QList<DocumentoXml::Nodo> comprobantes = d.TodosLocal(raiz + QStringLiteral("/comprobanteResponse"));
-        if (a.resultado == QLatin1String("A") || a.resultado == QLatin1String("O")) {
-            // the authorisation of the voucher sent, by this issuer on this date, well-formed
-            a.falla = OtroComprobante(Identidad::Revisar(Identidad::Op::MTXCAAutorizar, d,
-                                                         {P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL),
-                                                          Numero(r.NROREAL), FechaGuiones(r.FecEmision)},
-                                                         Identidad::Clase::Respuesta, &comprobantes)
-                                          .veredicto,
-                                      r);
-            a.otro = !a.falla.isEmpty();
-            if (a.falla.isEmpty())
-                a.falla = Emision::LeerAutorizacion(comprobantes, QStringLiteral("CAE"), QStringLiteral("fechaVencimientoCAE"), true,
-                                                    r.FecEmision, a.cae, a.vencimiento);
-        } else if (a.resultado == QLatin1String("R")) {
-            a.ajeno = Emision::RechazoAjeno(Identidad::Op::MTXCAAutorizar, d,
-                                            {P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
-                                             FechaGuiones(r.FecEmision)},
-                                            r, &comprobantes);
-        }
+    // the gate first: the authorisation of the voucher sent, by this issuer
+    // on this date, or a refusal naming none; every value below its nodes
+    const QList<DocumentoXml::Nodo> comprobantes =
+        d.TodosLocal(QStringLiteral("/Envelope/Body/") + operacion + QStringLiteral("Response/comprobanteResponse"));
+    const Autorizacion gate = RevisarAutorizacion(Identidad::Op::MTXCAAutorizar, d,
+                                                  {P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
+                                                   FechaGuiones(r.FecEmision)},
+                                                  r, &comprobantes);
+    if (!gate.ajeno.isEmpty()) {
+        a.ajeno = RechazoAjeno(gate.ajeno);
+        return a;
+    }
+    LeerErrores(gate.paso.errores, a.errores, a.mensajes);
+    LeerEventos(gate.paso.errores, a.eventos, a.textosEventos);
+    const DocumentoXml::Lectura leido = Decisivo(Copias(gate.paso.errores, QStringLiteral("resultado")), true);
+    a.resultado = leido.valor;
+    a.leido = Texto(leido);
+    if (a.resultado == QLatin1String("A") || a.resultado == QLatin1String("O")) {
+        a.falla = gate.falla;
+        a.otro = !a.falla.isEmpty();
+        if (a.falla.isEmpty())
+            a.falla = Emision::LeerAutorizacion(gate.paso.nodos, QStringLiteral("CAE"), QStringLiteral("fechaVencimientoCAE"), true,
+                                                r.FecEmision, a.cae, a.vencimiento);
     }
     return a;
 }
@@ -201,11 +197,12 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
     r.XMLRecibido.clear();
     QString respuesta, descripcion, motivo, reproceso;
     qint32 numero = 0;
-    ConsumirServicioWeb(Identidad::Op::MTXCAAutorizar, r.LETRA, EspacioMTXCA() + operacion, documento, respuesta, numero, descripcion);
+    DocumentoXml::Documento d;
+    ConsumirServicioWeb(Identidad::Op::MTXCAAutorizar, r.LETRA, EspacioMTXCA() + operacion, documento, respuesta, numero, descripcion, &d);
     bool ok = false;
     const bool respondio = !respuesta.isEmpty();
     if (respondio) {
-        const Respuesta a = LeerAutorizacion(respuesta, operacion, r);
+        const Respuesta a = LeerAutorizacion(d, operacion, r);
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         resultado = a.resultado;
         reproceso = QStringLiteral("N");
@@ -523,17 +520,18 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
     r.XMLRecibido.clear();
     QString respuesta, descripcion;
     qint32 numero = 0;
+    DocumentoXml::Documento d;
     ConsumirServicioWeb(Identidad::Op::MTXCAConsultar, r.LETRA, EspacioMTXCA() + QStringLiteral("consultaComprobanteRequest"), documento, respuesta, numero,
-                        descripcion);
+                        descripcion, &d);
     if (respuesta.isEmpty()) return false;
-    Codigos errores;
-    Mensajes mensajes;
-    LeerErrores(respuesta, errores, mensajes);
     bool ok = false;
     QString vencimiento;
     const QStringList enviado{r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL)};
-    QString ajena;
-    if (NoRegistrado(SoloError(errores, 1503), Identidad::Op::MTXCAConsultar, respuesta, enviado, r, ajena)) {
+    const Consulta consulta = LeerConsulta(Identidad::Op::MTXCAConsultar, d, enviado, 1503, r);
+    const Codigos& errores = consulta.errores;
+    const Mensajes& mensajes = consulta.mensajes;
+    QString ajena = consulta.ajena;
+    if (consulta.noRegistrado) {
         r.RegistradoEnAFIP = false;
         return true;
     }
@@ -548,9 +546,7 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         MostrarRechazo(cajas, errores, mensajes, QString());
     } else {
-        DocumentoXml::Documento d;
-        d.Cargar(respuesta);
-        const QList<DocumentoXml::Nodo> bases = d.TodosLocal(QStringLiteral("/Envelope/Body/consultarComprobanteResponse/comprobante"));
+        const QList<DocumentoXml::Nodo>& bases = consulta.paso.operacion;
         const DocumentoXml::Nodo base = bases.value(0);
         auto v = [&](const char* hoja) { return base.Ruta(QLatin1String(hoja)).Texto(); };
         const QString falla = Emision::LeerAutorizacion(bases, QStringLiteral("codigoAutorizacion"),
@@ -611,25 +607,23 @@ bool UltimoComprobanteWSMTXCA(const QString& puntoVenta, const QString& tipo, QS
     QString descripcion;
     qint32 nroError = 0;
     respuesta.clear();
+    DocumentoXml::Documento d;
     ConsumirServicioWeb(Identidad::Op::MTXCAUltimo, QStringLiteral("A"), EspacioMTXCA() + QStringLiteral("consultarUltimoComprobanteAutorizado"), e.Texto(),
-                        respuesta, nroError, descripcion);
+                        respuesta, nroError, descripcion, &d);
     if (respuesta.isEmpty()) return false;
+    // a number that names nothing of the request: read in the method's response
+    const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::MTXCAUltimo, d, QStringLiteral("consultarUltimoComprobanteAutorizadoResponse"));
     Codigos errores, eventos;
     Mensajes mensajes, textos;
-    LeerErrores(respuesta, errores, mensajes);
-    LeerEventos(respuesta, eventos, textos);
+    LeerErrores(paso.errores, errores, mensajes);
+    LeerEventos(paso.errores, eventos, textos);
     bool ok = false;
     CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
     if (errores.value(0) != 0) {
         MostrarRechazo(cajas, errores, mensajes, QString());
     } else {
-        DocumentoXml::Documento d;
-        d.Cargar(respuesta);
-        // by local names: the prefixes are the service's choice; left out
-        // when the series has none yet
-        const QString malo = Emision::UltimoNumero(
-            d.TodosLocal(QStringLiteral("/Envelope/Body/consultarUltimoComprobanteAutorizadoResponse/numeroComprobante")), false,
-            numero);
+        // left out when the series has none yet
+        const QString malo = Emision::UltimoNumero(Copias(paso.operacion, QStringLiteral("numeroComprobante")), false, numero);
         ok = malo.isEmpty();
         if (!ok) Emision::UltimoInvalido(malo, QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP"));
         else if (mostrar)

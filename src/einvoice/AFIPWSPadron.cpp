@@ -101,4 +101,17 @@ void LeerRespuestaPadron(const QString& respuesta, QVector<QString>& lineas, QVe
     RecorreNodoPadron(d.Manejador()->children, visitas, lineas, cuenta, claves, estadoClave, fechaRespuesta, error);
 }
 
+void LeerRespuestaPadron(const QList<DocumentoXml::Nodo>& nodos, QVector<QString>& lineas, QVector<QString>& claves, int& cuenta,
+                         QString& estadoClave, double& fechaRespuesta, QString& error)
+{
+    lineas = QVector<QString>(11);
+    claves = QVector<QString>(11);
+    cuenta = -1;
+    int visitas = 0;
+    for (const DocumentoXml::Nodo& n : nodos)
+        if (n.Existe())
+            RecorreNodoPadron(const_cast<xmlNode*>(n.Manejador())->children, visitas, lineas, cuenta, claves, estadoClave,
+                              fechaRespuesta, error);
+}
+
 } // namespace AFIPWS

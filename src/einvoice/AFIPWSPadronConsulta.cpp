@@ -126,15 +126,18 @@ bool ConsultarConstanciaInscripcion(ClsCtacliWSFE& r, bool usarCache)
     double base = Hoy();
     QString respuesta, descripcion, enviado;
     qint32 numero = 0;
+    DocumentoXml::Documento d;
     if (id < 0) {
+        // a stored answer, reused: loaded here, as the send loads a new one
         respuesta = r.XMLRecibido;
         r.XMLRecibido.clear();
+        d.Cargar(respuesta);
     } else {
         enviado = DocumentoGetPersona(r);
         r.XMLEnviado = enviado;
         r.XMLRecibido.clear();
         ConsumirServicioWeb(Identidad::Op::A5Constancia, QStringLiteral("CI"), EspacioPadronA5() + QStringLiteral("getPersona_v2"), enviado, respuesta, numero,
-                            descripcion);
+                            descripcion, &d);
     }
     bool leida = !respuesta.isEmpty();
     // the record of another person says nothing of the CUIT asked: nothing
@@ -143,8 +146,7 @@ bool ConsultarConstanciaInscripcion(ClsCtacliWSFE& r, bool usarCache)
     // one nested elsewhere
     QString otra;
     Identidad::Paso paso;
-    DocumentoXml::Documento d;
-    if (leida && d.Cargar(respuesta)) {
+    if (leida && d.Cargado()) {
         paso = Identidad::Revisar(Identidad::Op::A5Constancia, d, {r.CUIT});
         otra = Identidad::Motivo(paso.veredicto);
     }
@@ -161,9 +163,8 @@ bool ConsultarConstanciaInscripcion(ClsCtacliWSFE& r, bool usarCache)
         int cuenta = -1;
         QString leido, error;
         double fecha = 0;
-        LeerRespuestaPadron(respuesta, lineas, claves, cuenta, leido, fecha, error);
-        // the lines shown come from the whole answer; the state and its date
-        // only from the checked record
+        // the lines shown, the state and its date, from the checked record only
+        LeerRespuestaPadron(paso.nodos, lineas, claves, cuenta, leido, fecha, error);
         const DocumentoXml::Lectura clave =
             Emision::Decisivo(Emision::Copias(paso.nodos, QStringLiteral("datosGenerales/estadoClave")));
         const QString estado = clave.Unica() ? clave.valor : QString();

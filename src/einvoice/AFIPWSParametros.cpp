@@ -53,13 +53,6 @@ bool Requerido(const DocumentoXml::Documento& d, const QString& ruta, QString& t
     return hay;
 }
 
-bool Cargar(DocumentoXml::Documento& d, const QString& respuesta, Falla& falla)
-{
-    if (d.Cargar(respuesta)) return true;
-    falla = {d.Error().codigo, d.Error().razon};
-    return false;
-}
-
 // "yyyymmdd" as "dd/mm/yyyy".
 QString FechaDDMMAAAA(const QString& t) { return t.mid(6, 2) + QLatin1Char('/') + t.mid(4, 2) + QLatin1Char('/') + t.left(4); }
 
@@ -120,6 +113,14 @@ struct Tabla {
     bool eventos;           // the events are read and shown too
 };
 
+// The response element of a method's request element ("xRequest" or "x"):
+// the node of its answer everything is read below.
+QString ElementoRespuesta(const QString& pedido)
+{
+    const QString metodo = pedido.endsWith(QLatin1String("Request")) ? pedido.chopped(7) : pedido;
+    return metodo + QStringLiteral("Response");
+}
+
 // One table query: ticket, envelope, transport, errors (and events).
 bool ConsultarTabla(const Tabla& t, QString& respuesta)
 {
@@ -157,12 +158,14 @@ bool ConsultarTabla(const Tabla& t, QString& respuesta)
     }
     qint32 numero = 0;
     QString descripcion;
-    ConsumirServicioWeb(Identidad::Op::FEv1Parametros, tipo, accion, request, respuesta, numero, descripcion);
+    DocumentoXml::Documento d;
+    ConsumirServicioWeb(Identidad::Op::FEv1Parametros, tipo, accion, request, respuesta, numero, descripcion, &d);
     if (respuesta.isEmpty()) return false;
+    const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::FEv1Parametros, d, ElementoRespuesta(elemento));
     Codigos errores, eventos;
     Mensajes mensajes, textosEventos;
-    LeerErrores(respuesta, errores, mensajes);
-    if (t.eventos) LeerEventos(respuesta, eventos, textosEventos);
+    LeerErrores(paso.errores, errores, mensajes);
+    if (t.eventos) LeerEventos(paso.errores, eventos, textosEventos);
     const bool ok = errores.value(0) == 0;
     CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
     if (!ok) {
@@ -249,22 +252,22 @@ bool MTXCAParamGetCotizacion(QString& respuesta, const QString& moneda, double& 
     const QString elemento = QStringLiteral("consultarCotizacionMonedaRequest");
     qint32 numero = 0;
     QString descripcion;
+    DocumentoXml::Documento d;
     ConsumirServicioWeb(Identidad::Op::FEv1Parametros, QStringLiteral("A"), NsMTXCA + elemento, SobreMTXCA(elemento, moneda, true), respuesta, numero,
-                        descripcion);
+                        descripcion, &d);
     if (respuesta.isEmpty()) return false;
+    const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::FEv1Parametros, d, ElementoRespuesta(elemento));
     Codigos errores;
     Mensajes mensajes;
-    LeerErrores(respuesta, errores, mensajes);
+    LeerErrores(paso.errores, errores, mensajes);
     if (errores.value(0) != 0) {
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         MostrarRechazo(cajas, errores, mensajes, QString());
         return false;
     }
-    DocumentoXml::Documento d;
     Falla falla;
     QString texto;
-    if (!Cargar(d, respuesta, falla) ||
-        !Requerido(d, QStringLiteral("/soapenv:Envelope/soapenv:Body/ns1:consultarCotizacionMonedaResponse/cotizacionMoneda"),
+    if (!Requerido(d, QStringLiteral("/soapenv:Envelope/soapenv:Body/ns1:consultarCotizacionMonedaResponse/cotizacionMoneda"),
                    texto, falla)) {
         MuestraFalla(falla, titulo);
         return false;
@@ -301,22 +304,23 @@ bool Consultar(const ConsultaValor& c, QString& respuesta)
     const QString request = SobreSoap(c.operacion, ns, QStringLiteral("Cuit"), c.desplazo, c.parametros);
     qint32 numero = 0;
     QString descripcion;
+    DocumentoXml::Documento d;
     ConsumirServicioWeb(*c.descripcion, fex ? QStringLiteral("E") : QStringLiteral("A"), ns + c.operacion, request, respuesta, numero,
-                        descripcion);
+                        descripcion, &d);
     if (respuesta.isEmpty()) return false;
+    const Identidad::Paso paso = RevisarRespuesta(*c.descripcion, d, ElementoRespuesta(c.operacion));
     Codigos errores, eventos;
     Mensajes mensajes, textosEventos;
-    LeerErrores(respuesta, errores, mensajes);
-    LeerEventos(respuesta, eventos, textosEventos);
+    LeerErrores(paso.errores, errores, mensajes);
+    LeerEventos(paso.errores, eventos, textosEventos);
     bool ok = errores.value(0) == 0;
     CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
     if (!ok) {
         MuestraErroresWS(cajas, errores, mensajes, QString(), c.tituloErrores);
         if (!c.eventos) return false;
     } else {
-        DocumentoXml::Documento d;
         Falla falla;
-        if (!Cargar(d, respuesta, falla) || !c.leer(d, falla)) {
+        if (!c.leer(d, falla)) {
             MuestraFalla(falla, c.tituloFalla);
             return false;
         }

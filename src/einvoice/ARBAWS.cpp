@@ -130,10 +130,21 @@ void LeerRespuestaCOT(const QString& respuesta, QString& numero, QString& codigo
                                     integridad = DocumentoXml::LeerDecisiva(
                                         AFIPWS::Emision::Copias(paso.operacion, QStringLiteral("codigoIntegridad")));
         auto texto = [&](const QString& ruta) { return nota.Ruta(ruta).Texto().trimmed(); };
-        if (!procesado.Unica() || procesado.valor.toUpper() != QLatin1String("SI")) {
-            mensaje = QStringLiteral("Error Nº: ") + texto(QStringLiteral("errores/error/codigo")) + Interfaz::DosLineas() +
-                      texto(QStringLiteral("errores/error/descripcion")) + Interfaz::DosLineas() +
-                      QStringLiteral("Numero de Comprobante: ") + texto(QStringLiteral("numeroUnico")).mid(3).trimmed();
+        const QString comprobante = QStringLiteral("Numero de Comprobante: ") + texto(QStringLiteral("numeroUnico")).mid(3).trimmed();
+        const QString error = texto(QStringLiteral("errores/error/codigo"));
+        if (!procesado.Unica() || procesado.valor.isEmpty()) {
+            // an approval needs its state word: without it (or with two) the note is not taken as processed
+            mensaje = (procesado.Ambigua() ? QStringLiteral("La respuesta trae valores distintos de procesado del remito (") +
+                                                 procesado.motivo + QStringLiteral(").")
+                                           : QStringLiteral("La respuesta no dice si el remito fue procesado (no trae procesado).")) +
+                      Interfaz::DosLineas() + QStringLiteral("Error Nº: 91") + Interfaz::DosLineas() + comprobante;
+        } else if (procesado.valor.toUpper() != QLatin1String("SI") && error.isEmpty()) {
+            mensaje = QStringLiteral("El remito no fue procesado (procesado = \"") + procesado.valor.left(40) +
+                      QStringLiteral("\") y la respuesta no trae el error.") + Interfaz::DosLineas() +
+                      QStringLiteral("Error Nº: 91") + Interfaz::DosLineas() + comprobante;
+        } else if (procesado.valor.toUpper() != QLatin1String("SI")) {
+            mensaje = QStringLiteral("Error Nº: ") + error + Interfaz::DosLineas() + texto(QStringLiteral("errores/error/descripcion")) +
+                      Interfaz::DosLineas() + comprobante;
         } else if (permiso.Ambigua() || integridad.Ambigua()) {
             mensaje = QStringLiteral("La respuesta trae valores distintos del C.O.T. (") +
                       (permiso.Ambigua() ? permiso.motivo : integridad.motivo) + QStringLiteral(").") + Interfaz::DosLineas() +

@@ -341,16 +341,26 @@ Veredicto Campos(const Operacion& op, const DocumentoXml::Documento& d, const QS
     return r;
 }
 
+// The elements at a path from the document, or at any of "a|b".
+QList<DocumentoXml::Nodo> Nodos(const DocumentoXml::Documento& d, const QString& rutas)
+{
+    QList<DocumentoXml::Nodo> r;
+    for (const QString& ruta : rutas.split(QLatin1Char('|'))) r += d.TodosLocal(ruta);
+    return r;
+}
+
 // The element an answer brings in place of the operation's response (the
 // answer of another operation), when the operation's node names one.
 QString OtraRespuesta(const Operacion& op, const DocumentoXml::Documento& d)
 {
     const QString cuerpo = QStringLiteral("/Envelope/Body/");
-    if (!op.nodo.startsWith(cuerpo)) return {};
-    const QString esperado = op.nodo.mid(cuerpo.size()).section(QLatin1Char('/'), 0, 0);
-    if (esperado.isEmpty() || esperado == QLatin1String("*")) return {};
     const DocumentoXml::Nodo n = d.Local(cuerpo + QLatin1Char('*'));
-    if (!n.Existe() || n.Nombre() == esperado || n.Nombre() == QLatin1String("Fault")) return {};
+    if (!n.Existe() || n.Nombre() == QLatin1String("Fault")) return {};
+    for (const QString& ruta : op.nodo.split(QLatin1Char('|'))) {
+        if (!ruta.startsWith(cuerpo)) return {};
+        const QString esperado = ruta.mid(cuerpo.size()).section(QLatin1Char('/'), 0, 0);
+        if (esperado.isEmpty() || esperado == QLatin1String("*") || n.Nombre() == esperado) return {};
+    }
     return n.Nombre();
 }
 
@@ -398,7 +408,7 @@ Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStrin
              const QList<DocumentoXml::Nodo>* nodos)
 {
     Paso p;
-    const QList<DocumentoXml::Nodo> propios = nodos ? *nodos : d.TodosLocal(op.nodo);
+    const QList<DocumentoXml::Nodo> propios = nodos ? *nodos : Nodos(d, op.nodo);
     const Entradas entradas = Separar(op, propios, enviados);
     p.entradas = entradas.cuantas;
     if (clase == Clase::Respuesta && op.unico && p.entradas != 1) {
@@ -407,8 +417,10 @@ Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStrin
     }
     p.veredicto = Campos(op, d, enviados, propios, entradas, clase != Clase::Respuesta);
     if (clase == Clase::Ausencia) Ausencia(op, d, enviados, propios, p.veredicto);
-    else if (p.veredicto.falta && propios.isEmpty()) {
+    else if ((p.veredicto.falta || clase == Clase::Rechazo) && propios.isEmpty()) {
+        // a refusal, too, is another operation's when it comes in that operation's response
         if (const QString otra = OtraRespuesta(op, d); !otra.isEmpty()) {
+            p.veredicto.estado = Estado::Otro;
             p.veredicto.ajena = true;
             p.veredicto.recibido = otra;
         }
@@ -416,14 +428,14 @@ Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStrin
     if (!p.Abierto()) return p;
     p.operacion = propios;
     p.nodos = op.detalle.isEmpty() ? propios : entradas.Leidas();
-    p.errores = op.errores.isEmpty() ? propios : d.TodosLocal(op.errores);
+    p.errores = op.errores.isEmpty() ? propios : Nodos(d, op.errores);
     return p;
 }
 
 Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
                    const QList<DocumentoXml::Nodo>* nodos)
 {
-    const QList<DocumentoXml::Nodo> propios = nodos ? *nodos : d.TodosLocal(op.nodo);
+    const QList<DocumentoXml::Nodo> propios = nodos ? *nodos : Nodos(d, op.nodo);
     return Campos(op, d, enviados, propios, Separar(op, propios, enviados), false);
 }
 

@@ -47,7 +47,8 @@ struct Campo {
 struct Operacion {
     QString pais;     // "AR", "PY", "UY"
     QString nombre;   // the service and its method
-    QString nodo;     // the answer's node the fields lie below, from the document
+    QString nodo;     // the answer's node the fields lie below, from the document ("a|b": at
+                      // either path, for one description of several methods)
     QList<Campo> campos;
     // An answer of several details (one per voucher or document) is read in
     // the details whose field clave names the one sent (all of them when
@@ -61,9 +62,10 @@ struct Operacion {
     // The answer holds one entry per object sent (detalle), and exactly one
     // names ours: none, or two, decide nothing.
     bool unico = false;
-    // Where the answer's errors, events and codes lie, from the document,
-    // when not below nodo (the result that holds nodo): empty, nodo.
-    QString errores = {};
+    // Where the answer's errors, events and codes lie, from the document
+    // ("a|b" as nodo), when not below nodo (the result that holds nodo):
+    // empty, nodo.
+    QString errores{};
 };
 
 enum class Estado { Mismo, Omitido, Otro };

@@ -64,7 +64,9 @@ const Operacion FEv1Consultar{
     QStringLiteral("/Envelope/Body/FECompConsultarResponse/FECompConsultarResult/ResultGet"),
     {Cbte(Pide("punto de venta", "PtoVta", F::Numero)), Cbte(Pide("tipo de comprobante", "CbteTipo", F::Numero)),
      Cbte(Pide("número del comprobante", "CbteDesde", F::Numero)), Puede("último número del rango", "CbteHasta", F::Numero)},
-    {}, -1, {}};
+    {}, -1, {}, false,
+    // the errors ("not registered") come in the result, beside ResultGet
+    QStringLiteral("/Envelope/Body/FECompConsultarResponse/FECompConsultarResult")};
 
 const Operacion FEv1Ultimo{
     QStringLiteral("AR"), QStringLiteral("WSFEv1 FECompUltimoAutorizado"),
@@ -99,14 +101,14 @@ const Operacion FEXAutorizar{
      Cbte(Pide("tipo de comprobante", "Cbte_tipo|Tipo_cbte", F::Numero)),
      Cbte(Pide("punto de venta", "Punto_vta", F::Numero)), Cbte(Pide("número del comprobante", "Cbte_nro", F::Numero)),
      Puede("fecha del comprobante", "Fch_cbte", F::Fecha)},
-    {}, -1, {}};
+    {}, -1, {}, false, QStringLiteral("/Envelope/Body/FEXAuthorizeResponse/FEXAuthorizeResult")};
 
 const Operacion FEXConsultar{
     QStringLiteral("AR"), QStringLiteral("WSFEX FEXGetCMP"),
     QStringLiteral("/Envelope/Body/FEXGetCMPResponse/FEXGetCMPResult/FEXResultGet"),
     {Cbte(Pide("tipo de comprobante", "Cbte_tipo|Tipo_cbte", F::Numero)), Cbte(Pide("punto de venta", "Punto_vta", F::Numero)),
      Cbte(Pide("número del comprobante", "Cbte_nro", F::Numero))},
-    {}, -1, {}};
+    {}, -1, {}, false, QStringLiteral("/Envelope/Body/FEXGetCMPResponse/FEXGetCMPResult")};
 
 const Operacion WSFEUltimoId = Nada("AR", "WSFE FEUltNroRequest",
                                     "la respuesta trae sólo el último número de solicitud que el servicio asignó");
@@ -124,18 +126,21 @@ const Operacion FEXUltimo = Nada("AR", "WSFEX FEXGetLast_CMP",
 
 const Operacion MTXCAAutorizar{
     QStringLiteral("AR"), QStringLiteral("WSMTXCA autorizarComprobante y autorizarAjusteIVA"),
-    QStringLiteral("/Envelope/Body/*/comprobanteResponse"),
+    QStringLiteral("/Envelope/Body/autorizarComprobanteResponse/comprobanteResponse|"
+                   "/Envelope/Body/autorizarAjusteIVAResponse/comprobanteResponse"),
     {Puede("CUIT del emisor", "cuit", F::Documento), Cbte(Pide("tipo de comprobante", "codigoTipoComprobante", F::Numero)),
      Cbte(Pide("punto de venta", "numeroPuntoVenta", F::Numero)), Cbte(Pide("número del comprobante", "numeroComprobante", F::Numero)),
      Puede("fecha de emisión", "fechaEmision", F::Fecha)},
-    {}, -1, {}};
+    {}, -1, {}, false,
+    // the result, the errors and the observations come in the response, beside the voucher
+    QStringLiteral("/Envelope/Body/autorizarComprobanteResponse|/Envelope/Body/autorizarAjusteIVAResponse")};
 
 const Operacion MTXCAConsultar{
     QStringLiteral("AR"), QStringLiteral("WSMTXCA consultarComprobante"),
     QStringLiteral("/Envelope/Body/consultarComprobanteResponse/comprobante"),
     {Cbte(Pide("tipo de comprobante", "codigoTipoComprobante", F::Numero)), Cbte(Pide("punto de venta", "numeroPuntoVenta", F::Numero)),
      Cbte(Pide("número del comprobante", "numeroComprobante", F::Numero))},
-    {}, -1, {}};
+    {}, -1, {}, false, QStringLiteral("/Envelope/Body/consultarComprobanteResponse")};
 
 const Operacion MTXCAUltimo = Nada("AR", "WSMTXCA consultarUltimoComprobanteAutorizado",
                                    "la respuesta trae sólo el número (numeroComprobante)");
@@ -147,7 +152,11 @@ const Operacion FCEOperacion{
     QStringLiteral("AR"),
     QStringLiteral("wsfecred: aceptar, rechazar, informar cancelación total, informar al agente y modificar opción de "
                    "transferencia"),
-    QStringLiteral("/Envelope/Body/*/operacionFECredReturn"),
+    QStringLiteral("/Envelope/Body/aceptarFECredResponse/operacionFECredReturn|"
+                   "/Envelope/Body/rechazarFECredResponse/operacionFECredReturn|"
+                   "/Envelope/Body/informarCancelacionTotalFECredResponse/operacionFECredReturn|"
+                   "/Envelope/Body/informarFacturaAgtDptoCltvResponse/operacionFECredReturn|"
+                   "/Envelope/Body/modificarOpcionTransferenciaResponse/operacionFECredReturn"),
     IdComprobante(QStringLiteral("idCtaCte/idFactura")), {}, -1, {}};
 
 const Operacion FCERechazarNota{
@@ -164,14 +173,15 @@ const Operacion FCEHistorial{
 const Operacion FCECtaCte{
     QStringLiteral("AR"), QStringLiteral("wsfecred consultarCtaCte"),
     QStringLiteral("/Envelope/Body/consultarCtaCteResponse/consultarCtaCteReturn/ctaCte"), IdComprobante(QStringLiteral("factura"), true),
-    {}, -1, {}};
+    {}, -1, {}, false, QStringLiteral("/Envelope/Body/consultarCtaCteResponse/consultarCtaCteReturn")};
 
 // one entry per voucher found: ours is the entry of its issuer, type, point
 // of sale and number
 const Operacion FCEComprobantes{
     QStringLiteral("AR"), QStringLiteral("wsfecred consultarComprobantes"),
     QStringLiteral("/Envelope/Body/consultarComprobantesResponse/*/arrayComprobantes"),
-    IdComprobante(QStringLiteral("comprobante"), true, true), QStringLiteral("comprobante"), 3, {}};
+    IdComprobante(QStringLiteral("comprobante"), true, true), QStringLiteral("comprobante"), 3, {}, false,
+    QStringLiteral("/Envelope/Body/consultarComprobantesResponse/consultarComprobantesReturn")};
 
 const Operacion FCETablas = Nada("AR",
                                  "wsfecred: tablas (retenciones, motivos de rechazo, ajustes, formas de cancelación), "

@@ -533,17 +533,17 @@ QString Nodo::Xml() const
 
 namespace {
 
-// The walk of RecorrerTextos from the node n on: n and its next siblings
-// when hermanos, else n alone.
-bool Recorrer(const xmlNode* n, bool hermanos, QStringList& ancestros,
-              const std::function<bool(const QString& texto, const QStringList& ancestros)>& visitor)
+// The text nodes below the first of n and its siblings, depth-first, with
+// the names of their enclosing elements (nearest first, from ancestros on).
+bool RecorrerDesde(const xmlNode* n, QStringList& ancestros,
+                   const std::function<bool(const QString& texto, const QStringList& ancestros)>& visitor)
 {
-    for (; n; n = hermanos ? n->next : nullptr) {
+    for (; n; n = n->next) {
         if (n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) {
             if (!visitor(Utf8(n->content), ancestros)) return false;
         } else if (n->type == XML_ELEMENT_NODE) {
             ancestros.prepend(NombreEscrito(n));
-            const bool seguir = Recorrer(n->children, true, ancestros, visitor);
+            const bool seguir = RecorrerDesde(n->children, ancestros, visitor);
             ancestros.removeFirst();
             if (!seguir) return false;
         }
@@ -558,13 +558,15 @@ void Documento::RecorrerTextos(
 {
     if (!d_->doc) return;
     QStringList ancestros;
-    Recorrer(d_->doc->children, true, ancestros, visitor);
+    RecorrerDesde(d_->doc->children, ancestros, visitor);
 }
 
 bool Nodo::RecorrerTextos(const std::function<bool(const QString& texto, const QStringList& ancestros)>& visitor) const
 {
+    if (!n_) return true;
     QStringList ancestros;
-    return !n_ || Recorrer(n_, false, ancestros, visitor);
+    for (const xmlNode* p = n_; p && p->type == XML_ELEMENT_NODE; p = p->parent) ancestros << NombreEscrito(p);
+    return RecorrerDesde(n_->children, ancestros, visitor);
 }
 
 namespace {

@@ -67,9 +67,13 @@ public:
     // The value of the attribute of that local name (any prefix); false
     // when the element has none.
     bool Atributo(const QString& nombre, QString& texto) const;
-    // The walk of Documento::RecorrerTextos below this element, the element
-    // itself the farthest ancestor; false when the visitor ended it.
+    // Visits every text node below the element depth-first, as
+    // Documento::RecorrerTextos does (the ancestors go up to the root); false
+    // when the visitor ended the walk.
     bool RecorrerTextos(const std::function<bool(const QString& texto, const QStringList& ancestros)>& visitor) const;
+    // The libxml2 element (for a walker of its own); null when empty. It
+    // stays owned by its document.
+    const _xmlNode* Manejador() const { return n_; }
 
 private:
     friend class Documento;

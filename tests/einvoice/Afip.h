@@ -11,6 +11,7 @@
 #include "data/Vb.h"
 #include "einvoice/AFIPWS.h"
 #include "einvoice/AFIPWSLogin.h"
+#include "einvoice/ClsCtacliWSFE.h"
 #include "platform/TransporteHttp.h"
 
 #include <QDateTime>
@@ -74,6 +75,34 @@ inline void Empresa(const ServicioFalso& s)
     p.LongitudSucursal = 5;
     p.Pais = QStringLiteral("A");
     AFIPWS::RelojLogin = [] { return Ahora(); };
+}
+
+// Invoice A 00003-00000125 of 1,210 (1,000 at 21 %) to a registered company.
+inline ClsCtacliWSFE Factura()
+{
+    ClsCtacliWSFE r;
+    r.CODIGO = QStringLiteral("FC");
+    r.LETRA = QStringLiteral("A");
+    r.CodigoAFIP = QStringLiteral("1");
+    r.NROREAL = QStringLiteral("0000300000125");
+    r.NROREALCLI = QStringLiteral("C001");
+    r.Cliente = QStringLiteral("C001");
+    r.SetRAZONSOCIAL(QStringLiteral("Pérez & Hijos S.A."));
+    r.CODIGOCUIT = QStringLiteral("80");
+    r.CUIT = QStringLiteral("30-71234567-1");
+    r.SetConcepto(QStringLiteral("1"));
+    r.FecEmision = Vb::FechaOle(QDate(2026, 12, 14));
+    r.FECVENC = Vb::FechaOle(QDate(2026, 12, 24));
+    r.TOTALML = 1210;
+    r.SUBTOTALML = 1000;
+    r.GRAVT1ML = 1000;
+    r.IVAT1ML = 210;
+    r.MONEDAEXPORTACION = QStringLiteral("PES");
+    r.Cotizacion = 1;
+    r.SetIVAAlic(0, 21);
+    r.IVABaseImp.Fijar(0, 1000);
+    r.IVAImporte.Fijar(0, 210);
+    return r;
 }
 
 inline void Restablecer()

@@ -3,6 +3,7 @@
 // upload against the fake service (the form byte for byte, failures, the
 // permit stored on the movement).
 #include "BaseLogs.h"
+#include "Senuelos.h"
 #include "ServicioFalso.h"
 
 #include "data/Conexiones.h"
@@ -640,6 +641,66 @@ TEST_F(RespuestasARBA, NoEntryOrTwoForOurNoteDecideNothing)
     // the file's note: its "02" line's unique number
     EXPECT_EQ(ARBAWS::RemitoDelArchivo(QStringLiteral("01|30712345671\r\n02|20261201|0910000100000001|20261201| |E\r\n04|1")),
               QStringLiteral("0910000100000001"));
+}
+
+// Our note's entry must say it was processed: without its state word (or
+// with two) it is refused, and the box says why (an approval needs it).
+TEST_F(RespuestasARBA, ANoteWithoutItsStateWordIsRefusedAndTheBoxSaysWhy)
+{
+    const QString lote = QStringLiteral("<TBCOMPROBANTE><cuitEmpresa>30712345671</cuitEmpresa><numeroComprobante>555"
+                                        "</numeroComprobante><codigoIntegridad>CI9</codigoIntegridad><validacionesRemitos>"
+                                        "<remito><numeroUnico>0910000100000001</numeroUnico>%1</remito></validacionesRemitos>"
+                                        "</TBCOMPROBANTE>");
+    const struct {
+        const char* caso;
+        const char* estado;
+        const char* motivo;
+    } casos[] = {
+        {"left out", "", "La respuesta no dice si el remito fue procesado (no trae procesado)."},
+        {"empty", "<procesado> </procesado>", "La respuesta no dice si el remito fue procesado (no trae procesado)."},
+        {"twice", "<procesado>SI</procesado><procesado>NO</procesado>",
+         "La respuesta trae valores distintos de procesado del remito (\"SI\" y \"NO\")."},
+        {"not processed, no error", "<procesado>NO</procesado>",
+         "El remito no fue procesado (procesado = \"NO\") y la respuesta no trae el error."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        QString numero = QStringLiteral("x"), codigo = QStringLiteral("y");
+        ARBAWS::LeerRespuestaCOT(lote.arg(QLatin1String(c.estado)), numero, codigo, QStringLiteral("30712345671"),
+                                 QStringLiteral("0910000100000001"));
+        EXPECT_TRUE(numero.isEmpty() && codigo.isEmpty());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().Ultima().texto, QString::fromUtf8(c.motivo) + QStringLiteral("\r\n\r\nError Nº: 91\r\n\r\nNumero de Comprobante: "
+                                                                                     "0000100000001"));
+    }
+}
+
+// The permit, the state and the errors are our note's and its lot's: copies
+// beside our note's entry, or in another note's, change nothing.
+TEST_F(RespuestasARBA, DecoysOutsideOurNoteDecideNothing)
+{
+    Senuelos::Pedido p;
+    p.respuesta = QStringLiteral("<TBCOMPROBANTE><cuitEmpresa>30712345671</cuitEmpresa><numeroComprobante>555</numeroComprobante>"
+                                 "<codigoIntegridad>CI9</codigoIntegridad><validacionesRemitos><remito><numeroUnico>"
+                                 "0910000100000001</numeroUnico><procesado>SI</procesado></remito></validacionesRemitos>"
+                                 "</TBCOMPROBANTE>");
+    p.hojas = {QStringLiteral("procesado")};
+    p.agregados = {QStringLiteral("<errores><error><codigo>7</codigo><descripcion>Falta domicilio</descripcion></error></errores>")};
+    p.nodo = p.entrada = QStringLiteral("remito");
+    p.clave = QStringLiteral("numeroUnico");
+    auto huella = [&](const QString& texto) {
+        ui().cajas.clear();
+        QString numero, codigo;
+        ARBAWS::LeerRespuestaCOT(texto, numero, codigo, QStringLiteral("30712345671"), QStringLiteral("0910000100000001"));
+        QString t = numero + QLatin1Char('|') + codigo;
+        for (const auto& c : ui().cajas) t += QLatin1Char('\n') + c.texto;
+        return t;
+    };
+    const QString limpia = huella(p.respuesta);
+    EXPECT_EQ(limpia, QStringLiteral("555|CI9"));
+    for (const Senuelos::Variante& v : Senuelos::Variantes(p)) EXPECT_EQ(huella(v.texto), limpia) << v.nombre.toStdString();
+    EXPECT_EQ(huella(Senuelos::Todos(p)), limpia);
 }
 
 TEST_F(RespuestasARBA, RequestFileReading)

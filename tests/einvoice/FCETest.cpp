@@ -4,6 +4,7 @@
 // notices with their log rows, dumps, boxes and mail offer, and the voucher
 // search and obligation queries.
 #include "BaseLogs.h"
+#include "Senuelos.h"
 #include "ServicioFalso.h"
 
 #include "data/Conexiones.h"
@@ -959,4 +960,36 @@ TEST_P(FCE, TheHistoryReaderReadsOnlyAnAnswerAboutTheVoucherAsked)
     }
     // the reader tells nothing itself
     EXPECT_TRUE(ui().cajas.empty());
+}
+
+// The "already done" (1107) and the observations are ours only below our
+// node: a refusal without error stays a refusal, whatever the SOAP Header, a
+// sibling of the response or the response beside our node carry.
+TEST_P(FCE, DecoysOutsideOurNodeDecideNothing)
+{
+    ClsCtacliWSFE r = Factura();
+    r.OpcionFCE = QStringLiteral("ADC");
+    Senuelos::Pedido p;
+    p.respuesta = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("informarCancelacionTotalFECred_R.xml")))
+                      .replace(QRegularExpression(QStringLiteral("<arrayErrores>.*</arrayErrores>")), QString());
+    p.hojas = {QStringLiteral("resultado")};
+    p.agregados = {QStringLiteral("<arrayErrores><codigoDescripcion><codigo>1107</codigo><descripcion>La factura ya se encuentra "
+                                  "cancelada</descripcion></codigoDescripcion></arrayErrores>"),
+                   QStringLiteral("<arrayObservaciones><codigoDescripcion><codigo>2001</codigo><descripcion>otra</descripcion>"
+                                  "</codigoDescripcion></arrayObservaciones>")};
+    p.nodo = QStringLiteral("operacionFECredReturn");
+    auto huella = [&](const QString& texto) {
+        servidor->Responder(200, texto);
+        ui().cajas.clear();
+        ui().respuestas = {Interfaz::vbNo, Interfaz::vbNo};
+        const bool ok = InformarCancelacionTotalFCE(kCuitEmisor, r);
+        QString t = (ok ? QStringLiteral("informada|") : QStringLiteral("no|")) + Ultima(QStringLiteral("RESULTADO")) +
+                    QLatin1Char('|') + Ultima(QStringLiteral("MOTIVO")) + QLatin1Char('|') + Ultima(QStringLiteral("DESCRIPCIONERROR"));
+        for (const auto& c : ui().cajas) t += QLatin1Char('\n') + c.titulo + QStringLiteral(": ") + c.texto;
+        return t;
+    };
+    const QString limpia = huella(p.respuesta);
+    EXPECT_TRUE(limpia.startsWith(QStringLiteral("no|R|"))) << limpia.toStdString();
+    for (const Senuelos::Variante& v : Senuelos::Variantes(p)) EXPECT_EQ(huella(v.texto), limpia) << v.nombre.toStdString();
+    EXPECT_EQ(huella(Senuelos::Todos(p)), limpia);
 }

@@ -106,14 +106,16 @@ QString Escribir(const Elemento& e, Escritura w, bool raiz)
 QString Respuesta(const Operacion& op, const QMap<int, QStringList>& valores, Escritura w)
 {
     Elemento doc;
-    if (!op.nodo.isEmpty()) Poner(doc, Pasos(op.nodo), QString(), false);
+    // "a|b": the first path
+    const QString nodo = op.nodo.section(QLatin1Char('|'), 0, 0);
+    if (!nodo.isEmpty()) Poner(doc, Pasos(nodo), QString(), false);
     for (auto it = valores.begin(); it != valores.end(); ++it) {
         const Campo& c = op.campos[it.key()];
         // "a|b": written under the first name; "a?p": as parameter p of an
         // address in leaf a
         const QString ruta = c.ruta.section(QLatin1Char('|'), 0, 0).section(QLatin1Char('?'), 0, 0);
         const QString parametro = c.ruta.section(QLatin1Char('?'), 1);
-        const QStringList pasos = ruta.startsWith(QLatin1Char('/')) ? Pasos(ruta) : Pasos(op.nodo) + Pasos(ruta);
+        const QStringList pasos = ruta.startsWith(QLatin1Char('/')) ? Pasos(ruta) : Pasos(nodo) + Pasos(ruta);
         for (qsizetype i = 0; i < it.value().size(); ++i)
             Poner(doc, pasos,
                   parametro.isEmpty() ? it.value()[i]
@@ -130,14 +132,15 @@ QStringList Enviados(const Operacion& op)
     return r;
 }
 
-// The gate every client passes the answer through: it refuses what the comparison finds another, and lets through only the
+// The comparison, and the gate every client passes the answer through: it
+// refuses what the comparison finds another, and lets through only the
 // nodes of an answer it finds the request's.
 Veredicto Leer(const Operacion& op, const QString& xml)
 {
     DocumentoXml::Documento d;
     EXPECT_TRUE(d.Cargar(xml)) << xml.toStdString();
+    const Veredicto v = Comparar(op, d, Enviados(op));
     const Paso p = Revisar(op, d, Enviados(op));
-    const Veredicto v = p.veredicto;
     EXPECT_EQ(p.Abierto(), !v.Otro()) << xml.toStdString();
     EXPECT_EQ(p.nodos.isEmpty(), v.Otro()) << xml.toStdString();
     return v;
@@ -507,7 +510,8 @@ TEST(Identidad, AReasonListsAtMostThreeValues)
         EXPECT_TRUE(d.Cargar(xml)) << xml.toStdString();
         const Veredicto r = Revisar(op, d, enviados).veredicto;
         EXPECT_TRUE(r.varios) << Motivo(r).toStdString();
-        EXPECT_EQ(r.recibido.count(QLatin1Char('"')), 2 * Interno::ValoresEnMotivo) << r.recibido.toStdString();
+        // three values, each between quotes
+        EXPECT_EQ(r.recibido.count(QLatin1Char('"')), 6) << r.recibido.toStdString();
     };
     QString personas, documentos, qr;
     for (int i = 0; i < 5; ++i) {

@@ -2,6 +2,7 @@
 // out in keyed lines, the state and validity it gives, the cache, and the
 // certificate check of a customer before an operation.
 #include "EmisionPrueba.h"
+#include "Senuelos.h"
 
 #include "data/RutinasBaseDatos.h"
 #include "einvoice/AFIPWSPadronConsulta.h"
@@ -149,6 +150,33 @@ TEST_P(PadronConsulta, StateAndValidityOfAnAnswer)
     EXPECT_EQ(r.ErrorCI, QStringLiteral("No registra domicilio fiscal"));
     EXPECT_EQ(Cache(QStringLiteral("RESULTADO")), QStringLiteral("N"));
     EXPECT_TRUE(ui().cajas.empty());
+}
+
+// The state, its date, the error and the lines shown are the record's of the
+// CUIT asked: copies in a header, beside the response or beside the record
+// change nothing.
+TEST_P(PadronConsulta, DecoysOutsideTheRecordDecideNothing)
+{
+    Senuelos::Pedido p;
+    p.respuesta = Respuesta(QStringLiteral("persona.xml"), QStringLiteral("ACTIVO"), QDate::currentDate().addDays(-1));
+    p.hojas = {QStringLiteral("estadoClave"), QStringLiteral("fechaHora"), QStringLiteral("apellido")};
+    p.agregados = {QStringLiteral("<errorConstancia><error>No registra domicilio fiscal</error></errorConstancia>")};
+    p.nodo = QStringLiteral("personaReturn");
+    auto huella = [&](const QString& texto) {
+        servidor->Fijar(QStringLiteral("getPersona_v2"), ServicioFalso::Respuesta::Texto(200, texto));
+        ui().cajas.clear();
+        ClsCtacliWSFE c = r;
+        const bool ok = ConsultarConstanciaInscripcion(c, false);
+        QString t = (ok ? QStringLiteral("leida|") : QStringLiteral("no|")) + c.ESTADOCUIT + QLatin1Char('|') + c.ESTADOCUITDESC +
+                    QLatin1Char('|') + QString::number(c.VALIDEZCI) + QLatin1Char('|') + c.ErrorCI + QLatin1Char('|') +
+                    c.XMLDescompuesto + QLatin1Char('|') + Cache(QStringLiteral("RESULTADO"));
+        for (const auto& b : ui().cajas) t += QLatin1Char('\n') + b.texto;
+        return t;
+    };
+    const QString limpia = huella(p.respuesta);
+    EXPECT_TRUE(limpia.startsWith(QStringLiteral("leida|A|ACTIVO|"))) << limpia.toStdString();
+    for (const Senuelos::Variante& v : Senuelos::Variantes(p)) EXPECT_EQ(huella(v.texto), limpia) << v.nombre.toStdString();
+    EXPECT_EQ(huella(Senuelos::Todos(p)), limpia);
 }
 
 TEST_P(PadronConsulta, CacheOnAndOff)

@@ -146,7 +146,6 @@ QList<Insercion> En(const Pedido& p, const Analisis& a, Lugar lugar, const QStri
     case Lugar::Entrada: {
         if (a.entrada < 0) return {};
         const Elemento& e = l[a.entrada];
-        QList<Insercion> cambios;
         QString copia = p.respuesta.mid(e.inicio, e.fin - e.inicio);
         // the leaves inside the entry change value; the rest is appended
         struct Cambio {
@@ -164,7 +163,7 @@ QList<Insercion> En(const Pedido& p, const Analisis& a, Lugar lugar, const QStri
         }
         std::sort(c.begin(), c.end(), [](const Cambio& x, const Cambio& y) { return x.desde > y.desde; });
         for (const Cambio& x : c) copia.replace(x.desde - e.inicio, x.hasta - x.desde, Escapar(x.valor));
-        copia.insert(copia.size() - (e.fin - e.FinContenido()), fuera + agregado);
+        copia.insert(copia.size() - (e.fin - e.FinContenido()), fuera);
         return {{e.inicio, copia}};
     }
     }
@@ -224,7 +223,10 @@ QList<Variante> Variantes(const Pedido& p)
             if (!i.isEmpty())
                 r << Variante{lugar, a.l[h].local, a.l[h].local + QLatin1Char(' ') + NombreLugar(lugar), Aplicar(p.respuesta, i)};
         }
+        // a list the answer lacks goes outside the response's entries: inside
+        // another entry it would be that entry's
         for (const QString& x : p.agregados) {
+            if (lugar == Lugar::Entrada) continue;
             const QList<Insercion> i = En(p, a, lugar, x, {}, x);
             if (!i.isEmpty()) r << Variante{lugar, x, x + QLatin1Char(' ') + NombreLugar(lugar), Aplicar(p.respuesta, i)};
         }

@@ -32,6 +32,7 @@ struct Pedido {
     QString respuesta;      // a well-formed answer that passes
     QStringList hojas;      // local names of deciding leaves it holds (the first of each is copied)
     QStringList agregados;  // markup of leaves it lacks (an error, a code), placed as written
+                            // (not in another entry: there it would be that entry's)
     QString nodo;           // local name of our node (its first element)
     QString entrada;        // local name of an entry, and of the leaf in it that names
     QString clave;          //   the object: empty, no entry decoy

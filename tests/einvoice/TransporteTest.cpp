@@ -6,6 +6,7 @@
 #include "data/Conexiones.h"
 #include "data/Types.h"
 #include "einvoice/AFIPWS.h"
+#include "einvoice/ARBAWS.h"
 #include "platform/Interfaz.h"
 #include "platform/TransporteHttp.h"
 
@@ -108,11 +109,14 @@ TEST_F(Transporte, ErrorsObservationsAndEventsArriveAsAnswers)
     ASSERT_TRUE(Consumir());
     Codigos c;
     Mensajes m;
-    LeerErrores(respuesta, c, m);
+    DocumentoXml::Documento d;
+    ASSERT_TRUE(d.Cargar(respuesta));
+    const QList<DocumentoXml::Nodo> cuerpo = d.TodosLocal(QStringLiteral("/Envelope/Body/*"));
+    LeerErrores(cuerpo, c, m);
     EXPECT_EQ(c[0], 10016);
-    LeerObservaciones(respuesta, c, m);
+    LeerObservaciones(cuerpo, c, m);
     EXPECT_EQ(c[0], 10217);
-    LeerEventos(respuesta, c, m);
+    LeerEventos(cuerpo, c, m);
     EXPECT_EQ(c[0], 44);
     EXPECT_EQ(m[0], QStringLiteral("ev"));
 }
@@ -308,4 +312,26 @@ TEST_F(Transporte, AnErrorStatusIsReportedByTheFaultInAnyEncodingOrByTheStatus)
             EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Consumiendo Servicio Web"));
         }
     }
+}
+
+// Every Argentine transport tells the identity table what it sends before
+// it sends it (the services' post, the login's, the agency's form): a
+// transport that skipped it would send undescribed.
+TEST_F(Transporte, EveryArgentineTransportAnnouncesItsOperation)
+{
+    QList<const Identidad::Operacion*> vistos;
+    const auto previo = Identidad::ObservadorEnvios;
+    Identidad::ObservadorEnvios = [&](const Identidad::Operacion& op) {
+        vistos << &op;
+        if (previo) previo(op);
+    };
+    servidor->Responder(200, Sobre(QStringLiteral("<FeCabResp><Resultado>A</Resultado></FeCabResp>")));
+    Consumir();
+    const QString url = servidor->Base() + QStringLiteral("/ws/services/LoginCms");
+    ConsumirWSLoginCMS(Identidad::Op::WSAA, url, url, QStringLiteral("wsfe"), QStringLiteral("<cms/>"), respuesta, numero, descripcion);
+    ARBAWS::EnviarFormulario(Identidad::Op::COT, servidor->Base() + QStringLiteral("/cot"), QByteArray("x"));
+    Identidad::ObservadorEnvios = previo;
+    EXPECT_EQ(vistos, (QList<const Identidad::Operacion*>{&Identidad::Op::FEv1Autorizar, &Identidad::Op::WSAA, &Identidad::Op::COT}));
+    // and each went out after it was told
+    EXPECT_EQ(servidor->Pedidos().size(), 3);
 }

@@ -134,35 +134,46 @@ TEST_F(Utilidades, ConnectionErrorsListCausesByCountry)
                                                             " en la solapa Opciones avanzadas de las Opciones de Internet.")));
 }
 
+namespace {
+// The answer's root, loaded in one document kept until the next: the lists
+// are read below the nodes the gate hands back.
+QList<DocumentoXml::Nodo> Raiz(const QString& texto)
+{
+    static DocumentoXml::Documento d;
+    d.Cargar(texto);
+    return d.TodosLocal(QStringLiteral("/*"));
+}
+} // namespace
+
 TEST_F(Utilidades, ErrorListsOfEveryShape)
 {
     Codigos c;
     Mensajes m;
-    LeerErrores(QStringLiteral("<r><Errors><Err><Code>10016</Code><Msg>Fecha</Msg></Err><Err><Code>10015</Code><Msg>Doc</Msg>"
-                               "</Err></Errors></r>"),
+    LeerErrores(Raiz(QStringLiteral("<r><Errors><Err><Code>10016</Code><Msg>Fecha</Msg></Err><Err><Code>10015</Code><Msg>Doc</Msg>"
+                               "</Err></Errors></r>")),
                 c, m);
     EXPECT_EQ(c, (Codigos{10016, 10015}));
     EXPECT_EQ(m, (Mensajes{QStringLiteral("Fecha"), QStringLiteral("Doc")}));
     // codes beyond 16 bits are kept
-    LeerErrores(QStringLiteral("<r><FEXErr><ErrCode>1000000</ErrCode><ErrMsg>x</ErrMsg></FEXErr></r>"), c, m);
+    LeerErrores(Raiz(QStringLiteral("<r><FEXErr><ErrCode>1000000</ErrCode><ErrMsg>x</ErrMsg></FEXErr></r>")), c, m);
     EXPECT_EQ(c[0], 1000000);
-    LeerErrores(QStringLiteral("<r><arrayErroresFormato><codigoDescripcionString><codigo>A</codigo><descripcion>uno</descripcion>"
+    LeerErrores(Raiz(QStringLiteral("<r><arrayErroresFormato><codigoDescripcionString><codigo>A</codigo><descripcion>uno</descripcion>"
                                "</codigoDescripcionString><codigoDescripcionString><codigo>B</codigo><descripcion>dos"
-                               "</descripcion></codigoDescripcionString></arrayErroresFormato></r>"),
+                               "</descripcion></codigoDescripcionString></arrayErroresFormato></r>")),
                 c, m);
     EXPECT_EQ(c, (Codigos{100, 101}));
     EXPECT_EQ(m[1], QStringLiteral("dos"));
-    LeerErrores(QStringLiteral("<r><arrayErrores><codigoDescripcion><codigo>1111</codigo><descripcion>aviso</descripcion>"
+    LeerErrores(Raiz(QStringLiteral("<r><arrayErrores><codigoDescripcion><codigo>1111</codigo><descripcion>aviso</descripcion>"
                                "</codigoDescripcion><codigoDescripcion><codigo>7</codigo><descripcion>siete</descripcion>"
-                               "</codigoDescripcion></arrayErrores></r>"),
+                               "</codigoDescripcion></arrayErrores></r>")),
                 c, m);
     EXPECT_EQ(c[0], 7);
     EXPECT_EQ(m[0], QStringLiteral("siete"));
     // a code that is not a number is still an error
-    LeerErrores(QStringLiteral("<r><Err><Code>X1</Code><Msg>raro</Msg></Err></r>"), c, m);
+    LeerErrores(Raiz(QStringLiteral("<r><Err><Code>X1</Code><Msg>raro</Msg></Err></r>")), c, m);
     EXPECT_NE(c[0], 0);
     EXPECT_EQ(m[0], QStringLiteral("raro"));
-    LeerErrores(QStringLiteral("no xml"), c, m);
+    LeerErrores(Raiz(QStringLiteral("no xml")), c, m);
     EXPECT_EQ(c, Codigos{0});
 }
 
@@ -170,21 +181,21 @@ TEST_F(Utilidades, ObservationsAndEvents)
 {
     Codigos c;
     Mensajes m;
-    LeerEventos(QStringLiteral("<r><Events><Evt><Code>1</Code><Msg>uno</Msg></Evt><Evt><Code>1111</Code><Msg>no</Msg></Evt>"
-                               "<Evt><Code>2</Code><Msg>dos</Msg></Evt></Events></r>"),
+    LeerEventos(Raiz(QStringLiteral("<r><Events><Evt><Code>1</Code><Msg>uno</Msg></Evt><Evt><Code>1111</Code><Msg>no</Msg></Evt>"
+                               "<Evt><Code>2</Code><Msg>dos</Msg></Evt></Events></r>")),
                 c, m);
     EXPECT_EQ(c.mid(0, 2), (Codigos{1, 2}));
     EXPECT_EQ(m.mid(0, 2), (Mensajes{QStringLiteral("uno"), QStringLiteral("dos")}));
-    LeerObservaciones(QStringLiteral(
+    LeerObservaciones(Raiz(QStringLiteral(
                           "<r><arrayObservaciones><codigoDescripcion><codigo>5</codigo><descripcion>cinco</descripcion>"
                           "</codigoDescripcion><codigoDescripcion><codigo>6</codigo><descripcion>seis</descripcion>"
                           "</codigoDescripcion></arrayObservaciones><otro><codigoDescripcion><codigo>9</codigo>"
-                          "<descripcion>nueve</descripcion></codigoDescripcion></otro></r>"),
+                          "<descripcion>nueve</descripcion></codigoDescripcion></otro></r>")),
                       c, m);
     EXPECT_EQ(c.mid(0, 2), (Codigos{5, 6}));
     EXPECT_FALSE(c.contains(9));
-    LeerObservaciones(QStringLiteral("<r><Obs><Code>10</Code><Msg>a</Msg></Obs><Obs><Code>zz</Code><Msg>b</Msg></Obs>"
-                                     "<Obs><Code>11</Code><Msg>c</Msg></Obs></r>"),
+    LeerObservaciones(Raiz(QStringLiteral("<r><Obs><Code>10</Code><Msg>a</Msg></Obs><Obs><Code>zz</Code><Msg>b</Msg></Obs>"
+                                     "<Obs><Code>11</Code><Msg>c</Msg></Obs></r>")),
                       c, m);
     EXPECT_EQ(c[0], 10);
     EXPECT_FALSE(c.contains(11));

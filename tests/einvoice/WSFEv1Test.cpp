@@ -23,34 +23,6 @@ const QString Datos = QStringLiteral(RIVI_SOURCE_DIR "/tests/einvoice/datos/wsfe
 
 double Dia(int a, int m, int d) { return Vb::FechaOle(QDate(a, m, d)); }
 
-// Invoice A 00003-00000125 of 1,210 (1,000 at 21 %) to a registered company.
-ClsCtacliWSFE Factura()
-{
-    ClsCtacliWSFE r;
-    r.CODIGO = QStringLiteral("FC");
-    r.LETRA = QStringLiteral("A");
-    r.CodigoAFIP = QStringLiteral("1");
-    r.NROREAL = QStringLiteral("0000300000125");
-    r.NROREALCLI = QStringLiteral("C001");
-    r.Cliente = QStringLiteral("C001");
-    r.SetRAZONSOCIAL(QStringLiteral("Pérez & Hijos S.A."));
-    r.CODIGOCUIT = QStringLiteral("80");
-    r.CUIT = QStringLiteral("30-71234567-1");
-    r.SetConcepto(QStringLiteral("1"));
-    r.FecEmision = Dia(2026, 12, 14);
-    r.FECVENC = Dia(2026, 12, 24);
-    r.TOTALML = 1210;
-    r.SUBTOTALML = 1000;
-    r.GRAVT1ML = 1000;
-    r.IVAT1ML = 210;
-    r.MONEDAEXPORTACION = QStringLiteral("PES");
-    r.Cotizacion = 1;
-    r.SetIVAAlic(0, 21);
-    r.IVABaseImp.Fijar(0, 1000);
-    r.IVAImporte.Fijar(0, 210);
-    return r;
-}
-
 using RespuestasAfip::Sobre;
 const QString V1 = QStringLiteral("http://ar.gov.afip.dif.FEV1/");
 const QString V0 = QStringLiteral("http://ar.gov.afip.dif.facturaelectronica/");

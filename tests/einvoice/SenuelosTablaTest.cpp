@@ -1,0 +1,411 @@
+// The decoy table: for every Argentine operation, an answer its caller
+// takes, and the same answer with copies of each deciding leaf, with other
+// values, where nothing of ours lies (the SOAP Header, a sibling of the
+// response, beside our node, another entry). The outcome, the stored row and
+// the boxes are those of the answer without decoys. An operation joins by
+// being in the table.
+#include "Afip.h"
+#include "EmisionPrueba.h"
+#include "RespuestasAfip.h"
+#include "Senuelos.h"
+
+#include "einvoice/AFIPWSFEX.h"
+#include "einvoice/AFIPWSEmision.h"
+#include "einvoice/AFIPWSFEv1.h"
+#include "einvoice/AFIPWSMTXCA.h"
+#include "einvoice/Identidad.h"
+
+using namespace AFIPWS;
+using namespace PruebaEmision;
+using PruebaLogs::Motor;
+
+namespace {
+
+auto& P() { return Types::ParametrosEmpresa; }
+const QString V1 = RespuestasAfip::NsWsfe;
+const QString V0 = QStringLiteral("http://ar.gov.afip.dif.facturaelectronica/");
+
+const QString Errores10016 = QStringLiteral("<Errors><Err><Code>10016</Code><Msg>Fecha fuera de rango</Msg></Err></Errors>");
+
+QString Rechazo()
+{
+    RespuestasAfip::Comprobante c;
+    return RespuestasAfip::Aprobacion(c, RespuestasAfip::Detalle(c, QStringLiteral("R"),
+                                                                 QStringLiteral("<Observaciones><Obs><Code>10015</Code><Msg>El "
+                                                                                "documento no es válido</Msg></Obs></Observaciones>")))
+        .replace(QStringLiteral("<Resultado>A</Resultado><Reproceso>"), QStringLiteral("<Resultado>R</Resultado><Reproceso>"));
+}
+
+QString UltimoV1()
+{
+    return RespuestasAfip::Sobre(V1, QStringLiteral("<FECompUltimoAutorizadoResponse xmlns=\"%1\"><FECompUltimoAutorizadoResult>"
+                                                    "<PtoVta>3</PtoVta><CbteTipo>1</CbteTipo><CbteNro>77</CbteNro>"
+                                                    "</FECompUltimoAutorizadoResult></FECompUltimoAutorizadoResponse>"));
+}
+
+QString AutV0()
+{
+    return RespuestasAfip::Sobre(
+        V0, QStringLiteral("<FEAutRequestResponse xmlns=\"%1\"><FEAutRequestResult><FecResp><id>1</id><cuit>20111111112</cuit>"
+                           "<fecha_cae>20261214</fecha_cae><cantidadreg>1</cantidadreg><resultado>A</resultado><motivo>00</motivo>"
+                           "<reproceso>N</reproceso></FecResp><FedResp><FEDetalleResponse><tipo_doc>80</tipo_doc><nro_doc>"
+                           "30712345671</nro_doc><tipo_cbte>1</tipo_cbte><punto_vta>3</punto_vta><cbt_desde>125</cbt_desde>"
+                           "<cbt_hasta>125</cbt_hasta><imp_total>1210</imp_total><cae>76501111111111</cae><resultado>A"
+                           "</resultado><fecha_vto>20261224</fecha_vto><motivo>00</motivo></FEDetalleResponse></FedResp>"
+                           "<RError><percode>0</percode><perrmsg>OK</perrmsg></RError></FEAutRequestResult>"
+                           "</FEAutRequestResponse>"));
+}
+
+class TablaSenuelos : public Fixture {
+public:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        P().CuitNumerico = QStringLiteral("20111111112");
+        P().WSVersionXML = QStringLiteral("1");
+        P().WSRGFE = QStringLiteral("2485");
+        P().WSModo = QStringLiteral("T");
+    }
+    // What a run left: the caller's outcome, the stored row and the boxes.
+    QString Huella(const QString& salida)
+    {
+        QString t = salida + QStringLiteral("\n");
+        if (Filas() > 0)
+            t += base.Valor(QStringLiteral("SELECT RESULTADO||'|'||COALESCE(MOTIVO,'')||'|'||CODIGOERROR||'|'||"
+                                           "COALESCE(DESCRIPCIONERROR,'') FROM AFIPWSFE ORDER BY ID DESC"))
+                     .toString() +
+                 QStringLiteral("\n");
+        for (const auto& c : ui().cajas) t += c.titulo + QStringLiteral(": ") + c.texto + QStringLiteral("\n");
+        // each run starts alike: no row of an earlier one, no box
+        base.Sql(QStringLiteral("DELETE FROM AFIPWSFE"));
+        ui().cajas.clear();
+        servidor->Olvidar();
+        return t;
+    }
+    ClsCtacliWSFE Voucher()
+    {
+        ClsCtacliWSFE r = PruebaAfip::Factura();
+        r.DirectorioImagen = Carpeta();
+        return r;
+    }
+};
+
+QString Registro(bool ok, const ClsCtacliWSFE& r)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        .arg(ok ? QStringLiteral("ok") : QStringLiteral("no"))
+        .arg(r.RESULTADO, r.Cai, QString::number(r.VTOCAI), r.MOTIVO, r.RegistradoEnAFIP ? QStringLiteral("S") : QStringLiteral("N"));
+}
+
+// A row: the operation, an answer its caller takes with the leaves that
+// decide it, and the caller against the fake service.
+struct FilaTabla {
+    const Identidad::Operacion* op;
+    const char* nombre;
+    Senuelos::Pedido pedido;
+    const char* metodo;  // the fake service's operation
+    bool eco;            // the answer names the request's id
+    std::function<QString(TablaSenuelos&)> llamar;
+};
+
+QList<FilaTabla> Tabla()
+{
+    using S = QStringList;
+    RespuestasAfip::Comprobante c;
+    QList<FilaTabla> f;
+    auto pedido = [](const QString& respuesta, const S& hojas, const S& agregados, const char* nodo, const char* entrada = "",
+                     const char* clave = "") {
+        Senuelos::Pedido p;
+        p.respuesta = respuesta;
+        p.hojas = hojas;
+        p.agregados = agregados;
+        p.nodo = QString::fromLatin1(nodo);
+        p.entrada = QString::fromLatin1(entrada);
+        p.clave = QString::fromLatin1(clave);
+        return p;
+    };
+    const QString obs = QStringLiteral("<Observaciones><Obs><Code>10048</Code><Msg>Otra</Msg></Obs></Observaciones>");
+    f << FilaTabla{&Identidad::Op::FEv1Autorizar, "FECAESolicitar aprobado",
+              pedido(RespuestasAfip::Autorizado(c, QStringLiteral("76501234567890")), S{"Resultado", "CAE", "CAEFchVto", "Reproceso"},
+                     S{Errores10016, obs}, "FECAESolicitarResult", "FECAEDetResponse", "CbteDesde"),
+              "FECAESolicitar", false, [](TablaSenuelos& t) {
+                  ClsCtacliWSFE r = t.Voucher();
+                  const bool ok = SolicitarCAEWSFEv1(r);
+                  return Registro(ok, r);
+              }};
+    f << FilaTabla{&Identidad::Op::FEv1Autorizar, "FECAESolicitar rechazado",
+              pedido(Rechazo(), S{"Resultado", "Code", "Msg"}, S{Errores10016}, "FECAESolicitarResult", "FECAEDetResponse", "CbteDesde"),
+              "FECAESolicitar", false, [](TablaSenuelos& t) {
+                  ClsCtacliWSFE r = t.Voucher();
+                  const bool ok = SolicitarCAEWSFEv1(r);
+                  return Registro(ok, r);
+              }};
+    f << FilaTabla{&Identidad::Op::FEv1Consultar, "FECompConsultar",
+              pedido(RespuestasAfip::Consulta(c, QStringLiteral("1210"), QStringLiteral("A"), QStringLiteral("76509999999999")),
+                     S{"Resultado", "CodAutorizacion", "FchVto", "ImpTotal"},
+                     S{QStringLiteral("<Errors><Err><Code>602</Code><Msg>No existen datos</Msg></Err></Errors>")},
+                     "FECompConsultarResult"),
+              "FECompConsultar", false, [](TablaSenuelos& t) {
+                  ClsCtacliWSFE r = t.Voucher();
+                  QString rechazo;
+                  const bool ok = ConsultarComprobanteWSFEv1(1, r, &rechazo);
+                  return Registro(ok, r) + rechazo;
+              }};
+    f << FilaTabla{&Identidad::Op::FEv1Ultimo, "FECompUltimoAutorizado",
+              pedido(UltimoV1(), S{"CbteNro"}, S{Errores10016}, "FECompUltimoAutorizadoResponse"), "FECompUltimoAutorizado", false,
+              [](TablaSenuelos&) {
+                  QString respuesta, ultimo;
+                  const bool ok = UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, false);
+                  return (ok ? QStringLiteral("ok|") : QStringLiteral("no|")) + ultimo;
+              }};
+    f << FilaTabla{&Identidad::Op::WSFEAutorizar, "FEAutRequest",
+              pedido(AutV0(), S{"resultado", "cae", "fecha_vto", "percode"}, S{}, "FEAutRequestResult", "FEDetalleResponse",
+                     "cbt_desde"),
+              "FEAutRequest", true, [](TablaSenuelos& t) {
+                  ClsCtacliWSFE r = t.Voucher();
+                  const bool ok = SolicitarCAEWSFE(r);
+                  return Registro(ok, r);
+              }};
+    return f;
+}
+
+// Operations whose decoys run in the tests of their own callers' fixtures.
+const QList<std::pair<const Identidad::Operacion*, const char*>> EnOtrasPruebas{
+    {&Identidad::Op::FCEOperacion, "FCE.DecoysOutsideOurNodeDecideNothing"},
+    {&Identidad::Op::A5Constancia, "PadronConsulta.DecoysOutsideTheRecordDecideNothing"},
+    {&Identidad::Op::COT, "COTRespuesta.DecoysOutsideOurNoteDecideNothing"},
+    {&Identidad::Op::FEXAutorizar, "TablaSenuelosPuerta"},
+    {&Identidad::Op::FEXConsultar, "TablaSenuelosPuerta"},
+    {&Identidad::Op::MTXCAAutorizar, "TablaSenuelosPuerta"},
+    {&Identidad::Op::MTXCAConsultar, "TablaSenuelosPuerta"},
+    {&Identidad::Op::FCERechazarNota, "TablaSenuelosPuerta"},
+    {&Identidad::Op::FCEHistorial, "TablaSenuelosPuerta"},
+    {&Identidad::Op::FCECtaCte, "TablaSenuelosPuerta"},
+    {&Identidad::Op::FCEComprobantes, "TablaSenuelosPuerta"},
+};
+
+} // namespace
+
+TEST_P(TablaSenuelos, DecoysOutsideOurNodesChangeNothing)
+{
+    for (const FilaTabla& f : Tabla()) {
+        SCOPED_TRACE(f.nombre);
+        auto responder = [&](const QString& texto) {
+            auto r = ServicioFalso::Respuesta::Texto(200, texto);
+            if (f.eco) r.eco = {QStringLiteral("id")};
+            servidor->Fijar(QString::fromLatin1(f.metodo), r);
+        };
+        responder(f.pedido.respuesta);
+        const QString limpia = Huella(f.llamar(*this));
+        const QList<Senuelos::Variante> variantes = Senuelos::Variantes(f.pedido);
+        ASSERT_FALSE(variantes.isEmpty());
+        for (const Senuelos::Variante& v : variantes) {
+            SCOPED_TRACE(v.nombre.toStdString());
+            responder(v.texto);
+            EXPECT_EQ(Huella(f.llamar(*this)), limpia);
+        }
+        responder(Senuelos::Todos(f.pedido));
+        EXPECT_EQ(Huella(f.llamar(*this)), limpia) << "todos los señuelos juntos";
+    }
+}
+
+namespace {
+
+// The answer with its error element (the first of that local name) moved
+// from the response to a SOAP Header.
+QString EnCabecera(const QString& texto, const QString& elemento)
+{
+    const QRegularExpression error(QStringLiteral("<(\\w+:)?") + elemento + QStringLiteral(">.*</(\\w+:)?") + elemento + QLatin1Char('>'));
+    const QRegularExpressionMatch m = error.match(texto);
+    EXPECT_TRUE(m.hasMatch()) << elemento.toStdString();
+    QString t = texto;
+    t.remove(m.capturedStart(), m.capturedLength());
+    const QRegularExpressionMatch sobre = QRegularExpression(QStringLiteral("<(\\w+):Envelope[^>]*>")).match(t);
+    EXPECT_TRUE(sobre.hasMatch());
+    const QString h = sobre.captured(1) + QStringLiteral(":Header");
+    t.insert(sobre.capturedEnd(), QLatin1Char('<') + h + QLatin1Char('>') + m.captured(0) + QStringLiteral("</") + h + QLatin1Char('>'));
+    return t;
+}
+
+} // namespace
+
+// A query's "not registered" code says it of ours only inside the result:
+// in the SOAP Header it says nothing, and the voucher is not sent again.
+TEST_P(TablaSenuelos, ANotRegisteredCodeOutsideTheResultSaysNothing)
+{
+    const struct {
+        const char* caso;
+        QString respuesta;
+        const char* error;
+        std::function<bool(ClsCtacliWSFE&)> consultar;
+    } casos[] = {
+        {"WSFEv1 602",
+         RespuestasAfip::Sobre(V1, QStringLiteral("<FECompConsultarResponse xmlns=\"%1\"><FECompConsultarResult><Errors><Err><Code>602"
+                                                  "</Code><Msg>No existen datos</Msg></Err></Errors></FECompConsultarResult>"
+                                                  "</FECompConsultarResponse>")),
+         "Errors", [](ClsCtacliWSFE& r) { return ConsultarComprobanteWSFEv1(1, r); }},
+        {"WSFEX 1020", Grabacion(QStringLiteral("fex"), QStringLiteral("getcmpv1_1020.xml")), "FEXErr",
+         [](ClsCtacliWSFE& r) { return ConsultarComprobanteWSFEX(1, r); }},
+        {"WSMTXCA 1503", Grabacion(QStringLiteral("mtxca"), QStringLiteral("consultar_1503.xml")), "arrayErrores",
+         [](ClsCtacliWSFE& r) { return ConsultarComprobanteWSMTXCA(1, r); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const bool cabecera : {false, true}) {
+            servidor->Responder(200, cabecera ? EnCabecera(c.respuesta, QString::fromLatin1(c.error)) : c.respuesta);
+            ui().cajas.clear();
+            ClsCtacliWSFE r = Voucher();
+            r.RegistradoEnAFIP = true;
+            const bool ok = c.consultar(r);
+            // in the result: not registered; in the header: no decision at all
+            EXPECT_EQ(ok && !r.RegistradoEnAFIP, !cabecera);
+        }
+    }
+}
+
+// An error beside another voucher's approved detail is that answer's, not
+// ours: the row takes error 91, never the code.
+TEST_P(TablaSenuelos, AnErrorBesideAnotherVouchersDetailIsNotStoredOnOurRow)
+{
+    RespuestasAfip::Comprobante otro;
+    otro.numero = 126;
+    servidor->Fijar(QStringLiteral("FECAESolicitar"),
+                    ServicioFalso::Respuesta::Texto(200, RespuestasAfip::Autorizado(otro, QStringLiteral("76501234567890"))
+                                                             .replace(QStringLiteral("</FeDetResp>"),
+                                                                      QStringLiteral("</FeDetResp>") + Errores10016)));
+    ClsCtacliWSFE r = Voucher();
+    EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+    EXPECT_TRUE(r.Cai.isEmpty());
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT RESULTADO||'|'||COALESCE(MOTIVO,'')||'|'||CODIGOERROR FROM AFIPWSFE")).toString(),
+              QStringLiteral("E||91"));
+}
+
+// Another voucher's refused detail before ours: our row and boxes carry our
+// observation, never the other's.
+TEST_P(TablaSenuelos, AnotherVouchersRefusedDetailLendsUsNothing)
+{
+    RespuestasAfip::Comprobante otro;
+    otro.numero = 124;
+    const QString ajeno = RespuestasAfip::Detalle(otro, QStringLiteral("R"),
+                                                  QStringLiteral("<Observaciones><Obs><Code>10048</Code><Msg>El campo ImpTotal"
+                                                                 "</Msg></Obs></Observaciones>"));
+    servidor->Fijar(QStringLiteral("FECAESolicitar"),
+                    ServicioFalso::Respuesta::Texto(200, Rechazo().replace(QStringLiteral("<FeDetResp>"),
+                                                                           QStringLiteral("<FeDetResp>") + ajeno)));
+    ui().respuestas = {Interfaz::vbNo};
+    ClsCtacliWSFE r = Voucher();
+    EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT RESULTADO||'|'||MOTIVO||'|'||DESCRIPCIONERROR FROM AFIPWSFE")).toString(),
+              QStringLiteral("R|10015|El documento no es válido"));
+    for (const auto& c : ui().cajas) EXPECT_FALSE(c.texto.contains(QStringLiteral("10048"))) << c.texto.toStdString();
+}
+
+namespace {
+
+// What a reader takes from an answer through the gate: the verdict, every
+// text below our nodes, the leaves of the result they lie in, and the lists
+// of errors, observations and events read below it.
+QString Lectura(const Identidad::Operacion& op, const QString& respuesta, const QStringList& enviados, const QStringList& hojas,
+                Identidad::Clase clase)
+{
+    DocumentoXml::Documento d;
+    EXPECT_TRUE(d.Cargar(respuesta));
+    const Identidad::Paso paso = Identidad::Revisar(op, d, enviados, clase);
+    QString t = Identidad::Motivo(paso.veredicto) + QLatin1Char('\n');
+    for (const DocumentoXml::Nodo& n : paso.nodos)
+        n.RecorrerTextos([&](const QString& texto, const QStringList& ancestros) {
+            if (!texto.trimmed().isEmpty()) t += ancestros.value(0) + QLatin1Char('=') + texto.trimmed() + QLatin1Char(' ');
+            return true;
+        });
+    for (const QString& h : hojas)
+        for (const DocumentoXml::Nodo& n : AFIPWS::Emision::Copias(paso.errores, h)) t += h + QLatin1Char('=') + n.Texto() + QLatin1Char(' ');
+    Codigos c;
+    Mensajes m;
+    for (const auto leer : {&AFIPWS::LeerErrores, &AFIPWS::LeerObservaciones, &AFIPWS::LeerEventos}) {
+        leer(paso.errores, c, m);
+        for (qsizetype i = 0; i < c.size(); ++i) t += QStringLiteral("\n%1 %2").arg(c[i]).arg(m.value(i));
+    }
+    return t;
+}
+
+struct FilaPuerta {
+    const Identidad::Operacion* op;
+    const char* carpeta;
+    const char* archivo;
+    QStringList enviados;
+    QStringList hojas, agregados;
+    const char* nodo;
+    const char* entrada = "";
+    const char* clave = "";
+};
+
+} // namespace
+
+// The operations whose callers run in their own fixtures with other
+// vouchers: every value their readers take lies below the gate's nodes, and
+// a decoy outside them changes none, for an answer and for a refusal.
+TEST(TablaSenuelosPuerta, DecoysLeaveEveryValueBelowTheNodesAsItWas)
+{
+    const QString arrayErrores = QStringLiteral("<arrayErrores><codigoDescripcion><codigo>1107</codigo><descripcion>ya"
+                                                "</descripcion></codigoDescripcion></arrayErrores>");
+    const QString fexErr = QStringLiteral("<FEXErr><ErrCode>1020</ErrCode><ErrMsg>no existe</ErrMsg></FEXErr>");
+    const FilaPuerta filas[] = {
+        {&Identidad::Op::FEXAutorizar, "fex", "authorizev1_A.xml",
+         {"00005123", "30712345671", "19", "5", "42", "20191105"}, {"Resultado", "Cae", "Fch_venc_Cae", "ErrCode"}, {fexErr},
+         "FEXAuthorizeResult"},
+        {&Identidad::Op::FEXConsultar, "fex", "getcmpv1.xml", {"19", "5", "42"}, {"Resultado", "Cae", "Imp_total", "ErrCode"},
+         {fexErr}, "FEXGetCMPResult"},
+        {&Identidad::Op::MTXCAAutorizar, "mtxca", "autorizar_A.xml",
+         {"30712345671", "1", "5", "42", "2019-11-05"}, {"resultado", "CAE", "fechaVencimientoCAE"}, {arrayErrores},
+         "autorizarComprobanteResponse"},
+        {&Identidad::Op::MTXCAConsultar, "mtxca", "consultar.xml", {"1", "5", "42"}, {"codigoAutorizacion", "importeTotal"},
+         {arrayErrores}, "consultarComprobanteResponse"},
+        {&Identidad::Op::FCERechazarNota, "fce", "rechazarNotaDC_A.xml", {"30711111112", "202", "3", "46"}, {"resultado"},
+         {arrayErrores}, "rechazarNotaDCReturn"},
+        {&Identidad::Op::FCEHistorial, "fce", "consultarHistorialEstados.xml", {"30711111112", "201", "3", "45"},
+         {"estado", "fechaHoraEstado"}, {arrayErrores}, "consultarHistorialEstadosComprobanteReturn"},
+        {&Identidad::Op::FCECtaCte, "fce", "consultarCtaCte_pes.xml", {"30711111112", "201", "3", "45"},
+         {"saldoAceptado", "codMoneda", "estado", "opcionTransferencia"}, {arrayErrores}, "consultarCtaCteReturn"},
+        {&Identidad::Op::FCEComprobantes, "fce", "consultarComprobantes.xml", {"30711111112", "201", "12", "123"},
+         {"estado", "opcionTransferencia"}, {arrayErrores}, "consultarComprobantesReturn", "comprobante", "nroCmp"},
+    };
+    for (const FilaPuerta& f : filas) {
+        SCOPED_TRACE(f.op->nombre.toStdString());
+        Senuelos::Pedido p;
+        p.respuesta = Grabacion(QString::fromLatin1(f.carpeta), QString::fromLatin1(f.archivo));
+        p.hojas = f.hojas;
+        p.agregados = f.agregados;
+        p.nodo = QString::fromLatin1(f.nodo);
+        p.entrada = QString::fromLatin1(f.entrada);
+        p.clave = QString::fromLatin1(f.clave);
+        // the copied entry is the first, another voucher's: its new number must name none of ours either
+        p.otro = [](const QString& hoja, const QString& valor) {
+            return hoja == QLatin1String("nroCmp") ? QStringLiteral("999") : Senuelos::Otro(valor);
+        };
+        for (Identidad::Clase clase : {Identidad::Clase::Respuesta, Identidad::Clase::Rechazo}) {
+            const QString limpia = Lectura(*f.op, p.respuesta, f.enviados, f.hojas, clase);
+            EXPECT_TRUE(limpia.startsWith(QLatin1Char('\n'))) << limpia.toStdString();
+            for (const Senuelos::Variante& v : Senuelos::Variantes(p))
+                EXPECT_EQ(Lectura(*f.op, v.texto, f.enviados, f.hojas, clase), limpia) << v.nombre.toStdString();
+            EXPECT_EQ(Lectura(*f.op, Senuelos::Todos(p), f.enviados, f.hojas, clase), limpia);
+        }
+    }
+}
+
+// Every Argentine operation is in the table: a row here, a row in its
+// callers' tests, or the reason its answer names nothing.
+TEST(TablaSenuelosCompleta, EveryArgentineOperationHasARow)
+{
+    QList<const Identidad::Operacion*> con;
+    for (const FilaTabla& f : Tabla()) con << f.op;
+    for (const auto& [op, prueba] : EnOtrasPruebas) con << op;
+    for (const Identidad::Operacion* op : Identidad::Operaciones()) {
+        if (op->pais != QLatin1String("AR")) continue;
+        SCOPED_TRACE(op->nombre.toStdString());
+        EXPECT_TRUE(con.contains(op) || !op->sinIdentidad.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, TablaSenuelos, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
+                         [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
