@@ -1742,7 +1742,8 @@ bool clsConexion::Transaction(int Action)
         if (texto.contains(QLatin1String("no transaction is active")) ||
             texto.contains(QLatin1String("no transaction in progress")))
             return true;
-        if (db.isOpen()) errores = ErroresDe(e);
+        // the statement sent says why, even where the driver then calls a broken link closed
+        if (db.isOpen() || errorApertura.isValid()) errores = ErroresDe(e);
         else errores = {ErrorCerrado()};
     }
     if (trazaTransaccion_) {
