@@ -17,6 +17,7 @@
 #include "shell/ConstantesInicio.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -157,7 +158,8 @@ TEST_P(AltaCtaProSesion, SessionEndedAtEachStepFailsThatVoucherAndEndsTheRunNorm
         QStringList suelta;
         const char* espera = "";   // in the statement the import then waits in
         bool audita = false;       // the voucher writes its audit row
-        // the server ended the session at the commit itself: it may have made it
+        // the session ended in the round trip that carried the commit, with no
+        // word of the server on a statement before it: the commit may have been made
         bool alConfirmar = false;
     };
     const QStringList soltar = pg ? QStringList{QStringLiteral("ROLLBACK")}
@@ -187,7 +189,7 @@ TEST_P(AltaCtaProSesion, SessionEndedAtEachStepFailsThatVoucherAndEndsTheRunNorm
                          {QStringLiteral("SELECT pg_advisory_unlock(5757)")}, "advisory:", false, true});
     } else {
         // the commit travels in one text with the writes held back for it: the audit row
-        pasos.push_back({"commit", tabla("AUDITA"), soltar, "AUDITA", true});
+        pasos.push_back({"commit", tabla("AUDITA"), soltar, "AUDITA", true, true});
     }
     const QRegularExpression motivo(pg ? QStringLiteral("terminating connection|server closed the connection")
                                        : QStringLiteral("Lost connection|gone away|Connection was killed"));
@@ -402,6 +404,8 @@ TEST_P(AltaCtaProSesion, ALossMetByTheProgramsEndKeepsTheFinishedLotsStatus)
     ASSERT_TRUE(TerminarSesion(q, id));
     ui().cajas.clear();
     ui().respuestas = {Interfaz::vbYes};   // an error mail offered would go
+    const QString log = ConstantesInicio::CarpetaEmpresa + ConstantesInicio::ArchivoLog;
+    const qint64 antes = QFileInfo(log).size();
     try {
         ConstantesInicio::RegistraSalidaSistema();
     } catch (const Proceso::FinInterceptado& f) {
@@ -410,7 +414,8 @@ TEST_P(AltaCtaProSesion, ALossMetByTheProgramsEndKeepsTheFinishedLotsStatus)
     Types::ParametrosEmpresa.AuditaOperaciones = false;
     RutinasBaseDatos::FRMMailMAPISend = nullptr;
     RutinasGenerales::MailErrores.clear();
-    EXPECT_TRUE(ConstantesInicio::ConexionGestion->ConexionPerdida());
+    // the leave met the loss: the error log has it
+    EXPECT_GT(QFileInfo(log).size(), antes);
     for (const auto& k : ui().cajas) ADD_FAILURE() << qPrintable(k.titulo + QStringLiteral(": ") + k.texto);
     EXPECT_EQ(mails, 0);
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM AUDITA WHERE MENU = 'LG'")).toInt(), 0);
