@@ -154,10 +154,15 @@ public:
         Linea(QStringLiteral("** ") + resultado + QStringLiteral(" **"));
         Archivos::Cerrar(nf_);
     }
-    // The voucher in course could not be saved (motivo: the engine's reason).
-    void ErrorAlGrabar(const QString& motivo)
+    // The voucher in course could not be saved (motivo: the engine's reason);
+    // incierta: the connection was lost at its commit, so it may be saved,
+    // and a new run of the lot tells (it finds it, or saves it).
+    void ErrorAlGrabar(const QString& motivo, bool incierta = false)
     {
-        Linea(enCurso + QStringLiteral(" Error al grabar") + (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo));
+        Linea(enCurso
+              + (incierta ? QStringLiteral(" Conexión perdida al confirmar (puede estar grabado; al procesar de nuevo el lote se verá)")
+                          : QStringLiteral(" Error al grabar"))
+              + (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo));
         ++leidos;
     }
     // The process ends under the run: the voucher it cut ends as a failed
@@ -541,8 +546,9 @@ void FRMAltaCtaPro::Proceso()
         auto errorAlGrabar = [&] {
             const QString error = ConexionGestion->ErrorLevantado() ? ConexionGestion->ErrDescription().simplified()
                                                                      : QString();
+            const bool incierta = ConexionGestion->ConfirmacionIncierta();
             RutinasBaseDatos::Transaccion(ConexionGestion, QStringLiteral("R"), true);
-            informe.ErrorAlGrabar(error);
+            informe.ErrorAlGrabar(error, incierta);
             todoBien = false;
         };
         // Two terminals importing the same invoice: the check and the save run

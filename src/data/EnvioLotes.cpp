@@ -71,6 +71,8 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         std::shared_ptr<ColumnasLectura> columnas;
         std::vector<std::vector<QVariant>> filas;
         const bool leer = Rst && final;
+        // each statement of the text, the opening and the commit included, within the command time-out
+        const auto plazo = Vigila(db, textos.size() + (comienzoPendiente_ ? 1 : 0) + (confirmar ? 1 : 0));
         ++viajes_;
         const bool puntos = comienzoPendiente_ ? false : conPuntos_;
         const bool bien = PostgresDirecto::EjecutarVarias(
@@ -115,6 +117,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         errores[0].origen = motor_->Driver();
         errores[0].estadoSQL = r.falla.estado;
         errores[0].errorNativo = QStringLiteral("0");
+        if (confirmar) MarcaConfirmacion(errores, r.fallida != -3);
         if (r.fallida == -2) {
             FallaApertura(errores);
             return reporta(QStringLiteral("Transaccion [Comenzar]"), QString(), errores);
@@ -222,6 +225,7 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             return true;
         }
         const std::vector<ErrorBd> errores = ErroresDe(error);
+        if (confirmar) MarcaConfirmacion(errores, fallida != -3);
         auto reporta = [&](const QString& titulo, const QString& sentencia) {
             ReportaErrores(titulo, sentencia, errores);
             Levanta();

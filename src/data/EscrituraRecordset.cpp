@@ -99,7 +99,10 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
         // The row is found by its key and by the values read of the columns
         // changed: when another terminal changed them, no row matches.
         std::vector<bool> enCondicion(n, false);
-        const QSqlIndex clave = db.primaryIndex(tabla);
+        const QSqlIndex clave = [&] {
+            const auto plazo = Vigila(db);
+            return db.primaryIndex(tabla);
+        }();
         bool claveCompleta = clave.count() > 0;
         for (int k = 0; k < clave.count(); ++k) {
             const int i = RS.FieldIndex(clave.fieldName(k));
@@ -130,13 +133,18 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     }
     const bool puntoGuardado = ConPuntoGuardado();
     QSqlQuery q(db);
-    bool ok = q.prepare(sql);
+    // each round trip within the command time-out
+    const auto vigilado = [&](const auto& viaje) {
+        const auto plazo = Vigila(db);
+        return viaje();
+    };
+    bool ok = vigilado([&] { return q.prepare(sql); });
     for (int i = 0; ok && i < valores.size(); ++i) q.bindValue(i, valores[i]);
     // the write waits for another terminal's lock as every statement does
     QElapsedTimer reloj;
     reloj.start();
     std::vector<ErrorBd> errores;
-    while (ok && !q.exec()) {
+    while (ok && !vigilado([&] { return q.exec(); })) {
         errores = ErroresDe(q.lastError());
         if (puntoGuardado) VuelveAlPunto(errores);
         else if (SinPuntos()) paraDeshacer_ = true;
@@ -153,6 +161,7 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     if (puntoGuardado) {
         qint32 n = 0;
         PostgresDirecto::Falla f;
+        const auto plazo = Vigila(db);
         PostgresDirecto::Ejecutar(PostgresDirecto::Conexion(db), QByteArray(kMuevePunto + 2), n, f);
     }
     if (d.modoEdicion == 1 && afectados == 0) {

@@ -117,8 +117,10 @@ public:
     }
 
     // ---- the session
-    // The driver's options (connection time-out in seconds, the engine's own lock wait).
-    virtual QString OpcionesConexion(int segundosConexion, int esperaMotorMs) const = 0;
+    // The driver's options (connection time-out in seconds, the engine's own
+    // lock wait, the program's bound of a wait for an answer in ms, 0 none:
+    // where the driver has no such option the connection watches the link itself).
+    virtual QString OpcionesConexion(int segundosConexion, int esperaMotorMs, qint64 esperaRespuestaMs) const = 0;
     // Sets up a session just opened: the lock waits, the statement limit (the
     // command time-out), what the translation must know of the server.
     virtual SesionMotor Prepara(QSqlDatabase& db, const PedidoSesion& p) = 0;
@@ -208,6 +210,15 @@ public:
         Q_UNUSED(errores);
         Q_UNUSED(db);
         return false;
+    }
+    // The failure is the server's own word about the statement it names (it
+    // ended the session there): what was sent after it did not run. Else the
+    // link or the client library made it up when no answer came, and what the
+    // server did with the statements sent is not known.
+    virtual bool RespuestaDelServidor(const ErrorMotor& e) const
+    {
+        Q_UNUSED(e);
+        return true;
     }
     // A repeat of the number's key that undid only the statement that met it:
     // the transaction goes on, and the caller takes the number as taken.

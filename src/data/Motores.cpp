@@ -57,7 +57,7 @@ public:
     // SQLite holds the read open meanwhile; in its rollback journal an open
     // read would hold other terminals' writes back.
     bool LeeAlPaso(bool diarioAnticipado) const override { return diarioAnticipado; }
-    QString OpcionesConexion(int, int esperaMotorMs) const override
+    QString OpcionesConexion(int, int esperaMotorMs, qint64) const override
     {
         return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(esperaMotorMs);
     }
@@ -141,7 +141,8 @@ public:
     {
         return {QStringLiteral("LOCK TABLE ") + tabla + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE")};
     }
-    QString OpcionesConexion(int segundosConexion, int) const override
+    // the wait for an answer is watched by the connection (PostgresDirecto::Plazo)
+    QString OpcionesConexion(int segundosConexion, int, qint64) const override
     {
         return QStringLiteral("connect_timeout=%1").arg(std::max(1, segundosConexion));
     }
@@ -230,17 +231,22 @@ public:
     }
     bool ConexionPerdida(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db) const override
     {
-        // the driver takes a connection libpq found bad for closed
-        if (!db.isOpen()) return true;
-        // a link that broke under a statement: libpq's own failure, without a state
-        const bool rota = PostgresDirecto::Rota(PostgresDirecto::Conexion(db));
-        return AlgunoDe(errores, [rota](const ErrorMotor& e) {
-            // a broken link, the administrator, a shutdown, the idle time-outs
-            return (rota && e.estadoSQL.isEmpty()) || e.estadoSQL.startsWith(QLatin1String("08")) ||
+        // a link that broke under a statement (or was shut for a silent
+        // server): libpq's own failure, without a state; the driver then
+        // calls the connection closed
+        if (PostgresDirecto::Rota(PostgresDirecto::Conexion(db))) return true;
+        return AlgunoDe(errores, [](const ErrorMotor& e) {
+            // the administrator, a shutdown, the idle time-outs
+            return e.estadoSQL.startsWith(QLatin1String("08")) ||
                    e.estadoSQL == QLatin1String("57P01") ||
                    e.estadoSQL == QLatin1String("57P02") || e.estadoSQL == QLatin1String("57P03") ||
                    e.estadoSQL == QLatin1String("57P05") || e.estadoSQL == QLatin1String("25P03");
         });
+    }
+    // libpq's own failures carry no state (08006: the connection's mark for them)
+    bool RespuestaDelServidor(const ErrorMotor& e) const override
+    {
+        return !e.estadoSQL.isEmpty() && !e.estadoSQL.startsWith(QLatin1String("08"));
     }
 };
 
@@ -289,11 +295,16 @@ public:
     {
         return QStringLiteral("SELECT LAST_INSERT_ID() AS ULTIMOID");
     }
-    QString OpcionesConexion(int segundosConexion, int) const override
+    QString OpcionesConexion(int segundosConexion, int, qint64 esperaRespuestaMs) const override
     {
         // Found rows, not changed rows: an update that writes the values a
         // row already holds still counts it, as on the other engines.
-        return QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;CLIENT_FOUND_ROWS=1").arg(std::max(1, segundosConexion));
+        QString o = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;CLIENT_FOUND_ROWS=1").arg(std::max(1, segundosConexion));
+        // The client's wait for each answer, in whole seconds: past it the
+        // link counts as lost (2013), as when the server ends the session.
+        if (esperaRespuestaMs > 0)
+            o += QStringLiteral(";MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1").arg(Segundos(esperaRespuestaMs));
+        return o;
     }
     SesionMotor Prepara(QSqlDatabase& db, const PedidoSesion& p) override
     {
@@ -380,6 +391,13 @@ public:
             return false;
         });
     }
+    // the client library's own failures are numbered from 2000 to 2999
+    bool RespuestaDelServidor(const ErrorMotor& e) const override
+    {
+        bool ok = false;
+        const int nativo = e.errorNativo.toInt(&ok);
+        return ok && nativo > 0 && (nativo < 2000 || nativo >= 3000);
+    }
 
 private:
     static int Segundos(qint64 ms) { return int(std::max<qint64>(1, (ms + 999) / 1000)); }
@@ -392,7 +410,7 @@ private:
 class MotorOdbc final : public MotorBase {
 public:
     MotorOdbc() : MotorBase(QStringLiteral("QODBC")) {}
-    QString OpcionesConexion(int segundosConexion, int) const override
+    QString OpcionesConexion(int segundosConexion, int, qint64) const override
     {
         return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(std::max(1, segundosConexion));
     }

@@ -52,10 +52,11 @@ QString TextoError(const clsConexion& con)
     return t;
 }
 
-// Boxes the error when the connection did not box it itself.
+// Boxes the error when the connection did not box it itself (at the
+// program's end a lost connection is no box).
 void MuestraSiCorresponde(const clsConexion& con, const QString& texto, const QString& titulo)
 {
-    if (con.MostrarErrores()) return;
+    if (con.MostrarErrores() || (con.ConexionPerdida() && con.FinDePrograma())) return;
     MsgBox(texto, vbCritical, titulo);
     DoEvents();
 }
@@ -66,6 +67,15 @@ void MuestraSiCorresponde(const clsConexion& con, const QString& texto, const QS
     if (!claseServidora) EnviaErrorPorMail(titulo, texto);
     CI::CierraConexiones();
     Proceso::Terminar(1);
+}
+
+// The same for a failure of the connection: one that is gone takes the
+// lost connection's end instead (its box, no error mail, no status 1), and
+// at the program's end none: then it returns.
+void CaminoFatal(clsConexion& con, const QString& titulo, const QString& texto)
+{
+    if (con.ConexionPerdida()) return con.FinConexionPerdida();
+    CaminoFatal(con.ClaseServidora(), titulo, texto);
 }
 
 // A wrapper called without a connection: the caller's fault, reported as a failure.
@@ -91,11 +101,13 @@ bool AbrirComun(Recordset& rs, const QString& sql, int tipoCursor, int ubicacion
     // read never ran, and the failure is the write's, as when a write fails on
     // its own. The transaction can no longer be committed; the caller rolls it back.
     if (consulta || con.FalloRetenida() || LecturaFallidaDevuelta(con)) {
-        if (!consulta && !con.ClaseServidora()) EnviaErrorPorMail(QStringLiteral("Execute"), texto);
+        if (!consulta && !con.ClaseServidora() && !con.ConexionPerdida()) EnviaErrorPorMail(QStringLiteral("Execute"), texto);
         con.SetConvertirSentencia(true);
         return false;
     }
-    CaminoFatal(con.ClaseServidora(), titulo, texto);
+    CaminoFatal(con, titulo, texto);
+    con.SetConvertirSentencia(true);
+    return false;
 }
 
 bool EjecutarComun(const QString& sql, clsConexion& con, const QString& titulo, qint32* afectados,
@@ -108,7 +120,7 @@ bool EjecutarComun(const QString& sql, clsConexion& con, const QString& titulo, 
         ok = false;
         const QString texto = TextoError(con);
         MuestraSiCorresponde(con, texto, titulo);
-        if (!consulta && !con.ClaseServidora()) EnviaErrorPorMail(tituloMail, texto);
+        if (!consulta && !con.ClaseServidora() && !con.ConexionPerdida()) EnviaErrorPorMail(tituloMail, texto);
     }
     con.SetConvertirSentencia(true);
     return ok;
@@ -194,7 +206,8 @@ void Transaccion(clsConexion& con, const QString& operacion, bool forzada)
         const QString texto = TextoError(con);
         con.SetTransacciones(antes);
         MuestraSiCorresponde(con, texto, QStringLiteral("Transaccion"));
-        CaminoFatal(con.ClaseServidora(), QStringLiteral("Transaccion"), texto);
+        CaminoFatal(con, QStringLiteral("Transaccion"), texto);
+        return;
     }
     if (letra != QLatin1String("B")) {
         RefrescaCacheJet(con);
@@ -285,7 +298,7 @@ bool ActualizarRecordset(Recordset& rs, bool avisar, QString& titulo, clsConexio
     } else {
         const QString texto = TextoError(con);
         MuestraSiCorresponde(con, texto, titulo);
-        if (!con.ClaseServidora()) EnviaErrorPorMail(QStringLiteral("Graba"), texto);
+        if (!con.ClaseServidora() && !con.ConexionPerdida()) EnviaErrorPorMail(QStringLiteral("Graba"), texto);
     }
     rs.CancelUpdate();
     return false;

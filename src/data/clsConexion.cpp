@@ -445,7 +445,8 @@ void clsConexion::MuestraError(const QString& Titulo, const ErrorBd& e)
         err_.archivoAyuda = e.archivoAyuda;
         err_.contextoAyuda = e.contextoAyuda;
     }
-    if (claseServidora_ || !mostrarErrores_) return;
+    // at the program's end a lost connection is no box: the work is done
+    if (claseServidora_ || !mostrarErrores_ || (finDePrograma_ && conexionPerdida_)) return;
     QString m = e.descripcion + kCrLf + kCrLf + QStringLiteral("Error Nº: ") + QString::number(e.numero) + kCrLf + kCrLf;
     if (!e.origen.trimmed().isEmpty()) m += QStringLiteral("(Origen: ") + e.origen + QStringLiteral(")") + kCrLf;
     if (!e.estadoSQL.trimmed().isEmpty()) m += QStringLiteral("(Estado de SQL: ") + e.estadoSQL + QStringLiteral(")") + kCrLf;
@@ -578,7 +579,10 @@ QSqlDatabase clsConexion::Sesion()
         rechazada_ = true;
         return QSqlDatabase();
     }
-    if (conexionPerdida_) FinConexionPerdida();
+    if (conexionPerdida_) {
+        FinConexionPerdida();
+        return QSqlDatabase();
+    }
     return ConexionActiva();
 }
 
@@ -608,6 +612,7 @@ QString clsConexion::TextoConexionPerdida()
 
 void clsConexion::FinConexionPerdida()
 {
+    if (finDePrograma_) return;
     // Never opened again under the program: what it was doing may have
     // reached the server or not, and only a new start reads it afresh.
     if (!claseServidora_) {
@@ -623,6 +628,7 @@ clsConexion::ErrorBd clsConexion::ErrorSinSesion() const { return fallo_ ? *fall
 void clsConexion::Deshace(QSqlDatabase& db)
 {
     if (perdida_ || !db.isOpen()) return;
+    const auto plazo = Vigila(db);
     ++viajes_;
     db.rollback();
 }
@@ -636,6 +642,30 @@ qint64 clsConexion::LimiteEspera() const
     return limite;
 }
 
+qint64 clsConexion::EsperaRespuesta(size_t sentencias) const
+{
+    // no limit in force (an asynchronous operation, a server that refused it): no bound of the program's either
+    if (limiteComandoMs_ <= 0) return 0;
+    return limiteComandoMs_ * qint64(std::max<size_t>(1, sentencias)) + std::max(0, MargenRespuestaMs);
+}
+
+PostgresDirecto::Plazo clsConexion::Vigila(const QSqlDatabase& db, size_t sentencias) const
+{
+    const qint64 ms = EsperaRespuesta(sentencias);
+    return PostgresDirecto::Plazo(ms > 0 ? PostgresDirecto::Conexion(db) : nullptr, ms);
+}
+
+void clsConexion::MarcaConfirmacion(const std::vector<ErrorBd>& errores, bool antesDeConfirmar)
+{
+    if (errores.empty() || !Perdida(errores)) return;
+    // A server that names a statement before the commit as where it ended the
+    // session ran nothing after it; otherwise the answer was lost on the way,
+    // and the commit may have been made.
+    confirmacionIncierta_ = !(antesDeConfirmar && std::all_of(errores.begin(), errores.end(), [this](const ErrorBd& e) {
+                                  return motor_->RespuestaDelServidor(e);
+                              }));
+}
+
 // ================================================================ open/close
 
 bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
@@ -647,6 +677,8 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     else if (!nombre_.isEmpty()) titulo += QStringLiteral(": ") + nombre_;
 
     CloseDB();
+    finDePrograma_ = false;
+    confirmacionIncierta_ = false;
     cadenasEstandar_.reset();
     versionServidor_.clear();
     limiteComandoMs_ = 0;
@@ -735,7 +767,9 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         db.setDatabaseName(cadena);
         descripcion = Enmascara(cadena);
     }
-    db.setConnectOptions(motor_->OpcionesConexion(coneccionTimeOut_, EsperaMotorBloqueoMs));
+    // the program's own wait for an answer: above the command time-out, the server's limit of a statement
+    const qint64 esperaRespuesta = qint64(comandoTimeOut_) * 1000 + std::max(0, MargenRespuestaMs);
+    db.setConnectOptions(motor_->OpcionesConexion(coneccionTimeOut_, EsperaMotorBloqueoMs, esperaRespuesta));
 
     if (!db.open()) {
         const auto errores = ErroresDe(db.lastError());
@@ -750,6 +784,7 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         pedido.esperaMotorMs = EsperaMotorBloqueoMs;
         pedido.limiteBloqueoMs = LimiteBloqueoMs;
         pedido.diarioAnticipado = DiarioAnticipado;
+        const PostgresDirecto::Plazo plazo(PostgresDirecto::Conexion(db), esperaRespuesta);
         const SesionMotor sesion = motor_->Prepara(db, pedido);
         limiteComandoMs_ = sesion.limiteComandoMs;
         cadenasEstandar_ = sesion.cadenasEstandar;
@@ -1011,6 +1046,8 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     // A plain read leaves the point where the last write set it.
     const bool enPunto = !preparada && ConPuntoGuardado();
     const bool punto = enPunto && !SoloLectura(sql);
+    // the wait for the answer, and for the rest of the text after it, is the program's to bound
+    const auto plazo = Vigila(db);
     ++viajes_;
     if (!(preparada ? q->exec() : q->exec(punto ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql))) {
         errores = ErroresDe(q->lastError());
@@ -1295,6 +1332,7 @@ void clsConexion::VuelveAlPunto(const std::vector<ErrorBd>& errores)
 {
     void* pg = PostgresDirecto::Conexion(ConexionActiva());
     if (!pg || Perdida(errores)) return;
+    const auto plazo = Vigila(ConexionActiva());
     ++viajes_;
     qint32 n = 0;
     PostgresDirecto::Falla f;
@@ -1376,6 +1414,7 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
         const bool punto = enPunto && !SoloLectura(sql);
         PostgresDirecto::Falla falla;
         const QString texto = punto ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql;
+        const auto plazo = Vigila(db);
         ++viajes_;
         if (PostgresDirecto::Ejecutar(pg, texto.toUtf8(), afectados, falla)) return true;
         ErrorBd e;
@@ -1549,6 +1588,7 @@ void clsConexion::LimiteSentencia(bool quitar)
     QSqlDatabase db = Sesion();
     if (!db.isOpen()) return;
     const qint64 segundos = quitar ? 0 : comandoTimeOut_;
+    const auto plazo = Vigila(db);
     if (motor_->LimiteSentencia(db, segundos)) limiteComandoMs_ = segundos * 1000;
 }
 
@@ -1586,8 +1626,12 @@ bool clsConexion::Transaction(int Action)
             ++profundidad_;
             return true;
         }
+        confirmacionIncierta_ = false;
         // a connection that is gone opens nothing more
-        if (conexionPerdida_) FinConexionPerdida();
+        if (conexionPerdida_) {
+            FinConexionPerdida();
+            db = QSqlDatabase();
+        }
         if (trazaTransaccion_) GrabaTraza(QStringLiteral("E"), titulo, sello);
         // the session's lock wait follows the bound where a time-out ends the
         // transaction (only when the bound changed since it was set)
@@ -1610,6 +1654,7 @@ bool clsConexion::Transaction(int Action)
             comienzoPendiente_ = true;
             return true;
         }
+        const auto plazo = Vigila(db);
         ++viajes_;
         const QByteArray apertura = motor_->Apertura(LimiteEspera(), true);
         if (!apertura.isEmpty()) {
@@ -1664,13 +1709,17 @@ bool clsConexion::Transaction(int Action)
         // A connection that is gone took its transaction with it: there is no
         // rollback to send, and none to fail.
         if (enviada && !(perdida && (Action == 2 || deshecha))) {
+            const auto plazo = Vigila(db);
             ++viajes_;
             const bool confirma = Action == 1 && !deshecha;
-            ok = db.isOpen() && (confirma ? db.commit() : db.rollback());
-            // a commit the engine refused (a full disk) may leave its transaction open there
-            if (!ok && confirma && db.isOpen()) {
+            const bool abierta = db.isOpen();
+            ok = abierta && (confirma ? db.commit() : db.rollback());
+            // a commit the engine refused (a full disk) may leave its transaction open there;
+            // one whose answer the link lost may have been made, and nothing more is sent
+            if (!ok && confirma && abierta) {
                 const QSqlError e = db.lastError();
-                db.rollback();
+                MarcaConfirmacion(ErroresDe(e), false);
+                if (!conexionPerdida_ && db.isOpen()) db.rollback();
                 errorApertura = e;
             }
             if (!ok && !confirma && motor_->ConexionPerdida(db.isOpen() ? ErroresDe(db.lastError()) : std::vector<ErrorBd>{},
@@ -1706,7 +1755,8 @@ bool clsConexion::Transaction(int Action)
         if (texto.contains(QLatin1String("no transaction is active")) ||
             texto.contains(QLatin1String("no transaction in progress")))
             return true;
-        if (db.isOpen()) errores = ErroresDe(e);
+        // the statement sent says why, even where the driver then calls a broken link closed
+        if (db.isOpen() || errorApertura.isValid()) errores = ErroresDe(e);
         else errores = {ErrorCerrado()};
     }
     if (trazaTransaccion_) {
@@ -1812,6 +1862,7 @@ QStringList clsConexion::Tablas(bool Views)
         Levanta();
         return {};
     }
+    const auto plazo = Vigila(db, Views ? 2 : 1);
     QStringList r;
     for (const QString& n : db.tables(QSql::Tables))
         if (n.trimmed().toUpper() != QLatin1String("DTPROPERTIES")) r << n;
@@ -1829,6 +1880,7 @@ bool clsConexion::ExisteTabla(const QString& Tabla)
         return false;
     }
     const QString buscada = Tabla.trimmed().toUpper();
+    const auto plazo = Vigila(db);
     for (const QString& n : db.tables(QSql::AllTables)) {
         const QString u = n.toUpper();
         if (u == buscada || u == buscada + QChar(0) || u.endsWith(QLatin1Char('.') + buscada)) return true;

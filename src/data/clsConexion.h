@@ -44,6 +44,9 @@ class QSqlQuery;
 namespace SentenciasPreparadas {
 class Cache;
 }
+namespace PostgresDirecto {
+class Plazo;
+}
 
 // The calling application: folder, file name without extension and version.
 struct AplicacionLlamadora {
@@ -81,6 +84,11 @@ public:
     // On SQLite, statements of the same shape are compiled once per connection
     // and run with their values bound; tests compare against the plain run.
     static inline bool ReusaSentencias = true;
+    // The program's own margin over the command time-out in its wait for a
+    // server's answer: a server silent for the time-out and this margin (a
+    // network partition, a hung backend) is a lost connection. A round trip of
+    // several statements waits the time-out for each.
+    static inline int MargenRespuestaMs = 10000;
     // Tests: SQLite holds writes back inside a transaction as the servers do
     // (see AgrupaEscrituras), sending them one by one, so that the path of a
     // held-back statement that fails runs without a server.
@@ -195,6 +203,18 @@ public:
     bool ConexionPerdida() const { return conexionPerdida_; }
     // What the box says, and the end box of the work that lost it.
     static QString TextoConexionPerdida();
+    // The call that finds the connection gone: that box, and the end of the
+    // program as a refused start (at the program's end: nothing, see FinDePrograma).
+    void FinConexionPerdida();
+    // The program is ending (it records the user's leave): a lost connection
+    // met then shows no box (the error log has it) and ends nothing; the
+    // call fails, and the program ends with the status of its work. Cleared by OpenDB.
+    bool FinDePrograma() const { return finDePrograma_; }
+    void SetFinDePrograma(bool v) { finDePrograma_ = v; }
+    // The last commit was sent and the connection was lost before the
+    // server's answer: the transaction may be saved, and only reading it
+    // again tells. Cleared by the next begin and by OpenDB.
+    bool ConfirmacionIncierta() const { return confirmacionIncierta_; }
 
     QString Provider() const { return provider_; }
     void SetProvider(const QString& v) { provider_ = v; }
@@ -373,8 +393,6 @@ private:
     // The opening held back failed when it travelled: the transaction fails
     // with that reason, as a statement of it would.
     void FallaApertura(const std::vector<ErrorBd>& errores);
-    // A call that would reach a connection that is gone: the box, and the end.
-    [[noreturn]] void FinConexionPerdida();
     // The one way to the engine: every call to it takes the connection here.
     // Once the transaction failed it gives none (the call then fails with the
     // first error, without a box): nothing more is sent but the rollback.
@@ -388,6 +406,14 @@ private:
     TransaccionMotor EstadoTransaccion() const;
     // How long one operation waits for another terminal's lock, tries and pauses together.
     qint64 LimiteEspera() const;
+    // The program's own bound of a wait for the server's answer to a round
+    // trip of that many statements (the command time-out in force and the
+    // margin); 0 none. Vigila watches it on the link while it lives, where
+    // the driver has no option of its own for it.
+    qint64 EsperaRespuesta(size_t sentencias = 1) const;
+    PostgresDirecto::Plazo Vigila(const QSqlDatabase& db, size_t sentencias = 1) const;
+    // A loss met by the round trip that carried the commit: whether the server may have committed.
+    void MarcaConfirmacion(const std::vector<ErrorBd>& errores, bool antesDeConfirmar);
     std::vector<ErrorBd> ErroresDe(const QSqlError& e) const;
     // What the engine says of a statement on a closed connection.
     ErrorBd ErrorCerrado() const;
@@ -515,5 +541,7 @@ private:
     bool rechazada_ = false;   // this operation found the session closed by a failed transaction
     bool perdida_ = false;     // the transaction failed because the connection is gone
     bool conexionPerdida_ = false;   // the session is gone: see ConexionPerdida
+    bool finDePrograma_ = false;
+    bool confirmacionIncierta_ = false;
     std::unique_ptr<SentenciasPreparadas::Cache> preparadas_;
 };

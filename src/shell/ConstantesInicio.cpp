@@ -135,11 +135,14 @@ void RegistraSalidaSistema()
     if (!usuario.isEmpty()) {
         Enlaces::RegistraFechaUsuario(usuario, QStringLiteral("LO"));
         // The server was lost, and the work that lost it said so: the leave
-        // cannot reach it, and the end is no new use of the connection.
-        if (!ConexionGestion || !ConexionGestion->ConexionPerdida()) {
-            Enlaces::GrabaAuditoriaSalida();
-            Enlaces::NotificaSalida();
-        }
+        // cannot reach it, and the end is no new use of the connection. A
+        // loss met by the leave itself (the server ended the idle session)
+        // is not the work's: no box, no end of its own (the error log has it).
+        for (const auto& c : {ConexionGestion, ConexionGestionDatos, ConexionContable, ConexionContableDatos})
+            if (c) c->SetFinDePrograma(true);
+        const auto perdida = [] { return ConexionGestion && ConexionGestion->ConexionPerdida(); };
+        if (!perdida()) Enlaces::GrabaAuditoriaSalida();
+        if (!perdida()) Enlaces::NotificaSalida();
     }
     Enlaces::BlanqueaCodigoUsuarioActual();
     Enlaces::CierraConexiones();

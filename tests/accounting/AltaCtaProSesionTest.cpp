@@ -3,6 +3,7 @@
 // ends as cancelled with its counters, and the program goes on (no fatal end,
 // no second failure for the rollback of a connection that is gone).
 #include "support/BaseLote.h"
+#include "support/Relevo.h"
 
 #include "data/Conexiones.h"
 #include "data/Globales.h"
@@ -16,6 +17,7 @@
 #include "shell/ConstantesInicio.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -156,6 +158,9 @@ TEST_P(AltaCtaProSesion, SessionEndedAtEachStepFailsThatVoucherAndEndsTheRunNorm
         QStringList suelta;
         const char* espera = "";   // in the statement the import then waits in
         bool audita = false;       // the voucher writes its audit row
+        // the session ended in the round trip that carried the commit, with no
+        // word of the server on a statement before it: the commit may have been made
+        bool alConfirmar = false;
     };
     const QStringList soltar = pg ? QStringList{QStringLiteral("ROLLBACK")}
                                   : QStringList{QStringLiteral("ROLLBACK"), QStringLiteral("UNLOCK TABLES")};
@@ -181,10 +186,10 @@ TEST_P(AltaCtaProSesion, SessionEndedAtEachStepFailsThatVoucherAndEndsTheRunNorm
                                           "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION rivi_al_confirmar()")))
             << qPrintable(q.lastError().text());
         pasos.push_back({"commit", {QStringLiteral("SELECT pg_advisory_lock(5757)")},
-                         {QStringLiteral("SELECT pg_advisory_unlock(5757)")}, "advisory:"});
+                         {QStringLiteral("SELECT pg_advisory_unlock(5757)")}, "advisory:", false, true});
     } else {
         // the commit travels in one text with the writes held back for it: the audit row
-        pasos.push_back({"commit", tabla("AUDITA"), soltar, "AUDITA", true});
+        pasos.push_back({"commit", tabla("AUDITA"), soltar, "AUDITA", true, true});
     }
     const QRegularExpression motivo(pg ? QStringLiteral("terminating connection|server closed the connection")
                                        : QStringLiteral("Lost connection|gone away|Connection was killed"));
@@ -211,7 +216,9 @@ TEST_P(AltaCtaProSesion, SessionEndedAtEachStepFailsThatVoucherAndEndsTheRunNorm
         for (const QString& s : p.suelta) q.exec(s);
         const QStringList informe = Informe(l);
         const QString fallido = QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ")
-            + RutinasZebrio::FormatoNroComprobante(QStringLiteral("0000100000150")) + QStringLiteral(" Error al grabar: ");
+            + RutinasZebrio::FormatoNroComprobante(QStringLiteral("0000100000150"))
+            + (p.alConfirmar ? QStringLiteral(" Conexión perdida al confirmar (puede estar grabado; al procesar de nuevo el lote se verá): ")
+                             : QStringLiteral(" Error al grabar: "));
         const QStringList lineas = informe.filter(fallido);
         EXPECT_EQ(lineas.size(), 1) << qPrintable(informe.join(QLatin1Char('\n')));
         if (lineas.size() == 1) {
@@ -367,6 +374,92 @@ TEST_P(AltaCtaProSesion, TheEndAfterALostConnectionAsksNothingMoreOfTheServer)
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM AUDITA WHERE MENU = 'LG'")).toInt(), 0);
     EXPECT_TRUE(Avisos(QStringLiteral("0010102")).isEmpty());
     Reabrir();
+}
+
+// A lot run with security and the audit on ends "** Proceso Terminado **";
+// then the server ends the idle session (an idle time-out, a restart) before
+// the program ends. The leave's audit meets the loss: it says nothing more
+// (the lot's end box was the last one), sends no error mail and ends nothing,
+// so the program ends with the status of the finished lot.
+TEST_P(AltaCtaProSesion, ALossMetByTheProgramsEndKeepsTheFinishedLotsStatus)
+{
+    ASSERT_TRUE(Fuente(72, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000185", "", "100"));
+    Notificaciones({"0010102"});
+    Types::ParametrosEmpresa.AuditaOperaciones = true;
+    RutinasGenerales::UsuarioActual.Codigo = QStringLiteral("DEMO");
+    RutinasGenerales::MailErrores = QStringLiteral("soporte@example.com");
+    int mails = 0;
+    RutinasBaseDatos::FRMMailMAPISend = [&](const QString&, const QString&, const QString&, bool, QString& r,
+                                            const QString&) {
+        ++mails;
+        r = QStringLiteral("Correo enviado");
+        return qint32(0);
+    };
+    EXPECT_NO_THROW(Correr(QStringLiteral("72")));
+    EXPECT_TRUE(Informe(QStringLiteral("72")).contains(QStringLiteral("** Proceso Terminado **")));
+    EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Proceso Terminado."))) << qPrintable(ui().Ultima().texto);
+    const QString id = IdSesion();
+    QSqlDatabase otra = empresa->Base();
+    QSqlQuery q(otra);
+    ASSERT_TRUE(TerminarSesion(q, id));
+    ui().cajas.clear();
+    ui().respuestas = {Interfaz::vbYes};   // an error mail offered would go
+    const QString log = ConstantesInicio::CarpetaEmpresa + ConstantesInicio::ArchivoLog;
+    const qint64 antes = QFileInfo(log).size();
+    try {
+        ConstantesInicio::RegistraSalidaSistema();
+    } catch (const Proceso::FinInterceptado& f) {
+        ADD_FAILURE() << "the end ended the program with status " << f.codigo;
+    }
+    Types::ParametrosEmpresa.AuditaOperaciones = false;
+    RutinasBaseDatos::FRMMailMAPISend = nullptr;
+    RutinasGenerales::MailErrores.clear();
+    // the leave met the loss: the error log has it
+    EXPECT_GT(QFileInfo(log).size(), antes);
+    for (const auto& k : ui().cajas) ADD_FAILURE() << qPrintable(k.titulo + QStringLiteral(": ") + k.texto);
+    EXPECT_EQ(mails, 0);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM AUDITA WHERE MENU = 'LG'")).toInt(), 0);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP")).toInt(), 1);
+    Reabrir();
+}
+
+// The link breaks at the first voucher's commit, after the server made it:
+// the commit reached the server, and its answer never came back. The report
+// says what is known (the connection was lost at the commit, so the voucher
+// may be saved, and a new run of the lot tells), and a new run finds it.
+TEST_P(AltaCtaProSesion, ACutAtTheCommitSaysTheVoucherMayBeSaved)
+{
+    ASSERT_TRUE(Fuente(73, "P001", "2026-12-01", "2026-12-01", "2026-12-31", "A", "0001-00000195", "71234567890123", "100"));
+    const QSqlDatabase modelo = empresa->Base();
+    Soporte::Relevo relevo(modelo.hostName(), modelo.port());
+    ASSERT_GT(relevo.Puerto(), 0);
+    auto& con = *ConstantesInicio::ConexionGestion;
+    con.SetDataSource(QStringLiteral("127.0.0.1:%1").arg(relevo.Puerto()));
+    ASSERT_TRUE(con.OpenDB(con.Nombre()));
+    relevo.CortarTras(QByteArrayLiteral("COMMIT"));
+    ui().cajas.clear();
+    EXPECT_NO_THROW(Correr(QStringLiteral("73")));
+    EXPECT_TRUE(relevo.Cortado());
+    const QStringList informe = Informe(QStringLiteral("73"));
+    const QString comprobante = QStringLiteral("Comprobante, Proveedor: P001 Clase: A Numero: ")
+                                + RutinasZebrio::FormatoNroComprobante(QStringLiteral("0000100000195"));
+    const QStringList lineas = informe.filter(comprobante);
+    ASSERT_EQ(lineas.size(), 1) << qPrintable(informe.join(QLatin1Char('\n')));
+    EXPECT_TRUE(lineas[0].startsWith(comprobante + QStringLiteral(" Conexión perdida al confirmar (puede estar grabado; "
+                                                                   "al procesar de nuevo el lote se verá): ")))
+        << qPrintable(lineas[0]);
+    for (const char* t : {"Cantidad de comprobantes leidos: 1", "Cantidad de comprobantes guardados: 0",
+                          "** Proceso Cancelado **"})
+        EXPECT_TRUE(informe.contains(QLatin1String(t))) << t << qPrintable(informe.join(QLatin1Char('\n')));
+    // the server made the commit
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP")).toInt(), 1);
+    // a new run of the lot finds the voucher
+    Reabrir();
+    ui().cajas.clear();
+    EXPECT_NO_THROW(Correr(QStringLiteral("73")));
+    EXPECT_TRUE(Informe(QStringLiteral("73")).contains(comprobante + QStringLiteral(" CAI/CAE: 71234567890123 Duplicado")))
+        << qPrintable(Informe(QStringLiteral("73")).join(QLatin1Char('\n')));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CTAPROCOMP")).toInt(), 1);
 }
 
 // The session ends while the form waits for the lot number (an idle

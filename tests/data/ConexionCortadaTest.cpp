@@ -7,8 +7,11 @@
 // program as a refused start does.
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
+#include "data/Globales.h"
+#include "data/RutinasBaseDatos.h"
 #include "data/clsConexion.h"
 #include "support/ConexionPrueba.h"
+#include "support/Relevo.h"
 #include "support/Soporte.h"
 
 #include <QElapsedTimer>
@@ -17,131 +20,12 @@
 #include <QSqlQuery>
 #include <QThread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
 
-// A TCP relay between the program and the server: one client, every byte
-// passed on both ways, until the test cuts it. Then the server's side is
-// closed and the program's side sees the end of the stream, while what the
-// program still sends is counted.
-class Relevo {
-public:
-    Relevo(const QString& host, int puerto)
-    {
-        destino_.sin_family = AF_INET;
-        destino_.sin_port = htons(quint16(puerto));
-        inet_pton(AF_INET, host.toLatin1().constData(), &destino_.sin_addr);
-        escucha_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in propia{};
-        propia.sin_family = AF_INET;
-        propia.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t largo = sizeof(propia);
-        if (bind(escucha_, reinterpret_cast<sockaddr*>(&propia), largo) == 0 && listen(escucha_, 4) == 0 &&
-            getsockname(escucha_, reinterpret_cast<sockaddr*>(&propia), &largo) == 0)
-            puerto_ = ntohs(propia.sin_port);
-        hilo_ = std::thread([this] { Corre(); });
-    }
-    ~Relevo()
-    {
-        fin_ = true;
-        if (hilo_.joinable()) hilo_.join();
-        for (int s : {escucha_, cliente_, servidor_})
-            if (s >= 0) close(s);
-    }
-    int Puerto() const { return puerto_; }
-    // Breaks the link and returns once it is broken; with aviso, the server's
-    // last word passes first (MariaDB: an error packet for the command in course).
-    void Cortar(int aviso = 0)
-    {
-        aviso_ = aviso;
-        pedido_ = true;
-        QElapsedTimer reloj;
-        reloj.start();
-        while (!cortado_ && reloj.elapsed() < 2000) QThread::msleep(2);
-    }
-    // Bytes the program sent after the cut.
-    qint64 TrasCorte() const { return trasCorte_; }
-
-private:
-    void Corre()
-    {
-        pollfd p{escucha_, POLLIN, 0};
-        while (!fin_ && cliente_ < 0)
-            if (poll(&p, 1, 20) > 0) cliente_ = accept(escucha_, nullptr, nullptr);
-        if (cliente_ < 0) return;
-        servidor_ = socket(AF_INET, SOCK_STREAM, 0);
-        if (connect(servidor_, reinterpret_cast<const sockaddr*>(&destino_), sizeof(destino_)) != 0) return;
-        char b[65536];
-        bool clienteAbierto = true;
-        while (!fin_) {
-            if (pedido_ && !cortado_) {
-                if (aviso_) {
-                    const QByteArray texto = QByteArrayLiteral("Connection was killed");
-                    QByteArray p;
-                    p += char(0xff);
-                    p += char(aviso_ & 0xff);
-                    p += char(aviso_ >> 8);
-                    p += QByteArrayLiteral("#70100") + texto;
-                    QByteArray paquete;
-                    paquete += char(p.size());
-                    paquete += char(0);
-                    paquete += char(0);
-                    paquete += char(secuencia_ + 1);
-                    paquete += p;
-                    if (write(cliente_, paquete.constData(), size_t(paquete.size())) != paquete.size()) aviso_ = 0;
-                }
-                close(servidor_);
-                servidor_ = -1;
-                shutdown(cliente_, SHUT_WR);
-                cortado_ = true;
-            }
-            pollfd fds[2] = {{cliente_, short(clienteAbierto ? POLLIN : 0), 0}, {servidor_, POLLIN, 0}};
-            if (poll(fds, servidor_ >= 0 ? 2 : 1, 20) <= 0) continue;
-            if (fds[0].revents) {
-                const ssize_t n = read(cliente_, b, sizeof(b));
-                if (n <= 0) clienteAbierto = false;
-                else if (cortado_) trasCorte_ += n;
-                else if (write(servidor_, b, size_t(n)) != n) pedido_ = true;
-                else secuencia_ = 0;   // a new command: the server answers from 1
-            }
-            if (servidor_ >= 0 && fds[1].revents) {
-                const ssize_t n = read(servidor_, b, sizeof(b));
-                if (n <= 0 || write(cliente_, b, size_t(n)) != n) pedido_ = true;
-                else Paquetes(b, n);
-            }
-        }
-    }
-
-    // The MariaDB packets the server sent: the number of the last one.
-    void Paquetes(const char* b, ssize_t n)
-    {
-        recibido_.append(b, qsizetype(n));
-        while (recibido_.size() >= 4) {
-            const qsizetype largo = qsizetype(quint8(recibido_[0])) | qsizetype(quint8(recibido_[1])) << 8 |
-                                    qsizetype(quint8(recibido_[2])) << 16;
-            if (recibido_.size() < 4 + largo) break;
-            secuencia_ = quint8(recibido_[3]);
-            recibido_.remove(0, 4 + largo);
-        }
-    }
-
-    QByteArray recibido_;
-    int secuencia_ = 0;
-    std::atomic<int> aviso_{0};
-    sockaddr_in destino_{};
-    int escucha_ = -1, cliente_ = -1, servidor_ = -1, puerto_ = 0;
-    std::thread hilo_;
-    std::atomic<bool> fin_{false}, pedido_{false}, cortado_{false};
-    std::atomic<qint64> trasCorte_{0};
-};
+using Soporte::Relevo;
 
 enum class Corte { Enlace, Servidor };
 enum class Momento { AntesDeLaApertura, EntreSentencias, DuranteUnaSentencia };
@@ -218,6 +102,21 @@ protected:
                            : QStringLiteral("KILL CONNECTION %1").arg(id));
     }
     bool Terminar(const QString& id) { return Terminar(id, QSqlDatabase::database(admin_)); }
+    // Ends the session and waits (2 s at most) until the server no longer lists it.
+    bool TerminarYEsperar(const QString& id)
+    {
+        if (!Terminar(id)) return false;
+        QSqlQuery q(QSqlDatabase::database(admin_));
+        const QString sigue = Pg() ? QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = %1").arg(id)
+                                   : QStringLiteral("SELECT 1 FROM information_schema.PROCESSLIST WHERE ID = %1").arg(id);
+        QElapsedTimer reloj;
+        reloj.start();
+        while (reloj.elapsed() < 2000) {
+            if (q.exec(sigue) && !q.next()) return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
     // Waits (2 s at most) until the session runs the statement that sleeps.
     bool Durmiendo(const QString& id, const QSqlDatabase& admin)
     {
@@ -413,6 +312,91 @@ TEST_P(ConexionCortada, ACutUnderTheInsertOfANumberIsNoTakenNumber)
         }
         Terminar(id);   // it may be gone already
     }
+}
+
+// The session ends while the program is idle (an idle time-out, an
+// administrator); the next use goes through the data-access wrappers outside
+// any caller that checks each step: a plain transaction start, a read, a
+// write. It fails with the engine's reason and takes the lost connection's
+// way, not the fatal one: no error mail, and where the wrapper ends the
+// program, the box that says the connection is lost and the status of a
+// refused start. At the program's end the same loss says nothing and ends
+// nothing.
+TEST_P(ConexionCortada, ALossMetOutsideTheImportTakesTheLostConnectionsWay)
+{
+    namespace RB = RutinasBaseDatos;
+    struct Uso {
+        const char* nombre;
+        std::function<void(clsConexion&)> llamada;
+        bool termina;   // the wrapper ends the program (else the next call does)
+    };
+    const Uso usos[] = {
+        {"a plain transaction start", [](clsConexion& c) { RB::Transaccion(c, QStringLiteral("B"), true); }, true},
+        {"a read",
+         [](clsConexion& c) {
+             Recordset rs;
+             RB::AbrirRecordset(rs, QStringLiteral("SELECT COUNT(*) AS N FROM TABLASI09"), 3, 2, c);
+         },
+         true},
+        {"a write",
+         [](clsConexion& c) { EXPECT_FALSE(RB::Ejecutar(QStringLiteral("INSERT INTO TABLASI09 VALUES ('E', 1)"), c, QStringLiteral("Alta"))); },
+         false},
+    };
+    RutinasGenerales::MailErrores = QStringLiteral("soporte@example.com");
+    int mails = 0;
+    RB::FRMMailMAPISend = [&](const QString&, const QString&, const QString&, bool, QString& r, const QString&) {
+        ++mails;
+        r = QStringLiteral("Correo enviado");
+        return qint32(0);
+    };
+    for (const bool alTerminar : {false, true}) {
+        for (const Uso& u : usos) {
+            SCOPED_TRACE(std::string(u.nombre) + (alTerminar ? " at the program's end" : ""));
+            clsConexion con;
+            if (Pg()) Soporte::ApuntaPostgres(con, base_);
+            else Soporte::ApuntaMysql(con, base_);
+            Soporte::DialectoServidor(con);
+            con.SetDirectorioEmpresa(Carpeta());
+            ASSERT_TRUE(con.OpenDB(QStringLiteral("Prueba")));
+            Recordset rs;
+            ASSERT_TRUE(con.OpenRecordset(Pg() ? QStringLiteral("SELECT pg_backend_pid() AS ID")
+                                               : QStringLiteral("SELECT CONNECTION_ID() AS ID"),
+                                          rs, 3, 2));
+            const QString id = rs.Texto(QStringLiteral("ID"));
+            rs.Close();
+            ASSERT_TRUE(TerminarYEsperar(id));
+            con.SetFinDePrograma(alTerminar);
+            ui().cajas.clear();
+            ui().respuestas = {Interfaz::vbYes, Interfaz::vbYes};   // an error mail offered would go
+            mails = 0;
+            int codigo = 0;
+            try {
+                u.llamada(con);
+                if (!u.termina && !alTerminar) {
+                    EXPECT_TRUE(con.ConexionPerdida());
+                    EXPECT_EQ(ui().cajas.size(), 1u);   // the engine's reason
+                    RB::Transaccion(con, QStringLiteral("B"), true);
+                }
+            } catch (const Proceso::FinInterceptado& f) {
+                codigo = f.codigo;
+            }
+            EXPECT_TRUE(con.ConexionPerdida());
+            EXPECT_EQ(mails, 0);
+            QStringList cajas;
+            for (const auto& k : ui().cajas) cajas << k.titulo + QStringLiteral(": ") + k.texto.left(200);
+            if (alTerminar) {
+                EXPECT_EQ(codigo, 0);
+                EXPECT_TRUE(ui().cajas.empty()) << qPrintable(cajas.join(QLatin1Char('\n')));
+            } else {
+                EXPECT_EQ(codigo, ConstantesInicio::SalidaRechazada);
+                // the engine's reason, then the box that says the connection is lost
+                ASSERT_EQ(ui().cajas.size(), 2u) << qPrintable(cajas.join(QLatin1Char('\n')));
+                EXPECT_EQ(ui().cajas[1].texto, clsConexion::TextoConexionPerdida());
+            }
+        }
+    }
+    RB::FRMMailMAPISend = nullptr;
+    RutinasGenerales::MailErrores.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, ConexionCortada, ::testing::Values("postgresql", "mysql"),

@@ -1,0 +1,153 @@
+#include "support/Relevo.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace Soporte {
+
+namespace {
+
+qint64 AhoraMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+Relevo::Relevo(const QString& host, int puerto)
+{
+    destino_.sin_family = AF_INET;
+    destino_.sin_port = htons(quint16(puerto));
+    inet_pton(AF_INET, host.toLatin1().constData(), &destino_.sin_addr);
+    escucha_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in propia{};
+    propia.sin_family = AF_INET;
+    propia.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t largo = sizeof(propia);
+    if (bind(escucha_, reinterpret_cast<sockaddr*>(&propia), largo) == 0 && listen(escucha_, 4) == 0 &&
+        getsockname(escucha_, reinterpret_cast<sockaddr*>(&propia), &largo) == 0)
+        puerto_ = ntohs(propia.sin_port);
+    hilo_ = std::thread([this] { Corre(); });
+}
+
+Relevo::~Relevo()
+{
+    fin_ = true;
+    if (hilo_.joinable()) hilo_.join();
+    for (int s : {escucha_, cliente_, servidor_})
+        if (s >= 0) close(s);
+}
+
+void Relevo::Cortar(int aviso)
+{
+    aviso_ = aviso;
+    pedido_ = true;
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!cortado_ && reloj.elapsed() < 2000) QThread::msleep(2);
+}
+
+void Relevo::CortarTras(const QByteArray& patron)
+{
+    // set before the relay thread reads it
+    patron_ = patron;
+    conPatron_ = true;
+}
+
+void Relevo::Retener(int maximoMs) { retenerHasta_ = AhoraMs() + maximoMs; }
+
+void Relevo::CorteEnCurso()
+{
+    if (aviso_) {
+        const QByteArray texto = QByteArrayLiteral("Connection was killed");
+        QByteArray p;
+        p += char(0xff);
+        p += char(aviso_ & 0xff);
+        p += char(aviso_ >> 8);
+        p += QByteArrayLiteral("#70100") + texto;
+        QByteArray paquete;
+        paquete += char(p.size());
+        paquete += char(0);
+        paquete += char(0);
+        paquete += char(secuencia_ + 1);
+        paquete += p;
+        if (write(cliente_, paquete.constData(), size_t(paquete.size())) != paquete.size()) aviso_ = 0;
+    }
+    close(servidor_);
+    servidor_ = -1;
+    shutdown(cliente_, SHUT_WR);
+    cortado_ = true;
+}
+
+void Relevo::Corre()
+{
+    pollfd p{escucha_, POLLIN, 0};
+    while (!fin_ && cliente_ < 0)
+        if (poll(&p, 1, 20) > 0) cliente_ = accept(escucha_, nullptr, nullptr);
+    if (cliente_ < 0) return;
+    servidor_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(servidor_, reinterpret_cast<const sockaddr*>(&destino_), sizeof(destino_)) != 0) return;
+    char b[65536];
+    bool clienteAbierto = true;
+    while (!fin_) {
+        if (const qint64 hasta = retenerHasta_) {
+            // nothing read, nothing written: the bytes wait in the system's buffers
+            if (AhoraMs() < hasta) {
+                QThread::msleep(5);
+                continue;
+            }
+            retenerHasta_ = 0;
+            soltado_ = true;
+        }
+        // the server's answer to the patron's bytes was read whole: the link breaks
+        if (patronVisto_ && !cortado_ &&
+            ((ultimaRespuesta_ && AhoraMs() - ultimaRespuesta_ > 150) || AhoraMs() - patronVisto_ > 3000))
+            pedido_ = true;
+        if (pedido_ && !cortado_) CorteEnCurso();
+        pollfd fds[2] = {{cliente_, short(clienteAbierto ? POLLIN : 0), 0}, {servidor_, POLLIN, 0}};
+        if (poll(fds, servidor_ >= 0 ? 2 : 1, 20) <= 0) continue;
+        if (fds[0].revents) {
+            const ssize_t n = read(cliente_, b, sizeof(b));
+            if (n <= 0) clienteAbierto = false;
+            else if (cortado_) trasCorte_ += n;
+            else {
+                if (conPatron_ && !patronVisto_) {
+                    visto_.append(b, qsizetype(n));
+                    if (visto_.contains(patron_)) patronVisto_ = AhoraMs();
+                    else visto_ = visto_.right(patron_.size());
+                }
+                if (write(servidor_, b, size_t(n)) != n) pedido_ = true;
+                else secuencia_ = 0;   // a new command: the server answers from 1
+            }
+        }
+        if (servidor_ >= 0 && fds[1].revents) {
+            const ssize_t n = read(servidor_, b, sizeof(b));
+            if (n <= 0) pedido_ = true;
+            else if (patronVisto_) ultimaRespuesta_ = AhoraMs();   // dropped
+            else if (write(cliente_, b, size_t(n)) != n) pedido_ = true;
+            else Paquetes(b, n);
+        }
+    }
+}
+
+void Relevo::Paquetes(const char* b, qint64 n)
+{
+    recibido_.append(b, qsizetype(n));
+    while (recibido_.size() >= 4) {
+        const qsizetype largo = qsizetype(quint8(recibido_[0])) | qsizetype(quint8(recibido_[1])) << 8 |
+                                qsizetype(quint8(recibido_[2])) << 16;
+        if (recibido_.size() < 4 + largo) break;
+        secuencia_ = quint8(recibido_[3]);
+        recibido_.remove(0, 4 + largo);
+    }
+}
+
+} // namespace Soporte

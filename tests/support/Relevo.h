@@ -1,0 +1,58 @@
+#pragma once
+// A TCP relay between the program and a test server: one client, every byte
+// passed on both ways, until the test cuts it or holds it. Cut, the server's
+// side is closed and the program's side sees the end of the stream, while
+// what the program still sends is counted. Held, nothing passes and nothing
+// closes: a silent server (a network partition, a hung backend).
+#include <QByteArray>
+#include <QString>
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <thread>
+
+namespace Soporte {
+
+class Relevo {
+public:
+    Relevo(const QString& host, int puerto);
+    ~Relevo();
+    Relevo(const Relevo&) = delete;
+    Relevo& operator=(const Relevo&) = delete;
+    int Puerto() const { return puerto_; }
+    // Breaks the link and returns once it is broken; with aviso, the server's
+    // last word passes first (MariaDB: an error packet for the command in course).
+    void Cortar(int aviso = 0);
+    // Breaks the link once the program's bytes carry patron: they reach the
+    // server, and its answer is dropped (the server has done the work, the
+    // program never hears of it).
+    void CortarTras(const QByteArray& patron);
+    bool Cortado() const { return cortado_; }
+    // Bytes the program sent after the cut.
+    qint64 TrasCorte() const { return trasCorte_; }
+    // Holds every byte both ways, without closing anything, for maximoMs at
+    // most; then passes them on again.
+    void Retener(int maximoMs);
+    // The hold ran its whole time: the program waited it out.
+    bool Soltado() const { return soltado_; }
+
+private:
+    void Corre();
+    // The MariaDB packets the server sent: the number of the last one.
+    void Paquetes(const char* b, qint64 n);
+    void CorteEnCurso();
+
+    QByteArray recibido_, patron_, visto_;
+    int secuencia_ = 0;
+    std::atomic<int> aviso_{0};
+    sockaddr_in destino_{};
+    int escucha_ = -1, cliente_ = -1, servidor_ = -1, puerto_ = 0;
+    std::thread hilo_;
+    std::atomic<bool> fin_{false}, pedido_{false}, cortado_{false}, soltado_{false}, conPatron_{false};
+    std::atomic<qint64> trasCorte_{0};
+    std::atomic<qint64> retenerHasta_{0};   // ms of the steady clock; 0 none
+    qint64 patronVisto_ = 0, ultimaRespuesta_ = 0;   // ms of the steady clock
+};
+
+} // namespace Soporte
