@@ -24,6 +24,7 @@
 #include <cstring>
 #include <unistd.h>
 #include <functional>
+#include <utility>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -133,16 +134,16 @@ QString NombreTerceros(const Opciones& o)
     return n;
 }
 
-// The first value of a query; empty when it fails or gives no row.
-QString Valor(QSqlDatabase& db, const QString& sql)
+// The first value of a query, each "?" bound to the next of valores: a name
+// reaches the server as a value, never as text of the statement (MariaDB
+// reads a backslash in a quoted text as an escape). Empty when it fails or
+// gives no row.
+QString Valor(QSqlDatabase& db, const QString& sql, const QStringList& valores = {})
 {
     QSqlQuery q(db);
-    return q.exec(sql) && q.next() ? q.value(0).toString() : QString();
-}
-
-QString Literal(const QString& texto)
-{
-    return QLatin1Char('\'') + QString(texto).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    if (!q.prepare(sql)) return {};
+    for (const QString& v : valores) q.addBindValue(v);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
 }
 
 constexpr const char* kNadaEscrito = " No se escribió nada en el servidor.";
@@ -161,17 +162,17 @@ struct ObraMysql {
 // sequences, routines, triggers and events. False when they cannot be read.
 bool ObjetosMysql(QSqlDatabase& db, const QString& base, QStringList& objetos)
 {
-    const QString b = Literal(base);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT CONCAT(CASE table_type WHEN 'VIEW' THEN 'VIEW' WHEN 'SEQUENCE' THEN 'SEQUENCE' "
-                               "ELSE 'TABLE' END, ' ', table_name) FROM information_schema.tables WHERE table_schema = %1 "
-                               "UNION ALL SELECT CONCAT(routine_type, ' ', routine_name) FROM information_schema.routines "
-                               "WHERE routine_schema = %1 "
-                               "UNION ALL SELECT CONCAT('TRIGGER ', trigger_name) FROM information_schema.triggers "
-                               "WHERE trigger_schema = %1 "
-                               "UNION ALL SELECT CONCAT('EVENT ', event_name) FROM information_schema.events WHERE event_schema = %1")
-                    .arg(b)))
+    if (!q.prepare(QStringLiteral("SELECT CONCAT(CASE table_type WHEN 'VIEW' THEN 'VIEW' WHEN 'SEQUENCE' THEN 'SEQUENCE' "
+                                  "ELSE 'TABLE' END, ' ', table_name) FROM information_schema.tables WHERE table_schema = ? "
+                                  "UNION ALL SELECT CONCAT(routine_type, ' ', routine_name) FROM information_schema.routines "
+                                  "WHERE routine_schema = ? "
+                                  "UNION ALL SELECT CONCAT('TRIGGER ', trigger_name) FROM information_schema.triggers "
+                                  "WHERE trigger_schema = ? "
+                                  "UNION ALL SELECT CONCAT('EVENT ', event_name) FROM information_schema.events WHERE event_schema = ?")))
         return false;
+    for (int i = 0; i < 4; ++i) q.addBindValue(base);
+    if (!q.exec()) return false;
     objetos.clear();
     while (q.next()) objetos << q.value(0).toString();
     objetos.sort();
@@ -180,8 +181,7 @@ bool ObjetosMysql(QSqlDatabase& db, const QString& base, QStringList& objetos)
 
 bool ExisteBaseMysql(QSqlDatabase& db, const QString& base)
 {
-    return !Valor(db, QStringLiteral("SELECT schema_name FROM information_schema.schemata WHERE schema_name = ") + Literal(base))
-                .isEmpty();
+    return !Valor(db, QStringLiteral("SELECT schema_name FROM information_schema.schemata WHERE schema_name = ?"), {base}).isEmpty();
 }
 
 // The rights a MariaDB build needs in a database, learnt without writing:
@@ -222,6 +222,23 @@ QStringList DerechosFaltantes(QSqlDatabase& db, const MotorBase& motor, const QS
     return faltan;
 }
 
+// Why the settings file would give back another text than valor, as the
+// program reads it (Windows-1252, one line, blanks trimmed, a pair of
+// enclosing quotes dropped): it would name another database or user. Empty
+// when it keeps it.
+QString NoCabeEnAjustes(const QString& valor)
+{
+    if (Ansi::Decodificar(Ansi::Codificar(valor)) != valor)
+        return QStringLiteral("tiene caracteres que Kel2Base.ini (Windows-1252) no puede escribir");
+    if (valor.contains(QLatin1Char('\r')) || valor.contains(QLatin1Char('\n'))) return QStringLiteral("tiene un salto de línea");
+    const auto blanco = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    if (!valor.isEmpty() && (blanco(valor.front()) || blanco(valor.back())))
+        return QStringLiteral("empieza o termina en un espacio, que Kel2Base.ini no guarda");
+    if (valor.size() >= 2 && (valor.front() == QLatin1Char('"') || valor.front() == QLatin1Char('\'')) && valor.back() == valor.front())
+        return QStringLiteral("va entre comillas, que Kel2Base.ini quita");
+    return {};
+}
+
 // A name of the server that the engine cannot hold, or that the program
 // cannot take as its external database's prefix: the reason, in one line;
 // empty when every name serves.
@@ -238,6 +255,12 @@ QString NombresImposibles(const MotorBase& motor, const Opciones& o)
             return QStringLiteral("El nombre de base \"") + n + QStringLiteral("\"") + (n == terc ? QStringLiteral(" (la base externa)") : QString())
                    + QStringLiteral(" no sirve en ") + (postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("MariaDB")) + QStringLiteral(": ")
                    + porque + QLatin1Char('.');
+    }
+    for (const auto& [que, nombre] : {std::pair{QStringLiteral("El nombre de base"), o.BaseServidor},
+                                      std::pair{QStringLiteral("El usuario"), o.UsuarioServidor}}) {
+        const QString porque = NoCabeEnAjustes(nombre);
+        if (!porque.isEmpty())
+            return que + QStringLiteral(" \"") + nombre + QStringLiteral("\" no puede ir en Kel2Base.ini: ") + porque + QLatin1Char('.');
     }
     if (!postgres && !terc.isEmpty() && !ConstantesInicio::PrefijoTercerosValido(terc, false))
         return QStringLiteral("La base externa de la empresa, ") + terc
@@ -287,7 +310,7 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
                          + QStringLiteral(" (como administrador: ALTER DATABASE ") + id(o.BaseServidor) + QStringLiteral(" OWNER TO ")
                          + id(q.value(3).toString()) + QStringLiteral(")."));
         if (!terc.isEmpty()
-            && !Valor(db, QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname = ") + Literal(terc)).isEmpty())
+            && !Valor(db, QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname = ?"), {terc}).isEmpty())
             return falla(QStringLiteral("La base ") + o.BaseServidor + QStringLiteral(" ya tiene el esquema ") + terc
                          + QStringLiteral(" de la base externa: bórrelo (DROP SCHEMA ") + id(terc) + QStringLiteral(" CASCADE)."));
         return true;
@@ -320,17 +343,22 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
     if (!terc.isEmpty() && !obra->tercHabia) obra->antes[terc] = {};
     const QString cuenta = Valor(db, QStringLiteral("SELECT CURRENT_USER()"));
     const int arroba = cuenta.lastIndexOf(QLatin1Char('@'));
-    const QString quien = arroba < 0 ? Literal(o.UsuarioServidor)
-                                     : Literal(cuenta.left(arroba)) + QLatin1Char('@') + Literal(cuenta.mid(arroba + 1));
+    // the account as an administrator's client reads a quoted text: a backslash escapes
+    const auto texto = [](QString t) {
+        return QLatin1Char('\'') + t.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
+    const QString quien = arroba < 0 ? texto(o.UsuarioServidor) : texto(cuenta.left(arroba)) + QLatin1Char('@') + texto(cuenta.mid(arroba + 1));
     // Every right the scripts use (and the undo's DROP), in both databases,
-    // learnt before the company is written.
+    // learnt before the company is written. A GRANT's database is a pattern
+    // in which a backslash escapes the next character: doubled, it is itself.
     for (const QString& base : obra->antes.keys()) {
         QString motivo;
         const QStringList faltan = DerechosFaltantes(db, motor, base, &motivo);
         if (faltan.isEmpty()) continue;
         return falla(QStringLiteral("El usuario ") + o.UsuarioServidor + QStringLiteral(" no tiene en ") + base
                      + QStringLiteral(" los permisos que la empresa necesita (") + motivo + QStringLiteral(") (como administrador: GRANT ")
-                     + faltan.join(QStringLiteral(", ")) + QStringLiteral(" ON ") + id(base) + QStringLiteral(".* TO ") + quien
+                     + faltan.join(QStringLiteral(", ")) + QStringLiteral(" ON ") + id(QString(base).replace(QLatin1Char('\\'), QStringLiteral("\\\\")))
+                     + QStringLiteral(".* TO ") + quien
                      + QStringLiteral(")."));
     }
     return true;

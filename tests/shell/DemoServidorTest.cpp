@@ -777,6 +777,63 @@ TEST_P(DemoServidor, NamesWithADashASpaceAndAQuoteReachTheServerQuoted)
         EXPECT_TRUE(c.salida.contains(QStringLiteral("El nombre de base \"%1_terc\" (la base externa) no sirve en MariaDB").arg(larga)))
             << c.salida.toStdString();
     }
+    // Names the settings file would give back otherwise (the program would
+    // open another database or log in as another user): refused so too.
+    const struct {
+        QString base, usuario, dice;
+    } ajustes[] = {
+        {QStringLiteral("rivi_\u03a9"), usuario, QStringLiteral("El nombre de base \"rivi_\u03a9\" no puede ir en Kel2Base.ini: tiene caracteres")},
+        {QStringLiteral(" rivi"), usuario, QStringLiteral("El nombre de base \" rivi\" no puede ir en Kel2Base.ini: empieza o termina en un espacio")},
+        {QStringLiteral("'rivi'"), usuario, QStringLiteral("no puede ir en Kel2Base.ini: va entre comillas")},
+        {base, QStringLiteral("rivi_\u03a9"), QStringLiteral("El usuario \"rivi_\u03a9\" no puede ir en Kel2Base.ini: tiene caracteres")},
+    };
+    for (const auto& a : ajustes) {
+        SCOPED_TRACE(a.dice.toStdString());
+        c = Herramienta(SinTerceros(carpeta) + OpcionesServidor(mysql, a.base, a.usuario), clave);
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(a.dice)) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("No se escribió nada en el servidor."))) << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+    }
+}
+
+// MariaDB takes a backslash in a quoted text for an escape: a database and a
+// user whose names hold one are read as written, so a database holding a
+// table is refused as such, and the GRANT advice names the user it lacks.
+TEST(DemoServidorMysql, NamesWithABackslashAreReadAsWritten)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("mysql"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString sufijo = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString base = QStringLiteral("rivi\\zbarra_") + sufijo, usuario = QStringLiteral("rivi\\zbarra_") + sufijo;
+    const QString clave = QStringLiteral("Cl4ve-") + sufijo;
+    const auto id = [](QString t) { return QLatin1Char('`') + t.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`'); };
+    const QString cuenta = id(usuario) + QStringLiteral("@`%`");
+    const bool creado = Administrar(true, QString(),
+                                    {QStringLiteral("CREATE DATABASE ") + id(base), QStringLiteral("CREATE TABLE %1.ajena (x INT)").arg(id(base)),
+                                     QStringLiteral("CREATE USER %1 IDENTIFIED BY %2").arg(cuenta, Lit(clave)),
+                                     QStringLiteral("GRANT SELECT ON %1.* TO %2").arg(id(QString(base).replace(QStringLiteral("\\"), QStringLiteral("\\\\"))), cuenta)});
+    auto baja = qScopeGuard([&] {
+        Administrar(true, QString(), {QStringLiteral("DROP DATABASE IF EXISTS ") + id(base), QStringLiteral("DROP USER IF EXISTS ") + cuenta});
+    });
+    ASSERT_TRUE(creado);
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList opciones = SinTerceros(carpeta) + OpcionesServidor(true, base, usuario);
+    Corrida c = Herramienta(opciones, clave);
+    EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+    EXPECT_TRUE(c.salida.contains(QStringLiteral("La base %1 (TABLE ajena) del servidor no está vacía").arg(base))) << c.salida.toStdString();
+    EXPECT_TRUE(c.salida.contains(QStringLiteral("No se escribió nada en el servidor."))) << c.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+
+    ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("DROP TABLE %1.ajena").arg(id(base))}));
+    c = Herramienta(opciones, clave);
+    EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+    const QStringList consejo = Consejo(c.salida);
+    ASSERT_EQ(consejo.size(), 1) << c.salida.toStdString();
+    ASSERT_TRUE(Administrar(true, QString(), consejo));
+    c = Herramienta(opciones, clave);
+    EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
 }
 
 // A build that fails after its server part (a settings, users or companies

@@ -333,6 +333,58 @@ TEST(Demo, ScriptsRefuseAFolderHoldingAnotherCompany)
     }
 }
 
+// The scripts find the demo company where the program finds it: a companies
+// list in any of the forms the program reads (lone CR line ends, a code in
+// lower case between blanks, a folder between blanks without its final "/",
+// a folder name in Windows-1252) leads them to the same settings file, here a
+// server company's, so asking for the SQLite demo is refused.
+TEST(Demo, ScriptsReadTheCompaniesListAsTheProgramDoes)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
+    // the folder's own DEMO/ is a SQLite company: read there by mistake, the run would go on
+    Soporte::EscribirBytes(carpeta + QStringLiteral("/DEMO/Kel2Base.ini"), "[DATABASE]\r\nBASE=ACCESS\r\nARCHIVO=Rivi12.db\r\n");
+    // a server company in a folder of a plain name, and in one the list names in Windows-1252
+    for (const QString& otra : {QStringLiteral("servidor"), QStringLiteral("a\u00f1o")}) {
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(otra) + QStringLiteral("/DEMO")));
+        Soporte::EscribirBytes(dir.filePath(otra) + QStringLiteral("/DEMO/Kel2Base.ini"),
+                               "[DATABASE]\r\nBASE=POSTGRESQL\r\nSERVER=127.0.0.1:5432\r\nARCHIVO=rivi12demo\r\nUSUARIO=rivi12\r\n");
+    }
+    const QByteArray servidor = QFile::encodeName(dir.filePath(QStringLiteral("servidor"))) + "/DEMO";
+    const QByteArray ansi = QFile::encodeName(dir.path()) + "/a\xf1o/DEMO";
+    const struct {
+        const char* nombre;
+        QByteArray lista;
+    } casos[] = {
+        {"lone CR line ends", "OTRA,/empresas/otra/\rDEMO," + servidor + "/\rDEMO," + QFile::encodeName(carpeta) + "/DEMO/\r"},
+        {"code in lower case, blanks, no final slash", "  demo  ,  " + servidor + "  \r\n"},
+        {"Windows-1252 folder", "DEMO," + ansi + "/\r\n"},
+        {"LF, last line without its end", "OTRA,/x/\nDemo," + ansi},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Soporte::EscribirBytes(carpeta + QStringLiteral("/Kel2Emp.dat"), c.lista);
+        for (const QString& script : {QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12")}) {
+            SCOPED_TRACE(script.toStdString());
+            const Salida s = Correr(script, script.endsWith(QStringLiteral("rivi12")) ? QStringList{QStringLiteral("00/DEMO/DEMO")} : QStringList{},
+                                    dir.path(),
+                                    kSinPantalla + QList<QPair<QString, QString>>{
+                                        {QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
+                                        {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
+                                        {QStringLiteral("RIVI12_DEMO_DIR"), carpeta},
+                                        {QStringLiteral("RIVI12_REGISTRO_MAQUINA"), QString()},
+                                        {QStringLiteral("RIVI12_REGISTRO_USUARIO"), QString()}});
+            ASSERT_TRUE(s.terminada);
+            EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("holds the demo company on postgresql: database rivi12demo on 127.0.0.1:5432 as rivi12, "
+                                                          "but the sqlite demo was asked; nothing was run.")))
+                << s.errores.toStdString();
+            EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")), c.lista);
+        }
+    }
+}
+
 // Every option of the scripts without its value is refused with the usage
 // and status 2, before anything is built or run.
 TEST(Demo, ScriptOptionsWithoutTheirValueGiveTheUsage)
