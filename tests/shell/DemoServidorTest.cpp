@@ -17,6 +17,9 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 struct Corrida {
@@ -300,9 +303,17 @@ QStringList Consejo(const QString& salida)
 
 // The demo builder with these arguments and the password; TMPDIR, when
 // given, is its temporary folder.
-Corrida Herramienta(const QStringList& argumentos, const QString& clave, const QString& temporal = QString())
+// limite: the largest file the tool may write, in bytes (0: no limit); a
+// write past it fails as on a full disk.
+Corrida Herramienta(const QStringList& argumentos, const QString& clave, const QString& temporal = QString(), qint64 limite = 0)
 {
     QProcess p;
+    if (limite > 0)
+        p.setChildProcessModifier([limite] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit r{rlim_t(limite), rlim_t(limite)};
+            setrlimit(RLIMIT_FSIZE, &r);
+        });
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
     if (!temporal.isEmpty()) env.insert(QStringLiteral("TMPDIR"), temporal);
@@ -325,14 +336,15 @@ QStringList SinTerceros(const QString& carpeta)
 }
 
 // The demo builder as scripts/demo runs it on a server.
-Corrida Constructor(const QString& carpeta, const QStringList& servidor, const QString& clave, const QStringList& mas = {})
+Corrida Constructor(const QString& carpeta, const QStringList& servidor, const QString& clave, const QStringList& mas = {},
+                    qint64 limite = 0)
 {
     const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
     return Herramienta(SinTerceros(carpeta)
                            + QStringList{QStringLiteral("--terceros"), fuentes + QStringLiteral("/db/terceros"),
                                          QStringLiteral("--datos-terceros"), fuentes + QStringLiteral("/demo/terceros.sql")}
                            + servidor + mas,
-                       clave);
+                       clave, QString(), limite);
 }
 
 // The builder's options for a database of the test server, reached as usuario.
@@ -862,10 +874,11 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
         QStringList mas;
         const char* dice;
         bool unaLinea = true;   // the registry names its own failure first, in a box of its own
+        bool lista = false;     // the companies list holds other companies and cannot grow (a device in its place is refused first)
     } casos[] = {
         {"settings file", "DEMO/Kel2Base.ini", {}, "No se puede escribir "},
         {"users file", "DEMO/Kel2Pas.dat", {}, "No se puede escribir "},
-        {"companies list", "Kel2Emp.dat", {}, "No se puede escribir "},
+        {"companies list", nullptr, {}, "No se puede escribir ", true, true},
         {"registry", nullptr, {QStringLiteral("--registro-maquina"), archivo + QStringLiteral("/maquina.ini")}, "No se puede escribir el registro", false},
         {"external database", nullptr, {QStringLiteral("--datos-terceros"), mala}, "INSERT INTO NO_EXISTE"},
     };
@@ -876,7 +889,20 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
         if (caso.lleno) {
             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), carpeta + QLatin1Char('/') + QLatin1String(caso.lleno)));
         }
-        const Corrida c = Constructor(carpeta, u.Opciones(), u.Clave(), caso.mas);
+        QByteArray otras;
+        qint64 limite = 0;
+        if (caso.lista) {
+            // larger than every file the build writes before it, and full to the byte
+            for (int i = 0; i < 2000; ++i) otras += QStringLiteral("OTRA%1,C:\\Otras\\%1\\\r\n").arg(i, 4, 10, QLatin1Char('0')).toLatin1();
+            Soporte::EscribirBytes(carpeta + QStringLiteral("/Kel2Emp.dat"), otras);
+            limite = otras.size();
+        }
+        const Corrida c = Constructor(carpeta, u.Opciones(), u.Clave(), caso.mas, limite);
+        if (caso.lista) {
+            QFile f(carpeta + QStringLiteral("/Kel2Emp.dat"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), otras);   // put back as it was
+        }
         EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
         EXPECT_TRUE(c.salida.contains(QLatin1String(caso.dice))) << c.salida.toStdString();
         EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban.")
