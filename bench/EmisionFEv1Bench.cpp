@@ -6,6 +6,7 @@
 // values read by path. Counters: details, and the ratio path / floor.
 #include "BaseBench.h"
 
+#include "data/EsquemaSql.h"
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "einvoice/AFIPWS.h"
@@ -81,12 +82,23 @@ void CaminoFEv1(benchmark::State& estado)
         estado.SkipWithError("no database");
         return;
     }
+    // on SQLite the request logs lie in the file kept apart, attached as the program attaches it
+    if (!EsquemaSql::AdjuntarAparte(*con, QString::fromLatin1(EsquemaSql::CarpetaInterna))) {
+        estado.SkipWithError("no logs file");
+        return;
+    }
     ConstantesInicio::ConexionGestionDatos = con;
     const QByteArray cuerpo = Respuesta(n).toUtf8();
     ClsCtacliWSFE r = Voucher(n);
     const QString pv = r.NROREAL.left(5), nro = r.NROREAL.mid(5);
     const QStringList enviado{QStringLiteral("20111111112"), pv, QStringLiteral("1"), nro, nro, QStringLiteral("00030712345671"),
                               QStringLiteral("20261214")};
+    // the request's row, written before the send as the issuer writes it
+    const qint32 id = AFIPWS::InsertarAFIPWSFE(r, QStringLiteral("S"));
+    if (id <= 0) {
+        estado.SkipWithError("no request row");
+        return;
+    }
     double tCamino = 0, tPiso = 0;
     int guardadas = 0;
     for (auto _ : estado) {
@@ -113,10 +125,10 @@ void CaminoFEv1(benchmark::State& estado)
                                                                 false, r.FecEmision, cae, vto);
         if (!gate.falla.isEmpty() || !falla.isEmpty() || cabecera.valor != QLatin1String("P") || propio.valor != QLatin1String("A"))
             estado.SkipWithError("not approved");
-        // the row stored, the answer with it
+        // the row stored as the issuer stores it: its request's row takes the answer
         r.Cai = cae;
-        guardadas += AFIPWS::InsertarAFIPWSFEXML(r, QString(), respuesta, QStringLiteral("A"), QString(), QStringLiteral("N"), 0,
-                                                 QString());
+        guardadas += AFIPWS::ActualizoAFIPWSFE(id, QString(), respuesta, QStringLiteral("A"), QString(), QStringLiteral("N"), 0,
+                                               QString(), r);
         const double b = Ahora();
         // the floor: loaded plainly, the same values read by path
         DocumentoXml::Documento f;
@@ -132,7 +144,7 @@ void CaminoFEv1(benchmark::State& estado)
     }
     ConstantesInicio::ConexionGestionDatos.reset();
     estado.counters["detalles"] = n;
-    // rows the store wrote (the schema's AFIPWSFE on SQLite)
+    // the answers the store wrote (the schema's AFIPWSFE on SQLite), one per iteration
     estado.counters["filas"] = guardadas;
     estado.counters["ratio_camino_piso"] = tPiso > 0 ? tCamino / tPiso : 0;
 }

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <optional>
 
+#include <libxml/tree.h>
+
 namespace AFIPWS {
 
 using namespace Interfaz;
@@ -434,23 +436,56 @@ struct Lista {
     }
 };
 
-// The local name of an enclosing element: prefixes are the peer's choice.
-QString Nivel(const QStringList& a, int i)
-{
-    if (i >= a.size()) return {};
-    const qsizetype dos = a[i].indexOf(QLatin1Char(':'));
-    return dos < 0 ? a[i] : a[i].mid(dos + 1);
-}
+QString Local(const _xmlNode* e) { return QString::fromUtf8(reinterpret_cast<const char*>(e->name)); }
 
-void Leer(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes,
+bool Elemento(const _xmlNode* e) { return e->type == XML_ELEMENT_NODE; }
+bool EsTexto(const _xmlNode* e) { return e->type == XML_TEXT_NODE || e->type == XML_CDATA_SECTION_NODE; }
+
+// The lists that are the node's own: a list its child (list/entry/leaf), or
+// an entry its child (entry/leaf). One nested deeper lies in another entry
+// (another voucher's detail) and says nothing of ours; only entries named in
+// entradas are read, so the walk never converts the texts of the details.
+// paso gets each text with its leaf, entry and list (empty for an entry
+// that is the node's child), in document order.
+void Leer(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes, const QStringList& entradas,
           const std::function<bool(Lista&, const QString&, const QString&, const QString&, const QString&)>& paso)
 {
     codigos = Codigos{0};
     mensajes = Mensajes{QString()};
     Lista l{codigos, mensajes};
-    for (const DocumentoXml::Nodo& n : nodos)
-        if (!n.RecorrerTextos([&](const QString& t, const QStringList& a) { return paso(l, t, Nivel(a, 0), Nivel(a, 1), Nivel(a, 2)); }))
-            return;
+    const auto hojas = [&](const _xmlNode* hoja, const QString& entrada, const QString& lista) {
+        const QString nombre = Local(hoja);
+        for (const _xmlNode* t = hoja->children; t; t = t->next)
+            if (EsTexto(t) && !paso(l, QString::fromUtf8(reinterpret_cast<const char*>(t->content)), nombre, entrada, lista))
+                return false;
+        return true;
+    };
+    // the node's own lists; of a response handed whole, those of the
+    // method's result it holds ("xResult", "xReturn")
+    QList<const _xmlNode*> duenos;
+    for (const DocumentoXml::Nodo& n : nodos) {
+        const _xmlNode* raiz = n.Manejador();
+        if (!raiz) continue;
+        const qsizetype antes = duenos.size();
+        for (const _xmlNode* h = raiz->children; h; h = h->next)
+            if (Elemento(h) && (Local(h).endsWith(QLatin1String("Result")) || Local(h).endsWith(QLatin1String("Return")))) duenos << h;
+        if (duenos.size() == antes) duenos << raiz;
+    }
+    for (const _xmlNode* raiz : duenos) {
+        for (const _xmlNode* a = raiz->children; a; a = a->next) {
+            if (!Elemento(a)) continue;
+            const QString nombreA = Local(a);
+            const bool entradaA = entradas.contains(nombreA);
+            for (const _xmlNode* b = a->children; b; b = b->next) {
+                if (!Elemento(b)) continue;
+                if (entradaA && !hojas(b, nombreA, QString())) return;
+                const QString nombreB = Local(b);
+                if (!entradas.contains(nombreB)) continue;
+                for (const _xmlNode* c = b->children; c; c = c->next)
+                    if (Elemento(c) && !hojas(c, nombreB, nombreA)) return;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -463,7 +498,9 @@ qint32 Codigo(const QString& texto)
 
 void LeerErrores(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes)
 {
-    Leer(nodos, codigos, mensajes, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
+    const QStringList entradas{QStringLiteral("Err"), QStringLiteral("FEXErr"), QStringLiteral("codigoDescripcionString"),
+                               QStringLiteral("codigoDescripcion")};
+    Leer(nodos, codigos, mensajes, entradas, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
         // a code that is not a number still marks an error entry
         auto numero = [&] { return Codigo(t); };
         if ((g == QLatin1String("Err") && p == QLatin1String("Code")) ||
@@ -488,7 +525,8 @@ void LeerErrores(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensa
 
 void LeerObservaciones(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes)
 {
-    Leer(nodos, codigos, mensajes, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
+    const QStringList entradas{QStringLiteral("Obs"), QStringLiteral("observaciones"), QStringLiteral("codigoDescripcion")};
+    Leer(nodos, codigos, mensajes, entradas, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
         if (g != QLatin1String("Obs") && g != QLatin1String("observaciones") && g != QLatin1String("codigoDescripcion"))
             return true;
         const bool anidado = gg == QLatin1String("observaciones") ||
@@ -507,7 +545,8 @@ void LeerObservaciones(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos,
 
 void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes)
 {
-    Leer(nodos, codigos, mensajes, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString&) {
+    const QStringList entradas{QStringLiteral("Evt"), QStringLiteral("evento"), QStringLiteral("FEXEvents")};
+    Leer(nodos, codigos, mensajes, entradas, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString&) {
         if (g != QLatin1String("Evt") && g != QLatin1String("evento") && g != QLatin1String("FEXEvents")) return true;
         if (p == QLatin1String("Code") || p == QLatin1String("codigo") || p == QLatin1String("EventCode")) {
             qint64 v = 0;
@@ -852,13 +891,25 @@ bool ActualizoAFIPWSFE(qint32 id, const QString& xmlEnviado, const QString& xmlR
 {
     auto& con = CI::ConexionGestionDatos;
     if (!con) return false;
-    QString sql = QStringLiteral("UPDATE AFIPWSFE SET ");
-    if (!xmlEnviado.trimmed().isEmpty()) sql += QStringLiteral("XMLENVIADO=") + Q(SinCredenciales(xmlEnviado)) + QLatin1Char(',');
-    sql += QStringLiteral("XMLDEVUELTO=") + Q(xmlRecibido) + QStringLiteral(",RESULTADO=") + Q(resultado) +
-           QStringLiteral(",MOTIVO=") + Q(motivo.left(10)) + QStringLiteral(",REPROCESO=") + Q(reproceso) +
-           QStringLiteral(",CODIGOERROR=") + QString::number(numeroError) + QStringLiteral(",DESCRIPCIONERROR=") +
-           Q(descripcionError) + QStringLiteral(",CLIENTE=") + Q(r.NROREALCLI) + QStringLiteral(",LETRA=") + Q(r.LETRA) +
-           QStringLiteral(",CODIGO=") + Q(r.CODIGO) + QStringLiteral(" WHERE ID=") + QString::number(id);
+    // an answer of megabytes: each piece appended once, never the whole
+    // statement copied per piece
+    const QString enviado = xmlEnviado.trimmed().isEmpty() ? QString() : Q(SinCredenciales(xmlEnviado));
+    const QString recibido = Q(xmlRecibido);
+    QString sql;
+    sql.reserve(enviado.size() + recibido.size() + descripcionError.size() + 512);
+    sql += QStringLiteral("UPDATE AFIPWSFE SET ");
+    if (!enviado.isEmpty()) {
+        sql += QStringLiteral("XMLENVIADO=");
+        sql += enviado;
+        sql += QLatin1Char(',');
+    }
+    sql += QStringLiteral("XMLDEVUELTO=");
+    sql += recibido;
+    sql += QStringLiteral(",RESULTADO=") + Q(resultado) + QStringLiteral(",MOTIVO=") + Q(motivo.left(10)) +
+           QStringLiteral(",REPROCESO=") + Q(reproceso) + QStringLiteral(",CODIGOERROR=") + QString::number(numeroError) +
+           QStringLiteral(",DESCRIPCIONERROR=") + Q(descripcionError) + QStringLiteral(",CLIENTE=") + Q(r.NROREALCLI) +
+           QStringLiteral(",LETRA=") + Q(r.LETRA) + QStringLiteral(",CODIGO=") + Q(r.CODIGO) + QStringLiteral(" WHERE ID=") +
+           QString::number(id);
     RutinasBaseDatos::Transaccion(con, QStringLiteral("B"));
     const bool ok = RutinasBaseDatos::Ejecutar(sql, con, QStringLiteral("AFIPWSFE"));
     RutinasBaseDatos::Transaccion(con, ok ? QStringLiteral("C") : QStringLiteral("R"));

@@ -132,11 +132,6 @@ struct Paso {
 Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
              Clase clase = Clase::Respuesta, const QList<DocumentoXml::Nodo>* nodos = nullptr);
 
-// Until the Paraguayan and Uruguayan callers read through Revisar: the
-// verdict alone, as Revisar gives it for an answer.
-Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
-                   const QList<DocumentoXml::Nodo>* nodos = nullptr);
-
 // A reason in plain words, for the row and the box, in the words of the
 // Argentine issuers ("la respuesta nombra otro valor de ...").
 QString Motivo(const Veredicto& v);

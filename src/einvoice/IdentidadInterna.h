@@ -3,6 +3,8 @@
 // only Identidad.h.
 #include <QtGlobal>
 
+#include "einvoice/Identidad.h"
+
 namespace Identidad::Interno {
 
 // The values a reason lists, at most: the rest is told as such.
@@ -13,3 +15,12 @@ inline constexpr qsizetype ValoresEnMotivo = 3;
 extern qint64 Comparaciones;
 
 } // namespace Identidad::Interno
+
+namespace Identidad {
+
+// The fields' verdict alone, without the gate's entry count: the tests
+// hold it against what Revisar hands back. No caller's way in.
+Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
+                   const QList<DocumentoXml::Nodo>* nodos = nullptr);
+
+} // namespace Identidad

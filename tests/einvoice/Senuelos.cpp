@@ -161,6 +161,8 @@ QList<Insercion> En(const Pedido& p, const Analisis& a, Lugar lugar, const QStri
             if (Debajo(l, h, a.entrada)) c << Cambio{l[h].contenido, l[h].FinContenido(), otro(h)};
             else fuera += Cadena(l, h, a.respuesta, otro(h));
         }
+        // a list the answer lacks, nested in the other entry: that entry's
+        fuera += agregado;
         std::sort(c.begin(), c.end(), [](const Cambio& x, const Cambio& y) { return x.desde > y.desde; });
         for (const Cambio& x : c) copia.replace(x.desde - e.inicio, x.hasta - x.desde, Escapar(x.valor));
         copia.insert(copia.size() - (e.fin - e.FinContenido()), fuera);
@@ -223,11 +225,10 @@ QList<Variante> Variantes(const Pedido& p)
             if (!i.isEmpty())
                 r << Variante{lugar, a.l[h].local, a.l[h].local + QLatin1Char(' ') + NombreLugar(lugar), Aplicar(p.respuesta, i)};
         }
-        // a list the answer lacks goes outside the response's entries: inside
-        // another entry it would be that entry's
+        // a list the answer lacks: beside our node, or nested in another
+        // entry (that entry's, which a reader walking the whole result took)
         for (const QString& x : p.agregados) {
-            if (lugar == Lugar::Entrada) continue;
-            const QList<Insercion> i = En(p, a, lugar, x, {}, x);
+            const QList<Insercion> i = En(p, a, lugar, lugar == Lugar::Entrada ? QString() : x, {}, x);
             if (!i.isEmpty()) r << Variante{lugar, x, x + QLatin1Char(' ') + NombreLugar(lugar), Aplicar(p.respuesta, i)};
         }
     }

@@ -25,14 +25,15 @@ enum class Lugar {
     Cabecera,  // a SOAP Header before the Body, under the response's own name
     Hermano,   // an element after the response, inside the Body
     Fuera,     // inside the response (or the root), right after our node
-    Entrada,   // a copy of the first entry, before it, naming another object
+    Entrada,   // a copy of the first entry, before it, naming another object (with
+               // the lists added nested in it)
 };
 
 struct Pedido {
     QString respuesta;      // a well-formed answer that passes
     QStringList hojas;      // local names of deciding leaves it holds (the first of each is copied)
     QStringList agregados;  // markup of leaves it lacks (an error, a code), placed as written
-                            // (not in another entry: there it would be that entry's)
+                            // (in another entry too: nested there it is that entry's)
     QString nodo;           // local name of our node (its first element)
     QString entrada;        // local name of an entry, and of the leaf in it that names
     QString clave;          //   the object: empty, no entry decoy

@@ -28,8 +28,9 @@ TEST(Senuelos, EachDecoyLandsOutsideOurNodeAndTheGateStillTakesOurs)
     p.entrada = QStringLiteral("FECAEDetResponse");
     p.clave = QStringLiteral("CbteDesde");
     const QList<Senuelos::Variante> v = Senuelos::Variantes(p);
-    // three items in each of the three places outside the entries, the two leaves in another entry
-    EXPECT_EQ(v.size(), 11);
+    // three items in each of the three places outside the entries, and in
+    // another entry the two leaves and the list nested in it
+    EXPECT_EQ(v.size(), 12);
     const QStringList enviado{QStringLiteral("20111111112"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("7"),
                               QStringLiteral("7"), QStringLiteral("20222222223"), QString()};
     for (const Senuelos::Variante& x : v + QList<Senuelos::Variante>{{Senuelos::Lugar::Cabecera, {}, QStringLiteral("todos"), Senuelos::Todos(p)}}) {

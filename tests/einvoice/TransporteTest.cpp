@@ -114,7 +114,10 @@ TEST_F(Transporte, ErrorsObservationsAndEventsArriveAsAnswers)
     const QList<DocumentoXml::Nodo> cuerpo = d.TodosLocal(QStringLiteral("/Envelope/Body/*"));
     LeerErrores(cuerpo, c, m);
     EXPECT_EQ(c[0], 10016);
+    // the observations are the detail's: read below it, never from the response
     LeerObservaciones(cuerpo, c, m);
+    EXPECT_EQ(c[0], 0);
+    LeerObservaciones(d.TodosLocal(QStringLiteral("//FECAEDetResponse")), c, m);
     EXPECT_EQ(c[0], 10217);
     LeerEventos(cuerpo, c, m);
     EXPECT_EQ(c[0], 44);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <map>
+#include <set>
 
 using namespace AFIPWS;
 using namespace PruebaAfip;
@@ -809,6 +810,8 @@ TEST_P(Wsfe, AnApprovalCountsOnlyWithAWellFormedCaeOfTheVoucherSent)
         {"receiver left out", QStringLiteral("la respuesta no trae documento del receptor")},
         {"range end left out", QStringLiteral("la respuesta no trae último número del rango")},
     };
+    const std::set<std::string> ajenas = {"another voucher only", "another point of sale", "another issuer",
+                                          "another receiver", "another date", "two receivers"};
     int n = 300;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -826,10 +829,22 @@ TEST_P(Wsfe, AnApprovalCountsOnlyWithAWellFormedCaeOfTheVoucherSent)
         }
         EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
         EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), QStringLiteral("E"));
-        EXPECT_TRUE(Fila(QStringLiteral("DESCRIPCIONERROR")).startsWith(QStringLiteral("La AFIP aprobó sin una autorización válida")));
         EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Error al Solicitar el CAE")});
-        EXPECT_TRUE(ui().cajas[0].texto.startsWith(
-            QStringLiteral("La respuesta de la AFIP aprueba el comprobante pero no trae una autorización válida: ")));
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        // an answer that names another voucher, issuer, receiver or date is
+        // no answer about ours, whatever result it gives: refused as another's
+        // (error 91), as a refusal of another voucher is; an approval of ours
+        // without a well-formed authorisation is told as such
+        if (ajenas.count(c.nombre)) {
+            EXPECT_TRUE(Fila(QStringLiteral("DESCRIPCIONERROR")).startsWith(QStringLiteral("La respuesta de la AFIP no corresponde a lo enviado: ")));
+            EXPECT_EQ(Fila(QStringLiteral("CODIGOERROR")), QStringLiteral("91"));
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+            EXPECT_TRUE(r.MOTIVO.isEmpty());
+        } else {
+            EXPECT_TRUE(Fila(QStringLiteral("DESCRIPCIONERROR")).startsWith(QStringLiteral("La AFIP aprobó sin una autorización válida")));
+            EXPECT_TRUE(ui().cajas[0].texto.startsWith(
+                QStringLiteral("La respuesta de la AFIP aprueba el comprobante pero no trae una autorización válida: ")));
+        }
         if (QLatin1String(c.nombre) == QLatin1String("NaN")) {
             EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("el CAE de la respuesta (\"NaN\") no tiene 14 dígitos")));
         }
