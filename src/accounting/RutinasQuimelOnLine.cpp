@@ -386,7 +386,7 @@ bool InsertaCabecera(CabeceraAsiento& c, const QString& tabla)
             + (c.USRORIG.Blanco() ? u : Comillas(c.USRORIG.s())) + QStringLiteral(",NULL)");
         qint32 filas = 0;
         const ClaveNumero clave{{QStringLiteral("FECHA"), QStringLiteral("ASIENTO")},
-                                {Vb::DesdeOle(dia).toString(Qt::ISODate), numero}, QString()};
+                                {Vb::DesdeOle(dia).toString(Qt::ISODate), numero}, QString(), tabla};
         if (!RutinasBaseDatos::InsertarSinDuplicar(sql, ConexionGestion, QStringLiteral("Graba Cabecera Asiento"), filas,
                                                    clave))
             return false;

@@ -51,6 +51,7 @@ struct ClaveNumero {
     QStringList columnas;
     QStringList valores;   // the number's row, as text (a date as yyyy-MM-dd)
     QString indice;        // the key's name on the server; empty: the primary key
+    QString tabla;         // the table the number is drawn for
 };
 
 // A lock between processes by name, as the engine keeps it for a session.
@@ -227,6 +228,15 @@ public:
         Q_UNUSED(e);
         Q_UNUSED(clave);
         return false;
+    }
+    // Where the failure names the key but not its table (a trigger's table of
+    // the same key shape): a read of the number's row in its own table, with
+    // the key's values bound in order; it answers a row when the repeat was
+    // the number's. Empty: the failure alone tells.
+    virtual QString LecturaNumeroTomado(const ClaveNumero& clave) const
+    {
+        Q_UNUSED(clave);
+        return {};
     }
     // Whether the failed statement may be tried again (within the bound):
     // a lock, while the engine neither ended the transaction nor the connection.

@@ -380,6 +380,17 @@ public:
         return m.hasMatch() && m.captured(1) == clave.valores.join(QLatin1Char('-')) &&
                m.captured(2).compare(indice, Qt::CaseInsensitive) == 0;
     }
+    // MariaDB names no table: a trigger's row of the same key reads the same.
+    // A shared locking read sees the row of another terminal that made the
+    // insert fail, and waits for nothing (the failure left that lock held).
+    QString LecturaNumeroTomado(const ClaveNumero& clave) const override
+    {
+        if (clave.tabla.isEmpty()) return {};
+        QStringList condicion;
+        for (const QString& c : clave.columnas) condicion << c + QStringLiteral(" = ?");
+        return QStringLiteral("SELECT 1 FROM ") + clave.tabla + QStringLiteral(" WHERE ") +
+               condicion.join(QStringLiteral(" AND ")) + QStringLiteral(" LOCK IN SHARE MODE");
+    }
     bool ConexionPerdida(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db) const override
     {
         if (!db.isOpen()) return true;

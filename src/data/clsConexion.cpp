@@ -1221,7 +1221,18 @@ bool clsConexion::Intenta(const QString& titulo, const QString& original, const 
 bool clsConexion::RepetidaAdmitida(const std::vector<ErrorBd>& errores, const ClaveNumero* tolerada)
 {
     if (!tolerada || errores.empty() || Perdida(errores)) return false;
-    return std::all_of(errores.begin(), errores.end(), [&](const ErrorBd& e) { return motor_->ClaveRepetida(e, *tolerada); });
+    if (!std::all_of(errores.begin(), errores.end(), [&](const ErrorBd& e) { return motor_->ClaveRepetida(e, *tolerada); }))
+        return false;
+    const QString lectura = motor_->LecturaNumeroTomado(*tolerada);
+    if (lectura.isEmpty()) return true;
+    // only on a repeat: the normal path sends nothing more
+    QSqlDatabase db = ConexionActiva();
+    QSqlQuery q(db);
+    const auto plazo = Vigila(db);
+    ++viajes_;
+    if (!q.prepare(lectura)) return false;
+    for (const QString& v : tolerada->valores) q.addBindValue(v);
+    return q.exec() && q.next();
 }
 
 bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int CursorType, int CursorLocation,

@@ -272,6 +272,45 @@ TEST_P(NumeracionAsientos, ARepeatedKeyThatIsNotTheNumberFailsThePostingAtOnce)
     }
 }
 
+// A trigger of the header writes the number's own key into another table of
+// the same key (its temporary twin), which already holds that key: the
+// repeat is that table's, not the header's, so the number is not taken and
+// the posting fails at once with the engine's reason (MariaDB's failure names
+// the key and its values, not the table).
+TEST_P(NumeracionAsientos, ARepeatOfTheNumbersKeyInATriggersTableIsNoTakenNumber)
+{
+    // the file engine's insert turns a trigger's repeat into nothing as well: the servers' promise
+    if (motor == Motor::Sqlite) GTEST_SKIP() << "servers only";
+    for (const char* cuenta : {"1.1.01", "2.1.01"})
+        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CUENTAS (NROCUENTA, GENCCOSTO, GENANEGOC) VALUES ('%1', 'N', 'N')").arg(cuenta)));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('CG011FA', 'Factura A')")));
+    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO ASIENTTC (FECHA, ASIENTO) VALUES ('2026-12-01', 'PR0001')")));
+    ParametrosDelEnlace();
+    const QString copia = QStringLiteral("INSERT INTO ASIENTTC (FECHA, ASIENTO) VALUES (NEW.FECHA, NEW.ASIENTO)");
+    const QStringList pone =
+        motor == Motor::Postgres
+            ? QStringList{QStringLiteral("CREATE FUNCTION ASIENTOC_COPIA() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN ")
+                              + copia + QStringLiteral("; RETURN NEW; END $$"),
+                          QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC FOR EACH ROW EXECUTE FUNCTION ASIENTOC_COPIA()")}
+        : motor == Motor::Mysql
+            ? QStringList{QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC FOR EACH ROW ") + copia}
+            : QStringList{QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC BEGIN ") + copia
+                          + QStringLiteral("; END")};
+    for (const QString& sql : pone) {
+        QSqlQuery q(empresa->Base());
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    }
+    CabeceraAsiento c;
+    RenglonesAsiento r;
+    Entrada(c, r, QStringLiteral("00000001"));
+    EXPECT_FALSE(Postear(c, r));
+    EXPECT_EQ(c.ASIENTO.s(), QStringLiteral("PR0001"));
+    ASSERT_EQ(ui().cajas.size(), 1u) << qPrintable(Cajas(ui()));
+    EXPECT_FALSE(ui().cajas[0].texto.contains(QLatin1String("No hay un número"))) << qPrintable(ui().cajas[0].texto);
+    EXPECT_TRUE(Filas(QStringLiteral("SELECT ASIENTO FROM ASIENTOC")).isEmpty());
+    EXPECT_EQ(Filas(QStringLiteral("SELECT ASIENTO FROM ASIENTTC")), QStringList{QStringLiteral("PR0001")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, NumeracionAsientos, MotoresContables(), NombreMotor);
 
 // Another terminal has written the number this posting draws and commits

@@ -246,7 +246,8 @@ TEST_P(ConexionCortada, ACutUnderTheInsertOfANumberIsNoTakenNumber)
         << error.toStdString();
     const QString alta = QStringLiteral("INSERT INTO ASIENTOC (FECHA, ASIENTO) VALUES ('2026-12-01', 'PR0001')");
     const ClaveNumero clave{{QStringLiteral("FECHA"), QStringLiteral("ASIENTO")},
-                            {QStringLiteral("2026-12-01"), QStringLiteral("PR0001")}, QString()};
+                            {QStringLiteral("2026-12-01"), QStringLiteral("PR0001")}, QString(),
+                            QStringLiteral("ASIENTOC")};
     for (const bool agrupa : {false, true}) {
         SCOPED_TRACE(agrupa ? "held back" : "sent at once");
         Relevo relevo(Valor("host"), Valor("port").toInt());

@@ -80,7 +80,7 @@ TEST_P(SesionMysql, ARepeatIsLetPassOnlyForTheStatementThatAskedForIt)
     // the number's own repeat: no failure, no row
     qint32 filas = -1;
     EXPECT_TRUE(con_->ExecuteSinDuplicar(alta.arg(QStringLiteral("N1"), QStringLiteral("b")), QStringLiteral("Alta"), filas,
-                                         {{QStringLiteral("CLAVE")}, {QStringLiteral("N1")}, QString()}));
+                                         {{QStringLiteral("CLAVE")}, {QStringLiteral("N1")}, QString(), QStringLiteral("TABLASC")}));
     EXPECT_EQ(filas, 0);
     std::optional<bool> otra;
     entorno_.ui().alProcesarEventos = [&] {
@@ -89,7 +89,7 @@ TEST_P(SesionMysql, ARepeatIsLetPassOnlyForTheStatementThatAskedForIt)
         otra = con_->Execute(alta.arg(QStringLiteral("N1"), QStringLiteral("c")));
     };
     EXPECT_TRUE(con_->ExecuteSinDuplicar(alta.arg(QStringLiteral("N2"), QStringLiteral("d")), QStringLiteral("Alta"), filas,
-                                         {{QStringLiteral("CLAVE")}, {QStringLiteral("N2")}, QString()}));
+                                         {{QStringLiteral("CLAVE")}, {QStringLiteral("N2")}, QString(), QStringLiteral("TABLASC")}));
     entorno_.ui().alProcesarEventos = nullptr;
     EXPECT_EQ(filas, 1);
     ASSERT_TRUE(otra.has_value()) << "no window events were processed";

@@ -83,8 +83,10 @@ void Relevo::CorteEnCurso()
     }
     close(servidor_);
     servidor_ = -1;
-    shutdown(cliente_, SHUT_WR);
+    // marked before the program's side ends: the program may see the end and
+    // finish its call before this thread runs again
     cortado_ = true;
+    shutdown(cliente_, SHUT_WR);
 }
 
 void Relevo::Corre()
