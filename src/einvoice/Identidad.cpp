@@ -356,6 +356,10 @@ QString OtraRespuesta(const Operacion& op, const DocumentoXml::Documento& d)
     const QString cuerpo = QStringLiteral("/Envelope/Body/");
     const DocumentoXml::Nodo n = d.Local(cuerpo + QLatin1Char('*'));
     if (!n.Existe() || n.Nombre() == QLatin1String("Fault")) return {};
+    // SIFEN refuses a message it cannot take, whatever the service, in the
+    // form of a document's answer (an "XML mal formado" names no document):
+    // a refusal of ours, never an approval
+    if (op.pais == QLatin1String("PY") && n.Nombre() == QLatin1String("rRetEnviDe")) return {};
     for (const QString& ruta : op.nodo.split(QLatin1Char('|'))) {
         if (!ruta.startsWith(cuerpo)) return {};
         const QString esperado = ruta.mid(cuerpo.size()).section(QLatin1Char('/'), 0, 0);
