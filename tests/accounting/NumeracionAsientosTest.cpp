@@ -120,17 +120,51 @@ int PosteaAsientos()
 
 const Soporte::Trabajador kPosteador(QStringLiteral("postea-asientos"), PosteaAsientos);
 
-class NumeracionAsientos : public ContableParam {};
-class NumeroEnCurso : public ContableParam {};
+class ConAsientos : public ContableParam {
+protected:
+    // The two accounts and the voucher's code an entry "PR" needs.
+    void Cuentas()
+    {
+        for (const char* cuenta : {"1.1.01", "2.1.01"})
+            ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CUENTAS (NROCUENTA, GENCCOSTO, GENANEGOC) VALUES ('%1', 'N', 'N')").arg(cuenta)));
+        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('CG011FA', 'Factura A')")));
+    }
+    // A trigger of the header that runs insercion after each row, in this
+    // engine's words, and the statements that take it away.
+    QStringList Disparador(const QString& insercion) const
+    {
+        if (motor == Motor::Postgres)
+            return {QStringLiteral("CREATE FUNCTION ASIENTOC_COPIA() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN ") + insercion
+                        + QStringLiteral("; RETURN NEW; END $$"),
+                    QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC FOR EACH ROW EXECUTE FUNCTION ASIENTOC_COPIA()")};
+        if (motor == Motor::Mysql)
+            return {QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC FOR EACH ROW ") + insercion};
+        return {QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC BEGIN ") + insercion + QStringLiteral("; END")};
+    }
+    QStringList QuitaDisparador() const
+    {
+        if (motor == Motor::Postgres)
+            return {QStringLiteral("DROP TRIGGER ASIENTOC_COPIA ON ASIENTOC"), QStringLiteral("DROP FUNCTION ASIENTOC_COPIA()")};
+        return {QStringLiteral("DROP TRIGGER ASIENTOC_COPIA")};
+    }
+    // A trigger's statement holds semicolons: sent whole.
+    bool Directo(const QString& sql)
+    {
+        QSqlQuery q(empresa->Base());
+        const bool ok = q.exec(sql);
+        if (!ok) ADD_FAILURE() << q.lastError().text().toStdString() << "\n" << sql.toStdString();
+        return ok;
+    }
+};
+class NumeracionAsientos : public ConAsientos {};
+class NumeroEnCurso : public ConAsientos {};
 
 } // namespace
 
 TEST_P(NumeracionAsientos, TwoProcessesNeverShareANumber)
 {
     // the masters exist, so the two only meet on the entry numbers
-    for (const char* cuenta : {"1.1.01", "2.1.01"})
-        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CUENTAS (NROCUENTA, GENCCOSTO, GENANEGOC) VALUES ('%1', 'N', 'N')").arg(cuenta)));
-    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('CG011FA', 'Factura A')")));
+    Cuentas();
     std::vector<std::unique_ptr<QProcess>> procesos;
     for (int i = 0; i < 2; ++i) {
         auto p = std::make_unique<QProcess>();
@@ -171,9 +205,7 @@ TEST_P(NumeracionAsientos, TwoProcessesNeverShareANumber)
 // form that turns every error into a warning would store it cut.
 TEST_P(NumeracionAsientos, AnOverLongValueFailsThePostingInsteadOfBeingStoredCut)
 {
-    for (const char* cuenta : {"1.1.01", "2.1.01"})
-        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CUENTAS (NROCUENTA, GENCCOSTO, GENANEGOC) VALUES ('%1', 'N', 'N')").arg(cuenta)));
-    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('CG011FA', 'Factura A')")));
+    Cuentas();
     // a narrower column than the header's field (the file engine keeps no widths)
     if (motor == Motor::Postgres) {
         ASSERT_TRUE(Sql(QStringLiteral("ALTER TABLE ASIENTOC ALTER COLUMN TEXTO TYPE VARCHAR(5)")));
@@ -209,17 +241,8 @@ TEST_P(NumeracionAsientos, AnOverLongValueFailsThePostingInsteadOfBeingStoredCut
 // header writes, fails the posting at once with the engine's reason.
 TEST_P(NumeracionAsientos, ARepeatedKeyThatIsNotTheNumberFailsThePostingAtOnce)
 {
-    for (const char* cuenta : {"1.1.01", "2.1.01"})
-        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CUENTAS (NROCUENTA, GENCCOSTO, GENANEGOC) VALUES ('%1', 'N', 'N')").arg(cuenta)));
-    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('CG011FA', 'Factura A')")));
+    Cuentas();
     ParametrosDelEnlace();
-    // a trigger's statement holds semicolons: sent whole
-    auto directo = [&](const QString& sql) {
-        QSqlQuery q(empresa->Base());
-        const bool ok = q.exec(sql);
-        if (!ok) ADD_FAILURE() << q.lastError().text().toStdString() << "\n" << sql.toStdString();
-        return ok;
-    };
     // the voucher's number written by the trigger into a keyed table beside the header
     const QString copia = QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES (NEW.NUMERO, NEW.ASIENTO)");
     struct Caso {
@@ -231,22 +254,11 @@ TEST_P(NumeracionAsientos, ARepeatedKeyThatIsNotTheNumberFailsThePostingAtOnce)
          {QStringLiteral("CREATE UNIQUE INDEX ASIENTOC_VOUCHER ON ASIENTOC (CODIGO, NUMERO)")},
          {motor == Motor::Mysql ? QStringLiteral("DROP INDEX ASIENTOC_VOUCHER ON ASIENTOC")
                                 : QStringLiteral("DROP INDEX ASIENTOC_VOUCHER")}},
-        {"a key a trigger of the header writes",
-         motor == Motor::Postgres
-             ? QStringList{QStringLiteral("CREATE FUNCTION ASIENTOC_COPIA() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN ")
-                               + copia + QStringLiteral("; RETURN NEW; END $$"),
-                           QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC FOR EACH ROW EXECUTE FUNCTION ASIENTOC_COPIA()")}
-             : motor == Motor::Mysql
-             ? QStringList{QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC FOR EACH ROW ") + copia}
-             : QStringList{QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC BEGIN ") + copia
-                           + QStringLiteral("; END")},
-         motor == Motor::Postgres
-             ? QStringList{QStringLiteral("DROP TRIGGER ASIENTOC_COPIA ON ASIENTOC"), QStringLiteral("DROP FUNCTION ASIENTOC_COPIA()")}
-             : QStringList{QStringLiteral("DROP TRIGGER ASIENTOC_COPIA")}},
+        {"a key a trigger of the header writes", Disparador(copia), QuitaDisparador()},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        for (const QString& s : caso.pone) ASSERT_TRUE(directo(s));
+        for (const QString& s : caso.pone) ASSERT_TRUE(Directo(s));
         CabeceraAsiento c;
         RenglonesAsiento r;
         Entrada(c, r, QStringLiteral("00000001"));
@@ -266,7 +278,7 @@ TEST_P(NumeracionAsientos, ARepeatedKeyThatIsNotTheNumberFailsThePostingAtOnce)
         EXPECT_TRUE(ui().cajas[0].texto.contains(razon, Qt::CaseInsensitive)) << qPrintable(ui().cajas[0].texto);
         EXPECT_EQ(Filas(QStringLiteral("SELECT ASIENTO FROM ASIENTOC")), QStringList{QStringLiteral("PR0001")});
         EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM ASIENTOI")).toInt(), 2);
-        for (const QString& s : caso.quita) ASSERT_TRUE(directo(s));
+        for (const QString& s : caso.quita) ASSERT_TRUE(Directo(s));
         for (const char* t : {"ASIENTOC", "ASIENTOI"}) ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM ") + QLatin1String(t)));
         ASSERT_TRUE(Sql(QStringLiteral("DELETE FROM TABLASC WHERE CLAVE <> 'CG011FA'")));
     }
@@ -281,25 +293,11 @@ TEST_P(NumeracionAsientos, ARepeatOfTheNumbersKeyInATriggersTableIsNoTakenNumber
 {
     // the file engine's insert turns a trigger's repeat into nothing as well: the servers' promise
     if (motor == Motor::Sqlite) GTEST_SKIP() << "servers only";
-    for (const char* cuenta : {"1.1.01", "2.1.01"})
-        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CUENTAS (NROCUENTA, GENCCOSTO, GENANEGOC) VALUES ('%1', 'N', 'N')").arg(cuenta)));
-    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('CG011FA', 'Factura A')")));
+    Cuentas();
     ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO ASIENTTC (FECHA, ASIENTO) VALUES ('2026-12-01', 'PR0001')")));
     ParametrosDelEnlace();
     const QString copia = QStringLiteral("INSERT INTO ASIENTTC (FECHA, ASIENTO) VALUES (NEW.FECHA, NEW.ASIENTO)");
-    const QStringList pone =
-        motor == Motor::Postgres
-            ? QStringList{QStringLiteral("CREATE FUNCTION ASIENTOC_COPIA() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN ")
-                              + copia + QStringLiteral("; RETURN NEW; END $$"),
-                          QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC FOR EACH ROW EXECUTE FUNCTION ASIENTOC_COPIA()")}
-        : motor == Motor::Mysql
-            ? QStringList{QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC FOR EACH ROW ") + copia}
-            : QStringList{QStringLiteral("CREATE TRIGGER ASIENTOC_COPIA AFTER INSERT ON ASIENTOC BEGIN ") + copia
-                          + QStringLiteral("; END")};
-    for (const QString& sql : pone) {
-        QSqlQuery q(empresa->Base());
-        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-    }
+    for (const QString& sql : Disparador(copia)) ASSERT_TRUE(Directo(sql));
     CabeceraAsiento c;
     RenglonesAsiento r;
     Entrada(c, r, QStringLiteral("00000001"));
@@ -318,9 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Motores, NumeracionAsientos, MotoresContables(), Nombre
 // number, with no box, and keeps its transaction.
 TEST_P(NumeroEnCurso, ANumberCommittedWhileTheInsertWaitsMakesItTakeTheNext)
 {
-    for (const char* cuenta : {"1.1.01", "2.1.01"})
-        ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO CUENTAS (NROCUENTA, GENCCOSTO, GENANEGOC) VALUES ('%1', 'N', 'N')").arg(cuenta)));
-    ASSERT_TRUE(Sql(QStringLiteral("INSERT INTO TABLASC (CLAVE, FUNCION) VALUES ('CG011FA', 'Factura A')")));
+    Cuentas();
     ParametrosDelEnlace();
     const QString base = ConexionGestion->InitialCatalog();
     const QString carpeta = empresa->CarpetaEmpresa();
