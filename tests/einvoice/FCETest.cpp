@@ -1040,17 +1040,8 @@ TEST_P(FCE, DecoysOutsideOurNodesChangeNothing)
     };
     for (const auto& f : filas) {
         SCOPED_TRACE(f.caso);
-        Senuelos::Pedido p;
-        p.respuesta = f.respuesta;
-        p.hojas = f.hojas;
-        p.agregados = f.agregados;
-        p.nodo = QString::fromLatin1(f.nodo);
-        p.entrada = QString::fromLatin1(f.entrada);
-        p.clave = QString::fromLatin1(f.clave);
-        // the copied entry is another voucher's: its number names none of ours
-        p.otro = [](const QString& hoja, const QString& valor) {
-            return hoja == QLatin1String("nroCmp") ? QStringLiteral("999") : Senuelos::Otro(valor);
-        };
+        Senuelos::Pedido p = Senuelos::Armar(f.respuesta, f.hojas, f.agregados, f.nodo, f.entrada, f.clave);
+        p.otro = Senuelos::OtroNroCmp;
         auto huella = [&](const QString& texto) {
             servidor->Responder(200, texto);
             ui().cajas.clear();

@@ -132,20 +132,9 @@ QList<FilaTabla> Tabla()
     using S = QStringList;
     RespuestasAfip::Comprobante c;
     QList<FilaTabla> f;
-    auto pedido = [](const QString& respuesta, const S& hojas, const S& agregados, const char* nodo, const char* entrada = "",
-                     const char* clave = "") {
-        Senuelos::Pedido p;
-        p.respuesta = respuesta;
-        p.hojas = hojas;
-        p.agregados = agregados;
-        p.nodo = QString::fromLatin1(nodo);
-        p.entrada = QString::fromLatin1(entrada);
-        p.clave = QString::fromLatin1(clave);
-        return p;
-    };
     const QString obs = QStringLiteral("<Observaciones><Obs><Code>10048</Code><Msg>Otra</Msg></Obs></Observaciones>");
     f << FilaTabla{&Identidad::Op::FEv1Autorizar, "FECAESolicitar aprobado",
-              pedido(RespuestasAfip::Autorizado(c, QStringLiteral("76501234567890")), S{"Resultado", "CAE", "CAEFchVto", "Reproceso"},
+              Senuelos::Armar(RespuestasAfip::Autorizado(c, QStringLiteral("76501234567890")), S{"Resultado", "CAE", "CAEFchVto", "Reproceso"},
                      S{Errores10016, obs}, "FECAESolicitarResult", "FECAEDetResponse", "CbteDesde"),
               "FECAESolicitar", nullptr, [](TablaSenuelos& t) {
                   ClsCtacliWSFE r = t.Voucher();
@@ -153,14 +142,14 @@ QList<FilaTabla> Tabla()
                   return Registro(ok, r);
               }};
     f << FilaTabla{&Identidad::Op::FEv1Autorizar, "FECAESolicitar rechazado",
-              pedido(Rechazo(), S{"Resultado", "Code", "Msg"}, S{Errores10016}, "FECAESolicitarResult", "FECAEDetResponse", "CbteDesde"),
+              Senuelos::Armar(Rechazo(), S{"Resultado", "Code", "Msg"}, S{Errores10016}, "FECAESolicitarResult", "FECAEDetResponse", "CbteDesde"),
               "FECAESolicitar", nullptr, [](TablaSenuelos& t) {
                   ClsCtacliWSFE r = t.Voucher();
                   const bool ok = SolicitarCAEWSFEv1(r);
                   return Registro(ok, r);
               }};
     f << FilaTabla{&Identidad::Op::FEv1Consultar, "FECompConsultar",
-              pedido(RespuestasAfip::Consulta(c, QStringLiteral("1210"), QStringLiteral("A"), QStringLiteral("76509999999999")),
+              Senuelos::Armar(RespuestasAfip::Consulta(c, QStringLiteral("1210"), QStringLiteral("A"), QStringLiteral("76509999999999")),
                      S{"Resultado", "CodAutorizacion", "FchVto", "ImpTotal"},
                      S{QStringLiteral("<Errors><Err><Code>602</Code><Msg>No existen datos</Msg></Err></Errors>")},
                      "FECompConsultarResult"),
@@ -171,14 +160,14 @@ QList<FilaTabla> Tabla()
                   return Registro(ok, r) + rechazo;
               }};
     f << FilaTabla{&Identidad::Op::FEv1Ultimo, "FECompUltimoAutorizado",
-              pedido(UltimoV1(), S{"CbteNro"}, S{Errores10016}, "FECompUltimoAutorizadoResponse"), "FECompUltimoAutorizado", nullptr,
+              Senuelos::Armar(UltimoV1(), S{"CbteNro"}, S{Errores10016}, "FECompUltimoAutorizadoResponse"), "FECompUltimoAutorizado", nullptr,
               [](TablaSenuelos&) {
                   QString respuesta, ultimo;
                   const bool ok = UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, false);
                   return (ok ? QStringLiteral("ok|") : QStringLiteral("no|")) + ultimo;
               }};
     f << FilaTabla{&Identidad::Op::WSFEAutorizar, "FEAutRequest",
-              pedido(AutV0(), S{"resultado", "cae", "fecha_vto", "percode"}, S{}, "FEAutRequestResult", "FEDetalleResponse",
+              Senuelos::Armar(AutV0(), S{"resultado", "cae", "fecha_vto", "percode"}, S{}, "FEAutRequestResult", "FEDetalleResponse",
                      "cbt_desde"),
               "FEAutRequest", "id", [](TablaSenuelos& t) {
                   ClsCtacliWSFE r = t.Voucher();
@@ -190,7 +179,7 @@ QList<FilaTabla> Tabla()
     const QString fexEvento = QStringLiteral("<FEXEvents><EventCode>21</EventCode><EventMsg>otro</EventMsg></FEXEvents>");
     auto exportacion = [](TablaSenuelos& t) { return t.Voucher(Exportacion()); };
     f << FilaTabla{&Identidad::Op::FEXAutorizar, "FEXAuthorize aprobado",
-              pedido(Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_A.xml")),
+              Senuelos::Armar(Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_A.xml")),
                      S{"Resultado", "Cae", "Fch_venc_Cae", "Reproceso", "Motivos_Obs", "Cbte_nro", "ErrCode", "EventCode"}, S{},
                      "FEXResultAuth"),
               "FEXAuthorize", "Id", [=](TablaSenuelos& t) {
@@ -199,7 +188,7 @@ QList<FilaTabla> Tabla()
                   return Registro(ok, r);
               }, Exportador};
     f << FilaTabla{&Identidad::Op::FEXAutorizar, "FEXAuthorize rechazado",
-              pedido(Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_R.xml")), S{"Resultado", "Motivos_Obs", "ErrCode"},
+              Senuelos::Armar(Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_R.xml")), S{"Resultado", "Motivos_Obs", "ErrCode"},
                      S{fexEvento}, "FEXResultAuth"),
               "FEXAuthorize", "Id", [=](TablaSenuelos& t) {
                   ClsCtacliWSFE r = exportacion(t);
@@ -207,7 +196,7 @@ QList<FilaTabla> Tabla()
                   return Registro(ok, r);
               }, Exportador};
     f << FilaTabla{&Identidad::Op::FEXAutorizar, "FEXAuthorize con error",
-              pedido(Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_error.xml")), S{"ErrCode", "ErrMsg"}, S{fexEvento},
+              Senuelos::Armar(Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_error.xml")), S{"ErrCode", "ErrMsg"}, S{fexEvento},
                      "FEXAuthorizeResult"),
               "FEXAuthorize", "Id", [=](TablaSenuelos& t) {
                   ClsCtacliWSFE r = exportacion(t);
@@ -215,7 +204,7 @@ QList<FilaTabla> Tabla()
                   return Registro(ok, r);
               }, Exportador};
     f << FilaTabla{&Identidad::Op::FEXConsultar, "FEXGetCMP",
-              pedido(Grabacion(QStringLiteral("fex"), QStringLiteral("getcmpv1.xml")),
+              Senuelos::Armar(Grabacion(QStringLiteral("fex"), QStringLiteral("getcmpv1.xml")),
                      S{"Resultado", "Cae", "Fch_venc_Cae", "Imp_total", "Cuit_pais_cliente", "Fecha_cbte", "ErrCode"}, S{fexErr},
                      "FEXResultGet"),
               "FEXGetCMP", nullptr, [=](TablaSenuelos& t) {
@@ -225,7 +214,7 @@ QList<FilaTabla> Tabla()
                   return Registro(ok, r) + rechazo;
               }, Exportador};
     f << FilaTabla{&Identidad::Op::FEXConsultar, "FEXGetCMP no registrado",
-              pedido(Grabacion(QStringLiteral("fex"), QStringLiteral("getcmpv1_1020.xml")), S{"ErrCode", "ErrMsg"}, S{fexEvento},
+              Senuelos::Armar(Grabacion(QStringLiteral("fex"), QStringLiteral("getcmpv1_1020.xml")), S{"ErrCode", "ErrMsg"}, S{fexEvento},
                      "FEXGetCMPResult"),
               "FEXGetCMP", nullptr, [=](TablaSenuelos& t) {
                   ClsCtacliWSFE r = exportacion(t);
@@ -235,7 +224,7 @@ QList<FilaTabla> Tabla()
                   return Registro(ok, r) + rechazo;
               }, Exportador};
     f << FilaTabla{&Identidad::Op::FEXUltimo, "FEXGetLast_CMP",
-              pedido(Grabacion(QStringLiteral("param"), QStringLiteral("FEXGetLast_CMP.xml")),
+              Senuelos::Armar(Grabacion(QStringLiteral("param"), QStringLiteral("FEXGetLast_CMP.xml")),
                      S{"Cbte_nro", "Cbte_fecha", "ErrCode", "EventCode"}, S{}, "FEXResult_LastCMP"),
               "FEXGetLast_CMP", nullptr, [](TablaSenuelos&) {
                   QString respuesta, numero;
@@ -243,7 +232,7 @@ QList<FilaTabla> Tabla()
                   return Salida(ok, numero);
               }, Exportador};
     f << FilaTabla{&Identidad::Op::FEXPermiso, "FEXCheck_Permiso",
-              pedido(Grabacion(QStringLiteral("param"), QStringLiteral("FEXCheck_Permiso.xml")), S{"Status", "ErrCode"}, S{fexEvento},
+              Senuelos::Armar(Grabacion(QStringLiteral("param"), QStringLiteral("FEXCheck_Permiso.xml")), S{"Status", "ErrCode"}, S{fexEvento},
                      "FEXResultGet"),
               "FEXCheck_Permiso", nullptr, [](TablaSenuelos&) {
                   QString respuesta, estado;
@@ -258,7 +247,7 @@ QList<FilaTabla> Tabla()
     const QString evento = QStringLiteral("<evento><codigo>12</codigo><descripcion>otro</descripcion></evento>");
     auto factura = [](TablaSenuelos& t) { return t.Voucher(FacturaMTXCA()); };
     f << FilaTabla{&Identidad::Op::MTXCAAutorizar, "autorizarComprobante aprobado",
-              pedido(Grabacion(QStringLiteral("mtxca"), QStringLiteral("autorizar_A.xml")),
+              Senuelos::Armar(Grabacion(QStringLiteral("mtxca"), QStringLiteral("autorizar_A.xml")),
                      S{"resultado", "CAE", "fechaVencimientoCAE", "numeroComprobante"}, S{arrayErrores, arrayObservaciones, evento},
                      "comprobanteResponse"),
               "autorizarComprobante", nullptr, [=](TablaSenuelos& t) {
@@ -267,7 +256,7 @@ QList<FilaTabla> Tabla()
                   return Registro(ok, r);
               }, Exportador};
     f << FilaTabla{&Identidad::Op::MTXCAAutorizar, "autorizarComprobante rechazado",
-              pedido(Grabacion(QStringLiteral("mtxca"), QStringLiteral("autorizar_R.xml")), S{"resultado", "codigo", "descripcion"},
+              Senuelos::Armar(Grabacion(QStringLiteral("mtxca"), QStringLiteral("autorizar_R.xml")), S{"resultado", "codigo", "descripcion"},
                      S{arrayObservaciones, evento}, "arrayErrores"),
               "autorizarComprobante", nullptr, [=](TablaSenuelos& t) {
                   ClsCtacliWSFE r = factura(t);
@@ -275,7 +264,7 @@ QList<FilaTabla> Tabla()
                   return Registro(ok, r);
               }, Exportador};
     f << FilaTabla{&Identidad::Op::MTXCAConsultar, "consultarComprobante",
-              pedido(Grabacion(QStringLiteral("mtxca"), QStringLiteral("consultar.xml")),
+              Senuelos::Armar(Grabacion(QStringLiteral("mtxca"), QStringLiteral("consultar.xml")),
                      S{"codigoAutorizacion", "fechaVencimiento", "importeTotal", "numeroDocumento", "fechaEmision"},
                      S{arrayErrores, evento}, "comprobante"),
               "consultaComprobanteRequest", nullptr, [=](TablaSenuelos& t) {
@@ -285,7 +274,7 @@ QList<FilaTabla> Tabla()
                   return Registro(ok, r) + rechazo;
               }, Exportador};
     f << FilaTabla{&Identidad::Op::MTXCAConsultar, "consultarComprobante no registrado",
-              pedido(Grabacion(QStringLiteral("mtxca"), QStringLiteral("consultar_1503.xml")), S{"codigo", "descripcion"}, S{evento},
+              Senuelos::Armar(Grabacion(QStringLiteral("mtxca"), QStringLiteral("consultar_1503.xml")), S{"codigo", "descripcion"}, S{evento},
                      "arrayErrores"),
               "consultaComprobanteRequest", nullptr, [=](TablaSenuelos& t) {
                   ClsCtacliWSFE r = factura(t);
@@ -295,7 +284,7 @@ QList<FilaTabla> Tabla()
                   return Registro(ok, r) + rechazo;
               }, Exportador};
     f << FilaTabla{&Identidad::Op::MTXCAUltimo, "consultarUltimoComprobanteAutorizado",
-              pedido(Grabacion(QStringLiteral("mtxca"), QStringLiteral("ultimo_0.xml"))
+              Senuelos::Armar(Grabacion(QStringLiteral("mtxca"), QStringLiteral("ultimo_0.xml"))
                          .replace(QStringLiteral("<numeroComprobante>0<"), QStringLiteral("<numeroComprobante>41<")),
                      S{"numeroComprobante", "codigo"}, S{arrayErrores}, "numeroComprobante"),
               "consultarUltimoComprobanteAutorizado", nullptr, [](TablaSenuelos&) {
@@ -510,17 +499,10 @@ TEST(TablaSenuelosPuerta, DecoysLeaveEveryValueBelowTheNodesAsItWas)
     };
     for (const FilaPuerta& f : filas) {
         SCOPED_TRACE(f.op->nombre.toStdString());
-        Senuelos::Pedido p;
-        p.respuesta = Grabacion(QString::fromLatin1(f.carpeta), QString::fromLatin1(f.archivo));
-        p.hojas = f.hojas;
-        p.agregados = f.agregados;
-        p.nodo = QString::fromLatin1(f.nodo);
-        p.entrada = QString::fromLatin1(f.entrada);
-        p.clave = QString::fromLatin1(f.clave);
+        Senuelos::Pedido p = Senuelos::Armar(Grabacion(QString::fromLatin1(f.carpeta), QString::fromLatin1(f.archivo)), f.hojas,
+                                             f.agregados, f.nodo, f.entrada, f.clave);
         // the copied entry is the first, another voucher's: its new number must name none of ours either
-        p.otro = [](const QString& hoja, const QString& valor) {
-            return hoja == QLatin1String("nroCmp") ? QStringLiteral("999") : Senuelos::Otro(valor);
-        };
+        p.otro = Senuelos::OtroNroCmp;
         for (Identidad::Clase clase : {Identidad::Clase::Respuesta, Identidad::Clase::Rechazo}) {
             const QString limpia = Lectura(*f.op, p.respuesta, f.enviados, f.hojas, clase);
             EXPECT_TRUE(limpia.startsWith(QLatin1Char('\n'))) << limpia.toStdString();
