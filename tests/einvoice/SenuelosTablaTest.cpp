@@ -116,13 +116,12 @@ struct FilaTabla {
     std::function<void()> preparar = {};  // the settings of its service, after Ajustes
 };
 
-// The export and item-voucher services' recorded answers: their issuer,
-// the export service's newer version, events shown.
+// The export and item-voucher services' recorded answers: their issuer and
+// the export service's newer version (events are shown, as Ajustes leaves them).
 void Exportador()
 {
     P().CuitNumerico = QStringLiteral("30712345671");
     P().WSVersionXMLFEX = QStringLiteral("1");
-    P().WSMostrarEventos = 1;
 }
 
 QString Salida(bool ok, const QString& valor) { return (ok ? QStringLiteral("ok|") : QStringLiteral("no|")) + valor; }
