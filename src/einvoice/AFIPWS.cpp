@@ -441,6 +441,21 @@ QString Local(const _xmlNode* e) { return QString::fromUtf8(reinterpret_cast<con
 bool Elemento(const _xmlNode* e) { return e->type == XML_ELEMENT_NODE; }
 bool EsTexto(const _xmlNode* e) { return e->type == XML_TEXT_NODE || e->type == XML_CDATA_SECTION_NODE; }
 
+// Whether an entry nested in an element lies in its own list: an entry in
+// any other element (one wrapped beside our node) is another's. FEXErr,
+// FEXEvents and evento are the node's own children, never nested.
+bool EnSuLista(const QString& entrada, const QString& lista)
+{
+    if (entrada == QLatin1String("Err")) return lista == QLatin1String("Errors");
+    if (entrada == QLatin1String("Obs")) return lista == QLatin1String("Observaciones");
+    if (entrada == QLatin1String("Evt")) return lista == QLatin1String("Events");
+    if (entrada == QLatin1String("codigoDescripcion"))
+        return lista == QLatin1String("arrayErrores") || lista == QLatin1String("arrayObservaciones") ||
+               lista == QLatin1String("observaciones");
+    if (entrada == QLatin1String("codigoDescripcionString")) return lista == QLatin1String("arrayErroresFormato");
+    return false;
+}
+
 // The lists that are the node's own: a list its child (list/entry/leaf), or
 // an entry its child (entry/leaf). One nested deeper lies in another entry
 // (another voucher's detail) and says nothing of ours; only entries named in
@@ -480,7 +495,7 @@ void Leer(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& me
                 if (!Elemento(b)) continue;
                 if (entradaA && !hojas(b, nombreA, QString())) return;
                 const QString nombreB = Local(b);
-                if (!entradas.contains(nombreB)) continue;
+                if (!entradas.contains(nombreB) || !EnSuLista(nombreB, nombreA)) continue;
                 for (const _xmlNode* c = b->children; c; c = c->next)
                     if (Elemento(c) && !hojas(c, nombreB, nombreA)) return;
             }

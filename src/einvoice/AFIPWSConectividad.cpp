@@ -2,6 +2,7 @@
 
 #include "data/Types.h"
 #include "einvoice/AFIPWS.h"
+#include "einvoice/AFIPWSEmision.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
 
@@ -47,16 +48,24 @@ void MuestraFalla(const Falla& f, const QString& titulo)
                      Interfaz::vbCritical, titulo);
 }
 
-bool Elemento(const DocumentoXml::Documento& d, const QString& ruta, QString& texto, Falla& falla)
+// The one value of a leaf below the method's response the gate handed back
+// (every copy), as written: left out, or two values, is a failure.
+bool Elemento(const Identidad::Paso& paso, const QString& ruta, QString& texto, Falla& falla)
 {
-    bool hay = false;
-    texto = d.Texto(ruta, &hay);
-    if (!hay) falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + ruta};
-    return hay;
+    const QString motivo = Emision::Requerido(paso.operacion, ruta, texto);
+    if (!motivo.isEmpty()) {
+        falla = {91, motivo};
+        return false;
+    }
+    // as written: a state with a blank is no "OK"
+    texto = Emision::Copias(paso.operacion, ruta).value(0).Texto();
+    return true;
 }
 
 struct Dummy {
-    QString tipo, accion, request, raiz, titulo, error;
+    QString tipo, accion, request;
+    QString respuesta, raiz;  // the method's response, and the states' path below it
+    QString titulo, error;
     QStringList estados;
 };
 
@@ -75,11 +84,12 @@ bool Consulta(const Dummy& m, QString& respuesta, bool mostrar)
         MuestraFalla({e.codigo, e.razon}, m.error);
         return false;
     }
+    const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::Dummies, d, m.respuesta);
     QStringList valores;
     Falla falla;
     for (const QString& e : m.estados) {
         QString v;
-        if (!Elemento(d, m.raiz + e, v, falla)) {
+        if (!Elemento(paso, m.raiz + e, v, falla)) {
             MuestraFalla(falla, m.error);
             return false;
         }
@@ -101,7 +111,7 @@ bool FEDummy(QString& respuesta, bool mostrar)
     const QString ns = v1 ? NsWSFEv1 : NsWSFE;
     return Consulta({QStringLiteral("A"), ns + QStringLiteral("FEDummy"),
                      SobreSoap11({QStringLiteral("<FEDummy xmlns=\"") + ns + QStringLiteral("\" />")}),
-                     QStringLiteral("/soap:Envelope/soap:Body/FEDummyResponse/FEDummyResult/"), QStringLiteral("FEDummy"),
+                     QStringLiteral("FEDummyResponse"), QStringLiteral("FEDummyResult/"), QStringLiteral("FEDummy"),
                      QStringLiteral("Error FEDummy"), v1 ? EstadosMayusculas : EstadosMinusculas},
                     respuesta, mostrar);
 }
@@ -114,7 +124,7 @@ bool MTXCADummy(QString& respuesta, bool mostrar)
                                         QStringLiteral("</soapenv:Envelope>")}
                                 .join(CRLF);
     return Consulta({QStringLiteral("A"), NsMTXCA + QStringLiteral("dummy"), request,
-                     QStringLiteral("/soapenv:Envelope/soapenv:Body/ns1:dummyResponse/"), QStringLiteral("MTXCADummy"),
+                     QStringLiteral("dummyResponse"), QString(), QStringLiteral("MTXCADummy"),
                      QStringLiteral("Error MTXCADummy"), EstadosMinusculas},
                     respuesta, mostrar);
 }
@@ -124,7 +134,7 @@ bool FEXDummy(QString& respuesta, bool mostrar)
     const QString ns = P().WSVersionXMLFEX == QLatin1String("1") ? NsWSFEXv1 : NsWSFEX;
     return Consulta({QStringLiteral("E"), ns + QStringLiteral("FEXDummy"),
                      SobreSoap11({QStringLiteral("<FEXDummy xmlns=\"") + ns + QStringLiteral("\" />")}),
-                     QStringLiteral("/soap:Envelope/soap:Body/FEXDummyResponse/FEXDummyResult/"), QStringLiteral("FEXDummy"),
+                     QStringLiteral("FEXDummyResponse"), QStringLiteral("FEXDummyResult/"), QStringLiteral("FEXDummy"),
                      QStringLiteral("Error FEXDummy"), EstadosMayusculas},
                     respuesta, mostrar);
 }
@@ -136,7 +146,7 @@ bool FCEDummy(QString& respuesta, bool mostrar)
                     QStringLiteral("<soapenv:Header/>"), QStringLiteral("<soapenv:Body/>"), QStringLiteral("</soapenv:Envelope>")}
             .join(CRLF);
     return Consulta({QStringLiteral("FCE"), NsFCE + QStringLiteral("dummy"), request,
-                     QStringLiteral("/S:Envelope/S:Body/ns2:dummyResponse/dummyReturn/"), QStringLiteral("FCEDummy"),
+                     QStringLiteral("dummyResponse"), QStringLiteral("dummyReturn/"), QStringLiteral("FCEDummy"),
                      QStringLiteral("Error FCEDummy"), EstadosMinusculas},
                     respuesta, mostrar);
 }
@@ -149,7 +159,7 @@ bool ConstanciaInscripcionDummy(QString& respuesta, bool mostrar)
                                         QStringLiteral("<a5:dummy/>"), QStringLiteral("</soapenv:Body>"),
                                         QStringLiteral("</soapenv:Envelope>")}
                                 .join(CRLF);
-    return Consulta({QStringLiteral("CI"), QString(), request, QStringLiteral("/soap:Envelope/soap:Body/ns2:dummyResponse/return/"),
+    return Consulta({QStringLiteral("CI"), QString(), request, QStringLiteral("dummyResponse"), QStringLiteral("return/"),
                      QStringLiteral("Constancia Inscripción Dummy"), QStringLiteral("Error Constancia Inscripción Dummy"),
                      EstadosMinusculas},
                     respuesta, mostrar);
@@ -178,11 +188,13 @@ bool FEUltNroRequest(QString& respuesta, qint64& ultimo, bool mostrar)
         MuestraFalla({d.Error().codigo, d.Error().razon}, error);
         return false;
     }
-    const QString raiz = QStringLiteral("/soap:Envelope/soap:Body/FEUltNroRequestResponse/FEUltNroRequestResult/");
+    // a number that names nothing of the request: read in the method's response
+    const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::WSFEUltimoId, d, QStringLiteral("FEUltNroRequestResponse"));
+    const QString raiz = QStringLiteral("FEUltNroRequestResult/");
     QString codigo, mensaje, valor;
     Falla falla;
-    if (!Elemento(d, raiz + QStringLiteral("RError/percode"), codigo, falla) ||
-        !Elemento(d, raiz + QStringLiteral("RError/perrmsg"), mensaje, falla)) {
+    if (!Elemento(paso, raiz + QStringLiteral("RError/percode"), codigo, falla) ||
+        !Elemento(paso, raiz + QStringLiteral("RError/perrmsg"), mensaje, falla)) {
         MuestraFalla(falla, error);
         return false;
     }
@@ -194,7 +206,7 @@ bool FEUltNroRequest(QString& respuesta, qint64& ultimo, bool mostrar)
                          Interfaz::vbCritical, titulo);
         return false;
     }
-    if (!Elemento(d, raiz + QStringLiteral("nro/value"), valor, falla)) {
+    if (!Elemento(paso, raiz + QStringLiteral("nro/value"), valor, falla)) {
         MuestraFalla(falla, error);
         return false;
     }

@@ -119,6 +119,14 @@ QList<DocumentoXml::Nodo> Copias(const QList<DocumentoXml::Nodo>& nodos, const Q
     return copias;
 }
 
+QString Requerido(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta, QString& texto)
+{
+    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(Copias(nodos, ruta));
+    texto = l.valor;
+    if (l.Falta()) return QStringLiteral("La respuesta no tiene el elemento ") + ruta;
+    if (l.Ambigua()) return QStringLiteral("La respuesta trae valores distintos de ") + ruta + QStringLiteral(" (") + l.motivo + QLatin1Char(')');
+    return {};
+}
 
 DocumentoXml::Lectura Decisivo(const QList<DocumentoXml::Nodo>& copias, bool estado)
 {

@@ -49,6 +49,10 @@ bool CaeValido(const QString& cae);
 double FechaEstricta(const QString& texto, bool guiones);
 // Every copy of a leaf at the path below each of the nodes, in order.
 QList<DocumentoXml::Nodo> Copias(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta);
+// The one value of a leaf the answer must hold, below the nodes the gate
+// handed back (every copy): empty when it has one, else why not (left out,
+// two values or markup); texto is the trimmed value.
+QString Requerido(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta, QString& texto);
 // The reading of a leaf that decides an answer (a result, a state): the
 // trimmed text its copies agree on, nothing, or copies that disagree (and
 // decide nothing). estado: a state word, read in any case (the one value

@@ -80,12 +80,9 @@ bool Cargar(DocumentoXml::Documento& d, const QString& texto, Falla& falla)
 // or two values, are no value (false, the reason in falla).
 bool Requerido(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta, QString& texto, Falla& falla)
 {
-    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(Emision::Copias(nodos, ruta));
-    texto = l.valor;
-    if (l.Falta()) falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + ruta};
-    else if (l.Ambigua())
-        falla = {91, QStringLiteral("La respuesta trae valores distintos de ") + ruta + QStringLiteral(" (") + l.motivo + QLatin1Char(')')};
-    return l.Unica();
+    const QString motivo = Emision::Requerido(nodos, ruta, texto);
+    if (!motivo.isEmpty()) falla = {91, motivo};
+    return motivo.isEmpty();
 }
 
 void GuardarVolcados(const QString& request, const QString& respuesta)

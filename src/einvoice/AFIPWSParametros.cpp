@@ -43,14 +43,13 @@ void MuestraFalla(const Falla& f, const QString& titulo)
                      Interfaz::vbCritical, titulo);
 }
 
-// The text of an element the answer must hold; its absence is a failure
-// (the object the original read was not there).
-bool Requerido(const DocumentoXml::Documento& d, const QString& ruta, QString& texto, Falla& falla)
+// The one value of a leaf the answer must hold, read below the nodes the
+// gate handed back (every copy): left out, or two values, is a failure.
+bool Requerido(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta, QString& texto, Falla& falla)
 {
-    bool hay = false;
-    texto = d.Texto(ruta, &hay);
-    if (!hay) falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + ruta};
-    return hay;
+    const QString motivo = Emision::Requerido(nodos, ruta, texto);
+    if (!motivo.isEmpty()) falla = {91, motivo};
+    return motivo.isEmpty();
 }
 
 // "yyyymmdd" as "dd/mm/yyyy".
@@ -267,8 +266,7 @@ bool MTXCAParamGetCotizacion(QString& respuesta, const QString& moneda, double& 
     }
     Falla falla;
     QString texto;
-    if (!Requerido(d, QStringLiteral("/soapenv:Envelope/soapenv:Body/ns1:consultarCotizacionMonedaResponse/cotizacionMoneda"),
-                   texto, falla)) {
+    if (!Requerido(paso.operacion, QStringLiteral("cotizacionMoneda"), texto, falla)) {
         MuestraFalla(falla, titulo);
         return false;
     }
@@ -289,9 +287,9 @@ struct ConsultaValor {
     bool eventos;           // false: return as soon as the error boxes were shown
     int desplazo = 0;       // blanks added to every level but the envelope
     std::function<void(EscritorLineas&, int dentroAuth, int trasAuth)> parametros;
-    // Reads the values from the loaded answer and shows them; false with
-    // falla on a missing element.
-    std::function<bool(const DocumentoXml::Documento&, Falla&)> leer;
+    // Reads the values below the nodes the gate handed back and shows them;
+    // false with falla on a missing element.
+    std::function<bool(const QList<DocumentoXml::Nodo>&, Falla&)> leer;
     const Identidad::Operacion* descripcion = &Identidad::Op::FEv1Parametros;
 };
 
@@ -308,7 +306,11 @@ bool Consultar(const ConsultaValor& c, QString& respuesta)
     ConsumirServicioWeb(*c.descripcion, fex ? QStringLiteral("E") : QStringLiteral("A"), ns + c.operacion, request, respuesta, numero,
                         descripcion, &d);
     if (respuesta.isEmpty()) return false;
-    const Identidad::Paso paso = RevisarRespuesta(*c.descripcion, d, ElementoRespuesta(c.operacion));
+    // an operation that names its node has the gate hand it over; the rest
+    // read below the method's response
+    const Identidad::Paso paso = c.descripcion->nodo.isEmpty()
+                                     ? RevisarRespuesta(*c.descripcion, d, ElementoRespuesta(c.operacion))
+                                     : Identidad::Revisar(*c.descripcion, d, {});
     Codigos errores, eventos;
     Mensajes mensajes, textosEventos;
     LeerErrores(paso.errores, errores, mensajes);
@@ -320,7 +322,7 @@ bool Consultar(const ConsultaValor& c, QString& respuesta)
         if (!c.eventos) return false;
     } else {
         Falla falla;
-        if (!c.leer(d, falla)) {
+        if (!c.leer(paso.operacion, falla)) {
             MuestraFalla(falla, c.tituloFalla);
             return false;
         }
@@ -329,14 +331,15 @@ bool Consultar(const ConsultaValor& c, QString& respuesta)
     return ok;
 }
 
-// The two exchange-rate queries read a rate and a date under one result node.
-std::function<bool(const DocumentoXml::Documento&, Falla&)> LeerCotizacion(const QString& raiz, const QString& valor,
-                                                                             const QString& fecha, double& cotizacion,
-                                                                             qint16 mostrar)
+// The two exchange-rate queries read a rate and a date under one result node
+// (raiz, below the response).
+std::function<bool(const QList<DocumentoXml::Nodo>&, Falla&)> LeerCotizacion(const QString& raiz, const QString& valor,
+                                                                               const QString& fecha, double& cotizacion,
+                                                                               qint16 mostrar)
 {
-    return [=, &cotizacion](const DocumentoXml::Documento& d, Falla& falla) {
+    return [=, &cotizacion](const QList<DocumentoXml::Nodo>& nodos, Falla& falla) {
         QString v, f;
-        if (!Requerido(d, raiz + valor, v, falla) || !Requerido(d, raiz + fecha, f, falla)) return false;
+        if (!Requerido(nodos, raiz + valor, v, falla) || !Requerido(nodos, raiz + fecha, f, falla)) return false;
         cotizacion = Vb::Val(v.trimmed());
         if (mostrar)
             Interfaz::MsgBox(QStringLiteral("Cotización = ") + TextoNumero(cotizacion) + CRLF + QStringLiteral("Fecha = ") +
@@ -360,8 +363,7 @@ bool FEParamGetCotizacion(QString& respuesta, const QString& moneda, double& cot
     if (Regimen2904()) return MTXCAParamGetCotizacion(respuesta, moneda, cotizacion, mostrar);
     return Consultar({Servicio::FEv1, QStringLiteral("FEParamGetCotizacion"), QStringLiteral("Consultar Cotización"),
                       QStringLiteral("Error FEParamGetCotizacion"), false, 0, TrasAuth(QStringLiteral("MonId"), moneda),
-                      LeerCotizacion(QStringLiteral("/soap:Envelope/soap:Body/FEParamGetCotizacionResponse/"
-                                                    "FEParamGetCotizacionResult/ResultGet/"),
+                      LeerCotizacion(QStringLiteral("FEParamGetCotizacionResult/ResultGet/"),
                                      QStringLiteral("MonCotiz"), QStringLiteral("FchCotiz"), cotizacion, mostrar)},
                      respuesta);
 }
@@ -370,8 +372,7 @@ bool FEXGetPARAM_Ctz(QString& respuesta, const QString& moneda, double& cotizaci
 {
     return Consultar({Servicio::FEX, QStringLiteral("FEXGetPARAM_Ctz"), QStringLiteral("Consultar Cotización"),
                       QStringLiteral("Error FEXGetPARAM_Ctz"), false, 0, TrasAuth(QStringLiteral("Mon_id"), moneda),
-                      LeerCotizacion(QStringLiteral("/soap:Envelope/soap:Body/FEXGetPARAM_CtzResponse/FEXGetPARAM_CtzResult/"
-                                                    "FEXResultGet/"),
+                      LeerCotizacion(QStringLiteral("FEXGetPARAM_CtzResult/FEXResultGet/"),
                                      QStringLiteral("Mon_ctz"), QStringLiteral("Mon_fecha"), cotizacion, mostrar)},
                      respuesta);
 }
@@ -380,7 +381,7 @@ bool FEXGetPARAM_PtoVenta(QString& respuesta)
 {
     return Consultar({Servicio::FEX, QStringLiteral("FEXGetPARAM_PtoVenta"), QStringLiteral("FEXGetPARAM_PtoVenta"),
                       QStringLiteral("Error FEXGetPARAM_PtoVenta"), true, 0, {},
-                      [](const DocumentoXml::Documento&, Falla&) { return true; }},
+                      [](const QList<DocumentoXml::Nodo>&, Falla&) { return true; }},
                      respuesta);
 }
 
@@ -389,14 +390,9 @@ bool FEXGetLast_ID(QString& respuesta, qint64& ultimoId, qint16 mostrar)
     ultimoId = 0;
     return Consultar({Servicio::FEX, QStringLiteral("FEXGetLast_ID"), QStringLiteral("FEXGetLast_ID"),
                       QStringLiteral("Error FEXGetLast_ID"), true, 0, {},
-                      [&](const DocumentoXml::Documento& d, Falla& falla) {
-                          const QString ruta =
-                              QStringLiteral("/Envelope/Body/FEXGetLast_IDResponse/FEXGetLast_IDResult/FEXResultGet/Id");
+                      [&](const QList<DocumentoXml::Nodo>& nodos, Falla& falla) {
                           QString v;
-                          if (!d.Local(ruta).Hoja(v)) {
-                              falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + ruta};
-                              return false;
-                          }
+                          if (!Requerido(nodos, QStringLiteral("FEXGetLast_IDResult/FEXResultGet/Id"), v, falla)) return false;
                           // the whole number (the service's Ids pass 32 bits), never a silent 0
                           if (!Emision::Entero(v, ultimoId)) {
                               ultimoId = 0;
@@ -425,10 +421,10 @@ bool FEXGetLast_CMP(const QString& puntoVenta, const QString& tipoComprobante, Q
                  .Hoja(dentro, v1 ? QStringLiteral("Cbte_Tipo") : QStringLiteral("Tipo_cbte"),
                        ReemplazarEntidadesXML(true, tipoComprobante));
          },
-         [&](const DocumentoXml::Documento& d, Falla& falla) {
-             // by local names, read as every last number is: one whole value of at most 8 digits
-             const QString raiz = QStringLiteral("/Envelope/Body/FEXGetLast_CMPResponse/FEXGetLast_CMPResult/FEXResult_LastCMP/");
-             if (const QString malo = Emision::UltimoNumero(d.TodosLocal(raiz + QStringLiteral("Cbte_nro")), true, numero);
+         [&](const QList<DocumentoXml::Nodo>& nodos, Falla& falla) {
+             // below the node the gate handed over (FEXResult_LastCMP), read as
+             // every last number is: one whole value of at most 8 digits
+             if (const QString malo = Emision::UltimoNumero(Emision::Copias(nodos, QStringLiteral("Cbte_nro")), true, numero);
                  !malo.isEmpty()) {
                  falla = {13, QStringLiteral("La respuesta de la AFIP no trae un último número válido: ") + malo};
                  return false;
@@ -436,11 +432,11 @@ bool FEXGetLast_CMP(const QString& puntoVenta, const QString& tipoComprobante, Q
              QString fecha;
              if (numero != QLatin1String("00000000")) {
                  QString f;
-                 if (!d.Local(raiz + QStringLiteral("Cbte_fecha")).Hoja(f)) {
-                     falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + raiz + QStringLiteral("Cbte_fecha")};
+                 if (!Requerido(nodos, QStringLiteral("Cbte_fecha"), f, falla)) {
+                     numero.clear();
                      return false;
                  }
-                 fecha = FechaDDMMAAAA(f.trimmed());
+                 fecha = FechaDDMMAAAA(f);
              }
              if (mostrar)
                  Interfaz::MsgBox(QStringLiteral("Número de Comprobante = ") +
@@ -464,11 +460,8 @@ bool FEXCheck_Permiso(QString& respuesta, const QString& permiso, const QString&
                           e.Hoja(tras, QStringLiteral("ID_Permiso"), ReemplazarEntidadesXML(true, permiso.trimmed()))
                               .Hoja(tras, QStringLiteral("Dst_merc"), ReemplazarEntidadesXML(true, paisDestino.trimmed()));
                       },
-                      [&](const DocumentoXml::Documento& d, Falla& falla) {
-                          if (!Requerido(d, QStringLiteral("/soap:Envelope/soap:Body/FEXCheck_PermisoResponse/"
-                                                           "FEXCheck_PermisoResult/FEXResultGet/Status"),
-                                         estado, falla))
-                              return false;
+                      [&](const QList<DocumentoXml::Nodo>& nodos, Falla& falla) {
+                          if (!Requerido(nodos, QStringLiteral("Status"), estado, falla)) return false;
                           if (mostrar)
                               Interfaz::MsgBox(QStringLiteral("Permiso de Embarque Registrado en la Aduana = ") + estado,
                                                Interfaz::vbInformation, QStringLiteral("FEXCheck_Permiso"));

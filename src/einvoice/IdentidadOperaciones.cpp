@@ -40,6 +40,15 @@ Operacion Nada(const char* pais, const char* nombre, const char* porque)
     o.sinIdentidad = QString::fromUtf8(porque);
     return o;
 }
+// One whose values lie below a node of its result: the gate hands that node
+// over (and the result, where its errors and events lie).
+Operacion NadaEn(const char* pais, const char* nombre, const char* nodo, const char* errores, const char* porque)
+{
+    Operacion o = Nada(pais, nombre, porque);
+    o.nodo = QString::fromLatin1(nodo);
+    o.errores = QString::fromLatin1(errores);
+    return o;
+}
 } // namespace
 
 // ---------------------------------------------------------------- Argentina
@@ -119,10 +128,15 @@ const Operacion WSFEValidar = Nada("AR", "WSFE FEConsultaCAERequest",
 const Operacion Dummies = Nada("AR", "WSFEv1, WSFE, WSFEX, WSMTXCA y A5: dummy",
                                "la respuesta da el estado de los servidores del servicio, nada del pedido");
 
-const Operacion FEXPermiso = Nada("AR", "WSFEX FEXCheck_Permiso", "la respuesta trae sólo el estado del permiso (Status)");
+const Operacion FEXPermiso = NadaEn("AR", "WSFEX FEXCheck_Permiso",
+                                    "/Envelope/Body/FEXCheck_PermisoResponse/FEXCheck_PermisoResult/FEXResultGet",
+                                    "/Envelope/Body/FEXCheck_PermisoResponse/FEXCheck_PermisoResult",
+                                    "la respuesta trae sólo el estado del permiso (Status)");
 
-const Operacion FEXUltimo = Nada("AR", "WSFEX FEXGetLast_CMP",
-                                 "la respuesta trae sólo el número y la fecha (Cbte_nro, Cbte_fecha)");
+const Operacion FEXUltimo = NadaEn("AR", "WSFEX FEXGetLast_CMP",
+                                   "/Envelope/Body/FEXGetLast_CMPResponse/FEXGetLast_CMPResult/FEXResult_LastCMP",
+                                   "/Envelope/Body/FEXGetLast_CMPResponse/FEXGetLast_CMPResult",
+                                   "la respuesta trae sólo el número y la fecha (Cbte_nro, Cbte_fecha)");
 
 const Operacion MTXCAAutorizar{
     QStringLiteral("AR"), QStringLiteral("WSMTXCA autorizarComprobante y autorizarAjusteIVA"),

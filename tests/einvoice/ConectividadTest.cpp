@@ -222,3 +222,52 @@ TEST_F(Conectividad, LastRequestIdentifier)
     EXPECT_FALSE(FEUltNroRequest(r, ultimo, false));
     EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Código de Error = -1\r\n\r\nDescripción del Error = Mensaje"));
 }
+
+// The states and the last request's Id are read below the method's response
+// by local names, whatever prefix the envelope takes, and once: a second
+// copy with another value decides nothing.
+TEST_F(Conectividad, ValuesAreReadOnceBelowTheResponseInAnyWriting)
+{
+    Types::ParametrosEmpresa.WSVersionXML = QStringLiteral("1");
+    ObtenerTokenYSign = [](const QString&) { return true; };
+    auto sobre = [](const QString& prefijo, const QString& respuesta) {
+        return QStringLiteral("<%1:Envelope xmlns:%1=\"http://schemas.xmlsoap.org/soap/envelope/\"><%1:Body>%2</%1:Body></%1:Envelope>")
+            .arg(prefijo, respuesta);
+    };
+    const QString dummy = QStringLiteral("<FEDummyResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\"><FEDummyResult><AppServer>OK"
+                                         "</AppServer><DbServer>OK</DbServer><AuthServer>OK</AuthServer></FEDummyResult>"
+                                         "</FEDummyResponse>");
+    const QString ultimo = QStringLiteral("<FEUltNroRequestResponse xmlns=\"http://ar.gov.afip.dif.facturaelectronica/\">"
+                                          "<FEUltNroRequestResult><nro><value>77</value></nro><RError><percode>0</percode>"
+                                          "<perrmsg>OK</perrmsg></RError></FEUltNroRequestResult></FEUltNroRequestResponse>");
+    const struct {
+        const char* caso;
+        QString respuesta, hoja, otra;
+        std::function<bool()> leer;
+    } casos[] = {
+        {"dummy", dummy, QStringLiteral("<DbServer>OK</DbServer>"), QStringLiteral("<DbServer>NO</DbServer>"),
+         [] {
+             QString r;
+             return FEDummy(r, false);
+         }},
+        {"último Id", ultimo, QStringLiteral("<value>77</value>"), QStringLiteral("<value>78</value>"),
+         [] {
+             QString r;
+             qint64 n = 0;
+             return FEUltNroRequest(r, n, false) && n == 77;
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const char* prefijo : {"soap", "e"}) {
+            servidor->Responder(200, sobre(QLatin1String(prefijo), c.respuesta));
+            EXPECT_TRUE(c.leer()) << prefijo;
+        }
+        ui().cajas.clear();
+        servidor->Responder(200, sobre(QStringLiteral("soap"), QString(c.respuesta).replace(c.hoja, c.hoja + c.otra)));
+        EXPECT_FALSE(c.leer());
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        for (const auto& caja : ui().cajas)
+            EXPECT_TRUE(caja.texto.contains(QStringLiteral("valores distintos"))) << caja.texto.toStdString();
+    }
+}

@@ -89,6 +89,84 @@ inline std::vector<FormaNoRegistrada> FormasNoRegistrada(const QString& solo, co
             {"ours", con(nuestro), F::Error, QStringLiteral("devolvió el error ") + codigo}};
 }
 
+// An export invoice of goods, point of sale 5, number 42.
+inline ClsCtacliWSFE Exportacion()
+{
+    ClsCtacliWSFE r;
+    r.CODIGO = QStringLiteral("FE");
+    r.LETRA = QStringLiteral("E");
+    r.CodigoAFIP = QStringLiteral("19");
+    r.NROREAL = QStringLiteral("0000500000042");
+    r.NROREALCLI = QStringLiteral("E001");
+    r.Cliente = QStringLiteral("E001");
+    r.SetRAZONSOCIAL(QStringLiteral("Importadora do Brasil & Cia"));
+    r.SetDOMICILIO(QStringLiteral(" Rua das Flores 10 "));
+    r.CUIT = QStringLiteral("50000000016");
+    r.CodPais = QStringLiteral("203");
+    r.PAISDESTINO = QStringLiteral("203");
+    r.IDTRIBUTARIA1 = QStringLiteral("CNPJ<1>");
+    r.IDTRIBUTARIA2 = QString();
+    r.FecEmision = Dia(2019, 11, 5);
+    r.FECVENC = Dia(2019, 12, 5);
+    r.TIPOEXPORTACION = QStringLiteral("1");
+    r.MONEDAEXPORTACION = QStringLiteral("DOL");
+    r.Cotizacion = 59.5;
+    r.TOTALML = 1500;
+    r.SetCOMENTARIO(QStringLiteral("Embarque 1 de 2"));
+    r.SetCONDVENTA(QStringLiteral("30 días"));
+    r.INCOTERMS = QStringLiteral("FOB");
+    r.IDIOMACOMP = QStringLiteral("E");
+    r.ITCODIGO.Fijar(0, QStringLiteral("P1"));
+    r.ITDESCRIPCION.Fijar(0, QStringLiteral(" Vino tinto 'Malbec' "));
+    r.ITCANTIDAD.Fijar(0, 100);
+    r.ITPRECIO.Fijar(0, 15.5);
+    r.ITBONIFICACION.Fijar(0, 50);
+    r.ITIMPORTE.Fijar(0, 1500);
+    r.ITPRESENTACIONFISCOEX.Fijar(0, QStringLiteral("7"));
+    r.ITDESCRIPCION.Fijar(1, QStringLiteral("Flete"));
+    r.ITPRESENTACIONFISCOEX.Fijar(1, QStringLiteral("97"));
+    r.ITCANTIDAD.Fijar(1, 1);
+    r.ITPRECIO.Fijar(1, 10);
+    r.ITIMPORTE.Fijar(1, 10);
+    return r;
+}
+
+// A letter-A invoice of point of sale 5, number 42, to a registered company.
+inline ClsCtacliWSFE FacturaMTXCA()
+{
+    ClsCtacliWSFE r;
+    r.CODIGO = QStringLiteral("FC");
+    r.LETRA = QStringLiteral("A");
+    r.CodigoAFIP = QStringLiteral("1");
+    r.NROREAL = QStringLiteral("0000500000042");
+    r.NROREALCLI = QStringLiteral("C001");
+    r.Cliente = QStringLiteral("C001");
+    r.SetRAZONSOCIAL(QStringLiteral("Perez & Cia"));
+    r.CUIT = QStringLiteral("20-12345678-6");
+    r.CODIGOCUIT = QStringLiteral("80");
+    r.FecEmision = Dia(2019, 11, 5);
+    r.SetConcepto(QStringLiteral("1"));
+    r.MONEDAEXPORTACION = QStringLiteral("PES");
+    r.Cotizacion = 3.5;
+    r.GRAVT1ML = 100;
+    r.SUBTOTALML = 100;
+    r.IVAT1ML = 21;
+    r.TOTALML = 121;
+    r.IVAId.Fijar(0, QStringLiteral("5"));
+    r.IVAImporte.Fijar(0, 21);
+    r.ITCODIGO.Fijar(0, QStringLiteral("A<1>"));
+    r.ITDESCRIPCION.Fijar(0, QStringLiteral("  Tornillo \"M6\"  "));
+    r.ITCANTIDAD.Fijar(0, 2);
+    r.ITCANTIDADMTX.Fijar(0, 2);
+    r.ITCODIGOMTX.Fijar(0, QStringLiteral("7790001000017"));
+    r.ITPRECIO.Fijar(0, 50);
+    r.ITIMPORTE.Fijar(0, 100);
+    r.ITIVA.Fijar(0, 21);
+    r.ITIVAId.Fijar(0, QStringLiteral("5"));
+    r.ITPRESENTACIONFISCO.Fijar(0, QStringLiteral("7"));
+    return r;
+}
+
 // Compares a request with its golden file byte for byte. With
 // RIVI_GRABAR_DORADOS set the file is written instead (then read it over
 // before committing it).

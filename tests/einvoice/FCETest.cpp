@@ -965,31 +965,96 @@ TEST_P(FCE, TheHistoryReaderReadsOnlyAnAnswerAboutTheVoucherAsked)
 // The "already done" (1107) and the observations are ours only below our
 // node: a refusal without error stays a refusal, whatever the SOAP Header, a
 // sibling of the response or the response beside our node carry.
-TEST_P(FCE, DecoysOutsideOurNodeDecideNothing)
+// Every wsfecred caller that operates on, or reads, one credit invoice: an
+// answer it takes, and the same answer with copies of its deciding leaves
+// (with other values) in the SOAP Header, after the response, beside our
+// node and in another entry. The outcome, the log row and the boxes are
+// those of the answer without decoys.
+TEST_P(FCE, DecoysOutsideOurNodesChangeNothing)
 {
-    ClsCtacliWSFE r = Factura();
-    r.OpcionFCE = QStringLiteral("ADC");
-    Senuelos::Pedido p;
-    p.respuesta = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("informarCancelacionTotalFECred_R.xml")))
-                      .replace(QRegularExpression(QStringLiteral("<arrayErrores>.*</arrayErrores>")), QString());
-    p.hojas = {QStringLiteral("resultado")};
-    p.agregados = {QStringLiteral("<arrayErrores><codigoDescripcion><codigo>1107</codigo><descripcion>La factura ya se encuentra "
-                                  "cancelada</descripcion></codigoDescripcion></arrayErrores>"),
-                   QStringLiteral("<arrayObservaciones><codigoDescripcion><codigo>2001</codigo><descripcion>otra</descripcion>"
-                                  "</codigoDescripcion></arrayObservaciones>")};
-    p.nodo = QStringLiteral("operacionFECredReturn");
-    auto huella = [&](const QString& texto) {
-        servidor->Responder(200, texto);
-        ui().cajas.clear();
-        ui().respuestas = {Interfaz::vbNo, Interfaz::vbNo};
-        const bool ok = InformarCancelacionTotalFCE(kCuitEmisor, r);
-        QString t = (ok ? QStringLiteral("informada|") : QStringLiteral("no|")) + Ultima(QStringLiteral("RESULTADO")) +
-                    QLatin1Char('|') + Ultima(QStringLiteral("MOTIVO")) + QLatin1Char('|') + Ultima(QStringLiteral("DESCRIPCIONERROR"));
-        for (const auto& c : ui().cajas) t += QLatin1Char('\n') + c.titulo + QStringLiteral(": ") + c.texto;
-        return t;
+    const QString errores1107 = QStringLiteral("<arrayErrores><codigoDescripcion><codigo>1107</codigo><descripcion>La factura ya "
+                                               "se encuentra cancelada</descripcion></codigoDescripcion></arrayErrores>");
+    const QString observacion = QStringLiteral("<arrayObservaciones><codigoDescripcion><codigo>2001</codigo><descripcion>otra"
+                                               "</descripcion></codigoDescripcion></arrayObservaciones>");
+    auto leida = [](const char* archivo) { return QString::fromUtf8(Soporte::LeerBytes(kDatos + QLatin1String(archivo))); };
+    auto salida = [](bool ok, const QString& valores) { return (ok ? QStringLiteral("ok|") : QStringLiteral("no|")) + valores; };
+    const double emision = Vb::FechaOle(QDate(2026, 11, 5));
+    const struct {
+        const char* caso;
+        QString respuesta;
+        QStringList hojas, agregados;
+        const char* nodo;
+        const char* entrada = "";
+        const char* clave = "";
+        std::function<QString()> llamar;
+    } filas[] = {
+        {"informarCancelacionTotalFECred rechazado",
+         leida("informarCancelacionTotalFECred_R.xml").replace(QRegularExpression(QStringLiteral("<arrayErrores>.*</arrayErrores>")), QString()),
+         {QStringLiteral("resultado")}, {errores1107, observacion}, "operacionFECredReturn", "", "",
+         [&] {
+             ClsCtacliWSFE r = Factura();
+             r.OpcionFCE = QStringLiteral("ADC");
+             return salida(InformarCancelacionTotalFCE(kCuitEmisor, r), {});
+         }},
+        {"rechazarNotaDC", leida("rechazarNotaDC_A.xml"), {QStringLiteral("resultado"), QStringLiteral("nroCmp")},
+         {errores1107, observacion}, "rechazarNotaDCReturn", "", "",
+         [&] {
+             ClsCtacliWSFE nota = Factura();
+             nota.CODIGO = QStringLiteral("NDE");
+             nota.NROREAL = QStringLiteral("0000300000046");
+             return salida(RechazarNotaDCFCE(kCuitEmisor, nota, QStringLiteral("1"), QStringLiteral("d"), QStringLiteral("j")), {});
+         }},
+        {"consultarHistorialEstadosComprobante", leida("consultarHistorialEstados.xml"),
+         {QStringLiteral("estado"), QStringLiteral("fechaHoraEstado")}, {errores1107}, "consultarHistorialEstadosComprobanteReturn", "",
+         "",
+         [&] {
+             QString estado;
+             const bool ok = HistorialEstadosComprobanteFCE(kCuitEmisor, QStringLiteral("FCE"), QStringLiteral("A"), QStringLiteral("J"),
+                                                            QStringLiteral("0000300000045"), estado);
+             return salida(ok, estado);
+         }},
+        {"consultarCtaCte", leida("consultarCtaCte_DOL.xml"),
+         {QStringLiteral("saldo"), QStringLiteral("saldoAceptado"), QStringLiteral("codMoneda"), QStringLiteral("cotizacionMonedaUlt"),
+          QStringLiteral("estado"), QStringLiteral("tipoAcep"), QStringLiteral("opcionTransferencia")},
+         {errores1107}, "ctaCte", "", "",
+         [&] {
+             const QString cod = QStringLiteral("FCE"), a = QStringLiteral("A"), j = QStringLiteral("J"), nro = QStringLiteral("0000300000045");
+             double saldo = 0, aceptado = 0, cotizacion = 0;
+             QString e, tipo, opcion;
+             const bool ok = LeerSaldoCtaCteFCE(kCuitEmisor, cod, a, j, nro, saldo, aceptado) &&
+                             LeerCotizacionCtaCteFCE(kCuitEmisor, cod, a, j, nro, cotizacion) &&
+                             LeerEstadoCtaCteFCE(kCuitEmisor, cod, a, j, nro, e, tipo, opcion);
+             return salida(ok, QStringLiteral("%1|%2|%3|%4|%5|%6").arg(saldo, 0, 'f', 2).arg(aceptado, 0, 'f', 2).arg(cotizacion, 0, 'f', 2).arg(e, tipo, opcion));
+         }},
+        {"consultarComprobantes", leida("consultarComprobantes.xml"),
+         {QStringLiteral("estado"), QStringLiteral("opcionTransferencia")}, {errores1107, observacion}, "arrayComprobantes",
+         "comprobante", "nroCmp",
+         [&] {
+             Types::ParametrosEmpresa.LongitudSucursal = 4;
+             QString estado, opcion;
+             const bool ok = EstadoComprobanteFCE(QStringLiteral("Receptor"), kCuitEmisor, QStringLiteral("FCE"), QStringLiteral("A"),
+                                                  QStringLiteral("J"), QStringLiteral("0001200000123"), emision, estado, opcion);
+             Types::ParametrosEmpresa.LongitudSucursal = 5;
+             return salida(ok, estado + QLatin1Char('|') + opcion);
+         }},
     };
-    const QString limpia = huella(p.respuesta);
-    EXPECT_TRUE(limpia.startsWith(QStringLiteral("no|R|"))) << limpia.toStdString();
-    for (const Senuelos::Variante& v : Senuelos::Variantes(p)) EXPECT_EQ(huella(v.texto), limpia) << v.nombre.toStdString();
-    EXPECT_EQ(huella(Senuelos::Todos(p)), limpia);
+    for (const auto& f : filas) {
+        SCOPED_TRACE(f.caso);
+        Senuelos::Pedido p = Senuelos::Armar(f.respuesta, f.hojas, f.agregados, f.nodo, f.entrada, f.clave);
+        p.otro = Senuelos::OtroNroCmp;
+        auto huella = [&](const QString& texto) {
+            servidor->Responder(200, texto);
+            ui().cajas.clear();
+            ui().respuestas = {Interfaz::vbNo, Interfaz::vbNo};
+            base.Sql(QStringLiteral("DELETE FROM AFIPWSFE"));
+            QString t = f.llamar();
+            t += QLatin1Char('|') + Ultima(QStringLiteral("RESULTADO")) + QLatin1Char('|') +
+                        Ultima(QStringLiteral("MOTIVO")) + QLatin1Char('|') + Ultima(QStringLiteral("DESCRIPCIONERROR"));
+            for (const auto& c : ui().cajas) t += QLatin1Char('\n') + c.titulo + QStringLiteral(": ") + c.texto;
+            return t.toStdString();
+        };
+        const std::string limpia = huella(p.respuesta);
+        for (const Senuelos::Variante& v : Senuelos::Variantes(p)) EXPECT_EQ(huella(v.texto), limpia) << v.nombre.toStdString();
+        EXPECT_EQ(huella(Senuelos::Todos(p)), limpia);
+    }
 }

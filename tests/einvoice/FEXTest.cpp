@@ -14,47 +14,6 @@ namespace {
 
 const QString D = QStringLiteral("fex");
 
-// An export invoice of goods, point of sale 5, number 42.
-ClsCtacliWSFE Exportacion()
-{
-    ClsCtacliWSFE r;
-    r.CODIGO = QStringLiteral("FE");
-    r.LETRA = QStringLiteral("E");
-    r.CodigoAFIP = QStringLiteral("19");
-    r.NROREAL = QStringLiteral("0000500000042");
-    r.NROREALCLI = QStringLiteral("E001");
-    r.Cliente = QStringLiteral("E001");
-    r.SetRAZONSOCIAL(QStringLiteral("Importadora do Brasil & Cia"));
-    r.SetDOMICILIO(QStringLiteral(" Rua das Flores 10 "));
-    r.CUIT = QStringLiteral("50000000016");
-    r.CodPais = QStringLiteral("203");
-    r.PAISDESTINO = QStringLiteral("203");
-    r.IDTRIBUTARIA1 = QStringLiteral("CNPJ<1>");
-    r.IDTRIBUTARIA2 = QString();
-    r.FecEmision = Dia(2019, 11, 5);
-    r.FECVENC = Dia(2019, 12, 5);
-    r.TIPOEXPORTACION = QStringLiteral("1");
-    r.MONEDAEXPORTACION = QStringLiteral("DOL");
-    r.Cotizacion = 59.5;
-    r.TOTALML = 1500;
-    r.SetCOMENTARIO(QStringLiteral("Embarque 1 de 2"));
-    r.SetCONDVENTA(QStringLiteral("30 días"));
-    r.INCOTERMS = QStringLiteral("FOB");
-    r.IDIOMACOMP = QStringLiteral("E");
-    r.ITCODIGO.Fijar(0, QStringLiteral("P1"));
-    r.ITDESCRIPCION.Fijar(0, QStringLiteral(" Vino tinto 'Malbec' "));
-    r.ITCANTIDAD.Fijar(0, 100);
-    r.ITPRECIO.Fijar(0, 15.5);
-    r.ITBONIFICACION.Fijar(0, 50);
-    r.ITIMPORTE.Fijar(0, 1500);
-    r.ITPRESENTACIONFISCOEX.Fijar(0, QStringLiteral("7"));
-    r.ITDESCRIPCION.Fijar(1, QStringLiteral("Flete"));
-    r.ITPRESENTACIONFISCOEX.Fijar(1, QStringLiteral("97"));
-    r.ITCANTIDAD.Fijar(1, 1);
-    r.ITPRECIO.Fijar(1, 10);
-    r.ITIMPORTE.Fijar(1, 10);
-    return r;
-}
 
 void Version(const char* v)
 {

@@ -15,41 +15,6 @@ namespace {
 
 const QString D = QStringLiteral("mtxca");
 
-// A letter-A invoice of point of sale 5, number 42, to a registered company.
-ClsCtacliWSFE Factura()
-{
-    ClsCtacliWSFE r;
-    r.CODIGO = QStringLiteral("FC");
-    r.LETRA = QStringLiteral("A");
-    r.CodigoAFIP = QStringLiteral("1");
-    r.NROREAL = QStringLiteral("0000500000042");
-    r.NROREALCLI = QStringLiteral("C001");
-    r.Cliente = QStringLiteral("C001");
-    r.SetRAZONSOCIAL(QStringLiteral("Perez & Cia"));
-    r.CUIT = QStringLiteral("20-12345678-6");
-    r.CODIGOCUIT = QStringLiteral("80");
-    r.FecEmision = Dia(2019, 11, 5);
-    r.SetConcepto(QStringLiteral("1"));
-    r.MONEDAEXPORTACION = QStringLiteral("PES");
-    r.Cotizacion = 3.5;
-    r.GRAVT1ML = 100;
-    r.SUBTOTALML = 100;
-    r.IVAT1ML = 21;
-    r.TOTALML = 121;
-    r.IVAId.Fijar(0, QStringLiteral("5"));
-    r.IVAImporte.Fijar(0, 21);
-    r.ITCODIGO.Fijar(0, QStringLiteral("A<1>"));
-    r.ITDESCRIPCION.Fijar(0, QStringLiteral("  Tornillo \"M6\"  "));
-    r.ITCANTIDAD.Fijar(0, 2);
-    r.ITCANTIDADMTX.Fijar(0, 2);
-    r.ITCODIGOMTX.Fijar(0, QStringLiteral("7790001000017"));
-    r.ITPRECIO.Fijar(0, 50);
-    r.ITIMPORTE.Fijar(0, 100);
-    r.ITIVA.Fijar(0, 21);
-    r.ITIVAId.Fijar(0, QStringLiteral("5"));
-    r.ITPRESENTACIONFISCO.Fijar(0, QStringLiteral("7"));
-    return r;
-}
 
 void ConTicket()
 {
@@ -65,7 +30,7 @@ void ConTicket()
 TEST(MTXCADocumentos, DiscountLineLosesItsQuantityAndTurnsNegative)
 {
     ConTicket();
-    ClsCtacliWSFE r = Factura();
+    ClsCtacliWSFE r = FacturaMTXCA();
     r.ITDESCRIPCION.Fijar(1, QStringLiteral("Descuento"));
     r.ITPRESENTACIONFISCO.Fijar(1, QStringLiteral("99"));
     r.ITIMPORTE.Fijar(1, 100);
@@ -89,7 +54,7 @@ TEST(MTXCADocumentos, DiscountLineLosesItsQuantityAndTurnsNegative)
 TEST(MTXCADocumentos, ExemptItemUnderLetterB)
 {
     ConTicket();
-    ClsCtacliWSFE r = Factura();
+    ClsCtacliWSFE r = FacturaMTXCA();
     r.LETRA = QStringLiteral("B");
     r.CodigoAFIP = QStringLiteral("6");
     r.LETRAIVA = QStringLiteral("F");
@@ -107,7 +72,7 @@ TEST(MTXCADocumentos, ExemptItemUnderLetterB)
 TEST(MTXCADocumentos, LetterBNoteOnALetterAInvoiceSendsThePeriod)
 {
     ConTicket();
-    ClsCtacliWSFE r = Factura();
+    ClsCtacliWSFE r = FacturaMTXCA();
     r.LETRA = QStringLiteral("B");
     r.CodigoAFIP = QStringLiteral("8");
     r.APLICADO = QStringLiteral("0000500000010");
@@ -121,7 +86,7 @@ TEST(MTXCADocumentos, LetterBNoteOnALetterAInvoiceSendsThePeriod)
 TEST(MTXCADocumentos, LongDescriptionsAreCutWithoutSplittingAnEntity)
 {
     ConTicket();
-    ClsCtacliWSFE r = Factura();
+    ClsCtacliWSFE r = FacturaMTXCA();
     r.ITDESCRIPCION.Fijar(0, QString(5000, QLatin1Char('x')));
     r.ITCODIGO.Fijar(1, QStringLiteral("C3"));
     r.ITDESCRIPCION.Fijar(1, QString(3998, QLatin1Char('y')) + QStringLiteral("&z"));
@@ -138,7 +103,7 @@ TEST(MTXCADocumentos, AmountsAndServicesOfACreditInvoice)
     ConTicket();
     Types::ParametrosEmpresa.DatoDG14b = QStringLiteral("0110012345678901234567 ");
     Types::ParametrosEmpresa.DatoDG14c = QStringLiteral(" ALIAS.DE.LA.EMPRESA");
-    ClsCtacliWSFE r = Factura();
+    ClsCtacliWSFE r = FacturaMTXCA();
     r.CodigoAFIP = QStringLiteral("201");
     r.SetConcepto(QStringLiteral("02"));
     r.PeriodoDesde = Dia(2019, 10, 1);
@@ -162,7 +127,7 @@ TEST(MTXCADocumentos, AmountsAndServicesOfACreditInvoice)
 TEST(MTXCADocumentos, VatAdjustment)
 {
     ConTicket();
-    ClsCtacliWSFE r = Factura();
+    ClsCtacliWSFE r = FacturaMTXCA();
     r.CodigoAFIP = QStringLiteral("03");
     r.LETRA = QStringLiteral("A");
     r.APLICADO = QStringLiteral("0000500000010");
@@ -191,7 +156,7 @@ TEST(MTXCADocumentos, VatAdjustment)
 TEST(MTXCADocumentos, VoucherQuery)
 {
     ConTicket();
-    ClsCtacliWSFE r = Factura();
+    ClsCtacliWSFE r = FacturaMTXCA();
     EXPECT_TRUE(Dorado(D, QStringLiteral("consultar_comprobante.xml"), DocumentoConsultarComprobanteMTXCA(r)));
 }
 
@@ -203,7 +168,7 @@ protected:
     {
         Fixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        r = Factura();
+        r = FacturaMTXCA();
         r.DirectorioImagen = Carpeta() + QStringLiteral("imagenes/");
         QDir().mkpath(r.DirectorioImagen);
     }
@@ -235,7 +200,7 @@ TEST_P(MTXCA, ApprovedAndObservedAnswers)
     EXPECT_TRUE(ui().cajas.empty());
 
     // "O" is authorised too; its events are shown
-    ClsCtacliWSFE o = Factura();
+    ClsCtacliWSFE o = FacturaMTXCA();
     o.NROREAL = QStringLiteral("0000500000043");
     o.DirectorioImagen = r.DirectorioImagen;
     // the answer is the one of that voucher
@@ -282,7 +247,7 @@ TEST_P(MTXCA, RejectionWithoutErrorsAndAResultTheServiceDoesNotDefine)
     EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||MOTIVO"), UltimaFila()), QStringLiteral("R|0"));
     EXPECT_TRUE(ui().cajas.empty());
     // any other result is a failure, never a success without CAE
-    ClsCtacliWSFE x = Factura();
+    ClsCtacliWSFE x = FacturaMTXCA();
     x.NROREAL = QStringLiteral("0000500000044");
     Responder(QStringLiteral("autorizarComprobante"), D, QStringLiteral("autorizar_sin_resultado.xml"));
     EXPECT_FALSE(SolicitarCAEWSMTXCA(x));
@@ -320,7 +285,7 @@ TEST_P(MTXCA, ARefusalOfAnotherVoucherDecidesNothingOfOurs)
                             200, QString(rechazo).replace(QStringLiteral("<resultado>R</resultado>"),
                                                           QStringLiteral("<resultado>R</resultado>") +
                                                               nombra.replace(QStringLiteral("%1"), QString::number(n)))));
-        ClsCtacliWSFE f = Factura();
+        ClsCtacliWSFE f = FacturaMTXCA();
         f.DirectorioImagen = r.DirectorioImagen;
         f.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
         EXPECT_FALSE(SolicitarCAEWSMTXCA(f));
@@ -344,7 +309,7 @@ TEST_P(MTXCA, ATimedOutVoucherIsAskedAboutAndNeverSentTwice)
               QStringLiteral("E|") + QString::number(TransporteHttp::ErrorTiempoAgotado));
     ui().cajas.clear();
     Responder(QStringLiteral("consultaComprobanteRequest"), D, QStringLiteral("consultar.xml"));
-    ClsCtacliWSFE otra = Factura();
+    ClsCtacliWSFE otra = FacturaMTXCA();
     otra.DirectorioImagen = r.DirectorioImagen;
     ASSERT_TRUE(SolicitarCAEWSMTXCA(otra));
     EXPECT_EQ(otra.Cai, QStringLiteral("69454000000042"));
@@ -378,7 +343,7 @@ TEST_P(MTXCA, QueryOutcomes)
     EXPECT_EQ(Cajas(QStringLiteral("Control de Datos de Reproceso")), 1);
     EXPECT_EQ(servidor->Cuenta(QStringLiteral("autorizarComprobante")), 0);
     // another voucher's record decides nothing of ours: error 91, not the reprocess check
-    ClsCtacliWSFE o = Factura();
+    ClsCtacliWSFE o = FacturaMTXCA();
     ui().cajas.clear();
     servidor->Fijar(QStringLiteral("consultaComprobanteRequest"),
                     ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("consultar.xml"))
@@ -392,14 +357,14 @@ TEST_P(MTXCA, QueryOutcomes)
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
     // not registered: untouched, True
-    ClsCtacliWSFE n = Factura();
+    ClsCtacliWSFE n = FacturaMTXCA();
     n.Cai = QStringLiteral("VIEJO");
     Responder(QStringLiteral("consultaComprobanteRequest"), D, QStringLiteral("consultar_1503.xml"));
     EXPECT_TRUE(ConsultarComprobanteWSMTXCA(1, n));
     EXPECT_FALSE(n.RegistradoEnAFIP);
     EXPECT_EQ(n.Cai, QStringLiteral("VIEJO"));
     // an error answer: CAE cleared, result "E", due date kept
-    ClsCtacliWSFE e = Factura();
+    ClsCtacliWSFE e = FacturaMTXCA();
     e.Cai = QStringLiteral("VIEJO");
     e.VTOCAI = 5;
     ui().cajas.clear();
@@ -419,7 +384,7 @@ TEST_P(MTXCA, RejectedAdjustmentKeepsNoErrorDescription)
     EXPECT_FALSE(SolicitarAjusteIVAWSMTXCA(r));
     EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||MOTIVO"), UltimaFila()), QStringLiteral("R|1505"));
     EXPECT_TRUE(base.Valor(QStringLiteral("SELECT DESCRIPCIONERROR FROM AFIPWSFE")).isNull());
-    ClsCtacliWSFE a = Factura();
+    ClsCtacliWSFE a = FacturaMTXCA();
     a.NROREAL = QStringLiteral("0000500000050");
     a.DirectorioImagen = r.DirectorioImagen;   // its QR image goes with the others
     servidor->Fijar(QStringLiteral("autorizarAjusteIVA"),
@@ -517,7 +482,7 @@ TEST_P(MTXCA, AnApprovalWithoutAWellFormedCaeAuthorisesNothing)
                         ServicioFalso::Respuesta::Texto(200, QString(aprobada).replace(c.de, c.a).replace(
                                                                  QStringLiteral("<numeroComprobante>42<"),
                                                                  QStringLiteral("<numeroComprobante>%1<").arg(n))));
-        ClsCtacliWSFE f = Factura();
+        ClsCtacliWSFE f = FacturaMTXCA();
         f.DirectorioImagen = r.DirectorioImagen;
         f.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
         EXPECT_FALSE(SolicitarCAEWSMTXCA(f));
@@ -585,7 +550,7 @@ TEST_P(MTXCA, AnApprovalOfAnotherIssuerOrDateOrWithACaeOfZerosAuthorisesNothing)
         servidor->Fijar(QStringLiteral("autorizarComprobante"),
                         ServicioFalso::Respuesta::Texto(200, QString(respuesta).replace(QStringLiteral("<numeroComprobante>42<"),
                                                                                        QStringLiteral("<numeroComprobante>%1<").arg(n))));
-        ClsCtacliWSFE f = Factura();
+        ClsCtacliWSFE f = FacturaMTXCA();
         f.DirectorioImagen = r.DirectorioImagen;
         f.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
         const bool aprobado = c.motivo.isEmpty();
@@ -635,7 +600,7 @@ TEST_P(MTXCA, ADueDateBeforeTheVoucherOrTwoValuesOfADecidingLeafAuthoriseNothing
         if (QLatin1String(c.caso).endsWith(QLatin1String("default namespace")))
             respuesta.replace(QStringLiteral("ns1:"), QString()).replace(QStringLiteral("xmlns:ns1="), QStringLiteral("xmlns="));
         servidor->Fijar(QStringLiteral("autorizarComprobante"), ServicioFalso::Respuesta::Texto(200, respuesta));
-        ClsCtacliWSFE e = Factura();
+        ClsCtacliWSFE e = FacturaMTXCA();
         e.DirectorioImagen = r.DirectorioImagen;
         e.NROREAL = QStringLiteral("00005%1").arg(n, 8, 10, QLatin1Char('0'));
         EXPECT_FALSE(SolicitarCAEWSMTXCA(e));
@@ -652,7 +617,7 @@ TEST_P(MTXCA, ADueDateBeforeTheVoucherOrTwoValuesOfADecidingLeafAuthoriseNothing
     servidor->Fijar(QStringLiteral("consultaComprobanteRequest"),
                     ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("consultar.xml"))
                                                              .replace(QStringLiteral("2019-11-15</"), QStringLiteral("1900-01-01</"))));
-    ClsCtacliWSFE otra = Factura();
+    ClsCtacliWSFE otra = FacturaMTXCA();
     otra.DirectorioImagen = r.DirectorioImagen;
     EXPECT_FALSE(SolicitarCAEWSMTXCA(otra));
     EXPECT_TRUE(otra.Cai.isEmpty());
@@ -679,7 +644,7 @@ TEST_P(MTXCA, NotRegisteredIsTheVerdictOfAnAnswerThatPassedTheGate)
         const bool ausente = c.veredicto == FormaNoRegistrada::NoRegistrado;
         servidor->Fijar(QStringLiteral("consultaComprobanteRequest"), ServicioFalso::Respuesta::Texto(200, c.respuesta));
         ui().cajas.clear();
-        ClsCtacliWSFE e = Factura();
+        ClsCtacliWSFE e = FacturaMTXCA();
         e.Cai = QStringLiteral("VIEJO");
         QString rechazo;
         EXPECT_EQ(ConsultarComprobanteWSMTXCA(3, e, &rechazo), ausente);
@@ -691,7 +656,7 @@ TEST_P(MTXCA, NotRegisteredIsTheVerdictOfAnAnswerThatPassedTheGate)
             ASSERT_EQ(ui().cajas.size(), 1u);
             EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
         }
-        ClsCtacliWSFE s = Factura();
+        ClsCtacliWSFE s = FacturaMTXCA();
         s.DirectorioImagen = r.DirectorioImagen;
         ReenvioYVerificacion(c, s, QStringLiteral("autorizarComprobante"), SolicitarCAEWSMTXCA);
     }

@@ -14,6 +14,7 @@
 #include "platform/TransporteHttp.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <functional>
 #include <memory>
 
@@ -485,6 +486,77 @@ TEST_F(Parametros, LastExportVoucherAndPermit)
     EXPECT_FALSE(FEXCheck_Permiso(r, QStringLiteral("1"), QStringLiteral("203"), estado, 1));
     EXPECT_TRUE(estado.isEmpty());
     EXPECT_TRUE(servidor->Pedidos().isEmpty());
+}
+
+// The value of a small query is read below the method's response by local
+// names, whatever prefix the envelope takes, and once: two values of it are
+// none (never the first copy).
+TEST_F(Parametros, SmallQueriesReadOneValueBelowTheResponseInAnyWriting)
+{
+    Types::ParametrosEmpresa.WSVersionXMLFEX = QStringLiteral("1");
+    const struct {
+        const char* caso;
+        const char* archivo;
+        QString hoja;   // the leaf as recorded, and a copy with another value after it
+        QString otra;
+        std::function<QString(QString&)> leer;  // the value read; empty when it failed
+    } casos[] = {
+        {"permiso", "FEXCheck_Permiso.xml", QStringLiteral("<Status>OK</Status>"), QStringLiteral("<Status>NO</Status>"),
+         [](QString& r) {
+             QString estado;
+             return FEXCheck_Permiso(r, QStringLiteral("1"), QStringLiteral("203"), estado, 0) ? estado : QString();
+         }},
+        {"cotización WSMTXCA", "consultarCotizacionMoneda.xml", QStringLiteral("<cotizacionMoneda> 1049.75 </cotizacionMoneda>"),
+         QStringLiteral("<cotizacionMoneda>1</cotizacionMoneda>"),
+         [](QString& r) {
+             double c = 0;
+             return MTXCAParamGetCotizacion(r, QStringLiteral("DOL"), c, 0) ? QString::number(c) : QString();
+         }},
+        {"cotización WSFEv1", "FEParamGetCotizacion.xml", QStringLiteral("<MonCotiz>1050.5</MonCotiz>"),
+         QStringLiteral("<MonCotiz>1</MonCotiz>"),
+         [](QString& r) {
+             double c = 0;
+             return FEParamGetCotizacion(r, QStringLiteral("DOL"), c, 0) ? QString::number(c) : QString();
+         }},
+        {"cotización WSFEX", "FEXGetPARAM_Ctz.xml", QStringLiteral("<Mon_fecha>20261210</Mon_fecha>"),
+         QStringLiteral("<Mon_fecha>20261211</Mon_fecha>"),
+         [](QString& r) {
+             double c = 0;
+             return FEXGetPARAM_Ctz(r, QStringLiteral("DOL"), c, 0) ? QString::number(c) : QString();
+         }},
+        {"último Id WSFEX", "FEXGetLast_ID.xml", QStringLiteral("<Id>5123</Id>"), QStringLiteral("<Id>5124</Id>"),
+         [](QString& r) {
+             qint64 id = 0;
+             return FEXGetLast_ID(r, id, 0) ? QString::number(id) : QString();
+         }},
+        {"último comprobante WSFEX", "FEXGetLast_CMP.xml", QStringLiteral("<Cbte_fecha>20261130</Cbte_fecha>"),
+         QStringLiteral("<Cbte_fecha>20261201</Cbte_fecha>"),
+         [](QString& r) {
+             QString numero;
+             return FEXGetLast_CMP(QStringLiteral("0005"), QStringLiteral("19"), r, numero, 0) ? numero : QString();
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Types::ParametrosEmpresa.WSRGFE.clear();
+        const QString grabada = QString::fromUtf8(Soporte::LeerBytes(kDatos + QLatin1String(c.archivo)));
+        ASSERT_TRUE(grabada.contains(c.hoja));
+        QString r;
+        servidor->Responder(ServicioFalso::Respuesta::Texto(200, grabada));
+        const QString valor = c.leer(r);
+        EXPECT_FALSE(valor.isEmpty());
+        // another prefix of the envelope: the same value
+        static const QRegularExpression sobre(QStringLiteral("(</?|xmlns:)soap(env)?([:=])"));
+        servidor->Responder(ServicioFalso::Respuesta::Texto(200, QString(grabada).replace(sobre, QStringLiteral("\\1e\\3"))));
+        EXPECT_EQ(c.leer(r), valor);
+        // two values: none, with the run-time box
+        ui().cajas.clear();
+        servidor->Responder(ServicioFalso::Respuesta::Texto(200, QString(grabada).replace(c.hoja, c.hoja + c.otra)));
+        EXPECT_TRUE(c.leer(r).isEmpty());
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        for (const auto& caja : ui().cajas)
+            EXPECT_TRUE(caja.texto.contains(QStringLiteral("valores distintos"))) << caja.texto.toStdString();
+    }
 }
 
 // The export service's Ids pass 32 bits: read whole, in either shape of the

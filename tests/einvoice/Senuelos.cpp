@@ -213,6 +213,24 @@ QString Otro(const QString& valor)
     return QStringLiteral("otro ") + t;
 }
 
+QString OtroNroCmp(const QString& hoja, const QString& valor)
+{
+    return hoja == QLatin1String("nroCmp") ? QStringLiteral("999") : Otro(valor);
+}
+
+Pedido Armar(const QString& respuesta, const QStringList& hojas, const QStringList& agregados, const char* nodo,
+             const char* entrada, const char* clave)
+{
+    Pedido p;
+    p.respuesta = respuesta;
+    p.hojas = hojas;
+    p.agregados = agregados;
+    p.nodo = QString::fromLatin1(nodo);
+    p.entrada = QString::fromLatin1(entrada);
+    p.clave = QString::fromLatin1(clave);
+    return p;
+}
+
 QList<Variante> Variantes(const Pedido& p)
 {
     const Analisis a = Ubicar(p);

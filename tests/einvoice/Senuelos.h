@@ -52,6 +52,13 @@ struct Variante {
 
 // Another value of a leaf, as Pedido::otro does by default.
 QString Otro(const QString& valor);
+// Pedido::otro of a wsfecred answer: the copied entry's voucher number
+// (nroCmp) becomes 999, which names none of ours; the rest as Otro.
+QString OtroNroCmp(const QString& hoja, const QString& valor);
+
+// A request from its parts (local names as the answer writes them).
+Pedido Armar(const QString& respuesta, const QStringList& hojas, const QStringList& agregados, const char* nodo,
+             const char* entrada = "", const char* clave = "");
 
 // One variant per leaf (and per markup added) and place; a place the
 // answer has not (no envelope, no entry) gives none. A leaf the answer

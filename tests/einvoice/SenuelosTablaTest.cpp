@@ -13,6 +13,7 @@
 #include "einvoice/AFIPWSEmision.h"
 #include "einvoice/AFIPWSFEv1.h"
 #include "einvoice/AFIPWSMTXCA.h"
+#include "einvoice/AFIPWSParametros.h"
 #include "einvoice/Identidad.h"
 
 using namespace AFIPWS;
@@ -62,6 +63,12 @@ public:
     {
         Fixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        Ajustes();
+    }
+    // What every row starts from: a row changes what its service needs.
+    void Ajustes()
+    {
+        Parametros();
         P().CuitNumerico = QStringLiteral("20111111112");
         P().WSVersionXML = QStringLiteral("1");
         P().WSRGFE = QStringLiteral("2485");
@@ -83,9 +90,8 @@ public:
         servidor->Olvidar();
         return t;
     }
-    ClsCtacliWSFE Voucher()
+    ClsCtacliWSFE Voucher(ClsCtacliWSFE r = PruebaAfip::Factura())
     {
-        ClsCtacliWSFE r = PruebaAfip::Factura();
         r.DirectorioImagen = Carpeta();
         return r;
     }
@@ -105,84 +111,199 @@ struct FilaTabla {
     const char* nombre;
     Senuelos::Pedido pedido;
     const char* metodo;  // the fake service's operation
-    bool eco;            // the answer names the request's id
+    const char* eco;     // the leaf of the request's id the answer names; nullptr: none
     std::function<QString(TablaSenuelos&)> llamar;
+    std::function<void()> preparar = {};  // the settings of its service, after Ajustes
 };
+
+// The export and item-voucher services' recorded answers: their issuer and
+// the export service's newer version (events are shown, as Ajustes leaves them).
+void Exportador()
+{
+    P().CuitNumerico = QStringLiteral("30712345671");
+    P().WSVersionXMLFEX = QStringLiteral("1");
+}
+
+QString Salida(bool ok, const QString& valor) { return (ok ? QStringLiteral("ok|") : QStringLiteral("no|")) + valor; }
 
 QList<FilaTabla> Tabla()
 {
     using S = QStringList;
     RespuestasAfip::Comprobante c;
     QList<FilaTabla> f;
-    auto pedido = [](const QString& respuesta, const S& hojas, const S& agregados, const char* nodo, const char* entrada = "",
-                     const char* clave = "") {
-        Senuelos::Pedido p;
-        p.respuesta = respuesta;
-        p.hojas = hojas;
-        p.agregados = agregados;
-        p.nodo = QString::fromLatin1(nodo);
-        p.entrada = QString::fromLatin1(entrada);
-        p.clave = QString::fromLatin1(clave);
-        return p;
-    };
     const QString obs = QStringLiteral("<Observaciones><Obs><Code>10048</Code><Msg>Otra</Msg></Obs></Observaciones>");
     f << FilaTabla{&Identidad::Op::FEv1Autorizar, "FECAESolicitar aprobado",
-              pedido(RespuestasAfip::Autorizado(c, QStringLiteral("76501234567890")), S{"Resultado", "CAE", "CAEFchVto", "Reproceso"},
+              Senuelos::Armar(RespuestasAfip::Autorizado(c, QStringLiteral("76501234567890")), S{"Resultado", "CAE", "CAEFchVto", "Reproceso"},
                      S{Errores10016, obs}, "FECAESolicitarResult", "FECAEDetResponse", "CbteDesde"),
-              "FECAESolicitar", false, [](TablaSenuelos& t) {
+              "FECAESolicitar", nullptr, [](TablaSenuelos& t) {
                   ClsCtacliWSFE r = t.Voucher();
                   const bool ok = SolicitarCAEWSFEv1(r);
                   return Registro(ok, r);
               }};
     f << FilaTabla{&Identidad::Op::FEv1Autorizar, "FECAESolicitar rechazado",
-              pedido(Rechazo(), S{"Resultado", "Code", "Msg"}, S{Errores10016}, "FECAESolicitarResult", "FECAEDetResponse", "CbteDesde"),
-              "FECAESolicitar", false, [](TablaSenuelos& t) {
+              Senuelos::Armar(Rechazo(), S{"Resultado", "Code", "Msg"}, S{Errores10016}, "FECAESolicitarResult", "FECAEDetResponse", "CbteDesde"),
+              "FECAESolicitar", nullptr, [](TablaSenuelos& t) {
                   ClsCtacliWSFE r = t.Voucher();
                   const bool ok = SolicitarCAEWSFEv1(r);
                   return Registro(ok, r);
               }};
     f << FilaTabla{&Identidad::Op::FEv1Consultar, "FECompConsultar",
-              pedido(RespuestasAfip::Consulta(c, QStringLiteral("1210"), QStringLiteral("A"), QStringLiteral("76509999999999")),
+              Senuelos::Armar(RespuestasAfip::Consulta(c, QStringLiteral("1210"), QStringLiteral("A"), QStringLiteral("76509999999999")),
                      S{"Resultado", "CodAutorizacion", "FchVto", "ImpTotal"},
                      S{QStringLiteral("<Errors><Err><Code>602</Code><Msg>No existen datos</Msg></Err></Errors>")},
                      "FECompConsultarResult"),
-              "FECompConsultar", false, [](TablaSenuelos& t) {
+              "FECompConsultar", nullptr, [](TablaSenuelos& t) {
                   ClsCtacliWSFE r = t.Voucher();
                   QString rechazo;
                   const bool ok = ConsultarComprobanteWSFEv1(1, r, &rechazo);
                   return Registro(ok, r) + rechazo;
               }};
     f << FilaTabla{&Identidad::Op::FEv1Ultimo, "FECompUltimoAutorizado",
-              pedido(UltimoV1(), S{"CbteNro"}, S{Errores10016}, "FECompUltimoAutorizadoResponse"), "FECompUltimoAutorizado", false,
+              Senuelos::Armar(UltimoV1(), S{"CbteNro"}, S{Errores10016}, "FECompUltimoAutorizadoResponse"), "FECompUltimoAutorizado", nullptr,
               [](TablaSenuelos&) {
                   QString respuesta, ultimo;
                   const bool ok = UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, false);
                   return (ok ? QStringLiteral("ok|") : QStringLiteral("no|")) + ultimo;
               }};
     f << FilaTabla{&Identidad::Op::WSFEAutorizar, "FEAutRequest",
-              pedido(AutV0(), S{"resultado", "cae", "fecha_vto", "percode"}, S{}, "FEAutRequestResult", "FEDetalleResponse",
+              Senuelos::Armar(AutV0(), S{"resultado", "cae", "fecha_vto", "percode"}, S{}, "FEAutRequestResult", "FEDetalleResponse",
                      "cbt_desde"),
-              "FEAutRequest", true, [](TablaSenuelos& t) {
+              "FEAutRequest", "id", [](TablaSenuelos& t) {
                   ClsCtacliWSFE r = t.Voucher();
                   const bool ok = SolicitarCAEWSFE(r);
                   return Registro(ok, r);
               }};
+    // the export service: its authorisation, query, last number and permit
+    const QString fexErr = QStringLiteral("<FEXErr><ErrCode>1020</ErrCode><ErrMsg>no existe</ErrMsg></FEXErr>");
+    const QString fexEvento = QStringLiteral("<FEXEvents><EventCode>21</EventCode><EventMsg>otro</EventMsg></FEXEvents>");
+    auto exportacion = [](TablaSenuelos& t) { return t.Voucher(Exportacion()); };
+    f << FilaTabla{&Identidad::Op::FEXAutorizar, "FEXAuthorize aprobado",
+              Senuelos::Armar(Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_A.xml")),
+                     S{"Resultado", "Cae", "Fch_venc_Cae", "Reproceso", "Motivos_Obs", "Cbte_nro", "ErrCode", "EventCode"}, S{},
+                     "FEXResultAuth"),
+              "FEXAuthorize", "Id", [=](TablaSenuelos& t) {
+                  ClsCtacliWSFE r = exportacion(t);
+                  const bool ok = SolicitarCAEWSFEX(r);
+                  return Registro(ok, r);
+              }, Exportador};
+    f << FilaTabla{&Identidad::Op::FEXAutorizar, "FEXAuthorize rechazado",
+              Senuelos::Armar(Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_R.xml")), S{"Resultado", "Motivos_Obs", "ErrCode"},
+                     S{fexEvento}, "FEXResultAuth"),
+              "FEXAuthorize", "Id", [=](TablaSenuelos& t) {
+                  ClsCtacliWSFE r = exportacion(t);
+                  const bool ok = SolicitarCAEWSFEX(r);
+                  return Registro(ok, r);
+              }, Exportador};
+    f << FilaTabla{&Identidad::Op::FEXAutorizar, "FEXAuthorize con error",
+              Senuelos::Armar(Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_error.xml")), S{"ErrCode", "ErrMsg"}, S{fexEvento},
+                     "FEXAuthorizeResult"),
+              "FEXAuthorize", "Id", [=](TablaSenuelos& t) {
+                  ClsCtacliWSFE r = exportacion(t);
+                  const bool ok = SolicitarCAEWSFEX(r);
+                  return Registro(ok, r);
+              }, Exportador};
+    f << FilaTabla{&Identidad::Op::FEXConsultar, "FEXGetCMP",
+              Senuelos::Armar(Grabacion(QStringLiteral("fex"), QStringLiteral("getcmpv1.xml")),
+                     S{"Resultado", "Cae", "Fch_venc_Cae", "Imp_total", "Cuit_pais_cliente", "Fecha_cbte", "ErrCode"}, S{fexErr},
+                     "FEXResultGet"),
+              "FEXGetCMP", nullptr, [=](TablaSenuelos& t) {
+                  ClsCtacliWSFE r = exportacion(t);
+                  QString rechazo;
+                  const bool ok = ConsultarComprobanteWSFEX(1, r, &rechazo);
+                  return Registro(ok, r) + rechazo;
+              }, Exportador};
+    f << FilaTabla{&Identidad::Op::FEXConsultar, "FEXGetCMP no registrado",
+              Senuelos::Armar(Grabacion(QStringLiteral("fex"), QStringLiteral("getcmpv1_1020.xml")), S{"ErrCode", "ErrMsg"}, S{fexEvento},
+                     "FEXGetCMPResult"),
+              "FEXGetCMP", nullptr, [=](TablaSenuelos& t) {
+                  ClsCtacliWSFE r = exportacion(t);
+                  r.RegistradoEnAFIP = true;
+                  QString rechazo;
+                  const bool ok = ConsultarComprobanteWSFEX(1, r, &rechazo);
+                  return Registro(ok, r) + rechazo;
+              }, Exportador};
+    f << FilaTabla{&Identidad::Op::FEXUltimo, "FEXGetLast_CMP",
+              Senuelos::Armar(Grabacion(QStringLiteral("param"), QStringLiteral("FEXGetLast_CMP.xml")),
+                     S{"Cbte_nro", "Cbte_fecha", "ErrCode", "EventCode"}, S{}, "FEXResult_LastCMP"),
+              "FEXGetLast_CMP", nullptr, [](TablaSenuelos&) {
+                  QString respuesta, numero;
+                  const bool ok = FEXGetLast_CMP(QStringLiteral("00005"), QStringLiteral("19"), respuesta, numero, 1);
+                  return Salida(ok, numero);
+              }, Exportador};
+    f << FilaTabla{&Identidad::Op::FEXPermiso, "FEXCheck_Permiso",
+              Senuelos::Armar(Grabacion(QStringLiteral("param"), QStringLiteral("FEXCheck_Permiso.xml")), S{"Status", "ErrCode"}, S{fexEvento},
+                     "FEXResultGet"),
+              "FEXCheck_Permiso", nullptr, [](TablaSenuelos&) {
+                  QString respuesta, estado;
+                  const bool ok = FEXCheck_Permiso(respuesta, QStringLiteral("26001EC01000123X"), QStringLiteral("203"), estado, 1);
+                  return Salida(ok, estado);
+              }, Exportador};
+    // the item-voucher service: its authorisation, query and last number
+    const QString arrayErrores = QStringLiteral("<arrayErrores><codigoDescripcion><codigo>1503</codigo><descripcion>no existe"
+                                                "</descripcion></codigoDescripcion></arrayErrores>");
+    const QString arrayObservaciones = QStringLiteral("<arrayObservaciones><codigoDescripcion><codigo>2001</codigo><descripcion>"
+                                                      "otra</descripcion></codigoDescripcion></arrayObservaciones>");
+    const QString evento = QStringLiteral("<evento><codigo>12</codigo><descripcion>otro</descripcion></evento>");
+    auto factura = [](TablaSenuelos& t) { return t.Voucher(FacturaMTXCA()); };
+    f << FilaTabla{&Identidad::Op::MTXCAAutorizar, "autorizarComprobante aprobado",
+              Senuelos::Armar(Grabacion(QStringLiteral("mtxca"), QStringLiteral("autorizar_A.xml")),
+                     S{"resultado", "CAE", "fechaVencimientoCAE", "numeroComprobante"}, S{arrayErrores, arrayObservaciones, evento},
+                     "comprobanteResponse"),
+              "autorizarComprobante", nullptr, [=](TablaSenuelos& t) {
+                  ClsCtacliWSFE r = factura(t);
+                  const bool ok = SolicitarCAEWSMTXCA(r);
+                  return Registro(ok, r);
+              }, Exportador};
+    f << FilaTabla{&Identidad::Op::MTXCAAutorizar, "autorizarComprobante rechazado",
+              Senuelos::Armar(Grabacion(QStringLiteral("mtxca"), QStringLiteral("autorizar_R.xml")), S{"resultado", "codigo", "descripcion"},
+                     S{arrayObservaciones, evento}, "arrayErrores"),
+              "autorizarComprobante", nullptr, [=](TablaSenuelos& t) {
+                  ClsCtacliWSFE r = factura(t);
+                  const bool ok = SolicitarCAEWSMTXCA(r);
+                  return Registro(ok, r);
+              }, Exportador};
+    f << FilaTabla{&Identidad::Op::MTXCAConsultar, "consultarComprobante",
+              Senuelos::Armar(Grabacion(QStringLiteral("mtxca"), QStringLiteral("consultar.xml")),
+                     S{"codigoAutorizacion", "fechaVencimiento", "importeTotal", "numeroDocumento", "fechaEmision"},
+                     S{arrayErrores, evento}, "comprobante"),
+              "consultaComprobanteRequest", nullptr, [=](TablaSenuelos& t) {
+                  ClsCtacliWSFE r = factura(t);
+                  QString rechazo;
+                  const bool ok = ConsultarComprobanteWSMTXCA(1, r, &rechazo);
+                  return Registro(ok, r) + rechazo;
+              }, Exportador};
+    f << FilaTabla{&Identidad::Op::MTXCAConsultar, "consultarComprobante no registrado",
+              Senuelos::Armar(Grabacion(QStringLiteral("mtxca"), QStringLiteral("consultar_1503.xml")), S{"codigo", "descripcion"}, S{evento},
+                     "arrayErrores"),
+              "consultaComprobanteRequest", nullptr, [=](TablaSenuelos& t) {
+                  ClsCtacliWSFE r = factura(t);
+                  r.RegistradoEnAFIP = true;
+                  QString rechazo;
+                  const bool ok = ConsultarComprobanteWSMTXCA(1, r, &rechazo);
+                  return Registro(ok, r) + rechazo;
+              }, Exportador};
+    f << FilaTabla{&Identidad::Op::MTXCAUltimo, "consultarUltimoComprobanteAutorizado",
+              Senuelos::Armar(Grabacion(QStringLiteral("mtxca"), QStringLiteral("ultimo_0.xml"))
+                         .replace(QStringLiteral("<numeroComprobante>0<"), QStringLiteral("<numeroComprobante>41<")),
+                     S{"numeroComprobante", "codigo"}, S{arrayErrores}, "numeroComprobante"),
+              "consultarUltimoComprobanteAutorizado", nullptr, [](TablaSenuelos&) {
+                  QString respuesta, numero;
+                  const bool ok = UltimoComprobanteWSMTXCA(QStringLiteral("00005"), QStringLiteral("1"), respuesta, numero, true);
+                  return Salida(ok, numero);
+              }, Exportador};
     return f;
 }
 
-// Operations whose decoys run in the tests of their own callers' fixtures.
+// Operations whose callers run with decoys in their own fixtures (their
+// vouchers, settings and tables): the test that runs them.
 const QList<std::pair<const Identidad::Operacion*, const char*>> EnOtrasPruebas{
-    {&Identidad::Op::FCEOperacion, "FCE.DecoysOutsideOurNodeDecideNothing"},
+    {&Identidad::Op::FCEOperacion, "FCE.DecoysOutsideOurNodesChangeNothing"},
+    {&Identidad::Op::FCERechazarNota, "FCE.DecoysOutsideOurNodesChangeNothing"},
+    {&Identidad::Op::FCEHistorial, "FCE.DecoysOutsideOurNodesChangeNothing"},
+    {&Identidad::Op::FCECtaCte, "FCE.DecoysOutsideOurNodesChangeNothing"},
+    {&Identidad::Op::FCEComprobantes, "FCE.DecoysOutsideOurNodesChangeNothing"},
     {&Identidad::Op::A5Constancia, "PadronConsulta.DecoysOutsideTheRecordDecideNothing"},
     {&Identidad::Op::COT, "COTRespuesta.DecoysOutsideOurNoteDecideNothing"},
-    {&Identidad::Op::FEXAutorizar, "TablaSenuelosPuerta"},
-    {&Identidad::Op::FEXConsultar, "TablaSenuelosPuerta"},
-    {&Identidad::Op::MTXCAAutorizar, "TablaSenuelosPuerta"},
-    {&Identidad::Op::MTXCAConsultar, "TablaSenuelosPuerta"},
-    {&Identidad::Op::FCERechazarNota, "TablaSenuelosPuerta"},
-    {&Identidad::Op::FCEHistorial, "TablaSenuelosPuerta"},
-    {&Identidad::Op::FCECtaCte, "TablaSenuelosPuerta"},
-    {&Identidad::Op::FCEComprobantes, "TablaSenuelosPuerta"},
 };
 
 } // namespace
@@ -193,20 +314,25 @@ TEST_P(TablaSenuelos, DecoysOutsideOurNodesChangeNothing)
         SCOPED_TRACE(f.nombre);
         auto responder = [&](const QString& texto) {
             auto r = ServicioFalso::Respuesta::Texto(200, texto);
-            if (f.eco) r.eco = {QStringLiteral("id")};
+            if (f.eco) r.eco = {QString::fromLatin1(f.eco)};
             servidor->Fijar(QString::fromLatin1(f.metodo), r);
         };
+        auto llamar = [&] {
+            Ajustes();
+            if (f.preparar) f.preparar();
+            return Huella(f.llamar(*this)).toStdString();
+        };
         responder(f.pedido.respuesta);
-        const QString limpia = Huella(f.llamar(*this));
+        const std::string limpia = llamar();
         const QList<Senuelos::Variante> variantes = Senuelos::Variantes(f.pedido);
         ASSERT_FALSE(variantes.isEmpty());
         for (const Senuelos::Variante& v : variantes) {
             SCOPED_TRACE(v.nombre.toStdString());
             responder(v.texto);
-            EXPECT_EQ(Huella(f.llamar(*this)), limpia);
+            EXPECT_EQ(llamar(), limpia);
         }
         responder(Senuelos::Todos(f.pedido));
-        EXPECT_EQ(Huella(f.llamar(*this)), limpia) << "todos los señuelos juntos";
+        EXPECT_EQ(llamar(), limpia) << "todos los señuelos juntos";
     }
 }
 
@@ -372,17 +498,10 @@ TEST(TablaSenuelosPuerta, DecoysLeaveEveryValueBelowTheNodesAsItWas)
     };
     for (const FilaPuerta& f : filas) {
         SCOPED_TRACE(f.op->nombre.toStdString());
-        Senuelos::Pedido p;
-        p.respuesta = Grabacion(QString::fromLatin1(f.carpeta), QString::fromLatin1(f.archivo));
-        p.hojas = f.hojas;
-        p.agregados = f.agregados;
-        p.nodo = QString::fromLatin1(f.nodo);
-        p.entrada = QString::fromLatin1(f.entrada);
-        p.clave = QString::fromLatin1(f.clave);
+        Senuelos::Pedido p = Senuelos::Armar(Grabacion(QString::fromLatin1(f.carpeta), QString::fromLatin1(f.archivo)), f.hojas,
+                                             f.agregados, f.nodo, f.entrada, f.clave);
         // the copied entry is the first, another voucher's: its new number must name none of ours either
-        p.otro = [](const QString& hoja, const QString& valor) {
-            return hoja == QLatin1String("nroCmp") ? QStringLiteral("999") : Senuelos::Otro(valor);
-        };
+        p.otro = Senuelos::OtroNroCmp;
         for (Identidad::Clase clase : {Identidad::Clase::Respuesta, Identidad::Clase::Rechazo}) {
             const QString limpia = Lectura(*f.op, p.respuesta, f.enviados, f.hojas, clase);
             EXPECT_TRUE(limpia.startsWith(QLatin1Char('\n'))) << limpia.toStdString();
@@ -393,8 +512,9 @@ TEST(TablaSenuelosPuerta, DecoysLeaveEveryValueBelowTheNodesAsItWas)
     }
 }
 
-// Every Argentine operation is in the table: a row here, a row in its
-// callers' tests, or the reason its answer names nothing.
+// Every Argentine operation is in the table: a row that runs its caller
+// (here, or in its callers' tests), or the reason its answer names nothing.
+// One whose gate hands over a node of its own runs its caller.
 TEST(TablaSenuelosCompleta, EveryArgentineOperationHasARow)
 {
     QList<const Identidad::Operacion*> con;
@@ -404,6 +524,9 @@ TEST(TablaSenuelosCompleta, EveryArgentineOperationHasARow)
         if (op->pais != QLatin1String("AR")) continue;
         SCOPED_TRACE(op->nombre.toStdString());
         EXPECT_TRUE(con.contains(op) || !op->sinIdentidad.isEmpty());
+        if (!op->nodo.isEmpty()) {
+            EXPECT_TRUE(con.contains(op));
+        }
     }
 }
 
