@@ -279,8 +279,10 @@ bool Documento::Cargado() const { return d_->doc != nullptr; }
 
 bool Documento::Cargar(const QString& texto)
 {
+    // UTF-8 already: named to the parser it would pass through a converter,
+    // one more copy of an answer of megabytes
     const QByteArray b = texto.toUtf8();
-    return Parsear(b, "UTF-8", XML_PARSE_IGNORE_ENC, b);
+    return Parsear(b, nullptr, XML_PARSE_IGNORE_ENC, b);
 }
 
 bool Documento::Cargar(const QByteArray& datos, const QString& charset)
@@ -289,7 +291,7 @@ bool Documento::Cargar(const QByteArray& datos, const QString& charset)
     // reads (UTF-32, a name only iconv knows, an unknown one read as UTF-8)
     // loads here as it loads there
     const QByteArray b = Decodificar(datos, charset).toUtf8();
-    return Parsear(b, "UTF-8", XML_PARSE_IGNORE_ENC, b);
+    return Parsear(b, nullptr, XML_PARSE_IGNORE_ENC, b);
 }
 
 bool Documento::Parsear(const QByteArray& b, const char* codificacion, int opciones, const QByteArray& fuente)
