@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
+#include <utility>
 
 namespace Credenciales {
 
@@ -31,14 +32,17 @@ QStringList& Registrados()
     return l;
 }
 
-QString Escapado(const QString& s)
+// The value with the first n of &, <, >, " and ' escaped: all five as
+// written by hand; three in a text and four in an attribute as the XML
+// writer of the dumps escapes them.
+QString Escapado(const QString& s, int n = 5)
 {
+    static const std::pair<QChar, QLatin1String> escapes[] = {
+        {QLatin1Char('&'), QLatin1String("&amp;")},   {QLatin1Char('<'), QLatin1String("&lt;")},
+        {QLatin1Char('>'), QLatin1String("&gt;")},    {QLatin1Char('"'), QLatin1String("&quot;")},
+        {QLatin1Char('\''), QLatin1String("&apos;")}};
     QString r = s;
-    r.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
-    r.replace(QLatin1Char('<'), QStringLiteral("&lt;"));
-    r.replace(QLatin1Char('>'), QStringLiteral("&gt;"));
-    r.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
-    r.replace(QLatin1Char('\''), QStringLiteral("&apos;"));
+    for (int i = 0; i < n; ++i) r.replace(escapes[i].first, escapes[i].second);
     return r;
 }
 
@@ -53,7 +57,7 @@ QString Escapado(const QString& s)
 void RegistrarSecreto(const QString& valor)
 {
     if (valor.size() < 4) return;
-    QStringList formas{valor, Escapado(valor), Escapado(Escapado(valor)),
+    QStringList formas{valor, Escapado(valor), Escapado(Escapado(valor)), Escapado(valor, 3), Escapado(valor, 4),
                        QString::fromLatin1(QUrl::toPercentEncoding(valor))};
     formas.removeDuplicates();
     QMutexLocker l(&Cerrojo());

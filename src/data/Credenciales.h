@@ -11,7 +11,8 @@
 // PWD=/Password= of connection strings.
 // Hidden by value: every secret the run registered (certificate and
 // providers' passwords, the database password), as written and in its
-// escaped and URL-encoded forms.
+// escaped forms (by hand, and as the dumps' XML writer escapes a text or an
+// attribute) and URL-encoded.
 #include <QString>
 
 namespace Credenciales {

@@ -278,11 +278,19 @@ QDateTime LeerFecha(const QString& texto)
 
 bool HayQueTraducir(QStringView sentencia)
 {
-    return sentencia.contains(QLatin1Char('#')) || sentencia.contains(QLatin1Char('&'))
-           || sentencia.contains(QLatin1String("LEFT("), Qt::CaseInsensitive)
-           || sentencia.contains(QLatin1String("RIGHT("), Qt::CaseInsensitive)
-           || sentencia.contains(QLatin1String("DELETE"), Qt::CaseInsensitive)
-           || sentencia.contains(QLatin1String("TOP"), Qt::CaseInsensitive);
+    // one pass, not one per word: a statement may carry a value of megabytes
+    static const QLatin1String palabras[] = {QLatin1String("LEFT("), QLatin1String("RIGHT("), QLatin1String("DELETE"),
+                                             QLatin1String("TOP")};
+    const qsizetype n = sentencia.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sentencia[i];
+        if (c == QLatin1Char('#') || c == QLatin1Char('&')) return true;
+        const char16_t f = c.unicode() < 128 ? char16_t(c.unicode() | 0x20) : c.toCaseFolded().unicode();
+        if (f != u'l' && f != u'r' && f != u'd' && f != u't') continue;
+        for (const QLatin1String& p : palabras)
+            if (f == char16_t(p[0].toLatin1() | 0x20) && sentencia.mid(i).startsWith(p, Qt::CaseInsensitive)) return true;
+    }
+    return false;
 }
 
 QString Traducir(const QString& sentencia)

@@ -80,6 +80,21 @@ QString FormateaFecha(double valor, const QString& patron)
     return r;
 }
 
+namespace {
+
+// The text between quotes in one copy: a value may be an answer of megabytes.
+QString EntreComillas(QStringView texto)
+{
+    QString r;
+    r.reserve(texto.size() + 2);
+    r += QLatin1Char('\'');
+    r += texto;
+    r += QLatin1Char('\'');
+    return r;
+}
+
+} // namespace
+
 QString Comillas(const QString& texto, const QString& tipoBase, const QString& version,
                  std::optional<bool> cadenasEstandar)
 {
@@ -91,7 +106,7 @@ QString Comillas(const QString& texto, const QString& tipoBase, const QString& v
             const QChar c = texto[i];
             comun = c != QLatin1Char('\'') && c != QLatin1Char('\\') && c != QChar(0) && c != QChar(255);
         }
-        if (comun) return QLatin1Char('\'') + texto + QLatin1Char('\'');
+        if (comun) return EntreComillas(texto);
     }
     QString s = SinBlancosFinales(texto);
     if (!s.isEmpty()) {
@@ -116,7 +131,7 @@ QString Comillas(const QString& texto, const QString& tipoBase, const QString& v
          (cadenasEstandar ? !*cadenasEstandar
                           : !Vb::Trim(version).isEmpty() && NumeroVersion(version) < 9.1));
     if (barraEscapa) s.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    return QLatin1Char('\'') + s + QLatin1Char('\'');
+    return EntreComillas(s);
 }
 
 QString Fecha(double valor, bool conHora, const QString& formato, const QString& delimitador,

@@ -7,6 +7,7 @@
 #include <QSqlResult>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 
 namespace SentenciasPreparadas {
@@ -53,7 +54,8 @@ bool Parametriza(const QString& sql, QString& plantilla, std::vector<QVariant>& 
 {
     plantilla.clear();
     valores.clear();
-    plantilla.reserve(sql.size());
+    // a template is short however long its values (an answer of megabytes)
+    plantilla.reserve(std::min<qsizetype>(sql.size(), 1024));
     const qsizetype n = sql.size();
     std::array<Token, 3> ult;   // the last three significant tokens, [0] the latest
     auto empuja = [&](Tipo t, Clave clave = Clave::Otra) {

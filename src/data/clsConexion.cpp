@@ -1469,11 +1469,16 @@ int clsConexion::Reutilizada(const QString& Sentencia, const QString& titulo, Re
         const QString s = SentenciaParaMotor(Sentencia, &ok);
         if (!ok) return -1;
         QString plantillaMotor;
-        std::vector<QVariant> valoresMotor;
-        if (!SentenciasPreparadas::Parametriza(s, plantillaMotor, valoresMotor) || valoresMotor.size() != valores.size())
-            return -1;
-        for (size_t i = 0; i < valores.size(); ++i)
-            if (valores[i].typeId() != valoresMotor[i].typeId() || valores[i] != valoresMotor[i]) return -1;
+        if (s == Sentencia) {
+            // nothing translated: the template stands (its values are not read again)
+            plantillaMotor = plantilla.mid(1);
+        } else {
+            std::vector<QVariant> valoresMotor;
+            if (!SentenciasPreparadas::Parametriza(s, plantillaMotor, valoresMotor) || valoresMotor.size() != valores.size())
+                return -1;
+            for (size_t i = 0; i < valores.size(); ++i)
+                if (valores[i].typeId() != valoresMotor[i].typeId() || valores[i] != valoresMotor[i]) return -1;
+        }
         q = preparadas_->Guarda(db, plantilla, plantillaMotor);
         if (!q) return -1;
     }

@@ -88,25 +88,39 @@ QString EndpointLogin(const QString& conjunto, const QString& modo)
 
 QString FormatearXML(const QString& texto)
 {
-    QString s = texto.trimmed();
-    if (s.endsWith(CRLF)) s.chop(2);
-    if (s.endsWith(QLatin1Char('\n'))) s.chop(1);
-    if (s.endsWith(QLatin1Char('\r'))) s.chop(1);
-    // ">" followed by a lone LF
-    static const QRegularExpression loneLf(QStringLiteral(">(?<!\\r)\\n"));
-    QString r;
-    r.reserve(s.size() + 64);
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == QLatin1Char('>') && i + 1 < s.size() && s[i + 1] == QLatin1Char('\n')) {
-            r += QStringLiteral(">\r\n");
+    // One pass over an answer that may run to megabytes, the output written
+    // in place: ">" and a lone LF become ">" CR LF, "> </" becomes "></", and
+    // every "><" (those made by the previous step too) gets a CR LF between.
+    const QStringView s = QStringView(texto).trimmed();
+    const QChar* const e = s.data();
+    const qsizetype n = s.size();
+    const qsizetype mayores = s.count(QLatin1Char('>'));
+    QString r(n + 2 * mayores, Qt::Uninitialized);
+    QChar* o = r.data();
+    auto pon = [&o](const char* t) {
+        for (; *t; ++t) *o++ = QLatin1Char(*t);
+    };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = e[i];
+        if (c != QLatin1Char('>') || i + 1 == n) {
+            *o++ = c;
             ++i;
-            continue;
+        } else if (e[i + 1] == QLatin1Char('\n')) {
+            pon(">\r\n");
+            i += 2;
+        } else if (e[i + 1] == QLatin1Char('<')) {
+            pon(">\r\n<");
+            i += 2;
+        } else if (i + 3 < n && e[i + 1] == QLatin1Char(' ') && e[i + 2] == QLatin1Char('<') && e[i + 3] == QLatin1Char('/')) {
+            pon(">\r\n</");
+            i += 4;
+        } else {
+            *o++ = c;
+            ++i;
         }
-        r += s[i];
     }
-    r.replace(QStringLiteral("> </"), QStringLiteral("></"));
-    r.replace(QStringLiteral("><"), QStringLiteral(">\r\n<"));
-    return r.trimmed();
+    r.truncate(o - r.constData());
+    return std::move(r).trimmed();
 }
 
 QString ReemplazarEntidadesXML(bool escapar, const QString& texto)
@@ -136,23 +150,39 @@ bool ComponenteArchivoValido(const QString& nombre)
            !nombre.contains(QStringLiteral(".."));
 }
 
+namespace {
+
+// The dump's file in place of any earlier one, readable by owner and group only.
+void EscribirVolcado(const QString& archivo, const QByteArray& bytes)
+{
+    QFile::remove(archivo);
+    DoEvents();
+    QFile f(archivo);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+    SoloDuenioYGrupo(archivo);
+    DoEvents();
+}
+
+} // namespace
+
 void GuardarArchivoXML(const QString& textoDado, const QString& ruta)
 {
     // every dump hides the run's secrets, whoever calls
     const QString texto = SinCredenciales(textoDado);
     if (texto.trimmed().isEmpty()) return;
-    const QString archivo = ruta + QStringLiteral(".xml");
-    QFile::remove(archivo);
-    DoEvents();
     DocumentoXml::Documento d;
-    bool hecho = false;
-    if (d.Cargar(texto)) hecho = d.Guardar(archivo);
-    if (!hecho) {
-        QFile f(archivo);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write((texto + CRLF).toUtf8());
-    }
-    SoloDuenioYGrupo(archivo);
-    DoEvents();
+    EscribirVolcado(ruta + QStringLiteral(".xml"), d.Cargar(texto) ? d.Serializado() : (texto + CRLF).toUtf8());
+}
+
+void GuardarArchivoXML(const DocumentoXml::Documento* cargado, const QString& texto, const QString& ruta)
+{
+    if (!cargado) return GuardarArchivoXML(texto, ruta);
+    if (texto.trimmed().isEmpty()) return;
+    // the document as it is written, then its secrets hidden: the text is not parsed again
+    const QString volcado = cargado->Cargado() ? SinCredenciales(QString::fromUtf8(cargado->Serializado()))
+                                               : SinCredenciales(texto) + CRLF;
+    if (volcado.trimmed().isEmpty()) return;
+    EscribirVolcado(ruta + QStringLiteral(".xml"), volcado.toUtf8());
 }
 
 void EnviarErrorPorEmail(const QString& asunto, const QString& xmlEnviado, const QString& xmlRecibido,
@@ -292,39 +322,47 @@ bool Postear(const Identidad::Operacion& op, const QString& url, const QByteArra
     paso = QStringLiteral("Seteo de SoapAction");
     paso = QStringLiteral("Enviando el XML");
     Identidad::Enviando(op);
-    const TransporteHttp::Respuesta r = TransporteHttp::PostSoapServicio(url, TransporteHttp::VersionSoap::Soap11,
-                                                                 soapAction.toUtf8(), request.toUtf8(), charset);
+    // The answer is loaded once, as it is kept: an error status is judged on
+    // that document. The login's answer loads unescaped, no longer the body
+    // as received: its status is judged on the body.
+    TransporteHttp::Respuesta r =
+        login ? TransporteHttp::PostSoapServicio(url, TransporteHttp::VersionSoap::Soap11, soapAction.toUtf8(), request.toUtf8(), charset)
+              : TransporteHttp::PostSoap(url, TransporteHttp::VersionSoap::Soap11, soapAction.toUtf8(), request.toUtf8(), charset);
+    if (!login && r.enviado) {
+        // the declared encoding (a Latin-1 or UTF-16 fault), else the answer's charset, else UTF-8
+        respuesta = FormatearXML(DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed());
+        d.Cargar(respuesta);
+        TransporteHttp::ExigirEstadoSoap(r, d);
+    }
     if (!r.enviado) {
         RelojArena(false);
         numeroError = r.numeroError;
         descripcionError = r.descripcionError;
         respuesta.clear();
+        d.Cargar(QString());
         MensajeErrorConexion(login ? QStringLiteral("Consumiendo Servicio Web LoginCMS")
                                    : QStringLiteral("Consumiendo Servicio Web"),
                              numeroError, descripcionError, paso);
         return false;
     }
-    paso = QStringLiteral("Recibiendo el XML");
-    // the declared encoding (a Latin-1 or UTF-16 fault), else the answer's charset, else UTF-8
-    respuesta = DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed();
     if (login) {
+        paso = QStringLiteral("Recibiendo el XML");
+        respuesta = DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed();
         paso = QStringLiteral("Decodificando el XML");
         respuesta = ReemplazarEntidadesXML(false, respuesta);
-    }
-    paso = QStringLiteral("Limpiando el XML");
-    respuesta = FormatearXML(respuesta);
-    if (login)
+        paso = QStringLiteral("Limpiando el XML");
+        respuesta = FormatearXML(respuesta);
         respuesta.remove(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"));
+        d.Cargar(respuesta);
+    }
     paso = QStringLiteral("Analizando Fault Code");
-    // loaded once: the fault, the ticket's refusal and the caller's gate read this document
-    d.Cargar(respuesta);
+    // loaded once: the status, the fault, the ticket's refusal and the caller's gate read this document
     const QString falla = LeerFaultCode(d, respuesta);
     RelojArena(false);
     const QString carpeta = CI::CarpetaEmpresa;
     if (falla.isEmpty()) return true;
     GuardarArchivoXML(SinCredenciales(request), carpeta + (login ? QStringLiteral("WSAAEnviado") : QStringLiteral("WSAFIPEnv")));
-    GuardarArchivoXML(SinCredenciales(respuesta),
-                      carpeta + (login ? QStringLiteral("WSAARecibido") : QStringLiteral("WSAFIPResp")));
+    GuardarArchivoXML(&d, respuesta, carpeta + (login ? QStringLiteral("WSAARecibido") : QStringLiteral("WSAFIPResp")));
     if (login) {
         QString t = falla;
         if (falla.trimmed().toUpper() == QLatin1String("COMPUTADOR NO AUTORIZADO A ACCEDER AL SERVICIO"))

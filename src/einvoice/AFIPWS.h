@@ -59,6 +59,10 @@ bool ConsumirWSLoginCMS(const Identidad::Operacion& op, const QString& url, cons
 QString FormatearXML(const QString& texto);
 QString ReemplazarEntidadesXML(bool escapar, const QString& texto);
 void GuardarArchivoXML(const QString& texto, const QString& rutaSinExtension);
+// The dump of an answer already loaded (cargado: the document of texto, or
+// its parser's error): written from that document, not parsed again; the
+// text as it came when it was no XML. Without a document, the one above.
+void GuardarArchivoXML(const DocumentoXml::Documento* cargado, const QString& texto, const QString& rutaSinExtension);
 void EnviarErrorPorEmail(const QString& asunto, const QString& xmlEnviado, const QString& xmlRecibido,
                          const QString& detalle);
 // The text with the contents of token and sign elements written as "****".

@@ -309,11 +309,12 @@ QString ReprocesoConfirmado(bool consulta, const QString& rechazo, const ClsCtac
     return QStringLiteral("La AFIP aprobó sin una autorización válida: ") + falla + QLatin1Char('.');
 }
 
-void Volcar(const QString& prefijo, qint32 id, const QString& enviado, const QString& recibido)
+void Volcar(const QString& prefijo, qint32 id, const QString& enviado, const QString& recibido,
+            const DocumentoXml::Documento* cargado)
 {
     const QString carpeta = ConstantesInicio::CarpetaEmpresa;
     GuardarArchivoXML(enviado, carpeta + prefijo + QStringLiteral("Env") + QString::number(id));
-    GuardarArchivoXML(recibido, carpeta + prefijo + QStringLiteral("Resp") + QString::number(id));
+    GuardarArchivoXML(cargado, recibido, carpeta + prefijo + QStringLiteral("Resp") + QString::number(id));
 }
 
 } // namespace AFIPWS::Emision

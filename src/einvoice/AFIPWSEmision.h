@@ -145,6 +145,9 @@ QString ReprocesoConfirmado(bool consulta, const QString& rechazo, const ClsCtac
                             const QString& detalle);
 // What was sent and received, kept in the company folder for a failure:
 // <prefijo>Env<id> and <prefijo>Resp<id>.
-void Volcar(const QString& prefijo, qint32 id, const QString& enviado, const QString& recibido);
+// cargado: recibido's document as the send loaded it, written from there
+// (not parsed again); without it, recibido is parsed for the dump.
+void Volcar(const QString& prefijo, qint32 id, const QString& enviado, const QString& recibido,
+            const DocumentoXml::Documento* cargado = nullptr);
 
 } // namespace AFIPWS::Emision

@@ -212,13 +212,13 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
         const QString ident = Identificacion(r);
         if (!gate.ajeno.isEmpty()) {
             // another voucher's answer decides nothing of ours, not even its errors
-            Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
+            Volcar(QStringLiteral("WSFEX"), id, documento, respuesta, &d);
             descripcion = RechazoAjeno(gate.ajeno);
             numero = ErrorOtroComprobante;
             resultado = QStringLiteral("E");
             ok = false;
         } else if (errores.value(0) != 0) {
-            Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
+            Volcar(QStringLiteral("WSFEX"), id, documento, respuesta, &d);
             motivo = QString::number(errores.value(0));
             descripcion = mensajes.value(0);
             MuestraErroresWS(cajas, errores, mensajes, ident, QStringLiteral("Error al Solicitar el CAE"));
@@ -241,7 +241,7 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
             }
             if (!falla.isEmpty()) {
                 // an approval without a well-formed CAE of this voucher authorises nothing
-                Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
+                Volcar(QStringLiteral("WSFEX"), id, documento, respuesta, &d);
                 descripcion = QStringLiteral("La AFIP aprobó sin una autorización válida: ") + falla + QLatin1Char('.');
                 AutorizacionInvalida(falla, ident);
                 resultado = QStringLiteral("E");
@@ -255,7 +255,7 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
                     r.XMLEnviado = documento;
                     descripcion = ReprocesoConfirmado(consulta, rechazo, r, cae, ident);
                     if (!descripcion.isEmpty()) {
-                        Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
+                        Volcar(QStringLiteral("WSFEX"), id, documento, respuesta, &d);
                         cae.clear();
                         vencimiento.clear();
                         resultado = QStringLiteral("E");
@@ -264,7 +264,7 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
                     }
                 }
             } else {
-                Volcar(QStringLiteral("WSFEX"), id, documento, respuesta);
+                Volcar(QStringLiteral("WSFEX"), id, documento, respuesta, &d);
                 if (resultado == QLatin1String("R")) {
                     MostrarMotivosRechazo(cajas, motivo, ident);
                 } else {
@@ -317,10 +317,10 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
     QString resultado, reproceso, cae, vencimiento;
     if (!ajena.isEmpty()) {
         // the error may be another voucher's: nothing of ours is decided
-        Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
+        Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta, &d);
         ConsultaAjena(ajena, respuesta, r, resultado, cae, vencimiento, rechazo);
     } else if (errores.value(0) != 0) {
-        Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
+        Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta, &d);
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         MuestraErroresWS(cajas, errores, mensajes, QString(), QStringLiteral("Respuesta de la AFIP"));
         r.XMLRecibido = respuesta;
@@ -339,10 +339,10 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
         // what the answer names of the voucher asked, every copy read
         ajena = ConsultaSinDecision(Identidad::Revisar(Identidad::Op::FEXConsultar, d, enviado).veredicto, r);
         if (!ajena.isEmpty()) {
-            Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
+            Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta, &d);
             ConsultaAjena(ajena, respuesta, r, resultado, cae, vencimiento, rechazo);
         } else if (resultado != QLatin1String("A")) {
-            Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
+            Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta, &d);
             MsgBox(QStringLiteral("El comprobante ") + r.NROREAL + QStringLiteral(" no está aceptado."), vbCritical,
                    QStringLiteral("Respuesta de la AFIP"));
             r.XMLRecibido = respuesta;
@@ -351,7 +351,7 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
                            QStringLiteral("\").");
         } else if (!falla.isEmpty()) {
             // registered without a well-formed CAE: nothing is taken over
-            Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
+            Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta, &d);
             AutorizacionInvalida(falla, QString(), QStringLiteral("Respuesta de la AFIP"));
             resultado = QStringLiteral("E");
             r.XMLRecibido = respuesta;
@@ -366,7 +366,7 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
                                          v(QStringLiteral("Punto_vta")), v(QStringLiteral("Cbte_nro")),
                                          v(QStringLiteral("Fecha_cbte")), total);
             if (!ok) {
-                Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta);
+                Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta, &d);
                 if (rechazo) *rechazo = DatosDistintos();
             }
         }

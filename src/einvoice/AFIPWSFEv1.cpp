@@ -106,31 +106,33 @@ QString Informacion(const ClsCtacliWSFE& r)
            CRLF + QStringLiteral("Codigo = ") + r.CODIGO;
 }
 
-void Volcar(const QString& pedido, const QString& respuesta, qint32 id)
+// cargado: the answer as the send loaded it (not parsed again for the dump)
+void Volcar(const QString& pedido, const QString& respuesta, qint32 id, const DocumentoXml::Documento* cargado = nullptr)
 {
-    Emision::Volcar(QStringLiteral("WSFE"), id, pedido, respuesta);
+    Emision::Volcar(QStringLiteral("WSFE"), id, pedido, respuesta, cargado);
 }
 
 // The row takes "E" and the reason; the box is the one every issuer shows.
 void ResultadoDesconocido(QString& resultado, const DocumentoXml::Lectura& leido, QString& descripcion, const QString& pedido,
-                          const QString& respuesta, qint32 id, const QString& info)
+                          const QString& respuesta, const DocumentoXml::Documento& d, qint32 id, const QString& info)
 {
     descripcion = QStringLiteral("La AFIP respondió sin errores pero con un resultado desconocido: \"") + Emision::Texto(leido) +
                   QStringLiteral("\".");
     Emision::ResultadoInvalido(Emision::Texto(leido), info);
     resultado = QStringLiteral("E");
-    Volcar(pedido, respuesta, id);
+    Volcar(pedido, respuesta, id, &d);
 }
 
 // An "A" without a well-formed authorisation of the voucher sent: the row
 // takes "E" and the reason, as for an unknown result.
 void AprobacionInvalida(QString& resultado, QString& descripcion, const QString& motivo, const QString& pedido,
-                        const QString& respuesta, qint32 id, const QString& info, const QString& titulo = TituloSolicitar)
+                        const QString& respuesta, const DocumentoXml::Documento& d, qint32 id, const QString& info,
+                        const QString& titulo = TituloSolicitar)
 {
     descripcion = QStringLiteral("La AFIP aprobó sin una autorización válida: ") + motivo + QLatin1Char('.');
     Emision::AutorizacionInvalida(motivo, info, titulo);
     resultado = QStringLiteral("E");
-    Volcar(pedido, respuesta, id);
+    Volcar(pedido, respuesta, id, &d);
 }
 
 // What an FECAESolicitar request sent that its answer names: the issuer,
@@ -425,11 +427,11 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
     bool resultadoOk = false;
     if (!ajena.isEmpty()) {
         // the error may be another voucher's: nothing of ours is decided
-        Volcar(pedido, respuesta, id);
+        Volcar(pedido, respuesta, id, &d);
         r.RegistradoEnAFIP = false;
         Emision::ConsultaAjena(ajena, respuesta, r, resultado, cae, vto, rechazo);
     } else if (c.value(0) != 0) {
-        Volcar(pedido, respuesta, id);
+        Volcar(pedido, respuesta, id, &d);
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         MuestraErroresWS(cajas, c, m, QString(), QStringLiteral("Respuesta de la AFIP"));
         r.XMLRecibido = respuesta;
@@ -449,11 +451,11 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
         // what the answer names of the voucher asked, every copy read
         ajena = Emision::ConsultaSinDecision(Identidad::Revisar(Identidad::Op::FEv1Consultar, d, enviado).veredicto, r);
         if (!ajena.isEmpty()) {
-            Volcar(pedido, respuesta, id);
+            Volcar(pedido, respuesta, id, &d);
             r.RegistradoEnAFIP = false;
             Emision::ConsultaAjena(ajena, respuesta, r, resultado, cae, vto, rechazo);
         } else if (resultado != QLatin1String("A")) {
-            Volcar(pedido, respuesta, id);
+            Volcar(pedido, respuesta, id, &d);
             MsgBox(QStringLiteral("El comprobante ") + r.NROREAL + QStringLiteral(" no está aceptado."), vbCritical,
                    QStringLiteral("Respuesta de la AFIP"));
             r.XMLRecibido = respuesta;
@@ -463,7 +465,7 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
                            QStringLiteral("\").");
         } else if (!falla.isEmpty()) {
             // registered without a well-formed CAE: nothing is taken over
-            AprobacionInvalida(resultado, descripcion, falla, pedido, respuesta, id, QString(),
+            AprobacionInvalida(resultado, descripcion, falla, pedido, respuesta, d, id, QString(),
                                QStringLiteral("Respuesta de la AFIP"));
             r.XMLRecibido = respuesta;
             if (rechazo) *rechazo = descripcion;
@@ -474,7 +476,7 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
             resultadoOk = ControlarDatosReproceso(r, v("DocNro"), v("CbteTipo"), v("PtoVta"), v("CbteDesde"), v("CbteFch"),
                                                   Vb::Val(v("ImpTotal")));
             if (!resultadoOk) {
-                Volcar(pedido, respuesta, id);
+                Volcar(pedido, respuesta, id, &d);
                 if (rechazo) *rechazo = Emision::DatosDistintos();
             }
         }
@@ -545,13 +547,13 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
         QString cae, vto;
         if (!gate.ajeno.isEmpty()) {
             // an answer about another voucher: nothing of it is ours, not even its errors
-            Volcar(pedido, respuesta, id);
+            Volcar(pedido, respuesta, id, &d);
             resultado = QStringLiteral("E");
             numero = Emision::ErrorOtroComprobante;
             descripcion = Emision::RechazoAjeno(gate.ajeno);
             resultadoOk = false;
         } else if (c.value(0) != 0) {
-            Volcar(pedido, respuesta, id);
+            Volcar(pedido, respuesta, id, &d);
             motivo = QString::number(c.value(0));
             descripcion = m.value(0);
             MuestraErroresWS(cajas, c, m, info, TituloSolicitar);
@@ -585,7 +587,7 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
                 if (!falla.isEmpty()) {
                     cae.clear();
                     vto.clear();
-                    AprobacionInvalida(resultado, descripcion, falla, pedido, respuesta, id, info);
+                    AprobacionInvalida(resultado, descripcion, falla, pedido, respuesta, d, id, info);
                     resultadoOk = false;
                 } else {
                     resultado = QStringLiteral("A");
@@ -597,7 +599,7 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
                         resultadoOk = descripcion.isEmpty();
                         if (!resultadoOk) {
                             // a refusing query dumped its own answer; else the one at hand
-                            if (r.XMLRecibido.isEmpty()) Volcar(pedido, respuesta, id);
+                            if (r.XMLRecibido.isEmpty()) Volcar(pedido, respuesta, id, &d);
                             else if (consulta) Volcar(r.XMLEnviado, r.XMLRecibido, id);
                             cae.clear();
                             vto.clear();
@@ -606,7 +608,7 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
                     }
                 }
             } else if (resultado == QLatin1String("R")) {
-                Volcar(pedido, respuesta, id);
+                Volcar(pedido, respuesta, id, &d);
                 resultadoOk = false;
                 // the observations of this voucher's detail, never another one's
                 Codigos co;
@@ -619,7 +621,7 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
                 EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
             } else {
                 // an answer without errors and without a known result authorises nothing
-                ResultadoDesconocido(resultado, leido, descripcion, pedido, respuesta, id, info);
+                ResultadoDesconocido(resultado, leido, descripcion, pedido, respuesta, d, id, info);
                 resultadoOk = false;
             }
         }
@@ -672,13 +674,13 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
         const QString mensaje = texto(QStringLiteral("RError/perrmsg"));
         QString cae, vto;
         if (!gate.ajeno.isEmpty()) {
-            Volcar(pedido, respuesta, id);
+            Volcar(pedido, respuesta, id, &d);
             resultado = QStringLiteral("E");
             numero = Emision::ErrorOtroComprobante;
             descripcion = Emision::RechazoAjeno(gate.ajeno);
             resultadoOk = false;
         } else if (codigo != 0) {
-            Volcar(pedido, respuesta, id);
+            Volcar(pedido, respuesta, id, &d);
             MsgBox(QStringLiteral("Código de Error = ") + QString::number(codigo) + CRLF + CRLF +
                        QStringLiteral("Descripción del Error = ") + mensaje + info,
                    vbCritical, TituloSolicitar);
@@ -710,7 +712,7 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                     cae.clear();
                     vto.clear();
                     motivo.clear();
-                    AprobacionInvalida(resultado, descripcion, falla, pedido, respuesta, id, info);
+                    AprobacionInvalida(resultado, descripcion, falla, pedido, respuesta, d, id, info);
                     resultadoOk = false;
                 } else if (reproceso == QLatin1String("S")) {
                     auto leer = [&](const char* hoja) { return propio.Ruta(QLatin1String(hoja)).Texto(); };
@@ -718,7 +720,7 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                                                           leer("cbt_desde"), leer("fecha_cbte"), -1);
                 }
             } else if (resultado == QLatin1String("R") || resultado == QLatin1String("P")) {
-                Volcar(pedido, respuesta, id);
+                Volcar(pedido, respuesta, id, &d);
                 resultadoOk = false;
                 if (resultado == QLatin1String("R")) {
                     const QString detalle = propio.Ruta(QStringLiteral("motivo")).Texto();
@@ -732,7 +734,7 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                 EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
             } else {
                 // an answer without errors and without a known result authorises nothing
-                ResultadoDesconocido(resultado, leido, descripcion, pedido, respuesta, id, info);
+                ResultadoDesconocido(resultado, leido, descripcion, pedido, respuesta, d, id, info);
                 resultadoOk = false;
             }
         }

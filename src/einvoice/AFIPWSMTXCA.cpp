@@ -210,7 +210,7 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
         const QString ident = Identificacion(r);
         if ((resultado == QLatin1String("A") || resultado == QLatin1String("O")) && !a.falla.isEmpty()) {
             // an approval without a well-formed CAE authorises nothing
-            Volcar(QStringLiteral("WSFE"), id, documento, respuesta);
+            Volcar(QStringLiteral("WSFE"), id, documento, respuesta, &d);
             descripcion = QStringLiteral("La AFIP aprobó sin una autorización válida: ") + a.falla + QLatin1Char('.');
             if (a.otro) numero = ErrorOtroComprobante;
             AutorizacionInvalida(a.falla, ident);
@@ -220,14 +220,14 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
             cae = a.cae;
         } else if (!a.ajeno.isEmpty()) {
             // another voucher's refusal decides nothing of ours
-            Volcar(QStringLiteral("WSFE"), id, documento, respuesta);
+            Volcar(QStringLiteral("WSFE"), id, documento, respuesta, &d);
             descripcion = a.ajeno;
             numero = ErrorOtroComprobante;
             resultado = QStringLiteral("E");
         } else {
             motivo = QString::number(a.errores.value(0));
             if (!ajuste) descripcion = a.mensajes.value(0);
-            Volcar(QStringLiteral("WSFE"), id, documento, respuesta);
+            Volcar(QStringLiteral("WSFE"), id, documento, respuesta, &d);
             MostrarRechazo(cajas, a.errores, a.mensajes, ident);
             // a result the service does not define is no rejection either: a failure
             if (resultado != QLatin1String("R")) {
@@ -535,7 +535,7 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         r.RegistradoEnAFIP = false;
         return true;
     }
-    const auto volcar = [&] { Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta); };
+    const auto volcar = [&] { Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta, &d); };
     if (!ajena.isEmpty()) {
         // the error may be another voucher's: nothing of ours is decided
         volcar();

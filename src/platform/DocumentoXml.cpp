@@ -279,8 +279,10 @@ bool Documento::Cargado() const { return d_->doc != nullptr; }
 
 bool Documento::Cargar(const QString& texto)
 {
+    // UTF-8 already: named to the parser it would pass through a converter,
+    // one more copy of an answer of megabytes
     const QByteArray b = texto.toUtf8();
-    return Parsear(b, "UTF-8", XML_PARSE_IGNORE_ENC, b);
+    return Parsear(b, nullptr, XML_PARSE_IGNORE_ENC, b);
 }
 
 bool Documento::Cargar(const QByteArray& datos, const QString& charset)
@@ -289,7 +291,7 @@ bool Documento::Cargar(const QByteArray& datos, const QString& charset)
     // reads (UTF-32, a name only iconv knows, an unknown one read as UTF-8)
     // loads here as it loads there
     const QByteArray b = Decodificar(datos, charset).toUtf8();
-    return Parsear(b, "UTF-8", XML_PARSE_IGNORE_ENC, b);
+    return Parsear(b, nullptr, XML_PARSE_IGNORE_ENC, b);
 }
 
 bool Documento::Parsear(const QByteArray& b, const char* codificacion, int opciones, const QByteArray& fuente)
@@ -297,6 +299,7 @@ bool Documento::Parsear(const QByteArray& b, const char* codificacion, int opcio
     if (d_->doc) xmlFreeDoc(d_->doc);
     d_->doc = nullptr;
     error_ = {};
+    if (!fuente.isEmpty()) ++Interno::Cargas;
     if (const int linea = LineaConDemasiadosAtributos(fuente)) {
         error_.codigo = ErrorAtributos;
         error_.razon = TextoErrorAtributos();
@@ -315,8 +318,10 @@ bool Documento::Parsear(const QByteArray& b, const char* codificacion, int opcio
     if (ctx->sax) ctx->sax->internalSubset = &AlEncontrarDtd;
     xmlSetGenericErrorFunc(nullptr, &SinMensajes);
     // no NOENT, no DTDLOAD: entities stay references and nothing is fetched
+    // COMPACT keeps short texts inside their nodes (an answer of megabytes is
+    // mostly short texts and line ends): a loaded document is only read
     xmlDocPtr doc = xmlCtxtReadMemory(ctx, b.constData(), int(b.size()), nullptr, codificacion,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | opciones);
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT | opciones);
     const xmlError* e = xmlCtxtGetLastError(ctx);
     const bool fatal = dtd || !doc || !ctx->wellFormed;
     if (fatal) {
@@ -636,6 +641,17 @@ bool Documento::Guardar(const QString& archivo) const
 {
     if (!d_->doc) return false;
     return xmlSaveFileEnc(archivo.toLocal8Bit().constData(), d_->doc, "UTF-8") >= 0;
+}
+
+QByteArray Documento::Serializado() const
+{
+    if (!d_->doc) return {};
+    xmlChar* b = nullptr;
+    int largo = 0;
+    xmlDocDumpMemoryEnc(d_->doc, &b, &largo, "UTF-8");
+    QByteArray r(reinterpret_cast<const char*>(b), b ? largo : 0);
+    xmlFree(b);
+    return r;
 }
 
 } // namespace DocumentoXml

@@ -124,6 +124,13 @@ struct FaultSoap {
     QString texto;
 };
 
+// Texts parsed so far by every Documento of this thread, an empty one (a
+// document emptied) not counted: a count for tests that an answer is loaded
+// once (a fake service's thread keeps its own).
+namespace Interno {
+inline thread_local qint64 Cargas = 0;
+}
+
 class Documento {
 public:
     Documento();
@@ -173,6 +180,8 @@ public:
 
     // Writes the document to the file; false on failure.
     bool Guardar(const QString& archivo) const;
+    // The bytes Guardar writes, or empty when nothing is loaded.
+    QByteArray Serializado() const;
 
 private:
     bool Parsear(const QByteArray& datos, const char* codificacion, int opciones, const QByteArray& fuenteUtf8);

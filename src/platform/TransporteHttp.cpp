@@ -252,12 +252,19 @@ Respuesta Get(const QString& url, const Cabeceras& cabeceras, const Ajustes& aju
 void ExigirEstadoSoap(Respuesta& r, bool leePaginas)
 {
     if (!r.enviado || (r.estado >= 200 && r.estado < 300)) return;
+    DocumentoXml::Documento d;
+    d.Cargar(r.cuerpo, r.Charset);
+    ExigirEstadoSoap(r, d, leePaginas);
+}
+
+void ExigirEstadoSoap(Respuesta& r, const DocumentoXml::Documento& d, bool leePaginas)
+{
+    if (!r.enviado || (r.estado >= 200 && r.estado < 300)) return;
     // a fault is the service's own answer; a well-formed HTML error page
     // passes only to a caller that reports it by its heading, and only when
     // it has one: else the caller finds no fault and takes it for an answer
     QString pagina;
-    DocumentoXml::Documento d;
-    if (d.Cargar(r.cuerpo, r.Charset)) {
+    if (d.Cargado()) {
         // a Fault under any envelope's namespace, or wrapped in the operation's
         // answer as one provider writes it: the callers read it by its names
         if (d.Fault().hay || d.Local(QStringLiteral("/Envelope/Body//Fault")).Existe()) return;

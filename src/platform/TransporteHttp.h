@@ -12,6 +12,10 @@
 #include <QPair>
 #include <QString>
 
+namespace DocumentoXml {
+class Documento;
+}
+
 namespace TransporteHttp {
 
 struct Ajustes {
@@ -88,6 +92,10 @@ Respuesta PostSoapServicio(const QString& url, VersionSoap version, const QByteA
                            const Opciones& opciones = {}, bool leePaginas = true);
 // What PostSoapServicio makes of an answer received.
 void ExigirEstadoSoap(Respuesta& r, bool leePaginas = true);
+// The same judged on the body the caller loaded already (cargado: the
+// document of the body's text as received, or its parser's error), so that
+// the answer is parsed once.
+void ExigirEstadoSoap(Respuesta& r, const DocumentoXml::Documento& cargado, bool leePaginas = true);
 // The Content-Type header PostSoap sends.
 QByteArray TipoSoap(VersionSoap version, const QByteArray& accion, const QByteArray& charset = "utf-8");
 

@@ -70,6 +70,12 @@ TEST(Credenciales, ARegisteredSecretIsHiddenInEveryFormAndInBoxes)
         EXPECT_EQ(t, QStringLiteral("certificado: **** fin")) << forma.toStdString();
     }
     EXPECT_EQ(Ocultar(QStringLiteral("abcd abc")), QStringLiteral("abcd abc"));
+    // quotes: escaped by hand, and as an XML writer leaves them in a text
+    // (both raw) and in an attribute (the double one escaped)
+    Credenciales::RegistrarSecreto(QStringLiteral("P'as\"s>1"));
+    for (const char* forma : {"P'as\"s>1", "P&apos;as&quot;s&gt;1", "P'as\"s&gt;1", "P'as&quot;s&gt;1"})
+        EXPECT_EQ(Ocultar(QStringLiteral("<a b=\"") + QLatin1String(forma) + QStringLiteral("\"/>")), QStringLiteral("<a b=\"****\"/>"))
+            << forma;
 
     Soporte::EntornoGuionado entorno;
     Interfaz::MsgBox(QStringLiteral("No se pudo leer el certificado con la clave ") + secreto, Interfaz::vbCritical,

@@ -124,27 +124,35 @@ TEST_F(Transporte, ErrorsObservationsAndEventsArriveAsAnswers)
     EXPECT_EQ(m[0], QStringLiteral("ev"));
 }
 
+// The answer is loaded once: the fault and the dump read that one document
+// (the request's dump is the one other load), and the dump hides what it
+// hid when it parsed the text again, in the same bytes.
 TEST_F(Transporte, FaultsAreReportedAndDumpedWithoutSecrets)
 {
     struct Caso {
         int estado;
         QString cuerpo;
         QString esperado;
+        qint64 cargas;
     };
     const Caso casos[] = {
         {500,
          QStringLiteral("<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault><faultcode>"
-                        "soap:Client</faultcode><faultstring>Token invalido</faultstring></soap:Fault></soap:Body></soap:Envelope>"),
-         QStringLiteral("Error o respuesta = Token invalido")},
+                        "soap:Client</faultcode><faultstring>Token invalido</faultstring><detail><ar:Token xmlns:ar=\"u\">"
+                        "SECRETO-ECO</ar:Token></detail></soap:Fault></soap:Body></soap:Envelope>"),
+         QStringLiteral("Error o respuesta = Token invalido"), 2},
         {503, QStringLiteral("<html><head><title>503</title></head><body><h1>Service Unavailable</h1><hr><p>Mantenimiento</p>"),
-         QStringLiteral("Error o respuesta = Service Unavailable\r\n\r\nMantenimiento")},
-        {200, QString(), QStringLiteral("Error o respuesta = Error Nº: ")},
+         QStringLiteral("Error o respuesta = Service Unavailable\r\n\r\nMantenimiento"), 2},
+        {200, QString(), QStringLiteral("Error o respuesta = Error Nº: "), 1},
     };
     for (const Caso& c : casos) {
+        SCOPED_TRACE(c.estado);
         ui().cajas.clear();
         QFile::remove(Carpeta() + QStringLiteral("WSAFIPEnv.xml"));
         servidor->Responder(c.estado, c.cuerpo);
+        const qint64 antes = DocumentoXml::Interno::Cargas;
         EXPECT_FALSE(Consumir());
+        EXPECT_EQ(DocumentoXml::Interno::Cargas - antes, c.cargas);
         EXPECT_TRUE(respuesta.isEmpty());
         EXPECT_EQ(numero, 0);
         ASSERT_EQ(ui().cajas.size(), 1u);
@@ -152,6 +160,13 @@ TEST_F(Transporte, FaultsAreReportedAndDumpedWithoutSecrets)
         EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Error al Consumir o Respuesta del WS"));
         EXPECT_EQ(descripcion, ui().Ultima().texto.mid(20));
         EsperaDumpsSinSecretos();
+        if (c.cuerpo.isEmpty()) continue;
+        const QString volcado = Leer(Carpeta() + QStringLiteral("WSAFIPResp.xml"));
+        EXPECT_FALSE(volcado.contains(QStringLiteral("SECRETO"))) << volcado.toStdString();
+        EXPECT_EQ(volcado.contains(QStringLiteral("<ar:Token xmlns:ar=\"u\">****</ar:Token>")), c.cuerpo.contains(QStringLiteral("Token")));
+        // what the dump of the text wrote
+        GuardarArchivoXML(FormatearXML(c.cuerpo), Carpeta() + QStringLiteral("WSAFIPTexto"));
+        EXPECT_EQ(volcado, Leer(Carpeta() + QStringLiteral("WSAFIPTexto.xml")));
     }
 }
 

@@ -2,9 +2,11 @@
 // boxes, and the endpoint choice.
 #include "support/Soporte.h"
 
+#include "data/Credenciales.h"
 #include "data/Types.h"
 #include "einvoice/AFIPWS.h"
 #include "einvoice/EscritorLineas.h"
+#include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
 
 #include <QFile>
@@ -59,6 +61,22 @@ TEST_F(Utilidades, SavedXmlKeepsOldFileOnBlankAndWritesRawTextOtherwise)
     EXPECT_EQ(Leer(ruta + QStringLiteral(".xml")), QStringLiteral("no es xml\r\n"));
     const auto permisos = QFile::permissions(ruta + QStringLiteral(".xml"));
     EXPECT_FALSE(permisos & (QFile::ReadOther | QFile::WriteOther));
+}
+
+// The dump of an answer already loaded is written as the XML writer writes
+// it: a registered secret is hidden in the forms that writer gives it (an
+// attribute the peer quoted with apostrophes, a text with its quote escaped).
+TEST_F(Utilidades, TheDumpOfALoadedAnswerHidesASecretInTheWritersForms)
+{
+    Credenciales::RegistrarSecreto(QStringLiteral("Cl'av\"e>9"));
+    const QString texto = QStringLiteral("<r a='Cl&apos;av\"e>9'><b>Cl'av&quot;e&gt;9</b></r>");
+    DocumentoXml::Documento d;
+    ASSERT_TRUE(d.Cargar(texto));
+    const QString ruta = Carpeta() + QStringLiteral("VolcadoCargado");
+    GuardarArchivoXML(&d, texto, ruta);
+    const QString volcado = Leer(ruta + QStringLiteral(".xml"));
+    EXPECT_EQ(volcado.count(QStringLiteral("****")), 2) << volcado.toStdString();
+    EXPECT_FALSE(volcado.contains(QStringLiteral("av"))) << volcado.toStdString();
 }
 
 TEST_F(Utilidades, CredentialsAreMaskedInEveryForm)

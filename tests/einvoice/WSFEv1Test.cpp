@@ -466,6 +466,28 @@ TEST_P(Wsfe, AnswersThatAuthoriseNothing)
     }
 }
 
+// A refusal is dumped from the answer the send loaded: the answer is parsed
+// once (the request's dump is the one other load), and a ticket the answer
+// echoes is hidden in its dump as it was when the dump parsed the text.
+TEST_P(Wsfe, ARefusalIsDumpedFromTheAnswerLoadedOnce)
+{
+    const QString eco = QStringLiteral("<soap:Header><Token>SECRETO-ECO</Token></soap:Header><soap:Body>");
+    servidor.Fijar(QStringLiteral("FECAESolicitar"),
+                   Xml(Solicitud(QStringLiteral("R"), QStringLiteral("R")).replace(QStringLiteral("<soap:Body>"), eco)));
+    ClsCtacliWSFE r = Voucher();
+    const qint64 antes = DocumentoXml::Interno::Cargas;
+    EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+    EXPECT_EQ(DocumentoXml::Interno::Cargas - antes, 2);
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), QStringLiteral("R"));
+    const QString id = Fila(QStringLiteral("ID"));
+    const QString volcado = QString::fromUtf8(Soporte::LeerBytes(Carpeta() + QStringLiteral("WSFEResp") + id + QStringLiteral(".xml")));
+    EXPECT_TRUE(volcado.contains(QStringLiteral("<Token>****</Token>"))) << volcado.toStdString();
+    EXPECT_FALSE(volcado.contains(QStringLiteral("SECRETO")));
+    // the bytes the dump of the text wrote
+    GuardarArchivoXML(FormatearXML(Fila(QStringLiteral("XMLDEVUELTO"))), Carpeta() + QStringLiteral("WSFETexto"));
+    EXPECT_EQ(volcado, QString::fromUtf8(Soporte::LeerBytes(Carpeta() + QStringLiteral("WSFETexto.xml"))));
+}
+
 TEST_P(Wsfe, ReprocessOfAnApprovedAnswerIsTheQuerysVerdict)
 {
     servidor.Fijar(QStringLiteral("FECAESolicitar"), Xml(Solicitud(QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("S"))));

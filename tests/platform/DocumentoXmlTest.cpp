@@ -4,7 +4,9 @@
 // reachable for signing.
 #include "platform/DocumentoXml.h"
 
+#include <QFile>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 #include <sys/resource.h>
@@ -349,4 +351,36 @@ TEST(DocumentoXml, AnAnswersWholeNumberIsDigitsWithAnOptionalSign)
         EXPECT_EQ(DocumentoXml::Entero(QString::fromUtf8(c.texto), v), c.ok);
         EXPECT_EQ(v, c.valor);
     }
+}
+
+// A dump is written from the document already loaded: its bytes are those
+// Guardar writes (declaration, escapes, character data, line ends, text
+// outside ASCII), and only a text that is parsed counts as a load.
+TEST(DocumentoXml, TheSerialisedBytesAreWhatIsSavedAndEachParseIsCounted)
+{
+    const QString textos[] = {
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-16\"?><a xmlns:p=\"u\">\r\n<p:b c=\"&quot;x&quot;\">1 &amp; 2 &lt; "
+                       "3</p:b>\r\n<c><![CDATA[<token>t</token>]]></c><d/><e>Año ñ €</e><!-- nota --></a>"),
+        QStringLiteral("<r>&#116;oken &gt; x</r>"),
+    };
+    QTemporaryDir dir;
+    for (const QString& t : textos) {
+        Documento d;
+        const qint64 antes = DocumentoXml::Interno::Cargas;
+        ASSERT_TRUE(d.Cargar(t));
+        EXPECT_EQ(DocumentoXml::Interno::Cargas - antes, 1);
+        const QString archivo = dir.filePath(QStringLiteral("d.xml"));
+        ASSERT_TRUE(d.Guardar(archivo));
+        QFile f(archivo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(d.Serializado(), f.readAll());
+        // serialising reads the loaded document, it does not parse again
+        EXPECT_EQ(DocumentoXml::Interno::Cargas - antes, 1);
+    }
+    Documento vacio;
+    EXPECT_TRUE(vacio.Serializado().isEmpty());
+    const qint64 antes = DocumentoXml::Interno::Cargas;
+    EXPECT_FALSE(vacio.Cargar(QString()));
+    EXPECT_FALSE(vacio.Cargar(QStringLiteral("<a>")));
+    EXPECT_EQ(DocumentoXml::Interno::Cargas - antes, 1);
 }

@@ -906,7 +906,7 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
     qint16 resultado = -1;
     auto errorRespuesta = [&](qint32 codigo, const QString& mensaje, const QString& asunto) {
         AFIPWS::GuardarArchivoXML(pedido, CI::CarpetaEmpresa + QStringLiteral("WSFEEnv") + QString::number(id));
-        AFIPWS::GuardarArchivoXML(respuesta, CI::CarpetaEmpresa + QStringLiteral("WSFEResp") + QString::number(id));
+        AFIPWS::GuardarArchivoXML(&d, respuesta, CI::CarpetaEmpresa + QStringLiteral("WSFEResp") + QString::number(id));
         CajaRespuestaError(QStringLiteral("Consultar Comprobante"), codigo, mensaje,
                            CRLF + CRLF + QStringLiteral("Cliente = ") + r.NROREALCLI + CRLF +
                                QStringLiteral("Razón Social = ") + r.RAZONSOCIALREAL());

@@ -925,11 +925,12 @@ QString Detalle(const ClsCtacliWSFE& r)
            CRLF + QStringLiteral("Codigo = ") + r.CODIGO;
 }
 
-void Volcar(const ContextoRespuesta& c, const QString& respuesta)
+// d: the answer as it was loaded (not parsed again for the dump)
+void Volcar(const ContextoRespuesta& c, const DocumentoXml::Documento& d, const QString& respuesta)
 {
     const QString id = QString::number(c.id);
     AFIPWS::GuardarArchivoXML(c.xmlEnviado, ConstantesInicio::CarpetaEmpresa + QStringLiteral("WSFEEnv") + id);
-    AFIPWS::GuardarArchivoXML(respuesta, ConstantesInicio::CarpetaEmpresa + QStringLiteral("WSFEResp") + id);
+    AFIPWS::GuardarArchivoXML(&d, respuesta, ConstantesInicio::CarpetaEmpresa + QStringLiteral("WSFEResp") + id);
 }
 
 // A file step that failed after the provider accepted: the CFE stands and
@@ -949,7 +950,8 @@ void AvisoArchivo(ResultadoCFE& res, qint32 numero, const QString& que, const QS
 // with one that is not of the DGI's form is no authorisation: the run-time
 // error path (dumps, the box, the row "E" with the reason), never an
 // acceptance with a number and CAE made up of nothing.
-bool NoAutoriza(const ContextoRespuesta& c, const QString& respuesta, ResultadoCFE& res, const QString& motivo)
+bool NoAutoriza(const ContextoRespuesta& c, const DocumentoXml::Documento& d, const QString& respuesta, ResultadoCFE& res,
+                const QString& motivo)
 {
     res.aceptado = false;
     res.RESULTADO = QStringLiteral("E");
@@ -957,15 +959,15 @@ bool NoAutoriza(const ContextoRespuesta& c, const QString& respuesta, ResultadoC
     res.MENSAJERESPUESTA.clear();
     res.CODIGOERROR = kErrorObjeto;
     res.DESCRIPCIONERROR = motivo;
-    Volcar(c, respuesta);
+    Volcar(c, d, respuesta);
     MostrarErrorSolicitarCFE(res.CODIGOERROR, res.DESCRIPCIONERROR);
     return false;
 }
 
-void Rechazo(ClsCtacliWSFE& r, const ContextoRespuesta& c, const QString& respuesta, qint32 codigo,
+void Rechazo(ClsCtacliWSFE& r, const ContextoRespuesta& c, const DocumentoXml::Documento& d, const QString& respuesta, qint32 codigo,
              const QString& mensaje, const QString& asunto)
 {
-    Volcar(c, respuesta);
+    Volcar(c, d, respuesta);
     MostrarRechazoCFE(r, codigo, mensaje);
     OfrecerErrorCFE(r, asunto, c.xmlEnviado, respuesta);
 }
@@ -1087,31 +1089,31 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const Docume
     Decisivas l(c.estadoReproceso != 0
                     ? Identidad::Revisar(Identidad::Op::GFEConsultar, d, EnviadoConsultaGFE(c.id, c.tipo))
                     : Identidad::Revisar(Identidad::Op::GFEEnviar, d, EnviadoGFE(c.id, c.tipo, r)));
-    if (!l.Motivo().isEmpty()) return NoAutoriza(c, respuesta, res, l.Motivo());
+    if (!l.Motivo().isEmpty()) return NoAutoriza(c, d, respuesta, res, l.Motivo());
     const QString& ruta = kRetornoGFE;
     // without a result of 1 (also without one at all) it is a rejection
     QString resultado;
     if (!l.Valor(ruta + QStringLiteral("Resultado"), QStringLiteral("Resultado"), resultado))
-        return NoAutoriza(c, respuesta, res, l.Motivo());
+        return NoAutoriza(c, d, respuesta, res, l.Motivo());
     const qint32 codigo = Entero(resultado);
     res.CodigoRespuesta = DosDigitos(codigo);
     res.MENSAJERESPUESTA = QStringLiteral("Ok");
     if (codigo != 1) {
         res.MENSAJERESPUESTA = l.Libre(ruta + QStringLiteral("Descripcion"));
-        Rechazo(r, c, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de GFE"));
+        Rechazo(r, c, d, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de GFE"));
         return false;
     }
     const QString raiz = kRetornoGFE + QStringLiteral("/CFE/") + c.nodo;
     QString cae, serie, numero, vencimiento;
     if (l.Copias(raiz).isEmpty()) {
         l.No(QStringLiteral("no trae CFE"));
-        return NoAutoriza(c, respuesta, res, l.Motivo());
+        return NoAutoriza(c, d, respuesta, res, l.Motivo());
     }
     if (!l.Cae(raiz + QStringLiteral("/CAEData/CAE_ID"), QStringLiteral("CAE_ID"), cae) ||
         !DatosDGI(l, r, raiz + QStringLiteral("/Encabezado/IdDoc/Serie"), QStringLiteral("Serie"),
                   raiz + QStringLiteral("/Encabezado/IdDoc/Nro"), QStringLiteral("Nro"), raiz + QStringLiteral("/CAEData/FecVenc"),
                   QStringLiteral("FecVenc"), serie, numero, vencimiento))
-        return NoAutoriza(c, respuesta, res, l.Motivo());
+        return NoAutoriza(c, d, respuesta, res, l.Motivo());
     res.Estado = c.estadoReproceso != 0 ? DosDigitos(c.estadoReproceso) : QStringLiteral("03");
     if (c.filaAnterior) res.REPROCESO = QStringLiteral("S");
     Aceptacion(r, c, res, serie, numero, cae, vencimiento, HashGFE(l), respuesta);
@@ -1144,30 +1146,30 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const Docum
     res.COMPROBANTE = r.NROREAL;
     // the same of UCFE's answer: type, document code, company and terminal
     Decisivas l(Identidad::Revisar(Identidad::Op::UCFEEnviar, d, EnviadoUCFE(c.id, c.tipo)));
-    if (!l.Motivo().isEmpty()) return NoAutoriza(c, respuesta, res, l.Motivo());
+    if (!l.Motivo().isEmpty()) return NoAutoriza(c, d, respuesta, res, l.Motivo());
     // below InvokeResult, the node the gate hands
     const QString ruta;
     // without its codes an answer (a notice, a page of the provider's) says
     // nothing about the CFE
     qint32 error = 0;
     if (!l.Codigo(ruta + QStringLiteral("ErrorCode"), QStringLiteral("ErrorCode"), error))
-        return NoAutoriza(c, respuesta, res, l.Motivo());
+        return NoAutoriza(c, d, respuesta, res, l.Motivo());
     res.CodigoRespuesta = DosDigitos(error);
     res.MENSAJERESPUESTA = QStringLiteral("Ok");
     if (error != 0) {
         res.MENSAJERESPUESTA = l.Libre(ruta + QStringLiteral("ErrorMessage"));
-        Rechazo(r, c, respuesta, error, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de UCFE"));
+        Rechazo(r, c, d, respuesta, error, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de UCFE"));
         return false;
     }
     const QString resp = ruta + QStringLiteral("Resp/");
     qint32 codigo = 0;
     if (!l.Codigo(resp + QStringLiteral("CodRta"), QStringLiteral("CodRta"), codigo))
-        return NoAutoriza(c, respuesta, res, l.Motivo());
+        return NoAutoriza(c, d, respuesta, res, l.Motivo());
     res.CodigoRespuesta = DosDigitos(codigo);
     if (codigo != 0 && codigo != 11) {
         res.RESULTADO = QStringLiteral("R");
         res.MENSAJERESPUESTA = l.Libre(resp + QStringLiteral("MensajeRta"));
-        Rechazo(r, c, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de UCFE"));
+        Rechazo(r, c, d, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de UCFE"));
         return false;
     }
     // an acceptance names the CAE, and the number when the provider gives it
@@ -1176,7 +1178,7 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const Docum
         !DatosDGI(l, r, resp + QStringLiteral("Serie"), QStringLiteral("Serie"), resp + QStringLiteral("NumeroCfe"),
                   QStringLiteral("NumeroCfe"), resp + QStringLiteral("VencimientoCae"), QStringLiteral("VencimientoCae"), serie,
                   numero, vencimiento))
-        return NoAutoriza(c, respuesta, res, l.Motivo());
+        return NoAutoriza(c, d, respuesta, res, l.Motivo());
     res.Estado = res.CodigoRespuesta;
     if (c.filaAnterior && (c.resultadoReproceso == 0 || c.resultadoReproceso == 11)) res.REPROCESO = QStringLiteral("S");
     const QString qr = l.Libre(resp + QStringLiteral("ImagenQr"));

@@ -128,11 +128,13 @@ inline QList<DocumentoXml::Nodo> Nuestros(const Identidad::Operacion& op, const 
     return p.nodos;
 }
 
-inline void Dumps(qint32 id, const QString& pedido, const QString& respuesta)
+// cargado: the answer as the send loaded it, written from there (not parsed
+// again); without it, the text is parsed for the dump.
+inline void Dumps(qint32 id, const QString& pedido, const QString& respuesta, const DocumentoXml::Documento* cargado = nullptr)
 {
-    AFIPWS::GuardarArchivoXML(pedido, ConstantesInicio::CarpetaEmpresa + QStringLiteral("WSSIFENEnv") + QString::number(id));
-    AFIPWS::GuardarArchivoXML(respuesta,
-                              ConstantesInicio::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(id));
+    const QString carpeta = ConstantesInicio::CarpetaEmpresa;
+    AFIPWS::GuardarArchivoXML(pedido, carpeta + QStringLiteral("WSSIFENEnv") + QString::number(id));
+    AFIPWS::GuardarArchivoXML(cargado, respuesta, carpeta + QStringLiteral("WSSIFENResp") + QString::number(id));
 }
 
 inline void CajaError(const ErrorEjecucion& e, const QString& titulo)

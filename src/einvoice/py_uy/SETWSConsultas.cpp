@@ -90,7 +90,7 @@ bool ConsultarDE(ClsCtacliWSFE& c)
                 letra = QStringLiteral("R");
                 MostrarErroresSIFEN(respuesta, r.ID(), QString(), codigos, mensajes,
                                     Interfaz::DosLineas() + QStringLiteral("CDC consultado: ") + c.CDC, kTituloDE);
-                Dumps(r.ID(), pedido, respuesta);
+                Dumps(r.ID(), pedido, respuesta, &d);
             } else {
                 codigo = Decisivo(de.respuesta, QStringLiteral("dCodRes"), kRespConsDE + QStringLiteral("ns2:dCodRes"));
                 mensaje = Texto(de.respuesta, QStringLiteral("dMsgRes"));
@@ -184,7 +184,7 @@ bool VerificarFuncionamiento()
         LeerResultadosProceso(Resultados(d, respuestaRUC), codigos, mensajes);
         if (!codigos.value(0).isEmpty()) {
             MostrarErroresSIFEN(respuesta, segundos, QString(), codigos, mensajes, QString(), kTituloVerificacion);
-            Dumps(segundos, pedido, respuesta);
+            Dumps(segundos, pedido, respuesta, &d);
             return false;
         }
         if (ValorCodigo(Decisivo(respuestaRUC, QStringLiteral("dCodRes"), kRespConsRUC + QStringLiteral("ns2:dCodRes"))) == 501)
@@ -196,7 +196,7 @@ bool VerificarFuncionamiento()
                    kTituloVerificacion);
     } catch (const ErrorEjecucion& e) {
         CajaError(e, kTituloVerificacion);
-        Dumps(segundos, pedido, respuesta);
+        Dumps(segundos, pedido, respuesta, &d);
         return false;
     }
     return true;

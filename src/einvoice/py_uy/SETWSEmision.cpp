@@ -250,7 +250,7 @@ bool EnviarDE(ClsCtacliWSFE& c)
                                     mensajes, detalle, kTituloEnvio);
             if (!codigo.isEmpty() || !estado.razon.isEmpty()) {
                 AFIPWS::GuardarArchivoXML(pedido, CI::CarpetaEmpresa + QStringLiteral("WSSIFENEnv") + QString::number(r.ID()));
-                AFIPWS::GuardarArchivoXML(respuesta,
+                AFIPWS::GuardarArchivoXML(&doc, respuesta,
                                           CI::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(r.ID()));
                 AFIPWS::EnviarErrorPorEmail(kTituloEnvio, pedido, respuesta, detalle);
             }

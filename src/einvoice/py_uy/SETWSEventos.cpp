@@ -219,7 +219,7 @@ bool EnviarEvento(Evento e, ClsCtacliWSFE& c)
                 numero = kFaltaElemento;
                 descripcion = estado.razon;
                 MsgBox(estado.razon + detalle, Interfaz::vbCritical, k.tituloError);
-                Dumps(r.ID(), pedido, respuesta);
+                Dumps(r.ID(), pedido, respuesta, &d);
             } else if (letra == QLatin1String("A") || letra == QLatin1String("O")) {
                 if (ParametrosEmpresa.WSGuardarXMLCDC == QLatin1String("S"))
                     c.GuardarXMLCDC(pedido, ParametrosEmpresa.WSCarpetaXMLCDC, NombreGuardado(e, c, k));
@@ -228,11 +228,11 @@ bool EnviarEvento(Evento e, ClsCtacliWSFE& c)
                        !codigo.isEmpty() && CodigoUnico(nodos)) {
                 // SIFEN already holds the event: it counts as done
                 MostrarErroresSIFEN(respuesta, r.ID(), kRespuesta, codigos, mensajes, detalle, k.tituloRespuesta);
-                Dumps(r.ID(), pedido, respuesta);
+                Dumps(r.ID(), pedido, respuesta, &d);
                 exito = true;
             } else if (!codigos.value(0).isEmpty()) {
                 MostrarErroresSIFEN(respuesta, r.ID(), kRechazo, codigos, mensajes, detalle, k.tituloError);
-                Dumps(r.ID(), pedido, respuesta);
+                Dumps(r.ID(), pedido, respuesta, &d);
                 AFIPWS::EnviarErrorPorEmail(k.tituloError, pedido, respuesta, detalle);
             }
         }

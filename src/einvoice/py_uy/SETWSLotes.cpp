@@ -278,7 +278,7 @@ bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensa
                 mensaje = mensajes.value(0);
                 letra = QStringLiteral("E");
                 w.RESULTADO(letra);
-                Dumps(lote.ID(), pedido, respuesta);
+                Dumps(lote.ID(), pedido, respuesta, &d);
             } else {
                 codigo = Decisivo(resp, QStringLiteral("dCodRes"), kRespLote + QStringLiteral("ns2:dCodRes"));
                 mensaje = Texto(resp, QStringLiteral("dMsgRes"));
@@ -296,7 +296,7 @@ bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensa
                         if (n == 301) detalle += Interfaz::DosLineas() + QStringLiteral("Volver a intentar mas tarde.");
                         MostrarErroresSIFEN(respuesta, lote.ID(), kRechazoLote, {codigo}, {mensaje}, detalle, kTituloLote);
                     }
-                    Dumps(lote.ID(), pedido, respuesta);
+                    Dumps(lote.ID(), pedido, respuesta, &d);
                 }
             }
             BorrarTrabajo(base);
@@ -367,7 +367,7 @@ bool EnviarLoteXML(const QString& XMLGuardar, const QString& Contenido, const QS
                 letra = Resultado = QStringLiteral("E");
                 if (MostrarMensajes)
                     MostrarErroresSIFEN(respuesta, lote.ID(), kRechazoLote, {CodigoRespuesta}, {MensajeRespuesta}, QString(), kTituloLote);
-                Dumps(lote.ID(), pedido, respuesta);
+                Dumps(lote.ID(), pedido, respuesta, &d);
             } else {
                 CodigoRespuesta = Decisivo(resp, QStringLiteral("dCodRes"), kRespLote + QStringLiteral("ns2:dCodRes"));
                 MensajeRespuesta = Texto(resp, QStringLiteral("dMsgRes"));
@@ -383,7 +383,7 @@ bool EnviarLoteXML(const QString& XMLGuardar, const QString& Contenido, const QS
                                             n == 301 ? Interfaz::DosLineas() + QStringLiteral("Volver a intentar mas tarde.")
                                                      : QString(),
                                             kTituloLote);
-                    Dumps(lote.ID(), pedido, respuesta);
+                    Dumps(lote.ID(), pedido, respuesta, &d);
                 }
             }
             BorrarTrabajo(base);
@@ -461,7 +461,7 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
                         MostrarErroresSIFEN(respuesta, consulta.ID(), kRechazoDE, codigos, mensajes,
                                             DetalleComprobante(c.CLTEPROV, c.NROREALCLI, RazonSocial, c.NROREAL, c.CODIGO),
                                             kTituloConsulta);
-                    Dumps(consulta.ID(), pedido, respuesta);
+                    Dumps(consulta.ID(), pedido, respuesta, &d);
                 }
                 codigo = codigos.value(0);
                 mensaje = mensajes.value(0);
@@ -470,7 +470,7 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
             switch (ValorCodigo(codigo)) {
             case 360:
                 letra = QStringLiteral("R");
-                Dumps(consulta.ID(), pedido, respuesta);
+                Dumps(consulta.ID(), pedido, respuesta, &d);
                 break;
             case 361:
                 letra = QStringLiteral("T");
@@ -558,7 +558,7 @@ bool ConsultarLoteSinMensajes(const ClsSIFENWSFE& Registro, bool MostrarMensajes
             switch (ValorCodigo(CodigoRespuesta)) {
             case 360:
                 letra = Resultado = QStringLiteral("R");
-                Dumps(consulta.ID(), pedido, Respuesta);
+                Dumps(consulta.ID(), pedido, Respuesta, &d);
                 break;
             case 361:
                 letra = Resultado = QStringLiteral("T");

@@ -53,11 +53,7 @@ bool CodigoConsulta(const QList<DocumentoXml::Nodo>& respuesta, QString& codigo)
 }
 const QString kCodigosDistintos = QStringLiteral("La respuesta del SIFEN trae valores distintos en dCodRes");
 
-void Dumps(qint32 id, const QString& pedido, const QString& respuesta)
-{
-    AFIPWS::GuardarArchivoXML(pedido, CI::CarpetaEmpresa + QStringLiteral("WSSIFENEnv") + QString::number(id));
-    AFIPWS::GuardarArchivoXML(respuesta, CI::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(id));
-}
+using Comun::Dumps;
 
 // The text content of the nodes (the registered document comes escaped
 // inside the response's xContenDE).
@@ -324,7 +320,7 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
             letra = QStringLiteral("E");
             numero = Comun::kFaltaElemento;
             descripcion = otro;
-            Dumps(id, pedido, respuesta);
+            Dumps(id, pedido, respuesta, &d);
             Comun::CajaError({numero, descripcion}, kTituloConsulta);
             resultado = false;
         } else if (!codigos.value(0).isEmpty()) {
@@ -333,7 +329,7 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
             letra = QStringLiteral("R");
             MostrarErroresSIFEN(respuesta, id, QString(), codigos, mensajes, CRLF + CRLF + QStringLiteral("CDC consultado: ") + cdc,
                                 kTituloConsulta);
-            Dumps(id, pedido, respuesta);
+            Dumps(id, pedido, respuesta, &d);
             resultado = false;
         } else {
             const bool unico = CodigoConsulta(de.respuesta, codigo);
@@ -348,7 +344,7 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
                     letra = QStringLiteral("E");
                     numero = Comun::kFaltaElemento;
                     descripcion = SinDocumento();
-                    Dumps(id, pedido, respuesta);
+                    Dumps(id, pedido, respuesta, &d);
                     Comun::CajaError({numero, descripcion}, kTituloConsulta);
                     resultado = false;
                 } else {
@@ -361,7 +357,7 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
                 MsgBox(QStringLiteral("Respuesta del SIFEN !!!") + CRLF + CRLF + QStringLiteral("Código de respuesta = ") +
                            codigo + CRLF + QStringLiteral("Mensaje de respuesta = ") + mensaje,
                        vbCritical, kTituloConsulta);
-                Dumps(id, pedido, respuesta);
+                Dumps(id, pedido, respuesta, &d);
                 resultado = false;
             }
         }

@@ -4,6 +4,7 @@
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "einvoice/AFIPWS.h"
+#include "einvoice/py_uy/SETWSComun.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
 #include "platform/ZozeZadiziZud.h"
@@ -25,12 +26,7 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-void Dumps(qint32 id, const QString& pedido, const QString& respuesta)
-{
-    const QString carpeta = CI::CarpetaEmpresa;
-    AFIPWS::GuardarArchivoXML(pedido, carpeta + QStringLiteral("WSSIFENEnv") + QString::number(id));
-    AFIPWS::GuardarArchivoXML(respuesta, carpeta + QStringLiteral("WSSIFENResp") + QString::number(id));
-}
+using Comun::Dumps;
 
 } // namespace
 
@@ -106,7 +102,8 @@ bool ConsumirWSNet(const Identidad::Operacion& Op, const QString& URL, const QSt
 
 QString FallaSIFEN(const DocumentoXml::Documento& Documento, const QString& Texto)
 {
-    if (!Documento.Cargado()) return AFIPWS::LeerFaultCode(Texto);
+    // no XML: the page's heading or the parser's error, read from the one load
+    if (!Documento.Cargado()) return AFIPWS::LeerFaultCode(Documento, Texto);
     if (const QString pagina = Documento.EncabezadoHtml(); !pagina.isEmpty()) return pagina;
     const DocumentoXml::FaultSoap f = Documento.Fault();
     if (!f.hay) return {};
@@ -129,28 +126,36 @@ bool ConsumirServicioSIFEN(const Identidad::Operacion& Op, const QString& URL, c
             opciones.certificadoP12 = ParametrosEmpresa.WSCertificado;
             opciones.claveP12 = ParametrosEmpresa.WSCertificadoClave;
         }
-        const TransporteHttp::Respuesta r = TransporteHttp::PostSoapServicio(
-            URL, TransporteHttp::VersionSoap::Soap12, Servicio.toUtf8(), Pedido.toUtf8(), "utf-8", AjustesTransporte(), opciones);
+        TransporteHttp::Respuesta r = TransporteHttp::PostSoap(URL, TransporteHttp::VersionSoap::Soap12, Servicio.toUtf8(),
+                                                               Pedido.toUtf8(), "utf-8", AjustesTransporte(), opciones);
+        // loaded once: an error status is judged on the answer's document
+        const bool recibida = r.enviado;
+        if (recibida) {
+            Respuesta = DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed();
+            Documento.Cargar(Respuesta);
+            TransporteHttp::ExigirEstadoSoap(r, Documento);
+        }
         if (!r.enviado) {
             RelojArena(false);
             NumeroError = r.numeroError;
             DescripcionError = r.descripcionError;
-            Dumps(IdSolicitud, Pedido, DocumentoXml::Decodificar(r.cuerpo, r.Charset));
+            Dumps(IdSolicitud, Pedido, DocumentoXml::Decodificar(r.cuerpo, r.Charset), recibida ? &Documento : nullptr);
+            Documento.Cargar(QString());
+            Respuesta.clear();
             AFIPWS::MensajeErrorConexion(QStringLiteral("Consumiendo Servicio Web del SIFEN"), NumeroError, DescripcionError,
                                          linea);
             return false;
         }
-        Respuesta = DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed();
     } else {
         QString lineaNet;
         if (!ConsumirWSNet(Op, URL, Servicio, Pedido, Respuesta, NumeroError, DescripcionError, lineaNet)) linea = lineaNet;
         Respuesta = Respuesta.trimmed();
+        Documento.Cargar(Respuesta);
     }
-    Documento.Cargar(Respuesta);
     const QString falla = FallaSIFEN(Documento, Respuesta);
     RelojArena(false);
     if (falla.isEmpty()) return true;
-    Dumps(IdSolicitud, Pedido, Respuesta);
+    Dumps(IdSolicitud, Pedido, Respuesta, &Documento);
     Documento.Cargar(QString());
     MsgBox(QStringLiteral("Error o respuesta = ") + falla, vbCritical,
            QStringLiteral("Error o Respuesta al Consumir el Servicio Web del SIFEN"));

@@ -160,7 +160,13 @@ TEST_P(EstadoHttpSifen, AnErrorStatusIsReportedByTheFaultInAnyEncodingOrByTheSta
             SCOPED_TRACE(std::string(c.caso) + " component " + componente);
             QString respuesta, descripcion;
             qint32 numero = 0;
+            const qint64 antes = DocumentoXml::Interno::Cargas;
             EXPECT_FALSE(ConsultaRuc(c.respuesta, respuesta, numero, descripcion));
+            // the direct road loads the answer once: the status, the fault and
+            // the dump read it (the request's dump is the one other load)
+            if (QLatin1String(componente) == QLatin1String("N")) {
+                EXPECT_EQ(DocumentoXml::Interno::Cargas - antes, 2);
+            }
             EXPECT_TRUE(respuesta.isEmpty());
             // the component's road reports a transport error twice
             ASSERT_EQ(ui().cajas.size(), c.falla || QLatin1String(componente) == QLatin1String("N") ? 1u : 2u);
