@@ -197,9 +197,7 @@ QString LeerFaultCode(const DocumentoXml::Documento& d, const QString& respuesta
             if (!t.isEmpty()) return t;
         }
         // any prefix, SOAP 1.1 or 1.2
-        const DocumentoXml::FaultSoap f = d.Fault();
-        if (f.hay) return !f.texto.isEmpty() ? f.texto : f.codigo;
-        return {};
+        return d.Fault().Descripcion();
     }
     const QString& s = respuesta;
     QString titulo, parrafo;

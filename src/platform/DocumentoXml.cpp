@@ -630,6 +630,14 @@ FaultSoap Documento::Fault() const
     return r;
 }
 
+QString FaultSoap::Descripcion() const
+{
+    if (!hay) return {};
+    if (!texto.trimmed().isEmpty()) return texto.trimmed();
+    if (!codigo.trimmed().isEmpty()) return codigo.trimmed();
+    return QStringLiteral("SOAP Fault");
+}
+
 _xmlDoc* Documento::Manejador() const { return d_->doc; }
 
 bool Documento::Guardar(const QString& archivo) const

@@ -122,6 +122,10 @@ struct FaultSoap {
     int version = 0;     // 11 or 12
     QString codigo;
     QString texto;
+    // What a caller reports: the text, else the code (trimmed), else that a
+    // fault came: one without words is a fault all the same. Empty only
+    // when there is none.
+    QString Descripcion() const;
 };
 
 class Documento {

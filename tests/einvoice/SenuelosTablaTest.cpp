@@ -301,6 +301,34 @@ TEST_P(TablaSenuelos, AnotherVouchersRefusedDetailLendsUsNothing)
     for (const auto& c : ui().cajas) EXPECT_FALSE(c.texto.contains(QStringLiteral("10048"))) << c.texto.toStdString();
 }
 
+// A SOAP fault in the body is a fault, though it says nothing in words:
+// beside an approval it leaves the voucher unauthorised, never approved.
+TEST_P(TablaSenuelos, AFaultWithoutWordsBesideAnApprovalIsStillAFault)
+{
+    RespuestasAfip::Comprobante c;
+    const QString aprobada = RespuestasAfip::Autorizado(c, QStringLiteral("76501234567890"));
+    const QString fallas[] = {
+        QStringLiteral("<soap:Fault/>"),
+        QStringLiteral("<soap:Fault><faultcode></faultcode><faultstring></faultstring></soap:Fault>"),
+        QStringLiteral("<soap:Fault><faultcode> </faultcode><faultstring>\n</faultstring></soap:Fault>"),
+    };
+    for (const QString& falla : fallas) {
+        for (const bool antes : {false, true}) {
+            SCOPED_TRACE(falla.toStdString() + (antes ? " antes" : " después"));
+            QString t = aprobada;
+            if (antes) t.replace(QStringLiteral("<soap:Body>"), QStringLiteral("<soap:Body>") + falla);
+            else t.replace(QStringLiteral("</soap:Body>"), falla + QStringLiteral("</soap:Body>"));
+            servidor->Fijar(QStringLiteral("FECAESolicitar"), ServicioFalso::Respuesta::Texto(200, t));
+            ui().cajas.clear();
+            ClsCtacliWSFE r = Voucher();
+            EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+            EXPECT_TRUE(r.Cai.isEmpty());
+            EXPECT_EQ(base.Valor(QStringLiteral("SELECT RESULTADO FROM AFIPWSFE ORDER BY ID DESC")).toString(), QStringLiteral("E"));
+            base.Sql(QStringLiteral("DELETE FROM AFIPWSFE"));
+        }
+    }
+}
+
 namespace {
 
 // What a reader takes from an answer through the gate: the verdict, every

@@ -108,9 +108,7 @@ QString FallaSIFEN(const DocumentoXml::Documento& Documento, const QString& Text
 {
     if (!Documento.Cargado()) return AFIPWS::LeerFaultCode(Texto);
     if (const QString pagina = Documento.EncabezadoHtml(); !pagina.isEmpty()) return pagina;
-    const DocumentoXml::FaultSoap f = Documento.Fault();
-    if (!f.hay) return {};
-    return !f.texto.trimmed().isEmpty() ? f.texto.trimmed() : f.codigo.trimmed();
+    return Documento.Fault().Descripcion();
 }
 
 bool ConsumirServicioSIFEN(const Identidad::Operacion& Op, const QString& URL, const QString& Servicio, qint32 IdSolicitud,
@@ -162,15 +160,17 @@ bool ConsumirServicioSIFEN(const Identidad::Operacion& Op, const QString& URL, c
 bool RecorreResultadosProceso(const QString& Texto, const QStringList& Ancestros, qsizetype& Contador, QStringList& Codigos,
                               QStringList& Mensajes)
 {
-    if (Ancestros.size() < 2 || Ancestros[1] != QLatin1String("ns2:gResProc")) return true;
-    const QString& padre = Ancestros[0];
-    if (padre == QLatin1String("ns2:dCodRes")) {
+    // by local names: the prefix (or a default namespace) is the answer's choice
+    auto local = [](const QString& nombre) { return QStringView(nombre).mid(nombre.indexOf(QLatin1Char(':')) + 1); };
+    if (Ancestros.size() < 2 || local(Ancestros[1]) != QLatin1String("gResProc")) return true;
+    const QStringView padre = local(Ancestros[0]);
+    if (padre == QLatin1String("dCodRes")) {
         while (Codigos.size() <= Contador) {
             Codigos.append(QString());
             Mensajes.append(QString());
         }
         Codigos[Contador] = Texto.trimmed();
-    } else if (padre == QLatin1String("ns2:dMsgRes")) {
+    } else if (padre == QLatin1String("dMsgRes")) {
         if (Contador >= Mensajes.size()) return false;
         Mensajes[Contador] = Texto.trimmed();
         ++Contador;
