@@ -196,8 +196,8 @@ QString LeerFaultCode(const DocumentoXml::Documento& d, const QString& respuesta
             const QString t = d.Texto(QString::fromLatin1(ruta)).trimmed();
             if (!t.isEmpty()) return t;
         }
-        // any prefix, SOAP 1.1 or 1.2
-        return d.Fault().Descripcion();
+        // any prefix, SOAP 1.1 or 1.2, wrapped in the response or not
+        return d.Fault(true).Descripcion();
     }
     const QString& s = respuesta;
     QString titulo, parrafo;

@@ -301,31 +301,41 @@ TEST_P(TablaSenuelos, AnotherVouchersRefusedDetailLendsUsNothing)
     for (const auto& c : ui().cajas) EXPECT_FALSE(c.texto.contains(QStringLiteral("10048"))) << c.texto.toStdString();
 }
 
-// A SOAP fault in the body is a fault, though it says nothing in words:
-// beside an approval it leaves the voucher unauthorised, never approved.
-TEST_P(TablaSenuelos, AFaultWithoutWordsBesideAnApprovalIsStillAFault)
+// A SOAP fault in the body is a fault, though it says nothing in words, and
+// so is one wrapped in the response: beside an approval it leaves the
+// voucher unauthorised, never approved. With an error status, an answer
+// whose Fault element is no SOAP fault is a failed exchange.
+TEST_P(TablaSenuelos, AFaultBesideOrInsideAnApprovalIsStillAFault)
 {
     RespuestasAfip::Comprobante c;
     const QString aprobada = RespuestasAfip::Autorizado(c, QStringLiteral("76501234567890"));
-    const QString fallas[] = {
-        QStringLiteral("<soap:Fault/>"),
-        QStringLiteral("<soap:Fault><faultcode></faultcode><faultstring></faultstring></soap:Fault>"),
-        QStringLiteral("<soap:Fault><faultcode> </faultcode><faultstring>\n</faultstring></soap:Fault>"),
+    enum Lugar { Antes, Despues, Dentro };
+    const struct {
+        QString falla;
+        Lugar lugar;
+        int estado;
+    } casos[] = {
+        {QStringLiteral("<soap:Fault/>"), Antes, 200},
+        {QStringLiteral("<soap:Fault/>"), Despues, 200},
+        {QStringLiteral("<soap:Fault><faultcode></faultcode><faultstring></faultstring></soap:Fault>"), Despues, 200},
+        {QStringLiteral("<soap:Fault><faultcode> </faultcode><faultstring>\n</faultstring></soap:Fault>"), Antes, 500},
+        {QStringLiteral("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>caído</faultstring></soap:Fault>"), Dentro, 200},
+        {QStringLiteral("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>caído</faultstring></soap:Fault>"), Dentro, 500},
+        {QStringLiteral("<Fault><faultstring>caído</faultstring></Fault>"), Dentro, 500},
     };
-    for (const QString& falla : fallas) {
-        for (const bool antes : {false, true}) {
-            SCOPED_TRACE(falla.toStdString() + (antes ? " antes" : " después"));
-            QString t = aprobada;
-            if (antes) t.replace(QStringLiteral("<soap:Body>"), QStringLiteral("<soap:Body>") + falla);
-            else t.replace(QStringLiteral("</soap:Body>"), falla + QStringLiteral("</soap:Body>"));
-            servidor->Fijar(QStringLiteral("FECAESolicitar"), ServicioFalso::Respuesta::Texto(200, t));
-            ui().cajas.clear();
-            ClsCtacliWSFE r = Voucher();
-            EXPECT_FALSE(SolicitarCAEWSFEv1(r));
-            EXPECT_TRUE(r.Cai.isEmpty());
-            EXPECT_EQ(base.Valor(QStringLiteral("SELECT RESULTADO FROM AFIPWSFE ORDER BY ID DESC")).toString(), QStringLiteral("E"));
-            base.Sql(QStringLiteral("DELETE FROM AFIPWSFE"));
-        }
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.falla.toStdString() + " " + std::to_string(int(k.lugar)) + " " + std::to_string(k.estado));
+        QString t = aprobada;
+        if (k.lugar == Antes) t.replace(QStringLiteral("<soap:Body>"), QStringLiteral("<soap:Body>") + k.falla);
+        else if (k.lugar == Despues) t.replace(QStringLiteral("</soap:Body>"), k.falla + QStringLiteral("</soap:Body>"));
+        else t.replace(QStringLiteral("</FECAESolicitarResponse>"), k.falla + QStringLiteral("</FECAESolicitarResponse>"));
+        servidor->Fijar(QStringLiteral("FECAESolicitar"), ServicioFalso::Respuesta::Texto(k.estado, t));
+        ui().cajas.clear();
+        ClsCtacliWSFE r = Voucher();
+        EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+        EXPECT_TRUE(r.Cai.isEmpty());
+        EXPECT_EQ(base.Valor(QStringLiteral("SELECT RESULTADO FROM AFIPWSFE ORDER BY ID DESC")).toString(), QStringLiteral("E"));
+        base.Sql(QStringLiteral("DELETE FROM AFIPWSFE"));
     }
 }
 

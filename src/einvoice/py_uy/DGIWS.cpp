@@ -339,7 +339,7 @@ QString LeerErrorRespuesta(const DocumentoXml::Documento& d)
     if (!f.isEmpty()) return f;
     // a fault of any prefix, SOAP 1.1 or 1.2, is a fault too, even without
     // its text
-    return d.Fault().Descripcion();
+    return d.Fault(true).Descripcion();
 }
 
 bool ConsumirServicioCFE(const Identidad::Operacion& op, const QString& accion, const QString& request, QString& respuesta,

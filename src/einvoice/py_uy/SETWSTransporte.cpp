@@ -108,7 +108,7 @@ QString FallaSIFEN(const DocumentoXml::Documento& Documento, const QString& Text
 {
     if (!Documento.Cargado()) return AFIPWS::LeerFaultCode(Texto);
     if (const QString pagina = Documento.EncabezadoHtml(); !pagina.isEmpty()) return pagina;
-    return Documento.Fault().Descripcion();
+    return Documento.Fault(true).Descripcion();
 }
 
 bool ConsumirServicioSIFEN(const Identidad::Operacion& Op, const QString& URL, const QString& Servicio, qint32 IdSolicitud,

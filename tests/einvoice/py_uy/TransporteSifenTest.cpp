@@ -142,6 +142,13 @@ TEST_F(TransporteSifen, FaultsHtmlPagesAndEmptyBodiesFailWithDumpsAndOneBox)
              .replace(QStringLiteral("</env:Body>"), QStringLiteral("<env:Fault><env:Code><env:Value> </env:Value></env:Code>"
                                                                     "</env:Fault></env:Body>")),
          QStringLiteral("SOAP Fault")},
+        // and so is one the response wraps, with any status
+        {500,
+         HerramientasSifen::Datos(QStringLiteral("sifen_recepde_aprobado.xml"))
+             .replace(QStringLiteral("</ns2:rRetEnviDe>"), QStringLiteral("<env:Fault><env:Code><env:Value>env:Receiver</env:Value>"
+                                                                          "</env:Code><env:Reason><env:Text>Servicio caído</env:Text>"
+                                                                          "</env:Reason></env:Fault></ns2:rRetEnviDe>")),
+         QStringLiteral("Servicio caído")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.estado);
