@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <libxml/tree.h>
 #include <cmath>
 
 namespace SETWS {
@@ -183,10 +184,16 @@ void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& 
     Codigos = QStringList{QString()};
     Mensajes = QStringList{QString()};
     qsizetype contador = 0;
-    // the groups right below each node: a group nested deeper is not one of its results
+    // the groups right below each node: a group nested deeper is not one of
+    // its results; SIFEN's, whatever prefix (or default namespace) names it
+    const QByteArray espacio = EspacioSifen.toUtf8();
+    auto sifen = [&](const DocumentoXml::Nodo& g) {
+        const xmlNode* e = g.Manejador();
+        return e && e->ns && e->ns->href && espacio == reinterpret_cast<const char*>(e->ns->href);
+    };
     for (const DocumentoXml::Nodo& n : Nodos)
         for (const DocumentoXml::Nodo& g : n.Todos(QStringLiteral("gResProc")))
-            if (!g.RecorrerTextos([&](const QString& texto, const QStringList& ancestros) {
+            if (sifen(g) && !g.RecorrerTextos([&](const QString& texto, const QStringList& ancestros) {
                     return RecorreResultadosProceso(texto, ancestros, contador, Codigos, Mensajes);
                 }))
                 return;

@@ -88,7 +88,7 @@ bool ConsumirWSNet(const Identidad::Operacion& Op, const QString& URL, const QSt
 QString FallaSIFEN(const DocumentoXml::Documento& Documento, const QString& Texto);
 
 // ---- processing results ----
-// Codes and messages of the gResProc groups right below the nodes (those
+// Codes and messages of SIFEN's gResProc groups right below the nodes (those
 // of the answer that are ours, as the gate hands them), from index 0; both
 // hold at least entry 0 (empty when there is none). Never fails.
 void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& Codigos, QStringList& Mensajes);
