@@ -30,6 +30,17 @@ protected:
         return Grabacion(QStringLiteral("sifen_consde.xml"),
                          {{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("MENSAJE"), QStringLiteral("CDC encontrado")}});
     }
+    // The query of kCDC answered with respuesta: its outcome, and its row's id.
+    bool ConsultarDE(const QString& respuesta, qint32& id)
+    {
+        Responder(kRutaConsDE, respuesta);
+        ClsCtacliWSFE d;
+        d.CDC = kCDC;
+        d.SUCURSALEMISION = QStringLiteral("001001");
+        const bool r = SETWS::ConsultarDE(d);
+        id = base.Valor(QStringLiteral("SELECT MAX(ID) FROM SIFENWSFE WHERE METODO='SiConsDE'")).toInt();
+        return r;
+    }
     // A 0422 that carries the document asked, as SIFEN keeps it (escaped).
     static QString Hallado()
     {
@@ -131,12 +142,8 @@ TEST_P(ConsultasSifen, AnAnswerAboutAnotherDocumentOrTaxpayerIsNotShownAsTheOneA
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         ui().cajas.clear();
-        Responder(kRutaConsDE, c.respuesta);
-        ClsCtacliWSFE d;
-        d.CDC = kCDC;
-        d.SUCURSALEMISION = QStringLiteral("001001");
-        EXPECT_EQ(SETWS::ConsultarDE(d), c.nuestra);
-        const qint32 id = base.Valor(QStringLiteral("SELECT MAX(ID) FROM SIFENWSFE WHERE METODO='SiConsDE'")).toInt();
+        qint32 id = 0;
+        EXPECT_EQ(ConsultarDE(c.respuesta, id), c.nuestra);
         if (c.nuestra) {
             EXPECT_EQ(Letra(id), QStringLiteral("B"));
             EXPECT_TRUE(ui().cajas.empty());
@@ -183,12 +190,8 @@ TEST_P(ConsultasSifen, ASecondDocumentBesideOursDecidesNothing)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         ui().cajas.clear();
-        Responder(kRutaConsDE, c.respuesta);
-        ClsCtacliWSFE d;
-        d.CDC = kCDC;
-        d.SUCURSALEMISION = QStringLiteral("001001");
-        EXPECT_EQ(SETWS::ConsultarDE(d), c.nuestra);
-        const qint32 id = base.Valor(QStringLiteral("SELECT MAX(ID) FROM SIFENWSFE WHERE METODO='SiConsDE'")).toInt();
+        qint32 id = 0;
+        EXPECT_EQ(ConsultarDE(c.respuesta, id), c.nuestra);
         EXPECT_EQ(Letra(id), c.nuestra ? QStringLiteral("B") : QStringLiteral("E"));
         EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), c.nuestra ? 0 : 91);
         EXPECT_EQ(Titulos(), c.nuestra ? QStringList{} : QStringList{QStringLiteral("Error Consultar Comprobante al SIFEN")});
