@@ -226,10 +226,8 @@ QString LeerFaultCode(const DocumentoXml::Documento& d, const QString& respuesta
             const QString t = d.Texto(QString::fromLatin1(ruta)).trimmed();
             if (!t.isEmpty()) return t;
         }
-        // any prefix, SOAP 1.1 or 1.2
-        const DocumentoXml::FaultSoap f = d.Fault();
-        if (f.hay) return !f.texto.isEmpty() ? f.texto : f.codigo;
-        return {};
+        // any prefix, SOAP 1.1 or 1.2, wrapped in the response or not
+        return d.Fault(true).Descripcion();
     }
     const QString& s = respuesta;
     QString titulo, parrafo;
@@ -417,11 +415,12 @@ bool ConsumirServicioWeb(const Identidad::Operacion& op, const QString& tipoServ
     const QString url = Endpoint(tipoServicio);
     if (!Postear(op, url, "utf-8", soapAction, request, false, QString(), respuesta, d, numeroError, descripcionError))
         return false;
-    // the ticket's refusal is the service's answer: read in the response,
-    // never in a header or beside it
+    // the ticket's refusal is the service's answer: read in the response
+    // when the Body holds it alone, never in a header or beside it
     Codigos c;
     Mensajes m;
-    LeerErrores(d.TodosLocal(QStringLiteral("/Envelope/Body/*")), c, m);
+    if (const QList<DocumentoXml::Nodo> cuerpo = d.TodosLocal(QStringLiteral("/Envelope/Body/*")); cuerpo.size() == 1)
+        LeerErrores(cuerpo, c, m);
     // The service refused the cached ticket (revoked, or issued for another
     // certificate): left in place it would fail every call until it
     // expires. It is dropped, the login runs once more and the call is

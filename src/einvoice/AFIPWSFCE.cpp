@@ -242,39 +242,37 @@ bool IdDeComprobante(const QString& cuit, const QString& codigo, const QString& 
     return !id.tipo.isEmpty();
 }
 
-// The current account of a voucher: its checked node (ctaCte) in the loaded
-// answer; false with the failure shown.
-bool CtaCte(const IdVoucher& id, DocumentoXml::Documento& d, DocumentoXml::Nodo& cuenta)
+// The current account of a voucher: its checked nodes (ctaCte, every copy
+// the answer gives) in the loaded answer; false with the failure shown.
+bool CtaCte(const IdVoucher& id, DocumentoXml::Documento& d, QList<DocumentoXml::Nodo>& cuenta)
 {
     QString respuesta;
-    QList<DocumentoXml::Nodo> nodos;
-    if (!Consultar(Consultas[6], respuesta, id, &d, &nodos)) return false;
-    cuenta = nodos.value(0);
-    return true;
+    return Consultar(Consultas[6], respuesta, id, &d, &cuenta);
 }
 
 // One value of a leaf of the account, every copy read: two values, or
 // markup, are no value (false, the reason in falla); left out, false with
 // falla empty.
-bool Hoja(const DocumentoXml::Nodo& cuenta, const QString& ruta, QString& texto, Falla& falla)
+bool Hoja(const QList<DocumentoXml::Nodo>& cuenta, const QString& ruta, QString& texto, Falla& falla)
 {
-    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(cuenta.Todos(ruta));
+    const QList<DocumentoXml::Nodo> copias = Emision::Copias(cuenta, ruta);
+    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(copias);
     // the one value as written (its copies differ only in blanks)
-    texto = l.Unica() ? cuenta.Ruta(ruta).Texto() : QString();
+    texto = l.Unica() ? copias.first().Texto() : QString();
     falla = {};
     if (l.Ambigua()) falla = {91, QStringLiteral("La respuesta trae valores distintos de ") + ruta + QStringLiteral(" (") + l.motivo + QLatin1Char(')')};
     return l.Unica();
 }
 
 // A number of the account; siFalta when left out. False on two values.
-bool NumeroO(const DocumentoXml::Nodo& cuenta, const QString& ruta, double siFalta, double& valor, Falla& falla)
+bool NumeroO(const QList<DocumentoXml::Nodo>& cuenta, const QString& ruta, double siFalta, double& valor, Falla& falla)
 {
     QString t;
     valor = Hoja(cuenta, ruta, t, falla) ? Vb::Val(t.trimmed()) : siFalta;
     return falla.numero == 0;
 }
 
-bool RequeridoEn(const DocumentoXml::Nodo& cuenta, const QString& ruta, QString& texto, Falla& falla)
+bool RequeridoEn(const QList<DocumentoXml::Nodo>& cuenta, const QString& ruta, QString& texto, Falla& falla)
 {
     if (Hoja(cuenta, ruta, texto, falla)) return true;
     if (falla.numero == 0) falla = {91, QStringLiteral("La respuesta no tiene el elemento ") + ruta};
@@ -387,7 +385,7 @@ bool LeerSaldoCtaCteFCE(const QString& cuit, const QString& codigo, const QStrin
     IdVoucher id;
     if (!IdDeComprobante(cuit, codigo, letra, fiscal, nroReal, id)) return true;
     DocumentoXml::Documento d;
-    DocumentoXml::Nodo cuenta;
+    QList<DocumentoXml::Nodo> cuenta;
     if (!CtaCte(id, d, cuenta)) return false;
     Falla falla;
     if (!NumeroO(cuenta, QStringLiteral("saldo"), -1, saldo, falla) ||
@@ -407,7 +405,7 @@ bool LeerCotizacionCtaCteFCE(const QString& cuit, const QString& codigo, const Q
     if (!IdDeComprobante(cuit, codigo, letra, fiscal, nroReal, id)) return true;
     const QString titulo = QStringLiteral("Obtener Ultima Cotizacion");
     DocumentoXml::Documento d;
-    DocumentoXml::Nodo cuenta;
+    QList<DocumentoXml::Nodo> cuenta;
     if (!CtaCte(id, d, cuenta)) return false;
     QString moneda;
     Falla falla;
@@ -435,7 +433,7 @@ bool LeerEstadoCtaCteFCE(const QString& cuit, const QString& codigo, const QStri
     if (!IdDeComprobante(cuit, codigo, letra, fiscal, nroReal, id)) return true;
     const QString titulo = QStringLiteral("Obtener el Estado de la Cuenta Corriente en la AFIP");
     DocumentoXml::Documento d;
-    DocumentoXml::Nodo cuenta;
+    QList<DocumentoXml::Nodo> cuenta;
     if (!CtaCte(id, d, cuenta)) return false;
     Falla falla;
     QString e, o;

@@ -158,6 +158,14 @@ DocumentoXml::Lectura Decisivo(const QList<DocumentoXml::Nodo>& nodos, const QSt
     return Emision::Decisivo(Emision::Copias(nodos, ruta), estado);
 }
 
+// Why an approval whose result copies disagree on the reprocess mark
+// authorises nothing: without one mark the earlier authorisation cannot be
+// told apart from a new one.
+QString Reprocesos(const DocumentoXml::Lectura& reprocesado)
+{
+    return QStringLiteral("la respuesta trae valores distintos de Reproceso (") + reprocesado.motivo + QLatin1Char(')');
+}
+
 // An error code of a version-0 answer: missing, twice or not a number, it is
 // an error still, never the 0 of success.
 qint32 CodigoError(const DocumentoXml::Lectura& leido)
@@ -438,8 +446,18 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
         if (rechazo) *rechazo = Emision::ErrorDeConsulta(c.value(0), m.value(0));
     } else {
         const QList<DocumentoXml::Nodo>& bases = consulta.paso.operacion;
-        const DocumentoXml::Nodo base = bases.value(0);
-        auto v = [&](const char* hoja) { return base.Ruta(QLatin1String(hoja)).Texto(); };
+        // what the reprocess check compares, every copy of the result read:
+        // copies that disagree decide nothing
+        QString distintos;
+        auto v = [&](const char* hoja) {
+            const DocumentoXml::Lectura l = Decisivo(bases, QLatin1String(hoja));
+            if (l.Ambigua() && distintos.isEmpty())
+                distintos = QStringLiteral("la respuesta trae valores distintos de ") + QLatin1String(hoja) + QStringLiteral(" (") +
+                            l.motivo + QLatin1Char(')');
+            return l.valor;
+        };
+        const QString documento = v("DocNro"), tipo = v("CbteTipo"), puntoVenta = v("PtoVta"), desde = v("CbteDesde"),
+                      fecha = v("CbteFch"), total = v("ImpTotal");
         const DocumentoXml::Lectura leido = Emision::Decisivo(Emision::Copias(bases, QStringLiteral("Resultado")), true);
         resultado = leido.valor;
         reproceso = QStringLiteral("S");
@@ -450,6 +468,7 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
                                   : QString();
         // what the answer names of the voucher asked, every copy read
         ajena = Emision::ConsultaSinDecision(Identidad::Revisar(Identidad::Op::FEv1Consultar, d, enviado).veredicto, r);
+        if (ajena.isEmpty()) ajena = distintos;
         if (!ajena.isEmpty()) {
             Volcar(pedido, respuesta, id, &d);
             r.RegistradoEnAFIP = false;
@@ -473,8 +492,7 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
             r.XMLRecibido = respuesta;
             // the CAE is taken over before the comparison, as registered
             r.Cai = cae;
-            resultadoOk = ControlarDatosReproceso(r, v("DocNro"), v("CbteTipo"), v("PtoVta"), v("CbteDesde"), v("CbteFch"),
-                                                  Vb::Val(v("ImpTotal")));
+            resultadoOk = ControlarDatosReproceso(r, documento, tipo, puntoVenta, desde, fecha, Vb::Val(total));
             if (!resultadoOk) {
                 Volcar(pedido, respuesta, id, &d);
                 if (rechazo) *rechazo = Emision::DatosDistintos();
@@ -562,7 +580,9 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
         } else {
             const DocumentoXml::Lectura leido = Decisivo(paso.operacion, QStringLiteral("FeCabResp/Resultado"), true);
             resultado = leido.valor;
-            reproceso = paso.operacion.value(0).Ruta(QStringLiteral("FeCabResp/Reproceso")).Texto();
+            // every copy of our result: two values of it say nothing of the earlier authorisation
+            const DocumentoXml::Lectura reprocesado = Decisivo(paso.operacion, QStringLiteral("FeCabResp/Reproceso"), true);
+            reproceso = reprocesado.valor;
             // a partial result is this voucher's detail: a rejection, or
             // read as strictly as an approval; another voucher's CAE is never
             // taken, and every detail of this one is read (two that disagree
@@ -582,6 +602,8 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
                     falla = propio.valor != QLatin1String("A")
                                 ? QStringLiteral("el detalle del comprobante no está aprobado (Resultado = \"") +
                                       Emision::Texto(propio).left(80) + QStringLiteral("\")")
+                            : reprocesado.Ambigua()
+                                ? Reprocesos(reprocesado)
                                 : Emision::LeerAutorizacion(det, QStringLiteral("CAE"), QStringLiteral("CAEFchVto"), false,
                                                             r.FecEmision, cae, vto);
                 if (!falla.isEmpty()) {
@@ -692,7 +714,8 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
             const DocumentoXml::Lectura leido = Decisivo(base, QStringLiteral("FecResp/resultado"), true);
             resultado = leido.valor;
             motivo = texto(QStringLiteral("FecResp/motivo"));
-            reproceso = texto(QStringLiteral("FecResp/reproceso"));
+            const DocumentoXml::Lectura reprocesado = Decisivo(base, QStringLiteral("FecResp/reproceso"), true);
+            reproceso = reprocesado.valor;
             // the detail of this voucher, never another one's
             const QList<DocumentoXml::Nodo>& detalles = gate.paso.nodos;
             const DocumentoXml::Nodo propio = detalles.value(0);
@@ -705,6 +728,7 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                 if (falla.isEmpty() &&
                     Emision::Decisivo(Emision::Copias(detalles, QStringLiteral("resultado")), true).valor != QLatin1String("A"))
                     falla = QStringLiteral("el detalle del comprobante no está aprobado");
+                if (falla.isEmpty() && reprocesado.Ambigua()) falla = Reprocesos(reprocesado);
                 if (falla.isEmpty())
                     falla = Emision::LeerAutorizacion(detalles, QStringLiteral("cae"), QStringLiteral("fecha_vto"), false,
                                                       r.FecEmision, cae, vto);

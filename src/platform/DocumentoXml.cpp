@@ -616,12 +616,17 @@ const xmlNode* BuscarFault(const xmlDoc* doc, int& version)
 
 } // namespace
 
-FaultSoap Documento::Fault() const
+FaultSoap Documento::Fault(bool envuelto) const
 {
     FaultSoap r;
     if (!d_->doc) return r;
     int version = 0;
     const xmlNode* f = BuscarFault(d_->doc, version);
+    if (!f && envuelto) {
+        // by local names, as the other readers of an answer: 1.2 has a Code or a Reason
+        f = Local(QStringLiteral("/Envelope/Body//Fault")).Manejador();
+        version = Hijo(f, "Code") || Hijo(f, "Reason") ? 12 : 11;
+    }
     if (!f) return r;
     r.hay = true;
     r.version = version;
@@ -633,6 +638,14 @@ FaultSoap Documento::Fault() const
         r.texto = Contenido(Hijo(Hijo(f, "Reason"), "Text"));
     }
     return r;
+}
+
+QString FaultSoap::Descripcion() const
+{
+    if (!hay) return {};
+    if (!texto.trimmed().isEmpty()) return texto.trimmed();
+    if (!codigo.trimmed().isEmpty()) return codigo.trimmed();
+    return QStringLiteral("SOAP Fault");
 }
 
 _xmlDoc* Documento::Manejador() const { return d_->doc; }

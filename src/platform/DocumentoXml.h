@@ -122,6 +122,10 @@ struct FaultSoap {
     int version = 0;     // 11 or 12
     QString codigo;
     QString texto;
+    // What a caller reports: the text, else the code (trimmed), else that a
+    // fault came: one without words is a fault all the same. Empty only
+    // when there is none.
+    QString Descripcion() const;
 };
 
 // Texts parsed so far by every Documento of this thread, an empty one (a
@@ -171,8 +175,11 @@ public:
     // visitor returns false.
     void RecorrerTextos(const std::function<bool(const QString& texto, const QStringList& ancestros)>& visitor) const;
 
-    // The SOAP fault of the document's body, if any.
-    FaultSoap Fault() const;
+    // The SOAP fault of the document's body, if any. envuelto: else an
+    // element named Fault anywhere in the Body, by local names (one provider
+    // wraps it in the operation's answer, a careless one writes it in no
+    // namespace): beside an answer, a fault all the same.
+    FaultSoap Fault(bool envuelto = false) const;
 
     // The libxml2 document (for signing with xmlsec1); null when nothing is
     // loaded. It stays owned by this object.

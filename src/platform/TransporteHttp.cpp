@@ -265,9 +265,9 @@ void ExigirEstadoSoap(Respuesta& r, const DocumentoXml::Documento& d, bool leePa
     // it has one: else the caller finds no fault and takes it for an answer
     QString pagina;
     if (d.Cargado()) {
-        // a Fault under any envelope's namespace, or wrapped in the operation's
-        // answer as one provider writes it: the callers read it by its names
-        if (d.Fault().hay || d.Local(QStringLiteral("/Envelope/Body//Fault")).Existe()) return;
+        // a Fault under any envelope's namespace, or anywhere in the Body as
+        // one provider writes it: every caller reads it as the fault it is
+        if (d.Fault(true).hay) return;
         if (d.Local(QStringLiteral("/html")).Existe()) {
             pagina = d.EncabezadoHtml();
             if (leePaginas && !pagina.isEmpty()) return;

@@ -591,11 +591,19 @@ TEST_P(FCE, ReadersOfOneVoucher)
                   {"<cotizacionMonedaUlt>1050.25</cotizacionMonedaUlt>",
                    "<cotizacionMonedaUlt>1050.25</cotizacionMonedaUlt><cotizacionMonedaUlt>9</cotizacionMonedaUlt>"},
                   {"<tipoAcep> Expresa</tipoAcep>", "<tipoAcep> Expresa</tipoAcep><tipoAcep>Tacita</tipoAcep>"}};
+    // nor is one the account's second copy (the same invoice) gives otherwise
+    const QString respuestaCuenta = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("consultarCtaCte_DOL.xml")));
+    const qsizetype desde = respuestaCuenta.indexOf(QStringLiteral("<ctaCte>")),
+                    hasta = respuestaCuenta.indexOf(QStringLiteral("</ctaCte>")) + 9;
+    for (const bool copia : {false, true})
     for (const auto& c : dobles) {
-        SCOPED_TRACE(c.a);
+        SCOPED_TRACE(std::string(c.a) + (copia ? " en otra copia de la cuenta" : ""));
         ui().cajas.clear();
-        const QString cuenta = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("consultarCtaCte_DOL.xml")))
-                                   .replace(QLatin1String(c.de), QLatin1String(c.a));
+        const QString otra = QString::fromLatin1(c.a).remove(QLatin1String(c.de));
+        const QString cuenta =
+            copia ? respuestaCuenta.left(hasta) + respuestaCuenta.mid(desde, hasta - desde).replace(QLatin1String(c.de), otra) +
+                        respuestaCuenta.mid(hasta)
+                  : QString(respuestaCuenta).replace(QLatin1String(c.de), QLatin1String(c.a));
         servidor->Responder(ServicioFalso::Respuesta::Texto(200, cuenta));
         saldo = aceptado = cotizacion = 5;
         const bool leido = QByteArray(c.de).contains("saldo") ? LeerSaldoCtaCteFCE(cuit, cod, a, j, nro, saldo, aceptado)

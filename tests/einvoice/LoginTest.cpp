@@ -536,6 +536,44 @@ TEST_P(Login, ATicketRefusalBesideAnotherErrorIsTheAnswer)
     EXPECT_EQ(ui().cajas.size(), 2u);
 }
 
+// A ticket refusal beside the response (another element of the Body) is
+// none of the answer's: the answer stands, the ticket stays and nothing is
+// sent again.
+TEST_P(Login, ATicketRefusalBesideTheResponseIsNoneOfItsOwn)
+{
+    AFIPWS::ObtenerTokenYSign = ObtenerTokenYSignTicket;
+    P().WSVersionXML = QStringLiteral("1");
+    const QString respuesta = QStringLiteral("<FECompUltimoAutorizadoResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\">"
+                                             "<FECompUltimoAutorizadoResult><PtoVta>3</PtoVta><CbteTipo>1</CbteTipo><CbteNro>125"
+                                             "</CbteNro></FECompUltimoAutorizadoResult></FECompUltimoAutorizadoResponse>");
+    const QString ajeno = QStringLiteral("<FECompUltimoAutorizadoResponse xmlns=\"http://ar.gov.afip.dif.FEV1/\">"
+                                         "<FECompUltimoAutorizadoResult><Errors><Err><Code>600</Code><Msg>ValidacionDeToken: firma "
+                                         "inválida</Msg></Err></Errors></FECompUltimoAutorizadoResult></FECompUltimoAutorizadoResponse>");
+    auto sobre = [](const QString& cuerpo) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/"
+                              "soap/envelope/\"><soap:Body>") +
+               cuerpo + QStringLiteral("</soap:Body></soap:Envelope>");
+    };
+    for (const QString& texto : {sobre(respuesta + QStringLiteral("<Senuelo>") + ajeno + QStringLiteral("</Senuelo>")),
+                                 sobre(ajeno + respuesta)}) {
+        SCOPED_TRACE(texto.toStdString());
+        SinTickets();
+        servidor.Fijar(QStringLiteral("loginCms"),
+                       ServicioFalso::Respuesta::Texto(200, RespuestaLogin(QStringLiteral("TOKEN1"), QStringLiteral("SIGN1"))));
+        servidor.Fijar(QStringLiteral("FECompUltimoAutorizado"), ServicioFalso::Respuesta::Texto(200, texto));
+        const int logins = Logins();
+        ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+        const qint32 primero = P().WSIdTicket;
+        const int antes = servidor.Cuenta(QStringLiteral("FECompUltimoAutorizado"));
+        QString leida, numero;
+        UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), leida, numero, false);
+        EXPECT_EQ(servidor.Cuenta(QStringLiteral("FECompUltimoAutorizado")) - antes, 1);
+        EXPECT_EQ(Logins() - logins, 1);
+        EXPECT_EQ(P().WSIdTicket, primero);
+        EXPECT_EQ(base.Valor(QStringLiteral("SELECT CODIGOERROR FROM AFIPWSAA WHERE UNIQUEID=") + QString::number(primero)).toInt(), 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, Login, ::testing::Values(Motor::Sqlite, Motor::Postgres),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
 

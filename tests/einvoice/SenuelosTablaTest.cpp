@@ -427,6 +427,97 @@ TEST_P(TablaSenuelos, AnotherVouchersRefusedDetailLendsUsNothing)
     for (const auto& c : ui().cajas) EXPECT_FALSE(c.texto.contains(QStringLiteral("10048"))) << c.texto.toStdString();
 }
 
+// A SOAP fault in the body is a fault, though it says nothing in words, and
+// so is one wrapped in the response: beside an approval it leaves the
+// voucher unauthorised, never approved. With an error status, an answer
+// whose Fault element is no SOAP fault is a failed exchange.
+TEST_P(TablaSenuelos, AFaultBesideOrInsideAnApprovalIsStillAFault)
+{
+    RespuestasAfip::Comprobante c;
+    const QString aprobada = RespuestasAfip::Autorizado(c, QStringLiteral("76501234567890"));
+    enum Lugar { Antes, Despues, Dentro };
+    const struct {
+        QString falla;
+        Lugar lugar;
+        int estado;
+    } casos[] = {
+        {QStringLiteral("<soap:Fault/>"), Antes, 200},
+        {QStringLiteral("<soap:Fault/>"), Despues, 200},
+        {QStringLiteral("<soap:Fault><faultcode></faultcode><faultstring></faultstring></soap:Fault>"), Despues, 200},
+        {QStringLiteral("<soap:Fault><faultcode> </faultcode><faultstring>\n</faultstring></soap:Fault>"), Antes, 500},
+        {QStringLiteral("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>caído</faultstring></soap:Fault>"), Dentro, 200},
+        {QStringLiteral("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>caído</faultstring></soap:Fault>"), Dentro, 500},
+        {QStringLiteral("<Fault><faultstring>caído</faultstring></Fault>"), Dentro, 500},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.falla.toStdString() + " " + std::to_string(int(k.lugar)) + " " + std::to_string(k.estado));
+        QString t = aprobada;
+        if (k.lugar == Antes) t.replace(QStringLiteral("<soap:Body>"), QStringLiteral("<soap:Body>") + k.falla);
+        else if (k.lugar == Despues) t.replace(QStringLiteral("</soap:Body>"), k.falla + QStringLiteral("</soap:Body>"));
+        else t.replace(QStringLiteral("</FECAESolicitarResponse>"), k.falla + QStringLiteral("</FECAESolicitarResponse>"));
+        servidor->Fijar(QStringLiteral("FECAESolicitar"), ServicioFalso::Respuesta::Texto(k.estado, t));
+        ui().cajas.clear();
+        ClsCtacliWSFE r = Voucher();
+        EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+        EXPECT_TRUE(r.Cai.isEmpty());
+        EXPECT_EQ(base.Valor(QStringLiteral("SELECT RESULTADO FROM AFIPWSFE ORDER BY ID DESC")).toString(), QStringLiteral("E"));
+        base.Sql(QStringLiteral("DELETE FROM AFIPWSFE"));
+    }
+}
+
+// A second copy of our own node (the same voucher) that gives another value
+// of a leaf the caller reads decides nothing: the voucher is not approved,
+// nor is a registered one confirmed.
+TEST_P(TablaSenuelos, ASecondCopyOfOurNodeThatSaysOtherwiseDecidesNothing)
+{
+    RespuestasAfip::Comprobante c;
+    // the answer with its element copied right after it, the copy's leaf given another value
+    auto copia = [](const QString& t, const QString& elemento, const QString& de, const QString& a) {
+        const QString abre = QLatin1Char('<') + elemento + QLatin1Char('>'), cierra = QStringLiteral("</") + elemento + QLatin1Char('>');
+        const qsizetype i = t.indexOf(abre), f = t.indexOf(cierra) + cierra.size();
+        EXPECT_TRUE(i >= 0 && f > i && t.mid(i, f - i).contains(de)) << de.toStdString();
+        return t.left(f) + t.mid(i, f - i).replace(de, a) + t.mid(f);
+    };
+    const QString aprobada = RespuestasAfip::Autorizado(c, QStringLiteral("76501234567890")),
+                  registrada = RespuestasAfip::Consulta(c, QStringLiteral("1210"), QStringLiteral("A"), QStringLiteral("76509999999999"));
+    const struct {
+        const char* caso;
+        const char* metodo;
+        QString limpia, doble;
+        std::function<bool(ClsCtacliWSFE&)> llamar;
+    } casos[] = {
+        {"Reproceso", "FECAESolicitar", aprobada,
+         copia(aprobada, QStringLiteral("FECAESolicitarResult"), QStringLiteral("<Reproceso>N</Reproceso>"),
+               QStringLiteral("<Reproceso>S</Reproceso>")),
+         [](ClsCtacliWSFE& r) { return SolicitarCAEWSFEv1(r); }},
+        {"ImpTotal", "FECompConsultar", registrada,
+         copia(registrada, QStringLiteral("ResultGet"), QStringLiteral("<ImpTotal>1210</ImpTotal>"), QStringLiteral("<ImpTotal>1</ImpTotal>")),
+         [](ClsCtacliWSFE& r) { return ConsultarComprobanteWSFEv1(1, r); }},
+        {"DocNro", "FECompConsultar", registrada,
+         copia(registrada, QStringLiteral("ResultGet"), QStringLiteral("<DocNro>30712345671</DocNro>"),
+               QStringLiteral("<DocNro>20111111112</DocNro>")),
+         [](ClsCtacliWSFE& r) { return ConsultarComprobanteWSFEv1(1, r); }},
+        {"reproceso", "FEAutRequest", AutV0(),
+         copia(AutV0(), QStringLiteral("FEAutRequestResult"), QStringLiteral("<reproceso>N</reproceso>"),
+               QStringLiteral("<reproceso>S</reproceso>")),
+         [](ClsCtacliWSFE& r) { return SolicitarCAEWSFE(r); }},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        for (const bool doble : {false, true}) {
+            auto respuesta = ServicioFalso::Respuesta::Texto(200, doble ? k.doble : k.limpia);
+            if (QByteArray(k.metodo) == "FEAutRequest") respuesta.eco = {QStringLiteral("id")};
+            servidor->Fijar(QString::fromLatin1(k.metodo), respuesta);
+            ui().cajas.clear();
+            base.Sql(QStringLiteral("DELETE FROM AFIPWSFE"));
+            ClsCtacliWSFE r = Voucher();
+            // the clean answer approves (or confirms); its copy that says otherwise, nothing
+            EXPECT_EQ(k.llamar(r), !doble) << (doble ? "con la copia" : "limpia");
+            EXPECT_EQ(r.Cai.isEmpty(), doble) << r.Cai.toStdString();
+        }
+    }
+}
+
 namespace {
 
 // What a reader takes from an answer through the gate: the verdict, every

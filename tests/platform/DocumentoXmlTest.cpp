@@ -183,6 +183,29 @@ TEST(DocumentoXml, Soap11And12FaultsAreFoundWhateverThePrefixes)
         ASSERT_TRUE(d.Cargar(QString::fromUtf8(xml)));
         EXPECT_FALSE(d.Fault().hay) << xml;
     }
+    // read as the other readers of an answer read it (envuelto): a Fault the
+    // response wraps, of any namespace, is a fault beside what it wraps; one
+    // outside the Body still is none
+    const struct {
+        const char* xml;
+        bool hay;
+        const char* descripcion;
+    } envueltos[] = {
+        {"<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body><r><a>1</a><env:Fault/></r></env:Body>"
+         "</env:Envelope>",
+         true, "SOAP Fault"},
+        {"<s:Envelope xmlns:s=\"urn:otro\"><s:Body><r><Fault><faultstring> caído </faultstring></Fault></r></s:Body></s:Envelope>",
+         true, "caído"},
+        {"<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Header><Fault><faultstring>x</faultstring></Fault>"
+         "</s:Header><s:Body><r/></s:Body></s:Envelope>",
+         false, ""},
+    };
+    for (const auto& e : envueltos) {
+        Documento d;
+        ASSERT_TRUE(d.Cargar(QString::fromUtf8(e.xml)));
+        EXPECT_EQ(d.Fault(true).hay, e.hay) << e.xml;
+        EXPECT_EQ(d.Fault(true).Descripcion(), QString::fromUtf8(e.descripcion)) << e.xml;
+    }
 }
 
 TEST(DocumentoXml, TheLibxml2DocumentIsReachableForSigning)

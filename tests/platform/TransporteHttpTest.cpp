@@ -387,6 +387,12 @@ TEST_F(Transporte, AStatusOutside2xxIsAFailureNamingItUnlessTheBodyIsAFaultOrAPa
         const char* estado;
     } casos[] = {
         {"500 with an answer's body", ServicioFalso::Respuesta::Texto(500, aprobado), false, "500"},
+        // a Fault the response wraps, in any namespace, as a provider writes
+        // it: the callers read it as the service's fault
+        {"500 SOAP 1.1 fault wrapped in the response",
+         ServicioFalso::Respuesta::Texto(500, QString(fault11).replace(QStringLiteral("<s:Body>"), QStringLiteral("<s:Body><r>"))
+                                                  .replace(QStringLiteral("</s:Body>"), QStringLiteral("</r></s:Body>"))),
+         true, "500"},
         {"503 empty", ServicioFalso::Respuesta::Texto(503, QString()), false, "503"},
         {"503 plain text", ServicioFalso::Respuesta::Texto(503, QStringLiteral("Service Unavailable"), "text/plain"), false, "503"},
         {"301 moved", movido, false, "301"},

@@ -339,11 +339,7 @@ QString LeerErrorRespuesta(const DocumentoXml::Documento& d)
     if (!f.isEmpty()) return f;
     // a fault of any prefix, SOAP 1.1 or 1.2, is a fault too, even without
     // its text
-    const DocumentoXml::FaultSoap falla = d.Fault();
-    if (!falla.hay) return {};
-    if (!falla.texto.trimmed().isEmpty()) return falla.texto.trimmed();
-    if (!falla.codigo.trimmed().isEmpty()) return falla.codigo.trimmed();
-    return QStringLiteral("SOAP Fault");
+    return d.Fault(true).Descripcion();
 }
 
 bool ConsumirServicioCFE(const Identidad::Operacion& op, const QString& accion, const QString& request, QString& respuesta,

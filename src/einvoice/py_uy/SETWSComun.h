@@ -43,11 +43,13 @@ inline QList<DocumentoXml::Nodo> Respuesta(const DocumentoXml::Documento& d, con
 }
 
 // Where the processing results of an answer lie: below the nodes of the
-// response, and in the form SIFEN refuses a message it cannot read with,
-// whatever the service (a document's protocol, rRetEnviDe/rProtDe).
+// response, or, in its place, in the form SIFEN refuses a message it cannot
+// read with, whatever the service (a document's protocol,
+// rRetEnviDe/rProtDe). Beside the response that form is another message's
+// and says nothing of ours.
 inline QList<DocumentoXml::Nodo> Resultados(const DocumentoXml::Documento& d, const QList<DocumentoXml::Nodo>& nodos)
 {
-    return nodos + d.TodosLocal(QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe"));
+    return !nodos.isEmpty() ? nodos : d.TodosLocal(QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe"));
 }
 
 // Every copy of the leaf at the path below each of the nodes.

@@ -89,12 +89,14 @@ QString Relleno(const QString& texto, int largo) { return Vb::Right(QString(larg
 
 namespace {
 
-// The registered document (rDE) inside a text.
+// The registered document (rDE) inside a text, up to the last document's
+// end: a second document stays in, and the text, no one document, decides
+// nothing.
 QString TextoDE(const QString& TextoDado)
 {
     QString texto = TextoDado;
     if (const qsizetype i = texto.indexOf(QStringLiteral("<rDE")); i >= 0) texto = texto.mid(i);
-    if (const qsizetype f = texto.indexOf(QStringLiteral("</rDE>")); f >= 0) texto = texto.left(f + 6);
+    if (const qsizetype f = texto.lastIndexOf(QStringLiteral("</rDE>")); f >= 0) texto = texto.left(f + 6);
     return texto.trimmed();
 }
 

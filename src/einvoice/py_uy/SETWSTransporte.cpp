@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <libxml/tree.h>
 #include <cmath>
 
 namespace SETWS {
@@ -105,9 +106,7 @@ QString FallaSIFEN(const DocumentoXml::Documento& Documento, const QString& Text
     // no XML: the page's heading or the parser's error, read from the one load
     if (!Documento.Cargado()) return AFIPWS::LeerFaultCode(Documento, Texto);
     if (const QString pagina = Documento.EncabezadoHtml(); !pagina.isEmpty()) return pagina;
-    const DocumentoXml::FaultSoap f = Documento.Fault();
-    if (!f.hay) return {};
-    return !f.texto.trimmed().isEmpty() ? f.texto.trimmed() : f.codigo.trimmed();
+    return Documento.Fault(true).Descripcion();
 }
 
 bool ConsumirServicioSIFEN(const Identidad::Operacion& Op, const QString& URL, const QString& Servicio, qint32 IdSolicitud,
@@ -167,15 +166,17 @@ bool ConsumirServicioSIFEN(const Identidad::Operacion& Op, const QString& URL, c
 bool RecorreResultadosProceso(const QString& Texto, const QStringList& Ancestros, qsizetype& Contador, QStringList& Codigos,
                               QStringList& Mensajes)
 {
-    if (Ancestros.size() < 2 || Ancestros[1] != QLatin1String("ns2:gResProc")) return true;
-    const QString& padre = Ancestros[0];
-    if (padre == QLatin1String("ns2:dCodRes")) {
+    // by local names: the prefix (or a default namespace) is the answer's choice
+    auto local = [](const QString& nombre) { return QStringView(nombre).mid(nombre.indexOf(QLatin1Char(':')) + 1); };
+    if (Ancestros.size() < 2 || local(Ancestros[1]) != QLatin1String("gResProc")) return true;
+    const QStringView padre = local(Ancestros[0]);
+    if (padre == QLatin1String("dCodRes")) {
         while (Codigos.size() <= Contador) {
             Codigos.append(QString());
             Mensajes.append(QString());
         }
         Codigos[Contador] = Texto.trimmed();
-    } else if (padre == QLatin1String("ns2:dMsgRes")) {
+    } else if (padre == QLatin1String("dMsgRes")) {
         if (Contador >= Mensajes.size()) return false;
         Mensajes[Contador] = Texto.trimmed();
         ++Contador;
@@ -188,10 +189,16 @@ void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& 
     Codigos = QStringList{QString()};
     Mensajes = QStringList{QString()};
     qsizetype contador = 0;
-    // the groups right below each node: a group nested deeper is not one of its results
+    // the groups right below each node: a group nested deeper is not one of
+    // its results; SIFEN's, whatever prefix (or default namespace) names it
+    const QByteArray espacio = EspacioSifen.toUtf8();
+    auto sifen = [&](const DocumentoXml::Nodo& g) {
+        const xmlNode* e = g.Manejador();
+        return e && e->ns && e->ns->href && espacio == reinterpret_cast<const char*>(e->ns->href);
+    };
     for (const DocumentoXml::Nodo& n : Nodos)
         for (const DocumentoXml::Nodo& g : n.Todos(QStringLiteral("gResProc")))
-            if (!g.RecorrerTextos([&](const QString& texto, const QStringList& ancestros) {
+            if (sifen(g) && !g.RecorrerTextos([&](const QString& texto, const QStringList& ancestros) {
                     return RecorreResultadosProceso(texto, ancestros, contador, Codigos, Mensajes);
                 }))
                 return;

@@ -88,12 +88,12 @@ bool ConsumirWSNet(const Identidad::Operacion& Op, const QString& URL, const QSt
 QString FallaSIFEN(const DocumentoXml::Documento& Documento, const QString& Texto);
 
 // ---- processing results ----
-// Codes and messages of the ns2:gResProc groups right below the nodes (those
+// Codes and messages of SIFEN's gResProc groups right below the nodes (those
 // of the answer that are ours, as the gate hands them), from index 0; both
 // hold at least entry 0 (empty when there is none). Never fails.
 void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& Codigos, QStringList& Mensajes);
 // One step of that walk: a text node with its enclosing element names,
-// nearest first. A code waits at the counter; a message completes the pair
+// nearest first, read by local names. A code waits at the counter; a message completes the pair
 // and moves the counter on. False stops the walk (a message with no entry to
 // go in: the rest of the answer is not read). The counter is as wide as the
 // lists: an answer within the transport's bound holds far more than 32,767

@@ -30,6 +30,17 @@ protected:
         return Grabacion(QStringLiteral("sifen_consde.xml"),
                          {{QStringLiteral("CODIGO"), codigo}, {QStringLiteral("MENSAJE"), QStringLiteral("CDC encontrado")}});
     }
+    // The query of kCDC answered with respuesta: its outcome, and its row's id.
+    bool ConsultarDE(const QString& respuesta, qint32& id)
+    {
+        Responder(kRutaConsDE, respuesta);
+        ClsCtacliWSFE d;
+        d.CDC = kCDC;
+        d.SUCURSALEMISION = QStringLiteral("001001");
+        const bool r = SETWS::ConsultarDE(d);
+        id = base.Valor(QStringLiteral("SELECT MAX(ID) FROM SIFENWSFE WHERE METODO='SiConsDE'")).toInt();
+        return r;
+    }
     // A 0422 that carries the document asked, as SIFEN keeps it (escaped).
     static QString Hallado()
     {
@@ -131,12 +142,8 @@ TEST_P(ConsultasSifen, AnAnswerAboutAnotherDocumentOrTaxpayerIsNotShownAsTheOneA
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         ui().cajas.clear();
-        Responder(kRutaConsDE, c.respuesta);
-        ClsCtacliWSFE d;
-        d.CDC = kCDC;
-        d.SUCURSALEMISION = QStringLiteral("001001");
-        EXPECT_EQ(SETWS::ConsultarDE(d), c.nuestra);
-        const qint32 id = base.Valor(QStringLiteral("SELECT MAX(ID) FROM SIFENWSFE WHERE METODO='SiConsDE'")).toInt();
+        qint32 id = 0;
+        EXPECT_EQ(ConsultarDE(c.respuesta, id), c.nuestra);
         if (c.nuestra) {
             EXPECT_EQ(Letra(id), QStringLiteral("B"));
             EXPECT_TRUE(ui().cajas.empty());
@@ -156,6 +163,39 @@ TEST_P(ConsultasSifen, AnAnswerAboutAnotherDocumentOrTaxpayerIsNotShownAsTheOneA
     ASSERT_EQ(Titulos(), QStringList{QStringLiteral("Error al Consultar RUC")});
     EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("se envió \"80021477\" y la respuesta trae \"80012345\"")));
     EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
+}
+
+// The answer's content holds one registered document: ours beside another
+// one, in the same content or in a second one, is no answer about ours.
+TEST_P(ConsultasSifen, ASecondDocumentBesideOursDecidesNothing)
+{
+    const QString ruc = Types::ParametrosEmpresa.CuitNumerico.left(Types::ParametrosEmpresa.CuitNumerico.size() - 1);
+    auto rde = [&](const QString& id) {
+        return QStringLiteral("<rDE><DE Id=\"") + id + QStringLiteral("\"><gDatGralOpe><gEmis><dRucEm>") + ruc +
+               QStringLiteral("</dRucEm></gEmis></gDatGralOpe></DE>") + CamposFuera(id) + QStringLiteral("</rDE>");
+    };
+    const QString otro = QStringLiteral("01800695631001001000000612026121411234567899");
+    const QString respuesta = Datos(QStringLiteral("sifen_consde_422.xml"));
+    const QString nuestro = AFIPWS::ReemplazarEntidadesXML(true, rde(kCDC)), ajeno = AFIPWS::ReemplazarEntidadesXML(true, rde(otro));
+    const struct {
+        const char* caso;
+        QString respuesta;
+        bool nuestra;
+    } casos[] = {
+        {"ours alone", QString(respuesta).replace(QStringLiteral("{DE}"), nuestro), true},
+        {"ours, then another", QString(respuesta).replace(QStringLiteral("{DE}"), nuestro + ajeno), false},
+        {"ours, then another in a second content",
+         QString(respuesta).replace(QStringLiteral("{DE}"), nuestro + QStringLiteral("</ns2:xContenDE><ns2:xContenDE>") + ajeno), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        qint32 id = 0;
+        EXPECT_EQ(ConsultarDE(c.respuesta, id), c.nuestra);
+        EXPECT_EQ(Letra(id), c.nuestra ? QStringLiteral("B") : QStringLiteral("E"));
+        EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), c.nuestra ? 0 : 91);
+        EXPECT_EQ(Titulos(), c.nuestra ? QStringList{} : QStringList{QStringLiteral("Error Consultar Comprobante al SIFEN")});
+    }
 }
 
 TEST_P(ConsultasSifen, TaxpayerQueryShowsTheTaxpayer)

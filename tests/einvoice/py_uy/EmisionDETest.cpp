@@ -301,6 +301,10 @@ TEST_P(EmisionDE, EveryAnswerKindGivesItsLetterAndBoxes)
         {"rejected", Datos(QStringLiteral("sifen_recepde_rechazado.xml")), false, "R", 3, "1000"},
         {"rejected without results", Datos(QStringLiteral("sifen_recepde_rechazado_sin_resultados.xml")), false, "R", 0, ""},
         {"no state", Datos(QStringLiteral("sifen_recepde_sin_estado.xml")), false, "E", 1, "0160"},
+        // the results read by local names, whatever prefix the answer gives them
+        {"observed with other prefixes", Forma(Datos(QStringLiteral("sifen_recepde_observado.xml")), 2), true, "O", 0, "1004"},
+        {"rejected in the default namespace", Forma(Datos(QStringLiteral("sifen_recepde_rechazado.xml")), 1), false, "R", 3, "1000"},
+        {"rejected with other prefixes", Forma(Datos(QStringLiteral("sifen_recepde_rechazado.xml")), 2), false, "R", 3, "1000"},
     };
     int numero = 1;
     for (const Caso& k : casos) {

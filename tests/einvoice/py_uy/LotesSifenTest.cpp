@@ -685,6 +685,21 @@ TEST_P(ConsultaLoteSifen, WithoutMessagesOnlyTheBatchCodeCounts)
     EXPECT_EQ(w.RESULTADO(), QStringLiteral("V"));
 }
 
+namespace {
+
+// The form SIFEN refuses a message it cannot read with, as another element
+// of the Body before or after the response: with the response there it is
+// no refusal of ours.
+QStringList ConRechazoAlLado(const QString& respuesta)
+{
+    const QString rechazo = QStringLiteral("<ns2:rRetEnviDe xmlns:ns2=\"http://ekuatia.set.gov.py/sifen/xsd\"><ns2:rProtDe>") +
+                            TablaSenuelos::ResultadoSifen("0160", "XML mal formado") + QStringLiteral("</ns2:rProtDe></ns2:rRetEnviDe>");
+    return {QString(respuesta).replace(QStringLiteral("<env:Body>"), QStringLiteral("<env:Body>") + rechazo),
+            QString(respuesta).replace(QStringLiteral("</env:Body>"), rechazo + QStringLiteral("</env:Body>"))};
+}
+
+} // namespace
+
 // The decoy rows of the batches: the batch received and the document's
 // approval in the batch's result read the same beside copies of their
 // codes, messages, batch number and the document's group with other values
@@ -706,6 +721,7 @@ TEST_P(LotesSifen, DecoysBesideTheAnswerChangeNothing)
     };
     TablaSenuelos::Comprobar(p, leer);
     EXPECT_TRUE(leer(p.respuesta).startsWith(QStringLiteral("true|A|0300|")));
+    for (const QString& t : ConRechazoAlLado(p.respuesta)) EXPECT_EQ(leer(t), leer(p.respuesta));
 }
 
 TEST_P(ConsultaLoteSifen, DecoysBesideTheAnswerChangeNothing)
@@ -727,6 +743,7 @@ TEST_P(ConsultaLoteSifen, DecoysBesideTheAnswerChangeNothing)
     };
     TablaSenuelos::Comprobar(p, leer);
     EXPECT_TRUE(leer(p.respuesta).startsWith(QStringLiteral("true|A|0260|")));
+    for (const QString& t : ConRechazoAlLado(p.respuesta)) EXPECT_EQ(leer(t), leer(p.respuesta));
 }
 
 RIVI_MOTORES_SIFEN(LotesSifen);

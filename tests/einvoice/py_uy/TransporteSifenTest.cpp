@@ -136,6 +136,19 @@ TEST_F(TransporteSifen, FaultsHtmlPagesAndEmptyBodiesFailWithDumpsAndOneBox)
         {502, QStringLiteral("<html><head><title>502 Bad Gateway</title></head><body><h1>Bad Gateway</h1></body></html>"),
          QStringLiteral("Bad Gateway")},
         {200, QString(), QStringLiteral("Error Nº: ")},
+        // a fault without words beside an approval is still a fault
+        {200,
+         HerramientasSifen::Datos(QStringLiteral("sifen_recepde_aprobado.xml"))
+             .replace(QStringLiteral("</env:Body>"), QStringLiteral("<env:Fault><env:Code><env:Value> </env:Value></env:Code>"
+                                                                    "</env:Fault></env:Body>")),
+         QStringLiteral("SOAP Fault")},
+        // and so is one the response wraps, with any status
+        {500,
+         HerramientasSifen::Datos(QStringLiteral("sifen_recepde_aprobado.xml"))
+             .replace(QStringLiteral("</ns2:rRetEnviDe>"), QStringLiteral("<env:Fault><env:Code><env:Value>env:Receiver</env:Value>"
+                                                                          "</env:Code><env:Reason><env:Text>Servicio caído</env:Text>"
+                                                                          "</env:Reason></env:Fault></ns2:rRetEnviDe>")),
+         QStringLiteral("Servicio caído")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.estado);
