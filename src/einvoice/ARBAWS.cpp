@@ -96,7 +96,13 @@ QString LeerArchivo(const QString& ruta)
 QString LeerErrorARBA(const QString& respuesta)
 {
     DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) return TextoParser(d.Error());
+    d.Cargar(respuesta);
+    return LeerErrorARBA(d);
+}
+
+QString LeerErrorARBA(const DocumentoXml::Documento& d)
+{
+    if (!d.Cargado()) return TextoParser(d.Error());
     return d.Local(QStringLiteral("/TBError/mensajeError")).Texto().trimmed();
 }
 
@@ -110,12 +116,19 @@ QString RemitoDelArchivo(const QString& texto)
 void LeerRespuestaCOT(const QString& respuesta, QString& numero, QString& codigo, const QString& cuitEnviado,
                       const QString& remito)
 {
+    DocumentoXml::Documento d;
+    d.Cargar(respuesta);
+    LeerRespuestaCOT(d, numero, codigo, cuitEnviado, remito);
+}
+
+void LeerRespuestaCOT(const DocumentoXml::Documento& d, QString& numero, QString& codigo, const QString& cuitEnviado,
+                      const QString& remito)
+{
     numero.clear();
     codigo.clear();
     QString mensaje;
-    DocumentoXml::Documento d;
     Identidad::Paso paso;
-    if (!d.Cargar(respuesta)) {
+    if (!d.Cargado()) {
         mensaje = TextoParser(d.Error());
     } else if (paso = Identidad::Revisar(Identidad::Op::COT, d, {cuitEnviado, remito}); !paso.Abierto()) {
         // another company's lot, or no entry (or two) of our note: nothing of it is ours
@@ -282,8 +295,11 @@ bool SolicitarCOT(const QString& carpeta, const QString& archivo, const QString&
         return false;
     }
     const QString respuesta = TextoRespuesta(r.cuerpo);
+    // loaded once: the dump, the error and the note's permit read this document
+    DocumentoXml::Documento d;
+    d.Cargar(respuesta);
     // the answer beside the request file (same name, ".xml")
-    AFIPWS::GuardarArchivoXML(Credenciales::Ocultar(respuesta), carpeta + archivo.left(archivo.size() - 4));
+    AFIPWS::GuardarArchivoXML(&d, respuesta, carpeta + archivo.left(archivo.size() - 4));
     if (r.estado != 200) {
         Interfaz::MsgBox(QStringLiteral("ARBA respondió con el estado HTTP ") + QString::number(r.estado) +
                              QStringLiteral(": el archivo no fue presentado y no se obtuvo el C.O.T.") +
@@ -292,14 +308,14 @@ bool SolicitarCOT(const QString& carpeta, const QString& archivo, const QString&
         Interfaz::DoEvents();
         return false;
     }
-    const QString error = LeerErrorARBA(respuesta);
+    const QString error = LeerErrorARBA(d);
     if (!error.isEmpty()) {
         Interfaz::MsgBox(QStringLiteral("Error de respuesta = ") + error, Interfaz::vbCritical, TituloRespuesta);
         Interfaz::DoEvents();
         return false;
     }
     // the file's first line names the company ("01|<CUIT>"), its "02" line the note
-    LeerRespuestaCOT(respuesta, numero, codigo, texto.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('|'), 1, 1).trimmed(),
+    LeerRespuestaCOT(d, numero, codigo, texto.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char('|'), 1, 1).trimmed(),
                      RemitoDelArchivo(texto));
     Interfaz::DoEvents();
     return !numero.isEmpty();

@@ -34,6 +34,7 @@ inline constexpr const char* RutaAgip = "/TransporteBienes/SeguridadCliente/pres
 QString LeerArchivo(const QString& ruta);
 // The agency's error text, a parse-error description, or empty.
 QString LeerErrorARBA(const QString& respuesta);
+QString LeerErrorARBA(const DocumentoXml::Documento& cargado);
 // Permit number and integrity code when the remito was processed ("SI");
 // otherwise the agency's error box and both empty.
 // cuitEnviado: the company the lot's file names (its "01|" line); an answer
@@ -42,6 +43,10 @@ QString LeerErrorARBA(const QString& respuesta);
 // wrote it), read from its own entry of the answer once the company and
 // that entry passed the check.
 void LeerRespuestaCOT(const QString& respuesta, QString& numero, QString& codigo, const QString& cuitEnviado,
+                      const QString& remito);
+// The same, from the answer as the send loaded it (an answer that did not
+// load: the parser's description in the box).
+void LeerRespuestaCOT(const DocumentoXml::Documento& cargado, QString& numero, QString& codigo, const QString& cuitEnviado,
                       const QString& remito);
 // The unique number of the file's note (its "02" line), empty when none.
 QString RemitoDelArchivo(const QString& texto);

@@ -371,8 +371,11 @@ std::unique_ptr<ServicioFalso> SubidaCOT::servidor;
 TEST_P(SubidaCOT, AcceptedFormByteForByteAndPermitStored)
 {
     servidor->Responder(200, Aceptado(QStringLiteral(" si ")));
+    const qint64 cargas = DocumentoXml::Interno::Cargas;
     ASSERT_TRUE(Solicita()) << ui().Ultima().texto.toStdString();
     EXPECT_TRUE(ui().cajas.empty()) << ui().Ultima().texto.toStdString();
+    // the answer is loaded once: its dump, its error and the permit read that document
+    EXPECT_EQ(DocumentoXml::Interno::Cargas - cargas, 1);
     QString nombre;
     const QByteArray archivo = Archivo(&nombre);
     const auto pedidos = servidor->Pedidos();
