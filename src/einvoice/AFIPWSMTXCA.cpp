@@ -142,7 +142,7 @@ Respuesta LeerAutorizacion(const DocumentoXml::Documento& d, const QString& oper
     // on this date, or a refusal naming none; every value below its nodes
     const QList<DocumentoXml::Nodo> comprobantes =
         d.TodosLocal(QStringLiteral("/Envelope/Body/") + operacion + QStringLiteral("Response/comprobanteResponse"));
-    const Autorizacion gate = RevisarAutorizacion(Identidad::Op::MTXCAAutorizar, d,
+    const Autorizacion gate = RevisarAutorizacion(Identidad::Metodo(Identidad::Op::MTXCAAutorizar, operacion + QStringLiteral("Response")), d,
                                                   {P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
                                                    FechaGuiones(r.FecEmision)},
                                                   r, &comprobantes);
