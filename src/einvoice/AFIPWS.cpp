@@ -197,9 +197,16 @@ QString LeerFaultCode(const DocumentoXml::Documento& d, const QString& respuesta
             if (!t.isEmpty()) return t;
         }
         // any prefix, SOAP 1.1 or 1.2
+        const QString sinTexto = QStringLiteral("SOAP Fault sin código ni descripción");
         const DocumentoXml::FaultSoap f = d.Fault();
-        if (f.hay) return !f.texto.isEmpty() ? f.texto : f.codigo;
-        return {};
+        if (f.hay) return !f.texto.isEmpty() ? f.texto : !f.codigo.isEmpty() ? f.codigo : sinTexto;
+        // a fault stays a fault however empty, and in whichever namespace or
+        // version it is written: the body's Fault, by its local name
+        const DocumentoXml::Nodo otra = d.Local(QStringLiteral("/Envelope/Body/Fault"));
+        if (!otra.Existe()) return {};
+        for (const char* ruta : {"faultstring", "Reason/Text", "faultcode", "Code/Value"})
+            if (const QString t = otra.Ruta(QString::fromLatin1(ruta)).Texto().trimmed(); !t.isEmpty()) return t;
+        return sinTexto;
     }
     const QString& s = respuesta;
     QString titulo, parrafo;

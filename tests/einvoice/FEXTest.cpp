@@ -144,6 +144,34 @@ TEST_P(FEX, ApprovedAnswer)
     EXPECT_TRUE(ui().cajas.empty());
 }
 
+// A fault in the body stays a fault beside an approval, however empty or in
+// whichever namespace it is written: nothing of the answer is taken.
+TEST_P(FEX, AFaultBesideAnApprovalIsAFault)
+{
+    const char* faltas[] = {
+        "<soap:Fault/>",
+        "<soap:Fault><faultcode> </faultcode><faultstring> </faultstring></soap:Fault>",
+        "<env:Fault xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Code><env:Value>env:Receiver</env:Value>"
+        "</env:Code><env:Reason><env:Text>Caido</env:Text></env:Reason></env:Fault>",
+    };
+    int n = 42;
+    for (const char* falta : faltas) {
+        SCOPED_TRACE(falta);
+        ui().cajas.clear();
+        servidor->Fijar(QStringLiteral("FEXAuthorize"),
+                        Autoriza(Grabacion(D, QStringLiteral("authorizev1_A.xml"))
+                                     .replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), QStringLiteral("<Cbte_nro>%1</Cbte_nro>").arg(n))
+                                     .replace(QStringLiteral("</soap:Body>"), QString::fromLatin1(falta) + QStringLiteral("</soap:Body>"))));
+        ClsCtacliWSFE e = Exportacion();
+        e.DirectorioImagen = r.DirectorioImagen;
+        e.NROREAL = QStringLiteral("00005%1").arg(n++, 8, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSFEX(e));
+        EXPECT_TRUE(e.Cai.isEmpty());
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), UltimaFila()), QStringLiteral("E"));
+        EXPECT_EQ(Cajas(QStringLiteral("Error al Consumir o Respuesta del WS")), 1);
+    }
+}
+
 TEST_P(FEX, RejectionsErrorsAndUndefinedResults)
 {
     servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorizev1_R.xml"))));
