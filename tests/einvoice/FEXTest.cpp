@@ -301,6 +301,40 @@ TEST_P(FEX, QueryComparesTheTotalOnlyInTheNewerVersion)
     EXPECT_FALSE(n.RegistradoEnAFIP);
 }
 
+// The registered data the reprocess check compares are read in every copy
+// of our node: two values of one (a leaf twice, or a second copy of the
+// node) are no match, never the first one's.
+TEST_P(FEX, TwoValuesOfARegisteredDatumAreNoMatch)
+{
+    const QString grabada = Grabacion(D, QStringLiteral("getcmpv1.xml"));
+    const QString nodo = grabada.mid(grabada.indexOf(QStringLiteral("<FEXResultGet>")),
+                                     grabada.indexOf(QStringLiteral("</FEXResultGet>")) + 15 - grabada.indexOf(QStringLiteral("<FEXResultGet>")));
+    const struct {
+        const char* caso;
+        QString respuesta;
+    } casos[] = {
+        {"the total twice", QString(grabada).replace(QStringLiteral("<Imp_total>1500.00</Imp_total>"),
+                                                     QStringLiteral("<Imp_total>1500.00</Imp_total><Imp_total>1.00</Imp_total>"))},
+        {"the client twice", QString(grabada).replace(QStringLiteral("<Cuit_pais_cliente>50000000016</Cuit_pais_cliente>"),
+                                                      QStringLiteral("<Cuit_pais_cliente>50000000016</Cuit_pais_cliente>"
+                                                                     "<Cuit_pais_cliente>50000000024</Cuit_pais_cliente>"))},
+        {"a second node of another date",
+         QString(grabada).replace(nodo, nodo + QString(nodo).replace(QStringLiteral("<Fecha_cbte>20191105<"),
+                                                                     QStringLiteral("<Fecha_cbte>20191106<")))},
+    };
+    Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1.xml"));
+    ASSERT_TRUE(ConsultarComprobanteWSFEX(3, r));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor->Fijar(QStringLiteral("FEXGetCMP"), ServicioFalso::Respuesta::Texto(200, c.respuesta));
+        ClsCtacliWSFE e = Exportacion();
+        QString rechazo;
+        EXPECT_FALSE(ConsultarComprobanteWSFEX(3, e, &rechazo));
+        EXPECT_FALSE(rechazo.isEmpty());
+    }
+}
+
 TEST_P(FEX, AReprocessAnswerOfAnotherVoucherIsNoSuccess)
 {
     servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorizev1_reproceso.xml"))));

@@ -694,6 +694,24 @@ TEST_P(MTXCA, OnlyTheResponseOfTheMethodSentAndWholeErrorEntriesDecide)
     EXPECT_EQ(Cajas(QStringLiteral("Rechazo de la Solicitud")), 2);
 }
 
+// The registered data the reprocess check compares are read in every copy:
+// two values of one are no match, never the first one's.
+TEST_P(MTXCA, TwoValuesOfARegisteredDatumAreNoMatch)
+{
+    for (const char* otro : {"<importeTotal>1.00</importeTotal>", "<numeroDocumento>20111111112</numeroDocumento>"}) {
+        SCOPED_TRACE(otro);
+        const QString hoja = QString::fromLatin1(otro).section(QLatin1Char('>'), 0, 0) + QLatin1Char('>');
+        QString t = Grabacion(D, QStringLiteral("consultar.xml"));
+        const qsizetype fin = t.indexOf(hoja.mid(0, 1) + QLatin1Char('/') + hoja.mid(1));
+        ASSERT_GT(fin, 0);
+        t.insert(fin + hoja.size() + 1, QString::fromLatin1(otro));
+        servidor->Fijar(QStringLiteral("consultaComprobanteRequest"), ServicioFalso::Respuesta::Texto(200, t));
+        ui().cajas.clear();
+        ClsCtacliWSFE e = FacturaMTXCA();
+        EXPECT_FALSE(ConsultarComprobanteWSMTXCA(1, e));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, MTXCA, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
 
