@@ -226,11 +226,12 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
             ok = false;
         } else {
             const QList<DocumentoXml::Nodo>& bases = gate.paso.operacion;
-            const DocumentoXml::Nodo base = bases.value(0);
             const DocumentoXml::Lectura leido = Decisivo(Copias(bases, QStringLiteral("Resultado")), true);
             resultado = leido.valor;
-            motivo = base.Ruta(QStringLiteral("Motivos_Obs")).Texto();
-            reproceso = base.Ruta(QStringLiteral("Reproceso")).Texto();
+            motivo = Texto(Decisivo(Copias(bases, QStringLiteral("Motivos_Obs"))));
+            // said both ways, the register confirms it as a re-processed approval
+            const DocumentoXml::Lectura otraVez = Decisivo(Copias(bases, QStringLiteral("Reproceso")), true);
+            reproceso = otraVez.Ambigua() ? QStringLiteral("S") : otraVez.valor;
             QString falla;
             if (resultado == QLatin1String("A")) {
                 falla = gate.falla;

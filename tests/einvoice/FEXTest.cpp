@@ -351,6 +351,33 @@ TEST_P(FEX, AReprocessAnswerOfAnotherVoucherIsNoSuccess)
 // An approval the service says it re-processed is the register's to confirm:
 // anything short of this voucher registered with this CAE leaves the row and
 // the record "E" with the reason, the dumps and a box.
+// An approval that says both "re-processed" and "not", in two copies of its
+// node or its leaf, is confirmed by the register as a re-processed one.
+TEST_P(FEX, AReprocessSaidTwoWaysIsConfirmedByTheRegister)
+{
+    const QString aprobada = Grabacion(D, QStringLiteral("authorizev1_A.xml"));
+    const QString nodo = aprobada.mid(aprobada.indexOf(QStringLiteral("<FEXResultAuth>")),
+                                      aprobada.indexOf(QStringLiteral("</FEXResultAuth>")) + 16 - aprobada.indexOf(QStringLiteral("<FEXResultAuth>")));
+    const QString casos[] = {
+        QString(aprobada).replace(QStringLiteral("<Reproceso>N</Reproceso>"), QStringLiteral("<Reproceso>N</Reproceso><Reproceso>S</Reproceso>")),
+        QString(aprobada).replace(nodo, nodo + QString(nodo).replace(QStringLiteral("<Reproceso>N<"), QStringLiteral("<Reproceso>S<"))),
+    };
+    // the register holds another CAE: the approval is no success
+    Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1.xml"));
+    for (const QString& c : casos) {
+        ui().cajas.clear();
+        servidor->Olvidar();
+        Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1.xml"));
+        servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(c));
+        ClsCtacliWSFE e = Exportacion();
+        e.DirectorioImagen = r.DirectorioImagen;
+        EXPECT_FALSE(SolicitarCAEWSFEX(e));
+        EXPECT_EQ(servidor->Cuenta(QStringLiteral("FEXGetCMP")), 1);
+        EXPECT_TRUE(e.Cai.isEmpty());
+        base.Sql(QStringLiteral("DELETE FROM AFIPWSFE"));
+    }
+}
+
 TEST_P(FEX, AReprocessedApprovalCountsOnlyAsTheRegisterConfirmsIt)
 {
     const QString reproceso = Grabacion(D, QStringLiteral("authorizev1_reproceso.xml"));
