@@ -450,33 +450,64 @@ bool ConsumirWSLoginCMS(const Identidad::Operacion& op, const QString& url, cons
 
 namespace {
 
+// The entries of one list, as read: an entry is one code and one message,
+// whatever the order of its leaves, and ends with its element.
 struct Lista {
     Codigos& c;
     Mensajes& m;
     qint32 cuenta = 0;
-    void Codigo(qint32 v)
+    bool abierta = false, descartada = false;
+    void Lugar()
     {
         while (c.size() <= cuenta) {
             c.append(0);
             m.append(QString());
         }
+        abierta = true;
+    }
+    void Codigo(qint32 v)
+    {
+        Lugar();
         c[cuenta] = v;
     }
     void Mensaje(const QString& t)
     {
-        while (c.size() <= cuenta) {
-            c.append(0);
-            m.append(QString());
-        }
+        Lugar();
         m[cuenta] = t;
-        ++cuenta;
+    }
+    // an entry the readers drop (1111): its place goes to the next one
+    void Descartar() { descartada = true; }
+    void Cerrar(bool completa)
+    {
+        if (abierta && (descartada || !completa)) {
+            c[cuenta] = 0;
+            m[cuenta].clear();
+        } else if (abierta) {
+            ++cuenta;
+        }
+        abierta = descartada = false;
     }
 };
 
 QString Local(const _xmlNode* e) { return QString::fromUtf8(reinterpret_cast<const char*>(e->name)); }
 
 bool Elemento(const _xmlNode* e) { return e->type == XML_ELEMENT_NODE; }
-bool EsTexto(const _xmlNode* e) { return e->type == XML_TEXT_NODE || e->type == XML_CDATA_SECTION_NODE; }
+
+// A leaf's whole text, as DocumentoXml::Nodo::Hoja reads it: its text and
+// character data in one, comments aside. One that holds markup has no value:
+// it reads as the markup shown, never as a number.
+QString TextoHoja(const _xmlNode* hoja)
+{
+    QByteArray b;
+    for (const _xmlNode* t = hoja->children; t; t = t->next) {
+        if (t->type == XML_TEXT_NODE || t->type == XML_CDATA_SECTION_NODE) {
+            if (t->content) b += reinterpret_cast<const char*>(t->content);
+        } else if (t->type != XML_COMMENT_NODE && t->type != XML_PI_NODE) {
+            return QLatin1Char('<') + Local(hoja) + QStringLiteral(">...");
+        }
+    }
+    return QString::fromUtf8(b);
+}
 
 // Whether an entry nested in an element lies in its own list: an entry in
 // any other element (one wrapped beside our node) is another's. FEXErr,
@@ -497,45 +528,48 @@ bool EnSuLista(const QString& entrada, const QString& lista)
 // an entry its child (entry/leaf). One nested deeper lies in another entry
 // (another voucher's detail) and says nothing of ours; only entries named in
 // entradas are read, so the walk never converts the texts of the details.
-// paso gets each text with its leaf, entry and list (empty for an entry
-// that is the node's child), in document order.
+// paso gets each leaf's whole text with its leaf, entry and list (empty for
+// an entry that is the node's child), in document order; false ends the walk.
 void Leer(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes, const QStringList& entradas,
           const std::function<bool(Lista&, const QString&, const QString&, const QString&, const QString&)>& paso)
 {
     codigos = Codigos{0};
     mensajes = Mensajes{QString()};
     Lista l{codigos, mensajes};
-    const auto hojas = [&](const _xmlNode* hoja, const QString& entrada, const QString& lista) {
-        const QString nombre = Local(hoja);
-        for (const _xmlNode* t = hoja->children; t; t = t->next)
-            if (EsTexto(t) && !paso(l, QString::fromUtf8(reinterpret_cast<const char*>(t->content)), nombre, entrada, lista))
+    // an entry in its list (a list may be an entry too: its leaves first)
+    const auto anidada = [&](const _xmlNode* e, const QString& lista) {
+        return Elemento(e) && entradas.contains(Local(e)) && EnSuLista(Local(e), lista);
+    };
+    const auto entrada = [&](const _xmlNode* e, const QString& nombre, const QString& lista) {
+        for (const _xmlNode* hoja = e->children; hoja; hoja = hoja->next)
+            if (Elemento(hoja) && !anidada(hoja, nombre) && !paso(l, TextoHoja(hoja), Local(hoja), nombre, lista)) {
+                l.Cerrar(false);
                 return false;
+            }
+        l.Cerrar(true);
         return true;
     };
-    // the node's own lists; of a response handed whole, those of the
-    // method's result it holds ("xResult", "xReturn")
+    // the node's own lists; of a method's response handed whole, those of
+    // the result it holds ("xResult", "xReturn"): a result inside any other
+    // node is an element wrapped in ours, no list of ours
     QList<const _xmlNode*> duenos;
     for (const DocumentoXml::Nodo& n : nodos) {
         const _xmlNode* raiz = n.Manejador();
         if (!raiz) continue;
         const qsizetype antes = duenos.size();
-        for (const _xmlNode* h = raiz->children; h; h = h->next)
-            if (Elemento(h) && (Local(h).endsWith(QLatin1String("Result")) || Local(h).endsWith(QLatin1String("Return")))) duenos << h;
+        if (Local(raiz).endsWith(QLatin1String("Response")))
+            for (const _xmlNode* h = raiz->children; h; h = h->next)
+                if (Elemento(h) && (Local(h).endsWith(QLatin1String("Result")) || Local(h).endsWith(QLatin1String("Return"))))
+                    duenos << h;
         if (duenos.size() == antes) duenos << raiz;
     }
     for (const _xmlNode* raiz : duenos) {
         for (const _xmlNode* a = raiz->children; a; a = a->next) {
             if (!Elemento(a)) continue;
             const QString nombreA = Local(a);
-            const bool entradaA = entradas.contains(nombreA);
-            for (const _xmlNode* b = a->children; b; b = b->next) {
-                if (!Elemento(b)) continue;
-                if (entradaA && !hojas(b, nombreA, QString())) return;
-                const QString nombreB = Local(b);
-                if (!entradas.contains(nombreB) || !EnSuLista(nombreB, nombreA)) continue;
-                for (const _xmlNode* c = b->children; c; c = c->next)
-                    if (Elemento(c) && !hojas(c, nombreB, nombreA)) return;
-            }
+            if (entradas.contains(nombreA) && !entrada(a, nombreA, QString())) return;
+            for (const _xmlNode* b = a->children; b; b = b->next)
+                if (anidada(b, nombreA) && !entrada(b, Local(b), nombreA)) return;
         }
     }
 }
@@ -565,10 +599,11 @@ void LeerErrores(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensa
             if (p == QLatin1String("codigo")) l.Codigo(100 + l.cuenta);
             else if (p == QLatin1String("descripcion")) l.Mensaje(t);
         } else if (g == QLatin1String("codigoDescripcion") && gg == QLatin1String("arrayErrores")) {
-            if (p == QLatin1String("codigo")) l.Codigo(numero());
-            else if (p == QLatin1String("descripcion")) {
-                if (l.cuenta < l.c.size() && l.c[l.cuenta] == 1111) l.c[l.cuenta] = 0;
-                else l.Mensaje(t);
+            if (p == QLatin1String("codigo")) {
+                l.Codigo(numero());
+                if (numero() == 1111) l.Descartar();
+            } else if (p == QLatin1String("descripcion")) {
+                l.Mensaje(t);
             }
         }
         return true;
@@ -604,9 +639,9 @@ void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensa
             qint64 v = 0;
             if (!DocumentoXml::Entero(t, v) || v != qint32(v)) return false;
             l.Codigo(qint32(v));
+            if (v == 1111) l.Descartar();
         } else if (p == QLatin1String("Msg") || p == QLatin1String("descripcion") || p == QLatin1String("EventMsg")) {
-            if (l.cuenta < l.c.size() && l.c[l.cuenta] == 1111) l.c[l.cuenta] = 0;
-            else l.Mensaje(t);
+            l.Mensaje(t);
         }
         return true;
     });

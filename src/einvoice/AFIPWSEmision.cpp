@@ -209,6 +209,14 @@ Consulta LeerConsulta(const Identidad::Operacion& op, const DocumentoXml::Docume
     return c;
 }
 
+QString Registrado(const QList<DocumentoXml::Nodo>& nodos, const QString& hoja, QString& distintos)
+{
+    const DocumentoXml::Lectura l = Decisivo(Copias(nodos, hoja));
+    if (l.Ambigua() && distintos.isEmpty())
+        distintos = QStringLiteral("la respuesta trae valores distintos de ") + hoja + QStringLiteral(" (") + l.motivo + QLatin1Char(')');
+    return l.valor;
+}
+
 QString UltimoNumero(const QList<DocumentoXml::Nodo>& copias, bool requerido, QString& numero)
 {
     numero.clear();

@@ -96,6 +96,10 @@ struct Consulta {
 };
 Consulta LeerConsulta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviado,
                       qint32 noRegistrado, const ClsCtacliWSFE& r);
+// A registered datum of a query's answer, for the reprocess check: the one
+// value of the leaf below the nodes (every copy of each). Two values are no
+// value: the first such leaf leaves its reason in distintos.
+QString Registrado(const QList<DocumentoXml::Nodo>& nodos, const QString& hoja, QString& distintos);
 // The last number an answer gives, as 8 digits: the one value of its copies,
 // a whole number. Left out: "00000000" unless required; empty or holding
 // markup: no value. Empty when sound, else the reason (numero then empty).

@@ -498,7 +498,8 @@ bool Operar(const Operacion& op, const QString& cuitEmisor, ClsCtacliWSFE& r, co
         // the gate first, whatever the result or the error: an answer about
         // another credit invoice (or naming none) operates nothing on this
         // one, not even an "already done"
-        const Identidad::Paso paso = Identidad::Revisar(*op.identidad, d, {id.cuit, id.tipo, id.puntoVenta, id.numero});
+        const Identidad::Paso paso =
+            Identidad::Revisar(Identidad::Metodo(*op.identidad, op.respuesta), d, {id.cuit, id.tipo, id.puntoVenta, id.numero});
         const QString otro = Emision::OtroComprobante(paso.veredicto, r);
         if (!otro.isEmpty()) {
             resultado = QStringLiteral("E");

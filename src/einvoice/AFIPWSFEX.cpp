@@ -226,11 +226,12 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
             ok = false;
         } else {
             const QList<DocumentoXml::Nodo>& bases = gate.paso.operacion;
-            const DocumentoXml::Nodo base = bases.value(0);
             const DocumentoXml::Lectura leido = Decisivo(Copias(bases, QStringLiteral("Resultado")), true);
             resultado = leido.valor;
-            motivo = base.Ruta(QStringLiteral("Motivos_Obs")).Texto();
-            reproceso = base.Ruta(QStringLiteral("Reproceso")).Texto();
+            motivo = Texto(Decisivo(Copias(bases, QStringLiteral("Motivos_Obs"))));
+            // said both ways, the register confirms it as a re-processed approval
+            const DocumentoXml::Lectura otraVez = Decisivo(Copias(bases, QStringLiteral("Reproceso")), true);
+            reproceso = otraVez.Ambigua() ? QStringLiteral("S") : otraVez.valor;
             QString falla;
             if (resultado == QLatin1String("A")) {
                 falla = gate.falla;
@@ -327,8 +328,14 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
         if (rechazo) *rechazo = ErrorDeConsulta(errores.value(0), mensajes.value(0));
     } else {
         const QList<DocumentoXml::Nodo>& bases = consulta.paso.operacion;
-        const DocumentoXml::Nodo base = bases.value(0);
-        auto v = [&](const QString& hoja) { return base.Ruta(hoja).Texto(); };
+        // the registered data, every copy read: two values of one are no match
+        QString distintos;
+        const bool v1 = V1();
+        auto v = [&](const QString& hoja) { return Registrado(bases, hoja, distintos); };
+        const QString cliente = v(QStringLiteral("Cuit_pais_cliente")),
+                      tipo = v(v1 ? QStringLiteral("Cbte_tipo") : QStringLiteral("Tipo_cbte")),
+                      puntoVenta = v(QStringLiteral("Punto_vta")), numeroCbte = v(QStringLiteral("Cbte_nro")),
+                      fecha = v(QStringLiteral("Fecha_cbte")), importe = v1 ? v(QStringLiteral("Imp_total")) : QString();
         const DocumentoXml::Lectura leido = Decisivo(Copias(bases, QStringLiteral("Resultado")), true);
         resultado = leido.valor;
         reproceso = QStringLiteral("S");
@@ -338,6 +345,7 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
                                   : QString();
         // what the answer names of the voucher asked, every copy read
         ajena = ConsultaSinDecision(Identidad::Revisar(Identidad::Op::FEXConsultar, d, enviado).veredicto, r);
+        if (ajena.isEmpty()) ajena = distintos;
         if (!ajena.isEmpty()) {
             Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta, &d);
             ConsultaAjena(ajena, respuesta, r, resultado, cae, vencimiento, rechazo);
@@ -359,12 +367,8 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
         } else {
             r.XMLRecibido = respuesta;
             r.RegistradoEnAFIP = true;
-            const bool v1 = V1();
-            const double total = v1 ? RutinasGenerales::ValorNumerico(v(QStringLiteral("Imp_total")).trimmed()) : -1;
-            ok = ControlarDatosReproceso(r, v(QStringLiteral("Cuit_pais_cliente")),
-                                         v(v1 ? QStringLiteral("Cbte_tipo") : QStringLiteral("Tipo_cbte")),
-                                         v(QStringLiteral("Punto_vta")), v(QStringLiteral("Cbte_nro")),
-                                         v(QStringLiteral("Fecha_cbte")), total);
+            const double total = v1 ? RutinasGenerales::ValorNumerico(importe) : -1;
+            ok = ControlarDatosReproceso(r, cliente, tipo, puntoVenta, numeroCbte, fecha, total);
             if (!ok) {
                 Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta, &d);
                 if (rechazo) *rechazo = DatosDistintos();

@@ -142,7 +142,7 @@ Respuesta LeerAutorizacion(const DocumentoXml::Documento& d, const QString& oper
     // on this date, or a refusal naming none; every value below its nodes
     const QList<DocumentoXml::Nodo> comprobantes =
         d.TodosLocal(QStringLiteral("/Envelope/Body/") + operacion + QStringLiteral("Response/comprobanteResponse"));
-    const Autorizacion gate = RevisarAutorizacion(Identidad::Op::MTXCAAutorizar, d,
+    const Autorizacion gate = RevisarAutorizacion(Identidad::Metodo(Identidad::Op::MTXCAAutorizar, operacion + QStringLiteral("Response")), d,
                                                   {P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
                                                    FechaGuiones(r.FecEmision)},
                                                   r, &comprobantes);
@@ -547,8 +547,11 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         MostrarRechazo(cajas, errores, mensajes, QString());
     } else {
         const QList<DocumentoXml::Nodo>& bases = consulta.paso.operacion;
-        const DocumentoXml::Nodo base = bases.value(0);
-        auto v = [&](const char* hoja) { return base.Ruta(QLatin1String(hoja)).Texto(); };
+        // the registered data, every copy read: two values of one are no match
+        QString distintos;
+        auto v = [&](const char* hoja) { return Registrado(bases, QLatin1String(hoja), distintos); };
+        const QString documentoCbte = v("numeroDocumento"), tipo = v("codigoTipoComprobante"), puntoVenta = v("numeroPuntoVenta"),
+                      numeroCbte = v("numeroComprobante"), importe = v("importeTotal");
         const QString falla = Emision::LeerAutorizacion(bases, QStringLiteral("codigoAutorizacion"),
                                                         QStringLiteral("fechaVencimiento"), true, r.FecEmision, cae, vencimiento);
         const QString emision = v("fechaEmision");
@@ -557,6 +560,7 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         r.RegistradoEnAFIP = true;
         // what the answer names of the voucher asked, every copy read
         ajena = ConsultaSinDecision(Identidad::Revisar(Identidad::Op::MTXCAConsultar, d, enviado).veredicto, r);
+        if (ajena.isEmpty()) ajena = distintos;
         if (!ajena.isEmpty()) {
             volcar();
             r.RegistradoEnAFIP = false;
@@ -571,10 +575,9 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         } else {
             r.XMLRecibido = respuesta;
         }
-        ok = falla.isEmpty() && ajena.isEmpty() && ControlarDatosReproceso(r, v("numeroDocumento"), v("codigoTipoComprobante"),
-                                     v("numeroPuntoVenta"), v("numeroComprobante"),
+        ok = falla.isEmpty() && ajena.isEmpty() && ControlarDatosReproceso(r, documentoCbte, tipo, puntoVenta, numeroCbte,
                                      emision.mid(0, 4) + emision.mid(5, 2) + emision.mid(8, 2),
-                                     RutinasGenerales::ValorNumerico(v("importeTotal").trimmed()));
+                                     RutinasGenerales::ValorNumerico(importe));
     }
     r.Cai = cae;
     if (!vencimiento.isEmpty()) r.VTOCAI = FechaDeTexto(vencimiento, 6, 9);

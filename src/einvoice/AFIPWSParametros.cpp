@@ -9,6 +9,7 @@
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
 
+#include <QRegularExpression>
 #include <functional>
 
 namespace AFIPWS {
@@ -50,6 +51,22 @@ bool Requerido(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta, QStr
     const QString motivo = Emision::Requerido(nodos, ruta, texto);
     if (!motivo.isEmpty()) falla = {91, motivo};
     return motivo.isEmpty();
+}
+
+// A rate as the schemas write it (xs:decimal: a sign, digits and a point,
+// blanks around): anything else is no rate, never 0 or a number's start.
+bool Cotizacion(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta, double& cotizacion, Falla& falla)
+{
+    QString texto;
+    if (!Requerido(nodos, ruta, texto, falla)) return false;
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    const QString t = texto.trimmed();
+    if (!decimal.match(t).hasMatch()) {
+        falla = {13, QStringLiteral("La cotización de la respuesta no es un número: \"") + t.left(40) + QLatin1Char('"')};
+        return false;
+    }
+    cotizacion = t.toDouble();
+    return true;
 }
 
 // "yyyymmdd" as "dd/mm/yyyy".
@@ -265,12 +282,10 @@ bool MTXCAParamGetCotizacion(QString& respuesta, const QString& moneda, double& 
         return false;
     }
     Falla falla;
-    QString texto;
-    if (!Requerido(paso.operacion, QStringLiteral("cotizacionMoneda"), texto, falla)) {
+    if (!Cotizacion(paso.operacion, QStringLiteral("cotizacionMoneda"), cotizacion, falla)) {
         MuestraFalla(falla, titulo);
         return false;
     }
-    cotizacion = Vb::Val(texto.trimmed());
     if (mostrar)
         Interfaz::MsgBox(QStringLiteral("Cotización = ") + TextoNumero(cotizacion), Interfaz::vbInformation,
                          QStringLiteral("Cotización sugerida de la Aduana"));
@@ -338,9 +353,8 @@ std::function<bool(const QList<DocumentoXml::Nodo>&, Falla&)> LeerCotizacion(con
                                                                                qint16 mostrar)
 {
     return [=, &cotizacion](const QList<DocumentoXml::Nodo>& nodos, Falla& falla) {
-        QString v, f;
-        if (!Requerido(nodos, raiz + valor, v, falla) || !Requerido(nodos, raiz + fecha, f, falla)) return false;
-        cotizacion = Vb::Val(v.trimmed());
+        QString f;
+        if (!Cotizacion(nodos, raiz + valor, cotizacion, falla) || !Requerido(nodos, raiz + fecha, f, falla)) return false;
         if (mostrar)
             Interfaz::MsgBox(QStringLiteral("Cotización = ") + TextoNumero(cotizacion) + CRLF + QStringLiteral("Fecha = ") +
                                  FechaDDMMAAAA(f.trimmed()),

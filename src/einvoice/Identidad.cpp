@@ -436,6 +436,22 @@ Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStrin
     return p;
 }
 
+Operacion Metodo(const Operacion& op, const QString& respuesta)
+{
+    const QString cuerpo = QStringLiteral("/Envelope/Body/") + respuesta;
+    const auto propias = [&](const QString& rutas) {
+        QStringList r;
+        for (const QString& ruta : rutas.split(QLatin1Char('|')))
+            if (ruta == cuerpo || ruta.startsWith(cuerpo + QLatin1Char('/'))) r << ruta;
+        return r.join(QLatin1Char('|'));
+    };
+    Operacion m = op;
+    if (!op.nodo.contains(QLatin1Char('|')) && !op.errores.contains(QLatin1Char('|'))) return m;
+    m.nodo = propias(op.nodo);
+    if (!op.errores.isEmpty()) m.errores = propias(op.errores);
+    return m;
+}
+
 Veredicto Comparar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
                    const QList<DocumentoXml::Nodo>* nodos)
 {

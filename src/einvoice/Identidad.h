@@ -132,6 +132,13 @@ struct Paso {
 Paso Revisar(const Operacion& op, const DocumentoXml::Documento& d, const QStringList& enviados,
              Clase clase = Clase::Respuesta, const QList<DocumentoXml::Nodo>* nodos = nullptr);
 
+// The description of the one method sent of an operation described for
+// several ("a|b" in nodo and errores, one alternative per method): the
+// alternatives below the body's element respuesta (the method's response).
+// Another method's response beside it is no node of ours. An operation of
+// one method comes back as it is.
+Operacion Metodo(const Operacion& op, const QString& respuesta);
+
 // A reason in plain words, for the row and the box, in the words of the
 // Argentine issuers ("la respuesta nombra otro valor de ...").
 QString Motivo(const Veredicto& v);

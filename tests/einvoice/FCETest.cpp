@@ -876,6 +876,61 @@ TEST_P(FCE, AnAlreadyDoneOfAnotherInvoiceIsNotThisOnes)
     EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Error Nº: 91")));
 }
 
+// The "already done" (1107) is ours only as an entry of our node's own
+// error list, read entry by entry and leaf by leaf whole: another wsfecred
+// method's response beside ours, a list wrapped in an element of our node,
+// an entry that swallows the next, or a code written in parts change nothing.
+TEST_P(FCE, AnAlreadyDoneIsReadOnlyAsAWholeEntryOfOurOwnList)
+{
+    const QString hecho = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("informarCancelacionTotalFECred_1107.xml")));
+    const QString sinError = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("informarCancelacionTotalFECred_R.xml")))
+                                 .remove(QRegularExpression(QStringLiteral("<arrayErrores>.*</arrayErrores>")));
+    const QString lista1107 = QStringLiteral("<arrayErrores><codigoDescripcion><codigo>1107</codigo><descripcion>La factura ya se "
+                                             "encuentra cancelada</descripcion></codigoDescripcion></arrayErrores>");
+    const QString fin = QStringLiteral("</ns2:informarCancelacionTotalFECredResponse>");
+    auto entradas = [&](const QString& antes) {
+        return QString(hecho).replace(QStringLiteral("<arrayErrores>"), QStringLiteral("<arrayErrores>") + antes);
+    };
+    const struct {
+        const char* caso;
+        QString respuesta;
+        bool hecho;
+        const char* motivo;
+    } casos[] = {
+        {"another method's response after ours",
+         QString(sinError).replace(fin, fin + QStringLiteral("<ns2:aceptarFECredResponse xmlns:ns2=\"http://ar.gob.afip.wsfecred/FECredService/\"><operacionFECredReturn>") + lista1107 +
+                                            QStringLiteral("</operacionFECredReturn></ns2:aceptarFECredResponse>")),
+         false, "0"},
+        {"a list wrapped in a return of our node",
+         QString(sinError).replace(QStringLiteral("</operacionFECredReturn>"),
+                                   QStringLiteral("<otroReturn>") + lista1107 + QStringLiteral("</otroReturn></operacionFECredReturn>")),
+         false, "0"},
+        {"an entry with an empty description before it",
+         entradas(QStringLiteral("<codigoDescripcion><codigo>1108</codigo><descripcion/></codigoDescripcion>")), false, "1108"},
+        {"an entry whose description comes first",
+         entradas(QStringLiteral("<codigoDescripcion><descripcion>Otro</descripcion><codigo>1108</codigo></codigoDescripcion>")), false,
+         "1108"},
+        {"an entry with an empty code", entradas(QStringLiteral("<codigoDescripcion><codigo/><descripcion>Otro</descripcion>"
+                                                                "</codigoDescripcion>")),
+         false, "-1"},
+        {"the code with a comment inside",
+         QString(hecho).replace(QStringLiteral("<codigo>1107<"), QStringLiteral("<codigo>11<!-- -->07<")), true, "1107"},
+        {"the code in two sections",
+         QString(hecho).replace(QStringLiteral("<codigo>1107<"), QStringLiteral("<codigo><![CDATA[11]]>07<")), true, "1107"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        ui().respuestas = {Interfaz::vbNo};
+        servidor->Responder(ServicioFalso::Respuesta::Texto(200, c.respuesta));
+        ClsCtacliWSFE r = Factura();
+        r.OpcionFCE = QStringLiteral("ADC");
+        EXPECT_EQ(InformarCancelacionTotalFCE(kCuitEmisor, r), c.hecho);
+        EXPECT_EQ(Ultima(QStringLiteral("RESULTADO")), QStringLiteral("R"));
+        EXPECT_EQ(Ultima(QStringLiteral("MOTIVO")), QString::fromLatin1(c.motivo));
+    }
+}
+
 TEST_P(FCE, TwoValuesOfTheResultOrADecidingErrorBesideAnotherAreNoAcceptance)
 {
     auto texto = [](const QString& nombre) { return QString::fromUtf8(Soporte::LeerBytes(kDatos + nombre)); };

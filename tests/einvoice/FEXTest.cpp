@@ -144,6 +144,34 @@ TEST_P(FEX, ApprovedAnswer)
     EXPECT_TRUE(ui().cajas.empty());
 }
 
+// A fault in the body stays a fault beside an approval, however empty or in
+// whichever namespace it is written: nothing of the answer is taken.
+TEST_P(FEX, AFaultBesideAnApprovalIsAFault)
+{
+    const char* faltas[] = {
+        "<soap:Fault/>",
+        "<soap:Fault><faultcode> </faultcode><faultstring> </faultstring></soap:Fault>",
+        "<env:Fault xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Code><env:Value>env:Receiver</env:Value>"
+        "</env:Code><env:Reason><env:Text>Caido</env:Text></env:Reason></env:Fault>",
+    };
+    int n = 42;
+    for (const char* falta : faltas) {
+        SCOPED_TRACE(falta);
+        ui().cajas.clear();
+        servidor->Fijar(QStringLiteral("FEXAuthorize"),
+                        Autoriza(Grabacion(D, QStringLiteral("authorizev1_A.xml"))
+                                     .replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"), QStringLiteral("<Cbte_nro>%1</Cbte_nro>").arg(n))
+                                     .replace(QStringLiteral("</soap:Body>"), QString::fromLatin1(falta) + QStringLiteral("</soap:Body>"))));
+        ClsCtacliWSFE e = Exportacion();
+        e.DirectorioImagen = r.DirectorioImagen;
+        e.NROREAL = QStringLiteral("00005%1").arg(n++, 8, 10, QLatin1Char('0'));
+        EXPECT_FALSE(SolicitarCAEWSFEX(e));
+        EXPECT_TRUE(e.Cai.isEmpty());
+        EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), UltimaFila()), QStringLiteral("E"));
+        EXPECT_EQ(Cajas(QStringLiteral("Error al Consumir o Respuesta del WS")), 1);
+    }
+}
+
 TEST_P(FEX, RejectionsErrorsAndUndefinedResults)
 {
     servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorizev1_R.xml"))));
@@ -273,6 +301,40 @@ TEST_P(FEX, QueryComparesTheTotalOnlyInTheNewerVersion)
     EXPECT_FALSE(n.RegistradoEnAFIP);
 }
 
+// The registered data the reprocess check compares are read in every copy
+// of our node: two values of one (a leaf twice, or a second copy of the
+// node) are no match, never the first one's.
+TEST_P(FEX, TwoValuesOfARegisteredDatumAreNoMatch)
+{
+    const QString grabada = Grabacion(D, QStringLiteral("getcmpv1.xml"));
+    const QString nodo = grabada.mid(grabada.indexOf(QStringLiteral("<FEXResultGet>")),
+                                     grabada.indexOf(QStringLiteral("</FEXResultGet>")) + 15 - grabada.indexOf(QStringLiteral("<FEXResultGet>")));
+    const struct {
+        const char* caso;
+        QString respuesta;
+    } casos[] = {
+        {"the total twice", QString(grabada).replace(QStringLiteral("<Imp_total>1500.00</Imp_total>"),
+                                                     QStringLiteral("<Imp_total>1500.00</Imp_total><Imp_total>1.00</Imp_total>"))},
+        {"the client twice", QString(grabada).replace(QStringLiteral("<Cuit_pais_cliente>50000000016</Cuit_pais_cliente>"),
+                                                      QStringLiteral("<Cuit_pais_cliente>50000000016</Cuit_pais_cliente>"
+                                                                     "<Cuit_pais_cliente>50000000024</Cuit_pais_cliente>"))},
+        {"a second node of another date",
+         QString(grabada).replace(nodo, nodo + QString(nodo).replace(QStringLiteral("<Fecha_cbte>20191105<"),
+                                                                     QStringLiteral("<Fecha_cbte>20191106<")))},
+    };
+    Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1.xml"));
+    ASSERT_TRUE(ConsultarComprobanteWSFEX(3, r));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor->Fijar(QStringLiteral("FEXGetCMP"), ServicioFalso::Respuesta::Texto(200, c.respuesta));
+        ClsCtacliWSFE e = Exportacion();
+        QString rechazo;
+        EXPECT_FALSE(ConsultarComprobanteWSFEX(3, e, &rechazo));
+        EXPECT_FALSE(rechazo.isEmpty());
+    }
+}
+
 TEST_P(FEX, AReprocessAnswerOfAnotherVoucherIsNoSuccess)
 {
     servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorizev1_reproceso.xml"))));
@@ -289,6 +351,33 @@ TEST_P(FEX, AReprocessAnswerOfAnotherVoucherIsNoSuccess)
 // An approval the service says it re-processed is the register's to confirm:
 // anything short of this voucher registered with this CAE leaves the row and
 // the record "E" with the reason, the dumps and a box.
+// An approval that says both "re-processed" and "not", in two copies of its
+// node or its leaf, is confirmed by the register as a re-processed one.
+TEST_P(FEX, AReprocessSaidTwoWaysIsConfirmedByTheRegister)
+{
+    const QString aprobada = Grabacion(D, QStringLiteral("authorizev1_A.xml"));
+    const QString nodo = aprobada.mid(aprobada.indexOf(QStringLiteral("<FEXResultAuth>")),
+                                      aprobada.indexOf(QStringLiteral("</FEXResultAuth>")) + 16 - aprobada.indexOf(QStringLiteral("<FEXResultAuth>")));
+    const QString casos[] = {
+        QString(aprobada).replace(QStringLiteral("<Reproceso>N</Reproceso>"), QStringLiteral("<Reproceso>N</Reproceso><Reproceso>S</Reproceso>")),
+        QString(aprobada).replace(nodo, nodo + QString(nodo).replace(QStringLiteral("<Reproceso>N<"), QStringLiteral("<Reproceso>S<"))),
+    };
+    // the register holds another CAE: the approval is no success
+    Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1.xml"));
+    for (const QString& c : casos) {
+        ui().cajas.clear();
+        servidor->Olvidar();
+        Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1.xml"));
+        servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(c));
+        ClsCtacliWSFE e = Exportacion();
+        e.DirectorioImagen = r.DirectorioImagen;
+        EXPECT_FALSE(SolicitarCAEWSFEX(e));
+        EXPECT_EQ(servidor->Cuenta(QStringLiteral("FEXGetCMP")), 1);
+        EXPECT_TRUE(e.Cai.isEmpty());
+        base.Sql(QStringLiteral("DELETE FROM AFIPWSFE"));
+    }
+}
+
 TEST_P(FEX, AReprocessedApprovalCountsOnlyAsTheRegisterConfirmsIt)
 {
     const QString reproceso = Grabacion(D, QStringLiteral("authorizev1_reproceso.xml"));

@@ -662,6 +662,56 @@ TEST_P(MTXCA, NotRegisteredIsTheVerdictOfAnAnswerThatPassedTheGate)
     }
 }
 
+// The answer of the method sent is ours, its error list read entry by
+// entry: another method's response beside it, or an entry without a
+// description before "not registered", decide nothing of ours.
+TEST_P(MTXCA, OnlyTheResponseOfTheMethodSentAndWholeErrorEntriesDecide)
+{
+    const QString ns = QStringLiteral(" xmlns:ns1=\"http://impl.service.wsmtxca.afip.gov.ar/service/\"");
+    const QString ajuste = QStringLiteral("<ns1:autorizarAjusteIVAResponse") + ns +
+                           QStringLiteral("><resultado>R</resultado><arrayErrores><codigoDescripcion><codigo>1505</codigo>"
+                                          "<descripcion>otra</descripcion></codigoDescripcion></arrayErrores><evento><codigo>12"
+                                          "</codigo><descripcion>otro</descripcion></evento></ns1:autorizarAjusteIVAResponse>");
+    servidor->Fijar(QStringLiteral("autorizarComprobante"),
+                    ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("autorizar_A.xml"))
+                                                             .replace(QStringLiteral("</soapenv:Body>"),
+                                                                      ajuste + QStringLiteral("</soapenv:Body>"))));
+    ASSERT_TRUE(SolicitarCAEWSMTXCA(r));
+    EXPECT_EQ(r.Cai, QStringLiteral("69454123456789"));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), UltimaFila()), QStringLiteral("A"));
+    EXPECT_TRUE(ui().cajas.empty());
+
+    servidor->Fijar(QStringLiteral("consultaComprobanteRequest"),
+                    ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("consultar_1503.xml"))
+                                                             .replace(QStringLiteral("<arrayErrores>"),
+                                                                      QStringLiteral("<arrayErrores><codigoDescripcion><codigo>1501"
+                                                                                     "</codigo><descripcion/></codigoDescripcion>"))));
+    ClsCtacliWSFE e = FacturaMTXCA();
+    e.RegistradoEnAFIP = true;
+    ui().cajas.clear();
+    EXPECT_FALSE(ConsultarComprobanteWSMTXCA(3, e));
+    EXPECT_TRUE(e.RegistradoEnAFIP);
+    EXPECT_EQ(Cajas(QStringLiteral("Rechazo de la Solicitud")), 2);
+}
+
+// The registered data the reprocess check compares are read in every copy:
+// two values of one are no match, never the first one's.
+TEST_P(MTXCA, TwoValuesOfARegisteredDatumAreNoMatch)
+{
+    for (const char* otro : {"<importeTotal>1.00</importeTotal>", "<numeroDocumento>20111111112</numeroDocumento>"}) {
+        SCOPED_TRACE(otro);
+        const QString hoja = QString::fromLatin1(otro).section(QLatin1Char('>'), 0, 0) + QLatin1Char('>');
+        QString t = Grabacion(D, QStringLiteral("consultar.xml"));
+        const qsizetype fin = t.indexOf(hoja.mid(0, 1) + QLatin1Char('/') + hoja.mid(1));
+        ASSERT_GT(fin, 0);
+        t.insert(fin + hoja.size() + 1, QString::fromLatin1(otro));
+        servidor->Fijar(QStringLiteral("consultaComprobanteRequest"), ServicioFalso::Respuesta::Texto(200, t));
+        ui().cajas.clear();
+        ClsCtacliWSFE e = FacturaMTXCA();
+        EXPECT_FALSE(ConsultarComprobanteWSMTXCA(1, e));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, MTXCA, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
 

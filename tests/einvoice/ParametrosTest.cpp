@@ -559,6 +559,64 @@ TEST_F(Parametros, SmallQueriesReadOneValueBelowTheResponseInAnyWriting)
     }
 }
 
+// An error entry is one entry whatever the order of its leaves, and each
+// leaf is read whole (a comment or a character-data section inside it
+// splits nothing): a table whose answer brings one is an error.
+TEST_F(Parametros, AnErrorEntryIsReadWholeInAnyOrder)
+{
+    const QString tabla = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("FEXGetPARAM_MON.xml")));
+    const QString ok = QStringLiteral("<FEXErr><ErrCode>0</ErrCode><ErrMsg>OK</ErrMsg></FEXErr>");
+    ASSERT_TRUE(tabla.contains(ok));
+    const struct {
+        const char* caso;
+        const char* error;
+    } casos[] = {
+        {"message first", "<FEXErr><ErrMsg>Token vencido</ErrMsg><ErrCode>1000</ErrCode></FEXErr>"},
+        {"a comment inside the code", "<FEXErr><ErrCode>10<!-- x -->00</ErrCode><ErrMsg>Token vencido</ErrMsg></FEXErr>"},
+        {"the code in two sections", "<FEXErr><ErrCode><![CDATA[10]]>00</ErrCode><ErrMsg>Token vencido</ErrMsg></FEXErr>"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor->Responder(ServicioFalso::Respuesta::Texto(200, QString(tabla).replace(ok, QString::fromLatin1(c.error))));
+        QString r;
+        EXPECT_FALSE(FEXGetPARAM_MON(r));
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().Ultima().texto, QStringLiteral("Código de Error = 1000\r\n\r\nDescripción del Error = Token vencido"));
+    }
+}
+
+// A rate is a decimal number as the schema writes it (a sign, blanks around
+// and zeros allowed): anything else, or nothing, is no rate, never a 0 or
+// the start of a number.
+TEST_F(Parametros, ARateThatIsNoDecimalNumberIsNoRate)
+{
+    Types::ParametrosEmpresa.WSVersionXMLFEX = QStringLiteral("1");
+    Types::ParametrosEmpresa.WSMostrarEventos = 1;   // the recording's event box aside
+    const QString grabada = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("FEXGetPARAM_Ctz.xml")));
+    const QString hoja = QStringLiteral("<Mon_ctz>1048.25</Mon_ctz>");
+    ASSERT_TRUE(grabada.contains(hoja));
+    const struct {
+        const char* valor;
+        bool ok;
+        double cotizacion;
+    } casos[] = {
+        {"1048.25", true, 1048.25}, {" +01048.250 ", true, 1048.25}, {"1048", true, 1048}, {"", false, 0}, {"abc", false, 0},
+        {"1.048,25", false, 0},     {"1048.25x", false, 0},        {"1 048.25", false, 0}, {"1e3", false, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor);
+        ui().cajas.clear();
+        servidor->Responder(ServicioFalso::Respuesta::Texto(
+            200, QString(grabada).replace(hoja, QStringLiteral("<Mon_ctz>") + QString::fromLatin1(c.valor) + QStringLiteral("</Mon_ctz>"))));
+        QString r;
+        double cotizacion = -1;
+        EXPECT_EQ(FEXGetPARAM_Ctz(r, QStringLiteral("DOL"), cotizacion, 0), c.ok);
+        if (c.ok) EXPECT_EQ(cotizacion, c.cotizacion);
+        else EXPECT_EQ(ui().cajas.size(), 1u);
+    }
+}
+
 // The export service's Ids pass 32 bits: read whole, in either shape of the
 // answer; a value that is no whole number fails instead of reading as 0.
 TEST_F(Parametros, TheLastRequestIdIsReadWhole)
