@@ -833,10 +833,9 @@ void SinClave(const QString& tabla)
 // The ticket's elements by local name: the services answer with "ns1:",
 // other prefixes or a default namespace as they please. A value holding
 // markup is none, and so is one the answer gives twice with different values.
-QString TextoTicket(const QString& respuesta, const QString& hoja)
+QString TextoTicket(const DocumentoXml::Documento& d, const QString& hoja)
 {
-    DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) return {};
+    if (!d.Cargado()) return {};
     QList<DocumentoXml::Nodo> copias;
     for (const char* base : {"/Envelope/Body/loginCmsResponse/loginCmsReturn/loginTicketResponse",
                              "/Envelope/Body/getLoginTicketFromCMSResponse/loginTicketResponse", "/loginTicketResponse"})
@@ -897,10 +896,22 @@ bool ActualizoAFIPWSAA(qint32 uniqueId, double generacion, double expiracion, co
     return ok;
 }
 
-QString LeerToken(const QString& r) { return TextoTicket(r, QStringLiteral("credentials/token")); }
-QString LeerSign(const QString& r) { return TextoTicket(r, QStringLiteral("credentials/sign")); }
-QString LeerGenerationTime(const QString& r) { return TextoTicket(r, QStringLiteral("header/generationTime")); }
-QString LeerExpirationTime(const QString& r) { return TextoTicket(r, QStringLiteral("header/expirationTime")); }
+QString LeerToken(const DocumentoXml::Documento& d) { return TextoTicket(d, QStringLiteral("credentials/token")); }
+QString LeerSign(const DocumentoXml::Documento& d) { return TextoTicket(d, QStringLiteral("credentials/sign")); }
+QString LeerGenerationTime(const DocumentoXml::Documento& d) { return TextoTicket(d, QStringLiteral("header/generationTime")); }
+QString LeerExpirationTime(const DocumentoXml::Documento& d) { return TextoTicket(d, QStringLiteral("header/expirationTime")); }
+namespace {
+QString DelTexto(const QString& r, QString (*leer)(const DocumentoXml::Documento&))
+{
+    DocumentoXml::Documento d;
+    d.Cargar(r);
+    return leer(d);
+}
+} // namespace
+QString LeerToken(const QString& r) { return DelTexto(r, LeerToken); }
+QString LeerSign(const QString& r) { return DelTexto(r, LeerSign); }
+QString LeerGenerationTime(const QString& r) { return DelTexto(r, LeerGenerationTime); }
+QString LeerExpirationTime(const QString& r) { return DelTexto(r, LeerExpirationTime); }
 
 // ------------------------------------------------------------------ request log
 

@@ -159,6 +159,11 @@ QString LeerToken(const QString& respuesta);
 QString LeerSign(const QString& respuesta);
 QString LeerGenerationTime(const QString& respuesta);
 QString LeerExpirationTime(const QString& respuesta);
+// The same from the answer as it was loaded once.
+QString LeerToken(const DocumentoXml::Documento& cargado);
+QString LeerSign(const DocumentoXml::Documento& cargado);
+QString LeerGenerationTime(const DocumentoXml::Documento& cargado);
+QString LeerExpirationTime(const DocumentoXml::Documento& cargado);
 
 // ---- request log ----
 // The find-and-insert of a request log on ConexionGestionDatos: the key

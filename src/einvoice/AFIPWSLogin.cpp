@@ -119,10 +119,12 @@ bool TicketDeTabla(const QString& servicio, const Conjunto& c, QString& paso, QS
     const double expiracion = FechaDe(rs.Field(QStringLiteral("EXPIRATIONTIME")));
     rs.Close();
     paso = QStringLiteral("Cargando WSAAXMLResp al parser");
+    DocumentoXml::Documento d;
+    d.Cargar(xml);
     paso = QStringLiteral("Llamando a LeerToken");
-    const QString token = LeerToken(xml);
+    const QString token = LeerToken(d);
     paso = QStringLiteral("Llamando a LeerSign");
-    const QString sign = LeerSign(xml);
+    const QString sign = LeerSign(d);
     if (token.isEmpty() || sign.isEmpty()) {
         error = QStringLiteral("El ticket de acceso registrado en AFIPWSAA (") + QString::number(id) +
                 QStringLiteral(") no se puede leer.");
@@ -178,12 +180,12 @@ bool LeerRespuestaLogin(const QString& respuesta, int horas, Lectura& l, QString
         return false;
     }
     paso = QStringLiteral("Llamada a LeerToken");
-    l.token = LeerToken(respuesta);
+    l.token = LeerToken(d);
     paso = QStringLiteral("Llamada a LeerSign");
-    l.sign = LeerSign(respuesta);
+    l.sign = LeerSign(d);
     paso = QStringLiteral("Leyendo rGenerationTime y rExpirationTime");
-    if (l.token.isEmpty() || l.sign.isEmpty() || !TiempoRespuesta(LeerGenerationTime(respuesta), horas, l.generacion) ||
-        !TiempoRespuesta(LeerExpirationTime(respuesta), horas, l.expiracion)) {
+    if (l.token.isEmpty() || l.sign.isEmpty() || !TiempoRespuesta(LeerGenerationTime(d), horas, l.generacion) ||
+        !TiempoRespuesta(LeerExpirationTime(d), horas, l.expiracion)) {
         numero = 13;
         error = QStringLiteral("La respuesta del servicio de login no contiene un ticket de acceso completo.");
         return false;

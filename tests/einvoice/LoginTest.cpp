@@ -103,8 +103,11 @@ protected:
 TEST_P(Login, TheServiceReceivesTheSignedRequestOfTheNewRow)
 {
     P().WSCambioHorario = -3;
+    const qint64 cargas = DocumentoXml::Interno::Cargas;
     ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
     ASSERT_EQ(Logins(), 1);
+    // the envelope once, the ticket it carries once: each field read from that document
+    EXPECT_EQ(DocumentoXml::Interno::Cargas - cargas, 2);
     const qint32 id = base.Valor(QStringLiteral("SELECT MAX(UNIQUEID) FROM AFIPWSAA")).toInt();
     const ServicioFalso::Pedido pedido = servidor.Pedidos().constLast();
     EXPECT_EQ(pedido.ruta, QStringLiteral("/ws/services/LoginCms?ID=") + QString::number(id));
