@@ -71,9 +71,11 @@ bool ConsultarDE(ClsCtacliWSFE& c)
     QString respuesta, descripcion, codigo, mensaje;
     qint32 numero = 0;
     bool exito = false;
+    // declared here so a failure's dump reads the answer as it was loaded
+    DocumentoXml::Documento d;
     try {
-        if (DocumentoXml::Documento d; ConsumirServicioSIFEN(Identidad::Op::SifenConsultarDE, Endpoint(RutaConsDE), ServicioConsDE,
-                                                               r.ID(), pedido, respuesta, d, numero, descripcion)) {
+        if (ConsumirServicioSIFEN(Identidad::Op::SifenConsultarDE, Endpoint(RutaConsDE), ServicioConsDE, r.ID(), pedido,
+                                  respuesta, d, numero, descripcion)) {
             letra = QStringLiteral("B");
             // nothing of an answer that carries another document is read
             ConsultaDE de;
@@ -109,7 +111,7 @@ bool ConsultarDE(ClsCtacliWSFE& c)
         numero = e.numero;
         descripcion = e.descripcion;
         CajaError(e, QStringLiteral("Error Consultar Comprobante al SIFEN"));
-        Dumps(r.ID(), pedido, respuesta);
+        Dumps(r.ID(), pedido, respuesta, d.Cargado() ? &d : nullptr);
         exito = false;
     }
     r.XMLEnviado(pedido);

@@ -435,8 +435,9 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
     QString respuesta, descripcion, codigo, mensaje;
     qint32 numero = 0;
     bool respondio = false;
+    // declared here so a failure's dump reads the answer as it was loaded
+    DocumentoXml::Documento d;
     try {
-        DocumentoXml::Documento d;
         respondio = ConsumirServicioSIFEN(Identidad::Op::SifenConsultarLote, Endpoint(RutaResultLoteDE), ServicioResultLoteDE,
                                           consulta.ID(), pedido, respuesta, d, numero, descripcion);
         if (respondio) {
@@ -504,7 +505,7 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
             }
         }
     } catch (const ErrorEjecucion& e) {
-        if (!respuesta.isEmpty()) Dumps(consulta.ID(), pedido, respuesta);
+        if (!respuesta.isEmpty()) Dumps(consulta.ID(), pedido, respuesta, d.Cargado() ? &d : nullptr);
         GuardarResultado(consulta, e.numero, e.descripcion, respuesta, letra, codigo, mensaje);
         GrabarRegistroSIFEN(consulta);
         CajaError(e, kTituloErrorConsulta);

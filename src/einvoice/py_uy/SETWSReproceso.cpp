@@ -484,7 +484,7 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
                           vbYesNo | vbQuestion | vbDefaultButton2, kTituloFacturador) == vbYes;
         }
     } catch (const Comun::ErrorEjecucion& e) {
-        Dumps(segundos, pedido, respuesta);
+        Dumps(segundos, pedido, respuesta, d.Cargado() ? &d : nullptr);
         Comun::CajaError(e, kTituloFacturador);
         return false;
     }

@@ -191,7 +191,11 @@ TEST_P(ConsultasSifen, ASecondDocumentBesideOursDecidesNothing)
         SCOPED_TRACE(c.caso);
         ui().cajas.clear();
         qint32 id = 0;
+        const qint64 cargas = DocumentoXml::Interno::Cargas;
         EXPECT_EQ(ConsultarDE(c.respuesta, id), c.nuestra);
+        // the failure's dump reads the answer as it was loaded: one load more is
+        // the try of the two documents the answer returns, no more
+        EXPECT_EQ(DocumentoXml::Interno::Cargas - cargas, c.nuestra ? 2 : 3);
         EXPECT_EQ(Letra(id), c.nuestra ? QStringLiteral("B") : QStringLiteral("E"));
         EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), c.nuestra ? 0 : 91);
         EXPECT_EQ(Titulos(), c.nuestra ? QStringList{} : QStringList{QStringLiteral("Error Consultar Comprobante al SIFEN")});
