@@ -277,12 +277,23 @@ Documento::~Documento()
 
 bool Documento::Cargado() const { return d_->doc != nullptr; }
 
+namespace {
+
+// UTF-8 already: named to the parser it would pass through a converter, one
+// more copy of an answer of megabytes. Unnamed, though, the parser guesses
+// UTF-16 or UCS-4 from NULs among the first bytes: such a text is named, so
+// it loads as the text it is (none, NUL is no XML), not as those bytes.
+const char* NombreParaParser(const QByteArray& b)
+{
+    return QByteArrayView(b).first(std::min<qsizetype>(b.size(), 4)).contains('\0') ? "UTF-8" : nullptr;
+}
+
+} // namespace
+
 bool Documento::Cargar(const QString& texto)
 {
-    // UTF-8 already: named to the parser it would pass through a converter,
-    // one more copy of an answer of megabytes
     const QByteArray b = texto.toUtf8();
-    return Parsear(b, nullptr, XML_PARSE_IGNORE_ENC, b);
+    return Parsear(b, NombreParaParser(b), XML_PARSE_IGNORE_ENC, b);
 }
 
 bool Documento::Cargar(const QByteArray& datos, const QString& charset)
@@ -291,7 +302,7 @@ bool Documento::Cargar(const QByteArray& datos, const QString& charset)
     // reads (UTF-32, a name only iconv knows, an unknown one read as UTF-8)
     // loads here as it loads there
     const QByteArray b = Decodificar(datos, charset).toUtf8();
-    return Parsear(b, nullptr, XML_PARSE_IGNORE_ENC, b);
+    return Parsear(b, NombreParaParser(b), XML_PARSE_IGNORE_ENC, b);
 }
 
 bool Documento::Parsear(const QByteArray& b, const char* codificacion, int opciones, const QByteArray& fuente)

@@ -407,3 +407,27 @@ TEST(DocumentoXml, TheSerialisedBytesAreWhatIsSavedAndEachParseIsCounted)
     EXPECT_FALSE(vacio.Cargar(QStringLiteral("<a>")));
     EXPECT_EQ(DocumentoXml::Interno::Cargas - antes, 1);
 }
+
+TEST(DocumentoXml, ATextHoldingNulsIsNoDocumentHoweverItsFirstBytesLook)
+{
+    // Decodificar keeps what it cannot name as UTF-8, NULs and all: the
+    // document must be that text, never what its bytes would mean in another
+    // encoding the parser guesses from them
+    const QString fault = QString::fromUtf8(Fault11(QStringLiteral("x"), QStringLiteral("<?xml version=\"1.0\"?>")));
+    const struct {
+        const char* caso;
+        QByteArray xml;
+    } casos[] = {
+        {"UCS-4 BE without a mark", Codificado(fault, QStringConverter::Utf32BE, false)},
+        {"UTF-16 LE without a mark, as a text", Codificado(fault, QStringConverter::Utf16LE, false)},
+        {"UTF-16 BE without a mark, as a text", Codificado(fault, QStringConverter::Utf16BE, false)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString texto = QString::fromUtf8(c.xml);
+        ASSERT_TRUE(texto.contains(QChar(0)));
+        Documento d;
+        EXPECT_FALSE(d.Cargar(texto));
+        EXPECT_FALSE(d.Cargar(c.xml, QStringLiteral("UTF-8")) && DocumentoXml::Decodificar(c.xml, QStringLiteral("UTF-8")).contains(QChar(0)));
+    }
+}
