@@ -55,7 +55,13 @@ void BloqueoNombrado::Tomar(qint64 limiteMs, bool mostrar)
         q.prepare(b.toma);
         q.addBindValue(nombre_);
         q.addBindValue(int((limite + 999) / 1000));
-        if (!q.exec() || !q.next()) return falla(q.lastError().text());
+        bool bien;
+        {
+            // the server's own wait for the lock is no silence
+            const Plazo plazo = con_->Vigila(db, (limite + 999) / 1000 * 1000);
+            bien = q.exec() && q.next();
+        }
+        if (!bien) return falla(q.lastError().text());
         tomado_ = q.value(0).toInt() == 1;
         if (!tomado_) falla(ocupado);
         return;
@@ -72,7 +78,12 @@ void BloqueoNombrado::Tomar(qint64 limiteMs, bool mostrar)
             QSqlQuery q(db);
             q.prepare(b.toma);
             q.addBindValue(nombre_);
-            if (!q.exec() || !q.next()) return falla(q.lastError().text());
+            bool bien;
+            {
+                const Plazo plazo = con_->Vigila(db);
+                bien = q.exec() && q.next();
+            }
+            if (!bien) return falla(q.lastError().text());
             tomado_ = q.value(0).toBool();
         } else {
             // a lock file of the company folder, taken without blocking
@@ -105,9 +116,11 @@ void BloqueoNombrado::Liberar()
     }
     // a session that is gone has given its locks back with it
     if (!con_ || con_->State() != 1) return;
-    QSqlQuery q(con_->ConexionActiva());
+    QSqlDatabase db = con_->ConexionActiva();
+    QSqlQuery q(db);
     q.prepare(suelta_);
     q.addBindValue(nombre_);
+    const Plazo plazo = con_->Vigila(db);
     q.exec();
 }
 

@@ -71,8 +71,8 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         std::shared_ptr<ColumnasLectura> columnas;
         std::vector<std::vector<QVariant>> filas;
         const bool leer = Rst && final;
-        // each statement of the text, the opening and the commit included, within the command time-out
-        const auto plazo = Vigila(db, textos.size() + (comienzoPendiente_ ? 1 : 0) + (confirmar ? 1 : 0));
+        // one bound for the whole round trip, the opening and the commit included
+        const auto plazo = Vigila(db);
         ++viajes_;
         const bool puntos = comienzoPendiente_ ? false : conPuntos_;
         const bool bien = PostgresDirecto::EjecutarVarias(
@@ -169,6 +169,8 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        // one bound for the whole round trip: its every result is read under it
+        const auto plazo = Vigila(db);
         ++viajes_;
         // -2 the opening, index of a statement, -3 the commit
         const int primero = comienzo ? -2 : int(desde);

@@ -119,9 +119,16 @@ public:
 
     // ---- the session
     // The driver's options (connection time-out in seconds, the engine's own
-    // lock wait, the program's bound of a wait for an answer in ms, 0 none:
-    // where the driver has no such option the connection watches the link itself).
+    // lock wait, the program's bound of a wait for an answer in ms, 0 none;
+    // the connection watches that bound on the link itself, see Socket).
     virtual QString OpcionesConexion(int segundosConexion, int esperaMotorMs, qint64 esperaRespuestaMs) const = 0;
+    // The socket of the open connection's link to the server (-1 none): the
+    // program watches its own wait for an answer there (Plazo).
+    virtual int Socket(const QSqlDatabase& db) const
+    {
+        Q_UNUSED(db);
+        return -1;
+    }
     // Sets up a session just opened: the lock waits, the statement limit (the
     // command time-out), what the translation must know of the server.
     virtual SesionMotor Prepara(QSqlDatabase& db, const PedidoSesion& p) = 0;

@@ -7,11 +7,13 @@
 
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QVariant>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <functional>
 
 namespace {
@@ -25,6 +27,21 @@ const char* const kSueltaAviso = "SELECT pg_advisory_unlock(hashtext('rivi12'), 
 // GET_LOCK names are the server's: the database makes them this company's.
 const char* const kNombreMysql = "LEFT(CONCAT(?,'.',DATABASE()),64)";
 const char* const kModoEstricto = "sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')";
+
+// The client library's mysql_get_socket, from the library the Qt driver
+// loaded (the program is built without the library's headers); null when
+// none is loaded.
+using FuncionSocket = unsigned int (*)(void*);
+FuncionSocket SocketMysql()
+{
+    static const FuncionSocket f = []() -> FuncionSocket {
+        for (const char* nombre : {"libmariadb.so.3", "libmysqlclient.so.21", "libmysqlclient.so.18"})
+            if (void* lib = dlopen(nombre, RTLD_NOW | RTLD_NOLOAD))
+                if (void* s = dlsym(lib, "mysql_get_socket")) return reinterpret_cast<FuncionSocket>(s);
+        return nullptr;
+    }();
+    return f;
+}
 
 bool AlgunoDe(const std::vector<ErrorMotor>& errores, const std::function<bool(const ErrorMotor&)>& regla)
 {
@@ -141,11 +158,12 @@ public:
     {
         return {QStringLiteral("LOCK TABLE ") + tabla + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE")};
     }
-    // the wait for an answer is watched by the connection (PostgresDirecto::Plazo)
+    // the wait for an answer is watched by the connection (Plazo)
     QString OpcionesConexion(int segundosConexion, int, qint64) const override
     {
         return QStringLiteral("connect_timeout=%1").arg(std::max(1, segundosConexion));
     }
+    int Socket(const QSqlDatabase& db) const override { return PostgresDirecto::Socket(PostgresDirecto::Conexion(db)); }
     QString ConsultaFecha() const override { return QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA"); }
     QString ConsultaBases() const override { return QStringLiteral("SELECT DATNAME AS NOMBRE FROM PG_DATABASE"); }
     QString ConsultaTamanio(const QString& base) const override
@@ -299,12 +317,19 @@ public:
     {
         // Found rows, not changed rows: an update that writes the values a
         // row already holds still counts it, as on the other engines.
-        QString o = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;CLIENT_FOUND_ROWS=1").arg(std::max(1, segundosConexion));
-        // The client's wait for each answer, in whole seconds: past it the
-        // link counts as lost (2013), as when the server ends the session.
-        if (esperaRespuestaMs > 0)
-            o += QStringLiteral(";MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1").arg(Segundos(esperaRespuestaMs));
-        return o;
+        Q_UNUSED(esperaRespuestaMs);
+        // The client's own time-outs count each read alone: the connection
+        // bounds the whole wait for an answer itself (Socket).
+        return QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1;CLIENT_FOUND_ROWS=1").arg(std::max(1, segundosConexion));
+    }
+    int Socket(const QSqlDatabase& db) const override
+    {
+        if (!db.driver()) return -1;
+        const QVariant h = db.driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "MYSQL*") != 0) return -1;
+        void* mysql = *static_cast<void* const*>(h.constData());
+        const auto socket = SocketMysql();
+        return mysql && socket ? int(socket(mysql)) : -1;
     }
     SesionMotor Prepara(QSqlDatabase& db, const PedidoSesion& p) override
     {

@@ -7,14 +7,9 @@
 #include <QTime>
 #include <QVariant>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <libpq-fe.h>
-#include <mutex>
-#include <sys/socket.h>
-#include <thread>
 
 namespace PostgresDirecto {
 
@@ -81,93 +76,7 @@ EstadoTransaccion Estado(void* conexion)
 
 bool Rota(void* conexion) { return conexion && PQstatus(static_cast<PGconn*>(conexion)) == CONNECTION_BAD; }
 
-namespace {
-
-// One thread watches every bounded wait of the process. It sleeps until the
-// nearest bound; a wait that ends first is only taken off the list, so a new
-// one, bounded later than the thread already sleeps, costs no wake-up.
-class Vigia {
-public:
-    using Reloj = std::chrono::steady_clock;
-    static Vigia& Unico()
-    {
-        static Vigia v;
-        return v;
-    }
-    ~Vigia()
-    {
-        {
-            const std::lock_guard<std::mutex> l(m_);
-            fin_ = true;
-        }
-        cv_.notify_one();
-        if (hilo_.joinable()) hilo_.join();
-    }
-    quint64 Vigila(int socket, Reloj::time_point limite)
-    {
-        const std::lock_guard<std::mutex> l(m_);
-        if (!hilo_.joinable()) hilo_ = std::thread([this] { Corre(); });
-        esperas_.push_back({++ultimo_, socket, limite});
-        if (limite < despierta_) {
-            despierta_ = limite;
-            cv_.notify_one();
-        }
-        return ultimo_;
-    }
-    void Suelta(quint64 id)
-    {
-        const std::lock_guard<std::mutex> l(m_);
-        std::erase_if(esperas_, [id](const Espera& e) { return e.id == id; });
-    }
-
-private:
-    struct Espera {
-        quint64 id;
-        int socket;
-        Reloj::time_point limite;
-    };
-    void Corre()
-    {
-        std::unique_lock<std::mutex> l(m_);
-        while (!fin_) {
-            const auto ahora = Reloj::now();
-            despierta_ = Reloj::time_point::max();
-            for (Espera& e : esperas_) {
-                if (e.limite <= ahora) {
-                    // both ways: libpq's wait wakes and reads the end of the link
-                    if (e.socket >= 0) ::shutdown(e.socket, SHUT_RDWR);
-                    e.socket = -1;
-                } else {
-                    despierta_ = std::min(despierta_, e.limite);
-                }
-            }
-            if (despierta_ == Reloj::time_point::max()) cv_.wait(l);
-            else cv_.wait_until(l, despierta_);
-        }
-    }
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::thread hilo_;
-    std::vector<Espera> esperas_;
-    Reloj::time_point despierta_ = Reloj::time_point::max();
-    quint64 ultimo_ = 0;
-    bool fin_ = false;
-};
-
-} // namespace
-
-Plazo::Plazo(void* conexion, qint64 ms)
-{
-    if (!conexion || ms <= 0) return;
-    const int socket = PQsocket(static_cast<PGconn*>(conexion));
-    if (socket < 0) return;
-    id_ = Vigia::Unico().Vigila(socket, Vigia::Reloj::now() + std::chrono::milliseconds(ms));
-}
-
-Plazo::~Plazo()
-{
-    if (id_) Vigia::Unico().Suelta(id_);
-}
+int Socket(void* conexion) { return conexion ? PQsocket(static_cast<PGconn*>(conexion)) : -1; }
 
 bool Descartar(void* conexion, Falla* falla)
 {

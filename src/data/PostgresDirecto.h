@@ -31,21 +31,8 @@ EstadoTransaccion Estado(void* conexion);
 // libpq found the link broken (its own failure then carries no SQL state).
 bool Rota(void* conexion);
 
-// While it lives, the program bounds its own wait for the server on the
-// connection: with no answer within ms (a silent server: a network
-// partition, a hung backend) the link is shut, and the call in course fails
-// as on a broken link; libpq's own wait has no bound. ms 0 or no connection:
-// nothing is watched.
-class Plazo {
-public:
-    Plazo(void* conexion, qint64 ms);
-    ~Plazo();
-    Plazo(const Plazo&) = delete;
-    Plazo& operator=(const Plazo&) = delete;
-
-private:
-    quint64 id_ = 0;
-};
+// The socket of the link (-1 without one), for the program's bound of a wait (Plazo).
+int Socket(void* conexion);
 
 // Reads and drops what a statement still in progress has to give (a
 // forward-only read of the Qt driver that was not read to its end, or the

@@ -14,8 +14,12 @@ int Recordset::State() const { return d_->abierto ? 1 : 0; }
 
 void Recordset::Close()
 {
-    d_->Suelta();
-    d_->consulta.reset();
+    {
+        // a read let go before its end may still read what the server sends
+        const Plazo plazo = d_->Espera();
+        d_->Suelta();
+        d_->consulta.reset();
+    }
     d_->abierto = false;
     d_->filas.clear();
     d_->actual.clear();
@@ -209,7 +213,12 @@ Recordset::Datos::~Datos() { Suelta(); }
 void Recordset::Datos::Hasta(int i)
 {
     while (vivo && int(filas.size()) <= i) {
-        if (vivo->next()) {
+        bool hay;
+        {
+            const Plazo plazo = Espera();
+            hay = vivo->next();
+        }
+        if (hay) {
             filas.push_back(LeerFila(*vivo));
             continue;
         }
@@ -359,7 +368,7 @@ std::vector<QVariant> Recordset::Datos::LeerFila(const QSqlQuery& q) const
 
 void Recordset::Datos::Siguiente()
 {
-    if (consulta && consulta->next()) {
+    if (consulta && Avanza()) {
         actual = LeerFila(*consulta);
         finAdelante = false;
         ++posAdelante;
@@ -375,8 +384,12 @@ void Recordset::Datos::FinAdelante()
     if (!consulta) return;
     // a row that failed is not the end of the rows
     const QSqlError e = consulta->lastError();
-    // past the last row: let the engine release what the read holds
-    consulta->finish();
+    // past the last row: let the engine release what the read holds (it may
+    // read what the server still sends)
+    {
+        const Plazo plazo = Espera();
+        consulta->finish();
+    }
     if (e.isValid() && alFallar) alFallar(e, Fuente());
 }
 
@@ -390,7 +403,10 @@ void Recordset::Datos::Reejecutar()
         consulta->finish();
         return;
     }
-    consulta->exec(fuente);
+    {
+        const Plazo plazo = Espera();
+        consulta->exec(fuente);
+    }
     posAdelante = -1;
     Siguiente();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Internal state of a Recordset, shared by Recordset.cpp and the connection that fills it.
+#include "data/Plazo.h"
 #include "data/Recordset.h"
 
 #include <QSqlError>
@@ -90,6 +91,17 @@ struct Recordset::Datos {
     // Asked before the read is sent again: false when the connection sends
     // nothing more (the read then has no rows).
     std::function<bool()> antesDeEnviar;
+    // The connection's bound of one wait for the server (see
+    // clsConexion::Vigila): every row fetched, every run again, waits under
+    // it. Unset: the engine is a file, nothing to wait for.
+    std::function<Plazo()> espera;
+    Plazo Espera() const { return espera ? espera() : Plazo(); }
+    // The forward-only query's next row, waited for under the bound.
+    bool Avanza()
+    {
+        const Plazo plazo = Espera();
+        return consulta->next();
+    }
 
     // forward-only: the live query and its current row
     bool adelante = false;

@@ -32,7 +32,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <unordered_map>
 #include <cmath>
 
@@ -192,6 +194,28 @@ constexpr int kErrArgumento = 5;                    // invalid procedure call or
 
 std::atomic<int> g_contador{0};
 
+// Every connection of the process. Qt's registry of SQL connections and its
+// drivers go at the process's end, before a connection kept in a static is
+// destroyed: the connections still open are closed first (see Cierre), and
+// one destroyed after that touches nothing of the drivers.
+struct Vivas {
+    std::mutex m;
+    std::vector<clsConexion*> lista;
+    bool fin = false;
+};
+Vivas& Todas()
+{
+    // never destroyed: a connection kept in a static may outlive any other static
+    static Vivas* v = new Vivas;
+    return *v;
+}
+bool FinDelProceso()
+{
+    Vivas& v = Todas();
+    const std::lock_guard<std::mutex> l(v.m);
+    return v.fin;
+}
+
 // Windows-1252 encoding of the text files of the program.
 QByteArray Cp1252(const QString& s)
 {
@@ -277,8 +301,32 @@ sqlite3_stmt* SentenciaSqlite(const QSqlQuery& q)
 
 // ===================================================================== life
 
+// Run at the process's end before Qt's registry of SQL connections goes (it
+// was registered after the registry was first used, see OpenDB).
+void clsConexion::Cierre()
+{
+    std::vector<clsConexion*> lista;
+    {
+        Vivas& v = Todas();
+        const std::lock_guard<std::mutex> l(v.m);
+        lista = v.lista;
+    }
+    for (clsConexion* c : lista) {
+        c->CloseDB();
+        if (QSqlDatabase::contains(c->nombreConexion_)) QSqlDatabase::removeDatabase(c->nombreConexion_);
+    }
+    Vivas& v = Todas();
+    const std::lock_guard<std::mutex> l(v.m);
+    v.fin = true;
+}
+
 clsConexion::clsConexion()
 {
+    {
+        Vivas& v = Todas();
+        const std::lock_guard<std::mutex> l(v.m);
+        v.lista.push_back(this);
+    }
     nombreConexion_ = QStringLiteral("rivi_conexion_%1").arg(++g_contador);
     preparadas_ = std::make_unique<SentenciasPreparadas::Cache>();
     preparadas_->AntesDeVaciar = [this] { LeeLecturasAbiertas(); };
@@ -289,13 +337,19 @@ clsConexion::clsConexion()
 
 clsConexion::~clsConexion()
 {
+    {
+        Vivas& v = Todas();
+        const std::lock_guard<std::mutex> l(v.m);
+        std::erase(v.lista, this);
+    }
     CloseDB();
     preparadas_->AntesDeVaciar = nullptr;
-    if (QSqlDatabase::contains(nombreConexion_)) QSqlDatabase::removeDatabase(nombreConexion_);
+    if (!FinDelProceso() && QSqlDatabase::contains(nombreConexion_)) QSqlDatabase::removeDatabase(nombreConexion_);
 }
 
 QSqlDatabase clsConexion::ConexionActiva() const
 {
+    if (state_ != 1 && FinDelProceso()) return QSqlDatabase();
     if (!QSqlDatabase::contains(nombreConexion_)) return QSqlDatabase();
     return QSqlDatabase::database(nombreConexion_, false);
 }
@@ -430,7 +484,9 @@ void clsConexion::ReportaErrores(const QString& Titulo, const QString& Sentencia
         return;
     }
     Perdida(errores);
-    for (const auto& e : errores) {
+    std::vector<ErrorBd> dichos = errores;
+    SinRespuesta(dichos);
+    for (const auto& e : dichos) {
         MuestraError(Titulo, e);
         GrabaLogErrores(Titulo, e, Sentencia);
     }
@@ -558,7 +614,9 @@ bool clsConexion::Reintenta(qint64 transcurrido, const std::vector<ErrorBd>& err
     const bool terminada = t.enviada && (perdida || motor_->TerminaTransaccion(errores, db, t));
     // What failed alone, and can be undone alone, leaves the transaction to the caller.
     if (transaccionEnCurso_ && !errores.empty() && (bloqueo || terminada || perdida || retenida || SinPuntos())) {
-        fallo_ = errores.front();
+        std::vector<ErrorBd> dichos = errores;
+        SinRespuesta(dichos);
+        fallo_ = dichos.front();
         perdida_ = perdida;
         paraDeshacer_ = true;
     }
@@ -598,7 +656,9 @@ void clsConexion::FallaApertura(const std::vector<ErrorBd>& errores)
     // caller's rollback ends it (sent only while the connection lives: the
     // opening may have begun it on the server).
     comienzoPendiente_ = false;
-    fallo_ = errores.front();
+    std::vector<ErrorBd> dichos = errores;
+    SinRespuesta(dichos);
+    fallo_ = dichos.front();
     perdida_ = Perdida(errores);
     paraDeshacer_ = true;
     TrazaFinTransaccion(QString(), true);
@@ -642,17 +702,32 @@ qint64 clsConexion::LimiteEspera() const
     return limite;
 }
 
-qint64 clsConexion::EsperaRespuesta(size_t sentencias) const
+qint64 clsConexion::EsperaRespuesta() const
 {
     // no limit in force (an asynchronous operation, a server that refused it): no bound of the program's either
     if (limiteComandoMs_ <= 0) return 0;
-    return limiteComandoMs_ * qint64(std::max<size_t>(1, sentencias)) + std::max(0, MargenRespuestaMs);
+    return limiteComandoMs_ + std::max(0, MargenRespuestaMs);
 }
 
-PostgresDirecto::Plazo clsConexion::Vigila(const QSqlDatabase& db, size_t sentencias) const
+Plazo clsConexion::Vigila(const QSqlDatabase& db, qint64 ademasMs) const
 {
-    const qint64 ms = EsperaRespuesta(sentencias);
-    return PostgresDirecto::Plazo(ms > 0 ? PostgresDirecto::Conexion(db) : nullptr, ms);
+    const qint64 ms = EsperaRespuesta();
+    if (ms <= 0) return {};
+    return Plazo(motor_->Socket(db), ms + std::max<qint64>(0, ademasMs), &sinRespuesta_);
+}
+
+QString clsConexion::TextoSinRespuesta(qint64 ms)
+{
+    const QString segundos = ms % 1000 == 0 ? QString::number(ms / 1000)
+                                            : QString::number(double(ms) / 1000.0, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QStringLiteral("El servidor de la base de datos no respondió en ") + segundos + QStringLiteral(" segundos.");
+}
+
+void clsConexion::SinRespuesta(std::vector<ErrorBd>& errores) const
+{
+    if (!sinRespuesta_ || errores.empty() || !motor_->ConexionPerdida(errores, ConexionActiva())) return;
+    const QString texto = TextoSinRespuesta(EsperaRespuesta());
+    for (ErrorBd& e : errores) e.descripcion = texto;
 }
 
 void clsConexion::MarcaConfirmacion(const std::vector<ErrorBd>& errores, bool antesDeConfirmar)
@@ -704,6 +779,9 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     }
     QSqlDatabase db = QSqlDatabase::contains(nombreConexion_) ? QSqlDatabase::database(nombreConexion_, false)
                                                                : QSqlDatabase::addDatabase(driver, nombreConexion_);
+    // registered once Qt's registry and the driver stand, so it runs before they go
+    static std::once_flag alFinal;
+    std::call_once(alFinal, [] { std::atexit(&clsConexion::Cierre); });
     QString descripcion;
     if (motor_->Archivo()) {
         QString archivo = !dataSource_.trimmed().isEmpty() ? dataSource_.trimmed() : initialCatalog_.trimmed();
@@ -784,7 +862,7 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         pedido.esperaMotorMs = EsperaMotorBloqueoMs;
         pedido.limiteBloqueoMs = LimiteBloqueoMs;
         pedido.diarioAnticipado = DiarioAnticipado;
-        const PostgresDirecto::Plazo plazo(PostgresDirecto::Conexion(db), esperaRespuesta);
+        const Plazo plazo(motor_->Socket(db), esperaRespuesta, &sinRespuesta_);
         const SesionMotor sesion = motor_->Prepara(db, pedido);
         limiteComandoMs_ = sesion.limiteComandoMs;
         cadenasEstandar_ = sesion.cadenasEstandar;
@@ -834,7 +912,8 @@ void clsConexion::CloseDB()
 {
     LeeLecturasAbiertas();
     preparadas_->Vacia();
-    if (QSqlDatabase::contains(nombreConexion_)) {
+    sinRespuesta_ = false;
+    if (!FinDelProceso() && QSqlDatabase::contains(nombreConexion_)) {
         QSqlDatabase db = QSqlDatabase::database(nombreConexion_, false);
         if (db.isOpen()) db.close();
     }
@@ -1031,6 +1110,11 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     d->cursor = CursorType;
     d->fuente = sql;
     d->sqlite = motor_->Archivo();
+    // each row the read waits for, and each run again, is a wait on the server as any call
+    if (motor_->Servidor())
+        d->espera = [this, vida = std::weak_ptr<const bool>(vida_)] {
+            return vida.expired() ? Plazo() : Vigila(ConexionActiva());
+        };
     std::unique_ptr<QSqlQuery> propia;
     if (!preparada) {
         propia = std::make_unique<QSqlQuery>(db);
@@ -1097,7 +1181,11 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         // as a failure, reported as a failed open is; inside a transaction
         // the read goes back to its save point, so the transaction goes on.
         d->alFallar = [this, titulo](const QSqlError& e, const QString& fuente) {
-            PostgresDirecto::Descartar(PostgresDirecto::Conexion(ConexionActiva()));
+            {
+                const QSqlDatabase db = ConexionActiva();
+                const auto plazo = Vigila(db);
+                PostgresDirecto::Descartar(PostgresDirecto::Conexion(db));
+            }
             if (ConPuntoGuardado()) VuelveAlPunto(ErroresDe(e));
             else if (SinPuntos()) paraDeshacer_ = true;
             ReportaLecturaFallida(e, fuente, titulo);
@@ -1440,6 +1528,7 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
         return false;
     }
     QSqlQuery q(db);
+    const auto plazo = Vigila(db);
     ++viajes_;
     if (!q.exec(sql)) {
         errores = ErroresDe(q.lastError());
@@ -1655,6 +1744,7 @@ bool clsConexion::Transaction(int Action)
             const QString ajuste = motor_->AjusteEspera(LimiteEspera());
             if (!ajuste.isEmpty() && db.isOpen()) {
                 QSqlQuery q(db);
+                const auto plazo = Vigila(db);
                 ++viajes_;
                 q.exec(ajuste);
             }
@@ -1878,7 +1968,7 @@ QStringList clsConexion::Tablas(bool Views)
         Levanta();
         return {};
     }
-    const auto plazo = Vigila(db, Views ? 2 : 1);
+    const auto plazo = Vigila(db);
     QStringList r;
     for (const QString& n : db.tables(QSql::Tables))
         if (n.trimmed().toUpper() != QLatin1String("DTPROPERTIES")) r << n;

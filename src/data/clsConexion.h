@@ -27,6 +27,7 @@
 // transaction or lose the connection, the session's settings) is asked of
 // the engine's object (MotorBase.h), never of the driver's name.
 #include "data/MotorBase.h"
+#include "data/Plazo.h"
 #include "data/Recordset.h"
 
 #include <QDateTime>
@@ -34,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,9 +45,6 @@ class QSqlError;
 class QSqlQuery;
 namespace SentenciasPreparadas {
 class Cache;
-}
-namespace PostgresDirecto {
-class Plazo;
 }
 
 // The calling application: folder, file name without extension and version.
@@ -86,8 +85,9 @@ public:
     static inline bool ReusaSentencias = true;
     // The program's own margin over the command time-out in its wait for a
     // server's answer: a server silent for the time-out and this margin (a
-    // network partition, a hung backend) is a lost connection. A round trip of
-    // several statements waits the time-out for each.
+    // network partition, a hung backend) is a lost connection. The bound runs
+    // once per call to the server, however many statements it carries, and
+    // anew for each row a streamed read waits for.
     static inline int MargenRespuestaMs = 10000;
     // Tests: SQLite holds writes back inside a transaction as the servers do
     // (see AgrupaEscrituras), sending them one by one, so that the path of a
@@ -203,6 +203,15 @@ public:
     bool ConexionPerdida() const { return conexionPerdida_; }
     // What the box says, and the end box of the work that lost it.
     static QString TextoConexionPerdida();
+    // What a failure says when the program itself shut a silent link: the
+    // server did not answer within the bound (ms).
+    static QString TextoSinRespuesta(qint64 ms);
+    // The program's bound of one wait for the server's answer on db (this
+    // connection's, or one of its own made from it, as a list's), from now
+    // while the object lives: past the command time-out and the margin the
+    // link is shut and the call fails as on a lost connection. ademasMs: a
+    // wait the server was asked to make itself (a lock it waits for), on top.
+    Plazo Vigila(const QSqlDatabase& db, qint64 ademasMs = 0) const;
     // The call that finds the connection gone: that box, and the end of the
     // program as a refused start (at the program's end: nothing, see FinDePrograma).
     void FinConexionPerdida();
@@ -361,6 +370,10 @@ public:
 private:
     using ErrorBd = ErrorMotor;
 
+    // The process ends: every connection still open is closed while Qt's
+    // drivers stand; later on no connection touches them.
+    static void Cierre();
+
     void TrazaFinTransaccion(const QString& texto, bool conError);
     void DeshaceLote();
     // the asynchronous operations run without the command time-out
@@ -406,12 +419,11 @@ private:
     TransaccionMotor EstadoTransaccion() const;
     // How long one operation waits for another terminal's lock, tries and pauses together.
     qint64 LimiteEspera() const;
-    // The program's own bound of a wait for the server's answer to a round
-    // trip of that many statements (the command time-out in force and the
-    // margin); 0 none. Vigila watches it on the link while it lives, where
-    // the driver has no option of its own for it.
-    qint64 EsperaRespuesta(size_t sentencias = 1) const;
-    PostgresDirecto::Plazo Vigila(const QSqlDatabase& db, size_t sentencias = 1) const;
+    // The program's own bound of a wait for the server's answer to one call
+    // (the command time-out in force and the margin, however many statements
+    // the call carries); 0 none. Vigila watches it on db's link from now
+    // while what it returns lives: every wait on the server goes through it.
+    qint64 EsperaRespuesta() const;
     // A loss met by the round trip that carried the commit: whether the server may have committed.
     void MarcaConfirmacion(const std::vector<ErrorBd>& errores, bool antesDeConfirmar);
     std::vector<ErrorBd> ErroresDe(const QSqlError& e) const;
@@ -543,5 +555,12 @@ private:
     bool conexionPerdida_ = false;   // the session is gone: see ConexionPerdida
     bool finDePrograma_ = false;
     bool confirmacionIncierta_ = false;
+    // the program shut the link of a wait that ran past its bound
+    mutable std::atomic<bool> sinRespuesta_{false};
+    // while the object lives: what it handed out (a read's bound of its waits) knows it is gone
+    std::shared_ptr<const bool> vida_ = std::make_shared<const bool>(true);
+    // A lost connection's failures, when the program itself shut the link:
+    // they say the server did not answer.
+    void SinRespuesta(std::vector<ErrorBd>& errores) const;
     std::unique_ptr<SentenciasPreparadas::Cache> preparadas_;
 };

@@ -149,6 +149,13 @@ struct RecordsetGrilla::Almacen {
 
     ~Almacen() { Cerrar(); }
 
+    // The connection's bound of one wait for the server, on the list's own connection.
+    Plazo Espera() const
+    {
+        if (!con || nombreClon.isEmpty()) return {};
+        return con->Vigila(QSqlDatabase::database(nombreClon, false));
+    }
+
     void Cerrar()
     {
         if (conFuente) {
@@ -156,7 +163,11 @@ struct RecordsetGrilla::Almacen {
             conFuente = false;
         }
         if (consulta) {
-            consulta.reset();
+            {
+                // a list let go before its end may still read what the server sends
+                const Plazo plazo = Espera();
+                consulta.reset();
+            }
             const QString n = nombreClon;
             nombreClon.clear();
             if (!n.isEmpty()) {
@@ -180,7 +191,7 @@ struct RecordsetGrilla::Almacen {
                     filas.push_back(std::move(d->actual));
                     return true;
                 }
-            } else if (d->consulta && d->consulta->next()) {
+            } else if (d->consulta && d->Avanza()) {
                 LeerFila(*d);
                 return true;
             } else {
@@ -191,16 +202,27 @@ struct RecordsetGrilla::Almacen {
             return false;
         }
         if (!consulta || (cursor && !consulta->isActive())) return Fin();
-        if (!consulta->next()) {
+        if (!Avanza()) {
             if (Fallida() || !cursor || enLote != LoteCursor) return Fin();
             // the batch is done and may not be the last: fetch the next one
             enLote = 0;
-            if (!consulta->exec(siguienteLote) || !consulta->next()) {
+            bool hay;
+            {
+                const Plazo plazo = Espera();
+                hay = consulta->exec(siguienteLote);
+            }
+            if (!hay || !Avanza()) {
                 Fallida();
                 return Fin();
             }
         }
         return Toma(n);
+    }
+
+    bool Avanza()
+    {
+        const Plazo plazo = Espera();
+        return consulta->next();
     }
 
     // A read of the list's own connection that failed part-way: reported
@@ -337,12 +359,17 @@ bool RecordsetGrilla::Abrir(RecordsetGrilla& rs, const QString& sql, int tipoCur
                 q->setForwardOnly(true);
                 const QStringList cursor = con.Motor().AbreCursor(s, Almacen::LoteCursor);
                 bool ejecutada = false;
+                // each statement sent is a wait on the server under the connection's bound
+                const auto envia = [&](const QString& x) {
+                    const Plazo plazo = con.Vigila(db);
+                    return q->exec(x);
+                };
                 if (!cursor.isEmpty()) {
-                    ejecutada = std::all_of(cursor.begin(), cursor.end(), [&](const QString& x) { return q->exec(x); });
+                    ejecutada = std::all_of(cursor.begin(), cursor.end(), envia);
                     if (ejecutada) a->siguienteLote = con.Motor().SiguienteLote(Almacen::LoteCursor);
                     a->cursor = ejecutada;
                 } else {
-                    ejecutada = q->exec(s);
+                    ejecutada = envia(s);
                 }
                 if (ejecutada) {
                     const QSqlRecord r = q->record();

@@ -1,15 +1,18 @@
 // A server that stops answering without ending the session (a network
 // partition, a hung server): the program's own wait for an answer is bounded
-// by the command time-out and a margin of its own, past which the call takes
-// the lost connection's path; a lock wait within the time-out is never cut.
-// On both MariaDB settings (a lock time-out that undoes the statement alone,
-// or the whole transaction).
+// by the command time-out and a margin of its own, once per call however
+// many statements it carries and anew for each row a read streams, past
+// which the call takes the lost connection's path and says the server did
+// not answer; a lock wait within the time-out is never cut. On both MariaDB
+// settings (a lock time-out that undoes the statement alone, or the whole
+// transaction).
 #include "data/Conexiones.h"
 #include "data/clsConexion.h"
 #include "support/ConexionPrueba.h"
 #include "support/Relevo.h"
 #include "support/Soporte.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -68,9 +71,44 @@ protected:
         ASSERT_TRUE(con.OpenDB(QStringLiteral("Prueba")));
     }
 
+    // The program's connection's other rows, written by a connection of the test's own.
+    void Filas(int n)
+    {
+        clsConexion con;
+        Abrir(con, 30);
+        if (HasFatalFailure()) return;
+        for (int desde = 1; desde <= n; desde += 500) {
+            QStringList valores;
+            for (int i = desde; i < desde + 500 && i <= n; ++i) valores << QStringLiteral("('F%1', %1)").arg(i);
+            ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ") + valores.join(QLatin1Char(','))));
+        }
+    }
+    // The rows of TABLASI09 of that key, read afresh on a connection of the test's own.
+    int Cuenta(const QString& clave)
+    {
+        clsConexion con;
+        Abrir(con, 30);
+        Recordset rs;
+        if (HasFatalFailure() ||
+            !con.OpenRecordset(QStringLiteral("SELECT COUNT(*) AS N FROM TABLASI09 WHERE CLAVE='%1'").arg(clave), rs, 3, 2))
+            return -1;
+        return int(rs.Numero(QStringLiteral("N")));
+    }
+
     QString motor_, base_;
     std::optional<Soporte::ConMysqlQueDeshace> deshace_;
 };
+
+// How a silent server is met: it says nothing at all, or its answer
+// trickles in a byte at a time (each read of the program gets something).
+struct Silencio {
+    const char* nombre;
+    int goteoMs;
+};
+const Silencio kSilencios[] = {{"held", 0}, {"trickling", 600}};
+// The bound of these tests: a one-second time-out and one second of margin.
+// Past twice the time-out and the margin the wait was bounded per statement.
+constexpr qint64 kCota = 2000, kCotaHolgada = 2800;
 
 } // namespace
 
@@ -120,7 +158,9 @@ TEST_P(ServidorMudo, ASilentServerIsALostConnectionPastTheTimeOutAndTheMargin)
         EXPECT_FALSE(caso.llamada(con));
         EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
         EXPECT_TRUE(con.ConexionPerdida());
-        EXPECT_EQ(ui().cajas.size(), 1u);
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        // the program shut the link itself: the server did not answer
+        EXPECT_TRUE(ui().cajas[0].texto.startsWith(clsConexion::TextoSinRespuesta(kCota))) << qPrintable(ui().cajas[0].texto);
         // a transaction the loss ended is rolled back with nothing sent
         EXPECT_TRUE(con.Transaction(2));
         ui().cajas.clear();
@@ -136,51 +176,159 @@ TEST_P(ServidorMudo, ASilentServerIsALostConnectionPastTheTimeOutAndTheMargin)
     }
 }
 
+// A commit's round trip of ten statements (the opening, eight writes held
+// back, the commit) on a server that goes silent: one bound for the whole
+// round trip, not one per statement. The box says the server did not
+// answer, and the commit may have been made.
+TEST_P(ServidorMudo, ARoundTripOfManyStatementsIsBoundOnce)
+{
+    for (const Silencio& silencio : kSilencios) {
+        SCOPED_TRACE(silencio.nombre);
+        Relevo relevo(Valor("host"), Valor("port").toInt());
+        ASSERT_GT(relevo.Puerto(), 0);
+        clsConexion con;
+        Abrir(con, 1, &relevo);
+        if (HasFatalFailure()) return;
+        con.SetAgrupaEscrituras(true);
+        ASSERT_TRUE(con.Transaction(0));
+        for (int i = 1; i <= 8; ++i)
+            ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('LOTE%1', %1)").arg(i)));
+        ui().cajas.clear();
+        // longer than the bound of each statement of the round trip put together
+        relevo.Retener(6000, 0, silencio.goteoMs);
+        QElapsedTimer reloj;
+        reloj.start();
+        EXPECT_FALSE(con.Transaction(1));
+        const qint64 espera = reloj.elapsed();
+        EXPECT_GE(espera, kCota - 100);
+        EXPECT_LT(espera, kCotaHolgada) << "the round trip was bound per statement";
+        EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
+        EXPECT_TRUE(con.ConexionPerdida());
+        EXPECT_TRUE(con.ConfirmacionIncierta());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.startsWith(clsConexion::TextoSinRespuesta(kCota))) << qPrintable(ui().cajas[0].texto);
+    }
+}
+
+// A forward-only read of thousands of rows, inside a transaction that wrote a
+// row, on a server that goes silent while the rows stream: the wait for the
+// next row is bound as any call, the read fails as on a lost connection, the
+// box says the server did not answer, and nothing of the transaction is saved.
+TEST_P(ServidorMudo, AReadThatStreamsItsRowsIsBoundForEachRow)
+{
+    constexpr int kFilas = 5000;
+    Filas(kFilas);
+    if (HasFatalFailure()) return;
+    for (const Silencio& silencio : kSilencios) {
+        SCOPED_TRACE(silencio.nombre);
+        Relevo relevo(Valor("host"), Valor("port").toInt());
+        ASSERT_GT(relevo.Puerto(), 0);
+        clsConexion con;
+        Abrir(con, 1, &relevo);
+        if (HasFatalFailure()) return;
+        const QString mitad = QStringLiteral("MITAD_%1").arg(silencio.goteoMs);
+        ASSERT_TRUE(con.Transaction(0));
+        ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('%1', 0)").arg(mitad)));
+        ui().cajas.clear();
+        // the first 16 KB of the rows pass; then the server is silent
+        relevo.Retener(6000, 16 * 1024, silencio.goteoMs);
+        QElapsedTimer reloj;
+        reloj.start();
+        Recordset rs;
+        int leidas = 0;
+        if (con.OpenRecordset(QStringLiteral("SELECT CLAVE, NUME10 FROM TABLASI09 ORDER BY NUME10"), rs, 0, 2)) {
+            while (!rs.Eof()) {
+                ++leidas;
+                const qint64 antes = reloj.elapsed();
+                rs.MoveNext();
+                // the bound runs from each wait, not from the read's start
+                if (!rs.Eof()) EXPECT_LT(reloj.elapsed() - antes, kCotaHolgada);
+            }
+        }
+        const qint64 espera = reloj.elapsed();
+        EXPECT_TRUE(con.ErrorLevantado());
+        EXPECT_LT(leidas, kFilas) << "the rows were read to their end";
+        EXPECT_LT(espera, kCotaHolgada + 1000);
+        EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
+        EXPECT_TRUE(con.ConexionPerdida());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.startsWith(clsConexion::TextoSinRespuesta(kCota))) << qPrintable(ui().cajas[0].texto);
+        EXPECT_FALSE(con.Transaction(1));
+        rs.Close();
+    }
+    // the relay is gone with its links: the server ended those sessions
+    for (const Silencio& silencio : kSilencios)
+        EXPECT_EQ(Cuenta(QStringLiteral("MITAD_%1").arg(silencio.goteoMs)), 0) << silencio.nombre;
+}
+
 // Another terminal holds the row for most of the two-second time-out (longer
 // than the margin alone) and then lets it go: the write that waited for it,
-// inside a transaction, is written, and the transaction commits.
+// inside a transaction, is written, and the transaction commits; sent alone,
+// or held back to travel with other writes and the commit in one round trip.
 TEST_P(ServidorMudo, ALockWaitWithinTheTimeOutIsNotCut)
 {
-    clsConexion con;
-    Abrir(con, 2);
-    if (HasFatalFailure()) return;
-    std::atomic<bool> tomado{false}, retenido{false};
-    std::thread otra([&] {
-        const QString nombre = QStringLiteral("mudo_otra_%1").arg(quintptr(this));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(Pg() ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), nombre);
-            db.setHostName(Valor("host"));
-            db.setPort(Valor("port").toInt());
-            db.setUserName(Valor("user"));
-            db.setPassword(Valor("password"));
-            db.setDatabaseName(base_);
-            if (db.open()) {
-                QSqlQuery q(db);
-                if (q.exec(QStringLiteral("BEGIN")) &&
-                    q.exec(QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='BLOQUEADA' FOR UPDATE"))) {
-                    retenido = true;
-                    tomado = true;
-                    QThread::msleep(1600);
+    struct Caso {
+        const char* nombre;
+        bool agrupa;
+    };
+    const Caso casos[] = {{"a statement alone", false}, {"a round trip of several statements", true}};
+    int vez = 0;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ++vez;
+        clsConexion con;
+        Abrir(con, 2);
+        if (HasFatalFailure()) return;
+        con.SetAgrupaEscrituras(caso.agrupa);
+        std::atomic<bool> tomado{false}, retenido{false};
+        std::thread otra([&] {
+            const QString nombre = QStringLiteral("mudo_otra_%1").arg(quintptr(this));
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(Pg() ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), nombre);
+                db.setHostName(Valor("host"));
+                db.setPort(Valor("port").toInt());
+                db.setUserName(Valor("user"));
+                db.setPassword(Valor("password"));
+                db.setDatabaseName(base_);
+                if (db.open()) {
+                    QSqlQuery q(db);
+                    if (q.exec(QStringLiteral("BEGIN")) &&
+                        q.exec(QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='BLOQUEADA' FOR UPDATE"))) {
+                        retenido = true;
+                        tomado = true;
+                        QThread::msleep(1600);
+                    }
+                    q.exec(QStringLiteral("ROLLBACK"));
+                    db.close();
                 }
-                q.exec(QStringLiteral("ROLLBACK"));
-                db.close();
+                tomado = true;
             }
-            tomado = true;
+            QSqlDatabase::removeDatabase(nombre);
+        });
+        while (!tomado) QThread::msleep(5);
+        EXPECT_TRUE(retenido);
+        EXPECT_TRUE(con.Transaction(0));
+        if (caso.agrupa)
+            for (int i = 1; i <= 4; ++i)
+                EXPECT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('ANTES%1_%2', %1)").arg(i).arg(vez)));
+        EXPECT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='BLOQUEADA'")))
+            << qPrintable(con.ErrDescription());
+        if (caso.agrupa)
+            for (int i = 1; i <= 4; ++i)
+                EXPECT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('TRAS%1_%2', %1)").arg(i).arg(vez)));
+        EXPECT_TRUE(con.Transaction(1)) << qPrintable(con.ErrDescription());
+        otra.join();
+        EXPECT_FALSE(con.ConexionPerdida());
+        Recordset rs;
+        ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='BLOQUEADA'"), rs, 3, 2));
+        EXPECT_EQ(rs.Numero(QStringLiteral("NUME10")), vez);
+        if (caso.agrupa) {
+            ASSERT_TRUE(con.OpenRecordset(
+                QStringLiteral("SELECT COUNT(*) AS N FROM TABLASI09 WHERE CLAVE LIKE 'ANTES%' OR CLAVE LIKE 'TRAS%'"), rs, 3, 2));
+            EXPECT_EQ(rs.Numero(QStringLiteral("N")), 8);
         }
-        QSqlDatabase::removeDatabase(nombre);
-    });
-    while (!tomado) QThread::msleep(5);
-    EXPECT_TRUE(retenido);
-    EXPECT_TRUE(con.Transaction(0));
-    EXPECT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='BLOQUEADA'")))
-        << qPrintable(con.ErrDescription());
-    EXPECT_TRUE(con.Transaction(1)) << qPrintable(con.ErrDescription());
-    otra.join();
-    EXPECT_FALSE(con.ConexionPerdida());
-    Recordset rs;
-    ASSERT_TRUE(con.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='BLOQUEADA'"), rs, 3, 2));
-    EXPECT_EQ(rs.Numero(QStringLiteral("NUME10")), 1);
-    EXPECT_TRUE(ui().cajas.empty());
+        EXPECT_TRUE(ui().cajas.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, ServidorMudo, ::testing::Values("postgresql", "mysql", "mysql-rot"),

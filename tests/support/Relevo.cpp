@@ -62,7 +62,42 @@ void Relevo::CortarTras(const QByteArray& patron)
     conPatron_ = true;
 }
 
-void Relevo::Retener(int maximoMs) { retenerHasta_ = AhoraMs() + maximoMs; }
+void Relevo::Retener(int maximoMs, qint64 tras, int goteoMs)
+{
+    goteo_ = goteoMs;
+    if (tras > 0) {
+        tras_ = tras;
+        retenerMs_ = maximoMs;
+    } else {
+        retenerHasta_ = AhoraMs() + maximoMs;
+    }
+}
+
+void Relevo::Gotea()
+{
+    char b[65536];
+    pollfd fds[2] = {{cliente_, short(finCliente_ ? 0 : POLLIN), 0}, {servidor_, POLLIN, 0}};
+    if (servidor_ < 0 || poll(fds, 2, 5) <= 0) QThread::msleep(5);
+    else {
+        if (fds[0].revents) {
+            const ssize_t n = read(cliente_, b, sizeof(b));
+            if (n <= 0) finCliente_ = true;
+            else if (write(servidor_, b, size_t(n)) != n) pedido_ = true;
+        }
+        if (fds[1].revents) {
+            const ssize_t n = read(servidor_, b, sizeof(b));
+            if (n > 0) guardado_.append(b, qsizetype(n));
+            else QThread::msleep(5);
+        }
+    }
+    if (!guardado_.isEmpty() && AhoraMs() >= proximoGoteo_) {
+        if (write(cliente_, guardado_.constData(), 1) == 1) {
+            Paquetes(guardado_.constData(), 1);
+            guardado_.remove(0, 1);
+        }
+        proximoGoteo_ = AhoraMs() + goteo_;
+    }
+}
 
 void Relevo::CorteEnCurso()
 {
@@ -103,11 +138,20 @@ void Relevo::Corre()
         if (const qint64 hasta = retenerHasta_) {
             // nothing read, nothing written: the bytes wait in the system's buffers
             if (AhoraMs() < hasta) {
-                QThread::msleep(5);
+                if (goteo_ > 0) Gotea();
+                else QThread::msleep(5);
                 continue;
             }
             retenerHasta_ = 0;
             soltado_ = true;
+            // what the hold kept passes first
+            if (!guardado_.isEmpty()) {
+                if (write(cliente_, guardado_.constData(), size_t(guardado_.size())) == guardado_.size())
+                    Paquetes(guardado_.constData(), guardado_.size());
+                else
+                    pedido_ = true;
+                guardado_.clear();
+            }
         }
         // the server's answer to the patron's bytes was read whole: the link breaks
         if (patronVisto_ && !cortado_ &&
@@ -134,8 +178,23 @@ void Relevo::Corre()
             const ssize_t n = read(servidor_, b, sizeof(b));
             if (n <= 0) pedido_ = true;
             else if (patronVisto_) ultimaRespuesta_ = AhoraMs();   // dropped
-            else if (write(cliente_, b, size_t(n)) != n) pedido_ = true;
-            else Paquetes(b, n);
+            else {
+                qint64 pasa = n;
+                // a hold that starts mid-answer: the rest is kept
+                if (retenerMs_ > 0) {
+                    if (n >= tras_) {
+                        pasa = tras_;
+                        guardado_.append(b + pasa, qsizetype(n - pasa));
+                        retenerHasta_ = AhoraMs() + retenerMs_;
+                        retenerMs_ = 0;
+                        tras_ = 0;
+                    } else {
+                        tras_ -= n;
+                    }
+                }
+                if (pasa > 0 && write(cliente_, b, size_t(pasa)) != pasa) pedido_ = true;
+                else Paquetes(b, pasa);
+            }
         }
     }
 }

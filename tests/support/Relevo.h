@@ -32,8 +32,12 @@ public:
     // Bytes the program sent after the cut.
     qint64 TrasCorte() const { return trasCorte_; }
     // Holds every byte both ways, without closing anything, for maximoMs at
-    // most; then passes them on again.
-    void Retener(int maximoMs);
+    // most; then passes them on again. tras: the server's next bytes that
+    // still pass first (the hold then starts mid-answer, and lasts maximoMs
+    // from there). goteoMs: while it holds, the program's bytes pass, and one
+    // byte of the server's answer every goteoMs (an answer that trickles in:
+    // each read the program makes gets something, none gets the whole).
+    void Retener(int maximoMs, qint64 tras = 0, int goteoMs = 0);
     // The hold ran its whole time: the program waited it out.
     bool Soltado() const { return soltado_; }
 
@@ -42,6 +46,8 @@ private:
     // The MariaDB packets the server sent: the number of the last one.
     void Paquetes(const char* b, qint64 n);
     void CorteEnCurso();
+    // One round of the hold's trickle.
+    void Gotea();
 
     QByteArray recibido_, patron_, visto_;
     int secuencia_ = 0;
@@ -52,6 +58,12 @@ private:
     std::atomic<bool> fin_{false}, pedido_{false}, cortado_{false}, soltado_{false}, conPatron_{false};
     std::atomic<qint64> trasCorte_{0};
     std::atomic<qint64> retenerHasta_{0};   // ms of the steady clock; 0 none
+    std::atomic<int> retenerMs_{0};          // a hold that starts once tras_ bytes passed
+    std::atomic<qint64> tras_{0};
+    std::atomic<int> goteo_{0};
+    QByteArray guardado_;                    // the server's bytes the hold keeps
+    qint64 proximoGoteo_ = 0;
+    bool finCliente_ = false;   // the program's side ended during the trickle
     qint64 patronVisto_ = 0, ultimaRespuesta_ = 0;   // ms of the steady clock
 };
 
