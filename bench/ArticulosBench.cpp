@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -228,11 +229,15 @@ int main(int argc, char** argv)
     if (!Soporte::OpcionesPostgres().isEmpty()) motores << QStringLiteral("postgresql");
     // "buscar" or "stock" as the first argument runs that part alone
     const QString parte = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    // RIVI12_BENCH_BREVE=1: the smaller sizes alone, to see the run end
+    const bool breve = qEnvironmentVariableIntValue("RIVI12_BENCH_BREVE") == 1;
+    const std::vector<int> articulos = breve ? std::vector<int>{10000} : std::vector<int>{10000, 100000};
+    const std::vector<int> stock = breve ? std::vector<int>{1000} : std::vector<int>{1000, 100000};
     for (const QString& m : motores) {
         if (parte != QLatin1String("stock"))
-            for (int n : {10000, 100000}) MedirBuscar(m, n);
+            for (int n : articulos) MedirBuscar(m, n);
         if (parte != QLatin1String("buscar"))
-            for (int n : {1000, 100000}) MedirStock(m, n);
+            for (int n : stock) MedirStock(m, n);
     }
     return 0;
 }

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace ConstantesInicio;
 
@@ -283,7 +284,10 @@ void Motor(const QString& motor)
 
     double importa[2] = {0, 0};
     int i = 0;
-    for (int registros : {10000, 100000}) {
+    // RIVI12_BENCH_BREVE=1: the smaller file alone, to see the run end
+    const bool breve = qEnvironmentVariableIntValue("RIVI12_BENCH_BREVE") == 1;
+    const std::vector<int> tamanos = breve ? std::vector<int>{10000} : std::vector<int>{10000, 100000};
+    for (int registros : tamanos) {
         const QString ruta = Archivo(dir.path(), registros);
         const double t = Mejor(3, Limpia, [&] {
             return RutinasQuimel::ImportaAsientos(QStringLiteral("IM"), QStringLiteral("1"), ruta, false);
@@ -293,7 +297,7 @@ void Motor(const QString& motor)
         std::printf("%-10s importa %6d registros (%5d asientos): %9.1f ms  piso %9.1f ms  veces_el_piso %.2f\n",
                     qPrintable(motor), registros, registros / 5, t, piso, t / piso);
     }
-    std::printf("%-10s importa 100000 / 10000: %.2f\n", qPrintable(motor), importa[1] / importa[0]);
+    if (!breve) std::printf("%-10s importa 100000 / 10000: %.2f\n", qPrintable(motor), importa[1] / importa[0]);
 
     Limpia();
     const double dia = Vb::FechaOle(QDate(2024, 6, 1));

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace CI = ConstantesInicio;
 namespace CA = ConsultaArticulos;
@@ -211,7 +212,10 @@ void Motor(bool sqlite)
     }
     ParametrosEmpresa.DecimalesImporte = 2;
     int hecho = 0;
-    for (int n : {10000, 100000}) {
+    // RIVI12_BENCH_BREVE=1: the smaller size alone, to see the run end
+    const bool breve = qEnvironmentVariableIntValue("RIVI12_BENCH_BREVE") == 1;
+    const std::vector<int> tamanos = breve ? std::vector<int>{10000} : std::vector<int>{10000, 100000};
+    for (int n : tamanos) {
         b.Articulos(hecho, n);
         hecho = n;
         for (auto v : {CA::Vista::Simple, CA::Vista::PorDeposito}) {
@@ -221,6 +225,10 @@ void Motor(bool sqlite)
             const double piso = b.Piso(base + QLatin1Char(' ') + cond + QLatin1Char(' ') + orden);
             Linea(nombre, v == CA::Vista::Simple ? "articles, plain view" : "articles, per-deposit view", n, ms, piso);
         }
+    }
+    if (breve) {
+        b.Cerrar();
+        return;
     }
     b.Clientes(50000, 20);
     const QString base = CE::ListaDeCampos(CE::Clientes(), true);

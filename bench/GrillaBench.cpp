@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace CI = ConstantesInicio;
 
@@ -154,7 +155,10 @@ void Motor(bool sqlite)
         return;
     }
     double completa10 = 0, piso10 = 0;
-    for (int n : {10000, 100000}) {
+    // RIVI12_BENCH_BREVE=1: the smaller size alone, to see the run end
+    const std::vector<int> tamanos = qEnvironmentVariableIntValue("RIVI12_BENCH_BREVE") == 1 ? std::vector<int>{10000}
+                                                                                              : std::vector<int>{10000, 100000};
+    for (int n : tamanos) {
         b.Llenar(n);
         const double piso = Mejor(3, [&] { b.LecturaPlana(); });
         TDBGrid vista;

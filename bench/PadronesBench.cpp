@@ -16,7 +16,9 @@
 
 namespace {
 
-constexpr qint64 kRegistros = 2000000;
+// RIVI12_BENCH_BREVE=1: a short run, to see it end (the figures mean nothing then)
+const bool kBreve = qEnvironmentVariableIntValue("RIVI12_BENCH_BREVE") == 1;
+const qint64 kRegistros = kBreve ? 20000 : 2000000;
 
 long RssMaxKb()
 {
@@ -133,7 +135,7 @@ int main(int argc, char** argv)
     QFile::remove(lineas);
 
     const QString ba = dir.filePath("PadronBA.txt");
-    GeneraBA(ba, 200LL * 1024 * 1024);
+    GeneraBA(ba, (kBreve ? 2LL : 200LL) * 1024 * 1024);
     const double pisoCopia = Mejor([&] { CopiaPlana(ba, dir.filePath("plana.txt")); });
     QString reducida;
     bool copiada = false;

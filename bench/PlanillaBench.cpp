@@ -95,7 +95,10 @@ int main(int argc, char** argv)
     std::printf("bare child: peak %ld kB\n", vacio.kb);
     double piso = 0;
     int n = 0;
+    // RIVI12_BENCH_BREVE=1: the first case alone, to see the run end
+    const bool breve = qEnvironmentVariableIntValue("RIVI12_BENCH_BREVE") == 1;
     for (const Caso& c : casos) {
+        if (breve && n > 0) break;
         const QString ruta = dir.filePath(QStringLiteral("libro%1.xlsx").arg(n++));
         if (!Soporte::EscribeZip(ruta, c.partes)) return 1;
         std::printf("%s (%lld bytes)\n", c.nombre, static_cast<long long>(QFile(ruta).size()));
