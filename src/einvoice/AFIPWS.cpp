@@ -647,12 +647,51 @@ void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensa
     });
 }
 
+QString ListaDistinta(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre)
+{
+    if (nodos.size() < 2) return {};
+    // a list as a reason shows it: its codes (its texts, when only they
+    // differ), or that it has none
+    auto texto = [](const Codigos& c, const Mensajes& m, bool textos) {
+        QStringList t;
+        for (qsizetype i = 0; i < c.size(); ++i)
+            if (c[i] != 0) t << (textos ? m.value(i).left(40) : QString::number(c[i]));
+        return QLatin1Char('"') + (t.isEmpty() ? QStringLiteral("ninguno") : t.join(QStringLiteral(", "))) + QLatin1Char('"');
+    };
+    Codigos primeros;
+    Mensajes textos;
+    lector({nodos.first()}, primeros, textos);
+    for (qsizetype i = 1; i < nodos.size(); ++i) {
+        Codigos c;
+        Mensajes m;
+        lector({nodos[i]}, c, m);
+        if (c != primeros || m != textos) {
+            const bool porTexto = c == primeros;
+            return QStringLiteral("la respuesta trae ") + nombre + QStringLiteral(" distintos en sus copias (") +
+                   texto(primeros, textos, porTexto) + QStringLiteral(" y ") + texto(c, m, porTexto) + QLatin1Char(')');
+        }
+    }
+    return {};
+}
+
 Identidad::Paso RevisarRespuesta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QString& elemento)
 {
-    QList<DocumentoXml::Nodo> nodos = d.TodosLocal(QStringLiteral("/Envelope/Body/") + elemento);
-    // without it, the response the body brings first: never a header, nor what follows it
-    if (nodos.isEmpty())
-        if (const DocumentoXml::Nodo primero = d.Local(QStringLiteral("/Envelope/Body/*")); primero.Existe()) nodos << primero;
+    const QList<DocumentoXml::Nodo> nodos = d.TodosLocal(QStringLiteral("/Envelope/Body/") + elemento);
+    if (nodos.isEmpty()) {
+        // without it nothing is ours: another element in its place is another
+        // operation's answer, and no element at all is a response left out
+        Identidad::Paso p;
+        p.veredicto.estado = Identidad::Estado::Otro;
+        const DocumentoXml::Nodo otro = d.Local(QStringLiteral("/Envelope/Body/*"));
+        if (otro.Existe() && otro.Nombre() != QLatin1String("Fault")) {
+            p.veredicto.ajena = true;
+            p.veredicto.recibido = otro.Nombre();
+        } else {
+            p.veredicto.falta = true;
+            p.veredicto.campo = elemento;
+        }
+        return p;
+    }
     // the response as a whole: the operation's fields lie deeper, and a
     // caller that reads them passes its own gate
     Identidad::Operacion respuesta = op;

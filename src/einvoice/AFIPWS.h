@@ -91,10 +91,19 @@ using Mensajes = QVector<QString>;
 void LeerErrores(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
 void LeerObservaciones(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
 void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
+// Whether every copy of the nodes (each read alone by lector: LeerErrores,
+// LeerObservaciones, LeerEventos) gives the same list, codes and texts: empty
+// when they agree (one copy, or none, agrees), else why not, naming the list
+// (nombre) and the lists of the first copies that differ. Copies that
+// disagree decide nothing, so no code of one of them is taken.
+using LectorLista = void (*)(const QList<DocumentoXml::Nodo>&, Codigos&, Mensajes&);
+QString ListaDistinta(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre);
 // The gate of an answer that names nothing of the request (a table, a
 // number, a state): the nodes handed back are the method's response
-// (elemento, by local name, every copy of it; without it, the body's first
-// element), and everything is read below them.
+// (elemento, by local name, every copy of it), and everything is read below
+// them. Without it the answer is refused (Abierto false, no node): another
+// element in its place is another operation's answer, none a response left
+// out; the caller reads nothing and fails.
 Identidad::Paso RevisarRespuesta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QString& elemento);
 // True when the answer's errors are that code alone (once or repeated): a
 // code that decides what follows (not registered, ticket refused) decides

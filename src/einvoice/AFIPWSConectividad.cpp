@@ -85,6 +85,10 @@ bool Consulta(const Dummy& m, QString& respuesta, bool mostrar)
         return false;
     }
     const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::Dummies, d, m.respuesta);
+    if (!paso.Abierto()) {
+        MuestraFalla({91, Identidad::Motivo(paso.veredicto)}, m.error);
+        return false;
+    }
     QStringList valores;
     Falla falla;
     for (const QString& e : m.estados) {
@@ -190,6 +194,10 @@ bool FEUltNroRequest(QString& respuesta, qint64& ultimo, bool mostrar)
     }
     // a number that names nothing of the request: read in the method's response
     const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::WSFEUltimoId, d, QStringLiteral("FEUltNroRequestResponse"));
+    if (!paso.Abierto()) {
+        MuestraFalla({91, Identidad::Motivo(paso.veredicto)}, error);
+        return false;
+    }
     const QString raiz = QStringLiteral("FEUltNroRequestResult/");
     QString codigo, mensaje, valor;
     Falla falla;

@@ -201,6 +201,12 @@ Consulta LeerConsulta(const Identidad::Operacion& op, const DocumentoXml::Docume
     c.paso = Identidad::Revisar(op, d, enviado, Identidad::Clase::Rechazo);
     c.ajena = OtroComprobante(c.paso.veredicto, r);
     if (!c.paso.Abierto()) return c;
+    // copies of the result that list other errors decide nothing: neither
+    // "not registered" nor a code of one of them
+    if (const QString distintos = ListaDistinta(c.paso.errores, LeerErrores, QStringLiteral("errores")); !distintos.isEmpty()) {
+        c.ajena = distintos;
+        return c;
+    }
     LeerErrores(c.paso.errores, c.errores, c.mensajes);
     if (noRegistrado == 0 || !SoloError(c.errores, noRegistrado)) return c;
     const Identidad::Paso ausencia = Identidad::Revisar(op, d, enviado, Identidad::Clase::Ausencia);
@@ -260,10 +266,22 @@ Autorizacion RevisarAutorizacion(const Identidad::Operacion& op, const Documento
     Autorizacion a;
     a.paso = Identidad::Revisar(op, d, enviado, Identidad::Clase::Respuesta, nodos);
     a.falla = OtroComprobante(a.paso.veredicto, r);
-    if (a.falla.isEmpty()) return a;
-    a.paso = Identidad::Revisar(op, d, enviado, Identidad::Clase::Rechazo, nodos);
-    a.ajeno = OtroComprobante(a.paso.veredicto, r);
+    if (!a.falla.isEmpty()) {
+        a.paso = Identidad::Revisar(op, d, enviado, Identidad::Clase::Rechazo, nodos);
+        a.ajeno = OtroComprobante(a.paso.veredicto, r);
+    }
+    // copies of the result that list other errors decide nothing: no code of one of them
+    if (a.ajeno.isEmpty()) a.ajeno = ListaDistinta(a.paso.errores, LeerErrores, QStringLiteral("errores"));
     return a;
+}
+
+QString CopiasDistintas(const QString& motivo, const QString& titulo, const QString& detalle)
+{
+    const QString texto = QStringLiteral("La respuesta de la AFIP no decide nada del comprobante: ") + motivo + QLatin1Char('.');
+    Interfaz::MsgBox(texto + QStringLiteral(" No se toma ningún dato de ella.") + detalle + CRLF + CRLF + QStringLiteral("Error Nº: ") +
+                         QString::number(ErrorOtroComprobante),
+                     Interfaz::vbCritical, titulo);
+    return texto;
 }
 
 QString RechazoAjeno(const QString& motivo)

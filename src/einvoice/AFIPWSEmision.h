@@ -86,7 +86,8 @@ QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& 
 // ours is not registered only when its only error is the service's code for
 // that (noRegistrado) and, judged as an absence, it carries no result of
 // the operation; an absence the gate refuses (two results, another
-// voucher's, another operation's answer) leaves the reason in ajena too.
+// voucher's, another operation's answer) leaves the reason in ajena too, and
+// so do copies of the result that list other errors (no error read then).
 struct Consulta {
     Identidad::Paso paso;
     Codigos errores;
@@ -115,6 +116,12 @@ void RespuestaAjena(const QString& motivo, const QString& titulo);
 // "E", no CAE, and the row keeps the answer. The caller has dumped the exchange.
 void ConsultaAjena(const QString& motivo, const QString& respuesta, ClsCtacliWSFE& r, QString& resultado, QString& cae,
                    QString& vencimiento, QString* rechazo);
+// An answer whose copies of our node disagree on a leaf the caller reads
+// (motivo: which, and its values): it decides nothing, so nothing of it is
+// taken, neither an outcome nor a code or text of one copy. One box with the
+// reason and error 91 (detalle after it); the row's description. The caller
+// logs "E" with numero 91 and no motive.
+QString CopiasDistintas(const QString& motivo, const QString& titulo, const QString& detalle = {});
 // The error of the row of an answer about another voucher.
 inline constexpr qint32 ErrorOtroComprobante = 91;
 // An authorisation's answer through its gate: first as an answer that
@@ -122,7 +129,8 @@ inline constexpr qint32 ErrorOtroComprobante = 91;
 // nothing of it (the refusal of a whole request), never another one. falla:
 // why it is no answer about ours (OtroComprobante), empty when it is one;
 // the Paso's nodes are then the refusal's. ajeno: why even the refusal is
-// another's (no node then, nothing is read).
+// another's (no node then, nothing is read), or why its copies decide
+// nothing (copies of the result that list other errors: nothing is read).
 struct Autorizacion {
     Identidad::Paso paso;
     QString falla, ajeno;

@@ -69,13 +69,6 @@ void MuestraFalla(const Falla& f, const QString& titulo)
                      Interfaz::vbCritical, titulo);
 }
 
-bool Cargar(DocumentoXml::Documento& d, const QString& texto, Falla& falla)
-{
-    if (d.Cargar(texto)) return true;
-    falla = {d.Error().codigo, d.Error().razon};
-    return false;
-}
-
 // The one value of a leaf below the nodes the gate handed back: left out,
 // or two values, are no value (false, the reason in falla).
 bool Requerido(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta, QString& texto, Falla& falla)
@@ -358,26 +351,6 @@ bool LeerHistorialEstadosFCE(const QString& respuesta, const QString& cuit, cons
     return paso.Abierto() && EstadoDelHistorial(paso.nodos, estado, varios);
 }
 
-bool EstadoComprobanteFCE(const QString& rol, const QString& cuitContraparte, const QString& codigo, const QString& letra,
-                          const QString& fiscal, const QString& nroReal, double fechaEmision, QString& estado,
-                          QString& opcionTransferencia)
-{
-    estado.clear();
-    opcionTransferencia.clear();
-    QString respuesta;
-    if (!ConsultarComprobantesFCE(respuesta, rol, cuitContraparte, codigo, letra, fiscal, nroReal, fechaEmision)) return false;
-    DocumentoXml::Documento d;
-    Falla falla;
-    if (!Cargar(d, respuesta, falla)) {
-        MuestraFalla(falla, QStringLiteral("Obtener Estado y Transferencia del comprobante"));
-        return false;
-    }
-    // the one entry the search passed
-    estado = d.Local(QStringLiteral("/comprobante/estado/estado")).Texto();
-    opcionTransferencia = d.Local(QStringLiteral("/comprobante/opcionTransferencia")).Texto();
-    return true;
-}
-
 bool LeerSaldoCtaCteFCE(const QString& cuit, const QString& codigo, const QString& letra, const QString& fiscal,
                         const QString& nroReal, double& saldo, double& saldoAceptado)
 {
@@ -518,6 +491,19 @@ bool Operar(const Operacion& op, const QString& cuitEmisor, ClsCtacliWSFE& r, co
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         // by local names, every copy of the checked node: two results decide nothing
         const DocumentoXml::Lectura lectura = Emision::Decisivo(Emision::Copias(paso.nodos, QStringLiteral("resultado")), true);
+        // nor do copies that list other errors or observations: neither an
+        // "already done" nor a code or text of one copy is taken
+        QString distintos = lectura.Ambigua() ? QStringLiteral("la respuesta trae valores distintos de resultado (") + lectura.motivo +
+                                                    QLatin1Char(')')
+                                              : ListaDistinta(paso.errores, LeerErrores, QStringLiteral("errores"));
+        if (distintos.isEmpty()) distintos = ListaDistinta(paso.errores, LeerObservaciones, QStringLiteral("observaciones"));
+        if (!distintos.isEmpty()) {
+            resultado = QStringLiteral("E");
+            numero = Emision::ErrorOtroComprobante;
+            descripcion = Emision::CopiasDistintas(distintos, op.titulo, contexto);
+            GuardarVolcados(request, respuesta);
+            return;
+        }
         // one letter, else no result of the service's
         const bool desconocido = lectura.Ambigua() || lectura.valor.size() > 1;
         resultado = desconocido ? QStringLiteral("E") : lectura.valor;
@@ -728,8 +714,14 @@ bool ModificarOpcionTransferenciaFCE(ClsCtacliWSFE& r)
 
 // ------------------------------------------------------------------ searches
 
-bool ConsultarComprobantesFCE(QString& respuesta, const QString& rol, const QString& cuitContraparte, const QString& codigo,
-                              const QString& letra, const QString& fiscal, const QString& nroReal, double fechaEmision)
+namespace {
+
+// The search of one voucher: false with the failure shown; else d holds the
+// loaded answer and nodos the entries of ours the gate handed back (every
+// copy), whose state and transfer option have one value each.
+bool Comprobantes(QString& respuesta, const QString& rol, const QString& cuitContraparte, const QString& codigo,
+                  const QString& letra, const QString& fiscal, const QString& nroReal, double fechaEmision,
+                  DocumentoXml::Documento& d, QList<DocumentoXml::Nodo>& nodos)
 {
     const QString titulo = QStringLiteral("Consultar Comprobantes");
     const QString tipo = LeeCodigoComprobanteAFIP(codigo, letra, fiscal);
@@ -751,7 +743,6 @@ bool ConsultarComprobantesFCE(QString& respuesta, const QString& rol, const QStr
     });
     qint32 numero = 0;
     QString descripcion;
-    DocumentoXml::Documento d;
     ConsumirServicioWeb(Identidad::Op::FCEComprobantes, QStringLiteral("FCE"), NsFCE + QStringLiteral("consultarComprobantes"), request, respuesta, numero,
                         descripcion, &d);
     if (respuesta.isEmpty()) return false;
@@ -801,7 +792,35 @@ bool ConsultarComprobantesFCE(QString& respuesta, const QString& rol, const QStr
         Emision::RespuestaAjena(motivo, titulo);
         return false;
     }
-    respuesta = paso.nodos.value(0).Xml();
+    nodos = paso.nodos;
+    return true;
+}
+
+} // namespace
+
+bool ConsultarComprobantesFCE(QString& respuesta, const QString& rol, const QString& cuitContraparte, const QString& codigo,
+                              const QString& letra, const QString& fiscal, const QString& nroReal, double fechaEmision)
+{
+    DocumentoXml::Documento d;
+    QList<DocumentoXml::Nodo> nodos;
+    if (!Comprobantes(respuesta, rol, cuitContraparte, codigo, letra, fiscal, nroReal, fechaEmision, d, nodos)) return false;
+    respuesta = nodos.value(0).Xml();
+    return true;
+}
+
+bool EstadoComprobanteFCE(const QString& rol, const QString& cuitContraparte, const QString& codigo, const QString& letra,
+                          const QString& fiscal, const QString& nroReal, double fechaEmision, QString& estado,
+                          QString& opcionTransferencia)
+{
+    estado.clear();
+    opcionTransferencia.clear();
+    QString respuesta;
+    DocumentoXml::Documento d;
+    QList<DocumentoXml::Nodo> nodos;
+    if (!Comprobantes(respuesta, rol, cuitContraparte, codigo, letra, fiscal, nroReal, fechaEmision, d, nodos)) return false;
+    // below the entries of ours the search passed, every copy: one value each
+    estado = Emision::Decisivo(Emision::Copias(nodos, QStringLiteral("estado/estado"))).valor;
+    opcionTransferencia = Emision::Decisivo(Emision::Copias(nodos, QStringLiteral("opcionTransferencia"))).valor;
     return true;
 }
 
@@ -822,6 +841,10 @@ bool ConsultarMontoObligadoFCE(const QString& cuit, double fecha, double& monto)
                         numero, descripcion, &d);
     if (respuesta.isEmpty()) return false;
     const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::FCETablas, d, QStringLiteral("consultarMontoObligadoRecepcionResponse"));
+    if (!paso.Abierto()) {
+        Emision::RespuestaAjena(Identidad::Motivo(paso.veredicto), titulo);
+        return false;
+    }
     Codigos errores, eventos;
     Mensajes mensajes, textos;
     LeerErrores(paso.errores, errores, mensajes);
@@ -881,6 +904,10 @@ bool ConsultarObligadoRecepcion(const QString& tipoCodigoCuit, const QString& cu
                         descripcion, &d);
     if (xml.isEmpty()) return false;
     const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::FCETablas, d, QStringLiteral("consultarObligadoRecepcionResponse"));
+    if (!paso.Abierto()) {
+        Emision::RespuestaAjena(Identidad::Motivo(paso.veredicto), titulo);
+        return false;
+    }
     Codigos errores, eventos;
     Mensajes mensajes, textos;
     LeerErrores(paso.errores, errores, mensajes);

@@ -123,6 +123,18 @@ void ResultadoDesconocido(QString& resultado, const DocumentoXml::Lectura& leido
     Volcar(pedido, respuesta, id, &d);
 }
 
+// An authorisation's answer about another voucher (ajeno: why): nothing of
+// it is ours, not even its errors; the row takes "E" and error 91, told in
+// one box.
+void RespuestaDeOtro(const QString& ajeno, QString& resultado, qint32& numero, QString& descripcion, const QString& pedido,
+                     const QString& respuesta, const DocumentoXml::Documento& d, qint32 id)
+{
+    Volcar(pedido, respuesta, id, &d);
+    resultado = QStringLiteral("E");
+    numero = Emision::ErrorOtroComprobante;
+    descripcion = Emision::RechazoAjeno(ajeno);
+}
+
 // An "A" without a well-formed authorisation of the voucher sent: the row
 // takes "E" and the reason, as for an unknown result.
 void AprobacionInvalida(QString& resultado, QString& descripcion, const QString& motivo, const QString& pedido,
@@ -171,6 +183,25 @@ QString Reprocesos(const DocumentoXml::Lectura& reprocesado)
 qint32 CodigoError(const DocumentoXml::Lectura& leido)
 {
     return leido.Unica() ? Codigo(leido.valor) : -1;
+}
+
+// The error of a version-0 answer (RError below each copy of its result):
+// one code and one message across every copy. Copies that disagree give no
+// code of one of them: distintos says why (codigo -1, an error still).
+struct ErrorV0 {
+    qint32 codigo = -1;
+    QString mensaje, distintos;
+};
+ErrorV0 LeerErrorV0(const QList<DocumentoXml::Nodo>& bases)
+{
+    ErrorV0 e;
+    e.mensaje = Emision::Registrado(bases, QStringLiteral("RError/perrmsg"), e.distintos);
+    const DocumentoXml::Lectura codigo = Decisivo(bases, QStringLiteral("RError/percode"));
+    if (codigo.Ambigua())
+        e.distintos = QStringLiteral("la respuesta trae valores distintos de RError/percode (") + codigo.motivo + QLatin1Char(')');
+    if (!e.distintos.isEmpty()) e.mensaje.clear();
+    else e.codigo = CodigoError(codigo);
+    return e;
 }
 
 bool Ticket(const QString& servicio) { return ObtenerTokenYSign && ObtenerTokenYSign(servicio); }
@@ -564,11 +595,7 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
         LeerEventos(paso.errores, ce, me);
         QString cae, vto;
         if (!gate.ajeno.isEmpty()) {
-            // an answer about another voucher: nothing of it is ours, not even its errors
-            Volcar(pedido, respuesta, id, &d);
-            resultado = QStringLiteral("E");
-            numero = Emision::ErrorOtroComprobante;
-            descripcion = Emision::RechazoAjeno(gate.ajeno);
+            RespuestaDeOtro(gate.ajeno, resultado, numero, descripcion, pedido, respuesta, d, id);
             resultadoOk = false;
         } else if (c.value(0) != 0) {
             Volcar(pedido, respuesta, id, &d);
@@ -691,36 +718,54 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
         // FEX's), or a refusal naming none; every value below its nodes
         const Emision::Autorizacion gate = Emision::RevisarAutorizacion(Identidad::Op::WSFEAutorizar, d, EnviadoFEAut(r, id), r);
         const QList<DocumentoXml::Nodo>& base = gate.paso.operacion;
-        auto texto = [&](const QString& ruta) { return base.value(0).Ruta(ruta).Texto(); };
-        const qint32 codigo = gate.ajeno.isEmpty() ? CodigoError(Decisivo(base, QStringLiteral("RError/percode"))) : 0;
-        const QString mensaje = texto(QStringLiteral("RError/perrmsg"));
+        // the detail of this voucher, never another one's
+        const QList<DocumentoXml::Nodo>& detalles = gate.paso.nodos;
+        const ErrorV0 error = gate.ajeno.isEmpty() ? LeerErrorV0(base) : ErrorV0{0, {}, {}};
+        // every leaf read in every copy of our nodes: the first that
+        // disagrees leaves its reason here, and the answer decides nothing
+        QString distintos = error.distintos;
         QString cae, vto;
-        if (!gate.ajeno.isEmpty()) {
+        auto leer = [&](const QList<DocumentoXml::Nodo>& nodos, const char* hoja) {
+            return Emision::Registrado(nodos, QLatin1String(hoja), distintos);
+        };
+        auto copiasDistintas = [&] {
             Volcar(pedido, respuesta, id, &d);
+            cae.clear();
+            vto.clear();
+            motivo.clear();
             resultado = QStringLiteral("E");
             numero = Emision::ErrorOtroComprobante;
-            descripcion = Emision::RechazoAjeno(gate.ajeno);
+            descripcion = Emision::CopiasDistintas(distintos, TituloSolicitar, info);
             resultadoOk = false;
-        } else if (codigo != 0) {
+        };
+        if (!gate.ajeno.isEmpty()) {
+            RespuestaDeOtro(gate.ajeno, resultado, numero, descripcion, pedido, respuesta, d, id);
+            resultadoOk = false;
+        } else if (!error.distintos.isEmpty()) {
+            copiasDistintas();
+        } else if (error.codigo != 0) {
             Volcar(pedido, respuesta, id, &d);
-            MsgBox(QStringLiteral("Código de Error = ") + QString::number(codigo) + CRLF + CRLF +
-                       QStringLiteral("Descripción del Error = ") + mensaje + info,
+            MsgBox(QStringLiteral("Código de Error = ") + QString::number(error.codigo) + CRLF + CRLF +
+                       QStringLiteral("Descripción del Error = ") + error.mensaje + info,
                    vbCritical, TituloSolicitar);
             EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), pedido, respuesta, info);
-            numero = codigo;
-            descripcion = mensaje;
+            numero = error.codigo;
+            descripcion = error.mensaje;
             resultadoOk = false;
         } else {
             const DocumentoXml::Lectura leido = Decisivo(base, QStringLiteral("FecResp/resultado"), true);
             resultado = leido.valor;
-            motivo = texto(QStringLiteral("FecResp/motivo"));
+            const QString motivoCabecera = leer(base, "FecResp/motivo"), motivoDetalle = leer(detalles, "motivo");
+            motivo = motivoCabecera;
             const DocumentoXml::Lectura reprocesado = Decisivo(base, QStringLiteral("FecResp/reproceso"), true);
             reproceso = reprocesado.valor;
-            // the detail of this voucher, never another one's
-            const QList<DocumentoXml::Nodo>& detalles = gate.paso.nodos;
-            const DocumentoXml::Nodo propio = detalles.value(0);
-            if (resultado == QLatin1String("A")) {
-                motivo = propio.Ruta(QStringLiteral("motivo")).Texto();
+            const bool conocido = resultado == QLatin1String("A") || resultado == QLatin1String("R") || resultado == QLatin1String("P");
+            // a partial result is the detail's own, read in every copy of it
+            const QString parcial = resultado == QLatin1String("P") ? leer(detalles, "resultado") : QString();
+            if (conocido && !distintos.isEmpty()) {
+                copiasDistintas();
+            } else if (resultado == QLatin1String("A")) {
+                motivo = motivoDetalle;
                 // the detail of this voucher, itself approved, with a CAE and a due date
                 // by this issuer to this receiver on this date, as the WSFEv1 path
                 QString falla = gate.falla;
@@ -739,19 +784,20 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
                     AprobacionInvalida(resultado, descripcion, falla, pedido, respuesta, d, id, info);
                     resultadoOk = false;
                 } else if (reproceso == QLatin1String("S")) {
-                    auto leer = [&](const char* hoja) { return propio.Ruta(QLatin1String(hoja)).Texto(); };
-                    resultadoOk = ControlarDatosReproceso(r, leer("nro_doc"), leer("tipo_cbte"), leer("punto_vta"),
-                                                          leer("cbt_desde"), leer("fecha_cbte"), -1);
+                    const QString documento = leer(detalles, "nro_doc"), tipo = leer(detalles, "tipo_cbte"),
+                                  puntoVenta = leer(detalles, "punto_vta"), desde = leer(detalles, "cbt_desde"),
+                                  fecha = leer(detalles, "fecha_cbte");
+                    if (!distintos.isEmpty()) copiasDistintas();
+                    else resultadoOk = ControlarDatosReproceso(r, documento, tipo, puntoVenta, desde, fecha, -1);
                 }
             } else if (resultado == QLatin1String("R") || resultado == QLatin1String("P")) {
                 Volcar(pedido, respuesta, id, &d);
                 resultadoOk = false;
                 if (resultado == QLatin1String("R")) {
-                    const QString detalle = propio.Ruta(QStringLiteral("motivo")).Texto();
-                    if (!detalle.isEmpty() && detalle != QLatin1String("00")) motivo = detalle;
+                    if (!motivoDetalle.isEmpty() && motivoDetalle != QLatin1String("00")) motivo = motivoDetalle;
                 } else {
-                    resultado = propio.Ruta(QStringLiteral("resultado")).Texto();
-                    motivo = propio.Ruta(QStringLiteral("motivo")).Texto();
+                    resultado = parcial;
+                    motivo = motivoDetalle;
                 }
                 CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
                 MostrarMotivosRechazo(cajas, motivo, info);
@@ -967,12 +1013,13 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
         // a number that names nothing of the request: read in the method's result
         const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::WSFEUltimo, d, QStringLiteral("FERecuperaLastCMPRequestResponse"));
         const QList<DocumentoXml::Nodo> base = Emision::Copias(paso.operacion, QStringLiteral("FERecuperaLastCMPRequestResult"));
-        const qint32 codigo = CodigoError(Decisivo(base, QStringLiteral("RError/percode")));
-        ok = codigo == 0;
+        const ErrorV0 error = LeerErrorV0(base);
+        ok = paso.Abierto() && error.codigo == 0;
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
-        if (!ok)
-            MuestraErroresWS(cajas, Codigos{codigo}, Mensajes{base.value(0).Ruta(QStringLiteral("RError/perrmsg")).Texto()},
-                             QString(), titulo);
+        if (!paso.Abierto()) Emision::RespuestaAjena(Identidad::Motivo(paso.veredicto), titulo);
+        else if (!error.distintos.isEmpty()) Emision::CopiasDistintas(error.distintos, titulo);
+        else if (!ok)
+            MuestraErroresWS(cajas, Codigos{error.codigo}, Mensajes{error.mensaje}, QString(), titulo);
         else if (const QString malo = Emision::UltimoNumero(Emision::Copias(base, QStringLiteral("cbte_nro")), true, ultimo);
                  !malo.isEmpty()) {
             // a number missing or unreadable numbers nothing
@@ -1017,14 +1064,22 @@ bool ValidarCAE(ClsCtacliWSFE& r)
     par.WSVersionXML = version;
     par.WSRGFE = rg;
     if (!hay) return false;
-    const QList<DocumentoXml::Nodo> base =
-        Emision::Copias(RevisarRespuesta(Identidad::Op::WSFEValidar, d, QStringLiteral("FEConsultaCAERequestResponse")).operacion,
-                        QStringLiteral("FEConsultaCAERequestResult"));
-    const qint32 codigo = CodigoError(Decisivo(base, QStringLiteral("RError/percode")));
-    if (codigo != 0) {
-        MsgBox(QStringLiteral("Código de Error = ") + QString::number(codigo) + CRLF + CRLF +
-                   QStringLiteral("Descripción del Error = ") + base.value(0).Ruta(QStringLiteral("RError/perrmsg")).Texto(),
-               vbCritical, QStringLiteral("Error al Consultar el Comprobante"));
+    const QString tituloError = QStringLiteral("Error al Consultar el Comprobante");
+    const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::WSFEValidar, d, QStringLiteral("FEConsultaCAERequestResponse"));
+    if (!paso.Abierto()) {
+        Emision::RespuestaAjena(Identidad::Motivo(paso.veredicto), tituloError);
+        return false;
+    }
+    const QList<DocumentoXml::Nodo> base = Emision::Copias(paso.operacion, QStringLiteral("FEConsultaCAERequestResult"));
+    const ErrorV0 error = LeerErrorV0(base);
+    if (!error.distintos.isEmpty()) {
+        Emision::CopiasDistintas(error.distintos, tituloError);
+        return false;
+    }
+    if (error.codigo != 0) {
+        MsgBox(QStringLiteral("Código de Error = ") + QString::number(error.codigo) + CRLF + CRLF +
+                   QStringLiteral("Descripción del Error = ") + error.mensaje,
+               vbCritical, tituloError);
         return false;
     }
     qint64 valido = 0;

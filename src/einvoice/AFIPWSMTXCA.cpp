@@ -616,6 +616,10 @@ bool UltimoComprobanteWSMTXCA(const QString& puntoVenta, const QString& tipo, QS
     if (respuesta.isEmpty()) return false;
     // a number that names nothing of the request: read in the method's response
     const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::MTXCAUltimo, d, QStringLiteral("consultarUltimoComprobanteAutorizadoResponse"));
+    if (!paso.Abierto()) {
+        Emision::RespuestaAjena(Identidad::Motivo(paso.veredicto), QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP"));
+        return false;
+    }
     Codigos errores, eventos;
     Mensajes mensajes, textos;
     LeerErrores(paso.errores, errores, mensajes);

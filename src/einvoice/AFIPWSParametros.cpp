@@ -178,6 +178,10 @@ bool ConsultarTabla(const Tabla& t, QString& respuesta)
     ConsumirServicioWeb(Identidad::Op::FEv1Parametros, tipo, accion, request, respuesta, numero, descripcion, &d);
     if (respuesta.isEmpty()) return false;
     const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::FEv1Parametros, d, ElementoRespuesta(elemento));
+    if (!paso.Abierto()) {
+        Emision::RespuestaAjena(Identidad::Motivo(paso.veredicto), t.titulo ? QString::fromUtf8(t.titulo) : elemento);
+        return false;
+    }
     Codigos errores, eventos;
     Mensajes mensajes, textosEventos;
     LeerErrores(paso.errores, errores, mensajes);
@@ -273,6 +277,10 @@ bool MTXCAParamGetCotizacion(QString& respuesta, const QString& moneda, double& 
                         descripcion, &d);
     if (respuesta.isEmpty()) return false;
     const Identidad::Paso paso = RevisarRespuesta(Identidad::Op::FEv1Parametros, d, ElementoRespuesta(elemento));
+    if (!paso.Abierto()) {
+        Emision::RespuestaAjena(Identidad::Motivo(paso.veredicto), titulo);
+        return false;
+    }
     Codigos errores;
     Mensajes mensajes;
     LeerErrores(paso.errores, errores, mensajes);
@@ -326,6 +334,10 @@ bool Consultar(const ConsultaValor& c, QString& respuesta)
     const Identidad::Paso paso = c.descripcion->nodo.isEmpty()
                                      ? RevisarRespuesta(*c.descripcion, d, ElementoRespuesta(c.operacion))
                                      : Identidad::Revisar(*c.descripcion, d, {});
+    if (!paso.Abierto()) {
+        Emision::RespuestaAjena(Identidad::Motivo(paso.veredicto), c.tituloFalla);
+        return false;
+    }
     Codigos errores, eventos;
     Mensajes mensajes, textosEventos;
     LeerErrores(paso.errores, errores, mensajes);

@@ -5,7 +5,7 @@
 
 namespace Identidad {
 
-qint64 Interno::Comparaciones = 0;
+thread_local qint64 Interno::Comparaciones = 0;
 
 namespace {
 
@@ -135,6 +135,9 @@ QDate Dia(const QString& texto)
 
 bool Iguales(Forma forma, const QString& a, const QString& b, const QString& pais)
 {
+    // every comparison of two writings, wherever it is asked for: the
+    // judgement's measure
+    ++Interno::Comparaciones;
     const QString x = a.trimmed(), y = b.trimmed();
     switch (forma) {
     case Forma::Numero: {
@@ -183,7 +186,6 @@ Veredicto Juzgar(const Campo& campo, const QString& enviado, const QList<Copia>&
             valor = t;
             continue;
         }
-        ++Interno::Comparaciones;
         if (!c.valor || !Iguales(campo.forma, valor, t, pais)) {
             v.estado = Estado::Otro;
             v.varios = true;
@@ -196,7 +198,6 @@ Veredicto Juzgar(const Campo& campo, const QString& enviado, const QList<Copia>&
         v.falta = campo.requerido;
         return v;
     }
-    ++Interno::Comparaciones;
     if (Iguales(campo.forma, valor, enviado, pais)) return v;
     v.estado = Estado::Otro;
     v.recibido = Corto(valor);

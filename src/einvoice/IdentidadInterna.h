@@ -10,9 +10,10 @@ namespace Identidad::Interno {
 // The values a reason lists, at most: the rest is told as such.
 inline constexpr qsizetype ValoresEnMotivo = 3;
 
-// How many times the judgement compared two writings of a field, since
-// start: one pass over the copies, however many an answer brings.
-extern qint64 Comparaciones;
+// How many times two writings of a value were compared (Iguales), since
+// start: the judgement of a field makes one pass over the copies, however
+// many an answer brings.
+extern thread_local qint64 Comparaciones;
 
 } // namespace Identidad::Interno
 

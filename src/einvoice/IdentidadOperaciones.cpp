@@ -227,6 +227,8 @@ const Operacion ARBA = Nada("AR", "ARBA y AGIP: error de la agencia (TBError)",
 const Operacion SifenEnviarDE{
     QStringLiteral("PY"), QStringLiteral("SIFEN siRecepDE"),
     QStringLiteral("/Envelope/Body/rRetEnviDe/rProtDe"),
+    // optional: a refusal of the message ("XML mal formado") names no
+    // document; an approval that names none is no approval (SETWSEmision)
     {Puede("Id", "Id", F::Texto)},
     {}, -1, {}};
 

@@ -980,6 +980,70 @@ TEST_P(FCE, TwoValuesOfTheResultOrADecidingErrorBesideAnotherAreNoAcceptance)
     EXPECT_EQ(Cajas(QStringLiteral("Rechazo de la Solicitud")), 2);
 }
 
+// Two copies of our return that disagree (a refusal with "already done"
+// beside an acceptance, an unknown letter, or a refusal without errors)
+// decide nothing: no "done", no success without a box; the row and the one
+// box say the same. The state of a search is read in every copy of our
+// entry, as one value.
+TEST_P(FCE, CopiesOfOurReturnThatDisagreeDecideNothing)
+{
+    const QString hecho = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("informarCancelacionTotalFECred_1107.xml")));
+    const QString errores = QStringLiteral("<arrayErrores><codigoDescripcion><codigo>1107</codigo><descripcion>La factura ya se "
+                                           "encuentra cancelada</descripcion></codigoDescripcion></arrayErrores>");
+    // our return copied after itself, the copy changed
+    auto copia = [&](const QList<std::pair<QString, QString>>& cambios) {
+        const QString abre = QStringLiteral("<operacionFECredReturn>"), cierra = QStringLiteral("</operacionFECredReturn>");
+        const qsizetype i = hecho.indexOf(abre), f = hecho.indexOf(cierra) + cierra.size();
+        QString otra = hecho.mid(i, f - i);
+        for (const auto& [de, a] : cambios) {
+            EXPECT_TRUE(otra.contains(de)) << de.toStdString();
+            otra.replace(de, a);
+        }
+        return hecho.left(f) + otra + hecho.mid(f);
+    };
+    const QString rechazada = QStringLiteral("<resultado>R</resultado>");
+    const struct {
+        const char* caso;
+        QString respuesta;
+    } casos[] = {
+        {"beside an acceptance", copia({{rechazada, QStringLiteral("<resultado>A</resultado>")}, {errores, QString()}})},
+        {"beside an unknown letter", copia({{rechazada, QStringLiteral("<resultado>X</resultado>")}})},
+        {"beside a refusal without errors", copia({{errores, QString()}})},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        ui().respuestas = {Interfaz::vbNo};
+        servidor->Responder(ServicioFalso::Respuesta::Texto(200, c.respuesta));
+        ClsCtacliWSFE r = Factura();
+        r.OpcionFCE = QStringLiteral("ADC");
+        EXPECT_FALSE(InformarCancelacionTotalFCE(kCuitEmisor, r));
+        EXPECT_EQ(Ultima(QStringLiteral("RESULTADO")), QStringLiteral("E"));
+        EXPECT_EQ(Ultima(QStringLiteral("COALESCE(MOTIVO,'')")), QString());
+        EXPECT_EQ(Ultima(QStringLiteral("CODIGOERROR")), QStringLiteral("91"));
+        const QString descripcion = Ultima(QStringLiteral("DESCRIPCIONERROR"));
+        EXPECT_TRUE(descripcion.contains(QStringLiteral("distintos"))) << descripcion.toStdString();
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.startsWith(descripcion)) << ui().cajas[0].texto.toStdString();
+    }
+
+    // the search: an entry of ours without its state before the one with it
+    Types::ParametrosEmpresa.LongitudSucursal = 4;
+    const QString grabada = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("consultarComprobantes.xml")));
+    servidor->Responder(ServicioFalso::Respuesta::Texto(
+        200, QString(grabada).replace(QStringLiteral("<nroCmp>122</nroCmp><estado><estado>Rechazada</estado><fechaHoraEstado>2026-11-20T15:30:00"
+                                                     "</fechaHoraEstado></estado><opcionTransferencia>ADC<"),
+                                      QStringLiteral("<nroCmp>123</nroCmp><opcionTransferencia>SCA<"))));
+    ui().cajas.clear();
+    QString estado, opcion;
+    EXPECT_TRUE(EstadoComprobanteFCE(QStringLiteral("Receptor"), kCuitEmisor, QStringLiteral("FCE"), QStringLiteral("A"),
+                                     QStringLiteral("J"), QStringLiteral("0001200000123"), Vb::FechaOle(QDate(2026, 11, 5)), estado, opcion));
+    Types::ParametrosEmpresa.LongitudSucursal = 5;
+    EXPECT_EQ(estado, QStringLiteral("Aceptada"));
+    EXPECT_EQ(opcion, QStringLiteral("SCA"));
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
 // The reader of a state-history answer reads it only once it names the
 // voucher asked, in either writing; any other answer gives no state.
 TEST_P(FCE, TheHistoryReaderReadsOnlyAnAnswerAboutTheVoucherAsked)

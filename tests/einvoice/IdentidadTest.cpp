@@ -479,8 +479,9 @@ TEST(Identidad, ASendUnderAnOperationTheTableLacksFails)
     for (const Operacion* op : Operaciones()) Enviando(*op);
 }
 
-// Counted, not timed: the judgement of a field reads each copy once, so an
-// answer of twice the copies costs twice the comparisons.
+// Counted, not timed: the judgement of a field compares each copy once
+// (every comparison of two writings counts, wherever it is made), so an
+// answer of n copies costs n comparisons: one pass, never one per pair.
 TEST(Identidad, TheJudgementComparesEachCopyOnce)
 {
     auto comparaciones = [](int n) {
@@ -494,9 +495,12 @@ TEST(Identidad, TheJudgementComparesEachCopyOnce)
         EXPECT_TRUE(Revisar(Op::A5Constancia, d, {QStringLiteral("20111111112")}).Abierto());
         return Interno::Comparaciones - antes;
     };
-    const qint64 mil = comparaciones(1000), dosMil = comparaciones(2000);
-    EXPECT_GE(mil, 1000);
-    EXPECT_LE(dosMil, 2 * mil + 2) << mil << " " << dosMil;
+    for (const int n : {100, 200}) {
+        const qint64 c = comparaciones(n);
+        // the copies after the first against it, and the value against the one sent
+        EXPECT_GE(c, n) << n;
+        EXPECT_LE(c, n + 1) << n;
+    }
 }
 
 // However many values an answer brings, a reason lists three of them, in

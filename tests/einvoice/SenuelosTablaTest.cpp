@@ -465,19 +465,28 @@ TEST_P(TablaSenuelos, AFaultBesideOrInsideAnApprovalIsStillAFault)
     }
 }
 
+namespace {
+
+// The answer with its element (the first, by the name as written, its
+// attributes kept) copied right after it, the copy's text de replaced by a.
+QString Copia(const QString& t, const QString& elemento, const QString& de, const QString& a)
+{
+    const QRegularExpression abre(QLatin1Char('<') + QRegularExpression::escape(elemento) + QStringLiteral("[ >]"));
+    const QString cierra = QStringLiteral("</") + elemento + QLatin1Char('>');
+    const qsizetype i = t.indexOf(abre), f = t.indexOf(cierra) + cierra.size();
+    EXPECT_TRUE(i >= 0 && f > i && t.mid(i, f - i).contains(de)) << elemento.toStdString() << " " << de.toStdString();
+    return t.left(f) + t.mid(i, f - i).replace(de, a) + t.mid(f);
+}
+
+} // namespace
+
 // A second copy of our own node (the same voucher) that gives another value
 // of a leaf the caller reads decides nothing: the voucher is not approved,
 // nor is a registered one confirmed.
 TEST_P(TablaSenuelos, ASecondCopyOfOurNodeThatSaysOtherwiseDecidesNothing)
 {
     RespuestasAfip::Comprobante c;
-    // the answer with its element copied right after it, the copy's leaf given another value
-    auto copia = [](const QString& t, const QString& elemento, const QString& de, const QString& a) {
-        const QString abre = QLatin1Char('<') + elemento + QLatin1Char('>'), cierra = QStringLiteral("</") + elemento + QLatin1Char('>');
-        const qsizetype i = t.indexOf(abre), f = t.indexOf(cierra) + cierra.size();
-        EXPECT_TRUE(i >= 0 && f > i && t.mid(i, f - i).contains(de)) << de.toStdString();
-        return t.left(f) + t.mid(i, f - i).replace(de, a) + t.mid(f);
-    };
+    const auto copia = Copia;
     const QString aprobada = RespuestasAfip::Autorizado(c, QStringLiteral("76501234567890")),
                   registrada = RespuestasAfip::Consulta(c, QStringLiteral("1210"), QStringLiteral("A"), QStringLiteral("76509999999999"));
     const struct {
@@ -515,6 +524,124 @@ TEST_P(TablaSenuelos, ASecondCopyOfOurNodeThatSaysOtherwiseDecidesNothing)
             EXPECT_EQ(k.llamar(r), !doble) << (doble ? "con la copia" : "limpia");
             EXPECT_EQ(r.Cai.isEmpty(), doble) << r.Cai.toStdString();
         }
+    }
+}
+
+// Copies of our node that disagree on anything a caller reads (a result, a
+// motive, an error code or list) decide nothing in every caller that reads
+// copies: no outcome, and no code or text of one copy on the row or in a
+// box that passes for the answer's; the row and the box say the same.
+TEST_P(TablaSenuelos, CopiesOfOurNodeThatDisagreeGiveNoOutcomeCodeOrText)
+{
+    RespuestasAfip::Comprobante c;
+    const QString aprobada = RespuestasAfip::Autorizado(c, QStringLiteral("76501234567890"));
+    const QString parcial = QString(AutV0()).replace(QStringLiteral("<cantidadreg>1</cantidadreg><resultado>A</resultado>"),
+                                                     QStringLiteral("<cantidadreg>1</cantidadreg><resultado>P</resultado>"));
+    const QString rechazadaV0 = QString(AutV0())
+                                    .replace(QStringLiteral("<resultado>A</resultado>"), QStringLiteral("<resultado>R</resultado>"))
+                                    .replace(QStringLiteral("<motivo>00</motivo></FEDetalleResponse>"),
+                                             QStringLiteral("<motivo>01</motivo></FEDetalleResponse>"));
+    const QString consulta602 =
+        RespuestasAfip::Sobre(V1, QStringLiteral("<FECompConsultarResponse xmlns=\"%1\"><FECompConsultarResult><Errors><Err><Code>602"
+                                                 "</Code><Msg>No existen datos</Msg></Err></Errors></FECompConsultarResult>"
+                                                 "</FECompConsultarResponse>"));
+    const QString sin1020 = Grabacion(QStringLiteral("fex"), QStringLiteral("getcmpv1_1020.xml"));
+    const QString sin1503 = Grabacion(QStringLiteral("mtxca"), QStringLiteral("consultar_1503.xml"));
+    const QString arrayErrores = QStringLiteral("<arrayErrores><codigoDescripcion><codigo>1503</codigo><descripcion>No existe un "
+                                                "comprobante con los datos indicados.</descripcion></codigoDescripcion></arrayErrores>");
+    auto solicitar = [](auto f) {
+        return [f](TablaSenuelos& t, QString&) {
+            ClsCtacliWSFE r = t.Voucher();
+            return std::make_pair(f(r), r);
+        };
+    };
+    const struct {
+        const char* caso;
+        const char* metodo;
+        const char* eco;
+        QString respuesta;
+        std::function<void()> preparar;
+        std::function<std::pair<bool, ClsCtacliWSFE>(TablaSenuelos&, QString&)> llamar;
+    } casos[] = {
+        {"WSFE v0: a partial result, our detail given A then R", "FEAutRequest", "id",
+         Copia(parcial, QStringLiteral("FEDetalleResponse"), QStringLiteral("<resultado>A</resultado>"), QStringLiteral("<resultado>R</resultado>")),
+         {}, solicitar([](ClsCtacliWSFE& r) { return SolicitarCAEWSFE(r); })},
+        {"WSFE v0: two error codes", "FEAutRequest", "id",
+         Copia(AutV0(), QStringLiteral("RError"), QStringLiteral("<percode>0</percode>"), QStringLiteral("<percode>1000</percode>")), {},
+         solicitar([](ClsCtacliWSFE& r) { return SolicitarCAEWSFE(r); })},
+        {"WSFE v0: a rejection, our detail given two motives", "FEAutRequest", "id",
+         Copia(rechazadaV0, QStringLiteral("FEDetalleResponse"), QStringLiteral("<motivo>01</motivo>"), QStringLiteral("<motivo>02</motivo>")),
+         {}, solicitar([](ClsCtacliWSFE& r) { return SolicitarCAEWSFE(r); })},
+        {"FECAESolicitar: an error in one copy of the result", "FECAESolicitar", nullptr,
+         Copia(aprobada, QStringLiteral("FECAESolicitarResult"), QStringLiteral("</FeDetResp>"), QStringLiteral("</FeDetResp>") + Errores10016),
+         {}, solicitar([](ClsCtacliWSFE& r) { return SolicitarCAEWSFEv1(r); })},
+        {"FEXAuthorize: an error in one copy of the result", "FEXAuthorize", "Id",
+         Copia(Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_A.xml")), QStringLiteral("FEXAuthorizeResult"),
+               QStringLiteral("<ErrCode>0</ErrCode><ErrMsg>OK</ErrMsg>"), QStringLiteral("<ErrCode>1000</ErrCode><ErrMsg>Otro</ErrMsg>")),
+         Exportador, [](TablaSenuelos& t, QString&) {
+             ClsCtacliWSFE r = t.Voucher(Exportacion());
+             return std::make_pair(SolicitarCAEWSFEX(r), r);
+         }},
+        {"autorizarComprobante: an error in one copy of the response", "autorizarComprobante", nullptr,
+         Copia(Grabacion(QStringLiteral("mtxca"), QStringLiteral("autorizar_A.xml")), QStringLiteral("ns1:autorizarComprobanteResponse"),
+               QStringLiteral("<resultado>A</resultado>"), QStringLiteral("<resultado>A</resultado>") + arrayErrores),
+         Exportador, [](TablaSenuelos& t, QString&) {
+             ClsCtacliWSFE r = t.Voucher(FacturaMTXCA());
+             return std::make_pair(SolicitarCAEWSMTXCA(r), r);
+         }},
+        // "not registered" said by one copy of the result alone: the voucher
+        // is not taken for missing (it would be sent again)
+        {"FECompConsultar: a 602 beside an empty copy of the result", "FECompConsultar", nullptr,
+         Copia(consulta602, QStringLiteral("FECompConsultarResult"), QStringLiteral("<Errors><Err><Code>602</Code><Msg>No existen datos</Msg></Err></Errors>"),
+               QString()),
+         {}, [](TablaSenuelos& t, QString& rechazo) {
+             ClsCtacliWSFE r = t.Voucher();
+             r.RegistradoEnAFIP = true;
+             return std::make_pair(ConsultarComprobanteWSFEv1(1, r, &rechazo), r);
+         }},
+        {"FEXGetCMP: a 1020 beside an empty copy of the result", "FEXGetCMP", nullptr,
+         Copia(sin1020, QStringLiteral("FEXGetCMPResult"), QStringLiteral("<FEXErr><ErrCode>1020</ErrCode><ErrMsg>No existe el comprobante</ErrMsg></FEXErr>"),
+               QString()),
+         Exportador, [](TablaSenuelos& t, QString& rechazo) {
+             ClsCtacliWSFE r = t.Voucher(Exportacion());
+             r.RegistradoEnAFIP = true;
+             return std::make_pair(ConsultarComprobanteWSFEX(1, r, &rechazo), r);
+         }},
+        {"consultarComprobante: a 1503 beside an empty copy of the response", "consultaComprobanteRequest", nullptr,
+         Copia(sin1503, QStringLiteral("ns1:consultarComprobanteResponse"), arrayErrores, QString()), Exportador,
+         [](TablaSenuelos& t, QString& rechazo) {
+             ClsCtacliWSFE r = t.Voucher(FacturaMTXCA());
+             r.RegistradoEnAFIP = true;
+             return std::make_pair(ConsultarComprobanteWSMTXCA(1, r, &rechazo), r);
+         }},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        Ajustes();
+        if (k.preparar) k.preparar();
+        auto respuesta = ServicioFalso::Respuesta::Texto(200, k.respuesta);
+        if (k.eco) respuesta.eco = {QString::fromLatin1(k.eco)};
+        servidor->Fijar(QString::fromLatin1(k.metodo), respuesta);
+        ui().cajas.clear();
+        ui().respuestas = {Interfaz::vbNo};
+        base.Sql(QStringLiteral("DELETE FROM AFIPWSFE"));
+        QString rechazo;
+        const auto [ok, r] = k.llamar(*this, rechazo);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(r.Cai.isEmpty()) << r.Cai.toStdString();
+        EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
+        EXPECT_TRUE(r.MOTIVO.isEmpty()) << r.MOTIVO.toStdString();
+        // what the row says, the one box says too
+        QString dicho = rechazo;
+        if (Filas() > 0) {
+            EXPECT_EQ(base.Valor(QStringLiteral("SELECT RESULTADO||'|'||COALESCE(MOTIVO,'')||'|'||CODIGOERROR FROM AFIPWSFE")).toString(),
+                      QStringLiteral("E||91"));
+            dicho = base.Valor(QStringLiteral("SELECT DESCRIPCIONERROR FROM AFIPWSFE")).toString();
+        }
+        EXPECT_TRUE(dicho.contains(QStringLiteral("distintos"))) << dicho.toStdString();
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.contains(dicho.section(QStringLiteral(": "), 1))) << ui().cajas[0].texto.toStdString();
+        EXPECT_FALSE(ui().cajas[0].texto.contains(QStringLiteral("Código de Error"))) << ui().cajas[0].texto.toStdString();
     }
 }
 

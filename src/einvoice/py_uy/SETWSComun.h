@@ -108,6 +108,13 @@ inline QString OtroQueElEnviado(const Identidad::Veredicto& v)
            v.enviado + QStringLiteral("\" y la respuesta trae \"") + v.recibido + QStringLiteral("\": no se toma como resultado.");
 }
 
+// Why an approval in a document's protocol that names no document (no Id)
+// is none: an approval is of the document it names.
+inline QString AprobacionSinId()
+{
+    return QStringLiteral("La respuesta del SIFEN aprueba sin nombrar lo enviado (no trae Id): no se toma como aprobación.");
+}
+
 // The gate of an answer whose described node comes only with the data (a
 // taxpayer's container), judged as a refusal: when the node is there it
 // names what was sent, whatever the answer's code or results; without it

@@ -315,8 +315,7 @@ EstadoRespuesta EstadoEvento(const DocumentoXml::Documento& Respuesta, qint32 Id
     if (!p.nodos.isEmpty() && p.veredicto.estado == Identidad::Estado::Omitido &&
         (r.letra == QLatin1String("A") || r.letra == QLatin1String("O"))) {
         r.letra = QStringLiteral("E");
-        r.razon = QStringLiteral("La respuesta del SIFEN aprueba sin nombrar lo enviado (no trae Id): no se toma como "
-                                 "aprobación.");
+        r.razon = AprobacionSinId();
     }
     return r;
 }

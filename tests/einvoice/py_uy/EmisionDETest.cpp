@@ -401,28 +401,46 @@ TEST_P(EmisionDE, AnAnswerNamingAnotherDocumentIsNoOutcome)
     const QString aprobado = Datos(QStringLiteral("sifen_recepde_aprobado.xml"));
     const QString rechazado = Datos(QStringLiteral("sifen_recepde_rechazado.xml"));
     const QString id = QStringLiteral("<ns2:Id>") + kCdcGrabado + QStringLiteral("</ns2:Id>");
+    // the protocol of an answer, to put beside another's
+    auto protocolo = [](const QString& t) {
+        const QString fin = QStringLiteral("</ns2:rProtDe>");
+        const qsizetype i = t.indexOf(QStringLiteral("<ns2:rProtDe>")), f = t.indexOf(fin) + fin.size();
+        return t.mid(i, f - i);
+    };
+    auto junto = [&](const QString& t, const QString& segundo) {
+        return QString(t).replace(QStringLiteral("</ns2:rProtDe>"), QStringLiteral("</ns2:rProtDe>") + segundo);
+    };
     struct Caso {
         const char* nombre;
         QString respuesta;
         const char* letra;
         const char* razon;   // in the row and the one box; empty: the answer is ours
+        const char* codigo;  // the result code the row keeps
     };
     const std::vector<Caso> casos = {
-        {"another CDC approved", QString(aprobado).replace(kCdcGrabado, otro), "E", "(Id): se envió"},
+        {"another CDC approved", QString(aprobado).replace(kCdcGrabado, otro), "E", "(Id): se envió", ""},
         // what a careless service answers: another document's refusal under "Aprobado"
         {"another CDC's refusal stated approved",
          QString(rechazado).replace(kCdcGrabado, otro).replace(QStringLiteral(">Rechazado<"), QStringLiteral(">Aprobado<")), "E",
-         "(Id): se envió"},
-        {"another CDC refused", QString(rechazado).replace(kCdcGrabado, otro), "E", "(Id): se envió"},
+         "(Id): se envió", ""},
+        {"another CDC refused", QString(rechazado).replace(kCdcGrabado, otro), "E", "(Id): se envió", ""},
         {"ours and another", QString(aprobado).replace(id, id + QStringLiteral("<ns2:Id>") + otro + QStringLiteral("</ns2:Id>")),
-         "E", "valores distintos en Id"},
-        {"ours with other prefixes", Forma(aprobado, 2), "A", ""},
-        {"ours, spaced", QString(aprobado).replace(kCdcGrabado, QStringLiteral(" ") + kCdcGrabado + QStringLiteral("\n")), "A", ""},
-        // the schema makes the Id optional: without it the state decides;
-        // an empty Id is one left out, as in the three countries
-        {"no Id", QString(aprobado).remove(id), "A", ""},
-        {"an empty Id", QString(aprobado).replace(id, QStringLiteral("<ns2:Id> </ns2:Id>")), "A", ""},
-        {"ours and an empty Id", QString(aprobado).replace(id, id + QStringLiteral("<ns2:Id></ns2:Id>")), "A", ""},
+         "E", "valores distintos en Id", ""},
+        {"ours with other prefixes", Forma(aprobado, 2), "A", "", "0260"},
+        {"ours, spaced", QString(aprobado).replace(kCdcGrabado, QStringLiteral(" ") + kCdcGrabado + QStringLiteral("\n")), "A", "", "0260"},
+        // an approval is of the document it names: one that names none (the
+        // Id left out, or empty, as in the three countries) is no approval,
+        // as at the events; the next attempt asks for the CDC
+        {"no Id", QString(aprobado).remove(id), "E", "no trae Id", "0260"},
+        {"an empty Id", QString(aprobado).replace(id, QStringLiteral("<ns2:Id> </ns2:Id>")), "E", "no trae Id", "0260"},
+        {"ours and an empty Id", QString(aprobado).replace(id, id + QStringLiteral("<ns2:Id></ns2:Id>")), "A", "", "0260"},
+        // a refusal of the message may name no document: it stays a refusal
+        {"a refusal naming no document", QString(rechazado).remove(id), "R", "", "1000"},
+        // two protocols of ours that disagree decide nothing, and lend the
+        // row no code or message of one of them
+        {"ours approved and ours refused", junto(aprobado, protocolo(rechazado)), "E", "más de un estado distinto", ""},
+        {"ours approved twice with other results",
+         junto(aprobado, protocolo(aprobado).replace(QStringLiteral(">0260<"), QStringLiteral(">0422<"))), "E", "resultados distintos", ""},
     };
     int numero = 40;
     for (const Caso& k : casos) {
@@ -431,14 +449,16 @@ TEST_P(EmisionDE, AnAnswerNamingAnotherDocumentIsNoOutcome)
         Responder(SETWS::ServicioRecepDE, k.respuesta);
         ClsCtacliWSFE c = Factura(Carpeta());
         c.NROREAL = QStringLiteral("001001000000") + QString::number(numero++);
-        const bool nuestra = QString::fromLatin1(k.razon).isEmpty();
-        EXPECT_EQ(SETWS::EnviarDE(c), nuestra) << Cajas();
-        EXPECT_EQ(c.EstadoFisco, QLatin1String(k.letra));
+        const QString letra = QString::fromLatin1(k.letra);
+        const bool aprobada = letra == QLatin1String("A");
+        EXPECT_EQ(SETWS::EnviarDE(c), aprobada) << Cajas();
+        EXPECT_EQ(c.EstadoFisco, letra);
         const ClsSIFENWSFE r = Fila(c);
-        EXPECT_EQ(r.RESULTADO(), QLatin1String(k.letra));
-        if (nuestra) {
+        EXPECT_EQ(r.RESULTADO(), letra);
+        EXPECT_EQ(r.CodigoRespuesta(), QLatin1String(k.codigo));
+        if (aprobada || letra == QLatin1String("R")) {
             EXPECT_EQ(r.CODIGOERROR(), 0);
-            EXPECT_TRUE(ui().cajas.empty()) << Cajas();
+            EXPECT_EQ(ui().cajas.empty(), aprobada) << Cajas();
             continue;
         }
         // the field, the value sent and the value received; the whole answer kept
@@ -449,7 +469,7 @@ TEST_P(EmisionDE, AnAnswerNamingAnotherDocumentIsNoOutcome)
             EXPECT_TRUE(r.DESCRIPCIONERROR().contains(QLatin1Char('"') + c.CDC + QStringLiteral("\" y la respuesta trae \"") + otro))
                 << r.DESCRIPCIONERROR().toStdString();
         }
-        EXPECT_TRUE(r.XMLDEVUELTO().contains(otro));
+        EXPECT_TRUE(r.XMLDEVUELTO().contains(k.respuesta.contains(otro) ? otro : QStringLiteral("dEstRes")));
         ASSERT_EQ(ui().cajas.size(), 1u) << Cajas();
         EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Enviar el DE al SIFEN"));
         EXPECT_TRUE(ui().cajas[0].texto.startsWith(r.DESCRIPCIONERROR())) << ui().cajas[0].texto.toStdString();
