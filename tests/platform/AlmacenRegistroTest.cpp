@@ -189,7 +189,7 @@ TEST_F(Almacen, OwnWritesAreNeitherReadNorAnalysedAgain)
 {
     const QString ruta = dir.path() + QStringLiteral("/maquina.ini");
     QString largo;
-    for (int i = 0; i < 20000; ++i) largo += QStringLiteral("parte %1 \"entre comillas\" \\ y\r\n fin; ").arg(i);
+    for (int i = 0; i < 30000; ++i) largo += QStringLiteral("parte %1 \"entre comillas\" \\ y\r\n fin; ").arg(i);
     HKEY k = 0;
     ASSERT_EQ(CrearClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Otra"), k), 0);
     ASSERT_EQ(EscribirValor(k, QStringLiteral("Largo"), REG_SZ, largo), 0);

@@ -949,7 +949,7 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
                                             : QStringLiteral("Nada quedó escrito en la base %1.").arg(u.Base())))
             << c.salida.toStdString();
         if (caso.nombra) {
-            EXPECT_TRUE(c.salida.contains(QLatin1String(caso.nombra))) << c.salida.toStdString();
+            EXPECT_TRUE(c.salida.contains(QString::fromUtf8(caso.nombra))) << c.salida.toStdString();
         }
         if (caso.unaLinea) {
             EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();

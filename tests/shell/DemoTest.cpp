@@ -673,7 +673,7 @@ TEST(Demo, AFileNotWrittenLeavesTheEarlierCompanyAsItWas)
                 << s.errores.toStdString();
         }
         if (c.nombra) {
-            EXPECT_TRUE(s.errores.contains(QLatin1String(c.nombra))) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(QString::fromUtf8(c.nombra))) << s.errores.toStdString();
         }
         EXPECT_FALSE(s.errores.contains(QStringLiteral("no quedó completa"))) << s.errores.toStdString();
         EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
