@@ -10,6 +10,7 @@
 #include "shell/ConstantesInicio.h"
 #include "shell/PrefijoTerceros.h"
 #include "platform/Ansi.h"
+#include "platform/AlmacenRegistro.h"
 #include "platform/Archivos.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QMap>
+#include <array>
 
 namespace Instalacion {
 
@@ -668,11 +670,12 @@ private:
 class Escritos {
 public:
     // Remembers what ruta holds before it is written; false, with the reason
-    // in *error, when a file there cannot be read whole.
-    bool Antes(const QString& ruta, QString* error)
+    // in *error, when a file there cannot be read whole. The message names it
+    // by nombre (its file name when empty), unless callado.
+    bool Antes(const QString& ruta, QString* error, const QString& nombre = QString(), bool callado = false)
     {
         const QFileInfo i(ruta);
-        Archivo a{ruta, i.exists() || i.isSymLink(), i.isFile(), {}, i.permissions()};
+        Archivo a{ruta, nombre.isEmpty() ? i.fileName() : nombre, callado, i.exists() || i.isSymLink(), i.isFile(), {}, i.permissions()};
         if (a.regular) {
             QFile f(ruta);
             if (!f.open(QIODevice::ReadOnly) || (a.bytes = f.readAll()).size() != f.size()) {
@@ -684,8 +687,9 @@ public:
         return true;
     }
 
-    // Puts every file back as it was (one that was not there goes); the
-    // names of those it could not put back.
+    // Puts every file back as it was (one that was not there goes; one that
+    // holds what it held is left alone); the names of those it could not
+    // put back.
     QStringList Reponer()
     {
         QStringList no;
@@ -695,6 +699,9 @@ public:
                 if (QFileInfo(a.ruta).isFile() && !QFile::remove(a.ruta)) no << a.ruta;
             } else if (a.regular) {
                 QFile f(a.ruta);
+                if (QFileInfo(a.ruta).isFile() && f.permissions() == a.permisos && f.open(QIODevice::ReadOnly) && f.readAll() == a.bytes)
+                    continue;
+                f.close();
                 if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(a.bytes) != a.bytes.size() || !f.flush()
                     || !f.setPermissions(a.permisos))
                     no << a.ruta;
@@ -707,19 +714,31 @@ public:
     QStringList Nombres() const
     {
         QStringList n;
-        for (const Archivo& a : archivos_) n << QFileInfo(a.ruta).fileName();
+        for (const Archivo& a : archivos_)
+            if (!a.callado) n << a.nombre;
         return n;
     }
 
 private:
     struct Archivo {
-        QString ruta;
-        bool habia, regular;
+        QString ruta, nombre;
+        bool callado, habia, regular;
         QByteArray bytes;
         QFileDevice::Permissions permisos;
     };
     QList<Archivo> archivos_;
 };
+
+// The first folder of ruta's path that is not there (the one a mkpath of it
+// makes first, with everything below it); empty when ruta is there.
+QString PrimeraCarpetaNueva(const QString& ruta)
+{
+    QString nueva;
+    for (QFileInfo i(QDir::cleanPath(QFileInfo(ruta).absoluteFilePath())); !i.exists() && !i.isSymLink() && !i.isRoot();
+         i.setFile(i.absolutePath()))
+        nueva = i.absoluteFilePath();
+    return nueva;
+}
 
 // The company's databases on SQLite, built in the work folder: the company
 // file and, with its scripts, the external database TERC.db.
@@ -800,17 +819,26 @@ bool Crear(Opciones o, QString* error)
     o.CarpetaInstalacion = ConBarra(o.CarpetaInstalacion);
     if (o.CarpetaEmpresa.isEmpty()) o.CarpetaEmpresa = o.CarpetaInstalacion + o.CodigoEmpresa + QLatin1Char('/');
     o.CarpetaEmpresa = ConBarra(o.CarpetaEmpresa);
-    // folders this run makes go again when the company is not made
-    const bool habiaInstalacion = QFileInfo::exists(o.CarpetaInstalacion), habiaEmpresa = QFileInfo::exists(o.CarpetaEmpresa);
     const QString empresas = o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat");
     if (!ControlarLista(empresas, o.CodigoEmpresa, o.CarpetaEmpresa, error)) return false;
-    if (!QDir().mkpath(o.CarpetaEmpresa)) {
-        if (error) *error = QStringLiteral("No se puede crear ") + o.CarpetaEmpresa;
-        return false;
-    }
+    // folders this run makes go again, whole, when the company is not made
+    QStringList nuevas;
+    const auto crearCarpeta = [&](const QString& carpeta) {
+        const QString nueva = PrimeraCarpetaNueva(carpeta);
+        if (!QDir().mkpath(carpeta)) return false;
+        if (!nueva.isEmpty()) nuevas << nueva;
+        return true;
+    };
+    for (const QString& carpeta : {o.CarpetaInstalacion, o.CarpetaEmpresa})
+        if (!crearCarpeta(carpeta)) {
+            if (error) *error = QStringLiteral("No se puede crear ") + carpeta;
+            for (const QString& nueva : std::as_const(nuevas)) QDir(nueva).removeRecursively();
+            return false;
+        }
     // On SQLite the databases wait in their work folder, and a server's
     // company stays undoable, until every other step went well: a failure at
-    // any step leaves an earlier company's files, and the server, as they were.
+    // any step leaves an earlier company's files, the registry hives and the
+    // server as they were.
     std::optional<ObraSqlite> obra;
     std::optional<ObraServidor> obraServidor;
     Escritos escritos;
@@ -829,8 +857,7 @@ bool Crear(Opciones o, QString* error)
         else if (!nombres.isEmpty())
             t += QLatin1Char(' ') + nombres.join(QStringLiteral(", "))
                  + (nombres.size() > 1 ? QStringLiteral(" quedaron como estaban.") : QStringLiteral(" quedó como estaba."));
-        if (!habiaEmpresa) QDir().rmdir(o.CarpetaEmpresa);
-        if (!habiaInstalacion) QDir().rmdir(o.CarpetaInstalacion);
+        for (const QString& nueva : std::as_const(nuevas)) QDir(nueva).removeRecursively();
         if (error) *error = t;
         return false;
     };
@@ -847,11 +874,22 @@ bool Crear(Opciones o, QString* error)
     // The registry: installation folder and default company and user.
     if (o.RegistroMaquina.isEmpty()) o.RegistroMaquina = o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini");
     if (o.RegistroUsuario.isEmpty()) o.RegistroUsuario = o.CarpetaInstalacion + QStringLiteral("registro/usuario.ini");
-    QDir().mkpath(QFileInfo(o.RegistroMaquina).absolutePath());
-    QDir().mkpath(QFileInfo(o.RegistroUsuario).absolutePath());
     qputenv("RIVI12_REGISTRO_MAQUINA", o.RegistroMaquina.toLocal8Bit());
     qputenv("RIVI12_REGISTRO_USUARIO", o.RegistroUsuario.toLocal8Bit());
     if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
+    // Every hive written (the machine's, and the printers' one) is in the
+    // undo, its lock file too: remembered before its first write.
+    const QString deImpresoras = AlmacenRegistro::RutaArchivo(static_cast<AlmacenRegistro::HKEY>(Registry::RaizActual()));
+    QStringList hives = {o.RegistroMaquina};
+    if (QFileInfo(deImpresoras).absoluteFilePath() != QFileInfo(o.RegistroMaquina).absoluteFilePath()) hives << deImpresoras;
+    const QString instalacion = ConBarra(QFileInfo(o.CarpetaInstalacion).absoluteFilePath());
+    for (const QString& hive : std::as_const(hives)) {
+        const QString ruta = QDir::cleanPath(QFileInfo(hive).absoluteFilePath());
+        crearCarpeta(QFileInfo(ruta).absolutePath());
+        if (!escritos.Antes(hive, &motivo, ruta.startsWith(instalacion) ? ruta.mid(instalacion.size()) : ruta)
+            || !escritos.Antes(hive + QStringLiteral(".lock"), &motivo, QString(), true))
+            return falla();
+    }
     Registry::GrabaValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio"), o.CarpetaInstalacion);
     if (Registry::LeerValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio")) != o.CarpetaInstalacion) {
         motivo = QStringLiteral("No se puede escribir el registro en ") + o.RegistroMaquina;
@@ -859,12 +897,20 @@ bool Crear(Opciones o, QString* error)
     }
     // This terminal has the PDF logical printer "P" enabled.
     const QString impresoras = QStringLiteral("Impresoras\\") + o.CodigoEmpresa;
+    QList<std::array<QString, 3>> valores;
     for (const QString& clave : {impresoras, QStringLiteral("Impresoras")})
-        Registry::GrabaValor(clave, QStringLiteral("P"), QStringLiteral("PDF (archivo)"));
+        valores.append({clave, QStringLiteral("P"), QStringLiteral("PDF (archivo)")});
     for (const QString& clave : {impresoras + QStringLiteral("\\P"), QStringLiteral("Impresoras\\P")}) {
-        Registry::GrabaValor(clave, QStringLiteral("Tipo"), QStringLiteral("Windows"));
-        Registry::GrabaValor(clave, QStringLiteral("Nombre"), QStringLiteral("Rivi12 PDF"));
-        Registry::GrabaValor(clave, QStringLiteral("PDFAutomatico"), QStringLiteral("S"));
+        valores.append({clave, QStringLiteral("Tipo"), QStringLiteral("Windows")});
+        valores.append({clave, QStringLiteral("Nombre"), QStringLiteral("Rivi12 PDF")});
+        valores.append({clave, QStringLiteral("PDFAutomatico"), QStringLiteral("S")});
+    }
+    for (const auto& [clave, nombre, valor] : std::as_const(valores)) {
+        Registry::GrabaValor(clave, nombre, valor);
+        if (Registry::LeerValor(clave, nombre) != valor) {
+            motivo = QStringLiteral("No se puede escribir el registro en ") + deImpresoras;
+            return falla();
+        }
     }
     const QString usuarios = o.CarpetaEmpresa + QStringLiteral("Kel2Pas.dat");
     if (!escritos.Antes(usuarios, &motivo) || !CrearUsuarios(o, &motivo)) return falla();

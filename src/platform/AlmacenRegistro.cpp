@@ -64,10 +64,23 @@ struct Clave {
     }
 };
 
+// One line of a hive file: a key's section, a value, or anything else (a
+// blank, a comment, a line not understood).
+struct Linea {
+    enum { Otra, Seccion, DeValor } tipo = Otra;
+    QString ruta;    // of a section
+    QString clave;   // lower-cased: a section's path, a value's name
+    Valor valor;
+};
+
 // Keys in file order, looked up by their lower-cased path through an index;
 // every ancestor of a key is known too, so that it "exists".
 struct Hive {
-    QByteArray bytes;   // the file as read: a write keeps every line it does not change
+    // The file as read or last written, line by line (each with its "\n",
+    // the last one may lack it), and what each line is: a write keeps every
+    // line it does not change, and never analyses them again.
+    QList<QByteArray> lineas;
+    QList<Linea> analisis;
     std::vector<Clave> claves;
     QHash<QString, size_t> indice;       // lower-cased path -> position in claves
     QHash<QString, int> descendientes;   // lower-cased path -> keys below it
@@ -134,49 +147,52 @@ QString Normal(const QString& ruta)
     return partes.join(QLatin1Char('\\'));
 }
 
+// A text as a quoted value writes it: \ " CR LF escaped. The runs between
+// escapes are copied whole, so a long value costs its length once.
 QString Escapar(const QString& s)
 {
     QString r;
-    for (QChar c : s) {
-        if (c == QLatin1Char('\\')) r += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('"')) r += QStringLiteral("\\\"");
-        else if (c == QLatin1Char('\n')) r += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\r')) r += QStringLiteral("\\r");
-        else r += c;
+    r.reserve(s.size() + 8);
+    qsizetype desde = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        const char* e = c == u'\\' ? "\\\\" : c == u'"' ? "\\\"" : c == u'\n' ? "\\n" : c == u'\r' ? "\\r" : nullptr;
+        if (!e) continue;
+        r += QStringView(s).mid(desde, i - desde);
+        r += QLatin1String(e);
+        desde = i + 1;
     }
+    r += QStringView(s).mid(desde);
     return r;
 }
 
-// Reads a quoted text at s[i] (on the opening quote); i ends past the closing one.
-bool LeerCitado(const QString& s, qsizetype& i, QString& out)
+// Reads a quoted text at s[i] (on the opening quote); i ends past the closing
+// one. The runs between escapes are copied whole.
+bool LeerCitado(QStringView s, qsizetype& i, QString& out)
 {
     if (i >= s.size() || s[i] != QLatin1Char('"')) return false;
     out.clear();
-    for (++i; i < s.size(); ++i) {
-        QChar c = s[i];
+    qsizetype desde = ++i;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
         if (c == QLatin1Char('"')) {
+            out += s.mid(desde, i - desde);
             ++i;
             return true;
         }
         if (c == QLatin1Char('\\') && i + 1 < s.size()) {
-            QChar n = s[++i];
+            out += s.mid(desde, i - desde);
+            const QChar n = s[++i];
             out += n == QLatin1Char('n') ? QChar(u'\n') : n == QLatin1Char('r') ? QChar(u'\r') : n;
-        } else {
-            out += c;
+            desde = i + 1;
         }
     }
+    out += s.mid(desde);
     return false;
 }
 
 long gAnalizados = 0;
-
-// One line of a hive file: a key's section, a value, or anything else (a
-// blank, a comment, a line not understood).
-struct Linea {
-    enum { Otra, Seccion, DeValor } tipo = Otra;
-    QString ruta;   // of a section
-    Valor valor;
-};
+qint64 gBytesAnalizados = 0;
 
 Linea AnalizarLinea(const QString& t)
 {
@@ -185,13 +201,14 @@ Linea AnalizarLinea(const QString& t)
     if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
         l.tipo = Linea::Seccion;
         l.ruta = Normal(t.mid(1, t.size() - 2));
+        l.clave = l.ruta.toLower();
         return l;
     }
     qsizetype i = 0;
     Valor& v = l.valor;
     if (!LeerCitado(t, i, v.nombre) || i >= t.size() || t[i] != QLatin1Char('=')) return l;
     ++i;
-    const QString resto = t.mid(i);
+    const QStringView resto = QStringView(t).mid(i);
     if (resto.startsWith(QLatin1Char('"'))) {
         qsizetype j = 0;
         QString valor;
@@ -208,40 +225,36 @@ Linea AnalizarLinea(const QString& t)
         if (resto.size() > 3 && resto[3] == QLatin1Char('('))
             v.tipo = resto.mid(4, resto.indexOf(QLatin1Char(')')) - 4).toInt(nullptr, 16);
         QByteArray b;
-        for (const QString& x : resto.mid(dos + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        for (const QStringView x : resto.mid(dos + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
             b.append(static_cast<char>(x.trimmed().toUInt(nullptr, 16)));
         v.dato = b;
     } else {
         return l;
     }
     l.tipo = Linea::DeValor;
+    l.clave = v.nombre.toLower();
     return l;
 }
 
-// The lines of a hive file, each with its "\n" (the last one may lack it).
-QList<QByteArray> Lineas(const QByteArray& bytes)
+Linea AnalizarLinea(const QByteArray& linea)
 {
-    QList<QByteArray> lineas;
-    for (qsizetype desde = 0; desde < bytes.size();) {
-        qsizetype hasta = bytes.indexOf('\n', desde);
-        hasta = hasta < 0 ? bytes.size() : hasta + 1;
-        lineas << bytes.mid(desde, hasta - desde);
-        desde = hasta;
-    }
-    return lineas;
+    gBytesAnalizados += linea.size();
+    return AnalizarLinea(QString::fromUtf8(linea).trimmed());
 }
-
-Linea AnalizarLinea(const QByteArray& linea) { return AnalizarLinea(QString::fromUtf8(linea).trimmed()); }
 
 // Parses a hive's text in one pass.
 Hive Analizar(const QByteArray& bytes)
 {
     ++gAnalizados;
     Hive h;
-    h.bytes = bytes;
     Clave* actual = nullptr;
-    for (const QByteArray& linea : Lineas(bytes)) {
-        const Linea l = AnalizarLinea(linea);
+    for (qsizetype desde = 0; desde < bytes.size();) {
+        qsizetype hasta = bytes.indexOf('\n', desde);
+        hasta = hasta < 0 ? bytes.size() : hasta + 1;
+        h.lineas << bytes.mid(desde, hasta - desde);
+        desde = hasta;
+        h.analisis << AnalizarLinea(h.lineas.last());
+        const Linea& l = h.analisis.last();
         if (l.tipo == Linea::Seccion) actual = &h.Agregar(l.ruta);
         // no key is added before the next section: the pointer holds
         else if (l.tipo == Linea::DeValor && actual) actual->Poner(l.valor);
@@ -316,9 +329,6 @@ const Hive& Cargar(const QString& archivo, bool* ok = nullptr)
     return m.hive;
 }
 
-// Forgets the parsed hive of a file (after writing it).
-void Olvidar(const QString& archivo) { Memoria().erase(archivo); }
-
 // A value's line, as the store writes it.
 QByteArray LineaDeValor(const Valor& v)
 {
@@ -337,83 +347,118 @@ QByteArray LineaDeValor(const Valor& v)
     return s.toUtf8() + QByteArrayLiteral("\r\n");
 }
 
+Linea LineaNueva(const Valor& v)
+{
+    Linea l;
+    l.tipo = Linea::DeValor;
+    l.clave = v.nombre.toLower();
+    l.valor = v;
+    return l;
+}
+
 bool MismoValor(const Valor& a, const Valor& b) { return a.nombre == b.nombre && a.tipo == b.tipo && a.dato == b.dato; }
 
-// The hive's text over the file it was read from: the lines of what did not
-// change stay as they were (comments, blanks, bytes that are no UTF-8); a
-// changed value takes its line's place, a new one goes after the last value
-// of its key, a new key at the end; a deleted value or key loses its lines.
-QByteArray Texto(const Hive& h)
+// The hive's lines over those of the file it was read from, from what each
+// line was found to be when read (no line is analysed again): the lines of
+// what did not change stay as they were (comments, blanks, bytes that are no
+// UTF-8); a changed value takes its line's place, a new one goes after the
+// last value of its key, a new key at the end; a deleted value or key loses
+// its lines. h gets the new lines.
+void Componer(Hive& h)
 {
-    const QList<QByteArray> lineas = Lineas(h.bytes);
-    QList<Linea> analizadas;
     QHash<QString, QSet<QString>> enArchivo;   // key -> names with a line in the file
     QString ruta;
-    for (const QByteArray& linea : lineas) {
-        analizadas << AnalizarLinea(linea);
-        const Linea& l = analizadas.last();
-        if (l.tipo == Linea::Seccion) ruta = l.ruta.toLower();
-        else if (l.tipo == Linea::DeValor && !ruta.isNull()) enArchivo[ruta].insert(l.valor.nombre.toLower());
+    for (const Linea& l : h.analisis) {
+        if (l.tipo == Linea::Seccion) ruta = l.clave;
+        else if (l.tipo == Linea::DeValor && !ruta.isNull()) enArchivo[ruta].insert(l.clave);
     }
-    QByteArray salida = h.bytes.isEmpty() ? QByteArrayLiteral("; Rivi12\r\n") : QByteArray();
-    const auto agregar = [&](const QByteArray& bytes) {
-        if (!salida.isEmpty() && !salida.endsWith('\n')) salida += QByteArrayLiteral("\r\n");
-        salida += bytes;
+    QList<QByteArray> lineas;
+    QList<Linea> analisis;
+    const auto agregar = [&](const QByteArray& bytes, const Linea& l) {
+        if (!lineas.isEmpty() && !lineas.last().endsWith('\n')) lineas.last() += QByteArrayLiteral("\r\n");
+        lineas << bytes;
+        analisis << l;
     };
+    if (h.lineas.isEmpty()) agregar(QByteArrayLiteral("; Rivi12\r\n"), Linea{});
     QSet<QString> vistas, escritos;
     const Clave* clave = nullptr;
     bool enSeccion = false, primera = false;
     qsizetype despues = -1;   // where the key's new values go: past its last value
     const auto cerrar = [&] {
         if (!clave || !primera) return;
-        QByteArray nuevos;
+        QList<QByteArray> nuevas;
+        QList<Linea> suyas;
+        const QSet<QString> tiene = enArchivo.value(clave->ruta.toLower());
         for (const Valor& v : clave->valores)
-            if (!enArchivo.value(clave->ruta.toLower()).contains(v.nombre.toLower())) nuevos += LineaDeValor(v);
-        if (nuevos.isEmpty()) return;
-        if (despues > 0 && salida[despues - 1] != '\n') nuevos.prepend("\r\n");
-        salida.insert(despues, nuevos);
+            if (!tiene.contains(v.nombre.toLower())) {
+                nuevas << LineaDeValor(v);
+                suyas << LineaNueva(v);
+            }
+        if (nuevas.isEmpty()) return;
+        if (despues > 0 && !lineas[despues - 1].endsWith('\n')) lineas[despues - 1] += QByteArrayLiteral("\r\n");
+        for (qsizetype i = 0; i < nuevas.size(); ++i) {
+            lineas.insert(despues + i, nuevas[i]);
+            analisis.insert(despues + i, suyas[i]);
+        }
     };
-    for (qsizetype i = 0; i < lineas.size(); ++i) {
-        const Linea& l = analizadas[i];
+    for (qsizetype i = 0; i < h.lineas.size(); ++i) {
+        const Linea& l = h.analisis[i];
         if (l.tipo == Linea::Seccion) {
             cerrar();
             enSeccion = true;
             clave = h.Buscar(l.ruta);
             if (!clave) continue;   // a deleted key
-            primera = !vistas.contains(clave->ruta.toLower());
-            vistas.insert(clave->ruta.toLower());
-            agregar(lineas[i]);
-            despues = salida.size();
+            primera = !vistas.contains(l.clave);
+            vistas.insert(l.clave);
+            agregar(h.lineas[i], l);
+            despues = lineas.size();
         } else if (l.tipo == Linea::DeValor && enSeccion) {
             if (!clave) continue;
             const Valor* v = clave->BuscarValor(l.valor.nombre);
-            const QString id = clave->ruta.toLower() + QLatin1Char('\n') + l.valor.nombre.toLower();
             if (!v) continue;   // a deleted value
-            if (MismoValor(*v, l.valor)) agregar(lineas[i]);
-            else if (!escritos.contains(id)) agregar(LineaDeValor(*v));
+            const QString id = clave->ruta.toLower() + QLatin1Char('\n') + l.clave;
+            if (MismoValor(*v, l.valor)) agregar(h.lineas[i], l);
+            else if (!escritos.contains(id)) agregar(LineaDeValor(*v), LineaNueva(*v));
             else continue;
             escritos.insert(id);
-            despues = salida.size();
+            despues = lineas.size();
         } else {
-            agregar(lineas[i]);
+            agregar(h.lineas[i], l);
         }
     }
     cerrar();
     for (const Clave& c : h.claves) {
         if (vistas.contains(c.ruta.toLower())) continue;
-        QByteArray seccion = QByteArrayLiteral("\r\n[") + c.ruta.toUtf8() + QByteArrayLiteral("]\r\n");
-        for (const Valor& v : c.valores) seccion += LineaDeValor(v);
-        agregar(seccion);
+        agregar(QByteArrayLiteral("\r\n"), Linea{});
+        Linea seccion;
+        seccion.tipo = Linea::Seccion;
+        seccion.ruta = c.ruta;
+        seccion.clave = c.ruta.toLower();
+        agregar(QByteArrayLiteral("[") + c.ruta.toUtf8() + QByteArrayLiteral("]\r\n"), seccion);
+        for (const Valor& v : c.valores) agregar(LineaDeValor(v), LineaNueva(v));
     }
-    return salida;
+    h.lineas = std::move(lineas);
+    h.analisis = std::move(analisis);
 }
 
-long Guardar(const QString& archivo, const Hive& h)
+// Writes the changed hive; once written it is the parsed hive of the file,
+// which is not read again.
+long Guardar(const QString& archivo, Hive& h)
 {
-    Olvidar(archivo);
+    Componer(h);
+    qsizetype largo = 0;
+    for (const QByteArray& l : h.lineas) largo += l.size();
+    QByteArray texto;
+    texto.reserve(largo);
+    for (const QByteArray& l : h.lineas) texto += l;
     // whole or not at all: a cut hive never takes the place of the last good one
-    const int e = ReemplazarArchivo(archivo, Texto(h));
-    return e == EISDIR ? ERROR_ACCESS_DENIED : ErroresSistema::DesdeErrno(e);
+    const int e = ReemplazarArchivo(archivo, texto);
+    if (e != 0) return e == EISDIR ? ERROR_ACCESS_DENIED : ErroresSistema::DesdeErrno(e);
+    EnMemoria& m = Memoria()[archivo];
+    m.huella = HuellaDe(archivo);
+    m.hive = std::move(h);
+    m.ok = true;
+    return ERROR_SUCCESS;
 }
 
 // Holds the store's lock file for a read-modify-write.
@@ -473,6 +518,8 @@ long Modifica(const QString& archivo, const std::function<long(Hive&)>& cambio)
 } // namespace
 
 long HivesAnalizados() { return gAnalizados; }
+
+qint64 BytesAnalizados() { return gBytesAnalizados; }
 
 std::function<QString(const QString&)>& DesvioHiveDelSistema()
 {

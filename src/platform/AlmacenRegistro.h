@@ -8,9 +8,11 @@
 // Key paths and value names are matched without regard to case. The file
 // of each hive comes from RIVI12_REGISTRO_MAQUINA / RIVI12_REGISTRO_USUARIO,
 // else /etc/rivi12/registro.ini and $XDG_CONFIG_HOME/rivi12/registro.ini.
-// A hive is parsed once (in one linear pass) and kept; it is parsed again
-// only when its file changed (size, times, inode). A change re-reads the file
-// and rewrites it whole under a lock, so several programs can share it. Only
+// A hive is parsed once (in one linear pass) and kept, line by line; it is
+// parsed again only when its file changed (size, times, inode) under another
+// program's hand. A change rewrites the file whole under a lock, so several
+// programs can share it, from the lines kept (none is analysed again), and
+// what it wrote stays the parsed hive: a write costs what it writes. Only
 // a regular file of a sane size is read: anything else is refused with a
 // message and reads as not accessible.
 #include <QByteArray>
@@ -46,5 +48,7 @@ long BorrarValor(HKEY clave, const QString& nombre);
 long BorrarClave(HKEY raiz, const QString& subclave);
 // How many times a hive file was parsed in this process (a diagnostic).
 long HivesAnalizados();
+// How many bytes of hive lines were analysed in this process (a diagnostic).
+qint64 BytesAnalizados();
 
 } // namespace AlmacenRegistro

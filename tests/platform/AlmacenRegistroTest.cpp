@@ -181,6 +181,61 @@ TEST_F(Almacen, HiveParsedOnceAndAgainOnlyWhenChanged)
     CerrarClave(k);
 }
 
+// The store's own writes are not read again: a hive holding a long value
+// (quotes and line ends escaped in it) is parsed once, and each later write
+// or read analyses no line of it again; the file still holds every value,
+// the long one byte for byte, and another program's change is still seen.
+TEST_F(Almacen, OwnWritesAreNeitherReadNorAnalysedAgain)
+{
+    const QString ruta = dir.path() + QStringLiteral("/maquina.ini");
+    QString largo;
+    for (int i = 0; i < 30000; ++i) largo += QStringLiteral("parte %1 \"entre comillas\" \\ y\r\n fin; ").arg(i);
+    HKEY k = 0;
+    ASSERT_EQ(CrearClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Otra"), k), 0);
+    ASSERT_EQ(EscribirValor(k, QStringLiteral("Largo"), REG_SZ, largo), 0);
+    CerrarClave(k);
+    // as another program left it (a line of its own): parsed once
+    const QByteArray escrito = "; a mano\r\n" + Soporte::LeerBytes(ruta);
+    ASSERT_GT(escrito.size(), 1000000);
+    Soporte::EscribirBytes(ruta, escrito);
+    const long hives = HivesAnalizados();
+    const qint64 bytes = BytesAnalizados();
+    const auto lee = [](const QString& clave, const QString& nombre) {
+        HKEY h = 0;
+        if (AbrirClave(HKEY_LOCAL_MACHINE, clave, h) != 0) return QStringLiteral("<sin clave>");
+        int tipo = 0;
+        QVariant v;
+        const long r = LeerValor(h, nombre, tipo, v);
+        CerrarClave(h);
+        return r == 0 ? v.toString() : QStringLiteral("<sin valor>");
+    };
+    for (int i = 0; i < 30; ++i) {
+        const QString clave = QStringLiteral("Software\\Rivi\\Impresoras\\P%1").arg(i % 3);
+        ASSERT_EQ(CrearClave(HKEY_LOCAL_MACHINE, clave, k), 0);
+        EXPECT_EQ(EscribirValor(k, QStringLiteral("Nombre"), REG_SZ, QStringLiteral("Impresora %1").arg(i)), 0);
+        EXPECT_EQ(EscribirValor(k, QStringLiteral("Copias"), REG_DWORD, unsigned(i)), 0);
+        CerrarClave(k);
+        EXPECT_EQ(lee(clave, QStringLiteral("nombre")), QStringLiteral("Impresora %1").arg(i));
+    }
+    ASSERT_EQ(AbrirClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Rivi\\Impresoras\\P0"), k), 0);
+    EXPECT_EQ(BorrarValor(k, QStringLiteral("Copias")), 0);
+    CerrarClave(k);
+    EXPECT_EQ(lee(QStringLiteral("Software\\Otra"), QStringLiteral("Largo")), largo);
+    EXPECT_EQ(HivesAnalizados() - hives, 1);
+    EXPECT_LE(BytesAnalizados() - bytes, escrito.size());
+
+    // the file holds what was written, the long value's line as it was
+    const QByteArray ahora = Soporte::LeerBytes(ruta);
+    EXPECT_TRUE(ahora.startsWith(escrito)) << "a write keeps the lines it does not change";
+    EXPECT_TRUE(ahora.contains("[Software\\Rivi\\Impresoras\\P2]\r\n\"Nombre\"=\"Impresora 29\"\r\n\"Copias\"=dword:0000001d\r\n"));
+    EXPECT_TRUE(ahora.contains("[Software\\Rivi\\Impresoras\\P0]\r\n\"Nombre\"=\"Impresora 27\"\r\n\r\n"));
+
+    // another program's change is read
+    Soporte::EscribirBytes(ruta, "[Software\\Otra]\r\n\"Largo\"=\"corto\"\r\n");
+    EXPECT_EQ(lee(QStringLiteral("Software\\Otra"), QStringLiteral("Largo")), QStringLiteral("corto"));
+    EXPECT_EQ(lee(QStringLiteral("Software\\Rivi\\Impresoras\\P0"), QStringLiteral("Nombre")), QStringLiteral("<sin clave>"));
+}
+
 // A hive that is a device or a FIFO is refused at once, with a message.
 TEST_F(Almacen, SpecialFilesAreRefused)
 {

@@ -850,8 +850,12 @@ TEST(DemoServidorMysql, NamesWithABackslashAreReadAsWritten)
 
 // A build that fails after its server part (a settings, users or companies
 // file, or the registry, that cannot be written, as on a full disk; the
-// external database's scripts) leaves the server's objects as they were: the
-// company stays undoable until its last file is in place.
+// external database's scripts; a commit the server refuses) leaves the
+// server's objects as they were: the company stays undoable until its last
+// file is in place. The folder is left as it was too, byte for byte, the
+// registry hives and their locks included (a printer name a user had edited
+// in an earlier company's hive too), and a folder the build made goes whole;
+// the message names the files put back, the hive among them.
 TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
 {
     if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
@@ -863,11 +867,18 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
     const QString mala = dir.filePath(QStringLiteral("mala.sql")), archivo = dir.filePath(QStringLiteral("archivo"));
     Soporte::EscribirBytes(mala, "INSERT INTO NO_EXISTE VALUES (1);\n");
+    // a row the server refuses only at the commit
+    const QString aplazada = dir.filePath(QStringLiteral("aplazada.sql"));
+    Soporte::EscribirBytes(aplazada, "CREATE TABLE rivi_padre (id INTEGER PRIMARY KEY);\n"
+                                     "CREATE TABLE rivi_hijo (padre INTEGER REFERENCES rivi_padre (id) DEFERRABLE INITIALLY DEFERRED);\n"
+                                     "INSERT INTO rivi_hijo (padre) VALUES (1);\n");
     // a file where the registry's folder would be
     Soporte::EscribirBytes(archivo, "x");
     const QStringList antes = ObjetosServidor(mysql, u.Base());
     ASSERT_FALSE(antes.isEmpty());
     ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
+    // what the folder holds before the build
+    enum class Carpeta { ConDemo, Ninguna, EmpresaAnterior };
     struct Caso {
         const char* paso;
         const char* lleno;   // made a link to a disk that takes nothing
@@ -875,28 +886,57 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
         const char* dice;
         bool unaLinea = true;   // the registry names its own failure first, in a box of its own
         bool lista = false;     // the companies list holds other companies and cannot grow (a device in its place is refused first)
+        Carpeta carpeta = Carpeta::ConDemo;
+        qint64 limite = 0;            // the largest file the build may write
+        bool soloPostgres = false;    // MariaDB has no commit to refuse
+        const char* nombra = nullptr;   // the files the message says are as they were
     } casos[] = {
         {"settings file", "DEMO/Kel2Base.ini", {}, "No se puede escribir "},
-        {"users file", "DEMO/Kel2Pas.dat", {}, "No se puede escribir "},
-        {"companies list", nullptr, {}, "No se puede escribir ", true, true},
+        {"users file", "DEMO/Kel2Pas.dat", {}, "No se puede escribir ", true, false, Carpeta::ConDemo, 0, false,
+         " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat quedaron como estaban."},
+        {"companies list", nullptr, {}, "No se puede escribir ", true, true, Carpeta::ConDemo, 0, false,
+         " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat, Kel2Emp.dat quedaron como estaban."},
         {"registry", nullptr, {QStringLiteral("--registro-maquina"), archivo + QStringLiteral("/maquina.ini")}, "No se puede escribir el registro", false},
         {"external database", nullptr, {QStringLiteral("--datos-terceros"), mala}, "INSERT INTO NO_EXISTE"},
+        // larger than the settings file and the hive, smaller than the users file
+        {"users file, first build", nullptr, {}, "No se puede escribir ", true, false, Carpeta::Ninguna, 4096, false,
+         " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat quedaron como estaban."},
+        {"users file, earlier company", "DEMO/Kel2Pas.dat", {}, "No se puede escribir ", true, false, Carpeta::EmpresaAnterior, 0, false,
+         " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat quedaron como estaban."},
+        {"commit, first build", nullptr, {QStringLiteral("--datos-terceros"), aplazada}, "No se puede confirmar la empresa en la base ", false, false,
+         Carpeta::Ninguna, 0, true, " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat, Kel2Emp.dat quedaron como estaban."},
+        {"commit, earlier company", nullptr, {QStringLiteral("--datos-terceros"), aplazada}, "No se puede confirmar la empresa en la base ", false,
+         false, Carpeta::EmpresaAnterior, 0, true, " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat, Kel2Emp.dat quedaron como estaban."},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.paso);
+        if (caso.soloPostgres && mysql) continue;
         QDir(carpeta).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
+        if (caso.carpeta == Carpeta::ConDemo) {
+            ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
+        } else if (caso.carpeta == Carpeta::EmpresaAnterior) {
+            // a SQLite company, whose printer a user renamed in the hive
+            const Corrida c = Herramienta(SinTerceros(carpeta), u.Clave());
+            ASSERT_EQ(c.codigo, 0) << c.salida.toStdString();
+            const QString hive = carpeta + QStringLiteral("/registro/maquina.ini");
+            QByteArray bytes = Soporte::LeerBytes(hive);
+            ASSERT_TRUE(bytes.contains("\"Nombre\"=\"Rivi12 PDF\"")) << bytes.toStdString();
+            Soporte::EscribirBytes(hive, bytes.replace("\"Nombre\"=\"Rivi12 PDF\"", "\"Nombre\"=\"Impresora de Ana\""));
+        }
         if (caso.lleno) {
+            QFile::remove(carpeta + QLatin1Char('/') + QLatin1String(caso.lleno));
             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), carpeta + QLatin1Char('/') + QLatin1String(caso.lleno)));
         }
         QByteArray otras;
-        qint64 limite = 0;
+        qint64 limite = caso.limite;
         if (caso.lista) {
             // larger than every file the build writes before it, and full to the byte
             for (int i = 0; i < 2000; ++i) otras += QStringLiteral("OTRA%1,C:\\Otras\\%1\\\r\n").arg(i, 4, 10, QLatin1Char('0')).toLatin1();
             Soporte::EscribirBytes(carpeta + QStringLiteral("/Kel2Emp.dat"), otras);
             limite = otras.size();
         }
+        const bool habia = QFileInfo::exists(carpeta);
+        const QMap<QString, QByteArray> arbol = Soporte::Arbol(carpeta);
         const Corrida c = Constructor(carpeta, u.Opciones(), u.Clave(), caso.mas, limite);
         if (caso.lista) {
             QFile f(carpeta + QStringLiteral("/Kel2Emp.dat"));
@@ -908,10 +948,16 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
         EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban.")
                                             : QStringLiteral("Nada quedó escrito en la base %1.").arg(u.Base())))
             << c.salida.toStdString();
+        if (caso.nombra) {
+            EXPECT_TRUE(c.salida.contains(QString::fromUtf8(caso.nombra))) << c.salida.toStdString();
+        }
         if (caso.unaLinea) {
             EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
         }
         EXPECT_EQ(ObjetosServidor(mysql, u.Base()), antes);
+        EXPECT_EQ(QFileInfo::exists(carpeta), habia);
+        EXPECT_EQ(Soporte::Arbol(carpeta), arbol);
+        EXPECT_EQ(Soporte::LeerBytes(archivo), QByteArray("x"));
     }
     // nothing in the way, the same command builds the company
     QDir(carpeta).removeRecursively();

@@ -1,6 +1,9 @@
 // The demo tools as scripts/demo runs them: options, the display check and
 // the run without a screen.
+#include "Instalacion.h"
 #include "data/RutinasBaseDatosClave.h"
+#include "platform/AlmacenRegistro.h"
+#include "support/EmpresaPrueba.h"
 #include "support/Soporte.h"
 
 #include <QDir>
@@ -521,6 +524,15 @@ QMap<QString, QByteArray> Contenido(const QString& carpeta)
     return c;
 }
 
+// The printer name a user gave the demo's logical printer "P" in the
+// registry hive, in place of the one the build writes.
+void ImpresoraDeLaPersona(const QString& hive)
+{
+    QByteArray bytes = Soporte::LeerBytes(hive);
+    ASSERT_TRUE(bytes.contains("\"Nombre\"=\"Rivi12 PDF\"")) << bytes.toStdString();
+    Soporte::EscribirBytes(hive, bytes.replace("\"Nombre\"=\"Rivi12 PDF\"", "\"Nombre\"=\"Impresora de Ana\""));
+}
+
 } // namespace
 
 // A SQLite build that fails leaves no half-made file: the company's and the
@@ -609,9 +621,11 @@ TEST(Demo, ABuildKeepsTheOtherCompaniesInTheList)
 
 // A build again whose settings or users file cannot be written (a full
 // disk) fails before any database takes its place: the earlier company's
-// databases and files stay byte for byte, nothing is left beside them, and
-// the message says so. A device in the companies list's place is refused
-// before anything is made. A first build so failed leaves no company.
+// databases and files stay byte for byte, the registry hives too (a printer
+// name the user had edited there included), nothing is left beside them,
+// and the message says so, naming the hive put back. A device in the
+// companies list's place is refused before anything is made. A first build
+// so failed leaves no company, no hive and no folder it made.
 TEST(Demo, AFileNotWrittenLeavesTheEarlierCompanyAsItWas)
 {
     if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
@@ -621,8 +635,13 @@ TEST(Demo, AFileNotWrittenLeavesTheEarlierCompanyAsItWas)
     struct Caso {
         const char* archivo;   // made a link to a disk that takes nothing
         bool primera;          // on a first build
+        const char* nombra;    // the files the message says are as they were
     } casos[] = {
-        {"DEMO/Kel2Base.ini", false}, {"DEMO/Kel2Pas.dat", false}, {"Kel2Emp.dat", false}, {"Kel2Emp.dat", true},
+        {"DEMO/Kel2Base.ini", false, " Kel2Base.ini quedó como estaba."},
+        {"DEMO/Kel2Pas.dat", false, " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat quedaron como estaban."},
+        {"Kel2Emp.dat", false, nullptr},
+        {"Kel2Emp.dat", true, nullptr},
+        {"DEMO/Kel2Pas.dat", true, " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat quedaron como estaban."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.archivo) + (c.primera ? " first build" : ""));
@@ -633,18 +652,14 @@ TEST(Demo, AFileNotWrittenLeavesTheEarlierCompanyAsItWas)
             // the earlier company's own data, which a new build would not have
             EnArchivo(empresa + QStringLiteral("/Rivi12.db"), QStringLiteral("INSERT INTO TABLAS (CLAVE) VALUES ('VIEJA')"));
             EnArchivo(empresa + QStringLiteral("/TERC.db"), QStringLiteral("DELETE FROM SalidaTrvs_2"));
+            ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
             ASSERT_TRUE(QFile::remove(ruta));
         } else {
-            ASSERT_TRUE(QDir().mkpath(carpeta));
+            ASSERT_TRUE(QDir().mkpath(empresa));
         }
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), ruta));
-        // the registry hive is the installation's, written by every build
-        const auto instalacion = [&] {
-            auto c = Contenido(carpeta);
-            c.remove(QStringLiteral("registro"));
-            return c;
-        };
-        const auto antes = Contenido(empresa), antesInstalacion = instalacion();
+        // the whole installation, both registry hives and their locks included
+        const auto antes = Soporte::Arbol(carpeta);
         const Salida s = CrearSqlite(carpeta, dir.path(), terceros);
         EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
         if (QLatin1String(c.archivo) == QLatin1String("Kel2Emp.dat")) {
@@ -654,14 +669,93 @@ TEST(Demo, AFileNotWrittenLeavesTheEarlierCompanyAsItWas)
         } else {
             EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede escribir ") + ruta)) << s.errores.toStdString();
             EXPECT_TRUE(s.errores.contains(QStringLiteral("No quedó ninguna base a medio hacer: ") + empresa
-                                           + QStringLiteral("/Rivi12.db") + QStringLiteral(" quedó como estaba; ")))
+                                           + QStringLiteral("/Rivi12.db") + (c.primera ? QStringLiteral(" no se creó; ") : QStringLiteral(" quedó como estaba; "))))
                 << s.errores.toStdString();
+        }
+        if (c.nombra) {
+            EXPECT_TRUE(s.errores.contains(QString::fromUtf8(c.nombra))) << s.errores.toStdString();
         }
         EXPECT_FALSE(s.errores.contains(QStringLiteral("no quedó completa"))) << s.errores.toStdString();
         EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
-        EXPECT_EQ(Contenido(empresa), antes);
-        EXPECT_EQ(instalacion(), antesInstalacion);
+        EXPECT_EQ(Soporte::Arbol(carpeta), antes);
     }
+}
+
+// A hive the environment names is another installation's: scripts/demo
+// builds and runs the demo on the demo folder's own hives, and a build that
+// fails leaves that hive alone too. It stays byte for byte, and the other
+// installation's program still finds its company.
+TEST(Demo, AHiveTheEnvironmentNamesIsLeftAlone)
+{
+    // the other installation: its company in this test program's hives
+    Soporte::EmpresaPrueba otra;
+    ASSERT_TRUE(otra.Valida()) << otra.Error().toStdString();
+    const QString maquina = qEnvironmentVariable("RIVI12_REGISTRO_MAQUINA"), usuario = qEnvironmentVariable("RIVI12_REGISTRO_USUARIO");
+    ASSERT_TRUE(QFileInfo(maquina).isFile());
+    const QByteArray antesMaquina = Soporte::LeerBytes(maquina), antesUsuario = Soporte::LeerBytes(usuario);
+    const bool habiaUsuario = QFileInfo::exists(usuario);
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), empresa = carpeta + QStringLiteral("/DEMO");
+    const QList<QPair<QString, QString>> hives = {{QStringLiteral("RIVI12_REGISTRO_MAQUINA"), maquina},
+                                                  {QStringLiteral("RIVI12_REGISTRO_USUARIO"), usuario}};
+    const auto demo = [&](const QStringList& argumentos) {
+        return Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), argumentos, dir.path(),
+                      kSinPantalla + hives + QList<QPair<QString, QString>>{
+                          {QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
+                          {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
+                          {QStringLiteral("RIVI12_DEMO_DIR"), carpeta}});
+    };
+    const auto sinCambios = [&] {
+        EXPECT_EQ(Soporte::LeerBytes(maquina), antesMaquina);
+        EXPECT_EQ(Soporte::LeerBytes(usuario), antesUsuario);
+        EXPECT_EQ(QFileInfo::exists(usuario), habiaUsuario);
+    };
+
+    Salida s = demo({});
+    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.salida.contains(QStringLiteral("Cantidad de comprobantes guardados: 287"))) << s.salida.toStdString();
+    sinCambios();
+    // the demo's own hive names the demo folder
+    EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/registro/maquina.ini")).contains(QFile::encodeName(carpeta) + "/\""));
+
+    // a build again that fails after the registry step (TERC.db cannot take its place)
+    ASSERT_TRUE(QFile::remove(empresa + QStringLiteral("/TERC.db")));
+    ASSERT_TRUE(QDir().mkpath(empresa + QStringLiteral("/TERC.db/ocupado")));
+    s = demo({QStringLiteral("--nueva")});
+    EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede poner ") + empresa + QStringLiteral("/TERC.db en su lugar")))
+        << s.errores.toStdString();
+    sinCambios();
+
+    // the other installation's program finds its company there
+    s = Correr(QStringLiteral(RIVI12_PROGRAMA), {QStringLiteral("00/PRUEBA/DEMO")}, dir.path(), kSinPantalla + hives);
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE((s.salida + s.errores).contains(QStringLiteral("no se importó nada"))) << (s.salida + s.errores).toStdString();
+    EXPECT_FALSE((s.salida + s.errores).contains(QStringLiteral("no está en el archivo de empresas"))) << (s.salida + s.errores).toStdString();
+}
+
+// The builder reads each registry hive once, however long a value it holds:
+// its own writes are not read again, nor their lines analysed.
+TEST(Demo, ABuildReadsItsHiveOnce)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), hive = carpeta + QStringLiteral("/registro/maquina.ini");
+    ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/registro")));
+    const QByteArray texto = "[SOFTWARE\\Otro programa]\r\n\"Largo\"=\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"\r\n";
+    Soporte::EscribirBytes(hive, texto);
+    Instalacion::Opciones o;
+    o.CarpetaInstalacion = carpeta;
+    const long hives = AlmacenRegistro::HivesAnalizados();
+    const qint64 bytes = AlmacenRegistro::BytesAnalizados();
+    QString error;
+    const bool creada = Instalacion::Crear(o, &error);
+    Soporte::RegistroDePrueba();
+    ASSERT_TRUE(creada) << error.toStdString();
+    EXPECT_EQ(AlmacenRegistro::HivesAnalizados() - hives, 1);
+    EXPECT_LE(AlmacenRegistro::BytesAnalizados() - bytes, texto.size());
+    const QByteArray ahora = Soporte::LeerBytes(hive);
+    EXPECT_TRUE(ahora.startsWith(texto));
+    EXPECT_TRUE(ahora.contains("\"Nombre\"=\"Rivi12 PDF\"")) << ahora.right(2000).toStdString();
 }
 
 // A first scripts/demo whose external database cannot be made leaves no

@@ -7,11 +7,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -324,6 +326,26 @@ void EscribirBytes(const QString& ruta, const QByteArray& datos)
 {
     QFile f(ruta);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(datos);
+}
+
+QMap<QString, QByteArray> Arbol(const QString& carpeta)
+{
+    QMap<QString, QByteArray> c;
+    const std::function<void(const QString&, const QString&)> recorrer = [&](const QString& desde, const QString& prefijo) {
+        for (const QFileInfo& i : QDir(desde).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString nombre = prefijo + i.fileName();
+            if (i.isSymLink()) {
+                c[nombre] = "-> " + QFile::encodeName(i.symLinkTarget());
+            } else if (i.isFile()) {
+                c[nombre] = LeerBytes(i.filePath());
+            } else {
+                c[nombre] = "<dir>";
+                recorrer(i.filePath(), nombre + QLatin1Char('/'));
+            }
+        }
+    };
+    recorrer(carpeta, QString());
+    return c;
 }
 
 } // namespace Soporte

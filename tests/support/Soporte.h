@@ -5,6 +5,8 @@
 #include "platform/Interfaz.h"
 #include "platform/Proceso.h"
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -125,5 +127,9 @@ void RegistroDePruebaEn(const QString& carpeta);
 // Reads a whole file as bytes.
 QByteArray LeerBytes(const QString& ruta);
 void EscribirBytes(const QString& ruta, const QByteArray& datos);
+// Everything below a folder (hidden files too) by its path there, with its
+// bytes: a link by its target, a folder as "<dir>". Empty when there is no
+// folder.
+QMap<QString, QByteArray> Arbol(const QString& carpeta);
 
 } // namespace Soporte
