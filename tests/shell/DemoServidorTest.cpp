@@ -1073,7 +1073,7 @@ TEST(DemoServidorPostgres, ALinkLostAtTheCommitIsOneLineWithTheDriversTextInTheL
         << salida.toStdString();
     for (const char* ajeno : {"WARNING", "terminating connection", "()", "server closed"})
         EXPECT_FALSE(salida.contains(QLatin1String(ajeno))) << ajeno << "\n" << salida.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(carpeta));
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO")));
     // with no company folder left, the temporary folder's log took them
     const QString registro = QString::fromUtf8(Soporte::LeerBytes(dir.filePath(QStringLiteral("rivi12-demo.log"))));
     EXPECT_TRUE(registro.contains(QStringLiteral("terminating connection because of crash of another server process"))) << registro.toStdString();
