@@ -212,6 +212,9 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
                 }
             }
         }
+        // results cut short by the program's bound may look complete to the driver
+        const bool cortada = fallida == -1 && plazo.Vencido();
+        if (cortada) fallida = primero;
         if (comienzo && fallida != -2) comienzoPendiente_ = false;
         if (fallida == -1) {
             if (confirmar) {
@@ -226,7 +229,7 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             }
             return true;
         }
-        const std::vector<ErrorBd> errores = ErroresDe(error);
+        const std::vector<ErrorBd> errores = cortada ? std::vector<ErrorBd>{CortadaPorPlazo()} : ErroresDe(error);
         if (confirmar) MarcaConfirmacion(errores, fallida != -3);
         auto reporta = [&](const QString& titulo, const QString& sentencia) {
             ReportaErrores(titulo, sentencia, errores);

@@ -327,7 +327,7 @@ public:
     {
         if (!db.driver()) return -1;
         const QVariant h = db.driver()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "MYSQL*") != 0) return -1;
+        if (!h.isValid() || (qstrcmp(h.typeName(), "MYSQL*") != 0 && qstrcmp(h.typeName(), "st_mysql*") != 0)) return -1;
         void* mysql = *static_cast<void* const*>(h.constData());
         const auto socket = SocketMysql();
         return mysql && socket ? int(socket(mysql)) : -1;

@@ -41,6 +41,13 @@ public:
         }
         return ultimo_;
     }
+    bool Vencida(quint64 id)
+    {
+        const std::lock_guard<std::mutex> l(m_);
+        for (auto it = esperas_.rbegin(); it != esperas_.rend(); ++it)
+            if (it->id == id) return it->socket < 0;
+        return false;
+    }
     void Suelta(quint64 id)
     {
         const std::lock_guard<std::mutex> l(m_);
@@ -68,10 +75,11 @@ private:
             for (Espera& e : esperas_) {
                 if (e.socket < 0) continue;
                 if (e.limite <= ahora) {
+                    // told before the link is shut: the waiting call may report at once
+                    if (e.vencido) *e.vencido = true;
                     // both ways: the client library's wait wakes and reads the end of the link
                     ::shutdown(e.socket, SHUT_RDWR);
                     e.socket = -1;
-                    if (e.vencido) *e.vencido = true;
                 } else {
                     despierta_ = std::min(despierta_, e.limite);
                 }
@@ -96,6 +104,8 @@ Plazo::Plazo(int socket, qint64 ms, std::atomic<bool>* vencido)
     if (socket < 0 || ms <= 0) return;
     id_ = Vigia::Unico().Vigila(socket, Vigia::Reloj::now() + std::chrono::milliseconds(ms), vencido);
 }
+
+bool Plazo::Vencido() const { return id_ && Vigia::Unico().Vencida(id_); }
 
 Plazo::~Plazo()
 {

@@ -22,6 +22,10 @@ public:
     Plazo& operator=(Plazo&& o) noexcept;
     Plazo(const Plazo&) = delete;
     Plazo& operator=(const Plazo&) = delete;
+    // The bound passed and the link was shut: whatever the driver made of
+    // the call (MariaDB takes a result cut short for a statement without
+    // rows), it failed.
+    bool Vencido() const;
 
 private:
     quint64 id_ = 0;

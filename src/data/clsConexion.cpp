@@ -723,6 +723,17 @@ QString clsConexion::TextoSinRespuesta(qint64 ms)
     return QStringLiteral("El servidor de la base de datos no respondió en ") + segundos + QStringLiteral(" segundos.");
 }
 
+clsConexion::ErrorBd clsConexion::CortadaPorPlazo()
+{
+    if (state_ == 1) conexionPerdida_ = true;
+    ErrorBd e;
+    e.numero = kErrProveedor;
+    e.descripcion = TextoSinRespuesta(EsperaRespuesta());
+    e.origen = motor_->Driver();
+    e.errorNativo = QStringLiteral("0");
+    return e;
+}
+
 void clsConexion::SinRespuesta(std::vector<ErrorBd>& errores) const
 {
     if (!sinRespuesta_ || errores.empty() || !motor_->ConexionPerdida(errores, ConexionActiva())) return;
@@ -1133,8 +1144,9 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     // the wait for the answer, and for the rest of the text after it, is the program's to bound
     const auto plazo = Vigila(db);
     ++viajes_;
-    if (!(preparada ? q->exec() : q->exec(punto ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql))) {
-        errores = ErroresDe(q->lastError());
+    const bool ejecutada = preparada ? q->exec() : q->exec(punto ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql);
+    if (!ejecutada || plazo.Vencido()) {
+        errores = ejecutada ? std::vector<ErrorBd>{CortadaPorPlazo()} : ErroresDe(q->lastError());
         if (preparada) q->finish();
         if (enPunto) VuelveAlPunto(errores);
         else if (SinPuntos()) paraDeshacer_ = true;
@@ -1530,8 +1542,9 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
     QSqlQuery q(db);
     const auto plazo = Vigila(db);
     ++viajes_;
-    if (!q.exec(sql)) {
-        errores = ErroresDe(q.lastError());
+    const bool ejecutada = q.exec(sql);
+    if (!ejecutada || plazo.Vencido()) {
+        errores = ejecutada ? std::vector<ErrorBd>{CortadaPorPlazo()} : ErroresDe(q.lastError());
         return false;
     }
     afectados = q.numRowsAffected();

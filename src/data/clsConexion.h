@@ -562,5 +562,8 @@ private:
     // A lost connection's failures, when the program itself shut the link:
     // they say the server did not answer.
     void SinRespuesta(std::vector<ErrorBd>& errores) const;
+    // The failure of a call whose wait the program cut (Plazo::Vencido) while
+    // the driver took it as done: the connection is gone.
+    ErrorBd CortadaPorPlazo();
     std::unique_ptr<SentenciasPreparadas::Cache> preparadas_;
 };
