@@ -1033,7 +1033,8 @@ TEST_P(FCE, CopiesOfOurReturnThatDisagreeDecideNothing)
         EXPECT_EQ(Ultima(QStringLiteral("CODIGOERROR")), QStringLiteral("91"));
         const QString descripcion = Ultima(QStringLiteral("DESCRIPCIONERROR"));
         EXPECT_TRUE(descripcion.contains(QStringLiteral("distintos"))) << descripcion.toStdString();
-        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        if (ui().cajas.size() != 1) continue;
         EXPECT_TRUE(ui().cajas[0].texto.startsWith(descripcion)) << ui().cajas[0].texto.toStdString();
     }
 
