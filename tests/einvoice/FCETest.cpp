@@ -45,6 +45,14 @@ ServicioFalso::Respuesta Grabacion(const QString& nombre)
     return r;
 }
 
+// A recording answered as another method's (its response element renamed
+// for metodo): only the method's own response is read.
+ServicioFalso::Respuesta Grabacion(const QString& nombre, const QString& respuesta, const QString& metodo)
+{
+    return ServicioFalso::Respuesta::Texto(
+        200, QString::fromUtf8(Soporte::LeerBytes(kDatos + nombre)).replace(respuesta, metodo + QStringLiteral("Response")));
+}
+
 // An answer of the service built around its return element.
 QString Sobre(const QString& respuesta, const QString& retorno, const QString& interior)
 {
@@ -482,9 +490,9 @@ TEST_P(FCE, TableAndVoucherQueries)
         {ConsultarFormasCancelacionFCE, "consultarTiposFormasCancelacionRequest", "consultarTiposFormasCancelacion"},
         {ConsultarCuentasComitenteFCE, "consultarCuentasComitenteRequest", "consultarCuentasComitente"},
     };
-    servidor->Responder(Grabacion(QStringLiteral("rechazarFECred_A.xml")));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.accion);
+        servidor->Responder(Grabacion(QStringLiteral("rechazarFECred_A.xml"), QStringLiteral("rechazarFECredResponse"), QLatin1String(c.accion)));
         QString r;
         EXPECT_TRUE(c.rutina(r));
         EXPECT_EQ(Accion(), QStringLiteral("http://ar.gob.afip.wsfecred/FECredService/") + QLatin1String(c.accion));
@@ -514,6 +522,8 @@ TEST_P(FCE, TableAndVoucherQueries)
                                                   "Descripción = Consulte al agente de depósito"));
     // another table with errors: its title, no observation box
     ui().cajas.clear();
+    servidor->Responder(Grabacion(QStringLiteral("consultarCuentasComitente_errores.xml"), QStringLiteral("consultarCuentasComitenteResponse"),
+                                  QStringLiteral("consultarTiposMotivosRechazo")));
     EXPECT_FALSE(ConsultarMotivosRechazoFCE(r));
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Respuesta al Consultar Motivos de Rechazo"));
@@ -1023,7 +1033,8 @@ TEST_P(FCE, CopiesOfOurReturnThatDisagreeDecideNothing)
         EXPECT_EQ(Ultima(QStringLiteral("CODIGOERROR")), QStringLiteral("91"));
         const QString descripcion = Ultima(QStringLiteral("DESCRIPCIONERROR"));
         EXPECT_TRUE(descripcion.contains(QStringLiteral("distintos"))) << descripcion.toStdString();
-        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        if (ui().cajas.size() != 1) continue;
         EXPECT_TRUE(ui().cajas[0].texto.startsWith(descripcion)) << ui().cajas[0].texto.toStdString();
     }
 

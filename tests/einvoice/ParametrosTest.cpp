@@ -37,6 +37,15 @@ ServicioFalso::Respuesta Grabacion(const QString& nombre)
     return r;
 }
 
+// A recording answered as the response of another method (its response
+// element renamed): only the method's own response is read.
+ServicioFalso::Respuesta Grabacion(const QString& nombre, const QString& respuesta, const QString& metodo)
+{
+    const QString propia = (metodo.endsWith(QLatin1String("Request")) ? metodo.chopped(7) : metodo) + QStringLiteral("Response");
+    return ServicioFalso::Respuesta::Texto(
+        200, QString::fromUtf8(Soporte::LeerBytes(kDatos + nombre)).replace(respuesta, propia));
+}
+
 } // namespace
 
 class Parametros : public Soporte::PruebaConUi {
@@ -142,9 +151,10 @@ TEST_F(Parametros, EveryTableMemberAsksItsOwnServiceAndTable)
         {FEXGetPARAM_Tipo_Cbte, "wsfex", fex, "http://ar.gov.afip.dif.fex/FEXGetPARAM_Tipo_Cbte", "<FEXGetPARAM_Tipo_Cbte "},
         {FEXGetPARAM_DST_CUIT, "wsfex", fex, "http://ar.gov.afip.dif.fex/FEXGetPARAM_DST_CUIT", "<FEXGetPARAM_DST_CUIT "},
     };
-    servidor->Responder(Grabacion(QStringLiteral("FEParamGetTiposCbte.xml")));
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.accion);
+        servidor->Responder(Grabacion(QStringLiteral("FEParamGetTiposCbte.xml"), QStringLiteral("FEParamGetTiposCbteResponse"),
+                                      QString::fromLatin1(c.accion).section(QLatin1Char('/'), -1)));
         servicios.clear();
         QString r = QStringLiteral("anterior");
         EXPECT_TRUE(c.rutina(r));
@@ -203,7 +213,8 @@ TEST_F(Parametros, GoldenTableRequestsPerServiceAndVersion)
     }
     // the VAT twin byte for byte
     Types::ParametrosEmpresa.WSRGFE = QStringLiteral("2904");
-    servidor->Responder(Grabacion(QStringLiteral("consultarTiposComprobante.xml")));
+    servidor->Responder(Grabacion(QStringLiteral("consultarTiposComprobante.xml"), QStringLiteral("consultarTiposComprobanteResponse"),
+                                  QStringLiteral("consultarAlicuotasIVARequest")));
     QString r;
     EXPECT_TRUE(FEParamGetTiposIva(r));
     EXPECT_EQ(Pedido().Texto(), Golden(QStringLiteral("consultarAlicuotasIVARequest.xml")));
@@ -327,10 +338,18 @@ TEST_F(Parametros, ExchangeRateHandsOverUnderTheItemisedRegime)
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Rechazo de la Solicitud"));
     // an answer without the rate: the run-time box
-    servidor->Responder(Grabacion(QStringLiteral("consultarTiposComprobante.xml")));
+    servidor->Responder(Grabacion(QStringLiteral("consultarTiposComprobante.xml"), QStringLiteral("consultarTiposComprobanteResponse"),
+                                  QStringLiteral("consultarCotizacionMonedaRequest")));
     EXPECT_FALSE(MTXCAParamGetCotizacion(r, QStringLiteral("DOL"), cotizacion, 1));
     EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consultar Cotización de la Moneda"));
     EXPECT_TRUE(ui().Ultima().texto.startsWith(QStringLiteral("Descripción: ")));
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("\r\n\r\nError Nº: 91")));
+    // another method's response: nothing is read in its place, and the box says so
+    servidor->Responder(Grabacion(QStringLiteral("consultarTiposComprobante.xml")));
+    EXPECT_FALSE(MTXCAParamGetCotizacion(r, QStringLiteral("DOL"), cotizacion, 1));
+    EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Consultar Cotización de la Moneda"));
+    EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("otra operación (consultarTiposComprobanteResponse)")))
+        << ui().Ultima().texto.toStdString();
     EXPECT_TRUE(ui().Ultima().texto.contains(QStringLiteral("\r\n\r\nError Nº: 91")));
     SinTicketEnCajas();
 }
@@ -556,6 +575,40 @@ TEST_F(Parametros, SmallQueriesReadOneValueBelowTheResponseInAnyWriting)
         EXPECT_EQ(ui().cajas.size(), 1u);
         for (const auto& caja : ui().cajas)
             EXPECT_TRUE(caja.texto.contains(QStringLiteral("valores distintos"))) << caja.texto.toStdString();
+        // the method's response under another name: nothing is read in its place
+        ui().cajas.clear();
+        servidor->Responder(ServicioFalso::Respuesta::Texto(200, QString(grabada).replace(QStringLiteral("Response"), QStringLiteral("Respuesta"))));
+        EXPECT_TRUE(c.leer(r).isEmpty());
+        EXPECT_EQ(ui().cajas.size(), 1u);
+    }
+}
+
+// Only the method's response is ours: another element in its place is
+// another operation's answer, and none at all is a response left out;
+// neither hands over a node to read.
+TEST_F(Parametros, OnlyTheMethodsResponseIsReadBelow)
+{
+    const QString respuesta = QStringLiteral("FEParamGetCotizacionResponse");
+    const struct {
+        const char* cuerpo;
+        const char* motivo;  // empty: ours
+    } casos[] = {
+        {"<FEParamGetCotizacionResponse><MonCotiz>1</MonCotiz></FEParamGetCotizacionResponse>", ""},
+        {"<Otra><FEParamGetCotizacionResponse><MonCotiz>1</MonCotiz></FEParamGetCotizacionResponse></Otra>",
+         "la respuesta es de otra operación (Otra), no de la consultada"},
+        {"", "la respuesta no trae FEParamGetCotizacionResponse"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cuerpo);
+        DocumentoXml::Documento d;
+        ASSERT_TRUE(d.Cargar(QStringLiteral("<s:Envelope xmlns:s=\"urn:s\"><s:Body>") + QString::fromLatin1(c.cuerpo) +
+                             QStringLiteral("</s:Body></s:Envelope>")));
+        const Identidad::Paso p = RevisarRespuesta(Identidad::Op::FEv1Parametros, d, respuesta);
+        const bool nuestra = QByteArray(c.motivo).isEmpty();
+        EXPECT_EQ(p.Abierto(), nuestra);
+        EXPECT_EQ(Identidad::Motivo(p.veredicto), QString::fromUtf8(c.motivo));
+        EXPECT_EQ(p.operacion.size(), nuestra ? 1 : 0);
+        EXPECT_EQ(p.errores.size(), nuestra ? 1 : 0);
     }
 }
 

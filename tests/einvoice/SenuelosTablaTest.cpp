@@ -639,7 +639,8 @@ TEST_P(TablaSenuelos, CopiesOfOurNodeThatDisagreeGiveNoOutcomeCodeOrText)
             dicho = base.Valor(QStringLiteral("SELECT DESCRIPCIONERROR FROM AFIPWSFE")).toString();
         }
         EXPECT_TRUE(dicho.contains(QStringLiteral("distintos"))) << dicho.toStdString();
-        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        if (ui().cajas.size() != 1) continue;
         EXPECT_TRUE(ui().cajas[0].texto.contains(dicho.section(QStringLiteral(": "), 1))) << ui().cajas[0].texto.toStdString();
         EXPECT_FALSE(ui().cajas[0].texto.contains(QStringLiteral("Código de Error"))) << ui().cajas[0].texto.toStdString();
     }

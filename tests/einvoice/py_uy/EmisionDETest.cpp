@@ -470,7 +470,8 @@ TEST_P(EmisionDE, AnAnswerNamingAnotherDocumentIsNoOutcome)
                 << r.DESCRIPCIONERROR().toStdString();
         }
         EXPECT_TRUE(r.XMLDEVUELTO().contains(k.respuesta.contains(otro) ? otro : QStringLiteral("dEstRes")));
-        ASSERT_EQ(ui().cajas.size(), 1u) << Cajas();
+        EXPECT_EQ(ui().cajas.size(), 1u) << Cajas();
+        if (ui().cajas.size() != 1) continue;
         EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Enviar el DE al SIFEN"));
         EXPECT_TRUE(ui().cajas[0].texto.startsWith(r.DESCRIPCIONERROR())) << ui().cajas[0].texto.toStdString();
         EXPECT_TRUE(ui().cajas[0].texto.endsWith(QStringLiteral("Codigo = FCA")));
