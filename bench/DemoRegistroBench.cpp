@@ -106,7 +106,7 @@ void ReemplazoSimple(const QString& ruta, const QByteArray& bytes)
 void EscrituraEnHiveGrande(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString hive = dir.filePath(QStringLiteral("maquina.ini"));
+    const QString hive = dir.filePath(QStringLiteral("maquina.ini")), aparte = dir.filePath(QStringLiteral("piso.ini"));
     Soporte::EscribirBytes(hive, HiveGrande());
     qputenv("RIVI12_REGISTRO_MAQUINA", QFile::encodeName(hive));
     using namespace AlmacenRegistro;
@@ -121,9 +121,10 @@ void EscrituraEnHiveGrande(benchmark::State& state)
         const auto t0 = Reloj::now();
         EscribirValor(k, QStringLiteral("Nombre"), REG_SZ, QStringLiteral("Impresora %1").arg(++i));
         const auto t1 = Reloj::now();
+        // beside the hive: a change to the hive's file would have the store read it again
         const QByteArray bytes = Soporte::LeerBytes(hive);
         const auto t2 = Reloj::now();
-        ReemplazoSimple(hive, bytes);
+        ReemplazoSimple(aparte, bytes);
         const auto t3 = Reloj::now();
         medido += std::chrono::duration<double>(t1 - t0).count();
         piso += std::chrono::duration<double>(t3 - t2).count();
