@@ -6,6 +6,7 @@
 // not answer; a lock wait within the time-out is never cut. On both MariaDB
 // settings (a lock time-out that undoes the statement alone, or the whole
 // transaction).
+#include "data/BloqueoNombrado.h"
 #include "data/Conexiones.h"
 #include "data/clsConexion.h"
 #include "support/ConexionPrueba.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -328,6 +330,36 @@ TEST_P(ServidorMudo, ALockWaitWithinTheTimeOutIsNotCut)
             EXPECT_EQ(rs.Numero(QStringLiteral("N")), 8);
         }
         EXPECT_TRUE(ui().cajas.empty());
+    }
+}
+
+// A lock by name, taken or let go, on a server that goes silent: the
+// statement prepared on the server for it is a call as any, bound as any.
+TEST_P(ServidorMudo, ANamedLockOnASilentServerIsBound)
+{
+    for (const bool soltar : {false, true}) {
+        SCOPED_TRACE(soltar ? "letting it go" : "taking it");
+        Relevo relevo(Valor("host"), Valor("port").toInt());
+        ASSERT_GT(relevo.Puerto(), 0);
+        auto con = std::make_shared<clsConexion>();
+        Abrir(*con, 1, &relevo);
+        if (HasFatalFailure()) return;
+        std::optional<BloqueoNombrado> tomado;
+        if (soltar) {
+            tomado.emplace(con, QStringLiteral("mudo"), 0, false);
+            ASSERT_TRUE(tomado->Tomado()) << qPrintable(tomado->Error());
+        }
+        relevo.Retener(8000);
+        QElapsedTimer reloj;
+        reloj.start();
+        if (soltar) {
+            tomado->Liberar();
+        } else {
+            const BloqueoNombrado bloqueo(con, QStringLiteral("mudo"), 0, false);
+            EXPECT_FALSE(bloqueo.Tomado());
+        }
+        EXPECT_LT(reloj.elapsed(), kCotaHolgada);
+        EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
     }
 }
 
