@@ -363,6 +363,42 @@ TEST_P(ServidorMudo, ANamedLockOnASilentServerIsBound)
     }
 }
 
+// A write held back for the commit fails there, and its box stays up while
+// the user reads it, longer than the bound: the box is no wait on the
+// server, and the connection, which answered, goes on.
+TEST_P(ServidorMudo, ABoxReadLongerThanTheBoundLeavesTheLinkAlone)
+{
+    // the user reads the first box for longer than the time-out and the margin
+    class UsuarioLento : public Interfaz::PuertoGuionado {
+    public:
+        int MsgBox(const QString& texto, int estilo, const QString& titulo) override
+        {
+            if (cajas.empty()) QThread::msleep(kCotaHolgada);
+            return PuertoGuionado::MsgBox(texto, estilo, titulo);
+        }
+    };
+    clsConexion con;
+    Abrir(con, 1);
+    if (HasFatalFailure()) return;
+    con.SetAgrupaEscrituras(true);
+    ASSERT_TRUE(con.Transaction(0));
+    // held back: its key is taken, which the commit's round trip finds
+    ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('BLOQUEADA', 1)")));
+    const auto lento = std::make_shared<UsuarioLento>();
+    Interfaz::Establecer(lento);
+    EXPECT_FALSE(con.Transaction(1));
+    EXPECT_EQ(lento->cajas.size(), 1u);
+    EXPECT_FALSE(con.ConexionPerdida());
+    try {
+        Recordset rs;
+        EXPECT_TRUE(con.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='BLOQUEADA'"), rs, 3, 2));
+        EXPECT_EQ(rs.Numero(QStringLiteral("NUME10")), 0);
+    } catch (const Proceso::FinInterceptado&) {
+        ADD_FAILURE() << "the link was cut while the box was up";
+    }
+    EXPECT_EQ(lento->cajas.size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, ServidorMudo, ::testing::Values("postgresql", "mysql", "mysql-rot"),
                          [](const auto& i) {
                              std::string n = i.param;
