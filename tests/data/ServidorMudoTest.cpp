@@ -8,6 +8,7 @@
 // transaction).
 #include "data/BloqueoNombrado.h"
 #include "data/Conexiones.h"
+#include "data/Plazo.h"
 #include "data/clsConexion.h"
 #include "support/ConexionPrueba.h"
 #include "support/Relevo.h"
@@ -25,6 +26,10 @@
 #include <memory>
 #include <optional>
 #include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -397,6 +402,31 @@ TEST_P(ServidorMudo, ABoxReadLongerThanTheBoundLeavesTheLinkAlone)
         ADD_FAILURE() << "the link was cut while the box was up";
     }
     EXPECT_EQ(lento->cajas.size(), 1u);
+}
+
+// The bound holds to the process's very end: the connections still open
+// are closed by an exit handler, registered before the first bound was
+// watched, and closing one may still wait on its server.
+TEST(ServidorMudoAlFinal, AWaitAtTheProcessEndIsStillBound)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static int extremos[2] = {-1, -1};
+    EXPECT_EXIT(
+        {
+            if (socketpair(AF_UNIX, SOCK_STREAM, 0, extremos) != 0) std::_Exit(2);
+            std::atexit([] {
+                // a server that never answers: past the bound its link is shut
+                const Plazo plazo(extremos[0], 50);
+                pollfd p{extremos[0], POLLIN, 0};
+                char c;
+                std::_Exit(poll(&p, 1, 2000) == 1 && read(extremos[0], &c, 1) == 0 ? 0 : 1);
+            });
+            {
+                const Plazo antes(extremos[1], 60000);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, ServidorMudo, ::testing::Values("postgresql", "mysql", "mysql-rot"),
