@@ -4,6 +4,7 @@
 #include "data/EsquemaSql.h"
 #include "data/MotorBase.h"
 #include "data/MotorNombres.h"
+#include "data/PostgresDirecto.h"
 #include "data/RutinasBaseDatosClave.h"
 #include "data/Registry.h"
 #include "data/RutinasGeneralesUsuarios.h"
@@ -264,10 +265,12 @@ QString NombresImposibles(const MotorBase& motor, const Opciones& o)
         if (!porque.isEmpty())
             return que + QStringLiteral(" \"") + nombre + QStringLiteral("\" no puede ir en Kel2Base.ini: ") + porque + QLatin1Char('.');
     }
-    if (!postgres && !terc.isEmpty() && !ConstantesInicio::PrefijoTercerosValido(terc, false))
+    // One database, so one name: no dots, as the file engine's prefix.
+    if (!postgres && !terc.isEmpty() && !ConstantesInicio::PrefijoTercerosValido(terc, true))
         return QStringLiteral("La base externa de la empresa, ") + terc
                + QStringLiteral(", es el prefijo de sus tablas en las sentencias del programa ([TERCEROS] de Kel2Base.ini), que sólo toma "
-                                "letras, números y \"_\", sin empezar con un número: elija una base con un nombre así.");
+                                "las letras a-z y A-Z (sin acentos ni ñ), los números y \"_\", sin empezar con un número: elija una base "
+                                "con un nombre así.");
     return {};
 }
 
@@ -523,6 +526,7 @@ public:
             if (error) *error = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
             return false;
         }
+        if (postgres_) PostgresDirecto::AvisosComoLineas(PostgresDirecto::Conexion(db));
         if (!ControlarServidor(db, *motor_, o_, &obra_, error)) return false;
         controlada_ = true;
         if (version && postgres_) {
@@ -542,8 +546,15 @@ public:
     {
         QSqlDatabase db = QSqlDatabase::database(conexion_, false);
         if (!postgres_ || db.commit()) return true;
-        if (error) *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + QStringLiteral(": ") + db.lastError().text();
-        dudosa_ = motor_->ConexionPerdida(motor_->Errores(db.lastError()), db);
+        // The driver's text (libpq's lines, "()" for a state a lost link never
+        // sent) goes to the log; the line says what the user needs.
+        const QSqlError e = db.lastError();
+        qWarning("QPSQL: %s", qUtf8Printable(e.text()));
+        const std::vector<ErrorMotor> errores = motor_->Errores(e);
+        dudosa_ = motor_->ConexionPerdida(errores, db);
+        if (error)
+            *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor
+                     + (dudosa_ ? QString() : QStringLiteral(": ") + errores.front().descripcion);
         return false;
     }
 

@@ -160,6 +160,7 @@ public:
     SesionMotor Prepara(QSqlDatabase& db, const PedidoSesion& p) override
     {
         const int comandoTimeOut = p.comandoTimeOut, esperaMotorMs = p.esperaMotorMs;
+        PostgresDirecto::AvisosComoLineas(PostgresDirecto::Conexion(db));
         SesionMotor s;
         QSqlQuery q(db);
         // outside a transaction a lock is waited for a short while and the statement tried again

@@ -357,4 +357,16 @@ void LeerFilas(const void* resultado, std::vector<std::vector<QVariant>>& filas)
     }
 }
 
+namespace {
+void AvisoDelServidor(void*, const char* mensaje)
+{
+    qWarning("QPSQL: %s", qUtf8Printable(QString::fromUtf8(mensaje ? mensaje : "").trimmed()));
+}
+} // namespace
+
+void AvisosComoLineas(void* conexion)
+{
+    if (conexion) PQsetNoticeProcessor(static_cast<PGconn*>(conexion), AvisoDelServidor, nullptr);
+}
+
 } // namespace PostgresDirecto

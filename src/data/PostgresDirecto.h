@@ -90,4 +90,10 @@ QByteArray ClaveColumnas(const void* resultado);
 // Its column names as the Qt driver gives them.
 QStringList NombresColumnas(const void* resultado);
 
+// The server's notices on the connection (a statement's NOTICE, the WARNING
+// a server sends as it goes down) become the driver's lines ("QPSQL: ...",
+// Qt's warnings), which a tool sends to its log, in place of libpq's own
+// print on standard error.
+void AvisosComoLineas(void* conexion);
+
 } // namespace PostgresDirecto

@@ -145,7 +145,7 @@ QString ControlaPrefijoTerceros(const QString& prefijo, bool archivo)
     if (!PrefijoTercerosValido(prefijo, archivo))
         return QStringLiteral("El prefijo de la base de datos externa \"") + prefijo
                + QStringLiteral("\" de la sección [TERCEROS] del archivo ") + ArchivoIniBase
-               + QStringLiteral(" no es un nombre válido: sólo letras, números y \"_\", sin empezar con un número.");
+               + QStringLiteral(" no es un nombre válido: sólo las letras a-z y A-Z (sin acentos ni ñ), los números y \"_\", sin empezar con un número.");
     if (archivo) {
         QString esquema = prefijo;
         if (esquema.endsWith(QLatin1Char('.'))) esquema.chop(1);

@@ -3,6 +3,7 @@
 // runs lot 1001 as on SQLite: the same report and the same rows.
 #include "data/RutinasBaseDatosClave.h"
 #include "platform/Ansi.h"
+#include "support/Relevo.h"
 #include "support/Soporte.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUuid>
 
 #include <csignal>
@@ -809,6 +811,33 @@ TEST_P(DemoServidor, NamesWithADashASpaceAndAQuoteReachTheServerQuoted)
     }
 }
 
+// On MariaDB <base>_terc is the external tables' prefix in the program's
+// statements: a database name of other than the letters a-z and A-Z, digits
+// and "_" (an accented letter, a dot, a leading digit) is refused before the
+// server is reached, by a message that says that rule. No server needed.
+TEST(DemoServidorMysql, ADatabaseNameTheExternalPrefixCannotTakeIsRefusedSayingTheRule)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QString regla = QStringLiteral("que sólo toma las letras a-z y A-Z (sin acentos ni ñ), los números y \"_\", sin empezar con un número");
+    for (const QString& base : {QStringLiteral("compañía"), QStringLiteral("camión_2"), QStringLiteral("rivi.demo"), QStringLiteral("1rivi"),
+                                QStringLiteral("rivi-demo")}) {
+        SCOPED_TRACE(base.toStdString());
+        const Corrida c = Constructor(carpeta,
+                                      {QStringLiteral("--motor"), QStringLiteral("MYSQL"), QStringLiteral("--servidor"), QStringLiteral("127.0.0.1"),
+                                       QStringLiteral("--puerto"), QStringLiteral("9"), QStringLiteral("--base"), base,
+                                       QStringLiteral("--usuario-base"), QStringLiteral("rivi")},
+                                      QStringLiteral("clave"));
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("La base externa de la empresa, %1_terc, es el prefijo").arg(base))) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(regla)) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("No se escribió nada en el servidor."))) << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
+    }
+}
+
 // MariaDB takes a backslash in a quoted text for an escape: a database and a
 // user whose names hold one are read as written, so a database holding a
 // table is refused as such, and the GRANT advice names the user it lacks.
@@ -1029,6 +1058,77 @@ TEST_P(DemoServidor, ALostConnectionIsNamedOnceWithoutTheDriversLines)
                         .contains(QRegularExpression(QStringLiteral("\\bQ[A-Za-z]+::"))));
     }
     EXPECT_EQ(ObjetosServidor(mysql, u.Base()), antes);
+}
+
+// A link lost while PostgreSQL confirms the company (the commit's answer
+// never comes) is named in one line, without libpq's own lines nor an empty
+// "()" for a state the server never sent: the server's last notice and the
+// driver's text go to the log.
+TEST(DemoServidorPostgres, ALinkLostAtTheCommitIsOneLineWithTheDriversTextInTheLog)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const UsuarioDePrueba u(false, QStringLiteral("confirma"));
+    ASSERT_TRUE(u.Listo());
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    // at the commit the server says its last word and waits, until the link is cut
+    const QString ultima = dir.filePath(QStringLiteral("ultima.sql"));
+    Soporte::EscribirBytes(ultima, "CREATE FUNCTION rivi_al_confirmar() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                   "RAISE WARNING 'terminating connection because of crash of another server process'; "
+                                   "PERFORM pg_sleep(20); RETURN NULL; END $$;\n"
+                                   "CREATE CONSTRAINT TRIGGER rivi_al_confirmar AFTER UPDATE ON SalidaTrvs_2 DEFERRABLE INITIALLY DEFERRED "
+                                   "FOR EACH ROW EXECUTE FUNCTION rivi_al_confirmar();\n"
+                                   "UPDATE SalidaTrvs_2 SET NroLote = NroLote WHERE NroLote = 1002;\n");
+    const QStringList antes = ObjetosServidor(false, u.Base());
+    ASSERT_FALSE(antes.isEmpty());
+    ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
+    Soporte::Relevo relevo(Soporte::ValorPostgres(QStringLiteral("host")), Soporte::ValorPostgres(QStringLiteral("port")).toInt());
+    QStringList opciones = u.Opciones();
+    opciones[opciones.indexOf(QStringLiteral("--puerto")) + 1] = QString::number(relevo.Puerto());
+    const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), u.Clave());
+    env.insert(QStringLiteral("TMPDIR"), dir.path());
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(RIVI12_DEMO), SinTerceros(carpeta)
+                                             + QStringList{QStringLiteral("--terceros"), fuentes + QStringLiteral("/db/terceros"),
+                                                           QStringLiteral("--datos-terceros"), fuentes + QStringLiteral("/demo/terceros.sql"),
+                                                           QStringLiteral("--datos-terceros"), ultima}
+                                             + opciones);
+    const QString espera = QStringLiteral("SELECT pid FROM pg_stat_activity WHERE usename = %1 AND query = 'COMMIT' "
+                                          "AND wait_event = 'PgSleep'").arg(Lit(u.Usuario()));
+    QString pid;
+    for (int i = 0; i < 2400 && pid.isEmpty() && p.state() != QProcess::NotRunning; ++i) {
+        const QStringList ids = Leer(false, QStringLiteral("postgres"), espera);
+        if (ids.size() == 1 && !ids.first().startsWith(QStringLiteral("ERROR"))) pid = ids.first();
+        else p.waitForFinished(50);
+    }
+    ASSERT_FALSE(pid.isEmpty()) << "the build never reached its commit";
+    relevo.Cortar();
+    // the server's side ends too, its transaction undone
+    ASSERT_TRUE(Administrar(false, QStringLiteral("postgres"), {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid)}));
+    if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
+    const QString salida = QString::fromLocal8Bit(p.readAll());
+    EXPECT_EQ(p.exitCode(), 1) << salida.toStdString();
+    EXPECT_EQ(salida.trimmed().count(QLatin1Char('\n')), 0) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("No se puede confirmar la empresa en la base %1. Se perdió la conexión mientras se confirmaba")
+                                    .arg(u.Base())))
+        << salida.toStdString();
+    for (const char* ajeno : {"WARNING", "terminating connection", "()", "server closed"})
+        EXPECT_FALSE(salida.contains(QLatin1String(ajeno))) << ajeno << "\n" << salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO")));
+    // with no company folder left, the temporary folder's log took them
+    const QString registro = QString::fromUtf8(Soporte::LeerBytes(dir.filePath(QStringLiteral("rivi12-demo.log"))));
+    EXPECT_TRUE(registro.contains(QStringLiteral("terminating connection because of crash of another server process"))) << registro.toStdString();
+    EXPECT_TRUE(registro.contains(QStringLiteral("server closed the connection unexpectedly"))) << registro.toStdString();
+    for (int i = 0; i < 200 && Contar(false, QStringLiteral("postgres"),
+                                      QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ") + Lit(u.Usuario())) != 0;
+         ++i)
+        QThread::msleep(25);
+    EXPECT_EQ(ObjetosServidor(false, u.Base()), antes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidor, ::testing::Values("postgresql", "mysql"),

@@ -4,6 +4,7 @@
 #include "data/RutinasGeneralesUsuarios.h"
 #include "platform/Ansi.h"
 #include "support/EmpresaPrueba.h"
+#include "support/Rutas.h"
 #include "support/Soporte.h"
 
 #include <QDir>
@@ -271,7 +272,15 @@ TEST(Programa, HeadlessStartSaysNothingWasImported)
                                           "lote: no se importó nada. Un lote se corre sin pantalla con `");
     Corrida r = Ejecutar(QStringLiteral("00/PRUEBA/DEMO"));
     ESPERA_FIN(r, 0);
-    EXPECT_EQ(r.salida, inicio + hives + QLatin1Char(' ') + ejecutor + QStringLiteral(" \"00/PRUEBA/DEMO\" LOTE`.\n"));
+    EXPECT_TRUE(r.salida.startsWith(inicio)) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.endsWith(QStringLiteral("`.\n"))) << r.salida.toStdString();
+    // The runner named is the build's, by whatever path: the build writes it
+    // as configured (through any link), the program finds it resolved.
+    const QStringList palabras = Soporte::PalabrasShell(r.salida.section(QLatin1Char('`'), 1, 1));
+    ASSERT_EQ(palabras.size(), 5) << r.salida.toStdString();
+    EXPECT_EQ(palabras.mid(0, 2).join(QLatin1Char(' ')), hives);
+    EXPECT_TRUE(Soporte::MismoArchivo(palabras[2], ejecutor)) << palabras[2].toStdString() << " / " << ejecutor.toStdString();
+    EXPECT_EQ(palabras.mid(3), (QStringList{QStringLiteral("00/PRUEBA/DEMO"), QStringLiteral("LOTE")}));
 
     // The command, from a new shell that has none of these variables, runs the lot.
     const QString comando = r.salida.section(QLatin1Char('`'), 1, 1).replace(QStringLiteral("LOTE"), QStringLiteral("1001"));
