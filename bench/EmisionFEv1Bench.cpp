@@ -4,8 +4,12 @@
 // and due date below the nodes it hands back, and the row stored; against
 // the floor of the same run: the same answer loaded plainly and the same
 // values read by path. Counters: details, and the ratio path / floor.
+// And the dumps of that path (the request and the loaded answer, written as
+// the issuer writes them, the run's secrets registered) against the same
+// documents written as they are.
 #include "BaseBench.h"
 
+#include "data/Credenciales.h"
 #include "data/EsquemaSql.h"
 #include "data/Types.h"
 #include "data/Vb.h"
@@ -18,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
 #include <benchmark/benchmark.h>
 #include <ctime>
 
@@ -149,9 +154,64 @@ void CaminoFEv1(benchmark::State& estado)
     estado.counters["ratio_camino_piso"] = tPiso > 0 ? tCamino / tPiso : 0;
 }
 
+// An FECAESolicitar request as the issuer sends it: its ticket, one voucher.
+QString Pedido()
+{
+    return QStringLiteral(
+        "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:ar=\"http://ar.gov.afip.dif.FEV1/\">"
+        "<soapenv:Header/><soapenv:Body><ar:FECAESolicitar><ar:Auth><ar:Token>PD94bWwgdmVyc2lvbj0iMS4wIiBlbmNvZGluZz0iVVRGLTgiPz4="
+        "</ar:Token><ar:Sign>c2lnbmF0dXJlIG9mIHRoZSB0aWNrZXQ=</ar:Sign><ar:Cuit>20111111112</ar:Cuit></ar:Auth><ar:FeCAEReq>"
+        "<ar:FeCabReq><ar:CantReg>1</ar:CantReg><ar:PtoVta>3</ar:PtoVta><ar:CbteTipo>1</ar:CbteTipo></ar:FeCabReq><ar:FeDetReq>"
+        "<ar:FECAEDetRequest><ar:Concepto>1</ar:Concepto><ar:DocTipo>80</ar:DocTipo><ar:DocNro>30712345671</ar:DocNro>"
+        "<ar:CbteDesde>20000</ar:CbteDesde><ar:CbteHasta>20000</ar:CbteHasta><ar:CbteFch>20261214</ar:CbteFch>"
+        "<ar:ImpTotal>121.00</ar:ImpTotal><ar:ImpNeto>100.00</ar:ImpNeto><ar:ImpIVA>21.00</ar:ImpIVA><ar:MonId>PES</ar:MonId>"
+        "<ar:MonCotiz>1</ar:MonCotiz></ar:FECAEDetRequest></ar:FeDetReq></ar:FeCAEReq></ar:FECAESolicitar></soapenv:Body>"
+        "</soapenv:Envelope>");
+}
+
+void Escribir(const QString& archivo, const QByteArray& bytes)
+{
+    QFile f(archivo);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+}
+
+void VolcadoFEv1(benchmark::State& estado)
+{
+    const int n = int(estado.range(0));
+    QTemporaryDir dir;
+    ConstantesInicio::CarpetaEmpresa = dir.path() + QLatin1Char('/');
+    // the run's secrets, as the start-up and the login register them
+    Credenciales::RegistrarSecreto(QStringLiteral("Clave&Del<Certificado>"));
+    Credenciales::RegistrarSecreto(QStringLiteral("clave-de-la-base"));
+    const QString respuesta = AFIPWS::FormatearXML(DocumentoXml::Decodificar(Respuesta(n).toUtf8()).trimmed());
+    DocumentoXml::Documento d;
+    if (!d.Cargar(respuesta)) {
+        estado.SkipWithError("answer not loaded");
+        return;
+    }
+    const QString pedido = Pedido();
+    double tVolcado = 0, tPiso = 0;
+    for (auto _ : estado) {
+        const double a = Ahora();
+        AFIPWS::Emision::Volcar(QStringLiteral("WSFE"), 1, pedido, respuesta, &d);
+        const double b = Ahora();
+        // the floor: the same documents written as they are
+        DocumentoXml::Documento p;
+        p.Cargar(pedido);
+        Escribir(dir.filePath(QStringLiteral("PisoEnv.xml")), p.Serializado());
+        Escribir(dir.filePath(QStringLiteral("PisoResp.xml")), d.Serializado());
+        tVolcado += b - a;
+        tPiso += Ahora() - b;
+    }
+    estado.counters["detalles"] = n;
+    estado.counters["ratio_volcado_piso"] = tPiso > 0 ? tVolcado / tPiso : 0;
+}
+
 } // namespace
 
 BENCHMARK(CaminoFEv1)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// after the path: the secrets it registers stay for the run
+BENCHMARK(VolcadoFEv1)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char** argv)
 {

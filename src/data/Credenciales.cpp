@@ -1,5 +1,6 @@
 #include "data/Credenciales.h"
 
+#include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
 
 #include <QMutex>
@@ -27,6 +28,13 @@ QMutex& Cerrojo()
 }
 
 QStringList& Registrados()
+{
+    static QStringList l;
+    return l;
+}
+
+// The secrets as registered, before their forms.
+QStringList& Valores()
 {
     static QStringList l;
     return l;
@@ -61,12 +69,25 @@ void RegistrarSecreto(const QString& valor)
                        QString::fromLatin1(QUrl::toPercentEncoding(valor))};
     formas.removeDuplicates();
     QMutexLocker l(&Cerrojo());
+    if (!Valores().contains(valor)) Valores() << valor;
     for (const QString& f : formas)
         if (!Registrados().contains(f)) Registrados() << f;
     // the longest first: a form that contains another is replaced whole
     std::sort(Registrados().begin(), Registrados().end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });
     Interfaz::FiltroTexto() = &Ocultar;
+}
+
+QByteArray Volcado(const DocumentoXml::Documento& d)
+{
+    QStringList valores;
+    {
+        QMutexLocker l(&Cerrojo());
+        valores = Valores();
+    }
+    // the document's values first: the writer's forms of them are not all
+    // forms Ocultar knows (a line end or a tab as a reference)
+    return Ocultar(QString::fromUtf8(d.SerializadoSin(valores, Mascara))).toUtf8();
 }
 
 QString Ocultar(const QString& texto)

@@ -13,7 +13,12 @@
 // providers' passwords, the database password), as written and in its
 // escaped forms (by hand, and as the dumps' XML writer escapes a text or an
 // attribute) and URL-encoded.
+#include <QByteArray>
 #include <QString>
+
+namespace DocumentoXml {
+class Documento;
+}
 
 namespace Credenciales {
 
@@ -25,5 +30,12 @@ QString Ocultar(const QString& texto);
 // it appears. Values shorter than 4 characters are not registered: hiding
 // them would mangle every text without protecting anything.
 void RegistrarSecreto(const QString& valor);
+
+// The dump of a loaded document: its bytes as the XML writer writes them,
+// hidden in what is written. A registered secret is "****" in every text
+// and attribute the parser would read back as it (character references,
+// quotes, line ends and blanks as the writer gives them or as the parser
+// normalises them), then Ocultar. The document is left as it is.
+QByteArray Volcado(const DocumentoXml::Documento& d);
 
 } // namespace Credenciales

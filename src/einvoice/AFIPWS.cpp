@@ -170,19 +170,21 @@ void GuardarArchivoXML(const QString& textoDado, const QString& ruta)
     // every dump hides the run's secrets, whoever calls
     const QString texto = SinCredenciales(textoDado);
     if (texto.trimmed().isEmpty()) return;
+    // hidden again in what the writer writes: the parser decodes references
+    // and normalises line ends, so a secret hidden in none of the text's
+    // forms may come out whole
     DocumentoXml::Documento d;
-    EscribirVolcado(ruta + QStringLiteral(".xml"), d.Cargar(texto) ? d.Serializado() : (texto + CRLF).toUtf8());
+    EscribirVolcado(ruta + QStringLiteral(".xml"), d.Cargar(texto) ? Credenciales::Volcado(d) : (texto + CRLF).toUtf8());
 }
 
 void GuardarArchivoXML(const DocumentoXml::Documento* cargado, const QString& texto, const QString& ruta)
 {
     if (!cargado) return GuardarArchivoXML(texto, ruta);
     if (texto.trimmed().isEmpty()) return;
-    // the document as it is written, then its secrets hidden: the text is not parsed again
-    const QString volcado = cargado->Cargado() ? SinCredenciales(QString::fromUtf8(cargado->Serializado()))
-                                               : SinCredenciales(texto) + CRLF;
+    // the document as it is written, its secrets hidden in that: the text is not parsed again
+    const QByteArray volcado = cargado->Cargado() ? Credenciales::Volcado(*cargado) : (SinCredenciales(texto) + CRLF).toUtf8();
     if (volcado.trimmed().isEmpty()) return;
-    EscribirVolcado(ruta + QStringLiteral(".xml"), volcado.toUtf8());
+    EscribirVolcado(ruta + QStringLiteral(".xml"), volcado);
 }
 
 void EnviarErrorPorEmail(const QString& asunto, const QString& xmlEnviado, const QString& xmlRecibido,

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <iconv.h>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -667,14 +670,188 @@ bool Documento::Guardar(const QString& archivo) const
     return xmlSaveFileEnc(archivo.toLocal8Bit().constData(), d_->doc, "UTF-8") >= 0;
 }
 
+namespace {
+
+QByteArray Escrito(xmlDocPtr doc)
+{
+    xmlChar* b = nullptr;
+    int largo = 0;
+    xmlDocDumpMemoryEnc(doc, &b, &largo, "UTF-8");
+    QByteArray r(reinterpret_cast<const char*>(b), b ? largo : 0);
+    xmlFree(b);
+    return r;
+}
+
+// The values to hide in a document's decoded texts (UTF-8, the longest
+// first: one that contains another is replaced whole).
+class Ocultador {
+public:
+    Ocultador(const QStringList& valores, const QString& mascara) : mascara_(mascara.toStdString())
+    {
+        for (const QString& v : valores)
+            if (!v.isEmpty()) valores_.push_back(v.toStdString());
+        std::sort(valores_.begin(), valores_.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        minimo_ = valores_.empty() ? 0 : valores_.back().size();
+    }
+    bool Vacio() const { return valores_.empty(); }
+    bool Contiene(std::string_view s) const
+    {
+        if (s.size() < minimo_) return false;
+        for (const std::string& v : valores_)
+            if (s.find(v) != std::string_view::npos) return true;
+        return false;
+    }
+    std::string Oculto(std::string_view s) const
+    {
+        std::string r(s);
+        for (const std::string& v : valores_)
+            for (size_t i = r.find(v); i != std::string::npos; i = r.find(v, i + mascara_.size())) r.replace(i, v.size(), mascara_);
+        return r;
+    }
+
+private:
+    std::vector<std::string> valores_;
+    std::string mascara_;
+    size_t minimo_ = 0;
+};
+
+std::string_view Vista(const xmlChar* c) { return c ? std::string_view(reinterpret_cast<const char*>(c)) : std::string_view(); }
+
+bool EsTexto(const xmlNode* n) { return n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE; }
+
+// The text of a leaf as its reader takes it: its texts and character data
+// joined, comments and instructions between them skipped (one text: its
+// own content, no copy). uno: the first of them, or null; false (nothing
+// joined) when the element holds another: no leaf, each text read alone.
+bool TextoHoja(const xmlNode* e, const xmlNode*& uno, std::string_view& texto, std::string& junto)
+{
+    uno = nullptr;
+    bool varios = false;
+    for (const xmlNode* c = e->children; c; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE) return false;
+        if (!EsTexto(c)) continue;
+        if (uno) varios = true;
+        else uno = c;
+    }
+    if (!varios) {
+        texto = uno ? Vista(uno->content) : std::string_view();
+        return true;
+    }
+    junto.clear();
+    for (const xmlNode* c = e->children; c; c = c->next)
+        if (EsTexto(c)) junto += Vista(c->content);
+    texto = junto;
+    return true;
+}
+
+// The value of an attribute (its texts joined).
+std::string_view ValorAtributo(const xmlAttr* a, std::string& junto)
+{
+    if (!a->children) return {};
+    if (!a->children->next) return Vista(a->children->content);
+    junto.clear();
+    for (const xmlNode* t = a->children; t; t = t->next) junto += Vista(t->content);
+    return junto;
+}
+
+xmlNode* Texto(xmlDocPtr doc, const std::string& v) { return xmlNewDocText(doc, reinterpret_cast<const xmlChar*>(v.c_str())); }
+
+// Walks every value of the document the parser reads (see SerializadoSin);
+// with cambiar, writes the hidden ones hidden. True when one held a value.
+bool Ocultar(xmlDocPtr doc, const Ocultador& o, bool cambiar)
+{
+    bool hallado = false;
+    std::string junto;
+    auto revisar = [&](std::string_view v) {
+        if (!o.Contiene(v)) return false;
+        hallado = true;
+        return cambiar;
+    };
+    xmlNode* n = doc->children;
+    while (n) {
+        if (n->type == XML_ELEMENT_NODE) {
+            for (xmlNs* ns = n->nsDef; ns; ns = ns->next)
+                if (revisar(Vista(ns->href))) {
+                    const std::string h = o.Oculto(Vista(ns->href));
+                    xmlFree(const_cast<xmlChar*>(ns->href));
+                    ns->href = xmlStrdup(reinterpret_cast<const xmlChar*>(h.c_str()));
+                }
+            for (xmlAttr* a = n->properties; a; a = a->next) {
+                const std::string_view valor = ValorAtributo(a, junto);
+                if (!revisar(valor)) continue;
+                // the value as one text (what xmlSetNsProp does, without reading references in it)
+                xmlNode* t = Texto(doc, o.Oculto(valor));
+                if (!t) return hallado;
+                xmlFreeNodeList(a->children);
+                a->children = a->last = t;
+                t->parent = reinterpret_cast<xmlNode*>(a);
+            }
+            const xmlNode* uno = nullptr;
+            std::string_view texto;
+            if (TextoHoja(n, uno, texto, junto)) {
+                if (uno && revisar(texto)) {
+                    // the texts become one in place of the first: a value split between them is hidden too
+                    // (libxml2's own adding merges neighbouring texts: replaced and unlinked instead)
+                    xmlNode* t = Texto(doc, o.Oculto(texto));
+                    if (!t) return hallado;
+                    xmlNode* primero = const_cast<xmlNode*>(uno);
+                    xmlReplaceNode(primero, t);
+                    xmlFreeNode(primero);
+                    for (xmlNode* c = t->next; c;) {
+                        xmlNode* siguiente = c->next;
+                        if (EsTexto(c)) {
+                            xmlUnlinkNode(c);
+                            xmlFreeNode(c);
+                        }
+                        c = siguiente;
+                    }
+                }
+            } else {
+                for (xmlNode* c = n->children; c; c = c->next)
+                    if (EsTexto(c) && revisar(Vista(c->content))) {
+                        xmlNode* t = Texto(doc, o.Oculto(Vista(c->content)));
+                        if (!t) return hallado;
+                        xmlReplaceNode(c, t);
+                        xmlFreeNode(c);
+                        c = t;
+                    }
+            }
+        } else if (n->type == XML_COMMENT_NODE || n->type == XML_PI_NODE) {
+            if (revisar(Vista(n->content))) xmlNodeSetContent(n, reinterpret_cast<const xmlChar*>(o.Oculto(Vista(n->content)).c_str()));
+        }
+        // depth first: the children, else the next, else the next of an ancestor
+        if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
+        }
+        while (n && !n->next) {
+            n = n->parent;
+            if (n && n->type != XML_ELEMENT_NODE) n = nullptr;
+        }
+        if (n) n = n->next;
+    }
+    return hallado;
+}
+
+} // namespace
+
 QByteArray Documento::Serializado() const
 {
     if (!d_->doc) return {};
-    xmlChar* b = nullptr;
-    int largo = 0;
-    xmlDocDumpMemoryEnc(d_->doc, &b, &largo, "UTF-8");
-    QByteArray r(reinterpret_cast<const char*>(b), b ? largo : 0);
-    xmlFree(b);
+    return Escrito(d_->doc);
+}
+
+QByteArray Documento::SerializadoSin(const QStringList& valores, const QString& mascara) const
+{
+    if (!d_->doc) return {};
+    const Ocultador o(valores, mascara);
+    // the document is read first: a copy only when it holds a value
+    if (o.Vacio() || !Ocultar(d_->doc, o, false)) return Escrito(d_->doc);
+    xmlDocPtr copia = xmlCopyDoc(d_->doc, 1);
+    if (!copia) return {};
+    Ocultar(copia, o, true);
+    QByteArray r = Escrito(copia);
+    xmlFreeDoc(copia);
     return r;
 }
 

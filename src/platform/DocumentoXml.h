@@ -189,6 +189,13 @@ public:
     bool Guardar(const QString& archivo) const;
     // The bytes Guardar writes, or empty when nothing is loaded.
     QByteArray Serializado() const;
+    // The same bytes with every value of valores written as mascara wherever
+    // the parser would read it back from them: in a text (texts and
+    // character data side by side read as one), an attribute, a namespace,
+    // a comment or a processing instruction, after its references are
+    // decoded and its line ends and blanks normalised. The document itself
+    // is left as it is: a copy is written when some value occurs.
+    QByteArray SerializadoSin(const QStringList& valores, const QString& mascara) const;
 
 private:
     bool Parsear(const QByteArray& datos, const char* codificacion, int opciones, const QByteArray& fuenteUtf8);

@@ -1,6 +1,7 @@
 // XML utilities, fault texts, connection errors, answer readers and their
 // boxes, and the endpoint choice.
 #include "support/Soporte.h"
+#include "support/ValoresXml.h"
 
 #include "data/Credenciales.h"
 #include "data/Types.h"
@@ -77,6 +78,157 @@ TEST_F(Utilidades, TheDumpOfALoadedAnswerHidesASecretInTheWritersForms)
     const QString volcado = Leer(ruta + QStringLiteral(".xml"));
     EXPECT_EQ(volcado.count(QStringLiteral("****")), 2) << volcado.toStdString();
     EXPECT_FALSE(volcado.contains(QStringLiteral("av"))) << volcado.toStdString();
+}
+
+namespace {
+
+// Where a secret is written in an answer.
+enum class Lugar { Texto, AtributoComillas, AtributoApostrofos };
+
+// How each character of it is written: references (decimal, hexadecimal,
+// both mixed with plain characters), the quotes and markup by name beside
+// plain ones, each as plainly as the place allows, and the line ends and
+// blanks the parser normalises (in a text a line end given as CR LF or CR,
+// in an attribute a blank given as a tab, a line end or CR LF).
+enum class Forma { Decimal, Hexadecimal, Mixta, Nombres, NombresAlternos, Llana, Normalizada, Cuantas };
+
+QString Referencia(QChar c, bool hexa, int i)
+{
+    if (!hexa) return QStringLiteral("&#%1%2;").arg(i % 3 == 0 ? QStringLiteral("00") : QString()).arg(int(c.unicode()));
+    const QString h = QString::number(c.unicode(), 16);
+    return QStringLiteral("&#x") + (i % 2 ? QStringLiteral("0") + h.toUpper() : h) + QLatin1Char(';');
+}
+
+// The character as plainly as the place allows: empty when it must be a reference or a name.
+QString Llano(QChar c, Lugar l)
+{
+    const char16_t u = c.unicode();
+    if (u == u'<' || u == u'&' || u == u'\r') return {};
+    if (l == Lugar::Texto) return QString(c);
+    if (u == u'\t' || u == u'\n') return {};
+    if ((u == u'"' && l == Lugar::AtributoComillas) || (u == u'\'' && l == Lugar::AtributoApostrofos)) return {};
+    return QString(c);
+}
+
+QString Nombre(QChar c)
+{
+    switch (c.unicode()) {
+    case u'<': return QStringLiteral("&lt;");
+    case u'>': return QStringLiteral("&gt;");
+    case u'&': return QStringLiteral("&amp;");
+    case u'"': return QStringLiteral("&quot;");
+    case u'\'': return QStringLiteral("&apos;");
+    default: return {};
+    }
+}
+
+// The secret written in that form, or empty when the form does not apply.
+QString Escrito(const QString& secreto, Forma f, Lugar l)
+{
+    QString r;
+    bool normalizado = false;
+    int blanco = 0;
+    for (int i = 0; i < secreto.size(); ++i) {
+        const QChar c = secreto[i];
+        const QString llano = Llano(c, l);
+        const QString nombre = Nombre(c);
+        switch (f) {
+        case Forma::Decimal: r += Referencia(c, false, i); break;
+        case Forma::Hexadecimal: r += Referencia(c, true, i); break;
+        case Forma::Mixta:
+            r += i % 3 == 2 && !llano.isEmpty() ? llano : Referencia(c, i % 3 == 1, i);
+            break;
+        case Forma::Nombres:
+        case Forma::NombresAlternos:
+            // the name, and a plain quote beside a named one where the place allows it
+            r += !nombre.isEmpty() && (llano.isEmpty() || i % 2 == (f == Forma::Nombres ? 0 : 1)) ? nombre
+                 : !llano.isEmpty()                                                                 ? llano
+                                                                                                    : Referencia(c, false, i);
+            break;
+        case Forma::Llana:
+        case Forma::Normalizada:
+        case Forma::Cuantas:
+            if (f == Forma::Normalizada && l == Lugar::Texto && c == QLatin1Char('\n') &&
+                (i == 0 || secreto[i - 1] != QLatin1Char('\r'))) {
+                r += i % 2 ? QStringLiteral("\r") : QStringLiteral("\r\n");
+                normalizado = true;
+            } else if (f == Forma::Normalizada && l != Lugar::Texto && c == QLatin1Char(' ')) {
+                static const QString blancos[] = {QStringLiteral("\t"), QStringLiteral("\n"), QStringLiteral("\r\n")};
+                r += blancos[blanco++ % 3];
+                normalizado = true;
+            } else {
+                r += !llano.isEmpty() ? llano : !nombre.isEmpty() ? nombre : Referencia(c, true, i);
+            }
+            break;
+        }
+    }
+    return f == Forma::Normalizada && !normalizado ? QString() : r;
+}
+
+} // namespace
+
+// A registered secret, in whatever form an answer writes it, is in no value
+// read back from either dump (of a text, of a loaded answer) nor in its
+// bytes; the rest of the answer is kept, and the loaded document is left as
+// it was.
+TEST_F(Utilidades, NoDumpLeavesARegisteredSecretInAnyFormTheParserReadsBack)
+{
+    // quotes, markup and a letter beyond ASCII; a tab and CR LF; blanks; a line end
+    const QStringList secretos{QStringLiteral("Zq7'Kx\"<9>&\u00d1w"), QStringLiteral("Lp3\tMr5\r\nVs"),
+                               QStringLiteral("Hb4 Jn6 Wt 8k"), QStringLiteral("Fg8\nTy2x")};
+    for (const QString& s : secretos) Credenciales::RegistrarSecreto(s);
+
+    struct Caso {
+        QString nombre;
+        QString texto;
+    };
+    std::vector<Caso> casos;
+    const char* formas[] = {"decimal", "hexadecimal", "mixta", "nombres", "nombres alternos", "llana", "normalizada"};
+    const char* lugares[] = {"texto", "atributo \"", "atributo '"};
+    for (int k = 0; k < secretos.size(); ++k)
+        for (int f = 0; f < int(Forma::Cuantas); ++f)
+            for (int l = 0; l < 3; ++l) {
+                const QString x = Escrito(secretos[k], Forma(f), Lugar(l));
+                if (x.isEmpty()) continue;
+                const QString nombre = QStringLiteral("secreto %1, %2, en %3").arg(k).arg(QLatin1String(formas[f]), QLatin1String(lugares[l]));
+                const QString v = l == 0 ? QStringLiteral("<v>") + x + QStringLiteral("</v>")
+                                  : l == 1 ? QStringLiteral("<v a=\"") + x + QStringLiteral("\"/>")
+                                           : QStringLiteral("<v a='") + x + QStringLiteral("'/>");
+                casos.push_back({nombre, QStringLiteral("<r xmlns=\"urn:r\">\r\n") + v + QStringLiteral("\r\n<fin>ok</fin></r>")});
+            }
+    // split between a text, character data and a comment: a leaf read whole
+    casos.push_back({QStringLiteral("partido en un CDATA"), QStringLiteral("<r><v>Zq7'K<![CDATA[x\"<9>&\u00d1w]]></v><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("partido por un comentario"), QStringLiteral("<r><v>Hb4 J<!-- -->n6<![CDATA[ Wt]]> 8k</v><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("en un comentario"), QStringLiteral("<r><!--Hb4 Jn6 Wt 8k--><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("en un espacio de nombres"), QStringLiteral("<r xmlns:p=\"Hb4&#32;Jn6 Wt&#x20;8k\"><fin>ok</fin></r>")});
+    ASSERT_GE(casos.size(), 60u);
+
+    const QString ruta = Carpeta() + QStringLiteral("VolcadoSecreto");
+    for (const Caso& c : casos) {
+        DocumentoXml::Documento d;
+        ASSERT_TRUE(d.Cargar(c.texto)) << c.nombre.toStdString();
+        const QByteArray antes = d.Serializado();
+        for (const bool cargado : {false, true}) {
+            const std::string nombre = c.nombre.toStdString() + (cargado ? ", respuesta cargada" : ", texto");
+            QFile::remove(ruta + QStringLiteral(".xml"));
+            if (cargado) GuardarArchivoXML(&d, c.texto, ruta);
+            else GuardarArchivoXML(c.texto, ruta);
+            QFile f(ruta + QStringLiteral(".xml"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nombre;
+            const QByteArray bytes = f.readAll();
+            bool esXml = false;
+            const QStringList valores = Soporte::ValoresLeidos(bytes, &esXml);
+            EXPECT_TRUE(esXml) << nombre;
+            for (const QString& s : secretos) {
+                EXPECT_FALSE(QString::fromUtf8(bytes).contains(s)) << nombre << "\n" << bytes.toStdString();
+                for (const QString& v : valores)
+                    EXPECT_FALSE(v.contains(s)) << nombre << ": " << v.toStdString() << "\n" << bytes.toStdString();
+            }
+            EXPECT_TRUE(bytes.contains("****")) << nombre << "\n" << bytes.toStdString();
+            EXPECT_TRUE(bytes.contains("<fin>ok</fin>")) << nombre;
+        }
+        EXPECT_EQ(d.Serializado(), antes) << c.nombre.toStdString();
+    }
 }
 
 TEST_F(Utilidades, CredentialsAreMaskedInEveryForm)

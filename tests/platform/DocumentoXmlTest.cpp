@@ -408,6 +408,41 @@ TEST(DocumentoXml, TheSerialisedBytesAreWhatIsSavedAndEachParseIsCounted)
     EXPECT_EQ(DocumentoXml::Interno::Cargas - antes, 1);
 }
 
+// A value hidden in the bytes written, wherever the parser reads it back:
+// a leaf's texts and character data read as one (comments between them
+// skipped), each text beside an element, an attribute, a comment, an
+// instruction. Without the value the bytes are the serialised ones; the
+// document is left as it is and nothing is parsed again.
+TEST(DocumentoXml, AValueIsHiddenInTheSerialisedBytesWhereverTheParserReadsIt)
+{
+    const QString cabeza = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    const struct {
+        const char* texto;
+        const char* escrito;   // null: as Serializado
+    } casos[] = {
+        {"<r a=\"1 Cl&#9;ve 2\" b='Cl\tve'/>", "<r a=\"1 **** 2\" b=\"Cl ve\"/>"},
+        {"<r><v>x Cl<!--c-->&#9;<![CDATA[ve]]> y</v></r>", "<r><v>x **** y<!--c--></v></r>"},
+        {"<r><w>Cl&#x9;ve<i/>Cl&#9;ve</w></r>", "<r><w>****<i/>****</w></r>"},
+        {"<r><w>Cl<i/>&#9;ve</w></r>", nullptr},
+        {"<r xmlns:p=\"Cl&#9;ve\"><!--Cl\tve--><?p Cl\tve?></r>", "<r xmlns:p=\"****\"><!--****--><?p ****?></r>"},
+        {"<r>\r\n<a b=\"&quot;x&quot;\">1 &amp; 2 &lt; 3</a>\r\n<c><![CDATA[<token>t</token>]]></c><d/><e>A\u00f1o \u20ac</e><!-- n --></r>", nullptr},
+    };
+    for (const auto& c : casos) {
+        Documento d;
+        ASSERT_TRUE(d.Cargar(QString::fromUtf8(c.texto))) << c.texto;
+        const QByteArray antes = d.Serializado();
+        const qint64 cargas = DocumentoXml::Interno::Cargas;
+        const QByteArray oculto = d.SerializadoSin({QStringLiteral("Cl\tve")}, QStringLiteral("****"));
+        EXPECT_EQ(oculto.toStdString(), c.escrito ? (cabeza + QString::fromUtf8(c.escrito) + QLatin1Char('\n')).toStdString()
+                                                  : antes.toStdString())
+            << c.texto;
+        EXPECT_EQ(d.SerializadoSin({}, QStringLiteral("****")), antes) << c.texto;
+        EXPECT_EQ(d.Serializado(), antes) << c.texto;
+        EXPECT_EQ(DocumentoXml::Interno::Cargas, cargas) << c.texto;
+    }
+    EXPECT_TRUE(Documento().SerializadoSin({QStringLiteral("Cl\tve")}, QStringLiteral("****")).isEmpty());
+}
+
 TEST(DocumentoXml, ATextHoldingNulsIsNoDocumentHoweverItsFirstBytesLook)
 {
     // Decodificar keeps what it cannot name as UTF-8, NULs and all: the
