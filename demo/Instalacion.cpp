@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
 #include <utility>
@@ -686,7 +687,8 @@ public:
     bool Antes(const QString& ruta, QString* error, const QString& nombre = QString(), bool callado = false)
     {
         const QFileInfo i(ruta);
-        Archivo a{ruta, nombre.isEmpty() ? i.fileName() : nombre, callado, i.exists() || i.isSymLink(), i.isFile(), {}, i.permissions()};
+        Archivo a{ruta, nombre.isEmpty() ? i.fileName() : nombre, callado, i.exists() || i.isSymLink(), i.isFile(), {}, i.permissions(),
+                  Enlace(ruta)};
         if (a.regular) {
             QFile f(ruta);
             if (!f.open(QIODevice::ReadOnly) || (a.bytes = f.readAll()).size() != f.size()) {
@@ -694,6 +696,8 @@ public:
                 return false;
             }
         }
+        // a link to nothing: a write through it makes the file it names
+        if (i.isSymLink() && !i.exists()) archivos_ << Archivo{i.symLinkTarget(), {}, true, false, false, {}, {}, {}};
         archivos_ << a;
         return true;
     }
@@ -706,6 +710,16 @@ public:
         QStringList no;
         for (qsizetype i = archivos_.size() - 1; i >= 0; --i) {
             const Archivo& a = archivos_[i];
+            // a link that pointed nowhere has a written file in its place: the link comes back
+            if (!a.enlace.isNull() && Enlace(a.ruta) != a.enlace) {
+                const QByteArray ruta = QFile::encodeName(a.ruta);
+                struct stat st {};
+                if ((::lstat(ruta.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(ruta.constData()) != 0)
+                    || ::symlink(a.enlace.constData(), ruta.constData()) != 0) {
+                    no << a.ruta;
+                    continue;
+                }
+            }
             if (!a.habia) {
                 if (QFileInfo(a.ruta).isFile() && !QFile::remove(a.ruta)) no << a.ruta;
             } else if (a.regular) {
@@ -736,8 +750,16 @@ private:
         bool callado, habia, regular;
         QByteArray bytes;
         QFileDevice::Permissions permisos;
+        QByteArray enlace;   // a symbolic link's own text; null for anything else
     };
     QList<Archivo> archivos_;
+
+    static QByteArray Enlace(const QString& ruta)
+    {
+        char texto[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(ruta).constData(), texto, sizeof texto);
+        return n < 0 ? QByteArray() : QByteArray(texto, n);
+    }
 };
 
 // The first folder of ruta's path that is not there (the one a mkpath of it

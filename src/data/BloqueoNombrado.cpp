@@ -52,7 +52,11 @@ void BloqueoNombrado::Tomar(qint64 limiteMs, bool mostrar)
     suelta_ = b.suelta;
     if (b.espera) {
         QSqlQuery q(db);
-        q.prepare(b.toma);
+        {
+            // the driver prepares the statement on the server: a call as any
+            const Plazo plazo = con_->Vigila(db);
+            q.prepare(b.toma);
+        }
         q.addBindValue(nombre_);
         q.addBindValue(int((limite + 999) / 1000));
         bool bien;
@@ -76,11 +80,11 @@ void BloqueoNombrado::Tomar(qint64 limiteMs, bool mostrar)
     for (;;) {
         if (!b.toma.isEmpty()) {
             QSqlQuery q(db);
-            q.prepare(b.toma);
-            q.addBindValue(nombre_);
             bool bien;
             {
                 const Plazo plazo = con_->Vigila(db);
+                q.prepare(b.toma);
+                q.addBindValue(nombre_);
                 bien = q.exec() && q.next();
             }
             if (!bien) return falla(q.lastError().text());
@@ -118,9 +122,9 @@ void BloqueoNombrado::Liberar()
     if (!con_ || con_->State() != 1) return;
     QSqlDatabase db = con_->ConexionActiva();
     QSqlQuery q(db);
+    const Plazo plazo = con_->Vigila(db);
     q.prepare(suelta_);
     q.addBindValue(nombre_);
-    const Plazo plazo = con_->Vigila(db);
     q.exec();
 }
 

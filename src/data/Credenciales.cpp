@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 
 namespace Credenciales {
@@ -88,6 +89,61 @@ QByteArray Volcado(const DocumentoXml::Documento& d)
     // the document's values first: the writer's forms of them are not all
     // forms Ocultar knows (a line end or a tab as a reference)
     return Ocultar(QString::fromUtf8(d.SerializadoSin(valores, Mascara))).toUtf8();
+}
+
+QString VolcadoTexto(const QString& texto)
+{
+    const QString s = Ocultar(texto);
+    if (!s.contains(QLatin1Char('&'))) return s;
+    QStringList valores;
+    {
+        QMutexLocker l(&Cerrojo());
+        valores = Valores();
+    }
+    // the text as a reader of its references takes it: each character read
+    // with where it starts in the text (the end last)
+    static const QRegularExpression referencia(QStringLiteral("&(?:#([0-9]{1,7})|#[xX]([0-9a-fA-F]{1,6})|(amp|lt|gt|quot|apos));"));
+    QString leido;
+    QList<qsizetype> inicio;
+    for (qsizetype i = 0; i < s.size();) {
+        if (s[i] == QLatin1Char('&')) {
+            const QRegularExpressionMatch m = referencia.match(s, i, QRegularExpression::NormalMatch,
+                                                               QRegularExpression::AnchorAtOffsetMatchOption);
+            char32_t c = 0;
+            if (m.hasMatch()) {
+                if (m.hasCaptured(1)) c = m.captured(1).toUInt();
+                else if (m.hasCaptured(2)) c = m.captured(2).toUInt(nullptr, 16);
+                else c = QStringLiteral("&<>\"'").at(QStringList{QStringLiteral("amp"), QStringLiteral("lt"), QStringLiteral("gt"),
+                                                               QStringLiteral("quot"), QStringLiteral("apos")}
+                                                               .indexOf(m.captured(3)))
+                             .unicode();
+            }
+            if (c != 0 && c <= 0x10FFFF) {
+                for (const QChar u : QString::fromUcs4(&c, 1)) {
+                    leido += u;
+                    inicio << i;
+                }
+                i += m.capturedLength();
+                continue;
+            }
+        }
+        leido += s[i];
+        inicio << i++;
+    }
+    inicio << s.size();
+    // the spans of the text a value is read from, hidden right to left
+    QList<std::pair<qsizetype, qsizetype>> tramos;
+    for (const QString& v : valores)
+        for (qsizetype j = leido.indexOf(v); j >= 0; j = leido.indexOf(v, j + 1)) tramos.append({inicio[j], inicio[j + v.size()]});
+    if (tramos.isEmpty()) return s;
+    std::sort(tramos.begin(), tramos.end());
+    QList<std::pair<qsizetype, qsizetype>> unidos;
+    for (const auto& t : tramos)
+        if (!unidos.isEmpty() && t.first <= unidos.last().second) unidos.last().second = std::max(unidos.last().second, t.second);
+        else unidos.append(t);
+    QString r = s;
+    for (auto t = unidos.crbegin(); t != unidos.crend(); ++t) r.replace(t->first, t->second - t->first, Mascara);
+    return r;
 }
 
 QString Ocultar(const QString& texto)

@@ -38,4 +38,9 @@ void RegistrarSecreto(const QString& valor);
 // normalises them), then Ocultar. The document is left as it is.
 QByteArray Volcado(const DocumentoXml::Documento& d);
 
+// The dump of a text that is no document (an error page): Ocultar, and a
+// registered secret "****" where the text writes it with character
+// references or the XML names of &, <, >, " and ', as its reader reads them.
+QString VolcadoTexto(const QString& texto);
+
 } // namespace Credenciales

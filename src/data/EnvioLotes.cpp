@@ -72,7 +72,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         std::vector<std::vector<QVariant>> filas;
         const bool leer = Rst && final;
         // one bound for the whole round trip, the opening and the commit included
-        const auto plazo = Vigila(db);
+        auto plazo = Vigila(db);
         ++viajes_;
         const bool puntos = comienzoPendiente_ ? false : conPuntos_;
         const bool bien = PostgresDirecto::EjecutarVarias(
@@ -84,6 +84,8 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
                 PostgresDirecto::LeerFilas(res, filas);
             })
                  : std::function<void(const void*)>());
+        // the answer is in: a box shown, or a pause before trying again, is no wait on the server
+        plazo = Plazo();
         if (r.fallida != -2 && comienzoPendiente_) {
             comienzoPendiente_ = false;
             conPuntos_ = false;
@@ -170,7 +172,7 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         // one bound for the whole round trip: its every result is read under it
-        const auto plazo = Vigila(db);
+        auto plazo = Vigila(db);
         ++viajes_;
         // -2 the opening, index of a statement, -3 the commit
         const int primero = comienzo ? -2 : int(desde);
@@ -214,6 +216,8 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
         }
         // results cut short by the program's bound may look complete to the driver
         const bool cortada = fallida == -1 && plazo.Vencido();
+        // the answer is in: a box shown, or a pause before trying again, is no wait on the server
+        plazo = Plazo();
         if (cortada) fallida = primero;
         if (comienzo && fallida != -2) comienzoPendiente_ = false;
         if (fallida == -1) {

@@ -18,17 +18,11 @@ public:
     using Reloj = std::chrono::steady_clock;
     static Vigia& Unico()
     {
-        static Vigia v;
-        return v;
-    }
-    ~Vigia()
-    {
-        {
-            const std::lock_guard<std::mutex> l(m_);
-            fin_ = true;
-        }
-        cv_.notify_one();
-        if (hilo_.joinable()) hilo_.join();
+        // never destroyed: connections still open at the process's end are
+        // closed by an exit handler that runs after the statics made later
+        // go, and may still wait on the server then
+        static Vigia* v = new Vigia;
+        return *v;
     }
     quint64 Vigila(int socket, Reloj::time_point limite, std::atomic<bool>* vencido)
     {
@@ -69,7 +63,7 @@ private:
     void Corre()
     {
         std::unique_lock<std::mutex> l(m_);
-        while (!fin_) {
+        for (;;) {
             const auto ahora = Reloj::now();
             despierta_ = Reloj::time_point::max();
             for (Espera& e : esperas_) {
@@ -94,7 +88,6 @@ private:
     std::vector<Espera> esperas_;
     Reloj::time_point despierta_ = Reloj::time_point::max();
     quint64 ultimo_ = 0;
-    bool fin_ = false;
 };
 
 } // namespace

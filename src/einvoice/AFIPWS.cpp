@@ -174,7 +174,7 @@ void GuardarArchivoXML(const QString& textoDado, const QString& ruta)
     // and normalises line ends, so a secret hidden in none of the text's
     // forms may come out whole
     DocumentoXml::Documento d;
-    EscribirVolcado(ruta + QStringLiteral(".xml"), d.Cargar(texto) ? Credenciales::Volcado(d) : (texto + CRLF).toUtf8());
+    EscribirVolcado(ruta + QStringLiteral(".xml"), d.Cargar(texto) ? Credenciales::Volcado(d) : (Credenciales::VolcadoTexto(texto) + CRLF).toUtf8());
 }
 
 void GuardarArchivoXML(const DocumentoXml::Documento* cargado, const QString& texto, const QString& ruta)
@@ -182,7 +182,7 @@ void GuardarArchivoXML(const DocumentoXml::Documento* cargado, const QString& te
     if (!cargado) return GuardarArchivoXML(texto, ruta);
     if (texto.trimmed().isEmpty()) return;
     // the document as it is written, its secrets hidden in that: the text is not parsed again
-    const QByteArray volcado = cargado->Cargado() ? Credenciales::Volcado(*cargado) : (SinCredenciales(texto) + CRLF).toUtf8();
+    const QByteArray volcado = cargado->Cargado() ? Credenciales::Volcado(*cargado) : (Credenciales::VolcadoTexto(texto) + CRLF).toUtf8();
     if (volcado.trimmed().isEmpty()) return;
     EscribirVolcado(ruta + QStringLiteral(".xml"), volcado);
 }

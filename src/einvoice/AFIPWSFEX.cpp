@@ -228,7 +228,8 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
             const QList<DocumentoXml::Nodo>& bases = gate.paso.operacion;
             const DocumentoXml::Lectura leido = Decisivo(Copias(bases, QStringLiteral("Resultado")), true);
             resultado = leido.valor;
-            motivo = Texto(Decisivo(Copias(bases, QStringLiteral("Motivos_Obs"))));
+            const DocumentoXml::Lectura motivos = Decisivo(Copias(bases, QStringLiteral("Motivos_Obs")));
+            motivo = Texto(motivos);
             // said both ways, the register confirms it as a re-processed approval
             const DocumentoXml::Lectura otraVez = Decisivo(Copias(bases, QStringLiteral("Reproceso")), true);
             reproceso = otraVez.Ambigua() ? QStringLiteral("S") : otraVez.valor;
@@ -245,6 +246,19 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
                 Volcar(QStringLiteral("WSFEX"), id, documento, respuesta, &d);
                 descripcion = QStringLiteral("La AFIP aprobó sin una autorización válida: ") + falla + QLatin1Char('.');
                 AutorizacionInvalida(falla, ident);
+                resultado = QStringLiteral("E");
+                motivo.clear();
+                ok = false;
+            } else if (motivos.Ambigua() && (resultado == QLatin1String("A") || resultado == QLatin1String("R"))) {
+                // copies that give other reasons decide nothing: no outcome,
+                // nor the reasons of one of them
+                Volcar(QStringLiteral("WSFEX"), id, documento, respuesta, &d);
+                descripcion = CopiasDistintas(QStringLiteral("la respuesta trae valores distintos de Motivos_Obs (") + motivos.motivo +
+                                                  QLatin1Char(')'),
+                                              QStringLiteral("Error al Solicitar el CAE"), ident);
+                numero = ErrorOtroComprobante;
+                cae.clear();
+                vencimiento.clear();
                 resultado = QStringLiteral("E");
                 motivo.clear();
                 ok = false;

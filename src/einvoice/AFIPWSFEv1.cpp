@@ -656,6 +656,17 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
                         }
                     }
                 }
+            } else if (const QString distintos = resultado == QLatin1String("R")
+                                                     ? ListaDistinta(paso.nodos, LeerObservaciones, QStringLiteral("observaciones"))
+                                                     : QString();
+                       !distintos.isEmpty()) {
+                // copies of our detail that give other reasons decide nothing:
+                // no rejection, nor a code or text of one of them
+                Volcar(pedido, respuesta, id, &d);
+                resultado = QStringLiteral("E");
+                numero = Emision::ErrorOtroComprobante;
+                descripcion = Emision::CopiasDistintas(distintos, TituloSolicitar, info);
+                resultadoOk = false;
             } else if (resultado == QLatin1String("R")) {
                 Volcar(pedido, respuesta, id, &d);
                 resultadoOk = false;

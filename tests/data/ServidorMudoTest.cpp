@@ -6,7 +6,9 @@
 // not answer; a lock wait within the time-out is never cut. On both MariaDB
 // settings (a lock time-out that undoes the statement alone, or the whole
 // transaction).
+#include "data/BloqueoNombrado.h"
 #include "data/Conexiones.h"
+#include "data/Plazo.h"
 #include "data/clsConexion.h"
 #include "support/ConexionPrueba.h"
 #include "support/Relevo.h"
@@ -21,8 +23,13 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -329,6 +336,97 @@ TEST_P(ServidorMudo, ALockWaitWithinTheTimeOutIsNotCut)
         }
         EXPECT_TRUE(ui().cajas.empty());
     }
+}
+
+// A lock by name, taken or let go, on a server that goes silent: the
+// statement prepared on the server for it is a call as any, bound as any.
+TEST_P(ServidorMudo, ANamedLockOnASilentServerIsBound)
+{
+    for (const bool soltar : {false, true}) {
+        SCOPED_TRACE(soltar ? "letting it go" : "taking it");
+        Relevo relevo(Valor("host"), Valor("port").toInt());
+        ASSERT_GT(relevo.Puerto(), 0);
+        auto con = std::make_shared<clsConexion>();
+        Abrir(*con, 1, &relevo);
+        if (HasFatalFailure()) return;
+        std::optional<BloqueoNombrado> tomado;
+        if (soltar) {
+            tomado.emplace(con, QStringLiteral("mudo"), 0, false);
+            ASSERT_TRUE(tomado->Tomado()) << qPrintable(tomado->Error());
+        }
+        relevo.Retener(8000);
+        QElapsedTimer reloj;
+        reloj.start();
+        if (soltar) {
+            tomado->Liberar();
+        } else {
+            const BloqueoNombrado bloqueo(con, QStringLiteral("mudo"), 0, false);
+            EXPECT_FALSE(bloqueo.Tomado());
+        }
+        EXPECT_LT(reloj.elapsed(), kCotaHolgada);
+        EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
+    }
+}
+
+// A write held back for the commit fails there, and its box stays up while
+// the user reads it, longer than the bound: the box is no wait on the
+// server, and the connection, which answered, goes on.
+TEST_P(ServidorMudo, ABoxReadLongerThanTheBoundLeavesTheLinkAlone)
+{
+    // the user reads the first box for longer than the time-out and the margin
+    class UsuarioLento : public Interfaz::PuertoGuionado {
+    public:
+        int MsgBox(const QString& texto, int estilo, const QString& titulo) override
+        {
+            if (cajas.empty()) QThread::msleep(kCotaHolgada);
+            return PuertoGuionado::MsgBox(texto, estilo, titulo);
+        }
+    };
+    clsConexion con;
+    Abrir(con, 1);
+    if (HasFatalFailure()) return;
+    con.SetAgrupaEscrituras(true);
+    ASSERT_TRUE(con.Transaction(0));
+    // held back: its key is taken, which the commit's round trip finds
+    ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('BLOQUEADA', 1)")));
+    const auto lento = std::make_shared<UsuarioLento>();
+    Interfaz::Establecer(lento);
+    EXPECT_FALSE(con.Transaction(1));
+    EXPECT_EQ(lento->cajas.size(), 1u);
+    EXPECT_FALSE(con.ConexionPerdida());
+    try {
+        Recordset rs;
+        EXPECT_TRUE(con.OpenRecordset(QStringLiteral("SELECT NUME10 FROM TABLASI09 WHERE CLAVE='BLOQUEADA'"), rs, 3, 2));
+        EXPECT_EQ(rs.Numero(QStringLiteral("NUME10")), 0);
+    } catch (const Proceso::FinInterceptado&) {
+        ADD_FAILURE() << "the link was cut while the box was up";
+    }
+    EXPECT_EQ(lento->cajas.size(), 1u);
+}
+
+// The bound holds to the process's very end: the connections still open
+// are closed by an exit handler, registered before the first bound was
+// watched, and closing one may still wait on its server.
+TEST(ServidorMudoAlFinal, AWaitAtTheProcessEndIsStillBound)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static int extremos[2] = {-1, -1};
+    EXPECT_EXIT(
+        {
+            if (socketpair(AF_UNIX, SOCK_STREAM, 0, extremos) != 0) std::_Exit(2);
+            std::atexit([] {
+                // a server that never answers: past the bound its link is shut
+                const Plazo plazo(extremos[0], 50);
+                pollfd p{extremos[0], POLLIN, 0};
+                char c;
+                std::_Exit(poll(&p, 1, 2000) == 1 && read(extremos[0], &c, 1) == 0 ? 0 : 1);
+            });
+            {
+                const Plazo antes(extremos[1], 60000);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, ServidorMudo, ::testing::Values("postgresql", "mysql", "mysql-rot"),

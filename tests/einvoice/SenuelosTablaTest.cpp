@@ -575,6 +575,24 @@ TEST_P(TablaSenuelos, CopiesOfOurNodeThatDisagreeGiveNoOutcomeCodeOrText)
         {"FECAESolicitar: an error in one copy of the result", "FECAESolicitar", nullptr,
          Copia(aprobada, QStringLiteral("FECAESolicitarResult"), QStringLiteral("</FeDetResp>"), QStringLiteral("</FeDetResp>") + Errores10016),
          {}, solicitar([](ClsCtacliWSFE& r) { return SolicitarCAEWSFEv1(r); })},
+        {"FECAESolicitar: a rejection, our detail given two observations", "FECAESolicitar", nullptr,
+         Copia(Rechazo(), QStringLiteral("FECAEDetResponse"), QStringLiteral("<Code>10015</Code>"), QStringLiteral("<Code>10016</Code>")),
+         {}, solicitar([](ClsCtacliWSFE& r) { return SolicitarCAEWSFEv1(r); })},
+        {"FEXAuthorize: a rejection given two reasons", "FEXAuthorize", "Id",
+         Copia(Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_R.xml")), QStringLiteral("FEXResultAuth"),
+               QStringLiteral("<Motivos_Obs>01;05</Motivos_Obs>"), QStringLiteral("<Motivos_Obs>07</Motivos_Obs>")),
+         Exportador, [](TablaSenuelos& t, QString&) {
+             ClsCtacliWSFE r = t.Voucher(Exportacion());
+             return std::make_pair(SolicitarCAEWSFEX(r), r);
+         }},
+        {"FEXAuthorize: an approval given two reasons", "FEXAuthorize", "Id",
+         Copia(QString(Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_A.xml")))
+                   .replace(QStringLiteral("<Motivos_Obs></Motivos_Obs>"), QStringLiteral("<Motivos_Obs>01</Motivos_Obs>")),
+               QStringLiteral("FEXResultAuth"), QStringLiteral("<Motivos_Obs>01</Motivos_Obs>"), QStringLiteral("<Motivos_Obs>07</Motivos_Obs>")),
+         Exportador, [](TablaSenuelos& t, QString&) {
+             ClsCtacliWSFE r = t.Voucher(Exportacion());
+             return std::make_pair(SolicitarCAEWSFEX(r), r);
+         }},
         {"FEXAuthorize: an error in one copy of the result", "FEXAuthorize", "Id",
          Copia(Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_A.xml")), QStringLiteral("FEXAuthorizeResult"),
                QStringLiteral("<ErrCode>0</ErrCode><ErrMsg>OK</ErrMsg>"), QStringLiteral("<ErrCode>1000</ErrCode><ErrMsg>Otro</ErrMsg>")),

@@ -11,6 +11,7 @@
 #include "platform/Interfaz.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 
 using namespace AFIPWS;
@@ -228,6 +229,55 @@ TEST_F(Utilidades, NoDumpLeavesARegisteredSecretInAnyFormTheParserReadsBack)
             EXPECT_TRUE(bytes.contains("<fin>ok</fin>")) << nombre;
         }
         EXPECT_EQ(d.Serializado(), antes) << c.nombre.toStdString();
+    }
+}
+
+// An answer that is no document (an error page) is dumped as it came, and a
+// registered secret is no more in it written with references than plain.
+TEST_F(Utilidades, TheDumpOfAnAnswerThatIsNoDocumentHidesASecretWrittenWithReferences)
+{
+    const QString secreto = QStringLiteral("Zq7'Kx\"<9>&\u00d1w");
+    Credenciales::RegistrarSecreto(secreto);
+    // the text as a reader of its references takes it
+    auto leido = [](QString t) {
+        static const QRegularExpression r(QStringLiteral("&#([xX]?)([0-9a-fA-F]+);"));
+        for (QRegularExpressionMatch m = r.match(t); m.hasMatch(); m = r.match(t, m.capturedStart())) {
+            const char32_t c = m.captured(2).toUInt(nullptr, m.captured(1).isEmpty() ? 10 : 16);
+            t.replace(m.capturedStart(), m.capturedLength(), QString::fromUcs4(&c, 1));
+        }
+        return t.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    };
+    const struct {
+        const char* caso;
+        QString escrito;
+    } casos[] = {
+        {"decimal", QStringLiteral("&#90;&#113;&#55;&#39;&#75;&#120;&#34;&#60;&#57;&#62;&#38;&#209;&#119;")},
+        {"hexadecimal", QStringLiteral("&#x5a;&#x71;&#x37;&#x27;&#x4B;&#x78;&#x22;&#x3c;&#x39;&#x3e;&#x26;&#xD1;&#x77;")},
+        {"mixed", QStringLiteral("Zq&#55;'K&#x78;\"&lt;9&gt;&amp;\u00d1w")},
+        {"by name", QStringLiteral("Zq7&apos;Kx&quot;&lt;9&gt;&amp;\u00d1w")},
+        {"a name beside a plain quote", QStringLiteral("Zq7'Kx&quot;&#60;9>&amp;&#0209;w")},
+    };
+    const QString ruta = Carpeta() + QStringLiteral("VolcadoPagina");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        // not well-formed: written as text
+        const QString pagina = QStringLiteral("<html><body><p>Error: la clave ") + c.escrito +
+                               QStringLiteral(" no es válida<br></body></html>");
+        ASSERT_TRUE(leido(pagina).contains(secreto));
+        for (const bool cargado : {false, true}) {
+            QFile::remove(ruta + QStringLiteral(".xml"));
+            DocumentoXml::Documento d;
+            ASSERT_FALSE(d.Cargar(pagina));
+            if (cargado) GuardarArchivoXML(&d, pagina, ruta);
+            else GuardarArchivoXML(pagina, ruta);
+            QFile f(ruta + QStringLiteral(".xml"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString volcado = QString::fromUtf8(f.readAll());
+            EXPECT_FALSE(leido(volcado).contains(secreto)) << volcado.toStdString();
+            EXPECT_TRUE(volcado.contains(QStringLiteral("<p>Error: la clave **** no es válida<br>"))) << volcado.toStdString();
+        }
     }
 }
 

@@ -985,7 +985,15 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
         }
         EXPECT_EQ(ObjetosServidor(mysql, u.Base()), antes);
         EXPECT_EQ(QFileInfo::exists(carpeta), habia);
-        EXPECT_EQ(Soporte::Arbol(carpeta), arbol);
+        // the company's log is where the driver's text of a refused commit
+        // goes: it may appear or grow, keeping what it held; every other file
+        // is as it was
+        QMap<QString, QByteArray> despues = Soporte::Arbol(carpeta), antesSinLog = arbol;
+        const QString log = QStringLiteral("DEMO/Rivi12.log");
+        if (despues.contains(log)) {
+            EXPECT_TRUE(despues.take(log).startsWith(antesSinLog.take(log)));
+        }
+        EXPECT_EQ(despues, antesSinLog);
         EXPECT_EQ(Soporte::LeerBytes(archivo), QByteArray("x"));
     }
     // nothing in the way, the same command builds the company

@@ -681,6 +681,44 @@ TEST(Demo, AFileNotWrittenLeavesTheEarlierCompanyAsItWas)
     }
 }
 
+// A symbolic link that points nowhere in the place of a file the build
+// writes (the registry hive, the settings file) is still that link, still
+// pointing nowhere, after a build that fails later: the file the build wrote
+// in its place or through it goes, and the message's "as it was" holds. On
+// a first build and on a build again.
+TEST(Demo, ALinkInAWrittenFilesPlaceComesBack)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
+    const QStringList terceros = Terceros({QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")});
+    struct Caso {
+        const char* archivo;   // a link to a file that is not there
+        bool primera;          // on a first build
+    } casos[] = {{"registro/maquina.ini", true}, {"registro/maquina.ini", false}, {"DEMO/Kel2Base.ini", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.archivo) + (c.primera ? " first build" : ""));
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("demo")), ruta = carpeta + QLatin1Char('/') + QLatin1String(c.archivo);
+        if (!c.primera) {
+            ASSERT_EQ(CrearSqlite(carpeta, dir.path(), terceros).codigo, 0);
+            ASSERT_TRUE(QFile::remove(ruta));
+            ASSERT_TRUE(QFile::remove(carpeta + QStringLiteral("/DEMO/Kel2Pas.dat")));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(ruta).absolutePath()));
+        }
+        ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("en-ninguna-parte")), ruta));
+        // the build fails after it wrote the file: the users file takes nothing
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), carpeta + QStringLiteral("/DEMO/Kel2Pas.dat")));
+        const auto antes = Soporte::Arbol(carpeta);
+        const Salida s = CrearSqlite(carpeta, dir.path(), terceros);
+        EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral(" quedaron como estaban."))) << s.errores.toStdString();
+        EXPECT_EQ(Soporte::Arbol(carpeta), antes);
+        EXPECT_TRUE(QFileInfo(ruta).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("en-ninguna-parte"))));
+    }
+}
+
 // A hive the environment names is another installation's: scripts/demo
 // builds and runs the demo on the demo folder's own hives, and a build that
 // fails leaves that hive alone too. It stays byte for byte, and the other

@@ -810,6 +810,13 @@ public:
         if (!l.Ambigua()) return true;
         return No(QStringLiteral("trae ") + nodo + QStringLiteral(" con más de un valor (") + l.motivo + QLatin1Char(')'));
     }
+    // Whether the copies at the path agree (every copy the same text, or
+    // none): a text the row keeps is of the answer, never of one copy.
+    bool Unico(const QString& ruta, const QString& nodo)
+    {
+        QString t;
+        return Valor(ruta, nodo, t);
+    }
     // The text of the first copy at the path read with a default: "" when
     // missing or not a value.
     QString Libre(const QString& ruta) const
@@ -1099,6 +1106,8 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const Docume
     res.CodigoRespuesta = DosDigitos(codigo);
     res.MENSAJERESPUESTA = QStringLiteral("Ok");
     if (codigo != 1) {
+        if (!l.Unico(ruta + QStringLiteral("Descripcion"), QStringLiteral("Descripcion")))
+            return NoAutoriza(c, d, respuesta, res, l.Motivo());
         res.MENSAJERESPUESTA = l.Libre(ruta + QStringLiteral("Descripcion"));
         Rechazo(r, c, d, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de GFE"));
         return false;
@@ -1113,6 +1122,10 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const Docume
         !DatosDGI(l, r, raiz + QStringLiteral("/Encabezado/IdDoc/Serie"), QStringLiteral("Serie"),
                   raiz + QStringLiteral("/Encabezado/IdDoc/Nro"), QStringLiteral("Nro"), raiz + QStringLiteral("/CAEData/FecVenc"),
                   QStringLiteral("FecVenc"), serie, numero, vencimiento))
+        return NoAutoriza(c, d, respuesta, res, l.Motivo());
+    // what the voucher carries of the answer: one value in every copy
+    if (!l.Unico(kRetornoGFE + QStringLiteral("/hashcfe"), QStringLiteral("hashcfe")) ||
+        !l.Unico(kRetornoGFE + QStringLiteral("/representacionimpresa"), QStringLiteral("representacionimpresa")))
         return NoAutoriza(c, d, respuesta, res, l.Motivo());
     res.Estado = c.estadoReproceso != 0 ? DosDigitos(c.estadoReproceso) : QStringLiteral("03");
     if (c.filaAnterior) res.REPROCESO = QStringLiteral("S");
@@ -1157,6 +1170,8 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const Docum
     res.CodigoRespuesta = DosDigitos(error);
     res.MENSAJERESPUESTA = QStringLiteral("Ok");
     if (error != 0) {
+        if (!l.Unico(ruta + QStringLiteral("ErrorMessage"), QStringLiteral("ErrorMessage")))
+            return NoAutoriza(c, d, respuesta, res, l.Motivo());
         res.MENSAJERESPUESTA = l.Libre(ruta + QStringLiteral("ErrorMessage"));
         Rechazo(r, c, d, respuesta, error, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de UCFE"));
         return false;
@@ -1167,6 +1182,8 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const Docum
         return NoAutoriza(c, d, respuesta, res, l.Motivo());
     res.CodigoRespuesta = DosDigitos(codigo);
     if (codigo != 0 && codigo != 11) {
+        if (!l.Unico(resp + QStringLiteral("MensajeRta"), QStringLiteral("MensajeRta")))
+            return NoAutoriza(c, d, respuesta, res, l.Motivo());
         res.RESULTADO = QStringLiteral("R");
         res.MENSAJERESPUESTA = l.Libre(resp + QStringLiteral("MensajeRta"));
         Rechazo(r, c, d, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de UCFE"));
@@ -1178,6 +1195,10 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const Docum
         !DatosDGI(l, r, resp + QStringLiteral("Serie"), QStringLiteral("Serie"), resp + QStringLiteral("NumeroCfe"),
                   QStringLiteral("NumeroCfe"), resp + QStringLiteral("VencimientoCae"), QStringLiteral("VencimientoCae"), serie,
                   numero, vencimiento))
+        return NoAutoriza(c, d, respuesta, res, l.Motivo());
+    // what the voucher carries of the answer: one value in every copy
+    if (!l.Unico(resp + QStringLiteral("CodigoSeguridad"), QStringLiteral("CodigoSeguridad")) ||
+        !l.Unico(resp + QStringLiteral("ImagenQr"), QStringLiteral("ImagenQr")))
         return NoAutoriza(c, d, respuesta, res, l.Motivo());
     res.Estado = res.CodigoRespuesta;
     if (c.filaAnterior && (c.resultadoReproceso == 0 || c.resultadoReproceso == 11)) res.REPROCESO = QStringLiteral("S");

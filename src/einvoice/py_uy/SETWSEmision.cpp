@@ -131,6 +131,9 @@ EstadoRespuesta EstadoEnvio(const DocumentoXml::Documento& d, const QString& cdc
         (r.letra == QLatin1String("A") || r.letra == QLatin1String("O"))) {
         r.letra = QStringLiteral("E");
         r.razon = Comun::AprobacionSinId();
+        // nor is its "satisfactoria" code the row's: an E row with 0260 reads as approved
+        codigos = QStringList{QString()};
+        mensajes = QStringList{QString()};
     }
     return r;
 }

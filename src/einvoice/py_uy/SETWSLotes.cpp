@@ -93,6 +93,7 @@ void MostrarParseo(const DocumentoXml::ErrorParser& e)
 struct ResultadoDocumento {
     QList<DocumentoXml::Nodo> estados;
     QStringList codigos{QString()}, mensajes{QString()};
+    bool distintos = false; // copies of the group give other results
 };
 QString SinResultado(const QString& cdc) { return QStringLiteral("La respuesta del SIFEN no trae el resultado del documento ") + cdc; }
 
@@ -103,8 +104,16 @@ ResultadoDocumento ResultadoDe(const DocumentoXml::Documento& d, const QString& 
     if (!p.Abierto()) throw ErrorEjecucion{kFaltaElemento, SinResultado(cdc)};
     ResultadoDocumento r;
     qsizetype n = 0;
+    QStringList primeros;
     for (const DocumentoXml::Nodo& g : p.nodos) {
         r.estados += g.Todos(QStringLiteral("dEstRes"));
+        // copies of our group that give other results decide nothing: no
+        // code or message of one of them is kept
+        QStringList estos;
+        for (const DocumentoXml::Nodo& e : g.Todos(QStringLiteral("gResProc")))
+            estos << e.Ruta(QStringLiteral("dCodRes")).Texto().trimmed() << e.Ruta(QStringLiteral("dMsgRes")).Texto().trimmed();
+        if (&g == &p.nodos.first()) primeros = estos;
+        else if (estos != primeros) r.distintos = true;
         for (const DocumentoXml::Nodo& e : g.Todos(QStringLiteral("gResProc"))) {
             if (n >= r.codigos.size()) {
                 r.codigos.append(QString());
@@ -454,6 +463,9 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
                     throw ErrorEjecucion{kFaltaElemento, QStringLiteral("La respuesta del SIFEN no contiene ") + kRespConsLote +
                                                              QStringLiteral("ns2:gResProcLote/ns2:dEstRes")};
                 if (!estado.razon.isEmpty()) throw ErrorEjecucion{kFaltaElemento, estado.razon};
+                if (propio.distintos)
+                    throw ErrorEjecucion{kFaltaElemento, QStringLiteral("La respuesta del SIFEN trae resultados distintos en sus "
+                                                                        "copias (dCodRes, dMsgRes): no se toma como resultado.")};
                 letra = estado.letra;
                 const QStringList& codigos = propio.codigos;
                 const QStringList& mensajes = propio.mensajes;

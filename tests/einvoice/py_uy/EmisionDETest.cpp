@@ -430,9 +430,9 @@ TEST_P(EmisionDE, AnAnswerNamingAnotherDocumentIsNoOutcome)
         {"ours, spaced", QString(aprobado).replace(kCdcGrabado, QStringLiteral(" ") + kCdcGrabado + QStringLiteral("\n")), "A", "", "0260"},
         // an approval is of the document it names: one that names none (the
         // Id left out, or empty, as in the three countries) is no approval,
-        // as at the events; the next attempt asks for the CDC
-        {"no Id", QString(aprobado).remove(id), "E", "no trae Id", "0260"},
-        {"an empty Id", QString(aprobado).replace(id, QStringLiteral("<ns2:Id> </ns2:Id>")), "E", "no trae Id", "0260"},
+        // as at the events, and lends the row no code; the next attempt asks for the CDC
+        {"no Id", QString(aprobado).remove(id), "E", "no trae Id", ""},
+        {"an empty Id", QString(aprobado).replace(id, QStringLiteral("<ns2:Id> </ns2:Id>")), "E", "no trae Id", ""},
         {"ours and an empty Id", QString(aprobado).replace(id, id + QStringLiteral("<ns2:Id></ns2:Id>")), "A", "", "0260"},
         // a refusal of the message may name no document: it stays a refusal
         {"a refusal naming no document", QString(rechazado).remove(id), "R", "", "1000"},

@@ -548,6 +548,14 @@ TEST_P(ConsultaLoteSifen, OnlyThisDocumentsGroupWithOneKnownStateDecides)
         {"ours twice, approved and rejected", 0,
          lote(grupo(kCDC, estado(QStringLiteral("Aprobado")), aprobado) + grupo(kCDC, estado(QStringLiteral("Rechazado")), rechazo)),
          false, "E", "0362", "más de un estado"},
+        // the same state in both copies, other results: no code of one of them
+        {"ours twice, rejected for other reasons", 1,
+         lote(grupo(kCDC, estado(QStringLiteral("Rechazado")), rechazo) +
+              grupo(kCDC, estado(QStringLiteral("Rechazado")), Resultado(QStringLiteral("1102"), QStringLiteral("Otro motivo")))),
+         false, "E", "0362", "resultados distintos en sus copias"},
+        {"ours twice, rejected, a reason in one copy only", 2,
+         lote(grupo(kCDC, estado(QStringLiteral("Rechazado")), QString()) + grupo(kCDC, estado(QStringLiteral("Rechazado")), rechazo)),
+         false, "E", "0362", "resultados distintos en sus copias"},
         {"two batch codes", 1, lote(grupo(kCDC, estado(QStringLiteral("Aprobado")), aprobado), QStringLiteral("0362"))
                                     .replace(QStringLiteral("<ns2:dCodResLot>0362</ns2:dCodResLot>"),
                                              QStringLiteral("<ns2:dCodResLot>0362</ns2:dCodResLot><ns2:dCodResLot>0360</ns2:dCodResLot>")),

@@ -459,3 +459,61 @@ TEST_F(RespuestasCFE, UnaRespuestaSinLosNodosQueSeLeenNoEsUnaAceptacion)
         EXPECT_TRUE(QFileInfo::exists(Carpeta() + QStringLiteral("WSFEResp17.xml")));
     }
 }
+
+// Copies of a text the row or the voucher keeps (a message, the security
+// code, the QR) that differ decide nothing: no acceptance, no rejection, and
+// no code or text of one of them on the row.
+TEST_F(RespuestasCFE, CopiasQueDifierenNoDecidenNiDejanTextoDeUna)
+{
+    const QString ucfe = RespuestaUCFE(QStringLiteral("0"), {}, QStringLiteral("00"), QStringLiteral("A"), QStringLiteral("123"),
+                                       QString::fromLatin1(kImagen.toBase64()));
+    const QString rechazo = RespuestaUCFE(QStringLiteral("0"), {}, QStringLiteral("05"), QStringLiteral("A"), QStringLiteral("123"), {});
+    const QString error = RespuestaUCFE(QStringLiteral("1"), QStringLiteral("Comercio no habilitado"), {}, QStringLiteral("A"),
+                                        QStringLiteral("123"), {});
+    // the answer with a second copy of its Resp, a text of it changed
+    auto resp = [](const QString& t, const QString& de, const QString& a) {
+        const QString fin = QStringLiteral("</a:Resp>");
+        const qsizetype i = t.indexOf(QStringLiteral("<a:Resp>")), f = t.indexOf(fin) + fin.size();
+        return t.left(f) + t.mid(i, f - i).replace(de, a) + t.mid(f);
+    };
+    struct {
+        const char* que;
+        bool ucfe;
+        QString respuesta;
+        const char* nodo;
+    } casos[] = {
+        {"UCFE accepted, two security codes", true,
+         resp(ucfe, QStringLiteral(">AbC123<"), QStringLiteral(">ZzZ999<")), "CodigoSeguridad"},
+        {"UCFE accepted, two QR images", true,
+         resp(ucfe, QString::fromLatin1(kImagen.toBase64()), QStringLiteral("b3Rybw==")), "ImagenQr"},
+        {"UCFE rejected, two messages", true,
+         resp(rechazo, QStringLiteral("RUT receptor inválido"), QStringLiteral("Fecha fuera de rango")), "MensajeRta"},
+        {"UCFE error, two messages", true,
+         QString(error).replace(QStringLiteral("<a:ErrorMessage>Comercio no habilitado</a:ErrorMessage>"),
+                                QStringLiteral("<a:ErrorMessage>Comercio no habilitado</a:ErrorMessage>"
+                                               "<a:ErrorMessage>Clave vencida</a:ErrorMessage>")),
+         "ErrorMessage"},
+        {"GFE rejected, two descriptions", false,
+         RespuestaGFE(QStringLiteral("2"), QStringLiteral("Documento receptor inválido</Descripcion><Descripcion>Otro"), {}),
+         "Descripcion"},
+        {"GFE accepted, two hashes", false,
+         RespuestaGFE(QStringLiteral("1"), QStringLiteral("OK"),
+                      QStringLiteral("<hashcfe>Xy7Pq2abcdef</hashcfe><hashcfe>Ab1Cd2abcdef</hashcfe>")),
+         "hashcfe"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.que);
+        Preparar();
+        const bool aceptado = k.ucfe ? DGIWS::LeerRespuestaUCFE(r, c, k.respuesta, res) : DGIWS::LeerRespuestaGFE(r, c, k.respuesta, res);
+        EXPECT_FALSE(aceptado);
+        EXPECT_EQ(res.RESULTADO, QStringLiteral("E"));
+        EXPECT_TRUE(res.CodigoRespuesta.isEmpty()) << res.CodigoRespuesta.toStdString();
+        EXPECT_TRUE(res.MENSAJERESPUESTA.isEmpty()) << res.MENSAJERESPUESTA.toStdString();
+        EXPECT_EQ(res.CODIGOERROR, 91);
+        EXPECT_TRUE(res.DESCRIPCIONERROR.contains(QLatin1String(k.nodo))) << res.DESCRIPCIONERROR.toStdString();
+        EXPECT_EQ(r.Cai, QStringLiteral("anterior"));
+        EXPECT_TRUE(r.CODIGOSEGURIDAD.isEmpty()) << r.CODIGOSEGURIDAD.toStdString();
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Solicitar CFE"));
+    }
+}
