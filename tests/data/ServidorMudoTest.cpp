@@ -249,7 +249,9 @@ TEST_P(ServidorMudo, AReadThatStreamsItsRowsIsBoundForEachRow)
                 const qint64 antes = reloj.elapsed();
                 rs.MoveNext();
                 // the bound runs from each wait, not from the read's start
-                if (!rs.Eof()) EXPECT_LT(reloj.elapsed() - antes, kCotaHolgada);
+                if (!rs.Eof()) {
+                    EXPECT_LT(reloj.elapsed() - antes, kCotaHolgada);
+                }
             }
         }
         const qint64 espera = reloj.elapsed();
@@ -315,14 +317,16 @@ TEST_P(ServidorMudo, ALockWaitWithinTheTimeOutIsNotCut)
         while (!tomado) QThread::msleep(5);
         EXPECT_TRUE(retenido);
         EXPECT_TRUE(con.Transaction(0));
-        if (caso.agrupa)
+        if (caso.agrupa) {
             for (int i = 1; i <= 4; ++i)
                 EXPECT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('ANTES%1_%2', %1)").arg(i).arg(vez)));
+        }
         EXPECT_TRUE(con.Execute(QStringLiteral("UPDATE TABLASI09 SET NUME10=NUME10+1 WHERE CLAVE='BLOQUEADA'")))
             << qPrintable(con.ErrDescription());
-        if (caso.agrupa)
+        if (caso.agrupa) {
             for (int i = 1; i <= 4; ++i)
                 EXPECT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('TRAS%1_%2', %1)").arg(i).arg(vez)));
+        }
         EXPECT_TRUE(con.Transaction(1)) << qPrintable(con.ErrDescription());
         otra.join();
         EXPECT_FALSE(con.ConexionPerdida());
