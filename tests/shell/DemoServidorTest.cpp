@@ -898,9 +898,10 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
     Soporte::EscribirBytes(mala, "INSERT INTO NO_EXISTE VALUES (1);\n");
     // a row the server refuses only at the commit
     const QString aplazada = dir.filePath(QStringLiteral("aplazada.sql"));
-    Soporte::EscribirBytes(aplazada, "CREATE TABLE rivi_padre (id INTEGER PRIMARY KEY);\n"
-                                     "CREATE TABLE rivi_hijo (padre INTEGER REFERENCES rivi_padre (id) DEFERRABLE INITIALLY DEFERRED);\n"
-                                     "INSERT INTO rivi_hijo (padre) VALUES (1);\n");
+    // a key checked only at the commit, between two of the external tables
+    Soporte::EscribirBytes(aplazada, "ALTER TABLE i_Entidades_Direcciones ADD CONSTRAINT rivi_aplazada FOREIGN KEY "
+                                     "(i_id_entidades_direcciones) REFERENCES i_Entidades (id_i_entidades) DEFERRABLE INITIALLY DEFERRED;\n"
+                                     "INSERT INTO i_Entidades_Direcciones (i_id_entidades_direcciones) VALUES (987654);\n");
     // a file where the registry's folder would be
     Soporte::EscribirBytes(archivo, "x");
     const QStringList antes = ObjetosServidor(mysql, u.Base());
