@@ -50,21 +50,18 @@ void BloqueoNombrado::Tomar(qint64 limiteMs, bool mostrar)
     QSqlDatabase db = con_->ConexionActiva();
     const BloqueoSesion b = con_->Motor().BloqueoPorNombre();
     suelta_ = b.suelta;
+    // a call the program cut: the connection is gone, and the server did not answer
+    auto cortada = [&] { return falla(con_->CortadaPorPlazo().descripcion); };
     if (b.espera) {
         QSqlQuery q(db);
-        {
-            // the driver prepares the statement on the server: a call as any
-            const Plazo plazo = con_->Vigila(db);
-            q.prepare(b.toma);
-        }
+        // the driver prepares the statement on the server: a call as any
+        if (con_->Puerta(db, [&](Plazo&) { q.prepare(b.toma); })) return cortada();
         q.addBindValue(nombre_);
         q.addBindValue(int((limite + 999) / 1000));
-        bool bien;
-        {
-            // the server's own wait for the lock is no silence
-            const Plazo plazo = con_->Vigila(db, (limite + 999) / 1000 * 1000);
-            bien = q.exec() && q.next();
-        }
+        bool bien = false;
+        // the server's own wait for the lock is no silence
+        if (con_->Puerta(db, [&](Plazo&) { bien = q.exec() && q.next(); }, (limite + 999) / 1000 * 1000))
+            return cortada();
         if (!bien) return falla(q.lastError().text());
         tomado_ = q.value(0).toInt() == 1;
         if (!tomado_) falla(ocupado);
@@ -80,13 +77,13 @@ void BloqueoNombrado::Tomar(qint64 limiteMs, bool mostrar)
     for (;;) {
         if (!b.toma.isEmpty()) {
             QSqlQuery q(db);
-            bool bien;
-            {
-                const Plazo plazo = con_->Vigila(db);
-                q.prepare(b.toma);
-                q.addBindValue(nombre_);
-                bien = q.exec() && q.next();
-            }
+            bool bien = false;
+            if (con_->Puerta(db, [&](Plazo&) {
+                    q.prepare(b.toma);
+                    q.addBindValue(nombre_);
+                    bien = q.exec() && q.next();
+                }))
+                return cortada();
             if (!bien) return falla(q.lastError().text());
             tomado_ = q.value(0).toBool();
         } else {
@@ -122,10 +119,11 @@ void BloqueoNombrado::Liberar()
     if (!con_ || con_->State() != 1) return;
     QSqlDatabase db = con_->ConexionActiva();
     QSqlQuery q(db);
-    const Plazo plazo = con_->Vigila(db);
-    q.prepare(suelta_);
-    q.addBindValue(nombre_);
-    q.exec();
+    con_->Puerta(db, [&](Plazo&) {
+        q.prepare(suelta_);
+        q.addBindValue(nombre_);
+        q.exec();
+    });
 }
 
 BloqueoNombrado::~BloqueoNombrado() { Liberar(); }

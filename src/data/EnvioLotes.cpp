@@ -71,21 +71,27 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         std::shared_ptr<ColumnasLectura> columnas;
         std::vector<std::vector<QVariant>> filas;
         const bool leer = Rst && final;
-        // one bound for the whole round trip, the opening and the commit included
-        auto plazo = Vigila(db);
         ++viajes_;
         const bool puntos = comienzoPendiente_ ? false : conPuntos_;
-        const bool bien = PostgresDirecto::EjecutarVarias(
-            pg, comienzoPendiente_ ? motor_->Apertura(LimiteEspera(), false) : QByteArray(), comienzoPendiente_ ? 2 : 0, textos,
-            puntos ? QByteArray(kMuevePunto) : QByteArray(), puntos ? 2 : 0,
-            confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
-            leer ? std::function<void(const void*)>([&](const void* res) {
-                columnas = ColumnasPostgres(res);
-                PostgresDirecto::LeerFilas(res, filas);
-            })
-                 : std::function<void(const void*)>());
-        // the answer is in: a box shown, or a pause before trying again, is no wait on the server
-        plazo = Plazo();
+        bool bien = false;
+        // the bound runs again from each statement's answer, the opening's and the commit's included;
+        // the door is left before a box is shown or a pause made (no wait on the server)
+        const bool cortada = Puerta(db, [&](Plazo& plazo) {
+            bien = PostgresDirecto::EjecutarVarias(
+                pg, comienzoPendiente_ ? motor_->Apertura(LimiteEspera(), false) : QByteArray(), comienzoPendiente_ ? 2 : 0,
+                textos, puntos ? QByteArray(kMuevePunto) : QByteArray(), puntos ? 2 : 0,
+                confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
+                leer ? std::function<void(const void*)>([&](const void* res) {
+                    columnas = ColumnasPostgres(res);
+                    PostgresDirecto::LeerFilas(res, filas);
+                })
+                     : std::function<void(const void*)>(),
+                [&plazo] { plazo.Renueva(); });
+        });
+        if (cortada) {
+            bien = false;
+            if (r.fallida == -1) r.fallida = textos.empty() ? -3 : int(textos.size()) - 1;
+        }
         if (r.fallida != -2 && comienzoPendiente_) {
             comienzoPendiente_ = false;
             conPuntos_ = false;
@@ -119,6 +125,7 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         errores[0].origen = motor_->Driver();
         errores[0].estadoSQL = r.falla.estado;
         errores[0].errorNativo = QStringLiteral("0");
+        if (cortada) errores = {CortadaPorPlazo()};
         if (confirmar) MarcaConfirmacion(errores, r.fallida != -3);
         if (r.fallida == -2) {
             FallaApertura(errores);
@@ -171,8 +178,6 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
         QSqlQuery q(db);
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        // one bound for the whole round trip: its every result is read under it
-        auto plazo = Vigila(db);
         ++viajes_;
         // -2 the opening, index of a statement, -3 the commit
         const int primero = comienzo ? -2 : int(desde);
@@ -185,11 +190,15 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
         QSqlError error;
         std::shared_ptr<Recordset::Datos> d;
         qint32 ultimoAfectados = 0;
+        // the bound runs again from each statement's result and each row; the
+        // door is left before a box is shown or a pause made (no wait on the server)
+        const bool cortada = Puerta(db, [&](Plazo& plazo) {
         if (!q.exec(texto)) {
             fallida = primero;
             error = q.lastError();
         } else {
             for (int resultado = 0;; ++resultado) {
+                plazo.Renueva();
                 const int k = indice(resultado);
                 if (k >= 0 && size_t(k) + 1 == lote.size() && hayFinal) {
                     if (Rst) {
@@ -200,7 +209,10 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
                         d->columnas = columnas;
                         d->nombres = columnas->nombres;
                         d->clasesFecha = columnas->clasesFecha;
-                        while (q.next()) d->filas.push_back(d->LeerFila(q));
+                        while (q.next()) {
+                            d->filas.push_back(d->LeerFila(q));
+                            plazo.Renueva();
+                        }
                     } else {
                         ultimoAfectados = qint32(q.numRowsAffected());
                     }
@@ -214,11 +226,9 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
                 }
             }
         }
-        // results cut short by the program's bound may look complete to the driver
-        const bool cortada = fallida == -1 && plazo.Vencido();
-        // the answer is in: a box shown, or a pause before trying again, is no wait on the server
-        plazo = Plazo();
-        if (cortada) fallida = primero;
+        });
+        // results cut short by the program's bound may look complete to the driver: they failed
+        if (cortada && fallida == -1) fallida = primero;
         if (comienzo && fallida != -2) comienzoPendiente_ = false;
         if (fallida == -1) {
             if (confirmar) {

@@ -1,21 +1,78 @@
 #include "data/Plazo.h"
 
+#include <QDir>
+#include <QStringList>
+
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
+using Reloj = std::chrono::steady_clock;
+
+struct Plazo::Control {
+    int socket = -1;
+    qint64 ms = 0;
+    // ns of the steady clock: renewed by the waiting thread without a lock
+    std::atomic<qint64> limite{0};
+    std::atomic<bool> vencida{false};
+    std::atomic<bool>* aviso = nullptr;
+    // an opening: the sockets open before it, and the server's port
+    bool apertura = false;
+    std::vector<int> antes;
+    int puerto = 0;
+};
+
 namespace {
 
+qint64 Ahora() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Reloj::now().time_since_epoch()).count(); }
+
+std::vector<int> Descriptores()
+{
+    std::vector<int> r;
+    const QStringList nombres = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& n : nombres) {
+        bool ok = false;
+        const int fd = n.toInt(&ok);
+        if (ok) r.push_back(fd);
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+// The sockets made since the opening began that are linked to its server.
+std::vector<int> SocketsNuevos(const Plazo::Control& c)
+{
+    std::vector<int> r;
+    for (int fd : Descriptores()) {
+        if (std::binary_search(c.antes.begin(), c.antes.end(), fd)) continue;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_storage otro{};
+        socklen_t largo = sizeof(otro);
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&otro), &largo) != 0) continue;
+        int puerto = 0;
+        if (otro.ss_family == AF_INET) puerto = ntohs(reinterpret_cast<sockaddr_in*>(&otro)->sin_port);
+        else if (otro.ss_family == AF_INET6) puerto = ntohs(reinterpret_cast<sockaddr_in6*>(&otro)->sin6_port);
+        else if (otro.ss_family != AF_UNIX) continue;
+        if (c.puerto > 0 && puerto > 0 && puerto != c.puerto) continue;
+        r.push_back(fd);
+    }
+    return r;
+}
+
 // One thread watches every bounded wait of the process. It sleeps until the
-// nearest bound; a wait that ends first is only taken off the list, so a new
-// one, bounded later than the thread already sleeps, costs no wake-up.
+// nearest bound; a wait that ends first is only taken off the list, and a
+// renewed one only moves its bound later, so neither costs a wake-up.
 class Vigia {
 public:
-    using Reloj = std::chrono::steady_clock;
     static Vigia& Unico()
     {
         // never destroyed: connections still open at the process's end are
@@ -24,70 +81,59 @@ public:
         static Vigia* v = new Vigia;
         return *v;
     }
-    quint64 Vigila(int socket, Reloj::time_point limite, std::atomic<bool>* vencido)
+    void Vigila(const std::shared_ptr<Plazo::Control>& c)
     {
         const std::lock_guard<std::mutex> l(m_);
         if (!hilo_.joinable()) hilo_ = std::thread([this] { Corre(); });
-        esperas_.push_back({++ultimo_, socket, limite, vencido});
-        if (limite < despierta_) {
-            despierta_ = limite;
+        esperas_.push_back(c);
+        if (c->limite < despierta_) {
+            despierta_ = c->limite;
             cv_.notify_one();
         }
-        return ultimo_;
     }
-    bool Vencida(quint64 id)
-    {
-        const std::lock_guard<std::mutex> l(m_);
-        for (auto it = esperas_.rbegin(); it != esperas_.rend(); ++it)
-            if (it->id == id) return it->socket < 0;
-        return false;
-    }
-    void Suelta(quint64 id)
+    void Suelta(const Plazo::Control* c)
     {
         const std::lock_guard<std::mutex> l(m_);
         // the newest wait is nearly always the one that ends
         for (auto it = esperas_.rbegin(); it != esperas_.rend(); ++it)
-            if (it->id == id) {
+            if (it->get() == c) {
                 esperas_.erase(std::next(it).base());
                 return;
             }
     }
 
 private:
-    struct Espera {
-        quint64 id;
-        int socket;
-        Reloj::time_point limite;
-        std::atomic<bool>* vencido;
-    };
     void Corre()
     {
         std::unique_lock<std::mutex> l(m_);
         for (;;) {
-            const auto ahora = Reloj::now();
-            despierta_ = Reloj::time_point::max();
-            for (Espera& e : esperas_) {
-                if (e.socket < 0) continue;
-                if (e.limite <= ahora) {
+            const qint64 ahora = Ahora();
+            despierta_ = std::numeric_limits<qint64>::max();
+            for (auto& e : esperas_) {
+                if (e->vencida) continue;
+                const qint64 limite = e->limite;
+                if (limite <= ahora) {
                     // told before the link is shut: the waiting call may report at once
-                    if (e.vencido) *e.vencido = true;
+                    e->vencida = true;
+                    if (e->aviso) *e->aviso = true;
                     // both ways: the client library's wait wakes and reads the end of the link
-                    ::shutdown(e.socket, SHUT_RDWR);
-                    e.socket = -1;
+                    if (e->apertura)
+                        for (int s : SocketsNuevos(*e)) ::shutdown(s, SHUT_RDWR);
+                    else
+                        ::shutdown(e->socket, SHUT_RDWR);
                 } else {
-                    despierta_ = std::min(despierta_, e.limite);
+                    despierta_ = std::min(despierta_, limite);
                 }
             }
-            if (despierta_ == Reloj::time_point::max()) cv_.wait(l);
-            else cv_.wait_until(l, despierta_);
+            if (despierta_ == std::numeric_limits<qint64>::max()) cv_.wait(l);
+            else cv_.wait_until(l, Reloj::time_point(std::chrono::nanoseconds(despierta_)));
         }
     }
     std::mutex m_;
     std::condition_variable cv_;
     std::thread hilo_;
-    std::vector<Espera> esperas_;
-    Reloj::time_point despierta_ = Reloj::time_point::max();
-    quint64 ultimo_ = 0;
+    std::vector<std::shared_ptr<Plazo::Control>> esperas_;
+    qint64 despierta_ = std::numeric_limits<qint64>::max();
 };
 
 } // namespace
@@ -95,22 +141,48 @@ private:
 Plazo::Plazo(int socket, qint64 ms, std::atomic<bool>* vencido)
 {
     if (socket < 0 || ms <= 0) return;
-    id_ = Vigia::Unico().Vigila(socket, Vigia::Reloj::now() + std::chrono::milliseconds(ms), vencido);
+    c_ = std::make_shared<Control>();
+    c_->socket = socket;
+    c_->ms = ms;
+    c_->aviso = vencido;
+    c_->limite = Ahora() + ms * 1000000;
+    Vigia::Unico().Vigila(c_);
 }
 
-bool Plazo::Vencido() const { return id_ && Vigia::Unico().Vencida(id_); }
+Plazo Plazo::Apertura(qint64 ms, int puerto, std::atomic<bool>* vencido)
+{
+    Plazo p;
+    if (ms <= 0) return p;
+    p.c_ = std::make_shared<Control>();
+    p.c_->apertura = true;
+    p.c_->antes = Descriptores();
+    p.c_->puerto = puerto;
+    p.c_->ms = ms;
+    p.c_->aviso = vencido;
+    p.c_->limite = Ahora() + ms * 1000000;
+    Vigia::Unico().Vigila(p.c_);
+    return p;
+}
+
+void Plazo::Renueva()
+{
+    if (c_ && !c_->vencida) c_->limite.store(Ahora() + c_->ms * 1000000, std::memory_order_relaxed);
+}
+
+bool Plazo::Vencido() const { return c_ && c_->vencida; }
+
+qint64 Plazo::Ms() const { return c_ ? c_->ms : 0; }
 
 Plazo::~Plazo()
 {
-    if (id_) Vigia::Unico().Suelta(id_);
+    if (c_) Vigia::Unico().Suelta(c_.get());
 }
 
 Plazo& Plazo::operator=(Plazo&& o) noexcept
 {
     if (this != &o) {
-        if (id_) Vigia::Unico().Suelta(id_);
-        id_ = o.id_;
-        o.id_ = 0;
+        if (c_) Vigia::Unico().Suelta(c_.get());
+        c_ = std::move(o.c_);
     }
     return *this;
 }

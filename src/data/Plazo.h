@@ -4,10 +4,12 @@
 // round trip of several statements, or an answer that trickles in, would
 // wait several times over): one thread watches every bounded wait of the
 // process and shuts the link of one that runs past its bound, so that the
-// call in course fails as on a broken link.
+// call in course fails as on a broken link. The bound counts silence: each
+// answer the server hands back (a statement's result, a row) renews it.
 #include <QtGlobal>
 
 #include <atomic>
+#include <memory>
 
 class Plazo {
 public:
@@ -17,16 +19,25 @@ public:
     // nothing is watched. vencido, when given, is set when the bound passed
     // and the link was shut (it must outlive the object).
     Plazo(int socket, qint64 ms, std::atomic<bool>* vencido = nullptr);
+    // A link still being made (a driver's opening): its socket is not known
+    // yet. Past the bound, the stream sockets the process made since this
+    // call that are linked to that port (0: any) are shut.
+    static Plazo Apertura(qint64 ms, int puerto, std::atomic<bool>* vencido = nullptr);
     ~Plazo();
-    Plazo(Plazo&& o) noexcept : id_(o.id_) { o.id_ = 0; }
+    Plazo(Plazo&& o) noexcept = default;
     Plazo& operator=(Plazo&& o) noexcept;
     Plazo(const Plazo&) = delete;
     Plazo& operator=(const Plazo&) = delete;
+    // The server answered: the bound runs again, whole, from now.
+    void Renueva();
     // The bound passed and the link was shut: whatever the driver made of
     // the call (MariaDB takes a result cut short for a statement without
     // rows), it failed.
     bool Vencido() const;
+    // The bound watched, in ms (0 none).
+    qint64 Ms() const;
+    struct Control;
 
 private:
-    quint64 id_ = 0;
+    std::shared_ptr<Control> c_;
 };

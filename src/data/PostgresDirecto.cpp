@@ -135,50 +135,96 @@ QString UltimoMensaje(void* conexion)
     return conexion ? PrimeraLinea(PQerrorMessage(static_cast<PGconn*>(conexion))) : QString();
 }
 
+namespace {
+
+// The statements of a text the program makes itself (an opening, the move of
+// the save point): no literal in them holds a ";".
+std::vector<QByteArray> Partes(const QByteArray& texto)
+{
+    std::vector<QByteArray> r;
+    for (const QByteArray& p : texto.split(';'))
+        if (!p.trimmed().isEmpty()) r.push_back(p.trimmed());
+    return r;
+}
+
+} // namespace
+
 bool EjecutarVarias(void* conexion, const QByteArray& prefijo, int resultadosPrefijo,
                     const std::vector<QByteArray>& sentencias, const QByteArray& mueve, int resultadosMueve,
                     const QByteArray& sufijo, ResultadoVarias& resultado,
-                    const std::function<void(const void*)>& filasUltima)
+                    const std::function<void(const void*)>& filasUltima, const std::function<void()>& alResponder)
 {
     auto* c = static_cast<PGconn*>(conexion);
     resultado = ResultadoVarias{};
     resultado.afectados.assign(sentencias.size(), 0);
     if (PQtransactionStatus(c) == PQTRANS_ACTIVE) Descartar(c);
-    QByteArray texto = prefijo;
-    for (const QByteArray& s : sentencias) {
-        if (!texto.isEmpty()) texto += ";\n";
-        texto += s;
-        if (!mueve.isEmpty()) texto += "\n" + mueve;
+    // In a pipeline, each statement on its own and the server asked to send
+    // each result as it is made: the program sees every answer as it comes
+    // (a text of several statements is answered whole at its end), still in
+    // one round trip.
+    struct Pieza {
+        QByteArray texto;
+        int indice;   // -2 the opening, a statement's, -3 the closing
+        bool propia;  // the statement's own result (not the move after it)
+    };
+    std::vector<Pieza> piezas;
+    const std::vector<QByteArray> apertura = Partes(prefijo), movida = Partes(mueve), cierre = Partes(sufijo);
+    Q_UNUSED(resultadosPrefijo);
+    Q_UNUSED(resultadosMueve);
+    for (const QByteArray& p : apertura) piezas.push_back({p, -2, false});
+    for (size_t i = 0; i < sentencias.size(); ++i) {
+        piezas.push_back({sentencias[i], int(i), true});
+        for (const QByteArray& p : movida) piezas.push_back({p, int(i), false});
     }
-    if (!sufijo.isEmpty()) texto += ";\n" + sufijo;
-    if (!PQsendQuery(c, texto.constData())) {
-        resultado.fallida = prefijo.isEmpty() ? 0 : -2;
-        resultado.falla.estado = QStringLiteral("08006");
-        resultado.falla.mensaje = PrimeraLinea(PQerrorMessage(c));
+    for (const QByteArray& p : cierre) piezas.push_back({p, -3, false});
+    auto falla = [&](int indice, const char* mensaje, const char* estado) {
+        if (resultado.fallida != -1) return;
+        resultado.fallida = indice;
+        resultado.falla.estado = QString::fromLatin1(estado ? estado : "");
+        resultado.falla.mensaje = PrimeraLinea(mensaje);
+        if (resultado.falla.mensaje.isEmpty()) resultado.falla.mensaje = PrimeraLinea(PQerrorMessage(c));
+    };
+    if (!PQenterPipelineMode(c)) {
+        falla(piezas.empty() ? -3 : piezas.front().indice, PQerrorMessage(c), "08006");
         return false;
     }
-    const int porSentencia = 1 + (mueve.isEmpty() ? 0 : resultadosMueve);
-    const int finSentencias = resultadosPrefijo + int(sentencias.size()) * porSentencia;
-    int n = 0;
-    while (PGresult* r = PQgetResult(c)) {
-        const ExecStatusType st = PQresultStatus(r);
-        const bool bien = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
-        const int enSentencias = n - resultadosPrefijo;
-        const bool propia = n >= resultadosPrefijo && n < finSentencias && enSentencias % porSentencia == 0;
-        const int indice = n < resultadosPrefijo ? -2 : n >= finSentencias ? -3 : enSentencias / porSentencia;
-        if (bien && propia) {
-            resultado.afectados[size_t(indice)] = qint32(QByteArray(PQcmdTuples(r)).toLong());
-            if (indice == int(sentencias.size()) - 1 && filasUltima) filasUltima(r);
-        }
-        if (!bien && resultado.fallida == -1) {
-            resultado.fallida = indice;
-            resultado.falla.estado = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
-            resultado.falla.mensaje = PrimeraLinea(PQresultErrorMessage(r));
-            if (resultado.falla.mensaje.isEmpty()) resultado.falla.mensaje = PrimeraLinea(PQerrorMessage(c));
-        }
-        ++n;
-        PQclear(r);
+    size_t enviadas = 0;
+    for (const Pieza& p : piezas) {
+        if (!PQsendQueryParams(c, p.texto.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) || !PQsendFlushRequest(c))
+            break;
+        ++enviadas;
     }
+    const bool sincronizada = PQpipelineSync(c) == 1;
+    if (enviadas < piezas.size() || !sincronizada)
+        falla(enviadas < piezas.size() ? piezas[enviadas].indice : -3, PQerrorMessage(c), "08006");
+    // each statement's answer, then the end of its results
+    for (size_t i = 0; i < enviadas && PQstatus(c) == CONNECTION_OK; ++i) {
+        const Pieza& p = piezas[i];
+        while (PGresult* r = PQgetResult(c)) {
+            const ExecStatusType st = PQresultStatus(r);
+            const bool bien = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
+            if (bien && p.propia) {
+                resultado.afectados[size_t(p.indice)] = qint32(QByteArray(PQcmdTuples(r)).toLong());
+                if (p.indice == int(sentencias.size()) - 1 && filasUltima) filasUltima(r);
+            }
+            if (!bien && st != PGRES_PIPELINE_ABORTED)
+                falla(p.indice, PQresultErrorMessage(r), PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            PQclear(r);
+            if (alResponder) alResponder();
+        }
+    }
+    // the end of the round trip
+    for (int vacios = 0; sincronizada && PQstatus(c) == CONNECTION_OK && vacios < 3;) {
+        PGresult* r = PQgetResult(c);
+        if (!r) {
+            ++vacios;
+            continue;
+        }
+        const bool fin = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+        PQclear(r);
+        if (fin) break;
+    }
+    PQexitPipelineMode(c);
     if (resultado.fallida == -1 && PQstatus(c) != CONNECTION_OK) {
         resultado.fallida = sentencias.empty() ? -3 : int(sentencias.size()) - 1;
         resultado.falla.estado = QStringLiteral("08006");

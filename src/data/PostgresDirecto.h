@@ -52,8 +52,8 @@ QString UltimoMensaje(void* conexion);
 // Several statements in one round trip: an opening (`prefijo`, giving
 // `resultadosPrefijo` results), then each statement followed by `mueve` (the
 // move of the save point, giving `resultadosMueve` results), then `sufijo`
-// (the commit, one result). Each statement must be a single one: results are
-// told apart by counting.
+// (the commit, one result). Each statement must be a single one. alResponder
+// is told at each answer the server hands back, as it comes.
 struct ResultadoVarias {
     // -1 all succeeded; the index of the statement that failed; -2 the
     // opening, -3 the closing failed
@@ -64,7 +64,8 @@ struct ResultadoVarias {
 bool EjecutarVarias(void* conexion, const QByteArray& prefijo, int resultadosPrefijo,
                     const std::vector<QByteArray>& sentencias, const QByteArray& mueve, int resultadosMueve,
                     const QByteArray& sufijo, ResultadoVarias& resultado,
-                    const std::function<void(const void* filas)>& filasUltima = {});
+                    const std::function<void(const void* filas)>& filasUltima = {},
+                    const std::function<void()>& alResponder = {});
 
 // The rows of a result as the Qt driver gives them (same value types), with
 // a null column as an empty QVariant (the names: NombresColumnas).

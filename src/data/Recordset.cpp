@@ -14,11 +14,17 @@ int Recordset::State() const { return d_->abierto ? 1 : 0; }
 
 void Recordset::Close()
 {
-    {
+    if (d_->vivo || d_->consulta) {
         // a read let go before its end may still read what the server sends
-        const Plazo plazo = d_->Espera();
-        d_->Suelta();
-        d_->consulta.reset();
+        if (d_->cortada) {
+            d_->Suelta();
+            d_->consulta.reset();
+        } else {
+            d_->PorPuerta([&](Plazo&) {
+                d_->Suelta();
+                d_->consulta.reset();
+            });
+        }
     }
     d_->abierto = false;
     d_->filas.clear();
@@ -210,19 +216,22 @@ void Recordset::CancelUpdate()
 
 Recordset::Datos::~Datos() { Suelta(); }
 
+QSqlError Recordset::Datos::ErrorCortada()
+{
+    return QSqlError(QStringLiteral("Lost connection"), QString(), QSqlError::ConnectionError, QStringLiteral("2013"));
+}
+
 void Recordset::Datos::Hasta(int i)
 {
     while (vivo && int(filas.size()) <= i) {
-        bool hay;
-        {
-            const Plazo plazo = Espera();
-            hay = vivo->next();
-        }
-        if (hay) {
+        bool hay = false;
+        PorPuerta([&](Plazo&) { hay = vivo->next(); });
+        if (hay && !cortada) {
             filas.push_back(LeerFila(*vivo));
             continue;
         }
-        const QSqlError e = vivo->lastError();
+        // a cut read is a failed one, never its end
+        const QSqlError e = cortada ? ErrorCortada() : vivo->lastError();
         Suelta();
         if (e.isValid() && alFallar) alFallar(e, Fuente());
     }
@@ -383,13 +392,18 @@ void Recordset::Datos::FinAdelante()
     finAdelante = true;
     if (!consulta) return;
     // a row that failed is not the end of the rows
-    const QSqlError e = consulta->lastError();
     // past the last row: let the engine release what the read holds (it may
     // read what the server still sends)
-    {
-        const Plazo plazo = Espera();
-        consulta->finish();
+    if (!cortada) {
+        const QSqlError antes = consulta->lastError();
+        PorPuerta([&](Plazo&) { consulta->finish(); });
+        if (!cortada) {
+            if (antes.isValid() && alFallar) alFallar(antes, Fuente());
+            return;
+        }
     }
+    consulta->finish();
+    const QSqlError e = ErrorCortada();
     if (e.isValid() && alFallar) alFallar(e, Fuente());
 }
 
@@ -403,10 +417,7 @@ void Recordset::Datos::Reejecutar()
         consulta->finish();
         return;
     }
-    {
-        const Plazo plazo = Espera();
-        consulta->exec(fuente);
-    }
+    PorPuerta([&](Plazo&) { consulta->exec(fuente); });
     posAdelante = -1;
     Siguiente();
 }

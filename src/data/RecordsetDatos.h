@@ -91,16 +91,30 @@ struct Recordset::Datos {
     // Asked before the read is sent again: false when the connection sends
     // nothing more (the read then has no rows).
     std::function<bool()> antesDeEnviar;
-    // The connection's bound of one wait for the server (see
-    // clsConexion::Vigila): every row fetched, every run again, waits under
-    // it. Unset: the engine is a file, nothing to wait for.
-    std::function<Plazo()> espera;
-    Plazo Espera() const { return espera ? espera() : Plazo(); }
+    // The connection's door of a call to the server (see clsConexion::Puerta):
+    // every row fetched, every run again, goes through it; true when the
+    // program cut the call. Unset: the engine is a file, nothing to wait for.
+    std::function<bool(const std::function<void(Plazo&)>&)> puerta;
+    // The call through the door; a cut one fails the read (cortada).
+    bool PorPuerta(const std::function<void(Plazo&)>& llamada)
+    {
+        if (!puerta) {
+            Plazo ninguno;
+            llamada(ninguno);
+            return false;
+        }
+        if (puerta(llamada)) cortada = true;
+        return cortada;
+    }
+    bool cortada = false;
+    // The failure a cut read reports: the connection says why.
+    static QSqlError ErrorCortada();
     // The forward-only query's next row, waited for under the bound.
     bool Avanza()
     {
-        const Plazo plazo = Espera();
-        return consulta->next();
+        bool hay = false;
+        PorPuerta([&](Plazo&) { hay = consulta->next(); });
+        return hay && !cortada;
     }
 
     // forward-only: the live query and its current row

@@ -688,9 +688,8 @@ clsConexion::ErrorBd clsConexion::ErrorSinSesion() const { return fallo_ ? *fall
 void clsConexion::Deshace(QSqlDatabase& db)
 {
     if (perdida_ || !db.isOpen()) return;
-    const auto plazo = Vigila(db);
     ++viajes_;
-    db.rollback();
+    Puerta(db, [&](Plazo&) { db.rollback(); });
 }
 
 qint64 clsConexion::LimiteEspera() const
@@ -709,6 +708,23 @@ qint64 clsConexion::EsperaRespuesta() const
     return limiteComandoMs_ + std::max(0, MargenRespuestaMs);
 }
 
+bool clsConexion::AbrePorPuerta(QSqlDatabase& db, bool* cortada)
+{
+    if (cortada) *cortada = false;
+    if (!motor_->Servidor()) return db.open();
+    const qint64 ms = qint64(std::max(1, coneccionTimeOut_)) * 1000 + qint64(comandoTimeOut_) * 1000 +
+                      std::max(0, MargenRespuestaMs);
+    const Plazo plazo = Plazo::Apertura(ms, std::max(0, db.port()), &sinRespuesta_);
+    const bool abierta = db.open();
+    if (!plazo.Vencido()) return abierta;
+    cortadoMs_ = plazo.Ms();
+    // a list's own link: the server this connection talks to is silent
+    if (state_ == 1) conexionPerdida_ = true;
+    if (cortada) *cortada = true;
+    db.close();
+    return false;
+}
+
 Plazo clsConexion::Vigila(const QSqlDatabase& db, qint64 ademasMs) const
 {
     const qint64 ms = EsperaRespuesta();
@@ -723,12 +739,20 @@ QString clsConexion::TextoSinRespuesta(qint64 ms)
     return QStringLiteral("El servidor de la base de datos no respondió en ") + segundos + QStringLiteral(" segundos.");
 }
 
+bool clsConexion::Cortada(const Plazo& plazo)
+{
+    if (!plazo.Vencido()) return false;
+    cortadoMs_ = plazo.Ms();
+    if (state_ == 1) conexionPerdida_ = true;
+    return true;
+}
+
 clsConexion::ErrorBd clsConexion::CortadaPorPlazo()
 {
     if (state_ == 1) conexionPerdida_ = true;
     ErrorBd e;
     e.numero = kErrProveedor;
-    e.descripcion = TextoSinRespuesta(EsperaRespuesta());
+    e.descripcion = TextoSinRespuesta(cortadoMs_ > 0 ? cortadoMs_ : EsperaRespuesta());
     e.origen = motor_->Driver();
     e.errorNativo = QStringLiteral("0");
     return e;
@@ -736,8 +760,9 @@ clsConexion::ErrorBd clsConexion::CortadaPorPlazo()
 
 void clsConexion::SinRespuesta(std::vector<ErrorBd>& errores) const
 {
-    if (!sinRespuesta_ || errores.empty() || !motor_->ConexionPerdida(errores, ConexionActiva())) return;
-    const QString texto = TextoSinRespuesta(EsperaRespuesta());
+    // what the driver made of a link the program shut says the server did not answer
+    if (!sinRespuesta_ || cortadoMs_ <= 0 || errores.empty() || !conexionPerdida_) return;
+    const QString texto = TextoSinRespuesta(cortadoMs_);
     for (ErrorBd& e : errores) e.descripcion = texto;
 }
 
@@ -860,7 +885,17 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     const qint64 esperaRespuesta = qint64(comandoTimeOut_) * 1000 + std::max(0, MargenRespuestaMs);
     db.setConnectOptions(motor_->OpcionesConexion(coneccionTimeOut_, EsperaMotorBloqueoMs, esperaRespuesta));
 
-    if (!db.open()) {
+    // a silent server at the opening is a lost connection, under the opening's title
+    auto sinRespuesta = [&] {
+        const ErrorBd e = CortadaPorPlazo();
+        conexionPerdida_ = true;
+        ReportaErrores(titulo, QString(), {e});
+        Levanta();
+        return false;
+    };
+    bool cortada = false;
+    if (!AbrePorPuerta(db, &cortada)) {
+        if (cortada) return sinRespuesta();
         const auto errores = ErroresDe(db.lastError());
         ReportaErrores(titulo, QString(), errores);
         Levanta();
@@ -873,8 +908,15 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         pedido.esperaMotorMs = EsperaMotorBloqueoMs;
         pedido.limiteBloqueoMs = LimiteBloqueoMs;
         pedido.diarioAnticipado = DiarioAnticipado;
-        const Plazo plazo(motor_->Socket(db), esperaRespuesta, &sinRespuesta_);
-        const SesionMotor sesion = motor_->Prepara(db, pedido);
+        SesionMotor sesion;
+        // the session's own statements: the limit is not set yet, the bound is the one it will be
+        Plazo plazo(motor_->Socket(db), esperaRespuesta, &sinRespuesta_);
+        sesion = motor_->Prepara(db, pedido);
+        if (Cortada(plazo)) {
+            db.close();
+            state_ = 0;
+            return sinRespuesta();
+        }
         limiteComandoMs_ = sesion.limiteComandoMs;
         cadenasEstandar_ = sesion.cadenasEstandar;
         versionServidor_ = sesion.versionServidor;
@@ -924,6 +966,7 @@ void clsConexion::CloseDB()
     LeeLecturasAbiertas();
     preparadas_->Vacia();
     sinRespuesta_ = false;
+    cortadoMs_ = 0;
     if (!FinDelProceso() && QSqlDatabase::contains(nombreConexion_)) {
         QSqlDatabase db = QSqlDatabase::database(nombreConexion_, false);
         if (db.isOpen()) db.close();
@@ -1121,10 +1164,15 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     d->cursor = CursorType;
     d->fuente = sql;
     d->sqlite = motor_->Archivo();
-    // each row the read waits for, and each run again, is a wait on the server as any call
+    // each row the read waits for, and each run again, is a call to the server as any
     if (motor_->Servidor())
-        d->espera = [this, vida = std::weak_ptr<const bool>(vida_)] {
-            return vida.expired() ? Plazo() : Vigila(ConexionActiva());
+        d->puerta = [this, vida = std::weak_ptr<const bool>(vida_)](const std::function<void(Plazo&)>& llamada) {
+            if (vida.expired()) {
+                Plazo ninguno;
+                llamada(ninguno);
+                return false;
+            }
+            return Puerta(ConexionActiva(), llamada);
         };
     std::unique_ptr<QSqlQuery> propia;
     if (!preparada) {
@@ -1141,12 +1189,13 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
     // A plain read leaves the point where the last write set it.
     const bool enPunto = !preparada && ConPuntoGuardado();
     const bool punto = enPunto && !SoloLectura(sql);
-    // the wait for the answer, and for the rest of the text after it, is the program's to bound
-    const auto plazo = Vigila(db);
     ++viajes_;
-    const bool ejecutada = preparada ? q->exec() : q->exec(punto ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql);
-    if (!ejecutada || plazo.Vencido()) {
-        errores = ejecutada ? std::vector<ErrorBd>{CortadaPorPlazo()} : ErroresDe(q->lastError());
+    bool ejecutada = false;
+    const bool cortada = Puerta(db, [&](Plazo&) {
+        ejecutada = preparada ? q->exec() : q->exec(punto ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql);
+    });
+    if (!ejecutada || cortada) {
+        errores = cortada ? std::vector<ErrorBd>{CortadaPorPlazo()} : ErroresDe(q->lastError());
         if (preparada) q->finish();
         if (enPunto) VuelveAlPunto(errores);
         else if (SinPuntos()) paraDeshacer_ = true;
@@ -1178,12 +1227,12 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         QSqlError fallo;
         d->alFallar = [&fallo](const QSqlError& e, const QString&) { fallo = e; };
         d->Siguiente();
-        if (fallo.isValid()) {
+        if (fallo.isValid() || conexionPerdida_) {
             // the first row failed: the open fails
-            errores = ErroresDe(fallo);
+            errores = conexionPerdida_ ? std::vector<ErrorBd>{CortadaPorPlazo()} : ErroresDe(fallo);
             d->alFallar = nullptr;
             // what the server still has to give of the text is read out (PostgreSQL)
-            PostgresDirecto::Descartar(PostgresDirecto::Conexion(db));
+            if (!conexionPerdida_) Puerta(db, [&](Plazo&) { PostgresDirecto::Descartar(PostgresDirecto::Conexion(db)); });
             if (enPunto) VuelveAlPunto(errores);
             else if (SinPuntos()) paraDeshacer_ = true;
             return false;
@@ -1193,10 +1242,9 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
         // as a failure, reported as a failed open is; inside a transaction
         // the read goes back to its save point, so the transaction goes on.
         d->alFallar = [this, titulo](const QSqlError& e, const QString& fuente) {
-            {
+            if (!conexionPerdida_) {
                 const QSqlDatabase db = ConexionActiva();
-                const auto plazo = Vigila(db);
-                PostgresDirecto::Descartar(PostgresDirecto::Conexion(db));
+                Puerta(db, [&](Plazo&) { PostgresDirecto::Descartar(PostgresDirecto::Conexion(db)); });
             }
             if (ConPuntoGuardado()) VuelveAlPunto(ErroresDe(e));
             else if (SinPuntos()) paraDeshacer_ = true;
@@ -1224,9 +1272,9 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
             QSqlError fallo;
             d->alFallar = [&fallo](const QSqlError& e, const QString&) { fallo = e; };
             d->Hasta(0);
-            if (fallo.isValid()) {
+            if (fallo.isValid() || conexionPerdida_) {
                 // the first row failed: the open fails
-                errores = ErroresDe(fallo);
+                errores = conexionPerdida_ ? std::vector<ErrorBd>{CortadaPorPlazo()} : ErroresDe(fallo);
                 d->alFallar = nullptr;
                 d->Suelta();
                 return false;
@@ -1244,16 +1292,26 @@ bool clsConexion::AbrirInterno(const QString& sql, Recordset& Rst, int CursorTyp
                 lecturasAbiertas_.push_back(d);
             }
         } else {
-            while (q->next()) d->filas.push_back(d->LeerFila(*q));
-            bool fallo = q->lastError().isValid();
-            if (fallo) errores = ErroresDe(q->lastError());
-            if (void* pg = preparada ? nullptr : PostgresDirecto::Conexion(db)) {
-                // The driver answers for the first statement of the text only: the
-                // results of the rest are read here, and one that failed fails the
-                // read (outside a transaction the server has undone the whole text).
-                q->finish();
-                PostgresDirecto::Falla falla;
-                const bool resto = PostgresDirecto::Descartar(pg, &falla);
+            bool resto = true;
+            PostgresDirecto::Falla falla;
+            void* pg = preparada ? nullptr : PostgresDirecto::Conexion(db);
+            // each row is an answer; then, on PostgreSQL, the rest of the text
+            const bool cortada = Puerta(db, [&](Plazo& plazo) {
+                while (q->next()) {
+                    d->filas.push_back(d->LeerFila(*q));
+                    plazo.Renueva();
+                }
+                if (pg) {
+                    // The driver answers for the first statement of the text only: the
+                    // results of the rest are read here, and one that failed fails the
+                    // read (outside a transaction the server has undone the whole text).
+                    q->finish();
+                    resto = PostgresDirecto::Descartar(pg, &falla);
+                }
+            });
+            bool fallo = cortada || q->lastError().isValid();
+            if (fallo) errores = cortada ? std::vector<ErrorBd>{CortadaPorPlazo()} : ErroresDe(q->lastError());
+            if (pg) {
                 if (!fallo && (!resto || PostgresDirecto::Estado(pg) == PostgresDirecto::EstadoTransaccion::Fallida)) {
                     ErrorBd e;
                     e.numero = kErrProveedor;
@@ -1328,11 +1386,15 @@ bool clsConexion::RepetidaAdmitida(const std::vector<ErrorBd>& errores, const Cl
     // only on a repeat: the normal path sends nothing more
     QSqlDatabase db = ConexionActiva();
     QSqlQuery q(db);
-    const auto plazo = Vigila(db);
     ++viajes_;
-    if (!q.prepare(lectura)) return false;
-    for (const QString& v : tolerada->valores) q.addBindValue(v);
-    return q.exec() && q.next();
+    bool hay = false;
+    // a cut is no answer: the repeat is not let pass, and the connection is gone
+    const bool cortada = Puerta(db, [&](Plazo&) {
+        if (!q.prepare(lectura)) return;
+        for (const QString& v : tolerada->valores) q.addBindValue(v);
+        hay = q.exec() && q.next();
+    });
+    return hay && !cortada;
 }
 
 bool clsConexion::OpenRecordset(const QString& Sentencia, Recordset& Rst, int CursorType, int CursorLocation,
@@ -1443,11 +1505,12 @@ void clsConexion::VuelveAlPunto(const std::vector<ErrorBd>& errores)
 {
     void* pg = PostgresDirecto::Conexion(ConexionActiva());
     if (!pg || Perdida(errores)) return;
-    const auto plazo = Vigila(ConexionActiva());
     ++viajes_;
     qint32 n = 0;
     PostgresDirecto::Falla f;
-    PostgresDirecto::Ejecutar(pg, QByteArrayLiteral("ROLLBACK TO SAVEPOINT rivi_sentencia"), n, f);
+    Puerta(ConexionActiva(), [&](Plazo&) {
+        PostgresDirecto::Ejecutar(pg, QByteArrayLiteral("ROLLBACK TO SAVEPOINT rivi_sentencia"), n, f);
+    });
 }
 
 bool clsConexion::Agrupando() const
@@ -1525,9 +1588,14 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
         const bool punto = enPunto && !SoloLectura(sql);
         PostgresDirecto::Falla falla;
         const QString texto = punto ? sql + QLatin1Char('\n') + QLatin1String(kMuevePunto) : sql;
-        const auto plazo = Vigila(db);
         ++viajes_;
-        if (PostgresDirecto::Ejecutar(pg, texto.toUtf8(), afectados, falla)) return true;
+        bool bien = false;
+        const bool cortada = Puerta(db, [&](Plazo&) { bien = PostgresDirecto::Ejecutar(pg, texto.toUtf8(), afectados, falla); });
+        if (cortada) {
+            errores = {CortadaPorPlazo()};
+            return false;
+        }
+        if (bien) return true;
         ErrorBd e;
         e.numero = kErrProveedor;
         e.descripcion = falla.mensaje.isEmpty() ? QStringLiteral("Error no especificado") : falla.mensaje;
@@ -1540,11 +1608,11 @@ bool clsConexion::EjecutarInterno(const QString& sql, bool contar, qint32& afect
         return false;
     }
     QSqlQuery q(db);
-    const auto plazo = Vigila(db);
     ++viajes_;
-    const bool ejecutada = q.exec(sql);
-    if (!ejecutada || plazo.Vencido()) {
-        errores = ejecutada ? std::vector<ErrorBd>{CortadaPorPlazo()} : ErroresDe(q.lastError());
+    bool ejecutada = false;
+    const bool cortada = Puerta(db, [&](Plazo&) { ejecutada = q.exec(sql); });
+    if (!ejecutada || cortada) {
+        errores = cortada ? std::vector<ErrorBd>{CortadaPorPlazo()} : ErroresDe(q.lastError());
         return false;
     }
     afectados = q.numRowsAffected();
@@ -1706,8 +1774,9 @@ void clsConexion::LimiteSentencia(bool quitar)
     QSqlDatabase db = Sesion();
     if (!db.isOpen()) return;
     const qint64 segundos = quitar ? 0 : comandoTimeOut_;
-    const auto plazo = Vigila(db);
-    if (motor_->LimiteSentencia(db, segundos)) limiteComandoMs_ = segundos * 1000;
+    bool puesto = false;
+    if (!Puerta(db, [&](Plazo&) { puesto = motor_->LimiteSentencia(db, segundos); }) && puesto)
+        limiteComandoMs_ = segundos * 1000;
 }
 
 // =============================================================== transactions
@@ -1736,6 +1805,7 @@ bool clsConexion::Transaction(int Action)
     QSqlError errorApertura;
     bool deshecha = false;
     std::optional<ErrorBd> fallo;   // a failed transaction's first error
+    bool cortada = false;           // the program cut the call: the connection is gone
     if (Action == 0) {
         titulo = QStringLiteral("Transaccion [Comenzar]");
         if (transaccionEnCurso_) {
@@ -1757,9 +1827,8 @@ bool clsConexion::Transaction(int Action)
             const QString ajuste = motor_->AjusteEspera(LimiteEspera());
             if (!ajuste.isEmpty() && db.isOpen()) {
                 QSqlQuery q(db);
-                const auto plazo = Vigila(db);
                 ++viajes_;
-                q.exec(ajuste);
+                Puerta(db, [&](Plazo&) { q.exec(ajuste); });
             }
         }
         if (agrupaEscrituras_ && state_ == 1 && motor_->Agrupa()) {
@@ -1773,17 +1842,19 @@ bool clsConexion::Transaction(int Action)
             comienzoPendiente_ = true;
             return true;
         }
-        const auto plazo = Vigila(db);
         ++viajes_;
         const QByteArray apertura = motor_->Apertura(LimiteEspera(), true);
-        if (!apertura.isEmpty()) {
-            // the statements' save point goes with the opening, in one round trip
-            QSqlQuery q(db);
-            ok = db.isOpen() && q.exec(QString::fromLatin1(apertura));
-            if (!ok) errorApertura = q.lastError();
-        } else {
-            ok = db.isOpen() && db.transaction();
-        }
+        cortada = Puerta(db, [&](Plazo&) {
+            if (!apertura.isEmpty()) {
+                // the statements' save point goes with the opening, in one round trip
+                QSqlQuery q(db);
+                ok = db.isOpen() && q.exec(QString::fromLatin1(apertura));
+                if (!ok) errorApertura = q.lastError();
+            } else {
+                ok = db.isOpen() && db.transaction();
+            }
+        });
+        if (cortada) ok = false;
         if (ok) {
             numeroTransaccion_ = ++ultimaTransaccion_;
             transaccionEnCurso_ = true;
@@ -1828,20 +1899,20 @@ bool clsConexion::Transaction(int Action)
         // A connection that is gone took its transaction with it: there is no
         // rollback to send, and none to fail.
         if (enviada && !(perdida && (Action == 2 || deshecha))) {
-            const auto plazo = Vigila(db);
             ++viajes_;
             const bool confirma = Action == 1 && !deshecha;
             const bool abierta = db.isOpen();
-            ok = abierta && (confirma ? db.commit() : db.rollback());
+            cortada = Puerta(db, [&](Plazo&) { ok = abierta && (confirma ? db.commit() : db.rollback()); });
+            if (cortada) ok = false;
             // a commit the engine refused (a full disk) may leave its transaction open there;
             // one whose answer the link lost may have been made, and nothing more is sent
             if (!ok && confirma && abierta) {
                 const QSqlError e = db.lastError();
-                MarcaConfirmacion(ErroresDe(e), false);
+                MarcaConfirmacion(cortada ? std::vector<ErrorBd>{CortadaPorPlazo()} : ErroresDe(e), false);
                 if (!conexionPerdida_ && db.isOpen()) db.rollback();
                 errorApertura = e;
             }
-            if (!ok && !confirma && motor_->ConexionPerdida(db.isOpen() ? ErroresDe(db.lastError()) : std::vector<ErrorBd>{},
+            if (!ok && !confirma && !cortada && motor_->ConexionPerdida(db.isOpen() ? ErroresDe(db.lastError()) : std::vector<ErrorBd>{},
                                                           db))
                 ok = true;
         }
@@ -1867,6 +1938,8 @@ bool clsConexion::Transaction(int Action)
         e.origen = motor_->Driver();
         e.errorNativo = QStringLiteral("0");
         errores = {e};
+    } else if (cortada) {
+        errores = {CortadaPorPlazo()};
     } else {
         const QSqlError e = errorApertura.isValid() ? errorApertura : db.isOpen() ? db.lastError() : QSqlError();
         const QString texto = e.text().toLower();
@@ -1981,12 +2054,24 @@ QStringList clsConexion::Tablas(bool Views)
         Levanta();
         return {};
     }
-    const auto plazo = Vigila(db);
+    QStringList tablas, vistas;
+    if (Puerta(db, [&](Plazo&) {
+            tablas = db.tables(QSql::Tables);
+            if (Views) vistas = db.tables(QSql::Views);
+        }))
+        return SinTablas(QStringLiteral("Tablas"));
     QStringList r;
-    for (const QString& n : db.tables(QSql::Tables))
+    for (const QString& n : tablas)
         if (n.trimmed().toUpper() != QLatin1String("DTPROPERTIES")) r << n;
-    if (Views) r << db.tables(QSql::Views);
-    return r;
+    return r + vistas;
+}
+
+// A list of the tables cut by the program's bound: no list, the connection is gone.
+QStringList clsConexion::SinTablas(const QString& titulo)
+{
+    ReportaErrores(titulo, QString(), {CortadaPorPlazo()});
+    Levanta();
+    return {};
 }
 
 bool clsConexion::ExisteTabla(const QString& Tabla)
@@ -1999,8 +2084,12 @@ bool clsConexion::ExisteTabla(const QString& Tabla)
         return false;
     }
     const QString buscada = Tabla.trimmed().toUpper();
-    const auto plazo = Vigila(db);
-    for (const QString& n : db.tables(QSql::AllTables)) {
+    QStringList tablas;
+    if (Puerta(db, [&](Plazo&) { tablas = db.tables(QSql::AllTables); })) {
+        SinTablas(QStringLiteral("Existe Tabla"));
+        return false;
+    }
+    for (const QString& n : tablas) {
         const QString u = n.toUpper();
         if (u == buscada || u == buscada + QChar(0) || u.endsWith(QLatin1Char('.') + buscada)) return true;
     }

@@ -85,9 +85,9 @@ public:
     static inline bool ReusaSentencias = true;
     // The program's own margin over the command time-out in its wait for a
     // server's answer: a server silent for the time-out and this margin (a
-    // network partition, a hung backend) is a lost connection. The bound runs
-    // once per call to the server, however many statements it carries, and
-    // anew for each row a streamed read waits for.
+    // network partition, a hung backend) is a lost connection. The bound
+    // counts silence: it starts when a call is sent and runs again from each
+    // answer the server hands back (a statement's result, a row).
     static inline int MargenRespuestaMs = 10000;
     // Tests: SQLite holds writes back inside a transaction as the servers do
     // (see AgrupaEscrituras), sending them one by one, so that the path of a
@@ -206,12 +206,29 @@ public:
     // What a failure says when the program itself shut a silent link: the
     // server did not answer within the bound (ms).
     static QString TextoSinRespuesta(qint64 ms);
-    // The program's bound of one wait for the server's answer on db (this
-    // connection's, or one of its own made from it, as a list's), from now
-    // while the object lives: past the command time-out and the margin the
-    // link is shut and the call fails as on a lost connection. ademasMs: a
-    // wait the server was asked to make itself (a lock it waits for), on top.
-    Plazo Vigila(const QSqlDatabase& db, qint64 ademasMs = 0) const;
+    // The one door of every call to a server on db (this connection's, or
+    // one of its own made from it, as a list's): it arms the program's bound
+    // (the command time-out in force and the margin; ademasMs: a wait the
+    // server was asked to make itself, a lock it waits for, on top), makes
+    // the call, which renews the bound at each answer the server hands back
+    // (Plazo::Renueva: a statement's result, a row), and turns a fired bound
+    // into the lost connection's path. True when the call was cut: whatever
+    // the driver made of it, it failed, and CortadaPorPlazo says how.
+    template <class F>
+    bool Puerta(const QSqlDatabase& db, F&& llamada, qint64 ademasMs = 0)
+    {
+        Plazo plazo = Vigila(db, ademasMs);
+        llamada(plazo);
+        return Cortada(plazo);
+    }
+    // The door of a driver's opening of db (this connection's or a list's):
+    // its login within the connection time-out, then the driver's own
+    // statements within the command time-out and the margin. False when it
+    // failed; cortada: the program shut the silent link (then closed).
+    bool AbrePorPuerta(QSqlDatabase& db, bool* cortada = nullptr);
+    // The failure of a call the door cut: the server did not answer within
+    // the bound applied, and the connection is gone.
+    ErrorMotor CortadaPorPlazo();
     // The call that finds the connection gone: that box, and the end of the
     // program as a refused start (at the program's end: nothing, see FinDePrograma).
     void FinConexionPerdida();
@@ -562,8 +579,13 @@ private:
     // A lost connection's failures, when the program itself shut the link:
     // they say the server did not answer.
     void SinRespuesta(std::vector<ErrorBd>& errores) const;
-    // The failure of a call whose wait the program cut (Plazo::Vencido) while
-    // the driver took it as done: the connection is gone.
-    ErrorBd CortadaPorPlazo();
+    // The program's bound of one wait on db, from now while the object lives
+    // (see Puerta, the only one that arms it).
+    Plazo Vigila(const QSqlDatabase& db, qint64 ademasMs = 0) const;
+    // The bound fired: the connection is gone, and the limit applied is kept for the box.
+    bool Cortada(const Plazo& plazo);
+    QStringList SinTablas(const QString& titulo);
+    // The bound of the last wait the program cut, in ms (0 none since the opening).
+    qint64 cortadoMs_ = 0;
     std::unique_ptr<SentenciasPreparadas::Cache> preparadas_;
 };

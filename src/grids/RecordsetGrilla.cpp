@@ -149,11 +149,21 @@ struct RecordsetGrilla::Almacen {
 
     ~Almacen() { Cerrar(); }
 
-    // The connection's bound of one wait for the server, on the list's own connection.
-    Plazo Espera() const
+    // The list's own connection, kept while it streams.
+    QSqlDatabase clon;
+    // The connection's door of a call to the server, on the list's own
+    // connection; true when the program cut it (the read then fails).
+    bool cortada = false;
+    template <class F>
+    bool Puerta(F&& llamada)
     {
-        if (!con || nombreClon.isEmpty()) return {};
-        return con->Vigila(QSqlDatabase::database(nombreClon, false));
+        if (!con || !clon.isValid()) {
+            Plazo ninguno;
+            llamada(ninguno);
+            return false;
+        }
+        if (con->Puerta(clon, std::forward<F>(llamada))) cortada = true;
+        return cortada;
     }
 
     void Cerrar()
@@ -163,11 +173,10 @@ struct RecordsetGrilla::Almacen {
             conFuente = false;
         }
         if (consulta) {
-            {
-                // a list let go before its end may still read what the server sends
-                const Plazo plazo = Espera();
-                consulta.reset();
-            }
+            // a list let go before its end may still read what the server sends
+            if (cortada) consulta.reset();
+            else Puerta([&](Plazo&) { consulta.reset(); });
+            clon = QSqlDatabase();
             const QString n = nombreClon;
             nombreClon.clear();
             if (!n.isEmpty()) {
@@ -206,11 +215,8 @@ struct RecordsetGrilla::Almacen {
             if (Fallida() || !cursor || enLote != LoteCursor) return Fin();
             // the batch is done and may not be the last: fetch the next one
             enLote = 0;
-            bool hay;
-            {
-                const Plazo plazo = Espera();
-                hay = consulta->exec(siguienteLote);
-            }
+            bool hay = false;
+            Puerta([&](Plazo&) { hay = consulta->exec(siguienteLote); });
             if (!hay || !Avanza()) {
                 Fallida();
                 return Fin();
@@ -221,15 +227,17 @@ struct RecordsetGrilla::Almacen {
 
     bool Avanza()
     {
-        const Plazo plazo = Espera();
-        return consulta->next();
+        bool hay = false;
+        Puerta([&](Plazo&) { hay = consulta->next(); });
+        return hay && !cortada;
     }
 
-    // A read of the list's own connection that failed part-way: reported
-    // through the connection as a failed read, never taken as its end.
+    // A read of the list's own connection that failed part-way (or that the
+    // program cut: the connection is gone): reported through the connection
+    // as a failed read, never taken as its end.
     bool Fallida()
     {
-        const QSqlError e = consulta->lastError();
+        const QSqlError e = cortada ? Recordset::Datos::ErrorCortada() : consulta->lastError();
         if (!e.isValid()) return false;
         if (con) con->ReportaLecturaFallida(e, sql, QStringLiteral("Abrir Recordset"));
         return true;
@@ -354,15 +362,17 @@ bool RecordsetGrilla::Abrir(RecordsetGrilla& rs, const QString& sql, int tipoCur
         if (ok) {
             const QString nombre = QStringLiteral("grilla_%1").arg(contadorClones.fetchAndAddRelaxed(1));
             QSqlDatabase db = QSqlDatabase::cloneDatabase(con.ConexionActiva(), nombre);
-            if (db.open()) {
+            bool cortada = false;
+            if (con.AbrePorPuerta(db, &cortada)) {
                 auto q = std::make_unique<QSqlQuery>(db);
                 q->setForwardOnly(true);
                 const QStringList cursor = con.Motor().AbreCursor(s, Almacen::LoteCursor);
                 bool ejecutada = false;
-                // each statement sent is a wait on the server under the connection's bound
+                // each statement sent is a call to the server through the connection's door
                 const auto envia = [&](const QString& x) {
-                    const Plazo plazo = con.Vigila(db);
-                    return q->exec(x);
+                    bool hecho = false;
+                    if (con.Puerta(db, [&](Plazo&) { hecho = q->exec(x); })) cortada = true;
+                    return hecho && !cortada;
                 };
                 if (!cursor.isEmpty()) {
                     ejecutada = std::all_of(cursor.begin(), cursor.end(), envia);
@@ -384,6 +394,7 @@ bool RecordsetGrilla::Abrir(RecordsetGrilla& rs, const QString& sql, int tipoCur
                     }
                     a->consulta = std::move(q);
                     a->nombreClon = nombre;
+                    a->clon = db;
                     abierto = true;
                 } else {
                     q.reset();
