@@ -295,8 +295,10 @@ public:
     BloqueoTabla BloqueaTabla(const QString&, const QString&) const override { return {QString(), true}; }
     BloqueoSesion BloqueoPorNombre() const override
     {
-        // the server waits itself, in whole seconds
-        return {QStringLiteral("SELECT GET_LOCK(") + QLatin1String(kNombreMysql) + QStringLiteral(",?)"),
+        // the server waits itself, in whole seconds, up to the wait asked for and
+        // not to the statement limit (MariaDB; MySQL bounds no such wait)
+        return {QStringLiteral("SET STATEMENT max_statement_time = 0 FOR SELECT GET_LOCK(") + QLatin1String(kNombreMysql) +
+                    QStringLiteral(",?)"),
                 QStringLiteral("SELECT RELEASE_LOCK(") + QLatin1String(kNombreMysql) + QStringLiteral(")"), true};
     }
     QString ConsultaFecha() const override { return QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA"); }

@@ -66,8 +66,8 @@ protected:
     {
         return Pg() ? Soporte::ValorPostgres(QLatin1String(clave)) : Soporte::ValorMysql(QLatin1String(clave));
     }
-    // The program's connection, through the relay when one is given.
-    void Abrir(clsConexion& con, int segundos, const Relevo* relevo = nullptr)
+    // The program's connection set up, through the relay when one is given.
+    void Apuntar(clsConexion& con, int segundos, const Relevo* relevo = nullptr)
     {
         if (Pg()) Soporte::ApuntaPostgres(con, base_);
         else Soporte::ApuntaMysql(con, base_);
@@ -75,7 +75,19 @@ protected:
         con.SetDirectorioEmpresa(Carpeta());
         con.SetComandoTimeOut(segundos);
         if (relevo) con.SetDataSource(QStringLiteral("127.0.0.1:%1").arg(relevo->Puerto()));
+    }
+    // ... and opened.
+    void Abrir(clsConexion& con, int segundos, const Relevo* relevo = nullptr)
+    {
+        Apuntar(con, segundos, relevo);
         ASSERT_TRUE(con.OpenDB(QStringLiteral("Prueba")));
+    }
+    // A write that keeps the server working for ms before it writes the row.
+    QString AltaLenta(const QString& clave, int ms) const
+    {
+        const QString segundos = QString::number(ms / 1000.0, 'f', 2);
+        return Pg() ? QStringLiteral("INSERT INTO TABLASI09 SELECT '%1', 1 FROM pg_sleep(%2)").arg(clave, segundos)
+                    : QStringLiteral("INSERT INTO TABLASI09 SELECT '%1', 1 + SLEEP(%2)").arg(clave, segundos);
     }
 
     // The program's connection's other rows, written by a connection of the test's own.
@@ -370,6 +382,163 @@ TEST_P(ServidorMudo, ANamedLockOnASilentServerIsBound)
         EXPECT_LT(reloj.elapsed(), kCotaHolgada);
         EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
     }
+}
+
+// The opening on a server that goes silent once the login is done, at the
+// driver's own statements or at the session's first ones: the open fails
+// within its bound (the login within the connection time-out, then the
+// command time-out and the margin; the session's statements within the
+// latter), under the opening's title and with the number of the bound
+// applied, and the connection is lost.
+TEST_P(ServidorMudo, ASilentServerAtTheOpeningIsALostConnection)
+{
+    struct Caso {
+        const char* nombre;
+        const char* pg;      // what the program sends as the server goes silent
+        const char* mysql;
+        qint64 cota;
+    };
+    const Caso casos[] = {
+        {"the driver's opening statements", "version()", "SET NAMES", 3000},
+        {"the session's first statements", "lock_timeout", "innodb_rollback_on_timeout", kCota},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Relevo relevo(Valor("host"), Valor("port").toInt());
+        ASSERT_GT(relevo.Puerto(), 0);
+        relevo.RetenerTras(QByteArray(Pg() ? caso.pg : caso.mysql), 8000);
+        clsConexion con;
+        Apuntar(con, 1, &relevo);
+        con.SetConeccionTimeOut(1);
+        ui().cajas.clear();
+        QElapsedTimer reloj;
+        reloj.start();
+        EXPECT_FALSE(con.OpenDB(QStringLiteral("Prueba")));
+        EXPECT_LT(reloj.elapsed(), caso.cota + 800);
+        EXPECT_GT(relevo.RetenidoDesde(), 0) << "the server never went silent";
+        EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
+        EXPECT_TRUE(con.ConexionPerdida());
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Abriendo Base de Datos: Prueba"));
+        EXPECT_TRUE(ui().cajas[0].texto.startsWith(clsConexion::TextoSinRespuesta(caso.cota))) << qPrintable(ui().cajas[0].texto);
+    }
+}
+
+// A commit's round trip whose writes each keep the server working for most
+// of its own limit of a statement, longer than the bound together: the
+// server answers each in time, so the round trip is never cut, and every
+// write is saved.
+TEST_P(ServidorMudo, ARoundTripWhoseStatementsEachAnswerWithinTheirLimitIsNotCut)
+{
+    clsConexion con;
+    Abrir(con, 1);
+    if (HasFatalFailure()) return;
+    con.SetAgrupaEscrituras(true);
+    constexpr int kAltas = 4;
+    QElapsedTimer reloj;
+    reloj.start();
+    ASSERT_TRUE(con.Transaction(0));
+    for (int i = 1; i <= kAltas; ++i) ASSERT_TRUE(con.Execute(AltaLenta(QStringLiteral("LENTA%1").arg(i), 800)));
+    EXPECT_TRUE(con.Transaction(1)) << qPrintable(con.ErrDescription());
+    EXPECT_GT(reloj.elapsed(), kCotaHolgada) << "the writes did not outlast the bound";
+    EXPECT_FALSE(con.ConexionPerdida());
+    EXPECT_TRUE(ui().cajas.empty());
+    for (int i = 1; i <= kAltas; ++i) EXPECT_EQ(Cuenta(QStringLiteral("LENTA%1").arg(i)), 1) << i;
+}
+
+// The same round trip, with the server silent once it answered its second
+// statement (the write, then a read whose answer the relay knows): cut the
+// bound after that answer, not after the round trip was sent; the commit may
+// have been made.
+TEST_P(ServidorMudo, ARoundTripIsCutTheBoundAfterItsLastAnswer)
+{
+    Relevo relevo(Valor("host"), Valor("port").toInt());
+    ASSERT_GT(relevo.Puerto(), 0);
+    clsConexion con;
+    Abrir(con, 1, &relevo);
+    if (HasFatalFailure()) return;
+    con.SetAgrupaEscrituras(true);
+    ASSERT_TRUE(con.Transaction(0));
+    ASSERT_TRUE(con.Execute(AltaLenta(QStringLiteral("PRIMERA"), 800)));
+    // its answer carries a text the statement does not
+    ASSERT_TRUE(con.Execute(Pg() ? QStringLiteral("SELECT 'SEGUNDA' || 'RESPUESTA' AS R")
+                                 : QStringLiteral("SELECT CONCAT('SEGUNDA', 'RESPUESTA') AS R")));
+    // the next answer would come well within the bound from the second one
+    ASSERT_TRUE(con.Execute(AltaLenta(QStringLiteral("TERCERA"), 500)));
+    ui().cajas.clear();
+    relevo.RetenerTras(QByteArrayLiteral("SEGUNDARESPUESTA"), 8000, true);
+    EXPECT_FALSE(con.Transaction(1));
+    const qint64 fin = Relevo::AhoraMs();
+    ASSERT_GT(relevo.RetenidoDesde(), 0) << "the second answer never came";
+    EXPECT_GE(fin - relevo.RetenidoDesde(), kCota - 100) << "the bound ran from the round trip's start";
+    EXPECT_LT(fin - relevo.RetenidoDesde(), kCotaHolgada);
+    EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
+    EXPECT_TRUE(con.ConexionPerdida());
+    EXPECT_TRUE(con.ConfirmacionIncierta());
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().cajas[0].texto.startsWith(clsConexion::TextoSinRespuesta(kCota))) << qPrintable(ui().cajas[0].texto);
+}
+
+// A look-up of the tables on a silent server: no list, never "no such
+// table", but the failure of a lost connection with its box.
+TEST_P(ServidorMudo, ATableLookUpOnASilentServerIsALostConnection)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<bool(clsConexion&)> llamada;   // whether it found the table
+    };
+    const Caso casos[] = {
+        {"ExisteTabla", [](clsConexion& c) { return c.ExisteTabla(QStringLiteral("TABLASI09")); }},
+        {"Tablas", [](clsConexion& c) { return c.Tablas().contains(QStringLiteral("tablasi09"), Qt::CaseInsensitive); }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Relevo relevo(Valor("host"), Valor("port").toInt());
+        ASSERT_GT(relevo.Puerto(), 0);
+        clsConexion con;
+        Abrir(con, 1, &relevo);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(caso.llamada(con));
+        ui().cajas.clear();
+        relevo.Retener(8000);
+        EXPECT_FALSE(caso.llamada(con));
+        EXPECT_TRUE(con.ErrorLevantado());
+        EXPECT_TRUE(con.ConexionPerdida());
+        EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.startsWith(clsConexion::TextoSinRespuesta(kCota))) << qPrintable(ui().cajas[0].texto);
+    }
+}
+
+// Another terminal holds the lock by name for longer than the time-out and
+// the margin, within the lock's own limit, and then lets it go: the server's
+// wait for it is no silence, and the lock is taken.
+TEST_P(ServidorMudo, ANamedLockWaitWithinItsLimitIsNotCut)
+{
+    auto con = std::make_shared<clsConexion>();
+    Abrir(*con, 1);
+    if (HasFatalFailure()) return;
+    std::atomic<bool> tomado{false}, retenido{false};
+    std::thread otra([&] {
+        auto suya = std::make_shared<clsConexion>();
+        Abrir(*suya, 30);
+        {
+            const BloqueoNombrado bloqueo(suya, QStringLiteral("mudo"), 0, false);
+            retenido = bloqueo.Tomado();
+            tomado = true;
+            if (retenido) QThread::msleep(kCotaHolgada);
+        }
+        tomado = true;
+    });
+    while (!tomado) QThread::msleep(5);
+    EXPECT_TRUE(retenido);
+    QElapsedTimer reloj;
+    reloj.start();
+    const BloqueoNombrado bloqueo(con, QStringLiteral("mudo"), 6000, false);
+    otra.join();
+    EXPECT_TRUE(bloqueo.Tomado()) << qPrintable(bloqueo.Error());
+    EXPECT_GT(reloj.elapsed(), kCota) << "the wait did not outlast the bound";
+    EXPECT_FALSE(con->ConexionPerdida());
 }
 
 // A write held back for the commit fails there, and its box stays up while

@@ -12,15 +12,11 @@
 
 namespace Soporte {
 
-namespace {
-
-qint64 AhoraMs()
+qint64 Relevo::AhoraMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
-
-} // namespace
 
 Relevo::Relevo(const QString& host, int puerto)
 {
@@ -71,6 +67,28 @@ void Relevo::Retener(int maximoMs, qint64 tras, int goteoMs)
     } else {
         retenerHasta_ = AhoraMs() + maximoMs;
     }
+}
+
+void Relevo::RetenerTras(const QByteArray& patron, int maximoMs, bool delServidor)
+{
+    // set before the relay thread reads them
+    patronRetener_ = patron;
+    retenerTrasMs_ = maximoMs;
+    retenerDelServidor_ = delServidor;
+    conRetener_ = true;
+}
+
+void Relevo::BuscaRetener(const char* b, qint64 n, bool delServidor)
+{
+    if (!conRetener_ || delServidor != retenerDelServidor_) return;
+    vistoRetener_.append(b, qsizetype(n));
+    if (!vistoRetener_.contains(patronRetener_)) {
+        vistoRetener_ = vistoRetener_.right(patronRetener_.size());
+        return;
+    }
+    conRetener_ = false;
+    retenidoDesde_ = AhoraMs();
+    retenerHasta_ = retenidoDesde_ + retenerTrasMs_;
 }
 
 void Relevo::Gotea()
@@ -172,6 +190,7 @@ void Relevo::Corre()
                 }
                 if (write(servidor_, b, size_t(n)) != n) pedido_ = true;
                 else secuencia_ = 0;   // a new command: the server answers from 1
+                BuscaRetener(b, n, false);
             }
         }
         if (servidor_ >= 0 && fds[1].revents) {
@@ -193,7 +212,10 @@ void Relevo::Corre()
                     }
                 }
                 if (pasa > 0 && write(cliente_, b, size_t(pasa)) != pasa) pedido_ = true;
-                else Paquetes(b, pasa);
+                else {
+                    Paquetes(b, pasa);
+                    BuscaRetener(b, pasa, true);
+                }
             }
         }
     }

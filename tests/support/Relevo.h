@@ -38,6 +38,13 @@ public:
     // byte of the server's answer every goteoMs (an answer that trickles in:
     // each read the program makes gets something, none gets the whole).
     void Retener(int maximoMs, qint64 tras = 0, int goteoMs = 0);
+    // Holds as Retener once patron passes: in the program's bytes (they
+    // reach the server, whose answer is then held) or, delServidor, in the
+    // server's (they pass first).
+    void RetenerTras(const QByteArray& patron, int maximoMs, bool delServidor = false);
+    // When the hold started, in ms of the steady clock (AhoraMs); 0 not yet.
+    qint64 RetenidoDesde() const { return retenidoDesde_; }
+    static qint64 AhoraMs();
     // The hold ran its whole time: the program waited it out.
     bool Soltado() const { return soltado_; }
 
@@ -65,6 +72,14 @@ private:
     qint64 proximoGoteo_ = 0;
     bool finCliente_ = false;   // the program's side ended during the trickle
     qint64 patronVisto_ = 0, ultimaRespuesta_ = 0;   // ms of the steady clock
+    // a hold that starts at a pattern
+    QByteArray patronRetener_, vistoRetener_;
+    std::atomic<bool> conRetener_{false};
+    bool retenerDelServidor_ = false;
+    int retenerTrasMs_ = 0;
+    std::atomic<qint64> retenidoDesde_{0};
+    // the bytes passing carry the hold's pattern: the hold starts
+    void BuscaRetener(const char* b, qint64 n, bool delServidor);
 };
 
 } // namespace Soporte
