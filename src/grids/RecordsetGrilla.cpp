@@ -405,6 +405,11 @@ bool RecordsetGrilla::Abrir(RecordsetGrilla& rs, const QString& sql, int tipoCur
                 db = QSqlDatabase();
                 QSqlDatabase::removeDatabase(nombre);
             }
+            // a list the program cut is a failed read on a lost connection: said once, never run again
+            if (cortada) {
+                con.ReportaLecturaFallida(Recordset::Datos::ErrorCortada(), sql, QStringLiteral("Abrir Recordset"));
+                return false;
+            }
         }
     }
     if (!abierto) {

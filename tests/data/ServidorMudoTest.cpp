@@ -10,6 +10,7 @@
 #include "data/Conexiones.h"
 #include "data/Plazo.h"
 #include "data/clsConexion.h"
+#include "grids/RecordsetGrilla.h"
 #include "support/ConexionPrueba.h"
 #include "support/Relevo.h"
 #include "support/Soporte.h"
@@ -539,6 +540,74 @@ TEST_P(ServidorMudo, ANamedLockWaitWithinItsLimitIsNotCut)
     EXPECT_TRUE(bloqueo.Tomado()) << qPrintable(bloqueo.Error());
     EXPECT_GT(reloj.elapsed(), kCota) << "the wait did not outlast the bound";
     EXPECT_FALSE(con->ConexionPerdida());
+}
+
+// A round trip whose last statement is a read of thousands of rows (the
+// writes held back travel with it), on a server that goes silent while the
+// rows come: a failed read and a lost connection, never a read of fewer rows.
+TEST_P(ServidorMudo, ARoundTripEndingInAReadCutMidRowsIsALostConnection)
+{
+    constexpr int kFilas = 5000;
+    Filas(kFilas);
+    if (HasFatalFailure()) return;
+    Relevo relevo(Valor("host"), Valor("port").toInt());
+    ASSERT_GT(relevo.Puerto(), 0);
+    clsConexion con;
+    Abrir(con, 1, &relevo);
+    if (HasFatalFailure()) return;
+    con.SetAgrupaEscrituras(true);
+    ASSERT_TRUE(con.Transaction(0));
+    ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('ANTES', 0)")));
+    ui().cajas.clear();
+    // the first 16 KB of the rows pass; then the server is silent
+    relevo.Retener(6000, 16 * 1024);
+    Recordset rs;
+    EXPECT_FALSE(con.OpenRecordset(QStringLiteral("SELECT CLAVE, NUME10 FROM TABLASI09 ORDER BY NUME10"), rs, 3, 2));
+    EXPECT_TRUE(con.ErrorLevantado());
+    EXPECT_TRUE(con.ConexionPerdida());
+    EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().cajas[0].texto.startsWith(clsConexion::TextoSinRespuesta(kCota))) << qPrintable(ui().cajas[0].texto);
+}
+
+// A grid's list reads on a link of its own; that link, and only it, goes
+// through the relay, which goes silent while the rows come: the fetch fails
+// as a read on a lost connection, never as the end of the list.
+TEST_P(ServidorMudo, AGridsFetchOnASilentServerIsALostConnection)
+{
+    constexpr int kFilas = 5000;
+    Filas(kFilas);
+    if (HasFatalFailure()) return;
+    Relevo relevo(Valor("host"), Valor("port").toInt());
+    ASSERT_GT(relevo.Puerto(), 0);
+    clsConexion con;
+    Abrir(con, 1);
+    if (HasFatalFailure()) return;
+    // the list's link is made from the connection's settings
+    QSqlDatabase db = con.ConexionActiva();
+    db.setHostName(QStringLiteral("127.0.0.1"));
+    db.setPort(relevo.Puerto());
+    ui().cajas.clear();
+    relevo.Retener(6000, 16 * 1024);
+    RecordsetGrilla rs;
+    int leidas = 0;
+    try {
+        // MariaDB's driver reads the rows with the statement, PostgreSQL's list a batch at a time
+        if (RecordsetGrilla::Abrir(rs, QStringLiteral("SELECT CLAVE, NUME10 FROM TABLASI09 ORDER BY NUME10"), 3, 3, con,
+                                   false)) {
+            rs.LeerTodo();
+            leidas = rs.FilasLeidas();
+        }
+    } catch (const Proceso::FinInterceptado&) {
+        ADD_FAILURE() << "the program ended before it said why";
+    }
+    EXPECT_GT(relevo.RetenidoDesde(), 0) << "the list did not read through the relay";
+    EXPECT_LT(leidas, kFilas) << "the rows were read to their end";
+    EXPECT_TRUE(con.ErrorLevantado());
+    EXPECT_TRUE(con.ConexionPerdida());
+    EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    EXPECT_TRUE(ui().cajas[0].texto.startsWith(clsConexion::TextoSinRespuesta(kCota))) << qPrintable(ui().cajas[0].texto);
 }
 
 // A write held back for the commit fails there, and its box stays up while

@@ -204,7 +204,8 @@ void Relevo::Corre()
                     if (n >= tras_) {
                         pasa = tras_;
                         guardado_.append(b + pasa, qsizetype(n - pasa));
-                        retenerHasta_ = AhoraMs() + retenerMs_;
+                        retenidoDesde_ = AhoraMs();
+                        retenerHasta_ = retenidoDesde_ + retenerMs_;
                         retenerMs_ = 0;
                         tras_ = 0;
                     } else {
