@@ -1,9 +1,10 @@
 // A server that stops answering without ending the session (a network
 // partition, a hung server): the program's own wait for an answer is bounded
-// by the command time-out and a margin of its own, once per call however
-// many statements it carries and anew for each row a read streams, past
+// by the command time-out and a margin of its own, counted from the call's
+// sending and again from each answer (a statement's result, a row), past
 // which the call takes the lost connection's path and says the server did
-// not answer; a lock wait within the time-out is never cut. On both MariaDB
+// not answer; a server that answers within its limits, or waits for a lock
+// within the time-out, is never cut. On both MariaDB
 // settings (a lock time-out that undoes the statement alone, or the whole
 // transaction).
 #include "data/BloqueoNombrado.h"
@@ -197,9 +198,10 @@ TEST_P(ServidorMudo, ASilentServerIsALostConnectionPastTheTimeOutAndTheMargin)
 }
 
 // A commit's round trip of ten statements (the opening, eight writes held
-// back, the commit) on a server that goes silent: one bound for the whole
-// round trip, not one per statement. The box says the server did not
-// answer, and the commit may have been made.
+// back, the commit) on a server that goes silent before its first answer, or
+// trickles bytes that never make one: one bound from the sending, not one per
+// statement. The box says the server did not answer, and the commit may have
+// been made.
 TEST_P(ServidorMudo, ARoundTripOfManyStatementsIsBoundOnce)
 {
     for (const Silencio& silencio : kSilencios) {
