@@ -1,5 +1,6 @@
 // Grid loads and exports as the rows grow, on SQLite and (when RIVI12_TEST_PG
-// is set) on PostgreSQL: 10,000 and 100,000 supplier rows of 20 columns.
+// is set) on PostgreSQL: 10,000 and 100,000 supplier rows of 20 columns; on
+// MariaDB (when RIVI12_TEST_MYSQL is set) the grid loads of 60,000 rows.
 // Each figure is the best of 3 runs, set against its floor in the same run:
 // - grid: open to the first screen, and a full fetch through the grid's
 //   model, against a plain forward-only QSqlQuery reading every value of the
@@ -55,7 +56,7 @@ double Mejor(int veces, const std::function<void()>& f)
 struct Base {
     std::shared_ptr<clsConexion> con;
     bool sqlite = true;
-    bool Abrir(bool esSqlite, const QString& carpeta)
+    bool Abrir(bool esSqlite, const QString& carpeta, bool mysql = false)
     {
         sqlite = esSqlite;
         CI::RestableceGlobales();
@@ -69,6 +70,11 @@ struct Base {
             con->SetTipoDeBase(QStringLiteral("ACCESS"));
             con->SetDataSource(archivo);
             CI::TipoBaseDatos = QStringLiteral("ACCESS");
+        } else if (mysql) {
+            const QString nombre = Soporte::CrearBaseMysql(QStringLiteral("bgrilla"));
+            if (nombre.isEmpty()) return false;
+            Soporte::ApuntaMysql(*con, nombre);
+            Soporte::DialectoServidor(*con);
         } else {
             const QString nombre = Soporte::CrearBasePostgres(QStringLiteral("bgrilla"));
             if (nombre.isEmpty()) return false;
@@ -144,20 +150,21 @@ void Linea(const char* motor, const char* que, int n, double ms, double piso, do
                 ms / piso, objetivo);
 }
 
-void Motor(bool sqlite)
+void Motor(bool sqlite, bool mysql = false)
 {
-    const char* nombre = sqlite ? "sqlite" : "postgresql";
+    const char* nombre = sqlite ? "sqlite" : mysql ? "mariadb" : "postgresql";
     QTemporaryDir dir;
     const QString carpeta = dir.path() + QLatin1Char('/');
     Base b;
-    if (!b.Abrir(sqlite, carpeta)) {
+    if (!b.Abrir(sqlite, carpeta, mysql)) {
         std::printf("%s: could not build the database\n", nombre);
         return;
     }
     double completa10 = 0, piso10 = 0;
     // RIVI12_BENCH_BREVE=1: the smaller size alone, to see the run end
-    const std::vector<int> tamanos = qEnvironmentVariableIntValue("RIVI12_BENCH_BREVE") == 1 ? std::vector<int>{10000}
-                                                                                              : std::vector<int>{10000, 100000};
+    const std::vector<int> tamanos = mysql ? std::vector<int>{60000}
+                                     : qEnvironmentVariableIntValue("RIVI12_BENCH_BREVE") == 1 ? std::vector<int>{10000}
+                                                                                               : std::vector<int>{10000, 100000};
     for (int n : tamanos) {
         b.Llenar(n);
         const double piso = Mejor(3, [&] { b.LecturaPlana(); });
@@ -181,6 +188,7 @@ void Motor(bool sqlite)
         });
         Linea(nombre, "grid open to its first screen", n, primera, piso, 2);
         Linea(nombre, "grid full fetch through the model", n, completa, piso, 2);
+        if (mysql) continue;
         if (n == 10000) {
             completa10 = completa;
             piso10 = piso;
@@ -249,7 +257,13 @@ int main(int argc, char** argv)
     const QString solo = qEnvironmentVariable("RIVI12_BENCH_MOTOR");
     if (solo.isEmpty() || solo == QLatin1String("sqlite")) Motor(true);
     if (solo == QLatin1String("sqlite")) return 0;
-    if (!Soporte::OpcionesPostgres().isEmpty()) Motor(false);
-    else std::printf("postgresql: RIVI12_TEST_PG not set, skipped\n");
+    if (solo.isEmpty() || solo == QLatin1String("postgresql")) {
+        if (!Soporte::OpcionesPostgres().isEmpty()) Motor(false);
+        else std::printf("postgresql: RIVI12_TEST_PG not set, skipped\n");
+    }
+    if (solo.isEmpty() || solo == QLatin1String("mariadb")) {
+        if (!Soporte::OpcionesMysql().isEmpty()) Motor(false, true);
+        else std::printf("mariadb: RIVI12_TEST_MYSQL not set, skipped\n");
+    }
     return 0;
 }
