@@ -65,6 +65,14 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
         Levanta();
         return false;
     };
+    // a call the program cut: the connection is gone, and the transaction with it
+    auto cortado = [&] {
+        const std::vector<ErrorBd> errores{CortadaPorPlazo()};
+        Reintenta(LimiteEspera(), errores);
+        ReportaErrores(titulo, d.Fuente(), errores);
+        Levanta();
+        return false;
+    };
     if (!d.abierto) return falla(3704, QStringLiteral("La operación no está permitida si el objeto está cerrado."));
     if (d.modoEdicion == 0) return true;
     const QString tabla = TablaDe(d.Fuente());
@@ -99,10 +107,8 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
         // The row is found by its key and by the values read of the columns
         // changed: when another terminal changed them, no row matches.
         std::vector<bool> enCondicion(n, false);
-        const QSqlIndex clave = [&] {
-            const auto plazo = Vigila(db);
-            return db.primaryIndex(tabla);
-        }();
+        QSqlIndex clave;
+        if (Puerta(db, [&](Plazo&) { clave = db.primaryIndex(tabla); })) return cortado();
         bool claveCompleta = clave.count() > 0;
         for (int k = 0; k < clave.count(); ++k) {
             const int i = RS.FieldIndex(clave.fieldName(k));
@@ -133,18 +139,22 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     }
     const bool puntoGuardado = ConPuntoGuardado();
     QSqlQuery q(db);
-    // each round trip within the command time-out
-    const auto vigilado = [&](const auto& viaje) {
-        const auto plazo = Vigila(db);
-        return viaje();
+    // each round trip through the door; a cut one is a lost connection, never a row changed by another
+    bool cortada = false;
+    const auto porPuerta = [&](const auto& viaje) {
+        bool hecho = false;
+        if (Puerta(db, [&](Plazo&) { hecho = viaje(); })) cortada = true;
+        return hecho && !cortada;
     };
-    bool ok = vigilado([&] { return q.prepare(sql); });
+    bool ok = porPuerta([&] { return q.prepare(sql); });
+    if (cortada) return cortado();
     for (int i = 0; ok && i < valores.size(); ++i) q.bindValue(i, valores[i]);
     // the write waits for another terminal's lock as every statement does
     QElapsedTimer reloj;
     reloj.start();
     std::vector<ErrorBd> errores;
-    while (ok && !vigilado([&] { return q.exec(); })) {
+    while (ok && !porPuerta([&] { return q.exec(); })) {
+        if (cortada) return cortado();
         errores = ErroresDe(q.lastError());
         if (puntoGuardado) VuelveAlPunto(errores);
         else if (SinPuntos()) paraDeshacer_ = true;
@@ -161,8 +171,10 @@ bool clsConexion::UpdateRecordset(Recordset& RS, const QString& Titulo)
     if (puntoGuardado) {
         qint32 n = 0;
         PostgresDirecto::Falla f;
-        const auto plazo = Vigila(db);
-        PostgresDirecto::Ejecutar(PostgresDirecto::Conexion(db), QByteArray(kMuevePunto + 2), n, f);
+        if (Puerta(db, [&](Plazo&) {
+                PostgresDirecto::Ejecutar(PostgresDirecto::Conexion(db), QByteArray(kMuevePunto + 2), n, f);
+            }))
+            return cortado();
     }
     if (d.modoEdicion == 1 && afectados == 0) {
         // A concurrent change: kept and raised without box or log entry.

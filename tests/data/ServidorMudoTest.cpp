@@ -147,6 +147,7 @@ TEST_P(ServidorMudo, ASilentServerIsALostConnectionPastTheTimeOutAndTheMargin)
         std::function<bool(clsConexion&)> llamada;
     };
     const QString alta = QStringLiteral("INSERT INTO TABLASI09 VALUES ('%1', 1)");
+    Recordset fila;
     const Caso casos[] = {
         {"a read", false, [](clsConexion&) {},
          [](clsConexion& c) {
@@ -157,6 +158,13 @@ TEST_P(ServidorMudo, ASilentServerIsALostConnectionPastTheTimeOutAndTheMargin)
         {"a write inside a transaction", false, [](clsConexion& c) { EXPECT_TRUE(c.Transaction(0)); },
          [&](clsConexion& c) { return c.Execute(alta.arg(QStringLiteral("ESCRITA"))); }},
         {"a transaction's start", false, [](clsConexion&) {}, [](clsConexion& c) { return c.Transaction(0); }},
+        {"a row written back", false,
+         [&](clsConexion& c) {
+             EXPECT_TRUE(c.OpenRecordset(QStringLiteral("SELECT CLAVE, NUME10 FROM TABLASI09 WHERE CLAVE='BLOQUEADA'"), fila,
+                                         3, 2));
+             EXPECT_TRUE(fila.SetField(QStringLiteral("NUME10"), 5));
+         },
+         [&](clsConexion& c) { return c.UpdateRecordset(fila); }},
         {"the commit with the writes held back for it", true,
          [&](clsConexion& c) {
              EXPECT_TRUE(c.Transaction(0));
