@@ -37,6 +37,10 @@ namespace {
 
 using Soporte::Relevo;
 
+// The bound of these tests: a one-second time-out and one second of margin.
+// Past twice the time-out and the margin the wait was bounded per statement.
+constexpr qint64 kCota = 2000, kCotaHolgada = 2800;
+
 class ServidorMudo : public Soporte::PruebaConUi, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override
@@ -116,6 +120,17 @@ protected:
         return int(rs.Numero(QStringLiteral("N")));
     }
 
+    // The call just made failed as on a lost connection, cut by the program
+    // while the relay still held: one box that says the server did not answer.
+    void CortadaSinRespuesta(const clsConexion& con, const Relevo& relevo)
+    {
+        EXPECT_TRUE(con.ErrorLevantado());
+        EXPECT_TRUE(con.ConexionPerdida());
+        EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.startsWith(clsConexion::TextoSinRespuesta(kCota))) << qPrintable(ui().cajas[0].texto);
+    }
+
     QString motor_, base_;
     std::optional<Soporte::ConMysqlQueDeshace> deshace_;
 };
@@ -127,9 +142,6 @@ struct Silencio {
     int goteoMs;
 };
 const Silencio kSilencios[] = {{"held", 0}, {"trickling", 600}};
-// The bound of these tests: a one-second time-out and one second of margin.
-// Past twice the time-out and the margin the wait was bounded per statement.
-constexpr qint64 kCota = 2000, kCotaHolgada = 2800;
 
 } // namespace
 
@@ -483,11 +495,8 @@ TEST_P(ServidorMudo, ARoundTripIsCutTheBoundAfterItsLastAnswer)
     ASSERT_GT(relevo.RetenidoDesde(), 0) << "the second answer never came";
     EXPECT_GE(fin - relevo.RetenidoDesde(), kCota - 100) << "the bound ran from the round trip's start";
     EXPECT_LT(fin - relevo.RetenidoDesde(), kCotaHolgada);
-    EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
-    EXPECT_TRUE(con.ConexionPerdida());
     EXPECT_TRUE(con.ConfirmacionIncierta());
-    ASSERT_EQ(ui().cajas.size(), 1u);
-    EXPECT_TRUE(ui().cajas[0].texto.startsWith(clsConexion::TextoSinRespuesta(kCota))) << qPrintable(ui().cajas[0].texto);
+    CortadaSinRespuesta(con, relevo);
 }
 
 // A look-up of the tables on a silent server: no list, never "no such
@@ -513,11 +522,7 @@ TEST_P(ServidorMudo, ATableLookUpOnASilentServerIsALostConnection)
         ui().cajas.clear();
         relevo.Retener(8000);
         EXPECT_FALSE(caso.llamada(con));
-        EXPECT_TRUE(con.ErrorLevantado());
-        EXPECT_TRUE(con.ConexionPerdida());
-        EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
-        ASSERT_EQ(ui().cajas.size(), 1u);
-        EXPECT_TRUE(ui().cajas[0].texto.startsWith(clsConexion::TextoSinRespuesta(kCota))) << qPrintable(ui().cajas[0].texto);
+        CortadaSinRespuesta(con, relevo);
     }
 }
 
@@ -573,11 +578,7 @@ TEST_P(ServidorMudo, ARoundTripEndingInAReadCutMidRowsIsALostConnection)
     relevo.Retener(6000, 16 * 1024);
     Recordset rs;
     EXPECT_FALSE(con.OpenRecordset(QStringLiteral("SELECT CLAVE, NUME10 FROM TABLASI09 ORDER BY NUME10"), rs, 3, 2));
-    EXPECT_TRUE(con.ErrorLevantado());
-    EXPECT_TRUE(con.ConexionPerdida());
-    EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
-    ASSERT_EQ(ui().cajas.size(), 1u);
-    EXPECT_TRUE(ui().cajas[0].texto.startsWith(clsConexion::TextoSinRespuesta(kCota))) << qPrintable(ui().cajas[0].texto);
+    CortadaSinRespuesta(con, relevo);
 }
 
 // A grid's list reads on a link of its own; that link, and only it, goes
@@ -613,11 +614,7 @@ TEST_P(ServidorMudo, AGridsFetchOnASilentServerIsALostConnection)
     }
     EXPECT_GT(relevo.RetenidoDesde(), 0) << "the list did not read through the relay";
     EXPECT_LT(leidas, kFilas) << "the rows were read to their end";
-    EXPECT_TRUE(con.ErrorLevantado());
-    EXPECT_TRUE(con.ConexionPerdida());
-    EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
-    ASSERT_EQ(ui().cajas.size(), 1u);
-    EXPECT_TRUE(ui().cajas[0].texto.startsWith(clsConexion::TextoSinRespuesta(kCota))) << qPrintable(ui().cajas[0].texto);
+    CortadaSinRespuesta(con, relevo);
 }
 
 // A write held back for the commit fails there, and its box stays up while
