@@ -557,64 +557,55 @@ TEST_P(ServidorMudo, ANamedLockWaitWithinItsLimitIsNotCut)
     EXPECT_FALSE(con->ConexionPerdida());
 }
 
-// A round trip whose last statement is a read of thousands of rows (the
-// writes held back travel with it), on a server that goes silent while the
-// rows come: a failed read and a lost connection, never a read of fewer rows.
-TEST_P(ServidorMudo, ARoundTripEndingInAReadCutMidRowsIsALostConnection)
+// A read of thousands of rows on a server that goes silent while the rows
+// come: a failed read and a lost connection, never a read of fewer rows.
+// Either the last statement of a round trip (the writes held back travel
+// with it), or a grid's list, which reads on a link of its own: that link,
+// and only it, goes through the relay (MariaDB's driver reads the rows with
+// the statement, PostgreSQL's list a batch at a time).
+TEST_P(ServidorMudo, AReadCutWhileItsRowsComeIsALostConnection)
 {
     constexpr int kFilas = 5000;
     Filas(kFilas);
     if (HasFatalFailure()) return;
-    Relevo relevo(Valor("host"), Valor("port").toInt());
-    ASSERT_GT(relevo.Puerto(), 0);
-    clsConexion con;
-    Abrir(con, 1, &relevo);
-    if (HasFatalFailure()) return;
-    con.SetAgrupaEscrituras(true);
-    ASSERT_TRUE(con.Transaction(0));
-    ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('ANTES', 0)")));
-    ui().cajas.clear();
-    // the first 16 KB of the rows pass; then the server is silent
-    relevo.Retener(6000, 16 * 1024);
-    Recordset rs;
-    EXPECT_FALSE(con.OpenRecordset(QStringLiteral("SELECT CLAVE, NUME10 FROM TABLASI09 ORDER BY NUME10"), rs, 3, 2));
-    CortadaSinRespuesta(con, relevo);
-}
-
-// A grid's list reads on a link of its own; that link, and only it, goes
-// through the relay, which goes silent while the rows come: the fetch fails
-// as a read on a lost connection, never as the end of the list.
-TEST_P(ServidorMudo, AGridsFetchOnASilentServerIsALostConnection)
-{
-    constexpr int kFilas = 5000;
-    Filas(kFilas);
-    if (HasFatalFailure()) return;
-    Relevo relevo(Valor("host"), Valor("port").toInt());
-    ASSERT_GT(relevo.Puerto(), 0);
-    clsConexion con;
-    Abrir(con, 1);
-    if (HasFatalFailure()) return;
-    // the list's link is made from the connection's settings
-    QSqlDatabase db = con.ConexionActiva();
-    db.setHostName(QStringLiteral("127.0.0.1"));
-    db.setPort(relevo.Puerto());
-    ui().cajas.clear();
-    relevo.Retener(6000, 16 * 1024);
-    RecordsetGrilla rs;
-    int leidas = 0;
-    try {
-        // MariaDB's driver reads the rows with the statement, PostgreSQL's list a batch at a time
-        if (RecordsetGrilla::Abrir(rs, QStringLiteral("SELECT CLAVE, NUME10 FROM TABLASI09 ORDER BY NUME10"), 3, 3, con,
-                                   false)) {
-            rs.LeerTodo();
-            leidas = rs.FilasLeidas();
+    for (const bool grilla : {false, true}) {
+        SCOPED_TRACE(grilla ? "a grid's list" : "a round trip ending in a read");
+        Relevo relevo(Valor("host"), Valor("port").toInt());
+        ASSERT_GT(relevo.Puerto(), 0);
+        clsConexion con;
+        Abrir(con, 1, grilla ? nullptr : &relevo);
+        if (HasFatalFailure()) return;
+        if (grilla) {
+            // the list's link is made from the connection's settings
+            QSqlDatabase db = con.ConexionActiva();
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(relevo.Puerto());
+        } else {
+            con.SetAgrupaEscrituras(true);
+            ASSERT_TRUE(con.Transaction(0));
+            ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('ANTES', 0)")));
         }
-    } catch (const Proceso::FinInterceptado&) {
-        ADD_FAILURE() << "the program ended before it said why";
+        ui().cajas.clear();
+        // the first 16 KB of the rows pass; then the server is silent
+        relevo.Retener(6000, 16 * 1024);
+        const QString sql = QStringLiteral("SELECT CLAVE, NUME10 FROM TABLASI09 ORDER BY NUME10");
+        int leidas = 0;
+        try {
+            RecordsetGrilla lista;
+            Recordset rs;
+            if (grilla && RecordsetGrilla::Abrir(lista, sql, 3, 3, con, false)) {
+                lista.LeerTodo();
+                leidas = lista.FilasLeidas();
+            } else if (!grilla && con.OpenRecordset(sql, rs, 3, 2)) {
+                leidas = rs.RecordCount();
+            }
+        } catch (const Proceso::FinInterceptado&) {
+            ADD_FAILURE() << "the program ended before it said why";
+        }
+        EXPECT_GT(relevo.RetenidoDesde(), 0) << "the read did not go through the relay";
+        EXPECT_LT(leidas, kFilas) << "the rows were read to their end";
+        CortadaSinRespuesta(con, relevo);
     }
-    EXPECT_GT(relevo.RetenidoDesde(), 0) << "the list did not read through the relay";
-    EXPECT_LT(leidas, kFilas) << "the rows were read to their end";
-    CortadaSinRespuesta(con, relevo);
 }
 
 // A write held back for the commit fails there, and its box stays up while
