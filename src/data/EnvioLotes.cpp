@@ -78,9 +78,8 @@ bool clsConexion::EnviaLote(const QString* final, const QString& tituloFinal, co
         // the door is left before a box is shown or a pause made (no wait on the server)
         const bool cortada = Puerta(db, [&](Plazo& plazo) {
             bien = PostgresDirecto::EjecutarVarias(
-                pg, comienzoPendiente_ ? motor_->Apertura(LimiteEspera(), false) : QByteArray(), comienzoPendiente_ ? 2 : 0,
-                textos, puntos ? QByteArray(kMuevePunto) : QByteArray(), puntos ? 2 : 0,
-                confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
+                pg, comienzoPendiente_ ? motor_->Apertura(LimiteEspera(), false) : QByteArray(), textos,
+                puntos ? QByteArray(kMuevePunto) : QByteArray(), confirmar ? QByteArrayLiteral("COMMIT") : QByteArray(), r,
                 leer ? std::function<void(const void*)>([&](const void* res) {
                     columnas = ColumnasPostgres(res);
                     PostgresDirecto::LeerFilas(res, filas);
@@ -193,39 +192,39 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
         // the bound runs again from each statement's result and each row; the
         // door is left before a box is shown or a pause made (no wait on the server)
         const bool cortada = Puerta(db, [&](Plazo& plazo) {
-        if (!q.exec(texto)) {
-            fallida = primero;
-            error = q.lastError();
-        } else {
-            for (int resultado = 0;; ++resultado) {
-                plazo.Renueva();
-                const int k = indice(resultado);
-                if (k >= 0 && size_t(k) + 1 == lote.size() && hayFinal) {
-                    if (Rst) {
-                        d = std::make_shared<Recordset::Datos>();
-                        d->cursor = CursorType;
-                        d->fuente = lote[size_t(k)].texto;
-                        auto columnas = LeeColumnas(q, false);
-                        d->columnas = columnas;
-                        d->nombres = columnas->nombres;
-                        d->clasesFecha = columnas->clasesFecha;
-                        while (q.next()) {
-                            d->filas.push_back(d->LeerFila(q));
-                            plazo.Renueva();
+            if (!q.exec(texto)) {
+                fallida = primero;
+                error = q.lastError();
+            } else {
+                for (int resultado = 0;; ++resultado) {
+                    plazo.Renueva();
+                    const int k = indice(resultado);
+                    if (k >= 0 && size_t(k) + 1 == lote.size() && hayFinal) {
+                        if (Rst) {
+                            d = std::make_shared<Recordset::Datos>();
+                            d->cursor = CursorType;
+                            d->fuente = lote[size_t(k)].texto;
+                            auto columnas = LeeColumnas(q, false);
+                            d->columnas = columnas;
+                            d->nombres = columnas->nombres;
+                            d->clasesFecha = columnas->clasesFecha;
+                            while (q.next()) {
+                                d->filas.push_back(d->LeerFila(q));
+                                plazo.Renueva();
+                            }
+                        } else {
+                            ultimoAfectados = qint32(q.numRowsAffected());
                         }
-                    } else {
-                        ultimoAfectados = qint32(q.numRowsAffected());
                     }
-                }
-                if (!q.nextResult()) {
-                    if (q.lastError().isValid()) {
-                        fallida = indice(resultado + 1);
-                        error = q.lastError();
+                    if (!q.nextResult()) {
+                        if (q.lastError().isValid()) {
+                            fallida = indice(resultado + 1);
+                            error = q.lastError();
+                        }
+                        break;
                     }
-                    break;
                 }
             }
-        }
         });
         // results cut short by the program's bound may look complete to the driver: they failed
         if (cortada && fallida == -1) fallida = primero;

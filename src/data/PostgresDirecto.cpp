@@ -149,9 +149,8 @@ std::vector<QByteArray> Partes(const QByteArray& texto)
 
 } // namespace
 
-bool EjecutarVarias(void* conexion, const QByteArray& prefijo, int resultadosPrefijo,
-                    const std::vector<QByteArray>& sentencias, const QByteArray& mueve, int resultadosMueve,
-                    const QByteArray& sufijo, ResultadoVarias& resultado,
+bool EjecutarVarias(void* conexion, const QByteArray& prefijo, const std::vector<QByteArray>& sentencias,
+                    const QByteArray& mueve, const QByteArray& sufijo, ResultadoVarias& resultado,
                     const std::function<void(const void*)>& filasUltima, const std::function<void()>& alResponder)
 {
     auto* c = static_cast<PGconn*>(conexion);
@@ -169,8 +168,6 @@ bool EjecutarVarias(void* conexion, const QByteArray& prefijo, int resultadosPre
     };
     std::vector<Pieza> piezas;
     const std::vector<QByteArray> apertura = Partes(prefijo), movida = Partes(mueve), cierre = Partes(sufijo);
-    Q_UNUSED(resultadosPrefijo);
-    Q_UNUSED(resultadosMueve);
     for (const QByteArray& p : apertura) piezas.push_back({p, -2, false});
     for (size_t i = 0; i < sentencias.size(); ++i) {
         piezas.push_back({sentencias[i], int(i), true});

@@ -49,11 +49,11 @@ bool Ejecutar(void* conexion, const QByteArray& texto, qint32& afectados, Falla&
 // The message of the last failure the connection received, first line only.
 QString UltimoMensaje(void* conexion);
 
-// Several statements in one round trip: an opening (`prefijo`, giving
-// `resultadosPrefijo` results), then each statement followed by `mueve` (the
-// move of the save point, giving `resultadosMueve` results), then `sufijo`
-// (the commit, one result). Each statement must be a single one. alResponder
-// is told at each answer the server hands back, as it comes.
+// Several statements in one round trip: an opening (`prefijo`), then each
+// statement followed by `mueve` (the move of the save point), then `sufijo`
+// (the commit); the program's own texts of several statements split at ";".
+// Each statement must be a single one. alResponder is told at each answer
+// the server hands back, as it comes.
 struct ResultadoVarias {
     // -1 all succeeded; the index of the statement that failed; -2 the
     // opening, -3 the closing failed
@@ -61,9 +61,8 @@ struct ResultadoVarias {
     Falla falla;
     std::vector<qint32> afectados;
 };
-bool EjecutarVarias(void* conexion, const QByteArray& prefijo, int resultadosPrefijo,
-                    const std::vector<QByteArray>& sentencias, const QByteArray& mueve, int resultadosMueve,
-                    const QByteArray& sufijo, ResultadoVarias& resultado,
+bool EjecutarVarias(void* conexion, const QByteArray& prefijo, const std::vector<QByteArray>& sentencias,
+                    const QByteArray& mueve, const QByteArray& sufijo, ResultadoVarias& resultado,
                     const std::function<void(const void* filas)>& filasUltima = {},
                     const std::function<void()>& alResponder = {});
 
