@@ -909,12 +909,12 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         pedido.limiteBloqueoMs = LimiteBloqueoMs;
         pedido.diarioAnticipado = DiarioAnticipado;
         SesionMotor sesion;
-        // the session's own statements: the limit is not set yet, the bound is the one it will be
-        Plazo plazo(motor_->Socket(db), esperaRespuesta, &sinRespuesta_);
-        sesion = motor_->Prepara(db, pedido);
-        if (Cortada(plazo)) {
+        // the session's own statements are bound by the limit they set
+        limiteComandoMs_ = qint64(comandoTimeOut_) * 1000;
+        if (Puerta(db, [&](Plazo&) { sesion = motor_->Prepara(db, pedido); })) {
             db.close();
             state_ = 0;
+            limiteComandoMs_ = 0;
             return sinRespuesta();
         }
         limiteComandoMs_ = sesion.limiteComandoMs;
