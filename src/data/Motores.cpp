@@ -1,5 +1,6 @@
 // The engines: SQLite, PostgreSQL, MariaDB, and any other one through ODBC.
 #include "data/ConexionInterna.h"
+#include "data/IngresoServidor.h"
 #include "data/DialectoSqlite.h"
 #include "data/MotorBase.h"
 #include "data/MotorNombres.h"
@@ -13,7 +14,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <dlfcn.h>
 #include <functional>
 
 namespace {
@@ -28,18 +28,11 @@ const char* const kSueltaAviso = "SELECT pg_advisory_unlock(hashtext('rivi12'), 
 const char* const kNombreMysql = "LEFT(CONCAT(?,'.',DATABASE()),64)";
 const char* const kModoEstricto = "sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')";
 
-// The client library's mysql_get_socket, from the library the Qt driver
-// loaded (the program is built without the library's headers); null when
-// none is loaded.
+// The client library's mysql_get_socket, from the library the Qt driver loaded.
 using FuncionSocket = unsigned int (*)(void*);
 FuncionSocket SocketMysql()
 {
-    static const FuncionSocket f = []() -> FuncionSocket {
-        for (const char* nombre : {"libmariadb.so.3", "libmysqlclient.so.21", "libmysqlclient.so.18"})
-            if (void* lib = dlopen(nombre, RTLD_NOW | RTLD_NOLOAD))
-                if (void* s = dlsym(lib, "mysql_get_socket")) return reinterpret_cast<FuncionSocket>(s);
-        return nullptr;
-    }();
+    static const auto f = reinterpret_cast<FuncionSocket>(IngresoServidor::SimboloMysql("mysql_get_socket"));
     return f;
 }
 

@@ -28,6 +28,7 @@ struct Plazo::Control {
     bool apertura = false;
     std::vector<int> antes;
     int puerto = 0;
+    qint64 trasIngreso = 0;
 };
 
 namespace {
@@ -91,6 +92,18 @@ public:
             cv_.notify_one();
         }
     }
+    // The opening's login is done: from now on its socket is watched as any wait.
+    void Ingreso(const std::shared_ptr<Plazo::Control>& c, int socket)
+    {
+        const std::lock_guard<std::mutex> l(m_);
+        if (c->vencida || !c->apertura) return;
+        c->apertura = false;
+        c->socket = socket;
+        c->ms = c->trasIngreso;
+        c->limite = Ahora() + c->ms * 1000000;
+        despierta_ = std::min<qint64>(despierta_, c->limite);
+        cv_.notify_one();
+    }
     void Suelta(const Plazo::Control* c)
     {
         const std::lock_guard<std::mutex> l(m_);
@@ -136,6 +149,9 @@ private:
     qint64 despierta_ = std::numeric_limits<qint64>::max();
 };
 
+// The opening in course on this thread, which the login's end moves to its socket.
+thread_local std::weak_ptr<Plazo::Control> aperturaDelHilo;
+
 } // namespace
 
 Plazo::Plazo(int socket, qint64 ms, std::atomic<bool>* vencido)
@@ -149,12 +165,14 @@ Plazo::Plazo(int socket, qint64 ms, std::atomic<bool>* vencido)
     Vigia::Unico().Vigila(c_);
 }
 
-Plazo Plazo::Apertura(qint64 ms, int puerto, std::atomic<bool>* vencido)
+Plazo Plazo::Apertura(qint64 ms, int puerto, std::atomic<bool>* vencido, qint64 trasIngresoMs)
 {
     Plazo p;
     if (ms <= 0) return p;
     p.c_ = std::make_shared<Control>();
     p.c_->apertura = true;
+    p.c_->trasIngreso = std::max<qint64>(0, trasIngresoMs);
+    if (trasIngresoMs > 0) aperturaDelHilo = p.c_;
     p.c_->antes = Descriptores();
     p.c_->puerto = puerto;
     p.c_->ms = ms;
@@ -162,6 +180,13 @@ Plazo Plazo::Apertura(qint64 ms, int puerto, std::atomic<bool>* vencido)
     p.c_->limite = Ahora() + ms * 1000000;
     Vigia::Unico().Vigila(p.c_);
     return p;
+}
+
+void Plazo::IngresoHecho(int socket)
+{
+    const std::shared_ptr<Control> c = aperturaDelHilo.lock();
+    aperturaDelHilo.reset();
+    if (c && socket >= 0) Vigia::Unico().Ingreso(c, socket);
 }
 
 void Plazo::Renueva()

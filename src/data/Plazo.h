@@ -21,8 +21,14 @@ public:
     Plazo(int socket, qint64 ms, std::atomic<bool>* vencido = nullptr);
     // A link still being made (a driver's opening): its socket is not known
     // yet. Past the bound, the stream sockets the process made since this
-    // call that are linked to that port (0: any) are shut.
-    static Plazo Apertura(qint64 ms, int puerto, std::atomic<bool>* vencido = nullptr);
+    // call that are linked to that port (0: any) are shut. trasIngresoMs:
+    // once the client library says the login is done on this thread
+    // (IngresoHecho), the bound of what the driver sends after it, from then
+    // on that socket alone; 0 the login is not seen, ms bounds the whole opening.
+    static Plazo Apertura(qint64 ms, int puerto, std::atomic<bool>* vencido = nullptr, qint64 trasIngresoMs = 0);
+    // The client library finished the login of the opening in course on this
+    // thread, on that socket (told by the library's own call, IngresoServidor).
+    static void IngresoHecho(int socket);
     ~Plazo();
     Plazo(Plazo&& o) noexcept = default;
     Plazo& operator=(Plazo&& o) noexcept;

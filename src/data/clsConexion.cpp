@@ -1,4 +1,5 @@
 #include "data/clsConexion.h"
+#include "data/IngresoServidor.h"
 
 #include "data/ConexionInterna.h"
 #include "data/Conexiones.h"
@@ -712,9 +713,14 @@ bool clsConexion::AbrePorPuerta(QSqlDatabase& db, bool* cortada)
 {
     if (cortada) *cortada = false;
     if (!motor_->Servidor()) return db.open();
-    const qint64 ms = qint64(std::max(1, coneccionTimeOut_)) * 1000 + qint64(comandoTimeOut_) * 1000 +
-                      std::max(0, MargenRespuestaMs);
-    const Plazo plazo = Plazo::Apertura(ms, std::max(0, db.port()), &sinRespuesta_);
+    // the login within the connection time-out, what the driver sends after it
+    // within the command time-out and the margin; a login the program does
+    // not see ends nowhere: the opening is bound whole
+    const qint64 ingreso = qint64(std::max(1, coneccionTimeOut_)) * 1000;
+    const qint64 trasIngreso = qint64(comandoTimeOut_) * 1000 + std::max(0, MargenRespuestaMs);
+    const bool visible = IngresoServidor::Visible();
+    const Plazo plazo = Plazo::Apertura(visible ? ingreso : ingreso + trasIngreso, std::max(0, db.port()),
+                                        &sinRespuesta_, visible ? trasIngreso : 0);
     const bool abierta = db.open();
     if (!plazo.Vencido()) return abierta;
     cortadoMs_ = plazo.Ms();
@@ -883,7 +889,14 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
     }
     // the program's own wait for an answer: above the command time-out, the server's limit of a statement
     const qint64 esperaRespuesta = qint64(comandoTimeOut_) * 1000 + std::max(0, MargenRespuestaMs);
-    db.setConnectOptions(motor_->OpcionesConexion(coneccionTimeOut_, EsperaMotorBloqueoMs, esperaRespuesta));
+    // On a server the program bounds the login itself (AbrePorPuerta): the
+    // client library's own time-out comes a margin later, so that a silent
+    // login takes the one path of every cut.
+    const int segundosConexion =
+        motor_->Servidor() && IngresoServidor::Visible()
+            ? std::max(1, coneccionTimeOut_) + (std::max(0, MargenRespuestaMs) + 999) / 1000
+            : coneccionTimeOut_;
+    db.setConnectOptions(motor_->OpcionesConexion(segundosConexion, EsperaMotorBloqueoMs, esperaRespuesta));
 
     // a silent server at the opening is a lost connection, under the opening's title
     auto sinRespuesta = [&] {

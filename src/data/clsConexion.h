@@ -222,8 +222,8 @@ public:
         return Cortada(plazo);
     }
     // The door of a driver's opening of db (this connection's or a list's):
-    // its login within the connection time-out, then the driver's own
-    // statements within the command time-out and the margin. False when it
+    // its login within the connection time-out, then, from the login's end,
+    // the driver's own statements within the command time-out and the margin. False when it
     // failed; cortada: the program shut the silent link (then closed).
     bool AbrePorPuerta(QSqlDatabase& db, bool* cortada = nullptr);
     // The failure of a call the door cut: the server did not answer within

@@ -419,25 +419,27 @@ TEST_P(ServidorMudo, ASilentServerAtTheOpeningIsALostConnection)
         const char* nombre;
         const char* pg;      // what the program sends as the server goes silent
         const char* mysql;
-        qint64 cota;
+        int conexion;        // the connection time-out, s
+        qint64 cota;         // from the silence's start
+        bool delServidor;    // MariaDB's pattern is in the server's bytes
     };
+    // a connection time-out longer than the bound: the login's end starts the bound of what follows it
     const Caso casos[] = {
-        {"the driver's opening statements", "version()", "SET NAMES", 3000},
-        {"the session's first statements", "lock_timeout", "innodb_rollback_on_timeout", kCota},
+        {"the login", "user", "mysql_native_password", 1, 1000, true},
+        {"the driver's opening statements", "version()", "SET NAMES", 3, kCota, false},
+        {"the session's first statements", "lock_timeout", "innodb_rollback_on_timeout", 1, kCota, false},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         Relevo relevo(Valor("host"), Valor("port").toInt());
         ASSERT_GT(relevo.Puerto(), 0);
-        relevo.RetenerTras(QByteArray(Pg() ? caso.pg : caso.mysql), 8000);
+        relevo.RetenerTras(QByteArray(Pg() ? caso.pg : caso.mysql), 8000, !Pg() && caso.delServidor);
         clsConexion con;
         Apuntar(con, 1, &relevo);
-        con.SetConeccionTimeOut(1);
+        con.SetConeccionTimeOut(caso.conexion);
         ui().cajas.clear();
-        QElapsedTimer reloj;
-        reloj.start();
         EXPECT_FALSE(con.OpenDB(QStringLiteral("Prueba")));
-        EXPECT_LT(reloj.elapsed(), caso.cota + 800);
+        EXPECT_LT(Relevo::AhoraMs() - relevo.RetenidoDesde(), caso.cota + 800);
         EXPECT_GT(relevo.RetenidoDesde(), 0) << "the server never went silent";
         EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
         EXPECT_TRUE(con.ConexionPerdida());

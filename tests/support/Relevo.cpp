@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -58,8 +60,9 @@ void Relevo::CortarTras(const QByteArray& patron)
     conPatron_ = true;
 }
 
-void Relevo::Retener(int maximoMs, qint64 tras, int goteoMs)
+void Relevo::Retener(int maximoMs, qint64 tras, int goteoMs, int trozo)
 {
+    trozo_ = std::max(1, trozo);
     goteo_ = goteoMs;
     if (tras > 0) {
         tras_ = tras;
@@ -109,9 +112,11 @@ void Relevo::Gotea()
         }
     }
     if (!guardado_.isEmpty() && AhoraMs() >= proximoGoteo_) {
-        if (write(cliente_, guardado_.constData(), 1) == 1) {
-            Paquetes(guardado_.constData(), 1);
-            guardado_.remove(0, 1);
+        const qint64 n = std::min<qint64>(trozo_, guardado_.size());
+        const ssize_t escritos = write(cliente_, guardado_.constData(), size_t(n));
+        if (escritos > 0) {
+            Paquetes(guardado_.constData(), escritos);
+            guardado_.remove(0, qsizetype(escritos));
         }
         proximoGoteo_ = AhoraMs() + goteo_;
     }

@@ -37,7 +37,9 @@ public:
     // from there). goteoMs: while it holds, the program's bytes pass, and one
     // byte of the server's answer every goteoMs (an answer that trickles in:
     // each read the program makes gets something, none gets the whole).
-    void Retener(int maximoMs, qint64 tras = 0, int goteoMs = 0);
+    // trozo: the bytes each drop of the trickle carries (a link that is slow
+    // but steady: a large answer comes in chunks, none of them late).
+    void Retener(int maximoMs, qint64 tras = 0, int goteoMs = 0, int trozo = 1);
     // Holds as Retener once patron passes: in the program's bytes (they
     // reach the server, whose answer is then held) or, delServidor, in the
     // server's (they pass first).
@@ -68,6 +70,7 @@ private:
     std::atomic<int> retenerMs_{0};          // a hold that starts once tras_ bytes passed
     std::atomic<qint64> tras_{0};
     std::atomic<int> goteo_{0};
+    std::atomic<int> trozo_{1};
     QByteArray guardado_;                    // the server's bytes the hold keeps
     qint64 proximoGoteo_ = 0;
     bool finCliente_ = false;   // the program's side ended during the trickle
