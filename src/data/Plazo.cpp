@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cstddef>
+#include <linux/tcp.h>
 #include <chrono>
 #include <condition_variable>
 #include <limits>
@@ -29,6 +31,10 @@ struct Plazo::Control {
     std::vector<int> antes;
     int puerto = 0;
     qint64 trasIngreso = 0;
+    // the bytes the link had received at the last renewal (-1: not known, a
+    // link without that count), and when they are looked at next (ns)
+    qint64 recibidos = -1;
+    std::atomic<qint64> muestra{0};
 };
 
 namespace {
@@ -46,6 +52,36 @@ std::vector<int> Descriptores()
     }
     std::sort(r.begin(), r.end());
     return r;
+}
+
+// A large answer comes in chunks that the client library reads whole inside
+// one call (MariaDB's driver stores a result with its statement; libpq a
+// result with its last row): a chunk of this size received since the last
+// renewal is an answer as a row is. A trickle of bytes makes none.
+constexpr qint64 kTrozo = 16 * 1024;
+// How often a wait's link is looked at for those chunks (ns): what a renewal
+// found this way may come this much late.
+constexpr qint64 kMuestra = 250'000'000;
+
+// The bytes a TCP link has received; -1 another kind of link.
+qint64 Recibidos(int socket)
+{
+    tcp_info info {};
+    socklen_t largo = sizeof(info);
+    if (getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &largo) != 0 ||
+        largo < socklen_t(offsetof(tcp_info, tcpi_bytes_received) + sizeof(info.tcpi_bytes_received)))
+        return -1;
+    return qint64(info.tcpi_bytes_received);
+}
+
+// The link of a wait received a chunk since the last renewal: the bound runs again from now.
+void Muestra(Plazo::Control& c, qint64 ahora)
+{
+    c.muestra = ahora + kMuestra;
+    const qint64 recibidos = Recibidos(c.socket);
+    if (recibidos < 0 || recibidos - c.recibidos < kTrozo) return;
+    c.recibidos = recibidos;
+    c.limite = std::max<qint64>(c.limite, ahora + c.ms * 1000000);
 }
 
 // The sockets made since the opening began that are linked to its server.
@@ -87,8 +123,8 @@ public:
         const std::lock_guard<std::mutex> l(m_);
         if (!hilo_.joinable()) hilo_ = std::thread([this] { Corre(); });
         esperas_.push_back(c);
-        if (c->limite < despierta_) {
-            despierta_ = c->limite;
+        if (Proxima(*c) < despierta_) {
+            despierta_ = Proxima(*c);
             cv_.notify_one();
         }
     }
@@ -100,8 +136,10 @@ public:
         c->apertura = false;
         c->socket = socket;
         c->ms = c->trasIngreso;
+        c->recibidos = Recibidos(socket);
         c->limite = Ahora() + c->ms * 1000000;
-        despierta_ = std::min<qint64>(despierta_, c->limite);
+        if (c->recibidos >= 0) c->muestra = Ahora() + kMuestra;
+        despierta_ = std::min<qint64>(despierta_, Proxima(*c));
         cv_.notify_one();
     }
     void Suelta(const Plazo::Control* c)
@@ -116,6 +154,11 @@ public:
     }
 
 private:
+    // When the wait is looked at next: its bound, or its link's next look.
+    static qint64 Proxima(const Plazo::Control& c)
+    {
+        return c.recibidos >= 0 && !c.apertura ? std::min<qint64>(c.limite, c.muestra) : qint64(c.limite);
+    }
     void Corre()
     {
         std::unique_lock<std::mutex> l(m_);
@@ -124,6 +167,7 @@ private:
             despierta_ = std::numeric_limits<qint64>::max();
             for (auto& e : esperas_) {
                 if (e->vencida) continue;
+                if (e->recibidos >= 0 && !e->apertura && (e->muestra <= ahora || e->limite <= ahora)) Muestra(*e, ahora);
                 const qint64 limite = e->limite;
                 if (limite <= ahora) {
                     // told before the link is shut: the waiting call may report at once
@@ -135,7 +179,7 @@ private:
                     else
                         ::shutdown(e->socket, SHUT_RDWR);
                 } else {
-                    despierta_ = std::min(despierta_, limite);
+                    despierta_ = std::min(despierta_, Proxima(*e));
                 }
             }
             if (despierta_ == std::numeric_limits<qint64>::max()) cv_.wait(l);
@@ -161,7 +205,9 @@ Plazo::Plazo(int socket, qint64 ms, std::atomic<bool>* vencido)
     c_->socket = socket;
     c_->ms = ms;
     c_->aviso = vencido;
+    c_->recibidos = Recibidos(socket);
     c_->limite = Ahora() + ms * 1000000;
+    c_->muestra = Ahora() + kMuestra;
     Vigia::Unico().Vigila(c_);
 }
 

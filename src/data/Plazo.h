@@ -5,7 +5,9 @@
 // wait several times over): one thread watches every bounded wait of the
 // process and shuts the link of one that runs past its bound, so that the
 // call in course fails as on a broken link. The bound counts silence: each
-// answer the server hands back (a statement's result, a row) renews it.
+// answer the server hands back (a statement's result, a row) renews it, and
+// so does each chunk of a large answer the link receives while the client
+// library reads it whole inside one call.
 #include <QtGlobal>
 
 #include <atomic>

@@ -610,6 +610,61 @@ TEST_P(ServidorMudo, AReadCutWhileItsRowsComeIsALostConnection)
     }
 }
 
+// A large answer that comes over a slow but steady link, a chunk at a time,
+// each well within the bound, for longer than the bound together: the server
+// is answering, so the read is never cut and every row arrives. A plain read,
+// the last statement of a round trip, a grid's list on its own link.
+TEST_P(ServidorMudo, ALargeAnswerComingSteadilyIsNotCut)
+{
+    constexpr int kFilas = 2000;
+    Filas(kFilas);
+    if (HasFatalFailure()) return;
+    enum class Lectura { Sola, FinDeViaje, Grilla };
+    const std::pair<Lectura, const char*> casos[] = {
+        {Lectura::Sola, "a read"}, {Lectura::FinDeViaje, "a round trip ending in a read"}, {Lectura::Grilla, "a grid's list"}};
+    for (const auto& [lectura, nombre] : casos) {
+        SCOPED_TRACE(nombre);
+        Relevo relevo(Valor("host"), Valor("port").toInt());
+        ASSERT_GT(relevo.Puerto(), 0);
+        clsConexion con;
+        Abrir(con, 1, lectura == Lectura::Grilla ? nullptr : &relevo);
+        if (HasFatalFailure()) return;
+        if (lectura == Lectura::Grilla) {
+            QSqlDatabase db = con.ConexionActiva();
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(relevo.Puerto());
+        } else if (lectura == Lectura::FinDeViaje) {
+            con.SetAgrupaEscrituras(true);
+            ASSERT_TRUE(con.Transaction(0));
+            ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('ANTES', 0)")));
+        }
+        ui().cajas.clear();
+        // 16 KB of the server's bytes every 120 ms: about 450 KB of rows take over three seconds
+        relevo.Retener(30000, 0, 120, 16 * 1024);
+        const QString sql =
+            QStringLiteral("SELECT CLAVE, NUME10, RPAD(CLAVE, 200, 'x') AS RELLENO FROM TABLASI09 WHERE CLAVE LIKE 'F%' ORDER BY NUME10");
+        QElapsedTimer reloj;
+        reloj.start();
+        int leidas = 0;
+        RecordsetGrilla lista;
+        Recordset rs;
+        if (lectura == Lectura::Grilla) {
+            if (RecordsetGrilla::Abrir(lista, sql, 3, 3, con, false)) {
+                lista.LeerTodo();
+                leidas = lista.FilasLeidas();
+            }
+        } else if (con.OpenRecordset(sql, rs, 3, 2)) {
+            leidas = rs.RecordCount();
+        }
+        EXPECT_GT(reloj.elapsed(), kCotaHolgada) << "the answer did not outlast the bound";
+        EXPECT_EQ(leidas, kFilas);
+        EXPECT_FALSE(con.ErrorLevantado());
+        EXPECT_FALSE(con.ConexionPerdida());
+        EXPECT_TRUE(ui().cajas.empty());
+        if (lectura == Lectura::FinDeViaje) EXPECT_TRUE(con.Transaction(1));
+    }
+}
+
 // A write held back for the commit fails there, and its box stays up while
 // the user reads it, longer than the bound: the box is no wait on the
 // server, and the connection, which answered, goes on.
