@@ -8,9 +8,12 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QSqlQuery;
 
 class QSqlError;
 
@@ -34,6 +37,8 @@ struct PedidoSesion {
     int esperaMotorMs = 1000;       // the engine's own wait for a lock before it reports it
     qint64 limiteBloqueoMs = 0;     // the bound of a whole lock wait, without the statement limit
     bool diarioAnticipado = true;   // SQLite: the write-ahead log
+    // told at each statement's answer: the program's bound of the wait runs again
+    std::function<void()> alResponder;
 };
 
 // What a session learnt of its server as it was set up.
@@ -250,6 +255,8 @@ public:
     bool Reintentable(const std::vector<ErrorMotor>& errores, const QSqlDatabase& db, const TransaccionMotor& t) const;
 
 protected:
+    // One statement of the session's setting up; its answer renews the bound.
+    static bool Ejecuta(QSqlQuery& q, const QString& sentencia, const PedidoSesion& p);
     explicit MotorBase(QString driver) : driver_(std::move(driver)) {}
     ErrorMotor Base(const QSqlError& e) const;
 

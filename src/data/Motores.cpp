@@ -82,12 +82,12 @@ public:
         // commit costs more the larger the cache, so it is not made larger than that. The log is
         // copied back into the file every 1,000 pages and then starts again, cut back to 4 MB: it
         // stays that size however long a lot runs.
-        s.diarioAnticipado = p.diarioAnticipado && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && q.next() &&
+        s.diarioAnticipado = p.diarioAnticipado && Ejecuta(q, QStringLiteral("PRAGMA journal_mode=WAL"), p) && q.next() &&
                              q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        q.exec(QStringLiteral("PRAGMA cache_size=-32768"));
-        q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=1000"));
-        q.exec(QStringLiteral("PRAGMA journal_size_limit=4194304"));
+        Ejecuta(q, QStringLiteral("PRAGMA synchronous=NORMAL"), p);
+        Ejecuta(q, QStringLiteral("PRAGMA cache_size=-32768"), p);
+        Ejecuta(q, QStringLiteral("PRAGMA wal_autocheckpoint=1000"), p);
+        Ejecuta(q, QStringLiteral("PRAGMA journal_size_limit=4194304"), p);
         return s;
     }
     bool EsBloqueo(const ErrorMotor& e, const TransaccionMotor&) const override
@@ -175,14 +175,14 @@ public:
         SesionMotor s;
         QSqlQuery q(db);
         // outside a transaction a lock is waited for a short while and the statement tried again
-        q.exec(QStringLiteral("SET lock_timeout = %1").arg(std::max(1, esperaMotorMs)));
-        if (q.exec(QStringLiteral("SET statement_timeout = %1").arg(qint64(comandoTimeOut) * 1000)))
+        Ejecuta(q, QStringLiteral("SET lock_timeout = %1").arg(std::max(1, esperaMotorMs)), p);
+        if (Ejecuta(q, QStringLiteral("SET statement_timeout = %1").arg(qint64(comandoTimeOut) * 1000), p))
             s.limiteComandoMs = qint64(comandoTimeOut) * 1000;
         // Whether a backslash in a literal is an escape: asked, not guessed from the version.
-        if (q.exec(QStringLiteral("SHOW standard_conforming_strings")) && q.next())
+        if (Ejecuta(q, QStringLiteral("SHOW standard_conforming_strings"), p) && q.next())
             s.cadenasEstandar = q.value(0).toString().trimmed().toLower() == QLatin1String("on");
         // "15.4 (Debian 15.4-1)", "9.6.24": major and minor
-        if (q.exec(QStringLiteral("SHOW server_version")) && q.next()) {
+        if (Ejecuta(q, QStringLiteral("SHOW server_version"), p) && q.next()) {
             static const QRegularExpression re(QStringLiteral(R"(^\s*(\d+)(?:\.(\d+))?)"));
             const auto m = re.match(q.value(0).toString());
             if (m.hasMatch())
@@ -337,7 +337,7 @@ public:
         // whole transaction back: nothing can be tried again, so a lock is
         // waited for the whole bound in one wait. The setting is the server's
         // (read-only while it runs): read once here.
-        deshaceAlVencer_ = q.exec(QStringLiteral("SELECT @@innodb_rollback_on_timeout")) && q.next() &&
+        deshaceAlVencer_ = Ejecuta(q, QStringLiteral("SELECT @@innodb_rollback_on_timeout"), p) && q.next() &&
                            q.value(0).toInt() != 0;
         const qint64 limite = std::min<qint64>(std::max<qint64>(1, limiteBloqueoMs), qint64(comandoTimeOut) * 1000);
         // row locks and table (metadata) locks alike; whole seconds there
@@ -346,16 +346,16 @@ public:
         // (MariaDB; MySQL limits reads only, in milliseconds). A value too long
         // for its column fails its statement whatever the server's own mode,
         // which would store it cut; the rest of that mode is kept.
-        if (q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1, "
+        if (Ejecuta(q, QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1, "
                                   "max_statement_time = %2, ")
                        .arg(segundos)
                        .arg(comandoTimeOut) +
-                   QLatin1String(kModoEstricto))) {
+                   QLatin1String(kModoEstricto), p)) {
             s.limiteComandoMs = qint64(comandoTimeOut) * 1000;
         } else {
-            q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, ").arg(segundos) + QLatin1String(kModoEstricto));
-            q.exec(QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(segundos));
-            q.exec(QStringLiteral("SET SESSION max_execution_time = %1").arg(qint64(comandoTimeOut) * 1000));
+            Ejecuta(q, QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, ").arg(segundos) + QLatin1String(kModoEstricto), p);
+            Ejecuta(q, QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(segundos), p);
+            Ejecuta(q, QStringLiteral("SET SESSION max_execution_time = %1").arg(qint64(comandoTimeOut) * 1000), p);
         }
         esperaPuesta_ = segundos;
         return s;
@@ -576,3 +576,10 @@ QString Imposible(const MotorBase& motor, const QString& nombre)
 }
 
 } // namespace MotorNombres
+
+bool MotorBase::Ejecuta(QSqlQuery& q, const QString& sentencia, const PedidoSesion& p)
+{
+    const bool ok = q.exec(sentencia);
+    if (p.alResponder) p.alResponder();
+    return ok;
+}

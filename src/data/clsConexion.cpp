@@ -924,7 +924,10 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         SesionMotor sesion;
         // the session's own statements are bound by the limit they set
         limiteComandoMs_ = qint64(comandoTimeOut_) * 1000;
-        if (Puerta(db, [&](Plazo&) { sesion = motor_->Prepara(db, pedido); })) {
+        if (Puerta(db, [&](Plazo& plazo) {
+                pedido.alResponder = [&plazo] { plazo.Renueva(); };
+                sesion = motor_->Prepara(db, pedido);
+            })) {
             db.close();
             state_ = 0;
             limiteComandoMs_ = 0;

@@ -449,6 +449,25 @@ TEST_P(ServidorMudo, ASilentServerAtTheOpeningIsALostConnection)
     }
 }
 
+// The session's first statements answered each a while after it was sent,
+// within the bound, longer than the bound together (a slow link): the
+// opening is never cut.
+TEST_P(ServidorMudo, AnOpeningAnsweredStatementByStatementIsNotCut)
+{
+    Relevo relevo(Valor("host"), Valor("port").toInt());
+    ASSERT_GT(relevo.Puerto(), 0);
+    // from the session's first statement on
+    relevo.RetenerTras(QByteArray(Pg() ? "lock_timeout" : "innodb_rollback_on_timeout"), 30000, false, 1500, 64 * 1024);
+    clsConexion con;
+    Apuntar(con, 1, &relevo);
+    ui().cajas.clear();
+    EXPECT_TRUE(con.OpenDB(QStringLiteral("Prueba"))) << qPrintable(con.ErrDescription());
+    // MariaDB's session is set up in two statements, within the bound together
+    if (Pg()) EXPECT_GT(Relevo::AhoraMs() - relevo.RetenidoDesde(), kCotaHolgada) << "the answers did not outlast the bound";
+    EXPECT_FALSE(con.ConexionPerdida());
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
 // A commit's round trip whose writes each keep the server working for most
 // of its own limit of a statement, longer than the bound together: the
 // server answers each in time, so the round trip is never cut, and every

@@ -72,8 +72,10 @@ void Relevo::Retener(int maximoMs, qint64 tras, int goteoMs, int trozo)
     }
 }
 
-void Relevo::RetenerTras(const QByteArray& patron, int maximoMs, bool delServidor)
+void Relevo::RetenerTras(const QByteArray& patron, int maximoMs, bool delServidor, int goteoMs, int trozo)
 {
+    trozo_ = std::max(1, trozo);
+    goteo_ = goteoMs;
     // set before the relay thread reads them
     patronRetener_ = patron;
     retenerTrasMs_ = maximoMs;

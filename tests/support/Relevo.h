@@ -43,7 +43,8 @@ public:
     // Holds as Retener once patron passes: in the program's bytes (they
     // reach the server, whose answer is then held) or, delServidor, in the
     // server's (they pass first).
-    void RetenerTras(const QByteArray& patron, int maximoMs, bool delServidor = false);
+    // goteoMs and trozo: the hold trickles, as Retener's.
+    void RetenerTras(const QByteArray& patron, int maximoMs, bool delServidor = false, int goteoMs = 0, int trozo = 1);
     // When the hold started, in ms of the steady clock (AhoraMs); 0 not yet.
     qint64 RetenidoDesde() const { return retenidoDesde_; }
     static qint64 AhoraMs();
