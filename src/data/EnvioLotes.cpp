@@ -254,7 +254,7 @@ bool clsConexion::EnviaLoteMysql(std::vector<Pendiente>& lote, size_t diferidas,
             return reporta(QStringLiteral("Transaccion [Comenzar]"), QString());
         }
         if (fallida == -3) {
-            if (!Perdida(errores) && db.isOpen()) db.rollback();
+            if (!Perdida(errores)) Deshace(db);
             TerminaTransaccion();
             TrazaFinTransaccion(QStringLiteral("Transaccion [Finalizar]"), true);
             return reporta(QStringLiteral("Transaccion [Finalizar]"), QString());

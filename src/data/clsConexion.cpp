@@ -1925,7 +1925,7 @@ bool clsConexion::Transaction(int Action)
             if (!ok && confirma && abierta) {
                 const QSqlError e = db.lastError();
                 MarcaConfirmacion(cortada ? std::vector<ErrorBd>{CortadaPorPlazo()} : ErroresDe(e), false);
-                if (!conexionPerdida_ && db.isOpen()) db.rollback();
+                if (!conexionPerdida_) Deshace(db);
                 errorApertura = e;
             }
             if (!ok && !confirma && !cortada && motor_->ConexionPerdida(db.isOpen() ? ErroresDe(db.lastError()) : std::vector<ErrorBd>{},

@@ -449,6 +449,43 @@ TEST_P(ServidorMudo, ASilentServerAtTheOpeningIsALostConnection)
     }
 }
 
+// A commit the server refuses (a check it runs at the commit), on a server
+// that goes silent once it said so: the rollback that follows is a wait on
+// the server as any, cut within the bound as a lost connection.
+TEST_P(ServidorMudo, TheRollbackAfterARefusedCommitIsBound)
+{
+    if (!Pg()) GTEST_SKIP() << "a check run at the commit is PostgreSQL's";
+    {
+        clsConexion c;
+        Abrir(c, 30);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(c.Execute(QStringLiteral("CREATE FUNCTION rivi_rechaza() RETURNS trigger LANGUAGE plpgsql AS "
+                                             "'BEGIN RAISE EXCEPTION ''rechazada al confirmar''; END'")));
+        ASSERT_TRUE(c.Execute(QStringLiteral("CREATE CONSTRAINT TRIGGER rivi_al_confirmar AFTER INSERT ON TABLASI09 "
+                                             "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION rivi_rechaza()")));
+    }
+    Relevo relevo(Valor("host"), Valor("port").toInt());
+    ASSERT_GT(relevo.Puerto(), 0);
+    clsConexion con;
+    Abrir(con, 1, &relevo);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(con.Transaction(0));
+    ASSERT_TRUE(con.Execute(QStringLiteral("INSERT INTO TABLASI09 VALUES ('RECHAZADA', 1)")));
+    ui().cajas.clear();
+    // the refusal passes, to the end of its answer (ready, out of a transaction); then the server is silent
+    relevo.RetenerTras(QByteArray("Z\0\0\0\x05I", 6), 8000, true);
+    QElapsedTimer reloj;
+    reloj.start();
+    EXPECT_FALSE(con.Transaction(1));
+    EXPECT_GT(relevo.RetenidoDesde(), 0) << "the commit was not refused";
+    // the server said no before it went silent: nothing was saved
+    EXPECT_FALSE(con.ConfirmacionIncierta());
+    EXPECT_EQ(Cuenta(QStringLiteral("RECHAZADA")), 0);
+    EXPECT_LT(reloj.elapsed(), kCotaHolgada + 1000);
+    EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
+    EXPECT_TRUE(con.ConexionPerdida());
+}
+
 // The session's first statements answered each a while after it was sent,
 // within the bound, longer than the bound together (a slow link): the
 // opening is never cut.
