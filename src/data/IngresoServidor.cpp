@@ -32,6 +32,17 @@ PGconn* PQconnectdb(const char* conninfo)
     return c;
 }
 
+// The QPSQL driver's own statements of its opening (and any it sends so):
+// each answer renews the bound of an opening in course on this thread.
+PGresult* PQexec(PGconn* conn, const char* query)
+{
+    using Funcion = PGresult* (*)(PGconn*, const char*);
+    static const auto propia = reinterpret_cast<Funcion>(dlsym(RTLD_NEXT, "PQexec"));
+    PGresult* r = propia ? propia(conn, query) : nullptr;
+    Plazo::RespuestaEnApertura();
+    return r;
+}
+
 // The QMYSQL driver's login, as the client library declares it (MYSQL* as void*).
 void* mysql_real_connect(void* mysql, const char* host, const char* user, const char* passwd, const char* db,
                          unsigned int port, const char* unix_socket, unsigned long clientflag)
@@ -45,6 +56,26 @@ void* mysql_real_connect(void* mysql, const char* host, const char* user, const 
     if (r)
         if (const auto socket = reinterpret_cast<FuncionSocket>(IngresoServidor::SimboloMysql("mysql_get_socket")))
             Plazo::IngresoHecho(int(socket(r)));
+    return r;
+}
+
+// The QMYSQL driver's own statements of its opening: the character set, and
+// the check that the server prepares statements.
+int mysql_set_character_set(void* mysql, const char* nombre)
+{
+    using Funcion = int (*)(void*, const char*);
+    const auto propia = reinterpret_cast<Funcion>(IngresoServidor::SimboloMysql("mysql_set_character_set"));
+    const int r = propia ? propia(mysql, nombre) : 1;
+    Plazo::RespuestaEnApertura();
+    return r;
+}
+
+int mysql_stmt_prepare(void* stmt, const char* texto, unsigned long largo)
+{
+    using Funcion = int (*)(void*, const char*, unsigned long);
+    const auto propia = reinterpret_cast<Funcion>(IngresoServidor::SimboloMysql("mysql_stmt_prepare"));
+    const int r = propia ? propia(stmt, texto, largo) : 1;
+    Plazo::RespuestaEnApertura();
     return r;
 }
 

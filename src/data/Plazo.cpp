@@ -231,8 +231,14 @@ Plazo Plazo::Apertura(qint64 ms, int puerto, std::atomic<bool>* vencido, qint64 
 void Plazo::IngresoHecho(int socket)
 {
     const std::shared_ptr<Control> c = aperturaDelHilo.lock();
-    aperturaDelHilo.reset();
     if (c && socket >= 0) Vigia::Unico().Ingreso(c, socket);
+}
+
+void Plazo::RespuestaEnApertura()
+{
+    const std::shared_ptr<Control> c = aperturaDelHilo.lock();
+    // the login's end was told on this thread, which wrote what is read here
+    if (c && !c->vencida && !c->apertura) c->limite.store(Ahora() + c->ms * 1000000, std::memory_order_relaxed);
 }
 
 void Plazo::Renueva()

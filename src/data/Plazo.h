@@ -31,6 +31,9 @@ public:
     // The client library finished the login of the opening in course on this
     // thread, on that socket (told by the library's own call, IngresoServidor).
     static void IngresoHecho(int socket);
+    // The driver's opening in course on this thread got an answer after the
+    // login (a statement of its own): its bound runs again, whole, from now.
+    static void RespuestaEnApertura();
     ~Plazo();
     Plazo(Plazo&& o) noexcept = default;
     Plazo& operator=(Plazo&& o) noexcept;

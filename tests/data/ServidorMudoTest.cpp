@@ -486,23 +486,36 @@ TEST_P(ServidorMudo, TheRollbackAfterARefusedCommitIsBound)
     EXPECT_TRUE(con.ConexionPerdida());
 }
 
-// The session's first statements answered each a while after it was sent,
-// within the bound, longer than the bound together (a slow link): the
-// opening is never cut.
+// The opening's statements after the login (the driver's own, then the
+// session's) answered each a while after it was sent, within the bound,
+// longer than the bound together (a slow link): the opening is never cut.
 TEST_P(ServidorMudo, AnOpeningAnsweredStatementByStatementIsNotCut)
 {
-    Relevo relevo(Valor("host"), Valor("port").toInt());
-    ASSERT_GT(relevo.Puerto(), 0);
-    // from the session's first statement on
-    relevo.RetenerTras(QByteArray(Pg() ? "lock_timeout" : "innodb_rollback_on_timeout"), 30000, false, 1500, 64 * 1024);
-    clsConexion con;
-    Apuntar(con, 1, &relevo);
-    ui().cajas.clear();
-    EXPECT_TRUE(con.OpenDB(QStringLiteral("Prueba"))) << qPrintable(con.ErrDescription());
-    // MariaDB's session is set up in two statements, within the bound together
-    if (Pg()) EXPECT_GT(Relevo::AhoraMs() - relevo.RetenidoDesde(), kCotaHolgada) << "the answers did not outlast the bound";
-    EXPECT_FALSE(con.ConexionPerdida());
-    EXPECT_TRUE(ui().cajas.empty());
+    struct Caso {
+        const char* nombre;
+        const char* pg;      // what the program sends as the answers start to lag
+        const char* mysql;
+    };
+    const Caso casos[] = {
+        {"the driver's opening statements", "version()", "SET NAMES"},
+        {"the session's first statements", "lock_timeout", "innodb_rollback_on_timeout"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Relevo relevo(Valor("host"), Valor("port").toInt());
+        ASSERT_GT(relevo.Puerto(), 0);
+        // each answer lags up to 0.8 s, one split by the link up to twice that: within the bound
+        relevo.RetenerTras(QByteArray(Pg() ? caso.pg : caso.mysql), 30000, false, 800, 64 * 1024);
+        clsConexion con;
+        Apuntar(con, 1, &relevo);
+        ui().cajas.clear();
+        EXPECT_TRUE(con.OpenDB(QStringLiteral("Prueba"))) << qPrintable(con.ErrDescription());
+        // MariaDB's session is set up in two statements, within the bound together
+        if (Pg() || caso.pg == casos[0].pg)
+                EXPECT_GT(Relevo::AhoraMs() - relevo.RetenidoDesde(), kCota) << "the answers did not outlast the bound";
+        EXPECT_FALSE(con.ConexionPerdida());
+        EXPECT_TRUE(ui().cajas.empty());
+    }
 }
 
 // A commit's round trip whose writes each keep the server working for most
