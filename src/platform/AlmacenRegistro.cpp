@@ -517,6 +517,15 @@ long Modifica(const QString& archivo, const std::function<long(Hive&)>& cambio)
 
 } // namespace
 
+int ReponerArchivo(const QString& archivo, const QByteArray& bytes)
+{
+    Cerrojo cerrojo(archivo);
+    if (!cerrojo.ok()) return EACCES;
+    Memoria().erase(archivo);
+    if (!bytes.isNull()) return ReemplazarArchivo(archivo, bytes);
+    return ::unlink(QFile::encodeName(archivo).constData()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
 long HivesAnalizados() { return gAnalizados; }
 
 qint64 BytesAnalizados() { return gBytesAnalizados; }
