@@ -1024,6 +1024,12 @@ bool Crear(Opciones o, QString* error)
     const QString instalacion = ConBarra(QFileInfo(o.CarpetaInstalacion).absoluteFilePath());
     for (const QString& hive : std::as_const(hives)) {
         const QString ruta = QDir::cleanPath(QFileInfo(hive).absoluteFilePath());
+        // a hive the store would refuse (a device, a folder) is said here, in the builder's one line
+        const Archivos::Lectura lectura = Archivos::ControlaArchivoPropio(hive);
+        if (lectura == Archivos::Lectura::NoRegular) {
+            motivo = QStringLiteral("No se puede escribir el registro: ") + Archivos::MotivoLectura(lectura, hive);
+            return falla();
+        }
         if (!crearCarpeta(QFileInfo(ruta).absolutePath())
             // the lock file after the hive in the replay: the hive goes back under it first
             || !diario.Archivo(hive + QStringLiteral(".lock"), QString(), false, &motivo)
