@@ -933,18 +933,28 @@ bool Crear(Opciones o, QString* error)
     if (!ControlarLista(empresas, o.CodigoEmpresa, o.CarpetaEmpresa, error)) return false;
     AtenderSenales();
     // One build at a time in the folder: its lock lives in it, so the folder
-    // comes first; a run that made it says so in the journal at once.
+    // comes first; a run that made it says so in the journal at once. A
+    // killed first build put back takes the folder with it: made again.
     QString hecha;
-    if (!HacerInstalacion(o.CarpetaInstalacion, &hecha)) {
+    std::optional<Diario> tomado;
+    for (int vez = 0; vez < 2 && !tomado; ++vez) {
+        if (!HacerInstalacion(o.CarpetaInstalacion, &hecha)) {
+            if (error) *error = QStringLiteral("No se puede crear ") + o.CarpetaInstalacion;
+            return false;
+        }
+        tomado.emplace(o.CarpetaInstalacion);
+        if (!tomado->Tomar(error)) {
+            if (!hecha.isEmpty()) QDir(hecha).removeRecursively();
+            return false;
+        }
+        if (!ReponerCortada(*tomado, o.CarpetaInstalacion, o.CarpetaEmpresa, o.Aviso, error)) return false;
+        if (!QFileInfo(o.CarpetaInstalacion).isDir()) tomado.reset();
+    }
+    if (!tomado) {
         if (error) *error = QStringLiteral("No se puede crear ") + o.CarpetaInstalacion;
         return false;
     }
-    Diario diario(o.CarpetaInstalacion);
-    if (!diario.Tomar(error)) {
-        if (!hecha.isEmpty()) QDir(hecha).removeRecursively();
-        return false;
-    }
-    if (!ReponerCortada(diario, o.CarpetaInstalacion, o.CarpetaEmpresa, o.Aviso, error)) return false;
+    Diario& diario = *tomado;
     std::optional<ObraSqlite> obra;
     std::optional<ObraServidor> obraServidor;
     QString motivo;
@@ -1030,9 +1040,13 @@ bool Crear(Opciones o, QString* error)
             motivo = QStringLiteral("No se puede escribir el registro: ") + Archivos::MotivoLectura(lectura, hive);
             return falla();
         }
-        if (!crearCarpeta(QFileInfo(ruta).absolutePath())
-            // the lock file after the hive in the replay: the hive goes back under it first
-            || !diario.Archivo(hive + QStringLiteral(".lock"), QString(), false, &motivo)
+        if (!crearCarpeta(QFileInfo(ruta).absolutePath())) {
+            motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": no se puede crear ")
+                     + QFileInfo(ruta).absolutePath();
+            return falla();
+        }
+        // the lock file after the hive in the replay: the hive goes back under it first
+        if (!diario.Archivo(hive + QStringLiteral(".lock"), QString(), false, &motivo)
             || !diario.Archivo(hive, ruta.startsWith(instalacion) ? ruta.mid(instalacion.size()) : ruta, true, &motivo))
             return falla();
     }

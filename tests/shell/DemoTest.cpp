@@ -14,7 +14,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <unistd.h>
@@ -876,29 +875,6 @@ QPair<QString, QString> SenalTras(const char* paso, int senal)
     return {QStringLiteral("RIVI12_INSTALACION_SENAL"), QLatin1String(paso) + QLatin1Char(':') + QString::number(senal)};
 }
 
-// Waits until the process is stopped (SIGSTOP); false after a minute.
-bool Detenido(qint64 pid)
-{
-    for (int i = 0; i < 3000; ++i) {
-        const QByteArray estado = Soporte::LeerBytes(QStringLiteral("/proc/%1/stat").arg(pid));
-        const qsizetype cierre = estado.lastIndexOf(')');
-        if (cierre > 0 && estado.mid(cierre + 2, 1) == "T") return true;
-        QThread::msleep(20);
-    }
-    return false;
-}
-
-// What a run that did not end leaves beside the company: its journal, the
-// folder's lock, SQLite work folders.
-QStringList Restos(const QString& carpeta)
-{
-    QStringList r = QDir(carpeta).entryList({QStringLiteral(".rivi12-demo.*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& o : QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")},
-                                                                             QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        r << QStringLiteral("DEMO/") + o;
-    return r;
-}
-
 // The steps of a build after which a test stops it, in order.
 const char* const kPasos[] = {"obra", "archivos", "registro", "lista", "bases"};
 
@@ -914,7 +890,7 @@ TEST(Demo, ASecondBuildOnTheFolderIsRefusedAndWritesNothing)
     QProcess primera;
     // the first stops itself once the companies list is written
     Lanzar(primera, QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), {}, dir.path(), VariablesDemo(carpeta, {SenalTras("lista", SIGSTOP)}));
-    ASSERT_TRUE(Detenido(primera.processId()));
+    ASSERT_TRUE(Soporte::Detenido(primera.processId()));
     const auto antes = Soporte::Arbol(carpeta);
     const Salida demo = DemoEn(carpeta, dir.path(), {}), constructor = CrearSqlite(carpeta, dir.path());
     ::kill(-pid_t(primera.processId()), SIGCONT);
@@ -926,11 +902,11 @@ TEST(Demo, ASecondBuildOnTheFolderIsRefusedAndWritesNothing)
         EXPECT_EQ(s->errores.trimmed().count(QLatin1Char('\n')), 0) << s->errores.toStdString();
     }
     EXPECT_FALSE(demo.salida.contains(QStringLiteral("Proceso"))) << demo.salida.toStdString();
-    EXPECT_EQ(Soporte::Arbol(carpeta), antes);
+    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
     const Salida s = Terminar(primera);
     EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
     EXPECT_TRUE(s.salida.contains(QStringLiteral("Cantidad de comprobantes guardados: 287"))) << s.salida.toStdString();
-    EXPECT_EQ(Restos(carpeta), QStringList());
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
 }
 
 // SIGINT, SIGTERM or SIGHUP after any step of a build again (the databases
@@ -960,7 +936,7 @@ TEST(Demo, ASignalAfterAnyStepLeavesEverythingAsItWas)
         EXPECT_TRUE(s.errores.contains(QStringLiteral("La creación se interrumpió"))) << s.errores.toStdString();
         EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
         EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
-        EXPECT_EQ(Soporte::Arbol(carpeta), antes);
+        EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
     }
     const QString primera = dir.filePath(QStringLiteral("primera"));
     const Salida s = DemoEn(primera, dir.path(), {}, {SenalTras("lista", SIGINT)});
@@ -1001,7 +977,7 @@ TEST(Demo, AKilledBuildIsPutBackByThePlainRunAfterIt)
         EXPECT_TRUE(s.errores.contains(QStringLiteral("Una creación anterior en ") + carpeta + QStringLiteral("/ no terminó")))
             << s.errores.toStdString();
         EXPECT_TRUE(s.salida.contains(QStringLiteral("** Proceso Terminado **"))) << s.salida.toStdString();
-        EXPECT_EQ(Restos(carpeta), QStringList());
+        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
         if (paso)
             for (const QString& f : iguales)
                 EXPECT_EQ(Soporte::LeerBytes(carpeta + QLatin1Char('/') + f), Soporte::LeerBytes(modelo + QLatin1Char('/') + f)) << f.toStdString();
@@ -1029,7 +1005,7 @@ TEST(Demo, AFileTheUndoCannotPutBackIsNamedAndTheWholeCompanySaid)
                        QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini")}
                + terceros,
            dir.path(), {SenalTras("registro", SIGSTOP)});
-    ASSERT_TRUE(Detenido(p.processId()));
+    ASSERT_TRUE(Soporte::Detenido(p.processId()));
     ASSERT_TRUE(QFile::remove(hive));
     ASSERT_TRUE(QDir().mkpath(hive + QStringLiteral("/ocupado")));
     ::kill(pid_t(p.processId()), SIGCONT);
@@ -1048,7 +1024,7 @@ TEST(Demo, AFileTheUndoCannotPutBackIsNamedAndTheWholeCompanySaid)
     EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
     EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó"))) << s.errores.toStdString();
     EXPECT_EQ(Soporte::LeerBytes(hive), hiveAntes);
-    EXPECT_EQ(Restos(carpeta), QStringList());
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
 }
 
 // A registry write that fails (a hive on a full disk, a hive whose lock
@@ -1074,7 +1050,7 @@ TEST(Demo, ARegistryWriteThatFailsIsOneLine)
         EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
         EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede escribir el registro"))) << s.errores.toStdString();
         EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
-        EXPECT_EQ(Soporte::Arbol(carpeta), antes);
+        EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
     }
 }
 
