@@ -133,7 +133,10 @@ public:
     {
         if (fallo_ || !Archivos::Abierto(nf_)) return false;
         Archivos::Error e;
-        if (Archivos::EscribirLinea(nf_, texto, &e)) return true;
+        if (Archivos::EscribirLinea(nf_, texto, &e)) {
+            if (FRMAltaCtaPro::AlEscribirInforme) FRMAltaCtaPro::AlEscribirInforme(texto);
+            return true;
+        }
         fallo_ = true;
         Interfaz::MsgBox(QStringLiteral("No se pudo escribir en el archivo ") + ruta_ + QStringLiteral(".\r\n\r\n")
                              + e.descripcion + QStringLiteral(" (Error Nº ") + QString::number(e.numero)
@@ -185,6 +188,8 @@ private:
 };
 
 } // namespace
+
+std::function<void(const QString&)> FRMAltaCtaPro::AlEscribirInforme;
 
 FRMAltaCtaPro::FRMAltaCtaPro(QWidget* parent) : QDialog(parent)
 {

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -22,6 +23,10 @@ class FRMAltaCtaPro : public QDialog {
 public:
     explicit FRMAltaCtaPro(QWidget* parent = nullptr);
     ~FRMAltaCtaPro() override;
+
+    // Each line this process writes to a lot's report, once written: the
+    // report file is shared by every run of the lot, and a runner shows its own.
+    static std::function<void(const QString& linea)> AlEscribirInforme;
 
     QWidget* Panel = nullptr;
     QGroupBox* Frame[2] = {nullptr, nullptr};

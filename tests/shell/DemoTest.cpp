@@ -14,8 +14,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <csignal>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -1052,6 +1055,41 @@ TEST(Demo, ARegistryWriteThatFailsIsOneLine)
         EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
         EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
     }
+}
+
+// Another run of the same lot writes into the same report while this one
+// runs: each run shows only the lines it wrote.
+TEST(Demo, ARunShowsOnlyTheReportLinesItWrote)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), informe = carpeta + QStringLiteral("/DEMO/Lote1001.txt");
+    ASSERT_EQ(CrearSqlite(carpeta, dir.path(),
+                          QStringList{QStringLiteral("--datos"), QStringLiteral(RIVI_SOURCE_DIR "/demo/datos.sql"), QStringLiteral("--datos"),
+                                      QStringLiteral(RIVI_SOURCE_DIR "/demo/lote.sql")}
+                              + Terceros({QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")}))
+                  .codigo,
+              0);
+    // the other run: a line now and then, for as long as this one lasts
+    std::atomic<bool> fin = false;
+    std::atomic<int> escritas = 0;
+    std::thread otra([&] {
+        while (!fin) {
+            QFile f(informe);
+            if (f.open(QIODevice::Append)) f.write(QStringLiteral("Otra corrida, línea %1\r\n").arg(++escritas).toLatin1());
+            f.close();
+            QThread::msleep(5);
+        }
+    });
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO_EJECUTAR), {QStringLiteral("00/DEMO/DEMO"), QStringLiteral("1001")}, dir.path(),
+                            {{QStringLiteral("RIVI12_REGISTRO_MAQUINA"), carpeta + QStringLiteral("/registro/maquina.ini")},
+                             {QStringLiteral("RIVI12_REGISTRO_USUARIO"), carpeta + QStringLiteral("/registro/usuario.ini")}});
+    fin = true;
+    otra.join();
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    ASSERT_GT(escritas, 10);
+    EXPECT_TRUE(s.salida.contains(QStringLiteral("Cantidad de comprobantes guardados: 287"))) << s.salida.toStdString();
+    EXPECT_FALSE(s.salida.contains(QStringLiteral("Otra corrida"))) << s.salida.toStdString();
+    EXPECT_TRUE(Soporte::LeerBytes(informe).contains("Otra corrida"));
 }
 
 // scripts/test finds the system's tools (runuser, mariadbd) whatever the
