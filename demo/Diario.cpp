@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace Instalacion {
@@ -68,13 +69,32 @@ bool EsArchivo(const QString& ruta)
 
 int SenalRecibida() { return gSenal; }
 
-void AtenderSenales()
+namespace {
+constexpr int kSenales[] = {SIGINT, SIGTERM, SIGHUP};
+}
+
+QString Interrupcion()
 {
+    const int s = gSenal;
+    const QString nombre = s == SIGINT ? QStringLiteral("SIGINT") : s == SIGTERM ? QStringLiteral("SIGTERM")
+                         : s == SIGHUP ? QStringLiteral("SIGHUP") : QStringLiteral("señal %1").arg(s);
+    return QStringLiteral("La creación se interrumpió (") + nombre + QStringLiteral(").");
+}
+
+AtencionSenales::AtencionSenales() : antes_(new struct sigaction[std::size(kSenales)])
+{
+    gSenal = 0;
     struct sigaction sa {};
     sa.sa_handler = AnotarSenal;
     sigemptyset(&sa.sa_mask);
     // no SA_RESTART: a wait is cut, and the build stops at its next step
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &sa, nullptr);
+    for (size_t i = 0; i < std::size(kSenales); ++i) ::sigaction(kSenales[i], &sa, &antes_[i]);
+}
+
+AtencionSenales::~AtencionSenales()
+{
+    for (size_t i = 0; i < std::size(kSenales); ++i) ::sigaction(kSenales[i], &antes_[i], nullptr);
+    delete[] antes_;
 }
 
 void Paso(const char* nombre)
@@ -143,7 +163,7 @@ bool Diario::Pendiente() const { return QFileInfo::exists(diario_); }
 bool Diario::Anotar(const QStringList& campos, QString* error)
 {
     if (gSenal) {
-        if (error) *error = QStringLiteral("La creación se interrumpió (señal %1).").arg(int(gSenal));
+        if (error) *error = Interrupcion();
         return false;
     }
     QByteArray linea;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <csignal>
 
 namespace Instalacion {
 
@@ -65,8 +66,20 @@ private:
 // The signal that stopped the build (SIGINT, SIGTERM, SIGHUP), 0 while none:
 // the handlers only note it; the build stops at its next step.
 int SenalRecibida();
-// Installs those handlers (for the build's life; a second signal changes nothing).
-void AtenderSenales();
+// "La creación se interrumpió (SIGINT)." for the signal noted.
+QString Interrupcion();
+// Those handlers while it lives (a second signal changes nothing); the
+// earlier ones come back with its end, the signal noted stays noted.
+class AtencionSenales {
+public:
+    AtencionSenales();
+    ~AtencionSenales();
+    AtencionSenales(const AtencionSenales&) = delete;
+    AtencionSenales& operator=(const AtencionSenales&) = delete;
+
+private:
+    struct sigaction* antes_;
+};
 // Tests stop the build at a step: RIVI12_INSTALACION_SENAL="step:N" sends
 // signal N to the process group when the step named is done.
 void Paso(const char* nombre);

@@ -25,7 +25,6 @@
 #include <QSqlError>
 #include <QUuid>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -845,16 +844,6 @@ long GrabarRegistro(AlmacenRegistro::HKEY raiz, const QString& seccion, const QS
     return r;
 }
 
-QString NombreSenal(int senal)
-{
-    switch (senal) {
-    case SIGINT: return QStringLiteral("SIGINT");
-    case SIGTERM: return QStringLiteral("SIGTERM");
-    case SIGHUP: return QStringLiteral("SIGHUP");
-    default: return QStringLiteral("señal %1").arg(senal);
-    }
-}
-
 // A replay's files and company, for the message: the files put back, or
 // those not, what is whole, and how the rest is finished; never advice that
 // would build a whole company again.
@@ -906,7 +895,7 @@ bool Reponer(const QString& carpeta, const std::function<void(const QString&)>& 
 {
     const QString instalacion = ConBarra(carpeta);
     if (!QFileInfo(instalacion).isDir()) return true;
-    AtenderSenales();
+    const AtencionSenales senales;
     Diario diario(instalacion);
     if (!diario.Tomar(error)) return false;
     // the companies the list names keep their work folders beside their files
@@ -931,7 +920,7 @@ bool Crear(Opciones o, QString* error)
     o.CarpetaEmpresa = ConBarra(o.CarpetaEmpresa);
     const QString empresas = o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat");
     if (!ControlarLista(empresas, o.CodigoEmpresa, o.CarpetaEmpresa, error)) return false;
-    AtenderSenales();
+    const AtencionSenales senales;
     // One build at a time in the folder: its lock lives in it, so the folder
     // comes first; a run that made it says so in the journal at once. A
     // killed first build put back takes the folder with it: made again.
@@ -984,7 +973,7 @@ bool Crear(Opciones o, QString* error)
     const auto interrumpida = [&](const char* paso) {
         Paso(paso);
         if (!SenalRecibida()) return false;
-        motivo = QStringLiteral("La creación se interrumpió (") + NombreSenal(SenalRecibida()) + QLatin1Char(')');
+        motivo = Interrupcion();
         return true;
     };
     if (!hecha.isEmpty() && !diario.Carpeta(hecha, &motivo)) return falla();

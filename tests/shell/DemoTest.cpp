@@ -872,6 +872,16 @@ Salida DemoEn(const QString& carpeta, const QString& cwd, const QStringList& arg
     return Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), argumentos, cwd, VariablesDemo(carpeta, mas));
 }
 
+// The demo company as scripts/demo builds it (its data, its lot, its
+// external database), its lot not run.
+Salida CrearDemoSqlite(const QString& carpeta, const QString& cwd)
+{
+    return CrearSqlite(carpeta, cwd,
+                       QStringList{QStringLiteral("--datos"), QStringLiteral(RIVI_SOURCE_DIR "/demo/datos.sql"), QStringLiteral("--datos"),
+                                   QStringLiteral(RIVI_SOURCE_DIR "/demo/lote.sql")}
+                           + Terceros({QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")}));
+}
+
 // The builder's test hook: signal senal to its process group once the step is done.
 QPair<QString, QString> SenalTras(const char* paso, int senal)
 {
@@ -955,12 +965,7 @@ TEST(Demo, AKilledBuildIsPutBackByThePlainRunAfterIt)
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo")), modelo = dir.filePath(QStringLiteral("modelo"));
-    ASSERT_EQ(CrearSqlite(carpeta, dir.path(),
-                          QStringList{QStringLiteral("--datos"), QStringLiteral(RIVI_SOURCE_DIR "/demo/datos.sql"), QStringLiteral("--datos"),
-                                      QStringLiteral(RIVI_SOURCE_DIR "/demo/lote.sql")}
-                              + Terceros({QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")}))
-                  .codigo,
-              0);
+    ASSERT_EQ(CrearDemoSqlite(carpeta, dir.path()).codigo, 0);
     ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
     ASSERT_EQ(Correr(QStringLiteral("cp"), {QStringLiteral("-a"), carpeta, modelo}, dir.path()).codigo, 0);
     const QStringList iguales = {QStringLiteral("Kel2Emp.dat"), QStringLiteral("registro/maquina.ini"), QStringLiteral("DEMO/Kel2Base.ini"),
@@ -1063,12 +1068,7 @@ TEST(Demo, ARunShowsOnlyTheReportLinesItWrote)
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo")), informe = carpeta + QStringLiteral("/DEMO/Lote1001.txt");
-    ASSERT_EQ(CrearSqlite(carpeta, dir.path(),
-                          QStringList{QStringLiteral("--datos"), QStringLiteral(RIVI_SOURCE_DIR "/demo/datos.sql"), QStringLiteral("--datos"),
-                                      QStringLiteral(RIVI_SOURCE_DIR "/demo/lote.sql")}
-                              + Terceros({QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")}))
-                  .codigo,
-              0);
+    ASSERT_EQ(CrearDemoSqlite(carpeta, dir.path()).codigo, 0);
     // the other run: a line now and then, for as long as this one lasts
     std::atomic<bool> fin = false;
     std::atomic<int> escritas = 0;
