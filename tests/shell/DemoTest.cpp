@@ -975,7 +975,9 @@ TEST(Demo, AKilledBuildIsPutBackByThePlainRunAfterIt)
     for (const char* paso : pasos) {
         SCOPED_TRACE(paso ? paso : "first build");
         QDir(carpeta).removeRecursively();
-        if (paso) ASSERT_EQ(Correr(QStringLiteral("cp"), {QStringLiteral("-a"), modelo, carpeta}, dir.path()).codigo, 0);
+        if (paso) {
+            ASSERT_EQ(Correr(QStringLiteral("cp"), {QStringLiteral("-a"), modelo, carpeta}, dir.path()).codigo, 0);
+        }
         const Salida k = DemoEn(carpeta, dir.path(), paso ? QStringList{QStringLiteral("--nueva")} : QStringList(),
                                 {SenalTras(paso ? paso : "lista", SIGKILL)});
         ASSERT_EQ(k.codigo, 128) << k.errores.toStdString();
@@ -986,9 +988,10 @@ TEST(Demo, AKilledBuildIsPutBackByThePlainRunAfterIt)
             << s.errores.toStdString();
         EXPECT_TRUE(s.salida.contains(QStringLiteral("** Proceso Terminado **"))) << s.salida.toStdString();
         EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-        if (paso)
+        if (paso) {
             for (const QString& f : iguales)
                 EXPECT_EQ(Soporte::LeerBytes(carpeta + QLatin1Char('/') + f), Soporte::LeerBytes(modelo + QLatin1Char('/') + f)) << f.toStdString();
+        }
     }
 }
 
@@ -1022,8 +1025,9 @@ TEST(Demo, AFileTheUndoCannotPutBackIsNamedAndTheWholeCompanySaid)
     EXPECT_TRUE(s.errores.contains(QStringLiteral("No se pudo volver a dejar como estaba: ") + hive + QStringLiteral(";")))
         << s.errores.toStdString();
     EXPECT_TRUE(s.errores.contains(QStringLiteral("La empresa DEMO que ya había sigue completa"))) << s.errores.toStdString();
-    for (const char* consejo : {"--nueva", "de nuevo", "no quedó completa"})
+    for (const char* consejo : {"--nueva", "de nuevo", "no quedó completa"}) {
         EXPECT_FALSE(s.errores.contains(QLatin1String(consejo))) << s.errores.toStdString();
+    }
     EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
     EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/DEMO/Rivi12.db")), base);
     // the folder goes; the next start puts the hive back as the person left it
@@ -1051,8 +1055,11 @@ TEST(Demo, ARegistryWriteThatFailsIsOneLine)
         QTemporaryDir dir;
         const QString carpeta = dir.filePath(QStringLiteral("demo")), ruta = carpeta + QStringLiteral("/registro/") + QLatin1String(c.lugar);
         ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/registro")));
-        if (c.enlace) ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), ruta));
-        else ASSERT_TRUE(QDir().mkpath(ruta));
+        if (c.enlace) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), ruta));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(ruta));
+        }
         const auto antes = Soporte::Arbol(carpeta);
         const Salida s = CrearSqlite(carpeta, dir.path());
         EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
