@@ -245,6 +245,8 @@ Diario::Resultado Diario::Reponer(const std::function<QString(const QStringList&
         const QStringList& e = entradas[n];
         const QString tipo = e[0], ruta = campo(e, 1);
         if (tipo == QLatin1String("C") || tipo == QLatin1String("O")) {
+            // a work folder keeps what a file not put back held, for the next try
+            if (tipo == QLatin1String("O") && !r.noRepuestos.isEmpty()) continue;
             if (QFileInfo(ruta).isDir() && !QFileInfo(ruta).isSymLink() && !QDir(ruta).removeRecursively()) r.noRepuestos << ruta;
         } else if (tipo == QLatin1String("M")) {
             const QString aparte = campo(e, 2);

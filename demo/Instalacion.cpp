@@ -651,7 +651,11 @@ public:
           obra_(carpeta_ + kPrefijoObra + QUuid::createUuid().toString(QUuid::Id128).left(8) + QLatin1Char('/')), diario_(diario)
     {
     }
-    ~ObraSqlite() { QDir(obra_).removeRecursively(); }
+    // a journal not replayed whole may still need what the work folder keeps aside
+    ~ObraSqlite()
+    {
+        if (!diario_.Pendiente()) QDir(obra_).removeRecursively();
+    }
     ObraSqlite(const ObraSqlite&) = delete;
     ObraSqlite& operator=(const ObraSqlite&) = delete;
 
