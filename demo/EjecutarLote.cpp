@@ -54,11 +54,12 @@ int main(int argc, char** argv)
     // The report grows with every run of the lot, and another run at the
     // same time writes into it too: only the lines this run wrote are shown.
     QString informe, parte;
-    FRMAltaCtaPro::AlEscribirInforme = [&](const QString& linea) { parte += linea + QStringLiteral("\r\n"); };
+    const FRMAltaCtaPro* enCurso = nullptr;
     bool mostrado = false;
     const auto muestraInforme = [&] {
         if (informe.isEmpty() || mostrado) return;
         mostrado = true;
+        if (enCurso) parte = enCurso->InformeEscrito();
         if (parte.isEmpty()) return;
         std::fprintf(stdout, "\n== %s ==\n%s", qPrintable(informe), parte.toLocal8Bit().constData());
     };
@@ -95,7 +96,10 @@ int main(int argc, char** argv)
         informe = ConstantesInicio::CarpetaEmpresa + QStringLiteral("Lote") + lote.trimmed() + QStringLiteral(".txt");
         FRMAltaCtaPro formulario;
         formulario.TXTLote->setText(lote);
+        enCurso = &formulario;
         formulario.CMDAceptar_Click();
+        parte = formulario.InformeEscrito();
+        enCurso = nullptr;
         corrio = true;
     };
     const int codigo = ConstantesInicio::Main(a[1]);

@@ -7,7 +7,6 @@
 
 #include <QDialog>
 #include <QString>
-#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -24,9 +23,9 @@ public:
     explicit FRMAltaCtaPro(QWidget* parent = nullptr);
     ~FRMAltaCtaPro() override;
 
-    // Each line this process writes to a lot's report, once written: the
-    // report file is shared by every run of the lot, and a runner shows its own.
-    static std::function<void(const QString& linea)> AlEscribirInforme;
+    // The lines this form's runs wrote to the lot's report, each with its
+    // CR LF: the file is shared by every run of the lot, and a runner shows its own.
+    const QString& InformeEscrito() const { return informeEscrito_; }
 
     QWidget* Panel = nullptr;
     QGroupBox* Frame[2] = {nullptr, nullptr};
@@ -61,6 +60,7 @@ public:
 protected:
     // Entry-model lines read in this run: they do not change while it lasts.
     RutinasZebrio::LineasModelos modelosDelProceso_;
+    QString informeEscrito_;
 
     void keyPressEvent(QKeyEvent* e) override;
     void reject() override;

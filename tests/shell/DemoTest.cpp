@@ -906,7 +906,6 @@ TEST(Demo, ASecondBuildOnTheFolderIsRefusedAndWritesNothing)
     ASSERT_TRUE(Soporte::Detenido(primera.processId()));
     const auto antes = Soporte::Arbol(carpeta);
     const Salida demo = DemoEn(carpeta, dir.path(), {}), constructor = CrearSqlite(carpeta, dir.path());
-    ::kill(-pid_t(primera.processId()), SIGCONT);
     for (const Salida* s : {&demo, &constructor}) {
         EXPECT_NE(s->codigo, 0) << s->errores.toStdString();
         EXPECT_TRUE(s->errores.contains(QStringLiteral("Otra creación de la empresa trabaja en ") + carpeta + QLatin1Char('/')))
@@ -916,6 +915,7 @@ TEST(Demo, ASecondBuildOnTheFolderIsRefusedAndWritesNothing)
     }
     EXPECT_FALSE(demo.salida.contains(QStringLiteral("Proceso"))) << demo.salida.toStdString();
     EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+    ::kill(-pid_t(primera.processId()), SIGCONT);
     const Salida s = Terminar(primera);
     EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
     EXPECT_TRUE(s.salida.contains(QStringLiteral("Cantidad de comprobantes guardados: 287"))) << s.salida.toStdString();
