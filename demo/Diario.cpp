@@ -192,6 +192,8 @@ bool Diario::Apartado(const QString& ruta, const QString& aparte, QString* error
 
 bool Diario::Servidor(const QStringList& campos, QString* error) { return Anotar(QStringList{QStringLiteral("S")} + campos, error); }
 
+bool Diario::Confirmacion(const QString& marca, QString* error) { return Anotar({QStringLiteral("K"), marca}, error); }
+
 bool Diario::Archivo(const QString& ruta, const QString& nombre, bool hive, QString* error)
 {
     const QFileInfo i(ruta);
@@ -225,7 +227,7 @@ bool Diario::Archivo(const QString& ruta, const QString& nombre, bool hive, QStr
     return Anotar({QStringLiteral("A"), ruta, nombre, h, QStringLiteral("F"), copia, QString::number(int(i.permissions()))}, error);
 }
 
-Diario::Resultado Diario::Reponer(const std::function<QString(const QStringList&, bool*)>& deshacer)
+Diario::Resultado Diario::Reponer(const std::function<QString(const QStringList&, bool*)>& deshacer, const Consulta& consulta)
 {
     Resultado r;
     QFile f(diario_);
@@ -239,8 +241,26 @@ Diario::Resultado Diario::Reponer(const std::function<QString(const QStringList&
         }
     f.close();
     const auto campo = [](const QStringList& c, int i) { return i < c.size() ? c[i] : QString(); };
-    for (const QStringList& e : std::as_const(entradas))
+    QStringList servidor;
+    for (const QStringList& e : std::as_const(entradas)) {
         if (e[0] == QLatin1String("A") && !campo(e, 2).isEmpty()) r.nombrados << campo(e, 2);
+        if (e[0] == QLatin1String("S")) servidor = e.mid(1);
+        // the commit was sent: undoing the files of a company the server kept would split them
+        if (e[0] == QLatin1String("K") && consulta) {
+            QString motivo;
+            const Confirmada c = consulta(servidor, campo(e, 1), &motivo);
+            if (c == Confirmada::No) continue;
+            r.nombrados.clear();
+            if (c == Confirmada::Si) {
+                r.conservada = true;
+                Terminar();
+            } else {
+                r.servidorPendiente = r.intacto = true;
+                r.servidor = motivo;
+            }
+            return r;
+        }
+    }
     for (qsizetype n = entradas.size() - 1; n >= 0; --n) {
         const QStringList& e = entradas[n];
         const QString tipo = e[0], ruta = campo(e, 1);

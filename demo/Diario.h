@@ -41,6 +41,9 @@ public:
     bool Obra(const QString& ruta, QString* error);
     // The server's part about to be written: fields the caller reads back.
     bool Servidor(const QStringList& campos, QString* error);
+    // The server's commit is about to be sent; marca lets the caller learn
+    // afterwards whether it took effect.
+    bool Confirmacion(const QString& marca, QString* error);
 
     // What a replay left.
     struct Resultado {
@@ -48,11 +51,19 @@ public:
         QStringList noRepuestos;   // files not as they were
         QString servidor;          // what the server's undo said
         bool servidorPendiente = false;   // the server's part could not be undone
+        bool conservada = false;          // the server had kept the company: nothing was undone
+        bool intacto = false;             // whether it had could not be learnt: nothing was touched
     };
+    // Whether the commit of a Confirmacion took effect, asked of the server
+    // with the Servidor fields and its marca.
+    enum class Confirmada { Si, No, NoSe };
+    using Consulta = std::function<Confirmada(const QStringList& servidor, const QString& marca, QString* motivo)>;
     // Replays the journal in reverse; the server's part through deshacer
     // (its fields, gets false when it could not undo). The journal goes only
-    // when everything was put back.
-    Resultado Reponer(const std::function<QString(const QStringList&, bool*)>& deshacer);
+    // when everything was put back. A commit the journal says was sent is
+    // asked of consulta first: when it took effect the build was whole and
+    // everything stays; when that cannot be learnt nothing is touched.
+    Resultado Reponer(const std::function<QString(const QStringList&, bool*)>& deshacer, const Consulta& consulta = {});
     // The build ended well: the journal and its copies go.
     void Terminar();
 

@@ -23,6 +23,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlError>
+#include <QThread>
 #include <QUuid>
 #include <cerrno>
 #include <cstdio>
@@ -552,10 +553,22 @@ public:
     }
 
     // The company stays: PostgreSQL commits. False with the reason in *error.
-    bool Confirmar(QString* error)
+    // antesDeConfirmar gets the transaction's id before the commit is sent
+    // (a replay asks the server whether it took effect); false stops.
+    bool Confirmar(QString* error, const std::function<bool(const QString&, QString*)>& antesDeConfirmar)
     {
         QSqlDatabase db = QSqlDatabase::database(conexion_, false);
-        if (!postgres_ || db.commit()) return true;
+        if (!postgres_) return true;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT txid_current()")) || !q.next()) {
+            if (error) *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + QStringLiteral(": ")
+                                + q.lastError().text().simplified();
+            return false;
+        }
+        if (!antesDeConfirmar(q.value(0).toString(), error)) return false;
+        q.finish();
+        Paso("confirmando");
+        if (db.commit()) return true;
         // The driver's text (libpq's lines, "()" for a state a lost link never
         // sent) goes to the log; the line says what the user needs.
         const QSqlError e = db.lastError();
@@ -638,6 +651,53 @@ QString DeshacerCortado(const QStringList& campos, bool* ok)
     }
     QSqlDatabase::removeDatabase(conexion);
     return t;
+}
+
+// Whether the commit a killed run sent took effect, by its transaction's id:
+// a transaction whose client died is ended by the server in a moment, so
+// one still running is waited for briefly. The password comes from clave.
+Diario::Confirmada ConfirmadaPostgres(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo)
+{
+    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
+    if (campo(0) != QLatin1String("POSTGRESQL")) return Diario::Confirmada::No;
+    const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
+    Diario::Confirmada c = Diario::Confirmada::NoSe;
+    QString estado;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conexion);
+        db.setHostName(campo(1));
+        if (!campo(2).isEmpty()) db.setPort(campo(2).toInt());
+        db.setUserName(campo(3));
+        db.setPassword(clave);
+        db.setDatabaseName(campo(4));
+        bool leido = false;
+        if (db.open()) {
+            bool numero = false;
+            const qulonglong xid = marca.toULongLong(&numero);
+            QSqlQuery q(db);
+            for (int vez = 0; numero && vez < 100; ++vez) {
+                leido = q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) && q.next();
+                estado = leido ? q.value(0).toString() : QString();
+                if (estado != QLatin1String("in progress")) break;
+                QThread::msleep(50);
+            }
+        }
+        if (estado == QLatin1String("committed")) c = Diario::Confirmada::Si;
+        else if (estado == QLatin1String("aborted")) c = Diario::Confirmada::No;
+        else
+            *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (")
+                      + (!db.isOpen() ? db.lastError().text().simplified()
+                                      : leido ? QStringLiteral("la transacción sigue abierta") : QStringLiteral("el servidor no lo dice"))
+                      + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexion);
+    return c;
+}
+
+Diario::Confirmada ConfirmadaCortada(const QStringList& campos, const QString& marca, QString* motivo)
+{
+    return ConfirmadaPostgres(campos, marca, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), motivo);
 }
 
 // A SQLite company is built whole or not at all: its files are made in a
@@ -878,8 +938,11 @@ bool ReponerCortada(Diario& diario, const QString& instalacion, const QString& e
     if (!diario.Pendiente() && obras.isEmpty()) return true;
     QString t;
     if (diario.Pendiente()) {
-        const Diario::Resultado r = diario.Reponer(DeshacerCortado);
-        t = QStringLiteral("Una creación anterior en ") + instalacion + QStringLiteral(" no terminó: se repuso lo que había cambiado.")
+        const Diario::Resultado r = diario.Reponer(DeshacerCortado, ConfirmadaCortada);
+        t = QStringLiteral("Una creación anterior en ") + instalacion
+            + (r.conservada ? QStringLiteral(" no terminó después de que el servidor guardó la empresa: quedó completa, como la dejó.")
+               : r.intacto ? QStringLiteral(" no terminó.")
+                   : QStringLiteral(" no terminó: se repuso lo que había cambiado."))
             + TextoReposicion(r, instalacion, QString());
         if (!r.noRepuestos.isEmpty() || r.servidorPendiente) {
             if (error) *error = t;
@@ -1078,7 +1141,10 @@ bool Crear(Opciones o, QString* error)
     if (obra && !obra->Poner(&motivo)) return falla();
     if (interrumpida("bases")) return falla();
     // the server's company last: its files are in place
-    if (obraServidor && !obraServidor->Confirmar(&motivo)) return falla();
+    if (obraServidor
+        && !obraServidor->Confirmar(&motivo, [&](const QString& marca, QString* m) { return diario.Confirmacion(marca, m); }))
+        return falla();
+    Paso("confirmada");
     diario.Terminar();
     return true;
 }

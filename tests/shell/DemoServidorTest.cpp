@@ -1088,21 +1088,28 @@ TEST_P(DemoServidor, ASecondBuildOnTheFolderIsRefusedAndTouchesNothing)
 // last kill a plain scripts/demo builds the company and runs the lot. The
 // stopped builds make one table of db/ and one of the external database,
 // not the whole company.
+// The builder's arguments for a company of one table of db/ and one of the
+// external database in dir's folder "demo"; empty when they cannot be copied.
+QStringList CompaniaPequena(const QTemporaryDir& dir, const UsuarioDePrueba& u)
+{
+    const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+    for (const auto& [de, a] : {std::pair{QStringLiteral("/db/13_py_uy_padron.sql"), QStringLiteral("/esquema/13_py_uy_padron.sql")},
+                                std::pair{QStringLiteral("/db/terceros/01_salida.sql"), QStringLiteral("/terceros/01_salida.sql")}})
+        if (!QDir().mkpath(QFileInfo(dir.path() + a).absolutePath()) || !QFile::copy(fuentes + de, dir.path() + a)) return {};
+    return QStringList{dir.filePath(QStringLiteral("demo")), QStringLiteral("--esquema"), dir.filePath(QStringLiteral("esquema")),
+                       QStringLiteral("--terceros"), dir.filePath(QStringLiteral("terceros"))}
+           + u.Opciones();
+}
+
 TEST_P(DemoServidor, ASignalOrAKillAfterAnyStepLeavesTheServerAsItWas)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
     QTemporaryDir dir;
     const UsuarioDePrueba u(mysql, QStringLiteral("senal"));
     ASSERT_TRUE(u.Listo());
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), fuentes = QStringLiteral(RIVI_SOURCE_DIR);
-    for (const auto& [de, a] : {std::pair{QStringLiteral("/db/13_py_uy_padron.sql"), QStringLiteral("/esquema/13_py_uy_padron.sql")},
-                                std::pair{QStringLiteral("/db/terceros/01_salida.sql"), QStringLiteral("/terceros/01_salida.sql")}}) {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(dir.path() + a).absolutePath()));
-        ASSERT_TRUE(QFile::copy(fuentes + de, dir.path() + a));
-    }
-    const QStringList argumentos = QStringList{carpeta, QStringLiteral("--esquema"), dir.filePath(QStringLiteral("esquema")),
-                                               QStringLiteral("--terceros"), dir.filePath(QStringLiteral("terceros"))}
-                                   + u.Opciones();
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = CompaniaPequena(dir, u);
+    ASSERT_FALSE(argumentos.isEmpty());
     const QStringList antes = ObjetosServidor(mysql, u.Base());
     ASSERT_FALSE(antes.isEmpty());
     ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
@@ -1137,6 +1144,40 @@ TEST_P(DemoServidor, ASignalOrAKillAfterAnyStepLeavesTheServerAsItWas)
     EXPECT_TRUE(c.salida.contains(QStringLiteral(" no terminó"))) << c.salida.toStdString();
     EXPECT_TRUE(c.salida.contains(QStringLiteral("Cantidad de comprobantes guardados: 287"))) << c.salida.toStdString();
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// A PostgreSQL build killed around its commit: the next start asks the
+// server whether the commit took effect. Killed before it, everything goes
+// back (the server's transaction ended with the build); killed after it,
+// the company stays whole, files and server alike. Either way folder and
+// server agree, in one line.
+TEST(DemoServidorPostgres, AKillAroundTheCommitLeavesFolderAndServerAgreeing)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
+    QTemporaryDir dir;
+    const UsuarioDePrueba u(false, QStringLiteral("commit"));
+    ASSERT_TRUE(u.Listo());
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = CompaniaPequena(dir, u);
+    ASSERT_FALSE(argumentos.isEmpty());
+    const QStringList antes = ObjetosServidor(false, u.Base());
+    ASSERT_FALSE(antes.isEmpty());
+    ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
+    for (const char* paso : {"confirmando", "confirmada"}) {
+        SCOPED_TRACE(paso);
+        const bool guardada = QLatin1String(paso) == QLatin1String("confirmada");
+        const Corrida c = Herramienta(argumentos, u.Clave(), QString(), 0, {SenalTras(paso, SIGKILL)});
+        ASSERT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
+        EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó"))) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+        EXPECT_EQ(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")), guardada);
+        EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"), guardada);
+        EXPECT_EQ(ObjetosServidor(false, u.Base()) != antes, guardada);
+    }
 }
 
 // A build whose connection is lost midway names what is left once: on
