@@ -960,7 +960,9 @@ TEST(Demo, ASignalAfterAnyStepLeavesEverythingAsItWas)
 // A build killed (SIGKILL) after any step leaves its journal; a plain
 // scripts/demo puts back what it changed, saying so in one line, and runs
 // the lot on the company: the earlier one, its settings and registry as they
-// were, or, after a first build, a new one. No work folder stays.
+// were, or, after a first build, a new one. No work folder stays. So does
+// scripts/rivi12 (tried once the list was written: the program would find a
+// company whose databases never took their place).
 TEST(Demo, AKilledBuildIsPutBackByThePlainRunAfterIt)
 {
     QTemporaryDir dir;
@@ -982,7 +984,11 @@ TEST(Demo, AKilledBuildIsPutBackByThePlainRunAfterIt)
                                 {SenalTras(paso ? paso : "lista", SIGKILL)});
         ASSERT_EQ(k.codigo, 128) << k.errores.toStdString();
         EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
-        const Salida s = DemoEn(carpeta, dir.path(), {});
+        const bool programa = paso && QLatin1String(paso) == QLatin1String("lista");
+        const Salida s = programa ? Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12"),
+                                           {QStringLiteral("--lote"), QStringLiteral("1001"), QStringLiteral("00/DEMO/DEMO")}, dir.path(),
+                                           VariablesDemo(carpeta))
+                                  : DemoEn(carpeta, dir.path(), {});
         EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
         EXPECT_TRUE(s.errores.contains(QStringLiteral("Una creación anterior en ") + carpeta + QStringLiteral("/ no terminó")))
             << s.errores.toStdString();
