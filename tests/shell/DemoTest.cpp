@@ -19,6 +19,8 @@
 #include <atomic>
 #include <csignal>
 #include <thread>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -999,6 +1001,46 @@ TEST(Demo, AKilledBuildIsPutBackByThePlainRunAfterIt)
                 EXPECT_EQ(Soporte::LeerBytes(carpeta + QLatin1Char('/') + f), Soporte::LeerBytes(modelo + QLatin1Char('/') + f)) << f.toStdString();
         }
     }
+}
+
+// The undo puts a hive back under the store's lock: while another process
+// holds it (a store write under way) the hive is not touched, a second
+// signal meanwhile included; once it is free the hive goes back.
+TEST(Demo, AHiveGoesBackUnderTheStoresLockEvenAfterASecondSignal)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), hive = carpeta + QStringLiteral("/registro/maquina.ini");
+    // one table of db/ is enough: the hives are what is looked at
+    const QString esquema = dir.filePath(QStringLiteral("esquema"));
+    ASSERT_TRUE(QDir().mkpath(esquema));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RIVI_SOURCE_DIR "/db/13_py_uy_padron.sql"), esquema + QStringLiteral("/13_py_uy_padron.sql")));
+    const QStringList argumentos = {carpeta, QStringLiteral("--esquema"), esquema, QStringLiteral("--registro-maquina"), hive,
+                                    QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini")};
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
+    ImpresoraDeLaPersona(hive);
+    const QByteArray antes = Soporte::LeerBytes(hive);
+    QProcess p;
+    Lanzar(p, QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("registro", SIGSTOP)});
+    const pid_t grupo = pid_t(p.processId());
+    ASSERT_TRUE(Soporte::Detenido(grupo));
+    const QByteArray escrito = Soporte::LeerBytes(hive);
+    ASSERT_NE(escrito, antes);
+    const int cerrojo = ::open(QFile::encodeName(hive + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+    ASSERT_GE(cerrojo, 0);
+    ASSERT_EQ(::flock(cerrojo, LOCK_EX), 0);
+    ::kill(-grupo, SIGINT);
+    ::kill(-grupo, SIGCONT);
+    for (int vez = 0; vez < 2 && p.state() != QProcess::NotRunning; ++vez) {
+        EXPECT_FALSE(p.waitForFinished(300));
+        EXPECT_EQ(Soporte::LeerBytes(hive), escrito);
+        if (p.state() != QProcess::NotRunning) ::kill(-grupo, SIGINT);
+    }
+    ::close(cerrojo);
+    const Salida s = Terminar(p);
+    EXPECT_EQ(s.codigo, 128) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("La creación se interrumpió (SIGINT)"))) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::LeerBytes(hive), antes);
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
 }
 
 // An undo that cannot put a file back (a folder took the hive's place)
