@@ -320,9 +320,14 @@ Diario::Resultado Diario::Reponer(const std::function<QString(const QStringList&
 
 void Diario::Terminar()
 {
-    QDir(copias_).removeRecursively();
+    // the journal first: copies without it are only left over, never files
+    // that a replay would find missing and wait on for ever
     QFile::remove(diario_);
     SincronizarCarpeta(carpeta_);
+    Paso("terminada");
+    QDir(copias_).removeRecursively();
 }
+
+QString Diario::CopiasSueltas() const { return !Pendiente() && QFileInfo(copias_).isDir() ? copias_ : QString(); }
 
 } // namespace Instalacion

@@ -66,6 +66,9 @@ public:
     Resultado Reponer(const std::function<QString(const QStringList&, bool*)>& deshacer, const Consulta& consulta = {});
     // The build ended well: the journal and its copies go.
     void Terminar();
+    // The copies' folder when no journal names it (a run killed as it
+    // ended), else empty.
+    QString CopiasSueltas() const;
 
 private:
     bool Anotar(const QStringList& campos, QString* error);

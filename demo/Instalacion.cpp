@@ -935,6 +935,7 @@ bool ReponerCortada(Diario& diario, const QString& instalacion, const QString& e
     QStringList obras;
     for (const QString& o : QDir(empresa).entryList({kPrefijoObra + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         obras << empresa + o;
+    if (!diario.CopiasSueltas().isEmpty()) obras << diario.CopiasSueltas();
     if (!diario.Pendiente() && obras.isEmpty()) return true;
     QString t;
     if (diario.Pendiente()) {

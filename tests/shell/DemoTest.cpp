@@ -1003,6 +1003,40 @@ TEST(Demo, AKilledBuildIsPutBackByThePlainRunAfterIt)
     }
 }
 
+// The builder's arguments for a SQLite company of one table of db/ in dir's
+// folder "demo", its hives inside it: enough where the files, not the
+// company, are looked at. Empty when the schema cannot be copied.
+QStringList CompaniaPequena(const QTemporaryDir& dir)
+{
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), esquema = dir.filePath(QStringLiteral("esquema"));
+    if (!QDir().mkpath(esquema)
+        || !QFile::copy(QStringLiteral(RIVI_SOURCE_DIR "/db/13_py_uy_padron.sql"), esquema + QStringLiteral("/13_py_uy_padron.sql")))
+        return {};
+    return {carpeta, QStringLiteral("--esquema"), esquema, QStringLiteral("--registro-maquina"), carpeta + QStringLiteral("/registro/maquina.ini"),
+            QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini")};
+}
+
+// A build killed as it ends, its journal gone but not yet its copies: the
+// next start removes them, saying so, and keeps the company; it never waits
+// on copies a replay would miss.
+TEST(Demo, ABuildKilledAsItEndsLeavesItsCompanyAndTheNextStartTidies)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("terminada", SIGKILL)}).codigo, 128);
+    const QByteArray lista = Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat"));
+    EXPECT_TRUE(lista.contains("DEMO")) << lista.toStdString();
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó"))) << s.errores.toStdString();
+    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")), lista);
+    EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Rivi12.db")));
+}
+
 // The undo puts a hive back under the store's lock: while another process
 // holds it (a store write under way) the hive is not touched, a second
 // signal meanwhile included; once it is free the hive goes back.
@@ -1010,12 +1044,8 @@ TEST(Demo, AHiveGoesBackUnderTheStoresLockEvenAfterASecondSignal)
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo")), hive = carpeta + QStringLiteral("/registro/maquina.ini");
-    // one table of db/ is enough: the hives are what is looked at
-    const QString esquema = dir.filePath(QStringLiteral("esquema"));
-    ASSERT_TRUE(QDir().mkpath(esquema));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(RIVI_SOURCE_DIR "/db/13_py_uy_padron.sql"), esquema + QStringLiteral("/13_py_uy_padron.sql")));
-    const QStringList argumentos = {carpeta, QStringLiteral("--esquema"), esquema, QStringLiteral("--registro-maquina"), hive,
-                                    QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini")};
+    const QStringList argumentos = CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
     ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
     ImpresoraDeLaPersona(hive);
     const QByteArray antes = Soporte::LeerBytes(hive);
