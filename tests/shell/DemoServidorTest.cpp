@@ -1088,31 +1088,45 @@ TEST_P(DemoServidor, ASecondBuildOnTheFolderIsRefusedAndTouchesNothing)
 // last kill a plain scripts/demo builds the company and runs the lot. The
 // stopped builds make one table of db/ and one of the external database,
 // not the whole company.
-// The builder's arguments for a company of one table of db/ and one of the
-// external database in dir's folder "demo"; empty when they cannot be copied.
-QStringList CompaniaPequena(const QTemporaryDir& dir, const UsuarioDePrueba& u)
-{
-    const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
-    for (const auto& [de, a] : {std::pair{QStringLiteral("/db/13_py_uy_padron.sql"), QStringLiteral("/esquema/13_py_uy_padron.sql")},
-                                std::pair{QStringLiteral("/db/terceros/01_salida.sql"), QStringLiteral("/terceros/01_salida.sql")}})
-        if (!QDir().mkpath(QFileInfo(dir.path() + a).absolutePath()) || !QFile::copy(fuentes + de, dir.path() + a)) return {};
-    return QStringList{dir.filePath(QStringLiteral("demo")), QStringLiteral("--esquema"), dir.filePath(QStringLiteral("esquema")),
-                       QStringLiteral("--terceros"), dir.filePath(QStringLiteral("terceros"))}
-           + u.Opciones();
-}
+// A company of one table of db/ and one of the external database, built by
+// the tests that stop its build, in the folder "demo" of a temporary folder,
+// for a user and database of their own: the builder's arguments and the
+// server's objects before any build.
+struct CompaniaPequena {
+    QTemporaryDir dir;
+    UsuarioDePrueba u;
+    QString carpeta = dir.filePath(QStringLiteral("demo"));
+    QStringList argumentos, antes;
+
+    CompaniaPequena(bool mysql, const QString& nombre) : u(mysql, nombre)
+    {
+        const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+        for (const auto& [de, a] : {std::pair{QStringLiteral("/db/13_py_uy_padron.sql"), QStringLiteral("/esquema/13_py_uy_padron.sql")},
+                                    std::pair{QStringLiteral("/db/terceros/01_salida.sql"), QStringLiteral("/terceros/01_salida.sql")}})
+            if (!QDir().mkpath(QFileInfo(dir.path() + a).absolutePath()) || !QFile::copy(fuentes + de, dir.path() + a)) return;
+        if (!u.Listo()) return;
+        antes = ObjetosServidor(mysql, u.Base());
+        argumentos = QStringList{carpeta, QStringLiteral("--esquema"), dir.filePath(QStringLiteral("esquema")), QStringLiteral("--terceros"),
+                                 dir.filePath(QStringLiteral("terceros"))}
+                     + u.Opciones();
+    }
+    // Why it cannot serve, or empty.
+    QString Falta() const
+    {
+        if (argumentos.isEmpty()) return QStringLiteral("no user, database or scripts");
+        if (antes.isEmpty() || antes.first().startsWith(QStringLiteral("ERROR"))) return QStringLiteral("server: ") + antes.join(QLatin1Char(' '));
+        return {};
+    }
+};
 
 TEST_P(DemoServidor, ASignalOrAKillAfterAnyStepLeavesTheServerAsItWas)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
-    QTemporaryDir dir;
-    const UsuarioDePrueba u(mysql, QStringLiteral("senal"));
-    ASSERT_TRUE(u.Listo());
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = CompaniaPequena(dir, u);
-    ASSERT_FALSE(argumentos.isEmpty());
-    const QStringList antes = ObjetosServidor(mysql, u.Base());
-    ASSERT_FALSE(antes.isEmpty());
-    ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
+    const CompaniaPequena compania(mysql, QStringLiteral("senal"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString& carpeta = compania.carpeta;
+    const QStringList &argumentos = compania.argumentos, &antes = compania.antes;
     const char* const pasos[] = {"servidor", "archivos", "registro", "lista", "bases"};
     for (const char* paso : pasos)
         for (int senal : {SIGINT, SIGTERM}) {
@@ -1154,15 +1168,11 @@ TEST_P(DemoServidor, ASignalOrAKillAfterAnyStepLeavesTheServerAsItWas)
 TEST(DemoServidorPostgres, AKillAroundTheCommitLeavesFolderAndServerAgreeing)
 {
     RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
-    QTemporaryDir dir;
-    const UsuarioDePrueba u(false, QStringLiteral("commit"));
-    ASSERT_TRUE(u.Listo());
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = CompaniaPequena(dir, u);
-    ASSERT_FALSE(argumentos.isEmpty());
-    const QStringList antes = ObjetosServidor(false, u.Base());
-    ASSERT_FALSE(antes.isEmpty());
-    ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
+    const CompaniaPequena compania(false, QStringLiteral("commit"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString& carpeta = compania.carpeta;
+    const QStringList &argumentos = compania.argumentos, &antes = compania.antes;
     for (const char* paso : {"confirmando", "confirmada"}) {
         SCOPED_TRACE(paso);
         const bool guardada = QLatin1String(paso) == QLatin1String("confirmada");
