@@ -108,6 +108,13 @@ inline QString OtroQueElEnviado(const Identidad::Veredicto& v)
            v.enviado + QStringLiteral("\" y la respuesta trae \"") + v.recibido + QStringLiteral("\": no se toma como resultado.");
 }
 
+// Why copies of our result that give other codes or messages decide nothing.
+inline QString ResultadosDistintos()
+{
+    return QStringLiteral("La respuesta del SIFEN trae resultados distintos en sus copias (dCodRes, dMsgRes): no se toma como "
+                          "resultado.");
+}
+
 // Why an approval in a document's protocol that names no document (no Id)
 // is none: an approval is of the document it names.
 inline QString AprobacionSinId()

@@ -464,8 +464,7 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
                                                              QStringLiteral("ns2:gResProcLote/ns2:dEstRes")};
                 if (!estado.razon.isEmpty()) throw ErrorEjecucion{kFaltaElemento, estado.razon};
                 if (propio.distintos)
-                    throw ErrorEjecucion{kFaltaElemento, QStringLiteral("La respuesta del SIFEN trae resultados distintos en sus "
-                                                                        "copias (dCodRes, dMsgRes): no se toma como resultado.")};
+                    throw ErrorEjecucion{kFaltaElemento, ResultadosDistintos()};
                 letra = estado.letra;
                 const QStringList& codigos = propio.codigos;
                 const QStringList& mensajes = propio.mensajes;

@@ -386,6 +386,8 @@ TEST_P(EmisionDE, OnlyTheAuthoritysStateWordsDecideAndOnlyWithOneValue)
         }
         EXPECT_EQ(r.CODIGOERROR(), 91);
         EXPECT_TRUE(r.DESCRIPCIONERROR().contains(razon)) << r.DESCRIPCIONERROR().toStdString();
+        // a row that decides nothing keeps no code: 0260 on it reads as approved
+        EXPECT_TRUE(r.CodigoRespuesta().isEmpty()) << r.CodigoRespuesta().toStdString();
         // one box with the reason: never the result codes of an approval under a refusal's header
         ASSERT_EQ(ui().cajas.size(), 1u) << Cajas();
         EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Enviar el DE al SIFEN"));
