@@ -526,6 +526,24 @@ bool EnSuLista(const QString& entrada, const QString& lista)
     return false;
 }
 
+// The nodes whose own lists are read: of a method's response handed whole,
+// the result it holds ("xResult", "xReturn"), each copy apart; any other
+// node itself. A result inside any other node is an element wrapped in ours,
+// no list of ours.
+QList<DocumentoXml::Nodo> Duenos(const QList<DocumentoXml::Nodo>& nodos)
+{
+    QList<DocumentoXml::Nodo> duenos;
+    for (const DocumentoXml::Nodo& n : nodos) {
+        if (!n.Existe()) continue;
+        const qsizetype antes = duenos.size();
+        if (n.Nombre().endsWith(QLatin1String("Response")))
+            for (const DocumentoXml::Nodo& h : n.Todos(QStringLiteral("*")))
+                if (h.Nombre().endsWith(QLatin1String("Result")) || h.Nombre().endsWith(QLatin1String("Return"))) duenos << h;
+        if (duenos.size() == antes) duenos << n;
+    }
+    return duenos;
+}
+
 // The lists that are the node's own: a list its child (list/entry/leaf), or
 // an entry its child (entry/leaf). One nested deeper lies in another entry
 // (another voucher's detail) and says nothing of ours; only entries named in
@@ -551,21 +569,8 @@ void Leer(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& me
         l.Cerrar(true);
         return true;
     };
-    // the node's own lists; of a method's response handed whole, those of
-    // the result it holds ("xResult", "xReturn"): a result inside any other
-    // node is an element wrapped in ours, no list of ours
-    QList<const _xmlNode*> duenos;
-    for (const DocumentoXml::Nodo& n : nodos) {
-        const _xmlNode* raiz = n.Manejador();
-        if (!raiz) continue;
-        const qsizetype antes = duenos.size();
-        if (Local(raiz).endsWith(QLatin1String("Response")))
-            for (const _xmlNode* h = raiz->children; h; h = h->next)
-                if (Elemento(h) && (Local(h).endsWith(QLatin1String("Result")) || Local(h).endsWith(QLatin1String("Return"))))
-                    duenos << h;
-        if (duenos.size() == antes) duenos << raiz;
-    }
-    for (const _xmlNode* raiz : duenos) {
+    for (const DocumentoXml::Nodo& dueno : Duenos(nodos)) {
+        const _xmlNode* raiz = dueno.Manejador();
         for (const _xmlNode* a = raiz->children; a; a = a->next) {
             if (!Elemento(a)) continue;
             const QString nombreA = Local(a);
@@ -649,8 +654,10 @@ void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensa
     });
 }
 
-QString ListaDistinta(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre)
+QString ListaDistinta(const QList<DocumentoXml::Nodo>& copias, LectorLista lector, const QString& nombre)
 {
+    // each copy of the result apart, also two in one response
+    const QList<DocumentoXml::Nodo> nodos = Duenos(copias);
     if (nodos.size() < 2) return {};
     // a list as a reason shows it: its codes (its texts, when only they
     // differ), or that it has none

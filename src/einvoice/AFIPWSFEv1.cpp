@@ -1095,6 +1095,12 @@ bool ValidarCAE(ClsCtacliWSFE& r)
     }
     qint64 valido = 0;
     const DocumentoXml::Lectura leido = Decisivo(base, QStringLiteral("Resultado"));
+    if (leido.Ambigua()) {
+        // copies that say valid and not valid decide nothing
+        Emision::CopiasDistintas(QStringLiteral("la respuesta trae valores distintos de Resultado (") + leido.motivo + QLatin1Char(')'),
+                                 tituloError);
+        return false;
+    }
     if (leido.Unica() && DocumentoXml::Entero(leido.valor, valido) && valido == 1)
         MsgBox(QStringLiteral("¡¡¡ Comprobante Válido !!!"), vbInformation, QStringLiteral("Consultar/Validar el Comprobante"));
     else
