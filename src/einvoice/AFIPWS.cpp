@@ -329,9 +329,12 @@ bool Postear(const Identidad::Operacion& op, const QString& url, const QByteArra
         login ? TransporteHttp::PostSoapServicio(url, TransporteHttp::VersionSoap::Soap11, soapAction.toUtf8(), request.toUtf8(), charset)
               : TransporteHttp::PostSoap(url, TransporteHttp::VersionSoap::Soap11, soapAction.toUtf8(), request.toUtf8(), charset);
     if (!login && r.enviado) {
-        // the declared encoding (a Latin-1 or UTF-16 fault), else the answer's charset, else UTF-8
-        respuesta = FormatearXML(DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed());
-        d.Cargar(respuesta);
+        // the declared encoding (a Latin-1 or UTF-16 fault), else the answer's charset, else UTF-8;
+        // loaded as it came: every value as the parser gives it (a state
+        // in character data too). The text kept is one tag a line.
+        const QString recibida = DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed();
+        d.Cargar(recibida);
+        respuesta = FormatearXML(recibida);
         TransporteHttp::ExigirEstadoSoap(r, d);
     }
     if (!r.enviado) {
@@ -351,9 +354,11 @@ bool Postear(const Identidad::Operacion& op, const QString& url, const QByteArra
         paso = QStringLiteral("Decodificando el XML");
         respuesta = ReemplazarEntidadesXML(false, respuesta);
         paso = QStringLiteral("Limpiando el XML");
-        respuesta = FormatearXML(respuesta);
-        respuesta.remove(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"));
-        d.Cargar(respuesta);
+        // the ticket's inner declaration out, so that the answer parses as
+        // one document; loaded before the text kept is laid out a tag a line
+        const QString declaracion = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+        d.Cargar(QString(respuesta).remove(declaracion));
+        respuesta = FormatearXML(respuesta).remove(declaracion);
     }
     paso = QStringLiteral("Analizando Fault Code");
     // loaded once: the status, the fault, the ticket's refusal and the caller's gate read this document

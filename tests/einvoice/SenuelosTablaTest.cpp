@@ -569,6 +569,13 @@ TEST_P(TablaSenuelos, CopiesOfOurNodeThatDisagreeGiveNoOutcomeCodeOrText)
         {"WSFE v0: two error codes", "FEAutRequest", "id",
          Copia(AutV0(), QStringLiteral("RError"), QStringLiteral("<percode>0</percode>"), QStringLiteral("<percode>1000</percode>")), {},
          solicitar([](ClsCtacliWSFE& r) { return SolicitarCAEWSFE(r); })},
+        // one code, two texts: the row would keep the first copy's text unseen
+        {"WSFE v0: one error code, two texts", "FEAutRequest", "id",
+         Copia(QString(AutV0()).replace(QStringLiteral("<percode>0</percode><perrmsg>OK</perrmsg>"),
+                                        QStringLiteral("<percode>1000</percode><perrmsg>Usuario no autorizado</perrmsg>")),
+               QStringLiteral("RError"), QStringLiteral("<perrmsg>Usuario no autorizado</perrmsg>"),
+               QStringLiteral("<perrmsg>CUIT no habilitada</perrmsg>")),
+         {}, solicitar([](ClsCtacliWSFE& r) { return SolicitarCAEWSFE(r); })},
         {"WSFE v0: a rejection, our detail given two motives", "FEAutRequest", "id",
          Copia(rechazadaV0, QStringLiteral("FEDetalleResponse"), QStringLiteral("<motivo>01</motivo>"), QStringLiteral("<motivo>02</motivo>")),
          {}, solicitar([](ClsCtacliWSFE& r) { return SolicitarCAEWSFE(r); })},
