@@ -92,7 +92,8 @@ void LeerErrores(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensa
 void LeerObservaciones(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
 void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
 // Whether every copy of the nodes (each read alone by lector: LeerErrores,
-// LeerObservaciones, LeerEventos) gives the same list, codes and texts: empty
+// LeerObservaciones, LeerEventos; of a method's response, each copy of the
+// result it holds) gives the same list, codes and texts: empty
 // when they agree (one copy, or none, agrees), else why not, naming the list
 // (nombre) and the lists of the first copies that differ. Copies that
 // disagree decide nothing, so no code of one of them is taken.

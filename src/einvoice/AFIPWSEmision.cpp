@@ -284,6 +284,16 @@ QString CopiasDistintas(const QString& motivo, const QString& titulo, const QStr
     return texto;
 }
 
+bool ErroresUnicos(const QList<DocumentoXml::Nodo>& errores, const QString& titulo, Codigos& codigos, Mensajes& mensajes)
+{
+    if (const QString distintos = ListaDistinta(errores, LeerErrores, QStringLiteral("errores")); !distintos.isEmpty()) {
+        CopiasDistintas(distintos, titulo);
+        return false;
+    }
+    LeerErrores(errores, codigos, mensajes);
+    return true;
+}
+
 QString RechazoAjeno(const QString& motivo)
 {
     RespuestaAjena(motivo, QStringLiteral("Error al Solicitar el CAE"));

@@ -44,19 +44,6 @@ void MuestraFalla(const Falla& f, const QString& titulo)
                      Interfaz::vbCritical, titulo);
 }
 
-// The errors of the copies of the response's result (errores: the nodes
-// the gate handed back), or false, told in one box: copies that list other
-// errors decide nothing, so no code of one of them is taken.
-bool ErroresUnicos(const QList<DocumentoXml::Nodo>& errores, const QString& titulo, Codigos& codigos, Mensajes& mensajes)
-{
-    if (const QString distintos = ListaDistinta(errores, LeerErrores, QStringLiteral("errores")); !distintos.isEmpty()) {
-        Emision::CopiasDistintas(distintos, titulo);
-        return false;
-    }
-    LeerErrores(errores, codigos, mensajes);
-    return true;
-}
-
 // The one value of a leaf the answer must hold, read below the nodes the
 // gate handed back (every copy): left out, or two values, is a failure.
 bool Requerido(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta, QString& texto, Falla& falla)
@@ -197,7 +184,7 @@ bool ConsultarTabla(const Tabla& t, QString& respuesta)
     }
     Codigos errores, eventos;
     Mensajes mensajes, textosEventos;
-    if (!ErroresUnicos(paso.errores, t.titulo ? QString::fromUtf8(t.titulo) : elemento, errores, mensajes)) return false;
+    if (!Emision::ErroresUnicos(paso.errores, t.titulo ? QString::fromUtf8(t.titulo) : elemento, errores, mensajes)) return false;
     if (t.eventos) LeerEventos(paso.errores, eventos, textosEventos);
     const bool ok = errores.value(0) == 0;
     CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
@@ -296,7 +283,7 @@ bool MTXCAParamGetCotizacion(QString& respuesta, const QString& moneda, double& 
     }
     Codigos errores;
     Mensajes mensajes;
-    if (!ErroresUnicos(paso.errores, titulo, errores, mensajes)) return false;
+    if (!Emision::ErroresUnicos(paso.errores, titulo, errores, mensajes)) return false;
     if (errores.value(0) != 0) {
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         MostrarRechazo(cajas, errores, mensajes, QString());
@@ -353,7 +340,7 @@ bool Consultar(const ConsultaValor& c, QString& respuesta)
     }
     Codigos errores, eventos;
     Mensajes mensajes, textosEventos;
-    if (!ErroresUnicos(paso.errores, c.tituloFalla, errores, mensajes)) return false;
+    if (!Emision::ErroresUnicos(paso.errores, c.tituloFalla, errores, mensajes)) return false;
     LeerEventos(paso.errores, eventos, textosEventos);
     bool ok = errores.value(0) == 0;
     CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);

@@ -731,6 +731,22 @@ TEST_P(TablaSenuelos, CopiesOfAQuerysResultThatDisagreeDecideNothing)
          Copia(Grabacion(QStringLiteral("param"), QStringLiteral("FEParamGetTiposCbte.xml")), QStringLiteral("FEParamGetTiposCbteResult"),
                QStringLiteral("</ResultGet>"), QStringLiteral("</ResultGet>") + Errores10016),
          [&] { return FEParamGetTiposCbte(respuesta); }},
+        {"FECompUltimoAutorizado: none, then 10016", "FECompUltimoAutorizado",
+         Copia(UltimoV1(), QStringLiteral("FECompUltimoAutorizadoResult"), QStringLiteral("<CbteNro>77</CbteNro>"),
+               QStringLiteral("<CbteNro>77</CbteNro>") + Errores10016),
+         [&] {
+             QString ultimo;
+             return UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, true);
+         }},
+        {"consultarUltimoComprobanteAutorizado: none, then 1503", "consultarUltimoComprobanteAutorizado",
+         Copia(Grabacion(QStringLiteral("mtxca"), QStringLiteral("ultimo_0.xml")),
+               QStringLiteral("ns1:consultarUltimoComprobanteAutorizadoResponse"), QStringLiteral("<numeroComprobante>0</numeroComprobante>"),
+               QStringLiteral("<numeroComprobante>0</numeroComprobante><arrayErrores><codigoDescripcion><codigo>1503</codigo>"
+                              "<descripcion>no existe</descripcion></codigoDescripcion></arrayErrores>")),
+         [&] {
+             QString numero;
+             return UltimoComprobanteWSMTXCA(QStringLiteral("00005"), QStringLiteral("1"), respuesta, numero, true);
+         }},
         {"FEConsultaCAERequest: valid, then not", "FEConsultaCAERequest", valido("1", "0"),
          [this] {
              ClsCtacliWSFE r = Voucher();
@@ -754,7 +770,7 @@ TEST_P(TablaSenuelos, CopiesOfAQuerysResultThatDisagreeDecideNothing)
         EXPECT_EQ(ui().cajas.size(), 1u);
         for (const auto& c : ui().cajas) {
             EXPECT_TRUE(c.texto.contains(QStringLiteral("distintos"))) << c.texto.toStdString();
-            for (const char* dicho : {"Código de Error", "Código =", "Comprobante NO Válido", "Cotización ="})
+            for (const char* dicho : {"Código de Error", "Código =", "Comprobante NO Válido", "Cotización =", "Número de Comprobante ="})
                 EXPECT_FALSE(c.texto.contains(QString::fromUtf8(dicho))) << c.texto.toStdString();
         }
     }
