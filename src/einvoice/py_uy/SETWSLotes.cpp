@@ -281,7 +281,7 @@ bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensa
             // the answer names nothing of the batch: its response is what is read
             const QList<DocumentoXml::Nodo> resp = Identidad::Revisar(Identidad::Op::SifenEnviarLote, d, {}).nodos;
             QStringList codigos, mensajes;
-            LeerResultadosProceso(Resultados(d, resp), codigos, mensajes);
+            ResultadosUnicos(d, resp, codigos, mensajes);
             if (!codigos.value(0).isEmpty()) {
                 codigo = codigos.value(0);
                 mensaje = mensajes.value(0);
@@ -369,7 +369,7 @@ bool EnviarLoteXML(const QString& XMLGuardar, const QString& Contenido, const QS
         if (respondio) {
             const QList<DocumentoXml::Nodo> resp = Identidad::Revisar(Identidad::Op::SifenEnviarLote, d, {}).nodos;
             QStringList codigos, mensajes;
-            LeerResultadosProceso(Resultados(d, resp), codigos, mensajes);
+            ResultadosUnicos(d, resp, codigos, mensajes);
             if (!codigos.value(0).isEmpty()) {
                 CodigoRespuesta = codigos.value(0);
                 MensajeRespuesta = mensajes.value(0);
