@@ -688,6 +688,14 @@ QString ListaDistinta(const QList<DocumentoXml::Nodo>& copias, LectorLista lecto
     return {};
 }
 
+QString ListaDeCopias(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre, Codigos& codigos,
+                      Mensajes& mensajes)
+{
+    const QString distintos = ListaDistinta(nodos, lector, nombre);
+    lector(distintos.isEmpty() ? Duenos(nodos).mid(0, 1) : QList<DocumentoXml::Nodo>{}, codigos, mensajes);
+    return distintos;
+}
+
 Identidad::Paso RevisarRespuesta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QString& elemento)
 {
     const QList<DocumentoXml::Nodo> nodos = d.TodosLocal(QStringLiteral("/Envelope/Body/") + elemento);

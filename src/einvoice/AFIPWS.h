@@ -99,6 +99,11 @@ void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensa
 // disagree decide nothing, so no code of one of them is taken.
 using LectorLista = void (*)(const QList<DocumentoXml::Nodo>&, Codigos&, Mensajes&);
 QString ListaDistinta(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre);
+// The list of the copies by that rule: read once when they agree (a list
+// read in every copy would be told as many times); else none of them is
+// read (codigos {0}) and why not comes back, as ListaDistinta says it.
+QString ListaDeCopias(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre, Codigos& codigos,
+                      Mensajes& mensajes);
 // The gate of an answer that names nothing of the request (a table, a
 // number, a state): the nodes handed back are the method's response
 // (elemento, by local name, every copy of it), and everything is read below

@@ -240,11 +240,21 @@ TEST_F(Conectividad, ValuesAreReadOnceBelowTheResponseInAnyWriting)
     const QString ultimo = QStringLiteral("<FEUltNroRequestResponse xmlns=\"http://ar.gov.afip.dif.facturaelectronica/\">"
                                           "<FEUltNroRequestResult><nro><value>77</value></nro><RError><percode>0</percode>"
                                           "<perrmsg>OK</perrmsg></RError></FEUltNroRequestResult></FEUltNroRequestResponse>");
+    const QString conBlanco = QString(dummy).replace(QStringLiteral("<DbServer>OK</DbServer>"), QStringLiteral("<DbServer>OK </DbServer>"));
+    const auto dummyFalso = [] {
+        QString r;
+        return FEDummy(r, false);
+    };
     const struct {
         const char* caso;
         QString respuesta, hoja, otra;
         std::function<bool()> leer;
+        bool antes = false;   // the other copy comes first
     } casos[] = {
+        // a state is read as written: copies of the response whose states
+        // differ only in a blank give two states, whichever comes first
+        {"dummy, a state, then the same with a blank", dummy, dummy, conBlanco, dummyFalso},
+        {"dummy, a state with a blank, then the same", dummy, dummy, conBlanco, dummyFalso, true},
         {"dummy", dummy, QStringLiteral("<DbServer>OK</DbServer>"), QStringLiteral("<DbServer>NO</DbServer>"),
          [] {
              QString r;
@@ -264,7 +274,7 @@ TEST_F(Conectividad, ValuesAreReadOnceBelowTheResponseInAnyWriting)
             EXPECT_TRUE(c.leer()) << prefijo;
         }
         ui().cajas.clear();
-        servidor->Responder(200, sobre(QStringLiteral("soap"), QString(c.respuesta).replace(c.hoja, c.hoja + c.otra)));
+        servidor->Responder(200, sobre(QStringLiteral("soap"), QString(c.respuesta).replace(c.hoja, c.antes ? c.otra + c.hoja : c.hoja + c.otra)));
         EXPECT_FALSE(c.leer());
         EXPECT_EQ(ui().cajas.size(), 1u);
         for (const auto& caja : ui().cajas)
