@@ -311,7 +311,8 @@ bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensa
             BorrarTrabajo(base);
         }
     } catch (const ErrorEjecucion& e) {
-        GuardarResultado(lote, e.numero, e.descripcion, respuesta, letra, codigo, mensaje);
+        // an answer that decides nothing leaves no code of it on the row
+        GuardarResultado(lote, e.numero, e.descripcion, respuesta, letra, QString(), QString());
         GrabarRegistroSIFEN(lote);
         CajaError(e, kTituloLote);
         return false;
@@ -400,6 +401,8 @@ bool EnviarLoteXML(const QString& XMLGuardar, const QString& Contenido, const QS
     } catch (const ErrorEjecucion& e) {
         NumeroError = e.numero;
         DescripcionError = e.descripcion;
+        CodigoRespuesta.clear();
+        MensajeRespuesta.clear();
         GuardarResultado(lote, e.numero, e.descripcion, respuesta, letra, CodigoRespuesta, MensajeRespuesta);
         GrabarRegistroSIFEN(lote);
         if (MostrarMensajes) CajaError(e, kTituloLote);
