@@ -42,14 +42,16 @@ QString PedidoConsultaDE(const QString& dId, const QString& cdc)
                       QStringLiteral("</dCDC></rEnviConsDeRequest>"));
 }
 
-// The query's code (dCodRes) below the response, every copy read: false
-// when it holds two different values, an answer that decides nothing about
-// the document.
-bool CodigoConsulta(const QList<DocumentoXml::Nodo>& respuesta, QString& codigo)
+// The query's code (dCodRes) and message (dMsgRes) below the response,
+// every copy read: false when either holds two different values, an answer
+// that decides nothing about the document.
+bool CodigoConsulta(const QList<DocumentoXml::Nodo>& respuesta, QString& codigo, QString& mensaje)
 {
-    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(Comun::Hojas(respuesta, QStringLiteral("dCodRes")));
+    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(Comun::Hojas(respuesta, QStringLiteral("dCodRes"))),
+                                m = DocumentoXml::LeerDecisiva(Comun::Hojas(respuesta, QStringLiteral("dMsgRes")));
     codigo = l.valor;
-    return !l.Ambigua();
+    mensaje = m.valor;
+    return !l.Ambigua() && !m.Ambigua();
 }
 const QString kCodigosDistintos = QStringLiteral("La respuesta del SIFEN trae valores distintos en dCodRes o dMsgRes");
 
@@ -339,11 +341,12 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
             Dumps(id, pedido, respuesta, &d);
             resultado = false;
         } else {
-            const DocumentoXml::Lectura texto = DocumentoXml::LeerDecisiva(Comun::Hojas(de.respuesta, QStringLiteral("dMsgRes")));
-            const bool unico = CodigoConsulta(de.respuesta, codigo) && !texto.Ambigua();
+            const bool unico = CodigoConsulta(de.respuesta, codigo, mensaje);
             // two codes or messages: none of them is the row's
-            if (!unico) codigo.clear();
-            mensaje = unico ? texto.valor : kCodigosDistintos;
+            if (!unico) {
+                codigo.clear();
+                mensaje = kCodigosDistintos;
+            }
             const qint64 n = unico ? CodigoRespuestaNumero(codigo) : -1;
             if (n == 420) {
                 // SIFEN does not have it: a new document on the same row
@@ -406,8 +409,8 @@ qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta, QString* M
         return -1;
     }
     if (!codigos.value(0).isEmpty()) return -1;
-    QString codigo;
-    if (!CodigoConsulta(de.respuesta, codigo)) return -1;
+    QString codigo, mensaje;
+    if (!CodigoConsulta(de.respuesta, codigo, mensaje)) return -1;
     const qint64 n = CodigoRespuestaNumero(codigo);
     if (n == 422) {
         // found: a document the gate passed, or none, which decides nothing

@@ -556,6 +556,13 @@ TEST_P(EmisionDE, QueryAnswersDecideWhetherTheDocumentIsIssuedAgain)
                                              QStringLiteral("<ns2:dCodRes>0420</ns2:dCodRes><ns2:dCodRes>0422</ns2:dCodRes>")),
          false, 1, false},
         {"420 with other prefixes", Forma(Datos(QStringLiteral("sifen_consde_420.xml")), 2), true, 2, true},
+        // copies of the response: other messages decide nothing, copies alike are one answer
+        {"420 in copies with other messages", DosRespuestas(QStringLiteral("Documento No Existe en SIFEN o ha sido Rechazado"),
+                                                            QStringLiteral("Documento Rechazado")),
+         false, 1, false},
+        {"420 in copies alike", DosRespuestas(QStringLiteral("Documento No Existe en SIFEN o ha sido Rechazado"),
+                                              QStringLiteral("Documento No Existe en SIFEN o ha sido Rechazado")),
+         true, 2, true},
     };
     int numero = 1;
     for (const Caso& k : casos) {
