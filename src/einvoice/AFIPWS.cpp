@@ -526,7 +526,7 @@ bool EnSuLista(const QString& entrada, const QString& lista)
     if (entrada == QLatin1String("Evt")) return lista == QLatin1String("Events");
     if (entrada == QLatin1String("codigoDescripcion"))
         return lista == QLatin1String("arrayErrores") || lista == QLatin1String("arrayObservaciones") ||
-               lista == QLatin1String("observaciones");
+               lista == QLatin1String("arrayObservacion") || lista == QLatin1String("observaciones");
     if (entrada == QLatin1String("codigoDescripcionString")) return lista == QLatin1String("arrayErroresFormato");
     return false;
 }
@@ -628,8 +628,10 @@ void LeerObservaciones(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos,
     Leer(nodos, codigos, mensajes, entradas, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
         if (g != QLatin1String("Obs") && g != QLatin1String("observaciones") && g != QLatin1String("codigoDescripcion"))
             return true;
+        // wsfecred names the list arrayObservacion in three of its answers
         const bool anidado = gg == QLatin1String("observaciones") ||
-                             (gg == QLatin1String("arrayObservaciones") && g == QLatin1String("codigoDescripcion"));
+                             ((gg == QLatin1String("arrayObservaciones") || gg == QLatin1String("arrayObservacion")) &&
+                              g == QLatin1String("codigoDescripcion"));
         if (p == QLatin1String("Code") || (p == QLatin1String("codigo") && anidado)) {
             qint64 v = 0;
             // a code that is not a number ends the walk
