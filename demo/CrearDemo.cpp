@@ -10,6 +10,13 @@
 //   rivi12-demo --clave
 //     Prints the scrambled form (PWD of Kel2Base.ini) of the password read
 //     from the first line of standard input.
+//   rivi12-demo --reponer CARPETA
+//     Puts back what a build in CARPETA that did not end (killed) left, or
+//     removes its work folder, saying so in one line; status 0 when there
+//     was nothing or all went back, 1 otherwise (RIVI12_DEMO_PASSWORD for a
+//     MariaDB company's tables).
+//   A build stopped by SIGINT, SIGTERM or SIGHUP puts back what it changed
+//   and ends by that signal.
 //   rivi12-demo --help
 #include "AvisosControladores.h"
 #include "Instalacion.h"
@@ -22,9 +29,17 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 
 namespace {
+
+// One line, whatever lines a server's reason came in.
+void Linea(QString texto)
+{
+    texto.replace(QRegularExpression(QStringLiteral("\\s*\n\\s*")), QStringLiteral(" "));
+    std::fprintf(stderr, "rivi12-demo: %s\n", texto.toLocal8Bit().constData());
+}
 
 // Kel2Base.ini is Windows-1252: a character outside it would be kept as "?"
 // and the password read back would never match. False, said, for such a one.
@@ -60,14 +75,22 @@ int main(int argc, char** argv)
         std::printf("%s\n", RutinasBaseDatos::CodificaClave(clave, true).toLatin1().constData());
         return 0;
     }
+    if (args.size() == 3 && args[1] == QLatin1String("--reponer")) {
+        QString error;
+        if (Instalacion::Reponer(args[2], Linea, &error)) return 0;
+        Linea(error);
+        return 1;
+    }
     Instalacion::Opciones o;
     o.Usuarios.clear();
+    o.Aviso = Linea;
     const char* uso = "uso: rivi12-demo CARPETA [--empresa COD] [--usuario COD] [--esquema DIR] [--datos ARCHIVO.sql]...\n"
                       "                   [--registro-maquina RUTA] [--registro-usuario RUTA]\n"
                       "                   [--terceros DIR] [--datos-terceros ARCHIVO.sql]...\n"
                       "                   [--motor POSTGRESQL|MYSQL --servidor HOST [--puerto N] --base BASE --usuario-base USUARIO]\n"
                       "                   (clave: RIVI12_DEMO_PASSWORD)\n"
-                      "   o: rivi12-demo --clave < archivo-con-la-clave\n";
+                      "   o: rivi12-demo --clave < archivo-con-la-clave\n"
+                      "   o: rivi12-demo --reponer CARPETA\n";
     const auto mal = [&](const QString& a, const char* motivo) {
         std::fprintf(stderr, "rivi12-demo: %s: %s\n%s", qUtf8Printable(a), motivo, uso);
         return 2;
@@ -125,9 +148,13 @@ int main(int argc, char** argv)
     });
     AvisosControladores::Guardar();
     if (!creada) {
-        // one line, whatever lines a server's reason came in
-        error.replace(QRegularExpression(QStringLiteral("\\s*\n\\s*")), QStringLiteral(" "));
-        std::fprintf(stderr, "rivi12-demo: %s\n", error.toLocal8Bit().constData());
+        Linea(error);
+        // stopped by a signal: everything put back, it ends as an interrupted command does
+        if (const int senal = Instalacion::SenalRecibida()) {
+            std::fflush(nullptr);
+            std::signal(senal, SIG_DFL);
+            ::raise(senal);
+        }
         return 1;
     }
     return 0;

@@ -10,15 +10,12 @@
 #include "AvisosControladores.h"
 #include "accounting/FRMAltaCtaPro.h"
 #include "data/Conexiones.h"
-#include "platform/Ansi.h"
 #include "platform/Interfaz.h"
 #include "platform/Proceso.h"
 #include "shell/ConstantesInicio.h"
 #include "shell/Modificaciones.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <cstdio>
 
@@ -54,20 +51,17 @@ int main(int argc, char** argv)
     Interfaz::Establecer(std::make_shared<PuertoDemo>());
     const QString lote = a[2];
     bool corrio = false;
-    // The report grows with every run of the lot: only this run's part is shown.
+    // The report grows with every run of the lot, and another run at the
+    // same time writes into it too: only the lines this run wrote are shown.
     QString informe, parte;
-    qint64 antes = 0;
+    const FRMAltaCtaPro* enCurso = nullptr;
     bool mostrado = false;
     const auto muestraInforme = [&] {
         if (informe.isEmpty() || mostrado) return;
         mostrado = true;
-        QFile archivo(informe);
-        if (!archivo.open(QIODevice::ReadOnly)) return;
-        // a file made anew (shorter than before) is shown whole
-        if (archivo.size() >= antes) archivo.seek(antes);
-        parte = Ansi::Decodificar(archivo.readAll());
+        if (enCurso) parte = enCurso->InformeEscrito();
         if (parte.isEmpty()) return;
-        std::fprintf(stdout, "\n== %s ==\n%s", qPrintable(archivo.fileName()), parte.toLocal8Bit().constData());
+        std::fprintf(stdout, "\n== %s ==\n%s", qPrintable(informe), parte.toLocal8Bit().constData());
     };
     // A fatal end leaves the program from inside the run: what the run wrote is shown all the same.
     Proceso::AlTerminar([&] {
@@ -100,10 +94,12 @@ int main(int argc, char** argv)
     Modificaciones::MostrarAltaCtaPro = [&] {
         empezo = true;
         informe = ConstantesInicio::CarpetaEmpresa + QStringLiteral("Lote") + lote.trimmed() + QStringLiteral(".txt");
-        antes = QFileInfo(informe).size();
         FRMAltaCtaPro formulario;
         formulario.TXTLote->setText(lote);
+        enCurso = &formulario;
         formulario.CMDAceptar_Click();
+        parte = formulario.InformeEscrito();
+        enCurso = nullptr;
         corrio = true;
     };
     const int codigo = ConstantesInicio::Main(a[1]);

@@ -1,5 +1,7 @@
 #include "Instalacion.h"
 
+#include "Diario.h"
+
 #include "data/Conexiones.h"
 #include "data/EsquemaSql.h"
 #include "data/MotorBase.h"
@@ -13,6 +15,7 @@
 #include "platform/Ansi.h"
 #include "platform/AlmacenRegistro.h"
 #include "platform/Archivos.h"
+#include "platform/ErroresSistema.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +23,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlError>
+#include <QThread>
 #include <QUuid>
 #include <cerrno>
 #include <cstdio>
@@ -32,7 +36,6 @@
 #include <memory>
 #include <optional>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QMap>
 #include <array>
 
@@ -151,6 +154,8 @@ QString Valor(QSqlDatabase& db, const QString& sql, const QStringList& valores =
 }
 
 constexpr const char* kNadaEscrito = " No se escribió nada en el servidor.";
+// The SQLite work folders, beside the company's files.
+constexpr QLatin1String kPrefijoObra(".rivi12.obra-");
 
 // What a MariaDB build found before it wrote anything, and what it made: the
 // objects of each database ("KIND NAME"), whether <base>_terc was there and
@@ -508,8 +513,9 @@ public:
 
     // Checks, then builds; false with the reason in *error. *version gets
     // the server's version (PostgreSQL: the statement translation casts
-    // ROUND's argument only with a known one).
-    bool Construir(QString* error, QString* version)
+    // ROUND's argument only with a known one). antesDeEscribir runs once
+    // the checks passed, before the first write; false stops the build.
+    bool Construir(QString* error, QString* version, const std::function<bool(const QStringList&, QString*)>& antesDeEscribir)
     {
         // everything checked before anything is written, the names first
         const QString nombres = NombresImposibles(*motor_, o_);
@@ -529,6 +535,10 @@ public:
         }
         if (postgres_) PostgresDirecto::AvisosComoLineas(PostgresDirecto::Conexion(db));
         if (!ControlarServidor(db, *motor_, o_, &obra_, error)) return false;
+        if (!antesDeEscribir({o_.Motor, o_.Servidor, o_.Puerto, o_.UsuarioServidor, o_.BaseServidor, NombreTerceros(o_),
+                              obra_.tercHabia ? QStringLiteral("1") : QStringLiteral("0")},
+                             error))
+            return false;
         controlada_ = true;
         if (version && postgres_) {
             QSqlQuery q(db);
@@ -543,10 +553,22 @@ public:
     }
 
     // The company stays: PostgreSQL commits. False with the reason in *error.
-    bool Confirmar(QString* error)
+    // antesDeConfirmar gets the transaction's id before the commit is sent
+    // (a replay asks the server whether it took effect); false stops.
+    bool Confirmar(QString* error, const std::function<bool(const QString&, QString*)>& antesDeConfirmar)
     {
         QSqlDatabase db = QSqlDatabase::database(conexion_, false);
-        if (!postgres_ || db.commit()) return true;
+        if (!postgres_) return true;
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT txid_current()")) || !q.next()) {
+            if (error) *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + QStringLiteral(": ")
+                                + q.lastError().text().simplified();
+            return false;
+        }
+        if (!antesDeConfirmar(q.value(0).toString(), error)) return false;
+        q.finish();
+        Paso("confirmando");
+        if (db.commit()) return true;
         // The driver's text (libpq's lines, "()" for a state a lost link never
         // sent) goes to the log; the line says what the user needs.
         const QSqlError e = db.lastError();
@@ -583,31 +605,139 @@ private:
     bool controlada_ = false, dudosa_ = false;
 };
 
+// The server's part of a run that was killed: PostgreSQL's transaction
+// ended with its connection; on MariaDB the databases held nothing before
+// that run wrote (it checked), so what they hold now is its own and goes,
+// and a <base>_terc it was to make goes whole. The password comes from
+// RIVI12_DEMO_PASSWORD. *ok false when it could not be undone.
+QString DeshacerCortado(const QStringList& campos, bool* ok)
+{
+    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
+    const QString base = campo(4), terc = campo(5);
+    if (campo(0) != QLatin1String("MYSQL")) return QStringLiteral(" Nada quedó escrito en la base ") + base + QLatin1Char('.');
+    const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
+    const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
+    QString t;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(motor->Driver(), conexion);
+        db.setHostName(campo(1));
+        if (!campo(2).isEmpty()) db.setPort(campo(2).toInt());
+        db.setUserName(campo(3));
+        db.setPassword(qEnvironmentVariable("RIVI12_DEMO_PASSWORD"));
+        db.setDatabaseName(base);
+        QSqlQuery q(db);
+        const auto id = [&](const QString& n) { return MotorNombres::Identificador(*motor, n); };
+        bool hecho = db.open() && q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+        QStringList bases = {base};
+        if (!terc.isEmpty() && campo(6) == QLatin1String("1")) bases << terc;
+        if (hecho && !terc.isEmpty() && campo(6) != QLatin1String("1"))
+            hecho = q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + id(terc));
+        for (const QString& b : std::as_const(bases)) {
+            QStringList objetos;
+            hecho = hecho && ObjetosMysql(db, b, objetos);
+            // a trigger may have gone with its table: the emptiness below decides
+            for (const QString& x : std::as_const(objetos))
+                if (hecho)
+                    q.exec(QStringLiteral("DROP ") + x.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" IF EXISTS ") + id(b) + QLatin1Char('.')
+                           + id(x.section(QLatin1Char(' '), 1)));
+            hecho = hecho && ObjetosMysql(db, b, objetos) && objetos.isEmpty();
+        }
+        if (hecho) t = QStringLiteral(" Se deshizo lo creado en el servidor: ") + QStringList(bases).join(QStringLiteral(" y "))
+                       + QStringLiteral(" quedaron vacías, como estaban.");
+        else t = QStringLiteral(" No se pudo deshacer lo creado en el servidor (") + (db.isOpen() ? q.lastError().text() : db.lastError().text()).simplified()
+                 + QStringLiteral("): con RIVI12_DEMO_PASSWORD, la próxima corrida lo intenta de nuevo.");
+        *ok = hecho;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexion);
+    return t;
+}
+
+// Whether the commit a killed run sent took effect, by its transaction's id:
+// a transaction whose client died is ended by the server in a moment, so
+// one still running is waited for briefly. The password comes from clave.
+Diario::Confirmada ConfirmadaPostgres(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo)
+{
+    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
+    if (campo(0) != QLatin1String("POSTGRESQL")) return Diario::Confirmada::No;
+    const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
+    Diario::Confirmada c = Diario::Confirmada::NoSe;
+    QString estado;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conexion);
+        db.setHostName(campo(1));
+        if (!campo(2).isEmpty()) db.setPort(campo(2).toInt());
+        db.setUserName(campo(3));
+        db.setPassword(clave);
+        db.setDatabaseName(campo(4));
+        bool leido = false;
+        if (db.open()) {
+            bool numero = false;
+            const qulonglong xid = marca.toULongLong(&numero);
+            QSqlQuery q(db);
+            for (int vez = 0; numero && vez < 100; ++vez) {
+                leido = q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) && q.next();
+                estado = leido ? q.value(0).toString() : QString();
+                if (estado != QLatin1String("in progress")) break;
+                QThread::msleep(50);
+            }
+        }
+        if (estado == QLatin1String("committed")) c = Diario::Confirmada::Si;
+        else if (estado == QLatin1String("aborted")) c = Diario::Confirmada::No;
+        else
+            *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (")
+                      + (!db.isOpen() ? db.lastError().text().simplified()
+                                      : leido ? QStringLiteral("la transacción sigue abierta") : QStringLiteral("el servidor no lo dice"))
+                      + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexion);
+    return c;
+}
+
+Diario::Confirmada ConfirmadaCortada(const QStringList& campos, const QString& marca, QString* motivo)
+{
+    return ConfirmadaPostgres(campos, marca, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), motivo);
+}
+
 // A SQLite company is built whole or not at all: its files are made in a
 // work folder beside their places (on their file system) and take those
-// places together, by renames, only once every other step went well.
+// places together, by renames, only once every other step went well. The
+// work folder and every file replaced are in the journal first.
 class ObraSqlite {
 public:
-    explicit ObraSqlite(const QString& carpeta)
-        : carpeta_(ConBarra(carpeta)), obra_(carpeta_ + QStringLiteral(".rivi12.obra-XXXXXX"))
+    ObraSqlite(const QString& carpeta, Diario& diario)
+        : carpeta_(ConBarra(carpeta)),
+          obra_(carpeta_ + kPrefijoObra + QUuid::createUuid().toString(QUuid::Id128).left(8) + QLatin1Char('/')), diario_(diario)
     {
     }
+    // a journal not replayed whole may still need what the work folder keeps aside
+    ~ObraSqlite()
+    {
+        if (!diario_.Pendiente()) QDir(obra_).removeRecursively();
+    }
+    ObraSqlite(const ObraSqlite&) = delete;
+    ObraSqlite& operator=(const ObraSqlite&) = delete;
 
     // Builds the file nombre of the folder in the work folder; false with the reason in *motivo.
     bool Construir(const QString& nombre, const std::function<bool(QSqlDatabase&, QString*)>& construir, QString* motivo)
     {
         principales_ << nombre;
         habia_ << QFileInfo::exists(carpeta_ + nombre);
-        if (!obra_.isValid()) {
-            *motivo = QStringLiteral("No se puede crear una carpeta de trabajo junto a ") + carpeta_ + nombre + QStringLiteral(": ")
-                      + obra_.errorString() + QLatin1Char('.');
-            return false;
+        if (!hecha_) {
+            if (!diario_.Obra(obra_, motivo)) return false;
+            if (::mkdir(QFile::encodeName(obra_).constData(), 0700) != 0) {
+                *motivo = QStringLiteral("No se puede crear una carpeta de trabajo junto a ") + carpeta_ + nombre + QStringLiteral(": ")
+                          + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.');
+                return false;
+            }
+            hecha_ = true;
         }
         const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
         bool ok = false;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
-            db.setDatabaseName(obra_.filePath(nombre));
+            db.setDatabaseName(obra_ + nombre);
             if (!db.open()) *motivo = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
             else ok = construir(db, motivo);
             db.close();
@@ -625,153 +755,50 @@ public:
         return QStringLiteral(" No quedó ninguna base a medio hacer: ") + t.join(QStringLiteral("; ")) + QLatin1Char('.');
     }
 
-    // Every file built takes its place, or none does; false with the reason in *motivo.
+    // Every file built takes its place; false with the reason in *motivo,
+    // and the journal puts back what was replaced.
     bool Poner(QString* motivo)
     {
         // the files kept apart first, the company's own last; never an old log beside a new file
-        QStringList archivos = QDir(obra_.path()).entryList(QDir::Files | QDir::Hidden);
+        QStringList archivos = QDir(obra_).entryList(QDir::Files | QDir::Hidden);
         for (const QString& p : principales_) archivos.removeAll(p);
         for (qsizetype i = principales_.size() - 1; i >= 0; --i) archivos << principales_[i];
         // What is replaced is kept aside (a second link, in the work folder)
-        // until every file is in place: a rename that fails puts it all back,
-        // the old file's log included, which may hold committed work.
-        QList<QPair<QString, QString>> apartados;
-        QStringList nuevos;
-        const auto reponer = [&] {
-            for (const QString& nuevo : nuevos) QFile::remove(nuevo);
-            for (const auto& [aparte, lugar] : apartados)
-                std::rename(QFile::encodeName(aparte).constData(), QFile::encodeName(lugar).constData());
-        };
+        // until every file is in place: the journal names it first, so that
+        // a failure, a signal or the next start puts it back, the old file's
+        // log included, which may hold committed work.
         int n = 0;
         for (const QString& a : archivos) {
             if (a.endsWith(QLatin1String("-wal")) || a.endsWith(QLatin1String("-shm")) || a.endsWith(QLatin1String("-journal"))) continue;
             const QString lugar = carpeta_ + a;
-            const bool nuevo = !QFileInfo::exists(lugar);
+            if (!QFileInfo(lugar).isFile() && !diario_.Apartado(lugar, QString(), motivo)) return false;
             for (const QString& viejo : {lugar, lugar + QStringLiteral("-wal"), lugar + QStringLiteral("-shm"), lugar + QStringLiteral("-journal")}) {
                 if (!QFileInfo(viejo).isFile()) continue;
-                const QString aparte = obra_.filePath(QStringLiteral(".viejo-%1").arg(++n));
+                const QString aparte = obra_ + QStringLiteral(".viejo-%1").arg(++n);
                 if (::link(QFile::encodeName(viejo).constData(), QFile::encodeName(aparte).constData()) != 0) {
                     *motivo = QStringLiteral("No se puede apartar ") + viejo + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))
                               + QLatin1Char('.');
-                    reponer();
                     return false;
                 }
-                apartados.append({aparte, viejo});
+                if (!diario_.Apartado(viejo, aparte, motivo)) return false;
                 if (viejo != lugar) QFile::remove(viejo);
             }
-            if (std::rename(QFile::encodeName(obra_.filePath(a)).constData(), QFile::encodeName(lugar).constData()) != 0) {
+            if (std::rename(QFile::encodeName(obra_ + a).constData(), QFile::encodeName(lugar).constData()) != 0) {
                 *motivo = QStringLiteral("No se puede poner ") + lugar + QStringLiteral(" en su lugar: ")
                           + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.');
-                reponer();
                 return false;
             }
-            if (nuevo) nuevos << lugar;
         }
         return true;
     }
 
 private:
-    QString carpeta_;
-    QTemporaryDir obra_;
+    QString carpeta_, obra_;
+    Diario& diario_;
+    bool hecha_ = false;
     QStringList principales_;
     QList<bool> habia_;
 };
-
-// The files a creation writes in place (a link stays a link), each with what
-// it held before: a creation that fails puts them back.
-class Escritos {
-public:
-    // Remembers what ruta holds before it is written; false, with the reason
-    // in *error, when a file there cannot be read whole. The message names it
-    // by nombre (its file name when empty), unless callado.
-    bool Antes(const QString& ruta, QString* error, const QString& nombre = QString(), bool callado = false)
-    {
-        const QFileInfo i(ruta);
-        Archivo a{ruta, nombre.isEmpty() ? i.fileName() : nombre, callado, i.exists() || i.isSymLink(), i.isFile(), {}, i.permissions(),
-                  Enlace(ruta)};
-        if (a.regular) {
-            QFile f(ruta);
-            if (!f.open(QIODevice::ReadOnly) || (a.bytes = f.readAll()).size() != f.size()) {
-                if (error) *error = QStringLiteral("No se puede leer ") + ruta + QStringLiteral(": ") + f.errorString();
-                return false;
-            }
-        }
-        // a link to nothing: a write through it makes the file it names
-        if (i.isSymLink() && !i.exists()) archivos_ << Archivo{i.symLinkTarget(), {}, true, false, false, {}, {}, {}};
-        archivos_ << a;
-        return true;
-    }
-
-    // Puts every file back as it was (one that was not there goes; one that
-    // holds what it held is left alone); the names of those it could not
-    // put back.
-    QStringList Reponer()
-    {
-        QStringList no;
-        for (qsizetype i = archivos_.size() - 1; i >= 0; --i) {
-            const Archivo& a = archivos_[i];
-            // a link that pointed nowhere has a written file in its place: the link comes back
-            if (!a.enlace.isNull() && Enlace(a.ruta) != a.enlace) {
-                const QByteArray ruta = QFile::encodeName(a.ruta);
-                struct stat st {};
-                if ((::lstat(ruta.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(ruta.constData()) != 0)
-                    || ::symlink(a.enlace.constData(), ruta.constData()) != 0) {
-                    no << a.ruta;
-                    continue;
-                }
-            }
-            if (!a.habia) {
-                if (QFileInfo(a.ruta).isFile() && !QFile::remove(a.ruta)) no << a.ruta;
-            } else if (a.regular) {
-                QFile f(a.ruta);
-                if (QFileInfo(a.ruta).isFile() && f.permissions() == a.permisos && f.open(QIODevice::ReadOnly) && f.readAll() == a.bytes)
-                    continue;
-                f.close();
-                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(a.bytes) != a.bytes.size() || !f.flush()
-                    || !f.setPermissions(a.permisos))
-                    no << a.ruta;
-            }
-        }
-        return no;
-    }
-
-    // The names of the files remembered, for a message.
-    QStringList Nombres() const
-    {
-        QStringList n;
-        for (const Archivo& a : archivos_)
-            if (!a.callado) n << a.nombre;
-        return n;
-    }
-
-private:
-    struct Archivo {
-        QString ruta, nombre;
-        bool callado, habia, regular;
-        QByteArray bytes;
-        QFileDevice::Permissions permisos;
-        QByteArray enlace;   // a symbolic link's own text; null for anything else
-    };
-    QList<Archivo> archivos_;
-
-    static QByteArray Enlace(const QString& ruta)
-    {
-        char texto[4096];
-        const ssize_t n = ::readlink(QFile::encodeName(ruta).constData(), texto, sizeof texto);
-        return n < 0 ? QByteArray() : QByteArray(texto, n);
-    }
-};
-
-// The first folder of ruta's path that is not there (the one a mkpath of it
-// makes first, with everything below it); empty when ruta is there.
-QString PrimeraCarpetaNueva(const QString& ruta)
-{
-    QString nueva;
-    for (QFileInfo i(QDir::cleanPath(QFileInfo(ruta).absoluteFilePath())); !i.exists() && !i.isSymLink() && !i.isRoot();
-         i.setFile(i.absolutePath()))
-        nueva = i.absoluteFilePath();
-    return nueva;
-}
 
 // The company's databases on SQLite, built in the work folder: the company
 // file and, with its scripts, the external database TERC.db.
@@ -847,6 +874,113 @@ QString TextoKel2Base(const Opciones& o)
     return t;
 }
 
+namespace {
+
+// The installation folder, made level by level: *primera gets the first
+// level this run made (empty when it made none), never one another run made
+// at the same moment.
+bool HacerInstalacion(const QString& carpeta, QString* primera)
+{
+    primera->clear();
+    QStringList faltan;
+    for (QFileInfo i(QDir::cleanPath(QFileInfo(carpeta).absoluteFilePath())); !i.exists() && !i.isSymLink() && !i.isRoot();
+         i.setFile(i.absolutePath()))
+        faltan.prepend(i.absoluteFilePath());
+    for (const QString& f : std::as_const(faltan)) {
+        if (::mkdir(QFile::encodeName(f).constData(), 0777) == 0) {
+            if (primera->isEmpty()) *primera = f;
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return QFileInfo(carpeta).isDir();
+}
+
+// A value of the program's registry key, written through the store: its
+// code, so that a failure is one line of the builder's, never a box.
+long GrabarRegistro(AlmacenRegistro::HKEY raiz, const QString& seccion, const QString& nombre, const QString& valor)
+{
+    AlmacenRegistro::HKEY clave = 0;
+    long r = AlmacenRegistro::CrearClave(raiz, ConstantesInicio::ClaveRegistroBase + Registry::NormalizaClave(seccion), clave);
+    if (r != 0) return r;
+    r = AlmacenRegistro::EscribirValor(clave, Registry::NormalizaClave(nombre), AlmacenRegistro::REG_SZ, valor);
+    AlmacenRegistro::CerrarClave(clave);
+    return r;
+}
+
+// A replay's files and company, for the message: the files put back, or
+// those not, what is whole, and how the rest is finished; never advice that
+// would build a whole company again.
+QString TextoReposicion(const Diario::Resultado& r, const QString& carpeta, const QString& empresaEntera)
+{
+    QString t = r.servidor;
+    if (!r.noRepuestos.isEmpty()) {
+        t += QStringLiteral(" No se pudo volver a dejar como estaba: ") + r.noRepuestos.join(QStringLiteral(", "))
+             + QStringLiteral("; lo que tenía está guardado y la próxima creación en ") + carpeta
+             + QStringLiteral(" lo repone antes de empezar.");
+        if (!empresaEntera.isEmpty()) t += QLatin1Char(' ') + empresaEntera;
+    } else if (!r.nombrados.isEmpty()) {
+        t += QLatin1Char(' ') + r.nombrados.join(QStringLiteral(", "))
+             + (r.nombrados.size() > 1 ? QStringLiteral(" quedaron como estaban.") : QStringLiteral(" quedó como estaba."));
+    }
+    return t;
+}
+
+// What a run that did not end left (its journal, a work folder) is put
+// back or removed before anything else; one line says so. False, with the
+// line in *error, when it could not all be put back.
+bool ReponerCortada(Diario& diario, const QString& instalacion, const QString& empresa, const std::function<void(const QString&)>& aviso,
+                    QString* error)
+{
+    QStringList obras;
+    for (const QString& o : QDir(empresa).entryList({kPrefijoObra + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        obras << empresa + o;
+    if (!diario.CopiasSueltas().isEmpty()) obras << diario.CopiasSueltas();
+    if (!diario.Pendiente() && obras.isEmpty()) return true;
+    QString t;
+    if (diario.Pendiente()) {
+        const Diario::Resultado r = diario.Reponer(DeshacerCortado, ConfirmadaCortada);
+        t = QStringLiteral("Una creación anterior en ") + instalacion
+            + (r.conservada ? QStringLiteral(" no terminó después de que el servidor guardó la empresa: quedó completa, como la dejó.")
+               : r.intacto ? QStringLiteral(" no terminó.")
+                   : QStringLiteral(" no terminó: se repuso lo que había cambiado."))
+            + TextoReposicion(r, instalacion, QString());
+        if (!r.noRepuestos.isEmpty() || r.servidorPendiente) {
+            if (error) *error = t;
+            return false;
+        }
+    }
+    // a work folder a run that ended without its journal left
+    for (const QString& o : std::as_const(obras)) QDir(o).removeRecursively();
+    if (t.isEmpty()) t = QStringLiteral("Se quitó la carpeta de trabajo que dejó una creación anterior que no terminó: ") + obras.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (aviso) aviso(t);
+    return true;
+}
+
+} // namespace
+
+bool Reponer(const QString& carpeta, const std::function<void(const QString&)>& aviso, QString* error)
+{
+    const QString instalacion = ConBarra(carpeta);
+    if (!QFileInfo(instalacion).isDir()) return true;
+    const AtencionSenales senales;
+    Diario diario(instalacion);
+    if (!diario.Tomar(error)) return false;
+    // the companies the list names keep their work folders beside their files
+    QByteArray lista;
+    Archivos::LeerCompleto(instalacion + QStringLiteral("Kel2Emp.dat"), lista);
+    QStringList empresas = {instalacion + QStringLiteral("DEMO/")};
+    for (const QByteArray& l : lista.split('\n')) {
+        const QString carpetaEmpresa = Ansi::Decodificar(l).section(QLatin1Char(','), 1).trimmed();
+        if (!carpetaEmpresa.isEmpty()) empresas << ConBarra(carpetaEmpresa);
+    }
+    empresas.removeDuplicates();
+    if (!ReponerCortada(diario, instalacion, empresas.first(), aviso, error)) return false;
+    for (const QString& e : empresas.mid(1))
+        if (!ReponerCortada(diario, instalacion, e, aviso, error)) return false;
+    return true;
+}
+
 bool Crear(Opciones o, QString* error)
 {
     o.CarpetaInstalacion = ConBarra(o.CarpetaInstalacion);
@@ -854,55 +988,93 @@ bool Crear(Opciones o, QString* error)
     o.CarpetaEmpresa = ConBarra(o.CarpetaEmpresa);
     const QString empresas = o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat");
     if (!ControlarLista(empresas, o.CodigoEmpresa, o.CarpetaEmpresa, error)) return false;
-    // folders this run makes go again, whole, when the company is not made
-    QStringList nuevas;
-    const auto crearCarpeta = [&](const QString& carpeta) {
-        const QString nueva = PrimeraCarpetaNueva(carpeta);
-        if (!QDir().mkpath(carpeta)) return false;
-        if (!nueva.isEmpty()) nuevas << nueva;
-        return true;
-    };
-    for (const QString& carpeta : {o.CarpetaInstalacion, o.CarpetaEmpresa})
-        if (!crearCarpeta(carpeta)) {
-            if (error) *error = QStringLiteral("No se puede crear ") + carpeta;
-            for (const QString& nueva : std::as_const(nuevas)) QDir(nueva).removeRecursively();
+    const AtencionSenales senales;
+    // One build at a time in the folder: its lock lives in it, so the folder
+    // comes first; a run that made it says so in the journal at once. A
+    // killed first build put back takes the folder with it: made again.
+    QString hecha;
+    std::optional<Diario> tomado;
+    for (int vez = 0; vez < 2 && !tomado; ++vez) {
+        if (!HacerInstalacion(o.CarpetaInstalacion, &hecha)) {
+            if (error) *error = QStringLiteral("No se puede crear ") + o.CarpetaInstalacion;
             return false;
         }
-    // On SQLite the databases wait in their work folder, and a server's
-    // company stays undoable, until every other step went well: a failure at
-    // any step leaves an earlier company's files, the registry hives and the
-    // server as they were.
+        tomado.emplace(o.CarpetaInstalacion);
+        if (!tomado->Tomar(error)) {
+            if (!hecha.isEmpty()) QDir(hecha).removeRecursively();
+            return false;
+        }
+        if (!ReponerCortada(*tomado, o.CarpetaInstalacion, o.CarpetaEmpresa, o.Aviso, error)) return false;
+        if (!QFileInfo(o.CarpetaInstalacion).isDir()) tomado.reset();
+    }
+    if (!tomado) {
+        if (error) *error = QStringLiteral("No se puede crear ") + o.CarpetaInstalacion;
+        return false;
+    }
+    Diario& diario = *tomado;
     std::optional<ObraSqlite> obra;
     std::optional<ObraServidor> obraServidor;
-    Escritos escritos;
     QString motivo;
+    // whether an earlier company is there, whose databases a failure before they take their place leaves whole
+    const bool habiaEmpresa = QFileInfo::exists(o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini"));
+    bool basesPuestas = false;
     const auto falla = [&] {
         QString t = motivo;
         if (!t.endsWith(QLatin1Char('.'))) t += QLatin1Char('.');
         if (obra) t += obra->Estado();
+        const Diario::Resultado r = diario.Reponer([&](const QStringList& campos, bool* ok) {
+            return obraServidor ? obraServidor->Deshacer() : DeshacerCortado(campos, ok);
+        });
         obra.reset();
-        if (obraServidor) t += obraServidor->Deshacer();
         obraServidor.reset();
-        const QStringList nombres = escritos.Nombres(), noRepuestos = escritos.Reponer();
-        if (!noRepuestos.isEmpty())
-            t += QStringLiteral(" No se pudo volver a dejar como estaba: ") + noRepuestos.join(QStringLiteral(", "))
-                 + QStringLiteral("; la empresa no quedó completa: créela de nuevo.");
-        else if (!nombres.isEmpty())
-            t += QLatin1Char(' ') + nombres.join(QStringLiteral(", "))
-                 + (nombres.size() > 1 ? QStringLiteral(" quedaron como estaban.") : QStringLiteral(" quedó como estaba."));
-        for (const QString& nueva : std::as_const(nuevas)) QDir(nueva).removeRecursively();
+        QString entera;
+        if (habiaEmpresa && !basesPuestas)
+            entera = QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" que ya había sigue completa: sus bases no se tocaron.");
+        else if (!habiaEmpresa)
+            entera = QStringLiteral("No hay empresa ") + o.CodigoEmpresa + QStringLiteral(" completa en ") + o.CarpetaInstalacion
+                     + QStringLiteral(" hasta que eso se reponga.");
+        t += TextoReposicion(r, o.CarpetaInstalacion, entera);
         if (error) *error = t;
         return false;
     };
+    // a step done, then the signal that came meanwhile stops the build
+    const auto interrumpida = [&](const char* paso) {
+        Paso(paso);
+        if (!SenalRecibida()) return false;
+        motivo = Interrupcion();
+        return true;
+    };
+    if (!hecha.isEmpty() && !diario.Carpeta(hecha, &motivo)) return falla();
+    // folders this run makes go again, whole, when the company is not made
+    const auto crearCarpeta = [&](const QString& carpeta) {
+        QString nueva;
+        for (QFileInfo i(QDir::cleanPath(QFileInfo(carpeta).absoluteFilePath())); !i.exists() && !i.isSymLink() && !i.isRoot();
+             i.setFile(i.absolutePath()))
+            nueva = i.absoluteFilePath();
+        if (!nueva.isEmpty() && !diario.Carpeta(nueva, &motivo)) return false;
+        if (QDir().mkpath(carpeta)) return true;
+        motivo = QStringLiteral("No se puede crear ") + carpeta;
+        return false;
+    };
+    if (!crearCarpeta(o.CarpetaEmpresa)) return falla();
+    // On SQLite the databases wait in their work folder, and a server's
+    // company stays undoable, until every other step went well: a failure at
+    // any step leaves an earlier company's files, the registry hives and the
+    // server as they were.
     if (EsServidor(o)) {
         obraServidor.emplace(o);
-        if (!obraServidor->Construir(&motivo, &o.VersionBase)) return falla();
+        if (!obraServidor->Construir(&motivo, &o.VersionBase,
+                                     [&](const QStringList& campos, QString* m) { return diario.Servidor(campos, m); }))
+            return falla();
+        if (interrumpida("servidor")) return falla();
     } else {
-        obra.emplace(o.CarpetaEmpresa);
+        obra.emplace(o.CarpetaEmpresa, diario);
         if (!ConstruirBasesSqlite(*obra, o, &motivo)) return falla();
+        if (interrumpida("obra")) return falla();
     }
     const QString ini = o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini");
-    if (!escritos.Antes(ini, &motivo) || !Escribir(ini, TextoKel2Base(o), &motivo, kSoloGrupo)) return falla();
+    if (!diario.Archivo(ini, QStringLiteral("Kel2Base.ini"), false, &motivo) || !Escribir(ini, TextoKel2Base(o), &motivo, kSoloGrupo)) return falla();
+    if (interrumpida("archivos")) return falla();
 
     // The registry: installation folder and default company and user.
     if (o.RegistroMaquina.isEmpty()) o.RegistroMaquina = o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini");
@@ -911,23 +1083,39 @@ bool Crear(Opciones o, QString* error)
     qputenv("RIVI12_REGISTRO_USUARIO", o.RegistroUsuario.toLocal8Bit());
     if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
     // Every hive written (the machine's, and the printers' one) is in the
-    // undo, its lock file too: remembered before its first write.
-    const QString deImpresoras = AlmacenRegistro::RutaArchivo(static_cast<AlmacenRegistro::HKEY>(Registry::RaizActual()));
+    // journal, its lock file too: remembered before its first write.
+    const auto raizImpresoras = static_cast<AlmacenRegistro::HKEY>(Registry::RaizActual());
+    const QString deImpresoras = AlmacenRegistro::RutaArchivo(raizImpresoras);
     QStringList hives = {o.RegistroMaquina};
     if (QFileInfo(deImpresoras).absoluteFilePath() != QFileInfo(o.RegistroMaquina).absoluteFilePath()) hives << deImpresoras;
     const QString instalacion = ConBarra(QFileInfo(o.CarpetaInstalacion).absoluteFilePath());
     for (const QString& hive : std::as_const(hives)) {
         const QString ruta = QDir::cleanPath(QFileInfo(hive).absoluteFilePath());
-        crearCarpeta(QFileInfo(ruta).absolutePath());
-        if (!escritos.Antes(hive, &motivo, ruta.startsWith(instalacion) ? ruta.mid(instalacion.size()) : ruta)
-            || !escritos.Antes(hive + QStringLiteral(".lock"), &motivo, QString(), true))
+        // a hive the store would refuse (a device, a folder) is said here, in the builder's one line
+        const Archivos::Lectura lectura = Archivos::ControlaArchivoPropio(hive);
+        if (lectura == Archivos::Lectura::NoRegular) {
+            motivo = QStringLiteral("No se puede escribir el registro: ") + Archivos::MotivoLectura(lectura, hive);
+            return falla();
+        }
+        if (!crearCarpeta(QFileInfo(ruta).absolutePath())) {
+            motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": no se puede crear ")
+                     + QFileInfo(ruta).absolutePath();
+            return falla();
+        }
+        // the lock file after the hive in the replay: the hive goes back under it first
+        if (!diario.Archivo(hive + QStringLiteral(".lock"), QString(), false, &motivo)
+            || !diario.Archivo(hive, ruta.startsWith(instalacion) ? ruta.mid(instalacion.size()) : ruta, true, &motivo))
             return falla();
     }
-    Registry::GrabaValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio"), o.CarpetaInstalacion);
-    if (Registry::LeerValorMaquina(QStringLiteral("Varios"), QStringLiteral("Directorio")) != o.CarpetaInstalacion) {
-        motivo = QStringLiteral("No se puede escribir el registro en ") + o.RegistroMaquina;
+    const auto grabar = [&](AlmacenRegistro::HKEY raiz, const QString& hive, const QString& clave, const QString& nombre, const QString& valor) {
+        const long r = GrabarRegistro(raiz, clave, nombre, valor);
+        if (r == 0) return true;
+        motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": ")
+                 + ErroresSistema::Mensaje(r).simplified();
+        return false;
+    };
+    if (!grabar(AlmacenRegistro::HKEY_LOCAL_MACHINE, o.RegistroMaquina, QStringLiteral("Varios"), QStringLiteral("Directorio"), o.CarpetaInstalacion))
         return falla();
-    }
     // This terminal has the PDF logical printer "P" enabled.
     const QString impresoras = QStringLiteral("Impresoras\\") + o.CodigoEmpresa;
     QList<std::array<QString, 3>> valores;
@@ -938,24 +1126,27 @@ bool Crear(Opciones o, QString* error)
         valores.append({clave, QStringLiteral("Nombre"), QStringLiteral("Rivi12 PDF")});
         valores.append({clave, QStringLiteral("PDFAutomatico"), QStringLiteral("S")});
     }
-    for (const auto& [clave, nombre, valor] : std::as_const(valores)) {
-        Registry::GrabaValor(clave, nombre, valor);
-        if (Registry::LeerValor(clave, nombre) != valor) {
-            motivo = QStringLiteral("No se puede escribir el registro en ") + deImpresoras;
-            return falla();
-        }
-    }
+    for (const auto& [clave, nombre, valor] : std::as_const(valores))
+        if (!grabar(raizImpresoras, deImpresoras, clave, nombre, valor)) return falla();
+    if (interrumpida("registro")) return falla();
     const QString usuarios = o.CarpetaEmpresa + QStringLiteral("Kel2Pas.dat");
-    if (!escritos.Antes(usuarios, &motivo) || !CrearUsuarios(o, &motivo)) return falla();
+    if (!diario.Archivo(usuarios, QStringLiteral("Kel2Pas.dat"), false, &motivo) || !CrearUsuarios(o, &motivo)) return falla();
     // the companies list names the company only once it is whole
     QByteArray lista;
-    if (!ListaEmpresas(empresas, o.CodigoEmpresa, o.CarpetaEmpresa, lista, &motivo) || !escritos.Antes(empresas, &motivo)
-        || !EscribirBytes(empresas, lista, &motivo))
+    if (!ListaEmpresas(empresas, o.CodigoEmpresa, o.CarpetaEmpresa, lista, &motivo)
+        || !diario.Archivo(empresas, QStringLiteral("Kel2Emp.dat"), false, &motivo) || !EscribirBytes(empresas, lista, &motivo))
         return falla();
+    if (interrumpida("lista")) return falla();
     // the databases last, all or none
+    basesPuestas = true;
     if (obra && !obra->Poner(&motivo)) return falla();
+    if (interrumpida("bases")) return falla();
     // the server's company last: its files are in place
-    if (obraServidor && !obraServidor->Confirmar(&motivo)) return falla();
+    if (obraServidor
+        && !obraServidor->Confirmar(&motivo, [&](const QString& marca, QString* m) { return diario.Confirmacion(marca, m); }))
+        return falla();
+    Paso("confirmada");
+    diario.Terminar();
     return true;
 }
 

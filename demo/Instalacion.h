@@ -5,6 +5,7 @@
 // the tests use it.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace Instalacion {
 
@@ -37,6 +38,9 @@ struct Opciones {
     // Registry hive files; empty = CarpetaInstalacion + "registro/maquina.ini"
     // and "registro/usuario.ini". The caller points the registry at them.
     QString RegistroMaquina, RegistroUsuario;
+    // A line for the person that is no failure (what a run that did not end
+    // left was put back); none when empty.
+    std::function<void(const QString&)> Aviso;
 };
 
 // The settings file text for the options (DATABASE section).
@@ -51,8 +55,19 @@ QString PrefijoTerceros(const Opciones& o);
 // undoable until its last file is in place, so that a failure at any step
 // leaves an earlier company's files, and the server, as they were. Every name
 // reaches the server quoted by the engine; one it cannot hold is refused
-// before anything is written.
+// before anything is written. One build at a time per installation folder
+// (another is refused before it writes); each change is in the folder's
+// journal first, which a failure, SIGINT, SIGTERM or SIGHUP (SenalRecibida()
+// then names it) and the next start after a kill replay.
 bool Crear(Opciones o, QString* error = nullptr);
+
+// What a build in carpeta that did not end (killed) left is put back, or a
+// work folder it left removed, saying so through aviso; true when there was
+// nothing or all went back, else false with one line in *error.
+bool Reponer(const QString& carpeta, const std::function<void(const QString&)>& aviso, QString* error);
+
+// The signal that stopped a build (SIGINT, SIGTERM, SIGHUP); 0 when none.
+int SenalRecibida();
 
 // Folder of a path with a trailing "/".
 QString ConBarra(const QString& carpeta);

@@ -121,8 +121,9 @@ QString FuncionParametro(const QString& clave, bool& existe)
 // written after it: the file never skips a line.
 class InformeLote {
 public:
-    InformeLote(int numero, QString ruta, QString titulo)
-        : nf_(numero), ruta_(std::move(ruta)), titulo_(std::move(titulo))
+    // escrito gets each line written
+    InformeLote(int numero, QString ruta, QString titulo, QString* escrito)
+        : nf_(numero), ruta_(std::move(ruta)), titulo_(std::move(titulo)), escrito_(escrito)
     {
     }
     ~InformeLote() { Archivos::Cerrar(nf_); }
@@ -133,7 +134,10 @@ public:
     {
         if (fallo_ || !Archivos::Abierto(nf_)) return false;
         Archivos::Error e;
-        if (Archivos::EscribirLinea(nf_, texto, &e)) return true;
+        if (Archivos::EscribirLinea(nf_, texto, &e)) {
+            *escrito_ += texto + QStringLiteral("\r\n");
+            return true;
+        }
         fallo_ = true;
         Interfaz::MsgBox(QStringLiteral("No se pudo escribir en el archivo ") + ruta_ + QStringLiteral(".\r\n\r\n")
                              + e.descripcion + QStringLiteral(" (Error Nº ") + QString::number(e.numero)
@@ -181,6 +185,7 @@ public:
 private:
     int nf_;
     QString ruta_, titulo_;
+    QString* escrito_;
     bool fallo_ = false;
 };
 
@@ -372,7 +377,7 @@ void FRMAltaCtaPro::Proceso()
         Interfaz::RelojArena(false);
         return;
     }
-    InformeLote informe(nf, archivo, titulo);
+    InformeLote informe(nf, archivo, titulo, &informeEscrito_);
     auto linea = [&](const QString& t) { informe.Linea(t); };
     // The process may end under the run (the fatal path of a read): the
     // report still gets the cut voucher's line and the end lines.

@@ -23,6 +23,10 @@ public:
     explicit FRMAltaCtaPro(QWidget* parent = nullptr);
     ~FRMAltaCtaPro() override;
 
+    // The lines this form's runs wrote to the lot's report, each with its
+    // CR LF: the file is shared by every run of the lot, and a runner shows its own.
+    const QString& InformeEscrito() const { return informeEscrito_; }
+
     QWidget* Panel = nullptr;
     QGroupBox* Frame[2] = {nullptr, nullptr};
     QLabel* Label2 = nullptr;
@@ -56,6 +60,7 @@ public:
 protected:
     // Entry-model lines read in this run: they do not change while it lasts.
     RutinasZebrio::LineasModelos modelosDelProceso_;
+    QString informeEscrito_;
 
     void keyPressEvent(QKeyEvent* e) override;
     void reject() override;

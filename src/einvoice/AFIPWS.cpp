@@ -329,9 +329,12 @@ bool Postear(const Identidad::Operacion& op, const QString& url, const QByteArra
         login ? TransporteHttp::PostSoapServicio(url, TransporteHttp::VersionSoap::Soap11, soapAction.toUtf8(), request.toUtf8(), charset)
               : TransporteHttp::PostSoap(url, TransporteHttp::VersionSoap::Soap11, soapAction.toUtf8(), request.toUtf8(), charset);
     if (!login && r.enviado) {
-        // the declared encoding (a Latin-1 or UTF-16 fault), else the answer's charset, else UTF-8
-        respuesta = FormatearXML(DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed());
-        d.Cargar(respuesta);
+        // the declared encoding (a Latin-1 or UTF-16 fault), else the answer's charset, else UTF-8;
+        // loaded as it came: every value as the parser gives it (a state
+        // in character data too). The text kept is one tag a line.
+        const QString recibida = DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed();
+        d.Cargar(recibida);
+        respuesta = FormatearXML(recibida);
         TransporteHttp::ExigirEstadoSoap(r, d);
     }
     if (!r.enviado) {
@@ -351,9 +354,11 @@ bool Postear(const Identidad::Operacion& op, const QString& url, const QByteArra
         paso = QStringLiteral("Decodificando el XML");
         respuesta = ReemplazarEntidadesXML(false, respuesta);
         paso = QStringLiteral("Limpiando el XML");
-        respuesta = FormatearXML(respuesta);
-        respuesta.remove(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"));
-        d.Cargar(respuesta);
+        // the ticket's inner declaration out, so that the answer parses as
+        // one document; loaded before the text kept is laid out a tag a line
+        const QString declaracion = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
+        d.Cargar(QString(respuesta).remove(declaracion));
+        respuesta = FormatearXML(respuesta).remove(declaracion);
     }
     paso = QStringLiteral("Analizando Fault Code");
     // loaded once: the status, the fault, the ticket's refusal and the caller's gate read this document
@@ -521,9 +526,27 @@ bool EnSuLista(const QString& entrada, const QString& lista)
     if (entrada == QLatin1String("Evt")) return lista == QLatin1String("Events");
     if (entrada == QLatin1String("codigoDescripcion"))
         return lista == QLatin1String("arrayErrores") || lista == QLatin1String("arrayObservaciones") ||
-               lista == QLatin1String("observaciones");
+               lista == QLatin1String("arrayObservacion") || lista == QLatin1String("observaciones");
     if (entrada == QLatin1String("codigoDescripcionString")) return lista == QLatin1String("arrayErroresFormato");
     return false;
+}
+
+// The nodes whose own lists are read: of a method's response handed whole,
+// the result it holds ("xResult", "xReturn"), each copy apart; any other
+// node itself. A result inside any other node is an element wrapped in ours,
+// no list of ours.
+QList<DocumentoXml::Nodo> Duenos(const QList<DocumentoXml::Nodo>& nodos)
+{
+    QList<DocumentoXml::Nodo> duenos;
+    for (const DocumentoXml::Nodo& n : nodos) {
+        if (!n.Existe()) continue;
+        const qsizetype antes = duenos.size();
+        if (n.Nombre().endsWith(QLatin1String("Response")))
+            for (const DocumentoXml::Nodo& h : n.Todos(QStringLiteral("*")))
+                if (h.Nombre().endsWith(QLatin1String("Result")) || h.Nombre().endsWith(QLatin1String("Return"))) duenos << h;
+        if (duenos.size() == antes) duenos << n;
+    }
+    return duenos;
 }
 
 // The lists that are the node's own: a list its child (list/entry/leaf), or
@@ -551,21 +574,8 @@ void Leer(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& me
         l.Cerrar(true);
         return true;
     };
-    // the node's own lists; of a method's response handed whole, those of
-    // the result it holds ("xResult", "xReturn"): a result inside any other
-    // node is an element wrapped in ours, no list of ours
-    QList<const _xmlNode*> duenos;
-    for (const DocumentoXml::Nodo& n : nodos) {
-        const _xmlNode* raiz = n.Manejador();
-        if (!raiz) continue;
-        const qsizetype antes = duenos.size();
-        if (Local(raiz).endsWith(QLatin1String("Response")))
-            for (const _xmlNode* h = raiz->children; h; h = h->next)
-                if (Elemento(h) && (Local(h).endsWith(QLatin1String("Result")) || Local(h).endsWith(QLatin1String("Return"))))
-                    duenos << h;
-        if (duenos.size() == antes) duenos << raiz;
-    }
-    for (const _xmlNode* raiz : duenos) {
+    for (const DocumentoXml::Nodo& dueno : Duenos(nodos)) {
+        const _xmlNode* raiz = dueno.Manejador();
         for (const _xmlNode* a = raiz->children; a; a = a->next) {
             if (!Elemento(a)) continue;
             const QString nombreA = Local(a);
@@ -618,8 +628,10 @@ void LeerObservaciones(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos,
     Leer(nodos, codigos, mensajes, entradas, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
         if (g != QLatin1String("Obs") && g != QLatin1String("observaciones") && g != QLatin1String("codigoDescripcion"))
             return true;
+        // wsfecred names the list arrayObservacion in three of its answers
         const bool anidado = gg == QLatin1String("observaciones") ||
-                             (gg == QLatin1String("arrayObservaciones") && g == QLatin1String("codigoDescripcion"));
+                             ((gg == QLatin1String("arrayObservaciones") || gg == QLatin1String("arrayObservacion")) &&
+                              g == QLatin1String("codigoDescripcion"));
         if (p == QLatin1String("Code") || (p == QLatin1String("codigo") && anidado)) {
             qint64 v = 0;
             // a code that is not a number ends the walk
@@ -649,8 +661,10 @@ void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensa
     });
 }
 
-QString ListaDistinta(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre)
+QString ListaDistinta(const QList<DocumentoXml::Nodo>& copias, LectorLista lector, const QString& nombre)
 {
+    // each copy of the result apart, also two in one response
+    const QList<DocumentoXml::Nodo> nodos = Duenos(copias);
     if (nodos.size() < 2) return {};
     // a list as a reason shows it: its codes (its texts, when only they
     // differ), or that it has none
@@ -674,6 +688,14 @@ QString ListaDistinta(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector
         }
     }
     return {};
+}
+
+QString ListaDeCopias(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre, Codigos& codigos,
+                      Mensajes& mensajes)
+{
+    const QString distintos = ListaDistinta(nodos, lector, nombre);
+    lector(distintos.isEmpty() ? Duenos(nodos).mid(0, 1) : QList<DocumentoXml::Nodo>{}, codigos, mensajes);
+    return distintos;
 }
 
 Identidad::Paso RevisarRespuesta(const Identidad::Operacion& op, const DocumentoXml::Documento& d, const QString& elemento)

@@ -92,12 +92,18 @@ void LeerErrores(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensa
 void LeerObservaciones(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
 void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
 // Whether every copy of the nodes (each read alone by lector: LeerErrores,
-// LeerObservaciones, LeerEventos) gives the same list, codes and texts: empty
+// LeerObservaciones, LeerEventos; of a method's response, each copy of the
+// result it holds) gives the same list, codes and texts: empty
 // when they agree (one copy, or none, agrees), else why not, naming the list
 // (nombre) and the lists of the first copies that differ. Copies that
 // disagree decide nothing, so no code of one of them is taken.
 using LectorLista = void (*)(const QList<DocumentoXml::Nodo>&, Codigos&, Mensajes&);
 QString ListaDistinta(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre);
+// The list of the copies by that rule: read once when they agree (a list
+// read in every copy would be told as many times); else none of them is
+// read (codigos {0}) and why not comes back, as ListaDistinta says it.
+QString ListaDeCopias(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre, Codigos& codigos,
+                      Mensajes& mensajes);
 // The gate of an answer that names nothing of the request (a table, a
 // number, a state): the nodes handed back are the method's response
 // (elemento, by local name, every copy of it), and everything is read below

@@ -57,8 +57,16 @@ bool Elemento(const Identidad::Paso& paso, const QString& ruta, QString& texto, 
         falla = {91, motivo};
         return false;
     }
-    // as written: a state with a blank is no "OK"
-    texto = Emision::Copias(paso.operacion, ruta).value(0).Texto();
+    // as written: a state with a blank is no "OK", so copies that differ
+    // only in a blank are two values, whichever comes first
+    const QList<DocumentoXml::Nodo> copias = Emision::Copias(paso.operacion, ruta);
+    texto = copias.value(0).Texto();
+    for (const DocumentoXml::Nodo& c : copias)
+        if (const QString otro = c.Texto(); otro != texto) {
+            falla = {91, QStringLiteral("La respuesta trae valores distintos de ") + ruta + QStringLiteral(" (\"") + texto.left(40) +
+                             QStringLiteral("\" y \"") + otro.left(40) + QStringLiteral("\")")};
+            return false;
+        }
     return true;
 }
 

@@ -284,6 +284,19 @@ QString CopiasDistintas(const QString& motivo, const QString& titulo, const QStr
     return texto;
 }
 
+bool ListaUnica(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre, const QString& titulo,
+                Codigos& codigos, Mensajes& mensajes)
+{
+    const QString distintos = ListaDeCopias(nodos, lector, nombre, codigos, mensajes);
+    if (!distintos.isEmpty()) CopiasDistintas(distintos, titulo);
+    return distintos.isEmpty();
+}
+
+bool ErroresUnicos(const QList<DocumentoXml::Nodo>& errores, const QString& titulo, Codigos& codigos, Mensajes& mensajes)
+{
+    return ListaUnica(errores, LeerErrores, QStringLiteral("errores"), titulo, codigos, mensajes);
+}
+
 QString RechazoAjeno(const QString& motivo)
 {
     RespuestaAjena(motivo, QStringLiteral("Error al Solicitar el CAE"));

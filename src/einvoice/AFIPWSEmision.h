@@ -122,6 +122,13 @@ void ConsultaAjena(const QString& motivo, const QString& respuesta, ClsCtacliWSF
 // reason and error 91 (detalle after it); the row's description. The caller
 // logs "E" with numero 91 and no motive.
 QString CopiasDistintas(const QString& motivo, const QString& titulo, const QString& detalle = {});
+// The list below the copies the gate handed back (lector: LeerErrores,
+// LeerObservaciones), read once, or false when copies of the result list
+// other codes or texts: told in one box (CopiasDistintas), and no code of
+// one of them is read. ErroresUnicos: the errors.
+bool ListaUnica(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre, const QString& titulo,
+                Codigos& codigos, Mensajes& mensajes);
+bool ErroresUnicos(const QList<DocumentoXml::Nodo>& errores, const QString& titulo, Codigos& codigos, Mensajes& mensajes);
 // The error of the row of an answer about another voucher.
 inline constexpr qint32 ErrorOtroComprobante = 91;
 // An authorisation's answer through its gate: first as an answer that

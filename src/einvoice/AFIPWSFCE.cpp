@@ -203,8 +203,13 @@ bool Consultar(const Consulta& c, QString& respuesta, const IdVoucher& id = {}, 
     if (!paso.Abierto()) return ajena();
     Codigos errores, observaciones;
     Mensajes mensajes, textos;
-    LeerErrores(paso.errores, errores, mensajes);
-    if (c.observaciones) LeerObservaciones(paso.errores, observaciones, textos);
+    // copies of the return that list other errors or observations decide nothing
+    if (!Emision::ErroresUnicos(paso.errores, titulo, errores, mensajes) ||
+        (c.observaciones &&
+         !Emision::ListaUnica(paso.errores, LeerObservaciones, QStringLiteral("observaciones"), titulo, observaciones, textos))) {
+        GuardarVolcados(request, respuesta);
+        return false;
+    }
     const bool ok = errores.value(0) == 0;
     CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
     if (!ok) {
@@ -756,8 +761,11 @@ bool Comprobantes(QString& respuesta, const QString& rol, const QString& cuitCon
     const Identidad::Paso busqueda = Identidad::Revisar(Identidad::Op::FCEComprobantes, d, enviado, Identidad::Clase::Rechazo);
     Codigos errores, observaciones;
     Mensajes mensajes, textos;
-    LeerErrores(busqueda.errores, errores, mensajes);
-    LeerObservaciones(busqueda.errores, observaciones, textos);
+    if (!Emision::ErroresUnicos(busqueda.errores, titulo, errores, mensajes) ||
+        !Emision::ListaUnica(busqueda.errores, LeerObservaciones, QStringLiteral("observaciones"), titulo, observaciones, textos)) {
+        GuardarVolcados(request, respuesta);
+        return false;
+    }
     const QString contexto = CRLF + CRLF + QStringLiteral("CUIT Representada = ") + P().Cuit + CRLF +
                              QStringLiteral("Rol CUIT Representada = ") + rol + CRLF + QStringLiteral("CUIT Contraparte = ") +
                              cuitContraparte + CRLF + QStringLiteral("Comprobante = ") +
@@ -847,7 +855,10 @@ bool ConsultarMontoObligadoFCE(const QString& cuit, double fecha, double& monto)
     }
     Codigos errores, eventos;
     Mensajes mensajes, textos;
-    LeerErrores(paso.errores, errores, mensajes);
+    if (!Emision::ErroresUnicos(paso.errores, titulo, errores, mensajes)) {
+        GuardarVolcados(request, respuesta);
+        return false;
+    }
     LeerEventos(paso.errores, eventos, textos);
     CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
     if (errores.value(0) != 0) {
@@ -910,7 +921,10 @@ bool ConsultarObligadoRecepcion(const QString& tipoCodigoCuit, const QString& cu
     }
     Codigos errores, eventos;
     Mensajes mensajes, textos;
-    LeerErrores(paso.errores, errores, mensajes);
+    if (!Emision::ErroresUnicos(paso.errores, titulo, errores, mensajes)) {
+        GuardarVolcados(request, xml);
+        return false;
+    }
     LeerEventos(paso.errores, eventos, textos);
     CajasRespuesta cajas = CajasRespuesta::AFIP(xml);
     if (errores.value(0) != 0) {

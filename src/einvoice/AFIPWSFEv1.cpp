@@ -1003,7 +1003,9 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
         Mensajes m, me;
         LeerErrores(rechazo.errores, c, m);
         LeerEventos(rechazo.errores, ce, me);
-        ok = c.value(0) == 0;
+        // copies of the result that list other errors decide nothing
+        const QString distintos = rechazo.Abierto() ? ListaDistinta(rechazo.errores, LeerErrores, QStringLiteral("errores")) : QString();
+        ok = c.value(0) == 0 && distintos.isEmpty();
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         const Identidad::Paso paso = Identidad::Revisar(Identidad::Op::FEv1Ultimo, d, enviado);
         const QString otro = !rechazo.Abierto() ? Identidad::Motivo(rechazo.veredicto)
@@ -1012,6 +1014,9 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
         if (!otro.isEmpty()) {
             ok = false;
             Emision::RespuestaAjena(otro, titulo);
+        } else if (!distintos.isEmpty()) {
+            Emision::CopiasDistintas(distintos, titulo);
+            return false;
         } else if (!ok) MuestraErroresWS(cajas, c, m, QString(), titulo);
         else if (const QString malo = Emision::UltimoNumero(Emision::Copias(paso.operacion, QStringLiteral("CbteNro")), true, ultimo);
                  !malo.isEmpty()) {
@@ -1095,6 +1100,12 @@ bool ValidarCAE(ClsCtacliWSFE& r)
     }
     qint64 valido = 0;
     const DocumentoXml::Lectura leido = Decisivo(base, QStringLiteral("Resultado"));
+    if (leido.Ambigua()) {
+        // copies that say valid and not valid decide nothing
+        Emision::CopiasDistintas(QStringLiteral("la respuesta trae valores distintos de Resultado (") + leido.motivo + QLatin1Char(')'),
+                                 tituloError);
+        return false;
+    }
     if (leido.Unica() && DocumentoXml::Entero(leido.valor, valido) && valido == 1)
         MsgBox(QStringLiteral("¡¡¡ Comprobante Válido !!!"), vbInformation, QStringLiteral("Consultar/Validar el Comprobante"));
     else

@@ -622,7 +622,8 @@ bool UltimoComprobanteWSMTXCA(const QString& puntoVenta, const QString& tipo, QS
     }
     Codigos errores, eventos;
     Mensajes mensajes, textos;
-    LeerErrores(paso.errores, errores, mensajes);
+    if (!Emision::ErroresUnicos(paso.errores, QStringLiteral("Ultimo Comprobante Autorizado y Registrado en la AFIP"), errores, mensajes))
+        return false;
     LeerEventos(paso.errores, eventos, textos);
     bool ok = false;
     CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);

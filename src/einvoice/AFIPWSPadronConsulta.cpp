@@ -110,6 +110,34 @@ void RecorreNodoPadron(xmlNode* nodos, int& visitas, QVector<QString>& lineas, i
     }
 }
 
+namespace {
+
+// Why copies of the record (each read alone: its lines, state, date and
+// error) do not agree, or empty: copies that say otherwise decide nothing.
+QString RegistrosDistintos(const QList<DocumentoXml::Nodo>& copias)
+{
+    struct Registro {
+        QVector<QString> lineas, claves;
+        int cuenta = -1;
+        QString estado, error;
+        double fecha = 0;
+        bool operator==(const Registro&) const = default;
+    };
+    auto leer = [](const DocumentoXml::Nodo& n) {
+        Registro l;
+        LeerRespuestaPadron(QList<DocumentoXml::Nodo>{n}, l.lineas, l.claves, l.cuenta, l.estado, l.fecha, l.error);
+        return l;
+    };
+    if (copias.size() < 2) return {};
+    const Registro primero = leer(copias.first());
+    for (qsizetype i = 1; i < copias.size(); ++i)
+        if (!(leer(copias[i]) == primero))
+            return QStringLiteral("la respuesta trae copias distintas del registro de la CUIT (su estado, su fecha, sus errores o sus datos)");
+    return {};
+}
+
+} // namespace
+
 bool ConsultarConstanciaInscripcion(ClsCtacliWSFE& r, bool usarCache)
 {
     ClsAFIPWSCI fila;
@@ -144,13 +172,20 @@ bool ConsultarConstanciaInscripcion(ClsCtacliWSFE& r, bool usarCache)
     // of it is stored, for that CUIT nor on the customer or supplier; what
     // decides is read from the record the check passed, never from another
     // one nested elsewhere
-    QString otra;
+    QString otra, distintas;
     Identidad::Paso paso;
     if (leida && d.Cargado()) {
         paso = Identidad::Revisar(Identidad::Op::A5Constancia, d, {r.CUIT});
         otra = Identidad::Motivo(paso.veredicto);
+        if (otra.isEmpty()) distintas = RegistrosDistintos(paso.nodos);
     }
-    if (!otra.isEmpty()) {
+    if (!distintas.isEmpty()) {
+        leida = false;
+        resultado = QStringLiteral("E");
+        numero = Emision::ErrorOtroComprobante;
+        r.ESTADOCUIT.clear();
+        descripcion = Emision::CopiasDistintas(distintas, QStringLiteral("Consulta de la Constancia de Inscripción"));
+    } else if (!otra.isEmpty()) {
         leida = false;
         resultado = QStringLiteral("E");
         numero = Emision::ErrorOtroComprobante;
@@ -164,7 +199,8 @@ bool ConsultarConstanciaInscripcion(ClsCtacliWSFE& r, bool usarCache)
         QString leido, error;
         double fecha = 0;
         // the lines shown, the state and its date, from the checked record only
-        LeerRespuestaPadron(paso.nodos, lineas, claves, cuenta, leido, fecha, error);
+        // copies that agree are one record: read once
+        LeerRespuestaPadron(paso.nodos.mid(0, 1), lineas, claves, cuenta, leido, fecha, error);
         const DocumentoXml::Lectura clave =
             Emision::Decisivo(Emision::Copias(paso.nodos, QStringLiteral("datosGenerales/estadoClave")));
         const QString estado = clave.Unica() ? clave.valor : QString();

@@ -184,7 +184,7 @@ bool ConsultarTabla(const Tabla& t, QString& respuesta)
     }
     Codigos errores, eventos;
     Mensajes mensajes, textosEventos;
-    LeerErrores(paso.errores, errores, mensajes);
+    if (!Emision::ErroresUnicos(paso.errores, t.titulo ? QString::fromUtf8(t.titulo) : elemento, errores, mensajes)) return false;
     if (t.eventos) LeerEventos(paso.errores, eventos, textosEventos);
     const bool ok = errores.value(0) == 0;
     CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
@@ -283,7 +283,7 @@ bool MTXCAParamGetCotizacion(QString& respuesta, const QString& moneda, double& 
     }
     Codigos errores;
     Mensajes mensajes;
-    LeerErrores(paso.errores, errores, mensajes);
+    if (!Emision::ErroresUnicos(paso.errores, titulo, errores, mensajes)) return false;
     if (errores.value(0) != 0) {
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         MostrarRechazo(cajas, errores, mensajes, QString());
@@ -340,7 +340,7 @@ bool Consultar(const ConsultaValor& c, QString& respuesta)
     }
     Codigos errores, eventos;
     Mensajes mensajes, textosEventos;
-    LeerErrores(paso.errores, errores, mensajes);
+    if (!Emision::ErroresUnicos(paso.errores, c.tituloFalla, errores, mensajes)) return false;
     LeerEventos(paso.errores, eventos, textosEventos);
     bool ok = errores.value(0) == 0;
     CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);

@@ -469,12 +469,20 @@ public:
         QDir().mkpath(QFileInfo(archivo).absolutePath());
         fd_ = ::open(QFile::encodeName(archivo + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
                      0660);
-        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+        if (fd_ < 0) return;
+        // a signal cuts the wait (handlers without SA_RESTART): wait again, never go on unlocked
+        int r;
+        while ((r = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {}
+        if (r != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
     }
     ~Cerrojo()
     {
         if (fd_ >= 0) ::close(fd_);
     }
+    // the lock is held
     bool ok() const { return fd_ >= 0; }
 
 private:
@@ -516,6 +524,15 @@ long Modifica(const QString& archivo, const std::function<long(Hive&)>& cambio)
 }
 
 } // namespace
+
+int ReponerArchivo(const QString& archivo, const QByteArray& bytes)
+{
+    Cerrojo cerrojo(archivo);
+    if (!cerrojo.ok()) return EACCES;
+    Memoria().erase(archivo);
+    if (!bytes.isNull()) return ReemplazarArchivo(archivo, bytes);
+    return ::unlink(QFile::encodeName(archivo).constData()) == 0 || errno == ENOENT ? 0 : errno;
+}
 
 long HivesAnalizados() { return gAnalizados; }
 

@@ -46,6 +46,9 @@ long EscribirValor(HKEY clave, const QString& nombre, int tipo, const QVariant& 
 long BorrarValor(HKEY clave, const QString& nombre);
 // Deletes a key that has no sub-keys.
 long BorrarClave(HKEY raiz, const QString& subclave);
+// A hive file put back whole, under the store's lock and by an atomic
+// replace: the bytes given, or no file when bytes is null. 0 or the errno.
+int ReponerArchivo(const QString& archivo, const QByteArray& bytes);
 // How many times a hive file was parsed in this process (a diagnostic).
 long HivesAnalizados();
 // How many bytes of hive lines were analysed in this process (a diagnostic).

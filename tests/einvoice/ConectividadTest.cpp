@@ -240,11 +240,21 @@ TEST_F(Conectividad, ValuesAreReadOnceBelowTheResponseInAnyWriting)
     const QString ultimo = QStringLiteral("<FEUltNroRequestResponse xmlns=\"http://ar.gov.afip.dif.facturaelectronica/\">"
                                           "<FEUltNroRequestResult><nro><value>77</value></nro><RError><percode>0</percode>"
                                           "<perrmsg>OK</perrmsg></RError></FEUltNroRequestResult></FEUltNroRequestResponse>");
+    const QString conBlanco = QString(dummy).replace(QStringLiteral("<DbServer>OK</DbServer>"), QStringLiteral("<DbServer>OK </DbServer>"));
+    const auto dummyFalso = [] {
+        QString r;
+        return FEDummy(r, false);
+    };
     const struct {
         const char* caso;
         QString respuesta, hoja, otra;
         std::function<bool()> leer;
+        bool antes = false;   // the other copy comes first
     } casos[] = {
+        // a state is read as written: copies of the response whose states
+        // differ only in a blank give two states, whichever comes first
+        {"dummy, a state, then the same with a blank", dummy, dummy, conBlanco, dummyFalso},
+        {"dummy, a state with a blank, then the same", dummy, dummy, conBlanco, dummyFalso, true},
         {"dummy", dummy, QStringLiteral("<DbServer>OK</DbServer>"), QStringLiteral("<DbServer>NO</DbServer>"),
          [] {
              QString r;
@@ -264,10 +274,59 @@ TEST_F(Conectividad, ValuesAreReadOnceBelowTheResponseInAnyWriting)
             EXPECT_TRUE(c.leer()) << prefijo;
         }
         ui().cajas.clear();
-        servidor->Responder(200, sobre(QStringLiteral("soap"), QString(c.respuesta).replace(c.hoja, c.hoja + c.otra)));
+        servidor->Responder(200, sobre(QStringLiteral("soap"), QString(c.respuesta).replace(c.hoja, c.antes ? c.otra + c.hoja : c.hoja + c.otra)));
         EXPECT_FALSE(c.leer());
         EXPECT_EQ(ui().cajas.size(), 1u);
         for (const auto& caja : ui().cajas)
             EXPECT_TRUE(caja.texto.contains(QStringLiteral("valores distintos"))) << caja.texto.toStdString();
+    }
+}
+
+// A state is read as the parser gives it, in any form the schema allows
+// (character data, a character reference, the two together), never as the
+// kept text lays it out; a state with a blank is still no "OK".
+TEST_F(Conectividad, TheStatesAreReadAsTheParserGivesThem)
+{
+    struct Miembro {
+        const char* titulo;
+        std::function<bool(QString&, bool)> rutina;
+        QString abre, cierra;
+        QStringList nombres;
+    };
+    const Miembro miembros[] = {
+        {"FEDummy", FEDummy, kSoap + QStringLiteral("<FEDummyResponse xmlns=\"http://ar.gov.afip.dif.facturaelectronica/\"><FEDummyResult>"),
+         QStringLiteral("</FEDummyResult></FEDummyResponse>") + kFinSoap, kMinus},
+        {"FEXDummy", FEXDummy, kSoap + QStringLiteral("<FEXDummyResponse><FEXDummyResult>"),
+         QStringLiteral("</FEXDummyResult></FEXDummyResponse>") + kFinSoap, kMayus},
+        {"MTXCADummy", MTXCADummy,
+         kSoap + QStringLiteral("<ns1:dummyResponse xmlns:ns1=\"http://impl.service.wsmtxca.afip.gov.ar/service/\">"),
+         QStringLiteral("</ns1:dummyResponse>") + kFinSoap, kMinus},
+        {"Constancia Inscripción Dummy", ConstanciaInscripcionDummy,
+         kSoap + QStringLiteral("<ns2:dummyResponse xmlns:ns2=\"http://a5.soap.ws.server.puc.sr/\"><return>"),
+         QStringLiteral("</return></ns2:dummyResponse>") + kFinSoap, kMinus},
+    };
+    const struct {
+        const char* forma;
+        QString estado;
+        bool ok;
+    } formas[] = {
+        {"character data", QStringLiteral("<![CDATA[OK]]>"), true},
+        {"a reference", QStringLiteral("&#79;K"), true},
+        {"text and character data", QStringLiteral("O<![CDATA[K]]>"), true},
+        {"character data in lower case", QStringLiteral("<![CDATA[ok]]>"), true},
+        {"character data with a blank", QStringLiteral("<![CDATA[OK ]]>"), false},
+        {"character data on its line", QStringLiteral("\n<![CDATA[OK]]>\n"), false},
+    };
+    for (const Miembro& m : miembros) {
+        SCOPED_TRACE(m.titulo);
+        for (const auto& f : formas) {
+            SCOPED_TRACE(f.forma);
+            servidor->Responder(200, Estados(m.abre, m.cierra, m.nombres, {QStringLiteral("OK"), f.estado, f.estado}));
+            ui().cajas.clear();
+            QString r;
+            EXPECT_EQ(m.rutina(r, true), f.ok);
+            ASSERT_EQ(ui().cajas.size(), 1u);
+            EXPECT_EQ(ui().Ultima().titulo, QString::fromUtf8(m.titulo));
+        }
     }
 }

@@ -1055,6 +1055,94 @@ TEST_P(FCE, CopiesOfOurReturnThatDisagreeDecideNothing)
     EXPECT_TRUE(ui().cajas.empty());
 }
 
+// Copies of a query's response that list other errors or observations
+// decide nothing, in either order: false with one box that says so, never a
+// code of one copy shown as the answer, nor a value of the other taken.
+// Copies that agree are one answer.
+TEST_P(FCE, CopiesOfAQuerysResponseThatDisagreeDecideNothing)
+{
+    const QString error = QStringLiteral("<arrayErrores><codigoDescripcion><codigo>3001</codigo><descripcion>CUIT sin cuentas comitente"
+                                         "</descripcion></codigoDescripcion></arrayErrores>");
+    // the response copied after itself: the first with uno added at marca,
+    // the copy with otro
+    auto copias = [](const QString& t, const QString& respuesta, const QString& marca, const QString& uno, const QString& otro) {
+        const QString abre = QStringLiteral("<ns2:") + respuesta, cierra = QStringLiteral("</ns2:") + respuesta + QLatin1Char('>');
+        const qsizetype i = t.indexOf(abre), f = t.indexOf(cierra) + cierra.size();
+        EXPECT_TRUE(i >= 0 && f > i && t.mid(i, f - i).contains(marca)) << respuesta.toStdString();
+        const QString r = t.mid(i, f - i);
+        return ServicioFalso::Respuesta::Texto(200, t.left(i) + QString(r).replace(marca, marca + uno) +
+                                                        QString(r).replace(marca, marca + otro) + t.mid(f));
+    };
+    const QString comitente = Sobre(QStringLiteral("consultarCuentasComitenteResponse"), QStringLiteral("consultarCuentasComitenteReturn"),
+                                    QStringLiteral("<arrayCtasComitente/>"));
+    const QString observacion = QStringLiteral("<arrayObservaciones><codigoDescripcion><codigo>3002</codigo><descripcion>Consulte al "
+                                               "agente de depósito</descripcion></codigoDescripcion></arrayObservaciones>");
+    const QString monto = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("consultarMontoObligado.xml")));
+    const QString obligado = Sobre(QStringLiteral("consultarObligadoRecepcionResponse"), QStringLiteral("consultarObligadoRecepcionReturn"),
+                                   QStringLiteral("<respuesta>N</respuesta>"));
+    const QString comprobantes = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("consultarComprobantes.xml")));
+    QString r;
+    double cantidad = 0, desde = 0;
+    const std::function<bool()> tabla = [&] { return ConsultarCuentasComitenteFCE(r); };
+    const std::function<bool()> minimo = [&] { return ConsultarMontoObligadoFCE(QStringLiteral("20-12345678-6"), 0, cantidad); };
+    const std::function<bool()> esObligado = [&] {
+        return ConsultarObligadoRecepcion(QString(), QStringLiteral("20-12345678-6"), 0, r, desde, cantidad, false);
+    };
+    const std::function<bool()> estado = [&] {
+        Types::ParametrosEmpresa.LongitudSucursal = 4;
+        QString e, opcion;
+        const bool b = EstadoComprobanteFCE(QStringLiteral("Receptor"), kCuitEmisor, QStringLiteral("FCE"), QStringLiteral("A"),
+                                            QStringLiteral("J"), QStringLiteral("0001200000123"), Vb::FechaOle(QDate(2026, 11, 5)), e, opcion);
+        Types::ParametrosEmpresa.LongitudSucursal = 5;
+        return b;
+    };
+    const QString ctas = QStringLiteral("<arrayCtasComitente/>"), obl = QStringLiteral("</montoDesde>"),
+                  resp = QStringLiteral("<respuesta>N</respuesta>"), cmps = QStringLiteral("</arrayComprobantes>");
+    const QString cm = QStringLiteral("consultarCuentasComitenteResponse"), mo = QStringLiteral("consultarMontoObligadoRecepcionResponse"),
+                  ob = QStringLiteral("consultarObligadoRecepcionResponse"), co = QStringLiteral("consultarComprobantesResponse");
+    const struct {
+        const char* caso;
+        ServicioFalso::Respuesta respuesta;
+        std::function<bool()> consultar;
+        bool acuerdan;   // copies that agree: the answer decides
+        bool resultado;
+    } casos[] = {
+        {"table: none, then an error", copias(comitente, cm, ctas, {}, error), tabla, false, false},
+        {"table: an error, then none", copias(comitente, cm, ctas, error, {}), tabla, false, false},
+        {"table: an observation, then none", copias(comitente, cm, ctas, observacion, {}), tabla, false, false},
+        {"minimum amount: none, then an error", copias(monto, mo, obl, {}, error), minimo, false, false},
+        {"minimum amount: an error, then none", copias(monto, mo, obl, error, {}), minimo, false, false},
+        {"obliged: none, then an error", copias(obligado, ob, resp, {}, error), esObligado, false, false},
+        {"obliged: an error, then none", copias(obligado, ob, resp, error, {}), esObligado, false, false},
+        {"voucher search: none, then an error", copias(comprobantes, co, cmps, {}, error), estado, false, false},
+        {"voucher search: an error, then none", copias(comprobantes, co, cmps, error, {}), estado, false, false},
+        // copies that agree are one answer
+        {"table: the same error twice", copias(comitente, cm, ctas, error, error), tabla, true, false},
+        {"table: none twice", copias(comitente, cm, ctas, {}, {}), tabla, true, true},
+        {"minimum amount: none twice", copias(monto, mo, obl, {}, {}), minimo, true, true},
+        {"voucher search: none twice", copias(comprobantes, co, cmps, {}, {}), estado, true, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor->Responder(c.respuesta);
+        EXPECT_EQ(c.consultar(), c.resultado);
+        if (c.acuerdan) {
+            for (const auto& caja : ui().cajas) EXPECT_FALSE(caja.texto.contains(QStringLiteral("distintos"))) << caja.texto.toStdString();
+            if (!c.resultado) {
+                ASSERT_EQ(ui().cajas.size(), 1u);
+                EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("Código de Error = 3001")));
+            }
+            continue;
+        }
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        for (const auto& caja : ui().cajas) {
+            EXPECT_TRUE(caja.texto.contains(QStringLiteral("distintos"))) << caja.texto.toStdString();
+            EXPECT_FALSE(caja.texto.contains(QStringLiteral("Código de Error"))) << caja.texto.toStdString();
+        }
+    }
+}
+
 // The reader of a state-history answer reads it only once it names the
 // voucher asked, in either writing; any other answer gives no state.
 TEST_P(FCE, TheHistoryReaderReadsOnlyAnAnswerAboutTheVoucherAsked)

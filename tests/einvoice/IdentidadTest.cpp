@@ -481,25 +481,36 @@ TEST(Identidad, ASendUnderAnOperationTheTableLacksFails)
 
 // Counted, not timed: the judgement of a field compares each copy once
 // (every comparison of two writings counts, wherever it is made), so an
-// answer of n copies costs n comparisons: one pass, never one per pair.
+// answer of n copies costs n comparisons: one pass, never one per pair,
+// whether the copies agree, one differs at the end, or each names another
+// value.
 TEST(Identidad, TheJudgementComparesEachCopyOnce)
 {
-    auto comparaciones = [](int n) {
-        // two writings of one value: no copy ends the pass early
+    enum Copias { Escrituras, UltimaOtra, TodasOtras };
+    auto comparaciones = [](int n, Copias copias) {
         QMap<int, QStringList> v = Todos(Op::A5Constancia);
         v[0].clear();
-        for (int i = 0; i < n; ++i) v[0] << (i % 2 ? QStringLiteral("20111111112") : QStringLiteral("020111111112"));
+        for (int i = 0; i < n; ++i) {
+            if (copias == TodasOtras || (copias == UltimaOtra && i == n - 1)) v[0] << QString::number(20111111112LL + 11 * (i + 1));
+            // two writings of one value: no copy ends the pass early
+            else v[0] << (i % 2 ? QStringLiteral("20111111112") : QStringLiteral("020111111112"));
+        }
         DocumentoXml::Documento d;
         EXPECT_TRUE(d.Cargar(Respuesta(Op::A5Constancia, v, Escritura::Simple)));
         const qint64 antes = Interno::Comparaciones;
-        EXPECT_TRUE(Revisar(Op::A5Constancia, d, {QStringLiteral("20111111112")}).Abierto());
+        const Paso p = Revisar(Op::A5Constancia, d, {QStringLiteral("20111111112")});
+        EXPECT_EQ(p.Abierto(), copias == Escrituras);
+        EXPECT_EQ(p.veredicto.varios, copias != Escrituras);
         return Interno::Comparaciones - antes;
     };
     for (const int n : {100, 200}) {
-        const qint64 c = comparaciones(n);
+        SCOPED_TRACE(n);
         // the copies after the first against it, and the value against the one sent
-        EXPECT_GE(c, n) << n;
-        EXPECT_LE(c, n + 1) << n;
+        const qint64 c = comparaciones(n, Escrituras);
+        EXPECT_GE(c, n);
+        EXPECT_LE(c, n + 1);
+        EXPECT_LE(comparaciones(n, UltimaOtra), n + 1);
+        EXPECT_LE(comparaciones(n, TodasOtras), n + 1);
     }
 }
 

@@ -299,6 +299,60 @@ TEST_P(PadronConsulta, TheStateIsReadFromTheCheckedRecordOnly)
     EXPECT_EQ(Cache(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), QStringLiteral("E|91"));
 }
 
+// Copies of the record that say otherwise (its state, its date, its errors)
+// decide nothing, in either order: error 91, one box, no state for the CUIT;
+// copies that agree are one record.
+TEST_P(PadronConsulta, CopiesOfTheRecordThatDisagreeDecideNothing)
+{
+    const QString cierra = QStringLiteral("</ns2:getPersona_v2Response>");
+    // the first answer with the second's response after its own
+    auto dos = [&](const QString& a, const QString& b) {
+        const qsizetype i = b.indexOf(QStringLiteral("<ns2:getPersona_v2Response")), f = b.indexOf(cierra) + cierra.size();
+        EXPECT_TRUE(i >= 0 && f > i && a.contains(cierra));
+        return QString(a).replace(cierra, cierra + b.mid(i, f - i));
+    };
+    const QDate hoy = QDate::currentDate();
+    const QString activo = Respuesta(QStringLiteral("persona.xml"), QStringLiteral("ACTIVO"), hoy),
+                  inactivo = Respuesta(QStringLiteral("persona.xml"), QStringLiteral("INACTIVO"), hoy),
+                  anterior = Respuesta(QStringLiteral("persona.xml"), QStringLiteral("ACTIVO"), hoy.addDays(-20)),
+                  error = Respuesta(QStringLiteral("error.xml"), QString(), hoy),
+                  otroError = QString(error).replace(QStringLiteral("No registra domicilio fiscal"), QStringLiteral("Domicilio observado"));
+    ASSERT_NE(error, otroError);
+    const struct {
+        const char* caso;
+        QString respuesta;
+        const char* estado;   // empty: the answer decides nothing
+    } casos[] = {
+        {"active, then inactive", dos(activo, inactivo), ""},
+        {"inactive, then active", dos(inactivo, activo), ""},
+        {"today, then an earlier date", dos(activo, anterior), ""},
+        {"an earlier date, then today", dos(anterior, activo), ""},
+        {"two errors", dos(error, otroError), ""},
+        {"a record, then its error", dos(activo, error), ""},
+        // copies that agree are one record
+        {"active twice", dos(activo, activo), "A"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        servidor->Fijar(QStringLiteral("getPersona_v2"), ServicioFalso::Respuesta::Texto(200, c.respuesta));
+        const bool leida = ConsultarConstanciaInscripcion(r, false);
+        const QString estado = QString::fromLatin1(c.estado);
+        if (!estado.isEmpty()) {
+            EXPECT_TRUE(leida);
+            EXPECT_EQ(r.ESTADOCUIT, estado);
+            EXPECT_EQ(Cache(QStringLiteral("RESULTADO")), estado);
+            EXPECT_TRUE(ui().cajas.empty());
+            continue;
+        }
+        EXPECT_FALSE(leida);
+        EXPECT_TRUE(r.ESTADOCUIT.isEmpty()) << r.ESTADOCUIT.toStdString();
+        EXPECT_EQ(Cache(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), QStringLiteral("E|91"));
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        for (const auto& caja : ui().cajas) EXPECT_TRUE(caja.texto.contains(QStringLiteral("distint"))) << caja.texto.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, PadronConsulta, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
 

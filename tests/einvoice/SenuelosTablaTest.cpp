@@ -569,6 +569,13 @@ TEST_P(TablaSenuelos, CopiesOfOurNodeThatDisagreeGiveNoOutcomeCodeOrText)
         {"WSFE v0: two error codes", "FEAutRequest", "id",
          Copia(AutV0(), QStringLiteral("RError"), QStringLiteral("<percode>0</percode>"), QStringLiteral("<percode>1000</percode>")), {},
          solicitar([](ClsCtacliWSFE& r) { return SolicitarCAEWSFE(r); })},
+        // one code, two texts: the row would keep the first copy's text unseen
+        {"WSFE v0: one error code, two texts", "FEAutRequest", "id",
+         Copia(QString(AutV0()).replace(QStringLiteral("<percode>0</percode><perrmsg>OK</perrmsg>"),
+                                        QStringLiteral("<percode>1000</percode><perrmsg>Usuario no autorizado</perrmsg>")),
+               QStringLiteral("RError"), QStringLiteral("<perrmsg>Usuario no autorizado</perrmsg>"),
+               QStringLiteral("<perrmsg>CUIT no habilitada</perrmsg>")),
+         {}, solicitar([](ClsCtacliWSFE& r) { return SolicitarCAEWSFE(r); })},
         {"WSFE v0: a rejection, our detail given two motives", "FEAutRequest", "id",
          Copia(rechazadaV0, QStringLiteral("FEDetalleResponse"), QStringLiteral("<motivo>01</motivo>"), QStringLiteral("<motivo>02</motivo>")),
          {}, solicitar([](ClsCtacliWSFE& r) { return SolicitarCAEWSFE(r); })},
@@ -661,6 +668,111 @@ TEST_P(TablaSenuelos, CopiesOfOurNodeThatDisagreeGiveNoOutcomeCodeOrText)
         if (ui().cajas.size() != 1) continue;
         EXPECT_TRUE(ui().cajas[0].texto.contains(dicho.section(QStringLiteral(": "), 1))) << ui().cajas[0].texto.toStdString();
         EXPECT_FALSE(ui().cajas[0].texto.contains(QStringLiteral("Código de Error"))) << ui().cajas[0].texto.toStdString();
+    }
+}
+
+// The same for the queries of tables and values and the CAE check: copies
+// of the result that list other errors, or give the check other results,
+// decide nothing, in either order: the query fails with one box that says
+// so, never with a code of one copy, a table or a value of one copy, or
+// "not valid".
+TEST_P(TablaSenuelos, CopiesOfAQuerysResultThatDisagreeDecideNothing)
+{
+    const QString ok = QStringLiteral("<ErrCode>0</ErrCode><ErrMsg>OK</ErrMsg>");
+    const QString error = QStringLiteral("<ErrCode>1000</ErrCode><ErrMsg>Otro</ErrMsg>");
+    // the answer with its result copied, the copy's error (or the first's) changed
+    auto fex = [&](const char* archivo, const char* resultado, bool errorPrimero) {
+        const QString t = Grabacion(QStringLiteral("param"), QString::fromLatin1(archivo));
+        const QString r = QString::fromLatin1(resultado);
+        return errorPrimero ? Copia(QString(t).replace(ok, error), r, error, ok) : Copia(t, r, ok, error);
+    };
+    const QString consultaCae = QStringLiteral("<FEConsultaCAERequestResponse xmlns=\"%1\"><FEConsultaCAERequestResult><Resultado>1"
+                                               "</Resultado><RError><percode>0</percode><perrmsg>OK</perrmsg></RError>"
+                                               "</FEConsultaCAERequestResult></FEConsultaCAERequestResponse>");
+    auto valido = [&](const char* primero, const char* segundo) {
+        return Copia(RespuestasAfip::Sobre(V0, QString(consultaCae).replace(QStringLiteral(">1<"), QLatin1Char('>') + QLatin1String(primero) + QLatin1Char('<'))),
+                     QStringLiteral("FEConsultaCAERequestResult"), QStringLiteral("<Resultado>") + QLatin1String(primero),
+                     QStringLiteral("<Resultado>") + QLatin1String(segundo));
+    };
+    QString respuesta;
+    const struct {
+        const char* caso;
+        const char* metodo;
+        QString respuesta;
+        std::function<bool()> consultar;
+    } casos[] = {
+        {"FEXGetPARAM_MON: 0, then 1000", "FEXGetPARAM_MON", fex("FEXGetPARAM_MON.xml", "FEXGetPARAM_MONResult", false),
+         [&] { return FEXGetPARAM_MON(respuesta); }},
+        {"FEXGetPARAM_MON: 1000, then 0", "FEXGetPARAM_MON", fex("FEXGetPARAM_MON.xml", "FEXGetPARAM_MONResult", true),
+         [&] { return FEXGetPARAM_MON(respuesta); }},
+        {"FEXGetLast_ID: 0, then 1000", "FEXGetLast_ID", fex("FEXGetLast_ID.xml", "FEXGetLast_IDResult", false),
+         [&] {
+             qint64 id = 0;
+             return FEXGetLast_ID(respuesta, id, 1);
+         }},
+        {"FEXGetLast_ID: 1000, then 0", "FEXGetLast_ID", fex("FEXGetLast_ID.xml", "FEXGetLast_IDResult", true),
+         [&] {
+             qint64 id = 0;
+             return FEXGetLast_ID(respuesta, id, 1);
+         }},
+        {"FEXGetPARAM_Ctz: 0, then 1000", "FEXGetPARAM_Ctz", fex("FEXGetPARAM_Ctz.xml", "FEXGetPARAM_CtzResult", false),
+         [&] {
+             double cotizacion = 0;
+             return FEXGetPARAM_Ctz(respuesta, QStringLiteral("DOL"), cotizacion, 1);
+         }},
+        {"FEXGetPARAM_PtoVenta: 1000, then 0", "FEXGetPARAM_PtoVenta",
+         fex("FEXGetPARAM_PtoVenta.xml", "FEXGetPARAM_PtoVentaResult", true), [&] { return FEXGetPARAM_PtoVenta(respuesta); }},
+        {"FEXGetLast_CMP: 0, then 1000", "FEXGetLast_CMP", fex("FEXGetLast_CMP.xml", "FEXGetLast_CMPResult", false),
+         [&] {
+             QString numero;
+             return FEXGetLast_CMP(QStringLiteral("00005"), QStringLiteral("19"), respuesta, numero, 1);
+         }},
+        {"FEParamGetTiposCbte: none, then 10016", "FEParamGetTiposCbte",
+         Copia(Grabacion(QStringLiteral("param"), QStringLiteral("FEParamGetTiposCbte.xml")), QStringLiteral("FEParamGetTiposCbteResult"),
+               QStringLiteral("</ResultGet>"), QStringLiteral("</ResultGet>") + Errores10016),
+         [&] { return FEParamGetTiposCbte(respuesta); }},
+        {"FECompUltimoAutorizado: none, then 10016", "FECompUltimoAutorizado",
+         Copia(UltimoV1(), QStringLiteral("FECompUltimoAutorizadoResult"), QStringLiteral("<CbteNro>77</CbteNro>"),
+               QStringLiteral("<CbteNro>77</CbteNro>") + Errores10016),
+         [&] {
+             QString ultimo;
+             return UltimoComprobanteWSFE(QStringLiteral("00003"), QStringLiteral("1"), respuesta, ultimo, true);
+         }},
+        {"consultarUltimoComprobanteAutorizado: none, then 1503", "consultarUltimoComprobanteAutorizado",
+         Copia(Grabacion(QStringLiteral("mtxca"), QStringLiteral("ultimo_0.xml")),
+               QStringLiteral("ns1:consultarUltimoComprobanteAutorizadoResponse"), QStringLiteral("<numeroComprobante>0</numeroComprobante>"),
+               QStringLiteral("<numeroComprobante>0</numeroComprobante><arrayErrores><codigoDescripcion><codigo>1503</codigo>"
+                              "<descripcion>no existe</descripcion></codigoDescripcion></arrayErrores>")),
+         [&] {
+             QString numero;
+             return UltimoComprobanteWSMTXCA(QStringLiteral("00005"), QStringLiteral("1"), respuesta, numero, true);
+         }},
+        {"FEConsultaCAERequest: valid, then not", "FEConsultaCAERequest", valido("1", "0"),
+         [this] {
+             ClsCtacliWSFE r = Voucher();
+             r.Cai = QStringLiteral("76501234567890");
+             return ValidarCAE(r);
+         }},
+        {"FEConsultaCAERequest: not valid, then valid", "FEConsultaCAERequest", valido("0", "1"),
+         [this] {
+             ClsCtacliWSFE r = Voucher();
+             r.Cai = QStringLiteral("76501234567890");
+             return ValidarCAE(r);
+         }},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        Ajustes();
+        Exportador();
+        servidor->Fijar(QString::fromLatin1(k.metodo), ServicioFalso::Respuesta::Texto(200, k.respuesta));
+        ui().cajas.clear();
+        EXPECT_FALSE(k.consultar());
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        for (const auto& c : ui().cajas) {
+            EXPECT_TRUE(c.texto.contains(QStringLiteral("distintos"))) << c.texto.toStdString();
+            for (const char* dicho : {"Código de Error", "Código =", "Comprobante NO Válido", "Cotización =", "Número de Comprobante ="})
+                EXPECT_FALSE(c.texto.contains(QString::fromUtf8(dicho))) << c.texto.toStdString();
+        }
     }
 }
 

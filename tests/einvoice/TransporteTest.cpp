@@ -124,9 +124,9 @@ TEST_F(Transporte, ErrorsObservationsAndEventsArriveAsAnswers)
     EXPECT_EQ(m[0], QStringLiteral("ev"));
 }
 
-// The answer is loaded once: the fault and the dump read that one document
-// (the request's dump is the one other load), and the dump hides what it
-// hid when it parsed the text again, in the same bytes.
+// The answer is loaded once, as it came: the fault and the dump read that
+// one document (the request's dump is the one other load), and the dump
+// hides what it hid when it parsed the text again, in the same bytes.
 TEST_F(Transporte, FaultsAreReportedAndDumpedWithoutSecrets)
 {
     struct Caso {
@@ -164,8 +164,10 @@ TEST_F(Transporte, FaultsAreReportedAndDumpedWithoutSecrets)
         const QString volcado = Leer(Carpeta() + QStringLiteral("WSAFIPResp.xml"));
         EXPECT_FALSE(volcado.contains(QStringLiteral("SECRETO"))) << volcado.toStdString();
         EXPECT_EQ(volcado.contains(QStringLiteral("<ar:Token xmlns:ar=\"u\">****</ar:Token>")), c.cuerpo.contains(QStringLiteral("Token")));
-        // what the dump of the text wrote
-        GuardarArchivoXML(FormatearXML(c.cuerpo), Carpeta() + QStringLiteral("WSAFIPTexto"));
+        // what the dump of the text wrote: a document as it came (it is
+        // loaded before it is laid out), a page that is none as it is kept
+        DocumentoXml::Documento d;
+        GuardarArchivoXML(d.Cargar(c.cuerpo) ? c.cuerpo : FormatearXML(c.cuerpo), Carpeta() + QStringLiteral("WSAFIPTexto"));
         EXPECT_EQ(volcado, Leer(Carpeta() + QStringLiteral("WSAFIPTexto.xml")));
     }
 }

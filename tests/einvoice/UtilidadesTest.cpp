@@ -414,6 +414,13 @@ TEST_F(Utilidades, ObservationsAndEvents)
                       c, m);
     EXPECT_EQ(c.mid(0, 2), (Codigos{5, 6}));
     EXPECT_FALSE(c.contains(9));
+    // the obliged-to-receive and minimum-amount answers name the list in the singular
+    LeerObservaciones(Raiz(QStringLiteral("<consultarObligadoRecepcionReturn><respuesta>S</respuesta><arrayObservacion>"
+                                     "<codigoDescripcion><codigo>3002</codigo><descripcion>tres</descripcion>"
+                                     "</codigoDescripcion></arrayObservacion></consultarObligadoRecepcionReturn>")),
+                      c, m);
+    EXPECT_EQ(c.mid(0, 1), (Codigos{3002}));
+    EXPECT_EQ(m.mid(0, 1), (Mensajes{QStringLiteral("tres")}));
     LeerObservaciones(Raiz(QStringLiteral("<r><Obs><Code>10</Code><Msg>a</Msg></Obs><Obs><Code>zz</Code><Msg>b</Msg></Obs>"
                                      "<Obs><Code>11</Code><Msg>c</Msg></Obs></r>")),
                       c, m);

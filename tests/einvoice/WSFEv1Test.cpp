@@ -472,8 +472,8 @@ TEST_P(Wsfe, AnswersThatAuthoriseNothing)
 TEST_P(Wsfe, ARefusalIsDumpedFromTheAnswerLoadedOnce)
 {
     const QString eco = QStringLiteral("<soap:Header><Token>SECRETO-ECO</Token></soap:Header><soap:Body>");
-    servidor.Fijar(QStringLiteral("FECAESolicitar"),
-                   Xml(Solicitud(QStringLiteral("R"), QStringLiteral("R")).replace(QStringLiteral("<soap:Body>"), eco)));
+    const QString enviada = Solicitud(QStringLiteral("R"), QStringLiteral("R")).replace(QStringLiteral("<soap:Body>"), eco);
+    servidor.Fijar(QStringLiteral("FECAESolicitar"), Xml(enviada));
     ClsCtacliWSFE r = Voucher();
     const qint64 antes = DocumentoXml::Interno::Cargas;
     EXPECT_FALSE(SolicitarCAEWSFEv1(r));
@@ -483,8 +483,10 @@ TEST_P(Wsfe, ARefusalIsDumpedFromTheAnswerLoadedOnce)
     const QString volcado = QString::fromUtf8(Soporte::LeerBytes(Carpeta() + QStringLiteral("WSFEResp") + id + QStringLiteral(".xml")));
     EXPECT_TRUE(volcado.contains(QStringLiteral("<Token>****</Token>"))) << volcado.toStdString();
     EXPECT_FALSE(volcado.contains(QStringLiteral("SECRETO")));
-    // the bytes the dump of the text wrote
-    GuardarArchivoXML(FormatearXML(Fila(QStringLiteral("XMLDEVUELTO"))), Carpeta() + QStringLiteral("WSFETexto"));
+    // the bytes the dump of the answer's text wrote: the answer as it came,
+    // as it was loaded (the row keeps it a tag a line)
+    EXPECT_EQ(Fila(QStringLiteral("XMLDEVUELTO")), FormatearXML(enviada));
+    GuardarArchivoXML(enviada, Carpeta() + QStringLiteral("WSFETexto"));
     EXPECT_EQ(volcado, QString::fromUtf8(Soporte::LeerBytes(Carpeta() + QStringLiteral("WSFETexto.xml"))));
 }
 

@@ -20,19 +20,25 @@
 #include <QUuid>
 
 #include <csignal>
+#include <unistd.h>
 #include <sys/resource.h>
 
 namespace {
 
 struct Corrida {
     int codigo = -1;
+    int senal = 0;   // the signal that ended it (the builder alone)
     QString salida;
 };
 
-// scripts/demo without a display on the build under test.
-Corrida Demo(const QString& carpeta, const QStringList& argumentos, const QString& clave = QString())
+// scripts/demo without a display on the build under test, in a session of
+// its own (a signal the builder sends its process group stays there), with
+// the variables given.
+Corrida Demo(const QString& carpeta, const QStringList& argumentos, const QString& clave = QString(),
+             const QList<QPair<QString, QString>>& mas = {})
 {
     QProcess p;
+    p.setChildProcessModifier([] { ::setsid(); });
     auto env = QProcessEnvironment::systemEnvironment();
     for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RIVI12_REGISTRO_MAQUINA",
                           "RIVI12_REGISTRO_USUARIO", "RIVI12_DEMO_PASSWORD", "RIVI12_DEMO_LOTE"})
@@ -41,6 +47,7 @@ Corrida Demo(const QString& carpeta, const QStringList& argumentos, const QStrin
     env.insert(QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath());
     env.insert(QStringLiteral("RIVI12_DEMO_DIR"), carpeta);
     if (!clave.isEmpty()) env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
+    for (const auto& [nombre, valor] : mas) env.insert(nombre, valor);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setStandardInputFile(QProcess::nullDevice());
@@ -307,24 +314,30 @@ QStringList Consejo(const QString& salida)
 // given, is its temporary folder.
 // limite: the largest file the tool may write, in bytes (0: no limit); a
 // write past it fails as on a full disk.
-Corrida Herramienta(const QStringList& argumentos, const QString& clave, const QString& temporal = QString(), qint64 limite = 0)
+// It runs in a session of its own (a signal it sends its process group
+// stays there), with the variables given.
+Corrida Herramienta(const QStringList& argumentos, const QString& clave, const QString& temporal = QString(), qint64 limite = 0,
+                    const QList<QPair<QString, QString>>& mas = {})
 {
     QProcess p;
-    if (limite > 0)
-        p.setChildProcessModifier([limite] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit r{rlim_t(limite), rlim_t(limite)};
-            setrlimit(RLIMIT_FSIZE, &r);
-        });
+    p.setChildProcessModifier([limite] {
+        ::setsid();
+        if (limite <= 0) return;
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{rlim_t(limite), rlim_t(limite)};
+        setrlimit(RLIMIT_FSIZE, &r);
+    });
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
     if (!temporal.isEmpty()) env.insert(QStringLiteral("TMPDIR"), temporal);
+    for (const auto& [nombre, valor] : mas) env.insert(nombre, valor);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(RIVI12_DEMO), argumentos);
     Corrida c;
     if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
     c.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    c.senal = p.exitStatus() == QProcess::NormalExit ? 0 : p.exitCode();
     c.salida = QString::fromLocal8Bit(p.readAll());
     return c;
 }
@@ -914,7 +927,7 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
         const char* lleno;   // made a link to a disk that takes nothing
         QStringList mas;
         const char* dice;
-        bool unaLinea = true;   // the registry names its own failure first, in a box of its own
+        bool unaLinea = true;   // the whole output is the builder's one line
         bool lista = false;     // the companies list holds other companies and cannot grow (a device in its place is refused first)
         Carpeta carpeta = Carpeta::ConDemo;
         qint64 limite = 0;            // the largest file the build may write
@@ -926,7 +939,7 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
          " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat quedaron como estaban."},
         {"companies list", nullptr, {}, "No se puede escribir ", true, true, Carpeta::ConDemo, 0, false,
          " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat, Kel2Emp.dat quedaron como estaban."},
-        {"registry", nullptr, {QStringLiteral("--registro-maquina"), archivo + QStringLiteral("/maquina.ini")}, "No se puede escribir el registro", false},
+        {"registry", nullptr, {QStringLiteral("--registro-maquina"), archivo + QStringLiteral("/maquina.ini")}, "No se puede escribir el registro"},
         {"external database", nullptr, {QStringLiteral("--datos-terceros"), mala}, "INSERT INTO NO_EXISTE"},
         // larger than the settings file and the hive, smaller than the users file
         {"users file, first build", nullptr, {}, "No se puede escribir ", true, false, Carpeta::Ninguna, 4096, false,
@@ -1002,6 +1015,179 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
     const Corrida c = Constructor(carpeta, u.Opciones(), u.Clave());
     EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
     EXPECT_GT(ObjetosServidor(mysql, u.Base()).size(), 90);
+}
+
+namespace {
+
+// scripts/demo's options for the user's database on the test server.
+QStringList OpcionesDemo(bool mysql, const UsuarioDePrueba& u)
+{
+    const auto valor = [mysql](const char* c) {
+        return mysql ? Soporte::ValorMysql(QLatin1String(c)) : Soporte::ValorPostgres(QLatin1String(c));
+    };
+    return {QStringLiteral("--motor"), mysql ? QStringLiteral("mysql") : QStringLiteral("postgresql"), QStringLiteral("--servidor"),
+            valor("host"), QStringLiteral("--puerto"), valor("port"), QStringLiteral("--base"), u.Base(), QStringLiteral("--usuario-base"),
+            u.Usuario()};
+}
+
+// The builder's test hook: signal senal to its process group once the step is done.
+QPair<QString, QString> SenalTras(const char* paso, int senal)
+{
+    return {QStringLiteral("RIVI12_INSTALACION_SENAL"), QLatin1String(paso) + QLatin1Char(':') + QString::number(senal)};
+}
+
+} // namespace
+
+// Two builds on one folder: while the first holds it (stopped once its
+// companies list is written), a second by scripts/demo or by the builder is
+// refused in one line and touches neither the folder nor the server; the
+// first then ends whole.
+TEST_P(DemoServidor, ASecondBuildOnTheFolderIsRefusedAndTouchesNothing)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    QTemporaryDir dir;
+    const UsuarioDePrueba u(mysql, QStringLiteral("dos"));
+    ASSERT_TRUE(u.Listo());
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+    QProcess primera;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), u.Clave());
+    env.insert(SenalTras("lista", SIGSTOP).first, SenalTras("lista", SIGSTOP).second);
+    primera.setProcessEnvironment(env);
+    primera.setChildProcessModifier([] { ::setsid(); });
+    primera.setProcessChannelMode(QProcess::MergedChannels);
+    primera.start(QStringLiteral(RIVI12_DEMO), SinTerceros(carpeta)
+                                                    + QStringList{QStringLiteral("--terceros"), fuentes + QStringLiteral("/db/terceros"),
+                                                                  QStringLiteral("--datos-terceros"), fuentes + QStringLiteral("/demo/terceros.sql")}
+                                                    + u.Opciones());
+    ASSERT_TRUE(Soporte::Detenido(primera.processId()));
+    const auto arbol = Soporte::Arbol(carpeta);
+    const QStringList objetos = ObjetosServidor(mysql, u.Base());
+    const Corrida demo = Demo(carpeta, OpcionesDemo(mysql, u), u.Clave()), constructor = Constructor(carpeta, u.Opciones(), u.Clave());
+    for (const Corrida* c : {&demo, &constructor}) {
+        EXPECT_NE(c->codigo, 0) << c->salida.toStdString();
+        EXPECT_TRUE(c->salida.contains(QStringLiteral("Otra creación de la empresa trabaja en ") + carpeta + QStringLiteral("/")))
+            << c->salida.toStdString();
+        EXPECT_EQ(c->salida.trimmed().count(QLatin1Char('\n')), 0) << c->salida.toStdString();
+    }
+    EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(carpeta)), QStringList());
+    EXPECT_EQ(ObjetosServidor(mysql, u.Base()), objetos);
+    ::kill(pid_t(primera.processId()), SIGCONT);
+    ASSERT_TRUE(primera.waitForFinished(240000));
+    EXPECT_EQ(primera.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(primera.exitCode(), 0) << primera.readAll().toStdString();
+    EXPECT_GT(ObjetosServidor(mysql, u.Base()).size(), 90);
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// SIGINT or SIGTERM after any step of a first build on a server (the
+// server's part, the settings file, the registry, the companies list, the
+// last step before the commit) undoes it: no folder, the server as it was,
+// and the builder ends by that signal. A build killed (SIGKILL) after any
+// step is undone by the next start, the server's part with it; after the
+// last kill a plain scripts/demo builds the company and runs the lot. The
+// stopped builds make one table of db/ and one of the external database,
+// not the whole company.
+// A company of one table of db/ and one of the external database, built by
+// the tests that stop its build, in the folder "demo" of a temporary folder,
+// for a user and database of their own: the builder's arguments and the
+// server's objects before any build.
+struct CompaniaPequena {
+    QTemporaryDir dir;
+    UsuarioDePrueba u;
+    QString carpeta = dir.filePath(QStringLiteral("demo"));
+    QStringList argumentos, antes;
+
+    CompaniaPequena(bool mysql, const QString& nombre) : u(mysql, nombre)
+    {
+        const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+        for (const auto& [de, a] : {std::pair{QStringLiteral("/db/13_py_uy_padron.sql"), QStringLiteral("/esquema/13_py_uy_padron.sql")},
+                                    std::pair{QStringLiteral("/db/terceros/01_salida.sql"), QStringLiteral("/terceros/01_salida.sql")}})
+            if (!QDir().mkpath(QFileInfo(dir.path() + a).absolutePath()) || !QFile::copy(fuentes + de, dir.path() + a)) return;
+        if (!u.Listo()) return;
+        antes = ObjetosServidor(mysql, u.Base());
+        argumentos = QStringList{carpeta, QStringLiteral("--esquema"), dir.filePath(QStringLiteral("esquema")), QStringLiteral("--terceros"),
+                                 dir.filePath(QStringLiteral("terceros"))}
+                     + u.Opciones();
+    }
+    // Why it cannot serve, or empty.
+    QString Falta() const
+    {
+        if (argumentos.isEmpty()) return QStringLiteral("no user, database or scripts");
+        if (antes.isEmpty() || antes.first().startsWith(QStringLiteral("ERROR"))) return QStringLiteral("server: ") + antes.join(QLatin1Char(' '));
+        return {};
+    }
+};
+
+TEST_P(DemoServidor, ASignalOrAKillAfterAnyStepLeavesTheServerAsItWas)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    const CompaniaPequena compania(mysql, QStringLiteral("senal"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString& carpeta = compania.carpeta;
+    const QStringList &argumentos = compania.argumentos, &antes = compania.antes;
+    const char* const pasos[] = {"servidor", "archivos", "registro", "lista", "bases"};
+    for (const char* paso : pasos)
+        for (int senal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(std::string(paso) + " " + std::to_string(senal));
+            const Corrida c = Herramienta(argumentos, u.Clave(), QString(), 0, {SenalTras(paso, senal)});
+            EXPECT_EQ(c.senal, senal) << c.salida.toStdString();
+            EXPECT_TRUE(c.salida.contains(QStringLiteral("La creación se interrumpió"))) << c.salida.toStdString();
+            EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(carpeta));
+            EXPECT_EQ(ObjetosServidor(mysql, u.Base()), antes);
+        }
+    for (const char* paso : pasos) {
+        SCOPED_TRACE(std::string(paso) + " killed");
+        const Corrida c = Herramienta(argumentos, u.Clave(), QString(), 0, {SenalTras(paso, SIGKILL)});
+        EXPECT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        if (QLatin1String(paso) == QLatin1String("lista")) continue;   // the plain run below puts it back
+        const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
+        EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó"))) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
+        EXPECT_EQ(ObjetosServidor(mysql, u.Base()), antes);
+    }
+    // the list was written and the server's part made when the build was killed
+    ASSERT_TRUE(Herramienta(argumentos, u.Clave(), QString(), 0, {SenalTras("lista", SIGKILL)}).senal == SIGKILL);
+    const Corrida c = Demo(carpeta, OpcionesDemo(mysql, u), u.Clave());
+    EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+    EXPECT_TRUE(c.salida.contains(QStringLiteral(" no terminó"))) << c.salida.toStdString();
+    EXPECT_TRUE(c.salida.contains(QStringLiteral("Cantidad de comprobantes guardados: 287"))) << c.salida.toStdString();
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// A PostgreSQL build killed around its commit: the next start asks the
+// server whether the commit took effect. Killed before it, everything goes
+// back (the server's transaction ended with the build); killed after it,
+// the company stays whole, files and server alike. Either way folder and
+// server agree, in one line.
+TEST(DemoServidorPostgres, AKillAroundTheCommitLeavesFolderAndServerAgreeing)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
+    const CompaniaPequena compania(false, QStringLiteral("commit"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString& carpeta = compania.carpeta;
+    const QStringList &argumentos = compania.argumentos, &antes = compania.antes;
+    for (const char* paso : {"confirmando", "confirmada"}) {
+        SCOPED_TRACE(paso);
+        const bool guardada = QLatin1String(paso) == QLatin1String("confirmada");
+        const Corrida c = Herramienta(argumentos, u.Clave(), QString(), 0, {SenalTras(paso, SIGKILL)});
+        ASSERT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
+        EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó"))) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+        EXPECT_EQ(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")), guardada);
+        EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"), guardada);
+        EXPECT_EQ(ObjetosServidor(false, u.Base()) != antes, guardada);
+    }
 }
 
 // A build whose connection is lost midway names what is left once: on

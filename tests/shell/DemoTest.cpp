@@ -14,7 +14,13 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <csignal>
+#include <thread>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -25,12 +31,12 @@ struct Salida {
     QString salida, errores;
 };
 
-// Runs a tool in its own session (no terminal to wait on), in the folder
-// given, with the variables given (an empty value removes one).
-Salida Correr(const QString& programa, const QStringList& argumentos, const QString& carpeta,
-              const QList<QPair<QString, QString>>& variables = {}, const QByteArray& entrada = {})
+// Starts a tool in its own session (no terminal to wait on; its process
+// group is its own), in the folder given, with the variables given (an
+// empty value removes one).
+void Lanzar(QProcess& p, const QString& programa, const QStringList& argumentos, const QString& carpeta,
+            const QList<QPair<QString, QString>>& variables = {}, const QByteArray& entrada = {})
 {
-    QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
     for (const auto& [nombre, valor] : variables) {
         if (valor.isEmpty()) env.remove(nombre);
@@ -42,6 +48,11 @@ Salida Correr(const QString& programa, const QStringList& argumentos, const QStr
     p.start(programa, argumentos);
     p.write(entrada);
     p.closeWriteChannel();
+}
+
+// What a started tool said and its status (128 when a signal ended it).
+Salida Terminar(QProcess& p)
+{
     Salida s;
     s.terminada = p.waitForFinished(120000);
     if (!s.terminada) {
@@ -52,6 +63,14 @@ Salida Correr(const QString& programa, const QStringList& argumentos, const QStr
     s.salida = QString::fromUtf8(p.readAllStandardOutput());
     s.errores = QString::fromUtf8(p.readAllStandardError());
     return s;
+}
+
+Salida Correr(const QString& programa, const QStringList& argumentos, const QString& carpeta,
+              const QList<QPair<QString, QString>>& variables = {}, const QByteArray& entrada = {})
+{
+    QProcess p;
+    Lanzar(p, programa, argumentos, carpeta, variables, entrada);
+    return Terminar(p);
 }
 
 // No runtime folder either, as on a server reached without a session.
@@ -834,6 +853,328 @@ TEST(Demo, ADemoWithoutItsExternalDatabaseLeavesNoCompanyChanged)
     EXPECT_TRUE(s.errores.contains(empresa + QStringLiteral("/Rivi12.db quedó como estaba"))) << s.errores.toStdString();
     EXPECT_EQ(Contenido(empresa), antes);
     EXPECT_EQ(Contenido(carpeta), antesInstalacion);
+}
+
+namespace {
+
+// scripts/demo on the demo folder carpeta without a display, on the build
+// under test, with the variables given.
+QList<QPair<QString, QString>> VariablesDemo(const QString& carpeta, const QList<QPair<QString, QString>>& mas = {})
+{
+    return kSinPantalla + QList<QPair<QString, QString>>{{QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
+                                                        {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
+                                                        {QStringLiteral("RIVI12_DEMO_DIR"), carpeta},
+                                                        {QStringLiteral("RIVI12_REGISTRO_MAQUINA"), QString()},
+                                                        {QStringLiteral("RIVI12_REGISTRO_USUARIO"), QString()}}
+           + mas;
+}
+
+Salida DemoEn(const QString& carpeta, const QString& cwd, const QStringList& argumentos, const QList<QPair<QString, QString>>& mas = {})
+{
+    return Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), argumentos, cwd, VariablesDemo(carpeta, mas));
+}
+
+// The demo company as scripts/demo builds it (its data, its lot, its
+// external database), its lot not run.
+Salida CrearDemoSqlite(const QString& carpeta, const QString& cwd)
+{
+    return CrearSqlite(carpeta, cwd,
+                       QStringList{QStringLiteral("--datos"), QStringLiteral(RIVI_SOURCE_DIR "/demo/datos.sql"), QStringLiteral("--datos"),
+                                   QStringLiteral(RIVI_SOURCE_DIR "/demo/lote.sql")}
+                           + Terceros({QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")}));
+}
+
+// The builder's test hook: signal senal to its process group once the step is done.
+QPair<QString, QString> SenalTras(const char* paso, int senal)
+{
+    return {QStringLiteral("RIVI12_INSTALACION_SENAL"), QLatin1String(paso) + QLatin1Char(':') + QString::number(senal)};
+}
+
+// The steps of a build after which a test stops it, in order.
+const char* const kPasos[] = {"obra", "archivos", "registro", "lista", "bases"};
+
+} // namespace
+
+// Two builds on one folder: the second, by scripts/demo or by the builder,
+// is refused in one line while the first holds the folder, and writes
+// nothing; the first ends whole, its lot run.
+TEST(Demo, ASecondBuildOnTheFolderIsRefusedAndWritesNothing)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    QProcess primera;
+    // the first stops itself once the companies list is written
+    Lanzar(primera, QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), {}, dir.path(), VariablesDemo(carpeta, {SenalTras("lista", SIGSTOP)}));
+    ASSERT_TRUE(Soporte::Detenido(primera.processId()));
+    const auto antes = Soporte::Arbol(carpeta);
+    const Salida demo = DemoEn(carpeta, dir.path(), {}), constructor = CrearSqlite(carpeta, dir.path());
+    for (const Salida* s : {&demo, &constructor}) {
+        EXPECT_NE(s->codigo, 0) << s->errores.toStdString();
+        EXPECT_TRUE(s->errores.contains(QStringLiteral("Otra creación de la empresa trabaja en ") + carpeta + QLatin1Char('/')))
+            << s->errores.toStdString();
+        EXPECT_TRUE(s->errores.contains(QStringLiteral("no se escribió nada"))) << s->errores.toStdString();
+        EXPECT_EQ(s->errores.trimmed().count(QLatin1Char('\n')), 0) << s->errores.toStdString();
+    }
+    EXPECT_FALSE(demo.salida.contains(QStringLiteral("Proceso"))) << demo.salida.toStdString();
+    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+    ::kill(-pid_t(primera.processId()), SIGCONT);
+    const Salida s = Terminar(primera);
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.salida.contains(QStringLiteral("Cantidad de comprobantes guardados: 287"))) << s.salida.toStdString();
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// SIGINT, SIGTERM or SIGHUP after any step of a build again (the databases
+// built aside, the settings file, the registry, the companies list, the
+// databases in place) puts everything back as it was, the printer name the
+// person gave included; scripts/demo then ends as an interrupted command,
+// the lot not run. A first build so stopped leaves no folder.
+TEST(Demo, ASignalAfterAnyStepLeavesEverythingAsItWas)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    ASSERT_EQ(DemoEn(carpeta, dir.path(), {}).codigo, 0);
+    ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
+    const auto antes = Soporte::Arbol(carpeta);
+    struct Caso {
+        const char* paso;
+        int senal;
+    };
+    QList<Caso> casos;
+    for (const char* paso : kPasos)
+        for (int senal : {SIGINT, SIGTERM}) casos.append({paso, senal});
+    casos.append({"registro", SIGHUP});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.paso) + " " + std::to_string(c.senal));
+        const Salida s = DemoEn(carpeta, dir.path(), {QStringLiteral("--nueva")}, {SenalTras(c.paso, c.senal)});
+        EXPECT_EQ(s.codigo, 128 + c.senal) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("La creación se interrumpió"))) << s.errores.toStdString();
+        EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+        EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
+        EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+    }
+    const QString primera = dir.filePath(QStringLiteral("primera"));
+    const Salida s = DemoEn(primera, dir.path(), {}, {SenalTras("lista", SIGINT)});
+    EXPECT_EQ(s.codigo, 128 + SIGINT) << s.errores.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(primera));
+}
+
+// A build killed (SIGKILL) after any step leaves its journal; a plain
+// scripts/demo puts back what it changed, saying so in one line, and runs
+// the lot on the company: the earlier one, its settings and registry as they
+// were, or, after a first build, a new one. No work folder stays. So does
+// scripts/rivi12 (tried once the list was written: the program would find a
+// company whose databases never took their place).
+TEST(Demo, AKilledBuildIsPutBackByThePlainRunAfterIt)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), modelo = dir.filePath(QStringLiteral("modelo"));
+    ASSERT_EQ(CrearDemoSqlite(carpeta, dir.path()).codigo, 0);
+    ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
+    ASSERT_EQ(Correr(QStringLiteral("cp"), {QStringLiteral("-a"), carpeta, modelo}, dir.path()).codigo, 0);
+    const QStringList iguales = {QStringLiteral("Kel2Emp.dat"), QStringLiteral("registro/maquina.ini"), QStringLiteral("DEMO/Kel2Base.ini"),
+                                 QStringLiteral("DEMO/Kel2Pas.dat")};
+    QList<const char*> pasos(std::begin(kPasos), std::end(kPasos));
+    pasos << nullptr;   // a first build, killed once the list names it
+    for (const char* paso : pasos) {
+        SCOPED_TRACE(paso ? paso : "first build");
+        QDir(carpeta).removeRecursively();
+        if (paso) {
+            ASSERT_EQ(Correr(QStringLiteral("cp"), {QStringLiteral("-a"), modelo, carpeta}, dir.path()).codigo, 0);
+        }
+        const Salida k = DemoEn(carpeta, dir.path(), paso ? QStringList{QStringLiteral("--nueva")} : QStringList(),
+                                {SenalTras(paso ? paso : "lista", SIGKILL)});
+        ASSERT_EQ(k.codigo, 128) << k.errores.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        const bool programa = paso && QLatin1String(paso) == QLatin1String("lista");
+        const Salida s = programa ? Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12"),
+                                           {QStringLiteral("--lote"), QStringLiteral("1001"), QStringLiteral("00/DEMO/DEMO")}, dir.path(),
+                                           VariablesDemo(carpeta))
+                                  : DemoEn(carpeta, dir.path(), {});
+        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("Una creación anterior en ") + carpeta + QStringLiteral("/ no terminó")))
+            << s.errores.toStdString();
+        EXPECT_TRUE(s.salida.contains(QStringLiteral("** Proceso Terminado **"))) << s.salida.toStdString();
+        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+        if (paso) {
+            for (const QString& f : iguales)
+                EXPECT_EQ(Soporte::LeerBytes(carpeta + QLatin1Char('/') + f), Soporte::LeerBytes(modelo + QLatin1Char('/') + f)) << f.toStdString();
+        }
+    }
+}
+
+// The builder's arguments for a SQLite company of one table of db/ in dir's
+// folder "demo", its hives inside it: enough where the files, not the
+// company, are looked at. Empty when the schema cannot be copied.
+QStringList CompaniaPequena(const QTemporaryDir& dir)
+{
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), esquema = dir.filePath(QStringLiteral("esquema"));
+    if (!QDir().mkpath(esquema)
+        || !QFile::copy(QStringLiteral(RIVI_SOURCE_DIR "/db/13_py_uy_padron.sql"), esquema + QStringLiteral("/13_py_uy_padron.sql")))
+        return {};
+    return {carpeta, QStringLiteral("--esquema"), esquema, QStringLiteral("--registro-maquina"), carpeta + QStringLiteral("/registro/maquina.ini"),
+            QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini")};
+}
+
+// A build killed as it ends, its journal gone but not yet its copies: the
+// next start removes them, saying so, and keeps the company; it never waits
+// on copies a replay would miss.
+TEST(Demo, ABuildKilledAsItEndsLeavesItsCompanyAndTheNextStartTidies)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("terminada", SIGKILL)}).codigo, 128);
+    const QByteArray lista = Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat"));
+    EXPECT_TRUE(lista.contains("DEMO")) << lista.toStdString();
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó"))) << s.errores.toStdString();
+    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")), lista);
+    EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Rivi12.db")));
+}
+
+// The undo puts a hive back under the store's lock: while another process
+// holds it (a store write under way) the hive is not touched, a second
+// signal meanwhile included; once it is free the hive goes back.
+TEST(Demo, AHiveGoesBackUnderTheStoresLockEvenAfterASecondSignal)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), hive = carpeta + QStringLiteral("/registro/maquina.ini");
+    const QStringList argumentos = CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
+    ImpresoraDeLaPersona(hive);
+    const QByteArray antes = Soporte::LeerBytes(hive);
+    QProcess p;
+    Lanzar(p, QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("registro", SIGSTOP)});
+    const pid_t grupo = pid_t(p.processId());
+    ASSERT_TRUE(Soporte::Detenido(grupo));
+    const QByteArray escrito = Soporte::LeerBytes(hive);
+    ASSERT_NE(escrito, antes);
+    const int cerrojo = ::open(QFile::encodeName(hive + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+    ASSERT_GE(cerrojo, 0);
+    ASSERT_EQ(::flock(cerrojo, LOCK_EX), 0);
+    ::kill(-grupo, SIGINT);
+    ::kill(-grupo, SIGCONT);
+    for (int vez = 0; vez < 2 && p.state() != QProcess::NotRunning; ++vez) {
+        EXPECT_FALSE(p.waitForFinished(300));
+        EXPECT_EQ(Soporte::LeerBytes(hive), escrito);
+        if (p.state() != QProcess::NotRunning) ::kill(-grupo, SIGINT);
+    }
+    ::close(cerrojo);
+    const Salida s = Terminar(p);
+    EXPECT_EQ(s.codigo, 128) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("La creación se interrumpió (SIGINT)"))) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::LeerBytes(hive), antes);
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// An undo that cannot put a file back (a folder took the hive's place)
+// names that file, says the earlier company is whole and never advises
+// building it again; the next start puts the file back.
+TEST(Demo, AFileTheUndoCannotPutBackIsNamedAndTheWholeCompanySaid)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), hive = carpeta + QStringLiteral("/registro/maquina.ini");
+    const QStringList terceros = Terceros({QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")});
+    ASSERT_EQ(CrearSqlite(carpeta, dir.path(), terceros).codigo, 0);
+    ImpresoraDeLaPersona(hive);
+    const QByteArray hiveAntes = Soporte::LeerBytes(hive), base = Soporte::LeerBytes(carpeta + QStringLiteral("/DEMO/Rivi12.db"));
+    // the users file takes nothing: the build fails after the registry
+    ASSERT_TRUE(QFile::remove(carpeta + QStringLiteral("/DEMO/Kel2Pas.dat")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), carpeta + QStringLiteral("/DEMO/Kel2Pas.dat")));
+    QProcess p;
+    Lanzar(p, QStringLiteral(RIVI12_DEMO),
+           QStringList{carpeta, QStringLiteral("--esquema"), QStringLiteral(RIVI_SOURCE_DIR "/db"), QStringLiteral("--registro-maquina"), hive,
+                       QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini")}
+               + terceros,
+           dir.path(), {SenalTras("registro", SIGSTOP)});
+    ASSERT_TRUE(Soporte::Detenido(p.processId()));
+    ASSERT_TRUE(QFile::remove(hive));
+    ASSERT_TRUE(QDir().mkpath(hive + QStringLiteral("/ocupado")));
+    ::kill(pid_t(p.processId()), SIGCONT);
+    Salida s = Terminar(p);
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se pudo volver a dejar como estaba: ") + hive + QStringLiteral(";")))
+        << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("La empresa DEMO que ya había sigue completa"))) << s.errores.toStdString();
+    for (const char* consejo : {"--nueva", "de nuevo", "no quedó completa"}) {
+        EXPECT_FALSE(s.errores.contains(QLatin1String(consejo))) << s.errores.toStdString();
+    }
+    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/DEMO/Rivi12.db")), base);
+    // the folder goes; the next start puts the hive back as the person left it
+    ASSERT_TRUE(QDir(hive).removeRecursively());
+    s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó"))) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::LeerBytes(hive), hiveAntes);
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// A registry write that fails (a hive on a full disk, a hive whose lock
+// cannot be taken) is the builder's one line, never the store's boxes, and
+// leaves nothing.
+TEST(Demo, ARegistryWriteThatFailsIsOneLine)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
+    struct Caso {
+        const char* nombre;
+        const char* lugar;   // under registro/
+        bool enlace;         // a link to a full disk; else a folder
+    } casos[] = {{"a full disk", "maquina.ini", true}, {"a lock that cannot be taken", "maquina.ini.lock", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("demo")), ruta = carpeta + QStringLiteral("/registro/") + QLatin1String(c.lugar);
+        ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/registro")));
+        if (c.enlace) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), ruta));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(ruta));
+        }
+        const auto antes = Soporte::Arbol(carpeta);
+        const Salida s = CrearSqlite(carpeta, dir.path());
+        EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede escribir el registro"))) << s.errores.toStdString();
+        EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+        EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+    }
+}
+
+// Another run of the same lot writes into the same report while this one
+// runs: each run shows only the lines it wrote.
+TEST(Demo, ARunShowsOnlyTheReportLinesItWrote)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), informe = carpeta + QStringLiteral("/DEMO/Lote1001.txt");
+    ASSERT_EQ(CrearDemoSqlite(carpeta, dir.path()).codigo, 0);
+    // the other run: a line now and then, for as long as this one lasts
+    std::atomic<bool> fin = false;
+    std::atomic<int> escritas = 0;
+    std::thread otra([&] {
+        while (!fin) {
+            QFile f(informe);
+            if (f.open(QIODevice::Append)) f.write(QStringLiteral("Otra corrida, línea %1\r\n").arg(++escritas).toLatin1());
+            f.close();
+            QThread::msleep(5);
+        }
+    });
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO_EJECUTAR), {QStringLiteral("00/DEMO/DEMO"), QStringLiteral("1001")}, dir.path(),
+                            {{QStringLiteral("RIVI12_REGISTRO_MAQUINA"), carpeta + QStringLiteral("/registro/maquina.ini")},
+                             {QStringLiteral("RIVI12_REGISTRO_USUARIO"), carpeta + QStringLiteral("/registro/usuario.ini")}});
+    fin = true;
+    otra.join();
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    ASSERT_GT(escritas, 10);
+    EXPECT_TRUE(s.salida.contains(QStringLiteral("Cantidad de comprobantes guardados: 287"))) << s.salida.toStdString();
+    EXPECT_FALSE(s.salida.contains(QStringLiteral("Otra corrida"))) << s.salida.toStdString();
+    EXPECT_TRUE(Soporte::LeerBytes(informe).contains("Otra corrida"));
 }
 
 // scripts/test finds the system's tools (runuser, mariadbd) whatever the

@@ -348,4 +348,34 @@ QMap<QString, QByteArray> Arbol(const QString& carpeta)
     return c;
 }
 
+QStringList Cambios(const QMap<QString, QByteArray>& antes, const QMap<QString, QByteArray>& ahora)
+{
+    QStringList c;
+    for (auto it = antes.cbegin(); it != antes.cend(); ++it)
+        if (ahora.value(it.key(), "<none>") != it.value()) c << it.key();
+    for (auto it = ahora.cbegin(); it != ahora.cend(); ++it)
+        if (!antes.contains(it.key())) c << it.key();
+    return c;
+}
+
+bool Detenido(qint64 pid)
+{
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray estado = LeerBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+        const qsizetype cierre = estado.lastIndexOf(')');
+        if (cierre > 0 && estado.mid(cierre + 2, 1) == "T") return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+QStringList RestosDeCreacion(const QString& carpeta)
+{
+    const auto filtros = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+    QStringList r = QDir(carpeta).entryList({QStringLiteral(".rivi12-demo.*")}, filtros);
+    for (const QString& o : QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, filtros))
+        r << QStringLiteral("DEMO/") + o;
+    return r;
+}
+
 } // namespace Soporte

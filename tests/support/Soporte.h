@@ -131,5 +131,13 @@ void EscribirBytes(const QString& ruta, const QByteArray& datos);
 // bytes: a link by its target, a folder as "<dir>". Empty when there is no
 // folder.
 QMap<QString, QByteArray> Arbol(const QString& carpeta);
+// The names of the entries that differ between two Arbol (added, gone or changed).
+QStringList Cambios(const QMap<QString, QByteArray>& antes, const QMap<QString, QByteArray>& ahora);
+
+// Waits until a process is stopped (SIGSTOP); false after a minute.
+bool Detenido(qint64 pid);
+// What a demo build that did not end leaves in its installation folder:
+// its journal, the folder's lock, SQLite work folders beside DEMO's files.
+QStringList RestosDeCreacion(const QString& carpeta);
 
 } // namespace Soporte

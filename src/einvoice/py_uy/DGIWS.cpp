@@ -404,12 +404,15 @@ bool ConsumirServicioCFE(const Identidad::Operacion& op, const QString& accion, 
         paso = QStringLiteral("Decodificando el XML");
         respuesta = AFIPWS::ReemplazarEntidadesXML(false, respuesta);
     }
+    // loaded as it came (its certificate emptied), before the text kept is
+    // laid out a tag a line: every value as the parser gives it
+    const QString recibida = respuesta;
     paso = QStringLiteral("Limpiando el XML");
     respuesta = AFIPWS::FormatearXML(respuesta);
     paso = QStringLiteral("Eliminando el TAG Certificado");
     respuesta = VaciarElementoXML(QStringLiteral("Certificado"), respuesta);
     paso = QStringLiteral("Analizando Fault Code");
-    documento.Cargar(respuesta);
+    documento.Cargar(VaciarElementoXML(QStringLiteral("Certificado"), recibida));
     const QString falla = LeerErrorRespuesta(documento);
     RelojArena(false);
     if (falla.isEmpty()) {

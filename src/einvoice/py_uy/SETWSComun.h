@@ -12,6 +12,7 @@
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/Identidad.h"
 #include "einvoice/py_uy/ClsSIFENWSFE.h"
+#include "einvoice/py_uy/SETWSTransporte.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
 
@@ -60,14 +61,6 @@ inline QList<DocumentoXml::Nodo> Hojas(const QList<DocumentoXml::Nodo>& nodos, c
     return r;
 }
 
-// The trimmed text of the first copy of the leaf below the nodes (a message),
-// or empty.
-inline QString Texto(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta)
-{
-    const QList<DocumentoXml::Nodo> h = Hojas(nodos, ruta);
-    return h.isEmpty() ? QString() : h.first().Texto().trimmed();
-}
-
 // Why a leaf read in two values decides nothing: the values found.
 inline QString ValoresDistintos(const QString& nombre, const QString& motivo)
 {
@@ -106,6 +99,30 @@ inline QString OtroQueElEnviado(const Identidad::Veredicto& v)
                QStringLiteral("): no se toma como resultado.");
     return QStringLiteral("La respuesta del SIFEN no corresponde a lo enviado (") + v.campo + QStringLiteral("): se envió \"") +
            v.enviado + QStringLiteral("\" y la respuesta trae \"") + v.recibido + QStringLiteral("\": no se toma como resultado.");
+}
+
+// Why copies of our result that give other codes or messages decide nothing.
+inline QString ResultadosDistintos()
+{
+    return QStringLiteral("La respuesta del SIFEN trae resultados distintos en sus copias (dCodRes, dMsgRes): no se toma como "
+                          "resultado.");
+}
+
+// The trimmed text of the leaf below the nodes (a message, a name), every
+// copy read: copies that give two decide nothing (the run-time error); left
+// out, empty.
+inline QString Texto(const QList<DocumentoXml::Nodo>& nodos, const QString& ruta)
+{
+    return Decisivo(nodos, ruta, ruta, false);
+}
+
+// The processing results of the copies of our response (or of the refusal
+// form in its place), each copy read alone: copies that give other codes or
+// messages decide nothing (the run-time error), and none of theirs is read.
+inline void ResultadosUnicos(const DocumentoXml::Documento& d, const QList<DocumentoXml::Nodo>& nodos, QStringList& codigos,
+                             QStringList& mensajes)
+{
+    if (!LeerResultadosCopias(Resultados(d, nodos), codigos, mensajes)) throw ErrorEjecucion{kFaltaElemento, ResultadosDistintos()};
 }
 
 // Why an approval in a document's protocol that names no document (no Id)

@@ -84,8 +84,12 @@ bool ConsultarDE(ClsCtacliWSFE& c)
                 letra = QStringLiteral("E");
                 throw ErrorEjecucion{kFaltaElemento, de.otro};
             }
+            // copies of the answer that give other results decide nothing
             QStringList codigos, mensajes;
-            LeerResultadosProceso(Resultados(d, de.respuesta), codigos, mensajes);
+            if (!LeerResultadosCopias(Resultados(d, de.respuesta), codigos, mensajes)) {
+                letra = QStringLiteral("E");
+                throw ErrorEjecucion{kFaltaElemento, ResultadosDistintos()};
+            }
             if (!codigos.value(0).isEmpty()) {
                 codigo = codigos.value(0);
                 mensaje = mensajes.value(0);
@@ -110,6 +114,9 @@ bool ConsultarDE(ClsCtacliWSFE& c)
     } catch (const ErrorEjecucion& e) {
         numero = e.numero;
         descripcion = e.descripcion;
+        // a row that decides nothing keeps no code of the answer
+        codigo.clear();
+        mensaje.clear();
         CajaError(e, QStringLiteral("Error Consultar Comprobante al SIFEN"));
         Dumps(r.ID(), pedido, respuesta, d.Cargado() ? &d : nullptr);
         exito = false;
@@ -136,7 +143,7 @@ bool ConsultarRUC(const QString& RUC, QString& Respuesta)
     try {
         const QList<DocumentoXml::Nodo> respuestaRUC = Puerta(Identidad::Op::SifenConsultarRUC, d, {enviado}).errores;
         QStringList codigos, mensajes;
-        LeerResultadosProceso(Resultados(d, respuestaRUC), codigos, mensajes);
+        ResultadosUnicos(d, respuestaRUC, codigos, mensajes);
         if (!codigos.value(0).isEmpty()) {
             MostrarErroresSIFEN(Respuesta, segundos, QString(), codigos, mensajes,
                                 Interfaz::DosLineas() + QStringLiteral("RUC consultado: ") + RUC, kTituloRUC);
@@ -183,7 +190,7 @@ bool VerificarFuncionamiento()
     try {
         const QList<DocumentoXml::Nodo> respuestaRUC = Puerta(Identidad::Op::SifenConsultarRUC, d, {enviado}).errores;
         QStringList codigos, mensajes;
-        LeerResultadosProceso(Resultados(d, respuestaRUC), codigos, mensajes);
+        ResultadosUnicos(d, respuestaRUC, codigos, mensajes);
         if (!codigos.value(0).isEmpty()) {
             MostrarErroresSIFEN(respuesta, segundos, QString(), codigos, mensajes, QString(), kTituloVerificacion);
             Dumps(segundos, pedido, respuesta, &d);

@@ -87,55 +87,21 @@ bool ReclamarFila(ClsSIFENWSFE& r, const QString& cdc)
     return ok && filas > 0;
 }
 
-// Whether the copies of the protocol give other processing results.
-bool ResultadosDistintos(const QList<DocumentoXml::Nodo>& nodos)
-{
-    QStringList codigos, mensajes;
-    for (qsizetype i = 0; i < nodos.size(); ++i) {
-        QStringList c, m;
-        LeerResultadosProceso({nodos[i]}, c, m);
-        if (i == 0) {
-            codigos = c;
-            mensajes = m;
-        } else if (c != codigos || m != mensajes) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The state of the direct send's answer and its processing results, read
 // below the protocol the gate hands: one that names another document
-// (rProtDe/Id, which the answer may leave out) decides nothing; nor do
-// copies of ours that disagree (their codes and messages are not kept).
+// (rProtDe/Id, which the answer may leave out) decides nothing, nor do
+// copies of ours that disagree (EstadoCopias).
 EstadoRespuesta EstadoEnvio(const DocumentoXml::Documento& d, const QString& cdc, QStringList& codigos, QStringList& mensajes)
 {
     const Identidad::Paso p = Identidad::Revisar(Identidad::Op::SifenEnviarDE, d, {cdc});
-    LeerResultadosProceso(p.nodos, codigos, mensajes);
-    if (!p.Abierto()) return {QStringLiteral("E"), QString(), Comun::OtroQueElEnviado(p.veredicto)};
-    const QList<DocumentoXml::Nodo> estados = Comun::Hojas(p.nodos, QStringLiteral("dEstRes"));
-    EstadoRespuesta r = LeerEstado(estados);
-    if (DocumentoXml::LeerDecisiva(estados).Ambigua() || ResultadosDistintos(p.nodos)) {
+    if (!p.Abierto()) {
         codigos = QStringList{QString()};
         mensajes = QStringList{QString()};
-        if (r.razon.isEmpty()) {
-            r.letra = QStringLiteral("E");
-            r.razon = QStringLiteral("La respuesta del SIFEN trae resultados distintos en sus copias (dCodRes, dMsgRes): no se toma "
-                                     "como resultado.");
-        }
+        return {QStringLiteral("E"), QString(), Comun::OtroQueElEnviado(p.veredicto)};
     }
-    // an approval is of the document it names: one that names none is no
-    // approval, as at the events (the next attempt queries by CDC); a
-    // refusal of the message may name none and stays a refusal
-    if (r.razon.isEmpty() && p.veredicto.estado == Identidad::Estado::Omitido &&
-        (r.letra == QLatin1String("A") || r.letra == QLatin1String("O"))) {
-        r.letra = QStringLiteral("E");
-        r.razon = Comun::AprobacionSinId();
-        // nor is its "satisfactoria" code the row's: an E row with 0260 reads as approved
-        codigos = QStringList{QString()};
-        mensajes = QStringList{QString()};
-    }
-    return r;
+    // an approval naming no document is none, as at the events (the next
+    // attempt queries by CDC); a refusal of the message may name none
+    return EstadoCopias(p.nodos, p.veredicto.estado == Identidad::Estado::Omitido, codigos, mensajes);
 }
 
 } // namespace

@@ -119,12 +119,15 @@ QString Grupo(Evento e, ClsCtacliWSFE& c, const Clase& k)
     return QLatin1Char('<') + k.grupo + QLatin1Char('>') + g + QStringLiteral("</") + k.grupo + QLatin1Char('>');
 }
 
-// True when the first processing result below the nodes names one code
-// only: a refusal counts as done only on a code that is not contradicted.
-bool CodigoUnico(const QList<DocumentoXml::Nodo>& nodos)
+// True when the first processing result of every copy of ours names one
+// code only: a refusal counts as done only on a code that is not contradicted.
+bool CodigoUnico(const QList<DocumentoXml::Nodo>& copias)
 {
-    const QList<DocumentoXml::Nodo> grupos = Hojas(nodos, QStringLiteral("gResProc"));
-    return !grupos.isEmpty() && DocumentoXml::LeerDecisiva(grupos[0].Todos(QStringLiteral("dCodRes"))).Unica();
+    for (const DocumentoXml::Nodo& n : copias) {
+        const QList<DocumentoXml::Nodo> grupos = n.Todos(QStringLiteral("gResProc"));
+        if (grupos.isEmpty() || !DocumentoXml::LeerDecisiva(grupos[0].Todos(QStringLiteral("dCodRes"))).Unica()) return false;
+    }
+    return !copias.isEmpty();
 }
 
 // The name an approved event is kept under in the CDC folder.
@@ -203,10 +206,10 @@ bool EnviarEvento(Evento e, ClsCtacliWSFE& c)
         if (ConsumirServicioSIFEN(Identidad::Op::SifenEvento, Endpoint(RutaRecepEvento), ServicioRecepEvento, r.ID(), pedido,
                                   respuesta, d, numero, descripcion)) {
             QList<DocumentoXml::Nodo> nodos;
-            const EstadoRespuesta estado = EstadoEvento(d, r.ID(), e == Evento::Inutilizacion ? QString() : c.CDC, &nodos);
-            letra = estado.letra;
             QStringList codigos, mensajes;
-            LeerResultadosProceso(nodos, codigos, mensajes);
+            const EstadoRespuesta estado =
+                EstadoEvento(d, r.ID(), e == Evento::Inutilizacion ? QString() : c.CDC, &nodos, &codigos, &mensajes);
+            letra = estado.letra;
             codigo = codigos.value(0);
             mensaje = mensajes.value(0);
             const QString detalle =
@@ -285,11 +288,38 @@ EstadoRespuesta LeerEstado(const QList<DocumentoXml::Nodo>& Copias)
     return r;
 }
 
-EstadoRespuesta EstadoEvento(const DocumentoXml::Documento& Respuesta, qint32 IdEvento, const QString& CDC,
-                             QList<DocumentoXml::Nodo>* Nodos)
+EstadoRespuesta EstadoCopias(const QList<DocumentoXml::Nodo>& Copias, bool SinId, QStringList& Codigos, QStringList& Mensajes)
 {
-    if (Nodos) Nodos->clear();
-    if (!Respuesta.Cargado()) return {QStringLiteral("E"), QString(), QString()};
+    const bool unicos = LeerResultadosCopias(Copias, Codigos, Mensajes);
+    EstadoRespuesta r = LeerEstado(Hojas(Copias, QStringLiteral("dEstRes")));
+    if (r.razon.isEmpty() && !unicos) {
+        r.letra = QStringLiteral("E");
+        r.razon = ResultadosDistintos();
+    }
+    if (r.razon.isEmpty() && SinId && !Copias.isEmpty() && (r.letra == QLatin1String("A") || r.letra == QLatin1String("O"))) {
+        r.letra = QStringLiteral("E");
+        r.razon = AprobacionSinId();
+    }
+    // a row that decides nothing keeps no code: an E row with 0260 or 0600
+    // reads as approved
+    if (!r.razon.isEmpty()) {
+        Codigos = QStringList{QString()};
+        Mensajes = QStringList{QString()};
+    }
+    return r;
+}
+
+EstadoRespuesta EstadoEvento(const DocumentoXml::Documento& Respuesta, qint32 IdEvento, const QString& CDC,
+                             QList<DocumentoXml::Nodo>* Nodos, QStringList* Codigos, QStringList* Mensajes)
+{
+    QStringList codigos{QString()}, mensajes{QString()};
+    const auto fin = [&](const EstadoRespuesta& r, const QList<DocumentoXml::Nodo>& nodos) {
+        if (Nodos) *Nodos = nodos;
+        if (Codigos) *Codigos = codigos;
+        if (Mensajes) *Mensajes = mensajes;
+        return r;
+    };
+    if (!Respuesta.Cargado()) return fin({QStringLiteral("E"), QString(), QString()}, {});
     // a result that names another event, or another document, is none of this one
     // an answer that does not name the event (or, in a document's form, its
     // CDC) decides nothing either: each result group passes the gate
@@ -297,27 +327,16 @@ EstadoRespuesta EstadoEvento(const DocumentoXml::Documento& Respuesta, qint32 Id
     for (const DocumentoXml::Nodo& g : Respuesta.TodosLocal(Identidad::Op::SifenEvento.nodo)) {
         const QList<DocumentoXml::Nodo> uno{g};
         const Identidad::Paso p = Identidad::Revisar(Identidad::Op::SifenEvento, Respuesta, {QString::number(IdEvento)}, Identidad::Clase::Respuesta, &uno);
-        if (!p.Abierto()) return {QStringLiteral("E"), QString(), OtroQueElEnviado(p.veredicto)};
+        if (!p.Abierto()) return fin({QStringLiteral("E"), QString(), OtroQueElEnviado(p.veredicto)}, {});
         propios += p.nodos;
     }
-    if (!propios.isEmpty()) {
-        if (Nodos) *Nodos = propios;
-        return LeerEstado(Hojas(propios, QStringLiteral("dEstRes")));
-    }
+    if (!propios.isEmpty()) return fin(EstadoCopias(propios, false, codigos, mensajes), propios);
     // the document's form; an answer of neither form has no state either:
-    // LeerEstado says so
+    // LeerEstado says so. In that form only a refusal may name nothing: an
+    // approval is of the document it names
     const Identidad::Paso p = Identidad::Revisar(Identidad::Op::SifenEventoDE, Respuesta, {CDC});
-    if (!p.Abierto()) return {QStringLiteral("E"), QString(), OtroQueElEnviado(p.veredicto)};
-    if (Nodos) *Nodos = p.nodos;
-    EstadoRespuesta r = LeerEstado(Hojas(p.nodos, QStringLiteral("dEstRes")));
-    // in the document's form only a refusal may name nothing: an approval
-    // is of the document it names
-    if (!p.nodos.isEmpty() && p.veredicto.estado == Identidad::Estado::Omitido &&
-        (r.letra == QLatin1String("A") || r.letra == QLatin1String("O"))) {
-        r.letra = QStringLiteral("E");
-        r.razon = AprobacionSinId();
-    }
-    return r;
+    if (!p.Abierto()) return fin({QStringLiteral("E"), QString(), OtroQueElEnviado(p.veredicto)}, {});
+    return fin(EstadoCopias(p.nodos, p.veredicto.estado == Identidad::Estado::Omitido, codigos, mensajes), p.nodos);
 }
 
 QString PedidoEvento(const QString& dId, qint32 IdRegistro, const QString& FechaFirma, const QString& Grupo)

@@ -281,7 +281,7 @@ bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensa
             // the answer names nothing of the batch: its response is what is read
             const QList<DocumentoXml::Nodo> resp = Identidad::Revisar(Identidad::Op::SifenEnviarLote, d, {}).nodos;
             QStringList codigos, mensajes;
-            LeerResultadosProceso(Resultados(d, resp), codigos, mensajes);
+            ResultadosUnicos(d, resp, codigos, mensajes);
             if (!codigos.value(0).isEmpty()) {
                 codigo = codigos.value(0);
                 mensaje = mensajes.value(0);
@@ -311,7 +311,8 @@ bool EnviarLoteDE(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMensa
             BorrarTrabajo(base);
         }
     } catch (const ErrorEjecucion& e) {
-        GuardarResultado(lote, e.numero, e.descripcion, respuesta, letra, codigo, mensaje);
+        // an answer that decides nothing leaves no code of it on the row
+        GuardarResultado(lote, e.numero, e.descripcion, respuesta, letra, QString(), QString());
         GrabarRegistroSIFEN(lote);
         CajaError(e, kTituloLote);
         return false;
@@ -369,7 +370,7 @@ bool EnviarLoteXML(const QString& XMLGuardar, const QString& Contenido, const QS
         if (respondio) {
             const QList<DocumentoXml::Nodo> resp = Identidad::Revisar(Identidad::Op::SifenEnviarLote, d, {}).nodos;
             QStringList codigos, mensajes;
-            LeerResultadosProceso(Resultados(d, resp), codigos, mensajes);
+            ResultadosUnicos(d, resp, codigos, mensajes);
             if (!codigos.value(0).isEmpty()) {
                 CodigoRespuesta = codigos.value(0);
                 MensajeRespuesta = mensajes.value(0);
@@ -400,6 +401,8 @@ bool EnviarLoteXML(const QString& XMLGuardar, const QString& Contenido, const QS
     } catch (const ErrorEjecucion& e) {
         NumeroError = e.numero;
         DescripcionError = e.descripcion;
+        CodigoRespuesta.clear();
+        MensajeRespuesta.clear();
         GuardarResultado(lote, e.numero, e.descripcion, respuesta, letra, CodigoRespuesta, MensajeRespuesta);
         GrabarRegistroSIFEN(lote);
         if (MostrarMensajes) CajaError(e, kTituloLote);
@@ -464,8 +467,7 @@ bool ConsultarLote(ClsSIFENWSFE& w, const QString& RazonSocial, bool MostrarMens
                                                              QStringLiteral("ns2:gResProcLote/ns2:dEstRes")};
                 if (!estado.razon.isEmpty()) throw ErrorEjecucion{kFaltaElemento, estado.razon};
                 if (propio.distintos)
-                    throw ErrorEjecucion{kFaltaElemento, QStringLiteral("La respuesta del SIFEN trae resultados distintos en sus "
-                                                                        "copias (dCodRes, dMsgRes): no se toma como resultado.")};
+                    throw ErrorEjecucion{kFaltaElemento, ResultadosDistintos()};
                 letra = estado.letra;
                 const QStringList& codigos = propio.codigos;
                 const QStringList& mensajes = propio.mensajes;

@@ -58,14 +58,23 @@ struct EstadoRespuesta {
     QString razon;   // why a state that is there decides nothing (a word the authority does not use, two values)
 };
 EstadoRespuesta LeerEstado(const QList<DocumentoXml::Nodo>& Copias);
+// The state of the copies of our result (the nodes the gate hands: protocols
+// or event groups) and its processing results, as every send reads them:
+// copies that give other states, codes or messages decide nothing ("E", razon
+// says why), nor does an approval of an answer that names nothing of what was
+// sent (SinId); a state that decides nothing keeps no code or message (entry
+// 0 empty).
+EstadoRespuesta EstadoCopias(const QList<DocumentoXml::Nodo>& Copias, bool SinId, QStringList& Codigos, QStringList& Mensajes);
 // The state of an event answer (the event's result, else the document's) for
 // the event sent (its rEve Id) about the document CDC: an answer whose result
 // names another event, or another document, decides nothing (razon says
-// what was sent and what came back). Nodos gets the nodes the gate hands
-// (the event's result groups, else the document's protocol): the processing
-// results are read below them.
+// what was sent and what came back), nor do copies of ours that disagree
+// (EstadoCopias). Nodos gets the nodes the gate hands (the event's result
+// groups, else the document's protocol); Codigos and Mensajes their
+// processing results, none when the state decides nothing.
 EstadoRespuesta EstadoEvento(const DocumentoXml::Documento& Respuesta, qint32 IdEvento, const QString& CDC,
-                             QList<DocumentoXml::Nodo>* Nodos = nullptr);
+                             QList<DocumentoXml::Nodo>* Nodos = nullptr, QStringList* Codigos = nullptr,
+                             QStringList* Mensajes = nullptr);
 // The event request around one event group (already built), unsigned.
 QString PedidoEvento(const QString& dId, qint32 IdRegistro, const QString& FechaFirma, const QString& Grupo);
 

@@ -42,16 +42,18 @@ QString PedidoConsultaDE(const QString& dId, const QString& cdc)
                       QStringLiteral("</dCDC></rEnviConsDeRequest>"));
 }
 
-// The query's code (dCodRes) below the response, every copy read: false
-// when it holds two different values, an answer that decides nothing about
-// the document.
-bool CodigoConsulta(const QList<DocumentoXml::Nodo>& respuesta, QString& codigo)
+// The query's code (dCodRes) and message (dMsgRes) below the response,
+// every copy read: false when either holds two different values, an answer
+// that decides nothing about the document.
+bool CodigoConsulta(const QList<DocumentoXml::Nodo>& respuesta, QString& codigo, QString& mensaje)
 {
-    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(Comun::Hojas(respuesta, QStringLiteral("dCodRes")));
+    const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(Comun::Hojas(respuesta, QStringLiteral("dCodRes"))),
+                                m = DocumentoXml::LeerDecisiva(Comun::Hojas(respuesta, QStringLiteral("dMsgRes")));
     codigo = l.valor;
-    return !l.Ambigua();
+    mensaje = m.valor;
+    return !l.Ambigua() && !m.Ambigua();
 }
-const QString kCodigosDistintos = QStringLiteral("La respuesta del SIFEN trae valores distintos en dCodRes");
+const QString kCodigosDistintos = QStringLiteral("La respuesta del SIFEN trae valores distintos en dCodRes o dMsgRes");
 
 using Comun::Dumps;
 
@@ -163,7 +165,10 @@ DocumentoXml::Lectura LeerQR(const QList<DocumentoXml::Nodo>& rde)
 bool ControlaDatosCargados(ClsCtacliWSFE& c, const QList<DocumentoXml::Nodo>& rde)
 {
     // below the registered document's node: "/rDE/" starts every path
-    auto v = [&](const char* ruta) { return Comun::Texto(rde, QString::fromLatin1(ruta).mid(5)); };
+    // by the gate's rule for copies: two values are none
+    auto v = [&](const char* ruta) {
+        return DocumentoXml::LeerDecisiva(Comun::Hojas(rde, QString::fromLatin1(ruta).mid(5))).valor;
+    };
     const QString tipo = v("/rDE/DE/gTimb/iTiDE");
     const QString numero = Relleno(v("/rDE/DE/gTimb/dEst"), 3) + Relleno(v("/rDE/DE/gTimb/dPunExp"), 3) +
                            Relleno(v("/rDE/DE/gTimb/dNumDoc"), 8);
@@ -313,9 +318,11 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
         letra = QStringLiteral("B");
         ConsultaDE de;
         PuertaConsultaDE(d, cdc, de);
-        const QString& otro = de.otro;
+        // nor do copies of the answer that give other results
+        QString otro = de.otro;
         QStringList codigos, mensajes;
-        if (otro.isEmpty()) LeerResultadosProceso(Comun::Resultados(d, de.respuesta), codigos, mensajes);
+        if (otro.isEmpty() && !LeerResultadosCopias(Comun::Resultados(d, de.respuesta), codigos, mensajes))
+            otro = Comun::ResultadosDistintos();
         if (!otro.isEmpty()) {
             // another document's data (and QR) are never taken for ours,
             // whatever the answer's code
@@ -334,8 +341,12 @@ bool ConsultarDEReproceso(ClsSIFENWSFE& Registro, ClsCtacliWSFE& c)
             Dumps(id, pedido, respuesta, &d);
             resultado = false;
         } else {
-            const bool unico = CodigoConsulta(de.respuesta, codigo);
-            mensaje = unico ? Comun::Texto(de.respuesta, QStringLiteral("dMsgRes")) : kCodigosDistintos;
+            const bool unico = CodigoConsulta(de.respuesta, codigo, mensaje);
+            // two codes or messages: none of them is the row's
+            if (!unico) {
+                codigo.clear();
+                mensaje = kCodigosDistintos;
+            }
             const qint64 n = unico ? CodigoRespuestaNumero(codigo) : -1;
             if (n == 420) {
                 // SIFEN does not have it: a new document on the same row
@@ -393,10 +404,13 @@ qint16 ConsultarDESinMensajes(const QString& CDC, QString& Respuesta, QString* M
         return -1;
     }
     QStringList codigos, mensajes;
-    LeerResultadosProceso(Comun::Resultados(d, de.respuesta), codigos, mensajes);
+    if (!LeerResultadosCopias(Comun::Resultados(d, de.respuesta), codigos, mensajes)) {
+        if (Motivo) *Motivo = Comun::ResultadosDistintos();
+        return -1;
+    }
     if (!codigos.value(0).isEmpty()) return -1;
-    QString codigo;
-    if (!CodigoConsulta(de.respuesta, codigo)) return -1;
+    QString codigo, mensaje;
+    if (!CodigoConsulta(de.respuesta, codigo, mensaje)) return -1;
     const qint64 n = CodigoRespuestaNumero(codigo);
     if (n == 422) {
         // found: a document the gate passed, or none, which decides nothing
@@ -447,7 +461,7 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
     // the response's code and message, and the taxpayer's data, as the gate hands them
     QList<DocumentoXml::Nodo> respuestaRUC, contribuyente;
     auto v = [&](const QString& hoja) { return Comun::Texto(contribuyente, hoja); };
-    QString codigo;
+    QString codigo, mensaje;
     try {
         // the data of another taxpayer say nothing of the one asked, whatever the code
         const QStringList enviado{numero.left(numero.size() - 1)};
@@ -455,7 +469,7 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
         respuestaRUC = p.errores;
         contribuyente = p.nodos;
         QStringList codigos, mensajes;
-        LeerResultadosProceso(Comun::Resultados(d, respuestaRUC), codigos, mensajes);
+        Comun::ResultadosUnicos(d, respuestaRUC, codigos, mensajes);
         if (!codigos.value(0).isEmpty()) {
             MostrarErroresSIFEN(respuesta, segundos, QString(), codigos, mensajes,
                                 CRLF + CRLF + QStringLiteral("RUC consultado: ") + RUC, kTituloFacturador);
@@ -463,6 +477,7 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
         }
         // the leaves that decide have one value among their copies
         codigo = Comun::Decisivo(respuestaRUC, QStringLiteral("dCodRes"), kRutaConsRUC + QStringLiteral("ns2:dCodRes"));
+        mensaje = Comun::Texto(respuestaRUC, QStringLiteral("dMsgRes"));
         if (CodigoRespuestaNumero(codigo) == 502) {
             // a taxpayer found comes with its data
             contribuyente = Comun::Nuestros(Identidad::Op::SifenConsultarRUC, d, enviado);
@@ -489,7 +504,7 @@ bool ConsultarFacturadorElectronico(const QString&, const QString&, const QStrin
         return false;
     }
     MsgBox(QStringLiteral("Respuesta del SIFEN") + CRLF + CRLF + QStringLiteral("Código de respuesta = ") + codigo + CRLF +
-               QStringLiteral("Mensaje de respuesta = ") + Comun::Texto(respuestaRUC, QStringLiteral("dMsgRes")),
+               QStringLiteral("Mensaje de respuesta = ") + mensaje,
            vbInformation, kTituloFacturador);
     return false;
 }

@@ -204,6 +204,21 @@ void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& 
                 return;
 }
 
+bool LeerResultadosCopias(const QList<DocumentoXml::Nodo>& Copias, QStringList& Codigos, QStringList& Mensajes)
+{
+    LeerResultadosProceso(Copias.mid(0, 1), Codigos, Mensajes);
+    for (qsizetype i = 1; i < Copias.size(); ++i) {
+        QStringList c, m;
+        LeerResultadosProceso({Copias[i]}, c, m);
+        if (c != Codigos || m != Mensajes) {
+            Codigos = QStringList{QString()};
+            Mensajes = QStringList{QString()};
+            return false;
+        }
+    }
+    return true;
+}
+
 AFIPWS::CajasRespuesta CajasSIFEN(const QString& Respuesta, qint32 IdSolicitud)
 {
     return AFIPWS::CajasRespuesta(Respuesta, CI::CarpetaEmpresa + QStringLiteral("WSSIFENResp") + QString::number(IdSolicitud));

@@ -92,6 +92,11 @@ QString FallaSIFEN(const DocumentoXml::Documento& Documento, const QString& Text
 // of the answer that are ours, as the gate hands them), from index 0; both
 // hold at least entry 0 (empty when there is none). Never fails.
 void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& Codigos, QStringList& Mensajes);
+// The same of the copies of one result (the gate's nodes: copies of our
+// protocol or event group), each read alone: copies that agree are read once;
+// copies whose codes or messages differ decide nothing, and none of their
+// codes is kept (entry 0 empty): false then.
+bool LeerResultadosCopias(const QList<DocumentoXml::Nodo>& Copias, QStringList& Codigos, QStringList& Mensajes);
 // One step of that walk: a text node with its enclosing element names,
 // nearest first, read by local names. A code waits at the counter; a message completes the pair
 // and moves the counter on. False stops the walk (a message with no entry to

@@ -451,6 +451,107 @@ TEST_P(ConsultasSifen, PublicPageIsReadAsJson)
 // refusal's results.
 const TablaSenuelos::Filas kFilasConsultas{&Identidad::Op::SifenConsultarDE, &Identidad::Op::SifenConsultarRUC};
 
+namespace {
+
+// The answer with its element (prefixed name) copied after itself, the copy
+// changed from de to a: two copies of the response in the body, as SOAP
+// allows.
+QString Copia(const QString& t, const QString& elemento, const QString& de, const QString& a)
+{
+    const QString abre = QLatin1Char('<') + elemento, cierra = QStringLiteral("</") + elemento + QLatin1Char('>');
+    const qsizetype i = t.indexOf(abre), f = t.indexOf(cierra) + cierra.size();
+    EXPECT_TRUE(i >= 0 && f > i && t.mid(i, f - i).contains(de)) << elemento.toStdString() << " " << de.toStdString();
+    return t.left(f) + t.mid(i, f - i).replace(de, a) + t.mid(f);
+}
+
+} // namespace
+
+// Copies of the query's answer that give other results, codes, messages or
+// data decide nothing, in either order: error 91 and one box that says so,
+// no code or message of one copy on the row, no taxpayer shown. Copies
+// that agree are one answer.
+TEST_P(ConsultasSifen, CopiesOfTheAnswerThatDisagreeDecideNothing)
+{
+    const QString protocolo = Datos(QStringLiteral("sifen_lote_resultados.xml"));
+    const QString r0160 = QStringLiteral("<ns2:dCodRes>0160</ns2:dCodRes>"), r0161 = QStringLiteral("<ns2:dCodRes>0161</ns2:dCodRes>");
+    const QString otraRespuesta = QString(protocolo).replace(r0160, r0161);
+    const QString noEsta = ConsDE(QStringLiteral("0420"));
+    const QString m1 = QStringLiteral("<ns2:dMsgRes>CDC encontrado</ns2:dMsgRes>"),
+                  m2 = QStringLiteral("<ns2:dMsgRes>CDC inexistente</ns2:dMsgRes>");
+    struct Caso {
+        const char* caso;
+        QString respuesta;
+        const char* letra;
+        const char* codigo;   // the row's; empty with a reason
+        bool decide;          // false: 91, one box saying the copies differ
+    };
+    const std::vector<Caso> casos = {
+        {"refused with 0160, then 0161", Copia(protocolo, QStringLiteral("ns2:rRetEnviDe"), r0160, r0161), "E", "", false},
+        {"refused with 0161, then 0160", Copia(otraRespuesta, QStringLiteral("ns2:rRetEnviDe"), r0161, r0160), "E", "", false},
+        {"refused, then another message",
+         Copia(protocolo, QStringLiteral("ns2:rRetEnviDe"), QStringLiteral("XML mal formado"), QStringLiteral("Firma inválida")), "E",
+         "", false},
+        {"not found, two messages", Copia(noEsta, QStringLiteral("ns2:rEnviConsDeResponse"), m1, m2), "B", "", false},
+        {"not found, two messages the other way",
+         Copia(QString(noEsta).replace(m1, m2), QStringLiteral("ns2:rEnviConsDeResponse"), m2, m1), "B", "", false},
+        // copies that agree are one answer
+        {"refused twice alike", Copia(protocolo, QStringLiteral("ns2:rRetEnviDe"), r0160, r0160), "R", "0160", true},
+        {"not found twice alike", Copia(noEsta, QStringLiteral("ns2:rEnviConsDeResponse"), m1, m1), "B", "0420", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        qint32 id = 0;
+        EXPECT_FALSE(ConsultarDE(c.respuesta, id));
+        EXPECT_EQ(Letra(id), QString::fromLatin1(c.letra));
+        EXPECT_EQ(Valor(QStringLiteral("COALESCE(CODIGORESPUESTA,'')"), id).toString(), QString::fromLatin1(c.codigo));
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        if (ui().cajas.empty()) continue;
+        if (c.decide) {
+            EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), 0);
+            EXPECT_FALSE(ui().cajas[0].texto.contains(QStringLiteral("distintos"))) << ui().cajas[0].texto.toStdString();
+            continue;
+        }
+        EXPECT_EQ(Valor(QStringLiteral("COALESCE(MENSAJERESPUESTA,'')"), id).toString(), QString());
+        EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), 91);
+        EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error Consultar Comprobante al SIFEN"));
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("distintos"))) << ui().cajas[0].texto.toStdString();
+    }
+
+    // the taxpayer query
+    const QString hallado = Datos(QStringLiteral("sifen_ruc_502.xml")), sinPermiso = Datos(QStringLiteral("sifen_ruc_501.xml"));
+    const QString razon = QStringLiteral("CLIENTE &amp; ASOCIADOS S.A.");
+    const QString msg501 = Entre(sinPermiso, QStringLiteral("<ns2:dMsgRes>"), QStringLiteral("</ns2:dMsgRes>"));
+    const struct {
+        const char* caso;
+        QString respuesta;
+        bool decide;
+    } rucs[] = {
+        {"found, another name", Copia(hallado, QStringLiteral("ns2:rResEnviConsRUC"), razon, QStringLiteral("OTRA S.A.")), false},
+        {"found, another name first",
+         Copia(QString(hallado).replace(razon, QStringLiteral("OTRA S.A.")), QStringLiteral("ns2:rResEnviConsRUC"),
+               QStringLiteral("OTRA S.A."), razon),
+         false},
+        {"found, another state", Copia(hallado, QStringLiteral("ns2:rResEnviConsRUC"), QStringLiteral(">ACTIVO<"), QStringLiteral(">SUSPENDIDO<")),
+         false},
+        {"no permission, two messages",
+         Copia(sinPermiso, QStringLiteral("ns2:rResEnviConsRUC"), msg501, QStringLiteral("<ns2:dMsgRes>Otro</ns2:dMsgRes>")), false},
+        {"refused with 0160, then 0161", Copia(protocolo, QStringLiteral("ns2:rRetEnviDe"), r0160, r0161), false},
+        {"found twice alike", Copia(hallado, QStringLiteral("ns2:rResEnviConsRUC"), razon, razon), true},
+    };
+    for (const auto& c : rucs) {
+        SCOPED_TRACE(c.caso);
+        ui().cajas.clear();
+        Responder(kRutaConsRUC, c.respuesta);
+        QString respuesta;
+        EXPECT_EQ(SETWS::ConsultarRUC(QStringLiteral("80021477"), respuesta), c.decide);
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        if (ui().cajas.empty()) continue;
+        EXPECT_EQ(ui().cajas[0].texto.contains(QStringLiteral("distintos")), !c.decide) << ui().cajas[0].texto.toStdString();
+        EXPECT_EQ(ui().cajas[0].texto.contains(QStringLiteral("Razón Social = CLIENTE & ASOCIADOS S.A.")), c.decide);
+    }
+}
+
 TEST_P(ConsultasSifen, DecoysBesideTheAnswerChangeNothing)
 {
     const QString otro = QStringLiteral("01800695631001001000000612026121411234567899");

@@ -386,6 +386,8 @@ TEST_P(EmisionDE, OnlyTheAuthoritysStateWordsDecideAndOnlyWithOneValue)
         }
         EXPECT_EQ(r.CODIGOERROR(), 91);
         EXPECT_TRUE(r.DESCRIPCIONERROR().contains(razon)) << r.DESCRIPCIONERROR().toStdString();
+        // a row that decides nothing keeps no code: 0260 on it reads as approved
+        EXPECT_TRUE(r.CodigoRespuesta().isEmpty()) << r.CodigoRespuesta().toStdString();
         // one box with the reason: never the result codes of an approval under a refusal's header
         ASSERT_EQ(ui().cajas.size(), 1u) << Cajas();
         EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Error al Enviar el DE al SIFEN"));
@@ -554,6 +556,13 @@ TEST_P(EmisionDE, QueryAnswersDecideWhetherTheDocumentIsIssuedAgain)
                                              QStringLiteral("<ns2:dCodRes>0420</ns2:dCodRes><ns2:dCodRes>0422</ns2:dCodRes>")),
          false, 1, false},
         {"420 with other prefixes", Forma(Datos(QStringLiteral("sifen_consde_420.xml")), 2), true, 2, true},
+        // copies of the response: other messages decide nothing, copies alike are one answer
+        {"420 in copies with other messages", DosRespuestas(QStringLiteral("Documento No Existe en SIFEN o ha sido Rechazado"),
+                                                            QStringLiteral("Documento Rechazado")),
+         false, 1, false},
+        {"420 in copies alike", DosRespuestas(QStringLiteral("Documento No Existe en SIFEN o ha sido Rechazado"),
+                                              QStringLiteral("Documento No Existe en SIFEN o ha sido Rechazado")),
+         true, 2, true},
     };
     int numero = 1;
     for (const Caso& k : casos) {

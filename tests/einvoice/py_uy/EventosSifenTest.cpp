@@ -9,6 +9,7 @@
 #include "einvoice/py_uy/SETWSOperaciones.h"
 
 #include <QDateTime>
+#include <array>
 
 using namespace HerramientasSifen;
 
@@ -457,6 +458,105 @@ TEST_P(EventosSifen, ReceiverEventRefusedOrUnansweredIsAFailure)
     EXPECT_EQ(Fila(), fila);
     EXPECT_EQ(Letra(fila), QStringLiteral("E"));
 }
+
+// The event's answer with one result group of ours for each state, code
+// and message given (the schema takes up to 15 groups).
+QString Grupos(const std::vector<std::array<const char*, 3>>& grupos)
+{
+    const QString evento = Evento(QStringLiteral("{ESTADO}"), QStringLiteral("{CODIGO}"), QStringLiteral("{MENSAJE}"));
+    const QString grupo = Entre(evento, QStringLiteral("<ns2:gResProcEVe>"), QStringLiteral("</ns2:gResProcEVe>"));
+    QString todos;
+    for (const auto& [estado, codigo, mensaje] : grupos)
+        todos += QString(grupo)
+                     .replace(QStringLiteral("{ESTADO}"), QString::fromUtf8(estado))
+                     .replace(QStringLiteral("{CODIGO}"), QString::fromUtf8(codigo))
+                     .replace(QStringLiteral("{MENSAJE}"), QString::fromUtf8(mensaje));
+    return QString(evento).replace(grupo, todos);
+}
+
+// Copies of our result group, on every engine.
+class CopiasEventoSifen : public EventosSifen {};
+
+// Copies of our result that give other results or codes decide nothing, in
+// either order, as at the send: "E", error 91, one box, and no code of one
+// of them on the row; nor does any row that decides nothing keep a code.
+// Copies that agree are one result.
+TEST_P(CopiasEventoSifen, CopiesThatDisagreeDecideNothingAndKeepNoCode)
+{
+    const QString documento = QString(Datos(QStringLiteral("sifen_recepde_aprobado.xml"))).replace(kCdcGrabado, kCDC);
+    const QString tituloCan = QStringLiteral("Error al Enviar la Cancelación al SIFEN");
+    struct Caso {
+        const char* nombre;
+        bool anular;         // the number void, else the cancellation
+        QString respuesta;
+        bool resultado;
+        const char* letra;
+        const char* codigo;  // the row's; empty: none
+        const char* razon;   // in the row and the one box; empty: the answer decides
+        QStringList titulos;
+    };
+    const std::vector<Caso> casos = {
+        {"already cancelled, then refused", false,
+         Grupos({{"Rechazado", "4003", "Ya cancelado"}, {"Rechazado", "4000", "Ya cancelado"}}), false, "E", "",
+         "resultados distintos", {tituloCan}},
+        {"refused, then already cancelled", false,
+         Grupos({{"Rechazado", "4000", "Ya cancelado"}, {"Rechazado", "4003", "Ya cancelado"}}), false, "E", "",
+         "resultados distintos", {tituloCan}},
+        {"void: already void, then refused", true,
+         Grupos({{"Rechazado", "4066", "Ya inutilizado"}, {"Rechazado", "4000", "Ya inutilizado"}}), false, "E", "",
+         "resultados distintos", {QStringLiteral("Error al Enviar Números Inutilizados al SIFEN")}},
+        {"already cancelled, other messages", false,
+         Grupos({{"Rechazado", "4003", "Ya cancelado"}, {"Rechazado", "4003", "Otro motivo"}}), false, "E", "",
+         "resultados distintos", {tituloCan}},
+        {"approved, then refused", false, Grupos({{"Aprobado", "0600", "Registrado"}, {"Rechazado", "4000", "No"}}), false, "E",
+         "", "más de un estado", {tituloCan}},
+        {"approved with other codes", false, Grupos({{"Aprobado", "0600", "Registrado"}, {"Aprobado", "0601", "Registrado"}}),
+         false, "E", "", "resultados distintos", {tituloCan}},
+        {"a state that is no outcome", false, Grupos({{"Pendiente", "0600", "Registrado"}}), false, "E", "", "\"Pendiente\"",
+         {tituloCan}},
+        {"the document's approval naming none", false,
+         QString(documento).remove(QStringLiteral("<ns2:Id>") + kCDC + QStringLiteral("</ns2:Id>")), false, "E", "",
+         "sin nombrar lo enviado", {tituloCan}},
+        // copies that agree are one result
+        {"already cancelled twice", false,
+         Grupos({{"Rechazado", "4003", "Ya cancelado"}, {"Rechazado", "4003", "Ya cancelado"}}), true, "R", "4003", "",
+         {QStringLiteral("Respuesta al Enviar la Cancelación al SIFEN")}},
+        {"approved twice", false, Grupos({{"Aprobado", "0600", "Registrado"}, {"Aprobado", "0600", "Registrado"}}), true, "A",
+         "0600", "", {}},
+        {"refused twice", false, Grupos({{"Rechazado", "4000", "No"}, {"Rechazado", "4000", "No"}}), false, "R", "4000", "",
+         {tituloCan}},
+    };
+    int numero = 90;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ui().cajas.clear();
+        Responder(kRutaEvento, c.respuesta);
+        ClsCtacliWSFE f = Factura(++numero);
+        EXPECT_EQ(c.anular ? SETWS::EnviarInutilizacion(f) : SETWS::EnviarCancelacion(f), c.resultado)
+            << Titulos().join(QLatin1Char('|')).toStdString();
+        const qint32 id = Fila();
+        EXPECT_EQ(Letra(id), QString::fromLatin1(c.letra));
+        EXPECT_EQ(Valor(QStringLiteral("CODIGORESPUESTA"), id).toString(), QString::fromLatin1(c.codigo));
+        EXPECT_EQ(Titulos(), c.titulos);
+        const QString razon = QString::fromUtf8(c.razon);
+        if (razon.isEmpty()) {
+            EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), 0);
+            continue;
+        }
+        EXPECT_TRUE(Valor(QStringLiteral("MENSAJERESPUESTA"), id).toString().isEmpty());
+        EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), 91);
+        const QString descripcion = Valor(QStringLiteral("DESCRIPCIONERROR"), id).toString();
+        EXPECT_TRUE(descripcion.contains(razon)) << descripcion.toStdString();
+        if (ui().cajas.size() == 1) {
+            EXPECT_TRUE(ui().cajas[0].texto.startsWith(descripcion)) << ui().cajas[0].texto.toStdString();
+        }
+        EXPECT_TRUE(Existe(QStringLiteral("WSSIFENResp") + QString::number(id) + QStringLiteral(".xml")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, CopiasEventoSifen,
+                         ::testing::Values(PruebaLogs::Motor::Sqlite, PruebaLogs::Motor::Postgres, PruebaLogs::Motor::Mysql),
+                         [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
 
 // The decoy rows of the event's answer in both its forms: the approval of
 // the cancellation sent reads the same beside copies of its state, id,

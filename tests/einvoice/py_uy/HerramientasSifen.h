@@ -165,6 +165,15 @@ inline QString Entre(const QString& texto, const QString& desde, const QString& 
     return texto.mid(i, j + hasta.size() - i);
 }
 
+// The "not at SIFEN" answer to a query with its response twice, the second
+// copy's message otro.
+inline QString DosRespuestas(const QString& mensaje, const QString& otro)
+{
+    const QString t = Datos(QStringLiteral("sifen_consde_420.xml"));
+    const QString r = Entre(t, QStringLiteral("<ns2:rEnviConsDeResponse"), QStringLiteral("</ns2:rEnviConsDeResponse>"));
+    return QString(t).replace(r, r + QString(r).replace(mensaje, otro));
+}
+
 // The signed unit as the authority reads it out of a request: rDE, or an
 // event's gGroupGesEve.
 inline QString Unidad(const QString& texto)

@@ -198,7 +198,13 @@ TEST_P(LotesSifen, AnAnswerWithoutCodeOrBatchNumberIsARunTimeError)
                                                 QStringLiteral("<ns2:dProtConsLote>6158012934718267</ns2:dProtConsLote>"
                                                                "<ns2:dProtConsLote>6158012934718268</ns2:dProtConsLote>")),
                                    2);
-    for (const QString& r : {Datos(QStringLiteral("sifen_lote_sin_codigo.xml")), sinProtocolo, dosCodigos, dosLotes}) {
+    // nor do copies of the response that give the code two messages
+    const QString lote = Datos(QStringLiteral("sifen_lote_300.xml"));
+    const QString respuesta = Entre(lote, QStringLiteral("<ns2:rResEnviLoteDe"), QStringLiteral("</ns2:rResEnviLoteDe>"));
+    const QString dosMensajes =
+        QString(lote).replace(respuesta, respuesta + QString(respuesta).replace(QStringLiteral("Lote recibido con éxito"),
+                                                                                QStringLiteral("Lote recibido")));
+    for (const QString& r : {Datos(QStringLiteral("sifen_lote_sin_codigo.xml")), sinProtocolo, dosCodigos, dosLotes, dosMensajes}) {
         ui().cajas.clear();
         ClsSIFENWSFE w = Encolado();
         Responder(kRutaLote, r);

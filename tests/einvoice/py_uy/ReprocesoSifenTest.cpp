@@ -234,6 +234,12 @@ TEST_F(ReprocesoSifen, QueryWithoutBoxesTellsFoundAbsentOrUnknown)
         {"421", Datos(QStringLiteral("sifen_consde_421.xml")), -1},
         {"a code the query does not document", Datos(QStringLiteral("sifen_consde_otro.xml")), -1},
         {"processing results", Datos(QStringLiteral("sifen_recepde_rechazado.xml")), -1},
+        // copies of the response: those that give the code two messages are
+        // no "absent"; those that agree are one answer
+        {"420 in copies with other messages", DosRespuestas(QStringLiteral("Documento No Existe en SIFEN o ha sido Rechazado"),
+                                                            QStringLiteral("Documento Rechazado")), -1},
+        {"420 in copies alike", DosRespuestas(QStringLiteral("Documento No Existe en SIFEN o ha sido Rechazado"),
+                                              QStringLiteral("Documento No Existe en SIFEN o ha sido Rechazado")), 0},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nombre);

@@ -115,6 +115,22 @@ TEST_P(SolicitarCfe, UcfeAnswers)
     }
 }
 
+// The provider's answer is read as the parser gives it, in character data
+// too: the voucher and the row keep the security code as sent, never as the
+// kept text lays it out.
+TEST_P(SolicitarCfe, TheValuesKeptAreReadAsTheParserGivesThem)
+{
+    const QString respuesta = PruebaCfe::AceptacionUCFE(QStringLiteral("0"), QStringLiteral("00"))
+                                  .replace(QStringLiteral(">Ab12Cd<"), QStringLiteral("><![CDATA[Ab12Cd]]><"));
+    ASSERT_TRUE(respuesta.contains(QStringLiteral("<![CDATA[Ab12Cd]]>")));
+    servidor->Fijar(QStringLiteral("Invoke"), Xml(respuesta));
+    ClsCtacliWSFE r = Voucher();
+    EXPECT_TRUE(SolicitarCFE(r));
+    EXPECT_EQ(r.CODIGOSEGURIDAD, QStringLiteral("Ab12Cd"));
+    const qint32 id = UltimaFila();
+    EXPECT_EQ(Fila(QStringLiteral("CODIGOSEGURIDAD"), id).toString(), QStringLiteral("Ab12Cd"));
+}
+
 TEST_P(SolicitarCfe, ThePasswordReachesNoRowDumpOrTrace)
 {
     auto& d = ConstantesInicio::ConexionGestionDatos;
