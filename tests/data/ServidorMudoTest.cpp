@@ -511,8 +511,9 @@ TEST_P(ServidorMudo, AnOpeningAnsweredStatementByStatementIsNotCut)
         ui().cajas.clear();
         EXPECT_TRUE(con.OpenDB(QStringLiteral("Prueba"))) << qPrintable(con.ErrDescription());
         // MariaDB's session is set up in two statements, within the bound together
-        if (Pg() || caso.pg == casos[0].pg)
-                EXPECT_GT(Relevo::AhoraMs() - relevo.RetenidoDesde(), kCota) << "the answers did not outlast the bound";
+        if (Pg() || caso.pg == casos[0].pg) {
+            EXPECT_GT(Relevo::AhoraMs() - relevo.RetenidoDesde(), kCota) << "the answers did not outlast the bound";
+        }
         EXPECT_FALSE(con.ConexionPerdida());
         EXPECT_TRUE(ui().cajas.empty());
     }
@@ -730,7 +731,9 @@ TEST_P(ServidorMudo, ALargeAnswerComingSteadilyIsNotCut)
         EXPECT_FALSE(con.ErrorLevantado());
         EXPECT_FALSE(con.ConexionPerdida());
         EXPECT_TRUE(ui().cajas.empty());
-        if (lectura == Lectura::FinDeViaje) EXPECT_TRUE(con.Transaction(1));
+        if (lectura == Lectura::FinDeViaje) {
+            EXPECT_TRUE(con.Transaction(1));
+        }
     }
 }
 
