@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace Credenciales {
 
@@ -91,58 +92,207 @@ QByteArray Volcado(const DocumentoXml::Documento& d)
     return Ocultar(QString::fromUtf8(d.SerializadoSin(valores, Mascara))).toUtf8();
 }
 
+namespace {
+
+// A text as its reader takes it: each character with the span of the text it
+// is read from. Blanks of any kind (a line end, a tab, a no-break space) are
+// read as one blank, a run of them as one: a parser normalises them, a page
+// shows them so.
+class Lectura {
+public:
+    explicit Lectura(qsizetype reserva)
+    {
+        texto_.reserve(size_t(reserva));
+        inicio_.reserve(size_t(reserva));
+        fin_.reserve(size_t(reserva));
+    }
+    void Agregar(char32_t c, qsizetype desde, qsizetype hasta)
+    {
+        if (c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0xA0) {
+            if (!texto_.empty() && texto_.back() == u' ') {
+                if (fin_.back() == desde) fin_.back() = hasta;
+                return;
+            }
+            c = U' ';
+        }
+        if (c < 0x10000) {
+            Uno(char16_t(c), desde, hasta);
+            return;
+        }
+        Uno(char16_t(0xD800 + ((c - 0x10000) >> 10)), desde, hasta);
+        Uno(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)), desde, hasta);
+    }
+    QStringView Texto() const { return QStringView(texto_.data(), qsizetype(texto_.size())); }
+    // Marks the text read as each value: the first piece of each place it is
+    // read from is written as the mask, the rest of it dropped (markup
+    // between the pieces is kept).
+    void Marcar(const QStringList& valores, std::vector<char>& oculto) const
+    {
+        const QStringView t = Texto();
+        for (const QString& v : valores)
+            for (qsizetype j = t.indexOf(v); j >= 0; j = t.indexOf(v, j + 1)) {
+                const size_t k = size_t(j + v.size());
+                oculto[size_t(inicio_[size_t(j)])] = 2;
+                for (size_t i = size_t(j); i < k; ++i)
+                    for (qsizetype x = inicio_[i]; x < fin_[i]; ++x)
+                        if (!oculto[size_t(x)]) oculto[size_t(x)] = 1;
+            }
+    }
+
+private:
+    void Uno(char16_t u, qsizetype desde, qsizetype hasta)
+    {
+        texto_.push_back(u);
+        inicio_.push_back(desde);
+        fin_.push_back(hasta);
+    }
+    std::vector<char16_t> texto_;
+    std::vector<qsizetype> inicio_, fin_;
+};
+
+// The reference at s[i] ("&" there): its character and length, or 0. Any
+// number of digits (leading zeros), ";" left out after digits or a name as
+// a page's reader allows; names of XML and HTML.
+char32_t Referencia(const QString& s, qsizetype i, qsizetype& largo)
+{
+    qsizetype j = i + 1;
+    const qsizetype n = s.size();
+    char32_t c = 0;
+    if (j < n && s[j] == QLatin1Char('#')) {
+        const bool hexa = j + 1 < n && (s[j + 1] == QLatin1Char('x') || s[j + 1] == QLatin1Char('X'));
+        j += hexa ? 2 : 1;
+        const qsizetype digitos = j;
+        quint64 v = 0;
+        for (; j < n; ++j) {
+            const char16_t u = s[j].unicode();
+            const int d = u >= u'0' && u <= u'9'           ? u - u'0'
+                          : hexa && u >= u'a' && u <= u'f' ? u - u'a' + 10
+                          : hexa && u >= u'A' && u <= u'F' ? u - u'A' + 10
+                                                           : -1;
+            if (d < 0) break;
+            v = std::min<quint64>(v * (hexa ? 16 : 10) + quint64(d), 0x110000);
+        }
+        if (j == digitos) return 0;
+        c = char32_t(v);
+    } else {
+        while (j < n && j - i <= 32 && s[j].unicode() < 0x80 && s[j].isLetterOrNumber()) ++j;
+        if (j == i + 1) return 0;
+        c = DocumentoXml::CaracterNombrado(QStringView(s).mid(i + 1, j - i - 1));
+    }
+    if (j < n && s[j] == QLatin1Char(';')) ++j;
+    if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    largo = j - i;
+    return c;
+}
+
+// Where s[i] ("<" there) starts markup, the end past it; else i. A parser
+// or a page shows no markup, so a value split by an element or a comment is
+// read whole. noHay: the closers no longer found (each search from further
+// on fails too: the text is read once).
+qsizetype FinDeMarca(const QString& s, qsizetype i, bool& cdata, QSet<QChar>& noHay)
+{
+    cdata = false;
+    if (i + 1 >= s.size()) return i;
+    const QChar c = s[i + 1];
+    auto buscar = [&](const QString& cierre, QChar clave) -> qsizetype {
+        if (noHay.contains(clave)) return i;
+        const qsizetype f = s.indexOf(cierre, i + 1);
+        if (f < 0) {
+            noHay.insert(clave);
+            return i;
+        }
+        return f + cierre.size();
+    };
+    if (QStringView(s).mid(i, 4) == QLatin1String("<!--")) return buscar(QStringLiteral("-->"), QLatin1Char('-'));
+    if (QStringView(s).mid(i, 9) == QLatin1String("<![CDATA[")) {
+        cdata = true;
+        return i + 9;
+    }
+    if ((c.unicode() < 0x80 && c.isLetter()) || c == QLatin1Char('/') || c == QLatin1Char('!') || c == QLatin1Char('?'))
+        return buscar(QStringLiteral(">"), QLatin1Char('>'));
+    return i;
+}
+
+} // namespace
+
 QString VolcadoTexto(const QString& texto)
 {
     const QString s = Ocultar(texto);
-    if (!s.contains(QLatin1Char('&'))) return s;
     QStringList valores;
     {
         QMutexLocker l(&Cerrojo());
         valores = Valores();
     }
-    // the text as a reader of its references takes it: each character read
-    // with where it starts in the text (the end last)
-    static const QRegularExpression referencia(QStringLiteral("&(?:#([0-9]{1,7})|#[xX]([0-9a-fA-F]{1,6})|(amp|lt|gt|quot|apos));"));
-    QString leido;
-    QList<qsizetype> inicio;
+    // each value as it is read: its blanks as the reading gives them
+    for (QString& v : valores) {
+        Lectura l(v.size());
+        for (qsizetype i = 0; i < v.size(); ++i) l.Agregar(v[i].unicode(), i, i + 1);
+        v = l.Texto().toString();
+    }
+    // two readings in one pass: every character with its references read
+    // (attributes and comments too), and the content a parser or a page
+    // shows (markup skipped, character data as written)
+    Lectura todo(s.size()), contenido(s.size());
+    QSet<QChar> noHay;
+    bool enCdata = false;
+    qsizetype finCdata = -1;
     for (qsizetype i = 0; i < s.size();) {
-        if (s[i] == QLatin1Char('&')) {
-            const QRegularExpressionMatch m = referencia.match(s, i, QRegularExpression::NormalMatch,
-                                                               QRegularExpression::AnchorAtOffsetMatchOption);
-            char32_t c = 0;
-            if (m.hasMatch()) {
-                if (m.hasCaptured(1)) c = m.captured(1).toUInt();
-                else if (m.hasCaptured(2)) c = m.captured(2).toUInt(nullptr, 16);
-                else c = QStringLiteral("&<>\"'").at(QStringList{QStringLiteral("amp"), QStringLiteral("lt"), QStringLiteral("gt"),
-                                                               QStringLiteral("quot"), QStringLiteral("apos")}
-                                                               .indexOf(m.captured(3)))
-                             .unicode();
+        if (enCdata) {
+            if (i == finCdata) {
+                enCdata = false;
+                for (; i < finCdata + 3; ++i) todo.Agregar(s[i].unicode(), i, i + 1);
+                continue;
             }
-            if (c != 0 && c <= 0x10FFFF) {
-                for (const QChar u : QString::fromUcs4(&c, 1)) {
-                    leido += u;
-                    inicio << i;
+            todo.Agregar(s[i].unicode(), i, i + 1);
+            contenido.Agregar(s[i].unicode(), i, i + 1);
+            ++i;
+            continue;
+        }
+        if (s[i] == QLatin1Char('<')) {
+            bool cdata = false;
+            const qsizetype f = FinDeMarca(s, i, cdata, noHay);
+            if (f > i) {
+                for (qsizetype x = i; x < f; ++x) todo.Agregar(s[x].unicode(), x, x + 1);
+                if (cdata) {
+                    finCdata = noHay.contains(QLatin1Char(']')) ? -1 : s.indexOf(QStringLiteral("]]>"), f);
+                    if (finCdata < 0) {
+                        noHay.insert(QLatin1Char(']'));
+                        finCdata = s.size();
+                    }
+                    enCdata = true;
                 }
-                i += m.capturedLength();
+                i = f;
                 continue;
             }
         }
-        leido += s[i];
-        inicio << i++;
+        qsizetype largo = 1;
+        const char32_t c = s[i] == QLatin1Char('&') ? Referencia(s, i, largo) : 0;
+        if (c) {
+            todo.Agregar(c, i, i + largo);
+            contenido.Agregar(c, i, i + largo);
+            i += largo;
+            continue;
+        }
+        todo.Agregar(s[i].unicode(), i, i + 1);
+        contenido.Agregar(s[i].unicode(), i, i + 1);
+        ++i;
     }
-    inicio << s.size();
-    // the spans of the text a value is read from, hidden right to left
-    QList<std::pair<qsizetype, qsizetype>> tramos;
-    for (const QString& v : valores)
-        for (qsizetype j = leido.indexOf(v); j >= 0; j = leido.indexOf(v, j + 1)) tramos.append({inicio[j], inicio[j + v.size()]});
-    if (tramos.isEmpty()) return s;
-    std::sort(tramos.begin(), tramos.end());
-    QList<std::pair<qsizetype, qsizetype>> unidos;
-    for (const auto& t : tramos)
-        if (!unidos.isEmpty() && t.first <= unidos.last().second) unidos.last().second = std::max(unidos.last().second, t.second);
-        else unidos.append(t);
-    QString r = s;
-    for (auto t = unidos.crbegin(); t != unidos.crend(); ++t) r.replace(t->first, t->second - t->first, Mascara);
+    std::vector<char> oculto(size_t(s.size()), 0);
+    todo.Marcar(valores, oculto);
+    contenido.Marcar(valores, oculto);
+    if (std::find(oculto.begin(), oculto.end(), 2) == oculto.end()) return s;
+    // each run of hidden text as the mask where a value starts in it, else dropped
+    QString r;
+    r.reserve(s.size());
+    for (qsizetype i = 0; i < s.size();) {
+        if (!oculto[size_t(i)]) {
+            r += s[i++];
+            continue;
+        }
+        bool mascara = false;
+        for (; i < s.size() && oculto[size_t(i)]; ++i) mascara = mascara || oculto[size_t(i)] == 2;
+        if (mascara) r += Mascara;
+    }
     return r;
 }
 

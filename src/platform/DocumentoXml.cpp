@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -241,6 +242,19 @@ QString TextoErrorAtributos()
 {
     return QStringLiteral("Un elemento del documento XML trae más de ") + QString::number(MaximoAtributos) +
            QStringLiteral(" atributos: no se admite en un mensaje de un servicio web.");
+}
+
+char32_t CaracterNombrado(QStringView nombre)
+{
+    static const std::pair<QLatin1String, char32_t> xml[] = {{QLatin1String("amp"), U'&'},   {QLatin1String("lt"), U'<'},
+                                                             {QLatin1String("gt"), U'>'},    {QLatin1String("quot"), U'"'},
+                                                             {QLatin1String("apos"), U'\''}};
+    for (const auto& [n, c] : xml)
+        if (nombre == n) return c;
+    if (nombre.isEmpty() || nombre.size() > 32) return 0;
+    const QByteArray n = nombre.toLatin1();
+    const htmlEntityDesc* e = htmlEntityLookup(reinterpret_cast<const xmlChar*>(n.constData()));
+    return e ? char32_t(e->value) : 0;
 }
 
 QString Decodificar(const QByteArray& datos, const QString& charset)

@@ -115,6 +115,11 @@ bool Entero(const QString& texto, qint64& valor);
 // else UTF-8.
 QString Decodificar(const QByteArray& datos, const QString& charset = QString());
 
+// The character a named reference stands for (the name without "&" and
+// ";"): XML's five and HTML's names, as an HTML page's reader takes them;
+// 0 for a name neither knows.
+char32_t CaracterNombrado(QStringView nombre);
+
 // A SOAP fault (1.1: faultcode, faultstring; 1.2: Code/Value, Reason/Text),
 // found by its envelope namespace whatever the prefixes.
 struct FaultSoap {
