@@ -230,52 +230,50 @@ QString VolcadoTexto(const QString& texto)
         v = l.Texto().toString();
     }
     // two readings in one pass: every character with its references read
-    // (attributes and comments too), and the content a parser or a page
-    // shows (markup skipped, character data as written)
+    // (in markup and comments too), and the content a parser or a page shows
+    // (markup skipped, character data as written)
     Lectura todo(s.size()), contenido(s.size());
     QSet<QChar> noHay;
-    bool enCdata = false;
-    qsizetype finCdata = -1;
+    enum class Zona { Texto, Marca, Cdata } zona = Zona::Texto;
+    qsizetype hasta = 0, finCdata = -1;
     for (qsizetype i = 0; i < s.size();) {
-        if (enCdata) {
-            if (i == finCdata) {
-                enCdata = false;
-                for (; i < finCdata + 3; ++i) todo.Agregar(s[i].unicode(), i, i + 1);
-                continue;
+        if (zona != Zona::Texto && i >= hasta) {
+            if (finCdata >= 0) {
+                // the opener read: character data up to its "]]>", which is markup
+                zona = Zona::Cdata;
+                hasta = finCdata;
+                finCdata = -1;
+            } else if (zona == Zona::Cdata) {
+                zona = Zona::Marca;
+                hasta = std::min(s.size(), i + 3);
+            } else {
+                zona = Zona::Texto;
             }
-            todo.Agregar(s[i].unicode(), i, i + 1);
-            contenido.Agregar(s[i].unicode(), i, i + 1);
-            ++i;
             continue;
         }
-        if (s[i] == QLatin1Char('<')) {
+        if (zona == Zona::Texto && s[i] == QLatin1Char('<')) {
             bool cdata = false;
             const qsizetype f = FinDeMarca(s, i, cdata, noHay);
             if (f > i) {
-                for (qsizetype x = i; x < f; ++x) todo.Agregar(s[x].unicode(), x, x + 1);
+                zona = Zona::Marca;
+                hasta = f;
                 if (cdata) {
                     finCdata = noHay.contains(QLatin1Char(']')) ? -1 : s.indexOf(QStringLiteral("]]>"), f);
                     if (finCdata < 0) {
                         noHay.insert(QLatin1Char(']'));
                         finCdata = s.size();
                     }
-                    enCdata = true;
                 }
-                i = f;
-                continue;
             }
         }
         qsizetype largo = 1;
-        const char32_t c = s[i] == QLatin1Char('&') ? Referencia(s, i, largo) : 0;
-        if (c) {
-            todo.Agregar(c, i, i + largo);
-            contenido.Agregar(c, i, i + largo);
-            i += largo;
-            continue;
-        }
-        todo.Agregar(s[i].unicode(), i, i + 1);
-        contenido.Agregar(s[i].unicode(), i, i + 1);
-        ++i;
+        char32_t c = s[i] == QLatin1Char('&') ? Referencia(s, i, largo) : 0;
+        if (!c) c = s[i].unicode();
+        todo.Agregar(c, i, i + largo);
+        if (zona == Zona::Texto) contenido.Agregar(c, i, i + largo);
+        else if (zona == Zona::Cdata)
+            for (qsizetype x = i; x < i + largo; ++x) contenido.Agregar(s[x].unicode(), x, x + 1);
+        i += largo;
     }
     std::vector<char> oculto(size_t(s.size()), 0);
     todo.Marcar(valores, oculto);
@@ -294,6 +292,12 @@ QString VolcadoTexto(const QString& texto)
         if (mascara) r += Mascara;
     }
     return r;
+}
+
+QString VolcadoDeTexto(const QString& texto)
+{
+    DocumentoXml::Documento d;
+    return d.Cargar(texto) ? QString::fromUtf8(Volcado(d)) : VolcadoTexto(texto);
 }
 
 QString Ocultar(const QString& texto)

@@ -195,11 +195,14 @@ public:
     // The bytes Guardar writes, or empty when nothing is loaded.
     QByteArray Serializado() const;
     // The same bytes with every value of valores written as mascara wherever
-    // the parser would read it back from them: in a text (texts and
-    // character data side by side read as one), an attribute, a namespace,
-    // a comment or a processing instruction, after its references are
-    // decoded and its line ends and blanks normalised. The document itself
-    // is left as it is: a copy is written when some value occurs.
+    // the parser would read it back from them: in a text (the texts and
+    // character data of an element read as one, child elements and comments
+    // between them skipped), an attribute, a namespace, a comment or a
+    // processing instruction, after its references are decoded and its line
+    // ends and blanks normalised (a value with CR LF or a tab is hidden as
+    // the parser gives it back: a line feed, a blank). A namespace name is
+    // written so that it reads back as it is ("&" and "<" escaped). The
+    // document itself is left as it is: a copy is written when needed.
     QByteArray SerializadoSin(const QStringList& valores, const QString& mascara) const;
 
 private:
