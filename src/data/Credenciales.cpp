@@ -223,11 +223,13 @@ QString VolcadoTexto(const QString& texto)
         QMutexLocker l(&Cerrojo());
         valores = Valores();
     }
-    // each value as it is read: its blanks as the reading gives them
-    for (QString& v : valores) {
+    // each value as it is read: its blanks as the reading gives them (one
+    // that would be too short to register is left to Ocultar)
+    QStringList leidos;
+    for (const QString& v : std::as_const(valores)) {
         Lectura l(v.size());
         for (qsizetype i = 0; i < v.size(); ++i) l.Agregar(v[i].unicode(), i, i + 1);
-        v = l.Texto().toString();
+        if (l.Texto().size() >= 4) leidos << l.Texto().toString();
     }
     // two readings in one pass: every character with its references read
     // (in markup and comments too), and the content a parser or a page shows
@@ -276,8 +278,8 @@ QString VolcadoTexto(const QString& texto)
         i += largo;
     }
     std::vector<char> oculto(size_t(s.size()), 0);
-    todo.Marcar(valores, oculto);
-    contenido.Marcar(valores, oculto);
+    todo.Marcar(leidos, oculto);
+    contenido.Marcar(leidos, oculto);
     if (std::find(oculto.begin(), oculto.end(), 2) == oculto.end()) return s;
     // each run of hidden text as the mask where a value starts in it, else dropped
     QString r;

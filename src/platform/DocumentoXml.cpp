@@ -711,8 +711,9 @@ public:
             lineas.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
             QString blancos = lineas;
             blancos.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            // a normalised form too short to be a secret would hide every line end
             for (const QString& f : {v, lineas, blancos})
-                if (std::find(valores_.begin(), valores_.end(), f.toStdString()) == valores_.end()) valores_.push_back(f.toStdString());
+                if ((f == v || f.size() >= 4) && std::find(valores_.begin(), valores_.end(), f.toStdString()) == valores_.end()) valores_.push_back(f.toStdString());
         }
         std::sort(valores_.begin(), valores_.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
         minimo_ = valores_.empty() ? 0 : valores_.back().size();
