@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <bitset>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -56,6 +58,50 @@ QString Escapado(const QString& s, int n = 5)
     return r;
 }
 
+// Whether s may hold a name the patterns of Ocultar need, each of which holds
+// one of these words: token, sign, pass(word), pwd, clave, contrase(ña),
+// secret(o). Any letter case; a character beyond ASCII stands for any letter
+// (the patterns' case folding takes some as ASCII letters). One table look
+// per character at the pair it starts; the words only where a pair may
+// start one.
+bool PuedeNombrar(QStringView s)
+{
+    struct Palabra {
+        const char* letras;
+        qsizetype largo;
+    };
+    static constexpr Palabra palabras[] = {{"token", 5}, {"sign", 4},     {"pass", 4},  {"pwd", 3},
+                                           {"clave", 5}, {"contrase", 8}, {"secret", 6}};
+    // a character as a 7-bit code: ASCII in lower case, anything else 0x7F
+    const auto codigo = [](char16_t c) { return c < 0x80 ? unsigned(c | 0x20) & 0x7F : 0x7Fu; };
+    static const std::bitset<0x4000> pares = [] {
+        std::bitset<0x4000> b;
+        for (const Palabra& w : palabras)
+            for (const unsigned x : {unsigned(w.letras[0]), 0x7Fu})
+                for (const unsigned y : {unsigned(w.letras[1]), 0x7Fu}) b.set(x << 7 | y);
+        return b;
+    }();
+    const qsizetype n = s.size();
+    const char16_t* t = s.utf16();
+    const auto en = [&](const Palabra& w, qsizetype p) {
+        if (p + w.largo > n) return false;
+        for (qsizetype k = 0; k < w.largo; ++k) {
+            const char16_t c = t[p + k];
+            if (c < 0x80 && (c | 0x20) != w.letras[k]) return false;
+        }
+        return true;
+    };
+    if (n < 3) return false;
+    unsigned par = codigo(t[0]);
+    for (qsizetype i = 0; i + 3 <= n; ++i) {
+        par = (par << 7 | codigo(t[i + 1])) & 0x3FFF;
+        if (pares[par])
+            for (const Palabra& w : palabras)
+                if (en(w, i)) return true;
+    }
+    return false;
+}
+
 // Message boxes go through the same hiding (the port lives below this library).
 [[maybe_unused]] const bool kFiltroInstalado = [] {
     Interfaz::FiltroTexto() = &Ocultar;
@@ -94,23 +140,33 @@ QByteArray Volcado(const DocumentoXml::Documento& d)
 
 namespace {
 
-// A text as its reader takes it: each character with the span of the text it
-// is read from. Blanks of any kind (a line end, a tab, a no-break space) are
-// read as one blank, a run of them as one: a parser normalises them, a page
-// shows them so.
+bool Blanco(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0xA0; }
+
+// Read as written by both readings: no blank, no reference, no markup.
+bool Llano(char16_t u) { return u > u' ' && u != u'&' && u != u'<' && u != 0xA0; }
+
+// A text as its reader takes it: each character, and with Tramos the span of
+// the text it is read from. Blanks of any kind (a line end, a tab, a no-break
+// space) are read as one blank, a run of them as one: a parser normalises
+// them, a page shows them so. A character of the text gives at most one read,
+// a reference at most two (a pair needs five digits): the reading fits in
+// the text's length, allocated once.
+template <bool Tramos>
 class Lectura {
 public:
-    explicit Lectura(qsizetype reserva)
+    explicit Lectura(qsizetype largo) : texto_(std::make_unique_for_overwrite<char16_t[]>(size_t(largo) + 1))
     {
-        texto_.reserve(size_t(reserva));
-        inicio_.reserve(size_t(reserva));
-        fin_.reserve(size_t(reserva));
+        if constexpr (Tramos) {
+            inicio_ = std::make_unique_for_overwrite<qsizetype[]>(size_t(largo) + 1);
+            fin_ = std::make_unique_for_overwrite<qsizetype[]>(size_t(largo) + 1);
+        }
     }
     void Agregar(char32_t c, qsizetype desde, qsizetype hasta)
     {
-        if (c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0xA0) {
-            if (!texto_.empty() && texto_.back() == u' ') {
-                if (fin_.back() == desde) fin_.back() = hasta;
+        if ((c <= U' ' || c == 0xA0) && Blanco(c)) {
+            if (n_ > 0 && texto_[size_t(n_ - 1)] == u' ') {
+                if constexpr (Tramos)
+                    if (fin_[size_t(n_ - 1)] == desde) fin_[size_t(n_ - 1)] = hasta;
                 return;
             }
             c = U' ';
@@ -122,11 +178,19 @@ public:
         Uno(char16_t(0xD800 + ((c - 0x10000) >> 10)), desde, hasta);
         Uno(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)), desde, hasta);
     }
-    QStringView Texto() const { return QStringView(texto_.data(), qsizetype(texto_.size())); }
+    // A character that is neither a blank nor starts a reference or markup.
+    void Llano(char16_t u, qsizetype i) { Uno(u, i, i + 1); }
+    QStringView Texto() const { return QStringView(texto_.get(), n_); }
+    bool Contiene(const QStringList& valores) const
+    {
+        const QStringView t = Texto();
+        return std::any_of(valores.begin(), valores.end(), [&](const QString& v) { return t.indexOf(v) >= 0; });
+    }
     // Marks the text read as each value: the first piece of each place it is
     // read from is written as the mask, the rest of it dropped (markup
     // between the pieces is kept).
     void Marcar(const QStringList& valores, std::vector<char>& oculto) const
+        requires Tramos
     {
         const QStringView t = Texto();
         for (const QString& v : valores)
@@ -142,18 +206,55 @@ public:
 private:
     void Uno(char16_t u, qsizetype desde, qsizetype hasta)
     {
-        texto_.push_back(u);
-        inicio_.push_back(desde);
-        fin_.push_back(hasta);
+        texto_[size_t(n_)] = u;
+        if constexpr (Tramos) {
+            inicio_[size_t(n_)] = desde;
+            fin_[size_t(n_)] = hasta;
+        }
+        ++n_;
     }
-    std::vector<char16_t> texto_;
-    std::vector<qsizetype> inicio_, fin_;
+    std::unique_ptr<char16_t[]> texto_;
+    std::unique_ptr<qsizetype[]> inicio_, fin_;
+    qsizetype n_ = 0;
+};
+
+// The names of references already looked up: a page repeats a few names
+// thousands of times, and the HTML table is searched one name at a time.
+// Open addressing, nothing evicted; a name that finds no room is looked up.
+class Nombres {
+public:
+    char32_t Caracter(QStringView nombre)
+    {
+        if (nombre.size() > 32) return DocumentoXml::CaracterNombrado(nombre);
+        size_t h = 14695981039346656037ull;
+        for (const QChar c : nombre) h = (h ^ c.unicode()) * 1099511628211ull;
+        h ^= h >> 29;
+        for (size_t k = 0; k < 8; ++k) {
+            Entrada& e = tabla_[(h + k) % std::size(tabla_)];
+            if (e.largo < 0) {
+                e.largo = int(nombre.size());
+                std::copy(nombre.begin(), nombre.end(), e.nombre);
+                e.caracter = DocumentoXml::CaracterNombrado(nombre);
+                return e.caracter;
+            }
+            if (e.largo == nombre.size() && std::equal(nombre.begin(), nombre.end(), e.nombre)) return e.caracter;
+        }
+        return DocumentoXml::CaracterNombrado(nombre);
+    }
+
+private:
+    struct Entrada {
+        int largo = -1;
+        QChar nombre[32];
+        char32_t caracter = 0;
+    };
+    Entrada tabla_[512];
 };
 
 // The reference at s[i] ("&" there): its character and length, or 0. Any
 // number of digits (leading zeros), ";" left out after digits or a name as
 // a page's reader allows; names of XML and HTML.
-char32_t Referencia(const QString& s, qsizetype i, qsizetype& largo)
+char32_t Referencia(QStringView s, qsizetype i, qsizetype& largo, Nombres& nombres)
 {
     qsizetype j = i + 1;
     const qsizetype n = s.size();
@@ -175,9 +276,12 @@ char32_t Referencia(const QString& s, qsizetype i, qsizetype& largo)
         if (j == digitos) return 0;
         c = char32_t(v);
     } else {
-        while (j < n && j - i <= 32 && s[j].unicode() < 0x80 && s[j].isLetterOrNumber()) ++j;
+        const auto alfanumerico = [](char16_t u) {
+            return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+        };
+        while (j < n && j - i <= 32 && alfanumerico(s[j].unicode())) ++j;
         if (j == i + 1) return 0;
-        c = DocumentoXml::CaracterNombrado(QStringView(s).mid(i + 1, j - i - 1));
+        c = nombres.Caracter(s.mid(i + 1, j - i - 1));
     }
     if (j < n && s[j] == QLatin1Char(';')) ++j;
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
@@ -189,12 +293,12 @@ char32_t Referencia(const QString& s, qsizetype i, qsizetype& largo)
 // or a page shows no markup, so a value split by an element or a comment is
 // read whole. noHay: the closers no longer found (each search from further
 // on fails too: the text is read once).
-qsizetype FinDeMarca(const QString& s, qsizetype i, bool& cdata, QSet<QChar>& noHay)
+qsizetype FinDeMarca(QStringView s, qsizetype i, bool& cdata, QSet<QChar>& noHay)
 {
     cdata = false;
     if (i + 1 >= s.size()) return i;
     const QChar c = s[i + 1];
-    auto buscar = [&](const QString& cierre, QChar clave) -> qsizetype {
+    auto buscar = [&](QLatin1String cierre, QChar clave) -> qsizetype {
         if (noHay.contains(clave)) return i;
         const qsizetype f = s.indexOf(cierre, i + 1);
         if (f < 0) {
@@ -203,38 +307,23 @@ qsizetype FinDeMarca(const QString& s, qsizetype i, bool& cdata, QSet<QChar>& no
         }
         return f + cierre.size();
     };
-    if (QStringView(s).mid(i, 4) == QLatin1String("<!--")) return buscar(QStringLiteral("-->"), QLatin1Char('-'));
-    if (QStringView(s).mid(i, 9) == QLatin1String("<![CDATA[")) {
+    if (s.mid(i, 4) == QLatin1String("<!--")) return buscar(QLatin1String("-->"), QLatin1Char('-'));
+    if (s.mid(i, 9) == QLatin1String("<![CDATA[")) {
         cdata = true;
         return i + 9;
     }
     if ((c.unicode() < 0x80 && c.isLetter()) || c == QLatin1Char('/') || c == QLatin1Char('!') || c == QLatin1Char('?'))
-        return buscar(QStringLiteral(">"), QLatin1Char('>'));
+        return buscar(QLatin1String(">"), QLatin1Char('>'));
     return i;
 }
 
-} // namespace
-
-QString VolcadoTexto(const QString& texto)
+// Two readings in one pass: every character with its references read (in
+// markup and comments too), and the content a parser or a page shows
+// (markup skipped, character data as written).
+template <bool Tramos>
+void Leer(QStringView s, Lectura<Tramos>& todo, Lectura<Tramos>& contenido)
 {
-    const QString s = Ocultar(texto);
-    QStringList valores;
-    {
-        QMutexLocker l(&Cerrojo());
-        valores = Valores();
-    }
-    // each value as it is read: its blanks as the reading gives them (one
-    // that would be too short to register is left to Ocultar)
-    QStringList leidos;
-    for (const QString& v : std::as_const(valores)) {
-        Lectura l(v.size());
-        for (qsizetype i = 0; i < v.size(); ++i) l.Agregar(v[i].unicode(), i, i + 1);
-        if (l.Texto().size() >= 4) leidos << l.Texto().toString();
-    }
-    // two readings in one pass: every character with its references read
-    // (in markup and comments too), and the content a parser or a page shows
-    // (markup skipped, character data as written)
-    Lectura todo(s.size()), contenido(s.size());
+    Nombres nombres;
     QSet<QChar> noHay;
     enum class Zona { Texto, Marca, Cdata } zona = Zona::Texto;
     qsizetype hasta = 0, finCdata = -1;
@@ -253,14 +342,26 @@ QString VolcadoTexto(const QString& texto)
             }
             continue;
         }
-        if (zona == Zona::Texto && s[i] == QLatin1Char('<')) {
+        // a run read as written (no blank, reference or markup) at once
+        const qsizetype fin = zona == Zona::Texto ? s.size() : hasta;
+        const char16_t* t = s.utf16();
+        if (zona == Zona::Marca)
+            for (; i < fin && Llano(t[i]); ++i) todo.Llano(t[i], i);
+        else
+            for (; i < fin && Llano(t[i]); ++i) {
+                todo.Llano(t[i], i);
+                contenido.Llano(t[i], i);
+            }
+        if (i >= fin) continue;
+        const char16_t u = t[i];
+        if (zona == Zona::Texto && u == u'<') {
             bool cdata = false;
             const qsizetype f = FinDeMarca(s, i, cdata, noHay);
             if (f > i) {
                 zona = Zona::Marca;
                 hasta = f;
                 if (cdata) {
-                    finCdata = noHay.contains(QLatin1Char(']')) ? -1 : s.indexOf(QStringLiteral("]]>"), f);
+                    finCdata = noHay.contains(QLatin1Char(']')) ? -1 : s.indexOf(QLatin1String("]]>"), f);
                     if (finCdata < 0) {
                         noHay.insert(QLatin1Char(']'));
                         finCdata = s.size();
@@ -269,14 +370,44 @@ QString VolcadoTexto(const QString& texto)
             }
         }
         qsizetype largo = 1;
-        char32_t c = s[i] == QLatin1Char('&') ? Referencia(s, i, largo) : 0;
-        if (!c) c = s[i].unicode();
+        char32_t c = u == u'&' ? Referencia(s, i, largo, nombres) : 0;
+        if (!c) c = u;
         todo.Agregar(c, i, i + largo);
         if (zona == Zona::Texto) contenido.Agregar(c, i, i + largo);
         else if (zona == Zona::Cdata)
             for (qsizetype x = i; x < i + largo; ++x) contenido.Agregar(s[x].unicode(), x, x + 1);
         i += largo;
     }
+}
+
+} // namespace
+
+QString VolcadoTexto(const QString& texto)
+{
+    const QString s = Ocultar(texto);
+    QStringList valores;
+    {
+        QMutexLocker l(&Cerrojo());
+        valores = Valores();
+    }
+    // each value as it is read: its blanks as the reading gives them (one
+    // that would be too short to register is left to Ocultar)
+    QStringList leidos;
+    for (const QString& v : std::as_const(valores)) {
+        Lectura<false> l(v.size());
+        for (qsizetype i = 0; i < v.size(); ++i) l.Agregar(v[i].unicode(), i, i + 1);
+        if (l.Texto().size() >= 4) leidos << l.Texto().toString();
+    }
+    if (leidos.isEmpty()) return s;
+    // the readings alone first: a page seldom holds a secret, and only then
+    // are the spans needed
+    {
+        Lectura<false> todo(s.size()), contenido(s.size());
+        Leer(s, todo, contenido);
+        if (!todo.Contiene(leidos) && !contenido.Contiene(leidos)) return s;
+    }
+    Lectura<true> todo(s.size()), contenido(s.size());
+    Leer(s, todo, contenido);
     std::vector<char> oculto(size_t(s.size()), 0);
     todo.Marcar(leidos, oculto);
     contenido.Marcar(leidos, oculto);
@@ -285,10 +416,9 @@ QString VolcadoTexto(const QString& texto)
     QString r;
     r.reserve(s.size());
     for (qsizetype i = 0; i < s.size();) {
-        if (!oculto[size_t(i)]) {
-            r += s[i++];
-            continue;
-        }
+        const qsizetype desde = i;
+        while (i < s.size() && !oculto[size_t(i)]) ++i;
+        r += QStringView(s).mid(desde, i - desde);
         bool mascara = false;
         for (; i < s.size() && oculto[size_t(i)]; ++i) mascara = mascara || oculto[size_t(i)] == 2;
         if (mascara) r += Mascara;
@@ -311,6 +441,7 @@ QString Ocultar(const QString& texto)
             if (s.contains(v)) s.replace(v, Mascara);
     }
     // cheap test first: the trace passes every statement through here
+    if (!PuedeNombrar(s)) return s;
     static const QRegularExpression indicio(QStringLiteral("oken|ign|ass|pwd|clave|contrase|secret"),
                                             QRegularExpression::CaseInsensitiveOption);
     if (!s.contains(indicio)) return s;
