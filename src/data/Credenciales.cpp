@@ -178,8 +178,18 @@ public:
         Uno(char16_t(0xD800 + ((c - 0x10000) >> 10)), desde, hasta);
         Uno(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)), desde, hasta);
     }
-    // A character that is neither a blank nor starts a reference or markup.
-    void Llano(char16_t u, qsizetype i) { Uno(u, i, i + 1); }
+    // Where the next characters go; Llanos then counts those written there,
+    // the text's [desde, hasta) each read as written.
+    char16_t* Cola() { return texto_.get() + n_; }
+    void Llanos(qsizetype desde, qsizetype hasta)
+    {
+        if constexpr (Tramos)
+            for (qsizetype i = desde; i < hasta; ++i) {
+                inicio_[size_t(n_ + i - desde)] = i;
+                fin_[size_t(n_ + i - desde)] = i + 1;
+            }
+        n_ += hasta - desde;
+    }
     QStringView Texto() const { return QStringView(texto_.get(), n_); }
     bool Contiene(const QStringList& valores) const
     {
@@ -345,14 +355,19 @@ void Leer(QStringView s, Lectura<Tramos>& todo, Lectura<Tramos>& contenido)
         // a run read as written (no blank, reference or markup) at once
         const qsizetype fin = zona == Zona::Texto ? s.size() : hasta;
         const char16_t* t = s.utf16();
-        if (zona == Zona::Marca)
-            for (; i < fin && Llano(t[i]); ++i) todo.Llano(t[i], i);
-        else
-            for (; i < fin && Llano(t[i]); ++i) {
-                todo.Llano(t[i], i);
-                contenido.Llano(t[i], i);
+        if (Llano(t[i])) {
+            const qsizetype desde = i;
+            char16_t* a = todo.Cola();
+            if (zona == Zona::Marca) {
+                for (; i < fin && Llano(t[i]); ++i) *a++ = t[i];
+            } else {
+                char16_t* b = contenido.Cola();
+                for (; i < fin && Llano(t[i]); ++i) *a++ = *b++ = t[i];
+                contenido.Llanos(desde, i);
             }
-        if (i >= fin) continue;
+            todo.Llanos(desde, i);
+            continue;
+        }
         const char16_t u = t[i];
         if (zona == Zona::Texto && u == u'<') {
             bool cdata = false;
