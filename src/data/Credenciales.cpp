@@ -148,9 +148,9 @@ bool Llano(char16_t u) { return u > u' ' && u != u'&' && u != u'<' && u != 0xA0;
 // A text as its reader takes it: each character, and with Tramos the span of
 // the text it is read from. Blanks of any kind (a line end, a tab, a no-break
 // space) are read as one blank, a run of them as one: a parser normalises
-// them, a page shows them so. A character of the text gives at most one read,
-// a reference at most two (a pair needs five digits): the reading fits in
-// the text's length, allocated once.
+// them, a page shows them so. A character of the text is read as at most
+// one, a reference as at most two (a pair needs five digits): the reading
+// fits in the text's length, allocated once.
 template <bool Tramos>
 class Lectura {
 public:

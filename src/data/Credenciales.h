@@ -43,7 +43,8 @@ QByteArray Volcado(const DocumentoXml::Documento& d);
 // reads it: written with character references (any number of digits) or
 // names (XML's and HTML's), with its blanks as other blanks (a line end, a
 // tab, a no-break space, a run of them), or split by markup (an element, a
-// comment). The text is read once: the dump is linear in its length.
+// comment). The dump is linear in the text's length: it is read once, and
+// once more where it holds a secret.
 QString VolcadoTexto(const QString& texto);
 
 // A text as received, for a mail: the dump of its document when it is one,
