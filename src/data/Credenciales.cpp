@@ -5,7 +5,6 @@
 
 #include <QMutex>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
@@ -299,32 +298,39 @@ char32_t Referencia(QStringView s, qsizetype i, qsizetype& largo, Nombres& nombr
     return c;
 }
 
+// The closers of markup no longer found: each search from further on fails
+// too, so none is made twice (the text is read once).
+struct SinCierre {
+    bool comentario = false, etiqueta = false, cdata = false;
+};
+
 // Where s[i] ("<" there) starts markup, the end past it; else i. A parser
 // or a page shows no markup, so a value split by an element or a comment is
-// read whole. noHay: the closers no longer found (each search from further
-// on fails too: the text is read once).
-qsizetype FinDeMarca(QStringView s, qsizetype i, bool& cdata, QSet<QChar>& noHay)
+// read whole.
+qsizetype FinDeMarca(QStringView s, qsizetype i, bool& cdata, SinCierre& sin)
 {
     cdata = false;
     if (i + 1 >= s.size()) return i;
-    const QChar c = s[i + 1];
-    auto buscar = [&](QLatin1String cierre, QChar clave) -> qsizetype {
-        if (noHay.contains(clave)) return i;
+    const char16_t c = s[i + 1].unicode();
+    const auto buscar = [&](auto cierre, qsizetype largo, bool& noHay) -> qsizetype {
+        if (noHay) return i;
         const qsizetype f = s.indexOf(cierre, i + 1);
         if (f < 0) {
-            noHay.insert(clave);
+            noHay = true;
             return i;
         }
-        return f + cierre.size();
+        return f + largo;
     };
-    if (s.mid(i, 4) == QLatin1String("<!--")) return buscar(QLatin1String("-->"), QLatin1Char('-'));
-    if (s.mid(i, 9) == QLatin1String("<![CDATA[")) {
-        cdata = true;
-        return i + 9;
+    if (c == u'!') {
+        if (s.mid(i, 4) == QLatin1String("<!--")) return buscar(QLatin1String("-->"), 3, sin.comentario);
+        if (s.mid(i, 9) == QLatin1String("<![CDATA[")) {
+            cdata = true;
+            return i + 9;
+        }
+    } else if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'/' || c == u'?')) {
+        return i;
     }
-    if ((c.unicode() < 0x80 && c.isLetter()) || c == QLatin1Char('/') || c == QLatin1Char('!') || c == QLatin1Char('?'))
-        return buscar(QLatin1String(">"), QLatin1Char('>'));
-    return i;
+    return buscar(QChar(u'>'), 1, sin.etiqueta);
 }
 
 // Two readings in one pass: every character with its references read (in
@@ -334,7 +340,7 @@ template <bool Tramos>
 void Leer(QStringView s, Lectura<Tramos>& todo, Lectura<Tramos>& contenido)
 {
     Nombres nombres;
-    QSet<QChar> noHay;
+    SinCierre sin;
     enum class Zona { Texto, Marca, Cdata } zona = Zona::Texto;
     qsizetype hasta = 0, finCdata = -1;
     for (qsizetype i = 0; i < s.size();) {
@@ -371,14 +377,14 @@ void Leer(QStringView s, Lectura<Tramos>& todo, Lectura<Tramos>& contenido)
         const char16_t u = t[i];
         if (zona == Zona::Texto && u == u'<') {
             bool cdata = false;
-            const qsizetype f = FinDeMarca(s, i, cdata, noHay);
+            const qsizetype f = FinDeMarca(s, i, cdata, sin);
             if (f > i) {
                 zona = Zona::Marca;
                 hasta = f;
                 if (cdata) {
-                    finCdata = noHay.contains(QLatin1Char(']')) ? -1 : s.indexOf(QLatin1String("]]>"), f);
+                    finCdata = sin.cdata ? -1 : s.indexOf(QLatin1String("]]>"), f);
                     if (finCdata < 0) {
-                        noHay.insert(QLatin1Char(']'));
+                        sin.cdata = true;
                         finCdata = s.size();
                     }
                 }
