@@ -183,11 +183,12 @@ QString Escrito(const QString& secreto, Forma f, Lugar l)
 
 // The registered secrets of the dump tests: quotes, markup and a letter
 // beyond ASCII; a tab and CR LF; blanks; a line end; an "&" between plain
-// characters.
+// characters; a character a page's reader also takes from a number of
+// Windows-1252.
 const QStringList& Secretos()
 {
     static const QStringList s{QStringLiteral("Zq7'Kx\"<9>&\u00d1w"), QStringLiteral("Lp3\tMr5\r\nVs"), QStringLiteral("Hb4 Jn6 Wt 8k"),
-                               QStringLiteral("Fg8\nTy2x"), QStringLiteral("Rt5&Yu7%Io")};
+                               QStringLiteral("Fg8\nTy2x"), QStringLiteral("Rt5&Yu7%Io"), QStringLiteral("Eu9\u20acXy7z")};
     return s;
 }
 
@@ -245,6 +246,14 @@ std::vector<CasoVolcado> CasosDocumento()
     casos.push_back({QStringLiteral("espacio de nombres con & escapado"), QStringLiteral("<r xmlns:p=\"Rt5&amp;Yu7%Io\"><fin>ok</fin></r>")});
     casos.push_back({QStringLiteral("espacio de nombres con & referido"), QStringLiteral("<r xmlns=\"Rt5&#38;Yu7%Io\"><fin>ok</fin></r>")});
     casos.push_back({QStringLiteral("espacio de nombres con & en hexadecimal"), QStringLiteral("<r xmlns:q=\"x Rt5&#x0026;Yu7%Io\"><fin>ok</fin></r>")});
+    // blanks of another kind or count, as a reader of the dump sees them
+    casos.push_back({QStringLiteral("blancos sin corte"), QStringLiteral("<r><v>Hb4&#160;Jn6&#xA0;Wt&#160;8k</v><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("blancos sin corte en un atributo"), QStringLiteral("<r><v a=\"Hb4&#160;Jn6 Wt&#160;8k\"/><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("otros blancos en un texto"), QStringLiteral("<r><v>Hb4\nJn6\tWt  8k</v><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("un CR por referencia en un texto"), QStringLiteral("<r><v>Fg8&#13;Ty2x</v><fin>ok</fin></r>")});
+    // references the parser leaves as written, which a reader of the text reads
+    casos.push_back({QStringLiteral("referencias en un comentario"), QStringLiteral("<r><!--Hb4 Jn6 Wt 8&#107;--><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("referencias en una instrucción"), QStringLiteral("<r><?p Rt5&amp;Yu7&#37;Io?><fin>ok</fin></r>")});
     return casos;
 }
 
@@ -321,6 +330,7 @@ TEST_F(Utilidades, TheDumpOfAnAnswerThatIsNoDocumentHidesASecretWrittenWithRefer
         int secreto;
         QString escrito;
         QString mostrado;   // in the dump in its place
+        bool soloNavegador = false;   // a form only a browser reads (HTML's newer names, Windows-1252 numbers)
     } casos[] = {
         {"decimal", 0, QStringLiteral("&#90;&#113;&#55;&#39;&#75;&#120;&#34;&#60;&#57;&#62;&#38;&#209;&#119;"), QStringLiteral("****")},
         {"hexadecimal", 0, QStringLiteral("&#x5a;&#x71;&#x37;&#x27;&#x4B;&#x78;&#x22;&#x3c;&#x39;&#x3e;&#x26;&#xD1;&#x77;"), QStringLiteral("****")},
@@ -341,6 +351,12 @@ TEST_F(Utilidades, TheDumpOfAnAnswerThatIsNoDocumentHidesASecretWrittenWithRefer
         {"split by elements and blanks", 2, QStringLiteral("<i>Hb4</i>\n<i>Jn6</i> <i>Wt</i>&nbsp;<i>8k</i>"), QStringLiteral("<i>****</i><i></i><i></i><i></i>")},
         {"in character data", 1, QStringLiteral("<![CDATA[Lp3\tMr5\r\nVs]]>"), QStringLiteral("<![CDATA[****]]>")},
         {"in an attribute", 1, QStringLiteral("<span title=\"Lp3&#9;Mr5&#13;&#10;Vs\">x</span>"), QStringLiteral("<span title=\"****\">x</span>")},
+        {"HTML's newer names", 4, QStringLiteral("Rt5&AMP;Yu7&percnt;Io"), QStringLiteral("****"), true},
+        {"line ends and tabs by HTML's newer names", 1, QStringLiteral("Lp3&Tab;Mr5&NewLine;Vs"), QStringLiteral("****"), true},
+        {"a name without its \";\" before letters", 4, QStringLiteral("Rt5&ampYu7%Io"), QStringLiteral("****"), true},
+        {"a number read as Windows-1252", 5, QStringLiteral("Eu9&#128;Xy7z"), QStringLiteral("****"), true},
+        {"a number read as Windows-1252 in hexadecimal", 5, QStringLiteral("Eu9&#x80;Xy7z"), QStringLiteral("****"), true},
+        {"split by a tag with a quoted \">\"", 2, QStringLiteral("Hb4 Jn6 Wt <a href='x>y'>8k</a>"), QStringLiteral("****<a href='x>y'></a>")},
     };
     const QString ruta = Carpeta() + QStringLiteral("VolcadoPagina");
     for (const auto& c : casos) {
@@ -350,7 +366,8 @@ TEST_F(Utilidades, TheDumpOfAnAnswerThatIsNoDocumentHidesASecretWrittenWithRefer
                                QStringLiteral(" no es válida<br></body></html>");
         const QString secreto = Secretos()[c.secreto];
         const auto muestra = [&](const QString& t) { return Soporte::BlancosComoUno(t).contains(Soporte::BlancosComoUno(secreto)); };
-        ASSERT_TRUE(muestra(Soporte::LeidoComoTexto(pagina)) || muestra(Soporte::ValoresLeidosHtml(pagina.toUtf8()).join(QLatin1Char('|'))));
+        if (!c.soloNavegador)
+            ASSERT_TRUE(muestra(Soporte::LeidoComoTexto(pagina)) || muestra(Soporte::ValoresLeidosHtml(pagina.toUtf8()).join(QLatin1Char('|'))));
         for (const bool cargado : {false, true}) {
             QFile::remove(ruta + QStringLiteral(".xml"));
             DocumentoXml::Documento d;
@@ -676,3 +693,4 @@ TEST(TextosDeNumero, LinesJoinedByCrLfWithoutATrailingOne)
     EXPECT_EQ(e.Cantidad(), 4);
     EXPECT_EQ(EscritorLineas().Texto(), QString());
 }
+
