@@ -133,8 +133,10 @@ QByteArray Volcado(const DocumentoXml::Documento& d)
         valores = Valores();
     }
     // the document's values first: the writer's forms of them are not all
-    // forms Ocultar knows (a line end or a tab as a reference)
-    return Ocultar(QString::fromUtf8(d.SerializadoSin(valores, Mascara))).toUtf8();
+    // forms Ocultar knows (a line end or a tab as a reference); then as the
+    // text dump reads the bytes: blanks of another kind or count, references
+    // the parser leaves as written (in a comment, an instruction)
+    return VolcadoTexto(QString::fromUtf8(d.SerializadoSin(valores, Mascara))).toUtf8();
 }
 
 namespace {
@@ -284,6 +286,12 @@ char32_t Referencia(QStringView s, qsizetype i, qsizetype& largo, Nombres& nombr
         }
         if (j == digitos) return 0;
         c = char32_t(v);
+        // a page reads the numbers of C1 controls as Windows-1252 has them
+        static constexpr char16_t ventanas[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
+                                                  0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
+                                                  0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                  0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
+        if (c >= 0x80 && c < 0xA0) c = ventanas[c - 0x80];
     } else {
         const auto alfanumerico = [](char16_t u) {
             return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
@@ -291,6 +299,8 @@ char32_t Referencia(QStringView s, qsizetype i, qsizetype& largo, Nombres& nombr
         while (j < n && j - i <= 32 && alfanumerico(s[j].unicode())) ++j;
         if (j == i + 1) return 0;
         c = nombres.Caracter(s.mid(i + 1, j - i - 1));
+        qsizetype prefijo = 0;
+        if (!c && (c = DocumentoXml::PrefijoNombrado(s.mid(i + 1, j - i - 1), prefijo))) j = i + 1 + prefijo;
     }
     if (j < n && s[j] == QLatin1Char(';')) ++j;
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
@@ -299,10 +309,35 @@ char32_t Referencia(QStringView s, qsizetype i, qsizetype& largo, Nombres& nombr
 }
 
 // The closers of markup no longer found: each search from further on fails
-// too, so none is made twice (the text is read once).
+// too, so none is made twice (the text is read once). A tag not closed
+// leaves every later "<" as text.
 struct SinCierre {
-    bool comentario = false, etiqueta = false, cdata = false;
+    bool comentario = false, etiqueta = false, cdata = false, comillas = false, apostrofo = false;
 };
+
+// The end past a tag's ">" at s[i] on: a ">" in a quoted attribute value is
+// no end; i when there is none.
+qsizetype FinDeEtiqueta(QStringView s, qsizetype i, SinCierre& sin)
+{
+    if (sin.etiqueta) return i;
+    char16_t antes = 0;   // the last character before j that is no blank
+    for (qsizetype j = i + 1; j < s.size(); ++j) {
+        const char16_t u = s[j].unicode();
+        if (u == u'>') return j + 1;
+        if ((u == u'"' || u == u'\'') && antes == u'=') {
+            bool& noHay = u == u'"' ? sin.comillas : sin.apostrofo;
+            const qsizetype f = noHay ? -1 : s.indexOf(QChar(u), j + 1);
+            if (f < 0) {
+                noHay = true;
+                break;
+            }
+            j = f;
+        }
+        if (!Blanco(u)) antes = u;
+    }
+    sin.etiqueta = true;
+    return i;
+}
 
 // Where s[i] ("<" there) starts markup, the end past it; else i. A parser
 // or a page shows no markup, so a value split by an element or a comment is
@@ -329,6 +364,8 @@ qsizetype FinDeMarca(QStringView s, qsizetype i, bool& cdata, SinCierre& sin)
         }
     } else if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'/' || c == u'?')) {
         return i;
+    } else {
+        return FinDeEtiqueta(s, i, sin);
     }
     return buscar(QChar(u'>'), 1, sin.etiqueta);
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -244,17 +243,42 @@ QString TextoErrorAtributos()
            QStringLiteral(" atributos: no se admite en un mensaje de un servicio web.");
 }
 
+namespace {
+
+#include "platform/NombresHtml.inc"
+
+const NombreHtml* BuscarNombre(QStringView nombre)
+{
+    if (nombre.isEmpty() || nombre.size() > 32) return nullptr;
+    const QByteArray n = nombre.toLatin1();
+    const auto e = std::lower_bound(std::begin(kNombresHtml), std::end(kNombresHtml), n,
+                                    [](const NombreHtml& a, const QByteArray& b) { return std::strcmp(a.nombre, b.constData()) < 0; });
+    return e != std::end(kNombresHtml) && n == e->nombre ? e : nullptr;
+}
+
+} // namespace
+
 char32_t CaracterNombrado(QStringView nombre)
 {
+    // XML's five first: "apos" is no name of an older page
     static const std::pair<QLatin1String, char32_t> xml[] = {{QLatin1String("amp"), U'&'},   {QLatin1String("lt"), U'<'},
                                                              {QLatin1String("gt"), U'>'},    {QLatin1String("quot"), U'"'},
                                                              {QLatin1String("apos"), U'\''}};
     for (const auto& [n, c] : xml)
         if (nombre == n) return c;
-    if (nombre.isEmpty() || nombre.size() > 32) return 0;
-    const QByteArray n = nombre.toLatin1();
-    const htmlEntityDesc* e = htmlEntityLookup(reinterpret_cast<const xmlChar*>(n.constData()));
-    return e ? char32_t(e->value) : 0;
+    const NombreHtml* e = BuscarNombre(nombre);
+    return e ? e->primero : 0;
+}
+
+char32_t PrefijoNombrado(QStringView texto, qsizetype& largo)
+{
+    // the longest of those names has six letters
+    for (qsizetype n = std::min<qsizetype>(texto.size(), 6); n >= 2; --n)
+        if (const NombreHtml* e = BuscarNombre(texto.first(n)); e && e->sinPuntoYComa) {
+            largo = n;
+            return e->primero;
+        }
+    return 0;
 }
 
 QString Decodificar(const QByteArray& datos, const QString& charset)

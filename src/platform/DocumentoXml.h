@@ -116,9 +116,13 @@ bool Entero(const QString& texto, qint64& valor);
 QString Decodificar(const QByteArray& datos, const QString& charset = QString());
 
 // The character a named reference stands for (the name without "&" and
-// ";"): XML's five and HTML's names, as an HTML page's reader takes them;
-// 0 for a name neither knows.
+// ";"): XML's five and HTML's names, as an HTML page's reader takes them
+// (the first of a name's two characters); 0 for a name neither knows.
 char32_t CaracterNombrado(QStringView nombre);
+// A page reads some names without their ";" even before other letters
+// ("&ampx" is "&x"): the character of the longest such name texto starts
+// with, and its length; 0 for none.
+char32_t PrefijoNombrado(QStringView texto, qsizetype& largo);
 
 // A SOAP fault (1.1: faultcode, faultstring; 1.2: Code/Value, Reason/Text),
 // found by its envelope namespace whatever the prefixes.
