@@ -70,8 +70,31 @@ void VolcadoPagina(benchmark::State& estado)
     estado.counters["ratio_volcado_copia"] = tCopia > 0 ? tVolcado / tCopia : 0;
 }
 
+// A page of openers of a secret's element never closed (a name the hiding
+// looks for, raw and escaped), against its plain copy: each opener once.
+void VolcadoAperturas(benchmark::State& estado)
+{
+    const qsizetype bytes = estado.range(0);
+    QTemporaryDir dir;
+    QString pagina = QStringLiteral("<html><body>");
+    pagina.reserve(bytes + 64);
+    while (pagina.size() < bytes) pagina += QStringLiteral("<token>&lt;password a=1&gt;<sign><![CDATA[ x ");
+    double tVolcado = 0, tCopia = 0;
+    for (auto _ : estado) {
+        const double a = Ahora();
+        Escribir(dir.filePath(QStringLiteral("Volcado.xml")), Credenciales::VolcadoTexto(pagina).toUtf8());
+        const double b = Ahora();
+        Escribir(dir.filePath(QStringLiteral("Copia.xml")), pagina.toUtf8());
+        tVolcado += b - a;
+        tCopia += Ahora() - b;
+    }
+    estado.counters["bytes"] = double(pagina.size());
+    estado.counters["ratio_volcado_copia"] = tCopia > 0 ? tVolcado / tCopia : 0;
+}
+
 } // namespace
 
+BENCHMARK(VolcadoAperturas)->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(VolcadoPagina)->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv)

@@ -490,6 +490,77 @@ QString VolcadoDeTexto(const QString& texto)
     return d.Cargar(texto) ? QString::fromUtf8(Volcado(d)) : VolcadoTexto(texto);
 }
 
+namespace {
+
+// The next match of e at or after desde, in the order one pass over the
+// text finds them: each match is made once (a match made alone on a text
+// checks the whole text first).
+class Siguiente {
+public:
+    Siguiente(const QString& s, const QRegularExpression& e) : it_(e.globalMatch(s)) {}
+    QRegularExpressionMatch En(qsizetype desde)
+    {
+        while (!m_.hasMatch() || m_.capturedStart() < desde) {
+            if (!it_.hasNext()) return {};
+            m_ = it_.next();
+        }
+        return m_;
+    }
+
+private:
+    QRegularExpressionMatchIterator it_;
+    QRegularExpressionMatch m_;
+};
+
+// Whether e matches s right at i (on a short copy: a match made on the
+// whole text would check it whole).
+bool Empieza(const QString& s, qsizetype i, const QRegularExpression& e, qsizetype& fin)
+{
+    const QRegularExpressionMatch m =
+        e.match(s.mid(i, 16), 0, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    if (m.hasMatch()) fin = i + m.capturedEnd();
+    return m.hasMatch();
+}
+
+// The content of each element apertura opens written as the mask, up to the
+// first closing tag after it (after its character data when the content is
+// that alone). Each search runs ahead of the last: the text is read a
+// bounded number of times.
+QString SinContenidos(const QString& s, const QRegularExpression& apertura, const QRegularExpression& cierre,
+                      const QRegularExpression& cdata, const QRegularExpression& finCdata)
+{
+    Siguiente abre(s, apertura), cierra(s, cierre), fin(s, finCdata);
+    QString r;
+    qsizetype copiado = 0;
+    for (qsizetype desde = 0;;) {
+        const QRegularExpressionMatch a = abre.En(desde);
+        if (!a.hasMatch()) break;
+        const qsizetype contenido = a.capturedEnd();
+        // character data alone up to the closing tag, else the content up to the first one
+        qsizetype finCierre = -1, x = 0;
+        qsizetype inicioCierre = -1;
+        if (Empieza(s, contenido, cdata, x))
+            if (const QRegularExpressionMatch f = fin.En(x); f.hasMatch() && Empieza(s, f.capturedEnd(), cierre, finCierre))
+                inicioCierre = f.capturedEnd();
+        if (inicioCierre < 0) {
+            const QRegularExpressionMatch c = cierra.En(contenido);
+            if (!c.hasMatch()) break;
+            inicioCierre = c.capturedStart();
+            finCierre = c.capturedEnd();
+        }
+        if (r.isNull()) r.reserve(s.size());
+        r += QStringView(s).mid(copiado, contenido - copiado);
+        r += Mascara;
+        copiado = inicioCierre;
+        desde = finCierre;
+    }
+    if (r.isNull()) return s;
+    r += QStringView(s).mid(copiado);
+    return r;
+}
+
+} // namespace
+
 QString Ocultar(const QString& texto)
 {
     QString s = texto;
@@ -507,12 +578,16 @@ QString Ocultar(const QString& texto)
     constexpr auto opciones = QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption |
                               QRegularExpression::UseUnicodePropertiesOption;
     // an element (prefix and attributes allowed), its content plain or
-    // CDATA-wrapped, up to the next closing tag; the same markup escaped
-    static const QRegularExpression elemento(
-        QStringLiteral("(") + kMenor + QStringLiteral("(?:[\\w.-]+:)?(?:") + kNombres + QStringLiteral(")(?:\\s(?:(?!") +
-            kMayor + QStringLiteral(").)*?)?(?<!/)") + kMayor + QStringLiteral(")(?:") + kMenor +
-            QStringLiteral("!\\[CDATA\\[.*?\\]\\]") + kMayor + QStringLiteral("|.*?)(") + kMenor + QStringLiteral("/)"),
-        opciones);
+    // CDATA-wrapped, up to the next closing tag; the same markup escaped.
+    // Its attributes stop at the next markup too: an opener never closed
+    // costs the text up to the next one, not the rest of the text.
+    static const QRegularExpression apertura(QStringLiteral("") + kMenor + QStringLiteral("(?:[\\w.-]+:)?(?:") + kNombres +
+                                                 QStringLiteral(")(?:\\s(?:(?!") + kMayor + QStringLiteral("|") + kMenor +
+                                                 QStringLiteral("[\\w/!?]).)*?)?(?<!/)") + kMayor,
+                                             opciones);
+    static const QRegularExpression cierre(kMenor + QStringLiteral("/"), opciones);
+    static const QRegularExpression cdata(kMenor + QStringLiteral("!\\[CDATA\\["), opciones);
+    static const QRegularExpression finCdata(QStringLiteral("\\]\\]") + kMayor, opciones);
     // a multipart field: its headers, an empty line, the value's line
     static const QRegularExpression multiparte(
         QStringLiteral("(Content-Disposition:[^\\r\\n]*\\bname=\"?(?:") + kNombres +
@@ -528,7 +603,7 @@ QString Ocultar(const QString& texto)
     // (a value with blanks); "&" ends it too, as in a query
     static const QRegularExpression cadena(QStringLiteral(R"(\b(PWD|Password)(\s*=\s*)(?!\*\*\*\*)[^;&\r\n]*)"),
                                            QRegularExpression::CaseInsensitiveOption);
-    s.replace(elemento, QStringLiteral("\\1****\\2"));
+    s = SinContenidos(s, apertura, cierre, cdata, finCdata);
     s.replace(multiparte, QStringLiteral("\\1****"));
     s.replace(json, QStringLiteral("\\1****\\2"));
     s.replace(cadena, QStringLiteral("\\1\\2****"));
