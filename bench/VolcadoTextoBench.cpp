@@ -78,7 +78,7 @@ void VolcadoAperturas(benchmark::State& estado)
     QTemporaryDir dir;
     QString pagina = QStringLiteral("<html><body>");
     pagina.reserve(bytes + 64);
-    while (pagina.size() < bytes) pagina += QStringLiteral("<token>&lt;password a=1&gt;<sign><![CDATA[ x ");
+    while (pagina.size() < bytes) pagina += QStringLiteral("<token>&lt;password a=1&gt;&lt;sign b=2 <sign><![CDATA[ x ");
     double tVolcado = 0, tCopia = 0;
     for (auto _ : estado) {
         const double a = Ahora();

@@ -579,11 +579,12 @@ QString Ocultar(const QString& texto)
                               QRegularExpression::UseUnicodePropertiesOption;
     // an element (prefix and attributes allowed), its content plain or
     // CDATA-wrapped, up to the next closing tag; the same markup escaped.
-    // Its attributes stop at the next markup too: an opener never closed
-    // costs the text up to the next one, not the rest of the text.
+    // Its attributes stop at the next such opener too: an opener never
+    // closed costs the text up to the next one, not the rest of the text.
     static const QRegularExpression apertura(QStringLiteral("") + kMenor + QStringLiteral("(?:[\\w.-]+:)?(?:") + kNombres +
                                                  QStringLiteral(")(?:\\s(?:(?!") + kMayor + QStringLiteral("|") + kMenor +
-                                                 QStringLiteral("[\\w/!?]).)*?)?(?<!/)") + kMayor,
+                                                 QStringLiteral("(?:[\\w.-]+:)?(?:") + kNombres + QStringLiteral(")).)*?)?(?<!/)") +
+                                                 kMayor,
                                              opciones);
     static const QRegularExpression cierre(kMenor + QStringLiteral("/"), opciones);
     static const QRegularExpression cdata(kMenor + QStringLiteral("!\\[CDATA\\["), opciones);
