@@ -39,8 +39,16 @@ void RegistrarSecreto(const QString& valor);
 QByteArray Volcado(const DocumentoXml::Documento& d);
 
 // The dump of a text that is no document (an error page): Ocultar, and a
-// registered secret "****" where the text writes it with character
-// references or the XML names of &, <, >, " and ', as its reader reads them.
+// registered secret "****" wherever a reader of the text or of its page
+// reads it: written with character references (any number of digits) or
+// names (XML's and HTML's), with its blanks as other blanks (a line end, a
+// tab, a no-break space, a run of them), or split by markup (an element, a
+// comment). The dump is linear in the text's length: it is read once, and
+// once more where it holds a secret.
 QString VolcadoTexto(const QString& texto);
+
+// A text as received, for a mail: the dump of its document when it is one,
+// else the text dump.
+QString VolcadoDeTexto(const QString& texto);
 
 } // namespace Credenciales

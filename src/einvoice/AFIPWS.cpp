@@ -195,8 +195,8 @@ void EnviarErrorPorEmail(const QString& asunto, const QString& xmlEnviado, const
     if (version.isEmpty()) version = QStringLiteral("1.0.0");
     const QString cuerpo = QStringLiteral("Empresa: ") + P().NombreEmpresa.trimmed() + CRLF + QStringLiteral("Sistema: ") +
                            CI::TituloSistema + CRLF + QStringLiteral("Version: ") + version + detalle + CRLF + CRLF +
-                           QStringLiteral("xml enviado:") + CRLF + CRLF + SinCredenciales(xmlEnviado) + CRLF + CRLF +
-                           QStringLiteral("xml recibido:") + CRLF + CRLF + SinCredenciales(xmlRecibido);
+                           QStringLiteral("xml enviado:") + CRLF + CRLF + Credenciales::VolcadoDeTexto(xmlEnviado) + CRLF + CRLF +
+                           QStringLiteral("xml recibido:") + CRLF + CRLF + Credenciales::VolcadoDeTexto(xmlRecibido);
     if (MsgBox(RutinasGenerales::PreguntaMailErrores, vbYesNo | vbQuestion, QStringLiteral("Enviar el error por E-Mail")) !=
         vbYes)
         return;

@@ -579,6 +579,8 @@ long CrearClave(HKEY raiz, const QString& subclave, HKEY& clave)
     clave = 0;
     if (!RaizValida(raiz)) return ERROR_INVALID_HANDLE;
     const QString ruta = Normal(subclave);
+    // a line feed would end the key's section line: later readers would take its values for the key above
+    if (ruta.contains(QLatin1Char('\n'))) return ERROR_INVALID_DATA;
     const long r = Modifica(RutaArchivo(raiz), [&](Hive& h) {
         if (h.Buscar(ruta) || ruta.isEmpty()) return ERROR_SUCCESS;
         h.Agregar(ruta);

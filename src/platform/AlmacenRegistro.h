@@ -29,7 +29,7 @@ inline constexpr HKEY HKEY_LOCAL_MACHINE = 0x80000002u;
 inline constexpr int REG_NONE = 0, REG_SZ = 1, REG_BINARY = 3, REG_DWORD = 4;
 
 // Result codes are the system's (ErroresSistema.h): 0 success, 2 missing,
-// 5 access denied, 6 invalid handle.
+// 5 access denied, 6 invalid handle, 13 invalid data.
 QString RutaArchivo(HKEY raiz);
 // Set by the test programs: called with the path of the machine's or the
 // user's own hive (the default paths, or those spelled out) when a run is
@@ -37,7 +37,8 @@ QString RutaArchivo(HKEY raiz);
 std::function<QString(const QString&)>& DesvioHiveDelSistema();
 
 long AbrirClave(HKEY raiz, const QString& subclave, HKEY& clave);
-// Creates the key and every missing level above it.
+// Creates the key and every missing level above it. A name holding a line
+// feed is refused (13): a key's section is one line of its file.
 long CrearClave(HKEY raiz, const QString& subclave, HKEY& clave);
 long CerrarClave(HKEY clave);
 // A text for REG_SZ, an unsigned 32-bit number for REG_DWORD, bytes otherwise.

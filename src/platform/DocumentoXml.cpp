@@ -243,6 +243,44 @@ QString TextoErrorAtributos()
            QStringLiteral(" atributos: no se admite en un mensaje de un servicio web.");
 }
 
+namespace {
+
+#include "platform/NombresHtml.inc"
+
+const NombreHtml* BuscarNombre(QStringView nombre)
+{
+    if (nombre.isEmpty() || nombre.size() > 32) return nullptr;
+    const QByteArray n = nombre.toLatin1();
+    const auto e = std::lower_bound(std::begin(kNombresHtml), std::end(kNombresHtml), n,
+                                    [](const NombreHtml& a, const QByteArray& b) { return std::strcmp(a.nombre, b.constData()) < 0; });
+    return e != std::end(kNombresHtml) && n == e->nombre ? e : nullptr;
+}
+
+} // namespace
+
+char32_t CaracterNombrado(QStringView nombre)
+{
+    // XML's five first: "apos" is no name of an older page
+    static const std::pair<QLatin1String, char32_t> xml[] = {{QLatin1String("amp"), U'&'},   {QLatin1String("lt"), U'<'},
+                                                             {QLatin1String("gt"), U'>'},    {QLatin1String("quot"), U'"'},
+                                                             {QLatin1String("apos"), U'\''}};
+    for (const auto& [n, c] : xml)
+        if (nombre == n) return c;
+    const NombreHtml* e = BuscarNombre(nombre);
+    return e ? e->primero : 0;
+}
+
+char32_t PrefijoNombrado(QStringView texto, qsizetype& largo)
+{
+    // the longest of those names has six letters
+    for (qsizetype n = std::min<qsizetype>(texto.size(), 6); n >= 2; --n)
+        if (const NombreHtml* e = BuscarNombre(texto.first(n)); e && e->sinPuntoYComa) {
+            largo = n;
+            return e->primero;
+        }
+    return 0;
+}
+
 QString Decodificar(const QByteArray& datos, const QString& charset)
 {
     int largo = 0;
@@ -683,13 +721,24 @@ QByteArray Escrito(xmlDocPtr doc)
 }
 
 // The values to hide in a document's decoded texts (UTF-8, the longest
-// first: one that contains another is replaced whole).
+// first: one that contains another is replaced whole). Each also as the
+// parser normalises it where the peer wrote it plainly: its line ends (CR
+// LF, CR) a line feed, and in an attribute its blanks (tab, line end) one
+// blank each.
 class Ocultador {
 public:
     Ocultador(const QStringList& valores, const QString& mascara) : mascara_(mascara.toStdString())
     {
-        for (const QString& v : valores)
-            if (!v.isEmpty()) valores_.push_back(v.toStdString());
+        for (const QString& v : valores) {
+            if (v.isEmpty()) continue;
+            QString lineas = v;
+            lineas.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            QString blancos = lineas;
+            blancos.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            // a normalised form too short to be a secret would hide every line end
+            for (const QString& f : {v, lineas, blancos})
+                if ((f == v || f.size() >= 4) && std::find(valores_.begin(), valores_.end(), f.toStdString()) == valores_.end()) valores_.push_back(f.toStdString());
+        }
         std::sort(valores_.begin(), valores_.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
         minimo_ = valores_.empty() ? 0 : valores_.back().size();
     }
@@ -708,6 +757,21 @@ public:
             for (size_t i = r.find(v); i != std::string::npos; i = r.find(v, i + mascara_.size())) r.replace(i, v.size(), mascara_);
         return r;
     }
+    // Where the values are in s, as joined spans [from, to), in order.
+    std::vector<std::pair<size_t, size_t>> Tramos(std::string_view s) const
+    {
+        std::vector<std::pair<size_t, size_t>> t;
+        if (s.size() < minimo_) return t;
+        for (const std::string& v : valores_)
+            for (size_t i = s.find(v); i != std::string_view::npos; i = s.find(v, i + 1)) t.emplace_back(i, i + v.size());
+        std::sort(t.begin(), t.end());
+        std::vector<std::pair<size_t, size_t>> unidos;
+        for (const auto& x : t)
+            if (!unidos.empty() && x.first < unidos.back().second) unidos.back().second = std::max(unidos.back().second, x.second);
+            else unidos.push_back(x);
+        return unidos;
+    }
+    const std::string& Mascara() const { return mascara_; }
 
 private:
     std::vector<std::string> valores_;
@@ -718,31 +782,6 @@ private:
 std::string_view Vista(const xmlChar* c) { return c ? std::string_view(reinterpret_cast<const char*>(c)) : std::string_view(); }
 
 bool EsTexto(const xmlNode* n) { return n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE; }
-
-// The text of a leaf as its reader takes it: its texts and character data
-// joined, comments and instructions between them skipped (one text: its
-// own content, no copy). uno: the first of them, or null; false (nothing
-// joined) when the element holds another: no leaf, each text read alone.
-bool TextoHoja(const xmlNode* e, const xmlNode*& uno, std::string_view& texto, std::string& junto)
-{
-    uno = nullptr;
-    bool varios = false;
-    for (const xmlNode* c = e->children; c; c = c->next) {
-        if (c->type == XML_ELEMENT_NODE) return false;
-        if (!EsTexto(c)) continue;
-        if (uno) varios = true;
-        else uno = c;
-    }
-    if (!varios) {
-        texto = uno ? Vista(uno->content) : std::string_view();
-        return true;
-    }
-    junto.clear();
-    for (const xmlNode* c = e->children; c; c = c->next)
-        if (EsTexto(c)) junto += Vista(c->content);
-    texto = junto;
-    return true;
-}
 
 // The value of an attribute (its texts joined).
 std::string_view ValorAtributo(const xmlAttr* a, std::string& junto)
@@ -756,8 +795,71 @@ std::string_view ValorAtributo(const xmlAttr* a, std::string& junto)
 
 xmlNode* Texto(xmlDocPtr doc, const std::string& v) { return xmlNewDocText(doc, reinterpret_cast<const xmlChar*>(v.c_str())); }
 
+// A namespace name as a reader takes it: libxml2 keeps its "&" as "&#38;"
+// (and writes and reads it back so), a reader of the references sees "&".
+std::string NombreLeido(std::string_view h)
+{
+    std::string r;
+    r.reserve(h.size());
+    for (size_t i = 0; i < h.size(); ++i) {
+        if (h.compare(i, 5, "&#38;") == 0) {
+            r += '&';
+            i += 4;
+        } else {
+            r += h[i];
+        }
+    }
+    return r;
+}
+
+// A namespace name as the writer must be given it: it is copied between
+// quotes as it is, so its "&" as libxml2 keeps it and its "<" escaped (a
+// raw one would make the dump unreadable).
+std::string NombreEscrito(std::string_view leido)
+{
+    std::string r;
+    r.reserve(leido.size() + 8);
+    for (const char c : leido) r += c == '&' ? std::string_view("&#38;") : c == '<' ? std::string_view("&lt;") : std::string_view(&c, 1);
+    return r;
+}
+
+// The texts of the document in order (character data too): every element's
+// value is a run of them, so the values are looked for in them joined, and
+// one split by a child element or a comment is hidden too. The pieces of a
+// span are cut from their texts: the first written as the mask, the others
+// dropped (an emptied text goes), the markup between them kept.
+bool OcultarTextos(const std::vector<xmlNode*>& textos, const std::string& junto, const std::vector<size_t>& inicios,
+                   const Ocultador& o, bool cambiar)
+{
+    const auto tramos = o.Tramos(junto);
+    if (tramos.empty() || !cambiar) return !tramos.empty();
+    size_t t = 0;
+    for (size_t i = 0; i < textos.size() && t < tramos.size(); ++i) {
+        const size_t desde = inicios[i], hasta = i + 1 < inicios.size() ? inicios[i + 1] : junto.size();
+        if (tramos[t].first >= hasta) continue;
+        std::string nuevo;
+        size_t x = desde;
+        for (; t < tramos.size() && tramos[t].first < hasta; ++t) {
+            const size_t a = std::max(tramos[t].first, desde), b = std::min(tramos[t].second, hasta);
+            nuevo.append(junto, x, a - x);
+            if (tramos[t].first >= desde) nuevo += o.Mascara();
+            x = b;
+            if (tramos[t].second > hasta) break;   // goes on in the next text
+        }
+        if (x < hasta) nuevo.append(junto, x, hasta - x);
+        if (nuevo.empty()) {
+            xmlUnlinkNode(textos[i]);
+            xmlFreeNode(textos[i]);
+        } else {
+            xmlNodeSetContent(textos[i], reinterpret_cast<const xmlChar*>(nuevo.c_str()));
+        }
+    }
+    return true;
+}
+
 // Walks every value of the document the parser reads (see SerializadoSin);
-// with cambiar, writes the hidden ones hidden. True when one held a value.
+// with cambiar, writes the hidden ones hidden. True when one held a value
+// (or a namespace name must be written escaped).
 bool Ocultar(xmlDocPtr doc, const Ocultador& o, bool cambiar)
 {
     bool hallado = false;
@@ -767,15 +869,21 @@ bool Ocultar(xmlDocPtr doc, const Ocultador& o, bool cambiar)
         hallado = true;
         return cambiar;
     };
+    std::vector<xmlNode*> textos;
+    std::vector<size_t> inicios;
+    std::string todos;
     xmlNode* n = doc->children;
     while (n) {
         if (n->type == XML_ELEMENT_NODE) {
-            for (xmlNs* ns = n->nsDef; ns; ns = ns->next)
-                if (revisar(Vista(ns->href))) {
-                    const std::string h = o.Oculto(Vista(ns->href));
-                    xmlFree(const_cast<xmlChar*>(ns->href));
-                    ns->href = xmlStrdup(reinterpret_cast<const xmlChar*>(h.c_str()));
-                }
+            for (xmlNs* ns = n->nsDef; ns; ns = ns->next) {
+                const std::string leido = NombreLeido(Vista(ns->href));
+                const bool escapar = leido.find('<') != std::string::npos;
+                hallado = hallado || escapar;
+                if (!revisar(leido) && !(escapar && cambiar)) continue;
+                const std::string nuevo = NombreEscrito(o.Oculto(leido));
+                xmlFree(const_cast<xmlChar*>(ns->href));
+                ns->href = xmlStrdup(reinterpret_cast<const xmlChar*>(nuevo.c_str()));
+            }
             for (xmlAttr* a = n->properties; a; a = a->next) {
                 const std::string_view valor = ValorAtributo(a, junto);
                 if (!revisar(valor)) continue;
@@ -786,36 +894,10 @@ bool Ocultar(xmlDocPtr doc, const Ocultador& o, bool cambiar)
                 a->children = a->last = t;
                 t->parent = reinterpret_cast<xmlNode*>(a);
             }
-            const xmlNode* uno = nullptr;
-            std::string_view texto;
-            if (TextoHoja(n, uno, texto, junto)) {
-                if (uno && revisar(texto)) {
-                    // the texts become one in place of the first: a value split between them is hidden too
-                    // (libxml2's own adding merges neighbouring texts: replaced and unlinked instead)
-                    xmlNode* t = Texto(doc, o.Oculto(texto));
-                    if (!t) return hallado;
-                    xmlNode* primero = const_cast<xmlNode*>(uno);
-                    xmlReplaceNode(primero, t);
-                    xmlFreeNode(primero);
-                    for (xmlNode* c = t->next; c;) {
-                        xmlNode* siguiente = c->next;
-                        if (EsTexto(c)) {
-                            xmlUnlinkNode(c);
-                            xmlFreeNode(c);
-                        }
-                        c = siguiente;
-                    }
-                }
-            } else {
-                for (xmlNode* c = n->children; c; c = c->next)
-                    if (EsTexto(c) && revisar(Vista(c->content))) {
-                        xmlNode* t = Texto(doc, o.Oculto(Vista(c->content)));
-                        if (!t) return hallado;
-                        xmlReplaceNode(c, t);
-                        xmlFreeNode(c);
-                        c = t;
-                    }
-            }
+        } else if (EsTexto(n)) {
+            textos.push_back(n);
+            inicios.push_back(todos.size());
+            todos += Vista(n->content);
         } else if (n->type == XML_COMMENT_NODE || n->type == XML_PI_NODE) {
             if (revisar(Vista(n->content))) xmlNodeSetContent(n, reinterpret_cast<const xmlChar*>(o.Oculto(Vista(n->content)).c_str()));
         }
@@ -830,7 +912,7 @@ bool Ocultar(xmlDocPtr doc, const Ocultador& o, bool cambiar)
         }
         if (n) n = n->next;
     }
-    return hallado;
+    return OcultarTextos(textos, todos, inicios, o, cambiar) || hallado;
 }
 
 } // namespace

@@ -115,6 +115,15 @@ bool Entero(const QString& texto, qint64& valor);
 // else UTF-8.
 QString Decodificar(const QByteArray& datos, const QString& charset = QString());
 
+// The character a named reference stands for (the name without "&" and
+// ";"): XML's five and HTML's names, as an HTML page's reader takes them
+// (the first of a name's two characters); 0 for a name neither knows.
+char32_t CaracterNombrado(QStringView nombre);
+// A page reads some names without their ";" even before other letters
+// ("&ampx" is "&x"): the character of the longest such name texto starts
+// with, and its length; 0 for none.
+char32_t PrefijoNombrado(QStringView texto, qsizetype& largo);
+
 // A SOAP fault (1.1: faultcode, faultstring; 1.2: Code/Value, Reason/Text),
 // found by its envelope namespace whatever the prefixes.
 struct FaultSoap {
@@ -190,11 +199,14 @@ public:
     // The bytes Guardar writes, or empty when nothing is loaded.
     QByteArray Serializado() const;
     // The same bytes with every value of valores written as mascara wherever
-    // the parser would read it back from them: in a text (texts and
-    // character data side by side read as one), an attribute, a namespace,
-    // a comment or a processing instruction, after its references are
-    // decoded and its line ends and blanks normalised. The document itself
-    // is left as it is: a copy is written when some value occurs.
+    // the parser would read it back from them: in a text (the texts and
+    // character data of an element read as one, child elements and comments
+    // between them skipped), an attribute, a namespace, a comment or a
+    // processing instruction, after its references are decoded and its line
+    // ends and blanks normalised (a value with CR LF or a tab is hidden as
+    // the parser gives it back: a line feed, a blank). A namespace name is
+    // written so that it reads back as it is ("&" and "<" escaped). The
+    // document itself is left as it is: a copy is written when needed.
     QByteArray SerializadoSin(const QStringList& valores, const QString& mascara) const;
 
 private:

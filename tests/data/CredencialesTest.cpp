@@ -43,6 +43,13 @@ TEST(Credenciales, EveryFormOfATicketOrPasswordIsHidden)
          "{\"usuario\":\"juan\",\"password\":\"****\",\"token\" : \"****\"}"},
         {"Driver=QPSQL;Server=h;User ID=u;Password=a b;Database=d;", "Driver=QPSQL;Server=h;User ID=u;Password=****;Database=d;"},
         {"DSN=x;UID=u;PWD=p;", "DSN=x;UID=u;PWD=****;"},
+        // letters the case folding takes as ASCII ones (long s, Kelvin sign)
+        {"<Pa\u017f\u017fword>Cl4ve</Pa\u017f\u017fword>", "<Pa\u017f\u017fword>****</Pa\u017f\u017fword>"},
+        {"to\u212aen=abc&x=1", "to\u212aen=****&x=1"},
+        // "<" escaped in an attribute; openers never closed before one that is
+        {"<token a=\"&lt;b\">abc</token>", "<token a=\"&lt;b\">****</token>"},
+        {"<sign><![CDATA[x<token>&lt;clave&gt;<clave>abc</clave>", "<sign>****</clave>"},
+        {"<sign><![CDATA[a</b>c]]></sign>", "<sign>****</sign>"},
         // left alone: look-alike names, empty elements, the public signature
         {"<SignatureValue>abc</SignatureValue><design>x</design><tokens>3</tokens>",
          "<SignatureValue>abc</SignatureValue><design>x</design><tokens>3</tokens>"},

@@ -4,6 +4,8 @@
 #include "support/ValoresXml.h"
 
 #include "data/Credenciales.h"
+#include "data/Globales.h"
+#include "data/RutinasBaseDatos.h"
 #include "data/Types.h"
 #include "einvoice/AFIPWS.h"
 #include "einvoice/EscritorLineas.h"
@@ -87,17 +89,21 @@ namespace {
 enum class Lugar { Texto, AtributoComillas, AtributoApostrofos };
 
 // How each character of it is written: references (decimal, hexadecimal,
-// both mixed with plain characters), the quotes and markup by name beside
-// plain ones, each as plainly as the place allows, and the line ends and
-// blanks the parser normalises (in a text a line end given as CR LF or CR,
-// in an attribute a blank given as a tab, a line end or CR LF).
-enum class Forma { Decimal, Hexadecimal, Mixta, Nombres, NombresAlternos, Llana, Normalizada, Cuantas };
+// both mixed with plain characters, some zero-padded), the quotes and markup
+// by name beside plain ones, each as plainly as the place allows, the line
+// ends and blanks the parser normalises (in a text a line end given as CR LF
+// or CR, in an attribute a blank given as a tab, a line end or CR LF), and
+// every character as written, the parser normalising the secret's own line
+// ends and tabs (a text reads CR LF as LF, an attribute a tab or a line end
+// as a blank).
+enum class Forma { Decimal, Hexadecimal, Mixta, Nombres, NombresAlternos, Llana, Normalizada, Cruda, Cuantas };
 
 QString Referencia(QChar c, bool hexa, int i)
 {
-    if (!hexa) return QStringLiteral("&#%1%2;").arg(i % 3 == 0 ? QStringLiteral("00") : QString()).arg(int(c.unicode()));
+    static const QString ceros[] = {QStringLiteral("00"), QStringLiteral("00000000"), QString()};
+    if (!hexa) return QStringLiteral("&#%1%2;").arg(ceros[i % 3]).arg(int(c.unicode()));
     const QString h = QString::number(c.unicode(), 16);
-    return QStringLiteral("&#x") + (i % 2 ? QStringLiteral("0") + h.toUpper() : h) + QLatin1Char(';');
+    return QStringLiteral("&#x") + (i % 2 ? ceros[i % 3] + h.toUpper() : h) + QLatin1Char(';');
 }
 
 // The character as plainly as the place allows: empty when it must be a reference or a name.
@@ -146,6 +152,15 @@ QString Escrito(const QString& secreto, Forma f, Lugar l)
                  : !llano.isEmpty()                                                                 ? llano
                                                                                                     : Referencia(c, false, i);
             break;
+        case Forma::Cruda: {
+            // only "<", "&" and the place's quote are references
+            const char16_t u = c.unicode();
+            const bool especial = u == u'<' || u == u'&' || (u == u'"' && l == Lugar::AtributoComillas) ||
+                                  (u == u'\'' && l == Lugar::AtributoApostrofos);
+            if (!especial && (u == u'\r' || (l != Lugar::Texto && (u == u'\t' || u == u'\n')))) normalizado = true;
+            r += especial ? Referencia(c, true, i) : QString(c);
+            break;
+        }
         case Forma::Llana:
         case Forma::Normalizada:
         case Forma::Cuantas:
@@ -163,28 +178,45 @@ QString Escrito(const QString& secreto, Forma f, Lugar l)
             break;
         }
     }
-    return f == Forma::Normalizada && !normalizado ? QString() : r;
+    return (f == Forma::Normalizada || f == Forma::Cruda) && !normalizado ? QString() : r;
 }
 
-} // namespace
-
-// A registered secret, in whatever form an answer writes it, is in no value
-// read back from either dump (of a text, of a loaded answer) nor in its
-// bytes; the rest of the answer is kept, and the loaded document is left as
-// it was.
-TEST_F(Utilidades, NoDumpLeavesARegisteredSecretInAnyFormTheParserReadsBack)
+// The registered secrets of the dump tests: quotes, markup and a letter
+// beyond ASCII; a tab and CR LF; blanks; a line end; an "&" between plain
+// characters; a character a page's reader also takes from a number of
+// Windows-1252.
+const QStringList& Secretos()
 {
-    // quotes, markup and a letter beyond ASCII; a tab and CR LF; blanks; a line end
-    const QStringList secretos{QStringLiteral("Zq7'Kx\"<9>&\u00d1w"), QStringLiteral("Lp3\tMr5\r\nVs"),
-                               QStringLiteral("Hb4 Jn6 Wt 8k"), QStringLiteral("Fg8\nTy2x")};
-    for (const QString& s : secretos) Credenciales::RegistrarSecreto(s);
+    static const QStringList s{QStringLiteral("Zq7'Kx\"<9>&\u00d1w"), QStringLiteral("Lp3\tMr5\r\nVs"), QStringLiteral("Hb4 Jn6 Wt 8k"),
+                               QStringLiteral("Fg8\nTy2x"), QStringLiteral("Rt5&Yu7%Io"), QStringLiteral("Eu9\u20acXy7z")};
+    return s;
+}
 
-    struct Caso {
-        QString nombre;
-        QString texto;
-    };
-    std::vector<Caso> casos;
-    const char* formas[] = {"decimal", "hexadecimal", "mixta", "nombres", "nombres alternos", "llana", "normalizada"};
+// The forms in which a reader sees a secret: as it is, its line ends as a
+// parser gives them back, its blanks as an attribute gives them back.
+QStringList FormasLeidas(const QString& s)
+{
+    QString lineas = s;
+    lineas.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QString blancos = lineas;
+    blancos.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QStringList r{s, lineas, blancos};
+    r.removeDuplicates();
+    return r;
+}
+
+struct CasoVolcado {
+    QString nombre;
+    QString texto;
+};
+
+// Answers that are documents with a secret in every form of Forma in every
+// place, and split, in character data, in a comment, in namespace names.
+std::vector<CasoVolcado> CasosDocumento()
+{
+    std::vector<CasoVolcado> casos;
+    const QStringList& secretos = Secretos();
+    const char* formas[] = {"decimal", "hexadecimal", "mixta", "nombres", "nombres alternos", "llana", "normalizada", "cruda"};
     const char* lugares[] = {"texto", "atributo \"", "atributo '"};
     for (int k = 0; k < secretos.size(); ++k)
         for (int f = 0; f < int(Forma::Cuantas); ++f)
@@ -197,15 +229,72 @@ TEST_F(Utilidades, NoDumpLeavesARegisteredSecretInAnyFormTheParserReadsBack)
                                            : QStringLiteral("<v a='") + x + QStringLiteral("'/>");
                 casos.push_back({nombre, QStringLiteral("<r xmlns=\"urn:r\">\r\n") + v + QStringLiteral("\r\n<fin>ok</fin></r>")});
             }
-    // split between a text, character data and a comment: a leaf read whole
+    // split between a text, character data and a comment, by child elements, across elements
     casos.push_back({QStringLiteral("partido en un CDATA"), QStringLiteral("<r><v>Zq7'K<![CDATA[x\"<9>&\u00d1w]]></v><fin>ok</fin></r>")});
     casos.push_back({QStringLiteral("partido por un comentario"), QStringLiteral("<r><v>Hb4 J<!-- -->n6<![CDATA[ Wt]]> 8k</v><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("partido por un elemento"), QStringLiteral("<r><v>Zq7'K<b/>x\"&lt;9&gt;&amp;\u00d1w</v><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("partido por un elemento con texto"), QStringLiteral("<r><v>Hb4 <i>Jn6</i> Wt<!--c--> 8k</v><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("partido entre elementos"), QStringLiteral("<r><v><a>Fg8</a><b>&#10;Ty2x</b></v><fin>ok</fin></r>")});
+    // written as it is in character data: its CR LF read as LF
+    casos.push_back({QStringLiteral("crudo en un CDATA"), QStringLiteral("<r><v><![CDATA[Lp3\tMr5\r\nVs]]></v><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("crudo en un CDATA partido"), QStringLiteral("<r><v><![CDATA[Lp3\tMr5]]>\r\nVs</v><fin>ok</fin></r>")});
     casos.push_back({QStringLiteral("en un comentario"), QStringLiteral("<r><!--Hb4 Jn6 Wt 8k--><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("en un comentario con CR LF"), QStringLiteral("<r><!--Lp3\tMr5\r\nVs--><fin>ok</fin></r>")});
     casos.push_back({QStringLiteral("en un espacio de nombres"), QStringLiteral("<r xmlns:p=\"Hb4&#32;Jn6 Wt&#x20;8k\"><fin>ok</fin></r>")});
-    ASSERT_GE(casos.size(), 60u);
+    casos.push_back({QStringLiteral("en un espacio de nombres con tab"), QStringLiteral("<r xmlns:p=\"Lp3\tMr5\r\nVs\"><fin>ok</fin></r>")});
+    // "&" in a namespace name: libxml2 keeps it as a reference there
+    casos.push_back({QStringLiteral("espacio de nombres con & escapado"), QStringLiteral("<r xmlns:p=\"Rt5&amp;Yu7%Io\"><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("espacio de nombres con & referido"), QStringLiteral("<r xmlns=\"Rt5&#38;Yu7%Io\"><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("espacio de nombres con & en hexadecimal"), QStringLiteral("<r xmlns:q=\"x Rt5&#x0026;Yu7%Io\"><fin>ok</fin></r>")});
+    // blanks of another kind or count, as a reader of the dump sees them
+    casos.push_back({QStringLiteral("blancos sin corte"), QStringLiteral("<r><v>Hb4&#160;Jn6&#xA0;Wt&#160;8k</v><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("blancos sin corte en un atributo"), QStringLiteral("<r><v a=\"Hb4&#160;Jn6 Wt&#160;8k\"/><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("otros blancos en un texto"), QStringLiteral("<r><v>Hb4\nJn6\tWt  8k</v><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("un CR por referencia en un texto"), QStringLiteral("<r><v>Fg8&#13;Ty2x</v><fin>ok</fin></r>")});
+    // references the parser leaves as written, which a reader of the text reads
+    casos.push_back({QStringLiteral("referencias en un comentario"), QStringLiteral("<r><!--Hb4 Jn6 Wt 8&#107;--><fin>ok</fin></r>")});
+    casos.push_back({QStringLiteral("referencias en una instrucción"), QStringLiteral("<r><?p Rt5&amp;Yu7&#37;Io?><fin>ok</fin></r>")});
+    return casos;
+}
+
+// No reader of the bytes finds a secret: neither libxml2 reading them back
+// (as XML, or as an HTML page) nor one reading them as text, plain or with
+// its references read.
+void SinSecretos(const QByteArray& bytes, bool html, const std::string& nombre)
+{
+    const QString texto = QString::fromUtf8(bytes);
+    const QString leido = Soporte::LeidoComoTexto(texto);
+    QStringList valores = Soporte::ValoresLeidos(bytes);
+    if (html) valores << Soporte::ValoresLeidosHtml(bytes);
+    for (const QString& s : Secretos())
+        for (const QString& f : FormasLeidas(s)) {
+            EXPECT_FALSE(texto.contains(f)) << nombre << "\n" << bytes.toStdString();
+            EXPECT_FALSE(leido.contains(f)) << nombre << ": read as text\n" << bytes.toStdString();
+            for (const QString& v : valores)
+                EXPECT_FALSE(v.contains(f)) << nombre << ": " << v.toStdString() << "\n" << bytes.toStdString();
+            if (!html) continue;
+            // a page shows every run of blanks as one
+            const QString visto = Soporte::BlancosComoUno(f);
+            EXPECT_FALSE(Soporte::BlancosComoUno(leido).contains(visto)) << nombre << ": shown as a page\n" << bytes.toStdString();
+            for (const QString& v : valores)
+                EXPECT_FALSE(Soporte::BlancosComoUno(v).contains(visto)) << nombre << ": " << v.toStdString() << "\n" << bytes.toStdString();
+        }
+}
+
+} // namespace
+
+// A registered secret, in whatever form an answer writes it, is in no value
+// read back from either dump (of a text, of a loaded answer) nor in its
+// bytes; the rest of the answer is kept, and the loaded document is left as
+// it was.
+TEST_F(Utilidades, NoDumpLeavesARegisteredSecretInAnyFormTheParserReadsBack)
+{
+    for (const QString& s : Secretos()) Credenciales::RegistrarSecreto(s);
+    const std::vector<CasoVolcado> casos = CasosDocumento();
+    ASSERT_GE(casos.size(), 90u);
 
     const QString ruta = Carpeta() + QStringLiteral("VolcadoSecreto");
-    for (const Caso& c : casos) {
+    for (const CasoVolcado& c : casos) {
         DocumentoXml::Documento d;
         ASSERT_TRUE(d.Cargar(c.texto)) << c.nombre.toStdString();
         const QByteArray antes = d.Serializado();
@@ -218,13 +307,9 @@ TEST_F(Utilidades, NoDumpLeavesARegisteredSecretInAnyFormTheParserReadsBack)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nombre;
             const QByteArray bytes = f.readAll();
             bool esXml = false;
-            const QStringList valores = Soporte::ValoresLeidos(bytes, &esXml);
+            Soporte::ValoresLeidos(bytes, &esXml);
             EXPECT_TRUE(esXml) << nombre;
-            for (const QString& s : secretos) {
-                EXPECT_FALSE(QString::fromUtf8(bytes).contains(s)) << nombre << "\n" << bytes.toStdString();
-                for (const QString& v : valores)
-                    EXPECT_FALSE(v.contains(s)) << nombre << ": " << v.toStdString() << "\n" << bytes.toStdString();
-            }
+            SinSecretos(bytes, false, nombre);
             EXPECT_TRUE(bytes.contains("****")) << nombre << "\n" << bytes.toStdString();
             EXPECT_TRUE(bytes.contains("<fin>ok</fin>")) << nombre;
         }
@@ -233,31 +318,45 @@ TEST_F(Utilidades, NoDumpLeavesARegisteredSecretInAnyFormTheParserReadsBack)
 }
 
 // An answer that is no document (an error page) is dumped as it came, and a
-// registered secret is no more in it written with references than plain.
+// registered secret is no more in it written with references (any number of
+// digits, XML's and HTML's names), with other blanks, or split by markup
+// than plain: neither libxml2 reading the dump (as XML, as an HTML page) nor
+// one reading it as text, nor a page showing it, finds it.
 TEST_F(Utilidades, TheDumpOfAnAnswerThatIsNoDocumentHidesASecretWrittenWithReferences)
 {
-    const QString secreto = QStringLiteral("Zq7'Kx\"<9>&\u00d1w");
-    Credenciales::RegistrarSecreto(secreto);
-    // the text as a reader of its references takes it
-    auto leido = [](QString t) {
-        static const QRegularExpression r(QStringLiteral("&#([xX]?)([0-9a-fA-F]+);"));
-        for (QRegularExpressionMatch m = r.match(t); m.hasMatch(); m = r.match(t, m.capturedStart())) {
-            const char32_t c = m.captured(2).toUInt(nullptr, m.captured(1).isEmpty() ? 10 : 16);
-            t.replace(m.capturedStart(), m.capturedLength(), QString::fromUcs4(&c, 1));
-        }
-        return t.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
-            .replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&apos;"), QStringLiteral("'"))
-            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
-    };
+    for (const QString& s : Secretos()) Credenciales::RegistrarSecreto(s);
     const struct {
         const char* caso;
+        int secreto;
         QString escrito;
+        QString mostrado;   // in the dump in its place
+        bool soloNavegador = false;   // a form only a browser reads (HTML's newer names, Windows-1252 numbers)
     } casos[] = {
-        {"decimal", QStringLiteral("&#90;&#113;&#55;&#39;&#75;&#120;&#34;&#60;&#57;&#62;&#38;&#209;&#119;")},
-        {"hexadecimal", QStringLiteral("&#x5a;&#x71;&#x37;&#x27;&#x4B;&#x78;&#x22;&#x3c;&#x39;&#x3e;&#x26;&#xD1;&#x77;")},
-        {"mixed", QStringLiteral("Zq&#55;'K&#x78;\"&lt;9&gt;&amp;\u00d1w")},
-        {"by name", QStringLiteral("Zq7&apos;Kx&quot;&lt;9&gt;&amp;\u00d1w")},
-        {"a name beside a plain quote", QStringLiteral("Zq7'Kx&quot;&#60;9>&amp;&#0209;w")},
+        {"decimal", 0, QStringLiteral("&#90;&#113;&#55;&#39;&#75;&#120;&#34;&#60;&#57;&#62;&#38;&#209;&#119;"), QStringLiteral("****")},
+        {"hexadecimal", 0, QStringLiteral("&#x5a;&#x71;&#x37;&#x27;&#x4B;&#x78;&#x22;&#x3c;&#x39;&#x3e;&#x26;&#xD1;&#x77;"), QStringLiteral("****")},
+        {"mixed", 0, QStringLiteral("Zq&#55;'K&#x78;\"&lt;9&gt;&amp;\u00d1w"), QStringLiteral("****")},
+        {"by name", 0, QStringLiteral("Zq7&apos;Kx&quot;&lt;9&gt;&amp;\u00d1w"), QStringLiteral("****")},
+        {"a name beside a plain quote", 0, QStringLiteral("Zq7'Kx&quot;&#60;9>&amp;&#0209;w"), QStringLiteral("****")},
+        {"zero-padded decimal", 0, QStringLiteral("&#000000090;&#0000113;&#00000000055;'Kx\"&#0000000060;9>&#00000038;&#000000000209;w"), QStringLiteral("****")},
+        {"zero-padded hexadecimal", 0, QStringLiteral("&#x000005a;q7&#X0000000027;Kx&#x0022;<9&#x00000003E;&#x000026;&#x0000000d1;w"), QStringLiteral("****")},
+        {"HTML names", 0, QStringLiteral("Zq7'Kx&quot;&lt;9&gt;&amp;&Ntilde;w"), QStringLiteral("****")},
+        {"HTML no-break spaces", 2, QStringLiteral("Hb4&nbsp;Jn6&nbsp;Wt&#160;8k"), QStringLiteral("****")},
+        {"line ends and tabs as written", 1, QStringLiteral("Lp3\tMr5\r\nVs"), QStringLiteral("****")},
+        {"a line end as a blank", 1, QStringLiteral("Lp3 Mr5\nVs"), QStringLiteral("****")},
+        {"blanks as a run of them", 2, QStringLiteral("Hb4\r\n  Jn6\tWt\n8k"), QStringLiteral("****")},
+        {"a line end by reference", 3, QStringLiteral("Fg8&#x0000a;Ty2x"), QStringLiteral("****")},
+        {"\"&\" by its HTML name", 4, QStringLiteral("Rt5&amp;Yu7&#37;Io"), QStringLiteral("****")},
+        {"split by an element", 0, QStringLiteral("Zq7'K<b>x</b>&quot;&lt;9&gt;&amp;&Ntilde;w"), QStringLiteral("****<b></b>")},
+        {"split by a comment", 2, QStringLiteral("Hb4 Jn<!-- c -->6 Wt 8k"), QStringLiteral("****<!-- c -->")},
+        {"split by elements and blanks", 2, QStringLiteral("<i>Hb4</i>\n<i>Jn6</i> <i>Wt</i>&nbsp;<i>8k</i>"), QStringLiteral("<i>****</i><i></i><i></i><i></i>")},
+        {"in character data", 1, QStringLiteral("<![CDATA[Lp3\tMr5\r\nVs]]>"), QStringLiteral("<![CDATA[****]]>")},
+        {"in an attribute", 1, QStringLiteral("<span title=\"Lp3&#9;Mr5&#13;&#10;Vs\">x</span>"), QStringLiteral("<span title=\"****\">x</span>")},
+        {"HTML's newer names", 4, QStringLiteral("Rt5&AMP;Yu7&percnt;Io"), QStringLiteral("****"), true},
+        {"line ends and tabs by HTML's newer names", 1, QStringLiteral("Lp3&Tab;Mr5&NewLine;Vs"), QStringLiteral("****"), true},
+        {"a name without its \";\" before letters", 4, QStringLiteral("Rt5&ampYu7%Io"), QStringLiteral("****"), true},
+        {"a number read as Windows-1252", 5, QStringLiteral("Eu9&#128;Xy7z"), QStringLiteral("****"), true},
+        {"a number read as Windows-1252 in hexadecimal", 5, QStringLiteral("Eu9&#x80;Xy7z"), QStringLiteral("****"), true},
+        {"split by a tag with a quoted \">\"", 2, QStringLiteral("Hb4 Jn6 Wt <a href='x>y'>8k</a>"), QStringLiteral("****<a href='x>y'></a>")},
     };
     const QString ruta = Carpeta() + QStringLiteral("VolcadoPagina");
     for (const auto& c : casos) {
@@ -265,7 +364,10 @@ TEST_F(Utilidades, TheDumpOfAnAnswerThatIsNoDocumentHidesASecretWrittenWithRefer
         // not well-formed: written as text
         const QString pagina = QStringLiteral("<html><body><p>Error: la clave ") + c.escrito +
                                QStringLiteral(" no es válida<br></body></html>");
-        ASSERT_TRUE(leido(pagina).contains(secreto));
+        const QString secreto = Secretos()[c.secreto];
+        const auto muestra = [&](const QString& t) { return Soporte::BlancosComoUno(t).contains(Soporte::BlancosComoUno(secreto)); };
+        if (!c.soloNavegador)
+            ASSERT_TRUE(muestra(Soporte::LeidoComoTexto(pagina)) || muestra(Soporte::ValoresLeidosHtml(pagina.toUtf8()).join(QLatin1Char('|'))));
         for (const bool cargado : {false, true}) {
             QFile::remove(ruta + QStringLiteral(".xml"));
             DocumentoXml::Documento d;
@@ -274,10 +376,51 @@ TEST_F(Utilidades, TheDumpOfAnAnswerThatIsNoDocumentHidesASecretWrittenWithRefer
             else GuardarArchivoXML(pagina, ruta);
             QFile f(ruta + QStringLiteral(".xml"));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            const QString volcado = QString::fromUtf8(f.readAll());
-            EXPECT_FALSE(leido(volcado).contains(secreto)) << volcado.toStdString();
-            EXPECT_TRUE(volcado.contains(QStringLiteral("<p>Error: la clave **** no es válida<br>"))) << volcado.toStdString();
+            const QByteArray bytes = f.readAll();
+            SinSecretos(bytes, true, c.caso);
+            const QString volcado = QString::fromUtf8(bytes);
+            EXPECT_TRUE(volcado.contains(QStringLiteral("<p>Error: la clave ") + c.mostrado + QStringLiteral(" no es válida<br>")))
+                << volcado.toStdString();
         }
+    }
+}
+
+// The error mail holds the request and the answer as the dumps write them:
+// a registered secret, in any form of the dump tables, is in no reading of
+// its text nor of either document in it.
+TEST_F(Utilidades, TheErrorMailShowsNoRegisteredSecretInAnyForm)
+{
+    for (const QString& s : Secretos()) Credenciales::RegistrarSecreto(s);
+    std::vector<CasoVolcado> casos = CasosDocumento();
+    casos.push_back({QStringLiteral("página"), QStringLiteral("<html><body><p>Error: la clave Zq7'K<b>x</b>&quot;&#00000060;9&gt;&amp;"
+                                                              "&Ntilde;w y Hb4&nbsp;Jn6\r\nWt 8k no es válida<br></body></html>")});
+    const QString mailAnterior = RutinasGenerales::MailErrores;
+    const auto enviadorAnterior = RutinasBaseDatos::FRMMailMAPISend;
+    const std::shared_ptr<void> restaurar(nullptr, [&](void*) {
+        RutinasBaseDatos::FRMMailMAPISend = enviadorAnterior;
+        RutinasGenerales::MailErrores = mailAnterior;
+    });
+    RutinasGenerales::MailErrores = QStringLiteral("errores@empresa.com.ar");
+    QString cuerpo;
+    RutinasBaseDatos::FRMMailMAPISend = [&](const QString&, const QString&, const QString& c, bool, QString& resultado, const QString&) {
+        cuerpo = c;
+        resultado = QStringLiteral("Enviado");
+        return 0;
+    };
+    for (const CasoVolcado& c : casos) {
+        const std::string nombre = c.nombre.toStdString();
+        cuerpo.clear();
+        ui().respuestas = {Interfaz::vbYes};
+        EnviarErrorPorEmail(QStringLiteral("Solicitando CAE"), c.texto, c.texto, QStringLiteral(" detalle"));
+        ASSERT_FALSE(cuerpo.isEmpty()) << nombre;
+        const qsizetype recibido = cuerpo.indexOf(QStringLiteral("xml recibido:"));
+        ASSERT_GT(recibido, 0) << nombre;
+        const qsizetype enviado = cuerpo.indexOf(QStringLiteral("xml enviado:"));
+        const bool html = c.texto.startsWith(QStringLiteral("<html>"));
+        SinSecretos(cuerpo.toUtf8(), html, nombre + ", mail");
+        SinSecretos(cuerpo.mid(enviado + 12, recibido - enviado - 12).trimmed().toUtf8(), html, nombre + ", request");
+        SinSecretos(cuerpo.mid(recibido + 13).trimmed().toUtf8(), html, nombre + ", answer");
+        EXPECT_TRUE(cuerpo.contains(QStringLiteral("****"))) << nombre;
     }
 }
 
@@ -557,3 +700,4 @@ TEST(TextosDeNumero, LinesJoinedByCrLfWithoutATrailingOne)
     EXPECT_EQ(e.Cantidad(), 4);
     EXPECT_EQ(EscritorLineas().Texto(), QString());
 }
+

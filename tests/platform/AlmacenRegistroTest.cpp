@@ -236,6 +236,39 @@ TEST_F(Almacen, OwnWritesAreNeitherReadNorAnalysedAgain)
     EXPECT_EQ(lee(QStringLiteral("Software\\Rivi\\Impresoras\\P0"), QStringLiteral("Nombre")), QStringLiteral("<sin clave>"));
 }
 
+// A key whose name holds a line feed is refused before anything is written:
+// its section line would break in two, and a later process would read its
+// values under the key above it.
+TEST_F(Almacen, AKeyNameWithALineFeedIsRefused)
+{
+    const QString ruta = dir.path() + QStringLiteral("/maquina.ini");
+    HKEY k = 0;
+    ASSERT_EQ(CrearClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Previa"), k), 0);
+    ASSERT_EQ(EscribirValor(k, QStringLiteral("Nombre"), REG_SZ, QStringLiteral("previo")), 0);
+    CerrarClave(k);
+    const QByteArray antes = Soporte::LeerBytes(ruta);
+    for (const QString& clave : {QStringLiteral("Software\\Previa\nOtra"), QStringLiteral("Software\\Previa\\Otra\n")}) {
+        SCOPED_TRACE(clave.toStdString());
+        const long r = CrearClave(HKEY_LOCAL_MACHINE, clave, k);
+        EXPECT_EQ(r, ErroresSistema::ERROR_INVALID_DATA);
+        if (r == 0) {
+            EscribirValor(k, QStringLiteral("Nombre"), REG_SZ, QStringLiteral("intruso"));
+            CerrarClave(k);
+        }
+        EXPECT_EQ(Soporte::LeerBytes(ruta), antes);
+    }
+    // as a later process reads the file
+    const QString copia = dir.path() + QStringLiteral("/copia.ini");
+    Soporte::EscribirBytes(copia, Soporte::LeerBytes(ruta));
+    qputenv("RIVI12_REGISTRO_MAQUINA", copia.toUtf8());
+    ASSERT_EQ(AbrirClave(HKEY_LOCAL_MACHINE, QStringLiteral("Software\\Previa"), k), 0);
+    int tipo = 0;
+    QVariant v;
+    EXPECT_EQ(LeerValor(k, QStringLiteral("Nombre"), tipo, v), 0);
+    EXPECT_EQ(v.toString(), QStringLiteral("previo"));
+    CerrarClave(k);
+}
+
 // A hive that is a device or a FIFO is refused at once, with a message.
 TEST_F(Almacen, SpecialFilesAreRefused)
 {

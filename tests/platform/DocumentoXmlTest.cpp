@@ -409,9 +409,9 @@ TEST(DocumentoXml, TheSerialisedBytesAreWhatIsSavedAndEachParseIsCounted)
 }
 
 // A value hidden in the bytes written, wherever the parser reads it back:
-// a leaf's texts and character data read as one (comments between them
-// skipped), each text beside an element, an attribute, a comment, an
-// instruction. Without the value the bytes are the serialised ones; the
+// the texts and character data of an element read as one (comments and
+// child elements between them skipped), an attribute (a tab written plainly
+// read as a blank), a comment, an instruction. Without the value the bytes are the serialised ones; the
 // document is left as it is and nothing is parsed again.
 TEST(DocumentoXml, AValueIsHiddenInTheSerialisedBytesWhereverTheParserReadsIt)
 {
@@ -420,10 +420,11 @@ TEST(DocumentoXml, AValueIsHiddenInTheSerialisedBytesWhereverTheParserReadsIt)
         const char* texto;
         const char* escrito;   // null: as Serializado
     } casos[] = {
-        {"<r a=\"1 Cl&#9;ve 2\" b='Cl\tve'/>", "<r a=\"1 **** 2\" b=\"Cl ve\"/>"},
-        {"<r><v>x Cl<!--c-->&#9;<![CDATA[ve]]> y</v></r>", "<r><v>x **** y<!--c--></v></r>"},
+        {"<r a=\"1 Cl&#9;ve 2\" b='Cl\tve'/>", "<r a=\"1 **** 2\" b=\"****\"/>"},
+        {"<r><v>x Cl<!--c-->&#9;<![CDATA[ve]]> y</v></r>", "<r><v>x ****<!--c--> y</v></r>"},
         {"<r><w>Cl&#x9;ve<i/>Cl&#9;ve</w></r>", "<r><w>****<i/>****</w></r>"},
-        {"<r><w>Cl<i/>&#9;ve</w></r>", nullptr},
+        {"<r><w>Cl<i/>&#9;ve</w></r>", "<r><w>****<i/></w></r>"},
+        {"<r><w>x<i>Cl</i>&#9;v<!--c-->e</w></r>", "<r><w>x<i>****</i><!--c--></w></r>"},
         {"<r xmlns:p=\"Cl&#9;ve\"><!--Cl\tve--><?p Cl\tve?></r>", "<r xmlns:p=\"****\"><!--****--><?p ****?></r>"},
         {"<r>\r\n<a b=\"&quot;x&quot;\">1 &amp; 2 &lt; 3</a>\r\n<c><![CDATA[<token>t</token>]]></c><d/><e>A\u00f1o \u20ac</e><!-- n --></r>", nullptr},
     };

@@ -1,5 +1,9 @@
 #include "support/ValoresXml.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
+#include <libxml/HTMLparser.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -22,13 +26,9 @@ void Leer(const xmlNode* n, QStringList& r)
             r << Utf8(v);
             xmlFree(v);
         }
-        QString hoja;
-        bool esHoja = true;
-        for (const xmlNode* c = n->children; c; c = c->next) {
-            if (c->type == XML_ELEMENT_NODE) esHoja = false;
-            if (EsTexto(c)) hoja += Utf8(c->content);
-        }
-        if (esHoja) r << hoja;
+        xmlChar* valor = xmlNodeGetContent(n);
+        r << Utf8(valor);
+        xmlFree(valor);
         Leer(n->children, r);
     }
 }
@@ -45,6 +45,51 @@ QStringList ValoresLeidos(const QByteArray& xml, bool* esXml)
     Leer(doc->children, r);
     xmlFreeDoc(doc);
     return r;
+}
+
+QStringList ValoresLeidosHtml(const QByteArray& html)
+{
+    QStringList r;
+    htmlDocPtr doc = htmlReadMemory(html.constData(), int(html.size()), nullptr, "UTF-8",
+                                    HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    if (!doc) return r;
+    Leer(doc->children, r);
+    xmlFreeDoc(doc);
+    return r;
+}
+
+QString LeidoComoTexto(const QString& texto)
+{
+    static const QRegularExpression referencia(QStringLiteral("&(?:#([0-9]+)|#[xX]([0-9a-fA-F]+)|([A-Za-z][A-Za-z0-9]*));"));
+    QString r;
+    qsizetype desde = 0;
+    for (auto it = referencia.globalMatch(texto); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        char32_t c = 0;
+        if (m.hasCaptured(1)) c = char32_t(qMin<qulonglong>(m.captured(1).toULongLong(), 0x110000));
+        else if (m.hasCaptured(2)) c = char32_t(qMin<qulonglong>(m.captured(2).toULongLong(nullptr, 16), 0x110000));
+        else {
+            const QString n = m.captured(3);
+            static const QHash<QString, char32_t> xml{{QStringLiteral("amp"), U'&'}, {QStringLiteral("lt"), U'<'},
+                                                      {QStringLiteral("gt"), U'>'}, {QStringLiteral("quot"), U'"'},
+                                                      {QStringLiteral("apos"), U'\''}};
+            const QByteArray b = n.toLatin1();
+            const htmlEntityDesc* e = htmlEntityLookup(reinterpret_cast<const xmlChar*>(b.constData()));
+            c = xml.value(n, e ? char32_t(e->value) : 0);
+        }
+        if (c == 0 || c > 0x10FFFF) continue;
+        r += QStringView(texto).mid(desde, m.capturedStart() - desde);
+        r += QString::fromUcs4(&c, 1);
+        desde = m.capturedEnd();
+    }
+    r += QStringView(texto).mid(desde);
+    return r;
+}
+
+QString BlancosComoUno(const QString& texto)
+{
+    static const QRegularExpression blancos(QStringLiteral("[ \\t\\r\\n\u00a0]+"));
+    return QString(texto).replace(blancos, QStringLiteral(" "));
 }
 
 } // namespace Soporte

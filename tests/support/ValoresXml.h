@@ -8,10 +8,21 @@
 namespace Soporte {
 
 // Every value the parser reads from the text: each text and character data
-// alone, the texts of an element that holds no other joined (comments and
-// instructions between them skipped, as a leaf is read), attribute values,
-// namespace names, comments and instructions. Empty, with esXml false, when
-// the text is no XML.
+// alone, the value of every element (the texts of all below it joined:
+// comments, instructions and child elements between them skipped),
+// attribute values, namespace names, comments and instructions. Empty, with
+// esXml false, when the text is no XML.
 QStringList ValoresLeidos(const QByteArray& xml, bool* esXml = nullptr);
+
+// The same values as an HTML page's parser (libxml2's) reads them.
+QStringList ValoresLeidosHtml(const QByteArray& html);
+
+// A text as one who reads its references takes it: decimal and hexadecimal
+// ones with any number of digits, XML's and HTML's names.
+QString LeidoComoTexto(const QString& texto);
+
+// The text with every run of blanks (blank, tab, line end, no-break space)
+// as one blank, as a page shows it.
+QString BlancosComoUno(const QString& texto);
 
 } // namespace Soporte
