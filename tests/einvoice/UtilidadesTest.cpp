@@ -366,8 +366,9 @@ TEST_F(Utilidades, TheDumpOfAnAnswerThatIsNoDocumentHidesASecretWrittenWithRefer
                                QStringLiteral(" no es válida<br></body></html>");
         const QString secreto = Secretos()[c.secreto];
         const auto muestra = [&](const QString& t) { return Soporte::BlancosComoUno(t).contains(Soporte::BlancosComoUno(secreto)); };
-        if (!c.soloNavegador)
+        if (!c.soloNavegador) {
             ASSERT_TRUE(muestra(Soporte::LeidoComoTexto(pagina)) || muestra(Soporte::ValoresLeidosHtml(pagina.toUtf8()).join(QLatin1Char('|'))));
+        }
         for (const bool cargado : {false, true}) {
             QFile::remove(ruta + QStringLiteral(".xml"));
             DocumentoXml::Documento d;
