@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include "PrincipalBench.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
@@ -106,10 +107,5 @@ BENCHMARK(MensajeCFE)->ArgsProduct({{1500}, {0, 1}})->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    Interfaz::Establecer(std::make_shared<Interfaz::PuertoConsola>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PrincipalBench::EnConsola(argc, argv);
 }

@@ -27,6 +27,7 @@
 #include <QSqlQuery>
 #include <QFile>
 #include <QTemporaryDir>
+#include "PrincipalBench.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <map>
@@ -161,10 +162,5 @@ BENCHMARK(ReusoAFIPWSCI)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    Interfaz::Establecer(std::make_shared<Interfaz::PuertoConsola>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PrincipalBench::EnConsola(argc, argv);
 }

@@ -13,18 +13,13 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QStringList>
+#include "PrincipalBench.h"
 #include <benchmark/benchmark.h>
 #include <ctime>
 
 namespace {
 
-// CPU time of this thread: the machine is shared, wall time is not ours
-double Ahora()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+const auto Ahora = PrincipalBench::TiempoHilo;
 
 ClsCtacliWSFE Registro(int items)
 {
@@ -110,10 +105,5 @@ BENCHMARK(FEXAuthorize)->Arg(150)->Arg(1500)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    Interfaz::Establecer(std::make_shared<Interfaz::PuertoConsola>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PrincipalBench::EnConsola(argc, argv);
 }

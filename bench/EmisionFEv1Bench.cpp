@@ -23,18 +23,13 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
+#include "PrincipalBench.h"
 #include <benchmark/benchmark.h>
 #include <ctime>
 
 namespace {
 
-// CPU time of this thread: the machine is shared, wall time is not ours
-double Ahora()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+const auto Ahora = PrincipalBench::TiempoHilo;
 
 QString Detalle(int numero, const QString& resultado, const QString& resto)
 {
@@ -215,10 +210,5 @@ BENCHMARK(VolcadoFEv1)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    Interfaz::Establecer(std::make_shared<Interfaz::PuertoConsola>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PrincipalBench::EnConsola(argc, argv);
 }

@@ -24,6 +24,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include "PrincipalBench.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -155,10 +156,5 @@ BENCHMARK(ArchivoTrazabilidad)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(b
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    Interfaz::Establecer(std::make_shared<Interfaz::PuertoConsola>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PrincipalBench::EnConsola(argc, argv);
 }

@@ -24,6 +24,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include "PrincipalBench.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
@@ -148,10 +149,5 @@ BENCHMARK(FilaSinNumero)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    Interfaz::Establecer(std::make_shared<Interfaz::PuertoConsola>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PrincipalBench::EnConsola(argc, argv);
 }

@@ -12,18 +12,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include "PrincipalBench.h"
 #include <benchmark/benchmark.h>
 #include <ctime>
 
 namespace {
 
-// CPU time of this thread: the machine is shared, wall time is not ours
-double Ahora()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
+const auto Ahora = PrincipalBench::TiempoHilo;
 
 // A page of about the given bytes, references in every line.
 QString Pagina(qsizetype bytes)
@@ -99,10 +94,5 @@ BENCHMARK(VolcadoPagina)->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    Interfaz::Establecer(std::make_shared<Interfaz::PuertoConsola>());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return PrincipalBench::EnConsola(argc, argv);
 }
