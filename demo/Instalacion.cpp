@@ -169,6 +169,14 @@ struct ObraMysql {
 
 // The objects of a MariaDB database, each "KIND NAME", sorted: tables, views,
 // sequences, routines, triggers and events. False when they cannot be read.
+// A database that holds a company's tables may hold a whole company of
+// another folder: the refusal never advises what would drop it.
+QString EmpresaEnLaBase(const QString& base)
+{
+    return QStringLiteral("; ") + base
+           + QStringLiteral(" tiene las tablas de una empresa, que se perdería si la borra: cree esta en otra base (--base).");
+}
+
 bool ObjetosMysql(QSqlDatabase& db, const QString& base, QStringList& objetos)
 {
     QSqlQuery q(db);
@@ -308,7 +316,12 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
         if (!objetos.isEmpty())
             return falla(QStringLiteral("La base ") + o.BaseServidor + QStringLiteral(" del servidor ya tiene tablas u otros objetos (")
                          + QStringList(objetos.mid(0, 3)).join(QStringLiteral(", ")) + (objetos.size() > 3 ? QStringLiteral(", ...") : QString())
-                         + QStringLiteral("): la empresa se crea en una base vacía (bórrela y créela de nuevo)."));
+                         + QStringLiteral("): la empresa se crea en una base vacía")
+                         + (!Valor(db, QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                      "WHERE c.relname IN ('ctaprocomp', 'CTAPROCOMP') AND n.nspname = current_schema()"))
+                                  .isEmpty()
+                                ? EmpresaEnLaBase(o.BaseServidor)
+                                : QStringLiteral(" (bórrela y créela de nuevo).")));
         if (!q.exec(QStringLiteral("SELECT has_database_privilege(current_database(), 'CREATE'), "
                                    "has_schema_privilege('public', 'CREATE'), pg_get_userbyid(datdba), current_user "
                                    "FROM pg_database WHERE datname = current_database()"))
@@ -348,8 +361,13 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
     if (!llenas.isEmpty())
         return falla((llenas.size() > 1 ? QStringLiteral("Las bases ") : QStringLiteral("La base ")) + llenas.join(QStringLiteral(" y "))
                      + (llenas.size() > 1 ? QStringLiteral(" del servidor no están vacías") : QStringLiteral(" del servidor no está vacía"))
-                     + QStringLiteral(": la empresa se crea en bases vacías (como administrador: ") + vaciar.join(QStringLiteral("; "))
-                     + QStringLiteral(")."));
+                     + QStringLiteral(": la empresa se crea en bases vacías")
+                     + (!Valor(db, QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = ? "
+                                                  "AND table_name IN ('CTAPROCOMP', 'ctaprocomp') AND table_type = 'BASE TABLE'"),
+                               {o.BaseServidor})
+                                .isEmpty()
+                            ? EmpresaEnLaBase(o.BaseServidor)
+                            : QStringLiteral(" (como administrador: ") + vaciar.join(QStringLiteral("; ")) + QStringLiteral(").")));
     // a database the build makes is compared with nothing when it undoes itself
     if (!terc.isEmpty() && !obra->tercHabia) obra->antes[terc] = {};
     const QString cuenta = Valor(db, QStringLiteral("SELECT CURRENT_USER()"));

@@ -501,6 +501,8 @@ TEST(DemoServidorPostgres, ADatabaseHoldingAnyRelationIsRefused)
          "(MATERIALIZED VIEW public.resumen_ajeno)"},
         // one a script makes: refused before, not by the script's failure
         {"CREATE SEQUENCE control_control", "DROP SEQUENCE control_control", "(SEQUENCE public.control_control)"},
+        // perhaps a whole company of another folder: no advice that drops it
+        {"CREATE TABLE ctaprocomp (x INT)", "DROP TABLE ctaprocomp", "(TABLE public.ctaprocomp)"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.crear);
@@ -509,6 +511,10 @@ TEST(DemoServidorPostgres, ADatabaseHoldingAnyRelationIsRefused)
         EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
         EXPECT_TRUE(r.salida.contains(QStringLiteral("La base %1 del servidor ya tiene tablas u otros objetos %2: la empresa se crea en una base vacía")
                                           .arg(base, QLatin1String(c.dice))))
+            << r.salida.toStdString();
+        const bool empresa = QLatin1String(c.dice).contains(QLatin1String("ctaprocomp"));
+        EXPECT_EQ(r.salida.contains(QStringLiteral("bórrela")), !empresa) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.contains(QStringLiteral("%1 tiene las tablas de una empresa, que se perdería si la borra").arg(base)), empresa)
             << r.salida.toStdString();
         EXPECT_TRUE(r.salida.contains(QStringLiteral("No se escribió nada en el servidor."))) << r.salida.toStdString();
         EXPECT_EQ(Contar(false, base, relaciones), 1) << "only the object of someone else's";
@@ -572,6 +578,11 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
           QStringLiteral("DROP DATABASE `%1`; CREATE DATABASE `%1`)").arg(base)}},
         {"a view named like a company table", {QStringLiteral("CREATE VIEW %1.PROVEEDO AS SELECT 1 AS x").arg(base)},
          {QStringLiteral("DROP VIEW %1.PROVEEDO").arg(base)}, {QStringLiteral("(VIEW PROVEEDO)")}},
+        // perhaps a whole company of another folder: no advice that drops it
+        {"a company's table", {QStringLiteral("CREATE TABLE %1.CTAPROCOMP (x INT)").arg(base)},
+         {QStringLiteral("DROP TABLE %1.CTAPROCOMP").arg(base)},
+         {QStringLiteral("(TABLE CTAPROCOMP) del servidor no está vacía"),
+          QStringLiteral("%1 tiene las tablas de una empresa, que se perdería si la borra: cree esta en otra base (--base).").arg(base)}},
         {"a routine", {QStringLiteral("CREATE FUNCTION %1.ajena() RETURNS INT RETURN 1").arg(base)},
          {QStringLiteral("DROP FUNCTION %1.ajena").arg(base)}, {QStringLiteral("(FUNCTION ajena)")}},
         {"both databases",
@@ -588,6 +599,9 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
         const Corrida c = Constructor(carpeta, servidor, clave);
         EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
         for (const QString& d : l.dice) EXPECT_TRUE(c.salida.contains(d)) << d.toStdString() << "\n" << c.salida.toStdString();
+        if (l.dice.join(QString()).contains(QStringLiteral("tablas de una empresa"))) {
+            EXPECT_FALSE(c.salida.contains(QStringLiteral("DROP DATABASE"))) << c.salida.toStdString();
+        }
         EXPECT_TRUE(c.salida.contains(QStringLiteral("No se escribió nada en el servidor."))) << c.salida.toStdString();
         EXPECT_EQ(objetos(base), antes);
         EXPECT_EQ(objetos(terc), antesTerc);
