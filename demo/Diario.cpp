@@ -232,13 +232,17 @@ Diario::Resultado Diario::Reponer(const std::function<QString(const QStringList&
     Resultado r;
     QFile f(diario_);
     QList<QStringList> entradas;
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray& linea : f.readAll().split('\n')) {
+    if (f.open(QIODevice::ReadOnly)) {
+        QList<QByteArray> lineas = f.readAll().split('\n');
+        // a line cut by a full disk or a crash names a path cut short: its change never ran
+        lineas.removeLast();
+        for (const QByteArray& linea : std::as_const(lineas)) {
             if (linea.isEmpty()) continue;
             QStringList campos;
             for (const QByteArray& c : linea.split(' ')) campos << QString::fromUtf8(QByteArray::fromPercentEncoding(c));
             entradas << campos;
         }
+    }
     f.close();
     const auto campo = [](const QStringList& c, int i) { return i < c.size() ? c[i] : QString(); };
     QStringList servidor;

@@ -799,7 +799,12 @@ public:
                     return false;
                 }
                 if (!diario_.Apartado(viejo, aparte, motivo)) return false;
-                if (viejo != lugar) QFile::remove(viejo);
+                // an old log left beside the new file would be replayed into it
+                if (viejo != lugar && ::unlink(QFile::encodeName(viejo).constData()) != 0) {
+                    *motivo = QStringLiteral("No se puede quitar ") + viejo + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))
+                              + QLatin1Char('.');
+                    return false;
+                }
             }
             if (std::rename(QFile::encodeName(obra_ + a).constData(), QFile::encodeName(lugar).constData()) != 0) {
                 *motivo = QStringLiteral("No se puede poner ") + lugar + QStringLiteral(" en su lugar: ")
