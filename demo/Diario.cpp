@@ -232,7 +232,12 @@ Diario::Resultado Diario::Reponer(const std::function<QString(const QStringList&
     Resultado r;
     QFile f(diario_);
     QList<QStringList> entradas;
-    if (f.open(QIODevice::ReadOnly)) {
+    // a journal that is there but cannot be read is no empty one: it stays for the next start
+    if (f.exists() && !f.open(QIODevice::ReadOnly)) {
+        r.noRepuestos << diario_;
+        return r;
+    }
+    if (f.isOpen()) {
         QList<QByteArray> lineas = f.readAll().split('\n');
         // a line cut by a full disk or a crash names a path cut short: its change never ran
         lineas.removeLast();
