@@ -1,5 +1,6 @@
 #include "data/Credenciales.h"
 
+#include "platform/Ansi.h"
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
 
@@ -287,11 +288,7 @@ char32_t Referencia(QStringView s, qsizetype i, qsizetype& largo, Nombres& nombr
         if (j == digitos) return 0;
         c = char32_t(v);
         // a page reads the numbers of C1 controls as Windows-1252 has them
-        static constexpr char16_t ventanas[32] = {0x20AC, 0x81,   0x201A, 0x192,  0x201E, 0x2026, 0x2020, 0x2021,
-                                                  0x2C6,  0x2030, 0x160,  0x2039, 0x152,  0x8D,   0x17D,  0x8F,
-                                                  0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                  0x2DC,  0x2122, 0x161,  0x203A, 0x153,  0x9D,   0x17E,  0x178};
-        if (c >= 0x80 && c < 0xA0) c = ventanas[c - 0x80];
+        if (c >= 0x80 && c < 0xA0) c = Ansi::Caracter(int(c)).unicode();
     } else {
         const auto alfanumerico = [](char16_t u) {
             return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');

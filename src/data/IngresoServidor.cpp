@@ -50,12 +50,11 @@ void* mysql_real_connect(void* mysql, const char* host, const char* user, const 
     using Funcion = void* (*)(void*, const char*, const char*, const char*, const char*, unsigned int, const char*,
                               unsigned long);
     using FuncionSocket = unsigned int (*)(void*);
-    // the library is the driver's, loaded by the time the driver calls
-    const auto propia = reinterpret_cast<Funcion>(IngresoServidor::SimboloMysql("mysql_real_connect"));
+    // the library is the driver's, loaded by the time the driver first calls
+    static const auto propia = reinterpret_cast<Funcion>(IngresoServidor::SimboloMysql("mysql_real_connect"));
+    static const auto socket = reinterpret_cast<FuncionSocket>(IngresoServidor::SimboloMysql("mysql_get_socket"));
     void* r = propia ? propia(mysql, host, user, passwd, db, port, unix_socket, clientflag) : nullptr;
-    if (r)
-        if (const auto socket = reinterpret_cast<FuncionSocket>(IngresoServidor::SimboloMysql("mysql_get_socket")))
-            Plazo::IngresoHecho(int(socket(r)));
+    if (r && socket) Plazo::IngresoHecho(int(socket(r)));
     return r;
 }
 
@@ -64,7 +63,7 @@ void* mysql_real_connect(void* mysql, const char* host, const char* user, const 
 int mysql_set_character_set(void* mysql, const char* nombre)
 {
     using Funcion = int (*)(void*, const char*);
-    const auto propia = reinterpret_cast<Funcion>(IngresoServidor::SimboloMysql("mysql_set_character_set"));
+    static const auto propia = reinterpret_cast<Funcion>(IngresoServidor::SimboloMysql("mysql_set_character_set"));
     const int r = propia ? propia(mysql, nombre) : 1;
     Plazo::RespuestaEnApertura();
     return r;
@@ -73,7 +72,8 @@ int mysql_set_character_set(void* mysql, const char* nombre)
 int mysql_stmt_prepare(void* stmt, const char* texto, unsigned long largo)
 {
     using Funcion = int (*)(void*, const char*, unsigned long);
-    const auto propia = reinterpret_cast<Funcion>(IngresoServidor::SimboloMysql("mysql_stmt_prepare"));
+    // each prepared statement passes here: the look-up once
+    static const auto propia = reinterpret_cast<Funcion>(IngresoServidor::SimboloMysql("mysql_stmt_prepare"));
     const int r = propia ? propia(stmt, texto, largo) : 1;
     Plazo::RespuestaEnApertura();
     return r;
