@@ -722,10 +722,8 @@ bool clsConexion::AbrePorPuerta(QSqlDatabase& db, bool* cortada)
     const Plazo plazo = Plazo::Apertura(visible ? ingreso : ingreso + trasIngreso, std::max(0, db.port()),
                                         &sinRespuesta_, visible ? trasIngreso : 0);
     const bool abierta = db.open();
-    if (!plazo.Vencido()) return abierta;
-    cortadoMs_ = plazo.Ms();
-    // a list's own link: the server this connection talks to is silent
-    if (state_ == 1) conexionPerdida_ = true;
+    // a list's own link too: the server this connection talks to is silent
+    if (!Cortada(plazo)) return abierta;
     if (cortada) *cortada = true;
     db.close();
     return false;
