@@ -14,7 +14,7 @@
 //     Puts back what a build in CARPETA that did not end (killed) left, or
 //     removes its work folder, saying so in one line; status 0 when there
 //     was nothing or all went back, 1 otherwise (RIVI12_DEMO_PASSWORD for a
-//     MariaDB company's tables).
+//     MariaDB company's tables); stopped by a signal, it ends by that signal.
 //   A build stopped by SIGINT, SIGTERM or SIGHUP puts back what it changed
 //   and ends by that signal.
 //   rivi12-demo --help
@@ -79,6 +79,12 @@ int main(int argc, char** argv)
         QString error;
         if (Instalacion::Reponer(args[2], Linea, &error)) return 0;
         Linea(error);
+        // stopped by a signal: what was not put back waits for the next start, and it ends by that signal
+        if (const int senal = Instalacion::SenalRecibida()) {
+            std::fflush(nullptr);
+            std::signal(senal, SIG_DFL);
+            ::raise(senal);
+        }
         return 1;
     }
     Instalacion::Opciones o;

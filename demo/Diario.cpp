@@ -1,5 +1,6 @@
 #include "Diario.h"
 
+#include "data/Plazo.h"
 #include "platform/AlmacenRegistro.h"
 #include "platform/Reemplazo.h"
 
@@ -24,6 +25,8 @@ volatile std::sig_atomic_t gSenal = 0;
 extern "C" void AnotarSenal(int senal)
 {
     if (gSenal == 0) gSenal = senal;
+    // a wait on a server in course is cut, as its bound would cut it
+    Plazo::Interrumpe();
 }
 
 QString Motivo(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
@@ -89,10 +92,14 @@ AtencionSenales::AtencionSenales() : antes_(new struct sigaction[std::size(kSena
     sigemptyset(&sa.sa_mask);
     // no SA_RESTART: a wait is cut, and the build stops at its next step
     for (size_t i = 0; i < std::size(kSenales); ++i) ::sigaction(kSenales[i], &sa, &antes_[i]);
+    Plazo::Atiende(true);
 }
+
+void SenalAtendida() { Plazo::InterrupcionAtendida(); }
 
 AtencionSenales::~AtencionSenales()
 {
+    Plazo::Atiende(false);
     for (size_t i = 0; i < std::size(kSenales); ++i) ::sigaction(kSenales[i], &antes_[i], nullptr);
     delete[] antes_;
 }

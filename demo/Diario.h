@@ -82,8 +82,13 @@ private:
 int SenalRecibida();
 // "La creación se interrumpió (SIGINT)." for the signal noted.
 QString Interrupcion();
-// Those handlers while it lives (a second signal changes nothing); the
-// earlier ones come back with its end, the signal noted stays noted.
+// The build took the signals noted so far and undoes: its waits on a server
+// run under their bounds again, until another signal cuts them.
+void SenalAtendida();
+// Those handlers while it lives; the earlier ones come back with its end,
+// the signal noted stays noted (a second one changes it not). A signal cuts
+// the wait on a server in course, and every one begun until the build takes
+// it, as the wait's bound would.
 class AtencionSenales {
 public:
     AtencionSenales();

@@ -3,6 +3,7 @@
 #include "Diario.h"
 
 #include "data/Conexiones.h"
+#include "data/clsConexion.h"
 #include "data/EsquemaSql.h"
 #include "data/MotorBase.h"
 #include "data/MotorNombres.h"
@@ -36,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <QRegularExpression>
+#include <QHash>
 #include <QMap>
 #include <array>
 
@@ -49,6 +51,74 @@ QString ConBarra(const QString& carpeta)
 }
 
 namespace {
+
+// The door of the set-up's links to a server, by connection name: the
+// program's own (clsConexion's), with its bound, the link left under the
+// server's own modes. A silent server is a lost link past the bound, and a
+// signal noted during a wait cuts that wait as the bound does.
+class PuertaEnlace {
+public:
+    explicit PuertaEnlace(const QSqlDatabase& db) : nombre_(db.connectionName())
+    {
+        puerta_.SetMostrarErrores(false);
+        Todas().insert(nombre_, this);
+    }
+    ~PuertaEnlace() { Todas().remove(nombre_); }
+    PuertaEnlace(const PuertaEnlace&) = delete;
+    PuertaEnlace& operator=(const PuertaEnlace&) = delete;
+    static PuertaEnlace* De(const QSqlDatabase& db) { return Todas().value(db.connectionName()); }
+    bool Abrir(QSqlDatabase& db) { return puerta_.AbreEnlacePropio(db); }
+    // False when the program cut the call.
+    bool Llama(const QSqlDatabase& db, const std::function<void()>& llamada)
+    {
+        return !puerta_.Puerta(db, [&](Plazo&) { llamada(); });
+    }
+
+private:
+    static QHash<QString, PuertaEnlace*>& Todas()
+    {
+        static QHash<QString, PuertaEnlace*> t;
+        return t;
+    }
+    const QString nombre_;
+    clsConexion puerta_;
+};
+
+// A call on db through its door (a file has none): false when it failed or was cut.
+bool PorPuerta(const QSqlDatabase& db, const std::function<bool()>& llamada)
+{
+    PuertaEnlace* p = PuertaEnlace::De(db);
+    if (!p) return llamada();
+    bool hecha = false;
+    return p->Llama(db, [&] { hecha = llamada(); }) && hecha;
+}
+
+bool Abrir(QSqlDatabase& db)
+{
+    PuertaEnlace* p = PuertaEnlace::De(db);
+    return p ? p->Abrir(db) : db.open();
+}
+
+// The scripts' statements through db's door.
+EsquemaSql::Puerta PuertaScripts(const QSqlDatabase& db)
+{
+    PuertaEnlace* p = PuertaEnlace::De(db);
+    if (!p) return {};
+    return [p, db](const std::function<void()>& llamada) { return !p->Llama(db, llamada); };
+}
+
+// A statement on a link of the set-up: what waits on the server goes through the link's door.
+class Consulta : public QSqlQuery {
+public:
+    explicit Consulta(const QSqlDatabase& db) : QSqlQuery(db), db_(db) {}
+    bool exec(const QString& sql) { return PorPuerta(db_, [&] { return QSqlQuery::exec(sql); }); }
+    bool exec() { return PorPuerta(db_, [&] { return QSqlQuery::exec(); }); }
+    bool prepare(const QString& sql) { return PorPuerta(db_, [&] { return QSqlQuery::prepare(sql); }); }
+    bool next() { return PorPuerta(db_, [&] { return QSqlQuery::next(); }); }
+
+private:
+    QSqlDatabase db_;
+};
 
 // Owner and group only, like the users file: the settings file keeps the
 // server password (scrambled, not ciphered).
@@ -147,7 +217,7 @@ QString NombreTerceros(const Opciones& o)
 // gives no row.
 QString Valor(QSqlDatabase& db, const QString& sql, const QStringList& valores = {})
 {
-    QSqlQuery q(db);
+    Consulta q(db);
     if (!q.prepare(sql)) return {};
     for (const QString& v : valores) q.addBindValue(v);
     return q.exec() && q.next() ? q.value(0).toString() : QString();
@@ -179,7 +249,7 @@ QString EmpresaEnLaBase(const QString& base)
 
 bool ObjetosMysql(QSqlDatabase& db, const QString& base, QStringList& objetos)
 {
-    QSqlQuery q(db);
+    Consulta q(db);
     if (!q.prepare(QStringLiteral("SELECT CONCAT(CASE table_type WHEN 'VIEW' THEN 'VIEW' WHEN 'SEQUENCE' THEN 'SEQUENCE' "
                                   "ELSE 'TABLE' END, ' ', table_name) FROM information_schema.tables WHERE table_schema = ? "
                                   "UNION ALL SELECT CONCAT(routine_type, ' ', routine_name) FROM information_schema.routines "
@@ -225,7 +295,7 @@ QStringList DerechosFaltantes(QSqlDatabase& db, const MotorBase& motor, const QS
         {"DROP", QStringLiteral("DROP TABLE ") + prueba, "1051"},
     };
     static const QRegularExpression negado(QStringLiteral("\\b([A-Z]+) command denied"));
-    QSqlQuery q(db);
+    Consulta q(db);
     QStringList faltan;
     for (const auto& p : pruebas) {
         if (q.exec(p.sentencia) || q.lastError().nativeErrorCode() == QLatin1String(p.concedido)) continue;
@@ -301,7 +371,7 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
         return false;
     };
     if (postgres) {
-        QSqlQuery q(db);
+        Consulta q(db);
         // Any relation a script's CREATE could meet, not only tables: a
         // sequence or view of someone else's counts too.
         if (!q.exec(QStringLiteral("SELECT CASE c.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE' "
@@ -413,7 +483,7 @@ QString VaciarMysql(const MotorBase& motor, const Opciones& o, const ObraMysql& 
 QString DeshacerMysql(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, const ObraMysql& obra)
 {
     const QString terc = NombreTerceros(o);
-    QSqlQuery q(db);
+    Consulta q(db);
     // a lost connection ends the undo at its first statement
     bool perdida = !db.isOpen(), noBorrado = false;
     const auto ejecutar = [&](const QString& sentencia) {
@@ -474,7 +544,7 @@ QString DeshacerMysql(QSqlDatabase& db, const MotorBase& motor, const Opciones& 
 // made here when it was not there.
 bool CrearTerceros(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, ObraMysql* obra, QString* error)
 {
-    QSqlQuery q(db);
+    Consulta q(db);
     const QString nombre = NombreTerceros(o), id = MotorNombres::Identificador(motor, nombre);
     const bool postgres = EsPostgres(o);
     const auto falla = [&] {
@@ -488,9 +558,9 @@ bool CrearTerceros(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, 
     }
     if (!q.exec(postgres ? QStringLiteral("SET search_path TO ") + id : QStringLiteral("USE ") + id)) return falla();
     QStringList* creados = &obra->creados[nombre];
-    bool ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, error, creados);
+    bool ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, error, creados, PuertaScripts(db));
     for (const QString& s : o.ScriptsTerceros)
-        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados);
+        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados, PuertaScripts(db));
     if (!q.exec(postgres ? QStringLiteral("SET search_path TO public") : QStringLiteral("USE ") + MotorNombres::Identificador(motor, o.BaseServidor))
         && ok) {
         if (error) *error = q.lastError().text();
@@ -502,9 +572,9 @@ bool CrearTerceros(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, 
 // The company's scripts on an open database; *creados gets what they made.
 bool EjecutarScripts(QSqlDatabase& db, const Opciones& o, QString* error, QStringList* creados = nullptr)
 {
-    bool ok = o.CarpetaEsquema.isEmpty() || EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquema, error, creados);
+    bool ok = o.CarpetaEsquema.isEmpty() || EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquema, error, creados, PuertaScripts(db));
     for (const QString& s : o.ScriptsDatos)
-        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados);
+        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados, PuertaScripts(db));
     return ok;
 }
 
@@ -542,12 +612,13 @@ public:
             return false;
         }
         QSqlDatabase db = QSqlDatabase::addDatabase(motor_->Driver(), conexion_);
+        puerta_.emplace(db);
         db.setHostName(o_.Servidor);
         if (!o_.Puerto.isEmpty()) db.setPort(o_.Puerto.toInt());
         db.setUserName(o_.UsuarioServidor);
         db.setPassword(o_.ClaveServidor);
         db.setDatabaseName(o_.BaseServidor);
-        if (!db.open()) {
+        if (!Abrir(db)) {
             if (error) *error = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
             return false;
         }
@@ -559,10 +630,10 @@ public:
             return false;
         controlada_ = true;
         if (version && postgres_) {
-            QSqlQuery q(db);
+            Consulta q(db);
             if (q.exec(QStringLiteral("SHOW server_version_num")) && q.next()) *version = QString::number(q.value(0).toInt() / 10000);
         }
-        if (postgres_ && !db.transaction()) {
+        if (postgres_ && !PorPuerta(db, [&] { return db.transaction(); })) {
             if (error) *error = db.lastError().text();
             return false;
         }
@@ -577,7 +648,7 @@ public:
     {
         QSqlDatabase db = QSqlDatabase::database(conexion_, false);
         if (!postgres_) return true;
-        QSqlQuery q(db);
+        Consulta q(db);
         if (!q.exec(QStringLiteral("SELECT txid_current()")) || !q.next()) {
             if (error) *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + QStringLiteral(": ")
                                 + q.lastError().text().simplified();
@@ -586,7 +657,7 @@ public:
         if (!antesDeConfirmar(q.value(0).toString(), error)) return false;
         q.finish();
         Paso("confirmando");
-        if (db.commit()) return true;
+        if (PorPuerta(db, [&] { return db.commit(); })) return true;
         // The driver's text (libpq's lines, "()" for a state a lost link never
         // sent) goes to the log; the line says what the user needs.
         const QSqlError e = db.lastError();
@@ -607,7 +678,7 @@ public:
         QSqlDatabase db = QSqlDatabase::database(conexion_, false);
         if (!postgres_) return DeshacerMysql(db, *motor_, o_, obra_);
         // a lost connection takes the server's transaction with it: nothing to send
-        if (db.isOpen() && !dudosa_) db.rollback();
+        if (db.isOpen() && !dudosa_) PorPuerta(db, [&] { return db.rollback(); });
         if (dudosa_)
             return QStringLiteral(" Se perdió la conexión mientras se confirmaba: si la base ") + o_.BaseServidor
                    + QStringLiteral(" tiene las tablas de la empresa, bórrela y créela de nuevo antes de crearla otra vez.");
@@ -621,6 +692,7 @@ private:
     const QString conexion_;
     ObraMysql obra_;
     bool controlada_ = false, dudosa_ = false;
+    std::optional<PuertaEnlace> puerta_;
 };
 
 // The server's part of a run that was killed: PostgreSQL's transaction
@@ -638,14 +710,15 @@ QString DeshacerCortado(const QStringList& campos, bool* ok)
     QString t;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(motor->Driver(), conexion);
+        PuertaEnlace puerta(db);
         db.setHostName(campo(1));
         if (!campo(2).isEmpty()) db.setPort(campo(2).toInt());
         db.setUserName(campo(3));
         db.setPassword(qEnvironmentVariable("RIVI12_DEMO_PASSWORD"));
         db.setDatabaseName(base);
-        QSqlQuery q(db);
+        Consulta q(db);
         const auto id = [&](const QString& n) { return MotorNombres::Identificador(*motor, n); };
-        bool hecho = db.open() && q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+        bool hecho = Abrir(db) && q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
         QStringList bases = {base};
         if (!terc.isEmpty() && campo(6) == QLatin1String("1")) bases << terc;
         if (hecho && !terc.isEmpty() && campo(6) != QLatin1String("1"))
@@ -683,20 +756,22 @@ Diario::Confirmada ConfirmadaPostgres(const QStringList& campos, const QString& 
     QString estado;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conexion);
+        PuertaEnlace puerta(db);
         db.setHostName(campo(1));
         if (!campo(2).isEmpty()) db.setPort(campo(2).toInt());
         db.setUserName(campo(3));
         db.setPassword(clave);
         db.setDatabaseName(campo(4));
         bool leido = false;
-        if (db.open()) {
+        if (Abrir(db)) {
             bool numero = false;
             const qulonglong xid = marca.toULongLong(&numero);
-            QSqlQuery q(db);
+            Consulta q(db);
             for (int vez = 0; numero && vez < 100; ++vez) {
                 leido = q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) && q.next();
                 estado = leido ? q.value(0).toString() : QString();
-                if (estado != QLatin1String("in progress")) break;
+                // a signal stops the wait: nothing is touched, the next start asks again
+                if (estado != QLatin1String("in progress") || SenalRecibida()) break;
                 QThread::msleep(50);
             }
         }
@@ -969,7 +1044,7 @@ bool ReponerCortada(Diario& diario, const QString& instalacion, const QString& e
                    : QStringLiteral(" no terminó: se repuso lo que había cambiado."))
             + TextoReposicion(r, instalacion, QString());
         if (!r.noRepuestos.isEmpty() || r.servidorPendiente) {
-            if (error) *error = t;
+            if (error) *error = SenalRecibida() ? Interrupcion() + QLatin1Char(' ') + t : t;
             return false;
         }
     }
@@ -1042,6 +1117,11 @@ bool Crear(Opciones o, QString* error)
     const bool habiaEmpresa = QFileInfo::exists(o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini"));
     bool basesPuestas = false;
     const auto falla = [&] {
+        // a signal stopped the build, between steps or by cutting a wait; the undo's own waits are bound as any
+        if (SenalRecibida()) {
+            motivo = Interrupcion();
+            SenalAtendida();
+        }
         QString t = motivo;
         if (!t.endsWith(QLatin1Char('.'))) t += QLatin1Char('.');
         if (obra) t += obra->Estado();

@@ -84,7 +84,7 @@ bool LeerTexto(const QString& ruta, QString& texto, QString* error)
 }
 
 bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, QString* error, QStringList* creados,
-                   bool soloFaltantes = false);
+                   bool soloFaltantes = false, const Puerta& puerta = {});
 
 // The log file keeps live tickets: owner and group only, as the dumps. An
 // existing file with wider rights is narrowed; its -wal and -shm too (SQLite
@@ -183,7 +183,7 @@ bool ObjetoCreado(const QString& sentencia, QString& tipo, QString& nombre)
 }
 
 bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, QString* error, QStringList* creados,
-                   bool soloFaltantes)
+                   bool soloFaltantes, const Puerta& puerta)
 {
     // Runs under the server's own modes (MariaDB's default strict ones too),
     // as a database administrator creating the tables would.
@@ -202,7 +202,10 @@ bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, Q
             }
             if (existe.next()) continue;
         }
-        if (!q.exec(s)) {
+        bool hecha = false;
+        if (!puerta) hecha = q.exec(s);
+        else if (puerta([&] { hecha = q.exec(s); })) hecha = false;
+        if (!hecha) {
             // the statement's first line finds it in the file; the whole of it would bury the reason
             const QString primera = s.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
             if (error)
@@ -218,14 +221,14 @@ bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, Q
 
 } // namespace
 
-bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error, QStringList* creados)
+bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error, QStringList* creados, const Puerta& puerta)
 {
     QString texto;
     if (!LeerTexto(ruta, texto, error)) return false;
     const QString aparte = NombreAparte(texto);
     if (!aparte.isEmpty() && MotorDe(db) == QLatin1String("sqlite") && EnArchivo(db))
         return EjecutarAparte(db.databaseName(), aparte, ruta, texto, error);
-    return EjecutarTexto(db, ruta, texto, error, creados);
+    return EjecutarTexto(db, ruta, texto, error, creados, false, puerta);
 }
 
 QString NombreAparte(const QString& texto)
@@ -309,12 +312,12 @@ bool AdjuntarAparte(clsConexion& con, const QString& carpeta, QString* error)
     return true;
 }
 
-bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error, QStringList* creados)
+bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error, QStringList* creados, const Puerta& puerta)
 {
     const QDir dir(carpeta);
     const auto archivos = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     for (const QString& a : archivos)
-        if (!EjecutarArchivo(db, dir.filePath(a), error, creados)) return false;
+        if (!EjecutarArchivo(db, dir.filePath(a), error, creados, puerta)) return false;
     return true;
 }
 

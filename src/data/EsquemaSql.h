@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class clsConexion;
 
 namespace EsquemaSql {
@@ -26,9 +28,14 @@ QStringList Sentencias(const QString& texto, const QString& motor);
 // line and the engine's reason in *error. Each table, view or trigger a
 // statement made is added to *creados ("TABLE NAME", in the order made), so
 // a caller can undo exactly what the script made.
-bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error = nullptr, QStringList* creados = nullptr);
+// puerta, when given, makes each statement's call on a server (the door of
+// clsConexion::Puerta) and says whether the program cut it.
+using Puerta = std::function<bool(const std::function<void()>&)>;
+bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error = nullptr, QStringList* creados = nullptr,
+                     const Puerta& puerta = {});
 // Runs every *.sql of a folder in name order.
-bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error = nullptr, QStringList* creados = nullptr);
+bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error = nullptr, QStringList* creados = nullptr,
+                     const Puerta& puerta = {});
 
 // The NOMBRE of a script's "--@aparte" line; empty when it has none.
 QString NombreAparte(const QString& texto);

@@ -2,20 +2,77 @@
 
 #include "data/Plazo.h"
 
+#include <QSqlDriver>
+
+#include <atomic>
 #include <dlfcn.h>
 #include <libpq-fe.h>
+#include <typeinfo>
+
+extern "C" {
+PGconn* PQconnectdb(const char* conninfo);
+void* mysql_real_connect(void* mysql, const char* host, const char* user, const char* passwd, const char* db,
+                         unsigned int port, const char* unix_socket, unsigned long clientflag);
+}
+
+namespace {
+
+// The call as the object holding that address (a driver) sees it among its
+// own dependencies, the client library it loaded whatever its name; never
+// the program's own copy, which the drivers reach first.
+void* DelObjeto(const void* direccion, const char* nombre)
+{
+    Dl_info objeto{};
+    if (!direccion || !dladdr(direccion, &objeto) || !objeto.dli_fname) return nullptr;
+    void* h = dlopen(objeto.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (!h) return nullptr;
+    void* s = dlsym(h, nombre);
+    dlclose(h);
+    Dl_info hallado{}, propio{};
+    if (!s || !dladdr(s, &hallado) || !dladdr(reinterpret_cast<const void*>(&DelObjeto), &propio) ||
+        hallado.dli_fbase == propio.dli_fbase)
+        return nullptr;
+    return s;
+}
+
+// The library's own call, looked up once: in what the caller (the driver)
+// loaded, else in the libraries the program itself links.
+template <class F>
+F Propia(std::atomic<void*>& hallada, const char* nombre, const void* llamador)
+{
+    void* f = hallada.load(std::memory_order_acquire);
+    if (!f) {
+        f = DelObjeto(llamador, nombre);
+        if (!f) f = dlsym(RTLD_NEXT, nombre);
+        if (f) hallada.store(f, std::memory_order_release);
+    }
+    return reinterpret_cast<F>(f);
+}
+
+#define RIVI_LLAMADOR __builtin_return_address(0)
+
+} // namespace
 
 namespace IngresoServidor {
 
-void* SimboloMysql(const char* nombre)
+void* Simbolo(const QSqlDriver* driver, const char* nombre)
 {
-    for (const char* lib : {"libmariadb.so.3", "libmysqlclient.so.21", "libmysqlclient.so.18"})
-        if (void* h = dlopen(lib, RTLD_NOW | RTLD_NOLOAD)) {
-            void* s = dlsym(h, nombre);
-            dlclose(h);
-            if (s) return s;
-        }
-    return nullptr;
+    // the driver's type lives in its plugin, beside the library it loaded
+    return driver ? DelObjeto(&typeid(*driver), nombre) : nullptr;
+}
+
+bool Visible(const QSqlDriver* driver)
+{
+    // each engine's login, the program's own copy of it, and the call that names the link
+    const struct {
+        const char* ingreso;
+        void* propia;
+        const char* socket;
+    } llamadas[] = {{"PQconnectdb", reinterpret_cast<void*>(&PQconnectdb), "PQsocket"},
+                    {"mysql_real_connect", reinterpret_cast<void*>(&mysql_real_connect), "mysql_get_socket"}};
+    for (const auto& l : llamadas)
+        if (Simbolo(driver, l.ingreso) && Simbolo(driver, l.socket)) return dlsym(RTLD_DEFAULT, l.ingreso) == l.propia;
+    return false;
 }
 
 } // namespace IngresoServidor
@@ -26,9 +83,12 @@ extern "C" {
 PGconn* PQconnectdb(const char* conninfo)
 {
     using Funcion = PGconn* (*)(const char*);
-    static const auto propia = reinterpret_cast<Funcion>(dlsym(RTLD_NEXT, "PQconnectdb"));
-    PGconn* c = propia ? propia(conninfo) : nullptr;
-    if (c && PQstatus(c) == CONNECTION_OK) Plazo::IngresoHecho(PQsocket(c));
+    using FuncionSocket = int (*)(const PGconn*);
+    static std::atomic<void*> propia, socket;
+    const auto f = Propia<Funcion>(propia, "PQconnectdb", RIVI_LLAMADOR);
+    PGconn* c = f ? f(conninfo) : nullptr;
+    const auto s = Propia<FuncionSocket>(socket, "PQsocket", RIVI_LLAMADOR);
+    if (c && s && PQstatus(c) == CONNECTION_OK) Plazo::IngresoHecho(s(c));
     return c;
 }
 
@@ -37,8 +97,9 @@ PGconn* PQconnectdb(const char* conninfo)
 PGresult* PQexec(PGconn* conn, const char* query)
 {
     using Funcion = PGresult* (*)(PGconn*, const char*);
-    static const auto propia = reinterpret_cast<Funcion>(dlsym(RTLD_NEXT, "PQexec"));
-    PGresult* r = propia ? propia(conn, query) : nullptr;
+    static std::atomic<void*> propia;
+    const auto f = Propia<Funcion>(propia, "PQexec", RIVI_LLAMADOR);
+    PGresult* r = f ? f(conn, query) : nullptr;
     Plazo::RespuestaEnApertura();
     return r;
 }
@@ -50,11 +111,11 @@ void* mysql_real_connect(void* mysql, const char* host, const char* user, const 
     using Funcion = void* (*)(void*, const char*, const char*, const char*, const char*, unsigned int, const char*,
                               unsigned long);
     using FuncionSocket = unsigned int (*)(void*);
-    // the library is the driver's, loaded by the time the driver first calls
-    static const auto propia = reinterpret_cast<Funcion>(IngresoServidor::SimboloMysql("mysql_real_connect"));
-    static const auto socket = reinterpret_cast<FuncionSocket>(IngresoServidor::SimboloMysql("mysql_get_socket"));
-    void* r = propia ? propia(mysql, host, user, passwd, db, port, unix_socket, clientflag) : nullptr;
-    if (r && socket) Plazo::IngresoHecho(int(socket(r)));
+    static std::atomic<void*> propia, socket;
+    const auto f = Propia<Funcion>(propia, "mysql_real_connect", RIVI_LLAMADOR);
+    void* r = f ? f(mysql, host, user, passwd, db, port, unix_socket, clientflag) : nullptr;
+    const auto s = Propia<FuncionSocket>(socket, "mysql_get_socket", RIVI_LLAMADOR);
+    if (r && s) Plazo::IngresoHecho(int(s(r)));
     return r;
 }
 
@@ -63,8 +124,9 @@ void* mysql_real_connect(void* mysql, const char* host, const char* user, const 
 int mysql_set_character_set(void* mysql, const char* nombre)
 {
     using Funcion = int (*)(void*, const char*);
-    static const auto propia = reinterpret_cast<Funcion>(IngresoServidor::SimboloMysql("mysql_set_character_set"));
-    const int r = propia ? propia(mysql, nombre) : 1;
+    static std::atomic<void*> propia;
+    const auto f = Propia<Funcion>(propia, "mysql_set_character_set", RIVI_LLAMADOR);
+    const int r = f ? f(mysql, nombre) : 1;
     Plazo::RespuestaEnApertura();
     return r;
 }
@@ -73,16 +135,11 @@ int mysql_stmt_prepare(void* stmt, const char* texto, unsigned long largo)
 {
     using Funcion = int (*)(void*, const char*, unsigned long);
     // each prepared statement passes here: the look-up once
-    static const auto propia = reinterpret_cast<Funcion>(IngresoServidor::SimboloMysql("mysql_stmt_prepare"));
-    const int r = propia ? propia(stmt, texto, largo) : 1;
+    static std::atomic<void*> propia;
+    const auto f = Propia<Funcion>(propia, "mysql_stmt_prepare", RIVI_LLAMADOR);
+    const int r = f ? f(stmt, texto, largo) : 1;
     Plazo::RespuestaEnApertura();
     return r;
 }
 
 } // extern "C"
-
-bool IngresoServidor::Visible()
-{
-    return dlsym(RTLD_DEFAULT, "PQconnectdb") == reinterpret_cast<void*>(&PQconnectdb) &&
-           dlsym(RTLD_DEFAULT, "mysql_real_connect") == reinterpret_cast<void*>(&mysql_real_connect);
-}

@@ -6,14 +6,19 @@
 // what follows it is bound as any wait on that link (Plazo::IngresoHecho),
 // and the calls of the driver's own statements of its opening (PQexec,
 // mysql_set_character_set, mysql_stmt_prepare), whose answers renew it.
+// The real calls are those of the client library the driver itself loaded,
+// whatever its name.
+class QSqlDriver;
+
 namespace IngresoServidor {
 
-// The drivers reach the program's login calls (the program exports them):
-// without it an opening is bound whole from its start.
-bool Visible();
+// The driver reaches the program's login calls (the program exports them)
+// and the real ones, with the call that names the link, are found in the
+// client library it loaded: without it the opening is bound whole from its start.
+bool Visible(const QSqlDriver* driver);
 
-// A symbol of the MariaDB or MySQL client library the Qt driver loaded (the
-// program is built without the library's headers); null when none is loaded.
-void* SimboloMysql(const char* nombre);
+// A call of the client library the driver loaded (the program is built
+// without the library's headers); null when that library has none.
+void* Simbolo(const QSqlDriver* driver, const char* nombre);
 
 } // namespace IngresoServidor

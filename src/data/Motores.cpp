@@ -14,7 +14,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <typeinfo>
 
 namespace {
 
@@ -28,12 +30,19 @@ const char* const kSueltaAviso = "SELECT pg_advisory_unlock(hashtext('rivi12'), 
 const char* const kNombreMysql = "LEFT(CONCAT(?,'.',DATABASE()),64)";
 const char* const kModoEstricto = "sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')";
 
-// The client library's mysql_get_socket, from the library the Qt driver loaded.
+// The client library's mysql_get_socket, from the library the Qt driver
+// loaded: looked up once per driver (each call to the server asks for it).
 using FuncionSocket = unsigned int (*)(void*);
-FuncionSocket SocketMysql()
+FuncionSocket SocketMysql(const QSqlDriver* driver)
 {
-    static const auto f = reinterpret_cast<FuncionSocket>(IngresoServidor::SimboloMysql("mysql_get_socket"));
-    return f;
+    static std::atomic<const std::type_info*> visto{nullptr};
+    static std::atomic<void*> hallada{nullptr};
+    const std::type_info* tipo = &typeid(*driver);
+    if (visto.load(std::memory_order_acquire) != tipo) {
+        hallada.store(IngresoServidor::Simbolo(driver, "mysql_get_socket"));
+        visto.store(tipo, std::memory_order_release);
+    }
+    return reinterpret_cast<FuncionSocket>(hallada.load());
 }
 
 bool AlgunoDe(const std::vector<ErrorMotor>& errores, const std::function<bool(const ErrorMotor&)>& regla)
@@ -324,7 +333,7 @@ public:
         const QVariant h = db.driver()->handle();
         if (!h.isValid() || (qstrcmp(h.typeName(), "MYSQL*") != 0 && qstrcmp(h.typeName(), "st_mysql*") != 0)) return -1;
         void* mysql = *static_cast<void* const*>(h.constData());
-        const auto socket = SocketMysql();
+        const auto socket = SocketMysql(db.driver());
         return mysql && socket ? int(socket(mysql)) : -1;
     }
     SesionMotor Prepara(QSqlDatabase& db, const PedidoSesion& p) override

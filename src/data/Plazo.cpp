@@ -105,6 +105,19 @@ std::vector<int> SocketsNuevos(const Plazo::Control& c)
     return r;
 }
 
+// The signals noted (Interrumpe, from a handler), those taken, and whether
+// waits heed them at all.
+std::atomic<int> gSenales{0}, gAtendidas{0};
+std::atomic<bool> gAtiende{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "Interrumpe runs inside a signal handler");
+
+bool Interrumpida() { return gAtiende.load() && gSenales.load() != gAtendidas.load(); }
+
+// How often the waits are looked at while signals are heeded, or while an
+// opening that was cut may still make links (ns).
+constexpr qint64 kMiraSenales = 50'000'000;
+
 // One thread watches every bounded wait of the process. It sleeps until the
 // nearest bound; a wait that ends first is only taken off the list, and a
 // renewed one only moves its bound later, so neither costs a wake-up.
@@ -142,6 +155,12 @@ public:
         despierta_ = std::min<qint64>(despierta_, Proxima(*c));
         cv_.notify_one();
     }
+    void Despierta()
+    {
+        const std::lock_guard<std::mutex> l(m_);
+        despierta_ = Ahora();
+        cv_.notify_one();
+    }
     void Suelta(const Plazo::Control* c)
     {
         const std::lock_guard<std::mutex> l(m_);
@@ -165,11 +184,21 @@ private:
         for (;;) {
             const qint64 ahora = Ahora();
             despierta_ = std::numeric_limits<qint64>::max();
+            // a signal noted and not yet taken cuts every wait as its bound would
+            const bool interrumpida = Interrumpida();
+            bool mirar = gAtiende && !esperas_.empty();
             for (auto& e : esperas_) {
-                if (e->vencida) continue;
+                if (e->vencida) {
+                    // an opening cut before its link was made: a link it makes later is shut too
+                    if (e->apertura) {
+                        for (int s : SocketsNuevos(*e)) ::shutdown(s, SHUT_RDWR);
+                        mirar = true;
+                    }
+                    continue;
+                }
                 if (e->recibidos >= 0 && !e->apertura && (e->muestra <= ahora || e->limite <= ahora)) Muestra(*e, ahora);
                 const qint64 limite = e->limite;
-                if (limite <= ahora) {
+                if (limite <= ahora || interrumpida) {
                     // told before the link is shut: the waiting call may report at once
                     e->vencida = true;
                     if (e->aviso) *e->aviso = true;
@@ -182,6 +211,7 @@ private:
                     despierta_ = std::min(despierta_, Proxima(*e));
                 }
             }
+            if (mirar) despierta_ = std::min(despierta_, ahora + kMiraSenales);
             if (despierta_ == std::numeric_limits<qint64>::max()) cv_.wait(l);
             else cv_.wait_until(l, Reloj::time_point(std::chrono::nanoseconds(despierta_)));
         }
@@ -240,6 +270,18 @@ void Plazo::RespuestaEnApertura()
     // the login's end was told on this thread, which wrote what is read here
     if (c && !c->vencida && !c->apertura) c->limite.store(Ahora() + c->ms * 1000000, std::memory_order_relaxed);
 }
+
+void Plazo::Interrumpe() { gSenales.fetch_add(1); }
+
+void Plazo::Atiende(bool si)
+{
+    gAtendidas.store(gSenales.load());
+    gAtiende = si;
+    // a watcher asleep until a far bound looks again
+    if (si) Vigia::Unico().Despierta();
+}
+
+void Plazo::InterrupcionAtendida() { gAtendidas.store(gSenales.load()); }
 
 void Plazo::Renueva()
 {

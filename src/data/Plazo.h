@@ -34,6 +34,16 @@ public:
     // The driver's opening in course on this thread got an answer after the
     // login (a statement of its own): its bound runs again, whole, from now.
     static void RespuestaEnApertura();
+    // A signal the process noted (a set-up's Ctrl-C or SIGTERM): the waits in
+    // course, and those begun before the signal is taken, are cut as a fired
+    // bound cuts them. Safe inside a signal handler. Only while Atiende is on.
+    static void Interrumpe();
+    // Whether the waits heed Interrumpe (while a set-up's handlers stand):
+    // the watcher then looks at the signals noted several times a second.
+    static void Atiende(bool si);
+    // The signals noted so far are taken (the caller stops and undoes):
+    // later waits run under their bounds until another one comes.
+    static void InterrupcionAtendida();
     ~Plazo();
     Plazo(Plazo&& o) noexcept = default;
     Plazo& operator=(Plazo&& o) noexcept;

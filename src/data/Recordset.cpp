@@ -214,7 +214,20 @@ void Recordset::CancelUpdate()
 
 // ============================================================ rows as asked
 
-Recordset::Datos::~Datos() { Suelta(); }
+Recordset::Datos::~Datos()
+{
+    if (!vivo && !consulta) return;
+    // a read let go before its end may still read what the server sends: through the door, as Close
+    if (cortada) {
+        Suelta();
+        consulta.reset();
+        return;
+    }
+    PorPuerta([&](Plazo&) {
+        Suelta();
+        consulta.reset();
+    });
+}
 
 QSqlError Recordset::Datos::ErrorCortada()
 {

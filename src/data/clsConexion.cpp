@@ -718,7 +718,7 @@ bool clsConexion::AbrePorPuerta(QSqlDatabase& db, bool* cortada)
     // not see ends nowhere: the opening is bound whole
     const qint64 ingreso = qint64(std::max(1, coneccionTimeOut_)) * 1000;
     const qint64 trasIngreso = qint64(comandoTimeOut_) * 1000 + std::max(0, MargenRespuestaMs);
-    const bool visible = IngresoServidor::Visible();
+    const bool visible = IngresoServidor::Visible(db.driver());
     const Plazo plazo = Plazo::Apertura(visible ? ingreso : ingreso + trasIngreso, std::max(0, db.port()),
                                         &sinRespuesta_, visible ? trasIngreso : 0);
     const bool abierta = db.open();
@@ -727,6 +727,30 @@ bool clsConexion::AbrePorPuerta(QSqlDatabase& db, bool* cortada)
     if (cortada) *cortada = true;
     db.close();
     return false;
+}
+
+QString clsConexion::OpcionesApertura(const QSqlDatabase& db) const
+{
+    // the program's own wait for an answer: above the command time-out, the server's limit of a statement
+    const qint64 esperaRespuesta = qint64(comandoTimeOut_) * 1000 + std::max(0, MargenRespuestaMs);
+    // On a server the program bounds the login itself (AbrePorPuerta): the
+    // client library's own time-out comes a margin later, so that a silent
+    // login takes the one path of every cut.
+    const int segundosConexion =
+        motor_->Servidor() && IngresoServidor::Visible(db.driver())
+            ? std::max(1, coneccionTimeOut_) + (std::max(0, MargenRespuestaMs) + 999) / 1000
+            : coneccionTimeOut_;
+    return motor_->OpcionesConexion(segundosConexion, EsperaMotorBloqueoMs, esperaRespuesta);
+}
+
+bool clsConexion::AbreEnlacePropio(QSqlDatabase& db, bool* cortada)
+{
+    if (state_ != 1) motor_ = MotorBase::Para(db.driverName(), TipoMayus());
+    db.setConnectOptions(OpcionesApertura(db));
+    const bool abierta = AbrePorPuerta(db, cortada);
+    // no session of the program's: the bound is the command time-out and the margin
+    if (abierta && state_ != 1) limiteComandoMs_ = qint64(comandoTimeOut_) * 1000;
+    return abierta;
 }
 
 Plazo clsConexion::Vigila(const QSqlDatabase& db, qint64 ademasMs) const
@@ -885,16 +909,7 @@ bool clsConexion::OpenDB(const QString& Titulo, bool CatalogoBases)
         db.setDatabaseName(cadena);
         descripcion = Enmascara(cadena);
     }
-    // the program's own wait for an answer: above the command time-out, the server's limit of a statement
-    const qint64 esperaRespuesta = qint64(comandoTimeOut_) * 1000 + std::max(0, MargenRespuestaMs);
-    // On a server the program bounds the login itself (AbrePorPuerta): the
-    // client library's own time-out comes a margin later, so that a silent
-    // login takes the one path of every cut.
-    const int segundosConexion =
-        motor_->Servidor() && IngresoServidor::Visible()
-            ? std::max(1, coneccionTimeOut_) + (std::max(0, MargenRespuestaMs) + 999) / 1000
-            : coneccionTimeOut_;
-    db.setConnectOptions(motor_->OpcionesConexion(segundosConexion, EsperaMotorBloqueoMs, esperaRespuesta));
+    db.setConnectOptions(OpcionesApertura(db));
 
     // a silent server at the opening is a lost connection, under the opening's title
     auto sinRespuesta = [&] {

@@ -226,6 +226,14 @@ public:
     // the driver's own statements within the command time-out and the margin. False when it
     // failed; cortada: the program shut the silent link (then closed).
     bool AbrePorPuerta(QSqlDatabase& db, bool* cortada = nullptr);
+    // A link the caller sets up, opens and drives itself under the server's
+    // own modes, without this connection's session (the set-up builds a
+    // company as an administrator would): opened through AbrePorPuerta with
+    // OpenDB's time-outs, and from then on every call on it goes through
+    // Puerta, bound by the command time-out and the margin as the program's
+    // calls are. The engine is the driver's of db. False when it failed;
+    // cortada: the program shut the silent link.
+    bool AbreEnlacePropio(QSqlDatabase& db, bool* cortada = nullptr);
     // The failure of a call the door cut: the server did not answer within
     // the bound applied, and the connection is gone.
     ErrorMotor CortadaPorPlazo();
@@ -582,6 +590,8 @@ private:
     // The program's bound of one wait on db, from now while the object lives
     // (see Puerta, the only one that arms it).
     Plazo Vigila(const QSqlDatabase& db, qint64 ademasMs = 0) const;
+    // The driver's options of an opening of db: its time-outs (see AbrePorPuerta).
+    QString OpcionesApertura(const QSqlDatabase& db) const;
     // The bound fired: the connection is gone, and the limit applied is kept for the box.
     bool Cortada(const Plazo& plazo);
     QStringList SinTablas(const QString& titulo);

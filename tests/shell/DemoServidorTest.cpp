@@ -7,6 +7,7 @@
 #include "support/Soporte.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,6 +21,7 @@
 #include <QUuid>
 
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 #include <sys/resource.h>
 
@@ -1202,6 +1204,141 @@ TEST(DemoServidorPostgres, AKillAroundTheCommitLeavesFolderAndServerAgreeing)
         EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"), guardada);
         EXPECT_EQ(ObjetosServidor(false, u.Base()) != antes, guardada);
     }
+}
+
+namespace {
+
+// The builder's arguments reaching the server through the relay.
+QStringList PorRelevo(QStringList argumentos, const Soporte::Relevo& relevo)
+{
+    argumentos[argumentos.indexOf(QStringLiteral("--servidor")) + 1] = QStringLiteral("127.0.0.1");
+    argumentos[argumentos.indexOf(QStringLiteral("--puerto")) + 1] = QString::number(relevo.Puerto());
+    return argumentos;
+}
+
+// The builder with these arguments, in a session of its own, sent senal once
+// it waits on the server (esperando says so, then a moment for the call to
+// be on its way); *ms: from the signal to its end.
+Corrida SenalEnEspera(const QStringList& argumentos, const QString& clave, const std::function<bool()>& esperando, int senal,
+                      qint64* ms)
+{
+    QProcess p;
+    p.setChildProcessModifier([] { ::setsid(); });
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
+    Corrida c;
+    for (int i = 0; i < 6000 && !esperando() && p.state() != QProcess::NotRunning; ++i) p.waitForFinished(10);
+    if (p.state() != QProcess::NotRunning) {
+        p.waitForFinished(300);
+        QElapsedTimer reloj;
+        reloj.start();
+        ::kill(pid_t(p.processId()), senal);
+        if (!p.waitForFinished(60000)) p.kill(), p.waitForFinished();
+        *ms = reloj.elapsed();
+    } else {
+        *ms = -1;
+    }
+    c.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    c.senal = p.exitStatus() == QProcess::NormalExit ? 0 : p.exitCode();
+    c.salida = QString::fromLocal8Bit(p.readAll());
+    return c;
+}
+
+} // namespace
+
+// SIGINT or SIGTERM while the builder waits on a server that took the link
+// and never answers (at the opening, or at the checks of the database): the
+// wait is cut as a fired bound cuts it, and the build stops, undoes and ends
+// by that signal within a second; no folder, the server as it was.
+TEST_P(DemoServidor, ASignalCutsAWaitOnASilentServerWithinASecond)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    const CompaniaPequena compania(mysql, QStringLiteral("muda"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const auto valor = [mysql](const char* c) {
+        return mysql ? Soporte::ValorMysql(QLatin1String(c)) : Soporte::ValorPostgres(QLatin1String(c));
+    };
+    struct Caso {
+        const char* nombre;
+        const char* silencio;   // what the builder sends as the server goes silent (none: from the link's start)
+    };
+    const Caso casos[] = {{"the opening", nullptr}, {"the checks", mysql ? "information_schema" : "relkind"}};
+    for (const Caso& caso : casos)
+        for (int senal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(std::string(caso.nombre) + " " + std::to_string(senal));
+            Soporte::Relevo relevo(valor("host"), valor("port").toInt());
+            ASSERT_GT(relevo.Puerto(), 0);
+            if (caso.silencio) relevo.RetenerTras(QByteArray(caso.silencio), 60000);
+            else relevo.Retener(60000);
+            qint64 ms = 0;
+            const Corrida c = SenalEnEspera(PorRelevo(compania.argumentos, relevo), compania.u.Clave(), [&] {
+                return caso.silencio ? relevo.RetenidoDesde() > 0 : relevo.Conectado();
+            }, senal, &ms);
+            EXPECT_EQ(c.senal, senal) << c.salida.toStdString();
+            EXPECT_GE(ms, 0) << "the builder never waited on the server: " << c.salida.toStdString();
+            EXPECT_LT(ms, 1000) << c.salida.toStdString();
+            EXPECT_FALSE(relevo.Soltado()) << "the builder waited for the server to answer";
+            EXPECT_TRUE(c.salida.contains(QStringLiteral("La creación se interrumpió"))) << c.salida.toStdString();
+            EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(compania.carpeta));
+            EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), compania.antes);
+        }
+}
+
+// The same while the next start's replay waits on a silent server, to undo
+// a killed build's server part (MariaDB) or to learn whether its commit took
+// effect (PostgreSQL): it ends by the signal within a second, the folder and
+// the server as they were, its journal kept; the next start puts it all back.
+TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    const CompaniaPequena compania(mysql, QStringLiteral("repmuda"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const auto valor = [mysql](const char* c) {
+        return mysql ? Soporte::ValorMysql(QLatin1String(c)) : Soporte::ValorPostgres(QLatin1String(c));
+    };
+    const QString& carpeta = compania.carpeta;
+    // folders that were there: the journal names the server's part alone
+    ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
+    const auto vacia = Soporte::Arbol(carpeta);
+    int puerto = 0;
+    {
+        Soporte::Relevo relevo(valor("host"), valor("port").toInt());
+        puerto = relevo.Puerto();
+        ASSERT_GT(puerto, 0);
+        const Corrida c = Herramienta(PorRelevo(compania.argumentos, relevo), compania.u.Clave(), QString(), 0,
+                                      {SenalTras(mysql ? "servidor" : "confirmando", SIGKILL)});
+        ASSERT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
+    }
+    ASSERT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    const auto arbol = Soporte::Arbol(carpeta);
+    const QStringList servidor = ObjetosServidor(mysql, compania.u.Base());
+    for (int senal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(senal);
+        Soporte::Relevo relevo(valor("host"), valor("port").toInt(), puerto);
+        ASSERT_EQ(relevo.Puerto(), puerto);
+        relevo.Retener(60000);
+        qint64 ms = 0;
+        const Corrida c = SenalEnEspera({QStringLiteral("--reponer"), carpeta}, compania.u.Clave(), [&] { return relevo.Conectado(); },
+                                        senal, &ms);
+        EXPECT_EQ(c.senal, senal) << c.salida.toStdString();
+        EXPECT_GE(ms, 0) << "the replay never waited on the server: " << c.salida.toStdString();
+        EXPECT_LT(ms, 1000) << c.salida.toStdString();
+        EXPECT_FALSE(relevo.Soltado()) << "the replay waited for the server to answer";
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("La creación se interrumpió"))) << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(carpeta)), QStringList());
+        EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), servidor);
+    }
+    const Soporte::Relevo relevo(valor("host"), valor("port").toInt(), puerto);
+    ASSERT_EQ(relevo.Puerto(), puerto);
+    const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, compania.u.Clave());
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_EQ(Soporte::Cambios(vacia, Soporte::Arbol(carpeta)), QStringList());
+    EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), compania.antes);
 }
 
 // A build whose connection is lost midway names what is left once: on

@@ -20,7 +20,7 @@ qint64 Relevo::AhoraMs()
         .count();
 }
 
-Relevo::Relevo(const QString& host, int puerto)
+Relevo::Relevo(const QString& host, int puerto, int propioPuerto)
 {
     destino_.sin_family = AF_INET;
     destino_.sin_port = htons(quint16(puerto));
@@ -29,6 +29,10 @@ Relevo::Relevo(const QString& host, int puerto)
     sockaddr_in propia{};
     propia.sin_family = AF_INET;
     propia.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    propia.sin_port = htons(quint16(propioPuerto));
+    // the links of an earlier relay at that port may still be closing
+    const int si = 1;
+    setsockopt(escucha_, SOL_SOCKET, SO_REUSEADDR, &si, sizeof(si));
     socklen_t largo = sizeof(propia);
     if (bind(escucha_, reinterpret_cast<sockaddr*>(&propia), largo) == 0 && listen(escucha_, 4) == 0 &&
         getsockname(escucha_, reinterpret_cast<sockaddr*>(&propia), &largo) == 0)
@@ -157,6 +161,7 @@ void Relevo::Corre()
     if (cliente_ < 0) return;
     servidor_ = socket(AF_INET, SOCK_STREAM, 0);
     if (connect(servidor_, reinterpret_cast<const sockaddr*>(&destino_), sizeof(destino_)) != 0) return;
+    conectado_ = true;
     char b[65536];
     bool clienteAbierto = true;
     while (!fin_) {

@@ -16,7 +16,9 @@ namespace Soporte {
 
 class Relevo {
 public:
-    Relevo(const QString& host, int puerto);
+    // propio: the port it listens on (0: a free one), so that a link a
+    // program once made through a relay finds another one at that port.
+    Relevo(const QString& host, int puerto, int propio = 0);
     ~Relevo();
     Relevo(const Relevo&) = delete;
     Relevo& operator=(const Relevo&) = delete;
@@ -29,6 +31,8 @@ public:
     // program never hears of it).
     void CortarTras(const QByteArray& patron);
     bool Cortado() const { return cortado_; }
+    // The program's link was taken (and passed on to the server).
+    bool Conectado() const { return conectado_; }
     // Bytes the program sent after the cut.
     qint64 TrasCorte() const { return trasCorte_; }
     // Holds every byte both ways, without closing anything, for maximoMs at
@@ -65,7 +69,7 @@ private:
     sockaddr_in destino_{};
     int escucha_ = -1, cliente_ = -1, servidor_ = -1, puerto_ = 0;
     std::thread hilo_;
-    std::atomic<bool> fin_{false}, pedido_{false}, cortado_{false}, soltado_{false}, conPatron_{false};
+    std::atomic<bool> fin_{false}, pedido_{false}, cortado_{false}, soltado_{false}, conPatron_{false}, conectado_{false};
     std::atomic<qint64> trasCorte_{0};
     std::atomic<qint64> retenerHasta_{0};   // ms of the steady clock; 0 none
     std::atomic<int> retenerMs_{0};          // a hold that starts once tras_ bytes passed
