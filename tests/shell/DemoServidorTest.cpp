@@ -1314,7 +1314,12 @@ TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
         ASSERT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
     }
     ASSERT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
-    const auto arbol = Soporte::Arbol(carpeta);
+    // the killed build's lock file goes with any run that takes the folder after it
+    const auto sinCerrojo = [](QMap<QString, QByteArray> arbol) {
+        arbol.removeIf([](const auto& e) { return e.key().contains(QStringLiteral(".rivi12-demo.cerrojo")); });
+        return arbol;
+    };
+    const auto arbol = sinCerrojo(Soporte::Arbol(carpeta));
     const QStringList servidor = ObjetosServidor(mysql, compania.u.Base());
     for (int senal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(senal);
@@ -1330,7 +1335,7 @@ TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
         EXPECT_FALSE(relevo.Soltado()) << "the replay waited for the server to answer";
         EXPECT_TRUE(c.salida.contains(QStringLiteral("La creación se interrumpió"))) << c.salida.toStdString();
         EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
-        EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(carpeta)), QStringList());
+        EXPECT_EQ(Soporte::Cambios(arbol, sinCerrojo(Soporte::Arbol(carpeta))), QStringList());
         EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), servidor);
     }
     const Soporte::Relevo relevo(valor("host"), valor("port").toInt(), puerto);
