@@ -305,6 +305,37 @@ TEST_P(ServidorMudo, AReadThatStreamsItsRowsIsBoundForEachRow)
         EXPECT_EQ(Cuenta(QStringLiteral("MITAD_%1").arg(silencio.goteoMs)), 0) << silencio.nombre;
 }
 
+// A forward-only read let go by its destructor before its end, on a server
+// gone silent while its rows come: what the driver still reads of it as it
+// lets it go (PostgreSQL reads the rest of the rows) is bound as any call.
+TEST_P(ServidorMudo, AReadLetGoByItsDestructorIsBound)
+{
+    constexpr int kFilas = 5000;
+    Filas(kFilas);
+    if (HasFatalFailure()) return;
+    Relevo relevo(Valor("host"), Valor("port").toInt());
+    ASSERT_GT(relevo.Puerto(), 0);
+    clsConexion con;
+    Abrir(con, 1, &relevo);
+    if (HasFatalFailure()) return;
+    ui().cajas.clear();
+    // the first 16 KB of the rows pass; then the server is silent
+    relevo.Retener(8000, 16 * 1024);
+    QElapsedTimer reloj;
+    {
+        Recordset rs;
+        const bool abierta = con.OpenRecordset(QStringLiteral("SELECT CLAVE, NUME10 FROM TABLASI09 ORDER BY NUME10"), rs, 0, 2);
+        if (con.ConexionPerdida()) GTEST_SKIP() << "the driver reads the rows with the statement: nothing is left to read later";
+        ASSERT_TRUE(abierta);
+        ASSERT_FALSE(rs.Eof());
+        EXPECT_TRUE(rs.MoveNext());
+        reloj.start();
+    }
+    EXPECT_LT(reloj.elapsed(), kCotaHolgada) << "the read was let go outside the bound";
+    EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
+    EXPECT_TRUE(con.ConexionPerdida());
+}
+
 // Another terminal holds the row for most of the two-second time-out (longer
 // than the margin alone) and then lets it go: the write that waited for it,
 // inside a transaction, is written, and the transaction commits; sent alone,
