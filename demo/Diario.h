@@ -86,7 +86,7 @@ QString Interrupcion();
 // run under their bounds again, until another signal cuts them.
 void SenalAtendida();
 // Those handlers while it lives; the earlier ones come back with its end,
-// the signal noted stays noted (a second one changes it not). A signal cuts
+// the signal noted stays noted (a second one does not replace it). A signal cuts
 // the wait on a server in course, and every one begun until the build takes
 // it, as the wait's bound would.
 class AtencionSenales {
