@@ -175,6 +175,11 @@ QString LeerSign(const QString& respuesta);
 QString LeerGenerationTime(const QString& respuesta);
 QString LeerExpirationTime(const QString& respuesta);
 // The same from the answer as it was loaded once.
+struct TicketLeido {
+    QString token, sign, generacion, expiracion;
+};
+// The four at once: the ticket inside the answer is loaded once.
+TicketLeido LeerTicket(const DocumentoXml::Documento& cargado);
 QString LeerToken(const DocumentoXml::Documento& cargado);
 QString LeerSign(const DocumentoXml::Documento& cargado);
 QString LeerGenerationTime(const DocumentoXml::Documento& cargado);

@@ -121,10 +121,9 @@ bool TicketDeTabla(const QString& servicio, const Conjunto& c, QString& paso, QS
     paso = QStringLiteral("Cargando WSAAXMLResp al parser");
     DocumentoXml::Documento d;
     d.Cargar(xml);
-    paso = QStringLiteral("Llamando a LeerToken");
-    const QString token = LeerToken(d);
-    paso = QStringLiteral("Llamando a LeerSign");
-    const QString sign = LeerSign(d);
+    paso = QStringLiteral("Llamando a LeerTicket");
+    const TicketLeido ticket = LeerTicket(d);
+    const QString token = ticket.token, sign = ticket.sign;
     if (token.isEmpty() || sign.isEmpty()) {
         error = QStringLiteral("El ticket de acceso registrado en AFIPWSAA (") + QString::number(id) +
                 QStringLiteral(") no se puede leer.");
@@ -179,13 +178,13 @@ bool LeerRespuestaLogin(const QString& respuesta, int horas, Lectura& l, QString
         error = QStringLiteral("La respuesta del servicio de login no es XML: ") + d.Error().razon;
         return false;
     }
-    paso = QStringLiteral("Llamada a LeerToken");
-    l.token = LeerToken(d);
-    paso = QStringLiteral("Llamada a LeerSign");
-    l.sign = LeerSign(d);
+    paso = QStringLiteral("Llamada a LeerTicket");
+    const TicketLeido t = LeerTicket(d);
+    l.token = t.token;
+    l.sign = t.sign;
     paso = QStringLiteral("Leyendo rGenerationTime y rExpirationTime");
-    if (l.token.isEmpty() || l.sign.isEmpty() || !TiempoRespuesta(LeerGenerationTime(d), horas, l.generacion) ||
-        !TiempoRespuesta(LeerExpirationTime(d), horas, l.expiracion)) {
+    if (l.token.isEmpty() || l.sign.isEmpty() || !TiempoRespuesta(t.generacion, horas, l.generacion) ||
+        !TiempoRespuesta(t.expiracion, horas, l.expiracion)) {
         numero = 13;
         error = QStringLiteral("La respuesta del servicio de login no contiene un ticket de acceso completo.");
         return false;
