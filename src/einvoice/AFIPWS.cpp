@@ -444,10 +444,12 @@ bool ConsumirServicioWeb(const Identidad::Operacion& op, const QString& tipoServ
 }
 
 bool ConsumirWSLoginCMS(const Identidad::Operacion& op, const QString& url, const QString& soapAction, const QString& servicio,
-                        const QString& request, QString& respuesta, qint32& numeroError, QString& descripcionError)
+                        const QString& request, QString& respuesta, qint32& numeroError, QString& descripcionError,
+                        DocumentoXml::Documento* cargado)
 {
-    DocumentoXml::Documento d;
-    return Postear(op, url, "UTF-8", soapAction, request, true, servicio, respuesta, d, numeroError, descripcionError);
+    DocumentoXml::Documento propio;
+    return Postear(op, url, "UTF-8", soapAction, request, true, servicio, respuesta, cargado ? *cargado : propio, numeroError,
+                   descripcionError);
 }
 
 // ------------------------------------------------------------------ readers
