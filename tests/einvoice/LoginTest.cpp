@@ -431,14 +431,17 @@ TEST_P(Login, TheTicketIsReadInEveryFormOfItsText)
         SCOPED_TRACE(f.nombre);
         SinTickets();
         servidor.Fijar(QStringLiteral("loginCms"), ServicioFalso::Respuesta::Texto(200, f.respuesta));
-        ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+        if (!ObtenerTokenYSignTicket(QStringLiteral("wsfe"))) {
+            ADD_FAILURE() << "no ticket";
+            continue;
+        }
         EXPECT_EQ(P().WSToken, QStringLiteral("TOKENP"));
         EXPECT_EQ(P().WSSign, QStringLiteral("SIGNP"));
         EXPECT_NEAR(P().WSExpiracion, Vb::FechaOle(QDateTime(QDate(2026, 12, 14), QTime(22, 59, 0))), Segundos(1));
         // the stored answer serves the next process, with no new login
         P().WSExpiracion = 0;
         P().WSToken.clear();
-        ASSERT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+        EXPECT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
         EXPECT_EQ(P().WSToken, QStringLiteral("TOKENP"));
         EXPECT_EQ(Logins(), 1);
         EXPECT_TRUE(ui().cajas.empty());
