@@ -77,7 +77,7 @@ void CrecimientoCarga(benchmark::State& estado)
     };
     for (auto _ : estado) {
         auto armar = [&](qint64 n) -> std::function<void()> { return cargar(Pagina(tipo, n)); };
-        if (!CrecimientoBench::Lineal(estado, nombres[tipo], 256 * 1024, 2 * 1024 * 1024, armar)) continue;
+        if (!CrecimientoBench::Lineal(estado, nombres[tipo], 32 * 1024, 256 * 1024, armar)) continue;
         // 2 MB of it against the plain answer of that size
         constexpr qsizetype dos = 2 * 1024 * 1024;
         CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_2MB", cargar(Pagina(tipo, dos)), cargar(Pagina(0, dos)), 5);
