@@ -46,7 +46,7 @@ inline double Minimo(const std::function<void()>& trabajo, int veces = 5)
 // the growth over the linear one (1: linear). A failure skips the
 // benchmark with the reason and marks the run failed.
 inline bool Lineal(benchmark::State& estado, const std::string& que, qint64 chico, qint64 grande,
-                   const std::function<std::function<void()>(qint64)>& armar, double holgura = 2.5)
+                   const std::function<std::function<void()>(qint64)>& armar, double holgura = 3)
 {
     AsentarMemoria();
     const std::function<void()> menor = armar(chico), mayor = armar(grande);

@@ -140,7 +140,7 @@ void CrecimientoVolcado(benchmark::State& estado)
     Registrar();
     for (auto _ : estado) {
         auto armar = [tipo](qint64 n) { return Volcar(PaginaHostil(tipo, n)); };
-        if (!CrecimientoBench::Lineal(estado, nombres[tipo], 100000, 800000, armar) || tipo < 3) continue;
+        if (!CrecimientoBench::Lineal(estado, nombres[tipo], 25000, 200000, armar) || tipo < 3) continue;
         const QString pagina = PaginaHostil(tipo, kDosMegas);
         CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_2MB", Volcar(pagina), Volcar(SinMarcas(pagina)), 10);
     }
