@@ -29,7 +29,6 @@ const QString CRLF = QStringLiteral("\r\n");
 
 using Comun::Dumps;
 
-
 } // namespace
 
 QString RutaServicio(const QString& servicio)
