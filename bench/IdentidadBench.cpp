@@ -4,12 +4,17 @@
 // set against the floor of the same run: loading the answer and listing
 // the leaves the gate reads. Counters: entries and the ratio gate time /
 // floor time (it should stay flat as N grows: one pass over the copies).
+// CrecimientoPuerta checks it: the judgement of 8 times the entries may
+// cost at most its share of the growth (the run fails otherwise).
 #include "einvoice/Identidad.h"
 #include "platform/DocumentoXml.h"
+
+#include "CrecimientoBench.h"
 
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <memory>
 
 namespace {
 
@@ -79,8 +84,28 @@ void Puerta(benchmark::State& estado)
     estado.counters["ratio_puerta_piso"] = tPiso > 0 ? tPuerta / tPiso : 0;
 }
 
+// The judgement alone (the answer loaded outside the time) at 2,500 and
+// 20,000 entries of each answer.
+void CrecimientoPuerta(benchmark::State& estado)
+{
+    const int tipo = int(estado.range(0));
+    for (auto _ : estado) {
+        auto armar = [tipo](qint64 n) -> std::function<void()> {
+            const Caso c = Armar(tipo, int(n));
+            auto d = std::make_shared<DocumentoXml::Documento>();
+            d->Cargar(c.respuesta);
+            return [c, d] { benchmark::DoNotOptimize(Revisar(*c.op, *d, c.enviados)); };
+        };
+        CrecimientoBench::Lineal(estado, "puerta", 2500, 20000, armar);
+    }
+}
+
 } // namespace
 
 BENCHMARK(Puerta)->ArgsProduct({{0, 1, 2}, {1000, 20000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(CrecimientoPuerta)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return PrincipalBench::EnConsola(argc, argv);
+}

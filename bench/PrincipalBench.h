@@ -18,6 +18,14 @@ inline double TiempoHilo()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// Checks of the run that failed (a growth beyond its bound): the run then
+// ends with a non-zero status.
+inline int& Fallas()
+{
+    static int n = 0;
+    return n;
+}
+
 inline int EnConsola(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -25,7 +33,7 @@ inline int EnConsola(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return Fallas() > 0 ? 1 : 0;
 }
 
 } // namespace PrincipalBench

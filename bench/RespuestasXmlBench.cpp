@@ -3,7 +3,13 @@
 // refuses before parsing), set against an answer of the same size whose
 // bytes are element text. Counter: the ratio load time / same-size text
 // load time; the refused answer should cost about one pass over its bytes.
+// CrecimientoCarga checks the load is linear: a plain answer, a page of
+// "<!--" and a long comment full of "--" at 8 times the size cost at most
+// their share of the growth, and the hostile pages of 2 MB at most a few
+// times the plain answer of that size (the run fails otherwise).
 #include "platform/DocumentoXml.h"
+
+#include "CrecimientoBench.h"
 
 #include <QString>
 #include <benchmark/benchmark.h>
@@ -48,8 +54,42 @@ void CargarRespuesta(benchmark::State& estado)
     estado.counters["ratio_atributos_texto"] = tTexto > 0 ? tAtributos / tTexto : 0;
 }
 
+// A page of the given kind and about the given bytes: 0 a plain answer, 1
+// "<!--" over and over, 2 one comment full of "--".
+QString Pagina(int tipo, qsizetype bytes)
+{
+    switch (tipo) {
+    case 1: return QStringLiteral("<!--").repeated(bytes / 4);
+    case 2: return QStringLiteral("<r><!--") + QStringLiteral("-- x ").repeated(bytes / 5) + QStringLiteral("--></r>");
+    default: return MismoLargo(bytes);
+    }
+}
+
+void CrecimientoCarga(benchmark::State& estado)
+{
+    const int tipo = int(estado.range(0));
+    static const char* const nombres[] = {"llana", "comentarios", "guiones"};
+    auto cargar = [](const QString& texto) {
+        return [texto] {
+            DocumentoXml::Documento d;
+            benchmark::DoNotOptimize(d.Cargar(texto));
+        };
+    };
+    for (auto _ : estado) {
+        auto armar = [&](qint64 n) -> std::function<void()> { return cargar(Pagina(tipo, n)); };
+        if (!CrecimientoBench::Lineal(estado, nombres[tipo], 32 * 1024, 256 * 1024, armar)) continue;
+        // 2 MB of it against the plain answer of that size
+        constexpr qsizetype dos = 2 * 1024 * 1024;
+        CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_2MB", cargar(Pagina(tipo, dos)), cargar(Pagina(0, dos)), 5);
+    }
+}
+
 } // namespace
 
 BENCHMARK(CargarRespuesta)->Arg(16)->Arg(64)->Arg(DocumentoXml::MaximoAtributos)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CrecimientoCarga)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return PrincipalBench::EnConsola(argc, argv);
+}

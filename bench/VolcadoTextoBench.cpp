@@ -5,13 +5,18 @@
 // letter: no reference to read) and the same bytes copied to a file as they
 // are. Counters: the page's bytes, its references, and the ratios dump /
 // plain dump and dump / copy, which stay flat while the dump reads the page
-// once.
+// once. CrecimientoVolcado and CrecimientoOcultar check it: each hostile page
+// (references, "<", "<!--", a comment full of "--", multipart header lines
+// never ended) dumped or masked at 8 times the size costs at most its share
+// of the growth, and at 2 MB (20,000 header lines) at most a bound of the
+// same page without them (the run fails otherwise).
 #include "data/Credenciales.h"
 #include "platform/Interfaz.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include "CrecimientoBench.h"
 #include "PrincipalBench.h"
 #include <benchmark/benchmark.h>
 #include <ctime>
@@ -87,8 +92,94 @@ void VolcadoAperturas(benchmark::State& estado)
     estado.counters["ratio_volcado_copia"] = tCopia > 0 ? tVolcado / tCopia : 0;
 }
 
+// A hostile page of the dump of about the given bytes: 0 the page of
+// references, 1 "&" that ends no reference, 2 "<" that opens no tag, 3
+// "<!--" over and over, 4 one comment full of "--".
+QString PaginaHostil(int tipo, qsizetype bytes)
+{
+    switch (tipo) {
+    case 1: return QStringLiteral("x&ampy &#x41 &nbsp&lt &").repeated(bytes / 24);
+    case 2: return QStringLiteral("a<b <c=\"").repeated(bytes / 9);
+    case 3: return QStringLiteral("<!--").repeated(bytes / 4);
+    case 4: return QStringLiteral("<html><!--") + QStringLiteral("-- x ").repeated(bytes / 5) + QStringLiteral("--></html>");
+    default: return Pagina(bytes);
+    }
+}
+
+// The same page without its markup and references: letters where they were.
+QString SinMarcas(const QString& pagina)
+{
+    QString r = pagina;
+    for (QChar& c : r)
+        if (c == QLatin1Char('<') || c == QLatin1Char('!') || c == QLatin1Char('-') || c == QLatin1Char('&')) c = QLatin1Char('x');
+    return r;
+}
+
+void Registrar()
+{
+    Credenciales::RegistrarSecreto(QStringLiteral("Clave&Del<Certificado>"));
+    Credenciales::RegistrarSecreto(QStringLiteral("clave-de-la-base"));
+}
+
+std::function<void()> Volcar(const QString& pagina)
+{
+    return [pagina] { benchmark::DoNotOptimize(Credenciales::VolcadoTexto(pagina)); };
+}
+
+std::function<void()> Ocultar(const QString& pagina)
+{
+    return [pagina] { benchmark::DoNotOptimize(Credenciales::Ocultar(pagina)); };
+}
+
+constexpr qsizetype kDosMegas = 2 * 1024 * 1024;
+
+void CrecimientoVolcado(benchmark::State& estado)
+{
+    static const char* const nombres[] = {"referencias", "ampersands", "menores", "comentarios", "guiones"};
+    const int tipo = int(estado.range(0));
+    Registrar();
+    for (auto _ : estado) {
+        auto armar = [tipo](qint64 n) { return Volcar(PaginaHostil(tipo, n)); };
+        if (!CrecimientoBench::Lineal(estado, nombres[tipo], 25000, 200000, armar) || tipo < 3) continue;
+        const QString pagina = PaginaHostil(tipo, kDosMegas);
+        CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_2MB", Volcar(pagina), Volcar(SinMarcas(pagina)), 10);
+    }
+}
+
+// A page the masking reads whole (it names a secret's element): 0 "<!--"
+// over and over, 1 one comment full of "--", 2 multipart header lines
+// naming a secret's field with no empty line after them (bytes: lines).
+QString PaginaOculta(int tipo, qsizetype bytes)
+{
+    switch (tipo) {
+    case 0: return QStringLiteral("<token>T</token>") + QStringLiteral("<!--").repeated(bytes / 4);
+    case 1: return QStringLiteral("<token>T</token><!--") + QStringLiteral("-- x ").repeated(bytes / 5) + QStringLiteral("-->");
+    default: return QStringLiteral("<token>T</token>\r\n") + QStringLiteral("Content-Disposition: form-data; name=\"token\"\r\n").repeated(bytes);
+    }
+}
+
+void CrecimientoOcultar(benchmark::State& estado)
+{
+    static const char* const nombres[] = {"comentarios", "guiones", "multiparte"};
+    const int tipo = int(estado.range(0));
+    Registrar();
+    for (auto _ : estado) {
+        auto armar = [tipo](qint64 n) { return Ocultar(PaginaOculta(tipo, n)); };
+        const bool lineas = tipo == 2;
+        if (!CrecimientoBench::Lineal(estado, nombres[tipo], lineas ? 2500 : 256 * 1024, lineas ? 20000 : kDosMegas, armar)) continue;
+        // the same page without them: markup and references as letters, the
+        // header lines naming a field that holds no secret
+        const QString pagina = PaginaOculta(tipo, lineas ? 20000 : kDosMegas);
+        const QString llana = lineas ? QString(pagina).replace(QStringLiteral("name=\"token\""), QStringLiteral("name=\"datos\""))
+                                     : QStringLiteral("<token>T</token>") + SinMarcas(pagina.mid(16));
+        CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_llano", Ocultar(pagina), Ocultar(llana), 10);
+    }
+}
+
 } // namespace
 
+BENCHMARK(CrecimientoVolcado)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CrecimientoOcultar)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(VolcadoAperturas)->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(VolcadoPagina)->Arg(100000)->Arg(400000)->Arg(1600000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -556,6 +556,86 @@ QString SinContenidos(const QString& s, const QRegularExpression& apertura, cons
     return r;
 }
 
+// Whether c is a word character as the patterns' "\b" takes it.
+bool DePalabra(QChar c)
+{
+    return c.isLetterOrNumber() || c.isMark() || c == QLatin1Char('_') || c.category() == QChar::Punctuation_Connector;
+}
+
+// The value of each multipart field that names a secret written as the
+// mask: a Content-Disposition line naming it (name="token"), its other
+// header lines, an empty line, and the value's line. One pass over the
+// lines: a header block that never ends is walked once, not once for each
+// of its lines that names a field.
+QString SinCamposMultiparte(const QString& s)
+{
+    static const QLatin1String disposicion("Content-Disposition:");
+    static const QLatin1String nombre("name=");
+    if (!s.contains(disposicion, Qt::CaseInsensitive)) return s;
+    static const QRegularExpression campo(QStringLiteral("^name=\"?(?:") + kNombres + QStringLiteral(")\"?(?=;|\n)"),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QStringView t(s);
+    const qsizetype n = t.size();
+    // whether the line's end [a, e) (no CR in it) holds a disposition naming
+    // a secret: after its first "Content-Disposition:", a name= clause
+    // ending the line or followed by ";"
+    auto nombraSecreto = [&](qsizetype a, qsizetype e) {
+        const qsizetype d = t.mid(a, e - a).indexOf(disposicion, 0, Qt::CaseInsensitive);
+        if (d < 0) return false;
+        for (qsizetype i = a + d + disposicion.size(); i < e;) {
+            const qsizetype k = t.mid(i, e - i).indexOf(nombre, 0, Qt::CaseInsensitive);
+            if (k < 0) return false;
+            const qsizetype p = i + k;
+            // the clause is short: a few characters past it say whether it ends the line
+            if (p == 0 || !DePalabra(t[p - 1])) {
+                const qsizetype largo = std::min<qsizetype>(e - p, 40);
+                QString pedazo = t.mid(p, largo).toString();
+                if (largo == e - p) pedazo += QLatin1Char('\n');
+                if (campo.match(pedazo).hasMatch()) return true;
+            }
+            i = p + 1;
+        }
+        return false;
+    };
+    QString r;
+    qsizetype copiado = 0;
+    bool pendiente = false;   // a disposition naming a secret read, its block not ended
+    for (qsizetype a = 0; a < n;) {
+        const qsizetype nl = t.indexOf(QLatin1Char('\n'), a);
+        // the line's content: up to its LF, a CR before it aside
+        const qsizetype e = nl < 0 ? n : (nl > a && t[nl - 1] == QLatin1Char('\r') ? nl - 1 : nl);
+        const qsizetype cr = t.mid(a, e - a).lastIndexOf(QLatin1Char('\r'));
+        if (pendiente) {
+            if (nl >= 0 && e == a) {
+                // the empty line: the next line up to its end is the value
+                const qsizetype v = nl + 1;
+                qsizetype f = v;
+                while (f < n && t[f] != QLatin1Char('\n') && t[f] != QLatin1Char('\r')) ++f;
+                if (r.isNull()) r.reserve(n);
+                r += t.mid(copiado, v - copiado);
+                r += Mascara;
+                copiado = f;
+                pendiente = false;
+                a = f;
+                continue;
+            }
+            // another header line keeps the block open; a line with a CR of
+            // its own, or the last one unended, closes it unmatched
+            if (nl >= 0 && cr < 0) {
+                a = nl + 1;
+                continue;
+            }
+            pendiente = false;
+        }
+        if (nl < 0) break;
+        pendiente = nombraSecreto(cr < 0 ? a : a + cr + 1, e);
+        a = nl + 1;
+    }
+    if (r.isNull()) return s;
+    r += t.mid(copiado);
+    return r;
+}
+
 } // namespace
 
 QString Ocultar(const QString& texto)
@@ -586,11 +666,6 @@ QString Ocultar(const QString& texto)
     static const QRegularExpression cierre(kMenor + QStringLiteral("/"), opciones);
     static const QRegularExpression cdata(kMenor + QStringLiteral("!\\[CDATA\\["), opciones);
     static const QRegularExpression finCdata(QStringLiteral("\\]\\]") + kMayor, opciones);
-    // a multipart field: its headers, an empty line, the value's line
-    static const QRegularExpression multiparte(
-        QStringLiteral("(Content-Disposition:[^\\r\\n]*\\bname=\"?(?:") + kNombres +
-            QStringLiteral(")\"?(?:;[^\\r\\n]*)?\\r?\\n(?:[^\\r\\n]+\\r?\\n)*\\r?\\n)[^\\r\\n]*"),
-        opciones);
     // a JSON member
     static const QRegularExpression json(QStringLiteral("(\"(?:") + kNombres + QStringLiteral(")\"\\s*:\\s*\")(?:[^\"\\\\]|\\\\.)*(\")"),
                                          opciones);
@@ -602,7 +677,7 @@ QString Ocultar(const QString& texto)
     static const QRegularExpression cadena(QStringLiteral(R"(\b(PWD|Password)(\s*=\s*)(?!\*\*\*\*)[^;&\r\n]*)"),
                                            QRegularExpression::CaseInsensitiveOption);
     s = SinContenidos(s, apertura, cierre, cdata, finCdata);
-    s.replace(multiparte, QStringLiteral("\\1****"));
+    s = SinCamposMultiparte(s);
     s.replace(json, QStringLiteral("\\1****\\2"));
     s.replace(cadena, QStringLiteral("\\1\\2****"));
     s.replace(campo, QStringLiteral("\\1****"));

@@ -350,15 +350,12 @@ bool Postear(const Identidad::Operacion& op, const QString& url, const QByteArra
     }
     if (login) {
         paso = QStringLiteral("Recibiendo el XML");
+        // kept and loaded as it came: the ticket is the value of
+        // loginCmsReturn (escaped, with character references or as character
+        // data, with its own declaration), a document of its own that
+        // LeerTicket reads from this one, never from a text rewritten
         respuesta = DocumentoXml::Decodificar(r.cuerpo, r.Charset).trimmed();
-        paso = QStringLiteral("Decodificando el XML");
-        respuesta = ReemplazarEntidadesXML(false, respuesta);
-        paso = QStringLiteral("Limpiando el XML");
-        // the ticket's inner declaration out, so that the answer parses as
-        // one document; loaded before the text kept is laid out a tag a line
-        const QString declaracion = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
-        d.Cargar(QString(respuesta).remove(declaracion));
-        respuesta = FormatearXML(respuesta).remove(declaracion);
+        d.Cargar(respuesta);
     }
     paso = QStringLiteral("Analizando Fault Code");
     // loaded once: the status, the fault, the ticket's refusal and the caller's gate read this document
@@ -447,10 +444,12 @@ bool ConsumirServicioWeb(const Identidad::Operacion& op, const QString& tipoServ
 }
 
 bool ConsumirWSLoginCMS(const Identidad::Operacion& op, const QString& url, const QString& soapAction, const QString& servicio,
-                        const QString& request, QString& respuesta, qint32& numeroError, QString& descripcionError)
+                        const QString& request, QString& respuesta, qint32& numeroError, QString& descripcionError,
+                        DocumentoXml::Documento* cargado)
 {
-    DocumentoXml::Documento d;
-    return Postear(op, url, "UTF-8", soapAction, request, true, servicio, respuesta, d, numeroError, descripcionError);
+    DocumentoXml::Documento propio;
+    return Postear(op, url, "UTF-8", soapAction, request, true, servicio, respuesta, cargado ? *cargado : propio, numeroError,
+                   descripcionError);
 }
 
 // ------------------------------------------------------------------ readers
@@ -500,20 +499,13 @@ QString Local(const _xmlNode* e) { return QString::fromUtf8(reinterpret_cast<con
 
 bool Elemento(const _xmlNode* e) { return e->type == XML_ELEMENT_NODE; }
 
-// A leaf's whole text, as DocumentoXml::Nodo::Hoja reads it: its text and
-// character data in one, comments aside. One that holds markup has no value:
-// it reads as the markup shown, never as a number.
+// A leaf's whole text, as every reader takes it (DocumentoXml::ValorDe).
+// One that holds markup has no value: it reads as the markup shown, never
+// as a number.
 QString TextoHoja(const _xmlNode* hoja)
 {
-    QByteArray b;
-    for (const _xmlNode* t = hoja->children; t; t = t->next) {
-        if (t->type == XML_TEXT_NODE || t->type == XML_CDATA_SECTION_NODE) {
-            if (t->content) b += reinterpret_cast<const char*>(t->content);
-        } else if (t->type != XML_COMMENT_NODE && t->type != XML_PI_NODE) {
-            return QLatin1Char('<') + Local(hoja) + QStringLiteral(">...");
-        }
-    }
-    return QString::fromUtf8(b);
+    QString t;
+    return DocumentoXml::ValorDe(hoja, t) ? t : QLatin1Char('<') + Local(hoja) + QStringLiteral(">...");
 }
 
 // Whether an entry nested in an element lies in its own list: an entry in
@@ -893,20 +885,6 @@ void SinClave(const QString& tabla)
            tabla);
 }
 
-// The ticket's elements by local name: the services answer with "ns1:",
-// other prefixes or a default namespace as they please. A value holding
-// markup is none, and so is one the answer gives twice with different values.
-QString TextoTicket(const DocumentoXml::Documento& d, const QString& hoja)
-{
-    if (!d.Cargado()) return {};
-    QList<DocumentoXml::Nodo> copias;
-    for (const char* base : {"/Envelope/Body/loginCmsResponse/loginCmsReturn/loginTicketResponse",
-                             "/Envelope/Body/getLoginTicketFromCMSResponse/loginTicketResponse", "/loginTicketResponse"})
-        copias += d.TodosLocal(QString::fromLatin1(base) + QLatin1Char('/') + hoja);
-    QString t;
-    return DocumentoXml::HojaDecisiva(copias, t) == DocumentoXml::Decisiva::Unica ? t : QString();
-}
-
 } // namespace
 
 QString NombreBloqueoLogin(const QString& servicio, const QString& modo)
@@ -959,10 +937,39 @@ bool ActualizoAFIPWSAA(qint32 uniqueId, double generacion, double expiracion, co
     return ok;
 }
 
-QString LeerToken(const DocumentoXml::Documento& d) { return TextoTicket(d, QStringLiteral("credentials/token")); }
-QString LeerSign(const DocumentoXml::Documento& d) { return TextoTicket(d, QStringLiteral("credentials/sign")); }
-QString LeerGenerationTime(const DocumentoXml::Documento& d) { return TextoTicket(d, QStringLiteral("header/generationTime")); }
-QString LeerExpirationTime(const DocumentoXml::Documento& d) { return TextoTicket(d, QStringLiteral("header/expirationTime")); }
+TicketLeido LeerTicket(const DocumentoXml::Documento& d)
+{
+    TicketLeido t;
+    if (!d.Cargado()) return t;
+    // the AFIP's answer brings the ticket as the text of loginCmsReturn,
+    // read whole (every piece, references decoded): a document of its own
+    DocumentoXml::Documento interno;
+    const DocumentoXml::Lectura retorno = DocumentoXml::LeerDecisiva(d.TodosLocal(QStringLiteral("/Envelope/Body/loginCmsResponse/loginCmsReturn")));
+    const bool hayInterno = retorno.Unica() && interno.Cargar(retorno.valor);
+    // by local names: the services answer with "ns1:", other prefixes or a
+    // default namespace as they please. A value holding markup is none, and
+    // so is one the answer gives twice with different values.
+    auto leer = [&](const char* hoja) {
+        QList<DocumentoXml::Nodo> copias;
+        // the city agency's ticket, and a row stored with the ticket written in
+        for (const char* base : {"/Envelope/Body/loginCmsResponse/loginCmsReturn/loginTicketResponse",
+                                 "/Envelope/Body/getLoginTicketFromCMSResponse/loginTicketResponse", "/loginTicketResponse"})
+            copias += d.TodosLocal(QString::fromLatin1(base) + QLatin1Char('/') + QLatin1String(hoja));
+        if (hayInterno) copias += interno.TodosLocal(QStringLiteral("/loginTicketResponse/") + QLatin1String(hoja));
+        QString v;
+        return DocumentoXml::HojaDecisiva(copias, v) == DocumentoXml::Decisiva::Unica ? v : QString();
+    };
+    t.token = leer("credentials/token");
+    t.sign = leer("credentials/sign");
+    t.generacion = leer("header/generationTime");
+    t.expiracion = leer("header/expirationTime");
+    return t;
+}
+
+QString LeerToken(const DocumentoXml::Documento& d) { return LeerTicket(d).token; }
+QString LeerSign(const DocumentoXml::Documento& d) { return LeerTicket(d).sign; }
+QString LeerGenerationTime(const DocumentoXml::Documento& d) { return LeerTicket(d).generacion; }
+QString LeerExpirationTime(const DocumentoXml::Documento& d) { return LeerTicket(d).expiracion; }
 namespace {
 QString DelTexto(const QString& r, QString (*leer)(const DocumentoXml::Documento&))
 {

@@ -51,9 +51,11 @@ extern std::function<bool(const QString& servicio)> ObtenerTokenYSign;
 bool ConsumirServicioWeb(const Identidad::Operacion& op, const QString& tipoServicio, const QString& soapAction, const QString& request,
                          QString& respuesta, qint32& numeroError, QString& descripcionError,
                          DocumentoXml::Documento* documento = nullptr);
+// cargado, when given, holds the answer as it was loaded (the ticket is read
+// from it, not from a second load).
 bool ConsumirWSLoginCMS(const Identidad::Operacion& op, const QString& url, const QString& soapAction, const QString& servicio,
                         const QString& request, QString& respuesta, qint32& numeroError,
-                        QString& descripcionError);
+                        QString& descripcionError, DocumentoXml::Documento* cargado = nullptr);
 
 // ---- XML utilities ----
 QString FormatearXML(const QString& texto);
@@ -175,6 +177,11 @@ QString LeerSign(const QString& respuesta);
 QString LeerGenerationTime(const QString& respuesta);
 QString LeerExpirationTime(const QString& respuesta);
 // The same from the answer as it was loaded once.
+struct TicketLeido {
+    QString token, sign, generacion, expiracion;
+};
+// The four at once: the ticket inside the answer is loaded once.
+TicketLeido LeerTicket(const DocumentoXml::Documento& cargado);
 QString LeerToken(const DocumentoXml::Documento& cargado);
 QString LeerSign(const DocumentoXml::Documento& cargado);
 QString LeerGenerationTime(const DocumentoXml::Documento& cargado);

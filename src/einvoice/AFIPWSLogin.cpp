@@ -121,10 +121,9 @@ bool TicketDeTabla(const QString& servicio, const Conjunto& c, QString& paso, QS
     paso = QStringLiteral("Cargando WSAAXMLResp al parser");
     DocumentoXml::Documento d;
     d.Cargar(xml);
-    paso = QStringLiteral("Llamando a LeerToken");
-    const QString token = LeerToken(d);
-    paso = QStringLiteral("Llamando a LeerSign");
-    const QString sign = LeerSign(d);
+    paso = QStringLiteral("Llamando a LeerTicket");
+    const TicketLeido ticket = LeerTicket(d);
+    const QString token = ticket.token, sign = ticket.sign;
     if (token.isEmpty() || sign.isEmpty()) {
         error = QStringLiteral("El ticket de acceso registrado en AFIPWSAA (") + QString::number(id) +
                 QStringLiteral(") no se puede leer.");
@@ -170,22 +169,27 @@ struct Lectura {
     QString token, sign;
     double generacion = 0, expiracion = 0;
 };
-bool LeerRespuestaLogin(const QString& respuesta, int horas, Lectura& l, QString& paso, qint32& numero, QString& error)
+bool LeerRespuestaLogin(const QString& respuesta, const DocumentoXml::Documento* cargado, int horas, Lectura& l, QString& paso,
+                        qint32& numero, QString& error)
 {
     paso = QStringLiteral("Cargando WSAAXMLResp al parser");
-    DocumentoXml::Documento d;
-    if (!d.Cargar(respuesta)) {
-        numero = d.Error().codigo;
-        error = QStringLiteral("La respuesta del servicio de login no es XML: ") + d.Error().razon;
-        return false;
+    DocumentoXml::Documento propio;
+    if (!cargado || !cargado->Cargado()) {
+        if (!propio.Cargar(respuesta)) {
+            numero = propio.Error().codigo;
+            error = QStringLiteral("La respuesta del servicio de login no es XML: ") + propio.Error().razon;
+            return false;
+        }
+        cargado = &propio;
     }
-    paso = QStringLiteral("Llamada a LeerToken");
-    l.token = LeerToken(d);
-    paso = QStringLiteral("Llamada a LeerSign");
-    l.sign = LeerSign(d);
+    const DocumentoXml::Documento& d = *cargado;
+    paso = QStringLiteral("Llamada a LeerTicket");
+    const TicketLeido t = LeerTicket(d);
+    l.token = t.token;
+    l.sign = t.sign;
     paso = QStringLiteral("Leyendo rGenerationTime y rExpirationTime");
-    if (l.token.isEmpty() || l.sign.isEmpty() || !TiempoRespuesta(LeerGenerationTime(d), horas, l.generacion) ||
-        !TiempoRespuesta(LeerExpirationTime(d), horas, l.expiracion)) {
+    if (l.token.isEmpty() || l.sign.isEmpty() || !TiempoRespuesta(t.generacion, horas, l.generacion) ||
+        !TiempoRespuesta(t.expiracion, horas, l.expiracion)) {
         numero = 13;
         error = QStringLiteral("La respuesta del servicio de login no contiene un ticket de acceso completo.");
         return false;
@@ -213,10 +217,10 @@ void ControlVencimiento(const Conjunto& c)
 // What both logins share once the request exists: the answer read, the
 // row completed and the cache filled.
 bool Completar(const QString& servicio, const Conjunto& c, qint32 id, const QString& tra, const QString& respuesta,
-               QString& paso, qint32& numero, QString& error)
+               QString& paso, qint32& numero, QString& error, const DocumentoXml::Documento* cargado = nullptr)
 {
     Lectura l;
-    if (!LeerRespuestaLogin(respuesta, c.horas, l, paso, numero, error)) return false;
+    if (!LeerRespuestaLogin(respuesta, cargado, c.horas, l, paso, numero, error)) return false;
     // a ticket already expired when it arrives (a clock set wrong here or
     // there) would be refused by every service: it is not stored
     const double ahora = RelojLogin();
@@ -359,12 +363,13 @@ bool LoginCMSNuestra(const QString& servicio)
             const QString url = EndpointLogin(c.etiqueta, c.modo);
             qint32 numeroTransporte = 0;
             QString descripcionTransporte;
+            DocumentoXml::Documento cargado;
             ConsumirWSLoginCMS(Identidad::Op::WSAA, url + QStringLiteral("?ID=") + QString::number(id), url, servicio, sobre, respuesta,
-                               numeroTransporte, descripcionTransporte);
+                               numeroTransporte, descripcionTransporte, &cargado);
             if (respuesta.isEmpty()) {
                 // shown by the transport; the row stays without answer and is never chosen
                 ActualizoAFIPWSAA(id, 0, 0, tra, QString(), numeroTransporte, descripcionTransporte);
-            } else if (Completar(servicio, c, id, tra, respuesta, paso, numero, error)) {
+            } else if (Completar(servicio, c, id, tra, respuesta, paso, numero, error, &cargado)) {
                 resultado = true;
             } else {
                 ok = false;

@@ -65,12 +65,19 @@ void RecorreNodoPadron(xmlNode* nodos, int& visitas, QVector<QString>& lineas, i
                        QString& estado, double& fecha, QString& error)
 {
     for (xmlNode* n = nodos; n; n = n->next) {
-        if (n->type == XML_TEXT_NODE) {
-            const QString padre = Nombre(n->parent).toUpper();
-            const QString abuelo = n->parent ? Nombre(n->parent->parent).toUpper() : QString();
-            xmlChar* contenido = xmlNodeGetContent(n);
-            const QString valor = QString::fromUtf8(reinterpret_cast<const char*>(contenido));
-            xmlFree(contenido);
+        if (n->type != XML_ELEMENT_NODE || !n->children) continue;
+        ++visitas;
+        // a leaf's value whole: its text and character data pieces in one
+        // (an element that holds others is walked, its own text no value)
+        QString valor;
+        int piezas = 0;
+        if (!DocumentoXml::ValorDe(n, valor, &piezas)) {
+            RecorreNodoPadron(n->children, visitas, lineas, cuenta, claves, estado, fecha, error);
+            continue;
+        }
+        if (piezas > 0) {
+            const QString padre = Nombre(n).toUpper();
+            const QString abuelo = Nombre(n->parent).toUpper();
             auto linea = [&](const char* etiqueta, const QString& clave) {
                 AgregaLineaPadron(lineas, claves, cuenta, QString::fromUtf8(etiqueta) + valor, clave);
             };
@@ -103,9 +110,6 @@ void RecorreNodoPadron(xmlNode* nodos, int& visitas, QVector<QString>& lineas, i
                 const double f = Emision::FechaDeTexto(valor, 6, 9);
                 if (f > 0) fecha = f;
             }
-        } else if (n->type == XML_ELEMENT_NODE && n->children) {
-            ++visitas;
-            RecorreNodoPadron(n->children, visitas, lineas, cuenta, claves, estado, fecha, error);
         }
     }
 }
@@ -113,7 +117,8 @@ void RecorreNodoPadron(xmlNode* nodos, int& visitas, QVector<QString>& lineas, i
 namespace {
 
 // Why copies of the record (each read alone: its lines, state, date and
-// error) do not agree, or empty: copies that say otherwise decide nothing.
+// error) do not agree, or a record gives its state or its date twice, or
+// empty: copies that say otherwise decide nothing.
 QString RegistrosDistintos(const QList<DocumentoXml::Nodo>& copias)
 {
     struct Registro {
@@ -128,6 +133,16 @@ QString RegistrosDistintos(const QList<DocumentoXml::Nodo>& copias)
         LeerRespuestaPadron(QList<DocumentoXml::Nodo>{n}, l.lineas, l.claves, l.cuenta, l.estado, l.fecha, l.error);
         return l;
     };
+    // a deciding leaf given twice in one record decides nothing, whatever
+    // its values: the record names no one state
+    for (const DocumentoXml::Nodo& c : copias)
+        for (const char* hoja : {"datosGenerales/estadoClave", "metadata/fechaHora"})
+            if (const QList<DocumentoXml::Nodo> dos = c.Todos(QString::fromLatin1(hoja)); dos.size() > 1) {
+                const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(dos);
+                return QStringLiteral("la respuesta trae ") + QString::fromLatin1(hoja) +
+                       QStringLiteral(" más de una vez en el registro de la CUIT (") +
+                       (l.Unica() ? QLatin1Char('"') + l.valor + QLatin1Char('"') : l.motivo) + QLatin1Char(')');
+            }
     if (copias.size() < 2) return {};
     const Registro primero = leer(copias.first());
     for (qsizetype i = 1; i < copias.size(); ++i)

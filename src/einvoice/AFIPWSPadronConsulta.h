@@ -19,10 +19,10 @@ QString DocumentoGetPersona(const ClsCtacliWSFE& registro);
 
 bool ConsultarConstanciaInscripcion(ClsCtacliWSFE& registro, bool usarCache);
 
-// Walks a list of sibling nodes (the first is given) in document order: a
-// text node adds the line of its parent element's name (as written, prefix
-// included, upper-cased); an element with children raises visitas and walks
-// them.
+// Walks a list of sibling nodes (the first is given) in document order: an
+// element with children raises visitas; a leaf with text adds the line of its
+// name (as written, prefix included, upper-cased) with its whole value (every
+// text and character data piece); any other element is walked.
 void RecorreNodoPadron(_xmlNode* nodos, int& visitas, QVector<QString>& lineas, int& cuenta, QVector<QString>& claves,
                        QString& estadoClave, double& fechaRespuesta, QString& error);
 

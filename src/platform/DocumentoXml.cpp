@@ -75,11 +75,42 @@ QStringList Pasos(const QString& ruta)
 
 void SinMensajes(void*, const char*, ...) {}
 
+// What a parse met on its way: a DOCTYPE, and the first error that ended it.
+struct Parada {
+    bool dtd = false;
+    bool error = false;
+    int codigo = 0;
+    QString razon;
+    int linea = 0;
+    int columna = 0;
+};
+
 // The parser stops at the DOCTYPE, before any declaration of its subset is read.
 void AlEncontrarDtd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
 {
     auto* c = static_cast<xmlParserCtxtPtr>(ctx);
-    if (c->_private) *static_cast<bool*>(c->_private) = true;
+    if (c->_private) static_cast<Parada*>(c->_private)->dtd = true;
+    xmlStopParser(c);
+}
+
+// A text that is not well-formed is no document: the parse ends at its
+// first error. Going on would gain nothing, and the parser copies what it
+// has read at each error (a comment full of "--" costs the square of its
+// length). The level tells a fatal error; one that only marked the text
+// not well-formed stops it at the next report.
+void AlPrimerError(void* ctx, xmlErrorPtr e)
+{
+    auto* c = static_cast<xmlParserCtxtPtr>(ctx);
+    if (!e || (e->level != XML_ERR_FATAL && c->wellFormed)) return;
+    // the error that ended it is the one reported: a halted parse may add
+    // others of its own (a tag it sees no end of)
+    if (auto* p = static_cast<Parada*>(c->_private); p && !p->error) {
+        p->error = true;
+        p->codigo = e->code;
+        p->razon = QString::fromUtf8(e->message).trimmed();
+        p->linea = e->line;
+        p->columna = e->int2;
+    }
     xmlStopParser(c);
 }
 
@@ -365,9 +396,12 @@ bool Documento::Parsear(const QByteArray& b, const char* codificacion, int opcio
         error_.razon = QStringLiteral("sin memoria");
         return false;
     }
-    bool dtd = false;
-    ctx->_private = &dtd;
-    if (ctx->sax) ctx->sax->internalSubset = &AlEncontrarDtd;
+    Parada parada;
+    ctx->_private = &parada;
+    if (ctx->sax) {
+        ctx->sax->internalSubset = &AlEncontrarDtd;
+        ctx->sax->serror = &AlPrimerError;
+    }
     xmlSetGenericErrorFunc(nullptr, &SinMensajes);
     // no NOENT, no DTDLOAD: entities stay references and nothing is fetched
     // COMPACT keeps short texts inside their nodes (an answer of megabytes is
@@ -375,14 +409,19 @@ bool Documento::Parsear(const QByteArray& b, const char* codificacion, int opcio
     xmlDocPtr doc = xmlCtxtReadMemory(ctx, b.constData(), int(b.size()), nullptr, codificacion,
                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT | opciones);
     const xmlError* e = xmlCtxtGetLastError(ctx);
-    const bool fatal = dtd || !doc || !ctx->wellFormed;
+    const bool fatal = parada.dtd || parada.error || !doc || !ctx->wellFormed;
     if (fatal) {
         if (doc) xmlFreeDoc(doc);
         doc = nullptr;
-        if (dtd) {
+        if (parada.dtd) {
             error_.codigo = ErrorDTD;
             error_.razon = TextoErrorDTD();
             error_.linea = e ? e->line : 1;
+        } else if (parada.error) {
+            error_.codigo = parada.codigo;
+            error_.razon = parada.razon;
+            error_.linea = parada.linea;
+            error_.posicionLinea = parada.columna;
         } else if (e) {
             error_.codigo = e->code;
             error_.razon = QString::fromUtf8(e->message).trimmed();
@@ -448,21 +487,27 @@ QList<Nodo> Nodo::Todos(const QString& ruta) const
     return r;
 }
 
-bool Nodo::Hoja(QString& texto) const
+bool ValorDe(const _xmlNode* e, QString& texto, int* piezas)
 {
     texto.clear();
-    if (!n_) return false;
+    if (piezas) *piezas = 0;
+    if (!e) return false;
     QByteArray b;
-    for (const xmlNode* c = n_->children; c; c = c->next) {
+    int n = 0;
+    for (const xmlNode* c = e->children; c; c = c->next) {
         if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
+            ++n;
             if (c->content) b += reinterpret_cast<const char*>(c->content);
         } else if (c->type != XML_COMMENT_NODE && c->type != XML_PI_NODE) {
             return false;   // an element or an entity reference: markup, not a value
         }
     }
     texto = QString::fromUtf8(b);
+    if (piezas) *piezas = n;
     return true;
 }
+
+bool Nodo::Hoja(QString& texto) const { return ValorDe(n_, texto); }
 
 bool Nodo::Atributo(const QString& nombre, QString& texto) const
 {

@@ -81,6 +81,14 @@ private:
     const _xmlNode* n_ = nullptr;
 };
 
+// The value of an element as every reader takes it: all its text and
+// character data pieces in one, references decoded as the parser gives
+// them, comments and instructions between them skipped. False (texto empty)
+// when it holds an element or an entity reference: a value that holds
+// markup is no value. piezas, when given, counts its text and character
+// data pieces (none: an empty element, which gives no value to a walk).
+bool ValorDe(const _xmlNode* elemento, QString& texto, int* piezas = nullptr);
+
 // How many values a leaf that decides an answer holds among its copies.
 enum class Decisiva {
     Falta,     // no copy
@@ -152,7 +160,9 @@ public:
     Documento& operator=(const Documento&) = delete;
 
     // True when the text is well-formed and carries no DTD; otherwise
-    // Error() says why. An encoding named by the text's declaration is
+    // Error() says why: the parse ends at the first error, which is the
+    // one reported (a text that is no document is no document however much
+    // of it follows). An encoding named by the text's declaration is
     // ignored: the text is already decoded.
     bool Cargar(const QString& texto);
     // The bytes as received, read as the text Decodificar gives (charset:

@@ -39,6 +39,17 @@ TEST(Credenciales, EveryFormOfATicketOrPasswordIsHidden)
          "Content-Disposition: form-data; name=\"usuario\"\r\n\r\njuan\r\n--b--",
          "--b\r\nContent-Disposition: form-data; name=\"password\"\r\n\r\n****\r\n--b\r\n"
          "Content-Disposition: form-data; name=\"usuario\"\r\n\r\njuan\r\n--b--"},
+        // multipart: line feeds alone, other header lines, a clause after the
+        // name, any case, a value that ends the text; a block never ended, a
+        // file name or a header line with a CR of its own hide nothing
+        {"Content-Disposition: form-data; name=token\n\nT0K\nresto", "Content-Disposition: form-data; name=token\n\n****\nresto"},
+        {"content-disposition: form-data; NAME=\"Sign\"; x=1\r\nContent-Type: text/plain\r\n\r\nS1G\r\nresto",
+         "content-disposition: form-data; NAME=\"Sign\"; x=1\r\nContent-Type: text/plain\r\n\r\n****\r\nresto"},
+        {"Content-Disposition: form-data; name=\"clave\"\r\n\r\nC1", "Content-Disposition: form-data; name=\"clave\"\r\n\r\n****"},
+        {"Content-Disposition: form-data; name=\"token\"\r\nContent-Disposition: form-data; name=\"token\"\r\nT0K",
+         "Content-Disposition: form-data; name=\"token\"\r\nContent-Disposition: form-data; name=\"token\"\r\nT0K"},
+        {"Content-Disposition: form-data; filename=\"token\"\r\n\r\nT0K", "Content-Disposition: form-data; filename=\"token\"\r\n\r\nT0K"},
+        {"Content-Disposition: form-data; name=\"token\"\r\nX\rY\r\n\r\nT0K", "Content-Disposition: form-data; name=\"token\"\r\nX\rY\r\n\r\nT0K"},
         {"{\"usuario\":\"juan\",\"password\":\"a\\\"b\",\"token\" : \"t\"}",
          "{\"usuario\":\"juan\",\"password\":\"****\",\"token\" : \"****\"}"},
         {"Driver=QPSQL;Server=h;User ID=u;Password=a b;Database=d;", "Driver=QPSQL;Server=h;User ID=u;Password=****;Database=d;"},

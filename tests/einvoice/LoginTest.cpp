@@ -12,6 +12,7 @@
 #include "platform/Ansi.h"
 #include "platform/ComponenteLogin.h"
 #include "shell/RutinasZebrioSeguridad.h"
+#include "support/ValoresXml.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -400,6 +401,51 @@ TEST_P(Login, TheTicketIsReadWhateverPrefixOrDefaultNamespaceTheAnswerCarries)
         EXPECT_TRUE(ui().cajas.empty());
     }
     EXPECT_EQ(Logins(), 3);
+}
+
+// The ticket is the text of loginCmsReturn in every form the service
+// definition allows it: escaped, with character references, as character
+// data, in pieces, its declaration with or without "standalone". It is read
+// from the answer as it came, and the row keeps what serves the next
+// process.
+TEST_P(Login, TheTicketIsReadInEveryFormOfItsText)
+{
+    const QString ticket = TicketXml(QStringLiteral("TOKENP"), QStringLiteral("SIGNP"), QStringLiteral("2026-12-14T10:59:00-03:00"),
+                                     QStringLiteral("2026-12-14T22:59:00-03:00"));
+    auto sobre = [](const QString& retorno) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/"
+                              "soap/envelope/\"><soapenv:Body><loginCmsResponse xmlns=\"http://wsaa.view.sua.dvadac.desein.afip.gov\">"
+                              "<loginCmsReturn>") +
+               retorno + QStringLiteral("</loginCmsReturn></loginCmsResponse></soapenv:Body></soapenv:Envelope>");
+    };
+    struct Forma {
+        std::string nombre;
+        QString respuesta;
+    };
+    std::vector<Forma> formas;
+    for (const char* declaracion : {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n",
+                                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", ""})
+        for (const Soporte::FormaValor& f : Soporte::FormasEnPiezas(QLatin1String(declaracion) + ticket))
+            formas.push_back({std::string(f.nombre) + " | " + declaracion, sobre(f.escrito)});
+    for (const Forma& f : formas) {
+        SCOPED_TRACE(f.nombre);
+        SinTickets();
+        servidor.Fijar(QStringLiteral("loginCms"), ServicioFalso::Respuesta::Texto(200, f.respuesta));
+        if (!ObtenerTokenYSignTicket(QStringLiteral("wsfe"))) {
+            ADD_FAILURE() << "no ticket";
+            continue;
+        }
+        EXPECT_EQ(P().WSToken, QStringLiteral("TOKENP"));
+        EXPECT_EQ(P().WSSign, QStringLiteral("SIGNP"));
+        EXPECT_NEAR(P().WSExpiracion, Vb::FechaOle(QDateTime(QDate(2026, 12, 14), QTime(22, 59, 0))), Segundos(1));
+        // the stored answer serves the next process, with no new login
+        P().WSExpiracion = 0;
+        P().WSToken.clear();
+        EXPECT_TRUE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+        EXPECT_EQ(P().WSToken, QStringLiteral("TOKENP"));
+        EXPECT_EQ(Logins(), 1);
+        EXPECT_TRUE(ui().cajas.empty());
+    }
 }
 
 // A ticket that has expired by the time it arrives (a clock set wrong) is

@@ -8,6 +8,9 @@
 #include "einvoice/AFIPWSPadronConsulta.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "records/customers/ClsClientes.h"
+#include "support/ValoresXml.h"
+
+#include <QRegularExpression>
 
 using namespace AFIPWS;
 using namespace PruebaEmision;
@@ -350,6 +353,67 @@ TEST_P(PadronConsulta, CopiesOfTheRecordThatDisagreeDecideNothing)
         EXPECT_EQ(Cache(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), QStringLiteral("E|91"));
         EXPECT_EQ(ui().cajas.size(), 1u);
         for (const auto& caja : ui().cajas) EXPECT_TRUE(caja.texto.contains(QStringLiteral("distint"))) << caja.texto.toStdString();
+    }
+}
+
+// Every value of the record written in pieces (character data, references,
+// a comment between) reads as the same answer written plainly: the same
+// lines shown, state and validity; a copy in pieces beside a plain one is
+// the same record.
+TEST_P(PadronConsulta, ValuesWrittenInPiecesReadAsThePlainAnswer)
+{
+    const QDate ayer = QDate::currentDate().addDays(-1);
+    const QString llana = Respuesta(QStringLiteral("persona.xml"), QStringLiteral("ACTIVO"), ayer);
+    servidor->Fijar(QStringLiteral("getPersona_v2"), ServicioFalso::Respuesta::Texto(200, llana));
+    ASSERT_TRUE(ConsultarConstanciaInscripcion(r, false));
+    const QString lineas = r.XMLDescompuesto;
+    const double validez = r.VALIDEZCI;
+    ASSERT_EQ(r.ESTADOCUIT, QStringLiteral("A"));
+    ASSERT_TRUE(lineas.contains(QStringLiteral("Apellido = PEREZ")));
+    const QString cierra = QStringLiteral("</ns2:getPersona_v2Response>");
+    static const QRegularExpression hoja(QStringLiteral("<(\\w+)>([^<]+)</\\1>"));
+    for (qsizetype forma = 0; forma < Soporte::FormasEnPiezas(QStringLiteral("x")).size(); ++forma) {
+        QString piezas;
+        qsizetype desde = 0;
+        for (auto it = hoja.globalMatch(llana); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            piezas += llana.mid(desde, m.capturedStart(2) - desde) + Soporte::FormasEnPiezas(m.captured(2))[forma].escrito;
+            desde = m.capturedEnd(2);
+        }
+        piezas += QStringView(llana).mid(desde);
+        const QString copias = QString(llana).replace(cierra, cierra + piezas.mid(piezas.indexOf(QStringLiteral("<ns2:getPersona_v2Response"))).section(cierra, 0, 0) + cierra);
+        for (const QString& respuesta : {piezas, copias}) {
+            SCOPED_TRACE(std::string(Soporte::FormasEnPiezas(QStringLiteral("x"))[forma].nombre) + (respuesta == copias ? ", beside a plain copy" : ""));
+            ui().cajas.clear();
+            r.XMLDescompuesto.clear();
+            servidor->Fijar(QStringLiteral("getPersona_v2"), ServicioFalso::Respuesta::Texto(200, respuesta));
+            EXPECT_TRUE(ConsultarConstanciaInscripcion(r, false));
+            EXPECT_EQ(r.ESTADOCUIT, QStringLiteral("A"));
+            EXPECT_EQ(r.VALIDEZCI, validez);
+            EXPECT_EQ(r.XMLDescompuesto, lineas);
+            EXPECT_TRUE(ui().cajas.empty());
+        }
+    }
+}
+
+// The state given twice in one record names no one state: the answer
+// decides nothing (error 91, one box), whether the two say the same or not.
+TEST_P(PadronConsulta, AStateGivenTwiceInOneRecordDecidesNothing)
+{
+    const QString llana = Respuesta(QStringLiteral("persona.xml"), QStringLiteral("ACTIVO"), QDate::currentDate());
+    for (const char* segundo : {"INACTIVO", "ACTIVO"}) {
+        SCOPED_TRACE(segundo);
+        ui().cajas.clear();
+        const QString dos = QString(llana).replace(QStringLiteral("<estadoClave>ACTIVO</estadoClave>"),
+                                                   QStringLiteral("<estadoClave>ACTIVO</estadoClave><estadoClave>") +
+                                                       QLatin1String(segundo) + QStringLiteral("</estadoClave>"));
+        ASSERT_NE(dos, llana);
+        servidor->Fijar(QStringLiteral("getPersona_v2"), ServicioFalso::Respuesta::Texto(200, dos));
+        EXPECT_FALSE(ConsultarConstanciaInscripcion(r, false));
+        EXPECT_TRUE(r.ESTADOCUIT.isEmpty()) << r.ESTADOCUIT.toStdString();
+        EXPECT_EQ(Cache(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), QStringLiteral("E|91"));
+        ASSERT_EQ(ui().cajas.size(), 1u);
+        EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("estadoClave"))) << ui().cajas[0].texto.toStdString();
     }
 }
 

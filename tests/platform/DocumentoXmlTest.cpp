@@ -467,3 +467,30 @@ TEST(DocumentoXml, ATextHoldingNulsIsNoDocumentHoweverItsFirstBytesLook)
         EXPECT_FALSE(d.Cargar(c.xml, QStringLiteral("UTF-8")) && DocumentoXml::Decodificar(c.xml, QStringLiteral("UTF-8")).contains(QChar(0)));
     }
 }
+
+// A text that is not well-formed is no document: the parse ends at its
+// first error, and that error (its line, the line's text) is the one
+// reported, whatever follows it.
+TEST(DocumentoXml, TheLoadEndsAtTheFirstErrorAndReportsIt)
+{
+    const struct {
+        const char* caso;
+        QString texto;
+        int linea;
+        const char* fuente;   // the start of the line reported
+    } casos[] = {
+        {"a comment with \"--\", then an unclosed tag", QStringLiteral("<r>\n<!-- a -- b -->\n<x>\n<y></r>"), 2, "<!-- a -- b -->"},
+        {"a name that is no name, then a stray close", QStringLiteral("<r>\n<1a/>\n</s>\n</r>\n</r>"), 2, "<1a/>"},
+        {"an undeclared entity, then a comment with \"--\"",
+         QStringLiteral("<r>\n<a>&nada;</a>\n<!-- -- -->\n</r>"), 2, "<a>&nada;</a>"},
+        {"content after the root, then more errors", QStringLiteral("<r/>\n<s>\n<!-- -- -->\n</t>"), 2, "<s>"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Documento d;
+        EXPECT_FALSE(d.Cargar(c.texto));
+        EXPECT_FALSE(d.Cargado());
+        EXPECT_EQ(d.Error().linea, c.linea) << d.Error().razon.toStdString();
+        EXPECT_TRUE(d.Error().textoFuente.startsWith(QLatin1String(c.fuente))) << d.Error().textoFuente.toStdString();
+    }
+}

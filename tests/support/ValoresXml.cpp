@@ -86,6 +86,32 @@ QString LeidoComoTexto(const QString& texto)
     return r;
 }
 
+QList<FormaValor> FormasEnPiezas(const QString& valor)
+{
+    auto texto = [](QStringView v) {
+        return v.toString().replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('<'), QLatin1String("&lt;")).replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    };
+    auto cdata = [](QStringView v) { return QStringLiteral("<![CDATA[") + v.toString() + QStringLiteral("]]>"); };
+    auto referencias = [](QStringView v, bool hexa) {
+        QString r;
+        for (const char32_t c : v.toUcs4())
+            r += QStringLiteral("&#") + (hexa ? QStringLiteral("x") + QString::number(c, 16) : QString::number(c)) + QLatin1Char(';');
+        return r;
+    };
+    const QStringView v(valor);
+    const qsizetype medio = v.size() / 2, tercio = v.size() / 3;
+    return {
+        {"plain", texto(v)},
+        {"character data", cdata(v)},
+        {"text then character data", texto(v.first(medio)) + cdata(v.sliced(medio))},
+        {"character data then text", cdata(v.first(medio)) + texto(v.sliced(medio))},
+        {"decimal references", referencias(v, false)},
+        {"hexadecimal references", referencias(v, true)},
+        {"split by a comment", texto(v.first(medio)) + QStringLiteral("<!-- x -->") + texto(v.sliced(medio))},
+        {"three pieces", texto(v.first(tercio)) + cdata(v.sliced(tercio, tercio)) + referencias(v.sliced(2 * tercio), false)},
+    };
+}
+
 QString BlancosComoUno(const QString& texto)
 {
     static const QRegularExpression blancos(QStringLiteral("[ \\t\\r\\n\u00a0]+"));

@@ -3,6 +3,7 @@
 // the program's document): for a test that a value is nowhere in a file
 // whatever form it is written in.
 #include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 namespace Soporte {
@@ -24,5 +25,17 @@ QString LeidoComoTexto(const QString& texto);
 // The text with every run of blanks (blank, tab, line end, no-break space)
 // as one blank, as a page shows it.
 QString BlancosComoUno(const QString& texto);
+
+// One way a peer may write an element's value.
+struct FormaValor {
+    const char* nombre;
+    QString escrito;   // the element's content
+};
+// The forms of a value that a parser reads back as the value itself: plain
+// (escaped), as character data, split between text and character data
+// either way, with decimal and hexadecimal character references, split by a
+// comment, and in three pieces (text, character data, references). The
+// value may hold markup characters ("<", "&"): a text piece is escaped.
+QList<FormaValor> FormasEnPiezas(const QString& valor);
 
 } // namespace Soporte

@@ -57,18 +57,6 @@ const QString kCodigosDistintos = QStringLiteral("La respuesta del SIFEN trae va
 
 using Comun::Dumps;
 
-// The text content of the nodes (the registered document comes escaped
-// inside the response's xContenDE).
-QString TextoContenido(const QList<DocumentoXml::Nodo>& nodos)
-{
-    QString t;
-    for (const DocumentoXml::Nodo& n : nodos)
-        n.RecorrerTextos([&](const QString& texto, const QStringList&) {
-            t += texto;
-            return true;
-        });
-    return t;
-}
 
 qint64 CodigoRespuestaNumero(const QString& codigo)
 {
@@ -118,10 +106,23 @@ QString SinDocumento()
 void PuertaConsultaDE(const DocumentoXml::Documento& Respuesta, const QString& CDC, ConsultaDE& Consulta)
 {
     Consulta.respuesta = Comun::Respuesta(Respuesta, QStringLiteral("rEnviConsDeResponse"));
-    Consulta.cargado =
-        Consulta.devuelto.Cargar(TextoDE(TextoContenido(Comun::Hojas(Consulta.respuesta, QStringLiteral("xContenDE")))));
     Consulta.nodos.clear();
     Consulta.otro.clear();
+    // the registered document comes escaped (or as character data) in
+    // xContenDE, read whole; copies that agree are one document, copies
+    // that differ decide nothing
+    const QList<DocumentoXml::Nodo> copias = Comun::Hojas(Consulta.respuesta, QStringLiteral("xContenDE"));
+    const DocumentoXml::Lectura contenido = DocumentoXml::LeerDecisiva(copias);
+    if (contenido.Ambigua()) {
+        // one copy holding markup holds no document
+        Consulta.devuelto.Cargar(QString());
+        Consulta.cargado = false;
+        if (copias.size() > 1)
+            Consulta.otro = QStringLiteral("La respuesta del SIFEN trae documentos distintos en xContenDE (") + contenido.motivo +
+                            QLatin1Char(')');
+        return;
+    }
+    Consulta.cargado = Consulta.devuelto.Cargar(TextoDE(contenido.valor));
     if (!Consulta.cargado) return;
     // the DE's Id, its issuer, and the CDC its QR names
     const QString ruc = ParametrosEmpresa.CuitNumerico;

@@ -196,12 +196,21 @@ void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& 
         const xmlNode* e = g.Manejador();
         return e && e->ns && e->ns->href && espacio == reinterpret_cast<const char*>(e->ns->href);
     };
+    // each code and message read whole (every text and CDATA piece): a
+    // value the peer wrote in pieces is one value, never its last piece
+    const QString grupo = QStringLiteral("gResProc");
     for (const DocumentoXml::Nodo& n : Nodos)
-        for (const DocumentoXml::Nodo& g : n.Todos(QStringLiteral("gResProc")))
-            if (sifen(g) && !g.RecorrerTextos([&](const QString& texto, const QStringList& ancestros) {
-                    return RecorreResultadosProceso(texto, ancestros, contador, Codigos, Mensajes);
-                }))
-                return;
+        for (const DocumentoXml::Nodo& g : n.Todos(grupo)) {
+            if (!sifen(g)) continue;
+            for (const DocumentoXml::Nodo& h : g.Todos(QStringLiteral("*"))) {
+                // an empty element gives no value; one holding markup none either
+                QString texto;
+                int piezas = 0;
+                if (DocumentoXml::ValorDe(h.Manejador(), texto, &piezas) && piezas > 0 &&
+                    !RecorreResultadosProceso(texto, {h.Nombre(), grupo}, contador, Codigos, Mensajes))
+                    return;
+            }
+        }
 }
 
 bool LeerResultadosCopias(const QList<DocumentoXml::Nodo>& Copias, QStringList& Codigos, QStringList& Mensajes)

@@ -97,8 +97,9 @@ void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& 
 // copies whose codes or messages differ decide nothing, and none of their
 // codes is kept (entry 0 empty): false then.
 bool LeerResultadosCopias(const QList<DocumentoXml::Nodo>& Copias, QStringList& Codigos, QStringList& Mensajes);
-// One step of that walk: a text node with its enclosing element names,
-// nearest first, read by local names. A code waits at the counter; a message completes the pair
+// One step of that walk: the value of an element below a group (all its
+// text and character data), with its enclosing element names, nearest
+// first, read by local names. A code waits at the counter; a message completes the pair
 // and moves the counter on. False stops the walk (a message with no entry to
 // go in: the rest of the answer is not read). The counter is as wide as the
 // lists: an answer within the transport's bound holds far more than 32,767

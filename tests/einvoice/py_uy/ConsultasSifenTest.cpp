@@ -7,6 +7,7 @@
 #include "einvoice/AFIPWS.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/py_uy/SETWSOperaciones.h"
+#include "support/ValoresXml.h"
 
 using namespace HerramientasSifen;
 
@@ -41,17 +42,22 @@ protected:
         id = base.Valor(QStringLiteral("SELECT MAX(ID) FROM SIFENWSFE WHERE METODO='SiConsDE'")).toInt();
         return r;
     }
-    // A 0422 that carries the document asked, as SIFEN keeps it (escaped).
-    static QString Hallado()
+    // The registered document asked, as SIFEN keeps it.
+    static QString DocumentoHallado()
     {
         const QString ruc = Types::ParametrosEmpresa.CuitNumerico.left(Types::ParametrosEmpresa.CuitNumerico.size() - 1);
-        const QString rde = QStringLiteral("<rDE><DE Id=\"") + kCDC + QStringLiteral("\"><gDatGralOpe><gEmis><dRucEm>") + ruc +
-                            QStringLiteral("</dRucEm></gEmis></gDatGralOpe></DE>") + CamposFuera(kCDC) + QStringLiteral("</rDE>");
-        return ConsDE(QStringLiteral("0422"))
-            .replace(QStringLiteral("</ns2:dMsgRes>"), QStringLiteral("</ns2:dMsgRes><ns2:xContenDE>") +
-                                                            AFIPWS::ReemplazarEntidadesXML(true, rde) +
-                                                            QStringLiteral("</ns2:xContenDE>"));
+        return QStringLiteral("<rDE><DE Id=\"") + kCDC + QStringLiteral("\"><gDatGralOpe><gEmis><dRucEm>") + ruc +
+               QStringLiteral("</dRucEm></gEmis></gDatGralOpe></DE>") + CamposFuera(kCDC) + QStringLiteral("</rDE>");
     }
+    // A 0422 with these contents (each an xContenDE).
+    static QString HalladoCon(const QStringList& contenidos)
+    {
+        QString c;
+        for (const QString& x : contenidos) c += QStringLiteral("<ns2:xContenDE>") + x + QStringLiteral("</ns2:xContenDE>");
+        return ConsDE(QStringLiteral("0422")).replace(QStringLiteral("</ns2:dMsgRes>"), QStringLiteral("</ns2:dMsgRes>") + c);
+    }
+    // A 0422 that carries the document asked, as SIFEN keeps it (escaped).
+    static QString Hallado() { return HalladoCon({AFIPWS::ReemplazarEntidadesXML(true, DocumentoHallado())}); }
 };
 
 TEST_P(ConsultasSifen, DocumentQueryLogsEveryRequest)
@@ -181,11 +187,13 @@ TEST_P(ConsultasSifen, ASecondDocumentBesideOursDecidesNothing)
         const char* caso;
         QString respuesta;
         bool nuestra;
+        int cargas;   // the answer, the document it returns, and a failure's dump
     } casos[] = {
-        {"ours alone", QString(respuesta).replace(QStringLiteral("{DE}"), nuestro), true},
-        {"ours, then another", QString(respuesta).replace(QStringLiteral("{DE}"), nuestro + ajeno), false},
+        {"ours alone", QString(respuesta).replace(QStringLiteral("{DE}"), nuestro), true, 2},
+        {"ours, then another", QString(respuesta).replace(QStringLiteral("{DE}"), nuestro + ajeno), false, 3},
+        // two contents that differ: no document is tried
         {"ours, then another in a second content",
-         QString(respuesta).replace(QStringLiteral("{DE}"), nuestro + QStringLiteral("</ns2:xContenDE><ns2:xContenDE>") + ajeno), false},
+         QString(respuesta).replace(QStringLiteral("{DE}"), nuestro + QStringLiteral("</ns2:xContenDE><ns2:xContenDE>") + ajeno), false, 2},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -193,12 +201,30 @@ TEST_P(ConsultasSifen, ASecondDocumentBesideOursDecidesNothing)
         qint32 id = 0;
         const qint64 cargas = DocumentoXml::Interno::Cargas;
         EXPECT_EQ(ConsultarDE(c.respuesta, id), c.nuestra);
-        // the failure's dump reads the answer as it was loaded: one load more is
-        // the try of the two documents the answer returns, no more
-        EXPECT_EQ(DocumentoXml::Interno::Cargas - cargas, c.nuestra ? 2 : 3);
+        // the failure's dump reads the answer as it was loaded: no load more
+        EXPECT_EQ(DocumentoXml::Interno::Cargas - cargas, c.cargas);
         EXPECT_EQ(Letra(id), c.nuestra ? QStringLiteral("B") : QStringLiteral("E"));
         EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), c.nuestra ? 0 : 91);
         EXPECT_EQ(Titulos(), c.nuestra ? QStringList{} : QStringList{QStringLiteral("Error Consultar Comprobante al SIFEN")});
+    }
+}
+
+// The registered document written in pieces (character data, references,
+// a comment between) is the same document; two copies of it that agree,
+// written one way and the other, are one document, never one text glued.
+TEST_P(ConsultasSifen, TheDocumentWrittenInPiecesOrInAgreeingCopiesIsFound)
+{
+    const QString llano = AFIPWS::ReemplazarEntidadesXML(true, DocumentoHallado());
+    for (const Soporte::FormaValor& f : Soporte::FormasEnPiezas(DocumentoHallado())) {
+        for (const QStringList& contenidos : {QStringList{f.escrito}, QStringList{llano, f.escrito}, QStringList{f.escrito, f.escrito}}) {
+            SCOPED_TRACE(std::string(f.nombre) + ", " + std::to_string(contenidos.size()) + " copies");
+            ui().cajas.clear();
+            qint32 id = 0;
+            EXPECT_TRUE(ConsultarDE(HalladoCon(contenidos), id));
+            EXPECT_EQ(Letra(id), QStringLiteral("B"));
+            EXPECT_EQ(Valor(QStringLiteral("CODIGOERROR"), id).toInt(), 0);
+            EXPECT_EQ(Titulos(), QStringList{});
+        }
     }
 }
 

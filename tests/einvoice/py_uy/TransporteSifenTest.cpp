@@ -4,6 +4,7 @@
 #include "HerramientasSifen.h"
 #include "ServicioFalso.h"
 #include "support/Soporte.h"
+#include "support/ValoresXml.h"
 
 #include "data/Conexiones.h"
 #include "data/Types.h"
@@ -272,6 +273,44 @@ TEST(ResultadosSifen, CodesPairWithTheMessageThatFollows)
         LeerResultadosProceso(Raiz(c.respuesta), cs, ms);
         EXPECT_EQ(cs, c.codigos);
         EXPECT_EQ(ms, c.mensajes);
+    }
+}
+
+// A code and a message written in pieces (character data, references, a
+// comment between) are read whole, as the same answer written plainly: a
+// code "02<![CDATA[60]]>" is 0260, never 60; copies written one way and the
+// other agree.
+TEST(ResultadosSifen, ACodeOrMessageWrittenInPiecesIsReadWhole)
+{
+    const QString g = QStringLiteral(
+        "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"
+        "<ns2:rRetEnviDe xmlns:ns2=\"http://ekuatia.set.gov.py/sifen/xsd\"><ns2:rProtDe>%1</ns2:rProtDe>"
+        "<ns2:rProtDe>%2</ns2:rProtDe></ns2:rRetEnviDe></env:Body></env:Envelope>");
+    auto grupo = [](const QString& c, const QString& m) {
+        return QStringLiteral("<ns2:gResProc><ns2:dCodRes>") + c + QStringLiteral("</ns2:dCodRes><ns2:dMsgRes>") + m +
+               QStringLiteral("</ns2:dMsgRes></ns2:gResProc>");
+    };
+    const struct {
+        QString codigo, mensaje;
+    } valores[] = {{QStringLiteral("0260"), QStringLiteral("Autorización del DE satisfactoria")},
+                   {QStringLiteral("4003"), QStringLiteral("Evento registrado correctamente")}};
+    for (const auto& v : valores) {
+        const QList<Soporte::FormaValor> codigos = Soporte::FormasEnPiezas(v.codigo), mensajes = Soporte::FormasEnPiezas(v.mensaje);
+        const QString llano = grupo(v.codigo, v.mensaje);
+        for (qsizetype i = 0; i < codigos.size(); ++i) {
+            SCOPED_TRACE(v.codigo.toStdString() + ": " + codigos[i].nombre);
+            const QString piezas = grupo(codigos[i].escrito, mensajes[i].escrito);
+            QStringList c, m;
+            LeerResultadosProceso(Raiz(g.arg(piezas, QString())).first().Todos(QStringLiteral("rProtDe")), c, m);
+            EXPECT_EQ(c, QStringList{v.codigo});
+            EXPECT_EQ(m, QStringList{v.mensaje});
+            // a copy in pieces beside one written plainly: one result
+            const QList<DocumentoXml::Nodo> copias = Raiz(g.arg(llano, piezas)).first().Todos(QStringLiteral("rProtDe"));
+            ASSERT_EQ(copias.size(), 2);
+            EXPECT_TRUE(LeerResultadosCopias(copias, c, m));
+            EXPECT_EQ(c, QStringList{v.codigo});
+            EXPECT_EQ(m, QStringList{v.mensaje});
+        }
     }
 }
 
