@@ -1346,6 +1346,56 @@ TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
     EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), compania.antes);
 }
 
+// A signal whose wait was not on the server (taken between steps) or that
+// cut a slow statement: the undo still ends within a second of the server
+// going silent, and a statement cut on a server that answers late leaves
+// nothing of the company on it.
+TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    const CompaniaPequena compania(mysql, QStringLiteral("deshmuda"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const auto valor = [mysql](const char* c) {
+        return mysql ? Soporte::ValorMysql(QLatin1String(c)) : Soporte::ValorPostgres(QLatin1String(c));
+    };
+    struct Caso {
+        const char* nombre;
+        const char* silencio;   // what the builder sends as the server goes silent
+        int retenerMs;
+        const char* paso;       // the step whose end sends the signal (none: sent while the builder waits)
+    };
+    const Caso casos[] = {
+        {"the undo after a signal between steps", mysql ? "FOREIGN_KEY_CHECKS = 0" : "ROLLBACK", 15000, "servidor"},
+        {"a statement of the scripts answered late", "CREATE TABLE SETRUCS", 3000, nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        Soporte::Relevo relevo(valor("host"), valor("port").toInt());
+        ASSERT_GT(relevo.Puerto(), 0);
+        relevo.RetenerTras(QByteArray(caso.silencio), caso.retenerMs);
+        Corrida c;
+        qint64 ms = 0;
+        if (caso.paso) {
+            c = Herramienta(PorRelevo(compania.argumentos, relevo), compania.u.Clave(), QString(), 0, {SenalTras(caso.paso, SIGINT)});
+            ms = relevo.RetenidoDesde() > 0 ? Soporte::Relevo::AhoraMs() - relevo.RetenidoDesde() : -1;
+        } else {
+            c = SenalEnEspera(PorRelevo(compania.argumentos, relevo), compania.u.Clave(), [&] { return relevo.RetenidoDesde() > 0; },
+                              SIGINT, &ms);
+        }
+        EXPECT_EQ(c.senal, SIGINT) << c.salida.toStdString();
+        EXPECT_GE(ms, 0) << "the server never went silent: " << c.salida.toStdString();
+        EXPECT_LT(ms, 1000) << c.salida.toStdString();
+        EXPECT_FALSE(relevo.Soltado()) << "the builder waited for the server to answer";
+        EXPECT_FALSE(QFileInfo::exists(compania.carpeta));
+        if (!caso.paso)
+            EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()).join(QLatin1Char(';')).toStdString(),
+                      compania.antes.join(QLatin1Char(';')).toStdString())
+                << c.salida.toStdString();
+        // what a cut left waits for the next start's replay
+        if (QFileInfo::exists(compania.carpeta)) Herramienta({QStringLiteral("--reponer"), compania.carpeta}, compania.u.Clave());
+    }
+}
+
 // A build whose connection is lost midway names what is left once: on
 // MariaDB the databases to empty, by an advice that runs as printed, never a
 // DROP per table; on PostgreSQL the server undid it all. The driver's own
