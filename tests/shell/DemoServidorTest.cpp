@@ -1387,10 +1387,11 @@ TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
         EXPECT_LT(ms, 1000) << c.salida.toStdString();
         EXPECT_FALSE(relevo.Soltado()) << "the builder waited for the server to answer";
         EXPECT_FALSE(QFileInfo::exists(compania.carpeta));
-        if (!caso.paso)
+        if (!caso.paso) {
             EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()).join(QLatin1Char(';')).toStdString(),
                       compania.antes.join(QLatin1Char(';')).toStdString())
                 << c.salida.toStdString();
+        }
         // what a cut left waits for the next start's replay
         if (QFileInfo::exists(compania.carpeta)) Herramienta({QStringLiteral("--reponer"), compania.carpeta}, compania.u.Clave());
     }
