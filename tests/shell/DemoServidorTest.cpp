@@ -1367,8 +1367,10 @@ TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
     const Caso casos[] = {
         {"the undo after a signal between steps", mysql ? "FOREIGN_KEY_CHECKS = 0" : "ROLLBACK", 15000, "servidor"},
         {"a statement of the scripts answered late", "CREATE TABLE SETRUCS", 3000, nullptr},
+        {"the commit answered late", mysql ? nullptr : "COMMIT", 3000, nullptr},
     };
     for (const Caso& caso : casos) {
+        if (!caso.silencio) continue;
         SCOPED_TRACE(caso.nombre);
         Soporte::Relevo relevo(valor("host"), valor("port").toInt());
         ASSERT_GT(relevo.Puerto(), 0);
