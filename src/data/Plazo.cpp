@@ -114,6 +114,12 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
 
 bool Interrumpida() { return gAtiende.load() && gSenales.load() != gAtendidas.load(); }
 
+// Once a signal was taken the build only undoes and ends: a server silent
+// for this long then is not waited for (what it leaves stays journaled).
+constexpr qint64 kTrasSenalMs = 600;
+std::atomic<bool> gTomada{false};
+bool TrasSenal() { return gAtiende.load() && gTomada.load(); }
+
 // How often the waits are looked at while signals are heeded, or while an
 // opening that was cut may still make links (ns).
 constexpr qint64 kMiraSenales = 50'000'000;
@@ -186,6 +192,7 @@ private:
             despierta_ = std::numeric_limits<qint64>::max();
             // a signal noted and not yet taken cuts every wait as its bound would
             const bool interrumpida = Interrumpida();
+            const bool trasSenal = TrasSenal();
             bool mirar = gAtiende && !esperas_.empty();
             for (auto& e : esperas_) {
                 if (e->vencida) {
@@ -197,7 +204,8 @@ private:
                     continue;
                 }
                 if (e->recibidos >= 0 && !e->apertura && (e->muestra <= ahora || e->limite <= ahora)) Muestra(*e, ahora);
-                const qint64 limite = e->limite;
+                qint64 limite = e->limite;
+                if (trasSenal && e->ms > kTrasSenalMs) limite -= (e->ms - kTrasSenalMs) * 1000000;
                 if (limite <= ahora || interrumpida) {
                     // told before the link is shut: the waiting call may report at once
                     e->vencida = true;
@@ -276,12 +284,17 @@ void Plazo::Interrumpe() { gSenales.fetch_add(1); }
 void Plazo::Atiende(bool si)
 {
     gAtendidas.store(gSenales.load());
+    gTomada = false;
     gAtiende = si;
     // a watcher asleep until a far bound looks again
     if (si) Vigia::Unico().Despierta();
 }
 
-void Plazo::InterrupcionAtendida() { gAtendidas.store(gSenales.load()); }
+void Plazo::InterrupcionAtendida()
+{
+    if (gSenales.load() != gAtendidas.load()) gTomada = true;
+    gAtendidas.store(gSenales.load());
+}
 
 void Plazo::Renueva()
 {

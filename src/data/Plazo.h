@@ -42,7 +42,8 @@ public:
     // the watcher then looks at the signals noted several times a second.
     static void Atiende(bool si);
     // The signals noted so far are taken (the caller stops and undoes):
-    // later waits run under their bounds until another one comes.
+    // later waits run until another one comes, each cut after well under a
+    // second of silence, so that the undo that follows cannot hold the end.
     static void InterrupcionAtendida();
     ~Plazo();
     Plazo(Plazo&& o) noexcept = default;
