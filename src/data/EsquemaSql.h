@@ -11,6 +11,7 @@
 // transaction on the main file. Elsewhere they are ordinary tables.
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <QStringList>
 
 class clsConexion;
@@ -26,9 +27,15 @@ QStringList Sentencias(const QString& texto, const QString& motor);
 // line and the engine's reason in *error. Each table, view or trigger a
 // statement made is added to *creados ("TABLE NAME", in the order made), so
 // a caller can undo exactly what the script made.
-bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error = nullptr, QStringList* creados = nullptr);
+// antes, when given, sees each statement that makes a table, view or trigger
+// before it runs, with the object's kind ("TABLE") and name; it may add to
+// the statement, and false stops the script with its reason in *error.
+using AntesDeCrear = std::function<bool(QString& sentencia, const QString& tipo, const QString& nombre, QString* error)>;
+bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error = nullptr, QStringList* creados = nullptr,
+                     const AntesDeCrear& antes = {});
 // Runs every *.sql of a folder in name order.
-bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error = nullptr, QStringList* creados = nullptr);
+bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error = nullptr, QStringList* creados = nullptr,
+                     const AntesDeCrear& antes = {});
 
 // The NOMBRE of a script's "--@aparte" line; empty when it has none.
 QString NombreAparte(const QString& texto);
