@@ -296,8 +296,8 @@ bool Diario::Archivo(const QString& ruta, const QString& nombre, bool hive, QStr
         if (!Anotar({QStringLiteral("A"), destino, QString(), QStringLiteral("0"), QStringLiteral("N")}, error)) return false;
         return Anotar({QStringLiteral("A"), rel, nombre, QStringLiteral("0"), QStringLiteral("L"), QString::fromLocal8Bit(enlace)}, error);
     }
-    // a write through a link changes the file it names: that one must be inside too
-    if (i.isSymLink()) {
+    // a write through a link changes the file it names, which a replay puts back: that one must be inside too
+    if (i.isSymLink() && i.isFile()) {
         QString destino;
         if (!Relativa(Real(ruta), destino, error)) return false;
     }
@@ -484,13 +484,16 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
             const bool hive = campo(e, 3) == QLatin1String("1");
             const QString estado = campo(e, 4);
             // a file that is no longer the one the run wrote is someone else's now
-            if (suyo(rel) == false) {
+            // (a folder there is no file: putting it back fails, and waits)
+            struct stat st {};
+            if (::lstat(QFile::encodeName(lugar).constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && suyo(rel) == false) {
                 r.ajenos << lugar;
                 continue;
             }
             // a write follows a link: the file it reaches is inside too
             const QString destino = Real(lugar);
-            if (estado != QLatin1String("L") && !destino.isEmpty() && !real.isEmpty() && !Dentro(destino, real)) {
+            if ((estado == QLatin1String("F") || estado == QLatin1String("N")) && EsArchivo(lugar) && !destino.isEmpty() && !real.isEmpty()
+                && !Dentro(destino, real)) {
                 r.fuera << rel;
                 continue;
             }

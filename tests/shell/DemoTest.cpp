@@ -700,11 +700,12 @@ TEST(Demo, AFileNotWrittenLeavesTheEarlierCompanyAsItWas)
     }
 }
 
-// A symbolic link that points nowhere in the place of a file the build
-// writes (the registry hive, the settings file) is still that link, still
-// pointing nowhere, after a build that fails later: the file the build wrote
-// in its place or through it goes, and the message's "as it was" holds. On
-// a first build and on a build again.
+// A symbolic link that points nowhere in the installation folder, in the
+// place of a file the build writes (the registry hive, the settings file),
+// is still that link, still pointing nowhere, after a build that fails
+// later: the file the build wrote in its place or through it goes, and the
+// message's "as it was" holds. On a first build and on a build again. One
+// that points outside the folder is refused before the build writes there.
 TEST(Demo, ALinkInAWrittenFilesPlaceComesBack)
 {
     if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
@@ -725,16 +726,23 @@ TEST(Demo, ALinkInAWrittenFilesPlaceComesBack)
             ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
             ASSERT_TRUE(QDir().mkpath(QFileInfo(ruta).absolutePath()));
         }
-        ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("en-ninguna-parte")), ruta));
         // the build fails after it wrote the file: the users file takes nothing
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), carpeta + QStringLiteral("/DEMO/Kel2Pas.dat")));
-        const auto antes = Soporte::Arbol(carpeta);
-        const Salida s = CrearSqlite(carpeta, dir.path(), terceros);
-        EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral(" quedaron como estaban."))) << s.errores.toStdString();
-        EXPECT_EQ(Soporte::Arbol(carpeta), antes);
-        EXPECT_TRUE(QFileInfo(ruta).isSymLink());
-        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("en-ninguna-parte"))));
+        for (const QString& destino : {carpeta + QStringLiteral("/en-ninguna-parte"), dir.filePath(QStringLiteral("en-ninguna-parte"))}) {
+            const bool fuera = !destino.startsWith(carpeta + QLatin1Char('/'));
+            SCOPED_TRACE(fuera ? "outside" : "inside");
+            QFile::remove(ruta);
+            ASSERT_TRUE(QFile::link(destino, ruta));
+            const auto antes = Soporte::Arbol(carpeta);
+            const Salida s = CrearSqlite(carpeta, dir.path(), terceros);
+            EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(fuera ? destino + QStringLiteral(" está fuera de la carpeta de instalación")
+                                                 : QStringLiteral(" quedaron como estaban.")))
+                << s.errores.toStdString();
+            EXPECT_EQ(Soporte::Arbol(carpeta), antes);
+            EXPECT_TRUE(QFileInfo(ruta).isSymLink());
+            EXPECT_FALSE(QFileInfo::exists(destino));
+        }
     }
 }
 
