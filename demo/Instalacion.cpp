@@ -827,7 +827,7 @@ public:
     // a journal not replayed whole may still need what the work folder keeps aside
     ~ObraSqlite()
     {
-        if (!diario_.Pendiente()) QDir(obra_).removeRecursively();
+        if (!diario_.Pendiente() || diario_.Terminada()) QDir(obra_).removeRecursively();
     }
     ObraSqlite(const ObraSqlite&) = delete;
     ObraSqlite& operator=(const ObraSqlite&) = delete;
@@ -1034,6 +1034,7 @@ QString TextoReposicion(const Diario::Resultado& r, const QString& carpeta, cons
 bool ReponerCortada(Diario& diario, const QString& instalacion, const QString& empresa, const std::function<void(const QString&)>& aviso,
                     QString* error, bool copias = true)
 {
+    QString t;
     if (diario.Pendiente()) {
         const Diario::Resultado r = diario.Reponer(DeshacerCortado, ConfirmadaCortada);
         Paso("repuesta");
@@ -1043,7 +1044,7 @@ bool ReponerCortada(Diario& diario, const QString& instalacion, const QString& e
                          + r.fuera.join(QStringLiteral(", ")) + QStringLiteral("): no se tocó nada y el diario queda.");
             return false;
         }
-        QString t = QStringLiteral("Una creación anterior en ") + instalacion;
+        t = QStringLiteral("Una creación anterior en ") + instalacion;
         if (r.terminada)
             t += r.noRepuestos.isEmpty() ? QStringLiteral(" había terminado: se quitó su diario, sin deshacer nada.")
                                          : QStringLiteral(" había terminado, pero no se pudo quitar su diario, ") + r.noRepuestos.join(QStringLiteral(", "))
@@ -1057,26 +1058,32 @@ bool ReponerCortada(Diario& diario, const QString& instalacion, const QString& e
             if (error) *error = t;
             return false;
         }
-        if (aviso) aviso(t);
-        return true;
+        // a build that had ended may have left its work folder too
+        if (!r.terminada) {
+            if (aviso) aviso(t);
+            return true;
+        }
     }
     // a work folder, or the journal's copies, a run that ended without its journal left
     QStringList obras, quedan;
     for (const QString& o : QDir(empresa).entryList({kPrefijoObra + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         obras << empresa + o;
     if (copias && !diario.CopiasSueltas().isEmpty()) obras << diario.CopiasSueltas();
-    if (obras.isEmpty()) return true;
+    if (obras.isEmpty()) {
+        if (aviso && !t.isEmpty()) aviso(t);
+        return true;
+    }
+    if (!t.isEmpty()) t += QLatin1Char(' ');
     for (const QString& o : std::as_const(obras))
         if (!QDir(o).removeRecursively()) quedan << o;
-    QString t;
     if (quedan.size() < obras.size()) {
         QStringList quitadas = obras;
         for (const QString& q : std::as_const(quedan)) quitadas.removeAll(q);
-        t = QStringLiteral("Se quitó la carpeta de trabajo que dejó una creación anterior que no terminó: ") + quitadas.join(QStringLiteral(", "))
+        t += QStringLiteral("Se quitó la carpeta de trabajo que dejó una creación anterior que no terminó: ") + quitadas.join(QStringLiteral(", "))
             + QLatin1Char('.');
     }
     if (!quedan.isEmpty())
-        t += (t.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("No se pudo quitar la carpeta de trabajo que dejó una creación anterior: ")
+        t += (t.isEmpty() || t.endsWith(QLatin1Char(' ')) ? QString() : QStringLiteral(" ")) + QStringLiteral("No se pudo quitar la carpeta de trabajo que dejó una creación anterior: ")
              + quedan.join(QStringLiteral(", ")) + QStringLiteral("; no guarda nada que falte.");
     if (aviso) aviso(t);
     return true;
@@ -1144,6 +1151,7 @@ bool Crear(Opciones o, QString* error)
     }
     Diario diario(o.CarpetaInstalacion);
     if (!diario.Tomar(error)) return false;
+    Paso("cerrojo");
     if (QFileInfo(o.CarpetaInstalacion).isDir() && !ReponerCortada(diario, o.CarpetaInstalacion, o.CarpetaEmpresa, o.Aviso, error)) return false;
     // a killed first build put back took the folder with it: made again
     bool hecha = false;
