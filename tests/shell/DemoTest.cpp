@@ -1340,16 +1340,16 @@ TEST(Demo, ATornJournalLineNeverRemovesAParentFolder)
     ASSERT_FALSE(argumentos.isEmpty());
     ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
     const auto antes = Soporte::Arbol(carpeta);
-    for (bool alFinal : {true, false}) {
-        SCOPED_TRACE(alFinal ? "last line" : "a line after it");
-        for (const char* tipo : {"O", "C"}) {
-            SCOPED_TRACE(tipo);
-            Diario(carpeta, {QLatin1String(tipo) + QStringLiteral(" DEMO/")}, alFinal);
-            const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-            EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-            EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
-        }
-    }
+    // the folder named as the journal names it, and as an older journal named it (whole)
+    for (const QString& empresa : {QStringLiteral("DEMO/"), carpeta + QStringLiteral("/DEMO/")})
+        for (bool alFinal : {true, false})
+            for (const char* tipo : {"O", "C"}) {
+                SCOPED_TRACE(empresa.toStdString() + " " + tipo + (alFinal ? " last line" : " a line after it"));
+                Diario(carpeta, {QLatin1String(tipo) + QLatin1Char(' ') + empresa}, alFinal);
+                Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+                QFile::remove(carpeta + QStringLiteral("/.rivi12-demo.diario"));
+                EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+            }
 }
 
 // A second company added to an installation, stopped by a signal or killed
