@@ -157,6 +157,8 @@ QString Valor(QSqlDatabase& db, const QString& sql, const QStringList& valores =
 constexpr const char* kNadaEscrito = " No se escribió nada en el servidor.";
 // The start of the mark a build's objects carry on MariaDB (their comment).
 constexpr const char* kMarca = "rivi12-obra ";
+// After the mark, in the comment of a MariaDB database whose company was made whole.
+constexpr const char* kHecha = " hecha";
 // The SQLite work folders, beside the company's files.
 constexpr QLatin1String kPrefijoObra(".rivi12.obra-");
 
@@ -639,8 +641,21 @@ public:
     bool Confirmar(QString* error, const std::function<bool(const QString&, QString*)>& antesDeConfirmar)
     {
         QSqlDatabase db = QSqlDatabase::database(conexion_, false);
-        if (!postgres_) return true;
         QSqlQuery q(db);
+        // MariaDB has no commit: the database's comment says this run's
+        // objects are a whole company, so that a replay of its journal (a
+        // copy, a run killed after this) never drops them
+        if (!postgres_) {
+            if (!antesDeConfirmar(marca_, error)) return false;
+            Paso("confirmando");
+            if (q.exec(QStringLiteral("ALTER DATABASE ") + MotorNombres::Identificador(*motor_, o_.BaseServidor) + QStringLiteral(" COMMENT '")
+                       + marca_ + QString::fromLatin1(kHecha) + QLatin1Char('\'')))
+                return true;
+            if (error)
+                *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + QStringLiteral(": ")
+                         + q.lastError().text().simplified();
+            return false;
+        }
         if (!q.exec(QStringLiteral("SELECT txid_current()")) || !q.next()) {
             if (error) *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + QStringLiteral(": ")
                                 + q.lastError().text().simplified();
@@ -694,7 +709,7 @@ private:
 // under its name is named, untouched (another build's, made since). The
 // password comes from RIVI12_DEMO_PASSWORD. *ok false when it could not be
 // undone.
-QString DeshacerCortado(const QStringList& campos, const QStringList& objetos, bool* ok)
+QString DeshacerCortado(const QStringList& campos, QStringList objetos, bool* ok)
 {
     const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
     const QString base = campo(4), marca = campo(7);
@@ -712,7 +727,12 @@ QString DeshacerCortado(const QStringList& campos, const QStringList& objetos, b
         QSqlQuery q(db);
         const auto id = [&](const QString& n) { return MotorNombres::Identificador(*motor, n); };
         bool hecho = db.open() && q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+        // the run had made its company whole (a copy of its journal, replayed later): nothing of it goes
+        const bool entera = hecho && !marca.isEmpty()
+                            && Valor(db, QStringLiteral("SELECT CONCAT('=', schema_comment) FROM information_schema.schemata WHERE schema_name = ?"), {base})
+                                   == QLatin1Char('=') + marca + QString::fromLatin1(kHecha);
         QStringList ajenos, borrados;
+        if (entera) objetos.clear();
         QString fallo;
         for (qsizetype i = objetos.size() - 1; hecho && i >= 0; --i) {
             const QString b = objetos[i].section(QLatin1Char(' '), 0, 0), tipo = objetos[i].section(QLatin1Char(' '), 1, 1),
@@ -748,7 +768,9 @@ QString DeshacerCortado(const QStringList& campos, const QStringList& objetos, b
             hecho = hecho && q.exec(QStringLiteral("DROP ") + (esBase ? QStringLiteral("DATABASE ") + id(b) : tipo + QLatin1Char(' ') + id(b) + QLatin1Char('.') + id(nombre)));
             if (hecho) borrados << nombrado;
         }
-        if (hecho) {
+        if (entera) {
+            t = QStringLiteral(" La base ") + base + QStringLiteral(" tiene la empresa completa que hizo esa creación: no se tocó.");
+        } else if (hecho) {
             t = borrados.isEmpty() ? QStringLiteral(" Nada de esa creación quedaba en el servidor.")
                                    : QStringLiteral(" Se deshizo lo creado en el servidor por esa creación (") + QString::number(borrados.size())
                                          + (borrados.size() > 1 ? QStringLiteral(" objetos).") : QStringLiteral(" objeto)."));
@@ -808,8 +830,39 @@ Diario::Confirmada ConfirmadaPostgres(const QStringList& campos, const QString& 
     return c;
 }
 
+// Whether a killed MariaDB run had marked its company whole (the database's comment).
+Diario::Confirmada ConfirmadaMysql(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo)
+{
+    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
+    const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
+    Diario::Confirmada c = Diario::Confirmada::NoSe;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conexion);
+        db.setHostName(campo(1));
+        if (!campo(2).isEmpty()) db.setPort(campo(2).toInt());
+        db.setUserName(campo(3));
+        db.setPassword(clave);
+        QSqlQuery q(db);
+        if (db.open() && q.prepare(QStringLiteral("SELECT CONCAT('=', schema_comment) FROM information_schema.schemata WHERE schema_name = ?"))) {
+            q.addBindValue(campo(4));
+            if (q.exec())
+                c = q.next() && q.value(0).toString() == QLatin1Char('=') + marca + QString::fromLatin1(kHecha) ? Diario::Confirmada::Si
+                                                                                                               : Diario::Confirmada::No;
+        }
+        if (c == Diario::Confirmada::NoSe)
+            *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (")
+                      + (db.isOpen() ? q.lastError().text() : db.lastError().text()).simplified()
+                      + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexion);
+    return c;
+}
+
 Diario::Confirmada ConfirmadaCortada(const QStringList& campos, const QString& marca, QString* motivo)
 {
+    if (!campos.isEmpty() && campos[0] == QLatin1String("MYSQL"))
+        return ConfirmadaMysql(campos, marca, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), motivo);
     return ConfirmadaPostgres(campos, marca, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), motivo);
 }
 

@@ -1481,5 +1481,50 @@ TEST_P(DemoServidor, ADatabaseHoldingACompanyBeingMadeGetsNoDropAdvice)
     EXPECT_EQ(primera.exitCode(), 0) << primera.readAll().toStdString();
 }
 
+// A copy of a build's folder taken while it ran (its journal with it),
+// replayed after the build ended whole, drops nothing of that company; and
+// a build killed once the server holds its company whole (committed on
+// PostgreSQL, marked whole on MariaDB) is kept whole by the next start.
+TEST_P(DemoServidor, AJournalOfABuildThatEndedWholeDropsNothing)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    const CompaniaPequena compania(mysql, QStringLiteral("copia"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString& carpeta = compania.carpeta;
+    const QString copia = compania.dir.filePath(QStringLiteral("copia"));
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), u.Clave());
+    env.insert(SenalTras("lista", SIGSTOP).first, SenalTras("lista", SIGSTOP).second);
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] { ::setsid(); });
+    p.start(QStringLiteral(RIVI12_DEMO), compania.argumentos);
+    ASSERT_TRUE(Soporte::Detenido(p.processId()));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), carpeta, copia}), 0);
+    ::kill(pid_t(p.processId()), SIGCONT);
+    ASSERT_TRUE(p.waitForFinished(240000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    const QStringList objetos = ObjetosServidor(mysql, u.Base());
+    Corrida r = Herramienta({QStringLiteral("--reponer"), copia}, u.Clave());
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_EQ(ObjetosServidor(mysql, u.Base()), objetos);
+
+    // killed after the server kept the company: kept whole, files and server
+    QDir(carpeta).removeRecursively();
+    ASSERT_TRUE(Administrar(mysql, mysql ? QString() : u.Base(),
+                            mysql ? QStringList{QStringLiteral("DROP DATABASE %1").arg(u.Base()), QStringLiteral("CREATE DATABASE %1").arg(u.Base()),
+                                                QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(u.Base())}
+                                  : QStringList{QStringLiteral("DROP SCHEMA IF EXISTS terc CASCADE"), QStringLiteral("DROP TABLE IF EXISTS setrucs")}));
+    ASSERT_EQ(Herramienta(compania.argumentos, u.Clave(), QString(), 0, {SenalTras("confirmada", SIGKILL)}).senal, SIGKILL);
+    const QStringList hechos = ObjetosServidor(mysql, u.Base());
+    r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("quedó completa"))) << r.salida.toStdString();
+    EXPECT_EQ(ObjetosServidor(mysql, u.Base()), hechos);
+    EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidor, ::testing::Values("postgresql", "mysql"),
                          [](const auto& i) { return std::string(i.param); });
