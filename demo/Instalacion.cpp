@@ -1117,10 +1117,13 @@ bool ReponerCortada(Diario& diario, const QString& instalacion, const QString& e
             return true;
         }
     }
-    // a work folder, or the journal's copies, a run that ended without its journal left
+    // a work folder, or the journal's copies, a run that ended without its
+    // journal left; only in the installation folder, never another's
     QStringList obras, quedan;
-    for (const QString& o : QDir(empresa).entryList({kPrefijoObra + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        obras << empresa + o;
+    const QString propia = QDir::cleanPath(QFileInfo(empresa).absoluteFilePath()), base = QDir::cleanPath(QFileInfo(instalacion).absoluteFilePath());
+    if (propia.startsWith(base + QLatin1Char('/')))
+        for (const QString& o : QDir(empresa).entryList({kPrefijoObra + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            obras << empresa + o;
     if (copias && !diario.CopiasSueltas().isEmpty()) obras << diario.CopiasSueltas();
     if (obras.isEmpty()) {
         if (aviso && !t.isEmpty()) aviso(t);
