@@ -86,6 +86,15 @@ QString Real(const QString& ruta)
     return t;
 }
 
+// A folder itself, never a link to one: what a recursive removal may enter.
+bool CarpetaPropia(const QString& ruta)
+{
+    struct stat st {};
+    QString r = ruta;
+    while (r.endsWith(QLatin1Char('/')) && r.size() > 1) r.chop(1);
+    return ::lstat(QFile::encodeName(r).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool Dentro(const QString& ruta, const QString& carpeta)
 {
     return ruta == carpeta || ruta.startsWith(carpeta + QLatin1Char('/'));
@@ -169,7 +178,8 @@ bool Diario::Tomar(QString* error)
     const QByteArray ruta = QFile::encodeName(cerrojo_);
     const QString carpeta = carpeta_.chopped(1);
     for (int intento = 0; intento < 100; ++intento) {
-        const int fd = ::open(ruta.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // never through a link: the pid is written over what it opens
+        const int fd = ::open(ruta.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             if (error) *error = QStringLiteral("No se puede crear ") + cerrojo_ + QStringLiteral(": ") + Motivo(errno) + QStringLiteral(". No se escribió nada.");
             return false;
@@ -576,7 +586,7 @@ bool Diario::Quitar(QString* error)
     }
     SincronizarCarpeta(carpeta_);
     Paso("terminada");
-    QDir(copias_).removeRecursively();
+    if (CarpetaPropia(copias_)) QDir(copias_).removeRecursively();
     return true;
 }
 
@@ -588,6 +598,6 @@ bool Diario::Terminar(QString* error)
     return Quitar(error);
 }
 
-QString Diario::CopiasSueltas() const { return !Pendiente() && QFileInfo(copias_).isDir() ? copias_ : QString(); }
+QString Diario::CopiasSueltas() const { return !Pendiente() && CarpetaPropia(copias_) ? copias_ : QString(); }
 
 } // namespace Instalacion

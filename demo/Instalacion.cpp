@@ -1122,7 +1122,7 @@ bool ReponerCortada(Diario& diario, const QString& instalacion, const QString& e
     QStringList obras, quedan;
     const QString propia = QDir::cleanPath(QFileInfo(empresa).absoluteFilePath()), base = QDir::cleanPath(QFileInfo(instalacion).absoluteFilePath());
     if (propia.startsWith(base + QLatin1Char('/')))
-        for (const QString& o : QDir(empresa).entryList({kPrefijoObra + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        for (const QString& o : QDir(empresa).entryList({kPrefijoObra + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks))
             obras << empresa + o;
     if (copias && !diario.CopiasSueltas().isEmpty()) obras << diario.CopiasSueltas();
     if (obras.isEmpty()) {

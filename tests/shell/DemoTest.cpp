@@ -1327,6 +1327,14 @@ TEST(Demo, AJournalNamingPathsOutsideItsFolderTouchesNothing)
         EXPECT_TRUE(s.errores.contains(QStringLiteral("no se tocó nada y el diario queda."))) << s.errores.toStdString();
         EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(dir.path())), QStringList());
     }
+    // the journal's copies and the lock, as links to what lies outside: never emptied nor written
+    ASSERT_TRUE(QFile::remove(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    ASSERT_TRUE(QFile::link(victima, carpeta + QStringLiteral("/.rivi12-demo.diario.d")));
+    ASSERT_TRUE(QFile::link(victima + QStringLiteral("/archivo"), dir.filePath(QStringLiteral(".demo.rivi12-demo.cerrojo"))));
+    const auto antes = Soporte::Arbol(victima);
+    Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+    Correr(QStringLiteral(RIVI12_DEMO), CompaniaPequena(dir), dir.path());
+    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(victima)), QStringList());
 }
 
 // A journal line torn after a "/" (the company folder's work folder, cut
