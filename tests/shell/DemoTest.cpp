@@ -22,6 +22,7 @@
 #include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1476,4 +1477,27 @@ TEST(Demo, AnInterruptDuringTheReplayStepEndsTheDemo)
     const Salida s = Terminar(p);
     EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
     EXPECT_FALSE(QFileInfo::exists(carpeta));
+}
+
+// A first build whose journal cannot take its first line (no file may grow:
+// a full disk) says that nothing was written and leaves no folder.
+TEST(Demo, AFirstBuildWhoseJournalCannotBeWrittenLeavesNoFolder)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    QProcess p;
+    p.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{1, 1};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    });
+    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
+    const Salida s = Terminar(p);
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral(".rivi12-demo.diario: "))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se escribió nada."))) << s.errores.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
 }
