@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -1524,6 +1525,50 @@ TEST_P(DemoServidor, AJournalOfABuildThatEndedWholeDropsNothing)
     EXPECT_EQ(ObjetosServidor(mysql, u.Base()), hechos);
     EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// scripts/demo on a terminal after a killed MariaDB build, without
+// RIVI12_DEMO_PASSWORD: the password is asked once, before the replay, which
+// then ends; the same password builds the company and its lot runs.
+TEST(DemoServidorMysql, OnATerminalThePasswordIsAskedBeforeTheReplay)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("mysql"));
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty()) GTEST_SKIP() << "no script(1) to give the run a terminal";
+    const CompaniaPequena compania(true, QStringLiteral("terminal"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString& carpeta = compania.carpeta;
+    ASSERT_EQ(Herramienta(SinTerceros(carpeta) + u.Opciones(), u.Clave(), QString(), 0, {SenalTras("servidor", SIGKILL)}).senal, SIGKILL);
+    QStringList orden = {QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo")};
+    for (const QString& a : OpcionesDemo(true, u)) orden << a;
+    QString linea;
+    for (const QString& a : std::as_const(orden)) linea += QLatin1Char('\'') + a + QStringLiteral("' ");
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RIVI12_REGISTRO_MAQUINA", "RIVI12_REGISTRO_USUARIO",
+                          "RIVI12_DEMO_PASSWORD"})
+        env.remove(QLatin1String(v));
+    env.insert(QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1"));
+    env.insert(QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath());
+    env.insert(QStringLiteral("RIVI12_DEMO_DIR"), carpeta);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("script"), {QStringLiteral("-qec"), linea, QStringLiteral("/dev/null")});
+    ASSERT_TRUE(p.waitForStarted());
+    // typed once the prompt is there
+    QByteArray salida;
+    for (int i = 0; i < 600 && !salida.contains("Password of "); ++i) {
+        p.waitForReadyRead(100);
+        salida += p.readAll();
+    }
+    ASSERT_TRUE(salida.contains("Password of " + u.Usuario().toUtf8() + " on ")) << salida.toStdString();
+    p.write(u.Clave().toUtf8() + "\n");
+    if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
+    salida += p.readAll();
+    EXPECT_EQ(p.exitCode(), 0) << salida.toStdString();
+    EXPECT_EQ(salida.count("Password of "), 1) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(" no terminó")) << salida.toStdString();
+    EXPECT_TRUE(salida.contains("Cantidad de comprobantes guardados: 287")) << salida.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidor, ::testing::Values("postgresql", "mysql"),
