@@ -176,7 +176,6 @@ Diario::~Diario()
 bool Diario::Tomar(QString* error)
 {
     const QByteArray ruta = QFile::encodeName(cerrojo_);
-    const QString carpeta = carpeta_.chopped(1);
     for (int intento = 0; intento < 100; ++intento) {
         // never through a link: the pid is written over what it opens
         const int fd = ::open(ruta.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -210,7 +209,6 @@ bool Diario::Tomar(QString* error)
         }
         ::close(fd);
     }
-    Q_UNUSED(carpeta);
     if (error) *error = QStringLiteral("No se puede tomar ") + cerrojo_ + QStringLiteral(". No se escribió nada.");
     return false;
 }
@@ -275,9 +273,8 @@ bool Diario::Obra(const QString& ruta, QString* error)
 
 bool Diario::Apartado(const QString& ruta, const QString& aparte, const QString& nuevo, QString* error)
 {
-    QString r, a, n;
+    QString r, a;
     if (!Relativa(ruta, r, error) || (!aparte.isEmpty() && !Relativa(aparte, a, error))) return false;
-    Q_UNUSED(n);
     // what was kept aside and what takes the place, by identity: a replay
     // renames back only the one over the other
     return Anotar({QStringLiteral("M"), r, a, aparte.isEmpty() ? QString() : IdentidadDe(aparte), nuevo.isEmpty() ? QString() : IdentidadDe(nuevo)},
@@ -505,7 +502,7 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
             if ((estado == QLatin1String("F") || estado == QLatin1String("N")) && EsArchivo(lugar) && !destino.isEmpty() && !real.isEmpty()
                 && !Dentro(destino, real)) {
                 r.fuera << rel;
-                continue;
+                break;
             }
             if (estado == QLatin1String("L")) {
                 const QByteArray enlace = campo(e, 5).toLocal8Bit(), l = QFile::encodeName(lugar);

@@ -1210,7 +1210,6 @@ bool Crear(Opciones o, QString* error)
     Paso("cerrojo");
     if (QFileInfo(o.CarpetaInstalacion).isDir() && !ReponerCortada(diario, o.CarpetaInstalacion, o.CarpetaEmpresa, o.Aviso, error)) return false;
     // a killed first build put back took the folder with it: made again
-    bool hecha = false;
     if (!QFileInfo(o.CarpetaInstalacion).isDir()) {
         if (::mkdir(QFile::encodeName(o.CarpetaInstalacion).constData(), 0777) != 0) {
             if (error)
@@ -1218,7 +1217,6 @@ bool Crear(Opciones o, QString* error)
                          + QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(". No se escribió nada.");
             return false;
         }
-        hecha = true;
         // the journal lives in the folder: the folder is its first entry, with its identity
         QString motivo;
         if (!diario.Carpeta(o.CarpetaInstalacion, &motivo) || !diario.Identidad(o.CarpetaInstalacion, &motivo)) {
@@ -1260,7 +1258,6 @@ bool Crear(Opciones o, QString* error)
         motivo = Interrupcion();
         return true;
     };
-    Q_UNUSED(hecha);
     // folders this run makes go again when the company is not made: each
     // level in the journal before it is made, and by its identity once made
     const auto crearCarpeta = [&](const QString& carpeta) {
