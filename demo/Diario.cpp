@@ -218,8 +218,17 @@ bool Diario::Pendiente() const { return QFileInfo::exists(diario_) || QFileInfo(
 bool Diario::Relativa(const QString& ruta, QString& relativa, QString* error) const
 {
     const QString a = QDir::cleanPath(QFileInfo(ruta).absoluteFilePath()), c = carpeta_.chopped(1);
+    // the nearest folder above that is there, links resolved, is inside too:
+    // a replay would refuse what a link led outside
+    QString arriba = QFileInfo(a).absolutePath(), real = Real(arriba);
+    while (real.isEmpty() && arriba != QFileInfo(arriba).absolutePath()) {
+        arriba = QFileInfo(arriba).absolutePath();
+        real = Real(arriba);
+    }
+    const QString base = Real(c);
+    const bool enlazada = a != c && !real.isEmpty() && !base.isEmpty() && !Dentro(real, base);
     if (a == c) relativa = QStringLiteral(".");
-    else if (a.startsWith(carpeta_)) relativa = a.mid(carpeta_.size());
+    else if (a.startsWith(carpeta_) && !enlazada) relativa = a.mid(carpeta_.size());
     else {
         if (error)
             *error = ruta + QStringLiteral(" está fuera de la carpeta de instalación ") + carpeta_

@@ -1336,6 +1336,16 @@ TEST(Demo, AJournalNamingPathsOutsideItsFolderTouchesNothing)
     Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
     Correr(QStringLiteral(RIVI12_DEMO), CompaniaPequena(dir), dir.path());
     EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(victima)), QStringList());
+    // a company folder that is a link to a folder outside: refused before anything is written there
+    QTemporaryDir otro;
+    const QString segunda = otro.filePath(QStringLiteral("demo"));
+    ASSERT_TRUE(QDir().mkpath(segunda));
+    ASSERT_TRUE(QFile::link(victima, segunda + QStringLiteral("/DEMO")));
+    const Salida s = CrearSqlite(segunda, otro.path());
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("está fuera de la carpeta de instalación"))) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(victima)), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(segunda + QStringLiteral("/.rivi12-demo.diario")));
 }
 
 // A journal line torn after a "/" (the company folder's work folder, cut
