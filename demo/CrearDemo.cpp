@@ -13,8 +13,10 @@
 //   rivi12-demo --reponer CARPETA
 //     Puts back what a build in CARPETA that did not end (killed) left, or
 //     removes its work folder, saying so in one line; status 0 when there
-//     was nothing or all went back, 1 otherwise (RIVI12_DEMO_PASSWORD for a
-//     MariaDB company's tables); stopped by a signal, it ends by that signal.
+//     was nothing or all went back, 1 otherwise; 3, touching nothing, when
+//     the server's part needs RIVI12_DEMO_PASSWORD and it is not set (the
+//     prompt for it, naming the account, on standard output). Stopped by a
+//     signal, it ends by that signal.
 //   A build stopped by SIGINT, SIGTERM or SIGHUP puts back what it changed
 //   and ends by that signal.
 //   rivi12-demo --help
@@ -76,16 +78,25 @@ int main(int argc, char** argv)
         return 0;
     }
     if (args.size() == 3 && args[1] == QLatin1String("--reponer")) {
+        // a server part that needs the password is never tried without it: nothing is touched
+        const QString quien = Instalacion::ClavePendiente(args[2]);
+        if (!quien.isEmpty() && qEnvironmentVariable("RIVI12_DEMO_PASSWORD").isNull()) {
+            std::printf("Password of %s: ", qUtf8Printable(quien));
+            Linea(QStringLiteral("Una creación anterior en ") + Instalacion::ConBarra(args[2])
+                  + QStringLiteral(" no terminó y reponerla necesita la clave de ") + quien
+                  + QStringLiteral(" (RIVI12_DEMO_PASSWORD): no se tocó nada."));
+            return 3;
+        }
         QString error;
-        if (Instalacion::Reponer(args[2], Linea, &error)) return 0;
-        Linea(error);
-        // stopped by a signal: what was not put back waits for the next start, and it ends by that signal
+        const bool repuesta = Instalacion::Reponer(args[2], Linea, &error);
+        if (!repuesta) Linea(error);
+        // interrupted meanwhile: the replay ended, and so does this, by that signal
         if (const int senal = Instalacion::SenalRecibida()) {
             std::fflush(nullptr);
             std::signal(senal, SIG_DFL);
             ::raise(senal);
         }
-        return 1;
+        return repuesta ? 0 : 1;
     }
     Instalacion::Opciones o;
     o.Usuarios.clear();

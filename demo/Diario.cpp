@@ -7,13 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <iterator>
+#include <optional>
 #include <unistd.h>
 
 namespace Instalacion {
@@ -68,6 +71,38 @@ bool EsArchivo(const QString& ruta)
     return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// What is at ruta, itself (a link is not followed): "device:inode", empty when nothing.
+QString IdentidadDe(const QString& ruta)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
+    return QString::number(qulonglong(st.st_dev)) + QLatin1Char(':') + QString::number(qulonglong(st.st_ino));
+}
+
+// The path with every link resolved; empty when it is not there.
+QString Real(const QString& ruta)
+{
+    char* r = ::realpath(QFile::encodeName(ruta).constData(), nullptr);
+    if (!r) return {};
+    const QString t = QFile::decodeName(r);
+    std::free(r);
+    return t;
+}
+
+// A folder itself, never a link to one: what a recursive removal may enter.
+bool CarpetaPropia(const QString& ruta)
+{
+    struct stat st {};
+    QString r = ruta;
+    while (r.endsWith(QLatin1Char('/')) && r.size() > 1) r.chop(1);
+    return ::lstat(QFile::encodeName(r).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Dentro(const QString& ruta, const QString& carpeta)
+{
+    return ruta == carpeta || ruta.startsWith(carpeta + QLatin1Char('/'));
+}
+
 } // namespace
 
 int SenalRecibida() { return gSenal; }
@@ -112,9 +147,28 @@ void Paso(const char* nombre)
     ::kill(0, pedido.mid(dos + 1).toInt());
 }
 
+namespace {
+
+// The lock's file: beside the folder, in its parent, so that it is taken
+// before the folder is made.
+QString Cerrojo(const QString& carpeta)
+{
+    const QFileInfo i(QDir::cleanPath(carpeta));
+    return i.absolutePath() + QStringLiteral("/.") + i.fileName() + QStringLiteral(".rivi12-demo.cerrojo");
+}
+
+QString Absoluta(const QString& carpeta)
+{
+    QString c = QDir::cleanPath(QFileInfo(carpeta).absoluteFilePath());
+    if (!c.endsWith(QLatin1Char('/'))) c += QLatin1Char('/');
+    return c;
+}
+
+} // namespace
+
 Diario::Diario(QString carpeta)
-    : carpeta_(std::move(carpeta)), diario_(carpeta_ + QStringLiteral(".rivi12-demo.diario")),
-      copias_(carpeta_ + QStringLiteral(".rivi12-demo.diario.d/")), cerrojo_(carpeta_ + QStringLiteral(".rivi12-demo.cerrojo"))
+    : carpeta_(Absoluta(carpeta)), diario_(carpeta_ + QStringLiteral(".rivi12-demo.diario")),
+      copias_(carpeta_ + QStringLiteral(".rivi12-demo.diario.d/")), cerrojo_(Cerrojo(carpeta_))
 {
 }
 
@@ -130,7 +184,8 @@ bool Diario::Tomar(QString* error)
 {
     const QByteArray ruta = QFile::encodeName(cerrojo_);
     for (int intento = 0; intento < 100; ++intento) {
-        const int fd = ::open(ruta.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // never through a link: the pid is written over what it opens
+        const int fd = ::open(ruta.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) {
             if (error) *error = QStringLiteral("No se puede crear ") + cerrojo_ + QStringLiteral(": ") + Motivo(errno) + QStringLiteral(". No se escribió nada.");
             return false;
@@ -165,7 +220,30 @@ bool Diario::Tomar(QString* error)
     return false;
 }
 
-bool Diario::Pendiente() const { return QFileInfo::exists(diario_); }
+bool Diario::Pendiente() const { return QFileInfo::exists(diario_) || QFileInfo(diario_).isSymLink(); }
+
+bool Diario::Relativa(const QString& ruta, QString& relativa, QString* error) const
+{
+    const QString a = QDir::cleanPath(QFileInfo(ruta).absoluteFilePath()), c = carpeta_.chopped(1);
+    // the nearest folder above that is there, links resolved, is inside too:
+    // a replay would refuse what a link led outside
+    QString arriba = QFileInfo(a).absolutePath(), real = Real(arriba);
+    while (real.isEmpty() && arriba != QFileInfo(arriba).absolutePath()) {
+        arriba = QFileInfo(arriba).absolutePath();
+        real = Real(arriba);
+    }
+    const QString base = Real(c);
+    const bool enlazada = a != c && !real.isEmpty() && !base.isEmpty() && !Dentro(real, base);
+    if (a == c) relativa = QStringLiteral(".");
+    else if (a.startsWith(carpeta_) && !enlazada) relativa = a.mid(carpeta_.size());
+    else {
+        if (error)
+            *error = ruta + QStringLiteral(" está fuera de la carpeta de instalación ") + carpeta_
+                     + QStringLiteral(": la creación sólo cambia lo que está dentro de ella.");
+        return false;
+    }
+    return true;
+}
 
 bool Diario::Anotar(const QStringList& campos, QString* error)
 {
@@ -174,10 +252,10 @@ bool Diario::Anotar(const QStringList& campos, QString* error)
         return false;
     }
     QByteArray linea;
-    for (const QString& c : campos) linea += (linea.isEmpty() ? "" : " ") + c.toUtf8().toPercentEncoding("/.-_", " ");
+    for (const QString& c : campos) linea += (linea.isEmpty() ? "" : " ") + c.toUtf8().toPercentEncoding("/.-_:", " ");
     linea += '\n';
     const bool nuevo = !Pendiente();
-    const int fd = ::open(QFile::encodeName(diario_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(QFile::encodeName(diario_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     int e = fd < 0 ? errno : EscribirTodo(fd, linea);
     if (fd >= 0) {
         if (e == 0 && ::fdatasync(fd) != 0) e = errno;
@@ -188,32 +266,68 @@ bool Diario::Anotar(const QStringList& campos, QString* error)
     return e == 0;
 }
 
-bool Diario::Carpeta(const QString& ruta, QString* error) { return Anotar({QStringLiteral("C"), ruta}, error); }
-
-bool Diario::Obra(const QString& ruta, QString* error) { return Anotar({QStringLiteral("O"), ruta}, error); }
-
-bool Diario::Apartado(const QString& ruta, const QString& aparte, QString* error)
+bool Diario::Carpeta(const QString& ruta, QString* error)
 {
-    return Anotar({QStringLiteral("M"), ruta, aparte}, error);
+    QString r;
+    return Relativa(ruta, r, error) && Anotar({QStringLiteral("C"), r}, error);
+}
+
+bool Diario::Identidad(const QString& ruta, QString* error)
+{
+    QString r;
+    if (!Relativa(ruta, r, error)) return false;
+    const QString id = IdentidadDe(ruta);
+    // nothing there: nothing of the run's to name
+    return id.isEmpty() || Anotar({QStringLiteral("I"), r, id}, error);
+}
+
+bool Diario::Obra(const QString& ruta, QString* error)
+{
+    QString r;
+    return Relativa(ruta, r, error) && Anotar({QStringLiteral("O"), r}, error);
+}
+
+bool Diario::Apartado(const QString& ruta, const QString& aparte, const QString& nuevo, QString* error)
+{
+    QString r, a;
+    if (!Relativa(ruta, r, error) || (!aparte.isEmpty() && !Relativa(aparte, a, error))) return false;
+    // what was kept aside and what takes the place, by identity: a replay
+    // renames back only the one over the other
+    return Anotar({QStringLiteral("M"), r, a, aparte.isEmpty() ? QString() : IdentidadDe(aparte), nuevo.isEmpty() ? QString() : IdentidadDe(nuevo)},
+                  error);
 }
 
 bool Diario::Servidor(const QStringList& campos, QString* error) { return Anotar(QStringList{QStringLiteral("S")} + campos, error); }
+
+bool Diario::Objeto(const QString& base, const QString& tipo, const QString& nombre, QString* error)
+{
+    return Anotar({QStringLiteral("X"), base, tipo, nombre}, error);
+}
 
 bool Diario::Confirmacion(const QString& marca, QString* error) { return Anotar({QStringLiteral("K"), marca}, error); }
 
 bool Diario::Archivo(const QString& ruta, const QString& nombre, bool hive, QString* error)
 {
+    QString rel;
+    if (!Relativa(ruta, rel, error)) return false;
     const QFileInfo i(ruta);
     const QByteArray enlace = Enlace(ruta);
     // a link to nothing: a write through it makes the file it names
     if (i.isSymLink() && !i.exists()) {
-        if (!Anotar({QStringLiteral("A"), i.symLinkTarget(), QString(), QStringLiteral("0"), QStringLiteral("N")}, error)) return false;
-        return Anotar({QStringLiteral("A"), ruta, nombre, QStringLiteral("0"), QStringLiteral("L"), QString::fromLocal8Bit(enlace)}, error);
+        QString destino;
+        if (!Relativa(i.symLinkTarget(), destino, error)) return false;
+        if (!Anotar({QStringLiteral("A"), destino, QString(), QStringLiteral("0"), QStringLiteral("N")}, error)) return false;
+        return Anotar({QStringLiteral("A"), rel, nombre, QStringLiteral("0"), QStringLiteral("L"), QString::fromLocal8Bit(enlace)}, error);
+    }
+    // a write through a link changes the file it names, which a replay puts back: that one must be inside too
+    if (i.isSymLink() && i.isFile()) {
+        QString destino;
+        if (!Relativa(Real(ruta), destino, error)) return false;
     }
     const QString h = hive ? QStringLiteral("1") : QStringLiteral("0");
-    if (!i.exists() && !i.isSymLink()) return Anotar({QStringLiteral("A"), ruta, nombre, h, QStringLiteral("N")}, error);
+    if (!i.exists() && !i.isSymLink()) return Anotar({QStringLiteral("A"), rel, nombre, h, QStringLiteral("N")}, error);
     // a device or a folder there is no file the build rewrites: named, not copied
-    if (!i.isFile()) return Anotar({QStringLiteral("A"), ruta, nombre, h, QStringLiteral("O")}, error);
+    if (!i.isFile()) return Anotar({QStringLiteral("A"), rel, nombre, h, QStringLiteral("O")}, error);
     QFile f(ruta);
     QByteArray bytes;
     if (!f.open(QIODevice::ReadOnly) || (bytes = f.readAll()).size() != f.size()) {
@@ -225,42 +339,127 @@ bool Diario::Archivo(const QString& ruta, const QString& nombre, bool hive, QStr
         return false;
     }
     // the copy is on disk before the entry that names it
-    const QString copia = copias_ + QString::number(++copias_hechas_);
-    const int e = ReemplazarArchivo(copia, bytes);
+    const QString copia = QString::number(++copias_hechas_);
+    const int e = ReemplazarArchivo(copias_ + copia, bytes);
     if (e != 0) {
-        if (error) *error = FalloEscritura(copia, e);
+        if (error) *error = FalloEscritura(copias_ + copia, e);
         return false;
     }
-    return Anotar({QStringLiteral("A"), ruta, nombre, h, QStringLiteral("F"), copia, QString::number(int(i.permissions()))}, error);
+    return Anotar({QStringLiteral("A"), rel, nombre, h, QStringLiteral("F"), QStringLiteral(".rivi12-demo.diario.d/") + copia,
+                   QString::number(int(i.permissions()))},
+                  error);
 }
 
-Diario::Resultado Diario::Reponer(const std::function<QString(const QStringList&, bool*)>& deshacer, const Consulta& consulta)
+QList<QStringList> Diario::Entradas(bool* legible) const
+{
+    QList<QStringList> entradas;
+    QFile f(diario_);
+    *legible = true;
+    // a journal that is there but cannot be read is no empty one
+    if (!f.open(QIODevice::ReadOnly)) {
+        *legible = !Pendiente();
+        return entradas;
+    }
+    QList<QByteArray> lineas = f.readAll().split('\n');
+    // a line cut by a full disk or a crash names a path cut short: its change never ran
+    lineas.removeLast();
+    for (const QByteArray& linea : std::as_const(lineas)) {
+        if (linea.isEmpty()) continue;
+        QStringList campos;
+        for (const QByteArray& c : linea.split(' ')) campos << QString::fromUtf8(QByteArray::fromPercentEncoding(c));
+        entradas << campos;
+    }
+    return entradas;
+}
+
+QStringList Diario::ServidorPendiente(bool* confirmacion) const
+{
+    bool legible = false;
+    QStringList servidor;
+    if (confirmacion) *confirmacion = false;
+    for (const QStringList& e : Entradas(&legible)) {
+        if (e[0] == QLatin1String("T")) return {};
+        if (e[0] == QLatin1String("S")) servidor = e.mid(1);
+        if (e[0] == QLatin1String("K") && confirmacion) *confirmacion = true;
+    }
+    return servidor;
+}
+
+bool Diario::Terminada() const
+{
+    bool legible = false;
+    for (const QStringList& e : Entradas(&legible))
+        if (e[0] == QLatin1String("T")) return true;
+    return false;
+}
+
+Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& consulta)
 {
     Resultado r;
-    QFile f(diario_);
-    QList<QStringList> entradas;
-    // a journal that is there but cannot be read is no empty one: it stays for the next start
-    if (f.exists() && !f.open(QIODevice::ReadOnly)) {
+    bool legible = false;
+    const QList<QStringList> entradas = Entradas(&legible);
+    // a journal that is there but cannot be read stays for the next start
+    if (!legible) {
         r.noRepuestos << diario_;
         return r;
     }
-    if (f.isOpen()) {
-        QList<QByteArray> lineas = f.readAll().split('\n');
-        // a line cut by a full disk or a crash names a path cut short: its change never ran
-        lineas.removeLast();
-        for (const QByteArray& linea : std::as_const(lineas)) {
-            if (linea.isEmpty()) continue;
-            QStringList campos;
-            for (const QByteArray& c : linea.split(' ')) campos << QString::fromUtf8(QByteArray::fromPercentEncoding(c));
-            entradas << campos;
-        }
-    }
-    f.close();
     const auto campo = [](const QStringList& c, int i) { return i < c.size() ? c[i] : QString(); };
-    QStringList servidor;
+    // a build that had ended left only its journal: nothing is undone
+    for (const QStringList& e : entradas)
+        if (e[0] == QLatin1String("T")) {
+            r.terminada = true;
+            QString motivo;
+            if (!Quitar(&motivo)) r.noRepuestos << diario_;
+            return r;
+        }
+    // Every path the journal names is inside its folder, or nothing is
+    // touched: a journal copied, moved or written by hand never reaches out.
+    const QString real = Real(carpeta_);
+    const auto adentro = [&](const QString& rel, QString* ruta) {
+        const QString limpia = QDir::cleanPath(rel);
+        if (rel.isEmpty() || QDir::isAbsolutePath(rel) || limpia == QLatin1String("..") || limpia.startsWith(QLatin1String("../")))
+            return false;
+        *ruta = limpia == QLatin1String(".") ? carpeta_.chopped(1) : carpeta_ + limpia;
+        if (limpia == QLatin1String(".")) return true;
+        // and so is what its folders lead to through links
+        const QString padre = Real(QFileInfo(*ruta).absolutePath());
+        return padre.isEmpty() || real.isEmpty() || Dentro(padre, real);
+    };
+    QMap<QString, QString> identidades;
+    for (const QStringList& e : entradas) {
+        QStringList rutas;
+        const QString tipo = e[0];
+        if (tipo == QLatin1String("C") || tipo == QLatin1String("O") || tipo == QLatin1String("I")) rutas << campo(e, 1);
+        else if (tipo == QLatin1String("M")) rutas << campo(e, 1) << (campo(e, 2).isEmpty() ? QStringLiteral(".") : campo(e, 2));
+        else if (tipo == QLatin1String("A")) {
+            rutas << campo(e, 1);
+            if (campo(e, 4) == QLatin1String("F")) rutas << campo(e, 5);
+        }
+        for (const QString& rel : std::as_const(rutas)) {
+            QString ruta;
+            if (!adentro(rel, &ruta)) r.fuera << rel;
+        }
+        if (tipo == QLatin1String("I")) identidades[QDir::cleanPath(campo(e, 1))] = campo(e, 2);
+    }
+    if (!r.fuera.isEmpty()) {
+        r.fuera.removeDuplicates();
+        return r;
+    }
+    const auto ruta = [&](const QString& rel) {
+        QString a;
+        adentro(rel, &a);
+        return a;
+    };
+    // what is at rel is what the run made there (none recorded: unknown)
+    const auto suyo = [&](const QString& rel) {
+        const QString id = identidades.value(QDir::cleanPath(rel));
+        return id.isEmpty() ? std::optional<bool>() : std::optional<bool>(IdentidadDe(ruta(rel)) == id);
+    };
+    QStringList servidor, objetos;
     for (const QStringList& e : std::as_const(entradas)) {
         if (e[0] == QLatin1String("A") && !campo(e, 2).isEmpty()) r.nombrados << campo(e, 2);
         if (e[0] == QLatin1String("S")) servidor = e.mid(1);
+        if (e[0] == QLatin1String("X")) objetos << campo(e, 1) + QLatin1Char(' ') + campo(e, 2) + QLatin1Char(' ') + campo(e, 3);
         // the commit was sent: undoing the files of a company the server kept would split them
         if (e[0] == QLatin1String("K") && consulta) {
             QString motivo;
@@ -269,7 +468,7 @@ Diario::Resultado Diario::Reponer(const std::function<QString(const QStringList&
             r.nombrados.clear();
             if (c == Confirmada::Si) {
                 r.conservada = true;
-                Terminar();
+                if (!Quitar(&motivo)) r.noRepuestos << diario_;
             } else {
                 r.servidorPendiente = r.intacto = true;
                 r.servidor = motivo;
@@ -277,73 +476,141 @@ Diario::Resultado Diario::Reponer(const std::function<QString(const QStringList&
             return r;
         }
     }
+    QStringList carpetas;   // the folders the run made, deepest first
+    bool apartesQuedan = false;   // a file kept aside that could not go back keeps its work folder
     for (qsizetype n = entradas.size() - 1; n >= 0; --n) {
         const QStringList& e = entradas[n];
-        const QString tipo = e[0], ruta = campo(e, 1);
+        const QString tipo = e[0], rel = campo(e, 1), lugar = ruta(rel);
         if (tipo == QLatin1String("C") || tipo == QLatin1String("O")) {
-            // a work folder keeps what a file not put back held, for the next try
-            if (tipo == QLatin1String("O") && !r.noRepuestos.isEmpty()) continue;
-            if (QFileInfo(ruta).isDir() && !QFileInfo(ruta).isSymLink() && !QDir(ruta).removeRecursively()) r.noRepuestos << ruta;
+            carpetas << rel;
         } else if (tipo == QLatin1String("M")) {
-            const QString aparte = campo(e, 2);
-            const QByteArray lugar = QFile::encodeName(ruta);
+            const QString aparte = campo(e, 2).isEmpty() ? QString() : ruta(campo(e, 2));
+            const QString idAparte = campo(e, 3), idNuevo = campo(e, 4), ahora = IdentidadDe(lugar);
+            const QByteArray destino = QFile::encodeName(lugar);
+            // only the file the run put there is taken away
+            if (!ahora.isEmpty() && ahora != idNuevo) {
+                r.ajenos << lugar;
+                apartesQuedan = apartesQuedan || !aparte.isEmpty();
+                continue;
+            }
             if (aparte.isEmpty()) {
-                if (EsArchivo(ruta) && ::unlink(lugar.constData()) != 0) r.noRepuestos << ruta;
-            } else if (QFileInfo::exists(aparte) && ::rename(QFile::encodeName(aparte).constData(), lugar.constData()) != 0) {
-                r.noRepuestos << ruta;
+                if (!ahora.isEmpty() && ::unlink(destino.constData()) != 0) r.noRepuestos << lugar;
+            } else if (!IdentidadDe(aparte).isEmpty()) {
+                if (IdentidadDe(aparte) != idAparte) r.ajenos << aparte, apartesQuedan = true;
+                else if (::rename(QFile::encodeName(aparte).constData(), destino.constData()) != 0) r.noRepuestos << lugar;
             }
         } else if (tipo == QLatin1String("S")) {
             bool ok = true;
-            r.servidor += deshacer(e.mid(1), &ok);
+            r.servidor += deshacer(e.mid(1), objetos, &ok);
             r.servidorPendiente = r.servidorPendiente || !ok;
         } else if (tipo == QLatin1String("A")) {
             const bool hive = campo(e, 3) == QLatin1String("1");
             const QString estado = campo(e, 4);
+            // a file that is no longer the one the run wrote is someone else's now
+            // (a folder there is no file: putting it back fails, and waits)
+            struct stat st {};
+            if (::lstat(QFile::encodeName(lugar).constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && suyo(rel) == false) {
+                r.ajenos << lugar;
+                continue;
+            }
+            // a write follows a link: the file it reaches is inside too
+            const QString destino = Real(lugar);
+            if ((estado == QLatin1String("F") || estado == QLatin1String("N")) && EsArchivo(lugar) && !destino.isEmpty() && !real.isEmpty()
+                && !Dentro(destino, real)) {
+                r.fuera << rel;
+                break;
+            }
             if (estado == QLatin1String("L")) {
-                const QByteArray enlace = campo(e, 5).toLocal8Bit(), lugar = QFile::encodeName(ruta);
+                const QByteArray enlace = campo(e, 5).toLocal8Bit(), l = QFile::encodeName(lugar);
                 struct stat st {};
-                if (Enlace(ruta) != enlace
-                    && ((::lstat(lugar.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(lugar.constData()) != 0)
-                        || ::symlink(enlace.constData(), lugar.constData()) != 0))
-                    r.noRepuestos << ruta;
+                if (Enlace(lugar) != enlace
+                    && ((::lstat(l.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(l.constData()) != 0)
+                        || ::symlink(enlace.constData(), l.constData()) != 0))
+                    r.noRepuestos << lugar;
             } else if (estado == QLatin1String("N")) {
-                if (!EsArchivo(ruta)) continue;
-                const int err = hive ? AlmacenRegistro::ReponerArchivo(ruta, QByteArray())
-                                     : (::unlink(QFile::encodeName(ruta).constData()) == 0 ? 0 : errno);
-                if (err != 0) r.noRepuestos << ruta;
+                if (!EsArchivo(lugar)) continue;
+                const int err = hive ? AlmacenRegistro::ReponerArchivo(lugar, QByteArray())
+                                     : (::unlink(QFile::encodeName(lugar).constData()) == 0 ? 0 : errno);
+                if (err != 0) r.noRepuestos << lugar;
             } else if (estado == QLatin1String("F")) {
-                QFile copia(campo(e, 5));
+                QFile copia(ruta(campo(e, 5)));
                 const auto permisos = QFileDevice::Permissions(campo(e, 6).toInt());
                 QByteArray antes;
                 if (!copia.open(QIODevice::ReadOnly) || (antes = copia.readAll()).size() != copia.size()) {
-                    r.noRepuestos << ruta;
+                    r.noRepuestos << lugar;
                     continue;
                 }
-                QFile ahora(ruta);
-                if (EsArchivo(ruta) && ahora.permissions() == permisos && ahora.open(QIODevice::ReadOnly) && ahora.readAll() == antes)
+                QFile ahora(lugar);
+                if (EsArchivo(lugar) && ahora.permissions() == permisos && ahora.open(QIODevice::ReadOnly) && ahora.readAll() == antes)
                     continue;
                 ahora.close();
                 if (antes.isNull()) antes = QByteArray("");
-                const int err = hive ? AlmacenRegistro::ReponerArchivo(ruta, antes) : ReemplazarArchivo(ruta, antes);
-                if (err != 0 || !QFile::setPermissions(ruta, permisos)) r.noRepuestos << ruta;
+                const int err = hive ? AlmacenRegistro::ReponerArchivo(lugar, antes) : ReemplazarArchivo(lugar, antes);
+                if (err != 0 || !QFile::setPermissions(lugar, permisos)) r.noRepuestos << lugar;
             }
         }
     }
-    // what could not be put back waits in the journal for the next start
-    if (r.noRepuestos.isEmpty() && !r.servidorPendiente) Terminar();
+    if (!r.fuera.isEmpty()) {
+        r.fuera.removeDuplicates();
+        return r;
+    }
+    // while anything is pending the journal, its copies and the folders stay for the next start
+    if (!r.noRepuestos.isEmpty() || r.servidorPendiente) return r;
+    // Folders go only when they are the ones the run made and hold nothing
+    // more: anything another put there keeps them. The installation folder
+    // itself goes last, its journal with it.
+    bool instalacion = false;
+    for (const QString& rel : std::as_const(carpetas)) {
+        const QString lugar = ruta(rel);
+        const QFileInfo i(lugar);
+        if (!i.exists() && !i.isSymLink()) continue;
+        if (suyo(rel) != true) {
+            r.ajenos << lugar;
+            continue;
+        }
+        if (QDir::cleanPath(rel) == QLatin1String(".")) {
+            instalacion = true;
+            continue;
+        }
+        const bool obra = entradas.contains(QStringList{QStringLiteral("O"), rel});
+        if (obra && apartesQuedan) {
+            r.ajenos << lugar;
+            continue;
+        }
+        if (obra ? !QDir(lugar).removeRecursively() : ::rmdir(QFile::encodeName(lugar).constData()) != 0) r.ajenos << lugar;
+    }
+    QString motivo;
+    if (!Quitar(&motivo)) {
+        r.noRepuestos << diario_;
+        return r;
+    }
+    if (instalacion && ::rmdir(QFile::encodeName(carpeta_).constData()) != 0) r.ajenos << carpeta_.chopped(1);
+    r.ajenos.removeDuplicates();
     return r;
 }
 
-void Diario::Terminar()
+bool Diario::Quitar(QString* error)
 {
     // the journal first: copies without it are only left over, never files
     // that a replay would find missing and wait on for ever
-    QFile::remove(diario_);
+    if (::unlink(QFile::encodeName(diario_).constData()) != 0 && errno != ENOENT) {
+        if (error) *error = QStringLiteral("No se puede quitar ") + diario_ + QStringLiteral(": ") + Motivo(errno) + QLatin1Char('.');
+        return false;
+    }
     SincronizarCarpeta(carpeta_);
     Paso("terminada");
-    QDir(copias_).removeRecursively();
+    if (CarpetaPropia(copias_)) QDir(copias_).removeRecursively();
+    return true;
 }
 
-QString Diario::CopiasSueltas() const { return !Pendiente() && QFileInfo(copias_).isDir() ? copias_ : QString(); }
+bool Diario::Terminar(QString* error)
+{
+    // the journal says the build ended before it goes: a replay that finds it only tidies
+    if (Pendiente() && !Anotar({QStringLiteral("T")}, error)) return false;
+    Paso("terminando");
+    return Quitar(error);
+}
+
+QString Diario::CopiasSueltas() const { return !Pendiente() && CarpetaPropia(copias_) ? copias_ : QString(); }
 
 } // namespace Instalacion

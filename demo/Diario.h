@@ -1,11 +1,14 @@
 #pragma once
 // The set-up's journal: one build at a time per installation folder (a lock
-// file there, taken before the first write and held to the end), and one
-// record of what the build changes, each entry written durably before its
-// change. A failure, a signal and the next start after a kill all replay it
-// in reverse: files go back through an atomic replace (hives under their
-// own lock), folders and work folders made go, files moved aside come back,
-// and the server's part is undone by the caller's means.
+// file beside it, in its parent, taken before the folder is made and held to
+// the end), and one record of what the build changes, each entry written
+// durably before its change. Paths are named relative to the folder the
+// journal sits in, and what the run made is named by its identity once made.
+// A failure, a signal and the next start after a kill all replay it in
+// reverse, touching nothing outside that folder and nothing that is no
+// longer what the run made: files go back through an atomic replace (hives
+// under their own lock), folders and work folders made go, files moved aside
+// come back, and the server's part is undone by the caller's means.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,7 +18,7 @@ namespace Instalacion {
 
 class Diario {
 public:
-    // carpeta: the installation folder (made by the caller), with its "/".
+    // carpeta: the installation folder, with its "/" (made once the lock is held).
     explicit Diario(QString carpeta);
     ~Diario();   // the lock goes; the journal stays unless Terminar ran
     Diario(const Diario&) = delete;
@@ -28,19 +31,26 @@ public:
     bool Pendiente() const;
 
     // Entries, each before its change; false with the reason in *error when
-    // it cannot be written durably (nothing is then to be changed).
+    // it cannot be written durably or names a path outside the folder
+    // (nothing is then to be changed).
     bool Carpeta(const QString& ruta, QString* error);
+    // What the run made at ruta (a folder, a file written), by its identity,
+    // once made: a replay removes or replaces only what still has it.
+    bool Identidad(const QString& ruta, QString* error);
     // A file as it is now (a link to nothing, none, or its bytes and
     // rights); nombre names it in messages (empty: not named). A hive goes
     // back under the store's lock.
     bool Archivo(const QString& ruta, const QString& nombre, bool hive, QString* error);
-    // ruta is to be replaced or removed; what it holds was kept aside (a
-    // second link) at aparte, or nothing was there when aparte is empty.
-    bool Apartado(const QString& ruta, const QString& aparte, QString* error);
+    // ruta is to be replaced by nuevo (renamed there; empty: removed); what
+    // it holds was kept aside (a second link) at aparte, or nothing was there
+    // when aparte is empty.
+    bool Apartado(const QString& ruta, const QString& aparte, const QString& nuevo, QString* error);
     // A work folder about to be made.
     bool Obra(const QString& ruta, QString* error);
     // The server's part about to be written: fields the caller reads back.
     bool Servidor(const QStringList& campos, QString* error);
+    // A server object about to be made (its database, kind and name).
+    bool Objeto(const QString& base, const QString& tipo, const QString& nombre, QString* error);
     // The server's commit is about to be sent; marca lets the caller learn
     // afterwards whether it took effect.
     bool Confirmacion(const QString& marca, QString* error);
@@ -49,6 +59,9 @@ public:
     struct Resultado {
         QStringList nombrados;     // files named, in the order written
         QStringList noRepuestos;   // files not as they were
+        QStringList ajenos;        // left: no longer what the run made
+        QStringList fuera;         // entries naming a path outside the folder: nothing was touched
+        bool terminada = false;    // the build had ended: its journal only was tidied
         QString servidor;          // what the server's undo said
         bool servidorPendiente = false;   // the server's part could not be undone
         bool conservada = false;          // the server had kept the company: nothing was undone
@@ -58,20 +71,34 @@ public:
     // with the Servidor fields and its marca.
     enum class Confirmada { Si, No, NoSe };
     using Consulta = std::function<Confirmada(const QStringList& servidor, const QString& marca, QString* motivo)>;
-    // Replays the journal in reverse; the server's part through deshacer
-    // (its fields, gets false when it could not undo). The journal goes only
-    // when everything was put back. A commit the journal says was sent is
-    // asked of consulta first: when it took effect the build was whole and
-    // everything stays; when that cannot be learnt nothing is touched.
-    Resultado Reponer(const std::function<QString(const QStringList&, bool*)>& deshacer, const Consulta& consulta = {});
-    // The build ended well: the journal and its copies go.
-    void Terminar();
+    // The server's undo: the Servidor fields and the objects the run was to
+    // make ("BASE KIND NAME", in order); *ok false when it could not undo.
+    using Deshacer = std::function<QString(const QStringList& servidor, const QStringList& objetos, bool* ok)>;
+    // Replays the journal in reverse; the server's part through deshacer.
+    // The journal, and the folders the run made, go only when nothing is
+    // pending. A commit the journal says was sent is asked of consulta
+    // first: when it took effect the build was whole and everything stays;
+    // when that cannot be learnt nothing is touched. A journal whose build
+    // had ended is only removed.
+    Resultado Reponer(const Deshacer& deshacer, const Consulta& consulta = {});
+    // The build's last step: the journal says it ended, then goes with its
+    // copies. False, with the reason in *error, while the journal is there.
+    bool Terminar(QString* error);
+    // Whether the journal says its build ended.
+    bool Terminada() const;
+    // The Servidor fields of a journal left (empty when none, or when it
+    // ended); *confirmacion whether it says a commit was sent.
+    QStringList ServidorPendiente(bool* confirmacion = nullptr) const;
     // The copies' folder when no journal names it (a run killed as it
     // ended), else empty.
     QString CopiasSueltas() const;
 
 private:
     bool Anotar(const QStringList& campos, QString* error);
+    // ruta relative to the folder ("." for itself); false when it lies outside.
+    bool Relativa(const QString& ruta, QString& relativa, QString* error) const;
+    bool Quitar(QString* error);
+    QList<QStringList> Entradas(bool* legible) const;
     QString carpeta_, diario_, copias_, cerrojo_;
     int fd_ = -1;
     int copias_hechas_ = 0;

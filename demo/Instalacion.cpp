@@ -39,6 +39,7 @@
 #include <QRegularExpression>
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <array>
 
 namespace Instalacion {
@@ -224,6 +225,10 @@ QString Valor(QSqlDatabase& db, const QString& sql, const QStringList& valores =
 }
 
 constexpr const char* kNadaEscrito = " No se escribió nada en el servidor.";
+// The start of the mark a build's objects carry on MariaDB (their comment).
+constexpr const char* kMarca = "rivi12-obra ";
+// After the mark, in the comment of a MariaDB database whose company was made whole.
+constexpr const char* kHecha = " hecha";
 // The SQLite work folders, beside the company's files.
 constexpr QLatin1String kPrefijoObra(".rivi12.obra-");
 
@@ -245,6 +250,39 @@ QString EmpresaEnLaBase(const QString& base)
 {
     return QStringLiteral("; ") + base
            + QStringLiteral(" tiene las tablas de una empresa, que se perdería si la borra: cree esta en otra base (--base).");
+}
+
+// The tables the company's scripts make, in lower case: a database holding
+// any of them holds a company, whole or being made.
+QSet<QString> TablasEmpresa(const Opciones& o)
+{
+    static const QRegularExpression crear(QStringLiteral(R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?[`"]?([A-Za-z_][A-Za-z0-9_]*))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList archivos = o.ScriptsDatos;
+    if (!o.CarpetaEsquema.isEmpty())
+        for (const QFileInfo& i : QDir(o.CarpetaEsquema).entryInfoList({QStringLiteral("*.sql")}, QDir::Files)) archivos << i.filePath();
+    QSet<QString> tablas;
+    for (const QString& a : std::as_const(archivos)) {
+        QFile f(a);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QString texto = QString::fromUtf8(f.readAll());
+        for (auto it = crear.globalMatch(texto); it.hasNext();) tablas.insert(it.next().captured(1).toLower());
+    }
+    return tablas;
+}
+
+// Whether a PostgreSQL database holds any table of the company's (or its
+// tables cannot be read: then no advice that would drop them either).
+bool EmpresaPostgres(QSqlDatabase& db, const Opciones& o)
+{
+    const QSet<QString> tablas = TablasEmpresa(o);
+    Consulta q(db);
+    if (!q.exec(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE c.relkind IN ('r', 'p') AND n.nspname <> 'information_schema' AND n.nspname NOT LIKE 'pg\\_%'")))
+        return true;
+    while (q.next())
+        if (tablas.contains(q.value(0).toString().toLower())) return true;
+    return false;
 }
 
 bool ObjetosMysql(QSqlDatabase& db, const QString& base, QStringList& objetos)
@@ -387,11 +425,7 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
             return falla(QStringLiteral("La base ") + o.BaseServidor + QStringLiteral(" del servidor ya tiene tablas u otros objetos (")
                          + QStringList(objetos.mid(0, 3)).join(QStringLiteral(", ")) + (objetos.size() > 3 ? QStringLiteral(", ...") : QString())
                          + QStringLiteral("): la empresa se crea en una base vacía")
-                         + (!Valor(db, QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                                      "WHERE c.relname IN ('ctaprocomp', 'CTAPROCOMP') AND n.nspname = current_schema()"))
-                                  .isEmpty()
-                                ? EmpresaEnLaBase(o.BaseServidor)
-                                : QStringLiteral(" (bórrela y créela de nuevo).")));
+                         + (EmpresaPostgres(db, o) ? EmpresaEnLaBase(o.BaseServidor) : QStringLiteral(" (bórrela y créela de nuevo).")));
         if (!q.exec(QStringLiteral("SELECT has_database_privilege(current_database(), 'CREATE'), "
                                    "has_schema_privilege('public', 'CREATE'), pg_get_userbyid(datdba), current_user "
                                    "FROM pg_database WHERE datname = current_database()"))
@@ -416,11 +450,27 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
     QStringList bases = {o.BaseServidor};
     if (obra->tercHabia) bases << terc;
     QStringList llenas, vaciar;
+    const QSet<QString> tablas = TablasEmpresa(o);
+    // a company's table, or any object or database another build marks as its own
+    bool empresa = obra->tercHabia
+                   && Valor(db, QStringLiteral("SELECT schema_comment FROM information_schema.schemata WHERE schema_name = ?"), {terc})
+                          .startsWith(QLatin1String(kMarca));
+    {
+        Consulta m(db);
+        if (!m.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema IN (?, ?) AND table_comment LIKE ?")))
+            empresa = true;
+        m.addBindValue(o.BaseServidor);
+        m.addBindValue(terc.isEmpty() ? o.BaseServidor : terc);
+        m.addBindValue(QString::fromLatin1(kMarca) + QLatin1Char('%'));
+        if (!m.exec() || m.next()) empresa = true;
+    }
     for (const QString& base : bases) {
         QStringList objetos;
         if (!ObjetosMysql(db, base, objetos))
             return falla(QStringLiteral("No se pueden leer los objetos de la base ") + base + QStringLiteral(": ") + db.lastError().text());
         obra->antes[base] = objetos;
+        for (const QString& x : std::as_const(objetos))
+            if (x.startsWith(QLatin1String("TABLE ")) && tablas.contains(x.mid(6).toLower())) empresa = true;
         if (objetos.isEmpty()) continue;
         llenas << base + QStringLiteral(" (") + QStringList(objetos.mid(0, 3)).join(QStringLiteral(", "))
                       + (objetos.size() > 3 ? QStringLiteral(", ...") : QString()) + QLatin1Char(')');
@@ -432,12 +482,8 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
         return falla((llenas.size() > 1 ? QStringLiteral("Las bases ") : QStringLiteral("La base ")) + llenas.join(QStringLiteral(" y "))
                      + (llenas.size() > 1 ? QStringLiteral(" del servidor no están vacías") : QStringLiteral(" del servidor no está vacía"))
                      + QStringLiteral(": la empresa se crea en bases vacías")
-                     + (!Valor(db, QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = ? "
-                                                  "AND table_name IN ('CTAPROCOMP', 'ctaprocomp') AND table_type = 'BASE TABLE'"),
-                               {o.BaseServidor})
-                                .isEmpty()
-                            ? EmpresaEnLaBase(o.BaseServidor)
-                            : QStringLiteral(" (como administrador: ") + vaciar.join(QStringLiteral("; ")) + QStringLiteral(").")));
+                     + (empresa ? EmpresaEnLaBase(o.BaseServidor)
+                                : QStringLiteral(" (como administrador: ") + vaciar.join(QStringLiteral("; ")) + QStringLiteral(").")));
     // a database the build makes is compared with nothing when it undoes itself
     if (!terc.isEmpty() && !obra->tercHabia) obra->antes[terc] = {};
     const QString cuenta = Valor(db, QStringLiteral("SELECT CURRENT_USER()"));
@@ -542,7 +588,8 @@ QString DeshacerMysql(QSqlDatabase& db, const MotorBase& motor, const Opciones& 
 // The external database of a server company: its scripts run in a schema of
 // the company's database (PostgreSQL) or in a database beside it (MariaDB),
 // made here when it was not there.
-bool CrearTerceros(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, ObraMysql* obra, QString* error)
+bool CrearTerceros(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, ObraMysql* obra, QString* error,
+                   const std::function<EsquemaSql::AntesDeCrear(const QString& base)>& antes = {})
 {
     Consulta q(db);
     const QString nombre = NombreTerceros(o), id = MotorNombres::Identificador(motor, nombre);
@@ -553,14 +600,17 @@ bool CrearTerceros(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, 
     };
     if (postgres && !q.exec(QStringLiteral("CREATE SCHEMA ") + id)) return falla();
     if (!postgres && !obra->tercHabia) {
-        if (!q.exec(QStringLiteral("CREATE DATABASE ") + id + QStringLiteral(" CHARACTER SET utf8mb4"))) return falla();
+        QString crear = QStringLiteral("CREATE DATABASE ") + id + QStringLiteral(" CHARACTER SET utf8mb4");
+        if (antes && !antes(nombre)(crear, QStringLiteral("DATABASE"), nombre, error)) return false;
+        if (!q.exec(crear)) return falla();
         obra->tercCreada = true;
     }
     if (!q.exec(postgres ? QStringLiteral("SET search_path TO ") + id : QStringLiteral("USE ") + id)) return falla();
     QStringList* creados = &obra->creados[nombre];
-    bool ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, error, creados, PuertaScripts(db));
+    const EsquemaSql::AntesDeCrear enTerc = antes ? antes(nombre) : EsquemaSql::AntesDeCrear();
+    bool ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, error, creados, enTerc, PuertaScripts(db));
     for (const QString& s : o.ScriptsTerceros)
-        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados, PuertaScripts(db));
+        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados, enTerc, PuertaScripts(db));
     if (!q.exec(postgres ? QStringLiteral("SET search_path TO public") : QStringLiteral("USE ") + MotorNombres::Identificador(motor, o.BaseServidor))
         && ok) {
         if (error) *error = q.lastError().text();
@@ -570,11 +620,12 @@ bool CrearTerceros(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, 
 }
 
 // The company's scripts on an open database; *creados gets what they made.
-bool EjecutarScripts(QSqlDatabase& db, const Opciones& o, QString* error, QStringList* creados = nullptr)
+bool EjecutarScripts(QSqlDatabase& db, const Opciones& o, QString* error, QStringList* creados = nullptr,
+                     const EsquemaSql::AntesDeCrear& antes = {})
 {
-    bool ok = o.CarpetaEsquema.isEmpty() || EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquema, error, creados, PuertaScripts(db));
+    bool ok = o.CarpetaEsquema.isEmpty() || EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquema, error, creados, antes, PuertaScripts(db));
     for (const QString& s : o.ScriptsDatos)
-        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados, PuertaScripts(db));
+        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados, antes, PuertaScripts(db));
     return ok;
 }
 
@@ -603,7 +654,9 @@ public:
     // the server's version (PostgreSQL: the statement translation casts
     // ROUND's argument only with a known one). antesDeEscribir runs once
     // the checks passed, before the first write; false stops the build.
-    bool Construir(QString* error, QString* version, const std::function<bool(const QStringList&, QString*)>& antesDeEscribir)
+    // antesDeCrear gets each object (database, kind, name) before it is made.
+    bool Construir(QString* error, QString* version, const std::function<bool(const QStringList&, QString*)>& antesDeEscribir,
+                   const std::function<bool(const QString&, const QString&, const QString&, QString*)>& antesDeCrear)
     {
         // everything checked before anything is written, the names first
         const QString nombres = NombresImposibles(*motor_, o_);
@@ -625,7 +678,7 @@ public:
         if (postgres_) PostgresDirecto::AvisosComoLineas(PostgresDirecto::Conexion(db));
         if (!ControlarServidor(db, *motor_, o_, &obra_, error)) return false;
         if (!antesDeEscribir({o_.Motor, o_.Servidor, o_.Puerto, o_.UsuarioServidor, o_.BaseServidor, NombreTerceros(o_),
-                              obra_.tercHabia ? QStringLiteral("1") : QStringLiteral("0")},
+                              obra_.tercHabia ? QStringLiteral("1") : QStringLiteral("0"), marca_},
                              error))
             return false;
         controlada_ = true;
@@ -637,8 +690,20 @@ public:
             if (error) *error = db.lastError().text();
             return false;
         }
-        return EjecutarScripts(db, o_, error, &obra_.creados[o_.BaseServidor])
-               && (NombreTerceros(o_).isEmpty() || CrearTerceros(db, *motor_, o_, &obra_, error));
+        // MariaDB writes each object at once: each is in the journal before it
+        // is made and carries this run's mark, so that a replay drops only
+        // its own, never another build's made since in the same database
+        const auto marcado = [&](const QString& base) -> EsquemaSql::AntesDeCrear {
+            if (postgres_) return {};
+            return [this, base, &antesDeCrear](QString& sentencia, const QString& tipo, const QString& nombre, QString* e) {
+                if (!antesDeCrear(base, tipo, nombre, e)) return false;
+                if (tipo == QLatin1String("TABLE")) sentencia += QStringLiteral(" COMMENT='") + marca_ + QLatin1Char('\'');
+                else if (tipo == QLatin1String("DATABASE")) sentencia += QStringLiteral(" COMMENT '") + marca_ + QLatin1Char('\'');
+                return true;
+            };
+        };
+        return EjecutarScripts(db, o_, error, &obra_.creados[o_.BaseServidor], marcado(o_.BaseServidor))
+               && (NombreTerceros(o_).isEmpty() || CrearTerceros(db, *motor_, o_, &obra_, error, marcado));
     }
 
     // The company stays: PostgreSQL commits. False with the reason in *error.
@@ -647,8 +712,21 @@ public:
     bool Confirmar(QString* error, const std::function<bool(const QString&, QString*)>& antesDeConfirmar)
     {
         QSqlDatabase db = QSqlDatabase::database(conexion_, false);
-        if (!postgres_) return true;
         Consulta q(db);
+        // MariaDB has no commit: the database's comment says this run's
+        // objects are a whole company, so that a replay of its journal (a
+        // copy, a run killed after this) never drops them
+        if (!postgres_) {
+            if (!antesDeConfirmar(marca_, error)) return false;
+            Paso("confirmando");
+            if (q.exec(QStringLiteral("ALTER DATABASE ") + MotorNombres::Identificador(*motor_, o_.BaseServidor) + QStringLiteral(" COMMENT '")
+                       + marca_ + QString::fromLatin1(kHecha) + QLatin1Char('\'')))
+                return true;
+            if (error)
+                *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + QStringLiteral(": ")
+                         + q.lastError().text().simplified();
+            return false;
+        }
         if (!q.exec(QStringLiteral("SELECT txid_current()")) || !q.next()) {
             if (error) *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + QStringLiteral(": ")
                                 + q.lastError().text().simplified();
@@ -692,18 +770,21 @@ private:
     const QString conexion_;
     ObraMysql obra_;
     bool controlada_ = false, dudosa_ = false;
+    // what marks this run's objects on the server
+    const QString marca_ = QString::fromLatin1(kMarca) + QUuid::createUuid().toString(QUuid::Id128);
     std::optional<PuertaEnlace> puerta_;
 };
 
 // The server's part of a run that was killed: PostgreSQL's transaction
-// ended with its connection; on MariaDB the databases held nothing before
-// that run wrote (it checked), so what they hold now is its own and goes,
-// and a <base>_terc it was to make goes whole. The password comes from
-// RIVI12_DEMO_PASSWORD. *ok false when it could not be undone.
-QString DeshacerCortado(const QStringList& campos, bool* ok)
+// ended with its connection; on MariaDB each object the journal says the
+// run was to make goes when it carries that run's mark, and any other found
+// under its name is named, untouched (another build's, made since). The
+// password comes from RIVI12_DEMO_PASSWORD. *ok false when it could not be
+// undone.
+QString DeshacerCortado(const QStringList& campos, QStringList objetos, bool* ok)
 {
     const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
-    const QString base = campo(4), terc = campo(5);
+    const QString base = campo(4), marca = campo(7);
     if (campo(0) != QLatin1String("MYSQL")) return QStringLiteral(" Nada quedó escrito en la base ") + base + QLatin1Char('.');
     const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
     const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
@@ -719,24 +800,60 @@ QString DeshacerCortado(const QStringList& campos, bool* ok)
         Consulta q(db);
         const auto id = [&](const QString& n) { return MotorNombres::Identificador(*motor, n); };
         bool hecho = Abrir(db) && q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
-        QStringList bases = {base};
-        if (!terc.isEmpty() && campo(6) == QLatin1String("1")) bases << terc;
-        if (hecho && !terc.isEmpty() && campo(6) != QLatin1String("1"))
-            hecho = q.exec(QStringLiteral("DROP DATABASE IF EXISTS ") + id(terc));
-        for (const QString& b : std::as_const(bases)) {
-            QStringList objetos;
-            hecho = hecho && ObjetosMysql(db, b, objetos);
-            // a trigger may have gone with its table: the emptiness below decides
-            for (const QString& x : std::as_const(objetos))
-                if (hecho)
-                    q.exec(QStringLiteral("DROP ") + x.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" IF EXISTS ") + id(b) + QLatin1Char('.')
-                           + id(x.section(QLatin1Char(' '), 1)));
-            hecho = hecho && ObjetosMysql(db, b, objetos) && objetos.isEmpty();
+        // the run had made its company whole (a copy of its journal, replayed later): nothing of it goes
+        const bool entera = hecho && !marca.isEmpty()
+                            && Valor(db, QStringLiteral("SELECT CONCAT('=', schema_comment) FROM information_schema.schemata WHERE schema_name = ?"), {base})
+                                   == QLatin1Char('=') + marca + QString::fromLatin1(kHecha);
+        QStringList ajenos, borrados;
+        if (entera) objetos.clear();
+        QString fallo;
+        for (qsizetype i = objetos.size() - 1; hecho && i >= 0; --i) {
+            const QString b = objetos[i].section(QLatin1Char(' '), 0, 0), tipo = objetos[i].section(QLatin1Char(' '), 1, 1),
+                          nombre = objetos[i].section(QLatin1Char(' '), 2);
+            const bool esBase = tipo == QLatin1String("DATABASE");
+            // "=" and its comment when it is there, nothing when it is not
+            Consulta c(db);
+            hecho = c.prepare(esBase ? QStringLiteral("SELECT CONCAT('=', schema_comment) FROM information_schema.schemata WHERE schema_name = ?")
+                                     : QStringLiteral("SELECT CONCAT('=', table_comment) FROM information_schema.tables "
+                                                      "WHERE table_schema = ? AND table_name = ?"));
+            c.addBindValue(b);
+            if (!esBase) c.addBindValue(nombre);
+            hecho = hecho && c.exec();
+            if (!hecho) {
+                fallo = c.lastError().text();
+                break;
+            }
+            if (!c.next()) continue;
+            const QString nombrado = esBase ? b : b + QLatin1Char('.') + nombre;
+            if (marca.isEmpty() || c.value(0).toString() != QLatin1Char('=') + marca) {
+                ajenos << nombrado;
+                continue;
+            }
+            if (esBase) {
+                // a database of the run's holding another's objects stays
+                QStringList dentro;
+                hecho = ObjetosMysql(db, b, dentro);
+                if (hecho && !dentro.isEmpty()) {
+                    ajenos << nombrado;
+                    continue;
+                }
+            }
+            hecho = hecho && q.exec(QStringLiteral("DROP ") + (esBase ? QStringLiteral("DATABASE ") + id(b) : tipo + QLatin1Char(' ') + id(b) + QLatin1Char('.') + id(nombre)));
+            if (hecho) borrados << nombrado;
         }
-        if (hecho) t = QStringLiteral(" Se deshizo lo creado en el servidor: ") + QStringList(bases).join(QStringLiteral(" y "))
-                       + QStringLiteral(" quedaron vacías, como estaban.");
-        else t = QStringLiteral(" No se pudo deshacer lo creado en el servidor (") + (db.isOpen() ? q.lastError().text() : db.lastError().text()).simplified()
-                 + QStringLiteral("): con RIVI12_DEMO_PASSWORD, la próxima corrida lo intenta de nuevo.");
+        if (entera) {
+            t = QStringLiteral(" La base ") + base + QStringLiteral(" tiene la empresa completa que hizo esa creación: no se tocó.");
+        } else if (hecho) {
+            t = borrados.isEmpty() ? QStringLiteral(" Nada de esa creación quedaba en el servidor.")
+                                   : QStringLiteral(" Se deshizo lo creado en el servidor por esa creación (") + QString::number(borrados.size())
+                                         + (borrados.size() > 1 ? QStringLiteral(" objetos).") : QStringLiteral(" objeto)."));
+            if (!ajenos.isEmpty())
+                t += QStringLiteral(" No se tocó lo que no hizo esa creación: ") + ajenos.join(QStringLiteral(", ")) + QLatin1Char('.');
+        } else {
+            t = QStringLiteral(" No se pudo deshacer lo creado en el servidor (")
+                + (!db.isOpen() ? db.lastError().text() : !fallo.isEmpty() ? fallo : q.lastError().text()).simplified()
+                + QStringLiteral("): con RIVI12_DEMO_PASSWORD, la próxima corrida lo intenta de nuevo.");
+        }
         *ok = hecho;
         db.close();
     }
@@ -788,8 +905,40 @@ Diario::Confirmada ConfirmadaPostgres(const QStringList& campos, const QString& 
     return c;
 }
 
+// Whether a killed MariaDB run had marked its company whole (the database's comment).
+Diario::Confirmada ConfirmadaMysql(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo)
+{
+    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
+    const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
+    Diario::Confirmada c = Diario::Confirmada::NoSe;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conexion);
+        PuertaEnlace puerta(db);
+        db.setHostName(campo(1));
+        if (!campo(2).isEmpty()) db.setPort(campo(2).toInt());
+        db.setUserName(campo(3));
+        db.setPassword(clave);
+        Consulta q(db);
+        if (Abrir(db) && q.prepare(QStringLiteral("SELECT CONCAT('=', schema_comment) FROM information_schema.schemata WHERE schema_name = ?"))) {
+            q.addBindValue(campo(4));
+            if (q.exec())
+                c = q.next() && q.value(0).toString() == QLatin1Char('=') + marca + QString::fromLatin1(kHecha) ? Diario::Confirmada::Si
+                                                                                                               : Diario::Confirmada::No;
+        }
+        if (c == Diario::Confirmada::NoSe)
+            *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (")
+                      + (db.isOpen() ? q.lastError().text() : db.lastError().text()).simplified()
+                      + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexion);
+    return c;
+}
+
 Diario::Confirmada ConfirmadaCortada(const QStringList& campos, const QString& marca, QString* motivo)
 {
+    if (!campos.isEmpty() && campos[0] == QLatin1String("MYSQL"))
+        return ConfirmadaMysql(campos, marca, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), motivo);
     return ConfirmadaPostgres(campos, marca, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), motivo);
 }
 
@@ -807,7 +956,7 @@ public:
     // a journal not replayed whole may still need what the work folder keeps aside
     ~ObraSqlite()
     {
-        if (!diario_.Pendiente()) QDir(obra_).removeRecursively();
+        if (!diario_.Pendiente() || diario_.Terminada()) QDir(obra_).removeRecursively();
     }
     ObraSqlite(const ObraSqlite&) = delete;
     ObraSqlite& operator=(const ObraSqlite&) = delete;
@@ -825,6 +974,7 @@ public:
                 return false;
             }
             hecha_ = true;
+            if (!diario_.Identidad(obra_, motivo)) return false;
         }
         const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
         bool ok = false;
@@ -864,7 +1014,7 @@ public:
         for (const QString& a : archivos) {
             if (a.endsWith(QLatin1String("-wal")) || a.endsWith(QLatin1String("-shm")) || a.endsWith(QLatin1String("-journal"))) continue;
             const QString lugar = carpeta_ + a;
-            if (!QFileInfo(lugar).isFile() && !diario_.Apartado(lugar, QString(), motivo)) return false;
+            if (!QFileInfo(lugar).isFile() && !diario_.Apartado(lugar, QString(), obra_ + a, motivo)) return false;
             for (const QString& viejo : {lugar, lugar + QStringLiteral("-wal"), lugar + QStringLiteral("-shm"), lugar + QStringLiteral("-journal")}) {
                 if (!QFileInfo(viejo).isFile()) continue;
                 const QString aparte = obra_ + QStringLiteral(".viejo-%1").arg(++n);
@@ -873,7 +1023,7 @@ public:
                               + QLatin1Char('.');
                     return false;
                 }
-                if (!diario_.Apartado(viejo, aparte, motivo)) return false;
+                if (!diario_.Apartado(viejo, aparte, viejo == lugar ? obra_ + a : QString(), motivo)) return false;
                 // an old log left beside the new file would be replayed into it
                 if (viejo != lugar && ::unlink(QFile::encodeName(viejo).constData()) != 0) {
                     *motivo = QStringLiteral("No se puede quitar ") + viejo + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))
@@ -974,26 +1124,6 @@ QString TextoKel2Base(const Opciones& o)
 
 namespace {
 
-// The installation folder, made level by level: *primera gets the first
-// level this run made (empty when it made none), never one another run made
-// at the same moment.
-bool HacerInstalacion(const QString& carpeta, QString* primera)
-{
-    primera->clear();
-    QStringList faltan;
-    for (QFileInfo i(QDir::cleanPath(QFileInfo(carpeta).absoluteFilePath())); !i.exists() && !i.isSymLink() && !i.isRoot();
-         i.setFile(i.absolutePath()))
-        faltan.prepend(i.absoluteFilePath());
-    for (const QString& f : std::as_const(faltan)) {
-        if (::mkdir(QFile::encodeName(f).constData(), 0777) == 0) {
-            if (primera->isEmpty()) *primera = f;
-        } else if (errno != EEXIST) {
-            return false;
-        }
-    }
-    return QFileInfo(carpeta).isDir();
-}
-
 // A value of the program's registry key, written through the store: its
 // code, so that a failure is one line of the builder's, never a box.
 long GrabarRegistro(AlmacenRegistro::HKEY raiz, const QString& seccion, const QString& nombre, const QString& valor)
@@ -1021,36 +1151,72 @@ QString TextoReposicion(const Diario::Resultado& r, const QString& carpeta, cons
         t += QLatin1Char(' ') + r.nombrados.join(QStringLiteral(", "))
              + (r.nombrados.size() > 1 ? QStringLiteral(" quedaron como estaban.") : QStringLiteral(" quedó como estaba."));
     }
+    if (!r.ajenos.isEmpty())
+        t += QStringLiteral(" Se dejó sin tocar lo que ya no es lo que hizo esa creación: ") + r.ajenos.join(QStringLiteral(", ")) + QLatin1Char('.');
     return t;
 }
 
 // What a run that did not end left (its journal, a work folder) is put
 // back or removed before anything else; one line says so. False, with the
-// line in *error, when it could not all be put back.
+// line in *error, when it could not all be put back. copias: the journal's
+// copies left by a run that ended are looked at too.
 bool ReponerCortada(Diario& diario, const QString& instalacion, const QString& empresa, const std::function<void(const QString&)>& aviso,
-                    QString* error)
+                    QString* error, bool copias = true)
 {
-    QStringList obras;
-    for (const QString& o : QDir(empresa).entryList({kPrefijoObra + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        obras << empresa + o;
-    if (!diario.CopiasSueltas().isEmpty()) obras << diario.CopiasSueltas();
-    if (!diario.Pendiente() && obras.isEmpty()) return true;
     QString t;
     if (diario.Pendiente()) {
         const Diario::Resultado r = diario.Reponer(DeshacerCortado, ConfirmadaCortada);
-        t = QStringLiteral("Una creación anterior en ") + instalacion
-            + (r.conservada ? QStringLiteral(" no terminó después de que el servidor guardó la empresa: quedó completa, como la dejó.")
-               : r.intacto ? QStringLiteral(" no terminó.")
-                   : QStringLiteral(" no terminó: se repuso lo que había cambiado."))
-            + TextoReposicion(r, instalacion, QString());
+        Paso("repuesta");
+        if (!r.fuera.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("El diario de ") + instalacion + QStringLiteral(" nombra lo que está fuera de esa carpeta (")
+                         + r.fuera.join(QStringLiteral(", ")) + QStringLiteral("): no se tocó nada y el diario queda.");
+            return false;
+        }
+        t = QStringLiteral("Una creación anterior en ") + instalacion;
+        if (r.terminada)
+            t += r.noRepuestos.isEmpty() ? QStringLiteral(" había terminado: se quitó su diario, sin deshacer nada.")
+                                         : QStringLiteral(" había terminado, pero no se pudo quitar su diario, ") + r.noRepuestos.join(QStringLiteral(", "))
+                                               + QStringLiteral(": nada se deshizo; la próxima corrida lo intenta de nuevo.");
+        else
+            t += (r.conservada ? QStringLiteral(" no terminó después de que el servidor guardó la empresa: quedó completa, como la dejó.")
+                  : r.intacto ? QStringLiteral(" no terminó.")
+                              : QStringLiteral(" no terminó: se repuso lo que había cambiado."))
+                 + TextoReposicion(r, instalacion, QString());
         if (!r.noRepuestos.isEmpty() || r.servidorPendiente) {
             if (error) *error = SenalRecibida() ? Interrupcion() + QLatin1Char(' ') + t : t;
             return false;
         }
+        // a build that had ended may have left its work folder too
+        if (!r.terminada) {
+            if (aviso) aviso(t);
+            return true;
+        }
     }
-    // a work folder a run that ended without its journal left
-    for (const QString& o : std::as_const(obras)) QDir(o).removeRecursively();
-    if (t.isEmpty()) t = QStringLiteral("Se quitó la carpeta de trabajo que dejó una creación anterior que no terminó: ") + obras.join(QStringLiteral(", ")) + QLatin1Char('.');
+    // a work folder, or the journal's copies, a run that ended without its
+    // journal left; only in the installation folder, never another's
+    QStringList obras, quedan;
+    const QString propia = QDir::cleanPath(QFileInfo(empresa).absoluteFilePath()), base = QDir::cleanPath(QFileInfo(instalacion).absoluteFilePath());
+    if (propia.startsWith(base + QLatin1Char('/')))
+        for (const QString& o : QDir(empresa).entryList({kPrefijoObra + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+            obras << empresa + o;
+    if (copias && !diario.CopiasSueltas().isEmpty()) obras << diario.CopiasSueltas();
+    if (obras.isEmpty()) {
+        if (aviso && !t.isEmpty()) aviso(t);
+        return true;
+    }
+    if (!t.isEmpty()) t += QLatin1Char(' ');
+    for (const QString& o : std::as_const(obras))
+        if (!QDir(o).removeRecursively()) quedan << o;
+    if (quedan.size() < obras.size()) {
+        QStringList quitadas = obras;
+        for (const QString& q : std::as_const(quedan)) quitadas.removeAll(q);
+        t += QStringLiteral("Se quitó la carpeta de trabajo que dejó una creación anterior que no terminó: ") + quitadas.join(QStringLiteral(", "))
+            + QLatin1Char('.');
+    }
+    if (!quedan.isEmpty())
+        t += (t.isEmpty() || t.endsWith(QLatin1Char(' ')) ? QString() : QStringLiteral(" ")) + QStringLiteral("No se pudo quitar la carpeta de trabajo que dejó una creación anterior: ")
+             + quedan.join(QStringLiteral(", ")) + QStringLiteral("; no guarda nada que falte.");
     if (aviso) aviso(t);
     return true;
 }
@@ -1061,9 +1227,7 @@ bool Reponer(const QString& carpeta, const std::function<void(const QString&)>& 
 {
     const QString instalacion = ConBarra(carpeta);
     if (!QFileInfo(instalacion).isDir()) return true;
-    const AtencionSenales senales;
     Diario diario(instalacion);
-    if (!diario.Tomar(error)) return false;
     // the companies the list names keep their work folders beside their files
     QByteArray lista;
     Archivos::LeerCompleto(instalacion + QStringLiteral("Kel2Emp.dat"), lista);
@@ -1073,10 +1237,31 @@ bool Reponer(const QString& carpeta, const std::function<void(const QString&)>& 
         if (!carpetaEmpresa.isEmpty()) empresas << ConBarra(carpetaEmpresa);
     }
     empresas.removeDuplicates();
+    // nothing left by another run: no lock either, so a lot runs on a folder it may not write
+    const auto restos = [&] {
+        if (diario.Pendiente() || !diario.CopiasSueltas().isEmpty()) return true;
+        for (const QString& e : std::as_const(empresas))
+            if (!QDir(e).entryList({kPrefijoObra + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty()) return true;
+        return false;
+    };
+    if (!restos()) return true;
+    const AtencionSenales senales;
+    if (!diario.Tomar(error)) return false;
     if (!ReponerCortada(diario, instalacion, empresas.first(), aviso, error)) return false;
     for (const QString& e : empresas.mid(1))
-        if (!ReponerCortada(diario, instalacion, e, aviso, error)) return false;
+        if (!ReponerCortada(diario, instalacion, e, aviso, error, false)) return false;
     return true;
+}
+
+QString ClavePendiente(const QString& carpeta)
+{
+    const Diario diario(ConBarra(carpeta));
+    if (!diario.Pendiente()) return {};
+    bool confirmacion = false;
+    const QStringList s = diario.ServidorPendiente(&confirmacion);
+    // a MariaDB company's objects, or whether a PostgreSQL commit took effect
+    if (s.size() < 5 || (s[0] != QLatin1String("MYSQL") && !confirmacion)) return {};
+    return s[3] + QStringLiteral(" on ") + s[1] + (s[2].isEmpty() ? QString() : QLatin1Char(':') + s[2]);
 }
 
 bool Crear(Opciones o, QString* error)
@@ -1087,29 +1272,36 @@ bool Crear(Opciones o, QString* error)
     const QString empresas = o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat");
     if (!ControlarLista(empresas, o.CodigoEmpresa, o.CarpetaEmpresa, error)) return false;
     const AtencionSenales senales;
-    // One build at a time in the folder: its lock lives in it, so the folder
-    // comes first; a run that made it says so in the journal at once. A
-    // killed first build put back takes the folder with it: made again.
-    QString hecha;
-    std::optional<Diario> tomado;
-    for (int vez = 0; vez < 2 && !tomado; ++vez) {
-        if (!HacerInstalacion(o.CarpetaInstalacion, &hecha)) {
-            if (error) *error = QStringLiteral("No se puede crear ") + o.CarpetaInstalacion;
-            return false;
-        }
-        tomado.emplace(o.CarpetaInstalacion);
-        if (!tomado->Tomar(error)) {
-            if (!hecha.isEmpty()) QDir(hecha).removeRecursively();
-            return false;
-        }
-        if (!ReponerCortada(*tomado, o.CarpetaInstalacion, o.CarpetaEmpresa, o.Aviso, error)) return false;
-        if (!QFileInfo(o.CarpetaInstalacion).isDir()) tomado.reset();
-    }
-    if (!tomado) {
-        if (error) *error = QStringLiteral("No se puede crear ") + o.CarpetaInstalacion;
+    // One build at a time in the folder: its lock is beside it, taken before
+    // the folder is made, so that a run makes, and its journal undoes, only
+    // a folder made under its own lock. The levels above it are no part of
+    // the installation and stay.
+    const QString padre = QFileInfo(QDir::cleanPath(QFileInfo(o.CarpetaInstalacion).absoluteFilePath())).absolutePath();
+    if (!QDir().mkpath(padre)) {
+        if (error) *error = QStringLiteral("No se puede crear ") + padre + QStringLiteral(". No se escribió nada.");
         return false;
     }
-    Diario& diario = *tomado;
+    Diario diario(o.CarpetaInstalacion);
+    if (!diario.Tomar(error)) return false;
+    Paso("cerrojo");
+    if (QFileInfo(o.CarpetaInstalacion).isDir() && !ReponerCortada(diario, o.CarpetaInstalacion, o.CarpetaEmpresa, o.Aviso, error)) return false;
+    // a killed first build put back took the folder with it: made again
+    if (!QFileInfo(o.CarpetaInstalacion).isDir()) {
+        if (::mkdir(QFile::encodeName(o.CarpetaInstalacion).constData(), 0777) != 0) {
+            if (error)
+                *error = QStringLiteral("No se puede crear ") + o.CarpetaInstalacion + QStringLiteral(": ")
+                         + QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(". No se escribió nada.");
+            return false;
+        }
+        // the journal lives in the folder: the folder is its first entry, with its identity
+        QString motivo;
+        if (!diario.Carpeta(o.CarpetaInstalacion, &motivo) || !diario.Identidad(o.CarpetaInstalacion, &motivo)) {
+            QFile::remove(o.CarpetaInstalacion + QStringLiteral(".rivi12-demo.diario"));
+            ::rmdir(QFile::encodeName(o.CarpetaInstalacion).constData());
+            if (error) *error = motivo + QStringLiteral(" No se escribió nada.");
+            return false;
+        }
+    }
     std::optional<ObraSqlite> obra;
     std::optional<ObraServidor> obraServidor;
     QString motivo;
@@ -1125,8 +1317,8 @@ bool Crear(Opciones o, QString* error)
         QString t = motivo;
         if (!t.endsWith(QLatin1Char('.'))) t += QLatin1Char('.');
         if (obra) t += obra->Estado();
-        const Diario::Resultado r = diario.Reponer([&](const QStringList& campos, bool* ok) {
-            return obraServidor ? obraServidor->Deshacer() : DeshacerCortado(campos, ok);
+        const Diario::Resultado r = diario.Reponer([&](const QStringList& campos, const QStringList& objetos, bool* ok) {
+            return obraServidor ? obraServidor->Deshacer() : DeshacerCortado(campos, objetos, ok);
         });
         obra.reset();
         obraServidor.reset();
@@ -1147,15 +1339,22 @@ bool Crear(Opciones o, QString* error)
         motivo = Interrupcion();
         return true;
     };
-    if (!hecha.isEmpty() && !diario.Carpeta(hecha, &motivo)) return falla();
-    // folders this run makes go again, whole, when the company is not made
+    // folders this run makes go again when the company is not made: each
+    // level in the journal before it is made, and by its identity once made
     const auto crearCarpeta = [&](const QString& carpeta) {
-        QString nueva;
+        QStringList faltan;
         for (QFileInfo i(QDir::cleanPath(QFileInfo(carpeta).absoluteFilePath())); !i.exists() && !i.isSymLink() && !i.isRoot();
              i.setFile(i.absolutePath()))
-            nueva = i.absoluteFilePath();
-        if (!nueva.isEmpty() && !diario.Carpeta(nueva, &motivo)) return false;
-        if (QDir().mkpath(carpeta)) return true;
+            faltan.prepend(i.absoluteFilePath());
+        for (const QString& f : std::as_const(faltan)) {
+            if (!diario.Carpeta(f, &motivo)) return false;
+            if (::mkdir(QFile::encodeName(f).constData(), 0777) == 0) {
+                if (!diario.Identidad(f, &motivo)) return false;
+            } else if (errno != EEXIST) {
+                break;
+            }
+        }
+        if (QFileInfo(carpeta).isDir()) return true;
         motivo = QStringLiteral("No se puede crear ") + carpeta;
         return false;
     };
@@ -1166,8 +1365,9 @@ bool Crear(Opciones o, QString* error)
     // server as they were.
     if (EsServidor(o)) {
         obraServidor.emplace(o);
-        if (!obraServidor->Construir(&motivo, &o.VersionBase,
-                                     [&](const QStringList& campos, QString* m) { return diario.Servidor(campos, m); }))
+        if (!obraServidor->Construir(
+                &motivo, &o.VersionBase, [&](const QStringList& campos, QString* m) { return diario.Servidor(campos, m); },
+                [&](const QString& base, const QString& tipo, const QString& nombre, QString* m) { return diario.Objeto(base, tipo, nombre, m); }))
             return falla();
         if (interrumpida("servidor")) return falla();
     } else {
@@ -1176,7 +1376,9 @@ bool Crear(Opciones o, QString* error)
         if (interrumpida("obra")) return falla();
     }
     const QString ini = o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini");
-    if (!diario.Archivo(ini, QStringLiteral("Kel2Base.ini"), false, &motivo) || !Escribir(ini, TextoKel2Base(o), &motivo, kSoloGrupo)) return falla();
+    if (!diario.Archivo(ini, QStringLiteral("Kel2Base.ini"), false, &motivo) || !Escribir(ini, TextoKel2Base(o), &motivo, kSoloGrupo)
+        || !diario.Identidad(ini, &motivo))
+        return falla();
     if (interrumpida("archivos")) return falla();
 
     // The registry: installation folder and default company and user.
@@ -1231,13 +1433,18 @@ bool Crear(Opciones o, QString* error)
     }
     for (const auto& [clave, nombre, valor] : std::as_const(valores))
         if (!grabar(raizImpresoras, deImpresoras, clave, nombre, valor)) return falla();
+    for (const QString& hive : std::as_const(hives))
+        if (!diario.Identidad(hive, &motivo) || !diario.Identidad(hive + QStringLiteral(".lock"), &motivo)) return falla();
     if (interrumpida("registro")) return falla();
     const QString usuarios = o.CarpetaEmpresa + QStringLiteral("Kel2Pas.dat");
-    if (!diario.Archivo(usuarios, QStringLiteral("Kel2Pas.dat"), false, &motivo) || !CrearUsuarios(o, &motivo)) return falla();
+    if (!diario.Archivo(usuarios, QStringLiteral("Kel2Pas.dat"), false, &motivo) || !CrearUsuarios(o, &motivo)
+        || !diario.Identidad(usuarios, &motivo))
+        return falla();
     // the companies list names the company only once it is whole
     QByteArray lista;
     if (!ListaEmpresas(empresas, o.CodigoEmpresa, o.CarpetaEmpresa, lista, &motivo)
-        || !diario.Archivo(empresas, QStringLiteral("Kel2Emp.dat"), false, &motivo) || !EscribirBytes(empresas, lista, &motivo))
+        || !diario.Archivo(empresas, QStringLiteral("Kel2Emp.dat"), false, &motivo) || !EscribirBytes(empresas, lista, &motivo)
+        || !diario.Identidad(empresas, &motivo))
         return falla();
     if (interrumpida("lista")) return falla();
     // the databases last, all or none
@@ -1249,7 +1456,17 @@ bool Crear(Opciones o, QString* error)
         && !obraServidor->Confirmar(&motivo, [&](const QString& marca, QString* m) { return diario.Confirmacion(marca, m); }))
         return falla();
     Paso("confirmada");
-    diario.Terminar();
+    // The journal's removal is the build's last step and its outcome: one
+    // that says the build ended but stays leaves the company as made, and
+    // the build is not done until it goes (the next start only removes it).
+    if (!diario.Terminar(&motivo)) {
+        if (!diario.Terminada()) return falla();
+        if (error)
+            *error = motivo + QStringLiteral(" La creación no terminó: la empresa ") + o.CodigoEmpresa
+                     + QStringLiteral(" quedó hecha, y la próxima corrida en ") + o.CarpetaInstalacion
+                     + QStringLiteral(" sólo quita el diario, sin deshacer nada.");
+        return false;
+    }
     return true;
 }
 

@@ -66,6 +66,10 @@ bool Crear(Opciones o, QString* error = nullptr);
 // nothing or all went back, else false with one line in *error.
 bool Reponer(const QString& carpeta, const std::function<void(const QString&)>& aviso, QString* error);
 
+// When what a build in carpeta left needs the server's password to be put
+// back: "USER on HOST:PORT", else empty.
+QString ClavePendiente(const QString& carpeta);
+
 // The signal that stopped a build (SIGINT, SIGTERM, SIGHUP); 0 when none.
 int SenalRecibida();
 

@@ -84,7 +84,7 @@ bool LeerTexto(const QString& ruta, QString& texto, QString* error)
 }
 
 bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, QString* error, QStringList* creados,
-                   bool soloFaltantes = false, const Puerta& puerta = {});
+                   bool soloFaltantes = false, const AntesDeCrear& antes = {}, const Puerta& puerta = {});
 
 // The log file keeps live tickets: owner and group only, as the dumps. An
 // existing file with wider rights is narrowed; its -wal and -shm too (SQLite
@@ -183,13 +183,15 @@ bool ObjetoCreado(const QString& sentencia, QString& tipo, QString& nombre)
 }
 
 bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, QString* error, QStringList* creados,
-                   bool soloFaltantes, const Puerta& puerta)
+                   bool soloFaltantes, const AntesDeCrear& antes, const Puerta& puerta)
 {
     // Runs under the server's own modes (MariaDB's default strict ones too),
     // as a database administrator creating the tables would.
     QSqlQuery q(db);
-    for (const QString& s : Sentencias(texto, MotorDe(db))) {
+    for (QString s : Sentencias(texto, MotorDe(db))) {
         QString tipo, nombre;
+        if (antes && ObjetoCreado(s, tipo, nombre) && tipo != QLatin1String("index") && !antes(s, tipo.toUpper(), nombre, error))
+            return false;
         if (soloFaltantes && ObjetoCreado(s, tipo, nombre)) {
             QSqlQuery existe(db);
             // a prepare that failed would leave the binds nothing to bind: its own reason is the one told
@@ -221,14 +223,15 @@ bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, Q
 
 } // namespace
 
-bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error, QStringList* creados, const Puerta& puerta)
+bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error, QStringList* creados, const AntesDeCrear& antes,
+                     const Puerta& puerta)
 {
     QString texto;
     if (!LeerTexto(ruta, texto, error)) return false;
     const QString aparte = NombreAparte(texto);
     if (!aparte.isEmpty() && MotorDe(db) == QLatin1String("sqlite") && EnArchivo(db))
         return EjecutarAparte(db.databaseName(), aparte, ruta, texto, error);
-    return EjecutarTexto(db, ruta, texto, error, creados, false, puerta);
+    return EjecutarTexto(db, ruta, texto, error, creados, false, antes, puerta);
 }
 
 QString NombreAparte(const QString& texto)
@@ -312,12 +315,13 @@ bool AdjuntarAparte(clsConexion& con, const QString& carpeta, QString* error)
     return true;
 }
 
-bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error, QStringList* creados, const Puerta& puerta)
+bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error, QStringList* creados, const AntesDeCrear& antes,
+                     const Puerta& puerta)
 {
     const QDir dir(carpeta);
     const auto archivos = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     for (const QString& a : archivos)
-        if (!EjecutarArchivo(db, dir.filePath(a), error, creados, puerta)) return false;
+        if (!EjecutarArchivo(db, dir.filePath(a), error, creados, antes, puerta)) return false;
     return true;
 }
 

@@ -28,14 +28,18 @@ QStringList Sentencias(const QString& texto, const QString& motor);
 // line and the engine's reason in *error. Each table, view or trigger a
 // statement made is added to *creados ("TABLE NAME", in the order made), so
 // a caller can undo exactly what the script made.
+// antes, when given, sees each statement that makes a table, view or trigger
+// before it runs, with the object's kind ("TABLE") and name; it may add to
+// the statement, and false stops the script with its reason in *error.
 // puerta, when given, makes each statement's call on a server (the door of
 // clsConexion::Puerta) and says whether the program cut it.
+using AntesDeCrear = std::function<bool(QString& sentencia, const QString& tipo, const QString& nombre, QString* error)>;
 using Puerta = std::function<bool(const std::function<void()>&)>;
 bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error = nullptr, QStringList* creados = nullptr,
-                     const Puerta& puerta = {});
+                     const AntesDeCrear& antes = {}, const Puerta& puerta = {});
 // Runs every *.sql of a folder in name order.
 bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error = nullptr, QStringList* creados = nullptr,
-                     const Puerta& puerta = {});
+                     const AntesDeCrear& antes = {}, const Puerta& puerta = {});
 
 // The NOMBRE of a script's "--@aparte" line; empty when it has none.
 QString NombreAparte(const QString& texto);

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -957,8 +958,8 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
          " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat, Kel2Emp.dat quedaron como estaban."},
         {"registry", nullptr, {QStringLiteral("--registro-maquina"), archivo + QStringLiteral("/maquina.ini")}, "No se puede escribir el registro"},
         {"external database", nullptr, {QStringLiteral("--datos-terceros"), mala}, "INSERT INTO NO_EXISTE"},
-        // larger than the settings file and the hive, smaller than the users file
-        {"users file, first build", nullptr, {}, "No se puede escribir ", true, false, Carpeta::Ninguna, 4096, false,
+        // larger than the settings file, the hive and the journal (which names each server object), smaller than the users file
+        {"users file, first build", nullptr, {}, "No se puede escribir ", true, false, Carpeta::Ninguna, 16384, false,
          " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat quedaron como estaban."},
         {"users file, earlier company", "DEMO/Kel2Pas.dat", {}, "No se puede escribir ", true, false, Carpeta::EmpresaAnterior, 0, false,
          " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat quedaron como estaban."},
@@ -1533,6 +1534,236 @@ TEST(DemoServidorPostgres, ALinkLostAtTheCommitIsOneLineWithTheDriversTextInTheL
          ++i)
         QThread::msleep(25);
     EXPECT_EQ(ObjetosServidor(false, u.Base()), antes);
+}
+
+namespace {
+
+// The builder with no RIVI12_DEMO_PASSWORD at all (or the one given): its
+// status, what it said on each channel.
+Corrida SinClave(const QStringList& argumentos, QString* salida = nullptr, const QString& clave = QString())
+{
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("RIVI12_DEMO_PASSWORD"));
+    if (!clave.isNull()) env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
+    Corrida c;
+    if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
+    c.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (salida) *salida = QString::fromLocal8Bit(p.readAllStandardOutput());
+    c.salida = QString::fromLocal8Bit(p.readAllStandardError());
+    return c;
+}
+
+} // namespace
+
+// A build killed after its server part, the database then emptied by the
+// administrator and another folder's company built in it: the first
+// folder's replay drops nothing of the other company (it carries another
+// build's mark, or none of the killed run's), names what it left, and
+// removes only the killed run's own folder.
+TEST_P(DemoServidor, AKilledBuildsReplayLeavesAnotherFoldersCompanyWhole)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    const CompaniaPequena compania(mysql, QStringLiteral("ajena"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString& carpeta = compania.carpeta;
+    const QString otra = compania.dir.filePath(QStringLiteral("otra"));
+    ASSERT_EQ(Herramienta(compania.argumentos, u.Clave(), QString(), 0, {SenalTras("servidor", SIGKILL)}).senal, SIGKILL);
+    ASSERT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    ASSERT_TRUE(Administrar(mysql, mysql ? QString() : u.Base(),
+                            mysql ? QStringList{QStringLiteral("DROP DATABASE %1").arg(u.Base()), QStringLiteral("CREATE DATABASE %1").arg(u.Base()),
+                                                QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(u.Base())}
+                                  : QStringList{QStringLiteral("DROP SCHEMA IF EXISTS terc CASCADE")}));
+    QStringList enOtra = compania.argumentos;
+    enOtra[0] = otra;
+    ASSERT_EQ(Herramienta(enOtra, u.Clave()).codigo, 0);
+    const QStringList objetos = ObjetosServidor(mysql, u.Base());
+    ASSERT_GT(objetos.size(), compania.antes.size());
+    const auto arbol = Soporte::Arbol(otra);
+    const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    if (mysql) {
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("No se tocó lo que no hizo esa creación: ")) && r.salida.contains(u.Base() + QStringLiteral(".SETRUCS")))
+            << r.salida.toStdString();
+    }
+    EXPECT_EQ(ObjetosServidor(mysql, u.Base()), objetos);
+    EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(otra)), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+}
+
+// A killed server build whose replay needs the server's password (MariaDB's
+// objects; whether a PostgreSQL commit took effect): without
+// RIVI12_DEMO_PASSWORD the replay touches nothing and says so (status 3, the
+// prompt naming the account on standard output); with a wrong one it cannot
+// finish and keeps the journal and the folder; with the right one it ends.
+TEST_P(DemoServidor, AReplayThatNeedsThePasswordWaitsForIt)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    const CompaniaPequena compania(mysql, QStringLiteral("clave"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString& carpeta = compania.carpeta;
+    ASSERT_EQ(Herramienta(compania.argumentos, u.Clave(), QString(), 0, {SenalTras(mysql ? "servidor" : "confirmando", SIGKILL)}).senal, SIGKILL);
+    const auto arbol = Soporte::Arbol(carpeta);
+    const QStringList objetos = ObjetosServidor(mysql, u.Base());
+    QString pedido;
+    Corrida r = SinClave({QStringLiteral("--reponer"), carpeta}, &pedido);
+    EXPECT_EQ(r.codigo, 3) << r.salida.toStdString();
+    EXPECT_TRUE(pedido.startsWith(QStringLiteral("Password of ") + u.Usuario() + QStringLiteral(" on "))) << pedido.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("no se tocó nada"))) << r.salida.toStdString();
+    EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(carpeta)), QStringList());
+    EXPECT_EQ(ObjetosServidor(mysql, u.Base()), objetos);
+    r = SinClave({QStringLiteral("--reponer"), carpeta}, nullptr, QStringLiteral("otra-clave"));
+    EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    EXPECT_EQ(ObjetosServidor(mysql, u.Base()), objetos);
+    r = SinClave({QStringLiteral("--reponer"), carpeta}, nullptr, u.Clave());
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+    EXPECT_EQ(ObjetosServidor(mysql, u.Base()), compania.antes);
+}
+
+// A database holding a company's table (any of its schema's), a table
+// another build marks as its own, or a company another build is making in
+// it right now: refused, and never with advice that would drop it.
+TEST_P(DemoServidor, ADatabaseHoldingACompanyBeingMadeGetsNoDropAdvice)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    const CompaniaPequena compania(mysql, QStringLiteral("carrera"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString otra = compania.dir.filePath(QStringLiteral("otra"));
+    QStringList enOtra = compania.argumentos;
+    enOtra[0] = otra;
+    const auto negada = [&](const Corrida& c) {
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(u.Base() + QStringLiteral(" tiene las tablas de una empresa, que se perdería si la borra")))
+            << c.salida.toStdString();
+        for (const char* consejo : {"DROP", "bórrela"}) EXPECT_FALSE(c.salida.contains(QLatin1String(consejo))) << c.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(otra));
+    };
+    const QString tabla = mysql ? u.Base() + QStringLiteral(".") : QString();
+    const struct {
+        const char* nombre;
+        QString crear, quitar;
+    } casos[] = {
+        {"a company table", QStringLiteral("CREATE TABLE %1SETRUCS (x INT)").arg(tabla), QStringLiteral("DROP TABLE %1SETRUCS").arg(tabla)},
+        {"another build's mark", mysql ? QStringLiteral("CREATE TABLE %1suelta (x INT) COMMENT='rivi12-obra 0123'").arg(tabla) : QString(),
+         QStringLiteral("DROP TABLE %1suelta").arg(tabla)},
+    };
+    for (const auto& c : casos) {
+        if (c.crear.isEmpty()) continue;
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(Administrar(mysql, mysql ? QString() : u.Base(), {c.crear}));
+        negada(Herramienta(enOtra, u.Clave()));
+        ASSERT_TRUE(Administrar(mysql, mysql ? QString() : u.Base(), {c.quitar}));
+    }
+    if (!mysql) return;   // a PostgreSQL build's tables are its transaction's until the commit
+    // one build held after its server part: the other, on the same database, is refused
+    QProcess primera;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), u.Clave());
+    env.insert(SenalTras("servidor", SIGSTOP).first, SenalTras("servidor", SIGSTOP).second);
+    primera.setProcessEnvironment(env);
+    primera.setChildProcessModifier([] { ::setsid(); });
+    primera.start(QStringLiteral(RIVI12_DEMO), compania.argumentos);
+    ASSERT_TRUE(Soporte::Detenido(primera.processId()));
+    negada(Herramienta(enOtra, u.Clave()));
+    ::kill(pid_t(primera.processId()), SIGCONT);
+    ASSERT_TRUE(primera.waitForFinished(240000));
+    EXPECT_EQ(primera.exitCode(), 0) << primera.readAll().toStdString();
+}
+
+// A copy of a build's folder taken while it ran (its journal with it),
+// replayed after the build ended whole, drops nothing of that company; and
+// a build killed once the server holds its company whole (committed on
+// PostgreSQL, marked whole on MariaDB) is kept whole by the next start.
+TEST_P(DemoServidor, AJournalOfABuildThatEndedWholeDropsNothing)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    const CompaniaPequena compania(mysql, QStringLiteral("copia"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString& carpeta = compania.carpeta;
+    const QString copia = compania.dir.filePath(QStringLiteral("copia"));
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), u.Clave());
+    env.insert(SenalTras("lista", SIGSTOP).first, SenalTras("lista", SIGSTOP).second);
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] { ::setsid(); });
+    p.start(QStringLiteral(RIVI12_DEMO), compania.argumentos);
+    ASSERT_TRUE(Soporte::Detenido(p.processId()));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), carpeta, copia}), 0);
+    ::kill(pid_t(p.processId()), SIGCONT);
+    ASSERT_TRUE(p.waitForFinished(240000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    const QStringList objetos = ObjetosServidor(mysql, u.Base());
+    Corrida r = Herramienta({QStringLiteral("--reponer"), copia}, u.Clave());
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_EQ(ObjetosServidor(mysql, u.Base()), objetos);
+
+    // killed after the server kept the company: kept whole, files and server
+    QDir(carpeta).removeRecursively();
+    ASSERT_TRUE(Administrar(mysql, mysql ? QString() : u.Base(),
+                            mysql ? QStringList{QStringLiteral("DROP DATABASE %1").arg(u.Base()), QStringLiteral("CREATE DATABASE %1").arg(u.Base()),
+                                                QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(u.Base())}
+                                  : QStringList{QStringLiteral("DROP SCHEMA IF EXISTS terc CASCADE"), QStringLiteral("DROP TABLE IF EXISTS setrucs")}));
+    ASSERT_EQ(Herramienta(compania.argumentos, u.Clave(), QString(), 0, {SenalTras("confirmada", SIGKILL)}).senal, SIGKILL);
+    const QStringList hechos = ObjetosServidor(mysql, u.Base());
+    r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("quedó completa"))) << r.salida.toStdString();
+    EXPECT_EQ(ObjetosServidor(mysql, u.Base()), hechos);
+    EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// scripts/demo on a terminal after a killed MariaDB build, without
+// RIVI12_DEMO_PASSWORD: the password is asked once, before the replay, which
+// then ends; the same password builds the company and its lot runs.
+TEST(DemoServidorMysql, OnATerminalThePasswordIsAskedBeforeTheReplay)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("mysql"));
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty()) GTEST_SKIP() << "no script(1) to give the run a terminal";
+    const CompaniaPequena compania(true, QStringLiteral("terminal"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString& carpeta = compania.carpeta;
+    ASSERT_EQ(Herramienta(SinTerceros(carpeta) + u.Opciones(), u.Clave(), QString(), 0, {SenalTras("servidor", SIGKILL)}).senal, SIGKILL);
+    QStringList orden = {QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo")};
+    for (const QString& a : OpcionesDemo(true, u)) orden << a;
+    QString linea;
+    for (const QString& a : std::as_const(orden)) linea += QLatin1Char('\'') + a + QStringLiteral("' ");
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RIVI12_REGISTRO_MAQUINA", "RIVI12_REGISTRO_USUARIO",
+                          "RIVI12_DEMO_PASSWORD"})
+        env.remove(QLatin1String(v));
+    env.insert(QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1"));
+    env.insert(QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath());
+    env.insert(QStringLiteral("RIVI12_DEMO_DIR"), carpeta);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("script"), {QStringLiteral("-qec"), linea, QStringLiteral("/dev/null")});
+    ASSERT_TRUE(p.waitForStarted());
+    // typed once the prompt is there
+    QByteArray salida;
+    for (int i = 0; i < 600 && !salida.contains("Password of "); ++i) {
+        p.waitForReadyRead(100);
+        salida += p.readAll();
+    }
+    ASSERT_TRUE(salida.contains("Password of " + u.Usuario().toUtf8() + " on ")) << salida.toStdString();
+    p.write(u.Clave().toUtf8() + "\n");
+    if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
+    salida += p.readAll();
+    EXPECT_EQ(p.exitCode(), 0) << salida.toStdString();
+    EXPECT_EQ(salida.count("Password of "), 1) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(" no terminó")) << salida.toStdString();
+    EXPECT_TRUE(salida.contains("Cantidad de comprobantes guardados: 287")) << salida.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidor, ::testing::Values("postgresql", "mysql"),

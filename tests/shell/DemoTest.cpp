@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -21,6 +22,8 @@
 #include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -700,11 +703,12 @@ TEST(Demo, AFileNotWrittenLeavesTheEarlierCompanyAsItWas)
     }
 }
 
-// A symbolic link that points nowhere in the place of a file the build
-// writes (the registry hive, the settings file) is still that link, still
-// pointing nowhere, after a build that fails later: the file the build wrote
-// in its place or through it goes, and the message's "as it was" holds. On
-// a first build and on a build again.
+// A symbolic link that points nowhere in the installation folder, in the
+// place of a file the build writes (the registry hive, the settings file),
+// is still that link, still pointing nowhere, after a build that fails
+// later: the file the build wrote in its place or through it goes, and the
+// message's "as it was" holds. On a first build and on a build again. One
+// that points outside the folder is refused before the build writes there.
 TEST(Demo, ALinkInAWrittenFilesPlaceComesBack)
 {
     if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
@@ -725,16 +729,23 @@ TEST(Demo, ALinkInAWrittenFilesPlaceComesBack)
             ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
             ASSERT_TRUE(QDir().mkpath(QFileInfo(ruta).absolutePath()));
         }
-        ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("en-ninguna-parte")), ruta));
         // the build fails after it wrote the file: the users file takes nothing
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), carpeta + QStringLiteral("/DEMO/Kel2Pas.dat")));
-        const auto antes = Soporte::Arbol(carpeta);
-        const Salida s = CrearSqlite(carpeta, dir.path(), terceros);
-        EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral(" quedaron como estaban."))) << s.errores.toStdString();
-        EXPECT_EQ(Soporte::Arbol(carpeta), antes);
-        EXPECT_TRUE(QFileInfo(ruta).isSymLink());
-        EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("en-ninguna-parte"))));
+        for (const QString& destino : {carpeta + QStringLiteral("/en-ninguna-parte"), dir.filePath(QStringLiteral("en-ninguna-parte"))}) {
+            const bool fuera = !destino.startsWith(carpeta + QLatin1Char('/'));
+            SCOPED_TRACE(fuera ? "outside" : "inside");
+            QFile::remove(ruta);
+            ASSERT_TRUE(QFile::link(destino, ruta));
+            const auto antes = Soporte::Arbol(carpeta);
+            const Salida s = CrearSqlite(carpeta, dir.path(), terceros);
+            EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(fuera ? destino + QStringLiteral(" está fuera de la carpeta de instalación")
+                                                 : QStringLiteral(" quedaron como estaban.")))
+                << s.errores.toStdString();
+            EXPECT_EQ(Soporte::Arbol(carpeta), antes);
+            EXPECT_TRUE(QFileInfo(ruta).isSymLink());
+            EXPECT_FALSE(QFileInfo::exists(destino));
+        }
     }
 }
 
@@ -1221,4 +1232,282 @@ TEST(Demo, TestScriptFindsItsToolsAndRemovesItsFolders)
         }
         EXPECT_EQ(QDir(carpetas).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }
+}
+
+namespace {
+
+// Writes a journal by hand in carpeta (its lines as given, each ended).
+void Diario(const QString& carpeta, const QStringList& lineas, bool ultimaCortada = false)
+{
+    QByteArray t;
+    for (const QString& l : lineas) t += l.toUtf8() + '\n';
+    if (ultimaCortada) t.chop(1);
+    Soporte::EscribirBytes(carpeta + QStringLiteral("/.rivi12-demo.diario"), t);
+}
+
+// "device:inode" of a path, as the journal names what a run made.
+QString Identidad(const QString& ruta)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
+    return QString::number(qulonglong(st.st_dev)) + QLatin1Char(':') + QString::number(qulonglong(st.st_ino));
+}
+
+} // namespace
+
+// A first build killed once the companies list was written, its folder then
+// moved aside and a whole company built at the old name: the moved folder's
+// replay, by the builder run from another folder, by scripts/demo and by
+// scripts/rivi12, touches only the moved folder; the new company stays byte
+// for byte. The killed build was given a relative folder.
+TEST(Demo, AMovedFolderIsReplayedInsideItselfOnly)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("x")), movida = dir.filePath(QStringLiteral("x_vieja"));
+    const QString otra = dir.filePath(QStringLiteral("otra"));
+    ASSERT_TRUE(QDir().mkpath(otra));
+    for (int forma = 0; forma < 3; ++forma) {
+        SCOPED_TRACE(forma);
+        QDir(carpeta).removeRecursively();
+        QDir(movida).removeRecursively();
+        const Salida k = Correr(QStringLiteral(RIVI12_DEMO),
+                                {QStringLiteral("x"), QStringLiteral("--esquema"), QStringLiteral(RIVI_SOURCE_DIR "/db"), QStringLiteral("--registro-maquina"),
+                                 QStringLiteral("x/registro/maquina.ini"), QStringLiteral("--registro-usuario"), QStringLiteral("x/registro/usuario.ini")},
+                                dir.path(), {SenalTras("lista", SIGKILL)});
+        ASSERT_EQ(k.codigo, 128) << k.errores.toStdString();
+        ASSERT_TRUE(QDir().rename(carpeta, movida));
+        ASSERT_EQ(CrearDemoSqlite(carpeta, dir.path()).codigo, 0);
+        const auto antes = Soporte::Arbol(carpeta);
+        const Salida s = forma == 0 ? Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), movida}, otra)
+                         : forma == 1 ? DemoEn(movida, otra, {})
+                                      : Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12"),
+                                               {QStringLiteral("--lote"), QStringLiteral("1001"), QStringLiteral("00/DEMO/DEMO")}, otra,
+                                               VariablesDemo(movida));
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("Una creación anterior en ") + movida + QStringLiteral("/ no terminó")))
+            << s.errores.toStdString();
+        EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(movida + QStringLiteral("/.rivi12-demo.diario")));
+    }
+}
+
+// A journal naming a path outside its folder (absolute, relative, through
+// "..", through a link to a folder outside) is refused whole: nothing
+// outside is touched, nor anything inside, the journal stays, and the line
+// names the entry.
+TEST(Demo, AJournalNamingPathsOutsideItsFolderTouchesNothing)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), victima = dir.filePath(QStringLiteral("victima"));
+    ASSERT_TRUE(QDir().mkpath(victima + QStringLiteral("/sub")));
+    Soporte::EscribirBytes(victima + QStringLiteral("/archivo"), "ajeno");
+    ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
+    Soporte::EscribirBytes(carpeta + QStringLiteral("/Kel2Emp.dat"), "DEMO,x\r\n");
+    ASSERT_TRUE(QFile::link(victima, carpeta + QStringLiteral("/enlace")));
+    const QString id = Identidad(victima), idArchivo = Identidad(victima + QStringLiteral("/archivo"));
+    const struct {
+        const char* nombre;
+        QStringList lineas;
+        QString nombrada;
+    } casos[] = {
+        {"absolute folder", {QStringLiteral("C ") + victima, QStringLiteral("I ") + victima + QLatin1Char(' ') + id}, victima},
+        {"absolute file", {QStringLiteral("A ") + victima + QStringLiteral("/archivo x 0 N")}, victima + QStringLiteral("/archivo")},
+        {"relative", {QStringLiteral("C ../victima"), QStringLiteral("I ../victima ") + id}, QStringLiteral("../victima")},
+        {"through ..", {QStringLiteral("A DEMO/../../victima/archivo x 0 N"), QStringLiteral("I DEMO/../../victima/archivo ") + idArchivo},
+         QStringLiteral("DEMO/../../victima/archivo")},
+        {"a rename back from outside", {QStringLiteral("M Kel2Emp.dat ../victima/archivo")}, QStringLiteral("../victima/archivo")},
+        {"through a link", {QStringLiteral("A enlace/archivo x 0 N"), QStringLiteral("C enlace/sub")}, QStringLiteral("enlace/archivo")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        // a line that is the run's own comes first: it is not undone either
+        Diario(carpeta, QStringList{QStringLiteral("A Kel2Emp.dat Kel2Emp.dat 0 N")} + c.lineas);
+        const auto antes = Soporte::Arbol(dir.path());
+        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+        EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra lo que está fuera de esa carpeta (") + c.nombrada)) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("no se tocó nada y el diario queda."))) << s.errores.toStdString();
+        EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(dir.path())), QStringList());
+    }
+    // the journal's copies and the lock, as links to what lies outside: never emptied nor written
+    ASSERT_TRUE(QFile::remove(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    ASSERT_TRUE(QFile::link(victima, carpeta + QStringLiteral("/.rivi12-demo.diario.d")));
+    ASSERT_TRUE(QFile::link(victima + QStringLiteral("/archivo"), dir.filePath(QStringLiteral(".demo.rivi12-demo.cerrojo"))));
+    const auto antes = Soporte::Arbol(victima);
+    Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+    Correr(QStringLiteral(RIVI12_DEMO), CompaniaPequena(dir), dir.path());
+    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(victima)), QStringList());
+    // a company folder that is a link to a folder outside: refused before anything is written there
+    QTemporaryDir otro;
+    const QString segunda = otro.filePath(QStringLiteral("demo"));
+    ASSERT_TRUE(QDir().mkpath(segunda));
+    ASSERT_TRUE(QFile::link(victima, segunda + QStringLiteral("/DEMO")));
+    const Salida s = CrearSqlite(segunda, otro.path());
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("está fuera de la carpeta de instalación"))) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(victima)), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(segunda + QStringLiteral("/.rivi12-demo.diario")));
+}
+
+// A journal line torn after a "/" (the company folder's work folder, cut
+// short; at the end, or followed by a line) never removes the folder it
+// names: only a folder whose identity the run recorded goes.
+TEST(Demo, ATornJournalLineNeverRemovesAParentFolder)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
+    const auto antes = Soporte::Arbol(carpeta);
+    // the folder named as the journal names it, and as an older journal named it (whole)
+    for (const QString& empresa : {QStringLiteral("DEMO/"), carpeta + QStringLiteral("/DEMO/")})
+        for (bool alFinal : {true, false})
+            for (const char* tipo : {"O", "C"}) {
+                SCOPED_TRACE(empresa.toStdString() + " " + tipo + (alFinal ? " last line" : " a line after it"));
+                Diario(carpeta, {QLatin1String(tipo) + QLatin1Char(' ') + empresa}, alFinal);
+                Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+                QFile::remove(carpeta + QStringLiteral("/.rivi12-demo.diario"));
+                EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+            }
+}
+
+// A second company added to an installation, stopped by a signal or killed
+// after any step: the companies list, the first company's files and the
+// hives stay byte for byte (after the next start, when killed), and the
+// second company's folder goes.
+TEST(Demo, ASecondCompanyStoppedAtAnyStepLeavesTheInstallationAsItWas)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
+    ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
+    const auto antes = Soporte::Arbol(carpeta);
+    for (const char* paso : kPasos)
+        for (int senal : {SIGINT, SIGKILL}) {
+            SCOPED_TRACE(std::string(paso) + " " + std::to_string(senal));
+            const Salida s = Correr(QStringLiteral(RIVI12_DEMO), argumentos + QStringList{QStringLiteral("--empresa"), QStringLiteral("OTRA")},
+                                    dir.path(), {SenalTras(paso, senal)});
+            EXPECT_EQ(s.codigo, 128) << s.errores.toStdString();
+            if (senal == SIGKILL) {
+                const Salida r = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+                EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
+            }
+            EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+        }
+}
+
+// A build held once it took its lock, before it made its folder: the lock
+// is beside the folder, another run is refused and makes nothing, and a
+// company put in the folder meanwhile by other means is never removed by
+// the held build when it is stopped: it did not make that folder.
+TEST(Demo, AFolderTheRunDidNotMakeUnderItsLockIsNeverRemoved)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), modelo = dir.filePath(QStringLiteral("modelo"));
+    const QStringList argumentos = CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    QStringList enModelo = argumentos;
+    for (QString& a : enModelo) a.replace(carpeta, modelo);
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), enModelo, dir.path()).codigo, 0);
+    QProcess p;
+    Lanzar(p, QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("cerrojo", SIGSTOP)});
+    ASSERT_TRUE(Soporte::Detenido(p.processId()));
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+    const Salida otra = Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path());
+    EXPECT_NE(otra.codigo, 0);
+    EXPECT_TRUE(otra.errores.contains(QStringLiteral("Otra creación de la empresa trabaja en "))) << otra.errores.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+    // another company takes the folder's name meanwhile; the held build then goes on and is stopped
+    ASSERT_TRUE(QDir().rename(modelo, carpeta));
+    const auto antes = Soporte::Arbol(carpeta);
+    ::kill(-pid_t(p.processId()), SIGINT);
+    ::kill(-pid_t(p.processId()), SIGCONT);
+    const Salida s = Terminar(p);
+    EXPECT_EQ(s.codigo, 128) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// A build whose journal cannot be removed at its end (made append-only) is
+// not done: it says so and ends 1, its company in place; the next start
+// only tidies, never putting the old databases back over the new ones, and
+// ends 1 while the journal cannot go, 0 once it can.
+TEST(Demo, ABuildWhoseJournalStaysIsNotDone)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), diario = carpeta + QStringLiteral("/.rivi12-demo.diario");
+    const QString base = carpeta + QStringLiteral("/DEMO/Rivi12.db");
+    const QStringList argumentos = CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
+    const QString vieja = Identidad(base);
+    QProcess p;
+    Lanzar(p, QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("confirmada", SIGSTOP)});
+    ASSERT_TRUE(Soporte::Detenido(p.processId()));
+    const Salida fijar = Correr(QStringLiteral("chattr"), {QStringLiteral("+a"), diario}, dir.path());
+    auto soltar = qScopeGuard([&] { Correr(QStringLiteral("chattr"), {QStringLiteral("-a"), diario}, dir.path()); });
+    if (fijar.codigo != 0) {
+        ::kill(-pid_t(p.processId()), SIGCONT);
+        Terminar(p);
+        GTEST_SKIP() << "chattr +a: " << fijar.errores.toStdString();
+    }
+    ::kill(-pid_t(p.processId()), SIGCONT);
+    Salida s = Terminar(p);
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede quitar ") + diario)) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("La creación no terminó"))) << s.errores.toStdString();
+    const QString nueva = Identidad(base);
+    EXPECT_NE(nueva, vieja);
+    s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    EXPECT_EQ(Identidad(base), nueva);
+    soltar.dismiss();
+    ASSERT_EQ(Correr(QStringLiteral("chattr"), {QStringLiteral("-a"), diario}, dir.path()).codigo, 0);
+    s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("había terminado"))) << s.errores.toStdString();
+    EXPECT_EQ(Identidad(base), nueva);
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// SIGINT while scripts/demo replays what a killed build left: the replay
+// ends whole, and scripts/demo ends by that signal, the lot not run.
+TEST(Demo, AnInterruptDuringTheReplayStepEndsTheDemo)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    ASSERT_EQ(DemoEn(carpeta, dir.path(), {}, {SenalTras("lista", SIGKILL)}).codigo, 128);
+    QProcess p;
+    Lanzar(p, QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), {}, dir.path(), VariablesDemo(carpeta, {SenalTras("repuesta", SIGINT)}));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(p.exitCode(), SIGINT);
+    const Salida s = Terminar(p);
+    EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+}
+
+// A first build whose journal cannot take its first line (no file may grow:
+// a full disk) says that nothing was written and leaves no folder.
+TEST(Demo, AFirstBuildWhoseJournalCannotBeWrittenLeavesNoFolder)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    QProcess p;
+    p.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{1, 1};
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    });
+    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
+    const Salida s = Terminar(p);
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral(".rivi12-demo.diario: "))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se escribió nada."))) << s.errores.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
 }

@@ -373,6 +373,10 @@ QStringList RestosDeCreacion(const QString& carpeta)
 {
     const auto filtros = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
     QStringList r = QDir(carpeta).entryList({QStringLiteral(".rivi12-demo.*")}, filtros);
+    // the lock beside the folder
+    const QFileInfo i(QDir::cleanPath(carpeta));
+    for (const QString& c : QDir(i.absolutePath()).entryList({QLatin1Char('.') + i.fileName() + QStringLiteral(".rivi12-demo.cerrojo")}, filtros))
+        r << QStringLiteral("../") + c;
     for (const QString& o : QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, filtros))
         r << QStringLiteral("DEMO/") + o;
     return r;
