@@ -417,6 +417,36 @@ TEST_P(PadronConsulta, AStateGivenTwiceInOneRecordDecidesNothing)
     }
 }
 
+// The walk takes a state wherever the record writes one: a second state
+// elsewhere in the record (beside the general data, in a regime's block or
+// a partner's entry) is the state given twice all the same.
+TEST_P(PadronConsulta, AStateGivenTwiceAnywhereInTheRecordDecidesNothing)
+{
+    const QString llana = Respuesta(QStringLiteral("persona.xml"), QStringLiteral("ACTIVO"), QDate::currentDate());
+    const struct {
+        const char* nombre;
+        const char* tras;
+    } lugares[] = {
+        {"after the general data", "</datosGenerales>"},
+        {"in the regime's block", "<datosMonotributo>"},
+        {"in a partner's entry", "<componenteDeSociedad>"},
+    };
+    for (const auto& l : lugares)
+        for (const char* segundo : {"INACTIVO", "ACTIVO"}) {
+            SCOPED_TRACE(std::string(l.nombre) + ", " + segundo);
+            ui().cajas.clear();
+            const QString tras = QString::fromLatin1(l.tras);
+            const QString dos = QString(llana).replace(tras, tras + QStringLiteral("<estadoClave>") + QLatin1String(segundo) +
+                                                                 QStringLiteral("</estadoClave>"));
+            ASSERT_NE(dos, llana);
+            servidor->Fijar(QStringLiteral("getPersona_v2"), ServicioFalso::Respuesta::Texto(200, dos));
+            EXPECT_FALSE(ConsultarConstanciaInscripcion(r, false));
+            EXPECT_TRUE(r.ESTADOCUIT.isEmpty()) << r.ESTADOCUIT.toStdString();
+            EXPECT_EQ(Cache(QStringLiteral("RESULTADO||'|'||CODIGOERROR")), QStringLiteral("E|91"));
+            EXPECT_EQ(ui().cajas.size(), 1u);
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, PadronConsulta, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql),
                          [](const auto& i) { return std::string(PruebaLogs::NombreMotor(i.param)); });
 
