@@ -314,6 +314,34 @@ TEST(ResultadosSifen, ACodeOrMessageWrittenInPiecesIsReadWhole)
     }
 }
 
+// A code or a message given twice in one result group names no one result:
+// the answer decides nothing (an approval beside a rejection in the same
+// group is neither).
+TEST(ResultadosSifen, ALeafGivenTwiceInOneGroupDecidesNothing)
+{
+    const QString g = QStringLiteral(
+        "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\"><env:Body>"
+        "<ns2:rRetEnviDe xmlns:ns2=\"http://ekuatia.set.gov.py/sifen/xsd\"><ns2:rProtDe><ns2:gResProc>%1</ns2:gResProc>"
+        "</ns2:rProtDe></ns2:rRetEnviDe></env:Body></env:Envelope>");
+    const struct {
+        const char* nombre;
+        QString grupo;
+    } casos[] = {
+        {"two codes", QStringLiteral("<ns2:dCodRes>0160</ns2:dCodRes><ns2:dCodRes>0260</ns2:dCodRes>"
+                                     "<ns2:dMsgRes>Autorización del DE satisfactoria</ns2:dMsgRes>")},
+        {"two codes that agree", QStringLiteral("<ns2:dCodRes>0260</ns2:dCodRes><ns2:dCodRes>0260</ns2:dCodRes>"
+                                                "<ns2:dMsgRes>Autorización del DE satisfactoria</ns2:dMsgRes>")},
+        {"two messages", QStringLiteral("<ns2:dCodRes>0260</ns2:dCodRes><ns2:dMsgRes>Autorización del DE satisfactoria</ns2:dMsgRes>"
+                                        "<ns2:dMsgRes>XML malformado</ns2:dMsgRes>")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QStringList cs, ms;
+        EXPECT_FALSE(LeerResultadosCopias(Raiz(g.arg(c.grupo)).first().Todos(QStringLiteral("rProtDe")), cs, ms));
+        EXPECT_EQ(cs, QStringList{QString()});
+    }
+}
+
 TEST(ResultadosSifen, MoreResultsThanASixteenBitCounterHolds)
 {
     // 32,769 groups (2.9 MB, within the answer bound): the counter passes 32,767
