@@ -48,6 +48,14 @@ Caso Armar(int tipo, int n)
                 {QStringLiteral("20111111112"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("125"), QStringLiteral("125"),
                  QStringLiteral("30712345671"), QString()},
                 QStringLiteral("/Envelope/Body/FECAESolicitarResponse/FECAESolicitarResult/FeDetResp/FECAEDetResponse/CbteHasta")};
+    case 3:
+        // copies that all agree: every one is read, none ends the judgement early
+        for (int i = 0; i < n; ++i) t += QStringLiteral("<idPersona>20111111112</idPersona>");
+        return {&Op::A5Constancia,
+                QStringLiteral("<soap:Envelope xmlns:soap=\"urn:s\"><soap:Body><getPersona_v2Response><personaReturn><datosGenerales>") +
+                    t + QStringLiteral("</datosGenerales></personaReturn></getPersona_v2Response></soap:Body></soap:Envelope>"),
+                {QStringLiteral("20111111112")},
+                QStringLiteral("/Envelope/Body/getPersona_v2Response/personaReturn/datosGenerales/idPersona")};
     default:
         for (int i = 0; i < n; ++i)
             t += QStringLiteral("<remito><numeroUnico>%1</numeroUnico><procesado>SI</procesado></remito>").arg(910000000000000LL + i);
@@ -85,7 +93,7 @@ void Puerta(benchmark::State& estado)
 }
 
 // The judgement alone (the answer loaded outside the time) at 2,500 and
-// 20,000 entries of each answer.
+// 20,000 entries of each answer, copies that differ and copies that all agree.
 void CrecimientoPuerta(benchmark::State& estado)
 {
     const int tipo = int(estado.range(0));
@@ -103,7 +111,7 @@ void CrecimientoPuerta(benchmark::State& estado)
 } // namespace
 
 BENCHMARK(Puerta)->ArgsProduct({{0, 1, 2}, {1000, 20000}})->Unit(benchmark::kMillisecond);
-BENCHMARK(CrecimientoPuerta)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CrecimientoPuerta)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
