@@ -61,18 +61,57 @@ QString DocumentoGetPersona(const ClsCtacliWSFE& r)
     return w.Texto() + CRLF;
 }
 
-void RecorreNodoPadron(xmlNode* nodos, int& visitas, QVector<QString>& lineas, int& cuenta, QVector<QString>& claves,
-                       QString& estado, double& fecha, QString& error)
+namespace {
+
+// The leaves that decide, as a walk meets them: every element of the name
+// wherever the walk goes (with a value, empty or holding markup alike), so
+// the places counted are the places the state and the date are read from.
+struct Decisivas {
+    int estados = 0, fechas = 0;
+    QStringList vistos;   // the states met, as a reason shows them (a few)
+};
+
+bool EsLocal(const xmlNode* n, const char* nombre)
+{
+    return n->name && xmlStrcmp(n->name, BAD_CAST nombre) == 0;
+}
+
+// The blocks a person's record holds: a record of a person (its general
+// data or its error) met inside one is another person's, nested in ours.
+bool BloqueDelRegistro(const xmlNode* n)
+{
+    for (const char* b : {"datosGenerales", "datosMonotributo", "datosRegimenGeneral", "errorConstancia", "errorMonotributo",
+                          "errorRegimenGeneral", "metadata"})
+        if (EsLocal(n, b)) return true;
+    return false;
+}
+
+void Recorre(xmlNode* nodos, bool enBloque, int& visitas, QVector<QString>& lineas, int& cuenta, QVector<QString>& claves,
+             QString& estado, double& fecha, QString& error, Decisivas* decisivas)
 {
     for (xmlNode* n = nodos; n; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE || !n->children) continue;
+        if (n->type != XML_ELEMENT_NODE) continue;
+        // another person's record nested in ours says nothing of ours: none
+        // of it is shown, and its state is no state of ours
+        if (enBloque && (EsLocal(n, "datosGenerales") || EsLocal(n, "errorConstancia"))) continue;
+        QString valor;
+        int piezas = 0;
+        const bool hoja = DocumentoXml::ValorDe(n, valor, &piezas);
+        if (decisivas && EsLocal(n, "estadoClave")) {
+            ++decisivas->estados;
+            // a hostile record's thousands would only fill the box
+            const QString t = valor.trimmed();
+            const QString visto = !hoja ? QStringLiteral("<estadoClave>...") : QLatin1Char('"') + t.left(40) + QLatin1Char('"');
+            if (decisivas->vistos.size() < 3 && !decisivas->vistos.contains(visto)) decisivas->vistos << visto;
+        }
+        if (decisivas && EsLocal(n, "fechaHora")) ++decisivas->fechas;
+        if (!n->children) continue;
         ++visitas;
         // a leaf's value whole: its text and character data pieces in one
         // (an element that holds others is walked, its own text no value)
-        QString valor;
-        int piezas = 0;
-        if (!DocumentoXml::ValorDe(n, valor, &piezas)) {
-            RecorreNodoPadron(n->children, visitas, lineas, cuenta, claves, estado, fecha, error);
+        if (!hoja) {
+            Recorre(n->children, enBloque || BloqueDelRegistro(n), visitas, lineas, cuenta, claves, estado, fecha, error,
+                    decisivas);
             continue;
         }
         if (piezas > 0) {
@@ -114,6 +153,14 @@ void RecorreNodoPadron(xmlNode* nodos, int& visitas, QVector<QString>& lineas, i
     }
 }
 
+} // namespace
+
+void RecorreNodoPadron(xmlNode* nodos, int& visitas, QVector<QString>& lineas, int& cuenta, QVector<QString>& claves,
+                       QString& estado, double& fecha, QString& error)
+{
+    Recorre(nodos, false, visitas, lineas, cuenta, claves, estado, fecha, error, nullptr);
+}
+
 namespace {
 
 // Why copies of the record (each read alone: its lines, state, date and
@@ -128,26 +175,35 @@ QString RegistrosDistintos(const QList<DocumentoXml::Nodo>& copias)
         double fecha = 0;
         bool operator==(const Registro&) const = default;
     };
-    auto leer = [](const DocumentoXml::Nodo& n) {
+    // each copy walked once: what it shows and decides, and the deciding
+    // leaves it met on the way
+    auto leer = [](const DocumentoXml::Nodo& n, Decisivas* d) {
         Registro l;
-        LeerRespuestaPadron(QList<DocumentoXml::Nodo>{n}, l.lineas, l.claves, l.cuenta, l.estado, l.fecha, l.error);
+        l.lineas = QVector<QString>(11);
+        l.claves = QVector<QString>(11);
+        int visitas = 0;
+        if (n.Existe())
+            Recorre(const_cast<xmlNode*>(n.Manejador())->children, false, visitas, l.lineas, l.cuenta, l.claves, l.estado,
+                    l.fecha, l.error, d);
         return l;
     };
     // a deciding leaf given twice in one record decides nothing, whatever
-    // its values: the record names no one state
-    for (const DocumentoXml::Nodo& c : copias)
-        for (const char* hoja : {"datosGenerales/estadoClave", "metadata/fechaHora"})
-            if (const QList<DocumentoXml::Nodo> dos = c.Todos(QString::fromLatin1(hoja)); dos.size() > 1) {
-                const DocumentoXml::Lectura l = DocumentoXml::LeerDecisiva(dos);
-                return QStringLiteral("la respuesta trae ") + QString::fromLatin1(hoja) +
-                       QStringLiteral(" más de una vez en el registro de la CUIT (") +
-                       (l.Unica() ? QLatin1Char('"') + l.valor + QLatin1Char('"') : l.motivo) + QLatin1Char(')');
-            }
-    if (copias.size() < 2) return {};
-    const Registro primero = leer(copias.first());
-    for (qsizetype i = 1; i < copias.size(); ++i)
-        if (!(leer(copias[i]) == primero))
-            return QStringLiteral("la respuesta trae copias distintas del registro de la CUIT (su estado, su fecha, sus errores o sus datos)");
+    // its values: the record names no one state. Counted wherever the walk
+    // reads one, so no state is read that was not counted.
+    Registro primero;
+    bool distintas = false;
+    for (qsizetype i = 0; i < copias.size(); ++i) {
+        Decisivas d;
+        const Registro l = leer(copias[i], &d);
+        if (d.estados > 1)
+            return QStringLiteral("la respuesta trae estadoClave más de una vez en el registro de la CUIT (") +
+                   d.vistos.join(QStringLiteral(" y ")) + QLatin1Char(')');
+        if (d.fechas > 1) return QStringLiteral("la respuesta trae fechaHora más de una vez en el registro de la CUIT");
+        if (i == 0) primero = l;
+        else if (!(l == primero)) distintas = true;
+    }
+    if (distintas)
+        return QStringLiteral("la respuesta trae copias distintas del registro de la CUIT (su estado, su fecha, sus errores o sus datos)");
     return {};
 }
 

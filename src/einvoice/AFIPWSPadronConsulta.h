@@ -22,7 +22,9 @@ bool ConsultarConstanciaInscripcion(ClsCtacliWSFE& registro, bool usarCache);
 // Walks a list of sibling nodes (the first is given) in document order: an
 // element with children raises visitas; a leaf with text adds the line of its
 // name (as written, prefix included, upper-cased) with its whole value (every
-// text and character data piece); any other element is walked.
+// text and character data piece); any other element is walked, but for
+// another person's record (general data or error) nested in a block of
+// ours, which is not read.
 void RecorreNodoPadron(_xmlNode* nodos, int& visitas, QVector<QString>& lineas, int& cuenta, QVector<QString>& claves,
                        QString& estadoClave, double& fechaRespuesta, QString& error);
 
