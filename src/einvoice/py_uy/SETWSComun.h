@@ -101,11 +101,12 @@ inline QString OtroQueElEnviado(const Identidad::Veredicto& v)
            v.enviado + QStringLiteral("\" y la respuesta trae \"") + v.recibido + QStringLiteral("\": no se toma como resultado.");
 }
 
-// Why copies of our result that give other codes or messages decide nothing.
+// Why copies of our result that give other codes or messages, or a result
+// that gives its code or message twice, decide nothing.
 inline QString ResultadosDistintos()
 {
-    return QStringLiteral("La respuesta del SIFEN trae resultados distintos en sus copias (dCodRes, dMsgRes): no se toma como "
-                          "resultado.");
+    return QStringLiteral("La respuesta del SIFEN trae resultados distintos en sus copias (dCodRes, dMsgRes), o un dCodRes o "
+                          "dMsgRes más de una vez en un resultado: no se toma como resultado.");
 }
 
 // The trimmed text of the leaf below the nodes (a message, a name), every

@@ -184,7 +184,7 @@ bool RecorreResultadosProceso(const QString& Texto, const QStringList& Ancestros
     return true;
 }
 
-void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& Codigos, QStringList& Mensajes)
+bool LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& Codigos, QStringList& Mensajes)
 {
     Codigos = QStringList{QString()};
     Mensajes = QStringList{QString()};
@@ -202,30 +202,39 @@ void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& 
     for (const DocumentoXml::Nodo& n : Nodos)
         for (const DocumentoXml::Nodo& g : n.Todos(grupo)) {
             if (!sifen(g)) continue;
+            // a code or a message given twice in one group names no one
+            // result, whatever their values (empty or holding markup alike)
+            int codigos = 0, mensajes = 0;
             for (const DocumentoXml::Nodo& h : g.Todos(QStringLiteral("*"))) {
+                const QString nombre = h.Nombre();
+                if ((nombre == QLatin1String("dCodRes") && ++codigos > 1) || (nombre == QLatin1String("dMsgRes") && ++mensajes > 1)) {
+                    Codigos = QStringList{QString()};
+                    Mensajes = QStringList{QString()};
+                    return false;
+                }
                 // an empty element gives no value; one holding markup none either
                 QString texto;
                 int piezas = 0;
                 if (DocumentoXml::ValorDe(h.Manejador(), texto, &piezas) && piezas > 0 &&
-                    !RecorreResultadosProceso(texto, {h.Nombre(), grupo}, contador, Codigos, Mensajes))
-                    return;
+                    !RecorreResultadosProceso(texto, {nombre, grupo}, contador, Codigos, Mensajes))
+                    return true;
             }
         }
+    return true;
 }
 
 bool LeerResultadosCopias(const QList<DocumentoXml::Nodo>& Copias, QStringList& Codigos, QStringList& Mensajes)
 {
-    LeerResultadosProceso(Copias.mid(0, 1), Codigos, Mensajes);
-    for (qsizetype i = 1; i < Copias.size(); ++i) {
+    bool unicos = LeerResultadosProceso(Copias.mid(0, 1), Codigos, Mensajes);
+    for (qsizetype i = 1; unicos && i < Copias.size(); ++i) {
         QStringList c, m;
-        LeerResultadosProceso({Copias[i]}, c, m);
-        if (c != Codigos || m != Mensajes) {
-            Codigos = QStringList{QString()};
-            Mensajes = QStringList{QString()};
-            return false;
-        }
+        if (!LeerResultadosProceso({Copias[i]}, c, m) || c != Codigos || m != Mensajes) unicos = false;
     }
-    return true;
+    if (!unicos) {
+        Codigos = QStringList{QString()};
+        Mensajes = QStringList{QString()};
+    }
+    return unicos;
 }
 
 AFIPWS::CajasRespuesta CajasSIFEN(const QString& Respuesta, qint32 IdSolicitud)

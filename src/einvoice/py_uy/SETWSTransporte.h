@@ -90,12 +90,15 @@ QString FallaSIFEN(const DocumentoXml::Documento& Documento, const QString& Text
 // ---- processing results ----
 // Codes and messages of SIFEN's gResProc groups right below the nodes (those
 // of the answer that are ours, as the gate hands them), from index 0; both
-// hold at least entry 0 (empty when there is none). Never fails.
-void LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& Codigos, QStringList& Mensajes);
+// hold at least entry 0 (empty when there is none). A group that gives its
+// code or its message twice names no one result: false, and no code is kept
+// (entry 0 empty).
+bool LeerResultadosProceso(const QList<DocumentoXml::Nodo>& Nodos, QStringList& Codigos, QStringList& Mensajes);
 // The same of the copies of one result (the gate's nodes: copies of our
 // protocol or event group), each read alone: copies that agree are read once;
-// copies whose codes or messages differ decide nothing, and none of their
-// codes is kept (entry 0 empty): false then.
+// copies whose codes or messages differ, or a copy that gives one twice in a
+// group, decide nothing, and none of their codes is kept (entry 0 empty):
+// false then.
 bool LeerResultadosCopias(const QList<DocumentoXml::Nodo>& Copias, QStringList& Codigos, QStringList& Mensajes);
 // One step of that walk: the value of an element below a group (all its
 // text and character data), with its enclosing element names, nearest
