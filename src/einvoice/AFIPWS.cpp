@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <optional>
 
@@ -956,6 +957,14 @@ TicketLeido LeerTicket(const DocumentoXml::Documento& d)
                                  "/Envelope/Body/getLoginTicketFromCMSResponse/loginTicketResponse", "/loginTicketResponse"})
             copias += d.TodosLocal(QString::fromLatin1(base) + QLatin1Char('/') + QLatin1String(hoja));
         if (hayInterno) copias += interno.TodosLocal(QStringLiteral("/loginTicketResponse/") + QLatin1String(hoja));
+        // a leaf given twice in one credentials (or header) decides nothing,
+        // even with the same value: that ticket names no one token
+        QSet<const xmlNode*> registros;
+        for (const DocumentoXml::Nodo& c : copias) {
+            const qsizetype antes = registros.size();
+            registros.insert(c.Manejador()->parent);
+            if (registros.size() == antes) return QString();
+        }
         QString v;
         return DocumentoXml::HojaDecisiva(copias, v) == DocumentoXml::Decisiva::Unica ? v : QString();
     };

@@ -448,6 +448,32 @@ TEST_P(Login, TheTicketIsReadInEveryFormOfItsText)
     }
 }
 
+// A leaf given twice in one ticket's credentials names no one token or sign,
+// whether the two agree or not: no ticket, nothing cached, no row chosen.
+TEST_P(Login, ATicketGivingItsTokenOrSignTwiceIsNoTicket)
+{
+    const struct {
+        const char* caso;
+        QString token, sign;
+    } casos[] = {
+        {"two tokens that differ", QStringLiteral("TOKENA</token><token>TOKENB"), QStringLiteral("SIGNA")},
+        {"two tokens that agree", QStringLiteral("TOKENA</token><token>TOKENA"), QStringLiteral("SIGNA")},
+        {"two signs that agree", QStringLiteral("TOKENA"), QStringLiteral("SIGNA</sign><sign>SIGNA")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        SinTickets();
+        servidor.Fijar(QStringLiteral("loginCms"), ServicioFalso::Respuesta::Texto(200, RespuestaLogin(c.token, c.sign)));
+        EXPECT_FALSE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+        EXPECT_TRUE(P().WSToken.isEmpty()) << P().WSToken.toStdString();
+        EXPECT_NE(base.Valor(QStringLiteral("SELECT CODIGOERROR FROM AFIPWSAA")).toInt(), 0);
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        // the row is never chosen: the next request logs in again
+        EXPECT_FALSE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+        EXPECT_EQ(Logins(), 2);
+    }
+}
+
 // A ticket that has expired by the time it arrives (a clock set wrong) is
 // refused with both times named, and neither cached nor chosen later.
 TEST_P(Login, ATicketAlreadyExpiredWhenItArrivesIsRefusedNamingBothTimes)

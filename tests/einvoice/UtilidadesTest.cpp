@@ -670,6 +670,13 @@ TEST_F(Utilidades, TicketReadersOnTheThreeShapes)
     EXPECT_EQ(LeerToken(sinSign), QStringLiteral("TK"));
     EXPECT_EQ(LeerSign(sinSign), QString());
     EXPECT_EQ(LeerToken(QStringLiteral("<otro/>")), QString());
+    // a leaf given twice in one record, even alike, is no value
+    for (const QString& r : {afip, ciudad, tr}) {
+        EXPECT_EQ(LeerToken(QString(r).replace(QStringLiteral("<token>TK</token>"), QStringLiteral("<token>TK</token><token>TK</token>"))),
+                  QString());
+        EXPECT_EQ(LeerSign(QString(r).replace(QStringLiteral("<sign>SG</sign>"), QStringLiteral("<sign>SG</sign><sign>SG</sign>"))),
+                  QString());
+    }
 }
 
 TEST(TextosDeNumero, PlainAndAmountTexts)
