@@ -93,7 +93,8 @@ void Puerta(benchmark::State& estado)
 }
 
 // The judgement alone (the answer loaded outside the time) at 2,500 and
-// 20,000 entries of each answer, copies that differ and copies that all agree.
+// 20,000 entries of each answer whose copies differ, at 250 and 2,000 copies
+// that all agree.
 void CrecimientoPuerta(benchmark::State& estado)
 {
     const int tipo = int(estado.range(0));
@@ -104,7 +105,10 @@ void CrecimientoPuerta(benchmark::State& estado)
             d->Cargar(c.respuesta);
             return [c, d] { benchmark::DoNotOptimize(Revisar(*c.op, *d, c.enviados)); };
         };
-        CrecimientoBench::Lineal(estado, "puerta", 2500, 20000, armar);
+        // a gate that compared each agreeing copy with every earlier one
+        // would run for minutes at 20,000 copies: 2,000 already tell it apart
+        const qint64 chico = tipo == 3 ? 250 : 2500;
+        CrecimientoBench::Lineal(estado, "puerta", chico, chico * 8, armar);
     }
 }
 
