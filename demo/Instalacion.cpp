@@ -285,7 +285,8 @@ bool EmpresaPostgres(QSqlDatabase& db, const Opciones& o)
     return false;
 }
 
-bool ObjetosMysql(QSqlDatabase& db, const QString& base, QStringList& objetos)
+// *motivo, when given, gets the server's reason when they cannot be read.
+bool ObjetosMysql(QSqlDatabase& db, const QString& base, QStringList& objetos, QString* motivo = nullptr)
 {
     Consulta q(db);
     if (!q.prepare(QStringLiteral("SELECT CONCAT(CASE table_type WHEN 'VIEW' THEN 'VIEW' WHEN 'SEQUENCE' THEN 'SEQUENCE' "
@@ -294,10 +295,15 @@ bool ObjetosMysql(QSqlDatabase& db, const QString& base, QStringList& objetos)
                                   "WHERE routine_schema = ? "
                                   "UNION ALL SELECT CONCAT('TRIGGER ', trigger_name) FROM information_schema.triggers "
                                   "WHERE trigger_schema = ? "
-                                  "UNION ALL SELECT CONCAT('EVENT ', event_name) FROM information_schema.events WHERE event_schema = ?")))
+                                  "UNION ALL SELECT CONCAT('EVENT ', event_name) FROM information_schema.events WHERE event_schema = ?"))) {
+        if (motivo) *motivo = q.lastError().text();
         return false;
+    }
     for (int i = 0; i < 4; ++i) q.addBindValue(base);
-    if (!q.exec()) return false;
+    if (!q.exec()) {
+        if (motivo) *motivo = q.lastError().text();
+        return false;
+    }
     objetos.clear();
     while (q.next()) objetos << q.value(0).toString();
     objetos.sort();
@@ -466,8 +472,9 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
     }
     for (const QString& base : bases) {
         QStringList objetos;
-        if (!ObjetosMysql(db, base, objetos))
-            return falla(QStringLiteral("No se pueden leer los objetos de la base ") + base + QStringLiteral(": ") + db.lastError().text());
+        QString motivo;
+        if (!ObjetosMysql(db, base, objetos, &motivo))
+            return falla(QStringLiteral("No se pueden leer los objetos de la base ") + base + QStringLiteral(": ") + motivo.simplified());
         obra->antes[base] = objetos;
         for (const QString& x : std::as_const(objetos))
             if (x.startsWith(QLatin1String("TABLE ")) && tablas.contains(x.mid(6).toLower())) empresa = true;
