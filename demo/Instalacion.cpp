@@ -792,7 +792,8 @@ private:
 // run was to make goes when it carries that run's mark, and any other found
 // under its name is named, untouched (another build's, made since), on a
 // link of its own. *ok false when it could not be undone.
-QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const QString& clave, bool* ok)
+QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const QString& clave, bool* ok,
+                           const QString& cual = QStringLiteral("esa creación"))
 {
     const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
     const QString base = campo(4), marca = campo(7);
@@ -853,13 +854,13 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
             if (hecho) borrados << nombrado;
         }
         if (entera) {
-            t = QStringLiteral(" La base ") + base + QStringLiteral(" tiene la empresa completa que hizo esa creación: no se tocó.");
+            t = QStringLiteral(" La base ") + base + QStringLiteral(" tiene la empresa completa que hizo ") + cual + QStringLiteral(": no se tocó.");
         } else if (hecho) {
-            t = borrados.isEmpty() ? QStringLiteral(" Nada de esa creación quedaba en el servidor.")
-                                   : QStringLiteral(" Se deshizo lo creado en el servidor por esa creación (") + QString::number(borrados.size())
+            t = borrados.isEmpty() ? QStringLiteral(" Nada de ") + cual + QStringLiteral(" quedaba en el servidor.")
+                                   : QStringLiteral(" Se deshizo lo creado en el servidor por ") + cual + QStringLiteral(" (") + QString::number(borrados.size())
                                          + (borrados.size() > 1 ? QStringLiteral(" objetos).") : QStringLiteral(" objeto)."));
             if (!ajenos.isEmpty())
-                t += QStringLiteral(" No se tocó lo que no hizo esa creación: ") + ajenos.join(QStringLiteral(", ")) + QLatin1Char('.');
+                t += QStringLiteral(" No se tocó lo que no hizo ") + cual + QStringLiteral(": ") + ajenos.join(QStringLiteral(", ")) + QLatin1Char('.');
         } else {
             t = QStringLiteral(" No se pudo deshacer lo creado en el servidor (")
                 + (!db.isOpen() ? db.lastError().text() : !fallo.isEmpty() ? fallo : q.lastError().text()).simplified()
@@ -1351,7 +1352,7 @@ bool Crear(Opciones o, QString* error)
                 if (!obraServidor) return DeshacerCortado(campos, objetos, ok);
                 // the commit's answer was lost, and the server says it did not take effect
                 if (cortada && obraServidor->Dudosa()) return QStringLiteral(" Nada quedó escrito en la base ") + o.BaseServidor + QLatin1Char('.');
-                if (cortada) return DeshacerEnServidor(campos, objetos, o.ClaveServidor, ok);
+                if (cortada) return DeshacerEnServidor(campos, objetos, o.ClaveServidor, ok, QStringLiteral("esta creación"));
                 bool perdida = false;
                 const QString hecho = obraServidor->Deshacer(&perdida);
                 // a server silent after the signal: the next start undoes what the journal names
