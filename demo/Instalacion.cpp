@@ -72,8 +72,12 @@ public:
     // False when the program cut the call.
     bool Llama(const QSqlDatabase& db, const std::function<void()>& llamada)
     {
-        return !puerta_.Puerta(db, [&](Plazo&) { llamada(); });
+        const bool cortada = puerta_.Puerta(db, [&](Plazo&) { llamada(); });
+        cortada_ = cortada_ || cortada;
+        return !cortada;
     }
+    // A call was cut: the link is no longer of use.
+    bool Cortada() const { return cortada_; }
 
 private:
     static QHash<QString, PuertaEnlace*>& Todas()
@@ -83,6 +87,7 @@ private:
     }
     const QString nombre_;
     clsConexion puerta_;
+    bool cortada_ = false;
 };
 
 // A call on db through its door (a file has none): false when it failed or was cut.
@@ -533,7 +538,7 @@ QString VaciarMysql(const MotorBase& motor, const Opciones& o, const ObraMysql& 
 // then it compares each database with what it held before. The text says
 // whether they are as they were, and otherwise what differs. What could not
 // be dropped is named once, by its databases.
-QString DeshacerMysql(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, const ObraMysql& obra)
+QString DeshacerMysql(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, const ObraMysql& obra, bool* perdidaAlFin = nullptr)
 {
     const QString terc = NombreTerceros(o);
     Consulta q(db);
@@ -556,6 +561,7 @@ QString DeshacerMysql(QSqlDatabase& db, const MotorBase& motor, const Opciones& 
         && !ejecutar(QStringLiteral("DROP DATABASE ") + MotorNombres::Identificador(motor, terc)))
         noBorrado = true;
     ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
+    if (perdidaAlFin) *perdidaAlFin = perdida;
     const QString bases = QStringList(obra.antes.keys()).join(QStringLiteral(" y "));
     if (perdida)
         return QStringLiteral(" Se perdió la conexión con el servidor y no se pudo deshacer lo creado: ") + bases
@@ -756,12 +762,13 @@ public:
     }
 
     // Undoes what was built; what became of the server, for the message.
-    QString Deshacer()
+    // *perdida: MariaDB's link was lost, so what it made may be left.
+    QString Deshacer(bool* perdida = nullptr)
     {
         if (!controlada_) return {};
         controlada_ = false;
         QSqlDatabase db = QSqlDatabase::database(conexion_, false);
-        if (!postgres_) return DeshacerMysql(db, *motor_, o_, obra_);
+        if (!postgres_) return DeshacerMysql(db, *motor_, o_, obra_, perdida);
         // a lost connection takes the server's transaction with it: nothing to send
         if (db.isOpen() && !dudosa_) PorPuerta(db, [&] { return db.rollback(); });
         if (dudosa_)
@@ -769,6 +776,11 @@ public:
                    + QStringLiteral(" tiene las tablas de la empresa, bórrela y créela de nuevo antes de crearla otra vez.");
         return QStringLiteral(" Nada quedó escrito en la base ") + o_.BaseServidor + QLatin1Char('.');
     }
+
+    // The link was shut (a signal or a bound cut a call): its undo needs another one.
+    bool Cortada() const { return controlada_ && ((puerta_ && puerta_->Cortada()) || !QSqlDatabase::database(conexion_, false).isOpen()); }
+    // The commit was sent and its answer lost.
+    bool Dudosa() const { return dudosa_; }
 
 private:
     const Opciones o_;
@@ -785,10 +797,10 @@ private:
 // The server's part of a run that was killed: PostgreSQL's transaction
 // ended with its connection; on MariaDB each object the journal says the
 // run was to make goes when it carries that run's mark, and any other found
-// under its name is named, untouched (another build's, made since). The
-// password comes from RIVI12_DEMO_PASSWORD. *ok false when it could not be
-// undone.
-QString DeshacerCortado(const QStringList& campos, QStringList objetos, bool* ok)
+// under its name is named, untouched (another build's, made since), on a
+// link of its own. *ok false when it could not be undone.
+QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const QString& clave, bool* ok,
+                           const QString& cual = QStringLiteral("esa creación"))
 {
     const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
     const QString base = campo(4), marca = campo(7);
@@ -802,7 +814,7 @@ QString DeshacerCortado(const QStringList& campos, QStringList objetos, bool* ok
         db.setHostName(campo(1));
         if (!campo(2).isEmpty()) db.setPort(campo(2).toInt());
         db.setUserName(campo(3));
-        db.setPassword(qEnvironmentVariable("RIVI12_DEMO_PASSWORD"));
+        db.setPassword(clave);
         db.setDatabaseName(base);
         Consulta q(db);
         const auto id = [&](const QString& n) { return MotorNombres::Identificador(*motor, n); };
@@ -849,13 +861,13 @@ QString DeshacerCortado(const QStringList& campos, QStringList objetos, bool* ok
             if (hecho) borrados << nombrado;
         }
         if (entera) {
-            t = QStringLiteral(" La base ") + base + QStringLiteral(" tiene la empresa completa que hizo esa creación: no se tocó.");
+            t = QStringLiteral(" La base ") + base + QStringLiteral(" tiene la empresa completa que hizo ") + cual + QStringLiteral(": no se tocó.");
         } else if (hecho) {
-            t = borrados.isEmpty() ? QStringLiteral(" Nada de esa creación quedaba en el servidor.")
-                                   : QStringLiteral(" Se deshizo lo creado en el servidor por esa creación (") + QString::number(borrados.size())
+            t = borrados.isEmpty() ? QStringLiteral(" Nada de ") + cual + QStringLiteral(" quedaba en el servidor.")
+                                   : QStringLiteral(" Se deshizo lo creado en el servidor por ") + cual + QStringLiteral(" (") + QString::number(borrados.size())
                                          + (borrados.size() > 1 ? QStringLiteral(" objetos).") : QStringLiteral(" objeto)."));
             if (!ajenos.isEmpty())
-                t += QStringLiteral(" No se tocó lo que no hizo esa creación: ") + ajenos.join(QStringLiteral(", ")) + QLatin1Char('.');
+                t += QStringLiteral(" No se tocó lo que no hizo ") + cual + QStringLiteral(": ") + ajenos.join(QStringLiteral(", ")) + QLatin1Char('.');
         } else {
             t = QStringLiteral(" No se pudo deshacer lo creado en el servidor (")
                 + (!db.isOpen() ? db.lastError().text() : !fallo.isEmpty() ? fallo : q.lastError().text()).simplified()
@@ -866,6 +878,12 @@ QString DeshacerCortado(const QStringList& campos, QStringList objetos, bool* ok
     }
     QSqlDatabase::removeDatabase(conexion);
     return t;
+}
+
+// A killed run's, with the password from RIVI12_DEMO_PASSWORD.
+QString DeshacerCortado(const QStringList& campos, const QStringList& objetos, bool* ok)
+{
+    return DeshacerEnServidor(campos, objetos, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), ok);
 }
 
 // Whether the commit a killed run sent took effect, by its transaction's id:
@@ -942,11 +960,15 @@ Diario::Confirmada ConfirmadaMysql(const QStringList& campos, const QString& mar
     return c;
 }
 
+Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo)
+{
+    if (!campos.isEmpty() && campos[0] == QLatin1String("MYSQL")) return ConfirmadaMysql(campos, marca, clave, motivo);
+    return ConfirmadaPostgres(campos, marca, clave, motivo);
+}
+
 Diario::Confirmada ConfirmadaCortada(const QStringList& campos, const QString& marca, QString* motivo)
 {
-    if (!campos.isEmpty() && campos[0] == QLatin1String("MYSQL"))
-        return ConfirmadaMysql(campos, marca, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), motivo);
-    return ConfirmadaPostgres(campos, marca, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), motivo);
+    return ConfirmadaEnServidor(campos, marca, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), motivo);
 }
 
 // A SQLite company is built whole or not at all: its files are made in a
@@ -1317,20 +1339,42 @@ bool Crear(Opciones o, QString* error)
     bool basesPuestas = false;
     const auto falla = [&] {
         // a signal stopped the build, between steps or by cutting a wait; the undo's own waits are bound as any
-        if (SenalRecibida()) {
+        const bool senal = SenalRecibida();
+        if (senal) {
             motivo = Interrupcion();
             SenalAtendida();
         }
         QString t = motivo;
         if (!t.endsWith(QLatin1Char('.'))) t += QLatin1Char('.');
         if (obra) t += obra->Estado();
-        const Diario::Resultado r = diario.Reponer([&](const QStringList& campos, const QStringList& objetos, bool* ok) {
-            return obraServidor ? obraServidor->Deshacer() : DeshacerCortado(campos, objetos, ok);
-        });
+        // A signal that cut the server's link leaves its undo to another link,
+        // through the journal's server entries, as the next start would: what
+        // that cannot do in time stays journaled, with the folder, for it.
+        const bool cortada = senal && obraServidor && obraServidor->Cortada();
+        const Diario::Consulta consulta = [&](const QStringList& campos, const QString& marca, QString* m) {
+            return ConfirmadaEnServidor(campos, marca, o.ClaveServidor, m);
+        };
+        const Diario::Resultado r = diario.Reponer(
+            [&](const QStringList& campos, const QStringList& objetos, bool* ok) {
+                if (!obraServidor) return DeshacerCortado(campos, objetos, ok);
+                // the commit's answer was lost, and the server says it did not take effect
+                if (cortada && obraServidor->Dudosa()) return QStringLiteral(" Nada quedó escrito en la base ") + o.BaseServidor + QLatin1Char('.');
+                if (cortada) return DeshacerEnServidor(campos, objetos, o.ClaveServidor, ok, QStringLiteral("esta creación"));
+                bool perdida = false;
+                const QString hecho = obraServidor->Deshacer(&perdida);
+                // a server silent after the signal: the next start undoes what the journal names
+                if (!senal || !perdida) return hecho;
+                *ok = false;
+                return QStringLiteral(" El servidor dejó de responder y no se pudo deshacer lo creado en ") + o.BaseServidor
+                       + QStringLiteral(": el diario lo guarda; con RIVI12_DEMO_PASSWORD, la próxima corrida lo deshace.");
+            },
+            cortada ? consulta : Diario::Consulta());
         obra.reset();
         obraServidor.reset();
         QString entera;
-        if (habiaEmpresa && !basesPuestas)
+        // the server had taken the commit the signal cut: every other step was done
+        if (r.conservada) t += QStringLiteral(" El servidor ya había guardado la empresa ") + o.CodigoEmpresa + QStringLiteral(": quedó completa.");
+        else if (habiaEmpresa && !basesPuestas)
             entera = QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" que ya había sigue completa: sus bases no se tocaron.");
         else if (!habiaEmpresa)
             entera = QStringLiteral("No hay empresa ") + o.CodigoEmpresa + QStringLiteral(" completa en ") + o.CarpetaInstalacion

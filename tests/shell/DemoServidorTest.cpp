@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 #include <sys/resource.h>
 
@@ -1348,9 +1349,13 @@ TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
 }
 
 // A signal whose wait was not on the server (taken between steps) or that
-// cut a slow statement: the undo still ends within a second of the server
-// going silent, and a statement cut on a server that answers late leaves
-// nothing of the company on it.
+// cut a slow statement or the commit: the build still ends within a second
+// of the server going silent. A server that answered one link late but
+// answers a new one has the undo done, or the commit asked, on that one in
+// the build itself; what could not be undone in that second stays in the
+// journal with the folder, and the message says so, until the next start,
+// the server answering, puts it all back. A commit the server had taken
+// leaves the company whole.
 TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
@@ -1364,39 +1369,65 @@ TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
         const char* silencio;   // what the builder sends as the server goes silent
         int retenerMs;
         const char* paso;       // the step whose end sends the signal (none: sent while the builder waits)
+        bool otros;             // a new link to the server is answered
+        bool pendiente;         // the build leaves its journal for the next start
+        bool confirmada;        // the server took the commit: the company stays whole
     };
     const Caso casos[] = {
-        {"the undo after a signal between steps", mysql ? "FOREIGN_KEY_CHECKS = 0" : "ROLLBACK", 15000, "servidor"},
-        {"a statement of the scripts answered late", "CREATE TABLE SETRUCS", 3000, nullptr},
-        {"the commit answered late", mysql ? nullptr : "COMMIT", 3000, nullptr},
+        {"the undo after a signal between steps", mysql ? "FOREIGN_KEY_CHECKS = 0" : "ROLLBACK", 15000, "servidor", true, mysql, false},
+        {"a statement of the scripts answered late, a new link answered", "CREATE TABLE SETRUCS", 3000, nullptr, true, false, false},
+        {"a statement of the scripts answered late, the server silent", "CREATE TABLE SETRUCS", 3000, nullptr, false, mysql, false},
+        {"the commit answered late, a new link answered", mysql ? nullptr : "COMMIT", 3000, nullptr, true, false, true},
+        {"the commit answered late, the server silent", mysql ? nullptr : "COMMIT", 3000, nullptr, false, true, true},
     };
+    const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
     for (const Caso& caso : casos) {
         if (!caso.silencio) continue;
         SCOPED_TRACE(caso.nombre);
-        Soporte::Relevo relevo(valor("host"), valor("port").toInt());
-        ASSERT_GT(relevo.Puerto(), 0);
-        relevo.RetenerTras(QByteArray(caso.silencio), caso.retenerMs);
+        std::optional<Soporte::Relevo> relevo;
+        relevo.emplace(valor("host"), valor("port").toInt());
+        const int puerto = relevo->Puerto();
+        ASSERT_GT(puerto, 0);
+        relevo->RetenerTras(QByteArray(caso.silencio), caso.retenerMs);
+        if (caso.otros) relevo->OtrosPasan();
         Corrida c;
         qint64 ms = 0;
         if (caso.paso) {
-            c = Herramienta(PorRelevo(compania.argumentos, relevo), compania.u.Clave(), QString(), 0, {SenalTras(caso.paso, SIGINT)});
-            ms = relevo.RetenidoDesde() > 0 ? Soporte::Relevo::AhoraMs() - relevo.RetenidoDesde() : -1;
+            c = Herramienta(PorRelevo(compania.argumentos, *relevo), compania.u.Clave(), QString(), 0, {SenalTras(caso.paso, SIGINT)});
+            ms = relevo->RetenidoDesde() > 0 ? Soporte::Relevo::AhoraMs() - relevo->RetenidoDesde() : -1;
         } else {
-            c = SenalEnEspera(PorRelevo(compania.argumentos, relevo), compania.u.Clave(), [&] { return relevo.RetenidoDesde() > 0; },
+            c = SenalEnEspera(PorRelevo(compania.argumentos, *relevo), compania.u.Clave(), [&] { return relevo->RetenidoDesde() > 0; },
                               SIGINT, &ms);
         }
         EXPECT_EQ(c.senal, SIGINT) << c.salida.toStdString();
         EXPECT_GE(ms, 0) << "the server never went silent: " << c.salida.toStdString();
         EXPECT_LT(ms, 1000) << c.salida.toStdString();
-        EXPECT_FALSE(relevo.Soltado()) << "the builder waited for the server to answer";
-        EXPECT_FALSE(QFileInfo::exists(compania.carpeta));
-        if (!caso.paso) {
-            EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()).join(QLatin1Char(';')).toStdString(),
-                      compania.antes.join(QLatin1Char(';')).toStdString())
-                << c.salida.toStdString();
+        EXPECT_FALSE(relevo->Soltado()) << "the builder waited for the server to answer";
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("La creación se interrumpió"))) << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        EXPECT_EQ(QFileInfo::exists(diario), caso.pendiente) << c.salida.toStdString();
+        if (caso.pendiente) {
+            // the folder stays with it, and the next start with the server answering ends it
+            EXPECT_TRUE(c.salida.contains(QStringLiteral("la próxima corrida"))) << c.salida.toStdString();
+            relevo.reset();
+            relevo.emplace(valor("host"), valor("port").toInt(), puerto);
+            ASSERT_EQ(relevo->Puerto(), puerto);
+            const Corrida r = Herramienta({QStringLiteral("--reponer"), compania.carpeta}, compania.u.Clave());
+            EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(diario)) << r.salida.toStdString();
         }
-        // what a cut left waits for the next start's replay
-        if (QFileInfo::exists(compania.carpeta)) Herramienta({QStringLiteral("--reponer"), compania.carpeta}, compania.u.Clave());
+        const QString servidor = ObjetosServidor(mysql, compania.u.Base()).join(QLatin1Char(';'));
+        if (caso.confirmada) {
+            EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini")));
+            EXPECT_TRUE(servidor.contains(QStringLiteral("public.setrucs"))) << servidor.toStdString();
+            // the next case builds again on an empty base
+            ASSERT_TRUE(Administrar(false, compania.u.Base(), {QStringLiteral("DROP OWNED BY ") + compania.u.Usuario()}));
+            ASSERT_EQ(ObjetosServidor(mysql, compania.u.Base()), compania.antes);
+            ASSERT_TRUE(QDir(compania.carpeta).removeRecursively());
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << c.salida.toStdString();
+            EXPECT_EQ(servidor.toStdString(), compania.antes.join(QLatin1Char(';')).toStdString()) << c.salida.toStdString();
+        }
     }
 }
 

@@ -44,6 +44,8 @@ Relevo::~Relevo()
 {
     fin_ = true;
     if (hilo_.joinable()) hilo_.join();
+    if (aceptaOtros_.joinable()) aceptaOtros_.join();
+    for (std::thread& t : otros_) t.join();
     for (int s : {escucha_, cliente_, servidor_})
         if (s >= 0) close(s);
 }
@@ -55,6 +57,40 @@ void Relevo::Cortar(int aviso)
     QElapsedTimer reloj;
     reloj.start();
     while (!cortado_ && reloj.elapsed() < 2000) QThread::msleep(2);
+}
+
+void Relevo::OtrosPasan()
+{
+    aceptaOtros_ = std::thread([this] {
+        // the first link is the relay's own
+        while (!fin_ && !conectado_) QThread::msleep(5);
+        pollfd p{escucha_, POLLIN, 0};
+        while (!fin_)
+            if (poll(&p, 1, 20) > 0) {
+                const int c = accept(escucha_, nullptr, nullptr);
+                if (c >= 0) otros_.emplace_back([this, c] { Pasa(c); });
+            }
+    });
+}
+
+void Relevo::Pasa(int cliente)
+{
+    const int servidor = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(servidor, reinterpret_cast<const sockaddr*>(&destino_), sizeof(destino_)) == 0) {
+        char b[65536];
+        bool sigue = true;
+        while (!fin_ && sigue) {
+            pollfd fds[2] = {{cliente, POLLIN, 0}, {servidor, POLLIN, 0}};
+            if (poll(fds, 2, 20) <= 0) continue;
+            for (int i = 0; i < 2 && sigue; ++i) {
+                if (!fds[i].revents) continue;
+                const ssize_t n = read(fds[i].fd, b, sizeof(b));
+                sigue = n > 0 && write(fds[1 - i].fd, b, size_t(n)) == n;
+            }
+        }
+    }
+    close(servidor);
+    close(cliente);
 }
 
 void Relevo::CortarTras(const QByteArray& patron)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace Soporte {
 
@@ -54,6 +55,9 @@ public:
     static qint64 AhoraMs();
     // The hold ran its whole time: the program waited it out.
     bool Soltado() const { return soltado_; }
+    // Links taken after the first pass straight on to the server, never
+    // held nor cut: a server that answered one link late still answers a new one.
+    void OtrosPasan();
 
 private:
     void Corre();
@@ -88,6 +92,10 @@ private:
     std::atomic<qint64> retenidoDesde_{0};
     // the bytes passing carry the hold's pattern: the hold starts
     void BuscaRetener(const char* b, qint64 n, bool delServidor);
+    // One later link passed on until either side ends it.
+    void Pasa(int cliente);
+    std::thread aceptaOtros_;
+    std::vector<std::thread> otros_;
 };
 
 } // namespace Soporte
