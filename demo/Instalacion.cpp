@@ -1308,6 +1308,8 @@ bool Crear(Opciones o, QString* error)
     // whether an earlier company is there, whose databases a failure before they take their place leaves whole
     const bool habiaEmpresa = QFileInfo::exists(o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini"));
     bool basesPuestas = false;
+    // the server's commit took effect: the company stays whole, files and server
+    bool confirmada = false;
     const auto falla = [&] {
         // a signal stopped the build, between steps or by cutting a wait; the undo's own waits are bound as any
         if (SenalRecibida()) {
@@ -1317,12 +1319,23 @@ bool Crear(Opciones o, QString* error)
         QString t = motivo;
         if (!t.endsWith(QLatin1Char('.'))) t += QLatin1Char('.');
         if (obra) t += obra->Estado();
-        const Diario::Resultado r = diario.Reponer([&](const QStringList& campos, const QStringList& objetos, bool* ok) {
-            return obraServidor ? obraServidor->Deshacer() : DeshacerCortado(campos, objetos, ok);
-        });
+        const Diario::Resultado r = diario.Reponer(
+            [&](const QStringList& campos, const QStringList& objetos, bool* ok) {
+                return obraServidor ? obraServidor->Deshacer() : DeshacerCortado(campos, objetos, ok);
+            },
+            [&](const QStringList&, const QString&, QString*) { return confirmada ? Diario::Confirmada::Si : Diario::Confirmada::No; });
         obra.reset();
         obraServidor.reset();
         QString entera;
+        if (r.conservada) {
+            t += QStringLiteral(" La creación no terminó después de que el servidor guardó la empresa ") + o.CodigoEmpresa
+                 + QStringLiteral(": quedó completa, como la dejó.");
+            if (!r.noRepuestos.isEmpty())
+                t += QStringLiteral(" No se pudo quitar su diario, ") + r.noRepuestos.join(QStringLiteral(", ")) + QStringLiteral(": la próxima corrida en ")
+                     + o.CarpetaInstalacion + QStringLiteral(" sólo lo quita, sin deshacer nada.");
+            if (error) *error = t;
+            return false;
+        }
         if (habiaEmpresa && !basesPuestas)
             entera = QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" que ya había sigue completa: sus bases no se tocaron.");
         else if (!habiaEmpresa)
@@ -1455,6 +1468,7 @@ bool Crear(Opciones o, QString* error)
     if (obraServidor
         && !obraServidor->Confirmar(&motivo, [&](const QString& marca, QString* m) { return diario.Confirmacion(marca, m); }))
         return falla();
+    confirmada = obraServidor.has_value();
     Paso("confirmada");
     // The journal's removal is the build's last step and its outcome: one
     // that says the build ended but stays leaves the company as made, and
