@@ -1557,3 +1557,19 @@ TEST(Demo, AFileRewrittenAtAReusedInodeIsNotTakenForTheRuns)
     EXPECT_EQ(Soporte::LeerBytes(ini), QByteArray("[mio]\n")) << s.errores.toStdString();
     EXPECT_TRUE(s.errores.contains(ini)) << s.errores.toStdString();
 }
+
+// A work folder of the journal that is now a link to a folder inside: the
+// replay never removes through it, and names it.
+TEST(Demo, AWorkFolderThatIsALinkInsideIsLeftAndNamed)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), guardada = carpeta + QStringLiteral("/DEMO/guardada");
+    ASSERT_TRUE(QDir().mkpath(guardada));
+    Soporte::EscribirBytes(guardada + QStringLiteral("/archivo"), "mio");
+    ASSERT_TRUE(QFile::link(guardada, carpeta + QStringLiteral("/enlace")));
+    Diario(carpeta, {QStringLiteral("O enlace"), QStringLiteral("I enlace ") + Identidad(carpeta + QStringLiteral("/enlace"))});
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+    EXPECT_EQ(Soporte::LeerBytes(guardada + QStringLiteral("/archivo")), QByteArray("mio")) << s.errores.toStdString();
+    EXPECT_TRUE(QFileInfo(carpeta + QStringLiteral("/enlace")).isSymLink());
+    EXPECT_TRUE(s.errores.contains(carpeta + QStringLiteral("/enlace"))) << s.errores.toStdString();
+}
