@@ -12,9 +12,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <iterator>
 #include <optional>
 #include <unistd.h>
@@ -71,12 +73,34 @@ bool EsArchivo(const QString& ruta)
     return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// What is at ruta, itself (a link is not followed): "device:inode", empty when nothing.
-QString IdentidadDe(const QString& ruta)
+// What is at ruta, itself (a link is not followed), empty when nothing:
+// "device:inode:type:time". A freed inode is given again at once, so the
+// birth time, in nanoseconds, tells a new file from the one the run made;
+// without one, a file's change time does (never a folder's: the run adds
+// to it after naming it), and cambio false leaves it out for a file the
+// run renames after naming it.
+QString IdentidadDe(const QString& ruta, bool cambio = true)
 {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
-    return QString::number(qulonglong(st.st_dev)) + QLatin1Char(':') + QString::number(qulonglong(st.st_ino));
+    const QByteArray r = QFile::encodeName(ruta);
+    struct statx sx {};
+    if (::statx(AT_FDCWD, r.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME | STATX_CTIME, &sx) != 0) return {};
+    const mode_t m = sx.stx_mode;
+    const QChar tipo = S_ISDIR(m) ? QLatin1Char('d') : S_ISREG(m) ? QLatin1Char('f') : S_ISLNK(m) ? QLatin1Char('l') : QLatin1Char('o');
+    QString id = QString::number(qulonglong(makedev(sx.stx_dev_major, sx.stx_dev_minor))) + QLatin1Char(':') + QString::number(qulonglong(sx.stx_ino))
+                 + QLatin1Char(':') + tipo;
+    const auto tiempo = [](const struct statx_timestamp& t) { return QString::number(qlonglong(t.tv_sec)) + QLatin1Char('.') + QString::number(t.tv_nsec); };
+    if (sx.stx_mask & STATX_BTIME) id += QStringLiteral(":b") + tiempo(sx.stx_btime);
+    else if (cambio && S_ISREG(m) && (sx.stx_mask & STATX_CTIME)) id += QStringLiteral(":c") + tiempo(sx.stx_ctime);
+    return id;
+}
+
+// What is there now is what was named: every field named is the same (a
+// line from before type and time were named has device and inode only).
+bool Misma(const QString& ahora, const QString& anotada)
+{
+    if (ahora.isEmpty() || anotada.isEmpty()) return ahora == anotada;
+    const QStringList a = ahora.split(QLatin1Char(':')), b = anotada.split(QLatin1Char(':'));
+    return b.size() >= 2 && b == a.mid(0, b.size());
 }
 
 // The path with every link resolved; empty when it is not there.
@@ -96,6 +120,39 @@ bool CarpetaPropia(const QString& ruta)
     QString r = ruta;
     while (r.endsWith(QLatin1Char('/')) && r.size() > 1) r.chop(1);
     return ::lstat(QFile::encodeName(r).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Removes the folder dentro of the open folder padre and all it holds,
+// entering no link: each level is opened as a folder that is no link.
+bool QuitarDentro(int padre, const char* dentro)
+{
+    const int fd = ::openat(padre, dentro, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = true;
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        struct stat st {};
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode) ? !QuitarDentro(fd, e->d_name) : ::unlinkat(fd, e->d_name, 0) != 0) ok = false;
+    }
+    ::closedir(d);
+    return ok && ::unlinkat(padre, dentro, AT_REMOVEDIR) == 0;
+}
+
+// A folder and all it holds, never through a link: a link there is left.
+bool QuitarCarpeta(const QString& ruta)
+{
+    QString r = ruta;
+    while (r.endsWith(QLatin1Char('/')) && r.size() > 1) r.chop(1);
+    return CarpetaPropia(r) && QuitarDentro(AT_FDCWD, QFile::encodeName(r).constData());
 }
 
 bool Dentro(const QString& ruta, const QString& carpeta)
@@ -151,9 +208,15 @@ namespace {
 
 // The lock's file: beside the folder, in its parent, so that it is taken
 // before the folder is made.
+// Named from the folder's resolved path (its parent's, with its name, while
+// it is not made), so that every path to one folder meets one lock.
 QString Cerrojo(const QString& carpeta)
 {
-    const QFileInfo i(QDir::cleanPath(carpeta));
+    QString c = QDir::cleanPath(carpeta);
+    const QString real = Real(c), padre = Real(QFileInfo(c).absolutePath());
+    if (!real.isEmpty()) c = real;
+    else if (!padre.isEmpty()) c = QDir::cleanPath(padre + QLatin1Char('/') + QFileInfo(c).fileName());
+    const QFileInfo i(c);
     return i.absolutePath() + QStringLiteral("/.") + i.fileName() + QStringLiteral(".rivi12-demo.cerrojo");
 }
 
@@ -168,7 +231,7 @@ QString Absoluta(const QString& carpeta)
 
 Diario::Diario(QString carpeta)
     : carpeta_(Absoluta(carpeta)), diario_(carpeta_ + QStringLiteral(".rivi12-demo.diario")),
-      copias_(carpeta_ + QStringLiteral(".rivi12-demo.diario.d/")), cerrojo_(Cerrojo(carpeta_))
+      copias_(carpeta_ + QStringLiteral(".rivi12-demo.diario.d/"))
 {
 }
 
@@ -182,6 +245,8 @@ Diario::~Diario()
 
 bool Diario::Tomar(QString* error)
 {
+    // resolved as it is taken: the folder, or its parent, is there by now
+    cerrojo_ = Cerrojo(carpeta_);
     const QByteArray ruta = QFile::encodeName(cerrojo_);
     for (int intento = 0; intento < 100; ++intento) {
         // never through a link: the pid is written over what it opens
@@ -293,7 +358,9 @@ bool Diario::Apartado(const QString& ruta, const QString& aparte, const QString&
     if (!Relativa(ruta, r, error) || (!aparte.isEmpty() && !Relativa(aparte, a, error))) return false;
     // what was kept aside and what takes the place, by identity: a replay
     // renames back only the one over the other
-    return Anotar({QStringLiteral("M"), r, a, aparte.isEmpty() ? QString() : IdentidadDe(aparte), nuevo.isEmpty() ? QString() : IdentidadDe(nuevo)},
+    // (the file kept aside loses a link and the new one is renamed after
+    // this: their change times are left out)
+    return Anotar({QStringLiteral("M"), r, a, aparte.isEmpty() ? QString() : IdentidadDe(aparte, false), nuevo.isEmpty() ? QString() : IdentidadDe(nuevo, false)},
                   error);
 }
 
@@ -438,6 +505,10 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
         for (const QString& rel : std::as_const(rutas)) {
             QString ruta;
             if (!adentro(rel, &ruta)) r.fuera << rel;
+            // a folder the run made is one a removal enters: where it leads is inside too
+            else if ((tipo == QLatin1String("C") || tipo == QLatin1String("O")) && !real.isEmpty() && !Real(ruta).isEmpty()
+                     && !Dentro(Real(ruta), real))
+                r.fuera << rel;
         }
         if (tipo == QLatin1String("I")) identidades[QDir::cleanPath(campo(e, 1))] = campo(e, 2);
     }
@@ -453,7 +524,7 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
     // what is at rel is what the run made there (none recorded: unknown)
     const auto suyo = [&](const QString& rel) {
         const QString id = identidades.value(QDir::cleanPath(rel));
-        return id.isEmpty() ? std::optional<bool>() : std::optional<bool>(IdentidadDe(ruta(rel)) == id);
+        return id.isEmpty() ? std::optional<bool>() : std::optional<bool>(Misma(IdentidadDe(ruta(rel)), id));
     };
     QStringList servidor, objetos;
     for (const QStringList& e : std::as_const(entradas)) {
@@ -488,7 +559,7 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
             const QString idAparte = campo(e, 3), idNuevo = campo(e, 4), ahora = IdentidadDe(lugar);
             const QByteArray destino = QFile::encodeName(lugar);
             // only the file the run put there is taken away
-            if (!ahora.isEmpty() && ahora != idNuevo) {
+            if (!ahora.isEmpty() && !Misma(ahora, idNuevo)) {
                 r.ajenos << lugar;
                 apartesQuedan = apartesQuedan || !aparte.isEmpty();
                 continue;
@@ -496,7 +567,7 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
             if (aparte.isEmpty()) {
                 if (!ahora.isEmpty() && ::unlink(destino.constData()) != 0) r.noRepuestos << lugar;
             } else if (!IdentidadDe(aparte).isEmpty()) {
-                if (IdentidadDe(aparte) != idAparte) r.ajenos << aparte, apartesQuedan = true;
+                if (!Misma(IdentidadDe(aparte), idAparte)) r.ajenos << aparte, apartesQuedan = true;
                 else if (::rename(QFile::encodeName(aparte).constData(), destino.constData()) != 0) r.noRepuestos << lugar;
             }
         } else if (tipo == QLatin1String("S")) {
@@ -564,7 +635,8 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
         const QString lugar = ruta(rel);
         const QFileInfo i(lugar);
         if (!i.exists() && !i.isSymLink()) continue;
-        if (suyo(rel) != true) {
+        // a link where the run made a folder is never the run's: removing would go through it
+        if (suyo(rel) != true || !CarpetaPropia(lugar)) {
             r.ajenos << lugar;
             continue;
         }
@@ -577,7 +649,7 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
             r.ajenos << lugar;
             continue;
         }
-        if (obra ? !QDir(lugar).removeRecursively() : ::rmdir(QFile::encodeName(lugar).constData()) != 0) r.ajenos << lugar;
+        if (obra ? !QuitarCarpeta(lugar) : ::rmdir(QFile::encodeName(lugar).constData()) != 0) r.ajenos << lugar;
     }
     QString motivo;
     if (!Quitar(&motivo)) {
@@ -599,7 +671,7 @@ bool Diario::Quitar(QString* error)
     }
     SincronizarCarpeta(carpeta_);
     Paso("terminada");
-    if (CarpetaPropia(copias_)) QDir(copias_).removeRecursively();
+    QuitarCarpeta(copias_);
     return true;
 }
 

@@ -1337,6 +1337,8 @@ bool Crear(Opciones o, QString* error)
     // whether an earlier company is there, whose databases a failure before they take their place leaves whole
     const bool habiaEmpresa = QFileInfo::exists(o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini"));
     bool basesPuestas = false;
+    // the server's commit took effect: the company stays whole, files and server
+    bool confirmada = false;
     const auto falla = [&] {
         // a signal stopped the build, between steps or by cutting a wait; the undo's own waits are bound as any
         const bool senal = SenalRecibida();
@@ -1368,10 +1370,22 @@ bool Crear(Opciones o, QString* error)
                 return QStringLiteral(" El servidor dejó de responder y no se pudo deshacer lo creado en ") + o.BaseServidor
                        + QStringLiteral(": el diario lo guarda; con RIVI12_DEMO_PASSWORD, la próxima corrida lo deshace.");
             },
-            cortada ? consulta : Diario::Consulta());
+            [&](const QStringList& campos, const QString& marca, QString* m) {
+                if (confirmada) return Diario::Confirmada::Si;
+                return cortada ? consulta(campos, marca, m) : Diario::Confirmada::No;
+            });
         obra.reset();
         obraServidor.reset();
         QString entera;
+        if (r.conservada && confirmada) {
+            t += QStringLiteral(" La creación no terminó después de que el servidor guardó la empresa ") + o.CodigoEmpresa
+                 + QStringLiteral(": quedó completa, como la dejó.");
+            if (!r.noRepuestos.isEmpty())
+                t += QStringLiteral(" No se pudo quitar su diario, ") + r.noRepuestos.join(QStringLiteral(", ")) + QStringLiteral(": la próxima corrida en ")
+                     + o.CarpetaInstalacion + QStringLiteral(" sólo lo quita, sin deshacer nada.");
+            if (error) *error = t;
+            return false;
+        }
         // the server had taken the commit the signal cut: every other step was done
         if (r.conservada) t += QStringLiteral(" El servidor ya había guardado la empresa ") + o.CodigoEmpresa + QStringLiteral(": quedó completa.");
         else if (habiaEmpresa && !basesPuestas)
@@ -1506,6 +1520,7 @@ bool Crear(Opciones o, QString* error)
     if (obraServidor
         && !obraServidor->Confirmar(&motivo, [&](const QString& marca, QString* m) { return diario.Confirmacion(marca, m); }))
         return falla();
+    confirmada = obraServidor.has_value();
     Paso("confirmada");
     // The journal's removal is the build's last step and its outcome: one
     // that says the build ended but stays leaves the company as made, and

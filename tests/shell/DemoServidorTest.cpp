@@ -1797,5 +1797,51 @@ TEST(DemoServidorMysql, OnATerminalThePasswordIsAskedBeforeTheReplay)
     EXPECT_TRUE(salida.contains("Cantidad de comprobantes guardados: 287")) << salida.toStdString();
 }
 
+// A build whose journal cannot take its last lines once the server kept the
+// company (an immutable journal): the failure keeps the company whole, files
+// and server, and says so; never that nothing was written on the server.
+// The next start, once the journal may go, keeps it whole too.
+TEST_P(DemoServidor, AFailureAfterTheServerKeptTheCompanyKeepsItWhole)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    const CompaniaPequena compania(mysql, QStringLiteral("guardada"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), compania.u.Clave());
+    env.insert(SenalTras("confirmada", SIGSTOP).first, SenalTras("confirmada", SIGSTOP).second);
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] { ::setsid(); });
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(RIVI12_DEMO), compania.argumentos);
+    ASSERT_TRUE(Soporte::Detenido(p.processId()));
+    const int fijar = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), diario});
+    auto soltar = qScopeGuard([&] { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), diario}); });
+    if (fijar != 0) {
+        ::kill(-pid_t(p.processId()), SIGCONT);
+        p.waitForFinished(240000);
+        GTEST_SKIP() << "chattr +i refused";
+    }
+    const auto arbol = Soporte::Arbol(compania.carpeta);
+    const QStringList hechos = ObjetosServidor(mysql, compania.u.Base());
+    ::kill(-pid_t(p.processId()), SIGCONT);
+    ASSERT_TRUE(p.waitForFinished(240000));
+    const QString salida = QString::fromUtf8(p.readAll());
+    EXPECT_EQ(p.exitCode(), 1) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("quedó completa"))) << salida.toStdString();
+    EXPECT_FALSE(salida.contains(QStringLiteral("Nada quedó escrito"))) << salida.toStdString();
+    EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(compania.carpeta)), QStringList());
+    EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), hechos);
+    soltar.dismiss();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), diario}), 0);
+    const Corrida r = Herramienta({QStringLiteral("--reponer"), compania.carpeta}, compania.u.Clave());
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("quedó completa"))) << r.salida.toStdString();
+    EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), hechos);
+    EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/Kel2Emp.dat")));
+    EXPECT_FALSE(QFileInfo::exists(diario));
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidor, ::testing::Values("postgresql", "mysql"),
                          [](const auto& i) { return std::string(i.param); });

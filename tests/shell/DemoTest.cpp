@@ -1316,6 +1316,8 @@ TEST(Demo, AJournalNamingPathsOutsideItsFolderTouchesNothing)
          QStringLiteral("DEMO/../../victima/archivo")},
         {"a rename back from outside", {QStringLiteral("M Kel2Emp.dat ../victima/archivo")}, QStringLiteral("../victima/archivo")},
         {"through a link", {QStringLiteral("A enlace/archivo x 0 N"), QStringLiteral("C enlace/sub")}, QStringLiteral("enlace/archivo")},
+        {"a work folder that is a link", {QStringLiteral("O enlace"), QStringLiteral("I enlace ") + Identidad(carpeta + QStringLiteral("/enlace"))},
+         QStringLiteral("enlace")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -1510,4 +1512,64 @@ TEST(Demo, AFirstBuildWhoseJournalCannotBeWrittenLeavesNoFolder)
     EXPECT_TRUE(s.errores.contains(QStringLiteral("No se escribió nada."))) << s.errores.toStdString();
     EXPECT_FALSE(QFileInfo::exists(carpeta));
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// A build held after its list step, and a replay or a build reaching the
+// same folder through a link to it: one build at a time per folder, however
+// it is named, so the second is refused and touches nothing.
+TEST(Demo, AFolderReachedThroughALinkIsStillHeldByItsBuild)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), enlace = dir.filePath(QStringLiteral("enlace"));
+    const QStringList argumentos = CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    QProcess p;
+    Lanzar(p, QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("lista", SIGSTOP)});
+    ASSERT_TRUE(Soporte::Detenido(p.processId()));
+    ASSERT_TRUE(QFile::link(carpeta, enlace));
+    const auto antes = Soporte::Arbol(carpeta);
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), enlace}, dir.path());
+    EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("Otra creación de la empresa trabaja en "))) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+    ::kill(-pid_t(p.processId()), SIGCONT);
+    const Salida f = Terminar(p);
+    EXPECT_EQ(f.codigo, 0) << f.errores.toStdString();
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// A killed first build's settings file, removed by the person and written
+// anew: the file system may give the new file the inode the old one had,
+// and the replay must still leave it (and name it), not take it for the run's.
+TEST(Demo, AFileRewrittenAtAReusedInodeIsNotTakenForTheRuns)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), ini = carpeta + QStringLiteral("/DEMO/Kel2Base.ini");
+    const QStringList argumentos = CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("lista", SIGKILL)}).codigo, 128);
+    const QString id = Identidad(ini);
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(QFile::remove(ini));
+    Soporte::EscribirBytes(ini, "[mio]\n");
+    if (Identidad(ini) != id) GTEST_SKIP() << "this file system gave the new file another inode";
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+    EXPECT_EQ(Soporte::LeerBytes(ini), QByteArray("[mio]\n")) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(ini)) << s.errores.toStdString();
+}
+
+// A work folder of the journal that is now a link to a folder inside: the
+// replay never removes through it, and names it.
+TEST(Demo, AWorkFolderThatIsALinkInsideIsLeftAndNamed)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), guardada = carpeta + QStringLiteral("/DEMO/guardada");
+    ASSERT_TRUE(QDir().mkpath(guardada));
+    Soporte::EscribirBytes(guardada + QStringLiteral("/archivo"), "mio");
+    ASSERT_TRUE(QFile::link(guardada, carpeta + QStringLiteral("/enlace")));
+    Diario(carpeta, {QStringLiteral("O enlace"), QStringLiteral("I enlace ") + Identidad(carpeta + QStringLiteral("/enlace"))});
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+    EXPECT_EQ(Soporte::LeerBytes(guardada + QStringLiteral("/archivo")), QByteArray("mio")) << s.errores.toStdString();
+    EXPECT_TRUE(QFileInfo(carpeta + QStringLiteral("/enlace")).isSymLink());
+    EXPECT_TRUE(s.errores.contains(carpeta + QStringLiteral("/enlace"))) << s.errores.toStdString();
 }
