@@ -148,12 +148,13 @@ TEST_P(EventosSifen, EventStateAndCodesGiveTheOutcome)
          {QStringLiteral("Respuesta al Enviar la Cancelación al SIFEN")}, true},
         {"cancellation 4003 error", false, Evento(QStringLiteral("Error"), QStringLiteral("4003")), false, "E", {tituloCan}, true},
         {"cancellation rejected", false, Evento(QStringLiteral("Rechazado"), QStringLiteral("4000")), false, "R", {tituloCan}, true},
-        // the code that makes a refusal count as done, contradicted in its own result
+        // the code that makes a refusal count as done, contradicted in its own result:
+        // a code given twice in one result decides nothing, a refusal neither
         {"cancellation 4003 contradicted", false,
          Evento(QStringLiteral("Rechazado"), QStringLiteral("4000"))
              .replace(QStringLiteral("<ns2:dCodRes>4000</ns2:dCodRes>"),
                       QStringLiteral("<ns2:dCodRes>4000</ns2:dCodRes><ns2:dCodRes>4003</ns2:dCodRes>")),
-         false, "R", {tituloCan}, true},
+         false, "E", {tituloCan}, true},
         {"void 4066 rejected", true, Evento(QStringLiteral("Rechazado"), QStringLiteral("4066")), true, "R",
          {QStringLiteral("Respuesta al Enviar Números Inutilizados al SIFEN")}, true},
         {"void 4003 rejected", true, Evento(QStringLiteral("Rechazado"), QStringLiteral("4003")), false, "R", {tituloInu}, true},
