@@ -794,6 +794,27 @@ private:
     std::optional<PuertaEnlace> puerta_;
 };
 
+// A link of its own to the server a journal's fields name (kind, host,
+// port, user, database), through the door, for the length of cuerpo.
+template <typename Cuerpo>
+void EnEnlaceDelDiario(const QString& driver, const QStringList& campos, const QString& clave, const QString& base, Cuerpo&& cuerpo)
+{
+    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
+    const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, conexion);
+        PuertaEnlace puerta(db);
+        db.setHostName(campo(1));
+        if (!campo(2).isEmpty()) db.setPort(campo(2).toInt());
+        db.setUserName(campo(3));
+        db.setPassword(clave);
+        if (!base.isEmpty()) db.setDatabaseName(base);
+        cuerpo(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexion);
+}
+
 // The server's part of a run that was killed: PostgreSQL's transaction
 // ended with its connection; on MariaDB each object the journal says the
 // run was to make goes when it carries that run's mark, and any other found
@@ -806,16 +827,8 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
     const QString base = campo(4), marca = campo(7);
     if (campo(0) != QLatin1String("MYSQL")) return QStringLiteral(" Nada quedó escrito en la base ") + base + QLatin1Char('.');
     const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
-    const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
     QString t;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(motor->Driver(), conexion);
-        PuertaEnlace puerta(db);
-        db.setHostName(campo(1));
-        if (!campo(2).isEmpty()) db.setPort(campo(2).toInt());
-        db.setUserName(campo(3));
-        db.setPassword(clave);
-        db.setDatabaseName(base);
+    EnEnlaceDelDiario(motor->Driver(), campos, clave, base, [&](QSqlDatabase& db) {
         Consulta q(db);
         const auto id = [&](const QString& n) { return MotorNombres::Identificador(*motor, n); };
         bool hecho = Abrir(db) && q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
@@ -874,9 +887,7 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
                 + QStringLiteral("): con RIVI12_DEMO_PASSWORD, la próxima corrida lo intenta de nuevo.");
         }
         *ok = hecho;
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(conexion);
+    });
     return t;
 }
 
@@ -893,17 +904,9 @@ Diario::Confirmada ConfirmadaPostgres(const QStringList& campos, const QString& 
 {
     const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
     if (campo(0) != QLatin1String("POSTGRESQL")) return Diario::Confirmada::No;
-    const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
     Diario::Confirmada c = Diario::Confirmada::NoSe;
     QString estado;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conexion);
-        PuertaEnlace puerta(db);
-        db.setHostName(campo(1));
-        if (!campo(2).isEmpty()) db.setPort(campo(2).toInt());
-        db.setUserName(campo(3));
-        db.setPassword(clave);
-        db.setDatabaseName(campo(4));
+    EnEnlaceDelDiario(QStringLiteral("QPSQL"), campos, clave, campo(4), [&](QSqlDatabase& db) {
         bool leido = false;
         if (Abrir(db)) {
             bool numero = false;
@@ -924,9 +927,7 @@ Diario::Confirmada ConfirmadaPostgres(const QStringList& campos, const QString& 
                       + (!db.isOpen() ? db.lastError().text().simplified()
                                       : leido ? QStringLiteral("la transacción sigue abierta") : QStringLiteral("el servidor no lo dice"))
                       + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(conexion);
+    });
     return c;
 }
 
@@ -934,15 +935,8 @@ Diario::Confirmada ConfirmadaPostgres(const QStringList& campos, const QString& 
 Diario::Confirmada ConfirmadaMysql(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo)
 {
     const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
-    const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
     Diario::Confirmada c = Diario::Confirmada::NoSe;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), conexion);
-        PuertaEnlace puerta(db);
-        db.setHostName(campo(1));
-        if (!campo(2).isEmpty()) db.setPort(campo(2).toInt());
-        db.setUserName(campo(3));
-        db.setPassword(clave);
+    EnEnlaceDelDiario(QStringLiteral("QMYSQL"), campos, clave, QString(), [&](QSqlDatabase& db) {
         Consulta q(db);
         if (Abrir(db) && q.prepare(QStringLiteral("SELECT CONCAT('=', schema_comment) FROM information_schema.schemata WHERE schema_name = ?"))) {
             q.addBindValue(campo(4));
@@ -954,9 +948,7 @@ Diario::Confirmada ConfirmadaMysql(const QStringList& campos, const QString& mar
             *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (")
                       + (db.isOpen() ? q.lastError().text() : db.lastError().text()).simplified()
                       + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(conexion);
+    });
     return c;
 }
 
