@@ -498,8 +498,6 @@ struct Lista {
 
 QString Local(const _xmlNode* e) { return QString::fromUtf8(reinterpret_cast<const char*>(e->name)); }
 
-bool Elemento(const _xmlNode* e) { return e->type == XML_ELEMENT_NODE; }
-
 // A leaf's whole text, as every reader takes it (DocumentoXml::ValorDe).
 // One that holds markup has no value: it reads as the markup shown, never
 // as a number.
@@ -542,42 +540,157 @@ QList<DocumentoXml::Nodo> Duenos(const QList<DocumentoXml::Nodo>& nodos)
     return duenos;
 }
 
+// What a leaf of an entry is to a reader.
+enum class Campo { Otro, Codigo, Mensaje };
+
+// A kind of list: how a reason names it, the entries it reads, which field
+// each leaf of an entry is (by its local name, the entry's and the list's,
+// empty for an entry that is the node's child), and how the code's text
+// goes into the entry (false ends the walk).
+struct Clase {
+    const char* nombre;
+    QStringList entradas;
+    Campo (*campo)(const QString& hoja, const QString& entrada, const QString& lista);
+    bool (*codigo)(Lista& l, const QString& texto, const QString& entrada);
+};
+
 // The lists that are the node's own: a list its child (list/entry/leaf), or
 // an entry its child (entry/leaf). One nested deeper lies in another entry
-// (another voucher's detail) and says nothing of ours; only entries named in
-// entradas are read, so the walk never converts the texts of the details.
-// paso gets each leaf's whole text with its leaf, entry and list (empty for
-// an entry that is the node's child), in document order; false ends the walk.
-void Leer(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes, const QStringList& entradas,
-          const std::function<bool(Lista&, const QString&, const QString&, const QString&, const QString&)>& paso)
+// (another voucher's detail) and says nothing of ours; only the entries of
+// the kind are read, so the walk never converts the texts of the details.
+// Each field of an entry is read as every deciding leaf is
+// (DocumentoXml::LeerDecisiva): its copies in the entry that agree are one
+// value; two values decide nothing, and neither does the list: the reason
+// comes back and the list is one entry, code -1 (never the 0 of none).
+QString Leer(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes, const Clase& clase)
 {
     codigos = Codigos{0};
     mensajes = Mensajes{QString()};
     Lista l{codigos, mensajes};
+    QString dudosa;
     // an entry in its list (a list may be an entry too: its leaves first)
-    const auto anidada = [&](const _xmlNode* e, const QString& lista) {
-        return Elemento(e) && entradas.contains(Local(e)) && EnSuLista(Local(e), lista);
+    const auto anidada = [&](const DocumentoXml::Nodo& e, const QString& lista) {
+        return clase.entradas.contains(e.Nombre()) && EnSuLista(e.Nombre(), lista);
     };
-    const auto entrada = [&](const _xmlNode* e, const QString& nombre, const QString& lista) {
-        for (const _xmlNode* hoja = e->children; hoja; hoja = hoja->next)
-            if (Elemento(hoja) && !anidada(hoja, nombre) && !paso(l, TextoHoja(hoja), Local(hoja), nombre, lista)) {
-                l.Cerrar(false);
-                return false;
+    const auto entrada = [&](const DocumentoXml::Nodo& e, const QString& lista) {
+        const QString nombre = e.Nombre();
+        QList<DocumentoXml::Nodo> campos[3];
+        for (const DocumentoXml::Nodo& h : e.Todos(QStringLiteral("*")))
+            if (!anidada(h, nombre)) campos[int(clase.campo(h.Nombre(), nombre, lista))] << h;
+        QString textos[3];
+        for (const Campo c : {Campo::Codigo, Campo::Mensaje}) {
+            const QList<DocumentoXml::Nodo>& copias = campos[int(c)];
+            if (copias.isEmpty()) continue;
+            if (copias.size() > 1) {
+                const DocumentoXml::Lectura v = DocumentoXml::LeerDecisiva(copias);
+                if (v.Ambigua()) {
+                    QStringList hojas;
+                    for (const DocumentoXml::Nodo& h : copias)
+                        if (!hojas.contains(h.Nombre())) hojas << h.Nombre();
+                    dudosa = QStringLiteral("la respuesta trae valores distintos de ") + hojas.join(QLatin1Char('/')) +
+                             QStringLiteral(" en una entrada de ") + QLatin1String(clase.nombre) + QStringLiteral(" (") + v.motivo +
+                             QLatin1Char(')');
+                    return false;
+                }
             }
+            textos[int(c)] = TextoHoja(copias.first().Manejador());
+        }
+        if (!campos[int(Campo::Codigo)].isEmpty() && !clase.codigo(l, textos[int(Campo::Codigo)], nombre)) {
+            l.Cerrar(false);
+            return false;
+        }
+        if (!campos[int(Campo::Mensaje)].isEmpty()) l.Mensaje(textos[int(Campo::Mensaje)]);
         l.Cerrar(true);
         return true;
     };
-    for (const DocumentoXml::Nodo& dueno : Duenos(nodos)) {
-        const _xmlNode* raiz = dueno.Manejador();
-        for (const _xmlNode* a = raiz->children; a; a = a->next) {
-            if (!Elemento(a)) continue;
-            const QString nombreA = Local(a);
-            if (entradas.contains(nombreA) && !entrada(a, nombreA, QString())) return;
-            for (const _xmlNode* b = a->children; b; b = b->next)
-                if (anidada(b, nombreA) && !entrada(b, Local(b), nombreA)) return;
-        }
-    }
+    [&] {
+        for (const DocumentoXml::Nodo& dueno : Duenos(nodos))
+            for (const DocumentoXml::Nodo& a : dueno.Todos(QStringLiteral("*"))) {
+                const QString nombreA = a.Nombre();
+                if (clase.entradas.contains(nombreA) && !entrada(a, QString())) return;
+                for (const DocumentoXml::Nodo& b : a.Todos(QStringLiteral("*")))
+                    if (anidada(b, nombreA) && !entrada(b, nombreA)) return;
+            }
+    }();
+    if (dudosa.isEmpty()) return {};
+    codigos = Codigos{-1};
+    mensajes = Mensajes{dudosa};
+    return dudosa;
 }
+
+// A code that must be a whole number within 32 bits: anything else ends the walk.
+bool CodigoEntero(const QString& t, qint32& codigo)
+{
+    qint64 v = 0;
+    if (!DocumentoXml::Entero(t, v) || v != qint32(v)) return false;
+    codigo = qint32(v);
+    return true;
+}
+
+const Clase Errores{
+    "errores",
+    {QStringLiteral("Err"), QStringLiteral("FEXErr"), QStringLiteral("codigoDescripcionString"), QStringLiteral("codigoDescripcion")},
+    [](const QString& p, const QString& g, const QString& gg) {
+        auto par = [&](const char* codigo, const char* mensaje) {
+            return p == QLatin1String(codigo) ? Campo::Codigo : p == QLatin1String(mensaje) ? Campo::Mensaje : Campo::Otro;
+        };
+        if (g == QLatin1String("Err")) return par("Code", "Msg");
+        if (g == QLatin1String("FEXErr")) return par("ErrCode", "ErrMsg");
+        if ((g == QLatin1String("codigoDescripcionString") && gg == QLatin1String("arrayErroresFormato")) ||
+            (g == QLatin1String("codigoDescripcion") && gg == QLatin1String("arrayErrores")))
+            return par("codigo", "descripcion");
+        return Campo::Otro;
+    },
+    [](Lista& l, const QString& t, const QString& g) {
+        // a format error's code is its place; a code that is not a number
+        // still marks an error entry
+        if (g == QLatin1String("codigoDescripcionString")) {
+            l.Codigo(100 + l.cuenta);
+            return true;
+        }
+        const qint32 v = Codigo(t);
+        l.Codigo(v);
+        if (g == QLatin1String("codigoDescripcion") && v == 1111) l.Descartar();
+        return true;
+    }};
+
+const Clase Observaciones{
+    "observaciones",
+    {QStringLiteral("Obs"), QStringLiteral("observaciones"), QStringLiteral("codigoDescripcion")},
+    [](const QString& p, const QString& g, const QString& gg) {
+        if (g != QLatin1String("Obs") && g != QLatin1String("observaciones") && g != QLatin1String("codigoDescripcion"))
+            return Campo::Otro;
+        // wsfecred names the list arrayObservacion in three of its answers
+        const bool anidado = gg == QLatin1String("observaciones") ||
+                             ((gg == QLatin1String("arrayObservaciones") || gg == QLatin1String("arrayObservacion")) &&
+                              g == QLatin1String("codigoDescripcion"));
+        if (p == QLatin1String("Code") || (p == QLatin1String("codigo") && anidado)) return Campo::Codigo;
+        if (p == QLatin1String("Msg") || (p == QLatin1String("descripcion") && anidado)) return Campo::Mensaje;
+        return Campo::Otro;
+    },
+    [](Lista& l, const QString& t, const QString&) {
+        qint32 v = 0;
+        if (!CodigoEntero(t, v)) return false;
+        l.Codigo(v);
+        return true;
+    }};
+
+const Clase Eventos{
+    "eventos",
+    {QStringLiteral("Evt"), QStringLiteral("evento"), QStringLiteral("FEXEvents")},
+    [](const QString& p, const QString& g, const QString&) {
+        if (g != QLatin1String("Evt") && g != QLatin1String("evento") && g != QLatin1String("FEXEvents")) return Campo::Otro;
+        if (p == QLatin1String("Code") || p == QLatin1String("codigo") || p == QLatin1String("EventCode")) return Campo::Codigo;
+        if (p == QLatin1String("Msg") || p == QLatin1String("descripcion") || p == QLatin1String("EventMsg")) return Campo::Mensaje;
+        return Campo::Otro;
+    },
+    [](Lista& l, const QString& t, const QString&) {
+        qint32 v = 0;
+        if (!CodigoEntero(t, v)) return false;
+        l.Codigo(v);
+        if (v == 1111) l.Descartar();
+        return true;
+    }};
 
 } // namespace
 
@@ -587,78 +700,26 @@ qint32 Codigo(const QString& texto)
     return DocumentoXml::Entero(texto, v) && v == qint32(v) ? qint32(v) : -1;
 }
 
-void LeerErrores(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes)
+QString LeerErrores(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes)
 {
-    const QStringList entradas{QStringLiteral("Err"), QStringLiteral("FEXErr"), QStringLiteral("codigoDescripcionString"),
-                               QStringLiteral("codigoDescripcion")};
-    Leer(nodos, codigos, mensajes, entradas, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
-        // a code that is not a number still marks an error entry
-        auto numero = [&] { return Codigo(t); };
-        if ((g == QLatin1String("Err") && p == QLatin1String("Code")) ||
-            (g == QLatin1String("FEXErr") && p == QLatin1String("ErrCode")))
-            l.Codigo(numero());
-        else if ((g == QLatin1String("Err") && p == QLatin1String("Msg")) ||
-                 (g == QLatin1String("FEXErr") && p == QLatin1String("ErrMsg")))
-            l.Mensaje(t);
-        else if (g == QLatin1String("codigoDescripcionString") && gg == QLatin1String("arrayErroresFormato")) {
-            if (p == QLatin1String("codigo")) l.Codigo(100 + l.cuenta);
-            else if (p == QLatin1String("descripcion")) l.Mensaje(t);
-        } else if (g == QLatin1String("codigoDescripcion") && gg == QLatin1String("arrayErrores")) {
-            if (p == QLatin1String("codigo")) {
-                l.Codigo(numero());
-                if (numero() == 1111) l.Descartar();
-            } else if (p == QLatin1String("descripcion")) {
-                l.Mensaje(t);
-            }
-        }
-        return true;
-    });
+    return Leer(nodos, codigos, mensajes, Errores);
 }
 
-void LeerObservaciones(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes)
+QString LeerObservaciones(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes)
 {
-    const QStringList entradas{QStringLiteral("Obs"), QStringLiteral("observaciones"), QStringLiteral("codigoDescripcion")};
-    Leer(nodos, codigos, mensajes, entradas, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString& gg) {
-        if (g != QLatin1String("Obs") && g != QLatin1String("observaciones") && g != QLatin1String("codigoDescripcion"))
-            return true;
-        // wsfecred names the list arrayObservacion in three of its answers
-        const bool anidado = gg == QLatin1String("observaciones") ||
-                             ((gg == QLatin1String("arrayObservaciones") || gg == QLatin1String("arrayObservacion")) &&
-                              g == QLatin1String("codigoDescripcion"));
-        if (p == QLatin1String("Code") || (p == QLatin1String("codigo") && anidado)) {
-            qint64 v = 0;
-            // a code that is not a number ends the walk
-            if (!DocumentoXml::Entero(t, v) || v != qint32(v)) return false;
-            l.Codigo(qint32(v));
-        } else if (p == QLatin1String("Msg") || (p == QLatin1String("descripcion") && anidado)) {
-            l.Mensaje(t);
-        }
-        return true;
-    });
+    return Leer(nodos, codigos, mensajes, Observaciones);
 }
 
-void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes)
+QString LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes)
 {
-    const QStringList entradas{QStringLiteral("Evt"), QStringLiteral("evento"), QStringLiteral("FEXEvents")};
-    Leer(nodos, codigos, mensajes, entradas, [](Lista& l, const QString& t, const QString& p, const QString& g, const QString&) {
-        if (g != QLatin1String("Evt") && g != QLatin1String("evento") && g != QLatin1String("FEXEvents")) return true;
-        if (p == QLatin1String("Code") || p == QLatin1String("codigo") || p == QLatin1String("EventCode")) {
-            qint64 v = 0;
-            if (!DocumentoXml::Entero(t, v) || v != qint32(v)) return false;
-            l.Codigo(qint32(v));
-            if (v == 1111) l.Descartar();
-        } else if (p == QLatin1String("Msg") || p == QLatin1String("descripcion") || p == QLatin1String("EventMsg")) {
-            l.Mensaje(t);
-        }
-        return true;
-    });
+    return Leer(nodos, codigos, mensajes, Eventos);
 }
 
 QString ListaDistinta(const QList<DocumentoXml::Nodo>& copias, LectorLista lector, const QString& nombre)
 {
     // each copy of the result apart, also two in one response
     const QList<DocumentoXml::Nodo> nodos = Duenos(copias);
-    if (nodos.size() < 2) return {};
+    if (nodos.isEmpty()) return {};
     // a list as a reason shows it: its codes (its texts, when only they
     // differ), or that it has none
     auto texto = [](const Codigos& c, const Mensajes& m, bool textos) {
@@ -667,13 +728,14 @@ QString ListaDistinta(const QList<DocumentoXml::Nodo>& copias, LectorLista lecto
             if (c[i] != 0) t << (textos ? m.value(i).left(40) : QString::number(c[i]));
         return QLatin1Char('"') + (t.isEmpty() ? QStringLiteral("ninguno") : t.join(QStringLiteral(", "))) + QLatin1Char('"');
     };
+    // an entry that gives a leaf twice decides nothing, in one copy too
     Codigos primeros;
     Mensajes textos;
-    lector({nodos.first()}, primeros, textos);
+    if (const QString dudosa = lector({nodos.first()}, primeros, textos); !dudosa.isEmpty()) return dudosa;
     for (qsizetype i = 1; i < nodos.size(); ++i) {
         Codigos c;
         Mensajes m;
-        lector({nodos[i]}, c, m);
+        if (const QString dudosa = lector({nodos[i]}, c, m); !dudosa.isEmpty()) return dudosa;
         if (c != primeros || m != textos) {
             const bool porTexto = c == primeros;
             return QStringLiteral("la respuesta trae ") + nombre + QStringLiteral(" distintos en sus copias (") +
@@ -683,11 +745,20 @@ QString ListaDistinta(const QList<DocumentoXml::Nodo>& copias, LectorLista lecto
     return {};
 }
 
+QString ListasDistintas(const QList<DocumentoXml::Nodo>& nodos)
+{
+    QString r = ListaDistinta(nodos, LeerErrores, QStringLiteral("errores"));
+    if (r.isEmpty()) r = ListaDistinta(nodos, LeerObservaciones, QStringLiteral("observaciones"));
+    if (r.isEmpty()) r = ListaDistinta(nodos, LeerEventos, QStringLiteral("eventos"));
+    return r;
+}
+
 QString ListaDeCopias(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre, Codigos& codigos,
                       Mensajes& mensajes)
 {
     const QString distintos = ListaDistinta(nodos, lector, nombre);
-    lector(distintos.isEmpty() ? Duenos(nodos).mid(0, 1) : QList<DocumentoXml::Nodo>{}, codigos, mensajes);
+    if (distintos.isEmpty()) return lector(Duenos(nodos).mid(0, 1), codigos, mensajes);
+    lector({}, codigos, mensajes);
     return distintos;
 }
 
@@ -944,18 +1015,32 @@ TicketLeido LeerTicket(const DocumentoXml::Documento& d)
     if (!d.Cargado()) return t;
     // the AFIP's answer brings the ticket as the text of loginCmsReturn,
     // read whole (every piece, references decoded): a document of its own
+    const QList<DocumentoXml::Nodo> retornos = d.TodosLocal(QStringLiteral("/Envelope/Body/loginCmsResponse/loginCmsReturn"));
+    // the city agency's ticket, and a row stored with the ticket written in
+    const char* const bases[] = {"/Envelope/Body/loginCmsResponse/loginCmsReturn/loginTicketResponse",
+                                 "/Envelope/Body/getLoginTicketFromCMSResponse/loginTicketResponse", "/loginTicketResponse"};
+    // one ticket, escaped or written as elements: two, alike or not (an
+    // escaped text beside elements, in one loginCmsReturn or in two), name
+    // no one ticket
+    qsizetype tickets = 0;
+    for (const DocumentoXml::Nodo& r : retornos)
+        for (const xmlNode* c = r.Manejador()->children; c; c = c->next)
+            if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content &&
+                !QString::fromUtf8(reinterpret_cast<const char*>(c->content)).trimmed().isEmpty()) {
+                ++tickets;
+                break;
+            }
+    for (const char* base : bases) tickets += d.TodosLocal(QString::fromLatin1(base)).size();
+    if (tickets > 1) return t;
     DocumentoXml::Documento interno;
-    const DocumentoXml::Lectura retorno = DocumentoXml::LeerDecisiva(d.TodosLocal(QStringLiteral("/Envelope/Body/loginCmsResponse/loginCmsReturn")));
+    const DocumentoXml::Lectura retorno = DocumentoXml::LeerDecisiva(retornos);
     const bool hayInterno = retorno.Unica() && interno.Cargar(retorno.valor);
     // by local names: the services answer with "ns1:", other prefixes or a
     // default namespace as they please. A value holding markup is none, and
     // so is one the answer gives twice with different values.
     auto leer = [&](const char* hoja) {
         QList<DocumentoXml::Nodo> copias;
-        // the city agency's ticket, and a row stored with the ticket written in
-        for (const char* base : {"/Envelope/Body/loginCmsResponse/loginCmsReturn/loginTicketResponse",
-                                 "/Envelope/Body/getLoginTicketFromCMSResponse/loginTicketResponse", "/loginTicketResponse"})
-            copias += d.TodosLocal(QString::fromLatin1(base) + QLatin1Char('/') + QLatin1String(hoja));
+        for (const char* base : bases) copias += d.TodosLocal(QString::fromLatin1(base) + QLatin1Char('/') + QLatin1String(hoja));
         if (hayInterno) copias += interno.TodosLocal(QStringLiteral("/loginTicketResponse/") + QLatin1String(hoja));
         // a leaf given twice in one credentials (or header) decides nothing,
         // even with the same value: that ticket names no one token

@@ -87,21 +87,29 @@ qint32 Codigo(const QString& texto);
 
 // ---- answer readers: parallel arrays, index 0 code 0 means none ----
 // Read below the nodes the gate handed back (Identidad::Paso): a list
-// elsewhere in the answer is no list of ours.
+// elsewhere in the answer is no list of ours. Each field of an entry (its
+// code, its message) is read as every deciding leaf is: copies of it in the
+// entry that agree are one value; two values decide nothing, and neither
+// does the list: the reason comes back (empty when the list is read) and
+// the list is one entry, code -1 with the reason, never the 0 of none.
 using Codigos = QVector<qint32>;
 using Mensajes = QVector<QString>;
-void LeerErrores(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
-void LeerObservaciones(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
-void LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
-// Whether every copy of the nodes (each read alone by lector: LeerErrores,
-// LeerObservaciones, LeerEventos; of a method's response, each copy of the
-// result it holds) gives the same list, codes and texts: empty
-// when they agree (one copy, or none, agrees), else why not, naming the list
-// (nombre) and the lists of the first copies that differ. Copies that
-// disagree decide nothing, so no code of one of them is taken.
-using LectorLista = void (*)(const QList<DocumentoXml::Nodo>&, Codigos&, Mensajes&);
+QString LeerErrores(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
+QString LeerObservaciones(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
+QString LeerEventos(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes& mensajes);
+// Whether the list of the nodes decides: every copy of them (each read
+// alone by lector: LeerErrores, LeerObservaciones, LeerEventos; of a
+// method's response, each copy of the result it holds) gives the same list,
+// codes and texts, and none gives a field twice in an entry. Empty when
+// it decides (one copy that reads, or none, does), else why not: the
+// reader's reason, or one naming the list (nombre) and the lists of the
+// first copies that differ. A list that does not decide gives no code.
+using LectorLista = QString (*)(const QList<DocumentoXml::Nodo>&, Codigos&, Mensajes&);
 QString ListaDistinta(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre);
-// The list of the copies by that rule: read once when they agree (a list
+// The same of the errors, the observations and the events of the nodes: the
+// first reason, or empty when all three decide.
+QString ListasDistintas(const QList<DocumentoXml::Nodo>& nodos);
+// The list of the copies by that rule: read once when it decides (a list
 // read in every copy would be told as many times); else none of them is
 // read (codigos {0}) and why not comes back, as ListaDistinta says it.
 QString ListaDeCopias(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre, Codigos& codigos,

@@ -201,9 +201,10 @@ Consulta LeerConsulta(const Identidad::Operacion& op, const DocumentoXml::Docume
     c.paso = Identidad::Revisar(op, d, enviado, Identidad::Clase::Rechazo);
     c.ajena = OtroComprobante(c.paso.veredicto, r);
     if (!c.paso.Abierto()) return c;
-    // copies of the result that list other errors decide nothing: neither
-    // "not registered" nor a code of one of them
-    if (const QString distintos = ListaDistinta(c.paso.errores, LeerErrores, QStringLiteral("errores")); !distintos.isEmpty()) {
+    // copies of the result that list other errors or events, or an entry
+    // that gives its code or text twice, decide nothing: neither "not
+    // registered" nor a code of one of them
+    if (const QString distintos = ListasDistintas(c.paso.errores); !distintos.isEmpty()) {
         c.ajena = distintos;
         return c;
     }
@@ -270,8 +271,11 @@ Autorizacion RevisarAutorizacion(const Identidad::Operacion& op, const Documento
         a.paso = Identidad::Revisar(op, d, enviado, Identidad::Clase::Rechazo, nodos);
         a.ajeno = OtroComprobante(a.paso.veredicto, r);
     }
-    // copies of the result that list other errors decide nothing: no code of one of them
-    if (a.ajeno.isEmpty()) a.ajeno = ListaDistinta(a.paso.errores, LeerErrores, QStringLiteral("errores"));
+    // copies of the result that list other errors, observations or events,
+    // or an entry that gives its code or text twice, decide nothing: no code
+    // of one of them; the detail's observations alike
+    if (a.ajeno.isEmpty()) a.ajeno = ListasDistintas(a.paso.errores);
+    if (a.ajeno.isEmpty()) a.ajeno = ListaDistinta(a.paso.nodos, LeerObservaciones, QStringLiteral("observaciones"));
     return a;
 }
 
@@ -294,6 +298,13 @@ bool ListaUnica(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, cons
 
 bool ErroresUnicos(const QList<DocumentoXml::Nodo>& errores, const QString& titulo, Codigos& codigos, Mensajes& mensajes)
 {
+    // the observations and events beside them decide nothing either when
+    // they do not decide: the caller reads them after
+    if (const QString distintos = ListasDistintas(errores); !distintos.isEmpty()) {
+        LeerErrores({}, codigos, mensajes);
+        CopiasDistintas(distintos, titulo);
+        return false;
+    }
     return ListaUnica(errores, LeerErrores, QStringLiteral("errores"), titulo, codigos, mensajes);
 }
 

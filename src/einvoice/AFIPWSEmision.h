@@ -87,7 +87,9 @@ QString ConsultaSinDecision(const Identidad::Veredicto& v, const ClsCtacliWSFE& 
 // that (noRegistrado) and, judged as an absence, it carries no result of
 // the operation; an absence the gate refuses (two results, another
 // voucher's, another operation's answer) leaves the reason in ajena too, and
-// so do copies of the result that list other errors (no error read then).
+// so do lists that decide nothing (ListasDistintas: copies of the result
+// that list other errors or events, an entry giving a field twice; no error
+// read then).
 struct Consulta {
     Identidad::Paso paso;
     Codigos errores;
@@ -125,7 +127,8 @@ QString CopiasDistintas(const QString& motivo, const QString& titulo, const QStr
 // The list below the copies the gate handed back (lector: LeerErrores,
 // LeerObservaciones), read once, or false when copies of the result list
 // other codes or texts: told in one box (CopiasDistintas), and no code of
-// one of them is read. ErroresUnicos: the errors.
+// one of them is read. ErroresUnicos: the errors, once the observations
+// and events beside them decide too (ListasDistintas).
 bool ListaUnica(const QList<DocumentoXml::Nodo>& nodos, LectorLista lector, const QString& nombre, const QString& titulo,
                 Codigos& codigos, Mensajes& mensajes);
 bool ErroresUnicos(const QList<DocumentoXml::Nodo>& errores, const QString& titulo, Codigos& codigos, Mensajes& mensajes);
@@ -136,8 +139,9 @@ inline constexpr qint32 ErrorOtroComprobante = 91;
 // nothing of it (the refusal of a whole request), never another one. falla:
 // why it is no answer about ours (OtroComprobante), empty when it is one;
 // the Paso's nodes are then the refusal's. ajeno: why even the refusal is
-// another's (no node then, nothing is read), or why its copies decide
-// nothing (copies of the result that list other errors: nothing is read).
+// another's (no node then, nothing is read), or why its lists decide
+// nothing (ListasDistintas of the result, and the observations of the
+// nodes: nothing is read).
 struct Autorizacion {
     Identidad::Paso paso;
     QString falla, ajeno;

@@ -207,8 +207,11 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
         const Autorizacion gate = RevisarAutorizacion(Identidad::Op::FEXAutorizar, d, Enviado(r, idSolicitud), r);
         Codigos errores, eventos;
         Mensajes mensajes, textos;
-        LeerErrores(gate.paso.errores, errores, mensajes);
-        LeerEventos(gate.paso.errores, eventos, textos);
+        // an answer that decides nothing tells nothing, not even its events
+        if (gate.ajeno.isEmpty()) {
+            LeerErrores(gate.paso.errores, errores, mensajes);
+            LeerEventos(gate.paso.errores, eventos, textos);
+        }
         const QString ident = Identificacion(r);
         if (!gate.ajeno.isEmpty()) {
             // another voucher's answer decides nothing of ours, not even its errors

@@ -591,8 +591,11 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
         const Identidad::Paso& paso = gate.paso;
         Codigos c, ce;
         Mensajes m, me;
-        LeerErrores(paso.errores, c, m);
-        LeerEventos(paso.errores, ce, me);
+        // an answer that decides nothing tells nothing, not even its events
+        if (gate.ajeno.isEmpty()) {
+            LeerErrores(paso.errores, c, m);
+            LeerEventos(paso.errores, ce, me);
+        }
         QString cae, vto;
         if (!gate.ajeno.isEmpty()) {
             RespuestaDeOtro(gate.ajeno, resultado, numero, descripcion, pedido, respuesta, d, id);
@@ -1003,8 +1006,9 @@ bool UltimoComprobanteWSFE(const QString& puntoVenta, const QString& tipo, QStri
         Mensajes m, me;
         LeerErrores(rechazo.errores, c, m);
         LeerEventos(rechazo.errores, ce, me);
-        // copies of the result that list other errors decide nothing
-        const QString distintos = rechazo.Abierto() ? ListaDistinta(rechazo.errores, LeerErrores, QStringLiteral("errores")) : QString();
+        // copies of the result that list other errors or events, or an
+        // entry that gives its code or text twice, decide nothing
+        const QString distintos = rechazo.Abierto() ? ListasDistintas(rechazo.errores) : QString();
         ok = c.value(0) == 0 && distintos.isEmpty();
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         const Identidad::Paso paso = Identidad::Revisar(Identidad::Op::FEv1Ultimo, d, enviado);

@@ -11,6 +11,7 @@
 
 #include "einvoice/AFIPWSFEX.h"
 #include "einvoice/AFIPWSEmision.h"
+#include "einvoice/AFIPWSFCE.h"
 #include "einvoice/AFIPWSFEv1.h"
 #include "einvoice/AFIPWSMTXCA.h"
 #include "einvoice/AFIPWSParametros.h"
@@ -668,6 +669,150 @@ TEST_P(TablaSenuelos, CopiesOfOurNodeThatDisagreeGiveNoOutcomeCodeOrText)
         if (ui().cajas.size() != 1) continue;
         EXPECT_TRUE(ui().cajas[0].texto.contains(dicho.section(QStringLiteral(": "), 1))) << ui().cajas[0].texto.toStdString();
         EXPECT_FALSE(ui().cajas[0].texto.contains(QStringLiteral("Código de Error"))) << ui().cajas[0].texto.toStdString();
+    }
+}
+
+// A list entry (an error, an observation, an event) that gives its code or
+// its text twice with two values, in either order, decides nothing in every
+// caller that reads it: no approval, no "done", no "not registered", no code
+// or text of it on the row or in a box; one box says why, and the row (or
+// the query's refusal) says the same.
+TEST_P(TablaSenuelos, AListEntryGivingItsCodeOrTextTwiceDecidesNothing)
+{
+    RespuestasAfip::Comprobante c;
+    const QString cae = QStringLiteral("76501234567890");
+    const QString aprobada = RespuestasAfip::Autorizado(c, cae);
+    // the text with que written right after donde
+    auto tras = [](QString t, const QString& donde, const QString& que) { return t.replace(donde, donde + que); };
+    const QString observada = RespuestasAfip::Aprobacion(
+        c, RespuestasAfip::Detalle(c, QStringLiteral("A"),
+                                   RespuestasAfip::Cae(cae) + QStringLiteral("<Observaciones><Obs><Code>10048</Code><Msg>Otra</Msg></Obs>"
+                                                                             "</Observaciones>")));
+    const QString consulta602 =
+        RespuestasAfip::Sobre(V1, QStringLiteral("<FECompConsultarResponse xmlns=\"%1\"><FECompConsultarResult><Errors><Err><Code>602"
+                                                 "</Code><Msg>No existen datos</Msg></Err></Errors></FECompConsultarResult>"
+                                                 "</FECompConsultarResponse>"));
+    const QString fex = Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_A.xml"));
+    const QString mtxca = Grabacion(QStringLiteral("mtxca"), QStringLiteral("autorizar_A.xml"));
+    const QString resultadoA = QStringLiteral("<resultado>A</resultado>");
+    const QString cancelada = Grabacion(QStringLiteral("fce"), QStringLiteral("informarCancelacionTotalFECred_1107.xml"));
+    using Llamada = std::function<std::pair<bool, ClsCtacliWSFE>(TablaSenuelos&, QString&)>;
+    // an issue of the voucher, or a query of it (registered before)
+    auto solicitar = [](ClsCtacliWSFE (*voucher)(), bool (*f)(ClsCtacliWSFE&)) -> Llamada {
+        return [=](TablaSenuelos& t, QString&) {
+            ClsCtacliWSFE r = t.Voucher(voucher());
+            return std::make_pair(f(r), r);
+        };
+    };
+    auto consultar = [](ClsCtacliWSFE (*voucher)(), bool (*f)(qint32, ClsCtacliWSFE&, QString*)) -> Llamada {
+        return [=](TablaSenuelos& t, QString& rechazo) {
+            ClsCtacliWSFE r = t.Voucher(voucher());
+            r.RegistradoEnAFIP = true;
+            return std::make_pair(f(1, r, &rechazo), r);
+        };
+    };
+    const Llamada fev1 = solicitar(PruebaAfip::Factura, SolicitarCAEWSFEv1);
+    const Llamada fev1Consulta = consultar(PruebaAfip::Factura, ConsultarComprobanteWSFEv1);
+    const Llamada exportacion = solicitar(Exportacion, SolicitarCAEWSFEX);
+    const Llamada exportacionConsulta = consultar(Exportacion, ConsultarComprobanteWSFEX);
+    const Llamada items = solicitar(FacturaMTXCA, SolicitarCAEWSMTXCA);
+    const Llamada itemsConsulta = consultar(FacturaMTXCA, ConsultarComprobanteWSMTXCA);
+    // the credit invoice 3-45 whose total cancellation is informed (1107: already done)
+    const Llamada cancelacion = [](TablaSenuelos& t, QString&) {
+        ClsCtacliWSFE r = t.Voucher();
+        r.CODIGO = QStringLiteral("FCE");
+        r.CodigoAFIP = QStringLiteral("201");
+        r.NROREAL = QStringLiteral("0000300000045");
+        r.CLTEPROV = QStringLiteral("P");
+        r.ACCION = QStringLiteral("FCE Cancelar");
+        r.OpcionFCE = QStringLiteral("ADC");
+        r.TOTALML = 0;
+        return std::make_pair(InformarCancelacionTotalFCE(QStringLiteral("30-71111111-2"), r), r);
+    };
+    const struct {
+        const char* caso;
+        const char* metodo;
+        const char* eco;
+        QString respuesta;
+        QString hoja, otra;  // the leaf as the answer gives it, and its other value
+        std::function<void()> preparar;
+        Llamada llamar;
+    } casos[] = {
+        {"FEv1: an error's code beside our approval", "FECAESolicitar", nullptr, tras(aprobada, QStringLiteral("</FeDetResp>"), Errores10016),
+         QStringLiteral("<Code>10016</Code>"), QStringLiteral("<Code>0</Code>"), {}, fev1},
+        {"FEv1: an error's text", "FECAESolicitar", nullptr, tras(aprobada, QStringLiteral("</FeDetResp>"), Errores10016),
+         QStringLiteral("<Msg>Fecha fuera de rango</Msg>"), QStringLiteral("<Msg>Otra</Msg>"), {}, fev1},
+        {"FEv1: an observation's code in our rejected detail", "FECAESolicitar", nullptr, Rechazo(), QStringLiteral("<Code>10015</Code>"),
+         QStringLiteral("<Code>10016</Code>"), {}, fev1},
+        {"FEv1: an observation's code in our approved detail", "FECAESolicitar", nullptr, observada, QStringLiteral("<Code>10048</Code>"),
+         QStringLiteral("<Code>10049</Code>"), {}, fev1},
+        {"FEv1: an event's code beside our approval", "FECAESolicitar", nullptr,
+         tras(aprobada, QStringLiteral("</FeDetResp>"), QStringLiteral("<Events><Evt><Code>12</Code><Msg>Aviso</Msg></Evt></Events>")),
+         QStringLiteral("<Code>12</Code>"), QStringLiteral("<Code>13</Code>"), {}, fev1},
+        {"FEv1: the query's not registered", "FECompConsultar", nullptr, consulta602, QStringLiteral("<Code>602</Code>"),
+         QStringLiteral("<Code>10</Code>"), {}, fev1Consulta},
+        {"WSFEX: the error's code beside our approval", "FEXAuthorize", "Id", fex, QStringLiteral("<ErrCode>0</ErrCode>"),
+         QStringLiteral("<ErrCode>1000</ErrCode>"), Exportador, exportacion},
+        {"WSFEX: the error's text", "FEXAuthorize", "Id", fex, QStringLiteral("<ErrMsg>OK</ErrMsg>"), QStringLiteral("<ErrMsg>Otro</ErrMsg>"),
+         Exportador, exportacion},
+        {"WSFEX: the event's code beside our approval", "FEXAuthorize", "Id", fex, QStringLiteral("<EventCode>0</EventCode>"),
+         QStringLiteral("<EventCode>21</EventCode>"), Exportador, exportacion},
+        {"WSFEX: the query's not registered", "FEXGetCMP", nullptr, Grabacion(QStringLiteral("fex"), QStringLiteral("getcmpv1_1020.xml")),
+         QStringLiteral("<ErrCode>1020</ErrCode>"), QStringLiteral("<ErrCode>1000</ErrCode>"), Exportador, exportacionConsulta},
+        {"WSMTXCA: an error's code of our rejection", "autorizarComprobante", nullptr,
+         Grabacion(QStringLiteral("mtxca"), QStringLiteral("autorizar_R.xml")), QStringLiteral("<codigo>1505</codigo>"),
+         QStringLiteral("<codigo>1000</codigo>"), Exportador, items},
+        {"WSMTXCA: an observation's code beside our approval", "autorizarComprobante", nullptr,
+         tras(mtxca, resultadoA,
+              QStringLiteral("<arrayObservaciones><codigoDescripcion><codigo>2001</codigo><descripcion>Otra</descripcion>"
+                             "</codigoDescripcion></arrayObservaciones>")),
+         QStringLiteral("<codigo>2001</codigo>"), QStringLiteral("<codigo>2002</codigo>"), Exportador, items},
+        {"WSMTXCA: an event's text beside our approval", "autorizarComprobante", nullptr,
+         tras(mtxca, resultadoA, QStringLiteral("<evento><codigo>12</codigo><descripcion>Aviso</descripcion></evento>")),
+         QStringLiteral("<descripcion>Aviso</descripcion>"), QStringLiteral("<descripcion>Otro</descripcion>"), Exportador, items},
+        {"WSMTXCA: the query's not registered", "consultaComprobanteRequest", nullptr,
+         Grabacion(QStringLiteral("mtxca"), QStringLiteral("consultar_1503.xml")), QStringLiteral("<codigo>1503</codigo>"),
+         QStringLiteral("<codigo>1000</codigo>"), Exportador, itemsConsulta},
+        {"wsfecred: the cancellation's already done", "informarCancelacionTotalFECredRequest", nullptr, cancelada,
+         QStringLiteral("<codigo>1107</codigo>"), QStringLiteral("<codigo>1108</codigo>"), {}, cancelacion},
+        {"wsfecred: the already done's text", "informarCancelacionTotalFECredRequest", nullptr, cancelada,
+         QStringLiteral("<descripcion>La factura ya se encuentra cancelada</descripcion>"), QStringLiteral("<descripcion>Otra</descripcion>"),
+         {}, cancelacion},
+    };
+    for (const auto& k : casos) {
+        ASSERT_EQ(k.respuesta.count(k.hoja), 1) << k.caso;
+        for (const bool antes : {false, true}) {
+            SCOPED_TRACE(std::string(k.caso) + (antes ? ", the other value first" : ", the other value second"));
+            Ajustes();
+            if (k.preparar) k.preparar();
+            auto respuesta = ServicioFalso::Respuesta::Texto(
+                200, QString(k.respuesta).replace(k.hoja, antes ? k.otra + k.hoja : k.hoja + k.otra));
+            if (k.eco) respuesta.eco = {QString::fromLatin1(k.eco)};
+            servidor->Fijar(QString::fromLatin1(k.metodo), respuesta);
+            servidor->Olvidar();
+            ui().cajas.clear();
+            ui().respuestas = {Interfaz::vbNo};
+            base.Sql(QStringLiteral("DELETE FROM AFIPWSFE"));
+            QString rechazo;
+            const auto [ok, r] = k.llamar(*this, rechazo);
+            EXPECT_EQ(servidor->Cuenta(QString::fromLatin1(k.metodo)), 1);
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(r.Cai.isEmpty()) << r.Cai.toStdString();
+            // what the row says, the one box says too
+            QString dicho = rechazo;
+            if (Filas() > 0) {
+                EXPECT_EQ(base.Valor(QStringLiteral("SELECT RESULTADO||'|'||COALESCE(MOTIVO,'')||'|'||CODIGOERROR FROM AFIPWSFE")).toString(),
+                          QStringLiteral("E||91"));
+                dicho = base.Valor(QStringLiteral("SELECT DESCRIPCIONERROR FROM AFIPWSFE")).toString();
+            }
+            EXPECT_TRUE(dicho.contains(QStringLiteral("valores distintos de "))) << dicho.toStdString();
+            EXPECT_EQ(ui().cajas.size(), 1u);
+            if (ui().cajas.size() != 1) continue;
+            const QString caja = ui().cajas[0].texto;
+            EXPECT_TRUE(caja.contains(dicho.section(QStringLiteral(": "), 1))) << caja.toStdString();
+            for (const char* tomado : {"Código de Error", "Código =", "Motivo =", "Código de Evento", "NO está registrado"})
+                EXPECT_FALSE(caja.contains(QString::fromUtf8(tomado))) << caja.toStdString();
+        }
     }
 }
 

@@ -572,6 +572,53 @@ TEST_F(Utilidades, ObservationsAndEvents)
     EXPECT_FALSE(c.contains(11));
 }
 
+// Each field of an entry is one value: copies alike are read once; two
+// values (either order, the same field under two of its names, markup
+// beside a value) read no code of the list: -1, never the 0 of none, and
+// the reason names the field and both values.
+TEST_F(Utilidades, AnEntryGivingAFieldTwiceGivesNoCodeOfItsList)
+{
+    const struct {
+        const char* caso;
+        LectorLista lector;
+        const char* lista;
+        Codigos codigos;  // {-1}: the list decides nothing
+        const char* motivo;
+    } casos[] = {
+        {"an error's code alike", LeerErrores, "<r><Errors><Err><Code>10016</Code><Code> 10016 </Code><Msg>a</Msg></Err></Errors></r>",
+         {10016}, ""},
+        {"an error's code, none last", LeerErrores, "<r><Errors><Err><Code>10016</Code><Code>0</Code><Msg>a</Msg></Err></Errors></r>",
+         {-1}, "Code en una entrada de errores (\"10016\" y \"0\")"},
+        {"an error's code, none first", LeerErrores, "<r><Errors><Err><Code>0</Code><Msg>a</Msg><Code>10016</Code></Err></Errors></r>",
+         {-1}, "Code en una entrada de errores (\"0\" y \"10016\")"},
+        {"an error's text", LeerErrores, "<r><FEXErr><ErrCode>0</ErrCode><ErrMsg>OK</ErrMsg><ErrMsg>Otro</ErrMsg></FEXErr></r>", {-1},
+         "ErrMsg en una entrada de errores (\"OK\" y \"Otro\")"},
+        {"a code beside markup", LeerErrores,
+         "<r><arrayErrores><codigoDescripcion><codigo>1107</codigo><codigo><b/></codigo></codigoDescripcion></arrayErrores></r>", {-1},
+         "codigo en una entrada de errores"},
+        {"an observation's code", LeerObservaciones, "<r><Obs><Code>10</Code><Msg>a</Msg><Code>11</Code></Obs></r>", {-1},
+         "Code en una entrada de observaciones (\"10\" y \"11\")"},
+        {"an event's code under two names", LeerEventos, "<r><FEXEvents><EventCode>0</EventCode><Code>21</Code></FEXEvents></r>", {-1},
+         "EventCode/Code en una entrada de eventos (\"0\" y \"21\")"},
+        {"an event's text", LeerEventos, "<r><evento><codigo>5</codigo><descripcion>a</descripcion><descripcion>b</descripcion></evento></r>",
+         {-1}, "descripcion en una entrada de eventos"},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        Codigos c;
+        Mensajes m;
+        const QString motivo = k.lector(Raiz(QString::fromUtf8(k.lista)), c, m);
+        EXPECT_EQ(c, k.codigos);
+        EXPECT_TRUE(motivo.contains(QString::fromUtf8(k.motivo))) << motivo.toStdString();
+        EXPECT_EQ(motivo.isEmpty(), QByteArray(k.motivo).isEmpty()) << motivo.toStdString();
+        if (!motivo.isEmpty()) {
+            EXPECT_EQ(m, Mensajes{motivo});
+        }
+        // the same of its copies: the list decides nothing there either
+        EXPECT_EQ(ListaDistinta(Raiz(QString::fromUtf8(k.lista)), k.lector, QStringLiteral("lista")), motivo);
+    }
+}
+
 TEST_F(Utilidades, BoxesSkipZeroCodesAndEventsAskOnce)
 {
     CajasRespuesta cajas{QString(), QString()};
