@@ -299,16 +299,21 @@ bool ConsultarCtaCteFCE(QString& r, const QString& cuit, const QString& tipo, co
 
 namespace {
 
-// The state of the latest entry of a history (below the checked nodes).
-// Two entries of that date-time with different states decide nothing:
-// false, estado empty and varios naming them.
-bool EstadoDelHistorial(const QList<DocumentoXml::Nodo>& nodos, QString& estado, QString& varios)
+// The state of the latest entry of a history (below the checked nodes):
+// empty, else why it decides nothing (estado empty then). An entry that
+// gives its date-time twice with other values names no one moment, and two
+// entries of the latest date-time with different states no one state.
+QString EstadoDelHistorial(const QList<DocumentoXml::Nodo>& nodos, QString& estado)
 {
     estado.clear();
     QString ultima;
     QList<DocumentoXml::Nodo> ultimas;
     for (const DocumentoXml::Nodo& e : Emision::Copias(nodos, QStringLiteral("*/estadoHistorico"))) {
-        const QString t = e.Ruta(QStringLiteral("fechaHoraEstado")).Texto().trimmed();
+        const DocumentoXml::Lectura fecha = Emision::Decisivo(e.Todos(QStringLiteral("fechaHoraEstado")));
+        if (fecha.Ambigua())
+            return QStringLiteral("la respuesta trae valores distintos de fechaHoraEstado en una entrada del historial (") +
+                   fecha.motivo + QLatin1Char(')');
+        const QString& t = fecha.valor;
         if (t > ultima) {
             ultima = t;
             ultimas.clear();
@@ -316,12 +321,10 @@ bool EstadoDelHistorial(const QList<DocumentoXml::Nodo>& nodos, QString& estado,
         if (t == ultima && !t.isEmpty()) ultimas << e;
     }
     const DocumentoXml::Lectura l = Emision::Decisivo(Emision::Copias(ultimas, QStringLiteral("estado")));
-    if (l.Ambigua()) {
-        varios = l.motivo;
-        return false;
-    }
+    if (l.Ambigua())
+        return QStringLiteral("la respuesta trae estados distintos del comprobante a la última fecha (") + l.motivo + QLatin1Char(')');
     estado = l.valor;
-    return true;
+    return {};
 }
 
 } // namespace
@@ -336,11 +339,9 @@ bool HistorialEstadosComprobanteFCE(const QString& cuit, const QString& codigo, 
     DocumentoXml::Documento d;
     QList<DocumentoXml::Nodo> nodos;
     if (!Consultar(Consultas[5], respuesta, id, &d, &nodos)) return false;
-    QString varios;
-    if (EstadoDelHistorial(nodos, estado, varios)) return true;
-    Emision::RespuestaAjena(QStringLiteral("la respuesta trae estados distintos del comprobante a la última fecha (") + varios +
-                                QLatin1Char(')'),
-                            QString::fromUtf8(Consultas[5].titulo));
+    const QString distintos = EstadoDelHistorial(nodos, estado);
+    if (distintos.isEmpty()) return true;
+    Emision::RespuestaAjena(distintos, QString::fromUtf8(Consultas[5].titulo));
     return false;
 }
 
@@ -352,8 +353,7 @@ bool LeerHistorialEstadosFCE(const QString& respuesta, const QString& cuit, cons
     if (!d.Cargar(respuesta)) return false;
     const IdVoucher id = Id(cuit, tipo, pv, nro);
     const Identidad::Paso paso = Identidad::Revisar(Identidad::Op::FCEHistorial, d, {id.cuit, id.tipo, id.puntoVenta, id.numero});
-    QString varios;
-    return paso.Abierto() && EstadoDelHistorial(paso.nodos, estado, varios);
+    return paso.Abierto() && EstadoDelHistorial(paso.nodos, estado).isEmpty();
 }
 
 bool LeerSaldoCtaCteFCE(const QString& cuit, const QString& codigo, const QString& letra, const QString& fiscal,
@@ -496,12 +496,12 @@ bool Operar(const Operacion& op, const QString& cuitEmisor, ClsCtacliWSFE& r, co
         CajasRespuesta cajas = CajasRespuesta::AFIP(respuesta);
         // by local names, every copy of the checked node: two results decide nothing
         const DocumentoXml::Lectura lectura = Emision::Decisivo(Emision::Copias(paso.nodos, QStringLiteral("resultado")), true);
-        // nor do copies that list other errors or observations: neither an
-        // "already done" nor a code or text of one copy is taken
-        QString distintos = lectura.Ambigua() ? QStringLiteral("la respuesta trae valores distintos de resultado (") + lectura.motivo +
-                                                    QLatin1Char(')')
-                                              : ListaDistinta(paso.errores, LeerErrores, QStringLiteral("errores"));
-        if (distintos.isEmpty()) distintos = ListaDistinta(paso.errores, LeerObservaciones, QStringLiteral("observaciones"));
+        // nor do copies that list other errors, observations or events, or an
+        // entry that gives its code or text twice: neither an "already done"
+        // nor a code or text of one copy is taken
+        const QString distintos = lectura.Ambigua() ? QStringLiteral("la respuesta trae valores distintos de resultado (") +
+                                                          lectura.motivo + QLatin1Char(')')
+                                                    : ListasDistintas(paso.errores);
         if (!distintos.isEmpty()) {
             resultado = QStringLiteral("E");
             numero = Emision::ErrorOtroComprobante;

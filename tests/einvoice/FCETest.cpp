@@ -1188,6 +1188,50 @@ TEST_P(FCE, TheHistoryReaderReadsOnlyAnAnswerAboutTheVoucherAsked)
     EXPECT_TRUE(ui().cajas.empty());
 }
 
+// A history entry that gives its date-time twice with two values names no
+// one moment, in either order: the state shown is none, never one a text
+// that is no date put last; with one box from the query, none from the
+// reader. The same date-time twice is one date-time.
+TEST_P(FCE, AHistoryEntryGivingItsDateTimeTwiceDecidesNothing)
+{
+    const QString historial = QString::fromUtf8(Soporte::LeerBytes(kDatos + QStringLiteral("consultarHistorialEstados.xml")));
+    const QString rch = QStringLiteral("<fechaHoraEstado>2026-11-20T15:29:00</fechaHoraEstado>");
+    const struct {
+        const char* caso;
+        QString otra;   // before the rejection's date-time ("" after it)
+        QString despues;
+        QString estado;  // empty: nothing decided
+    } casos[] = {
+        {"a text that is no date first", QStringLiteral("<fechaHoraEstado>zzzz</fechaHoraEstado>"), QString(), QString()},
+        {"a later date second", QString(), QStringLiteral("<fechaHoraEstado>2026-12-01T00:00:00</fechaHoraEstado>"), QString()},
+        {"an earlier date first", QStringLiteral("<fechaHoraEstado>2026-01-01T00:00:00</fechaHoraEstado>"), QString(), QString()},
+        {"the same date-time twice", rch, QString(), QStringLiteral("ACP")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString respuesta = QString(historial).replace(rch, c.otra + rch + c.despues);
+        ui().cajas.clear();
+        QString estado = QStringLiteral("x");
+        EXPECT_EQ(LeerHistorialEstadosFCE(respuesta, kCuitEmisor, QStringLiteral("201"), QStringLiteral("00003"), QStringLiteral("00000045"),
+                                          estado),
+                  !c.estado.isEmpty());
+        EXPECT_EQ(estado, c.estado);
+        EXPECT_TRUE(ui().cajas.empty());
+        servidor->Responder(ServicioFalso::Respuesta::Texto(200, respuesta));
+        estado = QStringLiteral("x");
+        EXPECT_EQ(HistorialEstadosComprobanteFCE(kCuitEmisor, QStringLiteral("FCE"), QStringLiteral("A"), QStringLiteral("J"),
+                                                 QStringLiteral("0000300000045"), estado),
+                  !c.estado.isEmpty());
+        EXPECT_EQ(estado, c.estado);
+        if (c.estado.isEmpty()) {
+            ASSERT_EQ(ui().cajas.size(), 1u);
+            EXPECT_TRUE(ui().cajas[0].texto.contains(QStringLiteral("valores distintos de fechaHoraEstado"))) << ui().cajas[0].texto.toStdString();
+        } else {
+            EXPECT_TRUE(ui().cajas.empty());
+        }
+    }
+}
+
 // The "already done" (1107) and the observations are ours only below our
 // node: a refusal without error stays a refusal, whatever the SOAP Header, a
 // sibling of the response or the response beside our node carry.
