@@ -93,7 +93,7 @@ void MostrarParseo(const DocumentoXml::ErrorParser& e)
 struct ResultadoDocumento {
     QList<DocumentoXml::Nodo> estados;
     QStringList codigos{QString()}, mensajes{QString()};
-    bool distintos = false; // copies of the group give other results
+    bool distintos = false; // copies of the group give other results, or a result its code or message twice
 };
 QString SinResultado(const QString& cdc) { return QStringLiteral("La respuesta del SIFEN no trae el resultado del documento ") + cdc; }
 
@@ -107,22 +107,31 @@ ResultadoDocumento ResultadoDe(const DocumentoXml::Documento& d, const QString& 
     QStringList primeros;
     for (const DocumentoXml::Nodo& g : p.nodos) {
         r.estados += g.Todos(QStringLiteral("dEstRes"));
-        // copies of our group that give other results decide nothing: no
+        // copies of our group that give other results decide nothing, and
+        // so does a result that gives its code or its message twice,
+        // whatever their values (as the send and the events read them): no
         // code or message of one of them is kept
         QStringList estos;
-        for (const DocumentoXml::Nodo& e : g.Todos(QStringLiteral("gResProc")))
-            estos << e.Ruta(QStringLiteral("dCodRes")).Texto().trimmed() << e.Ruta(QStringLiteral("dMsgRes")).Texto().trimmed();
-        if (&g == &p.nodos.first()) primeros = estos;
-        else if (estos != primeros) r.distintos = true;
         for (const DocumentoXml::Nodo& e : g.Todos(QStringLiteral("gResProc"))) {
+            const QList<DocumentoXml::Nodo> codigos = e.Todos(QStringLiteral("dCodRes")), mensajes = e.Todos(QStringLiteral("dMsgRes"));
+            if (codigos.size() > 1 || mensajes.size() > 1) r.distintos = true;
+            if (r.distintos) break;
             if (n >= r.codigos.size()) {
                 r.codigos.append(QString());
                 r.mensajes.append(QString());
             }
-            r.codigos[n] = Decisivo(e.Todos(QStringLiteral("dCodRes")), QStringLiteral("dCodRes"), false);
-            r.mensajes[n] = e.Ruta(QStringLiteral("dMsgRes")).Texto().trimmed();
+            r.codigos[n] = Decisivo(codigos, QStringLiteral("dCodRes"), false);
+            r.mensajes[n] = Decisivo(mensajes, QStringLiteral("dMsgRes"), false);
+            estos << r.codigos[n] << r.mensajes[n];
             ++n;
         }
+        if (r.distintos) break;
+        if (&g == &p.nodos.first()) primeros = estos;
+        else if (estos != primeros) r.distintos = true;
+    }
+    if (r.distintos) {
+        r.codigos = QStringList{QString()};
+        r.mensajes = QStringList{QString()};
     }
     return r;
 }
