@@ -3,29 +3,35 @@
 // two sizes, the larger allowed its share of the growth with some slack (a
 // ratio of this run's own times, never a time). A run that breaks it is
 // reported and ends with a non-zero status (PrincipalBench::EnConsola).
+//
+// The allocator is the program's, as it comes: no setting is made. It
+// serves a block from memory it kept, or maps it afresh (and pays a fault
+// for each page) when the block is as large as the largest it has given
+// back, a threshold that rises with the blocks the program frees. Two sizes
+// on either side of it measure the allocator, not the work. So each size
+// is measured after the work has run once on a larger input (a quarter
+// more than the larger size): both sizes then lie below the threshold, as
+// they do in a program that has met a larger answer. A block beyond the
+// threshold's own ceiling (32 MiB) is mapped afresh whatever came before:
+// the larger size is the largest whose blocks stay below it in every work
+// measured here (6 MB of text), and the smaller one a sixteenth of it. A
+// quadratic term that doubles the cost at the largest answer the transport
+// keeps (8 MB) costs 1.75 times the linear one at 6 MB and grows the ratio
+// by 1.67 between the two sizes; the slack is 1.5.
 #include "PrincipalBench.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
-#include <malloc.h>
 #include <string>
 
 namespace CrecimientoBench {
 
-// The allocator keeps what it was given: a large block handed back to the
-// system at each free would be faulted in again at each run, a cost of the
-// allocator's thresholds (paid above them only), not of the work.
-inline void AsentarMemoria()
-{
-    static const bool hecho = [] {
-        mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-        return true;
-    }();
-    (void)hecho;
-}
+// The larger size of the checks, in characters (the largest answer body
+// the transport keeps is 8 MB: TransporteHttp::Ajustes).
+inline constexpr qint64 kGrande = 6 * 1024 * 1024;
+inline constexpr qint64 kDosMegas = 2 * 1024 * 1024;
 
 // The least thread CPU time of the work over a few runs: the machine is
 // shared, and the least is the work's own.
@@ -40,55 +46,61 @@ inline double Minimo(const std::function<void()>& trabajo, int veces = 5)
     return minimo;
 }
 
-// Whether the work at the larger size costs at most (grande / chico) ·
-// holgura times its cost at the smaller one. armar builds the work for a
-// size (its input made outside the time). The counter crecimiento_<que> is
-// the growth over the linear one (1: linear). A failure skips the
-// benchmark with the reason and marks the run failed.
-inline bool Lineal(benchmark::State& estado, const std::string& que, qint64 chico, qint64 grande,
-                   const std::function<std::function<void()>(qint64)>& armar, double holgura = 3)
+// A failed check: reported, the benchmark skipped with the reason and the
+// run marked failed.
+inline bool Falla(benchmark::State& estado, const char* titulo, const std::string& motivo)
 {
-    AsentarMemoria();
-    const std::function<void()> menor = armar(chico), mayor = armar(grande);
-    // once each before the times (the allocator settles on the sizes), then
-    // taken in turns: a slow spell of the machine falls on both
-    menor();
-    mayor();
-    double tMenor = std::numeric_limits<double>::max(), tMayor = tMenor;
-    for (int i = 0; i < 3; ++i) {
-        tMenor = std::min(tMenor, Minimo(menor, 3));
-        tMayor = std::min(tMayor, Minimo(mayor, 1));
-    }
-    const double lineal = double(grande) / double(chico);
-    const double crecimiento = tMenor > 0 ? tMayor / tMenor / lineal : 0;
-    estado.counters["crecimiento_" + que] = crecimiento;
-    if (crecimiento <= holgura) return true;
-    const std::string motivo = que + ": " + std::to_string(grande) + " cuesta " + std::to_string(tMayor / tMenor) + " veces " +
-                               std::to_string(chico) + " (lineal: " + std::to_string(lineal) + ", tope " +
-                               std::to_string(lineal * holgura) + ")";
-    std::fprintf(stderr, "CRECIMIENTO NO LINEAL %s\n", motivo.c_str());
+    std::fprintf(stderr, "%s %s\n", titulo, motivo.c_str());
     ++PrincipalBench::Fallas();
     estado.SkipWithError(motivo.c_str());
     return false;
 }
 
+// Whether the work at the larger size costs at most (grande / chico) ·
+// holgura times its cost at the smaller one. armar builds the work for a
+// size (its input made outside the time). The counter crecimiento_<que> is
+// the growth over the linear one (1: linear).
+inline bool Lineal(benchmark::State& estado, const std::string& que, qint64 chico, qint64 grande,
+                   const std::function<std::function<void()>(qint64)>& armar, double holgura = 1.5)
+{
+    // the larger input first, then each size once: the blocks of both come
+    // from memory the allocator keeps
+    armar(grande + grande / 4)();
+    const std::function<void()> menor = armar(chico), mayor = armar(grande);
+    menor();
+    mayor();
+    // taken in turns: a slow spell of the machine falls on both
+    double tMenor = std::numeric_limits<double>::max(), tMayor = tMenor;
+    for (int i = 0; i < 4; ++i) {
+        tMenor = std::min(tMenor, Minimo(menor, 4));
+        tMayor = std::min(tMayor, Minimo(mayor, 2));
+    }
+    const double lineal = double(grande) / double(chico);
+    const double crecimiento = tMenor > 0 ? tMayor / tMenor / lineal : 0;
+    estado.counters["crecimiento_" + que] = crecimiento;
+    if (crecimiento <= holgura) return true;
+    return Falla(estado, "CRECIMIENTO NO LINEAL",
+                 que + ": " + std::to_string(grande) + " cuesta " + std::to_string(tMayor / tMenor) + " veces " + std::to_string(chico) +
+                     " (lineal: " + std::to_string(lineal) + ", tope " + std::to_string(lineal * holgura) + ")");
+}
+
 // Whether the work on a hostile input costs at most cota times the same
-// work on a plain input of the same size (both built outside the time).
+// work on a plain input of the same size (both built outside the time, both
+// run once before, so that they meet the allocator alike).
 inline bool Cota(benchmark::State& estado, const std::string& que, const std::function<void()>& hostil,
                  const std::function<void()>& llano, double cota)
 {
-    AsentarMemoria();
     hostil();
     llano();
-    const double tHostil = Minimo(hostil, 3), tLlano = Minimo(llano, 3);
+    double tHostil = std::numeric_limits<double>::max(), tLlano = tHostil;
+    for (int i = 0; i < 2; ++i) {
+        tHostil = std::min(tHostil, Minimo(hostil, 3));
+        tLlano = std::min(tLlano, Minimo(llano, 3));
+    }
     const double razon = tLlano > 0 ? tHostil / tLlano : 0;
     estado.counters["ratio_" + que] = razon;
     if (razon <= cota) return true;
-    const std::string motivo = que + ": " + std::to_string(razon) + " veces el texto llano (tope " + std::to_string(cota) + ")";
-    std::fprintf(stderr, "COTA SUPERADA %s\n", motivo.c_str());
-    ++PrincipalBench::Fallas();
-    estado.SkipWithError(motivo.c_str());
-    return false;
+    return Falla(estado, "COTA SUPERADA", que + ": " + std::to_string(razon) + " veces el texto llano (tope " + std::to_string(cota) + ")");
 }
 
 } // namespace CrecimientoBench

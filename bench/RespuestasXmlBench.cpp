@@ -4,9 +4,9 @@
 // bytes are element text. Counter: the ratio load time / same-size text
 // load time; the refused answer should cost about one pass over its bytes.
 // CrecimientoCarga checks the load is linear: a plain answer, a page of
-// "<!--" and a long comment full of "--" at 8 times the size cost at most
-// their share of the growth, and the hostile pages of 2 MB at most a few
-// times the plain answer of that size (the run fails otherwise).
+// "<!--" and a long comment full of "--" at 6 MB cost at most their share
+// of the growth from a sixteenth of it, and the hostile pages of 2 MB at
+// most a few times the plain answer of that size (the run fails otherwise).
 #include "platform/DocumentoXml.h"
 
 #include "CrecimientoBench.h"
@@ -77,9 +77,10 @@ void CrecimientoCarga(benchmark::State& estado)
     };
     for (auto _ : estado) {
         auto armar = [&](qint64 n) -> std::function<void()> { return cargar(Pagina(tipo, n)); };
-        if (!CrecimientoBench::Lineal(estado, nombres[tipo], 32 * 1024, 256 * 1024, armar)) continue;
+        constexpr qint64 mayor = CrecimientoBench::kGrande;
+        if (!CrecimientoBench::Lineal(estado, nombres[tipo], mayor / 16, mayor, armar)) continue;
         // 2 MB of it against the plain answer of that size
-        constexpr qsizetype dos = 2 * 1024 * 1024;
+        constexpr qsizetype dos = CrecimientoBench::kDosMegas;
         CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_2MB", cargar(Pagina(tipo, dos)), cargar(Pagina(0, dos)), 5);
     }
 }

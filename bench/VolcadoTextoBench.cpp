@@ -6,10 +6,10 @@
 // are. Counters: the page's bytes, its references, and the ratios dump /
 // plain dump and dump / copy, which stay flat while the dump reads the page
 // once. CrecimientoVolcado and CrecimientoOcultar check it: each hostile page
-// (references, "<", "<!--", a comment full of "--", multipart header lines
-// never ended) dumped or masked at 8 times the size costs at most its share
-// of the growth, and at 2 MB (20,000 header lines) at most a bound of the
-// same page without them (the run fails otherwise).
+// (references, "&" that ends none, "<", "<!--", a comment full of "--",
+// multipart header lines never ended) dumped or masked at 6 MB costs at
+// most its share of the growth from a sixteenth of it, and at 2 MB at most
+// a bound of the same page without them (the run fails otherwise).
 #include "data/Credenciales.h"
 #include "platform/Interfaz.h"
 
@@ -131,7 +131,8 @@ std::function<void()> Ocultar(const QString& pagina)
     return [pagina] { benchmark::DoNotOptimize(Credenciales::Ocultar(pagina)); };
 }
 
-constexpr qsizetype kDosMegas = 2 * 1024 * 1024;
+using CrecimientoBench::kDosMegas;
+using CrecimientoBench::kGrande;
 
 void CrecimientoVolcado(benchmark::State& estado)
 {
@@ -140,9 +141,9 @@ void CrecimientoVolcado(benchmark::State& estado)
     Registrar();
     for (auto _ : estado) {
         auto armar = [tipo](qint64 n) { return Volcar(PaginaHostil(tipo, n)); };
-        if (!CrecimientoBench::Lineal(estado, nombres[tipo], 25000, 200000, armar) || tipo < 3) continue;
+        if (!CrecimientoBench::Lineal(estado, nombres[tipo], kGrande / 16, kGrande, armar)) continue;
         const QString pagina = PaginaHostil(tipo, kDosMegas);
-        CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_2MB", Volcar(pagina), Volcar(SinMarcas(pagina)), 10);
+        CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_2MB", Volcar(pagina), Volcar(SinMarcas(pagina)), 4);
     }
 }
 
@@ -158,6 +159,9 @@ QString PaginaOculta(int tipo, qsizetype bytes)
     }
 }
 
+// Header lines in so many characters.
+qint64 Lineas(qint64 caracteres) { return caracteres / 48; }
+
 void CrecimientoOcultar(benchmark::State& estado)
 {
     static const char* const nombres[] = {"comentarios", "guiones", "multiparte"};
@@ -166,10 +170,11 @@ void CrecimientoOcultar(benchmark::State& estado)
     for (auto _ : estado) {
         auto armar = [tipo](qint64 n) { return Ocultar(PaginaOculta(tipo, n)); };
         const bool lineas = tipo == 2;
-        if (!CrecimientoBench::Lineal(estado, nombres[tipo], lineas ? 2500 : 256 * 1024, lineas ? 20000 : kDosMegas, armar)) continue;
+        const qint64 mayor = lineas ? Lineas(kGrande) : kGrande;
+        if (!CrecimientoBench::Lineal(estado, nombres[tipo], mayor / 16, mayor, armar)) continue;
         // the same page without them: markup and references as letters, the
         // header lines naming a field that holds no secret
-        const QString pagina = PaginaOculta(tipo, lineas ? 20000 : kDosMegas);
+        const QString pagina = PaginaOculta(tipo, lineas ? Lineas(kDosMegas) : kDosMegas);
         const QString llana = lineas ? QString(pagina).replace(QStringLiteral("name=\"token\""), QStringLiteral("name=\"datos\""))
                                      : QStringLiteral("<token>T</token>") + SinMarcas(pagina.mid(16));
         CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_llano", Ocultar(pagina), Ocultar(llana), 10);
