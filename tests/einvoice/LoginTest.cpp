@@ -86,6 +86,20 @@ protected:
         P().WSToken.clear();
     }
     int Filas() { return base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSAA")).toInt(); }
+    // A login answered with a text that names no one ticket: no ticket,
+    // nothing cached, one box, and the row is never chosen (the next request
+    // logs in again).
+    void NingunTicket(const QString& respuesta)
+    {
+        SinTickets();
+        servidor.Fijar(QStringLiteral("loginCms"), ServicioFalso::Respuesta::Texto(200, respuesta));
+        EXPECT_FALSE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+        EXPECT_TRUE(P().WSToken.isEmpty()) << P().WSToken.toStdString();
+        EXPECT_NE(base.Valor(QStringLiteral("SELECT CODIGOERROR FROM AFIPWSAA")).toInt(), 0);
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        EXPECT_FALSE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
+        EXPECT_EQ(Logins(), 2);
+    }
     // A ticket row as another terminal left it.
     qint32 FilaTicket(const QString& servicio, const QString& modo, const QString& token, double expiracion)
     {
@@ -462,15 +476,36 @@ TEST_P(Login, ATicketGivingItsTokenOrSignTwiceIsNoTicket)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        SinTickets();
-        servidor.Fijar(QStringLiteral("loginCms"), ServicioFalso::Respuesta::Texto(200, RespuestaLogin(c.token, c.sign)));
-        EXPECT_FALSE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
-        EXPECT_TRUE(P().WSToken.isEmpty()) << P().WSToken.toStdString();
-        EXPECT_NE(base.Valor(QStringLiteral("SELECT CODIGOERROR FROM AFIPWSAA")).toInt(), 0);
-        EXPECT_EQ(ui().cajas.size(), 1u);
-        // the row is never chosen: the next request logs in again
-        EXPECT_FALSE(ObtenerTokenYSignTicket(QStringLiteral("wsfe")));
-        EXPECT_EQ(Logins(), 2);
+        NingunTicket(RespuestaLogin(c.token, c.sign));
+    }
+}
+
+// An answer holding two tickets, the escaped text of loginCmsReturn and one
+// written as elements (inside it, in a second loginCmsReturn, or in the city
+// agency's response beside it), names no one ticket, whether their tokens
+// agree or not: no ticket, nothing cached, no row chosen.
+TEST_P(Login, AnAnswerHoldingTwoTicketsIsNoTicket)
+{
+    const QString escapado = RespuestaLogin(QStringLiteral("TOKENA"), QStringLiteral("SIGNA"));
+    auto elementos = [](const QString& token) {
+        return TicketXml(token, QStringLiteral("SIGNA"), QStringLiteral("2026-12-14T10:59:00-03:00"), QStringLiteral("2026-12-14T22:59:00-03:00"));
+    };
+    const QString cierre = QStringLiteral("</loginCmsReturn>"), respuesta = QStringLiteral("</loginCmsResponse>");
+    const struct {
+        const char* caso;
+        QString texto;
+    } casos[] = {
+        {"elements after the escaped text", QString(escapado).replace(cierre, elementos(QStringLiteral("TOKENB")) + cierre)},
+        {"elements after the escaped text, alike", QString(escapado).replace(cierre, elementos(QStringLiteral("TOKENA")) + cierre)},
+        {"a second loginCmsReturn of elements",
+         QString(escapado).replace(cierre, cierre + QStringLiteral("<loginCmsReturn>") + elementos(QStringLiteral("TOKENB")) + cierre)},
+        {"the city agency's response beside, alike",
+         QString(escapado).replace(respuesta, respuesta + QStringLiteral("<getLoginTicketFromCMSResponse>") + elementos(QStringLiteral("TOKENA")) +
+                                                  QStringLiteral("</getLoginTicketFromCMSResponse>"))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        NingunTicket(c.texto);
     }
 }
 
