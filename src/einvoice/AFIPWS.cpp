@@ -550,6 +550,9 @@ enum class Campo { Otro, Codigo, Mensaje };
 struct Clase {
     const char* nombre;
     QStringList entradas;
+    // the entry the schema gives once in its node (an export answer's
+    // result and events), or null
+    const char* unica;
     Campo (*campo)(const QString& hoja, const QString& entrada, const QString& lista);
     bool (*codigo)(Lista& l, const QString& texto, const QString& entrada);
 };
@@ -604,13 +607,21 @@ QString Leer(const QList<DocumentoXml::Nodo>& nodos, Codigos& codigos, Mensajes&
         return true;
     };
     [&] {
-        for (const DocumentoXml::Nodo& dueno : Duenos(nodos))
+        for (const DocumentoXml::Nodo& dueno : Duenos(nodos)) {
+            int unicas = 0;
             for (const DocumentoXml::Nodo& a : dueno.Todos(QStringLiteral("*"))) {
                 const QString nombreA = a.Nombre();
+                // given twice, it names no one result: the first as none
+                // and the second as an error would pass for an approval
+                if (clase.unica && nombreA == QLatin1String(clase.unica) && ++unicas > 1) {
+                    dudosa = QStringLiteral("la respuesta trae ") + nombreA + QStringLiteral(" más de una vez en ") + dueno.Nombre();
+                    return;
+                }
                 if (clase.entradas.contains(nombreA) && !entrada(a, QString())) return;
                 for (const DocumentoXml::Nodo& b : a.Todos(QStringLiteral("*")))
                     if (anidada(b, nombreA) && !entrada(b, nombreA)) return;
             }
+        }
     }();
     if (dudosa.isEmpty()) return {};
     codigos = Codigos{-1};
@@ -630,6 +641,7 @@ bool CodigoEntero(const QString& t, qint32& codigo)
 const Clase Errores{
     "errores",
     {QStringLiteral("Err"), QStringLiteral("FEXErr"), QStringLiteral("codigoDescripcionString"), QStringLiteral("codigoDescripcion")},
+    "FEXErr",
     [](const QString& p, const QString& g, const QString& gg) {
         auto par = [&](const char* codigo, const char* mensaje) {
             return p == QLatin1String(codigo) ? Campo::Codigo : p == QLatin1String(mensaje) ? Campo::Mensaje : Campo::Otro;
@@ -657,6 +669,7 @@ const Clase Errores{
 const Clase Observaciones{
     "observaciones",
     {QStringLiteral("Obs"), QStringLiteral("observaciones"), QStringLiteral("codigoDescripcion")},
+    nullptr,
     [](const QString& p, const QString& g, const QString& gg) {
         if (g != QLatin1String("Obs") && g != QLatin1String("observaciones") && g != QLatin1String("codigoDescripcion"))
             return Campo::Otro;
@@ -678,6 +691,7 @@ const Clase Observaciones{
 const Clase Eventos{
     "eventos",
     {QStringLiteral("Evt"), QStringLiteral("evento"), QStringLiteral("FEXEvents")},
+    "FEXEvents",
     [](const QString& p, const QString& g, const QString&) {
         if (g != QLatin1String("Evt") && g != QLatin1String("evento") && g != QLatin1String("FEXEvents")) return Campo::Otro;
         if (p == QLatin1String("Code") || p == QLatin1String("codigo") || p == QLatin1String("EventCode")) return Campo::Codigo;

@@ -757,6 +757,12 @@ TEST_P(TablaSenuelos, AListEntryGivingItsCodeOrTextTwiceDecidesNothing)
          Exportador, exportacion},
         {"WSFEX: the event's code beside our approval", "FEXAuthorize", "Id", fex, QStringLiteral("<EventCode>0</EventCode>"),
          QStringLiteral("<EventCode>21</EventCode>"), Exportador, exportacion},
+        // the result's error and events, which the schema gives once, given twice
+        {"WSFEX: the error twice", "FEXAuthorize", "Id", fex, QStringLiteral("<FEXErr><ErrCode>0</ErrCode><ErrMsg>OK</ErrMsg></FEXErr>"),
+         QStringLiteral("<FEXErr><ErrCode>1000</ErrCode><ErrMsg>Otro</ErrMsg></FEXErr>"), Exportador, exportacion},
+        {"WSFEX: the events twice", "FEXAuthorize", "Id", fex,
+         QStringLiteral("<FEXEvents><EventCode>0</EventCode><EventMsg>Ok</EventMsg></FEXEvents>"),
+         QStringLiteral("<FEXEvents><EventCode>21</EventCode><EventMsg>Otro</EventMsg></FEXEvents>"), Exportador, exportacion},
         {"WSFEX: the query's not registered", "FEXGetCMP", nullptr, Grabacion(QStringLiteral("fex"), QStringLiteral("getcmpv1_1020.xml")),
          QStringLiteral("<ErrCode>1020</ErrCode>"), QStringLiteral("<ErrCode>1000</ErrCode>"), Exportador, exportacionConsulta},
         {"WSMTXCA: an error's code of our rejection", "autorizarComprobante", nullptr,
@@ -805,7 +811,8 @@ TEST_P(TablaSenuelos, AListEntryGivingItsCodeOrTextTwiceDecidesNothing)
                           QStringLiteral("E||91"));
                 dicho = base.Valor(QStringLiteral("SELECT DESCRIPCIONERROR FROM AFIPWSFE")).toString();
             }
-            EXPECT_TRUE(dicho.contains(QStringLiteral("valores distintos de "))) << dicho.toStdString();
+            EXPECT_TRUE(dicho.contains(QStringLiteral("valores distintos de ")) || dicho.contains(QStringLiteral("más de una vez")))
+                << dicho.toStdString();
             EXPECT_EQ(ui().cajas.size(), 1u);
             if (ui().cajas.size() != 1) continue;
             const QString caja = ui().cajas[0].texto;
