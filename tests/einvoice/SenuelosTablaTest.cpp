@@ -96,6 +96,25 @@ public:
         r.DirectorioImagen = Carpeta();
         return r;
     }
+    // An answer that decided nothing: the row, when the caller wrote one,
+    // says "E" with error 91 and no motive, and the one box says what the
+    // row (else the query's refusal) says, with no error code of the answer.
+    // What they said.
+    QString SinDecision(const QString& rechazo)
+    {
+        QString dicho = rechazo;
+        if (Filas() > 0) {
+            EXPECT_EQ(base.Valor(QStringLiteral("SELECT RESULTADO||'|'||COALESCE(MOTIVO,'')||'|'||CODIGOERROR FROM AFIPWSFE")).toString(),
+                      QStringLiteral("E||91"));
+            dicho = base.Valor(QStringLiteral("SELECT DESCRIPCIONERROR FROM AFIPWSFE")).toString();
+        }
+        EXPECT_EQ(ui().cajas.size(), 1u);
+        if (ui().cajas.size() == 1) {
+            EXPECT_TRUE(ui().cajas[0].texto.contains(dicho.section(QStringLiteral(": "), 1))) << ui().cajas[0].texto.toStdString();
+            EXPECT_FALSE(ui().cajas[0].texto.contains(QStringLiteral("Código de Error"))) << ui().cajas[0].texto.toStdString();
+        }
+        return dicho;
+    }
 };
 
 QString Registro(bool ok, const ClsCtacliWSFE& r)
@@ -657,18 +676,8 @@ TEST_P(TablaSenuelos, CopiesOfOurNodeThatDisagreeGiveNoOutcomeCodeOrText)
         EXPECT_TRUE(r.Cai.isEmpty()) << r.Cai.toStdString();
         EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
         EXPECT_TRUE(r.MOTIVO.isEmpty()) << r.MOTIVO.toStdString();
-        // what the row says, the one box says too
-        QString dicho = rechazo;
-        if (Filas() > 0) {
-            EXPECT_EQ(base.Valor(QStringLiteral("SELECT RESULTADO||'|'||COALESCE(MOTIVO,'')||'|'||CODIGOERROR FROM AFIPWSFE")).toString(),
-                      QStringLiteral("E||91"));
-            dicho = base.Valor(QStringLiteral("SELECT DESCRIPCIONERROR FROM AFIPWSFE")).toString();
-        }
+        const QString dicho = SinDecision(rechazo);
         EXPECT_TRUE(dicho.contains(QStringLiteral("distintos"))) << dicho.toStdString();
-        EXPECT_EQ(ui().cajas.size(), 1u);
-        if (ui().cajas.size() != 1) continue;
-        EXPECT_TRUE(ui().cajas[0].texto.contains(dicho.section(QStringLiteral(": "), 1))) << ui().cajas[0].texto.toStdString();
-        EXPECT_FALSE(ui().cajas[0].texto.contains(QStringLiteral("Código de Error"))) << ui().cajas[0].texto.toStdString();
     }
 }
 
@@ -804,21 +813,12 @@ TEST_P(TablaSenuelos, AListEntryGivingItsCodeOrTextTwiceDecidesNothing)
             EXPECT_EQ(servidor->Cuenta(QString::fromLatin1(k.metodo)), 1);
             EXPECT_FALSE(ok);
             EXPECT_TRUE(r.Cai.isEmpty()) << r.Cai.toStdString();
-            // what the row says, the one box says too
-            QString dicho = rechazo;
-            if (Filas() > 0) {
-                EXPECT_EQ(base.Valor(QStringLiteral("SELECT RESULTADO||'|'||COALESCE(MOTIVO,'')||'|'||CODIGOERROR FROM AFIPWSFE")).toString(),
-                          QStringLiteral("E||91"));
-                dicho = base.Valor(QStringLiteral("SELECT DESCRIPCIONERROR FROM AFIPWSFE")).toString();
-            }
+            const QString dicho = SinDecision(rechazo);
             EXPECT_TRUE(dicho.contains(QStringLiteral("valores distintos de ")) || dicho.contains(QStringLiteral("más de una vez")))
                 << dicho.toStdString();
-            EXPECT_EQ(ui().cajas.size(), 1u);
-            if (ui().cajas.size() != 1) continue;
-            const QString caja = ui().cajas[0].texto;
-            EXPECT_TRUE(caja.contains(dicho.section(QStringLiteral(": "), 1))) << caja.toStdString();
-            for (const char* tomado : {"Código de Error", "Código =", "Motivo =", "Código de Evento", "NO está registrado"})
-                EXPECT_FALSE(caja.contains(QString::fromUtf8(tomado))) << caja.toStdString();
+            for (const auto& caja : ui().cajas)
+                for (const char* tomado : {"Código =", "Motivo =", "Código de Evento", "NO está registrado"})
+                    EXPECT_FALSE(caja.texto.contains(QString::fromUtf8(tomado))) << caja.texto.toStdString();
         }
     }
 }
