@@ -13,11 +13,11 @@
 // more than the larger size): both sizes then lie below the threshold, as
 // they do in a program that has met a larger answer. A block beyond the
 // threshold's own ceiling (32 MiB) is mapped afresh whatever came before:
-// the larger size is the largest whose blocks stay below it in every work
-// measured here (6 MB of text), and the smaller one a sixteenth of it. A
-// quadratic term that doubles the cost at the largest answer the transport
-// keeps (8 MB) costs 1.75 times the linear one at 6 MB and grows the ratio
-// by 1.67 between the two sizes; the slack is 1.5.
+// the texts' larger size is the largest whose blocks stay below it in every
+// work measured here (6 MB of text; kGrande), and the smaller one a
+// sixteenth of it. A quadratic term that doubles the cost at the largest
+// answer the transport keeps (8 MB) costs 1.75 times the linear one at 6 MB
+// and grows the ratio by 1.67 between the two sizes; the slack is 1.5.
 #include "PrincipalBench.h"
 
 #include <algorithm>
@@ -69,12 +69,19 @@ inline bool Lineal(benchmark::State& estado, const std::string& que, qint64 chic
     const std::function<void()> menor = armar(chico), mayor = armar(grande);
     menor();
     mayor();
+    // the smaller work as many times as it fits in the larger one, timed
+    // as one: on a busy machine both then run as long and are cut as often
+    const qint64 veces = std::max<qint64>(1, grande / chico);
+    const std::function<void()> menores = [&] {
+        for (qint64 i = 0; i < veces; ++i) menor();
+    };
     // taken in turns: a slow spell of the machine falls on both
-    double tMenor = std::numeric_limits<double>::max(), tMayor = tMenor;
-    for (int i = 0; i < 4; ++i) {
-        tMenor = std::min(tMenor, Minimo(menor, 4));
+    double tMenores = std::numeric_limits<double>::max(), tMayor = tMenores;
+    for (int i = 0; i < 5; ++i) {
+        tMenores = std::min(tMenores, Minimo(menores, 2));
         tMayor = std::min(tMayor, Minimo(mayor, 2));
     }
+    const double tMenor = tMenores / double(veces);
     const double lineal = double(grande) / double(chico);
     const double crecimiento = tMenor > 0 ? tMayor / tMenor / lineal : 0;
     estado.counters["crecimiento_" + que] = crecimiento;

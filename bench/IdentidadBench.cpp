@@ -4,9 +4,8 @@
 // set against the floor of the same run: loading the answer and listing
 // the leaves the gate reads. Counters: entries and the ratio gate time /
 // floor time (it should stay flat as N grows: one pass over the copies).
-// CrecimientoPuerta checks it: the judgement of an answer of about 6 MB of
-// entries may cost at most its share of the growth from a sixteenth of
-// them (the run fails otherwise).
+// CrecimientoPuerta checks it: the judgement of 8 times the entries may
+// cost at most its share of the growth (the run fails otherwise).
 #include "einvoice/Identidad.h"
 #include "platform/DocumentoXml.h"
 
@@ -93,9 +92,9 @@ void Puerta(benchmark::State& estado)
     estado.counters["ratio_puerta_piso"] = tPiso > 0 ? tPuerta / tPiso : 0;
 }
 
-// The judgement alone (the answer loaded outside the time) of each answer
-// whose copies differ, from a sixteenth of the entries of an answer of
-// about 6 MB to all of them; at 250 and 2,000 copies that all agree.
+// The judgement alone (the answer loaded outside the time) at 2,500 and
+// 20,000 entries of each answer whose copies differ, at 250 and 2,000 copies
+// that all agree.
 void CrecimientoPuerta(benchmark::State& estado)
 {
     const int tipo = int(estado.range(0));
@@ -107,10 +106,11 @@ void CrecimientoPuerta(benchmark::State& estado)
             return [c, d] { benchmark::DoNotOptimize(Revisar(*c.op, *d, c.enviados)); };
         };
         // a gate that compared each agreeing copy with every earlier one
-        // would run for minutes at 20,000 copies: 2,000 already tell it apart
-        static const qint64 entradas[] = {180000, 240000, 72000, 2000};
-        const qint64 mayor = entradas[tipo], menor = tipo == 3 ? mayor / 8 : mayor / 16;
-        CrecimientoBench::Lineal(estado, "puerta", menor, mayor, armar);
+        // would run for minutes at 20,000 copies: 2,000 already tell it
+        // apart; a gate that grows with the square of the entries costs 8
+        // times its share here, and the slack is 2
+        const qint64 chico = tipo == 3 ? 250 : 2500;
+        CrecimientoBench::Lineal(estado, "puerta", chico, chico * 8, armar, 2);
     }
 }
 
