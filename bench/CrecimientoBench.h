@@ -25,6 +25,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace CrecimientoBench {
 
@@ -66,15 +67,18 @@ inline bool Lineal(benchmark::State& estado, const std::string& que, qint64 chic
     // the larger input first, then each size once: the blocks of both come
     // from memory the allocator keeps
     armar(grande + grande / 4)();
-    const std::function<void()> menor = armar(chico), mayor = armar(grande);
-    menor();
-    mayor();
-    // the smaller work as many times as it fits in the larger one, timed
-    // as one: on a busy machine both then run as long and are cut as often
+    // the smaller work on as many inputs of its own as fit in the larger
+    // one, timed as one: on a busy machine both then run as long, are cut
+    // as often and stream as much memory
     const qint64 veces = std::max<qint64>(1, grande / chico);
+    std::vector<std::function<void()>> menor;
+    for (qint64 i = 0; i < veces; ++i) menor.push_back(armar(chico));
+    const std::function<void()> mayor = armar(grande);
     const std::function<void()> menores = [&] {
-        for (qint64 i = 0; i < veces; ++i) menor();
+        for (const std::function<void()>& m : menor) m();
     };
+    menores();
+    mayor();
     // taken in turns: a slow spell of the machine falls on both
     double tMenores = std::numeric_limits<double>::max(), tMayor = tMenores;
     for (int i = 0; i < 5; ++i) {

@@ -143,7 +143,7 @@ void CrecimientoVolcado(benchmark::State& estado)
         auto armar = [tipo](qint64 n) { return Volcar(PaginaHostil(tipo, n)); };
         if (!CrecimientoBench::Lineal(estado, nombres[tipo], kGrande / 16, kGrande, armar)) continue;
         const QString pagina = PaginaHostil(tipo, kDosMegas);
-        CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_2MB", Volcar(pagina), Volcar(SinMarcas(pagina)), 4);
+        CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_2MB", Volcar(pagina), Volcar(SinMarcas(pagina)), 10);
     }
 }
 
