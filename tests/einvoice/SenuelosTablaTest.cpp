@@ -29,6 +29,14 @@ const QString V0 = QStringLiteral("http://ar.gov.afip.dif.facturaelectronica/");
 
 const QString Errores10016 = QStringLiteral("<Errors><Err><Code>10016</Code><Msg>Fecha fuera de rango</Msg></Err></Errors>");
 
+// FECompConsultar's "not registered" (602) alone.
+QString Consulta602()
+{
+    return RespuestasAfip::Sobre(V1, QStringLiteral("<FECompConsultarResponse xmlns=\"%1\"><FECompConsultarResult><Errors><Err><Code>602"
+                                                    "</Code><Msg>No existen datos</Msg></Err></Errors></FECompConsultarResult>"
+                                                    "</FECompConsultarResponse>"));
+}
+
 QString Rechazo()
 {
     RespuestasAfip::Comprobante c;
@@ -561,10 +569,7 @@ TEST_P(TablaSenuelos, CopiesOfOurNodeThatDisagreeGiveNoOutcomeCodeOrText)
                                     .replace(QStringLiteral("<resultado>A</resultado>"), QStringLiteral("<resultado>R</resultado>"))
                                     .replace(QStringLiteral("<motivo>00</motivo></FEDetalleResponse>"),
                                              QStringLiteral("<motivo>01</motivo></FEDetalleResponse>"));
-    const QString consulta602 =
-        RespuestasAfip::Sobre(V1, QStringLiteral("<FECompConsultarResponse xmlns=\"%1\"><FECompConsultarResult><Errors><Err><Code>602"
-                                                 "</Code><Msg>No existen datos</Msg></Err></Errors></FECompConsultarResult>"
-                                                 "</FECompConsultarResponse>"));
+    const QString consulta602 = Consulta602();
     const QString sin1020 = Grabacion(QStringLiteral("fex"), QStringLiteral("getcmpv1_1020.xml"));
     const QString sin1503 = Grabacion(QStringLiteral("mtxca"), QStringLiteral("consultar_1503.xml"));
     const QString arrayErrores = QStringLiteral("<arrayErrores><codigoDescripcion><codigo>1503</codigo><descripcion>No existe un "
@@ -697,10 +702,7 @@ TEST_P(TablaSenuelos, AListEntryGivingItsCodeOrTextTwiceDecidesNothing)
         c, RespuestasAfip::Detalle(c, QStringLiteral("A"),
                                    RespuestasAfip::Cae(cae) + QStringLiteral("<Observaciones><Obs><Code>10048</Code><Msg>Otra</Msg></Obs>"
                                                                              "</Observaciones>")));
-    const QString consulta602 =
-        RespuestasAfip::Sobre(V1, QStringLiteral("<FECompConsultarResponse xmlns=\"%1\"><FECompConsultarResult><Errors><Err><Code>602"
-                                                 "</Code><Msg>No existen datos</Msg></Err></Errors></FECompConsultarResult>"
-                                                 "</FECompConsultarResponse>"));
+    const QString consulta602 = Consulta602();
     const QString fex = Grabacion(QStringLiteral("fex"), QStringLiteral("authorizev1_A.xml"));
     const QString mtxca = Grabacion(QStringLiteral("mtxca"), QStringLiteral("autorizar_A.xml"));
     const QString resultadoA = QStringLiteral("<resultado>A</resultado>");
@@ -796,12 +798,22 @@ TEST_P(TablaSenuelos, AListEntryGivingItsCodeOrTextTwiceDecidesNothing)
     };
     for (const auto& k : casos) {
         ASSERT_EQ(k.respuesta.count(k.hoja), 1) << k.caso;
+        // the other leaf as written, empty, and its value in a CDATA piece and a text
+        QList<std::pair<const char*, QString>> formas{{"", k.otra}};
+        const qsizetype abre = k.otra.indexOf(QLatin1Char('>')) + 1, cierra = k.otra.lastIndexOf(QStringLiteral("</"));
+        const QString valor = k.otra.mid(abre, cierra - abre);
+        if (!valor.isEmpty() && !valor.contains(QLatin1Char('<'))) formas.append({", empty", k.otra.left(abre - 1) + QStringLiteral("/>")});
+        if (valor.size() > 1 && !valor.contains(QLatin1Char('<'))) {
+            formas.append({", in pieces", k.otra.left(abre) + QStringLiteral("<![CDATA[") + valor.left(1) + QStringLiteral("]]>") +
+                                              valor.mid(1) + k.otra.mid(cierra)});
+        }
+        for (const auto& [forma, otra] : formas)
         for (const bool antes : {false, true}) {
-            SCOPED_TRACE(std::string(k.caso) + (antes ? ", the other value first" : ", the other value second"));
+            SCOPED_TRACE(std::string(k.caso) + forma + (antes ? ", the other value first" : ", the other value second"));
             Ajustes();
             if (k.preparar) k.preparar();
             auto respuesta = ServicioFalso::Respuesta::Texto(
-                200, QString(k.respuesta).replace(k.hoja, antes ? k.otra + k.hoja : k.hoja + k.otra));
+                200, QString(k.respuesta).replace(k.hoja, antes ? otra + k.hoja : k.hoja + otra));
             if (k.eco) respuesta.eco = {QString::fromLatin1(k.eco)};
             servidor->Fijar(QString::fromLatin1(k.metodo), respuesta);
             servidor->Olvidar();
