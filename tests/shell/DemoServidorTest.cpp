@@ -1886,8 +1886,10 @@ TEST(DemoServidorPostgres, ACommitWhoseAnswerIsLostIsAskedOnANewLink)
                                   "CREATE CONSTRAINT TRIGGER rivi_al_confirmar AFTER INSERT ON SETRUCS DEFERRABLE INITIALLY DEFERRED "
                                   "FOR EACH ROW EXECUTE FUNCTION rivi_al_confirmar();\n"
                                   "INSERT INTO SETRUCS (RUC) VALUES ('1');\n");
+    int propio = 0;
     {
         Soporte::Relevo relevo(host, puerto);
+        propio = relevo.Puerto();
         relevo.CortarTras("COMMIT");
         relevo.OtrosPasan();
         const Corrida c = Herramienta(PorRelevo(compania.argumentos, relevo) + QStringList{QStringLiteral("--datos"), lenta}, u.Clave(),
@@ -1904,6 +1906,9 @@ TEST(DemoServidorPostgres, ACommitWhoseAnswerIsLostIsAskedOnANewLink)
                                  QStringLiteral("SELECT pid FROM pg_stat_activity WHERE usename = %1 AND query = 'COMMIT'").arg(Lit(u.Usuario())));
     ASSERT_EQ(pid.size(), 1) << pid.join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(Administrar(false, QStringLiteral("postgres"), {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.first())}));
+    // the journal names the relay's port: the next start finds the server there
+    const Soporte::Relevo otra(host, puerto, propio);
+    ASSERT_EQ(otra.Puerto(), propio);
     const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave(), compania.dir.path());
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
     EXPECT_FALSE(r.salida.contains(QStringLiteral("quedó completa"))) << r.salida.toStdString();
@@ -2057,8 +2062,9 @@ TEST(DemoServidorMysql, AnInterruptEndsWithinASecondTheRestJournaled)
         EXPECT_GE(ms, 0) << c.salida.toStdString();
         EXPECT_LT(ms, 2500) << c.salida.toStdString();
         siguiente(c);
-        EXPECT_FALSE(QFileInfo::exists(carpeta));
-        EXPECT_EQ(ObjetosServidor(true, u.Base()), antes);
+        EXPECT_FALSE(QFileInfo::exists(carpeta)) << c.salida.toStdString();
+        EXPECT_EQ(ObjetosServidor(true, u.Base()).join(QLatin1Char(' ')).toStdString(), antes.join(QLatin1Char(' ')).toStdString())
+            << c.salida.toStdString();
     }
 }
 
