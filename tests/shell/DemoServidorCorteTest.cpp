@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -116,12 +117,16 @@ struct Compania {
     bool listo = false;
 };
 
-// The builder, started; mientras runs until it ends.
-std::pair<int, QString> Correr(const QStringList& argumentos, const QString& clave, const std::function<void()>& mientras = {})
+// The builder in a session of its own (a signal it sends its process group
+// stays there), with the variables given; mientras runs until it ends.
+std::pair<int, QString> Correr(const QStringList& argumentos, const QString& clave, const QList<QPair<QString, QString>>& mas = {},
+                               const std::function<void()>& mientras = {})
 {
     QProcess p;
+    p.setChildProcessModifier([] { ::setsid(); });
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
+    for (const auto& [nombre, valor] : mas) env.insert(nombre, valor);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(RIVI12_DEMO), argumentos);
@@ -150,6 +155,45 @@ TEST_P(DemoServidorCorte, ALinkLostWhereTheExternalDatabaseIsMadeIsUndoneOnANewL
     for (const char* ajeno : {"DROP", "bórrela"}) EXPECT_FALSE(salida.contains(QLatin1String(ajeno))) << ajeno << "\n" << salida.toStdString();
     EXPECT_FALSE(QFileInfo::exists(carpeta)) << salida.toStdString();
     EXPECT_EQ(Objetos(mysql, compania.base), compania.antes) << salida.toStdString();
+}
+
+// A build killed once the server kept its company, the base then emptied
+// table by table (not dropped and made again): a start on the folder finds
+// no company carrying its mark, so it never says the company is whole nor
+// keeps the folder's company for one the server no longer holds.
+TEST_P(DemoServidorCorte, AReplayOnABaseEmptiedTableByTableIsNotWhole)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Compania compania(mysql);
+    ASSERT_TRUE(compania.listo);
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QString diario = carpeta + QStringLiteral("/.rivi12-demo.diario");
+    const auto [codigo, salida] = Correr(compania.Argumentos(carpeta, Valor(mysql, "port").toInt()), compania.clave,
+                                         {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("confirmada:9")}});
+    ASSERT_EQ(codigo, -1) << salida.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(diario));
+    QStringList tablas;
+    if (mysql) {
+        ASSERT_TRUE(Administrar(true, QString(),
+                                {QStringLiteral("SELECT CONCAT('`', table_schema, '`.`', table_name, '`') FROM information_schema.tables "
+                                                "WHERE table_schema = '%1'")
+                                     .arg(compania.base)},
+                                &tablas));
+        ASSERT_FALSE(tablas.isEmpty());
+        ASSERT_TRUE(Administrar(true, QString(),
+                                {QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"), QStringLiteral("DROP TABLE ") + tablas.join(QStringLiteral(", ")),
+                                 QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(compania.base)}));
+    } else {
+        ASSERT_TRUE(Administrar(false, compania.base, {QStringLiteral("DROP OWNED BY ") + compania.usuario}));
+    }
+    ASSERT_EQ(Objetos(mysql, compania.base), compania.antes);
+    const auto [repuesto, dicho] = Correr({QStringLiteral("--reponer"), carpeta}, compania.clave);
+    EXPECT_FALSE(dicho.contains(QStringLiteral("completa"))) << dicho.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(diario)) << dicho.toStdString();
+    EXPECT_FALSE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << dicho.toStdString();
+    EXPECT_EQ(Objetos(mysql, compania.base), compania.antes) << dicho.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorCorte, ::testing::Values("postgresql", "mysql"),
