@@ -194,12 +194,22 @@ bool MarcasDeBase(QSqlDatabase& db, bool postgres, const QString& base, QStringL
     return true;
 }
 
-// Whether the whole company on base is the one the run of marca made.
+// Whether the whole company on base is the one the run of marca made. On
+// MariaDB the database's comment outlives its tables: a base emptied table by
+// table still says "hecha", so the run's own tables must be there too.
 bool EnteraDe(QSqlDatabase& db, bool postgres, const QString& base, const QString& marca, bool* leida, QString* causa = nullptr)
 {
     QStringList marcas;
     *leida = MarcasDeBase(db, postgres, base, &marcas, nullptr, causa);
-    return *leida && !marca.isEmpty() && marcas.contains(marca + QString::fromLatin1(kHecha));
+    if (!*leida || marca.isEmpty() || !marcas.contains(marca + QString::fromLatin1(kHecha))) return false;
+    if (postgres) return true;
+    Consulta q(db);
+    *leida = q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ? AND table_comment = ?"));
+    q.addBindValue(base);
+    q.addBindValue(marca);
+    *leida = *leida && q.exec() && q.next();
+    if (!*leida && causa) *causa = Causa(db, q.lastError());
+    return *leida && q.value(0).toLongLong() > 0;
 }
 
 // The rights a MariaDB build needs in a database, learnt without writing:
