@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -71,10 +72,6 @@ QStringList Objetos(bool mysql, const QString& base)
     return o;
 }
 
-class DemoServidorCorte : public ::testing::TestWithParam<const char*> {
-protected:
-    void SetUp() override { RIVI_REQUIERE_MOTOR(QString::fromLatin1(GetParam())); }
-};
 
 // A user with a password and every right a build needs on a database made
 // for the test (on MariaDB on <base>_terc too); all of it goes with it.
@@ -135,26 +132,36 @@ std::pair<int, QString> Correr(const QStringList& argumentos, const QString& cla
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
 }
 
+// Each case on each server: a company's user and base, and a folder for it.
+class DemoServidorCorte : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        RIVI_REQUIERE_MOTOR(QString::fromLatin1(GetParam()));
+        ASSERT_TRUE(dir.isValid());
+        compania.emplace(mysql);
+        ASSERT_TRUE(compania->listo);
+    }
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    QTemporaryDir dir;
+    std::optional<Compania> compania;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+};
+
 } // namespace
 
 TEST_P(DemoServidorCorte, ALinkLostWhereTheExternalDatabaseIsMadeIsUndoneOnANewLink)
 {
-    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const Compania compania(mysql);
-    ASSERT_TRUE(compania.listo);
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
     Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
     relevo.CortarTras(mysql ? QByteArray("CREATE DATABASE") : QByteArray("CREATE SCHEMA"));
     relevo.OtrosPasan();
-    const auto [codigo, salida] = Correr(compania.Argumentos(carpeta, relevo.Puerto()), compania.clave);
+    const auto [codigo, salida] = Correr(compania->Argumentos(carpeta, relevo.Puerto()), compania->clave);
     EXPECT_TRUE(relevo.Cortado());
     EXPECT_EQ(codigo, 1) << salida.toStdString();
     EXPECT_EQ(salida.trimmed().count(QLatin1Char('\n')), 0) << salida.toStdString();
     for (const char* ajeno : {"DROP", "bórrela"}) EXPECT_FALSE(salida.contains(QLatin1String(ajeno))) << ajeno << "\n" << salida.toStdString();
     EXPECT_FALSE(QFileInfo::exists(carpeta)) << salida.toStdString();
-    EXPECT_EQ(Objetos(mysql, compania.base), compania.antes) << salida.toStdString();
+    EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << salida.toStdString();
 }
 
 // A build killed once the server kept its company, the base then emptied
@@ -163,14 +170,8 @@ TEST_P(DemoServidorCorte, ALinkLostWhereTheExternalDatabaseIsMadeIsUndoneOnANewL
 // keeps the folder's company for one the server no longer holds.
 TEST_P(DemoServidorCorte, AReplayOnABaseEmptiedTableByTableIsNotWhole)
 {
-    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const Compania compania(mysql);
-    ASSERT_TRUE(compania.listo);
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
     const QString diario = carpeta + QStringLiteral("/.rivi12-demo.diario");
-    const auto [codigo, salida] = Correr(compania.Argumentos(carpeta, Valor(mysql, "port").toInt()), compania.clave,
+    const auto [codigo, salida] = Correr(compania->Argumentos(carpeta, Valor(mysql, "port").toInt()), compania->clave,
                                          {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("confirmada:9")}});
     ASSERT_EQ(codigo, -1) << salida.toStdString();
     ASSERT_TRUE(QFileInfo::exists(diario));
@@ -179,21 +180,21 @@ TEST_P(DemoServidorCorte, AReplayOnABaseEmptiedTableByTableIsNotWhole)
         ASSERT_TRUE(Administrar(true, QString(),
                                 {QStringLiteral("SELECT CONCAT('`', table_schema, '`.`', table_name, '`') FROM information_schema.tables "
                                                 "WHERE table_schema = '%1'")
-                                     .arg(compania.base)},
+                                     .arg(compania->base)},
                                 &tablas));
         ASSERT_FALSE(tablas.isEmpty());
         ASSERT_TRUE(Administrar(true, QString(),
                                 {QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"), QStringLiteral("DROP TABLE ") + tablas.join(QStringLiteral(", ")),
-                                 QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(compania.base)}));
+                                 QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(compania->base)}));
     } else {
-        ASSERT_TRUE(Administrar(false, compania.base, {QStringLiteral("DROP OWNED BY ") + compania.usuario}));
+        ASSERT_TRUE(Administrar(false, compania->base, {QStringLiteral("DROP OWNED BY ") + compania->usuario}));
     }
-    ASSERT_EQ(Objetos(mysql, compania.base), compania.antes);
-    const auto [repuesto, dicho] = Correr({QStringLiteral("--reponer"), carpeta}, compania.clave);
+    ASSERT_EQ(Objetos(mysql, compania->base), compania->antes);
+    const auto [repuesto, dicho] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
     EXPECT_FALSE(dicho.contains(QStringLiteral("completa"))) << dicho.toStdString();
     EXPECT_FALSE(QFileInfo::exists(diario)) << dicho.toStdString();
     EXPECT_FALSE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << dicho.toStdString();
-    EXPECT_EQ(Objetos(mysql, compania.base), compania.antes) << dicho.toStdString();
+    EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << dicho.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorCorte, ::testing::Values("postgresql", "mysql"),
