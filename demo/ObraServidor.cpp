@@ -1,0 +1,785 @@
+#include "ObraServidor.h"
+
+#include "data/Conexiones.h"
+#include "data/MotorBase.h"
+#include "data/MotorNombres.h"
+#include "data/PostgresDirecto.h"
+#include "shell/ConstantesInicio.h"
+#include "shell/PrefijoTerceros.h"
+#include "platform/Ansi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QThread>
+#include <QUuid>
+#include <iterator>
+#include <utility>
+
+namespace Instalacion {
+
+// A call on db through its door (a file has none): false when it failed or was cut.
+bool PorPuerta(const QSqlDatabase& db, const std::function<bool()>& llamada)
+{
+    PuertaEnlace* p = PuertaEnlace::De(db);
+    if (!p) return llamada();
+    bool hecha = false;
+    return p->Llama(db, [&] { hecha = llamada(); }) && hecha;
+}
+
+bool Abrir(QSqlDatabase& db)
+{
+    PuertaEnlace* p = PuertaEnlace::De(db);
+    return p ? p->Abrir(db) : db.open();
+}
+
+// The scripts' statements through db's door.
+EsquemaSql::Puerta PuertaScripts(const QSqlDatabase& db)
+{
+    PuertaEnlace* p = PuertaEnlace::De(db);
+    if (!p) return {};
+    return [p, db](const std::function<void()>& llamada) { return !p->Llama(db, llamada); };
+}
+
+bool EsServidor(const Opciones& o)
+{
+    return o.Motor == QLatin1String("POSTGRESQL") || o.Motor == QLatin1String("MYSQL");
+}
+
+bool EsPostgres(const Opciones& o)
+{
+    return o.Motor == QLatin1String("POSTGRESQL");
+}
+
+namespace {
+
+// The name of the external database on a server (the prefix without its
+// "."); empty without one.
+QString NombreTerceros(const Opciones& o)
+{
+    QString n = PrefijoTerceros(o);
+    if (n.endsWith(QLatin1Char('.'))) n.chop(1);
+    return n;
+}
+
+// The first value of a query, each "?" bound to the next of valores: a name
+// reaches the server as a value, never as text of the statement (MariaDB
+// reads a backslash in a quoted text as an escape). Empty when it fails or
+// gives no row.
+QString Valor(QSqlDatabase& db, const QString& sql, const QStringList& valores = {})
+{
+    Consulta q(db);
+    if (!q.prepare(sql)) return {};
+    for (const QString& v : valores) q.addBindValue(v);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+constexpr const char* kNadaEscrito = " No se escribió nada en el servidor.";
+// The start of the mark a build's objects carry on MariaDB (their comment).
+constexpr const char* kMarca = "rivi12-obra ";
+// After the mark, in the comment of a MariaDB database whose company was made whole.
+constexpr const char* kHecha = " hecha";
+
+// The objects of a MariaDB database, each "KIND NAME", sorted: tables, views,
+// sequences, routines, triggers and events. False when they cannot be read.
+// A database that holds a company's tables may hold a whole company of
+// another folder: the refusal never advises what would drop it.
+QString EmpresaEnLaBase(const QString& base)
+{
+    return QStringLiteral("; ") + base
+           + QStringLiteral(" tiene las tablas de una empresa, que se perdería si la borra: cree esta en otra base (--base).");
+}
+
+// The tables the company's scripts make, in lower case: a database holding
+// any of them holds a company, whole or being made.
+QSet<QString> TablasEmpresa(const Opciones& o)
+{
+    static const QRegularExpression crear(QStringLiteral(R"(\bCREATE\s+TABLE\s+(?:IF\s+NOT\s+EXISTS\s+)?[`"]?([A-Za-z_][A-Za-z0-9_]*))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList archivos = o.ScriptsDatos;
+    if (!o.CarpetaEsquema.isEmpty())
+        for (const QFileInfo& i : QDir(o.CarpetaEsquema).entryInfoList({QStringLiteral("*.sql")}, QDir::Files)) archivos << i.filePath();
+    QSet<QString> tablas;
+    for (const QString& a : std::as_const(archivos)) {
+        QFile f(a);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QString texto = QString::fromUtf8(f.readAll());
+        for (auto it = crear.globalMatch(texto); it.hasNext();) tablas.insert(it.next().captured(1).toLower());
+    }
+    return tablas;
+}
+
+// Whether a PostgreSQL database holds any table of the company's (or its
+// tables cannot be read: then no advice that would drop them either).
+bool EmpresaPostgres(QSqlDatabase& db, const Opciones& o)
+{
+    const QSet<QString> tablas = TablasEmpresa(o);
+    Consulta q(db);
+    if (!q.exec(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                               "WHERE c.relkind IN ('r', 'p') AND n.nspname <> 'information_schema' AND n.nspname NOT LIKE 'pg\\_%'")))
+        return true;
+    while (q.next())
+        if (tablas.contains(q.value(0).toString().toLower())) return true;
+    return false;
+}
+
+// *motivo, when given, gets the server's reason when they cannot be read.
+bool ObjetosMysql(QSqlDatabase& db, const QString& base, QStringList& objetos, QString* motivo = nullptr)
+{
+    Consulta q(db);
+    if (!q.prepare(QStringLiteral("SELECT CONCAT(CASE table_type WHEN 'VIEW' THEN 'VIEW' WHEN 'SEQUENCE' THEN 'SEQUENCE' "
+                                  "ELSE 'TABLE' END, ' ', table_name) FROM information_schema.tables WHERE table_schema = ? "
+                                  "UNION ALL SELECT CONCAT(routine_type, ' ', routine_name) FROM information_schema.routines "
+                                  "WHERE routine_schema = ? "
+                                  "UNION ALL SELECT CONCAT('TRIGGER ', trigger_name) FROM information_schema.triggers "
+                                  "WHERE trigger_schema = ? "
+                                  "UNION ALL SELECT CONCAT('EVENT ', event_name) FROM information_schema.events WHERE event_schema = ?"))) {
+        if (motivo) *motivo = q.lastError().text();
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) q.addBindValue(base);
+    if (!q.exec()) {
+        if (motivo) *motivo = q.lastError().text();
+        return false;
+    }
+    objetos.clear();
+    while (q.next()) objetos << q.value(0).toString();
+    objetos.sort();
+    return true;
+}
+
+bool ExisteBaseMysql(QSqlDatabase& db, const QString& base)
+{
+    return !Valor(db, QStringLiteral("SELECT schema_name FROM information_schema.schemata WHERE schema_name = ?"), {base}).isEmpty();
+}
+
+// The rights a MariaDB build needs in a database, learnt without writing:
+// each statement names a table that is not there (the database holds
+// nothing, or is not there yet), so the server answers that the right is
+// denied, or, when it is granted, that there is no such table (a repeated
+// column for CREATE). The rights refused, named as the server names them
+// ("INSERT"); *motivo gets the first refusal's text.
+QStringList DerechosFaltantes(QSqlDatabase& db, const MotorBase& motor, const QString& base, QString* motivo)
+{
+    const QString prueba = MotorNombres::Identificador(motor, base) + QStringLiteral(".rivi12_instalacion_prueba");
+    const struct {
+        const char* derecho;
+        QString sentencia;
+        const char* concedido;   // the server's error when the right is there
+    } pruebas[] = {
+        {"CREATE", QStringLiteral("CREATE TABLE ") + prueba + QStringLiteral(" (x INT, x INT)"), "1060"},
+        {"INSERT", QStringLiteral("INSERT INTO ") + prueba + QStringLiteral(" (x) VALUES (1)"), "1146"},
+        {"SELECT", QStringLiteral("SELECT x FROM ") + prueba, "1146"},
+        {"UPDATE", QStringLiteral("UPDATE ") + prueba + QStringLiteral(" SET x = 2"), "1146"},
+        {"DELETE", QStringLiteral("DELETE FROM ") + prueba, "1146"},
+        {"ALTER", QStringLiteral("ALTER TABLE ") + prueba + QStringLiteral(" ADD COLUMN y INT"), "1146"},
+        {"INDEX", QStringLiteral("CREATE INDEX rivi12_instalacion_prueba_x ON ") + prueba + QStringLiteral(" (x)"), "1146"},
+        {"DROP", QStringLiteral("DROP TABLE ") + prueba, "1051"},
+    };
+    static const QRegularExpression negado(QStringLiteral("\\b([A-Z]+) command denied"));
+    Consulta q(db);
+    QStringList faltan;
+    for (const auto& p : pruebas) {
+        if (q.exec(p.sentencia) || q.lastError().nativeErrorCode() == QLatin1String(p.concedido)) continue;
+        const auto m = negado.match(q.lastError().text());
+        const QString cual = m.hasMatch() ? m.captured(1) : QLatin1String(p.derecho);
+        if (!faltan.contains(cual)) faltan << cual;
+        if (motivo && motivo->isEmpty()) *motivo = q.lastError().text();
+    }
+    // none granted: all of them
+    if (faltan.size() == qsizetype(std::size(pruebas))) return {QStringLiteral("ALL")};
+    return faltan;
+}
+
+// Why the settings file would give back another text than valor, as the
+// program reads it (Windows-1252, one line, blanks trimmed, a pair of
+// enclosing quotes dropped): it would name another database or user. Empty
+// when it keeps it.
+QString NoCabeEnAjustes(const QString& valor)
+{
+    if (Ansi::Decodificar(Ansi::Codificar(valor)) != valor)
+        return QStringLiteral("tiene caracteres que Kel2Base.ini (Windows-1252) no puede escribir");
+    if (valor.contains(QLatin1Char('\r')) || valor.contains(QLatin1Char('\n'))) return QStringLiteral("tiene un salto de línea");
+    const auto blanco = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    if (!valor.isEmpty() && (blanco(valor.front()) || blanco(valor.back())))
+        return QStringLiteral("empieza o termina en un espacio, que Kel2Base.ini no guarda");
+    if (valor.size() >= 2 && (valor.front() == QLatin1Char('"') || valor.front() == QLatin1Char('\'')) && valor.back() == valor.front())
+        return QStringLiteral("va entre comillas, que Kel2Base.ini quita");
+    return {};
+}
+
+// A name of the server that the engine cannot hold, or that the program
+// cannot take as its external database's prefix: the reason, in one line;
+// empty when every name serves.
+QString NombresImposibles(const MotorBase& motor, const Opciones& o)
+{
+    const bool postgres = EsPostgres(o);
+    const QString terc = NombreTerceros(o);
+    QStringList nombres = {o.BaseServidor};
+    // on PostgreSQL the external database is a schema of a fixed name
+    if (!postgres && !terc.isEmpty()) nombres << terc;
+    for (const QString& n : nombres) {
+        const QString porque = MotorNombres::Imposible(motor, n);
+        if (!porque.isEmpty())
+            return QStringLiteral("El nombre de base \"") + n + QStringLiteral("\"") + (n == terc ? QStringLiteral(" (la base externa)") : QString())
+                   + QStringLiteral(" no sirve en ") + (postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("MariaDB")) + QStringLiteral(": ")
+                   + porque + QLatin1Char('.');
+    }
+    for (const auto& [que, nombre] : {std::pair{QStringLiteral("El nombre de base"), o.BaseServidor},
+                                      std::pair{QStringLiteral("El usuario"), o.UsuarioServidor}}) {
+        const QString porque = NoCabeEnAjustes(nombre);
+        if (!porque.isEmpty())
+            return que + QStringLiteral(" \"") + nombre + QStringLiteral("\" no puede ir en Kel2Base.ini: ") + porque + QLatin1Char('.');
+    }
+    // One database, so one name: no dots, as the file engine's prefix.
+    if (!postgres && !terc.isEmpty() && !ConstantesInicio::PrefijoTercerosValido(terc, true))
+        return QStringLiteral("La base externa de la empresa, ") + terc
+               + QStringLiteral(", es el prefijo de sus tablas en las sentencias del programa ([TERCEROS] de Kel2Base.ini), que sólo toma "
+                                "las letras a-z y A-Z (sin acentos ni ñ), los números y \"_\", sin empezar con un número: elija una base "
+                                "con un nombre así.");
+    return {};
+}
+
+// Before anything is written, the server company's checks: the database is
+// empty and the user may build in it, and so is the external one. Nothing
+// is written here. False with one line naming what to grant or drop.
+bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, ObraMysql* obra, QString* error)
+{
+    const bool postgres = EsPostgres(o);
+    const QString terc = NombreTerceros(o);
+    const auto id = [&](const QString& nombre) { return MotorNombres::Identificador(motor, nombre); };
+    auto falla = [&](const QString& texto) {
+        if (error) *error = texto + QString::fromUtf8(kNadaEscrito);
+        return false;
+    };
+    if (postgres) {
+        Consulta q(db);
+        // Any relation a script's CREATE could meet, not only tables: a
+        // sequence or view of someone else's counts too.
+        if (!q.exec(QStringLiteral("SELECT CASE c.relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'MATERIALIZED VIEW' WHEN 'S' THEN 'SEQUENCE' "
+                                   "WHEN 'f' THEN 'FOREIGN TABLE' ELSE 'TABLE' END || ' ' || n.nspname || '.' || c.relname "
+                                   "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'S', 'f') AND n.nspname <> 'information_schema' "
+                                   "AND n.nspname NOT LIKE 'pg\\_%' ORDER BY 1 LIMIT 4")))
+            return falla(QStringLiteral("No se pueden leer los objetos de la base ") + o.BaseServidor + QStringLiteral(": ")
+                         + q.lastError().text());
+        QStringList objetos;
+        while (q.next()) objetos << q.value(0).toString();
+        if (!objetos.isEmpty())
+            return falla(QStringLiteral("La base ") + o.BaseServidor + QStringLiteral(" del servidor ya tiene tablas u otros objetos (")
+                         + QStringList(objetos.mid(0, 3)).join(QStringLiteral(", ")) + (objetos.size() > 3 ? QStringLiteral(", ...") : QString())
+                         + QStringLiteral("): la empresa se crea en una base vacía")
+                         + (EmpresaPostgres(db, o) ? EmpresaEnLaBase(o.BaseServidor) : QStringLiteral(" (bórrela y créela de nuevo).")));
+        if (!q.exec(QStringLiteral("SELECT has_database_privilege(current_database(), 'CREATE'), "
+                                   "has_schema_privilege('public', 'CREATE'), pg_get_userbyid(datdba), current_user "
+                                   "FROM pg_database WHERE datname = current_database()"))
+            || !q.next())
+            return falla(QStringLiteral("No se pueden leer los permisos de la base ") + o.BaseServidor + QStringLiteral(": ")
+                         + q.lastError().text());
+        if (!q.value(0).toBool() || !q.value(1).toBool())
+            return falla(QStringLiteral("La base ") + o.BaseServidor + QStringLiteral(" es de ") + q.value(2).toString()
+                         + QStringLiteral(": debe pertenecer al usuario ") + q.value(3).toString()
+                         + QStringLiteral(" (como administrador: ALTER DATABASE ") + id(o.BaseServidor) + QStringLiteral(" OWNER TO ")
+                         + id(q.value(3).toString()) + QStringLiteral(")."));
+        if (!terc.isEmpty()
+            && !Valor(db, QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname = ?"), {terc}).isEmpty())
+            return falla(QStringLiteral("La base ") + o.BaseServidor + QStringLiteral(" ya tiene el esquema ") + terc
+                         + QStringLiteral(" de la base externa: bórrelo (DROP SCHEMA ") + id(terc) + QStringLiteral(" CASCADE)."));
+        return true;
+    }
+    // MariaDB writes each table at once: the databases must hold nothing,
+    // views, routines, triggers and events included, so that the undo of a
+    // failed build has only its own objects to drop.
+    obra->tercHabia = !terc.isEmpty() && ExisteBaseMysql(db, terc);
+    QStringList bases = {o.BaseServidor};
+    if (obra->tercHabia) bases << terc;
+    QStringList llenas, vaciar;
+    const QSet<QString> tablas = TablasEmpresa(o);
+    // a company's table, or any object or database another build marks as its own
+    bool empresa = obra->tercHabia
+                   && Valor(db, QStringLiteral("SELECT schema_comment FROM information_schema.schemata WHERE schema_name = ?"), {terc})
+                          .startsWith(QLatin1String(kMarca));
+    {
+        Consulta m(db);
+        if (!m.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema IN (?, ?) AND table_comment LIKE ?")))
+            empresa = true;
+        m.addBindValue(o.BaseServidor);
+        m.addBindValue(terc.isEmpty() ? o.BaseServidor : terc);
+        m.addBindValue(QString::fromLatin1(kMarca) + QLatin1Char('%'));
+        if (!m.exec() || m.next()) empresa = true;
+    }
+    for (const QString& base : bases) {
+        QStringList objetos;
+        QString motivo;
+        if (!ObjetosMysql(db, base, objetos, &motivo))
+            return falla(QStringLiteral("No se pueden leer los objetos de la base ") + base + QStringLiteral(": ") + motivo.simplified());
+        obra->antes[base] = objetos;
+        for (const QString& x : std::as_const(objetos))
+            if (x.startsWith(QLatin1String("TABLE ")) && tablas.contains(x.mid(6).toLower())) empresa = true;
+        if (objetos.isEmpty()) continue;
+        llenas << base + QStringLiteral(" (") + QStringList(objetos.mid(0, 3)).join(QStringLiteral(", "))
+                      + (objetos.size() > 3 ? QStringLiteral(", ...") : QString()) + QLatin1Char(')');
+        vaciar << QStringLiteral("DROP DATABASE ") + id(base)
+                      + (base == o.BaseServidor ? QStringLiteral("; CREATE DATABASE ") + id(base) : QString());
+    }
+    // both at once: one refusal names every database to empty
+    if (!llenas.isEmpty())
+        return falla((llenas.size() > 1 ? QStringLiteral("Las bases ") : QStringLiteral("La base ")) + llenas.join(QStringLiteral(" y "))
+                     + (llenas.size() > 1 ? QStringLiteral(" del servidor no están vacías") : QStringLiteral(" del servidor no está vacía"))
+                     + QStringLiteral(": la empresa se crea en bases vacías")
+                     + (empresa ? EmpresaEnLaBase(o.BaseServidor)
+                                : QStringLiteral(" (como administrador: ") + vaciar.join(QStringLiteral("; ")) + QStringLiteral(").")));
+    // a database the build makes is compared with nothing when it undoes itself
+    if (!terc.isEmpty() && !obra->tercHabia) obra->antes[terc] = {};
+    const QString cuenta = Valor(db, QStringLiteral("SELECT CURRENT_USER()"));
+    const int arroba = cuenta.lastIndexOf(QLatin1Char('@'));
+    // the account as an administrator's client reads a quoted text: a backslash escapes
+    const auto texto = [](QString t) {
+        return QLatin1Char('\'') + t.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
+    const QString quien = arroba < 0 ? texto(o.UsuarioServidor) : texto(cuenta.left(arroba)) + QLatin1Char('@') + texto(cuenta.mid(arroba + 1));
+    // Every right the scripts use (and the undo's DROP), in both databases,
+    // learnt before the company is written. A GRANT's database is a pattern
+    // in which a backslash escapes the next character: doubled, it is itself.
+    for (const QString& base : obra->antes.keys()) {
+        QString motivo;
+        const QStringList faltan = DerechosFaltantes(db, motor, base, &motivo);
+        if (faltan.isEmpty()) continue;
+        return falla(QStringLiteral("El usuario ") + o.UsuarioServidor + QStringLiteral(" no tiene en ") + base
+                     + QStringLiteral(" los permisos que la empresa necesita (") + motivo + QStringLiteral(") (como administrador: GRANT ")
+                     + faltan.join(QStringLiteral(", ")) + QStringLiteral(" ON ") + id(QString(base).replace(QLatin1Char('\\'), QStringLiteral("\\\\")))
+                     + QStringLiteral(".* TO ") + quien
+                     + QStringLiteral(")."));
+    }
+    return true;
+}
+
+// What an administrator runs to empty the company's databases on MariaDB,
+// which held nothing before the build: each made again as it was.
+QString VaciarMysql(const MotorBase& motor, const Opciones& o, const ObraMysql& obra)
+{
+    QStringList s;
+    for (auto it = obra.antes.cbegin(); it != obra.antes.cend(); ++it) {
+        s << QStringLiteral("DROP DATABASE ") + MotorNombres::Identificador(motor, it.key());
+        if (it.key() == o.BaseServidor || obra.tercHabia) s << QStringLiteral("CREATE DATABASE ") + MotorNombres::Identificador(motor, it.key());
+    }
+    return s.join(QStringLiteral("; "));
+}
+
+// MariaDB writes its tables at once: a failed build drops what it made, by
+// the list it kept, and a <base>_terc it made once nothing else is in it;
+// then it compares each database with what it held before. The text says
+// whether they are as they were, and otherwise what differs. What could not
+// be dropped is named once, by its databases.
+QString DeshacerMysql(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, const ObraMysql& obra, bool* perdidaAlFin = nullptr)
+{
+    const QString terc = NombreTerceros(o);
+    Consulta q(db);
+    // a lost connection ends the undo at its first statement
+    bool perdida = !db.isOpen(), noBorrado = false;
+    const auto ejecutar = [&](const QString& sentencia) {
+        if (!perdida && q.exec(sentencia)) return true;
+        perdida = perdida || motor.ConexionPerdida(motor.Errores(q.lastError()), db);
+        return false;
+    };
+    ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+    for (auto it = obra.creados.cbegin(); it != obra.creados.cend(); ++it)
+        for (qsizetype i = it.value().size() - 1; i >= 0; --i)
+            if (!ejecutar(QStringLiteral("DROP ") + it.value()[i].section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ')
+                          + MotorNombres::Identificador(motor, it.key()) + QLatin1Char('.')
+                          + MotorNombres::Identificador(motor, it.value()[i].section(QLatin1Char(' '), 1))))
+                noBorrado = true;
+    QStringList objetosTerc;
+    if (obra.tercCreada && !perdida && ObjetosMysql(db, terc, objetosTerc) && objetosTerc.isEmpty()
+        && !ejecutar(QStringLiteral("DROP DATABASE ") + MotorNombres::Identificador(motor, terc)))
+        noBorrado = true;
+    ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
+    if (perdidaAlFin) *perdidaAlFin = perdida;
+    const QString bases = QStringList(obra.antes.keys()).join(QStringLiteral(" y "));
+    if (perdida)
+        return QStringLiteral(" Se perdió la conexión con el servidor y no se pudo deshacer lo creado: ") + bases
+               + QStringLiteral(" pueden tener tablas de la empresa (como administrador: ") + VaciarMysql(motor, o, obra) + QStringLiteral(").");
+    // "as they were" only when each database holds what it held before
+    QStringList diferencias;
+    for (auto it = obra.antes.cbegin(); it != obra.antes.cend(); ++it) {
+        const bool existe = ExisteBaseMysql(db, it.key());
+        if (obra.tercCreada && it.key() == terc) {
+            if (existe) diferencias << QStringLiteral("la base ") + terc + QStringLiteral(", que esta creación hizo, sigue en el servidor");
+            if (!existe) continue;
+        }
+        QStringList ahora;
+        if (!ObjetosMysql(db, it.key(), ahora)) {
+            diferencias << QStringLiteral("no se pudo leer qué quedó en ") + it.key();
+            continue;
+        }
+        QStringList agregados, faltan;
+        for (const QString& x : ahora)
+            if (!it.value().contains(x)) agregados << x;
+        for (const QString& x : it.value())
+            if (!ahora.contains(x)) faltan << x;
+        if (!agregados.isEmpty())
+            diferencias << it.key() + QStringLiteral(" tiene ahora ") + agregados.join(QStringLiteral(", "));
+        if (!faltan.isEmpty()) diferencias << it.key() + QStringLiteral(" ya no tiene ") + faltan.join(QStringLiteral(", "));
+    }
+    if (!noBorrado && diferencias.isEmpty()) return QStringLiteral(" Se deshizo lo creado: las bases quedaron como estaban.");
+    QString t = QStringLiteral(" Se deshizo lo creado por esta corrida que se pudo borrar, y nada más; las bases no quedaron como estaban");
+    if (!diferencias.isEmpty()) t += QStringLiteral(" (") + diferencias.join(QStringLiteral("; ")) + QLatin1Char(')');
+    t += QLatin1Char('.');
+    if (noBorrado)
+        t += QStringLiteral(" No se pudo borrar todo lo creado: para vaciar ") + bases + QStringLiteral(" (como administrador: ")
+             + VaciarMysql(motor, o, obra) + QStringLiteral(").");
+    return t;
+}
+
+// The external database of a server company: its scripts run in a schema of
+// the company's database (PostgreSQL) or in a database beside it (MariaDB),
+// made here when it was not there.
+bool CrearTerceros(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, ObraMysql* obra, QString* error,
+                   const std::function<EsquemaSql::AntesDeCrear(const QString& base)>& antes = {})
+{
+    Consulta q(db);
+    const QString nombre = NombreTerceros(o), id = MotorNombres::Identificador(motor, nombre);
+    const bool postgres = EsPostgres(o);
+    const auto falla = [&] {
+        if (error) *error = QStringLiteral("No se puede crear la base externa ") + nombre + QStringLiteral(": ") + q.lastError().text();
+        return false;
+    };
+    if (postgres && !q.exec(QStringLiteral("CREATE SCHEMA ") + id)) return falla();
+    if (!postgres && !obra->tercHabia) {
+        QString crear = QStringLiteral("CREATE DATABASE ") + id + QStringLiteral(" CHARACTER SET utf8mb4");
+        if (antes && !antes(nombre)(crear, QStringLiteral("DATABASE"), nombre, error)) return false;
+        if (!q.exec(crear)) return falla();
+        obra->tercCreada = true;
+    }
+    if (!q.exec(postgres ? QStringLiteral("SET search_path TO ") + id : QStringLiteral("USE ") + id)) return falla();
+    QStringList* creados = &obra->creados[nombre];
+    const EsquemaSql::AntesDeCrear enTerc = antes ? antes(nombre) : EsquemaSql::AntesDeCrear();
+    bool ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, error, creados, enTerc, PuertaScripts(db));
+    for (const QString& s : o.ScriptsTerceros)
+        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados, enTerc, PuertaScripts(db));
+    if (!q.exec(postgres ? QStringLiteral("SET search_path TO public") : QStringLiteral("USE ") + MotorNombres::Identificador(motor, o.BaseServidor))
+        && ok) {
+        if (error) *error = q.lastError().text();
+        ok = false;
+    }
+    return ok;
+}
+
+} // namespace
+
+// The company's scripts on an open database; *creados gets what they made.
+bool EjecutarScripts(QSqlDatabase& db, const Opciones& o, QString* error, QStringList* creados,
+                     const EsquemaSql::AntesDeCrear& antes)
+{
+    bool ok = o.CarpetaEsquema.isEmpty() || EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquema, error, creados, antes, PuertaScripts(db));
+    for (const QString& s : o.ScriptsDatos)
+        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados, antes, PuertaScripts(db));
+    return ok;
+}
+
+ObraServidor::ObraServidor(const Opciones& o)
+    : o_(o), postgres_(EsPostgres(o)),
+      motor_(MotorBase::Para(postgres_ ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"))),
+      conexion_(QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128)),
+      marca_(QString::fromLatin1(kMarca) + QUuid::createUuid().toString(QUuid::Id128))
+{
+}
+
+ObraServidor::~ObraServidor()
+{
+    if (QSqlDatabase::contains(conexion_)) {
+        QSqlDatabase::database(conexion_, false).close();
+        QSqlDatabase::removeDatabase(conexion_);
+    }
+}
+
+bool ObraServidor::Construir(QString* error, QString* version, const std::function<bool(const QStringList&, QString*)>& antesDeEscribir,
+                             const std::function<bool(const QString&, const QString&, const QString&, QString*)>& antesDeCrear)
+{
+    // everything checked before anything is written, the names first
+    const QString nombres = NombresImposibles(*motor_, o_);
+    if (!nombres.isEmpty()) {
+        if (error) *error = nombres + QString::fromUtf8(kNadaEscrito);
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(motor_->Driver(), conexion_);
+    puerta_.emplace(db);
+    db.setHostName(o_.Servidor);
+    if (!o_.Puerto.isEmpty()) db.setPort(o_.Puerto.toInt());
+    db.setUserName(o_.UsuarioServidor);
+    db.setPassword(o_.ClaveServidor);
+    db.setDatabaseName(o_.BaseServidor);
+    if (!Abrir(db)) {
+        if (error) *error = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
+        return false;
+    }
+    if (postgres_) PostgresDirecto::AvisosComoLineas(PostgresDirecto::Conexion(db));
+    if (!ControlarServidor(db, *motor_, o_, &obra_, error)) return false;
+    if (!antesDeEscribir({o_.Motor, o_.Servidor, o_.Puerto, o_.UsuarioServidor, o_.BaseServidor, NombreTerceros(o_),
+                          obra_.tercHabia ? QStringLiteral("1") : QStringLiteral("0"), marca_},
+                         error))
+        return false;
+    controlada_ = true;
+    if (version && postgres_) {
+        Consulta q(db);
+        if (q.exec(QStringLiteral("SHOW server_version_num")) && q.next()) *version = QString::number(q.value(0).toInt() / 10000);
+    }
+    if (postgres_ && !PorPuerta(db, [&] { return db.transaction(); })) {
+        if (error) *error = db.lastError().text();
+        return false;
+    }
+    // MariaDB writes each object at once: each is in the journal before it
+    // is made and carries this run's mark, so that a replay drops only
+    // its own, never another build's made since in the same database
+    const auto marcado = [&](const QString& base) -> EsquemaSql::AntesDeCrear {
+        if (postgres_) return {};
+        return [this, base, &antesDeCrear](QString& sentencia, const QString& tipo, const QString& nombre, QString* e) {
+            if (!antesDeCrear(base, tipo, nombre, e)) return false;
+            if (tipo == QLatin1String("TABLE")) sentencia += QStringLiteral(" COMMENT='") + marca_ + QLatin1Char('\'');
+            else if (tipo == QLatin1String("DATABASE")) sentencia += QStringLiteral(" COMMENT '") + marca_ + QLatin1Char('\'');
+            return true;
+        };
+    };
+    return EjecutarScripts(db, o_, error, &obra_.creados[o_.BaseServidor], marcado(o_.BaseServidor))
+           && (NombreTerceros(o_).isEmpty() || CrearTerceros(db, *motor_, o_, &obra_, error, marcado));
+}
+
+bool ObraServidor::Confirmar(QString* error, const std::function<bool(const QString&, QString*)>& antesDeConfirmar)
+{
+    QSqlDatabase db = QSqlDatabase::database(conexion_, false);
+    Consulta q(db);
+    // MariaDB has no commit: the database's comment says this run's
+    // objects are a whole company, so that a replay of its journal (a
+    // copy, a run killed after this) never drops them
+    if (!postgres_) {
+        if (!antesDeConfirmar(marca_, error)) return false;
+        Paso("confirmando");
+        if (q.exec(QStringLiteral("ALTER DATABASE ") + MotorNombres::Identificador(*motor_, o_.BaseServidor) + QStringLiteral(" COMMENT '")
+                   + marca_ + QString::fromLatin1(kHecha) + QLatin1Char('\'')))
+            return true;
+        if (error)
+            *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + QStringLiteral(": ")
+                     + q.lastError().text().simplified();
+        return false;
+    }
+    if (!q.exec(QStringLiteral("SELECT txid_current()")) || !q.next()) {
+        if (error) *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + QStringLiteral(": ")
+                            + q.lastError().text().simplified();
+        return false;
+    }
+    if (!antesDeConfirmar(q.value(0).toString(), error)) return false;
+    q.finish();
+    Paso("confirmando");
+    if (PorPuerta(db, [&] { return db.commit(); })) return true;
+    // The driver's text (libpq's lines, "()" for a state a lost link never
+    // sent) goes to the log; the line says what the user needs.
+    const QSqlError e = db.lastError();
+    qWarning("QPSQL: %s", qUtf8Printable(e.text()));
+    const std::vector<ErrorMotor> errores = motor_->Errores(e);
+    dudosa_ = motor_->ConexionPerdida(errores, db);
+    if (error)
+        *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor
+                 + (dudosa_ ? QString() : QStringLiteral(": ") + errores.front().descripcion);
+    return false;
+}
+
+QString ObraServidor::Deshacer(bool* perdida)
+{
+    if (!controlada_) return {};
+    controlada_ = false;
+    QSqlDatabase db = QSqlDatabase::database(conexion_, false);
+    if (!postgres_) return DeshacerMysql(db, *motor_, o_, obra_, perdida);
+    // a lost connection takes the server's transaction with it: nothing to send
+    if (db.isOpen() && !dudosa_) PorPuerta(db, [&] { return db.rollback(); });
+    if (dudosa_)
+        return QStringLiteral(" Se perdió la conexión mientras se confirmaba: si la base ") + o_.BaseServidor
+               + QStringLiteral(" tiene las tablas de la empresa, bórrela y créela de nuevo antes de crearla otra vez.");
+    return QStringLiteral(" Nada quedó escrito en la base ") + o_.BaseServidor + QLatin1Char('.');
+}
+
+bool ObraServidor::Cortada() const
+{
+    return controlada_ && ((puerta_ && puerta_->Cortada()) || !QSqlDatabase::database(conexion_, false).isOpen());
+}
+
+namespace {
+
+// A link of its own to the server a journal's fields name (kind, host,
+// port, user, database), through the door, for the length of cuerpo.
+template <typename Cuerpo>
+void EnEnlaceDelDiario(const QString& driver, const QStringList& campos, const QString& clave, const QString& base, Cuerpo&& cuerpo)
+{
+    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
+    const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, conexion);
+        PuertaEnlace puerta(db);
+        db.setHostName(campo(1));
+        if (!campo(2).isEmpty()) db.setPort(campo(2).toInt());
+        db.setUserName(campo(3));
+        db.setPassword(clave);
+        if (!base.isEmpty()) db.setDatabaseName(base);
+        cuerpo(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexion);
+}
+
+} // namespace
+
+// The server's part of a run that was killed: PostgreSQL's transaction
+// ended with its connection; on MariaDB each object the journal says the
+// run was to make goes when it carries that run's mark, and any other found
+// under its name is named, untouched (another build's, made since), on a
+// link of its own. *ok false when it could not be undone.
+QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const QString& clave, bool* ok,
+                           const QString& cual)
+{
+    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
+    const QString base = campo(4), marca = campo(7);
+    if (campo(0) != QLatin1String("MYSQL")) return QStringLiteral(" Nada quedó escrito en la base ") + base + QLatin1Char('.');
+    const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
+    QString t;
+    EnEnlaceDelDiario(motor->Driver(), campos, clave, base, [&](QSqlDatabase& db) {
+        Consulta q(db);
+        const auto id = [&](const QString& n) { return MotorNombres::Identificador(*motor, n); };
+        bool hecho = Abrir(db) && q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+        // the run had made its company whole (a copy of its journal, replayed later): nothing of it goes
+        const bool entera = hecho && !marca.isEmpty()
+                            && Valor(db, QStringLiteral("SELECT CONCAT('=', schema_comment) FROM information_schema.schemata WHERE schema_name = ?"), {base})
+                                   == QLatin1Char('=') + marca + QString::fromLatin1(kHecha);
+        QStringList ajenos, borrados;
+        if (entera) objetos.clear();
+        QString fallo;
+        for (qsizetype i = objetos.size() - 1; hecho && i >= 0; --i) {
+            const QString b = objetos[i].section(QLatin1Char(' '), 0, 0), tipo = objetos[i].section(QLatin1Char(' '), 1, 1),
+                          nombre = objetos[i].section(QLatin1Char(' '), 2);
+            const bool esBase = tipo == QLatin1String("DATABASE");
+            // "=" and its comment when it is there, nothing when it is not
+            Consulta c(db);
+            hecho = c.prepare(esBase ? QStringLiteral("SELECT CONCAT('=', schema_comment) FROM information_schema.schemata WHERE schema_name = ?")
+                                     : QStringLiteral("SELECT CONCAT('=', table_comment) FROM information_schema.tables "
+                                                      "WHERE table_schema = ? AND table_name = ?"));
+            c.addBindValue(b);
+            if (!esBase) c.addBindValue(nombre);
+            hecho = hecho && c.exec();
+            if (!hecho) {
+                fallo = c.lastError().text();
+                break;
+            }
+            if (!c.next()) continue;
+            const QString nombrado = esBase ? b : b + QLatin1Char('.') + nombre;
+            if (marca.isEmpty() || c.value(0).toString() != QLatin1Char('=') + marca) {
+                ajenos << nombrado;
+                continue;
+            }
+            if (esBase) {
+                // a database of the run's holding another's objects stays
+                QStringList dentro;
+                hecho = ObjetosMysql(db, b, dentro);
+                if (hecho && !dentro.isEmpty()) {
+                    ajenos << nombrado;
+                    continue;
+                }
+            }
+            hecho = hecho && q.exec(QStringLiteral("DROP ") + (esBase ? QStringLiteral("DATABASE ") + id(b) : tipo + QLatin1Char(' ') + id(b) + QLatin1Char('.') + id(nombre)));
+            if (hecho) borrados << nombrado;
+        }
+        if (entera) {
+            t = QStringLiteral(" La base ") + base + QStringLiteral(" tiene la empresa completa que hizo ") + cual + QStringLiteral(": no se tocó.");
+        } else if (hecho) {
+            t = borrados.isEmpty() ? QStringLiteral(" Nada de ") + cual + QStringLiteral(" quedaba en el servidor.")
+                                   : QStringLiteral(" Se deshizo lo creado en el servidor por ") + cual + QStringLiteral(" (") + QString::number(borrados.size())
+                                         + (borrados.size() > 1 ? QStringLiteral(" objetos).") : QStringLiteral(" objeto)."));
+            if (!ajenos.isEmpty())
+                t += QStringLiteral(" No se tocó lo que no hizo ") + cual + QStringLiteral(": ") + ajenos.join(QStringLiteral(", ")) + QLatin1Char('.');
+        } else {
+            t = QStringLiteral(" No se pudo deshacer lo creado en el servidor (")
+                + (!db.isOpen() ? db.lastError().text() : !fallo.isEmpty() ? fallo : q.lastError().text()).simplified()
+                + QStringLiteral("): con RIVI12_DEMO_PASSWORD, la próxima corrida lo intenta de nuevo.");
+        }
+        *ok = hecho;
+    });
+    return t;
+}
+
+// A killed run's, with the password from RIVI12_DEMO_PASSWORD.
+QString DeshacerCortado(const QStringList& campos, const QStringList& objetos, bool* ok)
+{
+    return DeshacerEnServidor(campos, objetos, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), ok);
+}
+
+namespace {
+
+// Whether the commit a killed run sent took effect, by its transaction's id:
+// a transaction whose client died is ended by the server in a moment, so
+// one still running is waited for briefly. The password comes from clave.
+Diario::Confirmada ConfirmadaPostgres(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo)
+{
+    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
+    if (campo(0) != QLatin1String("POSTGRESQL")) return Diario::Confirmada::No;
+    Diario::Confirmada c = Diario::Confirmada::NoSe;
+    QString estado;
+    EnEnlaceDelDiario(QStringLiteral("QPSQL"), campos, clave, campo(4), [&](QSqlDatabase& db) {
+        bool leido = false;
+        if (Abrir(db)) {
+            bool numero = false;
+            const qulonglong xid = marca.toULongLong(&numero);
+            Consulta q(db);
+            for (int vez = 0; numero && vez < 100; ++vez) {
+                leido = q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) && q.next();
+                estado = leido ? q.value(0).toString() : QString();
+                // a signal stops the wait: nothing is touched, the next start asks again
+                if (estado != QLatin1String("in progress") || SenalRecibida()) break;
+                QThread::msleep(50);
+            }
+        }
+        if (estado == QLatin1String("committed")) c = Diario::Confirmada::Si;
+        else if (estado == QLatin1String("aborted")) c = Diario::Confirmada::No;
+        else
+            *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (")
+                      + (!db.isOpen() ? db.lastError().text().simplified()
+                                      : leido ? QStringLiteral("la transacción sigue abierta") : QStringLiteral("el servidor no lo dice"))
+                      + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");
+    });
+    return c;
+}
+
+// Whether a killed MariaDB run had marked its company whole (the database's comment).
+Diario::Confirmada ConfirmadaMysql(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo)
+{
+    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
+    Diario::Confirmada c = Diario::Confirmada::NoSe;
+    EnEnlaceDelDiario(QStringLiteral("QMYSQL"), campos, clave, QString(), [&](QSqlDatabase& db) {
+        Consulta q(db);
+        if (Abrir(db) && q.prepare(QStringLiteral("SELECT CONCAT('=', schema_comment) FROM information_schema.schemata WHERE schema_name = ?"))) {
+            q.addBindValue(campo(4));
+            if (q.exec())
+                c = q.next() && q.value(0).toString() == QLatin1Char('=') + marca + QString::fromLatin1(kHecha) ? Diario::Confirmada::Si
+                                                                                                               : Diario::Confirmada::No;
+        }
+        if (c == Diario::Confirmada::NoSe)
+            *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (")
+                      + (db.isOpen() ? q.lastError().text() : db.lastError().text()).simplified()
+                      + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");
+    });
+    return c;
+}
+
+} // namespace
+
+Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo)
+{
+    if (!campos.isEmpty() && campos[0] == QLatin1String("MYSQL")) return ConfirmadaMysql(campos, marca, clave, motivo);
+    return ConfirmadaPostgres(campos, marca, clave, motivo);
+}
+
+Diario::Confirmada ConfirmadaCortada(const QStringList& campos, const QString& marca, QString* motivo)
+{
+    return ConfirmadaEnServidor(campos, marca, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), motivo);
+}
+
+} // namespace Instalacion

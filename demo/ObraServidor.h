@@ -1,0 +1,157 @@
+#pragma once
+// The set-up's server part: the door of its links, the checks before a
+// server company is written, the build and its undo, whether a commit took
+// effect and what a journal's server entries name, each on a link of its own.
+#include "Diario.h"
+#include "Instalacion.h"
+
+#include "data/EsquemaSql.h"
+#include "data/clsConexion.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class MotorBase;
+
+namespace Instalacion {
+
+// The door of the set-up's links to a server, by connection name: the
+// program's own (clsConexion's), with its bound, the link left under the
+// server's own modes. A silent server is a lost link past the bound, and a
+// signal noted during a wait cuts that wait as the bound does.
+class PuertaEnlace {
+public:
+    explicit PuertaEnlace(const QSqlDatabase& db) : nombre_(db.connectionName())
+    {
+        puerta_.SetMostrarErrores(false);
+        Todas().insert(nombre_, this);
+    }
+    ~PuertaEnlace() { Todas().remove(nombre_); }
+    PuertaEnlace(const PuertaEnlace&) = delete;
+    PuertaEnlace& operator=(const PuertaEnlace&) = delete;
+    static PuertaEnlace* De(const QSqlDatabase& db) { return Todas().value(db.connectionName()); }
+    bool Abrir(QSqlDatabase& db) { return puerta_.AbreEnlacePropio(db); }
+    // False when the program cut the call.
+    bool Llama(const QSqlDatabase& db, const std::function<void()>& llamada)
+    {
+        const bool cortada = puerta_.Puerta(db, [&](Plazo&) { llamada(); });
+        cortada_ = cortada_ || cortada;
+        return !cortada;
+    }
+    // A call was cut: the link is no longer of use.
+    bool Cortada() const { return cortada_; }
+
+private:
+    static QHash<QString, PuertaEnlace*>& Todas()
+    {
+        static QHash<QString, PuertaEnlace*> t;
+        return t;
+    }
+    const QString nombre_;
+    clsConexion puerta_;
+    bool cortada_ = false;
+};
+
+// A call on db through its door (a file has none): false when it failed or was cut.
+bool PorPuerta(const QSqlDatabase& db, const std::function<bool()>& llamada);
+bool Abrir(QSqlDatabase& db);
+// The scripts' statements through db's door.
+EsquemaSql::Puerta PuertaScripts(const QSqlDatabase& db);
+
+// A statement on a link of the set-up: what waits on the server goes through the link's door.
+class Consulta : public QSqlQuery {
+public:
+    explicit Consulta(const QSqlDatabase& db) : QSqlQuery(db), db_(db) {}
+    bool exec(const QString& sql) { return PorPuerta(db_, [&] { return QSqlQuery::exec(sql); }); }
+    bool exec() { return PorPuerta(db_, [&] { return QSqlQuery::exec(); }); }
+    bool prepare(const QString& sql) { return PorPuerta(db_, [&] { return QSqlQuery::prepare(sql); }); }
+    bool next() { return PorPuerta(db_, [&] { return QSqlQuery::next(); }); }
+
+private:
+    QSqlDatabase db_;
+};
+
+bool EsServidor(const Opciones& o);
+bool EsPostgres(const Opciones& o);
+
+// The company's scripts on an open database; *creados gets what they made.
+bool EjecutarScripts(QSqlDatabase& db, const Opciones& o, QString* error, QStringList* creados = nullptr,
+                     const EsquemaSql::AntesDeCrear& antes = {});
+
+// What a MariaDB build found before it wrote anything, and what it made: the
+// objects of each database ("KIND NAME"), whether <base>_terc was there and
+// whether the build made it, and the tables it made, by database, in the
+// order made.
+struct ObraMysql {
+    QMap<QString, QStringList> antes;
+    bool tercHabia = false, tercCreada = false;
+    QMap<QString, QStringList> creados;
+};
+
+// A server company is checked, then built, and stays undoable until every
+// file of the company is in place: PostgreSQL builds it in one transaction,
+// committed last; MariaDB writes each table at once and drops what it made.
+class ObraServidor {
+public:
+    explicit ObraServidor(const Opciones& o);
+    ~ObraServidor();
+    ObraServidor(const ObraServidor&) = delete;
+    ObraServidor& operator=(const ObraServidor&) = delete;
+
+    // Checks, then builds; false with the reason in *error. *version gets
+    // the server's version (PostgreSQL: the statement translation casts
+    // ROUND's argument only with a known one). antesDeEscribir runs once
+    // the checks passed, before the first write; false stops the build.
+    // antesDeCrear gets each object (database, kind, name) before it is made.
+    bool Construir(QString* error, QString* version, const std::function<bool(const QStringList&, QString*)>& antesDeEscribir,
+                   const std::function<bool(const QString&, const QString&, const QString&, QString*)>& antesDeCrear);
+
+    // The company stays: PostgreSQL commits. False with the reason in *error.
+    // antesDeConfirmar gets the transaction's id before the commit is sent
+    // (a replay asks the server whether it took effect); false stops.
+    bool Confirmar(QString* error, const std::function<bool(const QString&, QString*)>& antesDeConfirmar);
+
+    // Undoes what was built; what became of the server, for the message.
+    // *perdida: MariaDB's link was lost, so what it made may be left.
+    QString Deshacer(bool* perdida = nullptr);
+
+    // The link was shut (a signal or a bound cut a call): its undo needs another one.
+    bool Cortada() const;
+    // The commit was sent and its answer lost.
+    bool Dudosa() const { return dudosa_; }
+
+private:
+    const Opciones o_;
+    const bool postgres_;
+    std::unique_ptr<MotorBase> motor_;
+    const QString conexion_;
+    ObraMysql obra_;
+    bool controlada_ = false, dudosa_ = false;
+    // what marks this run's objects on the server
+    const QString marca_;
+    std::optional<PuertaEnlace> puerta_;
+};
+
+// The server's part of a run that was killed: PostgreSQL's transaction
+// ended with its connection; on MariaDB each object the journal says the
+// run was to make goes when it carries that run's mark, and any other found
+// under its name is named, untouched (another build's, made since), on a
+// link of its own. *ok false when it could not be undone.
+QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const QString& clave, bool* ok,
+                           const QString& cual = QStringLiteral("esa creación"));
+// A killed run's, with the password from RIVI12_DEMO_PASSWORD.
+QString DeshacerCortado(const QStringList& campos, const QStringList& objetos, bool* ok);
+// Whether the commit a killed run sent took effect: PostgreSQL by its
+// transaction's id, MariaDB by the database's comment. The password comes from clave.
+Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo);
+// A killed run's, with the password from RIVI12_DEMO_PASSWORD.
+Diario::Confirmada ConfirmadaCortada(const QStringList& campos, const QString& marca, QString* motivo);
+
+} // namespace Instalacion
