@@ -433,9 +433,9 @@ bool Diario::Relativa(const QString& ruta, QString& relativa, QString* error) co
     return true;
 }
 
-bool Diario::Anotar(const QStringList& campos, QString* error)
+bool Diario::Anotar(const QStringList& campos, QString* error, bool pese)
 {
-    if (gSenal) {
+    if (gSenal && !pese) {
         if (error) *error = Interrupcion();
         return false;
     }
@@ -732,12 +732,9 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
             if (c == Confirmada::Si) {
                 r.conservada = true;
                 // the build was whole: only its work folders, copies and journal go
-                if (!Anotar({QStringLiteral("T")}, &motivo)) {
-                    r.noRepuestos << diario_;
-                    return r;
-                }
+                const bool marcada = Anotar({QStringLiteral("T")}, &motivo, true);
                 QuitarObras(entradas, &r.ajenos);
-                if (!Quitar(&motivo)) r.noRepuestos << diario_;
+                if (!Quitar(&motivo, marcada)) r.noRepuestos << diario_;
             } else {
                 r.servidorPendiente = r.intacto = true;
                 r.servidor = motivo;
@@ -909,7 +906,7 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
     if (!r.noRepuestos.isEmpty() || r.servidorPendiente) return r;
     // from here a replay stopped only tidies: everything is back
     QString motivo;
-    const bool marcada = repuesta || Anotar({QStringLiteral("R")}, &motivo);
+    const bool marcada = repuesta || Anotar({QStringLiteral("R")}, &motivo, true);
     // Folders go only when they are the ones the run made and hold nothing
     // more: anything another put there keeps them. The installation folder
     // itself goes last, its journal with it.

@@ -116,7 +116,8 @@ public:
     QStringList ServidorPendiente(bool* confirmacion = nullptr) const;
 
 private:
-    bool Anotar(const QStringList& campos, QString* error);
+    // pese: written even once a signal was noted (what a replay says of itself)
+    bool Anotar(const QStringList& campos, QString* error, bool pese = false);
     // The work folders of the journal that are still the run's go; those
     // that are not are added to *ajenos.
     void QuitarObras(const QList<QStringList>& entradas, QStringList* ajenos);
