@@ -714,7 +714,7 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
     // Each act resolves its path again as it is done: its folder, and a
     // link at it that a write would follow, lead inside.
     const auto aun = [&](const QString& lugar) {
-        if (real.isEmpty()) return true;
+        if (real.isEmpty() || lugar == carpeta_.chopped(1)) return true;
         const QString padre = Real(QFileInfo(lugar).absolutePath());
         if (!padre.isEmpty() && !Dentro(padre, real)) return false;
         const QString destino = QFileInfo(lugar).isSymLink() ? Real(lugar) : QString();
@@ -793,10 +793,32 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
         } else if (tipo == QLatin1String("A")) {
             const bool hive = campo(e, 3) == QLatin1String("1");
             const QString estado = campo(e, 4), nombre = campo(e, 2);
-            // a file that is no longer the one the run wrote is someone else's now
-            // (a folder there is no file: putting it back fails, and waits)
+            const auto nombrar = [&nombrados, n, nombre] {
+                if (!nombre.isEmpty()) nombrados[n] = nombre;
+            };
             struct stat st {};
             const bool hay = ::lstat(QFile::encodeName(lugar).constData(), &st) == 0;
+            const QByteArray enlace = campo(e, 5).toLocal8Bit();
+            QByteArray antes;
+            const auto permisos = QFileDevice::Permissions(campo(e, 6).toInt());
+            if (estado == QLatin1String("F")) {
+                QFile copia(ruta(campo(e, 5)));
+                if (!copia.open(QIODevice::ReadOnly) || (antes = copia.readAll()).size() != copia.size()) {
+                    r.sinCopia << lugar;
+                    continue;
+                }
+                if (antes.isNull()) antes = QByteArray("");
+            }
+            // as it was already (nothing written there, or put back by a replay stopped since)
+            QFile ahora(lugar);
+            if ((estado == QLatin1String("N") && !hay) || (estado == QLatin1String("L") && hay && S_ISLNK(st.st_mode) && Enlace(lugar) == enlace)
+                || (estado == QLatin1String("F") && hay && S_ISREG(st.st_mode) && ahora.permissions() == permisos && ahora.open(QIODevice::ReadOnly)
+                    && ahora.readAll() == antes)) {
+                nombrar();
+                continue;
+            }
+            // a file that is no longer the one the run wrote is someone else's now
+            // (a folder there is no file: putting it back fails, and waits)
             if (hay && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && suyo(rel) == false) {
                 r.ajenos << lugar;
                 ajenosArchivos << lugar;
@@ -809,15 +831,7 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
                 r.fuera << rel;
                 break;
             }
-            const auto nombrar = [&nombrados, n, nombre] {
-                if (!nombre.isEmpty()) nombrados[n] = nombre;
-            };
             if (estado == QLatin1String("L")) {
-                const QByteArray enlace = campo(e, 5).toLocal8Bit();
-                if (Enlace(lugar) == enlace) {
-                    nombrar();
-                    continue;
-                }
                 actos << [&r, &aun, nombrar, rel, lugar, enlace] {
                     if (!aun(lugar)) return r.fuera << rel, false;
                     const QByteArray l = QFile::encodeName(lugar);
@@ -830,34 +844,19 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
                     return true;
                 };
             } else if (estado == QLatin1String("N")) {
-                if (!hay) {
-                    nombrar();
-                } else if (!EsArchivo(lugar)) {
+                if (!EsArchivo(lugar)) {
                     r.ajenos << lugar;
-                } else {
-                    actos << [&r, &aun, nombrar, rel, lugar, hive] {
-                        if (!aun(lugar)) return r.fuera << rel, false;
-                        const int err = hive ? AlmacenRegistro::ReponerArchivo(lugar, QByteArray())
-                                             : (::unlink(QFile::encodeName(lugar).constData()) == 0 || errno == ENOENT ? 0 : errno);
-                        if (err != 0) r.noRepuestos << lugar;
-                        else nombrar();
-                        return true;
-                    };
+                    continue;
                 }
+                actos << [&r, &aun, nombrar, rel, lugar, hive] {
+                    if (!aun(lugar)) return r.fuera << rel, false;
+                    const int err = hive ? AlmacenRegistro::ReponerArchivo(lugar, QByteArray())
+                                         : (::unlink(QFile::encodeName(lugar).constData()) == 0 || errno == ENOENT ? 0 : errno);
+                    if (err != 0) r.noRepuestos << lugar;
+                    else nombrar();
+                    return true;
+                };
             } else if (estado == QLatin1String("F")) {
-                QFile copia(ruta(campo(e, 5)));
-                const auto permisos = QFileDevice::Permissions(campo(e, 6).toInt());
-                QByteArray antes;
-                if (!copia.open(QIODevice::ReadOnly) || (antes = copia.readAll()).size() != copia.size()) {
-                    r.sinCopia << lugar;
-                    continue;
-                }
-                QFile ahora(lugar);
-                if (EsArchivo(lugar) && ahora.permissions() == permisos && ahora.open(QIODevice::ReadOnly) && ahora.readAll() == antes) {
-                    nombrar();
-                    continue;
-                }
-                if (antes.isNull()) antes = QByteArray("");
                 actos << [&r, &aun, nombrar, rel, lugar, hive, antes, permisos] {
                     if (!aun(lugar)) return r.fuera << rel, false;
                     const int err = hive ? AlmacenRegistro::ReponerArchivo(lugar, antes) : ReemplazarArchivo(lugar, antes);
@@ -907,6 +906,7 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
     // from here a replay stopped only tidies: everything is back
     QString motivo;
     const bool marcada = repuesta || Anotar({QStringLiteral("R")}, &motivo, true);
+    Paso("ordenando");
     // Folders go only when they are the ones the run made and hold nothing
     // more: anything another put there keeps them. The installation folder
     // itself goes last, its journal with it.

@@ -447,7 +447,10 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
     const QString directorio = AlmacenRegistro::ValorEnArchivo(hive, ConstantesInicio::ClaveRegistroBase + QStringLiteral("Varios"),
                                                                QStringLiteral("Directorio"));
     const QString otra = QString(directorio).replace(QLatin1Char('\\'), QLatin1Char('/')).trimmed();
-    if (!otra.isEmpty() && (!QDir::isAbsolutePath(otra) || real(otra) != aqui))
+    // a relative one is read from where the program runs: here, or beside the folder
+    const bool suya = otra.isEmpty() || real(otra) == aqui
+                      || (!QDir::isAbsolutePath(otra) && real(QFileInfo(QDir::cleanPath(instalacion)).absolutePath() + QLatin1Char('/') + otra) == aqui);
+    if (!suya)
         return instalacion + QStringLiteral(" es la instalación de ") + directorio + QStringLiteral(" (el valor Directorio de ") + hive
                + QStringLiteral(", que es lo que el programa lee): no se hizo nada. Úsela en ") + directorio
                + QStringLiteral(" (vuelva a ponerla allí) o haga la empresa de nuevo en una carpeta vacía.");

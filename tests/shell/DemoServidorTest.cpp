@@ -1845,3 +1845,42 @@ TEST_P(DemoServidor, AFailureAfterTheServerKeptTheCompanyKeepsItWhole)
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidor, ::testing::Values("postgresql", "mysql"),
                          [](const auto& i) { return std::string(i.param); });
+
+// A killed MariaDB first build, its folder copied with cp -a, or moved to
+// another file system (a tmpfs, where mounting one is allowed): the start
+// there drops what the run made on the server and removes the folder, its
+// companies list with it, so no folder is left listing a company whose
+// tables went; the original's start afterwards finds nothing left of it.
+TEST(DemoServidorMysql, AKilledBuildsFolderCopiedOrMovedIsPutBackAsInPlace)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("mysql"));
+    const CompaniaPequena compania(true, QStringLiteral("movida"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString& carpeta = compania.carpeta;
+    const QString disco = compania.dir.filePath(QStringLiteral("disco"));
+    ASSERT_TRUE(QDir().mkpath(disco));
+    const bool montado = ::geteuid() == 0 && QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), disco}) == 0;
+    auto desmontar = qScopeGuard([&] {
+        if (montado) QProcess::execute(QStringLiteral("umount"), {disco});
+    });
+    for (int forma = 0; forma < (montado ? 2 : 1); ++forma) {
+        SCOPED_TRACE(forma == 0 ? "cp -a" : "moved to a tmpfs");
+        ASSERT_EQ(Herramienta(compania.argumentos, u.Clave(), QString(), 0, {SenalTras("lista", SIGKILL)}).senal, SIGKILL);
+        ASSERT_GT(ObjetosServidor(true, u.Base()).size(), compania.antes.size());
+        const QString otra = forma == 0 ? compania.dir.filePath(QStringLiteral("copia")) : disco + QStringLiteral("/demo");
+        ASSERT_EQ(forma == 0 ? QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), carpeta, otra})
+                             : QProcess::execute(QStringLiteral("mv"), {carpeta, otra}),
+                  0);
+        const Corrida r = Herramienta({QStringLiteral("--reponer"), otra}, u.Clave());
+        EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(otra));
+        EXPECT_EQ(ObjetosServidor(true, u.Base()), compania.antes);
+        if (forma != 0) continue;
+        const Corrida o = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
+        EXPECT_EQ(o.codigo, 0) << o.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
+        EXPECT_EQ(ObjetosServidor(true, u.Base()), compania.antes);
+    }
+}

@@ -1662,6 +1662,8 @@ TEST(Demo, AStartNeverRemovesAnotherInstallationsWorkFolderThroughALink)
     const QStringList enOtra = CompaniaPequenaEn(otra, esquema), enInst = CompaniaPequenaEn(inst, esquema);
     ASSERT_FALSE(enOtra.isEmpty());
     ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), enOtra, dir.path()).codigo, 0);
+    // the earlier database is not what a build makes anew
+    EnArchivo(otra + QStringLiteral("/DEMO/Rivi12.db"), QStringLiteral("PRAGMA user_version = 7"));
     const auto modelo = Soporte::Arbol(otra);
     ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), enOtra, dir.path(), {SenalTras("bases", SIGKILL)}).codigo, 128);
     ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), enInst, dir.path()).codigo, 0);
@@ -1669,9 +1671,8 @@ TEST(Demo, AStartNeverRemovesAnotherInstallationsWorkFolderThroughALink)
     ASSERT_TRUE(QFile::link(otra + QStringLiteral("/DEMO"), inst + QStringLiteral("/DEMO")));
     ASSERT_FALSE(QDir(otra + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
     const auto antes = Soporte::Arbol(otra);
-    Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), inst}, dir.path());
-    Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12"), {QStringLiteral("--lote"), QStringLiteral("1001"), QStringLiteral("00/DEMO/DEMO")}, dir.path(),
-           VariablesDemo(inst));
+    const Salida i = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), inst}, dir.path());
+    EXPECT_EQ(i.codigo, 0) << i.errores.toStdString();
     EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(otra)), QStringList());
     const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), otra}, dir.path());
     EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
@@ -1742,7 +1743,8 @@ private:
 // names it; a rebuild: once they took their places), the folder then moved
 // by mover, which gives where it is now; a start there puts it back as it
 // would have been in place: a first build's folder goes, a rebuild leaves
-// every file as it was before it.
+// every file as it was before it (and, in another place than it was made,
+// its settings naming that place, the start then refuses it in one line).
 void ReponerTrasMover(const QString& base, const QString& esquema, bool primera, const std::function<QString(const QString&)>& mover)
 {
     SCOPED_TRACE(primera ? "first build" : "rebuild");
@@ -1754,14 +1756,17 @@ void ReponerTrasMover(const QString& base, const QString& esquema, bool primera,
     if (!primera) {
         ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, base).codigo, 0);
         ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
+        EnArchivo(carpeta + QStringLiteral("/DEMO/Rivi12.db"), QStringLiteral("PRAGMA user_version = 7"));
         antes = Soporte::Arbol(carpeta);
     }
     ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, base, {SenalTras(primera ? "lista" : "bases", SIGKILL)}).codigo, 128);
     const QString ahora = mover(carpeta);
     ASSERT_FALSE(ahora.isEmpty());
     const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), ahora}, base);
-    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    const bool otroLugar = !primera && ahora != carpeta;
+    EXPECT_EQ(s.codigo, otroLugar ? 1 : 0) << s.errores.toStdString();
     EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
+    EXPECT_EQ(s.errores.contains(QStringLiteral("/ es la instalación de ") + carpeta + QLatin1Char('/')), otroLugar) << s.errores.toStdString();
     EXPECT_FALSE(s.errores.contains(QStringLiteral("Se dejó sin tocar"))) << s.errores.toStdString();
     if (primera) EXPECT_FALSE(QFileInfo::exists(ahora));
     else EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(ahora)), QStringList());
@@ -1881,6 +1886,8 @@ TEST(Demo, AKeptAsideDatabaseGoneOrChangedKeepsTheJournalAndIsNamed)
         const QStringList argumentos = CompaniaPequena(dir);
         ASSERT_FALSE(argumentos.isEmpty());
         ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
+        // the earlier database is not what a build makes anew
+        EnArchivo(base, QStringLiteral("PRAGMA user_version = 7"));
         const QByteArray anterior = Soporte::LeerBytes(base);
         ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("bases", SIGKILL)}).codigo, 128);
         const QStringList obras = QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden);
@@ -1963,7 +1970,7 @@ TEST(Demo, AJournalThatPutsBackALinkOutsideTouchesNothingOutside)
 // leaves no work folder.
 TEST(Demo, AReplayKilledMidwayIsEndedByTheNextStart)
 {
-    for (const char* paso : {"reponiendo", "terminada"}) {
+    for (const char* paso : {"reponiendo", "ordenando"}) {
         SCOPED_TRACE(paso);
         QTemporaryDir dir;
         const QString carpeta = dir.filePath(QStringLiteral("demo"));
@@ -1971,6 +1978,7 @@ TEST(Demo, AReplayKilledMidwayIsEndedByTheNextStart)
         ASSERT_FALSE(argumentos.isEmpty());
         ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
         ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
+        EnArchivo(carpeta + QStringLiteral("/DEMO/Rivi12.db"), QStringLiteral("PRAGMA user_version = 7"));
         const auto antes = Soporte::Arbol(carpeta);
         ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("bases", SIGKILL)}).codigo, 128);
         ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path(), {SenalTras(paso, SIGKILL)}).codigo, 128);
