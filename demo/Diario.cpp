@@ -70,6 +70,12 @@ QByteArray Enlace(const QString& ruta)
     return n < 0 ? QByteArray() : QByteArray(texto, n);
 }
 
+bool Hay(const QString& ruta)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0;
+}
+
 bool EsArchivo(const QString& ruta)
 {
     struct stat st {};
@@ -334,12 +340,16 @@ bool Diario::Tomar(QString* error)
     // is needed. A build that is making it holds the file beside it first.
     if (QFileInfo(carpeta_).isDir()) {
         if (!TomarCarpeta(error)) return false;
-        const int fd = ::open(QFile::encodeName(Cerrojo(carpeta_)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        const QByteArray beside = QFile::encodeName(Cerrojo(carpeta_));
+        const int fd = ::open(beside.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) return true;
         struct stat st {};
-        const int e = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? SinEsperar(fd) : 0;
+        const bool propio = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        const int e = propio ? SinEsperar(fd) : 0;
         char pid[32] = {};
         if (e == EWOULDBLOCK) (void)!::pread(fd, pid, sizeof pid - 1, 0);
+        // one a killed build left: it goes while held (one who opened it meanwhile sees another file), where the parent lets it
+        else if (propio && e == 0) (void)::unlink(beside.constData());
         ::close(fd);
         if (e != EWOULDBLOCK) return true;
         ::close(fdCarpeta_);
@@ -524,12 +534,18 @@ bool Diario::Archivo(const QString& ruta, const QString& nombre, bool hive, QStr
         if (error) *error = QStringLiteral("No se puede leer ") + ruta + QStringLiteral(": ") + f.errorString();
         return false;
     }
+    // the copies go in a folder of the journal's own, never through a link
+    if (Hay(copias_.chopped(1)) && !CarpetaPropia(copias_)) {
+        if (error) *error = copias_ + QStringLiteral(" no es una carpeta: no se puede guardar allí cómo estaba ") + ruta + QLatin1Char('.');
+        return false;
+    }
     if (!QDir().mkpath(copias_)) {
         if (error) *error = QStringLiteral("No se puede crear ") + copias_;
         return false;
     }
-    // the copy is on disk before the entry that names it
+    // the copy is on disk before the entry that names it (a new file: one a run left there is no path out)
     const QString copia = QString::number(++copias_hechas_);
+    (void)::unlink(QFile::encodeName(copias_ + copia).constData());
     const int e = ReemplazarArchivo(copias_ + copia, bytes);
     if (e != 0) {
         if (error) *error = FalloEscritura(copias_ + copia, e);
@@ -598,12 +614,6 @@ QString Resuelta(const QString& ruta)
         resto = resto.isEmpty() ? i.fileName() : i.fileName() + QLatin1Char('/') + resto;
         arriba = i.absolutePath();
     }
-}
-
-bool Hay(const QString& ruta)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0;
 }
 
 } // namespace
@@ -809,9 +819,10 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
                 }
                 if (antes.isNull()) antes = QByteArray("");
             }
-            // as it was already (nothing written there, or put back by a replay stopped since)
+            // as it was already (nothing written there, or put back by a replay stopped since;
+            // a device or a folder the build did not rewrite)
             QFile ahora(lugar);
-            if ((estado == QLatin1String("N") && !hay) || (estado == QLatin1String("L") && hay && S_ISLNK(st.st_mode) && Enlace(lugar) == enlace)
+            if ((estado == QLatin1String("N") && !hay) || (estado == QLatin1String("O") && hay && !S_ISREG(st.st_mode)) || (estado == QLatin1String("L") && hay && S_ISLNK(st.st_mode) && Enlace(lugar) == enlace)
                 || (estado == QLatin1String("F") && hay && S_ISREG(st.st_mode) && ahora.permissions() == permisos && ahora.open(QIODevice::ReadOnly)
                     && ahora.readAll() == antes)) {
                 nombrar();
@@ -943,12 +954,13 @@ bool Diario::Quitar(QString* error, bool marcado)
     // say so goes first: copies without it are only left over, never files
     // a replay would find missing and wait on for ever.
     if (marcado && CarpetaPropia(copias_)) QuitarCarpeta(copias_);
+    if (marcado) Paso("terminada");
     if (::unlink(QFile::encodeName(diario_).constData()) != 0 && errno != ENOENT) {
         if (error) *error = QStringLiteral("No se puede quitar ") + diario_ + QStringLiteral(": ") + Motivo(errno) + QLatin1Char('.');
         return false;
     }
     SincronizarCarpeta(carpeta_);
-    Paso("terminada");
+    if (!marcado) Paso("terminada");
     if (!marcado && CarpetaPropia(copias_)) QuitarCarpeta(copias_);
     return true;
 }
