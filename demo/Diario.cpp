@@ -392,8 +392,15 @@ bool Diario::Tomar(QString* error)
 
 bool Diario::TomarCarpeta(QString* error)
 {
-    if (fdCarpeta_ >= 0) return true;
     const QByteArray ruta = QFile::encodeName(carpeta_);
+    if (fdCarpeta_ >= 0) {
+        // still the folder there (a replay may have removed the one held, and a build make it anew)
+        struct stat tomada {}, ahora {};
+        if (::fstat(fdCarpeta_, &tomada) == 0 && ::stat(ruta.constData(), &ahora) == 0 && tomada.st_ino == ahora.st_ino && tomada.st_dev == ahora.st_dev)
+            return true;
+        ::close(fdCarpeta_);
+        fdCarpeta_ = -1;
+    }
     const int fd = ::open(ruta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         if (error) *error = QStringLiteral("No se puede abrir ") + carpeta_ + QStringLiteral(": ") + Motivo(errno) + QStringLiteral(". No se escribió nada.");
