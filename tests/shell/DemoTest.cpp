@@ -1829,6 +1829,25 @@ TEST(Demo, AKilledBuildsFolderMovedOrRemountedIsPutBackAsInPlace)
         });
 }
 
+namespace {
+
+// A small company built in dir's folder "demo", its database made unlike
+// what a build makes anew and its printer named by the person; then, once
+// antes has looked at it, built again (with mas) and killed after paso.
+// False when that could not be done.
+bool ConstruidaYCortada(const QTemporaryDir& dir, const char* paso, const std::function<void()>& antes, const QStringList& mas = {})
+{
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = CompaniaPequena(dir);
+    if (argumentos.isEmpty() || Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo != 0) return false;
+    ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
+    EnArchivo(carpeta + QStringLiteral("/DEMO/Rivi12.db"), QStringLiteral("PRAGMA user_version = 7"));
+    antes();
+    return Correr(QStringLiteral(RIVI12_DEMO), argumentos + mas, dir.path(), {SenalTras(paso, SIGKILL)}).codigo == 128;
+}
+
+} // namespace
+
 // A second company's build killed once the companies list named it, the
 // list then saved again by an editor (a new file, by rename): saved as it
 // was, the start puts it back and the second company goes; saved with a
@@ -1840,14 +1859,8 @@ TEST(Demo, AListSavedAnewAfterAKillListsNoCompanyWithoutItsFolder)
         SCOPED_TRACE(cambiada ? "changed" : "as it was");
         QTemporaryDir dir;
         const QString carpeta = dir.filePath(QStringLiteral("demo")), lista = carpeta + QStringLiteral("/Kel2Emp.dat");
-        const QStringList argumentos = CompaniaPequena(dir);
-        ASSERT_FALSE(argumentos.isEmpty());
-        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
-        const QByteArray antes = Soporte::LeerBytes(lista);
-        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos + QStringList{QStringLiteral("--empresa"), QStringLiteral("OTRA")}, dir.path(),
-                         {SenalTras("lista", SIGKILL)})
-                      .codigo,
-                  128);
+        QByteArray antes;
+        ASSERT_TRUE(ConstruidaYCortada(dir, "lista", [&] { antes = Soporte::LeerBytes(lista); }, {QStringLiteral("--empresa"), QStringLiteral("OTRA")}));
         QByteArray escrita = Soporte::LeerBytes(lista);
         ASSERT_TRUE(escrita.contains("OTRA"));
         if (cambiada) escrita += "TERCERA,/empresas/tercera/\r\n";
@@ -1883,13 +1896,8 @@ TEST(Demo, AKeptAsideDatabaseGoneOrChangedKeepsTheJournalAndIsNamed)
         SCOPED_TRACE(quitada ? "work folder removed" : "earlier database changed");
         QTemporaryDir dir;
         const QString carpeta = dir.filePath(QStringLiteral("demo")), base = carpeta + QStringLiteral("/DEMO/Rivi12.db");
-        const QStringList argumentos = CompaniaPequena(dir);
-        ASSERT_FALSE(argumentos.isEmpty());
-        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
-        // the earlier database is not what a build makes anew
-        EnArchivo(base, QStringLiteral("PRAGMA user_version = 7"));
-        const QByteArray anterior = Soporte::LeerBytes(base);
-        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("bases", SIGKILL)}).codigo, 128);
+        QByteArray anterior;
+        ASSERT_TRUE(ConstruidaYCortada(dir, "bases", [&] { anterior = Soporte::LeerBytes(base); }));
         const QStringList obras = QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden);
         ASSERT_EQ(obras.size(), 1);
         const QString obra = carpeta + QStringLiteral("/DEMO/") + obras.first();
@@ -1974,13 +1982,8 @@ TEST(Demo, AReplayKilledMidwayIsEndedByTheNextStart)
         SCOPED_TRACE(paso);
         QTemporaryDir dir;
         const QString carpeta = dir.filePath(QStringLiteral("demo"));
-        const QStringList argumentos = CompaniaPequena(dir);
-        ASSERT_FALSE(argumentos.isEmpty());
-        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
-        ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
-        EnArchivo(carpeta + QStringLiteral("/DEMO/Rivi12.db"), QStringLiteral("PRAGMA user_version = 7"));
-        const auto antes = Soporte::Arbol(carpeta);
-        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("bases", SIGKILL)}).codigo, 128);
+        QMap<QString, QByteArray> antes;
+        ASSERT_TRUE(ConstruidaYCortada(dir, "bases", [&] { antes = Soporte::Arbol(carpeta); }));
         ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path(), {SenalTras(paso, SIGKILL)}).codigo, 128);
         const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
         EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
