@@ -21,6 +21,7 @@
 //   and ends by that signal.
 //   rivi12-demo --help
 #include "AvisosControladores.h"
+#include "Diario.h"
 #include "Instalacion.h"
 #include "data/RutinasBaseDatosClave.h"
 #include "platform/Ansi.h"
@@ -32,6 +33,8 @@
 #include <QStringList>
 #include <QTextStream>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 
 namespace {
@@ -60,10 +63,29 @@ bool ClaveEscribible(const QString& clave, const char* quien)
     return true;
 }
 
+// A signal that came while the build's own handlers did not stand: before
+// it began, or once it had ended.
+volatile std::sig_atomic_t gFuera = 0;
+
+void AnotarFuera(int senal) { gFuera = senal; }
+
+// Ends as an interrupted command does.
+[[noreturn]] void TerminarPor(int senal)
+{
+    std::fflush(nullptr);
+    std::signal(senal, SIG_DFL);
+    ::raise(senal);
+    std::_Exit(128 + senal);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // scripts/demo starts this in the background, where SIGINT comes
+    // ignored: noted from the start, it stops the build before it begins,
+    // and one after the build's end is said, never lost
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, AnotarFuera);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 2 && args[1] == QLatin1String("--clave")) {
@@ -91,11 +113,8 @@ int main(int argc, char** argv)
         const bool repuesta = Instalacion::Reponer(args[2], Linea, &error);
         if (!repuesta) Linea(error);
         // interrupted meanwhile: the replay ended, and so does this, by that signal
-        if (const int senal = Instalacion::SenalRecibida()) {
-            std::fflush(nullptr);
-            std::signal(senal, SIG_DFL);
-            ::raise(senal);
-        }
+        if (const int senal = Instalacion::SenalRecibida()) TerminarPor(senal);
+        if (gFuera) TerminarPor(gFuera);
         return repuesta ? 0 : 1;
     }
     Instalacion::Opciones o;
@@ -158,21 +177,32 @@ int main(int argc, char** argv)
     // takes them, or, with no company folder left, the temporary folder's.
     const QString empresa = Instalacion::ConBarra(o.CarpetaInstalacion) + o.CodigoEmpresa + QLatin1Char('/');
     AvisosControladores::AlRegistro({});
+    Instalacion::Paso("inicio");
+    if (const int senal = gFuera) {
+        Linea(QStringLiteral("La creación se interrumpió (") + QString::fromLatin1(sigabbrev_np(senal)).prepend(QStringLiteral("SIG"))
+              + QStringLiteral(") antes de empezar: no se escribió nada."));
+        TerminarPor(senal);
+    }
     QString error;
     const bool creada = Instalacion::Crear(o, &error);
+    Instalacion::Paso("creada");
+    // A build left pending keeps its folder for the next start, which
+    // removes only what the run made: the drivers' lines go elsewhere then.
+    const bool pendiente = Instalacion::Diario(Instalacion::ConBarra(o.CarpetaInstalacion)).Pendiente();
     AvisosControladores::AlRegistro([&] {
-        return QFileInfo(empresa).isDir() ? empresa + QStringLiteral("Rivi12.log") : QDir::temp().filePath(QStringLiteral("rivi12-demo.log"));
+        return QFileInfo(empresa).isDir() && !pendiente ? empresa + QStringLiteral("Rivi12.log")
+                                                        : QDir::temp().filePath(QStringLiteral("rivi12-demo.log"));
     });
     AvisosControladores::Guardar();
     if (!creada) {
         Linea(error);
         // stopped by a signal: everything put back, it ends as an interrupted command does
-        if (const int senal = Instalacion::SenalRecibida()) {
-            std::fflush(nullptr);
-            std::signal(senal, SIG_DFL);
-            ::raise(senal);
-        }
+        if (const int senal = Instalacion::SenalRecibida()) TerminarPor(senal);
         return 1;
     }
+    // the company is whole: the status says so, whatever came after
+    if (const int senal = gFuera)
+        Linea(QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" quedó creada completa en ") + Instalacion::ConBarra(o.CarpetaInstalacion)
+              + QStringLiteral("; la señal SIG") + QString::fromLatin1(sigabbrev_np(senal)) + QStringLiteral(" llegó después de terminar."));
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "platform/Archivos.h"
 #include "platform/ErroresSistema.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -501,6 +502,81 @@ QString ClavePendiente(const QString& carpeta)
     return s[3] + QStringLiteral(" on ") + s[1] + (s[2].isEmpty() ? QString() : QLatin1Char(':') + s[2]);
 }
 
+namespace {
+
+// What a failed build left, for its one message.
+struct Final {
+    QString motivo, estadoSqlite;
+    bool dudosa = false;            // the commit was sent and its answer lost
+    bool confirmada = false;        // the server had answered the commit
+    bool empresaAnterior = false;   // an earlier company was there
+    bool basesPuestas = false;      // its databases had taken their places
+    Diario::Resultado r;
+};
+
+// How long the undo of a build a signal stopped may take as a whole; what
+// is left then stays journaled, with the folder, for the next start.
+QDeadlineTimer PlazoDeshacer()
+{
+    if (!SenalRecibida()) return QDeadlineTimer(QDeadlineTimer::Forever);
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("RIVI12_INSTALACION_DESHACER_MS", &ok);
+    return QDeadlineTimer(ok && ms >= 0 ? ms : 800);
+}
+
+// The one way every failed build ends, whatever ended it (a failed step, a
+// signal, a fired bound, a lost link, a server restarted): the build's own
+// link is let go, and its journal is replayed as the next start would
+// replay it, the server's part on a new link by the journal's entries and
+// the run's mark, a commit that was sent asked of the server there (taken:
+// the company stays whole; unknown: journal and folder stay). What was undone.
+Diario::Resultado DeshacerCreacion(Diario& diario, ObraServidor* obra, const Opciones& o, bool confirmada)
+{
+    if (obra) obra->Soltar();
+    const QDeadlineTimer plazo = PlazoDeshacer();
+    return diario.Reponer(
+        [&](const QStringList& campos, const QStringList& objetos, bool* ok) {
+            return obra ? obra->Deshacer(campos, objetos, ok, plazo)
+                        : DeshacerEnServidor(campos, objetos, o.ClaveServidor, ok, QStringLiteral("esta creación"), plazo);
+        },
+        [&](const QStringList& campos, const QString& marca, QString* m) {
+            return confirmada ? Diario::Confirmada::Si : ConfirmadaEnServidor(campos, marca, o.ClaveServidor, m);
+        });
+}
+
+// A failed build's one message: why it stopped, then what its undo left.
+QString TextoFinal(const Final& f, const Opciones& o)
+{
+    QString t = f.motivo;
+    if (!t.endsWith(QLatin1Char('.'))) t += QLatin1Char('.');
+    t += f.estadoSqlite;
+    const Diario::Resultado& r = f.r;
+    if (f.dudosa)
+        t += QStringLiteral(" Se perdió la conexión mientras se confirmaba")
+             + (r.conservada ? QStringLiteral(", pero el servidor la había guardado.")
+                : r.intacto  ? QStringLiteral(".")
+                             : QStringLiteral(", y el servidor dice que no la guardó."));
+    if (r.conservada && f.confirmada) {
+        t += QStringLiteral(" La creación no terminó después de que el servidor guardó la empresa ") + o.CodigoEmpresa
+             + QStringLiteral(": quedó completa, como la dejó.");
+        if (!r.noRepuestos.isEmpty())
+            t += QStringLiteral(" No se pudo quitar su diario, ") + r.noRepuestos.join(QStringLiteral(", ")) + QStringLiteral(": la próxima corrida en ")
+                 + o.CarpetaInstalacion + QStringLiteral(" sólo lo quita, sin deshacer nada.");
+        return t;
+    }
+    QString entera;
+    // the server had taken the commit whose answer was lost: every other step was done
+    if (r.conservada) t += QStringLiteral(" El servidor ya había guardado la empresa ") + o.CodigoEmpresa + QStringLiteral(": quedó completa.");
+    else if (f.empresaAnterior && !f.basesPuestas)
+        entera = QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" que ya había sigue completa: sus bases no se tocaron.");
+    else if (!f.empresaAnterior)
+        entera = QStringLiteral("No hay empresa ") + o.CodigoEmpresa + QStringLiteral(" completa en ") + o.CarpetaInstalacion
+                 + QStringLiteral(" hasta que eso se reponga.");
+    return t + TextoReposicion(r, o.CarpetaInstalacion, entera);
+}
+
+} // namespace
+
 bool Crear(Opciones o, QString* error)
 {
     o.CarpetaInstalacion = ConBarra(o.CarpetaInstalacion);
@@ -559,60 +635,26 @@ bool Crear(Opciones o, QString* error)
     bool confirmada = false;
     const auto falla = [&] {
         // a signal stopped the build, between steps or by cutting a wait; the undo's own waits are bound as any
-        const bool senal = SenalRecibida();
-        if (senal) {
+        if (SenalRecibida()) {
             motivo = Interrupcion();
             SenalAtendida();
         }
-        QString t = motivo;
-        if (!t.endsWith(QLatin1Char('.'))) t += QLatin1Char('.');
-        if (obra) t += obra->Estado();
-        // A signal that cut the server's link leaves its undo to another link,
-        // through the journal's server entries, as the next start would: what
-        // that cannot do in time stays journaled, with the folder, for it.
-        const bool cortada = senal && obraServidor && obraServidor->Cortada();
-        const Diario::Consulta consulta = [&](const QStringList& campos, const QString& marca, QString* m) {
-            return ConfirmadaEnServidor(campos, marca, o.ClaveServidor, m);
-        };
-        const Diario::Resultado r = diario.Reponer(
-            [&](const QStringList& campos, const QStringList& objetos, bool* ok) {
-                if (!obraServidor) return DeshacerCortado(campos, objetos, ok);
-                // the commit's answer was lost, and the server says it did not take effect
-                if (cortada && obraServidor->Dudosa()) return QStringLiteral(" Nada quedó escrito en la base ") + o.BaseServidor + QLatin1Char('.');
-                if (cortada) return DeshacerEnServidor(campos, objetos, o.ClaveServidor, ok, QStringLiteral("esta creación"));
-                bool perdida = false;
-                const QString hecho = obraServidor->Deshacer(&perdida);
-                // a server silent after the signal: the next start undoes what the journal names
-                if (!senal || !perdida) return hecho;
-                *ok = false;
-                return QStringLiteral(" El servidor dejó de responder y no se pudo deshacer lo creado en ") + o.BaseServidor
-                       + QStringLiteral(": el diario lo guarda; con RIVI12_DEMO_PASSWORD, la próxima corrida lo deshace.");
-            },
-            [&](const QStringList& campos, const QString& marca, QString* m) {
-                if (confirmada) return Diario::Confirmada::Si;
-                return cortada ? consulta(campos, marca, m) : Diario::Confirmada::No;
-            });
+        Final f;
+        f.motivo = motivo;
+        if (obra) f.estadoSqlite = obra->Estado();
+        f.dudosa = obraServidor && obraServidor->Dudosa();
+        f.confirmada = confirmada;
+        f.empresaAnterior = habiaEmpresa;
+        f.basesPuestas = basesPuestas;
+        f.r = DeshacerCreacion(diario, obraServidor ? &*obraServidor : nullptr, o, confirmada);
         obra.reset();
         obraServidor.reset();
-        QString entera;
-        if (r.conservada && confirmada) {
-            t += QStringLiteral(" La creación no terminó después de que el servidor guardó la empresa ") + o.CodigoEmpresa
-                 + QStringLiteral(": quedó completa, como la dejó.");
-            if (!r.noRepuestos.isEmpty())
-                t += QStringLiteral(" No se pudo quitar su diario, ") + r.noRepuestos.join(QStringLiteral(", ")) + QStringLiteral(": la próxima corrida en ")
-                     + o.CarpetaInstalacion + QStringLiteral(" sólo lo quita, sin deshacer nada.");
-            if (error) *error = t;
-            return false;
+        // the server had kept the company whose commit's answer was lost, and nothing stopped the build: it is done
+        if (f.r.conservada && !confirmada && !SenalRecibida() && f.r.noRepuestos.isEmpty()) {
+            if (o.Aviso) o.Aviso(TextoFinal(f, o));
+            return true;
         }
-        // the server had taken the commit the signal cut: every other step was done
-        if (r.conservada) t += QStringLiteral(" El servidor ya había guardado la empresa ") + o.CodigoEmpresa + QStringLiteral(": quedó completa.");
-        else if (habiaEmpresa && !basesPuestas)
-            entera = QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" que ya había sigue completa: sus bases no se tocaron.");
-        else if (!habiaEmpresa)
-            entera = QStringLiteral("No hay empresa ") + o.CodigoEmpresa + QStringLiteral(" completa en ") + o.CarpetaInstalacion
-                     + QStringLiteral(" hasta que eso se reponga.");
-        t += TextoReposicion(r, o.CarpetaInstalacion, entera);
-        if (error) *error = t;
+        if (error) *error = TextoFinal(f, o);
         return false;
     };
     // a step done, then the signal that came meanwhile stops the build

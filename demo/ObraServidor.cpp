@@ -156,6 +156,52 @@ bool ExisteBaseMysql(QSqlDatabase& db, const QString& base)
     return !Valor(db, QStringLiteral("SELECT schema_name FROM information_schema.schemata WHERE schema_name = ?"), {base}).isEmpty();
 }
 
+// Why a call on a link of the set-up failed, naming the real cause: the
+// program's own cut (a signal, a server silent past the bound) before the
+// driver's text, which would then blame a lost link; never an empty text.
+QString Causa(const QSqlDatabase& db, const QSqlError& e)
+{
+    const PuertaEnlace* p = PuertaEnlace::De(db);
+    if (p && p->Cortada())
+        return SenalRecibida() ? QStringLiteral("el servidor no respondió a tiempo tras la interrupción")
+                               : QStringLiteral("el servidor no respondió a tiempo");
+    const QString t = e.text().simplified();
+    return t.isEmpty() ? QStringLiteral("el servidor no dijo por qué") : t;
+}
+
+// The marks of the builds that made what a database holds: on MariaDB the
+// database's comment (none when the database is not there: *existe false),
+// on PostgreSQL the comments of its tables that carry one. False, with the
+// cause in *causa, when they cannot be read.
+bool MarcasDeBase(QSqlDatabase& db, bool postgres, const QString& base, QStringList* marcas, bool* existe = nullptr, QString* causa = nullptr)
+{
+    Consulta q(db);
+    const bool preparada = q.prepare(postgres ? QStringLiteral("SELECT description FROM pg_description WHERE classoid = 'pg_class'::regclass "
+                                                               "AND objsubid = 0 AND description LIKE ? ORDER BY 1")
+                                              : QStringLiteral("SELECT schema_comment FROM information_schema.schemata WHERE schema_name = ?"));
+    q.addBindValue(postgres ? QString::fromLatin1(kMarca) + QLatin1Char('%') : base);
+    if (!preparada || !q.exec()) {
+        if (causa) *causa = Causa(db, q.lastError());
+        return false;
+    }
+    marcas->clear();
+    bool hay = false;
+    while (q.next()) {
+        hay = true;
+        *marcas << q.value(0).toString();
+    }
+    if (existe) *existe = postgres || hay;
+    return true;
+}
+
+// Whether the whole company on base is the one the run of marca made.
+bool EnteraDe(QSqlDatabase& db, bool postgres, const QString& base, const QString& marca, bool* leida, QString* causa = nullptr)
+{
+    QStringList marcas;
+    *leida = MarcasDeBase(db, postgres, base, &marcas, nullptr, causa);
+    return *leida && !marca.isEmpty() && marcas.contains(marca + QString::fromLatin1(kHecha));
+}
+
 // The rights a MariaDB build needs in a database, learnt without writing:
 // each statement names a table that is not there (the database holds
 // nothing, or is not there yet), so the server answers that the right is
@@ -299,9 +345,8 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
     QStringList llenas, vaciar;
     const QSet<QString> tablas = TablasEmpresa(o);
     // a company's table, or any object or database another build marks as its own
-    bool empresa = obra->tercHabia
-                   && Valor(db, QStringLiteral("SELECT schema_comment FROM information_schema.schemata WHERE schema_name = ?"), {terc})
-                          .startsWith(QLatin1String(kMarca));
+    QStringList marcasTerc;
+    bool empresa = obra->tercHabia && MarcasDeBase(db, false, terc, &marcasTerc) && marcasTerc.value(0).startsWith(QLatin1String(kMarca));
     {
         Consulta m(db);
         if (!m.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema IN (?, ?) AND table_comment LIKE ?")))
@@ -355,83 +400,6 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
                      + QStringLiteral(")."));
     }
     return true;
-}
-
-// What an administrator runs to empty the company's databases on MariaDB,
-// which held nothing before the build: each made again as it was.
-QString VaciarMysql(const MotorBase& motor, const Opciones& o, const ObraMysql& obra)
-{
-    QStringList s;
-    for (auto it = obra.antes.cbegin(); it != obra.antes.cend(); ++it) {
-        s << QStringLiteral("DROP DATABASE ") + MotorNombres::Identificador(motor, it.key());
-        if (it.key() == o.BaseServidor || obra.tercHabia) s << QStringLiteral("CREATE DATABASE ") + MotorNombres::Identificador(motor, it.key());
-    }
-    return s.join(QStringLiteral("; "));
-}
-
-// MariaDB writes its tables at once: a failed build drops what it made, by
-// the list it kept, and a <base>_terc it made once nothing else is in it;
-// then it compares each database with what it held before. The text says
-// whether they are as they were, and otherwise what differs. What could not
-// be dropped is named once, by its databases.
-QString DeshacerMysql(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, const ObraMysql& obra, bool* perdidaAlFin = nullptr)
-{
-    const QString terc = NombreTerceros(o);
-    Consulta q(db);
-    // a lost connection ends the undo at its first statement
-    bool perdida = !db.isOpen(), noBorrado = false;
-    const auto ejecutar = [&](const QString& sentencia) {
-        if (!perdida && q.exec(sentencia)) return true;
-        perdida = perdida || motor.ConexionPerdida(motor.Errores(q.lastError()), db);
-        return false;
-    };
-    ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
-    for (auto it = obra.creados.cbegin(); it != obra.creados.cend(); ++it)
-        for (qsizetype i = it.value().size() - 1; i >= 0; --i)
-            if (!ejecutar(QStringLiteral("DROP ") + it.value()[i].section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ')
-                          + MotorNombres::Identificador(motor, it.key()) + QLatin1Char('.')
-                          + MotorNombres::Identificador(motor, it.value()[i].section(QLatin1Char(' '), 1))))
-                noBorrado = true;
-    QStringList objetosTerc;
-    if (obra.tercCreada && !perdida && ObjetosMysql(db, terc, objetosTerc) && objetosTerc.isEmpty()
-        && !ejecutar(QStringLiteral("DROP DATABASE ") + MotorNombres::Identificador(motor, terc)))
-        noBorrado = true;
-    ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
-    if (perdidaAlFin) *perdidaAlFin = perdida;
-    const QString bases = QStringList(obra.antes.keys()).join(QStringLiteral(" y "));
-    if (perdida)
-        return QStringLiteral(" Se perdió la conexión con el servidor y no se pudo deshacer lo creado: ") + bases
-               + QStringLiteral(" pueden tener tablas de la empresa (como administrador: ") + VaciarMysql(motor, o, obra) + QStringLiteral(").");
-    // "as they were" only when each database holds what it held before
-    QStringList diferencias;
-    for (auto it = obra.antes.cbegin(); it != obra.antes.cend(); ++it) {
-        const bool existe = ExisteBaseMysql(db, it.key());
-        if (obra.tercCreada && it.key() == terc) {
-            if (existe) diferencias << QStringLiteral("la base ") + terc + QStringLiteral(", que esta creación hizo, sigue en el servidor");
-            if (!existe) continue;
-        }
-        QStringList ahora;
-        if (!ObjetosMysql(db, it.key(), ahora)) {
-            diferencias << QStringLiteral("no se pudo leer qué quedó en ") + it.key();
-            continue;
-        }
-        QStringList agregados, faltan;
-        for (const QString& x : ahora)
-            if (!it.value().contains(x)) agregados << x;
-        for (const QString& x : it.value())
-            if (!ahora.contains(x)) faltan << x;
-        if (!agregados.isEmpty())
-            diferencias << it.key() + QStringLiteral(" tiene ahora ") + agregados.join(QStringLiteral(", "));
-        if (!faltan.isEmpty()) diferencias << it.key() + QStringLiteral(" ya no tiene ") + faltan.join(QStringLiteral(", "));
-    }
-    if (!noBorrado && diferencias.isEmpty()) return QStringLiteral(" Se deshizo lo creado: las bases quedaron como estaban.");
-    QString t = QStringLiteral(" Se deshizo lo creado por esta corrida que se pudo borrar, y nada más; las bases no quedaron como estaban");
-    if (!diferencias.isEmpty()) t += QStringLiteral(" (") + diferencias.join(QStringLiteral("; ")) + QLatin1Char(')');
-    t += QLatin1Char('.');
-    if (noBorrado)
-        t += QStringLiteral(" No se pudo borrar todo lo creado: para vaciar ") + bases + QStringLiteral(" (como administrador: ")
-             + VaciarMysql(motor, o, obra) + QStringLiteral(").");
-    return t;
 }
 
 // The external database of a server company: its scripts run in a schema of
@@ -551,6 +519,10 @@ bool ObraServidor::Confirmar(QString* error, const std::function<bool(const QStr
 {
     QSqlDatabase db = QSqlDatabase::database(conexion_, false);
     Consulta q(db);
+    const auto falla = [&](const QString& causa) {
+        if (error) *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + causa;
+        return false;
+    };
     // MariaDB has no commit: the database's comment says this run's
     // objects are a whole company, so that a replay of its journal (a
     // copy, a run killed after this) never drops them
@@ -560,16 +532,21 @@ bool ObraServidor::Confirmar(QString* error, const std::function<bool(const QStr
         if (q.exec(QStringLiteral("ALTER DATABASE ") + MotorNombres::Identificador(*motor_, o_.BaseServidor) + QStringLiteral(" COMMENT '")
                    + marca_ + QString::fromLatin1(kHecha) + QLatin1Char('\'')))
             return true;
-        if (error)
-            *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + QStringLiteral(": ")
-                     + q.lastError().text().simplified();
-        return false;
+        dudosa_ = motor_->ConexionPerdida(motor_->Errores(q.lastError()), db) || (puerta_ && puerta_->Cortada());
+        return falla(dudosa_ ? QString() : QStringLiteral(": ") + Causa(db, q.lastError()));
     }
-    if (!q.exec(QStringLiteral("SELECT txid_current()")) || !q.next()) {
-        if (error) *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + QStringLiteral(": ")
-                            + q.lastError().text().simplified();
-        return false;
-    }
+    // PostgreSQL's company carries the run's mark too, inside the
+    // transaction: a commit counts as this run's only where it is found
+    QString primera;
+    for (const QString& x : std::as_const(obra_.creados[o_.BaseServidor]))
+        if (x.startsWith(QLatin1String("TABLE "))) {
+            primera = x.mid(6);
+            break;
+        }
+    if ((!primera.isEmpty()
+         && !q.exec(QStringLiteral("COMMENT ON TABLE ") + primera + QStringLiteral(" IS '") + marca_ + QString::fromLatin1(kHecha) + QLatin1Char('\'')))
+        || !q.exec(QStringLiteral("SELECT txid_current()")) || !q.next())
+        return falla(QStringLiteral(": ") + Causa(db, q.lastError()));
     if (!antesDeConfirmar(q.value(0).toString(), error)) return false;
     q.finish();
     Paso("confirmando");
@@ -579,30 +556,24 @@ bool ObraServidor::Confirmar(QString* error, const std::function<bool(const QStr
     const QSqlError e = db.lastError();
     qWarning("QPSQL: %s", qUtf8Printable(e.text()));
     const std::vector<ErrorMotor> errores = motor_->Errores(e);
-    dudosa_ = motor_->ConexionPerdida(errores, db);
-    if (error)
-        *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor
-                 + (dudosa_ ? QString() : QStringLiteral(": ") + errores.front().descripcion);
-    return false;
+    dudosa_ = motor_->ConexionPerdida(errores, db) || (puerta_ && puerta_->Cortada());
+    const QString descripcion = errores.empty() ? QString() : errores.front().descripcion.simplified();
+    return falla(dudosa_ ? QString() : QStringLiteral(": ") + (descripcion.isEmpty() ? Causa(db, e) : descripcion));
 }
 
-QString ObraServidor::Deshacer(bool* perdida)
+void ObraServidor::Soltar()
 {
-    if (!controlada_) return {};
-    controlada_ = false;
+    if (!QSqlDatabase::contains(conexion_)) return;
     QSqlDatabase db = QSqlDatabase::database(conexion_, false);
-    if (!postgres_) return DeshacerMysql(db, *motor_, o_, obra_, perdida);
-    // a lost connection takes the server's transaction with it: nothing to send
-    if (db.isOpen() && !dudosa_) PorPuerta(db, [&] { return db.rollback(); });
-    if (dudosa_)
-        return QStringLiteral(" Se perdió la conexión mientras se confirmaba: si la base ") + o_.BaseServidor
-               + QStringLiteral(" tiene las tablas de la empresa, bórrela y créela de nuevo antes de crearla otra vez.");
-    return QStringLiteral(" Nada quedó escrito en la base ") + o_.BaseServidor + QLatin1Char('.');
+    // a transaction never committed ends at once on a link that still
+    // answers; one cut or lost ends with it on the server
+    if (postgres_ && controlada_ && !dudosa_ && db.isOpen() && !(puerta_ && puerta_->Cortada())) PorPuerta(db, [&] { return db.rollback(); });
+    db.close();
 }
 
-bool ObraServidor::Cortada() const
+QString ObraServidor::Deshacer(const QStringList& campos, const QStringList& objetos, bool* ok, const QDeadlineTimer& plazo)
 {
-    return controlada_ && ((puerta_ && puerta_->Cortada()) || !QSqlDatabase::database(conexion_, false).isOpen());
+    return DeshacerEnServidor(campos, objetos, o_.ClaveServidor, ok, QStringLiteral("esta creación"), plazo, &obra_);
 }
 
 namespace {
@@ -628,15 +599,37 @@ void EnEnlaceDelDiario(const QString& driver, const QStringList& campos, const Q
     QSqlDatabase::removeDatabase(conexion);
 }
 
+// What a MariaDB build's databases hold now against what they held before
+// it: what differs, each said once.
+QStringList DiferenciasMysql(QSqlDatabase& db, const ObraMysql& obra, const QString& terc)
+{
+    QStringList diferencias;
+    for (auto it = obra.antes.cbegin(); it != obra.antes.cend(); ++it) {
+        const bool existe = ExisteBaseMysql(db, it.key());
+        if (obra.tercCreada && it.key() == terc) {
+            if (existe) diferencias << QStringLiteral("la base ") + terc + QStringLiteral(", que esta creación hizo, sigue en el servidor");
+            if (!existe) continue;
+        }
+        QStringList ahora;
+        if (!ObjetosMysql(db, it.key(), ahora)) {
+            diferencias << QStringLiteral("no se pudo leer qué quedó en ") + it.key();
+            continue;
+        }
+        QStringList agregados, faltan;
+        for (const QString& x : std::as_const(ahora))
+            if (!it.value().contains(x)) agregados << x;
+        for (const QString& x : it.value())
+            if (!ahora.contains(x)) faltan << x;
+        if (!agregados.isEmpty()) diferencias << it.key() + QStringLiteral(" tiene ahora ") + agregados.join(QStringLiteral(", "));
+        if (!faltan.isEmpty()) diferencias << it.key() + QStringLiteral(" ya no tiene ") + faltan.join(QStringLiteral(", "));
+    }
+    return diferencias;
+}
+
 } // namespace
 
-// The server's part of a run that was killed: PostgreSQL's transaction
-// ended with its connection; on MariaDB each object the journal says the
-// run was to make goes when it carries that run's mark, and any other found
-// under its name is named, untouched (another build's, made since), on a
-// link of its own. *ok false when it could not be undone.
 QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const QString& clave, bool* ok,
-                           const QString& cual)
+                           const QString& cual, const QDeadlineTimer& plazo, const ObraMysql* obra)
 {
     const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
     const QString base = campo(4), marca = campo(7);
@@ -646,50 +639,99 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
     EnEnlaceDelDiario(motor->Driver(), campos, clave, base, [&](QSqlDatabase& db) {
         Consulta q(db);
         const auto id = [&](const QString& n) { return MotorNombres::Identificador(*motor, n); };
-        bool hecho = Abrir(db) && q.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+        QString fallo;
+        bool vencido = false;
+        // each call within the undo's bound as a whole: what is left stays journaled
+        const auto aTiempo = [&] {
+            vencido = vencido || plazo.hasExpired();
+            return !vencido;
+        };
+        const auto ejecutar = [&](const QString& sentencia) {
+            if (!aTiempo()) return false;
+            if (q.exec(sentencia)) return true;
+            fallo = Causa(db, q.lastError());
+            return false;
+        };
+        bool hecho = Abrir(db);
+        if (!hecho) fallo = Causa(db, db.lastError());
+        hecho = hecho && ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
         // the run had made its company whole (a copy of its journal, replayed later): nothing of it goes
-        const bool entera = hecho && !marca.isEmpty()
-                            && Valor(db, QStringLiteral("SELECT CONCAT('=', schema_comment) FROM information_schema.schemata WHERE schema_name = ?"), {base})
-                                   == QLatin1Char('=') + marca + QString::fromLatin1(kHecha);
+        bool leida = false;
+        const bool entera = hecho && EnteraDe(db, false, base, marca, &leida, &fallo);
+        hecho = hecho && leida;
         QStringList ajenos, borrados;
         if (entera) objetos.clear();
-        QString fallo;
-        for (qsizetype i = objetos.size() - 1; hecho && i >= 0; --i) {
-            const QString b = objetos[i].section(QLatin1Char(' '), 0, 0), tipo = objetos[i].section(QLatin1Char(' '), 1, 1),
-                          nombre = objetos[i].section(QLatin1Char(' '), 2);
-            const bool esBase = tipo == QLatin1String("DATABASE");
-            // "=" and its comment when it is there, nothing when it is not
+        // The run's tables go by database, one statement each: the marks of
+        // a database's tables are read at once, and those carrying the run's
+        // go together, the latest made first. Its databases go after them.
+        QStringList bases;
+        for (qsizetype i = objetos.size() - 1; i >= 0; --i) {
+            const QString b = objetos[i].section(QLatin1Char(' '), 0, 0);
+            if (!bases.contains(b)) bases << b;
+        }
+        for (const QString& b : std::as_const(bases)) {
+            if (!hecho) break;
+            QHash<QString, std::pair<QString, QString>> tablas;   // by lower-case name: name and "=" with its comment
             Consulta c(db);
-            hecho = c.prepare(esBase ? QStringLiteral("SELECT CONCAT('=', schema_comment) FROM information_schema.schemata WHERE schema_name = ?")
-                                     : QStringLiteral("SELECT CONCAT('=', table_comment) FROM information_schema.tables "
-                                                      "WHERE table_schema = ? AND table_name = ?"));
+            hecho = aTiempo() && c.prepare(QStringLiteral("SELECT table_name, CONCAT('=', table_comment) FROM information_schema.tables WHERE table_schema = ?"));
             c.addBindValue(b);
-            if (!esBase) c.addBindValue(nombre);
             hecho = hecho && c.exec();
+            while (hecho && c.next()) tablas.insert(c.value(0).toString().toLower(), {c.value(0).toString(), c.value(1).toString()});
             if (!hecho) {
-                fallo = c.lastError().text();
+                if (!vencido) fallo = Causa(db, c.lastError());
                 break;
             }
-            if (!c.next()) continue;
-            const QString nombrado = esBase ? b : b + QLatin1Char('.') + nombre;
-            if (marca.isEmpty() || c.value(0).toString() != QLatin1Char('=') + marca) {
-                ajenos << nombrado;
-                continue;
-            }
-            if (esBase) {
-                // a database of the run's holding another's objects stays
-                QStringList dentro;
-                hecho = ObjetosMysql(db, b, dentro);
-                if (hecho && !dentro.isEmpty()) {
-                    ajenos << nombrado;
+            QStringList suyas;
+            for (qsizetype i = objetos.size() - 1; i >= 0; --i) {
+                if (objetos[i].section(QLatin1Char(' '), 0, 0) != b) continue;
+                const QString tipo = objetos[i].section(QLatin1Char(' '), 1, 1), nombre = objetos[i].section(QLatin1Char(' '), 2);
+                if (tipo == QLatin1String("DATABASE")) continue;
+                const auto it = tablas.constFind(nombre.toLower());
+                if (it == tablas.cend()) continue;
+                const QString nombrado = b + QLatin1Char('.') + it->first;
+                if (marca.isEmpty() || it->second != QLatin1Char('=') + marca || tipo != QLatin1String("TABLE")) {
+                    if (!ajenos.contains(nombrado)) ajenos << nombrado;
                     continue;
                 }
+                const QString s = id(b) + QLatin1Char('.') + id(it->first);
+                if (!suyas.contains(s)) {
+                    suyas << s;
+                    borrados << nombrado;
+                }
             }
-            hecho = hecho && q.exec(QStringLiteral("DROP ") + (esBase ? QStringLiteral("DATABASE ") + id(b) : tipo + QLatin1Char(' ') + id(b) + QLatin1Char('.') + id(nombre)));
-            if (hecho) borrados << nombrado;
+            if (!suyas.isEmpty() && !ejecutar(QStringLiteral("DROP TABLE ") + suyas.join(QStringLiteral(", ")))) {
+                hecho = false;
+                for (qsizetype i = 0; i < suyas.size(); ++i) borrados.removeLast();
+            }
         }
+        // a database of the run's goes once it holds nothing, another's objects keep it
+        for (qsizetype i = objetos.size() - 1; hecho && i >= 0; --i) {
+            if (objetos[i].section(QLatin1Char(' '), 1, 1) != QLatin1String("DATABASE")) continue;
+            const QString b = objetos[i].section(QLatin1Char(' '), 0, 0);
+            QStringList marcas, dentro;
+            bool existe = false;
+            hecho = aTiempo() && MarcasDeBase(db, false, b, &marcas, &existe, &fallo);
+            if (!hecho || !existe) continue;
+            if (marca.isEmpty() || marcas.value(0) != marca || !ObjetosMysql(db, b, dentro) || !dentro.isEmpty()) {
+                ajenos << b;
+                continue;
+            }
+            hecho = ejecutar(QStringLiteral("DROP DATABASE ") + id(b));
+            if (hecho) borrados << b;
+        }
+        if (hecho) ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
         if (entera) {
             t = QStringLiteral(" La base ") + base + QStringLiteral(" tiene la empresa completa que hizo ") + cual + QStringLiteral(": no se tocó.");
+        } else if (hecho && obra) {
+            // the build itself knows what its databases held before it
+            const QStringList diferencias = DiferenciasMysql(db, *obra, campo(5));
+            if (diferencias.isEmpty() && ajenos.isEmpty()) {
+                t = QStringLiteral(" Se deshizo lo creado: las bases quedaron como estaban.");
+            } else {
+                t = QStringLiteral(" Se deshizo lo creado por ") + cual + QStringLiteral(", y nada más; las bases no quedaron como estaban");
+                if (!diferencias.isEmpty()) t += QStringLiteral(" (") + diferencias.join(QStringLiteral("; ")) + QLatin1Char(')');
+                t += QLatin1Char('.');
+            }
         } else if (hecho) {
             t = borrados.isEmpty() ? QStringLiteral(" Nada de ") + cual + QStringLiteral(" quedaba en el servidor.")
                                    : QStringLiteral(" Se deshizo lo creado en el servidor por ") + cual + QStringLiteral(" (") + QString::number(borrados.size())
@@ -697,84 +739,66 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
             if (!ajenos.isEmpty())
                 t += QStringLiteral(" No se tocó lo que no hizo ") + cual + QStringLiteral(": ") + ajenos.join(QStringLiteral(", ")) + QLatin1Char('.');
         } else {
-            t = QStringLiteral(" No se pudo deshacer lo creado en el servidor (")
-                + (!db.isOpen() ? db.lastError().text() : !fallo.isEmpty() ? fallo : q.lastError().text()).simplified()
-                + QStringLiteral("): con RIVI12_DEMO_PASSWORD, la próxima corrida lo intenta de nuevo.");
+            t = (vencido ? QStringLiteral(" No hubo tiempo de deshacer todo lo creado en el servidor")
+                         : QStringLiteral(" No se pudo deshacer lo creado en el servidor (") + fallo + QLatin1Char(')'))
+                + (borrados.isEmpty() ? QString() : QStringLiteral(" (se borraron %1 objetos)").arg(borrados.size()))
+                + QStringLiteral(": el diario guarda el resto y, con RIVI12_DEMO_PASSWORD, la próxima corrida lo deshace.");
         }
         *ok = hecho;
     });
     return t;
 }
 
-// A killed run's, with the password from RIVI12_DEMO_PASSWORD.
 QString DeshacerCortado(const QStringList& campos, const QStringList& objetos, bool* ok)
 {
     return DeshacerEnServidor(campos, objetos, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), ok);
 }
 
-namespace {
-
-// Whether the commit a killed run sent took effect, by its transaction's id:
-// a transaction whose client died is ended by the server in a moment, so
-// one still running is waited for briefly. The password comes from clave.
-Diario::Confirmada ConfirmadaPostgres(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo)
+Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo)
 {
     const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
-    if (campo(0) != QLatin1String("POSTGRESQL")) return Diario::Confirmada::No;
+    const bool postgres = campo(0) == QLatin1String("POSTGRESQL");
+    if (!postgres && campo(0) != QLatin1String("MYSQL")) return Diario::Confirmada::No;
     Diario::Confirmada c = Diario::Confirmada::NoSe;
-    QString estado;
-    EnEnlaceDelDiario(QStringLiteral("QPSQL"), campos, clave, campo(4), [&](QSqlDatabase& db) {
-        bool leido = false;
-        if (Abrir(db)) {
+    QString causa;
+    EnEnlaceDelDiario(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), campos, clave, postgres ? campo(4) : QString(),
+                      [&](QSqlDatabase& db) {
+        if (!Abrir(db)) {
+            causa = Causa(db, db.lastError());
+            return;
+        }
+        if (postgres) {
+            // a transaction whose client died is ended by the server in a
+            // moment: one still running is waited for briefly (a signal stops
+            // the wait: nothing is touched, the next start asks again)
             bool numero = false;
             const qulonglong xid = marca.toULongLong(&numero);
             Consulta q(db);
+            QString estado;
             for (int vez = 0; numero && vez < 100; ++vez) {
-                leido = q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) && q.next();
-                estado = leido ? q.value(0).toString() : QString();
-                // a signal stops the wait: nothing is touched, the next start asks again
+                if (!q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) || !q.next()) {
+                    causa = Causa(db, q.lastError());
+                    return;
+                }
+                estado = q.value(0).toString();
                 if (estado != QLatin1String("in progress") || SenalRecibida()) break;
                 QThread::msleep(50);
             }
+            if (estado == QLatin1String("in progress")) {
+                causa = QStringLiteral("la transacción sigue abierta");
+                return;
+            }
         }
-        if (estado == QLatin1String("committed")) c = Diario::Confirmada::Si;
-        else if (estado == QLatin1String("aborted")) c = Diario::Confirmada::No;
-        else
-            *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (")
-                      + (!db.isOpen() ? db.lastError().text().simplified()
-                                      : leido ? QStringLiteral("la transacción sigue abierta") : QStringLiteral("el servidor no lo dice"))
-                      + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");
+        // the commit counts only where the base carries the run's own mark:
+        // a base emptied since, another folder's company built there, is not it
+        bool leida = false;
+        const bool entera = EnteraDe(db, postgres, campo(4), campo(7), &leida, &causa);
+        if (leida) c = entera ? Diario::Confirmada::Si : Diario::Confirmada::No;
     });
+    if (c == Diario::Confirmada::NoSe)
+        *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (") + causa
+                  + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");
     return c;
-}
-
-// Whether a killed MariaDB run had marked its company whole (the database's comment).
-Diario::Confirmada ConfirmadaMysql(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo)
-{
-    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
-    Diario::Confirmada c = Diario::Confirmada::NoSe;
-    EnEnlaceDelDiario(QStringLiteral("QMYSQL"), campos, clave, QString(), [&](QSqlDatabase& db) {
-        Consulta q(db);
-        if (Abrir(db) && q.prepare(QStringLiteral("SELECT CONCAT('=', schema_comment) FROM information_schema.schemata WHERE schema_name = ?"))) {
-            q.addBindValue(campo(4));
-            if (q.exec())
-                c = q.next() && q.value(0).toString() == QLatin1Char('=') + marca + QString::fromLatin1(kHecha) ? Diario::Confirmada::Si
-                                                                                                               : Diario::Confirmada::No;
-        }
-        if (c == Diario::Confirmada::NoSe)
-            *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (")
-                      + (db.isOpen() ? q.lastError().text() : db.lastError().text()).simplified()
-                      + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");
-    });
-    return c;
-}
-
-} // namespace
-
-Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo)
-{
-    if (!campos.isEmpty() && campos[0] == QLatin1String("MYSQL")) return ConfirmadaMysql(campos, marca, clave, motivo);
-    return ConfirmadaPostgres(campos, marca, clave, motivo);
 }
 
 Diario::Confirmada ConfirmadaCortada(const QStringList& campos, const QString& marca, QString* motivo)

@@ -8,6 +8,7 @@
 #include "data/EsquemaSql.h"
 #include "data/clsConexion.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMap>
 #include <QSqlDatabase>
@@ -118,13 +119,14 @@ public:
     // (a replay asks the server whether it took effect); false stops.
     bool Confirmar(QString* error, const std::function<bool(const QString&, QString*)>& antesDeConfirmar);
 
-    // Undoes what was built; what became of the server, for the message.
-    // *perdida: MariaDB's link was lost, so what it made may be left.
-    QString Deshacer(bool* perdida = nullptr);
-
-    // The link was shut (a signal or a bound cut a call): its undo needs another one.
-    bool Cortada() const;
-    // The commit was sent and its answer lost.
+    // Lets go of the build's own link, which no undo uses: a transaction
+    // never committed ends on it when it still answers.
+    void Soltar();
+    // The undo of what the journal says the build made, on a new link (the
+    // replay's way), within plazo: what became of the server, for the
+    // message; *ok false when some of it is left (journaled).
+    QString Deshacer(const QStringList& campos, const QStringList& objetos, bool* ok, const QDeadlineTimer& plazo);
+    // The commit was sent and its answer lost: only the server can say whether it took effect.
     bool Dudosa() const { return dudosa_; }
 
 private:
@@ -139,17 +141,22 @@ private:
     std::optional<PuertaEnlace> puerta_;
 };
 
-// The server's part of a run that was killed: PostgreSQL's transaction
-// ended with its connection; on MariaDB each object the journal says the
-// run was to make goes when it carries that run's mark, and any other found
-// under its name is named, untouched (another build's, made since), on a
-// link of its own. *ok false when it could not be undone.
+// The server's part of a run that did not end, on a link of its own: PostgreSQL's
+// transaction ended with its connection; on MariaDB each object the journal
+// says the run was to make goes when it carries that run's mark (the tables
+// of a database in one statement), and any other found under its name is
+// named, untouched (another build's, made since). Past plazo nothing more
+// is sent. *ok false when it could not all be undone. obra: what the build
+// itself found before it wrote, to say whether the databases are as they were.
 QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const QString& clave, bool* ok,
-                           const QString& cual = QStringLiteral("esa creación"));
+                           const QString& cual = QStringLiteral("esa creación"), const QDeadlineTimer& plazo = QDeadlineTimer::Forever,
+                           const ObraMysql* obra = nullptr);
 // A killed run's, with the password from RIVI12_DEMO_PASSWORD.
 QString DeshacerCortado(const QStringList& campos, const QStringList& objetos, bool* ok);
-// Whether the commit a killed run sent took effect: PostgreSQL by its
-// transaction's id, MariaDB by the database's comment. The password comes from clave.
+// Whether the commit a run sent took effect, asked on a link of its own:
+// only when the base it names carries the run's own mark of a whole company
+// (PostgreSQL waits briefly for a transaction still running). The password
+// comes from clave.
 Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo);
 // A killed run's, with the password from RIVI12_DEMO_PASSWORD.
 Diario::Confirmada ConfirmadaCortada(const QStringList& campos, const QString& marca, QString* motivo);

@@ -1374,7 +1374,8 @@ TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
         bool confirmada;        // the server took the commit: the company stays whole
     };
     const Caso casos[] = {
-        {"the undo after a signal between steps", mysql ? "FOREIGN_KEY_CHECKS = 0" : "ROLLBACK", 15000, "servidor", true, mysql, false},
+        // MariaDB's undo never uses the build's own link: AnInterruptOnMariadbEndsWithinASecondTheRestJournaled
+        {"the undo after a signal between steps", mysql ? nullptr : "ROLLBACK", 15000, "servidor", true, false, false},
         {"a statement of the scripts answered late, a new link answered", "CREATE TABLE SETRUCS", 3000, nullptr, true, false, false},
         {"a statement of the scripts answered late, the server silent", "CREATE TABLE SETRUCS", 3000, nullptr, false, mysql, false},
         {"the commit answered late, a new link answered", mysql ? nullptr : "COMMIT", 3000, nullptr, true, false, true},
@@ -1431,10 +1432,10 @@ TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
     }
 }
 
-// A build whose connection is lost midway names what is left once: on
-// MariaDB the databases to empty, by an advice that runs as printed, never a
-// DROP per table; on PostgreSQL the server undid it all. The driver's own
-// lines go to the log, not to what the user reads.
+// A build whose connection is lost midway, the server answering a new
+// link, is undone on that one: the server as it was, in one line, with no
+// advice to drop anything. The driver's own lines go to the log, not to what
+// the user reads.
 TEST_P(DemoServidor, ALostConnectionIsNamedOnceWithoutTheDriversLines)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
@@ -1479,14 +1480,9 @@ TEST_P(DemoServidor, ALostConnectionIsNamedOnceWithoutTheDriversLines)
     // Qt's own lines ("QPSQLDriver::rollbackTransaction: ...")
     EXPECT_FALSE(salida.contains(QRegularExpression(QStringLiteral("\\bQ[A-Za-z]+::")))) << salida.toStdString();
     EXPECT_FALSE(QFileInfo::exists(carpeta));
+    EXPECT_FALSE(salida.contains(QStringLiteral("DROP"))) << salida.toStdString();
     if (mysql) {
-        const QString terc = u.Base() + QStringLiteral("_terc");
-        const QStringList consejo = Consejo(salida);
-        EXPECT_EQ(consejo, (QStringList{QStringLiteral("DROP DATABASE `%1`").arg(u.Base()), QStringLiteral("CREATE DATABASE `%1`").arg(u.Base()),
-                                        QStringLiteral("DROP DATABASE `%1`").arg(terc)}))
-            << salida.toStdString();
-        EXPECT_EQ(salida.count(QStringLiteral("DROP DATABASE `%1`").arg(u.Base())), 1) << salida.toStdString();
-        ASSERT_TRUE(Administrar(true, QString(), consejo));
+        EXPECT_TRUE(salida.contains(QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban."))) << salida.toStdString();
     } else {
         EXPECT_TRUE(salida.contains(QStringLiteral("Nada quedó escrito en la base %1.").arg(u.Base()))) << salida.toStdString();
         // with no company folder left, the temporary folder's log took Qt's line
@@ -1520,6 +1516,8 @@ TEST(DemoServidorPostgres, ALinkLostAtTheCommitIsOneLineWithTheDriversTextInTheL
     ASSERT_FALSE(antes.isEmpty());
     ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
     Soporte::Relevo relevo(Soporte::ValorPostgres(QStringLiteral("host")), Soporte::ValorPostgres(QStringLiteral("port")).toInt());
+    // the server answers a new link: the commit is asked there
+    relevo.OtrosPasan();
     QStringList opciones = u.Opciones();
     opciones[opciones.indexOf(QStringLiteral("--puerto")) + 1] = QString::number(relevo.Puerto());
     const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
@@ -1841,6 +1839,227 @@ TEST_P(DemoServidor, AFailureAfterTheServerKeptTheCompanyKeepsItWhole)
     EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), hechos);
     EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/Kel2Emp.dat")));
     EXPECT_FALSE(QFileInfo::exists(diario));
+}
+
+// The link cut once PostgreSQL has the commit (its answer dropped), with no
+// signal, the server answering a new link: the commit is asked there. Taken:
+// the company stays whole, folder and server, and the build is done. Still
+// running when asked (a commit the server takes its time over): nothing is
+// decided, journal and folder stay, without the run's own log in them, and
+// the next start, once the server ended it undone, puts the folder back as
+// it was. Never the folder gone with the company on the server.
+TEST(DemoServidorPostgres, ACommitWhoseAnswerIsLostIsAskedOnANewLink)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
+    const CompaniaPequena compania(false, QStringLiteral("perdida"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString& carpeta = compania.carpeta;
+    const QString diario = carpeta + QStringLiteral("/.rivi12-demo.diario");
+    const QString host = Soporte::ValorPostgres(QStringLiteral("host"));
+    const int puerto = Soporte::ValorPostgres(QStringLiteral("port")).toInt();
+    {
+        SCOPED_TRACE("taken");
+        Soporte::Relevo relevo(host, puerto);
+        relevo.CortarTras("COMMIT");
+        relevo.OtrosPasan();
+        const Corrida c = Herramienta(PorRelevo(compania.argumentos, relevo), u.Clave(), compania.dir.path());
+        EXPECT_TRUE(relevo.Cortado());
+        EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("Se perdió la conexión mientras se confirmaba, pero el servidor la había guardado.")))
+            << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        EXPECT_FALSE(c.salida.contains(QStringLiteral("bórrela"))) << c.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(diario));
+        EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
+        EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")));
+        EXPECT_TRUE(ObjetosServidor(false, u.Base()).join(QLatin1Char(';')).contains(QStringLiteral("public.setrucs")));
+        ASSERT_TRUE(Administrar(false, u.Base(), {QStringLiteral("DROP OWNED BY ") + u.Usuario()}));
+        ASSERT_EQ(ObjetosServidor(false, u.Base()), compania.antes);
+        ASSERT_TRUE(QDir(carpeta).removeRecursively());
+    }
+    SCOPED_TRACE("still running");
+    // the server takes its time over the commit, until the test ends it
+    const QString lenta = compania.dir.filePath(QStringLiteral("lenta.sql"));
+    Soporte::EscribirBytes(lenta, "CREATE FUNCTION rivi_al_confirmar() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                  "PERFORM pg_sleep(30); RETURN NULL; END $$;\n"
+                                  "CREATE CONSTRAINT TRIGGER rivi_al_confirmar AFTER INSERT ON SETRUCS DEFERRABLE INITIALLY DEFERRED "
+                                  "FOR EACH ROW EXECUTE FUNCTION rivi_al_confirmar();\n"
+                                  "INSERT INTO SETRUCS (RUC) VALUES ('1');\n");
+    {
+        Soporte::Relevo relevo(host, puerto);
+        relevo.CortarTras("COMMIT");
+        relevo.OtrosPasan();
+        const Corrida c = Herramienta(PorRelevo(compania.argumentos, relevo) + QStringList{QStringLiteral("--datos"), lenta}, u.Clave(),
+                                      compania.dir.path());
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("No se pudo saber si la base %1 guardó la empresa").arg(u.Base()))) << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        EXPECT_FALSE(c.salida.contains(QStringLiteral("()"))) << c.salida.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(diario));
+        EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")));
+    }
+    // the server ends the commit undone
+    const QStringList pid = Leer(false, QStringLiteral("postgres"),
+                                 QStringLiteral("SELECT pid FROM pg_stat_activity WHERE usename = %1 AND query = 'COMMIT'").arg(Lit(u.Usuario())));
+    ASSERT_EQ(pid.size(), 1) << pid.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(Administrar(false, QStringLiteral("postgres"), {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.first())}));
+    const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave(), compania.dir.path());
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_FALSE(r.salida.contains(QStringLiteral("quedó completa"))) << r.salida.toStdString();
+    EXPECT_FALSE(r.salida.contains(QStringLiteral("Se dejó sin tocar"))) << r.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta)) << r.salida.toStdString();
+    EXPECT_EQ(ObjetosServidor(false, u.Base()), compania.antes);
+}
+
+// A MariaDB build whose link the network drops (no signal) at a CREATE, an
+// INSERT or the comment that marks the company whole, the server answering a
+// new link: the undo runs on that one, by the journal's entries and the
+// run's mark, never on the dead link: the server as it was, the folder gone,
+// no advice to drop anything. At the comment the server had taken it: the
+// company stays whole, with its folder.
+TEST(DemoServidorMysql, ALinkLostMidBuildIsUndoneOnANewLink)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("mysql"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const UsuarioDePrueba u(true, QStringLiteral("red"));
+    ASSERT_TRUE(u.Listo());
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList antes = ObjetosServidor(true, u.Base());
+    ASSERT_FALSE(antes.isEmpty());
+    ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
+    const struct {
+        const char* donde;
+        const char* patron;
+        bool entera;   // the server took what marks the company whole
+    } casos[] = {
+        {"a CREATE", "CREATE TABLE CLTEVEND", false},
+        {"an INSERT", "INSERT INTO PROVEEDO", false},
+        {"the comment", " hecha'", true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.donde);
+        Soporte::Relevo relevo(Soporte::ValorMysql(QStringLiteral("host")), Soporte::ValorMysql(QStringLiteral("port")).toInt());
+        relevo.CortarTras(QByteArray(caso.patron));
+        relevo.OtrosPasan();
+        const Corrida c = Constructor(carpeta, PorRelevo(u.Opciones(), relevo), u.Clave());
+        EXPECT_TRUE(relevo.Cortado());
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        EXPECT_FALSE(c.salida.contains(QStringLiteral("DROP"))) << c.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        if (caso.entera) {
+            EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+            EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
+            EXPECT_GT(ObjetosServidor(true, u.Base()).size(), 90);
+            ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("DROP DATABASE %1").arg(u.Base()), QStringLiteral("CREATE DATABASE %1").arg(u.Base()),
+                                                      QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(u.Base())}));
+            ASSERT_TRUE(QDir(carpeta).removeRecursively());
+        } else {
+            EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+            EXPECT_TRUE(c.salida.contains(QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban."))) << c.salida.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(carpeta));
+        }
+        EXPECT_EQ(ObjetosServidor(true, u.Base()), antes);
+    }
+}
+
+// A build killed once the server kept its company (committed, or marked
+// whole), the base then emptied as the README advises and another folder's
+// company built there: a start on the first folder does not take that
+// company for its own (never "quedó completa", its lot never run there):
+// its own files go, the other company and its folder stay untouched.
+TEST_P(DemoServidor, AReplayKeepsACommitOnlyWhereTheBaseCarriesItsOwnMark)
+{
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    const CompaniaPequena compania(mysql, QStringLiteral("marca"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString& carpeta = compania.carpeta;
+    const QString otra = compania.dir.filePath(QStringLiteral("otra"));
+    ASSERT_EQ(Herramienta(compania.argumentos, u.Clave(), QString(), 0, {SenalTras("confirmada", SIGKILL)}).senal, SIGKILL);
+    ASSERT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    ASSERT_TRUE(Administrar(mysql, mysql ? QString() : u.Base(),
+                            mysql ? QStringList{QStringLiteral("DROP DATABASE %1").arg(u.Base()), QStringLiteral("CREATE DATABASE %1").arg(u.Base()),
+                                                QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(u.Base())}
+                                  : QStringList{QStringLiteral("DROP SCHEMA IF EXISTS terc CASCADE"), QStringLiteral("DROP TABLE IF EXISTS setrucs")}));
+    QStringList enOtra = compania.argumentos;
+    enOtra[0] = otra;
+    ASSERT_EQ(Herramienta(enOtra, u.Clave()).codigo, 0);
+    const QStringList objetos = ObjetosServidor(mysql, u.Base());
+    ASSERT_GT(objetos.size(), compania.antes.size());
+    const auto arbol = Soporte::Arbol(otra);
+    const Corrida r = Demo(carpeta, OpcionesDemo(mysql, u), u.Clave());
+    EXPECT_NE(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_FALSE(r.salida.contains(QStringLiteral("quedó completa"))) << r.salida.toStdString();
+    EXPECT_FALSE(r.salida.contains(QStringLiteral("Cantidad de comprobantes"))) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó"))) << r.salida.toStdString();
+    EXPECT_EQ(ObjetosServidor(mysql, u.Base()), objetos);
+    EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(otra)), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat")));
+}
+
+// An interrupt on MariaDB while about a hundred objects are made: the undo,
+// bound as a whole (the tables of a database in one statement), ends the
+// build by the signal within about a second, in one line that names the
+// interrupt, with no empty "()" nor a "Lost connection" the program caused;
+// what it had no time for (all of it, given none) stays journaled with the
+// folder, and the next start finishes it: the server as it was.
+TEST(DemoServidorMysql, AnInterruptEndsWithinASecondTheRestJournaled)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("mysql"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const UsuarioDePrueba u(true, QStringLiteral("cien"));
+    ASSERT_TRUE(u.Listo());
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QString diario = carpeta + QStringLiteral("/.rivi12-demo.diario");
+    const QStringList antes = ObjetosServidor(true, u.Base());
+    ASSERT_FALSE(antes.isEmpty());
+    ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
+    const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+    const QStringList argumentos = SinTerceros(carpeta)
+                                   + QStringList{QStringLiteral("--terceros"), fuentes + QStringLiteral("/db/terceros"),
+                                                 QStringLiteral("--datos-terceros"), fuentes + QStringLiteral("/demo/terceros.sql")}
+                                   + u.Opciones();
+    const auto dicho = [](const Corrida& c) {
+        EXPECT_EQ(c.senal, SIGINT) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("La creación se interrumpió (SIGINT)."))) << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        for (const char* ajeno : {"()", "Lost connection", "dejó de responder", "DROP"})
+            EXPECT_FALSE(c.salida.contains(QLatin1String(ajeno))) << ajeno << "\n" << c.salida.toStdString();
+    };
+    // what the interrupt left is finished by the next start
+    const auto siguiente = [&](const Corrida& c) {
+        if (!QFileInfo::exists(diario)) return;
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("la próxima corrida lo deshace"))) << c.salida.toStdString();
+        const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
+        EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    };
+    {
+        SCOPED_TRACE("no time for the undo");
+        const Corrida c = Herramienta(argumentos, u.Clave(), QString(), 0,
+                                      {SenalTras("servidor", SIGINT), {QStringLiteral("RIVI12_INSTALACION_DESHACER_MS"), QStringLiteral("0")}});
+        dicho(c);
+        EXPECT_TRUE(QFileInfo::exists(diario)) << c.salida.toStdString();
+        EXPECT_GT(ObjetosServidor(true, u.Base()).size(), 90) << "nothing undone in no time";
+        siguiente(c);
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
+        EXPECT_EQ(ObjetosServidor(true, u.Base()), antes);
+    }
+    for (const int hechas : {20, 50, 90}) {
+        SCOPED_TRACE(hechas);
+        const QString cuenta = QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema IN (%1, %2)")
+                                   .arg(Lit(u.Base()), Lit(u.Base() + QStringLiteral("_terc")));
+        qint64 ms = 0;
+        const Corrida c = SenalEnEspera(argumentos, u.Clave(), [&] { return Contar(true, QString(), cuenta) >= hechas; }, SIGINT, &ms);
+        dicho(c);
+        EXPECT_GE(ms, 0) << c.salida.toStdString();
+        EXPECT_LT(ms, 2500) << c.salida.toStdString();
+        siguiente(c);
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
+        EXPECT_EQ(ObjetosServidor(true, u.Base()), antes);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidor, ::testing::Values("postgresql", "mysql"),

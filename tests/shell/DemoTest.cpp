@@ -972,6 +972,29 @@ TEST(Demo, ASignalAfterAnyStepLeavesEverythingAsItWas)
     EXPECT_FALSE(QFileInfo::exists(primera));
 }
 
+// A Ctrl-C as scripts/demo's builder starts (before the build's own
+// handlers stand; a background command of a script would ignore it) stops
+// the build before it writes anything; one after the build ended leaves the
+// company whole, said so, the lot not run. Either way the script ends as an
+// interrupted command.
+TEST(Demo, AnInterruptAtTheBuildersStartOrEndIsHeardAndSaid)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    Salida s = DemoEn(carpeta, dir.path(), {}, {SenalTras("inicio", SIGINT)});
+    EXPECT_EQ(s.codigo, 128 + SIGINT) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("La creación se interrumpió (SIGINT) antes de empezar: no se escribió nada."))) << s.errores.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat")));
+    EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
+    s = DemoEn(carpeta, dir.path(), {}, {SenalTras("creada", SIGINT)});
+    EXPECT_EQ(s.codigo, 128 + SIGINT) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("quedó creada completa"))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("SIGINT after the demo company was built whole in "))) << s.errores.toStdString();
+    EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
+    EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+}
+
 // A build killed (SIGKILL) after any step leaves its journal; a plain
 // scripts/demo puts back what it changed, saying so in one line, and runs
 // the lot on the company: the earlier one, its settings and registry as they
