@@ -933,6 +933,12 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
         const QString lugar = ruta(rel);
         const QFileInfo i(lugar);
         if (!i.exists() && !i.isSymLink()) continue;
+        const bool obra = entradas.contains(QStringList{QStringLiteral("O"), rel});
+        // a work folder killed before its identity was named holds nothing yet: it goes only empty
+        if (obra && !suyo(rel).has_value() && CarpetaPropia(lugar) && aun(lugar)) {
+            if (::rmdir(QFile::encodeName(lugar).constData()) != 0) r.ajenos << lugar;
+            continue;
+        }
         // a link where the run made a folder is never the run's: removing would go through it
         if (suyo(rel) != true || !CarpetaPropia(lugar) || !aun(lugar)) {
             r.ajenos << lugar;
@@ -942,7 +948,6 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
             instalacion = true;
             continue;
         }
-        const bool obra = entradas.contains(QStringList{QStringLiteral("O"), rel});
         if (obra ? !QuitarCarpeta(lugar) : ::rmdir(QFile::encodeName(lugar).constData()) != 0) r.ajenos << lugar;
     }
     if (!Quitar(&motivo, marcada)) {
