@@ -486,6 +486,7 @@ bool ObraServidor::Construir(QString* error, QString* version, const std::functi
     }
     if (postgres_) PostgresDirecto::AvisosComoLineas(PostgresDirecto::Conexion(db));
     if (!ControlarServidor(db, *motor_, o_, &obra_, error)) return false;
+    if (!postgres_) obra_.hilo = Valor(db, QStringLiteral("SELECT CONNECTION_ID()"));
     if (!antesDeEscribir({o_.Motor, o_.Servidor, o_.Puerto, o_.UsuarioServidor, o_.BaseServidor, NombreTerceros(o_),
                           obra_.tercHabia ? QStringLiteral("1") : QStringLiteral("0"), marca_},
                          error))
@@ -599,6 +600,21 @@ void EnEnlaceDelDiario(const QString& driver, const QStringList& campos, const Q
     QSqlDatabase::removeDatabase(conexion);
 }
 
+// An object the journal names, "BASE KIND NAME": the kinds and the names
+// the scripts make hold no blank, a database's name may, and a database the
+// run makes is named twice ("BASE DATABASE BASE").
+struct ObjetoDiario {
+    QString base, tipo, nombre;
+};
+ObjetoDiario ObjetoDelDiario(const QString& x)
+{
+    const QLatin1String baseDe(" DATABASE ");
+    const qsizetype n = (x.size() - baseDe.size()) / 2;
+    if (n > 0 && x.size() == 2 * n + baseDe.size() && x.mid(n, baseDe.size()) == baseDe && x.left(n) == x.mid(n + baseDe.size()))
+        return {x.left(n), QStringLiteral("DATABASE"), x.left(n)};
+    return {x.section(QLatin1Char(' '), 0, -3), x.section(QLatin1Char(' '), -2, -2), x.section(QLatin1Char(' '), -1)};
+}
+
 // What a MariaDB build's databases hold now against what they held before
 // it: what differs, each said once.
 QStringList DiferenciasMysql(QSqlDatabase& db, const ObraMysql& obra, const QString& terc)
@@ -654,6 +670,25 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
         };
         bool hecho = Abrir(db);
         if (!hecho) fallo = Causa(db, db.lastError());
+        // The build's own link may still be at work on the server (a link cut
+        // mid-statement): it is ended, and the undo waits for it to be gone,
+        // so that no object it was making comes after the undo read.
+        if (hecho && obra && !obra->hilo.isEmpty()) {
+            q.exec(QStringLiteral("KILL CONNECTION ") + QString::number(obra->hilo.toULongLong()));
+            const QDeadlineTimer espera = plazo.isForever() ? QDeadlineTimer(10000) : plazo;
+            for (;;) {
+                const QString quedan = aTiempo() ? Valor(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE id = ?"), {obra->hilo})
+                                                 : QString();
+                if (quedan == QLatin1String("0")) break;
+                if (quedan.isEmpty() || espera.hasExpired()) {
+                    hecho = false;
+                    if (!vencido)
+                        fallo = quedan.isEmpty() ? Causa(db, db.lastError()) : QStringLiteral("la conexión de la creación sigue trabajando en el servidor");
+                    break;
+                }
+                QThread::msleep(20);
+            }
+        }
         hecho = hecho && ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
         // the run had made its company whole (a copy of its journal, replayed later): nothing of it goes
         bool leida = false;
@@ -666,7 +701,7 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
         // go together, the latest made first. Its databases go after them.
         QStringList bases;
         for (qsizetype i = objetos.size() - 1; i >= 0; --i) {
-            const QString b = objetos[i].section(QLatin1Char(' '), 0, 0);
+            const QString b = ObjetoDelDiario(objetos[i]).base;
             if (!bases.contains(b)) bases << b;
         }
         for (const QString& b : std::as_const(bases)) {
@@ -683,8 +718,9 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
             }
             QStringList suyas;
             for (qsizetype i = objetos.size() - 1; i >= 0; --i) {
-                if (objetos[i].section(QLatin1Char(' '), 0, 0) != b) continue;
-                const QString tipo = objetos[i].section(QLatin1Char(' '), 1, 1), nombre = objetos[i].section(QLatin1Char(' '), 2);
+                const ObjetoDiario x = ObjetoDelDiario(objetos[i]);
+                if (x.base != b) continue;
+                const QString &tipo = x.tipo, &nombre = x.nombre;
                 if (tipo == QLatin1String("DATABASE")) continue;
                 const auto it = tablas.constFind(nombre.toLower());
                 if (it == tablas.cend()) continue;
@@ -706,8 +742,9 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
         }
         // a database of the run's goes once it holds nothing, another's objects keep it
         for (qsizetype i = objetos.size() - 1; hecho && i >= 0; --i) {
-            if (objetos[i].section(QLatin1Char(' '), 1, 1) != QLatin1String("DATABASE")) continue;
-            const QString b = objetos[i].section(QLatin1Char(' '), 0, 0);
+            const ObjetoDiario x = ObjetoDelDiario(objetos[i]);
+            if (x.tipo != QLatin1String("DATABASE")) continue;
+            const QString& b = x.base;
             QStringList marcas, dentro;
             bool existe = false;
             hecho = aTiempo() && MarcasDeBase(db, false, b, &marcas, &existe, &fallo);

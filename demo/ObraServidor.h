@@ -94,6 +94,8 @@ struct ObraMysql {
     QMap<QString, QStringList> antes;
     bool tercHabia = false, tercCreada = false;
     QMap<QString, QStringList> creados;
+    // the server's id of the build's own link: its statement in course ends before the undo reads
+    QString hilo;
 };
 
 // A server company is checked, then built, and stays undoable until every

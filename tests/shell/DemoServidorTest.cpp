@@ -1886,8 +1886,10 @@ TEST(DemoServidorPostgres, ACommitWhoseAnswerIsLostIsAskedOnANewLink)
                                   "CREATE CONSTRAINT TRIGGER rivi_al_confirmar AFTER INSERT ON SETRUCS DEFERRABLE INITIALLY DEFERRED "
                                   "FOR EACH ROW EXECUTE FUNCTION rivi_al_confirmar();\n"
                                   "INSERT INTO SETRUCS (RUC) VALUES ('1');\n");
+    int propio = 0;
     {
         Soporte::Relevo relevo(host, puerto);
+        propio = relevo.Puerto();
         relevo.CortarTras("COMMIT");
         relevo.OtrosPasan();
         const Corrida c = Herramienta(PorRelevo(compania.argumentos, relevo) + QStringList{QStringLiteral("--datos"), lenta}, u.Clave(),
@@ -1904,6 +1906,9 @@ TEST(DemoServidorPostgres, ACommitWhoseAnswerIsLostIsAskedOnANewLink)
                                  QStringLiteral("SELECT pid FROM pg_stat_activity WHERE usename = %1 AND query = 'COMMIT'").arg(Lit(u.Usuario())));
     ASSERT_EQ(pid.size(), 1) << pid.join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(Administrar(false, QStringLiteral("postgres"), {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.first())}));
+    // the journal names the relay's port: the next start finds the server there
+    const Soporte::Relevo otra(host, puerto, propio);
+    ASSERT_EQ(otra.Puerto(), propio);
     const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave(), compania.dir.path());
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
     EXPECT_FALSE(r.salida.contains(QStringLiteral("quedó completa"))) << r.salida.toStdString();
@@ -1912,23 +1917,28 @@ TEST(DemoServidorPostgres, ACommitWhoseAnswerIsLostIsAskedOnANewLink)
     EXPECT_EQ(ObjetosServidor(false, u.Base()), compania.antes);
 }
 
-// A MariaDB build whose link the network drops (no signal) at a CREATE, an
-// INSERT or the comment that marks the company whole, the server answering a
-// new link: the undo runs on that one, by the journal's entries and the
-// run's mark, never on the dead link: the server as it was, the folder gone,
-// no advice to drop anything. At the comment the server had taken it: the
-// company stays whole, with its folder.
-TEST(DemoServidorMysql, ALinkLostMidBuildIsUndoneOnANewLink)
+// A server build whose link the network drops (no signal) at a CREATE, an
+// INSERT or the statement that marks the company whole, the server
+// answering a new link: the undo runs on that one, by the journal's entries
+// and the run's mark, never on the dead link: the server as it was, the
+// folder gone, no advice to drop anything. On MariaDB the mark is the
+// database's comment, which the server had taken: the company stays whole,
+// with its folder. On PostgreSQL the mark is inside the transaction the
+// lost link ended: nothing was written.
+TEST_P(DemoServidor, ALinkLostMidBuildIsUndoneOnANewLink)
 {
-    RIVI_REQUIERE_MOTOR(QStringLiteral("mysql"));
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const UsuarioDePrueba u(true, QStringLiteral("red"));
+    const UsuarioDePrueba u(mysql, QStringLiteral("red"));
     ASSERT_TRUE(u.Listo());
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList antes = ObjetosServidor(true, u.Base());
+    const QStringList antes = ObjetosServidor(mysql, u.Base());
     ASSERT_FALSE(antes.isEmpty());
     ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
+    const auto valor = [mysql](const char* c) {
+        return mysql ? Soporte::ValorMysql(QLatin1String(c)) : Soporte::ValorPostgres(QLatin1String(c));
+    };
     const struct {
         const char* donde;
         const char* patron;
@@ -1936,31 +1946,33 @@ TEST(DemoServidorMysql, ALinkLostMidBuildIsUndoneOnANewLink)
     } casos[] = {
         {"a CREATE", "CREATE TABLE CLTEVEND", false},
         {"an INSERT", "INSERT INTO PROVEEDO", false},
-        {"the comment", " hecha'", true},
+        {"the mark", " hecha'", mysql},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.donde);
-        Soporte::Relevo relevo(Soporte::ValorMysql(QStringLiteral("host")), Soporte::ValorMysql(QStringLiteral("port")).toInt());
+        Soporte::Relevo relevo(valor("host"), valor("port").toInt());
         relevo.CortarTras(QByteArray(caso.patron));
         relevo.OtrosPasan();
         const Corrida c = Constructor(carpeta, PorRelevo(u.Opciones(), relevo), u.Clave());
         EXPECT_TRUE(relevo.Cortado());
         EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
-        EXPECT_FALSE(c.salida.contains(QStringLiteral("DROP"))) << c.salida.toStdString();
+        for (const char* consejo : {"DROP", "bórrela"}) EXPECT_FALSE(c.salida.contains(QLatin1String(consejo))) << c.salida.toStdString();
         EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
         if (caso.entera) {
             EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
             EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
-            EXPECT_GT(ObjetosServidor(true, u.Base()).size(), 90);
+            EXPECT_GT(ObjetosServidor(mysql, u.Base()).size(), 90);
             ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("DROP DATABASE %1").arg(u.Base()), QStringLiteral("CREATE DATABASE %1").arg(u.Base()),
                                                       QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(u.Base())}));
             ASSERT_TRUE(QDir(carpeta).removeRecursively());
         } else {
             EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
-            EXPECT_TRUE(c.salida.contains(QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban."))) << c.salida.toStdString();
+            EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban.")
+                                                : QStringLiteral("Nada quedó escrito en la base %1.").arg(u.Base())))
+                << c.salida.toStdString();
             EXPECT_FALSE(QFileInfo::exists(carpeta));
         }
-        EXPECT_EQ(ObjetosServidor(true, u.Base()), antes);
+        EXPECT_EQ(ObjetosServidor(mysql, u.Base()), antes);
     }
 }
 
@@ -2057,8 +2069,9 @@ TEST(DemoServidorMysql, AnInterruptEndsWithinASecondTheRestJournaled)
         EXPECT_GE(ms, 0) << c.salida.toStdString();
         EXPECT_LT(ms, 2500) << c.salida.toStdString();
         siguiente(c);
-        EXPECT_FALSE(QFileInfo::exists(carpeta));
-        EXPECT_EQ(ObjetosServidor(true, u.Base()), antes);
+        EXPECT_FALSE(QFileInfo::exists(carpeta)) << c.salida.toStdString();
+        EXPECT_EQ(ObjetosServidor(true, u.Base()).join(QLatin1Char(' ')).toStdString(), antes.join(QLatin1Char(' ')).toStdString())
+            << c.salida.toStdString();
     }
 }
 
