@@ -1276,6 +1276,15 @@ void Diario(const QString& carpeta, const QStringList& lineas, bool ultimaCortad
     Soporte::EscribirBytes(carpeta + QStringLiteral("/.rivi12-demo.diario"), t);
 }
 
+// A folder outside the installation, with a folder and a file in it, that no replay may touch.
+QString Victima(const QTemporaryDir& dir)
+{
+    const QString victima = dir.filePath(QStringLiteral("victima"));
+    QDir().mkpath(victima + QStringLiteral("/sub"));
+    Soporte::EscribirBytes(victima + QStringLiteral("/archivo"), "ajeno");
+    return victima;
+}
+
 // "device:inode" of a path, as the journal names what a run made.
 QString Identidad(const QString& ruta)
 {
@@ -1328,9 +1337,8 @@ TEST(Demo, AMovedFolderIsReplayedInsideItselfOnly)
 TEST(Demo, AJournalNamingPathsOutsideItsFolderTouchesNothing)
 {
     QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), victima = dir.filePath(QStringLiteral("victima"));
-    ASSERT_TRUE(QDir().mkpath(victima + QStringLiteral("/sub")));
-    Soporte::EscribirBytes(victima + QStringLiteral("/archivo"), "ajeno");
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), victima = Victima(dir);
+    ASSERT_TRUE(QFileInfo::exists(victima + QStringLiteral("/archivo")));
     ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
     Soporte::EscribirBytes(carpeta + QStringLiteral("/Kel2Emp.dat"), "DEMO,x\r\n");
     ASSERT_TRUE(QFile::link(victima, carpeta + QStringLiteral("/enlace")));
@@ -1961,9 +1969,8 @@ TEST(Demo, AKeptAsideDatabaseGoneOrChangedKeepsTheJournalAndIsNamed)
 TEST(Demo, AJournalThatPutsBackALinkOutsideTouchesNothingOutside)
 {
     QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), victima = dir.filePath(QStringLiteral("victima"));
-    ASSERT_TRUE(QDir().mkpath(victima + QStringLiteral("/sub")));
-    Soporte::EscribirBytes(victima + QStringLiteral("/archivo"), "ajeno");
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), victima = Victima(dir);
+    ASSERT_TRUE(QFileInfo::exists(victima + QStringLiteral("/archivo")));
     ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/.rivi12-demo.diario.d")));
     Soporte::EscribirBytes(carpeta + QStringLiteral("/.rivi12-demo.diario.d/1"), "escrito");
     const QString aparte = carpeta + QStringLiteral("/aparte");
