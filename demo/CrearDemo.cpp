@@ -18,7 +18,9 @@
 //     prompt for it, naming the account, on standard output). Stopped by a
 //     signal, it ends by that signal.
 //   A build stopped by SIGINT, SIGTERM or SIGHUP puts back what it changed
-//   and ends by that signal.
+//   and ends by that signal; one that came before the build began ends it
+//   so with nothing written, and one after the company was whole leaves
+//   status 0 and a line saying so.
 //   rivi12-demo --help
 #include "AvisosControladores.h"
 #include "Diario.h"

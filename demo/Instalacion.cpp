@@ -544,6 +544,14 @@ Diario::Resultado DeshacerCreacion(Diario& diario, ObraServidor* obra, const Opc
         });
 }
 
+// A commit the server had taken, though the build did not hear it: the company is whole.
+QString Conservada(const Final& f, const Opciones& o)
+{
+    return (f.dudosa ? QStringLiteral(" Se perdió la conexión mientras se confirmaba, pero el servidor la había guardado: la empresa ")
+                     : QStringLiteral(" El servidor ya había guardado la empresa "))
+           + o.CodigoEmpresa + QStringLiteral(" quedó completa.");
+}
+
 // A failed build's one message: why it stopped, then what its undo left.
 QString TextoFinal(const Final& f, const Opciones& o)
 {
@@ -551,11 +559,9 @@ QString TextoFinal(const Final& f, const Opciones& o)
     if (!t.endsWith(QLatin1Char('.'))) t += QLatin1Char('.');
     t += f.estadoSqlite;
     const Diario::Resultado& r = f.r;
-    if (f.dudosa)
+    if (f.dudosa && !r.conservada)
         t += QStringLiteral(" Se perdió la conexión mientras se confirmaba")
-             + (r.conservada ? QStringLiteral(", pero el servidor la había guardado.")
-                : r.intacto  ? QStringLiteral(".")
-                             : QStringLiteral(", y el servidor dice que no la guardó."));
+             + (r.intacto ? QStringLiteral(".") : QStringLiteral(", y el servidor dice que no la guardó."));
     if (r.conservada && f.confirmada) {
         t += QStringLiteral(" La creación no terminó después de que el servidor guardó la empresa ") + o.CodigoEmpresa
              + QStringLiteral(": quedó completa, como la dejó.");
@@ -566,7 +572,7 @@ QString TextoFinal(const Final& f, const Opciones& o)
     }
     QString entera;
     // the server had taken the commit whose answer was lost: every other step was done
-    if (r.conservada) t += QStringLiteral(" El servidor ya había guardado la empresa ") + o.CodigoEmpresa + QStringLiteral(": quedó completa.");
+    if (r.conservada) t += Conservada(f, o);
     else if (f.empresaAnterior && !f.basesPuestas)
         entera = QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" que ya había sigue completa: sus bases no se tocaron.");
     else if (!f.empresaAnterior)
@@ -651,7 +657,7 @@ bool Crear(Opciones o, QString* error)
         obraServidor.reset();
         // the server had kept the company whose commit's answer was lost, and nothing stopped the build: it is done
         if (f.r.conservada && !confirmada && !SenalRecibida() && f.r.noRepuestos.isEmpty()) {
-            if (o.Aviso) o.Aviso(TextoFinal(f, o));
+            if (o.Aviso) o.Aviso(Conservada(f, o).trimmed());
             return true;
         }
         if (error) *error = TextoFinal(f, o);

@@ -1866,7 +1866,7 @@ TEST(DemoServidorPostgres, ACommitWhoseAnswerIsLostIsAskedOnANewLink)
         const Corrida c = Herramienta(PorRelevo(compania.argumentos, relevo), u.Clave(), compania.dir.path());
         EXPECT_TRUE(relevo.Cortado());
         EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
-        EXPECT_TRUE(c.salida.contains(QStringLiteral("Se perdió la conexión mientras se confirmaba, pero el servidor la había guardado.")))
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("Se perdió la conexión mientras se confirmaba, pero el servidor la había guardado: la empresa DEMO quedó completa.")))
             << c.salida.toStdString();
         EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
         EXPECT_FALSE(c.salida.contains(QStringLiteral("bórrela"))) << c.salida.toStdString();
