@@ -1985,12 +1985,15 @@ TEST(Demo, AJournalThatPutsBackALinkOutsideTouchesNothingOutside)
         {"a link renamed back, then a write through it",
          {QStringLiteral("A otro/archivo x 0 F .rivi12-demo.diario.d/1 420"), QStringLiteral("M otro aparte l:")
                                                                                   + QString::fromUtf8(QFile::encodeName(victima).toPercentEncoding().toPercentEncoding())}},
+        // "dentro/.." reads as the folder itself, until "dentro" is put back as a link to it
+        {"a link put back through another put back before it",
+         {QStringLiteral("A salida/victima/archivo x 0 N"), QStringLiteral("A salida x 0 L dentro/.."), QStringLiteral("A dentro x 0 L .")}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         QFile::remove(aparte);
         QFile::remove(carpeta + QStringLiteral("/otro"));
-        QFile::remove(carpeta + QStringLiteral("/enlace"));
+        for (const char* n : {"/enlace", "/salida", "/dentro"}) QFile::remove(carpeta + QLatin1String(n));
         ASSERT_TRUE(QFile::link(victima, aparte));
         Diario(carpeta, c.lineas);
         const auto antes = Soporte::Arbol(victima);
@@ -1999,6 +2002,12 @@ TEST(Demo, AJournalThatPutsBackALinkOutsideTouchesNothingOutside)
         EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra lo que está fuera de esa carpeta"))) << s.errores.toStdString();
         EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(victima)), QStringList());
         EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        // no link the replay made leads outside
+        const QString real = QFileInfo(carpeta).canonicalFilePath();
+        for (const char* n : {"/enlace", "/otro", "/salida", "/dentro"}) {
+            const QString r = QFileInfo(carpeta + QLatin1String(n)).canonicalFilePath();
+            EXPECT_TRUE(r.isEmpty() || r == real || r.startsWith(real + QLatin1Char('/'))) << n << " -> " << r.toStdString();
+        }
     }
 }
 
