@@ -608,19 +608,28 @@ bool Diario::Terminada() const
 
 namespace {
 
-// A path as it would resolve: its nearest folder that is there, links
-// resolved, with the rest as named.
+// A path as it would resolve, one name at a time as the system does: a
+// link met is followed before a ".." after it. A ".." after a name that is
+// not there cannot be known (that name may come back as a link): empty.
 QString Resuelta(const QString& ruta)
 {
-    QString arriba = QDir::cleanPath(ruta), resto;
-    for (;;) {
-        const QString r = Real(arriba);
-        if (!r.isEmpty()) return resto.isEmpty() ? r : QDir::cleanPath(r + QLatin1Char('/') + resto);
-        const QFileInfo i(arriba);
-        if (i.isRoot() || arriba == i.absolutePath()) return QDir::cleanPath(ruta);
-        resto = resto.isEmpty() ? i.fileName() : i.fileName() + QLatin1Char('/') + resto;
-        arriba = i.absolutePath();
+    QString actual = QStringLiteral("/");
+    bool hay = true;
+    // never cleaned first: "a/.." is not where it reads when "a" is a link
+    const QString entera = QDir::isAbsolutePath(ruta) ? ruta : QDir::currentPath() + QLatin1Char('/') + ruta;
+    for (const QString& n : entera.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (n == QLatin1String(".")) continue;
+        if (n == QLatin1String("..")) {
+            if (!hay) return {};
+            actual = QFileInfo(actual).absolutePath();
+            continue;
+        }
+        const QString siguiente = (actual == QLatin1String("/") ? actual : actual + QLatin1Char('/')) + n;
+        const QString r = hay ? Real(siguiente) : QString();
+        hay = !r.isEmpty();
+        actual = hay ? r : siguiente;
     }
+    return actual;
 }
 
 } // namespace

@@ -1988,6 +1988,8 @@ TEST(Demo, AJournalThatPutsBackALinkOutsideTouchesNothingOutside)
         // "dentro/.." reads as the folder itself, until "dentro" is put back as a link to it
         {"a link put back through another put back before it",
          {QStringLiteral("A salida/victima/archivo x 0 N"), QStringLiteral("A salida x 0 L dentro/.."), QStringLiteral("A dentro x 0 L .")}},
+        {"a link put back before another that changes where it leads",
+         {QStringLiteral("A salida/victima/archivo x 0 N"), QStringLiteral("A dentro x 0 L ."), QStringLiteral("A salida x 0 L dentro/..")}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
