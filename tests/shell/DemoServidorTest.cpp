@@ -1700,7 +1700,15 @@ TEST_P(DemoServidor, ADatabaseHoldingACompanyBeingMadeGetsNoDropAdvice)
     primera.setChildProcessModifier([] { ::setsid(); });
     primera.start(QStringLiteral(RIVI12_DEMO), compania.argumentos);
     ASSERT_TRUE(Soporte::Detenido(primera.processId()));
-    negada(Herramienta(enOtra, u.Clave()));
+    const Corrida c = Herramienta(enOtra, u.Clave());
+    negada(c);
+    // the refusal says how to find the folder whose start would undo those tables: its journal names the mark
+    const QRegularExpressionMatch marca = QRegularExpression(QStringLiteral("rivi12-obra%20([0-9a-f]{32})"))
+                                              .match(QString::fromUtf8(Soporte::LeerBytes(compania.carpeta + QStringLiteral("/.rivi12-demo.diario"))));
+    ASSERT_TRUE(marca.hasMatch());
+    EXPECT_TRUE(c.salida.contains(QStringLiteral("(grep -l ") + marca.captured(1) + QStringLiteral(" CARPETA/.rivi12-demo.diario)")))
+        << c.salida.toStdString();
+    EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
     ::kill(pid_t(primera.processId()), SIGCONT);
     ASSERT_TRUE(primera.waitForFinished(240000));
     EXPECT_EQ(primera.exitCode(), 0) << primera.readAll().toStdString();
