@@ -1615,8 +1615,10 @@ TEST_P(DemoServidor, AKilledBuildsReplayLeavesAnotherFoldersCompanyWhole)
     const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
     if (mysql) {
-        EXPECT_TRUE(r.salida.contains(QStringLiteral("No se tocó lo que no hizo esa creación: ")) && r.salida.contains(u.Base() + QStringLiteral(".SETRUCS")))
-            << r.salida.toStdString();
+        // the other company's objects: a few named, and how many
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("No se tocó lo que no hizo esa creación: ") + u.Base() + QLatin1Char('.'))) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral(" en total)."))) << r.salida.toStdString();
+        EXPECT_LE(r.salida.count(u.Base() + QLatin1Char('.')), 3) << r.salida.toStdString();
     }
     EXPECT_EQ(ObjetosServidor(mysql, u.Base()), objetos);
     EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(otra)), QStringList());
