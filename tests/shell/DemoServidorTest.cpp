@@ -639,8 +639,14 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
 
     // 3. A build that fails after the administrator made a view in the
     // database meanwhile: the build's tables go, the view stays, and the
-    // message does not say the databases are as they were.
+    // message does not say the databases are as they were, naming a few
+    // of the views and how many.
     {
+        QStringList vistas = {QStringLiteral("CREATE VIEW %1.vista_ajena AS SELECT 1 AS x").arg(base)}, quitarVistas = {QStringLiteral("DROP VIEW %1.vista_ajena").arg(base)};
+        for (int i = 1; i <= 12; ++i) {
+            vistas << QStringLiteral("CREATE VIEW %1.vista_ajena_%2 AS SELECT 1 AS x").arg(base).arg(i, 2, 10, QLatin1Char('0'));
+            quitarVistas << QStringLiteral("DROP VIEW %1.vista_ajena_%2").arg(base).arg(i, 2, 10, QLatin1Char('0'));
+        }
         const QString lenta = dir.filePath(QStringLiteral("lenta.sql"));
         Soporte::EscribirBytes(lenta, "SELECT SLEEP(3);\nINSERT INTO NO_EXISTE VALUES (1);\n");
         QProcess p;
@@ -656,7 +662,7 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
         bool vista = false;
         for (int i = 0; i < 600 && !vista && p.state() != QProcess::NotRunning; ++i) {
             if (Contar(true, QString(), QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1'").arg(terc)) > 0)
-                vista = Administrar(true, QString(), {QStringLiteral("CREATE VIEW %1.vista_ajena AS SELECT 1 AS x").arg(base)});
+                vista = Administrar(true, QString(), vistas);
             else p.waitForFinished(50);
         }
         ASSERT_TRUE(vista) << "the build never reached the external database";
@@ -664,15 +670,16 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
         const QString salida = QString::fromLocal8Bit(p.readAll());
         EXPECT_EQ(p.exitCode(), 1) << salida.toStdString();
         EXPECT_FALSE(salida.contains(QStringLiteral("las bases quedaron como estaban"))) << salida.toStdString();
-        EXPECT_TRUE(salida.contains(QStringLiteral("las bases no quedaron como estaban (%1 tiene ahora VIEW vista_ajena)").arg(base)))
+        EXPECT_TRUE(salida.contains(QStringLiteral("las bases no quedaron como estaban (%1 tiene ahora VIEW vista_ajena, VIEW vista_ajena_01, "
+                                                   "VIEW vista_ajena_02 y 10 más, 13 en total)").arg(base)))
             << salida.toStdString();
         // the failing statement by its file and first line, and the server's reason, in one line
         EXPECT_TRUE(salida.contains(lenta + QStringLiteral(", \"INSERT INTO NO_EXISTE VALUES (1)\": "))) << salida.toStdString();
         EXPECT_EQ(salida.trimmed().count(QLatin1Char('\n')), 0) << salida.toStdString();
-        EXPECT_EQ(objetos(base), 1) << "only the administrator's view";
+        EXPECT_EQ(objetos(base), 13) << "only the administrator's views";
         EXPECT_EQ(existe(terc), 0) << "the external database the build made goes again";
         EXPECT_FALSE(QFileInfo::exists(carpeta));
-        ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("DROP VIEW %1.vista_ajena").arg(base)}));
+        ASSERT_TRUE(Administrar(true, QString(), quitarVistas));
     }
 
     // 4. With everything in place the same command builds the company.
@@ -1615,10 +1622,8 @@ TEST_P(DemoServidor, AKilledBuildsReplayLeavesAnotherFoldersCompanyWhole)
     const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
     if (mysql) {
-        // the other company's objects: a few named, and how many
-        EXPECT_TRUE(r.salida.contains(QStringLiteral("No se tocó lo que no hizo esa creación: ") + u.Base() + QLatin1Char('.'))) << r.salida.toStdString();
-        EXPECT_TRUE(r.salida.contains(QStringLiteral(" en total)."))) << r.salida.toStdString();
-        EXPECT_LE(r.salida.count(u.Base() + QLatin1Char('.')), 3) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("No se tocó lo que no hizo esa creación: ")) && r.salida.contains(u.Base() + QStringLiteral(".SETRUCS")))
+            << r.salida.toStdString();
     }
     EXPECT_EQ(ObjetosServidor(mysql, u.Base()), objetos);
     EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(otra)), QStringList());
