@@ -631,6 +631,16 @@ ObjetoDiario ObjetoDelDiario(const QString& x)
     return {x.section(QLatin1Char(' '), 0, -3), x.section(QLatin1Char(' '), -2, -2), x.section(QLatin1Char(' '), -1)};
 }
 
+// A few names of a list and how many more: a line never lists them all.
+QString Algunos(const QStringList& nombres)
+{
+    constexpr qsizetype kNombrados = 3;
+    if (nombres.size() <= kNombrados + 1) return nombres.join(QStringLiteral(", "));
+    return QStringList(nombres.mid(0, kNombrados)).join(QStringLiteral(", ")) + QStringLiteral(" y %1 más, %2 en total")
+                                                                                   .arg(nombres.size() - kNombrados)
+                                                                                   .arg(nombres.size());
+}
+
 // What a MariaDB build's databases hold now against what they held before
 // it: what differs, each said once.
 QStringList DiferenciasMysql(QSqlDatabase& db, const ObraMysql& obra, const QString& terc)
@@ -652,8 +662,8 @@ QStringList DiferenciasMysql(QSqlDatabase& db, const ObraMysql& obra, const QStr
             if (!it.value().contains(x)) agregados << x;
         for (const QString& x : it.value())
             if (!ahora.contains(x)) faltan << x;
-        if (!agregados.isEmpty()) diferencias << it.key() + QStringLiteral(" tiene ahora ") + agregados.join(QStringLiteral(", "));
-        if (!faltan.isEmpty()) diferencias << it.key() + QStringLiteral(" ya no tiene ") + faltan.join(QStringLiteral(", "));
+        if (!agregados.isEmpty()) diferencias << it.key() + QStringLiteral(" tiene ahora ") + Algunos(agregados);
+        if (!faltan.isEmpty()) diferencias << it.key() + QStringLiteral(" ya no tiene ") + Algunos(faltan);
     }
     return diferencias;
 }
@@ -790,7 +800,7 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
                                    : QStringLiteral(" Se deshizo lo creado en el servidor por ") + cual + QStringLiteral(" (") + QString::number(borrados.size())
                                          + (borrados.size() > 1 ? QStringLiteral(" objetos).") : QStringLiteral(" objeto)."));
             if (!ajenos.isEmpty())
-                t += QStringLiteral(" No se tocó lo que no hizo ") + cual + QStringLiteral(": ") + ajenos.join(QStringLiteral(", ")) + QLatin1Char('.');
+                t += QStringLiteral(" No se tocó lo que no hizo ") + cual + QStringLiteral(": ") + Algunos(ajenos) + QLatin1Char('.');
         } else {
             t = (vencido ? QStringLiteral(" No hubo tiempo de deshacer todo lo creado en el servidor")
                          : QStringLiteral(" No se pudo deshacer lo creado en el servidor (") + fallo + QLatin1Char(')'))
