@@ -4,7 +4,9 @@
 #include "platform/AlmacenRegistro.h"
 #include "platform/Reemplazo.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QUuid>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -17,6 +19,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <iterator>
 #include <optional>
 #include <unistd.h>
@@ -67,19 +70,20 @@ QByteArray Enlace(const QString& ruta)
     return n < 0 ? QByteArray() : QByteArray(texto, n);
 }
 
+bool Hay(const QString& ruta)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0;
+}
+
 bool EsArchivo(const QString& ruta)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// What is at ruta, itself (a link is not followed), empty when nothing:
-// "device:inode:type:time". A freed inode is given again at once, so the
-// birth time, in nanoseconds, tells a new file from the one the run made;
-// without one, a file's change time does (never a folder's: the run adds
-// to it after naming it), and cambio false leaves it out for a file the
-// run renames after naming it.
-QString IdentidadDe(const QString& ruta, bool cambio = true)
+// What is at ruta as an older journal named it: "device:inode:type:time".
+QString IdentidadVieja(const QString& ruta)
 {
     const QByteArray r = QFile::encodeName(ruta);
     struct statx sx {};
@@ -90,17 +94,88 @@ QString IdentidadDe(const QString& ruta, bool cambio = true)
                  + QLatin1Char(':') + tipo;
     const auto tiempo = [](const struct statx_timestamp& t) { return QString::number(qlonglong(t.tv_sec)) + QLatin1Char('.') + QString::number(t.tv_nsec); };
     if (sx.stx_mask & STATX_BTIME) id += QStringLiteral(":b") + tiempo(sx.stx_btime);
-    else if (cambio && S_ISREG(m) && (sx.stx_mask & STATX_CTIME)) id += QStringLiteral(":c") + tiempo(sx.stx_ctime);
+    else if (S_ISREG(m) && (sx.stx_mask & STATX_CTIME)) id += QStringLiteral(":c") + tiempo(sx.stx_ctime);
     return id;
 }
 
-// What is there now is what was named: every field named is the same (a
-// line from before type and time were named has device and inode only).
-bool Misma(const QString& ahora, const QString& anotada)
+// An older journal's identity: every field named is the same.
+bool MismaVieja(const QString& ahora, const QString& anotada)
 {
     if (ahora.isEmpty() || anotada.isEmpty()) return ahora == anotada;
     const QStringList a = ahora.split(QLatin1Char(':')), b = anotada.split(QLatin1Char(':'));
     return b.size() >= 2 && b == a.mid(0, b.size());
+}
+
+// The attribute that carries the run's mark on a folder it made.
+constexpr char kAtributoMarca[] = "user.rivi12-demo.obra";
+
+// The mark on a folder; *soporta false when its file system keeps none.
+QString MarcaDe(const QString& ruta, bool* soporta)
+{
+    char valor[128];
+    const ssize_t n = ::lgetxattr(QFile::encodeName(ruta).constData(), kAtributoMarca, valor, sizeof valor);
+    *soporta = n >= 0 || (errno != ENOTSUP && errno != EOPNOTSUPP);
+    return n > 0 ? QString::fromLatin1(valor, int(n)) : QString();
+}
+
+// A file's bytes digested (SHA-256, hex); empty when it cannot be read.
+QString Digesto(const QString& ruta)
+{
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    char bloque[65536];
+    ssize_t n;
+    while ((n = ::read(fd, bloque, sizeof bloque)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return {};
+        }
+        h.addData(QByteArrayView(bloque, n));
+    }
+    ::close(fd);
+    return QString::fromLatin1(h.result().toHex());
+}
+
+// What is at ruta, itself (a link is not followed), empty when nothing. It
+// survives what keeps a folder whole (a copy, a move to another disk, a
+// remount): a file is the digest of its bytes ("f:DIGEST"); a folder is the
+// run's mark on it, with its inode and birth time for a file system that
+// keeps no marks ("d:MARK:INODE:BIRTH"); a link is its target ("l:TARGET").
+QString IdentidadDe(const QString& ruta)
+{
+    struct statx sx {};
+    if (::statx(AT_FDCWD, QFile::encodeName(ruta).constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0) return {};
+    const mode_t m = sx.stx_mode;
+    if (S_ISREG(m)) {
+        const QString d = Digesto(ruta);
+        return d.isEmpty() ? QStringLiteral("f:?") : QStringLiteral("f:") + d;
+    }
+    if (S_ISLNK(m)) return QStringLiteral("l:") + QString::fromUtf8(Enlace(ruta).toPercentEncoding());
+    if (!S_ISDIR(m)) return QStringLiteral("o:");
+    bool soporta = false;
+    const QString nacida = sx.stx_mask & STATX_BTIME ? QString::number(qlonglong(sx.stx_btime.tv_sec)) + QLatin1Char('.') + QString::number(sx.stx_btime.tv_nsec)
+                                                     : QString();
+    return QStringLiteral("d:") + MarcaDe(ruta, &soporta) + QLatin1Char(':') + QString::number(qulonglong(sx.stx_ino)) + QLatin1Char(':') + nacida;
+}
+
+// Whether what is at ruta now is what the journal named (empty: nothing).
+// A folder marked is known by its mark alone; one whose file system keeps
+// no marks, by its inode and birth time (a remount changes the device).
+bool Coincide(const QString& ruta, const QString& anotada)
+{
+    if (!anotada.isEmpty() && anotada.front().isDigit()) return MismaVieja(IdentidadVieja(ruta), anotada);
+    const QString ahora = IdentidadDe(ruta);
+    if (ahora.isEmpty() || anotada.isEmpty()) return ahora == anotada;
+    if (!anotada.startsWith(QLatin1String("d:"))) return ahora == anotada && ahora != QLatin1String("f:?");
+    if (!ahora.startsWith(QLatin1String("d:"))) return false;
+    const QStringList a = ahora.split(QLatin1Char(':')), b = anotada.split(QLatin1Char(':'));
+    if (a.size() != 4 || b.size() != 4) return false;
+    bool soporta = false;
+    MarcaDe(ruta, &soporta);
+    if (!b[1].isEmpty() && soporta) return a[1] == b[1];
+    return !b[3].isEmpty() && a[2] == b[2] && a[3] == b[3];
 }
 
 // The path with every link resolved; empty when it is not there.
@@ -206,8 +281,8 @@ void Paso(const char* nombre)
 
 namespace {
 
-// The lock's file: beside the folder, in its parent, so that it is taken
-// before the folder is made.
+// The lock's file while the folder is not made: beside it, in its parent,
+// so that it is taken before the folder is made.
 // Named from the folder's resolved path (its parent's, with its name, while
 // it is not made), so that every path to one folder meets one lock.
 QString Cerrojo(const QString& carpeta)
@@ -227,16 +302,25 @@ QString Absoluta(const QString& carpeta)
     return c;
 }
 
+// flock without waiting, a signal's interruption retried until one is noted.
+int SinEsperar(int fd)
+{
+    int r;
+    while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR && !gSenal) {}
+    return r == 0 ? 0 : errno;
+}
+
 } // namespace
 
 Diario::Diario(QString carpeta)
     : carpeta_(Absoluta(carpeta)), diario_(carpeta_ + QStringLiteral(".rivi12-demo.diario")),
-      copias_(carpeta_ + QStringLiteral(".rivi12-demo.diario.d/"))
+      copias_(carpeta_ + QStringLiteral(".rivi12-demo.diario.d/")), marca_(QUuid::createUuid().toString(QUuid::Id128))
 {
 }
 
 Diario::~Diario()
 {
+    if (fdCarpeta_ >= 0) ::close(fdCarpeta_);
     if (fd_ < 0) return;
     // removed while still held: a build that opened it meanwhile sees another file and takes the new one
     ::unlink(QFile::encodeName(cerrojo_).constData());
@@ -245,7 +329,34 @@ Diario::~Diario()
 
 bool Diario::Tomar(QString* error)
 {
-    // resolved as it is taken: the folder, or its parent, is there by now
+    const auto ocupada = [&](const QString& pid) {
+        if (error)
+            *error = QStringLiteral("Otra creación de la empresa trabaja en ") + carpeta_
+                     + (pid.isEmpty() ? QString() : QStringLiteral(" (proceso ") + pid + QLatin1Char(')'))
+                     + QStringLiteral(": no se escribió nada; corra esta de nuevo cuando aquella termine.");
+        return false;
+    };
+    // A folder that is there is held by itself: no write right outside it
+    // is needed. A build that is making it holds the file beside it first.
+    if (QFileInfo(carpeta_).isDir()) {
+        if (!TomarCarpeta(error)) return false;
+        const QByteArray beside = QFile::encodeName(Cerrojo(carpeta_));
+        const int fd = ::open(beside.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return true;
+        struct stat st {};
+        const bool propio = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+        const int e = propio ? SinEsperar(fd) : 0;
+        char pid[32] = {};
+        if (e == EWOULDBLOCK) (void)!::pread(fd, pid, sizeof pid - 1, 0);
+        // one a killed build left: it goes while held (one who opened it meanwhile sees another file), where the parent lets it
+        else if (propio && e == 0) (void)::unlink(beside.constData());
+        ::close(fd);
+        if (e != EWOULDBLOCK) return true;
+        ::close(fdCarpeta_);
+        fdCarpeta_ = -1;
+        return ocupada(QString::fromLatin1(pid).trimmed());
+    }
+    // resolved as it is taken: the folder's parent is there by now
     cerrojo_ = Cerrojo(carpeta_);
     const QByteArray ruta = QFile::encodeName(cerrojo_);
     for (int intento = 0; intento < 100; ++intento) {
@@ -255,19 +366,13 @@ bool Diario::Tomar(QString* error)
             if (error) *error = QStringLiteral("No se puede crear ") + cerrojo_ + QStringLiteral(": ") + Motivo(errno) + QStringLiteral(". No se escribió nada.");
             return false;
         }
-        int r;
-        while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR && !gSenal) {}
-        if (r != 0) {
-            const int e = errno;
+        const int e = SinEsperar(fd);
+        if (e != 0) {
             char pid[32] = {};
             (void)!::pread(fd, pid, sizeof pid - 1, 0);
             ::close(fd);
-            if (error)
-                *error = e == EWOULDBLOCK ? QStringLiteral("Otra creación de la empresa trabaja en ") + carpeta_
-                                                + (pid[0] ? QStringLiteral(" (proceso ") + QString::fromLatin1(pid).trimmed() + QLatin1Char(')') : QString())
-                                                + QStringLiteral(": no se escribió nada; corra esta de nuevo cuando aquella termine.")
-                                          : QStringLiteral("No se puede tomar ") + cerrojo_ + QStringLiteral(": ") + Motivo(e)
-                                                + QStringLiteral(". No se escribió nada.");
+            if (e == EWOULDBLOCK) return ocupada(QString::fromLatin1(pid).trimmed());
+            if (error) *error = QStringLiteral("No se puede tomar ") + cerrojo_ + QStringLiteral(": ") + Motivo(e) + QStringLiteral(". No se escribió nada.");
             return false;
         }
         // a build ending meanwhile removed the file it held: this one is another's now
@@ -283,6 +388,41 @@ bool Diario::Tomar(QString* error)
     }
     if (error) *error = QStringLiteral("No se puede tomar ") + cerrojo_ + QStringLiteral(". No se escribió nada.");
     return false;
+}
+
+bool Diario::TomarCarpeta(QString* error)
+{
+    const QByteArray ruta = QFile::encodeName(carpeta_);
+    if (fdCarpeta_ >= 0) {
+        // still the folder there (a replay may have removed the one held, and a build make it anew)
+        struct stat tomada {}, ahora {};
+        if (::fstat(fdCarpeta_, &tomada) == 0 && ::stat(ruta.constData(), &ahora) == 0 && tomada.st_ino == ahora.st_ino && tomada.st_dev == ahora.st_dev)
+            return true;
+        ::close(fdCarpeta_);
+        fdCarpeta_ = -1;
+    }
+    const int fd = ::open(ruta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = QStringLiteral("No se puede abrir ") + carpeta_ + QStringLiteral(": ") + Motivo(errno) + QStringLiteral(". No se escribió nada.");
+        return false;
+    }
+    // A build holding the file beside the folder while it makes it takes
+    // the folder too: one that met the folder meanwhile lets it go at once.
+    int e = SinEsperar(fd);
+    for (int vez = 0; e == EWOULDBLOCK && fd_ >= 0 && vez < 200 && !gSenal; ++vez) {
+        ::usleep(10000);
+        e = SinEsperar(fd);
+    }
+    if (e != 0) {
+        ::close(fd);
+        if (error)
+            *error = e == EWOULDBLOCK ? QStringLiteral("Otra creación de la empresa trabaja en ") + carpeta_
+                                            + QStringLiteral(": no se escribió nada; corra esta de nuevo cuando aquella termine.")
+                                      : QStringLiteral("No se puede tomar ") + carpeta_ + QStringLiteral(": ") + Motivo(e) + QStringLiteral(". No se escribió nada.");
+        return false;
+    }
+    fdCarpeta_ = fd;
+    return true;
 }
 
 bool Diario::Pendiente() const { return QFileInfo::exists(diario_) || QFileInfo(diario_).isSymLink(); }
@@ -310,9 +450,9 @@ bool Diario::Relativa(const QString& ruta, QString& relativa, QString* error) co
     return true;
 }
 
-bool Diario::Anotar(const QStringList& campos, QString* error)
+bool Diario::Anotar(const QStringList& campos, QString* error, bool pese)
 {
-    if (gSenal) {
+    if (gSenal && !pese) {
         if (error) *error = Interrupcion();
         return false;
     }
@@ -341,6 +481,8 @@ bool Diario::Identidad(const QString& ruta, QString* error)
 {
     QString r;
     if (!Relativa(ruta, r, error)) return false;
+    // a folder the run made carries its mark, which a copy or a move keeps
+    if (CarpetaPropia(ruta)) (void)::lsetxattr(QFile::encodeName(ruta).constData(), kAtributoMarca, marca_.toLatin1().constData(), size_t(marca_.size()), 0);
     const QString id = IdentidadDe(ruta);
     // nothing there: nothing of the run's to name
     return id.isEmpty() || Anotar({QStringLiteral("I"), r, id}, error);
@@ -358,9 +500,7 @@ bool Diario::Apartado(const QString& ruta, const QString& aparte, const QString&
     if (!Relativa(ruta, r, error) || (!aparte.isEmpty() && !Relativa(aparte, a, error))) return false;
     // what was kept aside and what takes the place, by identity: a replay
     // renames back only the one over the other
-    // (the file kept aside loses a link and the new one is renamed after
-    // this: their change times are left out)
-    return Anotar({QStringLiteral("M"), r, a, aparte.isEmpty() ? QString() : IdentidadDe(aparte, false), nuevo.isEmpty() ? QString() : IdentidadDe(nuevo, false)},
+    return Anotar({QStringLiteral("M"), r, a, aparte.isEmpty() ? QString() : IdentidadDe(aparte), nuevo.isEmpty() ? QString() : IdentidadDe(nuevo)},
                   error);
 }
 
@@ -401,12 +541,18 @@ bool Diario::Archivo(const QString& ruta, const QString& nombre, bool hive, QStr
         if (error) *error = QStringLiteral("No se puede leer ") + ruta + QStringLiteral(": ") + f.errorString();
         return false;
     }
+    // the copies go in a folder of the journal's own, never through a link
+    if (Hay(copias_.chopped(1)) && !CarpetaPropia(copias_)) {
+        if (error) *error = copias_ + QStringLiteral(" no es una carpeta: no se puede guardar allí cómo estaba ") + ruta + QLatin1Char('.');
+        return false;
+    }
     if (!QDir().mkpath(copias_)) {
         if (error) *error = QStringLiteral("No se puede crear ") + copias_;
         return false;
     }
-    // the copy is on disk before the entry that names it
+    // the copy is on disk before the entry that names it (a new file: one a run left there is no path out)
     const QString copia = QString::number(++copias_hechas_);
+    (void)::unlink(QFile::encodeName(copias_ + copia).constData());
     const int e = ReemplazarArchivo(copias_ + copia, bytes);
     if (e != 0) {
         if (error) *error = FalloEscritura(copias_ + copia, e);
@@ -460,7 +606,57 @@ bool Diario::Terminada() const
     return false;
 }
 
-Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& consulta)
+namespace {
+
+// A path as it would resolve, one name at a time as the system does: a
+// link met is followed before a ".." after it. A ".." after a name that is
+// not there cannot be known (that name may come back as a link): empty.
+QString Resuelta(const QString& ruta)
+{
+    QString actual = QStringLiteral("/");
+    bool hay = true;
+    // never cleaned first: "a/.." is not where it reads when "a" is a link
+    const QString entera = QDir::isAbsolutePath(ruta) ? ruta : QDir::currentPath() + QLatin1Char('/') + ruta;
+    for (const QString& n : entera.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (n == QLatin1String(".")) continue;
+        if (n == QLatin1String("..")) {
+            if (!hay) return {};
+            actual = QFileInfo(actual).absolutePath();
+            continue;
+        }
+        const QString siguiente = (actual == QLatin1String("/") ? actual : actual + QLatin1Char('/')) + n;
+        const QString r = hay ? Real(siguiente) : QString();
+        hay = !r.isEmpty();
+        actual = hay ? r : siguiente;
+    }
+    return actual;
+}
+
+} // namespace
+
+void Diario::QuitarObras(const QList<QStringList>& entradas, QStringList* ajenos)
+{
+    const QString real = Real(carpeta_);
+    QMap<QString, QString> identidades;
+    for (const QStringList& e : entradas)
+        if (e[0] == QLatin1String("I") && e.size() > 2) identidades[QDir::cleanPath(e[1])] = e[2];
+    for (const QStringList& e : entradas) {
+        if (e[0] != QLatin1String("O") || e.size() < 2) continue;
+        const QString limpia = QDir::cleanPath(e[1]);
+        if (limpia.isEmpty() || limpia == QLatin1String(".") || QDir::isAbsolutePath(limpia) || limpia == QLatin1String("..")
+            || limpia.startsWith(QLatin1String("../")))
+            continue;
+        const QString lugar = carpeta_ + limpia;
+        if (!Hay(lugar)) continue;
+        // by its identity, never through a link, in a folder that leads inside
+        const QString padre = Real(QFileInfo(lugar).absolutePath());
+        const QString id = identidades.value(limpia);
+        if (id.isEmpty() || !Coincide(lugar, id) || !CarpetaPropia(lugar) || real.isEmpty() || !Dentro(padre, real) || !QuitarCarpeta(lugar))
+            *ajenos << lugar;
+    }
+}
+
+Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& consulta, const Objecion& objecion)
 {
     Resultado r;
     bool legible = false;
@@ -471,14 +667,23 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
         return r;
     }
     const auto campo = [](const QStringList& c, int i) { return i < c.size() ? c[i] : QString(); };
-    // a build that had ended left only its journal: nothing is undone
-    for (const QStringList& e : entradas)
-        if (e[0] == QLatin1String("T")) {
-            r.terminada = true;
-            QString motivo;
-            if (!Quitar(&motivo)) r.noRepuestos << diario_;
-            return r;
-        }
+    const auto tiene = [&](const char* tipo) {
+        for (const QStringList& e : entradas)
+            if (e[0] == QLatin1String(tipo)) return true;
+        return false;
+    };
+    // a build that had ended left its journal, and maybe its work folders
+    // and copies: nothing is undone, they only go
+    if (tiene("T")) {
+        r.terminada = true;
+        QuitarObras(entradas, &r.ajenos);
+        QString motivo;
+        if (!Quitar(&motivo)) r.noRepuestos << diario_;
+        r.ajenos.removeDuplicates();
+        return r;
+    }
+    // an earlier replay put everything back and was stopped as it tidied
+    const bool repuesta = tiene("R");
     // Every path the journal names is inside its folder, or nothing is
     // touched: a journal copied, moved or written by hand never reaches out.
     const QString real = Real(carpeta_);
@@ -509,6 +714,12 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
             else if ((tipo == QLatin1String("C") || tipo == QLatin1String("O")) && !real.isEmpty() && !Real(ruta).isEmpty()
                      && !Dentro(Real(ruta), real))
                 r.fuera << rel;
+            // a link put back leads inside: what is later written or removed through it would not be
+            else if (tipo == QLatin1String("A") && campo(e, 4) == QLatin1String("L") && !real.isEmpty()) {
+                const QString enlace = campo(e, 5);
+                const QString destino = QDir::isAbsolutePath(enlace) ? enlace : QFileInfo(ruta).absolutePath() + QLatin1Char('/') + enlace;
+                if (enlace.isEmpty() || !Dentro(Resuelta(destino), real)) r.fuera << rel;
+            }
         }
         if (tipo == QLatin1String("I")) identidades[QDir::cleanPath(campo(e, 1))] = campo(e, 2);
     }
@@ -524,22 +735,32 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
     // what is at rel is what the run made there (none recorded: unknown)
     const auto suyo = [&](const QString& rel) {
         const QString id = identidades.value(QDir::cleanPath(rel));
-        return id.isEmpty() ? std::optional<bool>() : std::optional<bool>(Misma(IdentidadDe(ruta(rel)), id));
+        return id.isEmpty() ? std::optional<bool>() : std::optional<bool>(Coincide(ruta(rel), id));
+    };
+    // Each act resolves its path again as it is done: its folder, and a
+    // link at it that a write would follow, lead inside.
+    const auto aun = [&](const QString& lugar) {
+        if (real.isEmpty() || lugar == carpeta_.chopped(1)) return true;
+        const QString padre = Real(QFileInfo(lugar).absolutePath());
+        if (!padre.isEmpty() && !Dentro(padre, real)) return false;
+        const QString destino = QFileInfo(lugar).isSymLink() ? Real(lugar) : QString();
+        return destino.isEmpty() || Dentro(destino, real);
     };
     QStringList servidor, objetos;
     for (const QStringList& e : std::as_const(entradas)) {
-        if (e[0] == QLatin1String("A") && !campo(e, 2).isEmpty()) r.nombrados << campo(e, 2);
         if (e[0] == QLatin1String("S")) servidor = e.mid(1);
         if (e[0] == QLatin1String("X")) objetos << campo(e, 1) + QLatin1Char(' ') + campo(e, 2) + QLatin1Char(' ') + campo(e, 3);
         // the commit was sent: undoing the files of a company the server kept would split them
-        if (e[0] == QLatin1String("K") && consulta) {
+        if (e[0] == QLatin1String("K") && consulta && !repuesta) {
             QString motivo;
             const Confirmada c = consulta(servidor, campo(e, 1), &motivo);
             if (c == Confirmada::No) continue;
-            r.nombrados.clear();
             if (c == Confirmada::Si) {
                 r.conservada = true;
-                if (!Quitar(&motivo)) r.noRepuestos << diario_;
+                // the build was whole: only its work folders, copies and journal go
+                const bool marcada = Anotar({QStringLiteral("T")}, &motivo, true);
+                QuitarObras(entradas, &r.ajenos);
+                if (!Quitar(&motivo, marcada)) r.noRepuestos << diario_;
             } else {
                 r.servidorPendiente = r.intacto = true;
                 r.servidor = motivo;
@@ -547,41 +768,87 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
             return r;
         }
     }
-    QStringList carpetas;   // the folders the run made, deepest first
-    bool apartesQuedan = false;   // a file kept aside that could not go back keeps its work folder
-    for (qsizetype n = entradas.size() - 1; n >= 0; --n) {
+    // Every entry is decided before anything is done: what is to be put
+    // back, removed or left (someone else's). When one cannot be acted on
+    // nothing is touched, and the journal keeps what it kept aside.
+    QList<std::function<bool()>> actos;   // false: stop, the path led outside
+    QMap<qsizetype, QString> nombrados;   // by entry: put back, or found as it was
+    QStringList carpetas;                 // the folders the run made, deepest first
+    QStringList ajenosArchivos;
+    for (qsizetype n = entradas.size() - 1; n >= 0 && !repuesta; --n) {
         const QStringList& e = entradas[n];
         const QString tipo = e[0], rel = campo(e, 1), lugar = ruta(rel);
         if (tipo == QLatin1String("C") || tipo == QLatin1String("O")) {
             carpetas << rel;
         } else if (tipo == QLatin1String("M")) {
             const QString aparte = campo(e, 2).isEmpty() ? QString() : ruta(campo(e, 2));
-            const QString idAparte = campo(e, 3), idNuevo = campo(e, 4), ahora = IdentidadDe(lugar);
-            const QByteArray destino = QFile::encodeName(lugar);
-            // only the file the run put there is taken away
-            if (!ahora.isEmpty() && !Misma(ahora, idNuevo)) {
-                r.ajenos << lugar;
-                apartesQuedan = apartesQuedan || !aparte.isEmpty();
+            const QString idAparte = campo(e, 3), idNuevo = campo(e, 4);
+            const bool hay = Hay(lugar);
+            // the earlier file is in its place already (put back by a replay stopped since, or never moved)
+            if (!aparte.isEmpty() && hay && Coincide(lugar, idAparte)) continue;
+            if (hay && !Coincide(lugar, idNuevo)) {
+                // someone else's file in the place: left, but never while the earlier one waits aside
+                if (aparte.isEmpty()) r.ajenos << lugar;
+                else r.cambiados << lugar + QLatin1Char('|') + aparte;
                 continue;
             }
             if (aparte.isEmpty()) {
-                if (!ahora.isEmpty() && ::unlink(destino.constData()) != 0) r.noRepuestos << lugar;
-            } else if (!IdentidadDe(aparte).isEmpty()) {
-                if (!Misma(IdentidadDe(aparte), idAparte)) r.ajenos << aparte, apartesQuedan = true;
-                else if (::rename(QFile::encodeName(aparte).constData(), destino.constData()) != 0) r.noRepuestos << lugar;
+                if (hay)
+                    actos << [&r, &aun, rel, lugar] {
+                        if (!aun(lugar)) return r.fuera << rel, false;
+                        if (::unlink(QFile::encodeName(lugar).constData()) != 0 && errno != ENOENT) r.noRepuestos << lugar;
+                        return true;
+                    };
+            } else if (Coincide(aparte, idAparte)) {
+                actos << [&r, &aun, rel, lugar, aparte, aparteRel = campo(e, 2)] {
+                    if (!aun(lugar)) return r.fuera << rel, false;
+                    if (!aun(aparte)) return r.fuera << aparteRel, false;
+                    if (::rename(QFile::encodeName(aparte).constData(), QFile::encodeName(lugar).constData()) != 0) r.noRepuestos << lugar;
+                    return true;
+                };
+            } else {
+                (Hay(aparte) ? r.cambiados : r.faltan) << lugar + QLatin1Char('|') + aparte;
             }
         } else if (tipo == QLatin1String("S")) {
-            bool ok = true;
-            r.servidor += deshacer(e.mid(1), objetos, &ok);
-            r.servidorPendiente = r.servidorPendiente || !ok;
+            actos << [&r, &deshacer, &objetos, e] {
+                bool ok = true;
+                r.servidor += deshacer(e.mid(1), objetos, &ok);
+                r.servidorPendiente = r.servidorPendiente || !ok;
+                return true;
+            };
         } else if (tipo == QLatin1String("A")) {
             const bool hive = campo(e, 3) == QLatin1String("1");
-            const QString estado = campo(e, 4);
+            const QString estado = campo(e, 4), nombre = campo(e, 2);
+            const auto nombrar = [&nombrados, n, nombre] {
+                if (!nombre.isEmpty()) nombrados[n] = nombre;
+            };
+            struct stat st {};
+            const bool hay = ::lstat(QFile::encodeName(lugar).constData(), &st) == 0;
+            const QByteArray enlace = campo(e, 5).toLocal8Bit();
+            QByteArray antes;
+            const auto permisos = QFileDevice::Permissions(campo(e, 6).toInt());
+            if (estado == QLatin1String("F")) {
+                QFile copia(ruta(campo(e, 5)));
+                if (!copia.open(QIODevice::ReadOnly) || (antes = copia.readAll()).size() != copia.size()) {
+                    r.sinCopia << lugar;
+                    continue;
+                }
+                if (antes.isNull()) antes = QByteArray("");
+            }
+            // as it was already (nothing written there, or put back by a replay stopped since;
+            // a device or a folder the build did not rewrite)
+            QFile ahora(lugar);
+            if ((estado == QLatin1String("N") && !hay) || (estado == QLatin1String("O") && hay && !S_ISREG(st.st_mode)) || (estado == QLatin1String("L") && hay && S_ISLNK(st.st_mode) && Enlace(lugar) == enlace)
+                || (estado == QLatin1String("F") && hay && S_ISREG(st.st_mode) && ahora.permissions() == permisos && ahora.open(QIODevice::ReadOnly)
+                    && ahora.readAll() == antes)) {
+                nombrar();
+                continue;
+            }
             // a file that is no longer the one the run wrote is someone else's now
             // (a folder there is no file: putting it back fails, and waits)
-            struct stat st {};
-            if (::lstat(QFile::encodeName(lugar).constData(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && suyo(rel) == false) {
+            if (hay && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && suyo(rel) == false) {
                 r.ajenos << lugar;
+                ajenosArchivos << lugar;
                 continue;
             }
             // a write follows a link: the file it reaches is inside too
@@ -592,32 +859,38 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
                 break;
             }
             if (estado == QLatin1String("L")) {
-                const QByteArray enlace = campo(e, 5).toLocal8Bit(), l = QFile::encodeName(lugar);
-                struct stat st {};
-                if (Enlace(lugar) != enlace
-                    && ((::lstat(l.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(l.constData()) != 0)
-                        || ::symlink(enlace.constData(), l.constData()) != 0))
-                    r.noRepuestos << lugar;
+                actos << [&r, &aun, nombrar, rel, lugar, enlace] {
+                    if (!aun(lugar)) return r.fuera << rel, false;
+                    const QByteArray l = QFile::encodeName(lugar);
+                    struct stat st {};
+                    if ((::lstat(l.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(l.constData()) != 0)
+                        || ::symlink(enlace.constData(), l.constData()) != 0)
+                        r.noRepuestos << lugar;
+                    else
+                        nombrar();
+                    return true;
+                };
             } else if (estado == QLatin1String("N")) {
-                if (!EsArchivo(lugar)) continue;
-                const int err = hive ? AlmacenRegistro::ReponerArchivo(lugar, QByteArray())
-                                     : (::unlink(QFile::encodeName(lugar).constData()) == 0 ? 0 : errno);
-                if (err != 0) r.noRepuestos << lugar;
-            } else if (estado == QLatin1String("F")) {
-                QFile copia(ruta(campo(e, 5)));
-                const auto permisos = QFileDevice::Permissions(campo(e, 6).toInt());
-                QByteArray antes;
-                if (!copia.open(QIODevice::ReadOnly) || (antes = copia.readAll()).size() != copia.size()) {
-                    r.noRepuestos << lugar;
+                if (!EsArchivo(lugar)) {
+                    r.ajenos << lugar;
                     continue;
                 }
-                QFile ahora(lugar);
-                if (EsArchivo(lugar) && ahora.permissions() == permisos && ahora.open(QIODevice::ReadOnly) && ahora.readAll() == antes)
-                    continue;
-                ahora.close();
-                if (antes.isNull()) antes = QByteArray("");
-                const int err = hive ? AlmacenRegistro::ReponerArchivo(lugar, antes) : ReemplazarArchivo(lugar, antes);
-                if (err != 0 || !QFile::setPermissions(lugar, permisos)) r.noRepuestos << lugar;
+                actos << [&r, &aun, nombrar, rel, lugar, hive] {
+                    if (!aun(lugar)) return r.fuera << rel, false;
+                    const int err = hive ? AlmacenRegistro::ReponerArchivo(lugar, QByteArray())
+                                         : (::unlink(QFile::encodeName(lugar).constData()) == 0 || errno == ENOENT ? 0 : errno);
+                    if (err != 0) r.noRepuestos << lugar;
+                    else nombrar();
+                    return true;
+                };
+            } else if (estado == QLatin1String("F")) {
+                actos << [&r, &aun, nombrar, rel, lugar, hive, antes, permisos] {
+                    if (!aun(lugar)) return r.fuera << rel, false;
+                    const int err = hive ? AlmacenRegistro::ReponerArchivo(lugar, antes) : ReemplazarArchivo(lugar, antes);
+                    if (err != 0 || !QFile::setPermissions(lugar, permisos)) r.noRepuestos << lugar;
+                    else nombrar();
+                    return true;
+                };
             }
         }
     }
@@ -625,8 +898,42 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
         r.fuera.removeDuplicates();
         return r;
     }
+    if (!r.faltan.isEmpty() || !r.cambiados.isEmpty() || !r.sinCopia.isEmpty()) {
+        r.detenida = true;
+        r.ajenos.removeDuplicates();
+        return r;
+    }
+    // the folders that would go, for the caller's check
+    if (repuesta)
+        for (qsizetype n = entradas.size() - 1; n >= 0; --n)
+            if (entradas[n][0] == QLatin1String("C") || entradas[n][0] == QLatin1String("O")) carpetas << campo(entradas[n], 1);
+    QStringList quitadas;
+    for (const QString& rel : std::as_const(carpetas))
+        if (suyo(rel) == true && CarpetaPropia(ruta(rel))) quitadas << ruta(rel);
+    if (objecion && !repuesta) {
+        r.objecion = objecion(ajenosArchivos, quitadas);
+        if (!r.objecion.isEmpty()) {
+            r.detenida = true;
+            r.ajenos.removeDuplicates();
+            return r;
+        }
+    }
+    for (const auto& acto : std::as_const(actos)) {
+        r.actuada = true;
+        if (!acto()) break;
+        Paso("reponiendo");
+    }
+    for (auto it = nombrados.cbegin(); it != nombrados.cend(); ++it) r.nombrados << it.value();
+    if (!r.fuera.isEmpty()) {
+        r.fuera.removeDuplicates();
+        return r;
+    }
     // while anything is pending the journal, its copies and the folders stay for the next start
     if (!r.noRepuestos.isEmpty() || r.servidorPendiente) return r;
+    // from here a replay stopped only tidies: everything is back
+    QString motivo;
+    const bool marcada = repuesta || Anotar({QStringLiteral("R")}, &motivo, true);
+    Paso("ordenando");
     // Folders go only when they are the ones the run made and hold nothing
     // more: anything another put there keeps them. The installation folder
     // itself goes last, its journal with it.
@@ -635,8 +942,14 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
         const QString lugar = ruta(rel);
         const QFileInfo i(lugar);
         if (!i.exists() && !i.isSymLink()) continue;
+        const bool obra = entradas.contains(QStringList{QStringLiteral("O"), rel});
+        // a work folder killed before its identity was named holds nothing yet: it goes only empty
+        if (obra && !suyo(rel).has_value() && CarpetaPropia(lugar) && aun(lugar)) {
+            if (::rmdir(QFile::encodeName(lugar).constData()) != 0) r.ajenos << lugar;
+            continue;
+        }
         // a link where the run made a folder is never the run's: removing would go through it
-        if (suyo(rel) != true || !CarpetaPropia(lugar)) {
+        if (suyo(rel) != true || !CarpetaPropia(lugar) || !aun(lugar)) {
             r.ajenos << lugar;
             continue;
         }
@@ -644,15 +957,9 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
             instalacion = true;
             continue;
         }
-        const bool obra = entradas.contains(QStringList{QStringLiteral("O"), rel});
-        if (obra && apartesQuedan) {
-            r.ajenos << lugar;
-            continue;
-        }
         if (obra ? !QuitarCarpeta(lugar) : ::rmdir(QFile::encodeName(lugar).constData()) != 0) r.ajenos << lugar;
     }
-    QString motivo;
-    if (!Quitar(&motivo)) {
+    if (!Quitar(&motivo, marcada)) {
         r.noRepuestos << diario_;
         return r;
     }
@@ -661,28 +968,34 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
     return r;
 }
 
-bool Diario::Quitar(QString* error)
+bool Diario::Quitar(QString* error, bool marcado)
 {
-    // the journal first: copies without it are only left over, never files
-    // that a replay would find missing and wait on for ever
+    // A journal that says its replay or its build is over goes after its
+    // copies: stopped between, it only tidies again. One that could not
+    // say so goes first: copies without it are only left over, never files
+    // a replay would find missing and wait on for ever.
+    if (marcado && CarpetaPropia(copias_)) QuitarCarpeta(copias_);
+    if (marcado) Paso("terminada");
     if (::unlink(QFile::encodeName(diario_).constData()) != 0 && errno != ENOENT) {
         if (error) *error = QStringLiteral("No se puede quitar ") + diario_ + QStringLiteral(": ") + Motivo(errno) + QLatin1Char('.');
         return false;
     }
     SincronizarCarpeta(carpeta_);
-    Paso("terminada");
-    QuitarCarpeta(copias_);
+    if (!marcado) Paso("terminada");
+    if (!marcado && CarpetaPropia(copias_)) QuitarCarpeta(copias_);
     return true;
 }
 
 bool Diario::Terminar(QString* error)
 {
-    // the journal says the build ended before it goes: a replay that finds it only tidies
+    // the journal says the build ended before anything goes: a replay that finds it only tidies
     if (Pendiente() && !Anotar({QStringLiteral("T")}, error)) return false;
     Paso("terminando");
+    bool legible = false;
+    QStringList ajenos;
+    QuitarObras(Entradas(&legible), &ajenos);
     return Quitar(error);
 }
 
-QString Diario::CopiasSueltas() const { return !Pendiente() && CarpetaPropia(copias_) ? copias_ : QString(); }
 
 } // namespace Instalacion

@@ -1,14 +1,18 @@
 #pragma once
 // The set-up's journal: one build at a time per installation folder (a lock
-// file beside it, in its parent, taken before the folder is made and held to
-// the end), and one record of what the build changes, each entry written
-// durably before its change. Paths are named relative to the folder the
-// journal sits in, and what the run made is named by its identity once made.
-// A failure, a signal and the next start after a kill all replay it in
-// reverse, touching nothing outside that folder and nothing that is no
-// longer what the run made: files go back through an atomic replace (hives
-// under their own lock), folders and work folders made go, files moved aside
-// come back, and the server's part is undone by the caller's means.
+// on the folder itself; while it is not made, a lock file beside it, in its
+// parent, taken before it is made), and one record of what the build
+// changes, each entry written durably before its change. Paths are named
+// relative to the folder the journal sits in, and what the run made is named
+// by its identity once made: a file by a digest of what the run wrote, a
+// folder by the run's mark on it, so that the folder copied, moved to
+// another disk or mounted again is still known as the run's. A failure, a
+// signal and the next start after a kill all replay it in reverse: every
+// entry is decided first, and the replay acts only when all can be acted on,
+// touching nothing outside that folder and nothing that is no longer what
+// the run made: files go back through an atomic replace (hives under their
+// own lock), folders and work folders made go, files moved aside come back,
+// and the server's part is undone by the caller's means.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -25,8 +29,11 @@ public:
     Diario& operator=(const Diario&) = delete;
 
     // The folder's lock, without waiting: false with one line in *error when
-    // another build holds it or it cannot be taken.
+    // another build holds it or it cannot be taken. A folder not yet made is
+    // held by the file beside it; TomarCarpeta then holds the folder itself
+    // once it is there.
     bool Tomar(QString* error);
+    bool TomarCarpeta(QString* error);
     // Whether a journal is there (one left by a run that did not end).
     bool Pendiente() const;
 
@@ -35,7 +42,8 @@ public:
     // (nothing is then to be changed).
     bool Carpeta(const QString& ruta, QString* error);
     // What the run made at ruta (a folder, a file written), by its identity,
-    // once made: a replay removes or replaces only what still has it.
+    // once made (a folder gets the run's mark): a replay removes or replaces
+    // only what still has it.
     bool Identidad(const QString& ruta, QString* error);
     // A file as it is now (a link to nothing, none, or its bytes and
     // rights); nombre names it in messages (empty: not named). A hive goes
@@ -60,12 +68,20 @@ public:
         QStringList nombrados;     // files named, in the order written
         QStringList noRepuestos;   // files not as they were
         QStringList ajenos;        // left: no longer what the run made
-        QStringList fuera;         // entries naming a path outside the folder: nothing was touched
+        QStringList fuera;         // entries naming a path outside the folder: nothing outside was touched
+        bool actuada = false;      // what was inside had begun to be put back
         bool terminada = false;    // the build had ended: its journal only was tidied
         QString servidor;          // what the server's undo said
         bool servidorPendiente = false;   // the server's part could not be undone
         bool conservada = false;          // the server had kept the company: nothing was undone
         bool intacto = false;             // whether it had could not be learnt: nothing was touched
+        // Not everything could be put back: nothing was touched and the
+        // journal stays, with what it kept aside.
+        bool detenida = false;
+        QStringList faltan;       // "place|kept aside": the earlier file kept aside is gone
+        QStringList cambiados;    // "place|kept aside": another file in the place, the earlier one kept aside
+        QStringList sinCopia;     // files whose copy as they were is gone
+        QString objecion;         // what the caller's check said
     };
     // Whether the commit of a Confirmacion took effect, asked of the server
     // with the Servidor fields and its marca.
@@ -74,33 +90,45 @@ public:
     // The server's undo: the Servidor fields and the objects the run was to
     // make ("BASE KIND NAME", in order); *ok false when it could not undo.
     using Deshacer = std::function<QString(const QStringList& servidor, const QStringList& objetos, bool* ok)>;
+    // Asked once every entry is decided, before anything is done: the files
+    // left as someone else's and the folders the replay would remove. A
+    // reason stops the replay (nothing is touched).
+    using Objecion = std::function<QString(const QStringList& ajenos, const QStringList& quitadas)>;
     // Replays the journal in reverse; the server's part through deshacer.
-    // The journal, and the folders the run made, go only when nothing is
-    // pending. A commit the journal says was sent is asked of consulta
-    // first: when it took effect the build was whole and everything stays;
-    // when that cannot be learnt nothing is touched. A journal whose build
-    // had ended is only removed.
-    Resultado Reponer(const Deshacer& deshacer, const Consulta& consulta = {});
-    // The build's last step: the journal says it ended, then goes with its
-    // copies. False, with the reason in *error, while the journal is there.
+    // Every entry is decided first (put back, removed, someone else's,
+    // outside); when one cannot be acted on (a file kept aside or a copy
+    // gone, another file over one kept aside) or objecion objects, nothing
+    // is touched. Each act resolves its path as it is done. The journal,
+    // and the folders the run made, go only when nothing is pending. A
+    // commit the journal says was sent is asked of consulta first: when it
+    // took effect the build was whole and everything stays; when that cannot
+    // be learnt nothing is touched. A journal whose build had ended is only
+    // tidied (its work folders, by their identity, and its copies).
+    Resultado Reponer(const Deshacer& deshacer, const Consulta& consulta = {}, const Objecion& objecion = {});
+    // The build's last step: the journal says it ended, then its work
+    // folders and copies go, and itself last. False, with the reason in
+    // *error, while the journal is there.
     bool Terminar(QString* error);
     // Whether the journal says its build ended.
     bool Terminada() const;
     // The Servidor fields of a journal left (empty when none, or when it
     // ended); *confirmacion whether it says a commit was sent.
     QStringList ServidorPendiente(bool* confirmacion = nullptr) const;
-    // The copies' folder when no journal names it (a run killed as it
-    // ended), else empty.
-    QString CopiasSueltas() const;
 
 private:
-    bool Anotar(const QStringList& campos, QString* error);
+    // pese: written even once a signal was noted (what a replay says of itself)
+    bool Anotar(const QStringList& campos, QString* error, bool pese = false);
+    // The work folders of the journal that are still the run's go; those
+    // that are not are added to *ajenos.
+    void QuitarObras(const QList<QStringList>& entradas, QStringList* ajenos);
     // ruta relative to the folder ("." for itself); false when it lies outside.
     bool Relativa(const QString& ruta, QString& relativa, QString* error) const;
-    bool Quitar(QString* error);
+    bool Quitar(QString* error, bool marcado = true);
     QList<QStringList> Entradas(bool* legible) const;
     QString carpeta_, diario_, copias_, cerrojo_;
-    int fd_ = -1;
+    // this run's mark on the folders it makes
+    const QString marca_;
+    int fd_ = -1, fdCarpeta_ = -1;
     int copias_hechas_ = 0;
 };
 

@@ -127,11 +127,9 @@ public:
           obra_(carpeta_ + kPrefijoObra + QUuid::createUuid().toString(QUuid::Id128).left(8) + QLatin1Char('/')), diario_(diario)
     {
     }
-    // a journal not replayed whole may still need what the work folder keeps aside
-    ~ObraSqlite()
-    {
-        if (!diario_.Pendiente() || diario_.Terminada()) QDir(obra_).removeRecursively();
-    }
+    // the work folder goes only through its journal entry: by the replay,
+    // or by the journal's end once the build is done
+    ~ObraSqlite() = default;
     ObraSqlite(const ObraSqlite&) = delete;
     ObraSqlite& operator=(const ObraSqlite&) = delete;
 
@@ -313,8 +311,11 @@ long GrabarRegistro(AlmacenRegistro::HKEY raiz, const QString& seccion, const QS
 // A replay's files and company, for the message: the files put back, or
 // those not, what is whole, and how the rest is finished; never advice that
 // would build a whole company again.
+QString TextoDetenida(const Diario::Resultado& r, const QString& carpeta);
+
 QString TextoReposicion(const Diario::Resultado& r, const QString& carpeta, const QString& empresaEntera)
 {
+    if (r.detenida) return QStringLiteral(" Al deshacerla") + TextoDetenida(r, ConBarra(QFileInfo(carpeta).absoluteFilePath()));
     QString t = r.servidor;
     if (!r.noRepuestos.isEmpty()) {
         t += QStringLiteral(" No se pudo volver a dejar como estaba: ") + r.noRepuestos.join(QStringLiteral(", "))
@@ -330,69 +331,143 @@ QString TextoReposicion(const Diario::Resultado& r, const QString& carpeta, cons
     return t;
 }
 
-// What a run that did not end left (its journal, a work folder) is put
-// back or removed before anything else; one line says so. False, with the
-// line in *error, when it could not all be put back. copias: the journal's
-// copies left by a run that ended are looked at too.
-bool ReponerCortada(Diario& diario, const QString& instalacion, const QString& empresa, const std::function<void(const QString&)>& aviso,
-                    QString* error, bool copias = true)
+// Why a replay that found the companies list saved anew (someone else's
+// now) would leave it naming a company whose folder it removes; empty when
+// it would not.
+Diario::Objecion ListaSinCarpetas(const QString& instalacion)
 {
-    QString t;
-    if (diario.Pendiente()) {
-        const Diario::Resultado r = diario.Reponer(DeshacerCortado, ConfirmadaCortada);
-        Paso("repuesta");
-        if (!r.fuera.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("El diario de ") + instalacion + QStringLiteral(" nombra lo que está fuera de esa carpeta (")
-                         + r.fuera.join(QStringLiteral(", ")) + QStringLiteral("): no se tocó nada y el diario queda.");
-            return false;
+    const QString lista = QDir::cleanPath(QFileInfo(instalacion + QStringLiteral("Kel2Emp.dat")).absoluteFilePath());
+    return [lista](const QStringList& ajenos, const QStringList& quitadas) -> QString {
+        bool suya = true;
+        for (const QString& a : ajenos)
+            if (QDir::cleanPath(a) == lista) suya = false;
+        if (suya || quitadas.isEmpty()) return {};
+        QByteArray datos;
+        if (Archivos::LeerCompleto(lista, datos) != Archivos::Lectura::Leido) return {};
+        const QString arriba = QFileInfo(lista).absolutePath();
+        for (const RutinasGenerales::LineaEmpresas& l : RutinasGenerales::LineasEmpresas(datos)) {
+            if (!l.empresa || l.carpeta.isEmpty()) continue;
+            const QString f = QString(l.carpeta).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            // a relative folder is read from wherever the program runs: the installation's or its parent's
+            QStringList posibles = {f};
+            if (!QDir::isAbsolutePath(f)) posibles = {arriba + QLatin1Char('/') + f, QFileInfo(arriba).absolutePath() + QLatin1Char('/') + f};
+            for (const QString& p : std::as_const(posibles))
+                for (const QString& q : quitadas)
+                    if (ConBarra(p).startsWith(ConBarra(q)))
+                        return lista + QStringLiteral(" se guardó de nuevo después y nombra la empresa ") + l.codigo + QStringLiteral(" en ") + l.carpeta
+                               + QStringLiteral(", que esa creación hizo y se quitaría: quite esa línea de ") + lista
+                               + QStringLiteral(" (o vuelva a dejarlo como estaba antes) y corra de nuevo");
         }
-        t = QStringLiteral("Una creación anterior en ") + instalacion;
-        if (r.terminada)
-            t += r.noRepuestos.isEmpty() ? QStringLiteral(" había terminado: se quitó su diario, sin deshacer nada.")
-                                         : QStringLiteral(" había terminado, pero no se pudo quitar su diario, ") + r.noRepuestos.join(QStringLiteral(", "))
-                                               + QStringLiteral(": nada se deshizo; la próxima corrida lo intenta de nuevo.");
-        else
-            t += (r.conservada ? QStringLiteral(" no terminó después de que el servidor guardó la empresa: quedó completa, como la dejó.")
-                  : r.intacto ? QStringLiteral(" no terminó.")
-                              : QStringLiteral(" no terminó: se repuso lo que había cambiado."))
-                 + TextoReposicion(r, instalacion, QString());
-        if (!r.noRepuestos.isEmpty() || r.servidorPendiente) {
-            if (error) *error = SenalRecibida() ? Interrupcion() + QLatin1Char(' ') + t : t;
-            return false;
-        }
-        // a build that had ended may have left its work folder too
-        if (!r.terminada) {
-            if (aviso) aviso(t);
-            return true;
-        }
+        return {};
+    };
+}
+
+// A replay that touched nothing because not everything could be put back:
+// where the earlier files are, and how to go on.
+QString TextoDetenida(const Diario::Resultado& r, const QString& carpeta)
+{
+    QStringList partes;
+    bool apartados = false;
+    for (const QString& f : r.faltan)
+        partes << QStringLiteral("la base de antes de ") + f.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" ya no está (se había apartado en ")
+                      + f.section(QLatin1Char('|'), 1) + QLatin1Char(')');
+    for (const QString& c : r.cambiados) {
+        partes << c.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" ya no es lo que puso esa creación, y lo que había antes está en ")
+                      + c.section(QLatin1Char('|'), 1);
+        apartados = true;
     }
-    // a work folder, or the journal's copies, a run that ended without its
-    // journal left; only in the installation folder, never another's
-    QStringList obras, quedan;
-    const QString propia = QDir::cleanPath(QFileInfo(empresa).absoluteFilePath()), base = QDir::cleanPath(QFileInfo(instalacion).absoluteFilePath());
-    if (propia.startsWith(base + QLatin1Char('/')))
-        for (const QString& o : QDir(empresa).entryList({kPrefijoObra + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks))
-            obras << empresa + o;
-    if (copias && !diario.CopiasSueltas().isEmpty()) obras << diario.CopiasSueltas();
-    if (obras.isEmpty()) {
-        if (aviso && !t.isEmpty()) aviso(t);
-        return true;
+    if (!r.sinCopia.isEmpty())
+        partes << QStringLiteral("falta la copia de cómo estaba ") + r.sinCopia.join(QStringLiteral(", ")) + QStringLiteral(" (en ") + carpeta
+                      + QStringLiteral(".rivi12-demo.diario.d/)");
+    if (!r.objecion.isEmpty()) partes << r.objecion;
+    QString t = QStringLiteral(": no se puede reponer todo (") + partes.join(QStringLiteral("; "))
+                + QStringLiteral("), así que no se tocó nada y la empresa quedó a medio hacer; el diario ") + carpeta
+                + QStringLiteral(".rivi12-demo.diario queda");
+    t += apartados ? QStringLiteral(", con lo apartado.") : QStringLiteral(".");
+    if (!r.faltan.isEmpty() || apartados || !r.sinCopia.isEmpty())
+        t += QStringLiteral(" Ponga cada archivo de antes en su lugar (o una copia igual) y corra de nuevo; para quedarse con la empresa como está, "
+                            "quite el diario.");
+    return t;
+}
+
+// What a run that did not end left (its journal) is put back before
+// anything else; one line says so. False, with the line in *error, when it
+// could not all be put back.
+bool ReponerCortada(Diario& diario, const QString& instalacion, const std::function<void(const QString&)>& aviso, QString* error)
+{
+    if (!diario.Pendiente()) return true;
+    const Diario::Resultado r = diario.Reponer(DeshacerCortado, ConfirmadaCortada, ListaSinCarpetas(instalacion));
+    Paso("repuesta");
+    if (!r.fuera.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("El diario de ") + instalacion + QStringLiteral(" nombra lo que está fuera de esa carpeta (")
+                     + r.fuera.join(QStringLiteral(", "))
+                     + (r.actuada ? QStringLiteral("), que se encontró al reponer: no se tocó nada fuera de ella y el diario queda.")
+                                  : QStringLiteral("): no se tocó nada y el diario queda."));
+        return false;
     }
-    if (!t.isEmpty()) t += QLatin1Char(' ');
-    for (const QString& o : std::as_const(obras))
-        if (!QDir(o).removeRecursively()) quedan << o;
-    if (quedan.size() < obras.size()) {
-        QStringList quitadas = obras;
-        for (const QString& q : std::as_const(quedan)) quitadas.removeAll(q);
-        t += QStringLiteral("Se quitó la carpeta de trabajo que dejó una creación anterior que no terminó: ") + quitadas.join(QStringLiteral(", "))
-            + QLatin1Char('.');
+    QString t = QStringLiteral("Una creación anterior en ") + instalacion;
+    if (r.detenida) {
+        if (error) *error = t + QStringLiteral(" no terminó") + TextoDetenida(r, ConBarra(QFileInfo(instalacion).absoluteFilePath()));
+        return false;
     }
-    if (!quedan.isEmpty())
-        t += (t.isEmpty() || t.endsWith(QLatin1Char(' ')) ? QString() : QStringLiteral(" ")) + QStringLiteral("No se pudo quitar la carpeta de trabajo que dejó una creación anterior: ")
-             + quedan.join(QStringLiteral(", ")) + QStringLiteral("; no guarda nada que falte.");
+    if (r.terminada)
+        t += r.noRepuestos.isEmpty() ? QStringLiteral(" había terminado: se quitó su diario, sin deshacer nada.")
+                                     : QStringLiteral(" había terminado, pero no se pudo quitar su diario, ") + r.noRepuestos.join(QStringLiteral(", "))
+                                           + QStringLiteral(": nada se deshizo; la próxima corrida lo intenta de nuevo.");
+    else
+        t += (r.conservada ? QStringLiteral(" no terminó después de que el servidor guardó la empresa: quedó completa, como la dejó.")
+              : r.intacto ? QStringLiteral(" no terminó.")
+                          : QStringLiteral(" no terminó: se repuso lo que había cambiado."))
+             + TextoReposicion(r, instalacion, QString());
+    if (r.terminada && !r.ajenos.isEmpty())
+        t += QStringLiteral(" Se dejó sin tocar lo que ya no es lo que hizo esa creación: ") + r.ajenos.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!r.noRepuestos.isEmpty() || r.servidorPendiente) {
+        if (error) *error = SenalRecibida() ? Interrupcion() + QLatin1Char(' ') + t : t;
+        return false;
+    }
     if (aviso) aviso(t);
     return true;
+}
+
+// Another place than the installation folder, named by its settings: the
+// registry hive's "Directorio" (the installation folder the program reads),
+// or a line of its companies list naming a folder that is there, outside
+// it. A folder moved or copied keeps the absolute paths of where it was:
+// the program would work on that other installation's companies. One line
+// naming the place and how to go on; empty when the folder is used where it is.
+QString LugarAjeno(const QString& carpeta, const QString& hive)
+{
+    const QString instalacion = ConBarra(QFileInfo(carpeta).absoluteFilePath());
+    const auto real = [](const QString& ruta) {
+        const QString c = QFileInfo(ruta).canonicalFilePath();
+        return ConBarra(c.isEmpty() ? QFileInfo(ruta).absoluteFilePath() : c);
+    };
+    const QString aqui = real(instalacion);
+    if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
+    const QString directorio = AlmacenRegistro::ValorEnArchivo(hive, ConstantesInicio::ClaveRegistroBase + QStringLiteral("Varios"),
+                                                               QStringLiteral("Directorio"));
+    const QString otra = QString(directorio).replace(QLatin1Char('\\'), QLatin1Char('/')).trimmed();
+    // a relative one is read from where the program runs: here, or beside the folder
+    const bool suya = otra.isEmpty() || real(otra) == aqui
+                      || (!QDir::isAbsolutePath(otra) && real(QFileInfo(QDir::cleanPath(instalacion)).absolutePath() + QLatin1Char('/') + otra) == aqui);
+    if (!suya)
+        return instalacion + QStringLiteral(" es la instalación de ") + directorio + QStringLiteral(" (el valor Directorio de ") + hive
+               + QStringLiteral(", que es lo que el programa lee): no se hizo nada. Úsela en ") + directorio
+               + QStringLiteral(" (vuelva a ponerla allí) o haga la empresa de nuevo en una carpeta vacía.");
+    QByteArray datos;
+    if (Archivos::LeerCompleto(instalacion + QStringLiteral("Kel2Emp.dat"), datos) != Archivos::Lectura::Leido) return {};
+    for (const RutinasGenerales::LineaEmpresas& l : RutinasGenerales::LineasEmpresas(datos)) {
+        const QString f = QString(l.carpeta).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        // a company folder that is a link (its data on another disk) is still this installation's
+        if (!l.empresa || !QDir::isAbsolutePath(f) || !QFileInfo(f).isDir() || ConBarra(QDir::cleanPath(f)).startsWith(instalacion)
+            || real(f).startsWith(aqui))
+            continue;
+        return instalacion + QStringLiteral("Kel2Emp.dat nombra la empresa ") + l.codigo + QStringLiteral(" en ") + l.carpeta
+               + QStringLiteral(", fuera de ") + instalacion + QStringLiteral(" (lo que el programa lee): no se hizo nada. Use esta instalación donde "
+                                                                             "estaba, o quite esa línea de Kel2Emp.dat si la empresa no es suya.");
+    }
+    return {};
 }
 
 } // namespace
@@ -401,30 +476,19 @@ bool Reponer(const QString& carpeta, const std::function<void(const QString&)>& 
 {
     const QString instalacion = ConBarra(carpeta);
     if (!QFileInfo(instalacion).isDir()) return true;
-    Diario diario(instalacion);
-    // the companies the list names keep their work folders beside their files
-    QByteArray lista;
-    Archivos::LeerCompleto(instalacion + QStringLiteral("Kel2Emp.dat"), lista);
-    QStringList empresas = {instalacion + QStringLiteral("DEMO/")};
-    for (const QByteArray& l : lista.split('\n')) {
-        const QString carpetaEmpresa = Ansi::Decodificar(l).section(QLatin1Char(','), 1).trimmed();
-        if (!carpetaEmpresa.isEmpty()) empresas << ConBarra(carpetaEmpresa);
+    {
+        Diario diario(instalacion);
+        // nothing left by another run: no lock either, so a lot runs on a folder it may not write
+        if (diario.Pendiente()) {
+            const AtencionSenales senales;
+            if (!diario.Tomar(error) || !ReponerCortada(diario, instalacion, aviso, error)) return false;
+        }
     }
-    empresas.removeDuplicates();
-    // nothing left by another run: no lock either, so a lot runs on a folder it may not write
-    const auto restos = [&] {
-        if (diario.Pendiente() || !diario.CopiasSueltas().isEmpty()) return true;
-        for (const QString& e : std::as_const(empresas))
-            if (!QDir(e).entryList({kPrefijoObra + QStringLiteral("*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty()) return true;
-        return false;
-    };
-    if (!restos()) return true;
-    const AtencionSenales senales;
-    if (!diario.Tomar(error)) return false;
-    if (!ReponerCortada(diario, instalacion, empresas.first(), aviso, error)) return false;
-    for (const QString& e : empresas.mid(1))
-        if (!ReponerCortada(diario, instalacion, e, aviso, error, false)) return false;
-    return true;
+    // used only where it is: what a killed build left was put back first, inside the folder only
+    const QString ajeno = LugarAjeno(instalacion, instalacion + QStringLiteral("registro/maquina.ini"));
+    if (ajeno.isEmpty()) return true;
+    if (error) *error = ajeno;
+    return false;
 }
 
 QString ClavePendiente(const QString& carpeta)
@@ -539,7 +603,17 @@ bool Crear(Opciones o, QString* error)
     Diario diario(o.CarpetaInstalacion);
     if (!diario.Tomar(error)) return false;
     Paso("cerrojo");
-    if (QFileInfo(o.CarpetaInstalacion).isDir() && !ReponerCortada(diario, o.CarpetaInstalacion, o.CarpetaEmpresa, o.Aviso, error)) return false;
+    if (QFileInfo(o.CarpetaInstalacion).isDir()) {
+        // the folder holds its own lock once it is there
+        if (!diario.TomarCarpeta(error) || !ReponerCortada(diario, o.CarpetaInstalacion, o.Aviso, error)) return false;
+        // used only where it is
+        const QString ajeno = LugarAjeno(o.CarpetaInstalacion, o.RegistroMaquina.isEmpty() ? o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini")
+                                                                                          : o.RegistroMaquina);
+        if (!ajeno.isEmpty()) {
+            if (error) *error = ajeno;
+            return false;
+        }
+    }
     // a killed first build put back took the folder with it: made again
     if (!QFileInfo(o.CarpetaInstalacion).isDir()) {
         if (::mkdir(QFile::encodeName(o.CarpetaInstalacion).constData(), 0777) != 0) {
@@ -550,7 +624,7 @@ bool Crear(Opciones o, QString* error)
         }
         // the journal lives in the folder: the folder is its first entry, with its identity
         QString motivo;
-        if (!diario.Carpeta(o.CarpetaInstalacion, &motivo) || !diario.Identidad(o.CarpetaInstalacion, &motivo)) {
+        if (!diario.TomarCarpeta(&motivo) || !diario.Carpeta(o.CarpetaInstalacion, &motivo) || !diario.Identidad(o.CarpetaInstalacion, &motivo)) {
             QFile::remove(o.CarpetaInstalacion + QStringLiteral(".rivi12-demo.diario"));
             ::rmdir(QFile::encodeName(o.CarpetaInstalacion).constData());
             if (error) *error = motivo + QStringLiteral(" No se escribió nada.");

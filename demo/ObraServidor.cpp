@@ -87,10 +87,18 @@ constexpr const char* kHecha = " hecha";
 // sequences, routines, triggers and events. False when they cannot be read.
 // A database that holds a company's tables may hold a whole company of
 // another folder: the refusal never advises what would drop it.
-QString EmpresaEnLaBase(const QString& base)
+// A build's mark names no folder: its journal names the mark (cortada, when
+// the tables carry the mark of a build that did not end).
+QString EmpresaEnLaBase(const QString& base, const QString& cortada = {})
 {
-    return QStringLiteral("; ") + base
-           + QStringLiteral(" tiene las tablas de una empresa, que se perdería si la borra: cree esta en otra base (--base).");
+    QString t = QStringLiteral("; ") + base
+                + QStringLiteral(" tiene las tablas de una empresa, que se perdería si la borra: cree esta en otra base (--base).");
+    if (cortada.isEmpty()) return t;
+    const QString id = cortada.mid(QLatin1String(kMarca).size());
+    return t + QStringLiteral(" Son de una creación que no terminó (marca ") + cortada
+           + QStringLiteral("): si se cortó, la deshace el próximo inicio de scripts/demo o scripts/rivi12 en su carpeta, la que tiene un "
+                            ".rivi12-demo.diario que nombra esa marca (grep -l ")
+           + id + QStringLiteral(" CARPETA/.rivi12-demo.diario).");
 }
 
 // The tables the company's scripts make, in lower case: a database holding
@@ -357,14 +365,22 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
     // a company's table, or any object or database another build marks as its own
     QStringList marcasTerc;
     bool empresa = obra->tercHabia && MarcasDeBase(db, false, terc, &marcasTerc) && marcasTerc.value(0).startsWith(QLatin1String(kMarca));
+    QString cortada;   // the mark of a build whose database was never said whole
     {
         Consulta m(db);
-        if (!m.prepare(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema IN (?, ?) AND table_comment LIKE ?")))
+        if (!m.prepare(QStringLiteral("SELECT table_schema, table_comment FROM information_schema.tables WHERE table_schema IN (?, ?) "
+                                      "AND table_comment LIKE ? LIMIT 1")))
             empresa = true;
         m.addBindValue(o.BaseServidor);
         m.addBindValue(terc.isEmpty() ? o.BaseServidor : terc);
         m.addBindValue(QString::fromLatin1(kMarca) + QLatin1Char('%'));
-        if (!m.exec() || m.next()) empresa = true;
+        if (!m.exec()) empresa = true;
+        if (m.next()) {
+            empresa = true;
+            QStringList marcas;
+            if (MarcasDeBase(db, false, m.value(0).toString(), &marcas) && marcas.value(0) != m.value(1).toString() + QString::fromLatin1(kHecha))
+                cortada = m.value(1).toString();
+        }
     }
     for (const QString& base : bases) {
         QStringList objetos;
@@ -385,7 +401,7 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
         return falla((llenas.size() > 1 ? QStringLiteral("Las bases ") : QStringLiteral("La base ")) + llenas.join(QStringLiteral(" y "))
                      + (llenas.size() > 1 ? QStringLiteral(" del servidor no están vacías") : QStringLiteral(" del servidor no está vacía"))
                      + QStringLiteral(": la empresa se crea en bases vacías")
-                     + (empresa ? EmpresaEnLaBase(o.BaseServidor)
+                     + (empresa ? EmpresaEnLaBase(o.BaseServidor, cortada)
                                 : QStringLiteral(" (como administrador: ") + vaciar.join(QStringLiteral("; ")) + QStringLiteral(").")));
     // a database the build makes is compared with nothing when it undoes itself
     if (!terc.isEmpty() && !obra->tercHabia) obra->antes[terc] = {};
@@ -625,6 +641,16 @@ ObjetoDiario ObjetoDelDiario(const QString& x)
     return {x.section(QLatin1Char(' '), 0, -3), x.section(QLatin1Char(' '), -2, -2), x.section(QLatin1Char(' '), -1)};
 }
 
+// A few names of a list and how many more: a line never lists them all.
+QString Algunos(const QStringList& nombres)
+{
+    constexpr qsizetype kNombrados = 3;
+    if (nombres.size() <= kNombrados + 1) return nombres.join(QStringLiteral(", "));
+    return QStringList(nombres.mid(0, kNombrados)).join(QStringLiteral(", ")) + QStringLiteral(" y %1 más, %2 en total")
+                                                                                   .arg(nombres.size() - kNombrados)
+                                                                                   .arg(nombres.size());
+}
+
 // What a MariaDB build's databases hold now against what they held before
 // it: what differs, each said once.
 QStringList DiferenciasMysql(QSqlDatabase& db, const ObraMysql& obra, const QString& terc)
@@ -646,8 +672,8 @@ QStringList DiferenciasMysql(QSqlDatabase& db, const ObraMysql& obra, const QStr
             if (!it.value().contains(x)) agregados << x;
         for (const QString& x : it.value())
             if (!ahora.contains(x)) faltan << x;
-        if (!agregados.isEmpty()) diferencias << it.key() + QStringLiteral(" tiene ahora ") + agregados.join(QStringLiteral(", "));
-        if (!faltan.isEmpty()) diferencias << it.key() + QStringLiteral(" ya no tiene ") + faltan.join(QStringLiteral(", "));
+        if (!agregados.isEmpty()) diferencias << it.key() + QStringLiteral(" tiene ahora ") + Algunos(agregados);
+        if (!faltan.isEmpty()) diferencias << it.key() + QStringLiteral(" ya no tiene ") + Algunos(faltan);
     }
     return diferencias;
 }
@@ -784,7 +810,7 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
                                    : QStringLiteral(" Se deshizo lo creado en el servidor por ") + cual + QStringLiteral(" (") + QString::number(borrados.size())
                                          + (borrados.size() > 1 ? QStringLiteral(" objetos).") : QStringLiteral(" objeto)."));
             if (!ajenos.isEmpty())
-                t += QStringLiteral(" No se tocó lo que no hizo ") + cual + QStringLiteral(": ") + ajenos.join(QStringLiteral(", ")) + QLatin1Char('.');
+                t += QStringLiteral(" No se tocó lo que no hizo ") + cual + QStringLiteral(": ") + Algunos(ajenos) + QLatin1Char('.');
         } else {
             t = (vencido ? QStringLiteral(" No hubo tiempo de deshacer todo lo creado en el servidor")
                          : QStringLiteral(" No se pudo deshacer lo creado en el servidor (") + fallo + QLatin1Char(')'))

@@ -534,6 +534,20 @@ int ReponerArchivo(const QString& archivo, const QByteArray& bytes)
     return ::unlink(QFile::encodeName(archivo).constData()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
+QString ValorEnArchivo(const QString& archivo, const QString& clave, const QString& nombre)
+{
+    QByteArray bytes;
+    if (Archivos::LeerCompleto(archivo, bytes) != Archivos::Lectura::Leido) return {};
+    const QString buscada = Normal(clave).toLower(), valor = nombre.toLower();
+    bool enClave = false;
+    for (const QByteArray& linea : bytes.split('\n')) {
+        const Linea l = AnalizarLinea(QString::fromUtf8(linea).trimmed());
+        if (l.tipo == Linea::Seccion) enClave = l.clave == buscada;
+        else if (enClave && l.tipo == Linea::DeValor && l.clave == valor && l.valor.tipo == REG_SZ) return l.valor.dato.toString();
+    }
+    return {};
+}
+
 long HivesAnalizados() { return gAnalizados; }
 
 qint64 BytesAnalizados() { return gBytesAnalizados; }

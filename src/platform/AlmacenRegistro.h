@@ -50,6 +50,9 @@ long BorrarClave(HKEY raiz, const QString& subclave);
 // A hive file put back whole, under the store's lock and by an atomic
 // replace: the bytes given, or no file when bytes is null. 0 or the errno.
 int ReponerArchivo(const QString& archivo, const QByteArray& bytes);
+// The text of a value (REG_SZ) in a hive file, read apart from the store:
+// nothing kept nor counted. Empty when the file, key or value is not there.
+QString ValorEnArchivo(const QString& archivo, const QString& clave, const QString& nombre);
 // How many times a hive file was parsed in this process (a diagnostic).
 long HivesAnalizados();
 // How many bytes of hive lines were analysed in this process (a diagnostic).

@@ -639,8 +639,14 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
 
     // 3. A build that fails after the administrator made a view in the
     // database meanwhile: the build's tables go, the view stays, and the
-    // message does not say the databases are as they were.
+    // message does not say the databases are as they were, naming a few
+    // of the views and how many.
     {
+        QStringList vistas = {QStringLiteral("CREATE VIEW %1.vista_ajena AS SELECT 1 AS x").arg(base)}, quitarVistas = {QStringLiteral("DROP VIEW %1.vista_ajena").arg(base)};
+        for (int i = 1; i <= 12; ++i) {
+            vistas << QStringLiteral("CREATE VIEW %1.vista_ajena_%2 AS SELECT 1 AS x").arg(base).arg(i, 2, 10, QLatin1Char('0'));
+            quitarVistas << QStringLiteral("DROP VIEW %1.vista_ajena_%2").arg(base).arg(i, 2, 10, QLatin1Char('0'));
+        }
         const QString lenta = dir.filePath(QStringLiteral("lenta.sql"));
         Soporte::EscribirBytes(lenta, "SELECT SLEEP(3);\nINSERT INTO NO_EXISTE VALUES (1);\n");
         QProcess p;
@@ -656,7 +662,7 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
         bool vista = false;
         for (int i = 0; i < 600 && !vista && p.state() != QProcess::NotRunning; ++i) {
             if (Contar(true, QString(), QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1'").arg(terc)) > 0)
-                vista = Administrar(true, QString(), {QStringLiteral("CREATE VIEW %1.vista_ajena AS SELECT 1 AS x").arg(base)});
+                vista = Administrar(true, QString(), vistas);
             else p.waitForFinished(50);
         }
         ASSERT_TRUE(vista) << "the build never reached the external database";
@@ -664,15 +670,16 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
         const QString salida = QString::fromLocal8Bit(p.readAll());
         EXPECT_EQ(p.exitCode(), 1) << salida.toStdString();
         EXPECT_FALSE(salida.contains(QStringLiteral("las bases quedaron como estaban"))) << salida.toStdString();
-        EXPECT_TRUE(salida.contains(QStringLiteral("las bases no quedaron como estaban (%1 tiene ahora VIEW vista_ajena)").arg(base)))
+        EXPECT_TRUE(salida.contains(QStringLiteral("las bases no quedaron como estaban (%1 tiene ahora VIEW vista_ajena, VIEW vista_ajena_01, "
+                                                   "VIEW vista_ajena_02 y 10 más, 13 en total)").arg(base)))
             << salida.toStdString();
         // the failing statement by its file and first line, and the server's reason, in one line
         EXPECT_TRUE(salida.contains(lenta + QStringLiteral(", \"INSERT INTO NO_EXISTE VALUES (1)\": "))) << salida.toStdString();
         EXPECT_EQ(salida.trimmed().count(QLatin1Char('\n')), 0) << salida.toStdString();
-        EXPECT_EQ(objetos(base), 1) << "only the administrator's view";
+        EXPECT_EQ(objetos(base), 13) << "only the administrator's views";
         EXPECT_EQ(existe(terc), 0) << "the external database the build made goes again";
         EXPECT_FALSE(QFileInfo::exists(carpeta));
-        ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("DROP VIEW %1.vista_ajena").arg(base)}));
+        ASSERT_TRUE(Administrar(true, QString(), quitarVistas));
     }
 
     // 4. With everything in place the same command builds the company.
@@ -1700,7 +1707,15 @@ TEST_P(DemoServidor, ADatabaseHoldingACompanyBeingMadeGetsNoDropAdvice)
     primera.setChildProcessModifier([] { ::setsid(); });
     primera.start(QStringLiteral(RIVI12_DEMO), compania.argumentos);
     ASSERT_TRUE(Soporte::Detenido(primera.processId()));
-    negada(Herramienta(enOtra, u.Clave()));
+    const Corrida c = Herramienta(enOtra, u.Clave());
+    negada(c);
+    // the refusal says how to find the folder whose start would undo those tables: its journal names the mark
+    const QRegularExpressionMatch marca = QRegularExpression(QStringLiteral("rivi12-obra%20([0-9a-f]{32})"))
+                                              .match(QString::fromUtf8(Soporte::LeerBytes(compania.carpeta + QStringLiteral("/.rivi12-demo.diario"))));
+    ASSERT_TRUE(marca.hasMatch());
+    EXPECT_TRUE(c.salida.contains(QStringLiteral("(grep -l ") + marca.captured(1) + QStringLiteral(" CARPETA/.rivi12-demo.diario)")))
+        << c.salida.toStdString();
+    EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
     ::kill(pid_t(primera.processId()), SIGCONT);
     ASSERT_TRUE(primera.waitForFinished(240000));
     EXPECT_EQ(primera.exitCode(), 0) << primera.readAll().toStdString();
@@ -2077,3 +2092,42 @@ TEST(DemoServidorMysql, AnInterruptEndsWithinASecondTheRestJournaled)
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidor, ::testing::Values("postgresql", "mysql"),
                          [](const auto& i) { return std::string(i.param); });
+
+// A killed MariaDB first build, its folder copied with cp -a, or moved to
+// another file system (a tmpfs, where mounting one is allowed): the start
+// there drops what the run made on the server and removes the folder, its
+// companies list with it, so no folder is left listing a company whose
+// tables went; the original's start afterwards finds nothing left of it.
+TEST(DemoServidorMysql, AKilledBuildsFolderCopiedOrMovedIsPutBackAsInPlace)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("mysql"));
+    const CompaniaPequena compania(true, QStringLiteral("movida"));
+    ASSERT_EQ(compania.Falta(), QString());
+    const UsuarioDePrueba& u = compania.u;
+    const QString& carpeta = compania.carpeta;
+    const QString disco = compania.dir.filePath(QStringLiteral("disco"));
+    ASSERT_TRUE(QDir().mkpath(disco));
+    const bool montado = ::geteuid() == 0 && QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), disco}) == 0;
+    auto desmontar = qScopeGuard([&] {
+        if (montado) QProcess::execute(QStringLiteral("umount"), {disco});
+    });
+    for (int forma = 0; forma < (montado ? 2 : 1); ++forma) {
+        SCOPED_TRACE(forma == 0 ? "cp -a" : "moved to a tmpfs");
+        ASSERT_EQ(Herramienta(compania.argumentos, u.Clave(), QString(), 0, {SenalTras("lista", SIGKILL)}).senal, SIGKILL);
+        ASSERT_GT(ObjetosServidor(true, u.Base()).size(), compania.antes.size());
+        const QString otra = forma == 0 ? compania.dir.filePath(QStringLiteral("copia")) : disco + QStringLiteral("/demo");
+        ASSERT_EQ(forma == 0 ? QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), carpeta, otra})
+                             : QProcess::execute(QStringLiteral("mv"), {carpeta, otra}),
+                  0);
+        const Corrida r = Herramienta({QStringLiteral("--reponer"), otra}, u.Clave());
+        EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(otra));
+        EXPECT_EQ(ObjetosServidor(true, u.Base()), compania.antes);
+        if (forma != 0) continue;
+        const Corrida o = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
+        EXPECT_EQ(o.codigo, 0) << o.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
+        EXPECT_EQ(ObjetosServidor(true, u.Base()), compania.antes);
+    }
+}

@@ -21,6 +21,8 @@
 #include <csignal>
 #include <thread>
 #include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -370,14 +372,14 @@ TEST(Demo, ScriptsReadTheCompaniesListAsTheProgramDoes)
     ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
     // the folder's own DEMO/ is a SQLite company: read there by mistake, the run would go on
     Soporte::EscribirBytes(carpeta + QStringLiteral("/DEMO/Kel2Base.ini"), "[DATABASE]\r\nBASE=ACCESS\r\nARCHIVO=Rivi12.db\r\n");
-    // a server company in a folder of a plain name, and in one the list names in Windows-1252
+    // a server company in a folder of a plain name, and in one the list names in Windows-1252, both in the installation
     for (const QString& otra : {QStringLiteral("servidor"), QStringLiteral("a\u00f1o")}) {
-        ASSERT_TRUE(QDir().mkpath(dir.filePath(otra) + QStringLiteral("/DEMO")));
-        Soporte::EscribirBytes(dir.filePath(otra) + QStringLiteral("/DEMO/Kel2Base.ini"),
+        ASSERT_TRUE(QDir().mkpath(carpeta + QLatin1Char('/') + otra + QStringLiteral("/DEMO")));
+        Soporte::EscribirBytes(carpeta + QLatin1Char('/') + otra + QStringLiteral("/DEMO/Kel2Base.ini"),
                                "[DATABASE]\r\nBASE=POSTGRESQL\r\nSERVER=127.0.0.1:5432\r\nARCHIVO=rivi12demo\r\nUSUARIO=rivi12\r\n");
     }
-    const QByteArray servidor = QFile::encodeName(dir.filePath(QStringLiteral("servidor"))) + "/DEMO";
-    const QByteArray ansi = QFile::encodeName(dir.path()) + "/a\xf1o/DEMO";
+    const QByteArray servidor = QFile::encodeName(carpeta) + "/servidor/DEMO";
+    const QByteArray ansi = QFile::encodeName(carpeta) + "/a\xf1o/DEMO";
     const struct {
         const char* nombre;
         QByteArray lista;
@@ -1040,19 +1042,25 @@ TEST(Demo, AKilledBuildIsPutBackByThePlainRunAfterIt)
 // The builder's arguments for a SQLite company of one table of db/ in dir's
 // folder "demo", its hives inside it: enough where the files, not the
 // company, are looked at. Empty when the schema cannot be copied.
-QStringList CompaniaPequena(const QTemporaryDir& dir)
+QStringList CompaniaPequenaEn(const QString& carpeta, const QString& esquema)
 {
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), esquema = dir.filePath(QStringLiteral("esquema"));
     if (!QDir().mkpath(esquema)
-        || !QFile::copy(QStringLiteral(RIVI_SOURCE_DIR "/db/13_py_uy_padron.sql"), esquema + QStringLiteral("/13_py_uy_padron.sql")))
+        || (!QFileInfo::exists(esquema + QStringLiteral("/13_py_uy_padron.sql"))
+            && !QFile::copy(QStringLiteral(RIVI_SOURCE_DIR "/db/13_py_uy_padron.sql"), esquema + QStringLiteral("/13_py_uy_padron.sql"))))
         return {};
     return {carpeta, QStringLiteral("--esquema"), esquema, QStringLiteral("--registro-maquina"), carpeta + QStringLiteral("/registro/maquina.ini"),
             QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini")};
 }
 
-// A build killed as it ends, its journal gone but not yet its copies: the
-// next start removes them, saying so, and keeps the company; it never waits
-// on copies a replay would miss.
+QStringList CompaniaPequena(const QTemporaryDir& dir)
+{
+    return CompaniaPequenaEn(dir.filePath(QStringLiteral("demo")), dir.filePath(QStringLiteral("esquema")));
+}
+
+// A build killed as it ends, its journal saying so, its work folder and
+// copies gone but not yet the journal: the next start removes the journal,
+// saying so, and keeps the company; it never waits on copies a replay would
+// miss.
 TEST(Demo, ABuildKilledAsItEndsLeavesItsCompanyAndTheNextStartTidies)
 {
     QTemporaryDir dir;
@@ -1064,7 +1072,7 @@ TEST(Demo, ABuildKilledAsItEndsLeavesItsCompanyAndTheNextStartTidies)
     EXPECT_TRUE(lista.contains("DEMO")) << lista.toStdString();
     const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
     EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó"))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("había terminado: se quitó su diario, sin deshacer nada."))) << s.errores.toStdString();
     EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
     EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")), lista);
@@ -1268,6 +1276,15 @@ void Diario(const QString& carpeta, const QStringList& lineas, bool ultimaCortad
     Soporte::EscribirBytes(carpeta + QStringLiteral("/.rivi12-demo.diario"), t);
 }
 
+// A folder outside the installation, with a folder and a file in it, that no replay may touch.
+QString Victima(const QTemporaryDir& dir)
+{
+    const QString victima = dir.filePath(QStringLiteral("victima"));
+    QDir().mkpath(victima + QStringLiteral("/sub"));
+    Soporte::EscribirBytes(victima + QStringLiteral("/archivo"), "ajeno");
+    return victima;
+}
+
 // "device:inode" of a path, as the journal names what a run made.
 QString Identidad(const QString& ruta)
 {
@@ -1320,9 +1337,8 @@ TEST(Demo, AMovedFolderIsReplayedInsideItselfOnly)
 TEST(Demo, AJournalNamingPathsOutsideItsFolderTouchesNothing)
 {
     QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), victima = dir.filePath(QStringLiteral("victima"));
-    ASSERT_TRUE(QDir().mkpath(victima + QStringLiteral("/sub")));
-    Soporte::EscribirBytes(victima + QStringLiteral("/archivo"), "ajeno");
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), victima = Victima(dir);
+    ASSERT_TRUE(QFileInfo::exists(victima + QStringLiteral("/archivo")));
     ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
     Soporte::EscribirBytes(carpeta + QStringLiteral("/Kel2Emp.dat"), "DEMO,x\r\n");
     ASSERT_TRUE(QFile::link(victima, carpeta + QStringLiteral("/enlace")));
@@ -1562,23 +1578,29 @@ TEST(Demo, AFolderReachedThroughALinkIsStillHeldByItsBuild)
 }
 
 // A killed first build's settings file, removed by the person and written
-// anew: the file system may give the new file the inode the old one had,
-// and the replay must still leave it (and name it), not take it for the run's.
+// anew (the file system may give the new file the inode the old one had, or
+// another), or written over in place: the replay leaves it and names it,
+// never taking it for the run's, whatever inode it has.
 TEST(Demo, AFileRewrittenAtAReusedInodeIsNotTakenForTheRuns)
 {
-    QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), ini = carpeta + QStringLiteral("/DEMO/Kel2Base.ini");
-    const QStringList argumentos = CompaniaPequena(dir);
-    ASSERT_FALSE(argumentos.isEmpty());
-    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("lista", SIGKILL)}).codigo, 128);
-    const QString id = Identidad(ini);
-    ASSERT_FALSE(id.isEmpty());
-    ASSERT_TRUE(QFile::remove(ini));
-    Soporte::EscribirBytes(ini, "[mio]\n");
-    if (Identidad(ini) != id) GTEST_SKIP() << "this file system gave the new file another inode";
-    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-    EXPECT_EQ(Soporte::LeerBytes(ini), QByteArray("[mio]\n")) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(ini)) << s.errores.toStdString();
+    for (bool enSuLugar : {false, true}) {
+        SCOPED_TRACE(enSuLugar ? "written over" : "removed and written anew");
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("demo")), ini = carpeta + QStringLiteral("/DEMO/Kel2Base.ini");
+        const QStringList argumentos = CompaniaPequena(dir);
+        ASSERT_FALSE(argumentos.isEmpty());
+        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("lista", SIGKILL)}).codigo, 128);
+        ASSERT_FALSE(Identidad(ini).isEmpty());
+        if (!enSuLugar) {
+            ASSERT_TRUE(QFile::remove(ini));
+        }
+        Soporte::EscribirBytes(ini, "[mio]\n");
+        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+        EXPECT_EQ(Soporte::LeerBytes(ini), QByteArray("[mio]\n")) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("Se dejó sin tocar lo que ya no es lo que hizo esa creación: "))) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(ini)) << s.errores.toStdString();
+        EXPECT_FALSE(s.errores.contains(QStringLiteral("Kel2Base.ini quedó"))) << s.errores.toStdString();
+    }
 }
 
 // A work folder of the journal that is now a link to a folder inside: the
@@ -1595,4 +1617,498 @@ TEST(Demo, AWorkFolderThatIsALinkInsideIsLeftAndNamed)
     EXPECT_EQ(Soporte::LeerBytes(guardada + QStringLiteral("/archivo")), QByteArray("mio")) << s.errores.toStdString();
     EXPECT_TRUE(QFileInfo(carpeta + QStringLiteral("/enlace")).isSymLink());
     EXPECT_TRUE(s.errores.contains(carpeta + QStringLiteral("/enlace"))) << s.errores.toStdString();
+}
+
+// A demo folder moved aside and a company built at its old name: the moved
+// folder's settings (Directorio in its hive, its company's line in
+// Kel2Emp.dat) name the old place, which the program reads. A lot, a demo
+// run, a build and a start on the moved folder are each refused in one line
+// naming that place, and neither company changes. A list naming the demo
+// company in a folder outside, not there, is refused by the scripts too.
+TEST(Demo, AFolderMovedAsideIsNotUsedWhereItsSettingsNameAnother)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("x")), movida = dir.filePath(QStringLiteral("x_vieja"));
+    ASSERT_EQ(CrearDemoSqlite(carpeta, dir.path()).codigo, 0);
+    ASSERT_TRUE(QDir().rename(carpeta, movida));
+    ASSERT_EQ(CrearDemoSqlite(carpeta, dir.path()).codigo, 0);
+    const auto antes = Soporte::Arbol(carpeta), antesMovida = Soporte::Arbol(movida);
+    const struct {
+        const char* nombre;
+        QString programa;
+        QStringList argumentos;
+        int codigo;
+    } casos[] = {
+        {"a lot", QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12"), {QStringLiteral("--lote"), QStringLiteral("1002"), QStringLiteral("00/DEMO/DEMO")}, 2},
+        {"the demo", QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), {}, 2},
+        {"the demo built again", QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), {QStringLiteral("--nueva")}, 2},
+        {"the builder", QStringLiteral(RIVI12_DEMO),
+         {movida, QStringLiteral("--esquema"), QStringLiteral(RIVI_SOURCE_DIR "/db"), QStringLiteral("--registro-maquina"),
+          movida + QStringLiteral("/registro/maquina.ini"), QStringLiteral("--registro-usuario"), movida + QStringLiteral("/registro/usuario.ini")},
+         1},
+        {"a start", QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), movida}, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const Salida s = Correr(c.programa, c.argumentos, dir.path(), VariablesDemo(movida));
+        EXPECT_EQ(s.codigo, c.codigo) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(movida + QStringLiteral("/ es la instalación de ") + carpeta + QLatin1Char('/'))) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("no se hizo nada"))) << s.errores.toStdString();
+        EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+        EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
+        EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+        EXPECT_EQ(Soporte::Cambios(antesMovida, Soporte::Arbol(movida)), QStringList());
+    }
+    // without its hive, its list still names the other company
+    ASSERT_TRUE(QDir(movida + QStringLiteral("/registro")).removeRecursively());
+    const Salida s = Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12"), {QStringLiteral("--lote"), QStringLiteral("1002"), QStringLiteral("00/DEMO/DEMO")},
+                            dir.path(), VariablesDemo(movida));
+    EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("Kel2Emp.dat nombra la empresa DEMO en ") + carpeta + QStringLiteral("/DEMO/, fuera de ") + movida))
+        << s.errores.toStdString();
+    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+    // a folder outside that is not there: the scripts read the list as the program does, and refuse it
+    Soporte::EscribirBytes(movida + QStringLiteral("/Kel2Emp.dat"), "DEMO," + QFile::encodeName(dir.filePath(QStringLiteral("nada"))) + "/DEMO/\r\n");
+    for (const QString& script : {QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12")}) {
+        SCOPED_TRACE(script.toStdString());
+        const Salida t = Correr(script, script.endsWith(QStringLiteral("rivi12")) ? QStringList{QStringLiteral("00/DEMO/DEMO")} : QStringList{},
+                                dir.path(), VariablesDemo(movida));
+        EXPECT_EQ(t.codigo, 2) << t.errores.toStdString();
+        EXPECT_TRUE(t.errores.contains(QStringLiteral("names the demo company in ") + dir.filePath(QStringLiteral("nada")) + QStringLiteral("/DEMO/, outside ")))
+            << t.errores.toStdString();
+        EXPECT_EQ(t.errores.trimmed().count(QLatin1Char('\n')), 0) << t.errores.toStdString();
+        EXPECT_FALSE(t.salida.contains(QStringLiteral("creating"))) << t.salida.toStdString();
+    }
+}
+
+// A company folder replaced by a link to another installation's company,
+// whose rebuild was killed once its databases took their places: a start
+// on the first installation leaves the other's work folder and its earlier
+// databases alone, and the other's own start puts its company back.
+TEST(Demo, AStartNeverRemovesAnotherInstallationsWorkFolderThroughALink)
+{
+    QTemporaryDir dir;
+    const QString esquema = dir.filePath(QStringLiteral("esquema"));
+    const QString inst = dir.filePath(QStringLiteral("inst")), otra = dir.filePath(QStringLiteral("otra"));
+    const QStringList enOtra = CompaniaPequenaEn(otra, esquema), enInst = CompaniaPequenaEn(inst, esquema);
+    ASSERT_FALSE(enOtra.isEmpty());
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), enOtra, dir.path()).codigo, 0);
+    // the earlier database is not what a build makes anew
+    EnArchivo(otra + QStringLiteral("/DEMO/Rivi12.db"), QStringLiteral("PRAGMA user_version = 7"));
+    const auto modelo = Soporte::Arbol(otra);
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), enOtra, dir.path(), {SenalTras("bases", SIGKILL)}).codigo, 128);
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), enInst, dir.path()).codigo, 0);
+    ASSERT_TRUE(QDir(inst + QStringLiteral("/DEMO")).removeRecursively());
+    ASSERT_TRUE(QFile::link(otra + QStringLiteral("/DEMO"), inst + QStringLiteral("/DEMO")));
+    ASSERT_FALSE(QDir(otra + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
+    const auto antes = Soporte::Arbol(otra);
+    const Salida i = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), inst}, dir.path());
+    EXPECT_EQ(i.codigo, 0) << i.errores.toStdString();
+    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(otra)), QStringList());
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), otra}, dir.path());
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::Cambios(modelo, Soporte::Arbol(otra)), QStringList());
+}
+
+namespace {
+
+// A file system mounted for a test (which needs root): a tmpfs, or an ext4
+// image on a loop device, which Remontar mounts again on another loop device
+// (its device number changes; inodes and birth times stay). It goes with it.
+class Montaje {
+public:
+    explicit Montaje(QString punto) : punto_(std::move(punto)) { QDir().mkpath(punto_); }
+    ~Montaje()
+    {
+        if (montado_) Correr(QStringLiteral("umount"), {punto_}, QStringLiteral("/"));
+        if (!lazo_.isEmpty()) Correr(QStringLiteral("losetup"), {QStringLiteral("-d"), lazo_}, QStringLiteral("/"));
+    }
+    Montaje(const Montaje&) = delete;
+    Montaje& operator=(const Montaje&) = delete;
+    // Empty when mounted, else why not.
+    QString Tmpfs() { return Hacer(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("tmpfs"), punto_}); }
+    QString Ext4(const QString& imagen)
+    {
+        imagen_ = imagen;
+        QFile f(imagen);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(128 << 20)) return QStringLiteral("no image");
+        f.close();
+        const QString e = Hacer(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), imagen}, false);
+        return e.isEmpty() ? Lazo() : e;
+    }
+    QString Remontar()
+    {
+        const QString e = Hacer(QStringLiteral("umount"), {punto_}, false);
+        if (!e.isEmpty()) return e;
+        montado_ = false;
+        return Lazo();
+    }
+    QString Dispositivo() const { return lazo_; }
+
+private:
+    QString Hacer(const QString& programa, const QStringList& argumentos, bool monta = true)
+    {
+        const Salida s = Correr(programa, argumentos, QStringLiteral("/"));
+        if (s.codigo != 0) return programa + QStringLiteral(": ") + s.errores.trimmed();
+        montado_ = montado_ || monta;
+        return {};
+    }
+    // the image on a loop device of its own, the earlier one let go once it is mounted
+    QString Lazo()
+    {
+        const Salida s = Correr(QStringLiteral("losetup"), {QStringLiteral("-f"), QStringLiteral("--show"), imagen_}, QStringLiteral("/"));
+        if (s.codigo != 0) return QStringLiteral("losetup: ") + s.errores.trimmed();
+        const QString antes = lazo_;
+        lazo_ = s.salida.trimmed();
+        const QString e = Hacer(QStringLiteral("mount"), {lazo_, punto_});
+        if (!antes.isEmpty()) Correr(QStringLiteral("losetup"), {QStringLiteral("-d"), antes}, QStringLiteral("/"));
+        return e;
+    }
+    QString punto_, imagen_, lazo_;
+    bool montado_ = false;
+};
+
+// A small company built at base/demo (a whole one first for a rebuild), its
+// build killed once its databases are made (a first build: once the list
+// names it; a rebuild: once they took their places), the folder then moved
+// by mover, which gives where it is now; a start there puts it back as it
+// would have been in place: a first build's folder goes, a rebuild leaves
+// every file as it was before it (and, in another place than it was made,
+// its settings naming that place, the start then refuses it in one line).
+void ReponerTrasMover(const QString& base, const QString& esquema, bool primera, const std::function<QString(const QString&)>& mover)
+{
+    SCOPED_TRACE(primera ? "first build" : "rebuild");
+    const QString carpeta = base + QStringLiteral("/demo");
+    QDir(carpeta).removeRecursively();
+    const QStringList argumentos = CompaniaPequenaEn(carpeta, esquema);
+    ASSERT_FALSE(argumentos.isEmpty());
+    QMap<QString, QByteArray> antes;
+    if (!primera) {
+        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, base).codigo, 0);
+        ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
+        EnArchivo(carpeta + QStringLiteral("/DEMO/Rivi12.db"), QStringLiteral("PRAGMA user_version = 7"));
+        antes = Soporte::Arbol(carpeta);
+    }
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, base, {SenalTras(primera ? "lista" : "bases", SIGKILL)}).codigo, 128);
+    const QString ahora = mover(carpeta);
+    ASSERT_FALSE(ahora.isEmpty());
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), ahora}, base);
+    const bool otroLugar = !primera && ahora != carpeta;
+    EXPECT_EQ(s.codigo, otroLugar ? 1 : 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
+    EXPECT_EQ(s.errores.contains(QStringLiteral("/ es la instalación de ") + carpeta + QLatin1Char('/')), otroLugar) << s.errores.toStdString();
+    EXPECT_FALSE(s.errores.contains(QStringLiteral("Se dejó sin tocar"))) << s.errores.toStdString();
+    if (primera) EXPECT_FALSE(QFileInfo::exists(ahora));
+    else EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(ahora)), QStringList());
+}
+
+} // namespace
+
+// A killed first build and a killed rebuild, the folder copied with cp -a
+// (a backup restored elsewhere): the copy's start puts it back as in place,
+// and so does the original's afterwards.
+TEST(Demo, AKilledBuildsFolderCopiedIsPutBackAsInPlace)
+{
+    QTemporaryDir dir;
+    for (bool primera : {true, false}) {
+        QDir(dir.filePath(QStringLiteral("copia"))).removeRecursively();
+        QString original;
+        ReponerTrasMover(dir.path(), dir.filePath(QStringLiteral("esquema")), primera, [&](const QString& carpeta) {
+            original = carpeta;
+            const QString copia = dir.filePath(QStringLiteral("copia"));
+            return Correr(QStringLiteral("cp"), {QStringLiteral("-a"), carpeta, copia}, dir.path()).codigo == 0 ? copia : QString();
+        });
+        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), original}, dir.path());
+        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
+    }
+}
+
+// The same, the folder moved to another file system (a tmpfs), and the
+// file system holding it mounted again on another device (a loop device:
+// the device number changes alone).
+TEST(Demo, AKilledBuildsFolderMovedOrRemountedIsPutBackAsInPlace)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+    QTemporaryDir dir;
+    const QString esquema = dir.filePath(QStringLiteral("esquema"));
+    {
+        Montaje disco(dir.filePath(QStringLiteral("disco")));
+        const QString e = disco.Tmpfs();
+        ASSERT_EQ(e, QString());
+        for (bool primera : {true, false})
+            ReponerTrasMover(dir.path(), esquema, primera, [&](const QString& carpeta) {
+                const QString destino = dir.filePath(QStringLiteral("disco/demo"));
+                QDir(destino).removeRecursively();
+                return Correr(QStringLiteral("mv"), {carpeta, destino}, dir.path()).codigo == 0 ? destino : QString();
+            });
+    }
+    Montaje imagen(dir.filePath(QStringLiteral("imagen")));
+    const QString e = imagen.Ext4(dir.filePath(QStringLiteral("disco.img")));
+    if (!e.isEmpty()) GTEST_SKIP() << "no loop device: " << e.toStdString();
+    for (bool primera : {true, false})
+        ReponerTrasMover(dir.filePath(QStringLiteral("imagen")), esquema, primera, [&](const QString& carpeta) {
+            struct stat antes {}, ahora {};
+            ::stat(QFile::encodeName(carpeta).constData(), &antes);
+            const QString r = imagen.Remontar();
+            EXPECT_EQ(r, QString());
+            ::stat(QFile::encodeName(carpeta).constData(), &ahora);
+            EXPECT_NE(antes.st_dev, ahora.st_dev);
+            EXPECT_EQ(antes.st_ino, ahora.st_ino);
+            return r.isEmpty() ? carpeta : QString();
+        });
+}
+
+namespace {
+
+// A small company built in dir's folder "demo", its database made unlike
+// what a build makes anew and its printer named by the person; then, once
+// antes has looked at it, built again (with mas) and killed after paso.
+// False when that could not be done.
+bool ConstruidaYCortada(const QTemporaryDir& dir, const char* paso, const std::function<void()>& antes, const QStringList& mas = {})
+{
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = CompaniaPequena(dir);
+    if (argumentos.isEmpty() || Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo != 0) return false;
+    ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
+    EnArchivo(carpeta + QStringLiteral("/DEMO/Rivi12.db"), QStringLiteral("PRAGMA user_version = 7"));
+    antes();
+    return Correr(QStringLiteral(RIVI12_DEMO), argumentos + mas, dir.path(), {SenalTras(paso, SIGKILL)}).codigo == 128;
+}
+
+} // namespace
+
+// A second company's build killed once the companies list named it, the
+// list then saved again by an editor (a new file, by rename): saved as it
+// was, the start puts it back and the second company goes; saved with a
+// change, the start touches nothing, keeps the journal and says the company
+// is half made. No company is ever listed without its folder.
+TEST(Demo, AListSavedAnewAfterAKillListsNoCompanyWithoutItsFolder)
+{
+    for (bool cambiada : {false, true}) {
+        SCOPED_TRACE(cambiada ? "changed" : "as it was");
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("demo")), lista = carpeta + QStringLiteral("/Kel2Emp.dat");
+        QByteArray antes;
+        ASSERT_TRUE(ConstruidaYCortada(dir, "lista", [&] { antes = Soporte::LeerBytes(lista); }, {QStringLiteral("--empresa"), QStringLiteral("OTRA")}));
+        QByteArray escrita = Soporte::LeerBytes(lista);
+        ASSERT_TRUE(escrita.contains("OTRA"));
+        if (cambiada) escrita += "TERCERA,/empresas/tercera/\r\n";
+        Soporte::EscribirBytes(lista + QStringLiteral(".nuevo"), escrita);
+        ASSERT_EQ(::rename(QFile::encodeName(lista + QStringLiteral(".nuevo")).constData(), QFile::encodeName(lista).constData()), 0);
+        const auto arbol = Soporte::Arbol(carpeta);
+        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+        EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+        if (cambiada) {
+            EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra la empresa OTRA"))) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("la empresa quedó a medio hacer"))) << s.errores.toStdString();
+            EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(carpeta)), QStringList());
+        } else {
+            EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+            EXPECT_EQ(Soporte::LeerBytes(lista), antes);
+            EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+        }
+        // every company the list names has its folder
+        EXPECT_EQ(Soporte::LeerBytes(lista).contains("OTRA"), QFileInfo::exists(carpeta + QStringLiteral("/OTRA/Kel2Base.ini")));
+    }
+}
+
+// A rebuild killed once its databases took their places, its work folder
+// (where the earlier ones were kept aside) then removed by hand, or the
+// earlier database in it replaced: the start says the earlier databases are
+// gone (or where they are), touches nothing, keeps its journal and says the
+// company is half made, never "se repuso"; the earlier database put back by
+// hand, the next start ends the replay.
+TEST(Demo, AKeptAsideDatabaseGoneOrChangedKeepsTheJournalAndIsNamed)
+{
+    for (bool quitada : {true, false}) {
+        SCOPED_TRACE(quitada ? "work folder removed" : "earlier database changed");
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("demo")), base = carpeta + QStringLiteral("/DEMO/Rivi12.db");
+        QByteArray anterior;
+        ASSERT_TRUE(ConstruidaYCortada(dir, "bases", [&] { anterior = Soporte::LeerBytes(base); }));
+        const QStringList obras = QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden);
+        ASSERT_EQ(obras.size(), 1);
+        const QString obra = carpeta + QStringLiteral("/DEMO/") + obras.first();
+        QString apartada;
+        for (const QString& a : QDir(obra).entryList(QDir::Files | QDir::Hidden))
+            if (Soporte::LeerBytes(obra + QLatin1Char('/') + a) == anterior) apartada = obra + QLatin1Char('/') + a;
+        ASSERT_FALSE(apartada.isEmpty());
+        if (quitada) {
+            ASSERT_TRUE(QDir(obra).removeRecursively());
+        } else {
+            Soporte::EscribirBytes(apartada, "otra cosa");
+        }
+        const auto arbol = Soporte::Arbol(carpeta);
+        for (int vez = 0; vez < 2; ++vez) {
+            const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+            EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(quitada ? QStringLiteral("la base de antes de ") + base + QStringLiteral(" ya no está")
+                                                   : base + QStringLiteral(" ya no es lo que puso esa creación, y lo que había antes está en ")))
+                << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("no se tocó nada y la empresa quedó a medio hacer"))) << s.errores.toStdString();
+            EXPECT_FALSE(s.errores.contains(QStringLiteral("se repuso"))) << s.errores.toStdString();
+            EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+            EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(carpeta)), QStringList());
+        }
+        // the earlier database put back in its place by hand: the replay ends
+        Soporte::EscribirBytes(base, anterior);
+        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+        EXPECT_EQ(Soporte::LeerBytes(base), anterior);
+        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    }
+}
+
+// A journal whose last entries put back a link to a folder outside, or
+// rename back a link leading outside, before entries that write or remove
+// through it: nothing outside is touched, whether the replay refuses the
+// entry before it starts or meets the link as it acts.
+TEST(Demo, AJournalThatPutsBackALinkOutsideTouchesNothingOutside)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), victima = Victima(dir);
+    ASSERT_TRUE(QFileInfo::exists(victima + QStringLiteral("/archivo")));
+    ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/.rivi12-demo.diario.d")));
+    Soporte::EscribirBytes(carpeta + QStringLiteral("/.rivi12-demo.diario.d/1"), "escrito");
+    const QString aparte = carpeta + QStringLiteral("/aparte");
+    const struct {
+        const char* nombre;
+        QStringList lineas;
+    } casos[] = {
+        {"a link put back, then a removal through it",
+         {QStringLiteral("A enlace/archivo x 0 N"), QStringLiteral("A enlace/sub/nuevo x 0 F .rivi12-demo.diario.d/1 420"),
+          QStringLiteral("A enlace x 0 L ") + QString::fromUtf8(QFile::encodeName(victima).toPercentEncoding("/"))}},
+        {"a relative link put back", {QStringLiteral("A enlace/archivo x 0 N"), QStringLiteral("A enlace x 0 L ../victima")}},
+        {"a link renamed back, then a write through it",
+         {QStringLiteral("A otro/archivo x 0 F .rivi12-demo.diario.d/1 420"), QStringLiteral("M otro aparte l:")
+                                                                                  + QString::fromUtf8(QFile::encodeName(victima).toPercentEncoding().toPercentEncoding())}},
+        // "dentro/.." reads as the folder itself, until "dentro" is put back as a link to it
+        {"a link put back through another put back before it",
+         {QStringLiteral("A salida/victima/archivo x 0 N"), QStringLiteral("A salida x 0 L dentro/.."), QStringLiteral("A dentro x 0 L .")}},
+        {"a link put back before another that changes where it leads",
+         {QStringLiteral("A salida/victima/archivo x 0 N"), QStringLiteral("A dentro x 0 L ."), QStringLiteral("A salida x 0 L dentro/..")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QFile::remove(aparte);
+        QFile::remove(carpeta + QStringLiteral("/otro"));
+        for (const char* n : {"/enlace", "/salida", "/dentro"}) QFile::remove(carpeta + QLatin1String(n));
+        ASSERT_TRUE(QFile::link(victima, aparte));
+        Diario(carpeta, c.lineas);
+        const auto antes = Soporte::Arbol(victima);
+        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+        EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra lo que está fuera de esa carpeta"))) << s.errores.toStdString();
+        EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(victima)), QStringList());
+        EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        // no link the replay made leads outside
+        const QString real = QFileInfo(carpeta).canonicalFilePath();
+        for (const char* n : {"/enlace", "/otro", "/salida", "/dentro"}) {
+            const QString r = QFileInfo(carpeta + QLatin1String(n)).canonicalFilePath();
+            EXPECT_TRUE(r.isEmpty() || r == real || r.startsWith(real + QLatin1Char('/'))) << n << " -> " << r.toStdString();
+        }
+    }
+}
+
+// A start killed while it put back a killed rebuild (after its first act,
+// and after every act, done, as it tidied): the next start ends the replay,
+// takes the databases already back for what they are, says "se repuso" and
+// leaves no work folder.
+TEST(Demo, AReplayKilledMidwayIsEndedByTheNextStart)
+{
+    for (const char* paso : {"reponiendo", "ordenando"}) {
+        SCOPED_TRACE(paso);
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("demo"));
+        QMap<QString, QByteArray> antes;
+        ASSERT_TRUE(ConstruidaYCortada(dir, "bases", [&] { antes = Soporte::Arbol(carpeta); }));
+        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path(), {SenalTras(paso, SIGKILL)}).codigo, 128);
+        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
+        EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
+        EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    }
+}
+
+// A work folder the replay cannot remove (a file in it made immutable): the
+// replay puts the company back and names that folder once, in one line.
+TEST(Demo, AWorkFolderThatCannotBeRemovedIsNamedOnce)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("obra", SIGKILL)}).codigo, 128);
+    const QStringList obras = QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(obras.size(), 1);
+    const QString obra = carpeta + QStringLiteral("/DEMO/") + obras.first(), fija = obra + QStringLiteral("/fija");
+    Soporte::EscribirBytes(fija, "x");
+    const Salida fijar = Correr(QStringLiteral("chattr"), {QStringLiteral("+i"), fija}, dir.path());
+    auto soltar = qScopeGuard([&] { Correr(QStringLiteral("chattr"), {QStringLiteral("-i"), fija}, dir.path()); });
+    if (fijar.codigo != 0) GTEST_SKIP() << "chattr +i: " << fijar.errores.toStdString();
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_EQ(s.errores.count(obra), 1) << s.errores.toStdString();
+    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+}
+
+// A build in a folder whose parent its user cannot write (an
+// administrator's /srv/x): done, its lock on the folder itself; and two
+// builds on it still run one at a time.
+TEST(Demo, ABuildInAFolderWhoseParentItCannotWriteIsDoneOneAtATime)
+{
+    QTemporaryDir dir;
+    const QString padre = dir.filePath(QStringLiteral("srv")), carpeta = padre + QStringLiteral("/x");
+    const QStringList argumentos = CompaniaPequenaEn(carpeta, dir.filePath(QStringLiteral("esquema")));
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    // root writes anywhere: the builds then run as another user, who owns the folder alone
+    const uid_t otro = ::geteuid() == 0 ? 65534 : ::geteuid();
+    if (::geteuid() == 0) {
+        for (const QString& c : {dir.path(), dir.filePath(QStringLiteral("esquema"))}) ASSERT_EQ(::chmod(QFile::encodeName(c).constData(), 0755), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(carpeta).constData(), otro, otro), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(padre).constData(), 0555), 0);
+    auto devolver = qScopeGuard([&] { ::chmod(QFile::encodeName(padre).constData(), 0755); });
+    const auto como = [otro](QProcess& p) {
+        p.setChildProcessModifier([otro] {
+            ::setsid();
+            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(otro) != 0 || ::setuid(otro) != 0)) ::_exit(99);
+        });
+    };
+    const auto correr = [&](QProcess& p, const QList<QPair<QString, QString>>& variables = {}) {
+        como(p);
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), carpeta);
+        for (const auto& [n, v] : variables) env.insert(n, v);
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(carpeta);
+        p.start(QStringLiteral(RIVI12_DEMO), argumentos);
+    };
+    QProcess primera;
+    correr(primera);
+    Salida s = Terminar(primera);
+    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Rivi12.db")));
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    // one held after it wrote the list: the other is refused and writes nothing
+    QProcess detenida, segunda;
+    correr(detenida, {SenalTras("lista", SIGSTOP)});
+    ASSERT_TRUE(Soporte::Detenido(detenida.processId()));
+    const auto antes = Soporte::Arbol(carpeta);
+    correr(segunda);
+    s = Terminar(segunda);
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("Otra creación de la empresa trabaja en ") + carpeta + QLatin1Char('/'))) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+    ::kill(-pid_t(detenida.processId()), SIGCONT);
+    s = Terminar(detenida);
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
 }
