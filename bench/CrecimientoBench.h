@@ -79,19 +79,26 @@ inline bool Lineal(benchmark::State& estado, const std::string& que, qint64 chic
     };
     menores();
     mayor();
-    // taken in turns: a slow spell of the machine falls on both
+    // taken in turns: a slow spell of the machine falls on both. A growth
+    // over the slack is measured again up to twice: a busy spell of a
+    // shared machine does not come back alike, a term of the work does
     double tMenores = std::numeric_limits<double>::max(), tMayor = tMenores;
-    for (int i = 0; i < 5; ++i) {
-        tMenores = std::min(tMenores, Minimo(menores, 2));
-        tMayor = std::min(tMayor, Minimo(mayor, 2));
-    }
-    const double tMenor = tMenores / double(veces);
     const double lineal = double(grande) / double(chico);
-    const double crecimiento = tMenor > 0 ? tMayor / tMenor / lineal : 0;
+    double crecimiento = 0;
+    for (int intento = 0; intento < 3; ++intento) {
+        tMenores = tMayor = std::numeric_limits<double>::max();
+        for (int i = 0; i < 5; ++i) {
+            tMenores = std::min(tMenores, Minimo(menores, 2));
+            tMayor = std::min(tMayor, Minimo(mayor, 2));
+        }
+        const double tMenor = tMenores / double(veces);
+        crecimiento = tMenor > 0 ? tMayor / tMenor / lineal : 0;
+        if (crecimiento <= holgura) break;
+    }
     estado.counters["crecimiento_" + que] = crecimiento;
     if (crecimiento <= holgura) return true;
     return Falla(estado, "CRECIMIENTO NO LINEAL",
-                 que + ": " + std::to_string(grande) + " cuesta " + std::to_string(tMayor / tMenor) + " veces " + std::to_string(chico) +
+                 que + ": " + std::to_string(grande) + " cuesta " + std::to_string(crecimiento * lineal) + " veces " + std::to_string(chico) +
                      " (lineal: " + std::to_string(lineal) + ", tope " + std::to_string(lineal * holgura) + ")");
 }
 

@@ -438,7 +438,7 @@ bool CrearTerceros(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, 
     const QString nombre = NombreTerceros(o), id = MotorNombres::Identificador(motor, nombre);
     const bool postgres = EsPostgres(o);
     const auto falla = [&] {
-        if (error) *error = QStringLiteral("No se puede crear la base externa ") + nombre + QStringLiteral(": ") + q.lastError().text();
+        if (error) *error = QStringLiteral("No se puede crear la base externa ") + nombre + QStringLiteral(": ") + Causa(db, q.lastError());
         return false;
     };
     if (postgres && !q.exec(QStringLiteral("CREATE SCHEMA ") + id)) return falla();
@@ -456,7 +456,7 @@ bool CrearTerceros(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, 
         if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados, enTerc, PuertaScripts(db));
     if (!q.exec(postgres ? QStringLiteral("SET search_path TO public") : QStringLiteral("USE ") + MotorNombres::Identificador(motor, o.BaseServidor))
         && ok) {
-        if (error) *error = q.lastError().text();
+        if (error) *error = Causa(db, q.lastError());
         ok = false;
     }
     return ok;
