@@ -25,33 +25,7 @@ QString Valor(bool mysql, const char* c)
     return mysql ? Soporte::ValorMysql(QLatin1String(c)) : Soporte::ValorPostgres(QLatin1String(c));
 }
 
-// The administrator's statements; with leer, the first column of the last one's rows.
-bool Administrar(bool mysql, const QString& base, const QStringList& sentencias, QStringList* leer = nullptr)
-{
-    const QString con = QStringLiteral("corte_admin_") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"), con);
-        db.setHostName(Valor(mysql, "host"));
-        db.setPort(Valor(mysql, "port").toInt());
-        db.setUserName(Valor(mysql, "user"));
-        db.setPassword(Valor(mysql, "password"));
-        db.setDatabaseName(base);
-        ok = db.open();
-        if (!ok) ADD_FAILURE() << db.lastError().text().toStdString();
-        QSqlQuery q(db);
-        for (const QString& s : sentencias) {
-            if (ok && !q.exec(s)) {
-                ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
-                ok = false;
-            }
-        }
-        while (ok && leer && q.next()) *leer << q.value(0).toString();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(con);
-    return ok;
-}
+using Soporte::Administrar;
 
 QStringList Objetos(bool mysql, const QString& base)
 {

@@ -109,35 +109,7 @@ protected:
     void SetUp() override { RIVI_REQUIERE_MOTOR(QString::fromLatin1(GetParam())); }
 };
 
-// Statements of the server's administrator (the test server's own user).
-bool Administrar(bool mysql, const QString& base, const QStringList& sentencias)
-{
-    const QString con = QStringLiteral("demo_admin_") + QUuid::createUuid().toString(QUuid::Id128);
-    auto valor = [mysql](const char* c) {
-        return mysql ? Soporte::ValorMysql(QLatin1String(c)) : Soporte::ValorPostgres(QLatin1String(c));
-    };
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"), con);
-        db.setHostName(valor("host"));
-        db.setPort(valor("port").toInt());
-        db.setUserName(valor("user"));
-        db.setPassword(valor("password"));
-        db.setDatabaseName(base);
-        ok = db.open();
-        if (!ok) ADD_FAILURE() << db.lastError().text().toStdString();
-        QSqlQuery q(db);
-        for (const QString& s : sentencias) {
-            if (ok && !q.exec(s)) {
-                ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
-                ok = false;
-            }
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(con);
-    return ok;
-}
+using Soporte::Administrar;
 
 } // namespace
 
@@ -1594,6 +1566,29 @@ Corrida SinClave(const QStringList& argumentos, QString* salida = nullptr, const
 
 } // namespace
 
+// The build of compania killed by SIGKILL after paso, the base then emptied
+// by its administrator (with masPg on PostgreSQL) and another folder's
+// company ("otra") built in it: the objects the base then holds and that
+// folder's files.
+void MatadaYOtraEnSuBase(bool mysql, const CompaniaPequena& compania, const char* paso, const QStringList& masPg, QStringList* objetos,
+                         QMap<QString, QByteArray>* arbol)
+{
+    const UsuarioDePrueba& u = compania.u;
+    const QString otra = compania.dir.filePath(QStringLiteral("otra"));
+    ASSERT_EQ(Herramienta(compania.argumentos, u.Clave(), QString(), 0, {SenalTras(paso, SIGKILL)}).senal, SIGKILL);
+    ASSERT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    ASSERT_TRUE(Administrar(mysql, mysql ? QString() : u.Base(),
+                            mysql ? QStringList{QStringLiteral("DROP DATABASE %1").arg(u.Base()), QStringLiteral("CREATE DATABASE %1").arg(u.Base()),
+                                                QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(u.Base())}
+                                  : QStringList{QStringLiteral("DROP SCHEMA IF EXISTS terc CASCADE")} + masPg));
+    QStringList enOtra = compania.argumentos;
+    enOtra[0] = otra;
+    ASSERT_EQ(Herramienta(enOtra, u.Clave()).codigo, 0);
+    *objetos = ObjetosServidor(mysql, u.Base());
+    ASSERT_GT(objetos->size(), compania.antes.size());
+    *arbol = Soporte::Arbol(otra);
+}
+
 // A build killed after its server part, the database then emptied by the
 // administrator and another folder's company built in it: the first
 // folder's replay drops nothing of the other company (it carries another
@@ -1606,19 +1601,11 @@ TEST_P(DemoServidor, AKilledBuildsReplayLeavesAnotherFoldersCompanyWhole)
     ASSERT_EQ(compania.Falta(), QString());
     const UsuarioDePrueba& u = compania.u;
     const QString& carpeta = compania.carpeta;
+    QStringList objetos;
+    QMap<QString, QByteArray> arbol;
+    MatadaYOtraEnSuBase(mysql, compania, "servidor", {}, &objetos, &arbol);
+    if (HasFatalFailure()) return;
     const QString otra = compania.dir.filePath(QStringLiteral("otra"));
-    ASSERT_EQ(Herramienta(compania.argumentos, u.Clave(), QString(), 0, {SenalTras("servidor", SIGKILL)}).senal, SIGKILL);
-    ASSERT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
-    ASSERT_TRUE(Administrar(mysql, mysql ? QString() : u.Base(),
-                            mysql ? QStringList{QStringLiteral("DROP DATABASE %1").arg(u.Base()), QStringLiteral("CREATE DATABASE %1").arg(u.Base()),
-                                                QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(u.Base())}
-                                  : QStringList{QStringLiteral("DROP SCHEMA IF EXISTS terc CASCADE")}));
-    QStringList enOtra = compania.argumentos;
-    enOtra[0] = otra;
-    ASSERT_EQ(Herramienta(enOtra, u.Clave()).codigo, 0);
-    const QStringList objetos = ObjetosServidor(mysql, u.Base());
-    ASSERT_GT(objetos.size(), compania.antes.size());
-    const auto arbol = Soporte::Arbol(otra);
     const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
     if (mysql) {
@@ -2003,19 +1990,11 @@ TEST_P(DemoServidor, AReplayKeepsACommitOnlyWhereTheBaseCarriesItsOwnMark)
     ASSERT_EQ(compania.Falta(), QString());
     const UsuarioDePrueba& u = compania.u;
     const QString& carpeta = compania.carpeta;
+    QStringList objetos;
+    QMap<QString, QByteArray> arbol;
+    MatadaYOtraEnSuBase(mysql, compania, "confirmada", {QStringLiteral("DROP TABLE IF EXISTS setrucs")}, &objetos, &arbol);
+    if (HasFatalFailure()) return;
     const QString otra = compania.dir.filePath(QStringLiteral("otra"));
-    ASSERT_EQ(Herramienta(compania.argumentos, u.Clave(), QString(), 0, {SenalTras("confirmada", SIGKILL)}).senal, SIGKILL);
-    ASSERT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
-    ASSERT_TRUE(Administrar(mysql, mysql ? QString() : u.Base(),
-                            mysql ? QStringList{QStringLiteral("DROP DATABASE %1").arg(u.Base()), QStringLiteral("CREATE DATABASE %1").arg(u.Base()),
-                                                QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(u.Base())}
-                                  : QStringList{QStringLiteral("DROP SCHEMA IF EXISTS terc CASCADE"), QStringLiteral("DROP TABLE IF EXISTS setrucs")}));
-    QStringList enOtra = compania.argumentos;
-    enOtra[0] = otra;
-    ASSERT_EQ(Herramienta(enOtra, u.Clave()).codigo, 0);
-    const QStringList objetos = ObjetosServidor(mysql, u.Base());
-    ASSERT_GT(objetos.size(), compania.antes.size());
-    const auto arbol = Soporte::Arbol(otra);
     const Corrida r = Demo(carpeta, OpcionesDemo(mysql, u), u.Clave());
     EXPECT_NE(r.codigo, 0) << r.salida.toStdString();
     EXPECT_FALSE(r.salida.contains(QStringLiteral("quedó completa"))) << r.salida.toStdString();

@@ -382,4 +382,32 @@ QStringList RestosDeCreacion(const QString& carpeta)
     return r;
 }
 
+bool Administrar(bool mysql, const QString& base, const QStringList& sentencias, QStringList* leer)
+{
+    const QString con = QStringLiteral("soporte_admin_") + QUuid::createUuid().toString(QUuid::Id128);
+    const auto valor = [mysql](const char* c) { return mysql ? ValorMysql(QLatin1String(c)) : ValorPostgres(QLatin1String(c)); };
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(mysql ? QStringLiteral("QMYSQL") : QStringLiteral("QPSQL"), con);
+        db.setHostName(valor("host"));
+        db.setPort(valor("port").toInt());
+        db.setUserName(valor("user"));
+        db.setPassword(valor("password"));
+        db.setDatabaseName(base);
+        ok = db.open();
+        if (!ok) ADD_FAILURE() << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        for (const QString& s : sentencias) {
+            if (ok && !q.exec(s)) {
+                ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
+                ok = false;
+            }
+        }
+        while (ok && leer && q.next()) *leer << q.value(0).toString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(con);
+    return ok;
+}
+
 } // namespace Soporte

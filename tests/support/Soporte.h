@@ -64,6 +64,9 @@ public:
 // Drops every server database the two creators made in this process.
 void BorrarBasesCreadas();
 QString ValorMysql(const QString& clave);
+// Statements of the test server's administrator on base (empty: none), each
+// failure reported; with leer, the first column of the last one's rows.
+bool Administrar(bool mysql, const QString& base, const QStringList& sentencias, QStringList* leer = nullptr);
 
 bool EnCI();
 
