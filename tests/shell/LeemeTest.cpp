@@ -743,8 +743,9 @@ TEST_P(LeemeServidor, TheServerSetUpWorksAsWritten)
         }
     EXPECT_EQ(comparados, 1) << "the settings file the README shows was not compared";
 
-    // The folder's company asked for as another user, in a folder named by
-    // RIVI12_DEMO_DIR (the printed command must keep it): the database the
+    // The folder's company asked for as another user, the folder named by
+    // RIVI12_DEMO_DIR (the printed command must keep it; a copy of the folder
+    // would be refused, its settings naming the first): the database the
     // README's lines made, empty again and now that user's.
     ASSERT_TRUE(Administrar(
         Mysql() ? QStringList{QStringLiteral("CREATE USER '%1'@'localhost' IDENTIFIED BY 'a password'").arg(otroUsuario),
@@ -756,20 +757,19 @@ TEST_P(LeemeServidor, TheServerSetUpWorksAsWritten)
                 : QStringList{QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'a password'").arg(otroUsuario),
                               QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(base),
                               QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(base, otroUsuario)}));
-    ASSERT_EQ(Shell(QStringLiteral("cp -a ~/rivi12-demo-%1 ~/demo-aparte").arg(motor)).codigo, 0);
     // these commands, and the one the refusal prints, run exactly as written
     sustituir = nullptr;
     auto nuevas = [&] {
         return std::count_if(corridas_.begin(), corridas_.end(), [](const QString& c) { return c.contains(QLatin1String(" --nueva ")); });
     };
     const qsizetype antes = nuevas();
-    Correr(QStringLiteral("RIVI12_DEMO_DIR=~/demo-aparte scripts/demo --motor %1 --servidor %2 --puerto %3 --base %4 --usuario-base %5")
+    Correr(QStringLiteral("RIVI12_DEMO_DIR=~/rivi12-demo-%1 scripts/demo --motor %1 --servidor %2 --puerto %3 --base %4 --usuario-base %5")
                .arg(motor, host, puerto, base, otroUsuario),
            QString(), mas,
            Esperado{true, 2, {QStringLiteral("but %1 database %2 on %3:%4 as %5 was asked; nothing was run.").arg(motor, base, host, puerto, otroUsuario)}});
     EXPECT_EQ(nuevas(), antes + 1) << "the refusal printed no command with --nueva";
     // the company built again on what was asked, in that folder
-    const QString ajustes = QString::fromUtf8(Soporte::LeerBytes(casa_.filePath(QStringLiteral("demo-aparte/DEMO/Kel2Base.ini"))));
+    const QString ajustes = QString::fromUtf8(Soporte::LeerBytes(casa_.filePath(QStringLiteral("rivi12-demo-%1/DEMO/Kel2Base.ini").arg(motor))));
     for (const QString& linea : {QStringLiteral("SERVER=%1:%2").arg(host, puerto), QStringLiteral("ARCHIVO=") + base, QStringLiteral("USUARIO=") + otroUsuario})
         EXPECT_TRUE(ajustes.contains(QRegularExpression(QStringLiteral("(^|\\n)") + QRegularExpression::escape(linea) + QStringLiteral("\\r?\\n"))))
             << linea.toStdString() << "\n" << ajustes.toStdString();
