@@ -1,5 +1,7 @@
 #include "Diario.h"
 
+#include "Carpetas.h"
+
 #include "data/Plazo.h"
 #include "platform/AlmacenRegistro.h"
 #include "platform/Reemplazo.h"
@@ -178,15 +180,7 @@ bool Coincide(const QString& ruta, const QString& anotada)
     return !b[3].isEmpty() && a[2] == b[2] && a[3] == b[3];
 }
 
-// The path with every link resolved; empty when it is not there.
-QString Real(const QString& ruta)
-{
-    char* r = ::realpath(QFile::encodeName(ruta).constData(), nullptr);
-    if (!r) return {};
-    const QString t = QFile::decodeName(r);
-    std::free(r);
-    return t;
-}
+using Carpetas::Real;
 
 // A folder itself, never a link to one: what a recursive removal may enter.
 bool CarpetaPropia(const QString& ruta)
@@ -230,10 +224,7 @@ bool QuitarCarpeta(const QString& ruta)
     return CarpetaPropia(r) && QuitarDentro(AT_FDCWD, QFile::encodeName(r).constData());
 }
 
-bool Dentro(const QString& ruta, const QString& carpeta)
-{
-    return ruta == carpeta || ruta.startsWith(carpeta + QLatin1Char('/'));
-}
+using Carpetas::Dentro;
 
 } // namespace
 
@@ -608,29 +599,7 @@ bool Diario::Terminada() const
 
 namespace {
 
-// A path as it would resolve, one name at a time as the system does: a
-// link met is followed before a ".." after it. A ".." after a name that is
-// not there cannot be known (that name may come back as a link): empty.
-QString Resuelta(const QString& ruta)
-{
-    QString actual = QStringLiteral("/");
-    bool hay = true;
-    // never cleaned first: "a/.." is not where it reads when "a" is a link
-    const QString entera = QDir::isAbsolutePath(ruta) ? ruta : QDir::currentPath() + QLatin1Char('/') + ruta;
-    for (const QString& n : entera.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (n == QLatin1String(".")) continue;
-        if (n == QLatin1String("..")) {
-            if (!hay) return {};
-            actual = QFileInfo(actual).absolutePath();
-            continue;
-        }
-        const QString siguiente = (actual == QLatin1String("/") ? actual : actual + QLatin1Char('/')) + n;
-        const QString r = hay ? Real(siguiente) : QString();
-        hay = !r.isEmpty();
-        actual = hay ? r : siguiente;
-    }
-    return actual;
-}
+using Carpetas::Resuelta;
 
 } // namespace
 

@@ -1,0 +1,121 @@
+#include "Carpetas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace Instalacion::Carpetas {
+
+QString Real(const QString& ruta)
+{
+    char* r = ::realpath(QFile::encodeName(ruta).constData(), nullptr);
+    if (!r) return {};
+    const QString t = QFile::decodeName(r);
+    std::free(r);
+    return t;
+}
+
+QString Resuelta(const QString& ruta)
+{
+    QString actual = QStringLiteral("/");
+    bool hay = true;
+    // never cleaned first: "a/.." is not where it reads when "a" is a link
+    const QString entera = QDir::isAbsolutePath(ruta) ? ruta : QDir::currentPath() + QLatin1Char('/') + ruta;
+    for (const QString& n : entera.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (n == QLatin1String(".")) continue;
+        if (n == QLatin1String("..")) {
+            if (!hay) return {};
+            actual = QFileInfo(actual).absolutePath();
+            continue;
+        }
+        const QString siguiente = (actual == QLatin1String("/") ? actual : actual + QLatin1Char('/')) + n;
+        const QString r = hay ? Real(siguiente) : QString();
+        hay = !r.isEmpty();
+        actual = hay ? r : siguiente;
+    }
+    return actual;
+}
+
+namespace {
+
+struct Identidad {
+    bool hay = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+Identidad De(const QString& ruta)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
+    return {true, st.st_dev, st.st_ino};
+}
+
+bool Igual(const Identidad& a, const Identidad& b) { return a.hay && b.hay && a.dev == b.dev && a.ino == b.ino; }
+
+QString Unir(const QStringList& nombres) { return QLatin1Char('/') + nombres.join(QLatin1Char('/')); }
+
+// A resolved path as the nearest folder above it that is there (itself when
+// it is), and the names below that one.
+struct Lugar {
+    Identidad id;
+    QStringList resto;
+};
+
+Lugar Ubicar(const QString& resuelta)
+{
+    QStringList nombres = resuelta.split(QLatin1Char('/'), Qt::SkipEmptyParts), resto;
+    for (;;) {
+        const Identidad id = De(Unir(nombres));
+        if (id.hay) return {id, resto};
+        if (nombres.isEmpty()) return {};
+        resto.prepend(nombres.takeLast());
+    }
+}
+
+// ruta resolved, its last name left as it is when seguirUltimo is false.
+QString ResueltaHasta(const QString& ruta, bool seguirUltimo)
+{
+    QString r = ruta;
+    while (r.size() > 1 && r.endsWith(QLatin1Char('/'))) r.chop(1);
+    const int barra = r.lastIndexOf(QLatin1Char('/'));
+    const QString nombre = r.mid(barra + 1);
+    if (seguirUltimo || barra < 0 || nombre.isEmpty() || nombre == QLatin1String(".") || nombre == QLatin1String(".."))
+        return Resuelta(r);
+    const QString padre = Resuelta(barra == 0 ? QStringLiteral("/") : r.left(barra));
+    if (padre.isEmpty()) return {};
+    return (padre == QLatin1String("/") ? padre : padre + QLatin1Char('/')) + nombre;
+}
+
+} // namespace
+
+bool Misma(const QString& a, const QString& b)
+{
+    const QString ra = Resuelta(a), rb = Resuelta(b);
+    if (ra.isEmpty() || rb.isEmpty()) return false;
+    const Lugar la = Ubicar(ra), lb = Ubicar(rb);
+    return Igual(la.id, lb.id) && la.resto == lb.resto;
+}
+
+bool Dentro(const QString& ruta, const QString& carpeta, bool seguirUltimo)
+{
+    const QString r = ResueltaHasta(ruta, seguirUltimo), c = Resuelta(carpeta);
+    if (r.isEmpty() || c.isEmpty()) return false;
+    const Lugar lugar = Ubicar(c);
+    if (!lugar.id.hay) return false;
+    // every folder above ruta's, up to the root, against the folder's identity
+    QStringList nombres = r.split(QLatin1Char('/'), Qt::SkipEmptyParts), debajo;
+    for (;;) {
+        if (debajo.size() >= lugar.resto.size() && debajo.mid(0, lugar.resto.size()) == lugar.resto
+            && Igual(De(Unir(nombres)), lugar.id))
+            return true;
+        if (nombres.isEmpty()) return false;
+        debajo.prepend(nombres.takeLast());
+    }
+}
+
+} // namespace Instalacion::Carpetas
