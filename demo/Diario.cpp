@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
+#include <climits>
 #include <iterator>
 #include <optional>
 #include <unistd.h>
@@ -283,7 +284,15 @@ QString Cerrojo(const QString& carpeta)
     if (!real.isEmpty()) c = real;
     else if (!padre.isEmpty()) c = QDir::cleanPath(padre + QLatin1Char('/') + QFileInfo(c).fileName());
     const QFileInfo i(c);
-    return i.absolutePath() + QStringLiteral("/.") + i.fileName() + QStringLiteral(".rivi12-demo.cerrojo");
+    const QString sufijo = QStringLiteral(".rivi12-demo.cerrojo");
+    QString nombre = QLatin1Char('.') + i.fileName() + sufijo;
+    // a name the file system would refuse (a folder's name near its limit):
+    // its digest stands for it, the same for every path to the folder
+    if (QFile::encodeName(nombre).size() > NAME_MAX)
+        nombre = QLatin1Char('.')
+                 + QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(i.fileName()), QCryptographicHash::Sha256).toHex().left(40))
+                 + sufijo;
+    return i.absolutePath() + QLatin1Char('/') + nombre;
 }
 
 QString Absoluta(const QString& carpeta)
