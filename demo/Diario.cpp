@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -21,7 +22,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/xattr.h>
 #include <climits>
 #include <iterator>
 #include <optional>
@@ -109,18 +109,6 @@ bool MismaVieja(const QString& ahora, const QString& anotada)
     return b.size() >= 2 && b == a.mid(0, b.size());
 }
 
-// The attribute that carries the run's mark on a folder it made.
-constexpr char kAtributoMarca[] = "user.rivi12-demo.obra";
-
-// The mark on a folder; *soporta false when its file system keeps none.
-QString MarcaDe(const QString& ruta, bool* soporta)
-{
-    char valor[128];
-    const ssize_t n = ::lgetxattr(QFile::encodeName(ruta).constData(), kAtributoMarca, valor, sizeof valor);
-    *soporta = n >= 0 || (errno != ENOTSUP && errno != EOPNOTSUPP);
-    return n > 0 ? QString::fromLatin1(valor, int(n)) : QString();
-}
-
 // A file's bytes digested (SHA-256, hex); empty when it cannot be read.
 QString Digesto(const QString& ruta)
 {
@@ -142,43 +130,36 @@ QString Digesto(const QString& ruta)
 }
 
 // What is at ruta, itself (a link is not followed), empty when nothing. It
-// survives what keeps a folder whole (a copy, a move to another disk, a
-// remount): a file is the digest of its bytes ("f:DIGEST"); a folder is the
-// run's mark on it, with its inode and birth time for a file system that
-// keeps no marks ("d:MARK:INODE:BIRTH"); a link is its target ("l:TARGET").
+// survives whatever keeps the bytes (a copy, a backup restored, a move to
+// another disk): a file is the digest of its bytes ("f:DIGEST"); a link is
+// its target ("l:TARGET"); a folder is only one ("d:"): what it holds says
+// whether it is still the run's.
 QString IdentidadDe(const QString& ruta)
 {
-    struct statx sx {};
-    if (::statx(AT_FDCWD, QFile::encodeName(ruta).constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &sx) != 0) return {};
-    const mode_t m = sx.stx_mode;
-    if (S_ISREG(m)) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
+    if (S_ISREG(st.st_mode)) {
         const QString d = Digesto(ruta);
         return d.isEmpty() ? QStringLiteral("f:?") : QStringLiteral("f:") + d;
     }
-    if (S_ISLNK(m)) return QStringLiteral("l:") + QString::fromUtf8(Enlace(ruta).toPercentEncoding());
-    if (!S_ISDIR(m)) return QStringLiteral("o:");
-    bool soporta = false;
-    const QString nacida = sx.stx_mask & STATX_BTIME ? QString::number(qlonglong(sx.stx_btime.tv_sec)) + QLatin1Char('.') + QString::number(sx.stx_btime.tv_nsec)
-                                                     : QString();
-    return QStringLiteral("d:") + MarcaDe(ruta, &soporta) + QLatin1Char(':') + QString::number(qulonglong(sx.stx_ino)) + QLatin1Char(':') + nacida;
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("l:") + QString::fromUtf8(Enlace(ruta).toPercentEncoding());
+    return S_ISDIR(st.st_mode) ? QStringLiteral("d:") : QStringLiteral("o:");
 }
 
-// Whether what is at ruta now is what the journal named (empty: nothing).
-// A folder marked is known by its mark alone; one whose file system keeps
-// no marks, by its inode and birth time (a remount changes the device).
+// Whether an identity the journal named is a folder's (an older journal's too).
+bool DeCarpeta(const QString& anotada)
+{
+    if (!anotada.isEmpty() && anotada.front().isDigit()) return anotada.section(QLatin1Char(':'), 2, 2) == QLatin1String("d");
+    return anotada.startsWith(QLatin1String("d:"));
+}
+
+// Whether the file at ruta now is what the journal named (empty: nothing).
 bool Coincide(const QString& ruta, const QString& anotada)
 {
     if (!anotada.isEmpty() && anotada.front().isDigit()) return MismaVieja(IdentidadVieja(ruta), anotada);
     const QString ahora = IdentidadDe(ruta);
     if (ahora.isEmpty() || anotada.isEmpty()) return ahora == anotada;
-    if (!anotada.startsWith(QLatin1String("d:"))) return ahora == anotada && ahora != QLatin1String("f:?");
-    if (!ahora.startsWith(QLatin1String("d:"))) return false;
-    const QStringList a = ahora.split(QLatin1Char(':')), b = anotada.split(QLatin1Char(':'));
-    if (a.size() != 4 || b.size() != 4) return false;
-    bool soporta = false;
-    MarcaDe(ruta, &soporta);
-    if (!b[1].isEmpty() && soporta) return a[1] == b[1];
-    return !b[3].isEmpty() && a[2] == b[2] && a[3] == b[3];
+    return ahora == anotada && ahora != QLatin1String("f:?") && !DeCarpeta(anotada);
 }
 
 using Carpetas::Real;
@@ -226,6 +207,107 @@ bool QuitarCarpeta(const QString& ruta)
 }
 
 using Carpetas::Dentro;
+
+constexpr QLatin1String kDiario(".rivi12-demo.diario"), kCopias(".rivi12-demo.diario.d");
+
+// What the journal says the run put where, by path relative to its folder:
+// the folders it made, and what it wrote at each path (by identity; "*" a
+// write the run had begun and not yet named, whatever is there).
+struct Puestos {
+    QSet<QString> carpetas;
+    QMap<QString, QStringList> archivos;
+};
+
+Puestos LoPuesto(const QList<QStringList>& entradas)
+{
+    Puestos p;
+    const auto campo = [](const QStringList& c, int i) { return i < c.size() ? c[i] : QString(); };
+    QSet<QString> nombrados;
+    for (const QStringList& e : entradas)
+        if (e[0] == QLatin1String("I") && e.size() > 2) nombrados << QDir::cleanPath(e[1]);
+    for (const QStringList& e : entradas) {
+        const QString tipo = e[0];
+        if (tipo == QLatin1String("I") && e.size() > 2) {
+            if (DeCarpeta(e[2])) p.carpetas << QDir::cleanPath(e[1]);
+            else p.archivos[QDir::cleanPath(e[1])] << e[2];
+        } else if (tipo == QLatin1String("A") || tipo == QLatin1String("P")) {
+            for (qsizetype i = 1; i < (tipo == QLatin1String("P") ? e.size() : qMin<qsizetype>(e.size(), 2)); ++i)
+                if (!nombrados.contains(QDir::cleanPath(e[i]))) p.archivos[QDir::cleanPath(e[i])] << QStringLiteral("*");
+        } else if (tipo == QLatin1String("M")) {
+            // what was kept aside, and what took the place
+            if (!campo(e, 2).isEmpty() && !campo(e, 3).isEmpty()) p.archivos[QDir::cleanPath(campo(e, 2))] << campo(e, 3);
+            if (!campo(e, 4).isEmpty()) p.archivos[QDir::cleanPath(campo(e, 1))] << campo(e, 4);
+        }
+    }
+    return p;
+}
+
+// Whether the folder rel of the installation carpeta (with its "/") is the
+// run's: one it made, itself (no link), holding only what the run put
+// there (files by their bytes, folders by this same rule; the installation
+// folder its journal too). Survives any copy that keeps the bytes; a file
+// of anyone else's keeps it. *extranos gets what the run did not put there.
+bool DeLaCorrida(const Puestos& p, const QString& carpeta, const QString& rel, QStringList* extranos = nullptr)
+{
+    if (!p.carpetas.contains(rel)) return false;
+    const QString lugar = rel == QLatin1String(".") ? carpeta.chopped(1) : carpeta + rel;
+    const int fd = ::open(QFile::encodeName(lugar).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return false;
+    }
+    bool suya = true;
+    while (const dirent* e = ::readdir(d)) {
+        const QString nombre = QFile::decodeName(e->d_name);
+        if (nombre == QLatin1String(".") || nombre == QLatin1String("..")) continue;
+        if (rel == QLatin1String(".") && (nombre == kDiario || nombre == kCopias)) continue;
+        const QString hijo = rel == QLatin1String(".") ? nombre : rel + QLatin1Char('/') + nombre;
+        struct stat st {};
+        bool es = false;
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+            es = DeLaCorrida(p, carpeta, hijo);
+            // a folder the run made is named by itself, with what it holds
+            if (!es && extranos && p.carpetas.contains(hijo)) {
+                suya = false;
+                continue;
+            }
+        } else {
+            const QStringList ids = p.archivos.value(hijo);
+            es = ids.contains(QStringLiteral("*"));
+            for (qsizetype i = 0; i < ids.size() && !es; ++i) es = Coincide(carpeta + hijo, ids[i]);
+        }
+        if (es) continue;
+        suya = false;
+        if (!extranos) break;
+        *extranos << nombre;
+    }
+    ::closedir(d);
+    return suya;
+}
+
+// In a folder the run made that holds someone else's files too: what the
+// run put there goes (files by their bytes, folders wholly its own), the
+// rest stays. *quedan gets what stays that the run did not put there.
+void QuitarLoSuyo(const Puestos& p, const QString& carpeta, const QString& rel, QStringList* quedan)
+{
+    const QString lugar = rel == QLatin1String(".") ? carpeta.chopped(1) : carpeta + rel;
+    for (const QString& nombre : QDir(lugar).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (rel == QLatin1String(".") && (nombre == kDiario || nombre == kCopias)) continue;
+        const QString hijo = rel == QLatin1String(".") ? nombre : rel + QLatin1Char('/') + nombre;
+        if (CarpetaPropia(carpeta + hijo)) {
+            if (DeLaCorrida(p, carpeta, hijo) && QuitarCarpeta(carpeta + hijo)) continue;
+            // a folder of the run's holding someone else's file is named by itself
+            if (!p.carpetas.contains(hijo)) *quedan << nombre;
+            continue;
+        }
+        const QStringList ids = p.archivos.value(hijo);
+        bool suyo = ids.contains(QStringLiteral("*"));
+        for (qsizetype i = 0; i < ids.size() && !suyo; ++i) suyo = Coincide(carpeta + hijo, ids[i]);
+        if (!suyo || ::unlink(QFile::encodeName(carpeta + hijo).constData()) != 0) *quedan << nombre;
+    }
+}
 
 } // namespace
 
@@ -314,7 +396,7 @@ int SinEsperar(int fd)
 
 Diario::Diario(QString carpeta)
     : carpeta_(Absoluta(carpeta)), diario_(carpeta_ + QStringLiteral(".rivi12-demo.diario")),
-      copias_(carpeta_ + QStringLiteral(".rivi12-demo.diario.d/")), marca_(QUuid::createUuid().toString(QUuid::Id128))
+      copias_(carpeta_ + QStringLiteral(".rivi12-demo.diario.d/"))
 {
 }
 
@@ -481,11 +563,20 @@ bool Diario::Identidad(const QString& ruta, QString* error)
 {
     QString r;
     if (!Relativa(ruta, r, error)) return false;
-    // a folder the run made carries its mark, which a copy or a move keeps
-    if (CarpetaPropia(ruta)) (void)::lsetxattr(QFile::encodeName(ruta).constData(), kAtributoMarca, marca_.toLatin1().constData(), size_t(marca_.size()), 0);
     const QString id = IdentidadDe(ruta);
     // nothing there: nothing of the run's to name
     return id.isEmpty() || Anotar({QStringLiteral("I"), r, id}, error);
+}
+
+bool Diario::Escritos(const QStringList& rutas, QString* error)
+{
+    QStringList campos = {QStringLiteral("P")};
+    for (const QString& ruta : rutas) {
+        QString r;
+        if (!Relativa(ruta, r, error)) return false;
+        campos << r;
+    }
+    return Anotar(campos, error);
 }
 
 bool Diario::Obra(const QString& ruta, QString* error)
@@ -615,9 +706,7 @@ using Carpetas::Resuelta;
 void Diario::QuitarObras(const QList<QStringList>& entradas, QStringList* ajenos)
 {
     const QString real = Real(carpeta_);
-    QMap<QString, QString> identidades;
-    for (const QStringList& e : entradas)
-        if (e[0] == QLatin1String("I") && e.size() > 2) identidades[QDir::cleanPath(e[1])] = e[2];
+    const Puestos puestos = LoPuesto(entradas);
     for (const QStringList& e : entradas) {
         if (e[0] != QLatin1String("O") || e.size() < 2) continue;
         const QString limpia = QDir::cleanPath(e[1]);
@@ -626,10 +715,9 @@ void Diario::QuitarObras(const QList<QStringList>& entradas, QStringList* ajenos
             continue;
         const QString lugar = carpeta_ + limpia;
         if (!Hay(lugar)) continue;
-        // by its identity, never through a link, in a folder that leads inside
+        // holding only what the run put there, never through a link, in a folder that leads inside
         const QString padre = Real(QFileInfo(lugar).absolutePath());
-        const QString id = identidades.value(limpia);
-        if (id.isEmpty() || !Coincide(lugar, id) || !CarpetaPropia(lugar) || real.isEmpty() || !Dentro(padre, real) || !QuitarCarpeta(lugar))
+        if (!DeLaCorrida(puestos, carpeta_, limpia) || !CarpetaPropia(lugar) || real.isEmpty() || !Dentro(padre, real) || !QuitarCarpeta(lugar))
             *ajenos << lugar;
     }
 }
@@ -680,6 +768,7 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
         QStringList rutas;
         const QString tipo = e[0];
         if (tipo == QLatin1String("C") || tipo == QLatin1String("O") || tipo == QLatin1String("I")) rutas << campo(e, 1);
+        else if (tipo == QLatin1String("P")) rutas << e.mid(1);
         else if (tipo == QLatin1String("M")) rutas << campo(e, 1) << (campo(e, 2).isEmpty() ? QStringLiteral(".") : campo(e, 2));
         else if (tipo == QLatin1String("A")) {
             rutas << campo(e, 1);
@@ -709,6 +798,11 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
         QString a;
         adentro(rel, &a);
         return a;
+    };
+    const Puestos puestos = LoPuesto(entradas);
+    // the folder at rel is one the run made, holding only what it put there
+    const auto suya = [&](const QString& rel, QStringList* extranos = nullptr) {
+        return DeLaCorrida(puestos, carpeta_, QDir::cleanPath(rel), extranos);
     };
     // what is at rel is what the run made there (none recorded: unknown)
     const auto suyo = [&](const QString& rel) {
@@ -887,7 +981,7 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
             if (entradas[n][0] == QLatin1String("C") || entradas[n][0] == QLatin1String("O")) carpetas << campo(entradas[n], 1);
     QStringList quitadas;
     for (const QString& rel : std::as_const(carpetas))
-        if (suyo(rel) == true && CarpetaPropia(ruta(rel))) quitadas << ruta(rel);
+        if (suya(rel)) quitadas << ruta(rel);
     if (objecion && !repuesta) {
         r.objecion = objecion(ajenosArchivos, quitadas);
         if (!r.objecion.isEmpty()) {
@@ -922,13 +1016,22 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
         if (!i.exists() && !i.isSymLink()) continue;
         const bool obra = entradas.contains(QStringList{QStringLiteral("O"), rel});
         // a work folder killed before its identity was named holds nothing yet: it goes only empty
-        if (obra && !suyo(rel).has_value() && CarpetaPropia(lugar) && aun(lugar)) {
+        if (obra && !puestos.carpetas.contains(QDir::cleanPath(rel)) && CarpetaPropia(lugar) && aun(lugar)) {
             if (::rmdir(QFile::encodeName(lugar).constData()) != 0) r.ajenos << lugar;
             continue;
         }
         // a link where the run made a folder is never the run's: removing would go through it
-        if (suyo(rel) != true || !CarpetaPropia(lugar) || !aun(lugar)) {
+        if (!aun(lugar) || !CarpetaPropia(lugar)) {
             r.ajenos << lugar;
+            continue;
+        }
+        if (!suya(rel)) {
+            // someone else's file keeps the folder: what the run put in a work folder goes, the rest stays, named
+            QStringList extranos;
+            if (obra && puestos.carpetas.contains(QDir::cleanPath(rel))) QuitarLoSuyo(puestos, carpeta_, QDir::cleanPath(rel), &extranos);
+            else suya(rel, &extranos);
+            r.ajenos << lugar;
+            if (!extranos.isEmpty()) r.extranos[lugar] = extranos;
             continue;
         }
         if (QDir::cleanPath(rel) == QLatin1String(".")) {

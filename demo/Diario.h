@@ -5,8 +5,9 @@
 // changes, each entry written durably before its change. Paths are named
 // relative to the folder the journal sits in, and what the run made is named
 // by its identity once made: a file by a digest of what the run wrote, a
-// folder by the run's mark on it, so that the folder copied, moved to
-// another disk or mounted again is still known as the run's. A failure, a
+// folder by what it holds (only what the run put there), so that the folder
+// copied, restored from a backup, moved to another disk or mounted again is
+// still known as the run's, and one holding anyone else's file never is. A failure, a
 // signal and the next start after a kill all replay it in reverse: every
 // entry is decided first, and the replay acts only when all can be acted on,
 // touching nothing outside that folder and nothing that is no longer what
@@ -14,6 +15,7 @@
 // own lock), folders and work folders made go, files moved aside come back,
 // and the server's part is undone by the caller's means.
 #include <QString>
+#include <QMap>
 #include <QStringList>
 #include <functional>
 #include <csignal>
@@ -42,8 +44,8 @@ public:
     // (nothing is then to be changed).
     bool Carpeta(const QString& ruta, QString* error);
     // What the run made at ruta (a folder, a file written), by its identity,
-    // once made (a folder gets the run's mark): a replay removes or replaces
-    // only what still has it.
+    // once made: a replay removes or replaces a file only while it has it,
+    // and a folder only while it holds nothing but what the run put there.
     bool Identidad(const QString& ruta, QString* error);
     // A file as it is now (a link to nothing, none, or its bytes and
     // rights); nombre names it in messages (empty: not named). A hive goes
@@ -53,6 +55,9 @@ public:
     // it holds was kept aside (a second link) at aparte, or nothing was there
     // when aparte is empty.
     bool Apartado(const QString& ruta, const QString& aparte, const QString& nuevo, QString* error);
+    // Files the run is about to write in a folder it made (a work folder):
+    // a replay takes whatever is there as the run's until Identidad names it.
+    bool Escritos(const QStringList& rutas, QString* error);
     // A work folder about to be made.
     bool Obra(const QString& ruta, QString* error);
     // The server's part about to be written: fields the caller reads back.
@@ -68,6 +73,7 @@ public:
         QStringList nombrados;     // files named, in the order written
         QStringList noRepuestos;   // files not as they were
         QStringList ajenos;        // left: no longer what the run made
+        QMap<QString, QStringList> extranos;   // a folder of those: what it holds that the run did not put there
         QStringList fuera;         // entries naming a path outside the folder: nothing outside was touched
         bool actuada = false;      // what was inside had begun to be put back
         bool terminada = false;    // the build had ended: its journal only was tidied
@@ -126,8 +132,6 @@ private:
     bool Quitar(QString* error, bool marcado = true);
     QList<QStringList> Entradas(bool* legible) const;
     QString carpeta_, diario_, copias_, cerrojo_;
-    // this run's mark on the folders it makes
-    const QString marca_;
     int fd_ = -1, fdCarpeta_ = -1;
     int copias_hechas_ = 0;
 };

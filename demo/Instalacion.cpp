@@ -133,8 +133,11 @@ public:
     ObraSqlite(const ObraSqlite&) = delete;
     ObraSqlite& operator=(const ObraSqlite&) = delete;
 
-    // Builds the file nombre of the folder in the work folder; false with the reason in *motivo.
-    bool Construir(const QString& nombre, const std::function<bool(QSqlDatabase&, QString*)>& construir, QString* motivo)
+    // Builds the file nombre of the folder in the work folder, its scripts
+    // those of the folder esquema and the files scripts; false with the
+    // reason in *motivo.
+    bool Construir(const QString& nombre, const QString& esquema, const QStringList& scripts,
+                   const std::function<bool(QSqlDatabase&, QString*)>& construir, QString* motivo)
     {
         principales_ << nombre;
         habia_ << QFileInfo::exists(carpeta_ + nombre);
@@ -148,6 +151,21 @@ public:
             hecha_ = true;
             if (!diario_.Identidad(obra_, motivo)) return false;
         }
+        // Every file the build may write there, named before it is written
+        // and by its bytes once written: a replay knows the work folder as
+        // the run's by what it holds, wherever it was copied or restored.
+        QStringList archivos = {obra_ + nombre};
+        if (!esquema.isEmpty()) archivos << EsquemaSql::ArchivosAparte(obra_ + nombre, esquema);
+        for (const QString& s : scripts) {
+            QFile f(s);
+            const QString aparte = f.open(QIODevice::ReadOnly) ? EsquemaSql::NombreAparte(QString::fromUtf8(f.readAll())) : QString();
+            if (!aparte.isEmpty()) archivos << EsquemaSql::ArchivoAparte(obra_ + nombre, aparte);
+        }
+        QStringList escritos;
+        for (const QString& a : std::as_const(archivos))
+            for (const char* cola : {"", "-journal", "-wal", "-shm"}) escritos << a + QLatin1String(cola);
+        escritos.removeDuplicates();
+        if (!diario_.Escritos(escritos, motivo)) return false;
         const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
         bool ok = false;
         {
@@ -158,7 +176,13 @@ public:
             db.close();
         }
         QSqlDatabase::removeDatabase(conexion);
-        return ok;
+        if (!ok) return false;
+        for (const QString& a : QDir(obra_).entryList(QDir::Files | QDir::Hidden)) {
+            if (nombrados_.contains(a)) continue;
+            if (!diario_.Identidad(obra_ + a, motivo)) return false;
+            nombrados_ << a;
+        }
+        return true;
     }
 
     // What became of the databases while none took its place.
@@ -216,7 +240,7 @@ private:
     QString carpeta_, obra_;
     Diario& diario_;
     bool hecha_ = false;
-    QStringList principales_;
+    QStringList principales_, nombrados_;
     QList<bool> habia_;
 };
 
@@ -224,9 +248,10 @@ private:
 // file and, with its scripts, the external database TERC.db.
 bool ConstruirBasesSqlite(ObraSqlite& obra, const Opciones& o, QString* motivo)
 {
-    if (!obra.Construir(o.ArchivoBase, [&](QSqlDatabase& db, QString* m) { return EjecutarScripts(db, o, m); }, motivo)) return false;
+    if (!obra.Construir(o.ArchivoBase, o.CarpetaEsquema, o.ScriptsDatos, [&](QSqlDatabase& db, QString* m) { return EjecutarScripts(db, o, m); }, motivo))
+        return false;
     if (o.CarpetaEsquemaTerceros.isEmpty()) return true;
-    return obra.Construir(PrefijoTerceros(o) + QStringLiteral("db"),
+    return obra.Construir(PrefijoTerceros(o) + QStringLiteral("db"), o.CarpetaEsquemaTerceros, o.ScriptsTerceros,
                           [&](QSqlDatabase& db, QString* m) {
                               bool ok = db.transaction() && EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, m);
                               for (const QString& s : o.ScriptsTerceros)
@@ -313,6 +338,21 @@ long GrabarRegistro(AlmacenRegistro::HKEY raiz, const QString& seccion, const QS
 // would build a whole company again.
 QString TextoDetenida(const Diario::Resultado& r, const QString& carpeta);
 
+// What a replay left as no longer the run's: a folder with what it holds
+// that the build did not put there, and that it may go.
+QString TextoAjenos(const Diario::Resultado& r)
+{
+    QStringList t;
+    for (const QString& a : r.ajenos) {
+        const QStringList extranos = r.extranos.value(a);
+        t << (extranos.isEmpty() ? a
+                                 : a + QStringLiteral(" (guarda ") + extranos.join(QStringLiteral(", "))
+                                       + QStringLiteral(", que esa creación no puso; lo que ella puso ya no está: si eso no hace falta, la carpeta "
+                                                        "puede quitarse)"));
+    }
+    return QStringLiteral(" Se dejó sin tocar lo que ya no es lo que hizo esa creación: ") + t.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
 QString TextoReposicion(const Diario::Resultado& r, const QString& carpeta, const QString& empresaEntera)
 {
     if (r.detenida) return QStringLiteral(" Al deshacerla") + TextoDetenida(r, ConBarra(QFileInfo(carpeta).absoluteFilePath()));
@@ -326,8 +366,7 @@ QString TextoReposicion(const Diario::Resultado& r, const QString& carpeta, cons
         t += QLatin1Char(' ') + r.nombrados.join(QStringLiteral(", "))
              + (r.nombrados.size() > 1 ? QStringLiteral(" quedaron como estaban.") : QStringLiteral(" quedó como estaba."));
     }
-    if (!r.ajenos.isEmpty())
-        t += QStringLiteral(" Se dejó sin tocar lo que ya no es lo que hizo esa creación: ") + r.ajenos.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!r.ajenos.isEmpty()) t += TextoAjenos(r);
     return t;
 }
 
@@ -420,8 +459,7 @@ bool ReponerCortada(Diario& diario, const QString& instalacion, const std::funct
               : r.intacto ? QStringLiteral(" no terminó.")
                           : QStringLiteral(" no terminó: se repuso lo que había cambiado."))
              + TextoReposicion(r, instalacion, QString());
-    if (r.terminada && !r.ajenos.isEmpty())
-        t += QStringLiteral(" Se dejó sin tocar lo que ya no es lo que hizo esa creación: ") + r.ajenos.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (r.terminada && !r.ajenos.isEmpty()) t += TextoAjenos(r);
     if (!r.noRepuestos.isEmpty() || r.servidorPendiente) {
         if (error) *error = SenalRecibida() ? Interrupcion() + QLatin1Char(' ') + t : t;
         return false;

@@ -1958,7 +1958,15 @@ TEST(Demo, AKeptAsideDatabaseGoneOrChangedKeepsTheJournalAndIsNamed)
         const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
         EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
         EXPECT_EQ(Soporte::LeerBytes(base), anterior);
-        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+        if (quitada) {
+            EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+        } else {
+            // the file written over in the work folder is not what the build put there: it stays, with its folder, named
+            EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList{QStringLiteral("DEMO/") + obras.first()});
+            EXPECT_EQ(Soporte::LeerBytes(apartada), QByteArray("otra cosa"));
+            EXPECT_TRUE(s.errores.contains(obra + QStringLiteral(" (guarda ") + QFileInfo(apartada).fileName() + QStringLiteral(", que esa creación no puso")))
+                << s.errores.toStdString();
+        }
     }
 }
 

@@ -1,0 +1,255 @@
+// The builder's journal as a user meets it: a killed build's folder
+// restored from a backup that keeps only the bytes, a user's file in a
+// folder the run made, a replay killed as it tidies, and folder names near
+// the file system's limit.
+#include "support/Soporte.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+struct Salida {
+    int codigo = -1;
+    QString errores;
+};
+
+// The builder in a session of its own (a signal it sends its process group
+// stays there), run from cwd with the variables given; 128 when a signal ended it.
+Salida Demo(const QStringList& argumentos, const QString& cwd, const QList<QPair<QString, QString>>& variables = {})
+{
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [nombre, valor] : variables) env.insert(nombre, valor);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(cwd);
+    p.setChildProcessModifier([] { ::setsid(); });
+    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128, QString::fromUtf8(p.readAllStandardError())};
+}
+
+Salida Reponer(const QString& carpeta, const QString& cwd, const QList<QPair<QString, QString>>& variables = {})
+{
+    return Demo({QStringLiteral("--reponer"), carpeta}, cwd, variables);
+}
+
+// The builder's test hook: SIGKILL to its process group once the step is done.
+QList<QPair<QString, QString>> MuereTras(const char* paso)
+{
+    return {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QLatin1String(paso) + QStringLiteral(":9")}};
+}
+
+// A SQLite company of one table of db/ at carpeta, its hives inside it;
+// empty when the schema cannot be copied.
+QStringList Compania(const QString& carpeta, const QString& esquema)
+{
+    if (!QDir().mkpath(esquema)
+        || (!QFileInfo::exists(esquema + QStringLiteral("/13_py_uy_padron.sql"))
+            && !QFile::copy(QStringLiteral(RIVI_SOURCE_DIR "/db/13_py_uy_padron.sql"), esquema + QStringLiteral("/13_py_uy_padron.sql"))))
+        return {};
+    return {carpeta, QStringLiteral("--esquema"), esquema, QStringLiteral("--registro-maquina"), carpeta + QStringLiteral("/registro/maquina.ini"),
+            QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini")};
+}
+
+// A company made unlike what a build makes anew: its database changed by
+// another program, its printer named by the person.
+void Cambiada(const QString& carpeta)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("demo-diario"));
+        db.setDatabaseName(carpeta + QStringLiteral("/DEMO/Rivi12.db"));
+        EXPECT_TRUE(db.open());
+        EXPECT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 7")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("demo-diario"));
+    const QString hive = carpeta + QStringLiteral("/registro/maquina.ini");
+    QByteArray bytes = Soporte::LeerBytes(hive);
+    ASSERT_TRUE(bytes.contains("\"Nombre\"=\"Rivi12 PDF\""));
+    Soporte::EscribirBytes(hive, bytes.replace("\"Nombre\"=\"Rivi12 PDF\"", "\"Nombre\"=\"Impresora de Ana\""));
+}
+
+QStringList Obras(const QString& carpeta)
+{
+    return QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden);
+}
+
+Salida Correr(const QString& programa, const QStringList& argumentos, const QString& cwd)
+{
+    QProcess p;
+    p.setWorkingDirectory(cwd);
+    p.start(programa, argumentos);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128, QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A backup of carpeta that keeps the bytes, names and rights but neither
+// extended attributes nor birth times (nor inodes), the folder then removed
+// and restored from it at its place. Empty when done, else why not.
+using Respaldo = std::function<QString(const QString& carpeta, const QString& aparte)>;
+
+QString ConRsync(const QString& carpeta, const QString& aparte)
+{
+    for (const auto& [desde, hacia] : {std::pair{carpeta, aparte}, std::pair{aparte, carpeta}}) {
+        if (hacia == carpeta && !QDir(carpeta).removeRecursively()) return QStringLiteral("no se pudo quitar ") + carpeta;
+        const Salida s = Correr(QStringLiteral("rsync"), {QStringLiteral("-a"), desde + QLatin1Char('/'), hacia + QLatin1Char('/')}, QStringLiteral("/"));
+        if (s.codigo != 0) return QStringLiteral("rsync: ") + s.errores;
+    }
+    return {};
+}
+
+QString ConTar(const QString& carpeta, const QString& aparte)
+{
+    const QString archivo = aparte + QStringLiteral(".tar");
+    const QFileInfo i(carpeta);
+    Salida s = Correr(QStringLiteral("tar"), {QStringLiteral("-cf"), archivo, QStringLiteral("-C"), i.absolutePath(), i.fileName()}, QStringLiteral("/"));
+    if (s.codigo != 0) return QStringLiteral("tar: ") + s.errores;
+    if (!QDir(carpeta).removeRecursively()) return QStringLiteral("no se pudo quitar ") + carpeta;
+    s = Correr(QStringLiteral("tar"), {QStringLiteral("-xf"), archivo, QStringLiteral("-C"), i.absolutePath()}, QStringLiteral("/"));
+    return s.codigo == 0 ? QString() : QStringLiteral("tar: ") + s.errores;
+}
+
+} // namespace
+
+// A killed first build and a killed rebuild (its databases made aside, or
+// already in their places), the folder then backed up and restored with
+// rsync -a or tar, which keep neither extended attributes nor birth times:
+// the next start puts it back as it would in place. A first build leaves
+// nothing; a rebuild leaves every file as it was before it, its work folder
+// gone; nothing is named as no longer the run's and no journal stays.
+TEST(DemoDiario, AKilledBuildsFolderRestoredFromABackupIsPutBackWhole)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
+    ASSERT_FALSE(argumentos.isEmpty());
+    const struct {
+        const char* nombre;
+        Respaldo respaldo;
+    } formas[] = {{"rsync -a", ConRsync}, {"tar", ConTar}};
+    const struct {
+        const char* nombre;
+        bool primera;
+        const char* paso;
+    } casos[] = {{"first build", true, "lista"}, {"rebuild, databases aside", false, "lista"}, {"rebuild, databases in place", false, "bases"}};
+    for (const auto& forma : formas)
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(forma.nombre) + ", " + c.nombre);
+            QDir(carpeta).removeRecursively();
+            QMap<QString, QByteArray> antes;
+            if (!c.primera) {
+                ASSERT_EQ(Demo(argumentos, dir.path()).codigo, 0);
+                Cambiada(carpeta);
+                antes = Soporte::Arbol(carpeta);
+            }
+            ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras(c.paso)).codigo, 128);
+            ASSERT_EQ(Obras(carpeta).size(), 1);
+            const QString aparte = dir.filePath(QStringLiteral("respaldo"));
+            QDir(aparte).removeRecursively();
+            ASSERT_EQ(forma.respaldo(carpeta, aparte), QString());
+            const Salida s = Reponer(carpeta, dir.path());
+            EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
+            EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
+            if (c.primera) EXPECT_FALSE(QFileInfo::exists(carpeta));
+            else EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+            EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+        }
+}
+
+// A file of the user's in a folder a killed build made (its work folder,
+// its company folder) keeps that folder, restored or not: the replay puts
+// the rest back, leaves the folder with the file, and its line names the
+// folder and what it holds that the build did not put there.
+TEST(DemoDiario, AFolderTheRunMadeHoldingAUsersFileIsNeverRemoved)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
+    ASSERT_FALSE(argumentos.isEmpty());
+    for (bool restaurada : {false, true})
+        for (bool enObra : {true, false}) {
+            SCOPED_TRACE(std::string(restaurada ? "restored with rsync -a, " : "in place, ") + (enObra ? "in the work folder" : "in the company folder"));
+            QDir(carpeta).removeRecursively();
+            ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("lista")).codigo, 128);
+            const QStringList obras = Obras(carpeta);
+            ASSERT_EQ(obras.size(), 1);
+            const QString donde = carpeta + QStringLiteral("/DEMO") + (enObra ? QLatin1Char('/') + obras.first() : QString());
+            Soporte::EscribirBytes(donde + QStringLiteral("/notas de Ana.txt"), "mio");
+            if (restaurada) {
+                const QString aparte = dir.filePath(QStringLiteral("respaldo"));
+                QDir(aparte).removeRecursively();
+                ASSERT_EQ(ConRsync(carpeta, aparte), QString());
+            }
+            const Salida s = Reponer(carpeta, dir.path());
+            EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+            EXPECT_EQ(Soporte::LeerBytes(donde + QStringLiteral("/notas de Ana.txt")), QByteArray("mio")) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("Se dejó sin tocar lo que ya no es lo que hizo esa creación: "))) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(donde + QStringLiteral(" (guarda notas de Ana.txt, que esa creación no puso;"))) << s.errores.toStdString();
+            EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+            // the rest is put back: the build's own files are gone
+            EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat")));
+            EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")));
+            EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/registro")));
+            if (enObra) {
+                EXPECT_EQ(QDir(donde).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("notas de Ana.txt")});
+            }
+        }
+}
+
+// A replay killed as it tidies, once its journal says everything is back
+// and its copies of the earlier files are gone: the next start only
+// tidies, by the journal's word, and never stops on the copies it misses.
+TEST(DemoDiario, AReplayKilledOnceItsCopiesWentIsTidiedByTheNextStart)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Demo(argumentos, dir.path()).codigo, 0);
+    Cambiada(carpeta);
+    const auto antes = Soporte::Arbol(carpeta);
+    ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("bases")).codigo, 128);
+    ASSERT_EQ(Reponer(carpeta, dir.path(), MuereTras("terminada")).codigo, 128);
+    ASSERT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    ASSERT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario.d")));
+    const Salida s = Reponer(carpeta, dir.path());
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// A folder whose name takes 240 of the 255 bytes a name may have (the lock
+// beside it would not fit under its own name): built, killed and put back,
+// and built again; no lock is left beside it.
+TEST(DemoDiario, AFolderWithANameNearTheLimitIsBuilt)
+{
+    QTemporaryDir dir;
+    const QString nombre = QString(238, QLatin1Char('n')) + QString::fromUtf8("\xc3\xb1");   // "ñ": two bytes
+    ASSERT_EQ(QFile::encodeName(nombre).size(), 240);
+    const QString carpeta = dir.filePath(nombre);
+    const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("lista")).codigo, 128);
+    Salida s = Reponer(carpeta, dir.path());
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta));
+    s = Demo(argumentos, dir.path());
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Rivi12.db")));
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.rivi12-demo.cerrojo")}, QDir::Files | QDir::Hidden), QStringList());
+}
