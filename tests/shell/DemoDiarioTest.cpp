@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -135,6 +136,7 @@ TEST(DemoDiario, AKilledBuildsFolderRestoredFromABackupIsPutBackWhole)
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
     const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
     ASSERT_FALSE(argumentos.isEmpty());
+    if (QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty()) GTEST_SKIP() << "rsync is not installed (scripts/install-deps installs it)";
     const struct {
         const char* nombre;
         Respaldo respaldo;
@@ -179,7 +181,8 @@ TEST(DemoDiario, AFolderTheRunMadeHoldingAUsersFileIsNeverRemoved)
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
     const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
     ASSERT_FALSE(argumentos.isEmpty());
-    for (bool restaurada : {false, true})
+    const bool rsync = !QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty();
+    for (bool restaurada : {false, rsync})
         for (bool enObra : {true, false}) {
             SCOPED_TRACE(std::string(restaurada ? "restored with rsync -a, " : "in place, ") + (enObra ? "in the work folder" : "in the company folder"));
             QDir(carpeta).removeRecursively();
