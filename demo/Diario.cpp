@@ -637,6 +637,7 @@ bool Diario::Archivo(const QString& ruta, const QString& nombre, bool hive, QStr
         if (error) *error = copias_ + QStringLiteral(" no es una carpeta: no se puede guardar allí cómo estaba ") + ruta + QLatin1Char('.');
         return false;
     }
+    const bool habia = Hay(copias_.chopped(1));
     if (!QDir().mkpath(copias_)) {
         if (error) *error = QStringLiteral("No se puede crear ") + copias_;
         return false;
@@ -646,6 +647,8 @@ bool Diario::Archivo(const QString& ruta, const QString& nombre, bool hive, QStr
     (void)::unlink(QFile::encodeName(copias_ + copia).constData());
     const int e = ReemplazarArchivo(copias_ + copia, bytes);
     if (e != 0) {
+        // a copies folder made for this copy alone goes with it: no entry names it
+        if (!habia) (void)::rmdir(QFile::encodeName(copias_).constData());
         if (error) *error = FalloEscritura(copias_ + copia, e);
         return false;
     }

@@ -2,6 +2,7 @@
 // restored from a backup that keeps only the bytes, a user's file in a
 // folder the run made, a replay killed as it tidies, and folder names near
 // the file system's limit.
+#include "Diario.h"
 #include "support/Soporte.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -181,8 +183,9 @@ TEST(DemoDiario, AFolderTheRunMadeHoldingAUsersFileIsNeverRemoved)
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
     const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
     ASSERT_FALSE(argumentos.isEmpty());
-    const bool rsync = !QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty();
-    for (bool restaurada : {false, rsync})
+    QList<bool> formas = {false};
+    if (!QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty()) formas << true;
+    for (bool restaurada : std::as_const(formas))
         for (bool enObra : {true, false}) {
             SCOPED_TRACE(std::string(restaurada ? "restored with rsync -a, " : "in place, ") + (enObra ? "in the work folder" : "in the company folder"));
             QDir(carpeta).removeRecursively();
@@ -255,4 +258,39 @@ TEST(DemoDiario, AFolderWithANameNearTheLimitIsBuilt)
     EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Rivi12.db")));
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.rivi12-demo.cerrojo")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A build whose copy of a file as it was cannot be written (no file may
+// grow: a full disk) fails in one line naming the copy, and leaves no
+// copies folder, nor does its replay.
+TEST(DemoDiario, ACopyThatCannotBeWrittenLeavesNoCopiesFolder)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo/")), lista = carpeta + QStringLiteral("Kel2Emp.dat");
+    ASSERT_TRUE(QDir().mkpath(carpeta));
+    Soporte::EscribirBytes(lista, QByteArray(4096, 'x'));
+    Instalacion::Diario diario(carpeta);
+    QString error;
+    ASSERT_TRUE(diario.Tomar(&error)) << error.toStdString();
+    bool escrito = true;
+    {
+        rlimit antes {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+        const auto senal = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit poco{1024, antes.rlim_max};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &poco), 0);
+        escrito = diario.Archivo(lista, QStringLiteral("Kel2Emp.dat"), false, &error);
+        ::setrlimit(RLIMIT_FSIZE, &antes);
+        std::signal(SIGXFSZ, senal);
+    }
+    EXPECT_FALSE(escrito);
+    EXPECT_TRUE(error.contains(carpeta + QStringLiteral(".rivi12-demo.diario.d/1"))) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral(".rivi12-demo.diario.d")));
+    const Instalacion::Diario::Resultado r = diario.Reponer([](const QStringList&, const QStringList&, bool* ok) {
+        *ok = true;
+        return QString();
+    });
+    EXPECT_TRUE(r.noRepuestos.isEmpty()) << r.noRepuestos.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    EXPECT_EQ(Soporte::LeerBytes(lista), QByteArray(4096, 'x'));
 }
