@@ -725,17 +725,105 @@ void Diario::QuitarObras(const QList<QStringList>& entradas, QStringList* ajenos
     }
 }
 
-Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& consulta, const Objecion& objecion)
+namespace {
+
+// The journal's folder as a replay sees it: the paths its entries name,
+// each inside it, what its folders lead to through links included.
+struct Lugares {
+    QString carpeta, real;   // with its "/"; resolved
+
+    // The path of rel, false when it lies outside.
+    bool Adentro(const QString& rel, QString* ruta) const
+    {
+        const QString limpia = QDir::cleanPath(rel);
+        if (rel.isEmpty() || QDir::isAbsolutePath(rel) || limpia == QLatin1String("..") || limpia.startsWith(QLatin1String("../"))) return false;
+        *ruta = limpia == QLatin1String(".") ? carpeta.chopped(1) : carpeta + limpia;
+        if (limpia == QLatin1String(".")) return true;
+        const QString padre = Real(QFileInfo(*ruta).absolutePath());
+        return padre.isEmpty() || real.isEmpty() || Dentro(padre, real);
+    }
+    QString Ruta(const QString& rel) const
+    {
+        QString a;
+        Adentro(rel, &a);
+        return a;
+    }
+    // As an act is done, its path resolved again: its folder, and a link at
+    // it that a write would follow, lead inside.
+    bool Aun(const QString& lugar) const
+    {
+        if (real.isEmpty() || lugar == carpeta.chopped(1)) return true;
+        const QString padre = Real(QFileInfo(lugar).absolutePath());
+        if (!padre.isEmpty() && !Dentro(padre, real)) return false;
+        const QString destino = QFileInfo(lugar).isSymLink() ? Real(lugar) : QString();
+        return destino.isEmpty() || Dentro(destino, real);
+    }
+};
+
+QString Campo(const QStringList& c, int i) { return i < c.size() ? c[i] : QString(); }
+
+// One act of a replay, decided before any is done.
+struct Acto {
+    enum class Tipo {
+        Quitar,     // the file the run wrote goes (a hive under the store's lock)
+        Devolver,   // the file kept aside is renamed back over the place
+        Escribir,   // the file gets its earlier bytes and rights back
+        Enlazar,    // the link that was there comes back
+        Servidor,   // the server's part is undone by the caller
+    } tipo = Tipo::Quitar;
+    qsizetype entrada = -1;   // the journal's entry
+    QString nombre;           // how messages name the file once done (empty: not named)
+    QString rel, lugar, aparteRel, aparte;
+    QByteArray datos;         // the earlier bytes, or the link's target
+    QFileDevice::Permissions permisos;
+    bool hive = false;
+    QStringList servidor;
+};
+
+Acto NuevoActo(Acto::Tipo tipo, qsizetype entrada, const QString& nombre = {}, const QString& rel = {}, const QString& lugar = {})
 {
-    Resultado r;
+    Acto a;
+    a.tipo = tipo;
+    a.entrada = entrada;
+    a.nombre = nombre;
+    a.rel = rel;
+    a.lugar = lugar;
+    return a;
+}
+
+} // namespace
+
+// What a replay is to do: decided whole before anything is done, so that
+// it acts on every entry or on none.
+struct Diario::Plan {
+    enum class Curso {
+        Nada,      // nothing is touched; r says why
+        Ordenar,   // the build was whole (it ended, or the server kept it): its work folders, copies and journal go
+        Reponer,   // the acts in order, then the folders the run made and the journal go
+    } curso = Curso::Nada;
+    Resultado r;                        // each entry's verdict, as far as decided
+    QList<QStringList> entradas;
+    Lugares lugares;
+    Puestos puestos;
+    bool repuesta = false;              // an earlier replay put everything back and was stopped as it tidied
+    QList<Acto> actos;
+    QMap<qsizetype, QString> nombrados; // by entry: found as it was
+    QStringList carpetas;               // the folders the run made, deepest first
+    QStringList objetos;                // the server objects the run was to make
+};
+
+Diario::Plan Diario::Decidir(const Consulta& consulta, const Objecion& objecion) const
+{
+    Plan p;
+    Resultado& r = p.r;
     bool legible = false;
-    const QList<QStringList> entradas = Entradas(&legible);
+    p.entradas = Entradas(&legible);
+    const QList<QStringList>& entradas = p.entradas;
     // a journal that is there but cannot be read stays for the next start
     if (!legible) {
         r.noRepuestos << diario_;
-        return r;
+        return p;
     }
-    const auto campo = [](const QStringList& c, int i) { return i < c.size() ? c[i] : QString(); };
     const auto tiene = [&](const char* tipo) {
         for (const QStringList& e : entradas)
             if (e[0] == QLatin1String(tipo)) return true;
@@ -745,119 +833,87 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
     // and copies: nothing is undone, they only go
     if (tiene("T")) {
         r.terminada = true;
-        QuitarObras(entradas, &r.ajenos);
-        QString motivo;
-        if (!Quitar(&motivo)) r.noRepuestos << diario_;
-        r.ajenos.removeDuplicates();
-        return r;
+        p.curso = Plan::Curso::Ordenar;
+        return p;
     }
-    // an earlier replay put everything back and was stopped as it tidied
-    const bool repuesta = tiene("R");
+    p.repuesta = tiene("R");
+    p.lugares = {carpeta_, Real(carpeta_)};
+    const Lugares& l = p.lugares;
+    const QString& real = l.real;
     // Every path the journal names is inside its folder, or nothing is
     // touched: a journal copied, moved or written by hand never reaches out.
-    const QString real = Real(carpeta_);
-    const auto adentro = [&](const QString& rel, QString* ruta) {
-        const QString limpia = QDir::cleanPath(rel);
-        if (rel.isEmpty() || QDir::isAbsolutePath(rel) || limpia == QLatin1String("..") || limpia.startsWith(QLatin1String("../")))
-            return false;
-        *ruta = limpia == QLatin1String(".") ? carpeta_.chopped(1) : carpeta_ + limpia;
-        if (limpia == QLatin1String(".")) return true;
-        // and so is what its folders lead to through links
-        const QString padre = Real(QFileInfo(*ruta).absolutePath());
-        return padre.isEmpty() || real.isEmpty() || Dentro(padre, real);
-    };
     QMap<QString, QString> identidades;
     for (const QStringList& e : entradas) {
         QStringList rutas;
         const QString tipo = e[0];
-        if (tipo == QLatin1String("C") || tipo == QLatin1String("O") || tipo == QLatin1String("I")) rutas << campo(e, 1);
+        if (tipo == QLatin1String("C") || tipo == QLatin1String("O") || tipo == QLatin1String("I")) rutas << Campo(e, 1);
         else if (tipo == QLatin1String("P")) rutas << e.mid(1);
-        else if (tipo == QLatin1String("M")) rutas << campo(e, 1) << (campo(e, 2).isEmpty() ? QStringLiteral(".") : campo(e, 2));
+        else if (tipo == QLatin1String("M")) rutas << Campo(e, 1) << (Campo(e, 2).isEmpty() ? QStringLiteral(".") : Campo(e, 2));
         else if (tipo == QLatin1String("A")) {
-            rutas << campo(e, 1);
-            if (campo(e, 4) == QLatin1String("F")) rutas << campo(e, 5);
+            rutas << Campo(e, 1);
+            if (Campo(e, 4) == QLatin1String("F")) rutas << Campo(e, 5);
         }
         for (const QString& rel : std::as_const(rutas)) {
             QString ruta;
-            if (!adentro(rel, &ruta)) r.fuera << rel;
+            if (!l.Adentro(rel, &ruta)) r.fuera << rel;
             // a folder the run made is one a removal enters: where it leads is inside too
             else if ((tipo == QLatin1String("C") || tipo == QLatin1String("O")) && !real.isEmpty() && !Real(ruta).isEmpty()
                      && !Dentro(Real(ruta), real))
                 r.fuera << rel;
             // a link put back leads inside: what is later written or removed through it would not be
-            else if (tipo == QLatin1String("A") && campo(e, 4) == QLatin1String("L") && !real.isEmpty()) {
-                const QString enlace = campo(e, 5);
+            else if (tipo == QLatin1String("A") && Campo(e, 4) == QLatin1String("L") && !real.isEmpty()) {
+                const QString enlace = Campo(e, 5);
                 const QString destino = QDir::isAbsolutePath(enlace) ? enlace : QFileInfo(ruta).absolutePath() + QLatin1Char('/') + enlace;
                 if (enlace.isEmpty() || !Dentro(Resuelta(destino), real)) r.fuera << rel;
             }
         }
-        if (tipo == QLatin1String("I")) identidades[QDir::cleanPath(campo(e, 1))] = campo(e, 2);
+        if (tipo == QLatin1String("I")) identidades[QDir::cleanPath(Campo(e, 1))] = Campo(e, 2);
     }
     if (!r.fuera.isEmpty()) {
         r.fuera.removeDuplicates();
-        return r;
+        return p;
     }
-    const auto ruta = [&](const QString& rel) {
-        QString a;
-        adentro(rel, &a);
-        return a;
-    };
-    const Puestos puestos = LoPuesto(entradas);
-    // the folder at rel is one the run made, holding only what it put there
-    const auto suya = [&](const QString& rel, QStringList* extranos = nullptr) {
-        return DeLaCorrida(puestos, carpeta_, QDir::cleanPath(rel), extranos);
-    };
-    // what is at rel is what the run made there (none recorded: unknown)
+    p.puestos = LoPuesto(entradas);
+    // the file at rel is what the run wrote there (none named: unknown)
     const auto suyo = [&](const QString& rel) {
         const QString id = identidades.value(QDir::cleanPath(rel));
-        return id.isEmpty() ? std::optional<bool>() : std::optional<bool>(Coincide(ruta(rel), id));
+        return id.isEmpty() ? std::optional<bool>() : std::optional<bool>(Coincide(l.Ruta(rel), id));
     };
-    // Each act resolves its path again as it is done: its folder, and a
-    // link at it that a write would follow, lead inside.
-    const auto aun = [&](const QString& lugar) {
-        if (real.isEmpty() || lugar == carpeta_.chopped(1)) return true;
-        const QString padre = Real(QFileInfo(lugar).absolutePath());
-        if (!padre.isEmpty() && !Dentro(padre, real)) return false;
-        const QString destino = QFileInfo(lugar).isSymLink() ? Real(lugar) : QString();
-        return destino.isEmpty() || Dentro(destino, real);
-    };
-    QStringList servidor, objetos;
-    for (const QStringList& e : std::as_const(entradas)) {
+    QStringList servidor;
+    for (const QStringList& e : entradas) {
         if (e[0] == QLatin1String("S")) servidor = e.mid(1);
-        if (e[0] == QLatin1String("X")) objetos << campo(e, 1) + QLatin1Char(' ') + campo(e, 2) + QLatin1Char(' ') + campo(e, 3);
+        if (e[0] == QLatin1String("X")) p.objetos << Campo(e, 1) + QLatin1Char(' ') + Campo(e, 2) + QLatin1Char(' ') + Campo(e, 3);
         // the commit was sent: undoing the files of a company the server kept would split them
-        if (e[0] == QLatin1String("K") && consulta && !repuesta) {
+        if (e[0] == QLatin1String("K") && consulta && !p.repuesta) {
             QString motivo;
-            const Confirmada c = consulta(servidor, campo(e, 1), &motivo);
+            const Confirmada c = consulta(servidor, Campo(e, 1), &motivo);
             if (c == Confirmada::No) continue;
             if (c == Confirmada::Si) {
                 r.conservada = true;
-                // the build was whole: only its work folders, copies and journal go
-                const bool marcada = Anotar({QStringLiteral("T")}, &motivo, true);
-                QuitarObras(entradas, &r.ajenos);
-                if (!Quitar(&motivo, marcada)) r.noRepuestos << diario_;
+                p.curso = Plan::Curso::Ordenar;
             } else {
                 r.servidorPendiente = r.intacto = true;
                 r.servidor = motivo;
             }
-            return r;
+            return p;
         }
     }
-    // Every entry is decided before anything is done: what is to be put
-    // back, removed or left (someone else's). When one cannot be acted on
-    // nothing is touched, and the journal keeps what it kept aside.
-    QList<std::function<bool()>> actos;   // false: stop, the path led outside
-    QMap<qsizetype, QString> nombrados;   // by entry: put back, or found as it was
-    QStringList carpetas;                 // the folders the run made, deepest first
+    // Every entry, last first: put back, removed, as it was, or left
+    // (someone else's). When one cannot be acted on nothing is touched, and
+    // the journal keeps what it kept aside.
     QStringList ajenosArchivos;
-    for (qsizetype n = entradas.size() - 1; n >= 0 && !repuesta; --n) {
+    for (qsizetype n = entradas.size() - 1; n >= 0; --n) {
         const QStringList& e = entradas[n];
-        const QString tipo = e[0], rel = campo(e, 1), lugar = ruta(rel);
+        const QString tipo = e[0], rel = Campo(e, 1), lugar = l.Ruta(rel);
         if (tipo == QLatin1String("C") || tipo == QLatin1String("O")) {
-            carpetas << rel;
-        } else if (tipo == QLatin1String("M")) {
-            const QString aparte = campo(e, 2).isEmpty() ? QString() : ruta(campo(e, 2));
-            const QString idAparte = campo(e, 3), idNuevo = campo(e, 4);
+            p.carpetas << rel;
+            continue;
+        }
+        // an earlier replay put every file back: only folders are left to go
+        if (p.repuesta) continue;
+        if (tipo == QLatin1String("M")) {
+            const QString aparte = Campo(e, 2).isEmpty() ? QString() : l.Ruta(Campo(e, 2));
+            const QString idAparte = Campo(e, 3), idNuevo = Campo(e, 4);
             const bool hay = Hay(lugar);
             // the earlier file is in its place already (put back by a replay stopped since, or never moved)
             if (!aparte.isEmpty() && hay && Coincide(lugar, idAparte)) continue;
@@ -868,42 +924,29 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
                 continue;
             }
             if (aparte.isEmpty()) {
-                if (hay)
-                    actos << [&r, &aun, rel, lugar] {
-                        if (!aun(lugar)) return r.fuera << rel, false;
-                        if (::unlink(QFile::encodeName(lugar).constData()) != 0 && errno != ENOENT) r.noRepuestos << lugar;
-                        return true;
-                    };
+                if (hay) p.actos << NuevoActo(Acto::Tipo::Quitar, n, QString(), rel, lugar);
             } else if (Coincide(aparte, idAparte)) {
-                actos << [&r, &aun, rel, lugar, aparte, aparteRel = campo(e, 2)] {
-                    if (!aun(lugar)) return r.fuera << rel, false;
-                    if (!aun(aparte)) return r.fuera << aparteRel, false;
-                    if (::rename(QFile::encodeName(aparte).constData(), QFile::encodeName(lugar).constData()) != 0) r.noRepuestos << lugar;
-                    return true;
-                };
+                Acto a = NuevoActo(Acto::Tipo::Devolver, n, QString(), rel, lugar);
+                a.aparteRel = Campo(e, 2);
+                a.aparte = aparte;
+                p.actos << a;
             } else {
                 (Hay(aparte) ? r.cambiados : r.faltan) << lugar + QLatin1Char('|') + aparte;
             }
         } else if (tipo == QLatin1String("S")) {
-            actos << [&r, &deshacer, &objetos, e] {
-                bool ok = true;
-                r.servidor += deshacer(e.mid(1), objetos, &ok);
-                r.servidorPendiente = r.servidorPendiente || !ok;
-                return true;
-            };
+            Acto a = NuevoActo(Acto::Tipo::Servidor, n);
+            a.servidor = e.mid(1);
+            p.actos << a;
         } else if (tipo == QLatin1String("A")) {
-            const bool hive = campo(e, 3) == QLatin1String("1");
-            const QString estado = campo(e, 4), nombre = campo(e, 2);
-            const auto nombrar = [&nombrados, n, nombre] {
-                if (!nombre.isEmpty()) nombrados[n] = nombre;
-            };
+            const bool hive = Campo(e, 3) == QLatin1String("1");
+            const QString estado = Campo(e, 4), nombre = Campo(e, 2);
             struct stat st {};
             const bool hay = ::lstat(QFile::encodeName(lugar).constData(), &st) == 0;
-            const QByteArray enlace = campo(e, 5).toLocal8Bit();
+            const QByteArray enlace = Campo(e, 5).toLocal8Bit();
             QByteArray antes;
-            const auto permisos = QFileDevice::Permissions(campo(e, 6).toInt());
+            const auto permisos = QFileDevice::Permissions(Campo(e, 6).toInt());
             if (estado == QLatin1String("F")) {
-                QFile copia(ruta(campo(e, 5)));
+                QFile copia(l.Ruta(Campo(e, 5)));
                 if (!copia.open(QIODevice::ReadOnly) || (antes = copia.readAll()).size() != copia.size()) {
                     r.sinCopia << lugar;
                     continue;
@@ -913,10 +956,11 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
             // as it was already (nothing written there, or put back by a replay stopped since;
             // a device or a folder the build did not rewrite)
             QFile ahora(lugar);
-            if ((estado == QLatin1String("N") && !hay) || (estado == QLatin1String("O") && hay && !S_ISREG(st.st_mode)) || (estado == QLatin1String("L") && hay && S_ISLNK(st.st_mode) && Enlace(lugar) == enlace)
+            if ((estado == QLatin1String("N") && !hay) || (estado == QLatin1String("O") && hay && !S_ISREG(st.st_mode))
+                || (estado == QLatin1String("L") && hay && S_ISLNK(st.st_mode) && Enlace(lugar) == enlace)
                 || (estado == QLatin1String("F") && hay && S_ISREG(st.st_mode) && ahora.permissions() == permisos && ahora.open(QIODevice::ReadOnly)
                     && ahora.readAll() == antes)) {
-                nombrar();
+                if (!nombre.isEmpty()) p.nombrados[n] = nombre;
                 continue;
             }
             // a file that is no longer the one the run wrote is someone else's now
@@ -931,74 +975,107 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
             if ((estado == QLatin1String("F") || estado == QLatin1String("N")) && EsArchivo(lugar) && !destino.isEmpty() && !real.isEmpty()
                 && !Dentro(destino, real)) {
                 r.fuera << rel;
-                break;
+                return p;
             }
+            Acto a = NuevoActo(Acto::Tipo::Quitar, n, nombre, rel, lugar);
+            a.hive = hive;
             if (estado == QLatin1String("L")) {
-                actos << [&r, &aun, nombrar, rel, lugar, enlace] {
-                    if (!aun(lugar)) return r.fuera << rel, false;
-                    const QByteArray l = QFile::encodeName(lugar);
-                    struct stat st {};
-                    if ((::lstat(l.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(l.constData()) != 0)
-                        || ::symlink(enlace.constData(), l.constData()) != 0)
-                        r.noRepuestos << lugar;
-                    else
-                        nombrar();
-                    return true;
-                };
+                a.tipo = Acto::Tipo::Enlazar;
+                a.datos = enlace;
             } else if (estado == QLatin1String("N")) {
                 if (!EsArchivo(lugar)) {
                     r.ajenos << lugar;
                     continue;
                 }
-                actos << [&r, &aun, nombrar, rel, lugar, hive] {
-                    if (!aun(lugar)) return r.fuera << rel, false;
-                    const int err = hive ? AlmacenRegistro::ReponerArchivo(lugar, QByteArray())
-                                         : (::unlink(QFile::encodeName(lugar).constData()) == 0 || errno == ENOENT ? 0 : errno);
-                    if (err != 0) r.noRepuestos << lugar;
-                    else nombrar();
-                    return true;
-                };
             } else if (estado == QLatin1String("F")) {
-                actos << [&r, &aun, nombrar, rel, lugar, hive, antes, permisos] {
-                    if (!aun(lugar)) return r.fuera << rel, false;
-                    const int err = hive ? AlmacenRegistro::ReponerArchivo(lugar, antes) : ReemplazarArchivo(lugar, antes);
-                    if (err != 0 || !QFile::setPermissions(lugar, permisos)) r.noRepuestos << lugar;
-                    else nombrar();
-                    return true;
-                };
+                a.tipo = Acto::Tipo::Escribir;
+                a.datos = antes;
+                a.permisos = permisos;
+            } else {
+                continue;
             }
+            p.actos << a;
         }
-    }
-    if (!r.fuera.isEmpty()) {
-        r.fuera.removeDuplicates();
-        return r;
     }
     if (!r.faltan.isEmpty() || !r.cambiados.isEmpty() || !r.sinCopia.isEmpty()) {
         r.detenida = true;
         r.ajenos.removeDuplicates();
-        return r;
+        return p;
     }
-    // the folders that would go, for the caller's check
-    if (repuesta)
-        for (qsizetype n = entradas.size() - 1; n >= 0; --n)
-            if (entradas[n][0] == QLatin1String("C") || entradas[n][0] == QLatin1String("O")) carpetas << campo(entradas[n], 1);
-    QStringList quitadas;
-    for (const QString& rel : std::as_const(carpetas))
-        if (suya(rel)) quitadas << ruta(rel);
-    if (objecion && !repuesta) {
+    // the caller's check, on the files left and the folders that would go
+    if (objecion && !p.repuesta) {
+        QStringList quitadas;
+        for (const QString& rel : std::as_const(p.carpetas))
+            if (DeLaCorrida(p.puestos, carpeta_, QDir::cleanPath(rel))) quitadas << l.Ruta(rel);
         r.objecion = objecion(ajenosArchivos, quitadas);
         if (!r.objecion.isEmpty()) {
             r.detenida = true;
             r.ajenos.removeDuplicates();
-            return r;
+            return p;
         }
     }
-    for (const auto& acto : std::as_const(actos)) {
+    p.curso = Plan::Curso::Reponer;
+    return p;
+}
+
+Diario::Resultado Diario::Cumplir(Plan p, const Deshacer& deshacer)
+{
+    Resultado& r = p.r;
+    QString motivo;
+    if (p.curso == Plan::Curso::Nada) return r;
+    if (p.curso == Plan::Curso::Ordenar) {
+        // the build was whole: only its work folders, copies and journal go
+        const bool marcada = r.terminada || Anotar({QStringLiteral("T")}, &motivo, true);
+        QuitarObras(p.entradas, &r.ajenos);
+        if (!Quitar(&motivo, marcada)) r.noRepuestos << diario_;
+        r.ajenos.removeDuplicates();
+        return r;
+    }
+    const Lugares& l = p.lugares;
+    for (const Acto& a : std::as_const(p.actos)) {
         r.actuada = true;
-        if (!acto()) break;
+        // a path that leads outside now stops the replay there
+        if (a.tipo != Acto::Tipo::Servidor && !l.Aun(a.lugar)) {
+            r.fuera << a.rel;
+            break;
+        }
+        if (a.tipo == Acto::Tipo::Devolver && !l.Aun(a.aparte)) {
+            r.fuera << a.aparteRel;
+            break;
+        }
+        const QByteArray lugar = QFile::encodeName(a.lugar);
+        int error = 0;
+        switch (a.tipo) {
+        case Acto::Tipo::Servidor: {
+            bool ok = true;
+            r.servidor += deshacer(a.servidor, p.objetos, &ok);
+            r.servidorPendiente = r.servidorPendiente || !ok;
+            break;
+        }
+        case Acto::Tipo::Quitar:
+            error = a.hive ? AlmacenRegistro::ReponerArchivo(a.lugar, QByteArray())
+                           : (::unlink(lugar.constData()) == 0 || errno == ENOENT ? 0 : errno);
+            break;
+        case Acto::Tipo::Devolver:
+            error = ::rename(QFile::encodeName(a.aparte).constData(), lugar.constData()) == 0 ? 0 : errno;
+            break;
+        case Acto::Tipo::Escribir:
+            error = a.hive ? AlmacenRegistro::ReponerArchivo(a.lugar, a.datos) : ReemplazarArchivo(a.lugar, a.datos);
+            if (error == 0 && !QFile::setPermissions(a.lugar, a.permisos)) error = EPERM;
+            break;
+        case Acto::Tipo::Enlazar: {
+            struct stat st {};
+            if ((::lstat(lugar.constData(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(lugar.constData()) != 0)
+                || ::symlink(a.datos.constData(), lugar.constData()) != 0)
+                error = errno;
+            break;
+        }
+        }
+        if (error != 0) r.noRepuestos << a.lugar;
+        else if (!a.nombre.isEmpty()) p.nombrados[a.entrada] = a.nombre;
         Paso("reponiendo");
     }
-    for (auto it = nombrados.cbegin(); it != nombrados.cend(); ++it) r.nombrados << it.value();
+    for (auto it = p.nombrados.cbegin(); it != p.nombrados.cend(); ++it) r.nombrados << it.value();
     if (!r.fuera.isEmpty()) {
         r.fuera.removeDuplicates();
         return r;
@@ -1006,38 +1083,37 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
     // while anything is pending the journal, its copies and the folders stay for the next start
     if (!r.noRepuestos.isEmpty() || r.servidorPendiente) return r;
     // from here a replay stopped only tidies: everything is back
-    QString motivo;
-    const bool marcada = repuesta || Anotar({QStringLiteral("R")}, &motivo, true);
+    const bool marcada = p.repuesta || Anotar({QStringLiteral("R")}, &motivo, true);
     Paso("ordenando");
     // Folders go only when they are the ones the run made and hold nothing
-    // more: anything another put there keeps them. The installation folder
-    // itself goes last, its journal with it.
+    // more, as the acts left them: anything another put there keeps them.
+    // The installation folder itself goes last, its journal with it.
     bool instalacion = false;
-    for (const QString& rel : std::as_const(carpetas)) {
-        const QString lugar = ruta(rel);
+    for (const QString& rel : std::as_const(p.carpetas)) {
+        const QString lugar = l.Ruta(rel), limpia = QDir::cleanPath(rel);
         const QFileInfo i(lugar);
         if (!i.exists() && !i.isSymLink()) continue;
-        const bool obra = entradas.contains(QStringList{QStringLiteral("O"), rel});
+        const bool obra = p.entradas.contains(QStringList{QStringLiteral("O"), rel});
         // a work folder killed before its identity was named holds nothing yet: it goes only empty
-        if (obra && !puestos.carpetas.contains(QDir::cleanPath(rel)) && CarpetaPropia(lugar) && aun(lugar)) {
+        if (obra && !p.puestos.carpetas.contains(limpia) && CarpetaPropia(lugar) && l.Aun(lugar)) {
             if (::rmdir(QFile::encodeName(lugar).constData()) != 0) r.ajenos << lugar;
             continue;
         }
         // a link where the run made a folder is never the run's: removing would go through it
-        if (!aun(lugar) || !CarpetaPropia(lugar)) {
+        if (!l.Aun(lugar) || !CarpetaPropia(lugar)) {
             r.ajenos << lugar;
             continue;
         }
-        if (!suya(rel)) {
+        if (!DeLaCorrida(p.puestos, carpeta_, limpia)) {
             // someone else's file keeps the folder: what the run put in a work folder goes, the rest stays, named
             QStringList extranos;
-            if (obra && puestos.carpetas.contains(QDir::cleanPath(rel))) QuitarLoSuyo(puestos, carpeta_, QDir::cleanPath(rel), &extranos);
-            else suya(rel, &extranos);
+            if (obra && p.puestos.carpetas.contains(limpia)) QuitarLoSuyo(p.puestos, carpeta_, limpia, &extranos);
+            else DeLaCorrida(p.puestos, carpeta_, limpia, &extranos);
             r.ajenos << lugar;
             if (!extranos.isEmpty()) r.extranos[lugar] = extranos;
             continue;
         }
-        if (QDir::cleanPath(rel) == QLatin1String(".")) {
+        if (limpia == QLatin1String(".")) {
             instalacion = true;
             continue;
         }
@@ -1050,6 +1126,11 @@ Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& cons
     if (instalacion && ::rmdir(QFile::encodeName(carpeta_).constData()) != 0) r.ajenos << carpeta_.chopped(1);
     r.ajenos.removeDuplicates();
     return r;
+}
+
+Diario::Resultado Diario::Reponer(const Deshacer& deshacer, const Consulta& consulta, const Objecion& objecion)
+{
+    return Cumplir(Decidir(consulta, objecion), deshacer);
 }
 
 bool Diario::Quitar(QString* error, bool marcado)

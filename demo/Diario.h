@@ -122,6 +122,12 @@ public:
     QStringList ServidorPendiente(bool* confirmacion = nullptr) const;
 
 private:
+    // A replay in two: what is to be done, every entry decided (its
+    // verdict, its act) or why nothing is touched, before anything is done;
+    // then the acts, in order, and the tidy once everything is back.
+    struct Plan;
+    Plan Decidir(const Consulta& consulta, const Objecion& objecion) const;
+    Resultado Cumplir(Plan plan, const Deshacer& deshacer);
     // pese: written even once a signal was noted (what a replay says of itself)
     bool Anotar(const QStringList& campos, QString* error, bool pese = false);
     // The work folders of the journal that are still the run's go; those
