@@ -706,7 +706,7 @@ using Carpetas::Resuelta;
 
 } // namespace
 
-void Diario::QuitarObras(const QList<QStringList>& entradas, QStringList* ajenos)
+void Diario::QuitarObras(const QList<QStringList>& entradas, QStringList* ajenos, QMap<QString, QStringList>* extranos)
 {
     const QString real = Real(carpeta_);
     const Puestos puestos = LoPuesto(entradas);
@@ -718,10 +718,18 @@ void Diario::QuitarObras(const QList<QStringList>& entradas, QStringList* ajenos
             continue;
         const QString lugar = carpeta_ + limpia;
         if (!Hay(lugar)) continue;
-        // holding only what the run put there, never through a link, in a folder that leads inside
+        // never through a link, in a folder that leads inside
         const QString padre = Real(QFileInfo(lugar).absolutePath());
-        if (!DeLaCorrida(puestos, carpeta_, limpia) || !CarpetaPropia(lugar) || real.isEmpty() || !Dentro(padre, real) || !QuitarCarpeta(lugar))
+        if (!CarpetaPropia(lugar) || real.isEmpty() || !Dentro(padre, real)) {
             *ajenos << lugar;
+            continue;
+        }
+        // holding only what the run put there it goes; else what the run put there goes, the rest stays, named
+        if (DeLaCorrida(puestos, carpeta_, limpia) && QuitarCarpeta(lugar)) continue;
+        *ajenos << lugar;
+        QStringList quedan;
+        if (puestos.carpetas.contains(limpia)) QuitarLoSuyo(puestos, carpeta_, limpia, &quedan);
+        if (!quedan.isEmpty() && extranos) (*extranos)[lugar] = quedan;
     }
 }
 
@@ -1026,7 +1034,7 @@ Diario::Resultado Diario::Cumplir(Plan p, const Deshacer& deshacer)
     if (p.curso == Plan::Curso::Ordenar) {
         // the build was whole: only its work folders, copies and journal go
         const bool marcada = r.terminada || Anotar({QStringLiteral("T")}, &motivo, true);
-        QuitarObras(p.entradas, &r.ajenos);
+        QuitarObras(p.entradas, &r.ajenos, &r.extranos);
         if (!Quitar(&motivo, marcada)) r.noRepuestos << diario_;
         r.ajenos.removeDuplicates();
         return r;

@@ -109,7 +109,7 @@ public:
     // commit the journal says was sent is asked of consulta first: when it
     // took effect the build was whole and everything stays; when that cannot
     // be learnt nothing is touched. A journal whose build had ended is only
-    // tidied (its work folders, by their identity, and its copies).
+    // tidied (its work folders, by what they hold, and its copies).
     Resultado Reponer(const Deshacer& deshacer, const Consulta& consulta = {}, const Objecion& objecion = {});
     // The build's last step: the journal says it ended, then its work
     // folders and copies go, and itself last. False, with the reason in
@@ -130,9 +130,10 @@ private:
     Resultado Cumplir(Plan plan, const Deshacer& deshacer);
     // pese: written even once a signal was noted (what a replay says of itself)
     bool Anotar(const QStringList& campos, QString* error, bool pese = false);
-    // The work folders of the journal that are still the run's go; those
-    // that are not are added to *ajenos.
-    void QuitarObras(const QList<QStringList>& entradas, QStringList* ajenos);
+    // The work folders of the journal that hold only what the run put there
+    // go; of the others, what the run put there goes and they are added to
+    // *ajenos, with what stays in *extranos.
+    void QuitarObras(const QList<QStringList>& entradas, QStringList* ajenos, QMap<QString, QStringList>* extranos = nullptr);
     // ruta relative to the folder ("." for itself); false when it lies outside.
     bool Relativa(const QString& ruta, QString& relativa, QString* error) const;
     bool Quitar(QString* error, bool marcado = true);

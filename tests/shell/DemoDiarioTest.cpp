@@ -175,44 +175,52 @@ TEST(DemoDiario, AKilledBuildsFolderRestoredFromABackupIsPutBackWhole)
 
 // A file of the user's in a folder a killed build made (its work folder,
 // its company folder) keeps that folder, restored or not: the replay puts
-// the rest back, leaves the folder with the file, and its line names the
-// folder and what it holds that the build did not put there.
+// the rest back (what the build put in that work folder too), leaves the
+// folder with the file, and its line names the folder and what it holds
+// that the build did not put there. So does a start after a build killed
+// as it ended, which only tidies.
 TEST(DemoDiario, AFolderTheRunMadeHoldingAUsersFileIsNeverRemoved)
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
     const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
     ASSERT_FALSE(argumentos.isEmpty());
-    QList<bool> formas = {false};
-    if (!QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty()) formas << true;
-    for (bool restaurada : std::as_const(formas))
-        for (bool enObra : {true, false}) {
-            SCOPED_TRACE(std::string(restaurada ? "restored with rsync -a, " : "in place, ") + (enObra ? "in the work folder" : "in the company folder"));
-            QDir(carpeta).removeRecursively();
-            ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("lista")).codigo, 128);
-            const QStringList obras = Obras(carpeta);
-            ASSERT_EQ(obras.size(), 1);
-            const QString donde = carpeta + QStringLiteral("/DEMO") + (enObra ? QLatin1Char('/') + obras.first() : QString());
-            Soporte::EscribirBytes(donde + QStringLiteral("/notas de Ana.txt"), "mio");
-            if (restaurada) {
-                const QString aparte = dir.filePath(QStringLiteral("respaldo"));
-                QDir(aparte).removeRecursively();
-                ASSERT_EQ(ConRsync(carpeta, aparte), QString());
-            }
-            const Salida s = Reponer(carpeta, dir.path());
-            EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-            EXPECT_EQ(Soporte::LeerBytes(donde + QStringLiteral("/notas de Ana.txt")), QByteArray("mio")) << s.errores.toStdString();
-            EXPECT_TRUE(s.errores.contains(QStringLiteral("Se dejó sin tocar lo que ya no es lo que hizo esa creación: "))) << s.errores.toStdString();
-            EXPECT_TRUE(s.errores.contains(donde + QStringLiteral(" (guarda notas de Ana.txt, que esa creación no puso;"))) << s.errores.toStdString();
-            EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
-            // the rest is put back: the build's own files are gone
-            EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat")));
-            EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")));
-            EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/registro")));
-            if (enObra) {
-                EXPECT_EQ(QDir(donde).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("notas de Ana.txt")});
-            }
+    const bool rsync = !QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty();
+    const struct {
+        const char* paso;
+        bool enObra, restaurada;
+    } casos[] = {{"lista", true, false}, {"lista", false, false}, {"lista", true, true}, {"lista", false, true}, {"terminando", true, true}};
+    for (const auto& c : casos) {
+        if (c.restaurada && !rsync) continue;
+        SCOPED_TRACE(std::string(c.paso) + (c.restaurada ? ", restored with rsync -a, " : ", in place, ")
+                     + (c.enObra ? "in the work folder" : "in the company folder"));
+        QDir(carpeta).removeRecursively();
+        ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras(c.paso)).codigo, 128);
+        const QStringList obras = Obras(carpeta);
+        ASSERT_EQ(obras.size(), 1);
+        const QString donde = carpeta + QStringLiteral("/DEMO") + (c.enObra ? QLatin1Char('/') + obras.first() : QString());
+        Soporte::EscribirBytes(donde + QStringLiteral("/notas de Ana.txt"), "mio");
+        if (c.restaurada) {
+            const QString aparte = dir.filePath(QStringLiteral("respaldo"));
+            QDir(aparte).removeRecursively();
+            ASSERT_EQ(ConRsync(carpeta, aparte), QString());
         }
+        const Salida s = Reponer(carpeta, dir.path());
+        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+        EXPECT_EQ(Soporte::LeerBytes(donde + QStringLiteral("/notas de Ana.txt")), QByteArray("mio")) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("Se dejó sin tocar lo que ya no es lo que hizo esa creación: "))) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(donde + QStringLiteral(" (guarda notas de Ana.txt, que esa creación no puso;"))) << s.errores.toStdString();
+        EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        if (c.enObra) {
+            EXPECT_EQ(QDir(donde).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("notas de Ana.txt")});
+        }
+        // the rest is put back: the build's own files are gone (a build that had ended is kept whole)
+        const bool entera = QLatin1String(c.paso) == QLatin1String("terminando");
+        EXPECT_EQ(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat")), entera);
+        EXPECT_EQ(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")), entera);
+        EXPECT_EQ(QFileInfo::exists(carpeta + QStringLiteral("/registro")), entera);
+    }
 }
 
 // A replay killed as it tidies, once its journal says everything is back
