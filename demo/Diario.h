@@ -7,13 +7,14 @@
 // by its identity once made: a file by a digest of what the run wrote, a
 // folder by what it holds (only what the run put there), so that the folder
 // copied, restored from a backup, moved to another disk or mounted again is
-// still known as the run's, and one holding anyone else's file never is. A failure, a
-// signal and the next start after a kill all replay it in reverse: every
-// entry is decided first, and the replay acts only when all can be acted on,
-// touching nothing outside that folder and nothing that is no longer what
-// the run made: files go back through an atomic replace (hives under their
-// own lock), folders and work folders made go, files moved aside come back,
-// and the server's part is undone by the caller's means.
+// still known as the run's, and one holding anyone else's file never is. A
+// failure, a signal and the next start after a kill all replay it in
+// reverse: every entry is decided first, and the replay acts only when all
+// can be acted on, touching nothing outside that folder and nothing that is
+// no longer what the run made: files go back through an atomic replace
+// (hives under their own lock), folders and work folders made go, files
+// moved aside come back, and the server's part is undone by the caller's
+// means.
 #include <QString>
 #include <QMap>
 #include <QStringList>

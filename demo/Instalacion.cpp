@@ -133,9 +133,10 @@ public:
     ObraSqlite(const ObraSqlite&) = delete;
     ObraSqlite& operator=(const ObraSqlite&) = delete;
 
-    // Builds the file nombre of the folder in the work folder, its scripts
-    // those of the folder esquema and the files scripts; false with the
-    // reason in *motivo.
+    // Builds the file nombre of the folder in the work folder by construir,
+    // which runs the scripts of the folder esquema and the files scripts
+    // (the files they keep apart are made there too); false with the reason
+    // in *motivo.
     bool Construir(const QString& nombre, const QString& esquema, const QStringList& scripts,
                    const std::function<bool(QSqlDatabase&, QString*)>& construir, QString* motivo)
     {
@@ -178,9 +179,9 @@ public:
         QSqlDatabase::removeDatabase(conexion);
         if (!ok) return false;
         for (const QString& a : QDir(obra_).entryList(QDir::Files | QDir::Hidden)) {
-            if (nombrados_.contains(a)) continue;
+            if (identificados_.contains(a)) continue;
             if (!diario_.Identidad(obra_ + a, motivo)) return false;
-            nombrados_ << a;
+            identificados_ << a;
         }
         return true;
     }
@@ -240,7 +241,7 @@ private:
     QString carpeta_, obra_;
     Diario& diario_;
     bool hecha_ = false;
-    QStringList principales_, nombrados_;
+    QStringList principales_, identificados_;
     QList<bool> habia_;
 };
 
