@@ -98,9 +98,9 @@ Salida Correr(const QString& programa, const QStringList& argumentos, const QStr
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128, QString::fromUtf8(p.readAllStandardError())};
 }
 
-// A backup of carpeta that keeps the bytes, names and rights but neither
-// extended attributes nor birth times (nor inodes), the folder then removed
-// and restored from it at its place. Empty when done, else why not.
+// A backup of carpeta that keeps the bytes and names but neither extended
+// attributes nor birth times (nor inodes), the folder then removed and
+// restored from it at its place. Empty when done, else why not.
 using Respaldo = std::function<QString(const QString& carpeta, const QString& aparte)>;
 
 QString ConRsync(const QString& carpeta, const QString& aparte)
@@ -109,6 +109,16 @@ QString ConRsync(const QString& carpeta, const QString& aparte)
         if (hacia == carpeta && !QDir(carpeta).removeRecursively()) return QStringLiteral("no se pudo quitar ") + carpeta;
         const Salida s = Correr(QStringLiteral("rsync"), {QStringLiteral("-a"), desde + QLatin1Char('/'), hacia + QLatin1Char('/')}, QStringLiteral("/"));
         if (s.codigo != 0) return QStringLiteral("rsync: ") + s.errores;
+    }
+    return {};
+}
+
+QString ConCp(const QString& carpeta, const QString& aparte)
+{
+    for (const auto& [desde, hacia] : {std::pair{carpeta, aparte}, std::pair{aparte, carpeta}}) {
+        if (hacia == carpeta && !QDir(carpeta).removeRecursively()) return QStringLiteral("no se pudo quitar ") + carpeta;
+        const Salida s = Correr(QStringLiteral("cp"), {QStringLiteral("-r"), desde, hacia}, QStringLiteral("/"));
+        if (s.codigo != 0) return QStringLiteral("cp: ") + s.errores;
     }
     return {};
 }
@@ -128,10 +138,10 @@ QString ConTar(const QString& carpeta, const QString& aparte)
 
 // A killed first build and a killed rebuild (its databases made aside, or
 // already in their places), the folder then backed up and restored with
-// rsync -a or tar, which keep neither extended attributes nor birth times:
-// the next start puts it back as it would in place. A first build leaves
-// nothing; a rebuild leaves every file as it was before it, its work folder
-// gone; nothing is named as no longer the run's and no journal stays.
+// rsync -a, tar or cp -r, which keep neither extended attributes nor birth
+// times: the next start puts it back as it would in place. A first build
+// leaves nothing; a rebuild leaves every file as it was before it, its work
+// folder gone; nothing is named as no longer the run's and no journal stays.
 TEST(DemoDiario, AKilledBuildsFolderRestoredFromABackupIsPutBackWhole)
 {
     QTemporaryDir dir;
@@ -142,7 +152,7 @@ TEST(DemoDiario, AKilledBuildsFolderRestoredFromABackupIsPutBackWhole)
     const struct {
         const char* nombre;
         Respaldo respaldo;
-    } formas[] = {{"rsync -a", ConRsync}, {"tar", ConTar}};
+    } formas[] = {{"rsync -a", ConRsync}, {"tar", ConTar}, {"cp -r", ConCp}};
     const struct {
         const char* nombre;
         bool primera;
