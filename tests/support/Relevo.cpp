@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <limits>
 
 namespace Soporte {
 
@@ -91,6 +92,14 @@ void Relevo::Pasa(int cliente)
     }
     close(servidor);
     close(cliente);
+}
+
+void Relevo::CortarPrograma()
+{
+    // held for good first: the relay's thread, at its next turn, passes nothing more
+    retenerHasta_ = std::numeric_limits<qint64>::max();
+    QThread::msleep(60);
+    if (conectado_) shutdown(cliente_, SHUT_RDWR);
 }
 
 void Relevo::CortarTras(const QByteArray& patron)

@@ -31,6 +31,11 @@ public:
     // server, and its answer is dropped (the server has done the work, the
     // program never hears of it).
     void CortarTras(const QByteArray& patron);
+    // Ends the program's side alone, now, held or not: the program sees its
+    // link end, while the server's side stays open and hears nothing more
+    // (a partition the server never learns of: its session stays, and what
+    // it was doing goes on).
+    void CortarPrograma();
     bool Cortado() const { return cortado_; }
     // The program's link was taken (and passed on to the server).
     bool Conectado() const { return conectado_; }

@@ -1,0 +1,436 @@
+// The undo of a MariaDB build ends the build's own session before it reads
+// what is left, and no other: the session is named by the server's
+// instance, its id, its user and its database, all checked in the statement
+// that ends it, so that a server restarted meanwhile, whose new clients take
+// the old ids, loses nobody's session. Its link needs none of the company's
+// databases, and its line says something is left only where it saw it.
+#include "ObraServidor.h"
+#include "support/Relevo.h"
+#include "support/Soporte.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <memory>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Instalacion::FinSesion;
+using Instalacion::SesionMysql;
+
+// A free TCP port of loopback.
+int PuertoLibre()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t largo = sizeof(a);
+    int puerto = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), largo) == 0 && getsockname(s, reinterpret_cast<sockaddr*>(&a), &largo) == 0)
+        puerto = ntohs(a.sin_port);
+    close(s);
+    return puerto;
+}
+
+bool Escucha(int puerto)
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(quint16(puerto));
+    const bool si = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+    close(s);
+    return si;
+}
+
+// A throw-away MariaDB server of the test's own, which it may restart
+// (the shared one stays under the other tests' feet): mariadb-install-db
+// and mariadbd on a free port of loopback, as scripts/test starts its own;
+// root only. Its root has no password.
+class ServidorPropio {
+public:
+    ServidorPropio()
+    {
+        const QStringList sistema = {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/local/sbin"), QStringLiteral("/sbin")};
+        mariadbd_ = QStandardPaths::findExecutable(QStringLiteral("mariadbd"));
+        if (mariadbd_.isEmpty()) mariadbd_ = QStandardPaths::findExecutable(QStringLiteral("mariadbd"), sistema);
+        const QString instalar = QStandardPaths::findExecutable(QStringLiteral("mariadb-install-db"));
+        const passwd* mysql = getpwnam("mysql");
+        if (mariadbd_.isEmpty() || instalar.isEmpty() || !mysql) {
+            falta_ = QStringLiteral("no mariadbd, mariadb-install-db or mysql user: no MariaDB server of the test's own");
+            return;
+        }
+        if (geteuid() != 0) {
+            falta_ = QStringLiteral("not root: no MariaDB server of the test's own");
+            return;
+        }
+        if (!dir_.isValid() || chown(QFile::encodeName(dir_.path()).constData(), mysql->pw_uid, mysql->pw_gid) != 0) {
+            falta_ = QStringLiteral("no folder for the test's own MariaDB server");
+            return;
+        }
+        QProcess i;
+        i.setProcessChannelMode(QProcess::MergedChannels);
+        i.start(instalar, {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + dir_.filePath(QStringLiteral("data")),
+                           QStringLiteral("--user=mysql"), QStringLiteral("--auth-root-authentication-method=normal"),
+                           QStringLiteral("--skip-test-db")});
+        if (!i.waitForFinished(120000) || i.exitCode() != 0) {
+            falta_ = QStringLiteral("mariadb-install-db failed: ") + QString::fromLocal8Bit(i.readAll());
+            return;
+        }
+        puerto_ = PuertoLibre();
+        if (!Arrancar()) falta_ = QStringLiteral("the test's own mariadbd did not start: ") + QString::fromLocal8Bit(Soporte::LeerBytes(Log()));
+    }
+    ~ServidorPropio() { Detener(); }
+    ServidorPropio(const ServidorPropio&) = delete;
+    ServidorPropio& operator=(const ServidorPropio&) = delete;
+
+    const QString& Falta() const { return falta_; }
+    int Puerto() const { return puerto_; }
+    // Stopped and started again on the same port: every session ends, and ids start over.
+    bool Reiniciar() { return Detener() && Arrancar(); }
+    // An open link as usuario (root: the administrator), on base when given.
+    QSqlDatabase Enlace(const QString& usuario, const QString& clave = {}, const QString& base = {})
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("propio_") + QUuid::createUuid().toString(QUuid::Id128));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(puerto_);
+        db.setUserName(usuario);
+        db.setPassword(clave);
+        if (!base.isEmpty()) db.setDatabaseName(base);
+        db.open();
+        return db;
+    }
+    // Statements as root; *leer gets the first column of the last one's rows.
+    bool Administrar(const QStringList& sentencias, QStringList* leer = nullptr)
+    {
+        QSqlDatabase db = Enlace(QStringLiteral("root"));
+        bool ok = db.isOpen();
+        QSqlQuery q(db);
+        for (const QString& s : sentencias) {
+            if (!ok) break;
+            ok = q.exec(s);
+            if (!ok) ADD_FAILURE() << s.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        if (ok && leer) {
+            leer->clear();
+            while (q.next()) *leer << q.value(0).toString();
+        }
+        db.close();
+        return ok;
+    }
+
+private:
+    QString Log() const { return dir_.filePath(QStringLiteral("error.log")); }
+    bool Arrancar()
+    {
+        proceso_ = std::make_unique<QProcess>();
+        proceso_->setProcessChannelMode(QProcess::MergedChannels);
+        proceso_->start(mariadbd_, {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + dir_.filePath(QStringLiteral("data")),
+                                    QStringLiteral("--socket=") + dir_.filePath(QStringLiteral("s.sock")),
+                                    QStringLiteral("--port=%1").arg(puerto_), QStringLiteral("--bind-address=127.0.0.1"),
+                                    QStringLiteral("--user=mysql"), QStringLiteral("--log-error=") + Log(),
+                                    QStringLiteral("--character-set-server=utf8mb4"), QStringLiteral("--innodb-flush-log-at-trx-commit=2")});
+        if (!proceso_->waitForStarted(10000)) return false;
+        for (int i = 0; i < 600; ++i) {
+            if (QFileInfo::exists(dir_.filePath(QStringLiteral("s.sock"))) && Escucha(puerto_)) return true;
+            if (proceso_->waitForFinished(100)) return false;
+        }
+        return false;
+    }
+    bool Detener()
+    {
+        if (!proceso_ || proceso_->state() == QProcess::NotRunning) return true;
+        proceso_->terminate();
+        if (!proceso_->waitForFinished(60000)) proceso_->kill(), proceso_->waitForFinished();
+        // the socket file goes with a clean stop; the start waits for the new one
+        QFile::remove(dir_.filePath(QStringLiteral("s.sock")));
+        return true;
+    }
+    QTemporaryDir dir_{QStringLiteral("/tmp/rivi12-propio.XXXXXX")};
+    QString mariadbd_, falta_;
+    int puerto_ = 0;
+    std::unique_ptr<QProcess> proceso_;
+};
+
+// Skips with the reason (fails under CI) when the test cannot have a server of its own.
+#define RIVI_REQUIERE_PROPIO(servidor)                                                          \
+    do {                                                                                        \
+        if (!(servidor).Falta().isEmpty()) {                                                    \
+            if (::Soporte::EnCI()) FAIL() << (servidor).Falta().toStdString() << " under CI";   \
+            GTEST_SKIP() << (servidor).Falta().toStdString();                                   \
+        }                                                                                       \
+    } while (0)
+
+QString Uno(QSqlDatabase db, const QString& sql)
+{
+    QSqlQuery q(db);
+    return q.exec(sql) && q.next() ? q.value(0).toString() : QStringLiteral("ERROR ") + q.lastError().text();
+}
+
+// A company's user and database on a server of the test's own: a plain
+// user with every right on the two databases a build uses, or an
+// administrator (every right on every database).
+struct Compania {
+    Compania(ServidorPropio& s, bool administrador)
+        : servidor(s), sufijo(QUuid::createUuid().toString(QUuid::Id128).left(10)), usuario(QStringLiteral("rivi_sesion_") + sufijo),
+          clave(QStringLiteral("Cl4ve-") + sufijo), base(QStringLiteral("empresa_") + sufijo)
+    {
+        listo = s.Administrar({QStringLiteral("CREATE DATABASE %1").arg(base), QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY '%2'").arg(usuario, clave),
+                               administrador ? QStringLiteral("GRANT ALL ON *.* TO '%1'@'%' WITH GRANT OPTION").arg(usuario)
+                                             : QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%'").arg(base, usuario),
+                               QStringLiteral("GRANT ALL ON %1_terc.* TO '%2'@'%'").arg(base, usuario)});
+        antes = Objetos();
+    }
+    // The databases' objects, "DATABASE name" and "base.table".
+    QStringList Objetos() const
+    {
+        QStringList o;
+        servidor.Administrar({QStringLiteral("SELECT CONCAT('DATABASE ', schema_name) FROM information_schema.schemata WHERE schema_name IN ('%1', '%1_terc') "
+                                             "UNION ALL SELECT CONCAT(table_schema, '.', table_name) FROM information_schema.tables "
+                                             "WHERE table_schema IN ('%1', '%1_terc') ORDER BY 1")
+                                  .arg(base)},
+                             &o);
+        return o;
+    }
+    // The builder's arguments: the whole demo company, reaching the server at puerto of loopback.
+    QStringList Argumentos(const QString& carpeta, int puerto) const
+    {
+        const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+        return {carpeta, QStringLiteral("--esquema"), fuentes + QStringLiteral("/db"), QStringLiteral("--datos"), fuentes + QStringLiteral("/demo/datos.sql"),
+                QStringLiteral("--datos"), fuentes + QStringLiteral("/demo/lote.sql"), QStringLiteral("--terceros"), fuentes + QStringLiteral("/db/terceros"),
+                QStringLiteral("--datos-terceros"), fuentes + QStringLiteral("/demo/terceros.sql"), QStringLiteral("--motor"), QStringLiteral("MYSQL"),
+                QStringLiteral("--servidor"), QStringLiteral("127.0.0.1"), QStringLiteral("--puerto"), QString::number(puerto),
+                QStringLiteral("--base"), base, QStringLiteral("--usuario-base"), usuario};
+    }
+    // The ids of the user's sessions on the server.
+    QStringList Sesiones(const QString& mas = {}) const
+    {
+        QStringList ids;
+        servidor.Administrar({QStringLiteral("SELECT id FROM information_schema.processlist WHERE user = '%1' %2 ORDER BY id").arg(usuario, mas)}, &ids);
+        return ids;
+    }
+    // A new session of the user's, once the server gives it id (each link
+    // takes the next id; those before it are let go). Closed when the server
+    // already gave ids past it.
+    QSqlDatabase ConId(const QString& id) const
+    {
+        for (int i = 0; i < 500; ++i) {
+            QSqlDatabase db = servidor.Enlace(usuario, clave);
+            if (!db.isOpen()) return db;
+            const qulonglong tiene = Uno(db, QStringLiteral("SELECT CONNECTION_ID()")).toULongLong();
+            if (tiene == id.toULongLong()) return db;
+            db.close();
+            if (tiene > id.toULongLong()) break;
+        }
+        return {};
+    }
+    ServidorPropio& servidor;
+    const QString sufijo, usuario, clave, base;
+    QStringList antes;
+    bool listo = false;
+};
+
+struct Corrida {
+    int codigo = -1;
+    int senal = 0;
+    QString salida;
+};
+
+// The builder in a session of its own, with the variables given, while the test works beside it.
+class Constructor {
+public:
+    Constructor(const QStringList& argumentos, const QString& clave, const QList<QPair<QString, QString>>& mas = {})
+    {
+        p_.setChildProcessModifier([] { ::setsid(); });
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
+        for (const auto& [nombre, valor] : mas) env.insert(nombre, valor);
+        p_.setProcessEnvironment(env);
+        p_.setProcessChannelMode(QProcess::MergedChannels);
+        p_.start(QStringLiteral(RIVI12_DEMO), argumentos);
+    }
+    bool Corre() { return p_.state() != QProcess::NotRunning && !p_.waitForFinished(0); }
+    // Waits, a little at a time, until listo says so or the builder ends.
+    bool Esperar(const std::function<bool()>& listo, int ms = 120000)
+    {
+        for (QDeadlineTimer d(ms); !d.hasExpired(); QThread::msleep(20)) {
+            if (listo()) return true;
+            if (!Corre()) return false;
+        }
+        return false;
+    }
+    Corrida Fin()
+    {
+        if (!p_.waitForFinished(240000)) p_.kill(), p_.waitForFinished();
+        Corrida c;
+        c.codigo = p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1;
+        c.senal = p_.exitStatus() == QProcess::NormalExit ? 0 : p_.exitCode();
+        c.salida = QString::fromLocal8Bit(p_.readAll());
+        return c;
+    }
+
+private:
+    QProcess p_;
+};
+
+class DemoServidorSesion : public ::testing::TestWithParam<bool> {
+protected:
+    const bool administrador = GetParam();
+};
+
+} // namespace
+
+// The undo's end of a session, on its own: the build's session on the
+// instance that runs it ends, and is gone when the step returns; a session
+// of the same user under another database, another user's name, or the
+// same id after a restart (a client that connected since) is not it, and
+// nothing is ended: that client still answers.
+TEST_P(DemoServidorSesion, TheEndOfTheBuildsSessionReachesNoOtherSession)
+{
+    ServidorPropio s;
+    RIVI_REQUIERE_PROPIO(s);
+    Compania c(s, administrador);
+    ASSERT_TRUE(c.listo);
+    QString motivo;
+
+    QSqlDatabase obra = s.Enlace(c.usuario, c.clave, c.base);
+    ASSERT_TRUE(obra.isOpen()) << obra.lastError().text().toStdString();
+    const SesionMysql sesion = Instalacion::SesionDe(obra, &motivo);
+    ASSERT_FALSE(sesion.Vacia()) << motivo.toStdString();
+    EXPECT_EQ(sesion.usuario, c.usuario);
+    EXPECT_EQ(sesion.bases, QStringList{c.base});
+    EXPECT_EQ(Uno(obra, QStringLiteral("SELECT CONNECTION_ID()")), sesion.hilo);
+    // another statement of the instance reads the same instance
+    QThread::msleep(1100);
+    EXPECT_EQ(Instalacion::SesionDe(obra).inicio, sesion.inicio);
+
+    QSqlDatabase deshacer = s.Enlace(c.usuario, c.clave);
+    ASSERT_TRUE(deshacer.isOpen());
+    struct Caso {
+        const char* nombre;
+        std::function<void(SesionMysql&)> cambio;
+    };
+    const Caso ajenas[] = {
+        {"another database", [](SesionMysql& x) { x.bases = {QStringLiteral("otra_base")}; }},
+        {"another user", [](SesionMysql& x) { x.usuario = QStringLiteral("otro_usuario"); }},
+        {"another instance", [](SesionMysql& x) { x.inicio = QString::number(x.inicio.toLongLong() - 1); }},
+        {"another client's end", [](SesionMysql& x) { x.anfitrion = QStringLiteral("127.0.0.1:1"); }},
+    };
+    for (const Caso& caso : ajenas) {
+        SCOPED_TRACE(caso.nombre);
+        SesionMysql otra = sesion;
+        caso.cambio(otra);
+        EXPECT_EQ(Instalacion::TerminarSesion(deshacer, otra, QDeadlineTimer(5000), &motivo), FinSesion::Ausente) << motivo.toStdString();
+        EXPECT_EQ(Uno(obra, QStringLiteral("SELECT 1")), QStringLiteral("1"));
+    }
+    EXPECT_EQ(Instalacion::TerminarSesion(deshacer, sesion, QDeadlineTimer(5000), &motivo), FinSesion::Terminada) << motivo.toStdString();
+    EXPECT_FALSE(c.Sesiones().contains(sesion.hilo));
+    EXPECT_NE(Uno(obra, QStringLiteral("SELECT 1")), QStringLiteral("1"));
+
+    // a restart: the build's session is gone, and a client of the same user takes its id
+    QSqlDatabase segunda = s.Enlace(c.usuario, c.clave, c.base);
+    const SesionMysql antes = Instalacion::SesionDe(segunda);
+    ASSERT_FALSE(antes.Vacia());
+    ASSERT_TRUE(s.Reiniciar());
+    QSqlDatabase cliente = c.ConId(antes.hilo);
+    ASSERT_TRUE(cliente.isOpen()) << "no client took the id " << antes.hilo.toStdString();
+    ASSERT_TRUE(QSqlQuery(cliente).exec(QStringLiteral("USE ") + c.base));
+    deshacer = s.Enlace(c.usuario, c.clave);
+    EXPECT_EQ(Instalacion::TerminarSesion(deshacer, antes, QDeadlineTimer(5000), &motivo), FinSesion::Ausente) << motivo.toStdString();
+    EXPECT_EQ(Uno(cliente, QStringLiteral("SELECT 1")), QStringLiteral("1"));
+    EXPECT_TRUE(c.Sesiones().contains(antes.hilo));
+}
+
+// A build whose link goes silent, the server restarted meanwhile and a
+// client of the same user connected with the build's old id, then the
+// build's link ends: the undo ends no session (the build's went with the
+// restart), that client still answers, and the build's objects are undone.
+TEST_P(DemoServidorSesion, ABuildSilentAcrossARestartEndsNoOtherClient)
+{
+    ServidorPropio s;
+    RIVI_REQUIERE_PROPIO(s);
+    Compania c(s, administrador);
+    ASSERT_TRUE(c.listo);
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    Soporte::Relevo relevo(QStringLiteral("127.0.0.1"), s.Puerto());
+    // the first table the build makes is made, its answer never comes
+    relevo.RetenerTras(QByteArray("COMMENT='rivi12-obra "), 600000);
+    relevo.OtrosPasan();
+    Constructor obra(c.Argumentos(carpeta, relevo.Puerto()), c.clave);
+    ASSERT_TRUE(obra.Esperar([&] { return relevo.RetenidoDesde() > 0; })) << obra.Fin().salida.toStdString();
+    const QStringList hilos = c.Sesiones();
+    ASSERT_EQ(hilos.size(), 1);
+    ASSERT_GT(c.Objetos().size(), c.antes.size());
+    ASSERT_TRUE(s.Reiniciar());
+    QSqlDatabase cliente = c.ConId(hilos.first());
+    ASSERT_TRUE(cliente.isOpen()) << "no client took the id " << hilos.first().toStdString();
+    ASSERT_TRUE(QSqlQuery(cliente).exec(QStringLiteral("USE ") + c.base));
+    // the build's wait ends as a fired bound ends it: its link is gone
+    relevo.CortarPrograma();
+    const Corrida r = obra.Fin();
+    EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
+    EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+    EXPECT_EQ(Uno(cliente, QStringLiteral("SELECT 1")), QStringLiteral("1")) << r.salida.toStdString();
+    EXPECT_TRUE(c.Sesiones().contains(hilos.first()));
+    EXPECT_FALSE(QFileInfo::exists(carpeta)) << r.salida.toStdString();
+    EXPECT_EQ(c.Objetos(), c.antes) << r.salida.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuentas, DemoServidorSesion, ::testing::Values(false, true),
+                         [](const auto& i) { return std::string(i.param ? "administrator" : "plainUser"); });
+
+// A statement of the build still at work on the server while the undo
+// runs (a CREATE TABLE waiting for a lock another session holds, the
+// build's link gone on the program's side only): the undo ends the build's
+// session before it reads, so that nothing that statement makes comes after
+// the read; the server as it was, the folder gone.
+TEST(DemoServidorSesionMysql, AStatementStillAtWorkOnTheServerEndsBeforeTheUndoReads)
+{
+    ServidorPropio s;
+    RIVI_REQUIERE_PROPIO(s);
+    Compania c(s, false);
+    ASSERT_TRUE(c.listo);
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    Soporte::Relevo relevo(QStringLiteral("127.0.0.1"), s.Puerto());
+    relevo.OtrosPasan();
+    Constructor obra(c.Argumentos(carpeta, relevo.Puerto()), c.clave);
+    // once the build made a table, the administrator blocks every DDL: the build's next CREATE waits
+    const QString tablas = QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1'").arg(c.base);
+    QSqlDatabase admin = s.Enlace(QStringLiteral("root"));
+    ASSERT_TRUE(obra.Esperar([&] { return Uno(admin, tablas).toInt() >= 1; })) << obra.Fin().salida.toStdString();
+    QSqlQuery bloqueo(admin);
+    ASSERT_TRUE(bloqueo.exec(QStringLiteral("BACKUP STAGE START")));
+    ASSERT_TRUE(bloqueo.exec(QStringLiteral("BACKUP STAGE BLOCK_DDL")));
+    const QString enEspera = QStringLiteral("AND info LIKE 'CREATE TABLE%' AND state LIKE '%backup%'");
+    ASSERT_TRUE(obra.Esperar([&] { return !c.Sesiones(enEspera).isEmpty(); })) << obra.Fin().salida.toStdString();
+    const QString hilo = c.Sesiones(enEspera).first();
+    relevo.CortarPrograma();
+    // the lock goes once the undo's drop waits for it, the build's statement gone or not
+    const QString borra = QStringLiteral("AND info LIKE 'DROP TABLE%'");
+    obra.Esperar([&] { return !c.Sesiones(borra).isEmpty(); }, 60000);
+    EXPECT_TRUE(bloqueo.exec(QStringLiteral("BACKUP STAGE END")));
+    const Corrida r = obra.Fin();
+    EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
+    EXPECT_FALSE(c.Sesiones().contains(hilo)) << r.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta)) << r.salida.toStdString();
+    EXPECT_EQ(c.Objetos(), c.antes) << r.salida.toStdString();
+}
