@@ -391,17 +391,18 @@ TEST_P(DemoServidorSesion, ABuildSilentAcrossARestartEndsNoOtherClient)
     EXPECT_EQ(Uno(cliente, QStringLiteral("SELECT 1")), QStringLiteral("1")) << r.salida.toStdString();
     EXPECT_TRUE(c.Sesiones().contains(hilos.first()));
     EXPECT_FALSE(QFileInfo::exists(carpeta)) << r.salida.toStdString();
-    EXPECT_EQ(c.Objetos(), c.antes) << r.salida.toStdString();
+    EXPECT_EQ(c.Objetos().join(QLatin1Char(';')).toStdString(), c.antes.join(QLatin1Char(';')).toStdString()) << r.salida.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuentas, DemoServidorSesion, ::testing::Values(false, true),
                          [](const auto& i) { return std::string(i.param ? "administrator" : "plainUser"); });
 
 // A statement of the build still at work on the server while the undo
-// runs (a CREATE TABLE waiting for a lock another session holds, the
-// build's link gone on the program's side only): the undo ends the build's
-// session before it reads, so that nothing that statement makes comes after
-// the read; the server as it was, the folder gone.
+// runs (its first CREATE TABLE waiting for a lock another session holds,
+// the build's link gone on the program's side only, so that the server
+// never hears of it): the undo ends the build's session before it reads,
+// so that the table that statement was making never comes after the read;
+// once the lock goes, the server is as it was, the folder gone.
 TEST(DemoServidorSesionMysql, AStatementStillAtWorkOnTheServerEndsBeforeTheUndoReads)
 {
     ServidorPropio s;
@@ -411,26 +412,27 @@ TEST(DemoServidorSesionMysql, AStatementStillAtWorkOnTheServerEndsBeforeTheUndoR
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
     Soporte::Relevo relevo(QStringLiteral("127.0.0.1"), s.Puerto());
+    relevo.DetenerAntes(QByteArray("COMMENT='rivi12-obra "));
     relevo.OtrosPasan();
     Constructor obra(c.Argumentos(carpeta, relevo.Puerto()), c.clave);
-    // once the build made a table, the administrator blocks every DDL: the build's next CREATE waits
-    const QString tablas = QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1'").arg(c.base);
+    ASSERT_TRUE(obra.Esperar([&] { return relevo.Detenido(); })) << obra.Fin().salida.toStdString();
+    // the administrator blocks every DDL, then the build's first CREATE reaches the server and waits
     QSqlDatabase admin = s.Enlace(QStringLiteral("root"));
-    ASSERT_TRUE(obra.Esperar([&] { return Uno(admin, tablas).toInt() >= 1; })) << obra.Fin().salida.toStdString();
     QSqlQuery bloqueo(admin);
     ASSERT_TRUE(bloqueo.exec(QStringLiteral("BACKUP STAGE START")));
     ASSERT_TRUE(bloqueo.exec(QStringLiteral("BACKUP STAGE BLOCK_DDL")));
+    relevo.Soltar();
     const QString enEspera = QStringLiteral("AND info LIKE 'CREATE TABLE%' AND state LIKE '%backup%'");
     ASSERT_TRUE(obra.Esperar([&] { return !c.Sesiones(enEspera).isEmpty(); })) << obra.Fin().salida.toStdString();
     const QString hilo = c.Sesiones(enEspera).first();
     relevo.CortarPrograma();
-    // the lock goes once the undo's drop waits for it, the build's statement gone or not
-    const QString borra = QStringLiteral("AND info LIKE 'DROP TABLE%'");
-    obra.Esperar([&] { return !c.Sesiones(borra).isEmpty(); }, 60000);
-    EXPECT_TRUE(bloqueo.exec(QStringLiteral("BACKUP STAGE END")));
     const Corrida r = obra.Fin();
+    // the lock goes after the undo: a statement it left at work ends now
+    EXPECT_TRUE(bloqueo.exec(QStringLiteral("BACKUP STAGE END")));
+    for (QDeadlineTimer d(20000); !d.hasExpired() && !c.Sesiones(QStringLiteral("AND info LIKE 'CREATE TABLE%'")).isEmpty();) QThread::msleep(20);
     EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban."))) << r.salida.toStdString();
     EXPECT_FALSE(c.Sesiones().contains(hilo)) << r.salida.toStdString();
     EXPECT_FALSE(QFileInfo::exists(carpeta)) << r.salida.toStdString();
-    EXPECT_EQ(c.Objetos(), c.antes) << r.salida.toStdString();
+    EXPECT_EQ(c.Objetos().join(QLatin1Char(';')).toStdString(), c.antes.join(QLatin1Char(';')).toStdString()) << r.salida.toStdString();
 }
