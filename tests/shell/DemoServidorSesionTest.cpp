@@ -23,6 +23,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -276,6 +277,11 @@ public:
         }
         return false;
     }
+    void Matar()
+    {
+        p_.kill();
+        p_.waitForFinished();
+    }
     Corrida Fin()
     {
         if (!p_.waitForFinished(240000)) p_.kill(), p_.waitForFinished();
@@ -402,8 +408,62 @@ INSTANTIATE_TEST_SUITE_P(Cuentas, DemoServidorSesion, ::testing::Values(false, t
 // the build's link gone on the program's side only, so that the server
 // never hears of it): the undo ends the build's session before it reads,
 // so that the table that statement was making never comes after the read;
-// once the lock goes, the server is as it was, the folder gone.
+// once the lock goes, the server is as it was, the folder gone. The same
+// when the build was killed and the next start undoes it: the journal
+// names the build's session.
 TEST(DemoServidorSesionMysql, AStatementStillAtWorkOnTheServerEndsBeforeTheUndoReads)
+{
+    ServidorPropio s;
+    RIVI_REQUIERE_PROPIO(s);
+    Compania c(s, false);
+    ASSERT_TRUE(c.listo);
+    for (const bool matada : {false, true}) {
+        SCOPED_TRACE(matada ? "killed, undone by the next start" : "undone by the build");
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("demo"));
+        Soporte::Relevo relevo(QStringLiteral("127.0.0.1"), s.Puerto());
+        relevo.DetenerAntes(QByteArray("COMMENT='rivi12-obra "));
+        relevo.OtrosPasan();
+        std::optional<Constructor> obra(std::in_place, c.Argumentos(carpeta, relevo.Puerto()), c.clave);
+        ASSERT_TRUE(obra->Esperar([&] { return relevo.Detenido(); })) << obra->Fin().salida.toStdString();
+        // the administrator blocks every DDL, then the build's first CREATE reaches the server and waits
+        QSqlDatabase admin = s.Enlace(QStringLiteral("root"));
+        QSqlQuery bloqueo(admin);
+        ASSERT_TRUE(bloqueo.exec(QStringLiteral("BACKUP STAGE START")));
+        ASSERT_TRUE(bloqueo.exec(QStringLiteral("BACKUP STAGE BLOCK_DDL")));
+        relevo.Soltar();
+        const QString enEspera = QStringLiteral("AND info LIKE 'CREATE TABLE%' AND state LIKE '%backup%'");
+        ASSERT_TRUE(obra->Esperar([&] { return !c.Sesiones(enEspera).isEmpty(); })) << obra->Fin().salida.toStdString();
+        const QString hilo = c.Sesiones(enEspera).first();
+        relevo.CortarPrograma();
+        if (matada) {
+            obra->Matar();
+            obra.emplace(QStringList{QStringLiteral("--reponer"), carpeta}, c.clave);
+        }
+        const Corrida r = obra->Fin();
+        // the lock goes after the undo: a statement it left at work ends now
+        EXPECT_TRUE(bloqueo.exec(QStringLiteral("BACKUP STAGE END")));
+        for (QDeadlineTimer d(20000); !d.hasExpired() && !c.Sesiones(QStringLiteral("AND info LIKE 'CREATE TABLE%'")).isEmpty();)
+            QThread::msleep(20);
+        EXPECT_EQ(r.codigo, matada ? 0 : 1) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(matada ? QStringLiteral("Nada de esa creación quedaba en el servidor.")
+                                             : QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban.")))
+            << r.salida.toStdString();
+        EXPECT_FALSE(c.Sesiones().contains(hilo)) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(carpeta)) << r.salida.toStdString();
+        EXPECT_EQ(c.Objetos().join(QLatin1Char(';')).toStdString(), c.antes.join(QLatin1Char(';')).toStdString()) << r.salida.toStdString();
+        admin.close();
+    }
+}
+
+// An interrupted build on a server that works all along, whose undo's
+// opening the program cuts (once interrupted, the undo waits well under a
+// second, and the server runs a slow statement at each login): the line
+// names the interruption and the cut, never the driver's text, and, the
+// undo having seen nothing of the run on the server, does not say that
+// anything is left there; journal and folder stay, and the next start,
+// the logins quick again, undoes it all.
+TEST(DemoServidorSesionMysql, AnUndoCutAtItsOpeningByTheInterruptBlamesNoServer)
 {
     ServidorPropio s;
     RIVI_REQUIERE_PROPIO(s);
@@ -411,28 +471,116 @@ TEST(DemoServidorSesionMysql, AStatementStillAtWorkOnTheServerEndsBeforeTheUndoR
     ASSERT_TRUE(c.listo);
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    Soporte::Relevo relevo(QStringLiteral("127.0.0.1"), s.Puerto());
-    relevo.DetenerAntes(QByteArray("COMMENT='rivi12-obra "));
-    relevo.OtrosPasan();
-    Constructor obra(c.Argumentos(carpeta, relevo.Puerto()), c.clave);
-    ASSERT_TRUE(obra.Esperar([&] { return relevo.Detenido(); })) << obra.Fin().salida.toStdString();
-    // the administrator blocks every DDL, then the build's first CREATE reaches the server and waits
-    QSqlDatabase admin = s.Enlace(QStringLiteral("root"));
-    QSqlQuery bloqueo(admin);
-    ASSERT_TRUE(bloqueo.exec(QStringLiteral("BACKUP STAGE START")));
-    ASSERT_TRUE(bloqueo.exec(QStringLiteral("BACKUP STAGE BLOCK_DDL")));
-    relevo.Soltar();
-    const QString enEspera = QStringLiteral("AND info LIKE 'CREATE TABLE%' AND state LIKE '%backup%'");
-    ASSERT_TRUE(obra.Esperar([&] { return !c.Sesiones(enEspera).isEmpty(); })) << obra.Fin().salida.toStdString();
-    const QString hilo = c.Sesiones(enEspera).first();
-    relevo.CortarPrograma();
-    const Corrida r = obra.Fin();
-    // the lock goes after the undo: a statement it left at work ends now
-    EXPECT_TRUE(bloqueo.exec(QStringLiteral("BACKUP STAGE END")));
-    for (QDeadlineTimer d(20000); !d.hasExpired() && !c.Sesiones(QStringLiteral("AND info LIKE 'CREATE TABLE%'")).isEmpty();) QThread::msleep(20);
-    EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
-    EXPECT_TRUE(r.salida.contains(QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban."))) << r.salida.toStdString();
-    EXPECT_FALSE(c.Sesiones().contains(hilo)) << r.salida.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(carpeta)) << r.salida.toStdString();
-    EXPECT_EQ(c.Objetos().join(QLatin1Char(';')).toStdString(), c.antes.join(QLatin1Char(';')).toStdString()) << r.salida.toStdString();
+    ASSERT_TRUE(s.Administrar({QStringLiteral("SET GLOBAL init_connect = 'DO SLEEP(3)'")}));
+    const Corrida r = Constructor(c.Argumentos(carpeta, s.Puerto()), c.clave,
+                                  {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("servidor:%1").arg(SIGINT)}})
+                          .Fin();
+    EXPECT_EQ(r.senal, SIGINT) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("La creación se interrumpió (SIGINT)."))) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("la interrupción cortó la espera del servidor"))) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("la próxima corrida lo revisa"))) << r.salida.toStdString();
+    EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+    for (const char* ajeno : {"gone away", "character set", "Lost connection", "Quedan en el servidor", "No se pudo deshacer", "()"})
+        EXPECT_FALSE(r.salida.contains(QString::fromUtf8(ajeno))) << ajeno << "\n" << r.salida.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    ASSERT_TRUE(s.Administrar({QStringLiteral("SET GLOBAL init_connect = ''")}));
+    const Corrida n = Constructor({QStringLiteral("--reponer"), carpeta}, c.clave).Fin();
+    EXPECT_EQ(n.codigo, 0) << n.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta)) << n.salida.toStdString();
+    EXPECT_EQ(c.Objetos().join(QLatin1Char(';')).toStdString(), c.antes.join(QLatin1Char(';')).toStdString()) << n.salida.toStdString();
+}
+
+// A build killed after its server part, then the company's database
+// dropped by an administrator (what one does with a failed build's base),
+// or both of the build's databases: the next start's undo needs neither, so
+// it ends 0, the folder and its journal gone, what was left of the run
+// elsewhere undone, and where nothing of it was left the line says so.
+TEST(DemoServidorSesionMysql, AKilledBuildWhoseDatabaseWasDroppedIsUndoneByTheNextStart)
+{
+    ServidorPropio s;
+    RIVI_REQUIERE_PROPIO(s);
+    Compania c(s, false);
+    ASSERT_TRUE(c.listo);
+    struct Caso {
+        const char* nombre;
+        QStringList borradas;
+        const char* dicho;
+    };
+    const Caso casos[] = {
+        {"the company's database", {c.base}, "Se deshizo lo creado en el servidor por esa creación"},
+        {"both databases", {c.base, c.base + QStringLiteral("_terc")}, "Nada de esa creación quedaba en el servidor."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("demo"));
+        ASSERT_TRUE(s.Administrar({QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + c.base}));
+        const Corrida k = Constructor(c.Argumentos(carpeta, s.Puerto()), c.clave,
+                                      {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("servidor:%1").arg(SIGKILL)}})
+                              .Fin();
+        ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        QStringList sentencias;
+        for (const QString& b : caso.borradas) sentencias << QStringLiteral("DROP DATABASE ") + b;
+        ASSERT_TRUE(s.Administrar(sentencias));
+        const Corrida r = Constructor({QStringLiteral("--reponer"), carpeta}, c.clave).Fin();
+        EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QString::fromUtf8(caso.dicho))) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(carpeta)) << r.salida.toStdString();
+        EXPECT_EQ(c.Objetos(), QStringList()) << r.salida.toStdString();
+    }
+}
+
+// The undo's line from what its steps found: something is said to be left
+// on the server only where the undo saw it there; an undo cut before it
+// looked says so, and that the next start looks.
+TEST(DemoServidorSesionTexto, TheUndosLineSaysWhatItsStepsFound)
+{
+    using Instalacion::DeshechoMysql;
+    struct Caso {
+        const char* nombre;
+        std::function<void(DeshechoMysql&)> hallado;
+        QStringList dice, calla;
+    };
+    const Caso casos[] = {
+        {"cut before it looked", [](DeshechoMysql& d) { d.fallo = QStringLiteral("la interrupción cortó la espera del servidor"); },
+         {QStringLiteral("No se llegó a ver qué dejó esta creación en el servidor (la interrupción cortó la espera del servidor)"),
+          QStringLiteral("la próxima corrida lo revisa")},
+         {QStringLiteral("Quedan"), QStringLiteral("No se pudo deshacer")}},
+        {"saw some, dropped part", [](DeshechoMysql& d) {
+             d.leido = true;
+             d.vistos = 5;
+             d.borrados = {QStringLiteral("b.t1"), QStringLiteral("b.t2")};
+             d.fallo = QStringLiteral("la interrupción no dejó tiempo");
+         },
+         {QStringLiteral("Quedan en el servidor 3 objetos de esta creación (la interrupción no dejó tiempo; se borraron 2 objetos)"),
+          QStringLiteral("la próxima corrida los deshace")},
+         {QStringLiteral("No se llegó")}},
+        {"dropped part, then cut before it saw the rest", [](DeshechoMysql& d) {
+             d.vistos = 2;
+             d.borrados = {QStringLiteral("b.t1"), QStringLiteral("b.t2")};
+             d.fallo = QStringLiteral("x");
+         },
+         {QStringLiteral("No se llegó a ver qué dejó esta creación en el servidor (x; se borraron 2 objetos)")},
+         {QStringLiteral("Quedan")}},
+        {"nothing was there", [](DeshechoMysql& d) { d.leido = d.hecho = true; },
+         {QStringLiteral(" Nada de esta creación quedaba en el servidor.")}, {QStringLiteral("(")}},
+        {"all of it went", [](DeshechoMysql& d) {
+             d.leido = d.hecho = true;
+             d.vistos = 1;
+             d.borrados = {QStringLiteral("b.t1")};
+         },
+         {QStringLiteral(" Se deshizo lo creado en el servidor por esta creación (1 objeto).")}, {}},
+        {"whole", [](DeshechoMysql& d) { d.entera = d.leido = d.hecho = true; },
+         {QStringLiteral(" La base b tiene la empresa completa que hizo esta creación: no se tocó.")}, {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        DeshechoMysql d;
+        caso.hallado(d);
+        const QString t = Instalacion::TextoDeshecho(d, QStringLiteral("b"), QStringLiteral("esta creación"));
+        for (const QString& x : caso.dice) EXPECT_TRUE(t.contains(x)) << t.toStdString();
+        for (const QString& x : caso.calla) EXPECT_FALSE(t.contains(x)) << x.toStdString() << "\n" << t.toStdString();
+    }
 }
