@@ -27,6 +27,7 @@
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,7 +83,10 @@ public:
             falta_ = QStringLiteral("not root: no MariaDB server of the test's own");
             return;
         }
-        if (!dir_.isValid() || chown(QFile::encodeName(dir_.path()).constData(), mysql->pw_uid, mysql->pw_gid) != 0) {
+        // a temporary folder of its own: servers that start together share nothing
+        const QByteArray temporal = QFile::encodeName(dir_.filePath(QStringLiteral("tmp")));
+        if (!dir_.isValid() || chown(QFile::encodeName(dir_.path()).constData(), mysql->pw_uid, mysql->pw_gid) != 0
+            || mkdir(temporal.constData(), 0700) != 0 || chown(temporal.constData(), mysql->pw_uid, mysql->pw_gid) != 0) {
             falta_ = QStringLiteral("no folder for the test's own MariaDB server");
             return;
         }
@@ -90,7 +94,7 @@ public:
         i.setProcessChannelMode(QProcess::MergedChannels);
         i.start(instalar, {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + dir_.filePath(QStringLiteral("data")),
                            QStringLiteral("--user=mysql"), QStringLiteral("--auth-root-authentication-method=normal"),
-                           QStringLiteral("--skip-test-db")});
+                           QStringLiteral("--skip-test-db"), QStringLiteral("--tmpdir=") + dir_.filePath(QStringLiteral("tmp"))});
         if (!i.waitForFinished(120000) || i.exitCode() != 0) {
             falta_ = QStringLiteral("mariadb-install-db failed: ") + QString::fromLocal8Bit(i.readAll());
             return;
@@ -147,7 +151,8 @@ private:
                                     QStringLiteral("--socket=") + dir_.filePath(QStringLiteral("s.sock")),
                                     QStringLiteral("--port=%1").arg(puerto_), QStringLiteral("--bind-address=127.0.0.1"),
                                     QStringLiteral("--user=mysql"), QStringLiteral("--log-error=") + Log(),
-                                    QStringLiteral("--character-set-server=utf8mb4"), QStringLiteral("--innodb-flush-log-at-trx-commit=2")});
+                                    QStringLiteral("--character-set-server=utf8mb4"), QStringLiteral("--innodb-flush-log-at-trx-commit=2"),
+                                    QStringLiteral("--tmpdir=") + dir_.filePath(QStringLiteral("tmp"))});
         if (!proceso_->waitForStarted(10000)) return false;
         for (int i = 0; i < 600; ++i) {
             if (QFileInfo::exists(dir_.filePath(QStringLiteral("s.sock"))) && Escucha(puerto_)) return true;
