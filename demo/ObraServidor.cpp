@@ -687,10 +687,6 @@ QStringList DiferenciasMysql(QSqlDatabase& db, const ObraMysql& obra, const QStr
     return diferencias;
 }
 
-} // namespace
-
-namespace {
-
 // The start of the server instance that runs the statement, in seconds
 // since the epoch: the server's Uptime counts from it to the statement's own
 // time, which UNIX_TIMESTAMP() gives, so every statement of an instance

@@ -282,6 +282,7 @@ public:
         }
         return false;
     }
+    void Senal(int senal) { ::kill(pid_t(p_.processId()), senal); }
     void Matar()
     {
         p_.kill();
@@ -371,38 +372,46 @@ TEST_P(DemoServidorSesion, TheEndOfTheBuildsSessionReachesNoOtherSession)
 
 // A build whose link goes silent, the server restarted meanwhile and a
 // client of the same user connected with the build's old id, then the
-// build's link ends: the undo ends no session (the build's went with the
-// restart), that client still answers, and the build's objects are undone.
+// build's wait ends (its link gone, as a fired bound leaves it, or a
+// signal): the undo ends no session (the build's went with the restart),
+// that client still answers, and the build's objects are undone.
 TEST_P(DemoServidorSesion, ABuildSilentAcrossARestartEndsNoOtherClient)
 {
     ServidorPropio s;
     RIVI_REQUIERE_PROPIO(s);
     Compania c(s, administrador);
     ASSERT_TRUE(c.listo);
-    QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    Soporte::Relevo relevo(QStringLiteral("127.0.0.1"), s.Puerto());
-    // the first table the build makes is made, its answer never comes
-    relevo.RetenerTras(QByteArray("COMMENT='rivi12-obra "), 600000);
-    relevo.OtrosPasan();
-    Constructor obra(c.Argumentos(carpeta, relevo.Puerto()), c.clave);
-    ASSERT_TRUE(obra.Esperar([&] { return relevo.RetenidoDesde() > 0; })) << obra.Fin().salida.toStdString();
-    const QStringList hilos = c.Sesiones();
-    ASSERT_EQ(hilos.size(), 1);
-    ASSERT_GT(c.Objetos().size(), c.antes.size());
-    ASSERT_TRUE(s.Reiniciar());
-    QSqlDatabase cliente = c.ConId(hilos.first());
-    ASSERT_TRUE(cliente.isOpen()) << "no client took the id " << hilos.first().toStdString();
-    ASSERT_TRUE(QSqlQuery(cliente).exec(QStringLiteral("USE ") + c.base));
-    // the build's wait ends as a fired bound ends it: its link is gone
-    relevo.CortarPrograma();
-    const Corrida r = obra.Fin();
-    EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
-    EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
-    EXPECT_EQ(Uno(cliente, QStringLiteral("SELECT 1")), QStringLiteral("1")) << r.salida.toStdString();
-    EXPECT_TRUE(c.Sesiones().contains(hilos.first()));
-    EXPECT_FALSE(QFileInfo::exists(carpeta)) << r.salida.toStdString();
-    EXPECT_EQ(c.Objetos().join(QLatin1Char(';')).toStdString(), c.antes.join(QLatin1Char(';')).toStdString()) << r.salida.toStdString();
+    for (const bool senal : {false, true}) {
+        SCOPED_TRACE(senal ? "a signal" : "the link gone");
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("demo"));
+        Soporte::Relevo relevo(QStringLiteral("127.0.0.1"), s.Puerto());
+        // the first table the build makes is made, its answer never comes
+        relevo.RetenerTras(QByteArray("COMMENT='rivi12-obra "), 600000);
+        relevo.OtrosPasan();
+        Constructor obra(c.Argumentos(carpeta, relevo.Puerto()), c.clave,
+                         {{QStringLiteral("RIVI12_INSTALACION_DESHACER_MS"), QStringLiteral("30000")}});
+        ASSERT_TRUE(obra.Esperar([&] { return relevo.RetenidoDesde() > 0; })) << obra.Fin().salida.toStdString();
+        const QStringList hilos = c.Sesiones();
+        ASSERT_EQ(hilos.size(), 1);
+        ASSERT_GT(c.Objetos().size(), c.antes.size());
+        ASSERT_TRUE(s.Reiniciar());
+        QSqlDatabase cliente = c.ConId(hilos.first());
+        ASSERT_TRUE(cliente.isOpen()) << "no client took the id " << hilos.first().toStdString();
+        ASSERT_TRUE(QSqlQuery(cliente).exec(QStringLiteral("USE ") + c.base));
+        if (senal) obra.Senal(SIGINT);
+        else relevo.CortarPrograma();
+        const Corrida r = obra.Fin();
+        if (senal) EXPECT_EQ(r.senal, SIGINT) << r.salida.toStdString();
+        else EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban."))) << r.salida.toStdString();
+        EXPECT_EQ(Uno(cliente, QStringLiteral("SELECT 1")), QStringLiteral("1")) << r.salida.toStdString();
+        EXPECT_TRUE(c.Sesiones().contains(hilos.first()));
+        EXPECT_FALSE(QFileInfo::exists(carpeta)) << r.salida.toStdString();
+        EXPECT_EQ(c.Objetos().join(QLatin1Char(';')).toStdString(), c.antes.join(QLatin1Char(';')).toStdString()) << r.salida.toStdString();
+        cliente.close();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuentas, DemoServidorSesion, ::testing::Values(false, true),
