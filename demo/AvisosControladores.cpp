@@ -30,7 +30,8 @@ void Escribir()
 
 void Manejador(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto)
 {
-    static const QRegularExpression controlador(QStringLiteral("^Q(PSQL|MYSQL|SQLITE|ODBC|Sql)\\w*[:\\s]"));
+    // the MariaDB driver names itself "MySQL:" at its opening ("Unable to set the client character set")
+    static const QRegularExpression controlador(QStringLiteral("^(Q(PSQL|MYSQL|SQLITE|ODBC|Sql)\\w*[:\\s]|MySQL: )"));
     // a line the writing itself gives goes the usual way
     static thread_local bool dentro = false;
     if (tipo != QtFatalMsg && !dentro && controlador.match(texto).hasMatch()) {

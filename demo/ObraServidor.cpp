@@ -171,7 +171,7 @@ QString Causa(const QSqlDatabase& db, const QSqlError& e)
 {
     const PuertaEnlace* p = PuertaEnlace::De(db);
     if (p && p->Cortada())
-        return SenalRecibida() ? QStringLiteral("el servidor no respondió a tiempo tras la interrupción")
+        return SenalRecibida() ? QStringLiteral("la interrupción cortó la espera del servidor")
                                : QStringLiteral("el servidor no respondió a tiempo");
     const QString t = e.text().simplified();
     return t.isEmpty() ? QStringLiteral("el servidor no dijo por qué") : t;
@@ -512,11 +512,20 @@ bool ObraServidor::Construir(QString* error, QString* version, const std::functi
     }
     if (postgres_) PostgresDirecto::AvisosComoLineas(PostgresDirecto::Conexion(db));
     if (!ControlarServidor(db, *motor_, o_, &obra_, error)) return false;
-    if (!postgres_) obra_.hilo = Valor(db, QStringLiteral("SELECT CONNECTION_ID()"));
-    if (!antesDeEscribir({o_.Motor, o_.Servidor, o_.Puerto, o_.UsuarioServidor, o_.BaseServidor, NombreTerceros(o_),
-                          obra_.tercHabia ? QStringLiteral("1") : QStringLiteral("0"), marca_},
-                         error))
-        return false;
+    QStringList campos = {o_.Motor, o_.Servidor, o_.Puerto, o_.UsuarioServidor, o_.BaseServidor, NombreTerceros(o_),
+                          obra_.tercHabia ? QStringLiteral("1") : QStringLiteral("0"), marca_};
+    // MariaDB: the build's session, journaled, so that an undo ends it
+    // (a statement still at work on the server) and no other
+    if (!postgres_) {
+        QString motivo;
+        const SesionMysql sesion = SesionDe(db, &motivo);
+        if (sesion.Vacia()) {
+            if (error) *error = QStringLiteral("No se puede leer la sesión en el servidor: ") + motivo + QString::fromUtf8(kNadaEscrito);
+            return false;
+        }
+        campos << sesion.inicio << sesion.hilo << sesion.anfitrion;
+    }
+    if (!antesDeEscribir(campos, error)) return false;
     controlada_ = true;
     if (version && postgres_) {
         Consulta q(db);
@@ -678,7 +687,237 @@ QStringList DiferenciasMysql(QSqlDatabase& db, const ObraMysql& obra, const QStr
     return diferencias;
 }
 
+// The start of the server instance that runs the statement, in seconds
+// since the epoch: the server's Uptime counts from it to the statement's own
+// time, which UNIX_TIMESTAMP() gives, so every statement of an instance
+// reads the same value, and a restarted server another.
+constexpr const char* kInicioServidor =
+    "(UNIX_TIMESTAMP() - CAST((SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME') AS SIGNED))";
+
+// The undo's time as a whole: each call is made only while it runs, and
+// what is left then stays journaled.
+struct Tiempo {
+    const QDeadlineTimer& plazo;
+    bool vencido = false;
+    bool operator()()
+    {
+        vencido = vencido || plazo.hasExpired();
+        return !vencido;
+    }
+};
+
+// A call on db the program cut: what the driver made of it is no answer.
+bool CortadoEn(const QSqlDatabase& db)
+{
+    const PuertaEnlace* p = PuertaEnlace::De(db);
+    return p && p->Cortada();
+}
+
+// What is left of a run on the server, read before anything goes: its
+// tables by database (each database's in one statement, the latest made
+// first), its databases, and what carries its names without its mark.
+struct RestosMysql {
+    QList<QStringList> tablas;   // by database: "`BASE`.`NAME`"
+    QStringList nombres;         // the same tables, "BASE.NAME", in that order
+    QStringList bases;           // the run's databases, which go after their tables
+    QStringList ajenos;
+    int Cuantos() const { return int(nombres.size() + bases.size()); }
+};
+
+QString IdMysql(const QString& nombre)
+{
+    static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
+    return MotorNombres::Identificador(*motor, nombre);
+}
+
+// The read of what is left: false, with *fallo, when it could not be read
+// whole (*r then holds what was).
+bool LeerRestos(QSqlDatabase& db, const QStringList& objetos, const QString& marca, Tiempo& aTiempo, RestosMysql* r, QString* fallo)
+{
+    QStringList bases;
+    for (qsizetype i = objetos.size() - 1; i >= 0; --i) {
+        const QString b = ObjetoDelDiario(objetos[i]).base;
+        if (!bases.contains(b)) bases << b;
+    }
+    QHash<QString, QSet<QString>> suyasDe;   // the run's tables of each database, in lower case
+    for (const QString& b : std::as_const(bases)) {
+        if (!aTiempo()) return false;
+        QHash<QString, std::pair<QString, QString>> tablas;   // by lower-case name: name and "=" with its comment
+        Consulta c(db);
+        bool leida = c.prepare(QStringLiteral("SELECT table_name, CONCAT('=', table_comment) FROM information_schema.tables WHERE table_schema = ?"));
+        c.addBindValue(b);
+        leida = leida && c.exec();
+        while (leida && c.next()) tablas.insert(c.value(0).toString().toLower(), {c.value(0).toString(), c.value(1).toString()});
+        if (!leida || CortadoEn(db)) {
+            *fallo = Causa(db, c.lastError());
+            return false;
+        }
+        QStringList suyas;
+        for (qsizetype i = objetos.size() - 1; i >= 0; --i) {
+            const ObjetoDiario x = ObjetoDelDiario(objetos[i]);
+            if (x.base != b || x.tipo == QLatin1String("DATABASE")) continue;
+            const auto it = tablas.constFind(x.nombre.toLower());
+            if (it == tablas.cend()) continue;
+            const QString nombrado = b + QLatin1Char('.') + it->first;
+            if (marca.isEmpty() || it->second != QLatin1Char('=') + marca || x.tipo != QLatin1String("TABLE")) {
+                if (!r->ajenos.contains(nombrado)) r->ajenos << nombrado;
+                continue;
+            }
+            const QString s = IdMysql(b) + QLatin1Char('.') + IdMysql(it->first);
+            if (suyas.contains(s)) continue;
+            suyas << s;
+            r->nombres << nombrado;
+            suyasDe[b].insert(it->first.toLower());
+        }
+        if (!suyas.isEmpty()) r->tablas << suyas;
+    }
+    // a database of the run's goes once its own tables went; anything else in it keeps it
+    for (qsizetype i = objetos.size() - 1; i >= 0; --i) {
+        const ObjetoDiario x = ObjetoDelDiario(objetos[i]);
+        if (x.tipo != QLatin1String("DATABASE") || r->bases.contains(x.base) || r->ajenos.contains(x.base)) continue;
+        if (!aTiempo()) return false;
+        QStringList marcas, dentro;
+        bool existe = false;
+        if (!MarcasDeBase(db, false, x.base, &marcas, &existe, fallo)) return false;
+        if (!existe) continue;
+        if (marca.isEmpty() || marcas.value(0) != marca) {
+            r->ajenos << x.base;
+            continue;
+        }
+        if (!ObjetosMysql(db, x.base, dentro, fallo)) return false;
+        dentro.removeIf([&](const QString& o) {
+            return o.startsWith(QLatin1String("TABLE ")) && suyasDe.value(x.base).contains(o.mid(6).toLower());
+        });
+        if (dentro.isEmpty()) r->bases << x.base;
+        else r->ajenos << x.base;
+    }
+    return true;
+}
+
+// The drops of what the read found to be the run's; *borrados gets what
+// went. False, with *fallo, when not all of it went.
+bool BorrarRestos(QSqlDatabase& db, const RestosMysql& r, Tiempo& aTiempo, QStringList* borrados, QString* fallo)
+{
+    if (r.Cuantos() == 0) return true;
+    Consulta q(db);
+    const auto ejecutar = [&](const QString& sentencia) {
+        if (!aTiempo()) return false;
+        if (q.exec(sentencia)) return true;
+        *fallo = Causa(db, q.lastError());
+        return false;
+    };
+    if (!ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"))) return false;
+    qsizetype hechas = 0;
+    for (const QStringList& suyas : r.tablas) {
+        if (!ejecutar(QStringLiteral("DROP TABLE ") + suyas.join(QStringLiteral(", ")))) return false;
+        *borrados += r.nombres.mid(hechas, suyas.size());
+        hechas += suyas.size();
+    }
+    for (const QString& b : r.bases) {
+        if (!ejecutar(QStringLiteral("DROP DATABASE ") + IdMysql(b))) return false;
+        *borrados << b;
+    }
+    ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
+    return true;
+}
+
 } // namespace
+
+SesionMysql SesionDe(QSqlDatabase& db, QString* motivo)
+{
+    Consulta q(db);
+    SesionMysql s;
+    if (q.exec(QStringLiteral("SELECT CONNECTION_ID(), ") + QLatin1String(kInicioServidor)
+               + QStringLiteral(", (SELECT host FROM information_schema.processlist WHERE id = CONNECTION_ID()), "
+                                "SUBSTRING_INDEX(USER(), '@', 1), DATABASE()"))
+        && q.next()) {
+        s.hilo = q.value(0).toString();
+        s.inicio = q.value(1).toString();
+        s.anfitrion = q.value(2).toString();
+        s.usuario = q.value(3).toString();
+        if (!q.value(4).isNull()) s.bases << q.value(4).toString();
+    }
+    if (s.Vacia() && motivo) *motivo = Causa(db, q.lastError());
+    return s;
+}
+
+FinSesion TerminarSesion(QSqlDatabase& db, const SesionMysql& s, const QDeadlineTimer& espera, QString* motivo)
+{
+    Consulta q(db);
+    const auto falla = [&] {
+        if (motivo) *motivo = Causa(db, q.lastError());
+        return FinSesion::Fallo;
+    };
+    // the session's names reach the server as values, never as text of a statement
+    if (!q.prepare(QStringLiteral("SET @rivi12_hilo = ?, @rivi12_inicio = ?, @rivi12_anfitrion = ?, @rivi12_usuario = ?, @rivi12_base = ?, "
+                                  "@rivi12_terc = ?")))
+        return falla();
+    q.addBindValue(s.hilo.toULongLong());
+    q.addBindValue(s.inicio.toLongLong());
+    q.addBindValue(s.anfitrion);
+    q.addBindValue(s.usuario);
+    q.addBindValue(s.bases.value(0));
+    q.addBindValue(s.bases.value(1, s.bases.value(0)));
+    if (!q.exec()) return falla();
+    // Looked up and ended in one statement on the server: a statement runs
+    // on one instance, so no restart comes between the look and the KILL,
+    // and within an instance an id names one session only. Gone in between,
+    // nothing is ended. The instance is known to the second: a server
+    // restarted within the second it had started is told by the client's
+    // end of the link, which no other link has while the build's is open.
+    if (!q.exec(QStringLiteral("BEGIN NOT ATOMIC DECLARE h BIGINT UNSIGNED DEFAULT NULL; "
+                               "DECLARE CONTINUE HANDLER FOR 1094 SET @rivi12_terminada = 0; "
+                               "SET @rivi12_terminada = 0; "
+                               "SELECT id INTO h FROM information_schema.processlist WHERE id = @rivi12_hilo AND host = @rivi12_anfitrion "
+                               "AND user = @rivi12_usuario AND db IN (@rivi12_base, @rivi12_terc) AND ")
+                + QLatin1String(kInicioServidor)
+                + QStringLiteral(" = @rivi12_inicio LIMIT 1; "
+                                 "IF h IS NOT NULL THEN SET @rivi12_terminada = 1; KILL CONNECTION h; END IF; END")))
+        return falla();
+    if (!q.exec(QStringLiteral("SELECT @rivi12_terminada")) || !q.next()) return falla();
+    if (q.value(0).toInt() != 1) return FinSesion::Ausente;
+    // the KILL only marks it: what it was making stops at its next look
+    for (;;) {
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE id = @rivi12_hilo AND ")
+                    + QLatin1String(kInicioServidor) + QStringLiteral(" = @rivi12_inicio"))
+            || !q.next())
+            return falla();
+        if (q.value(0).toLongLong() == 0) return FinSesion::Terminada;
+        if (espera.hasExpired()) {
+            if (motivo) *motivo = QStringLiteral("la conexión de la creación sigue trabajando en el servidor");
+            return FinSesion::Sigue;
+        }
+        QThread::msleep(20);
+    }
+}
+
+QString TextoDeshecho(const DeshechoMysql& d, const QString& base, const QString& cual)
+{
+    if (d.entera) return QStringLiteral(" La base ") + base + QStringLiteral(" tiene la empresa completa que hizo ") + cual + QStringLiteral(": no se tocó.");
+    if (d.hecho && d.comparado) {
+        if (d.diferencias.isEmpty() && d.ajenos.isEmpty()) return QStringLiteral(" Se deshizo lo creado: las bases quedaron como estaban.");
+        QString t = QStringLiteral(" Se deshizo lo creado por ") + cual + QStringLiteral(", y nada más; las bases no quedaron como estaban");
+        if (!d.diferencias.isEmpty()) t += QStringLiteral(" (") + d.diferencias.join(QStringLiteral("; ")) + QLatin1Char(')');
+        return t + QLatin1Char('.');
+    }
+    const auto objetos = [](qsizetype n) { return QString::number(n) + (n > 1 ? QStringLiteral(" objetos") : QStringLiteral(" objeto")); };
+    if (d.hecho) {
+        QString t = d.borrados.isEmpty() ? QStringLiteral(" Nada de ") + cual + QStringLiteral(" quedaba en el servidor.")
+                                         : QStringLiteral(" Se deshizo lo creado en el servidor por ") + cual + QStringLiteral(" (")
+                                               + objetos(d.borrados.size()) + QStringLiteral(").");
+        if (!d.ajenos.isEmpty()) t += QStringLiteral(" No se tocó lo que no hizo ") + cual + QStringLiteral(": ") + Algunos(d.ajenos) + QLatin1Char('.');
+        return t;
+    }
+    const QString por = QStringLiteral(" (") + d.fallo
+                        + (d.borrados.isEmpty() ? QString() : QStringLiteral("; se borraron ") + objetos(d.borrados.size())) + QLatin1Char(')');
+    // something is said to be left only where the undo saw it there
+    const qsizetype quedan = d.vistos - d.borrados.size();
+    if (quedan > 0)
+        return QStringLiteral(" Quedan en el servidor ") + objetos(quedan) + QStringLiteral(" de ") + cual + por
+               + QStringLiteral(": el diario los guarda y, con RIVI12_DEMO_PASSWORD, la próxima corrida los deshace.");
+    return QStringLiteral(" No se llegó a ver qué dejó ") + cual + QStringLiteral(" en el servidor") + por
+           + QStringLiteral(": el diario lo guarda y, con RIVI12_DEMO_PASSWORD, la próxima corrida lo revisa y deshace lo que quede.");
+}
 
 QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const QString& clave, bool* ok,
                            const QString& cual, const QDeadlineTimer& plazo, const ObraMysql* obra)
@@ -686,140 +925,47 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
     const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
     const QString base = campo(4), marca = campo(7);
     if (campo(0) != QLatin1String("MYSQL")) return QStringLiteral(" Nada quedó escrito en la base ") + base + QLatin1Char('.');
-    const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
-    QString t;
-    EnEnlaceDelDiario(motor->Driver(), campos, clave, base, [&](QSqlDatabase& db) {
-        Consulta q(db);
-        const auto id = [&](const QString& n) { return MotorNombres::Identificador(*motor, n); };
-        QString fallo;
-        bool vencido = false;
-        // each call within the undo's bound as a whole: what is left stays journaled
-        const auto aTiempo = [&] {
-            vencido = vencido || plazo.hasExpired();
-            return !vencido;
-        };
-        const auto ejecutar = [&](const QString& sentencia) {
-            if (!aTiempo()) return false;
-            if (q.exec(sentencia)) return true;
-            fallo = Causa(db, q.lastError());
-            return false;
-        };
-        bool hecho = Abrir(db);
-        if (!hecho) fallo = Causa(db, db.lastError());
-        // The build's own link may still be at work on the server (a link cut
-        // mid-statement): it is ended, and the undo waits for it to be gone,
-        // so that no object it was making comes after the undo read.
-        if (hecho && obra && !obra->hilo.isEmpty()) {
-            q.exec(QStringLiteral("KILL CONNECTION ") + QString::number(obra->hilo.toULongLong()));
-            const QDeadlineTimer espera = plazo.isForever() ? QDeadlineTimer(10000) : plazo;
-            for (;;) {
-                const QString quedan = aTiempo() ? Valor(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE id = ?"), {obra->hilo})
-                                                 : QString();
-                if (quedan == QLatin1String("0")) break;
-                if (quedan.isEmpty() || espera.hasExpired()) {
-                    hecho = false;
-                    if (!vencido)
-                        fallo = quedan.isEmpty() ? Causa(db, db.lastError()) : QStringLiteral("la conexión de la creación sigue trabajando en el servidor");
-                    break;
-                }
-                QThread::msleep(20);
-            }
+    DeshechoMysql d;
+    Tiempo aTiempo{plazo};
+    // a link of no database: one an administrator dropped holds nothing of the run's, and each statement names its own
+    EnEnlaceDelDiario(QStringLiteral("QMYSQL"), campos, clave, QString(), [&](QSqlDatabase& db) {
+        if (!Abrir(db)) {
+            d.fallo = Causa(db, db.lastError());
+            return;
         }
-        hecho = hecho && ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+        // The run's own session may still be at work on the server (a link
+        // cut mid-statement, a build killed): it is ended, and gone, before
+        // the read, so that nothing it was making comes after it.
+        const SesionMysql sesion{campo(8), campo(9), campo(10), campo(3), {base, campo(5)}};
+        if (!sesion.Vacia()) {
+            if (!aTiempo()) return;
+            const FinSesion fin = TerminarSesion(db, sesion, plazo.isForever() ? QDeadlineTimer(10000) : plazo, &d.fallo);
+            if (fin == FinSesion::Sigue || fin == FinSesion::Fallo) return;
+        }
         // the run had made its company whole (a copy of its journal, replayed later): nothing of it goes
         bool leida = false;
-        const bool entera = hecho && EnteraDe(db, false, base, marca, &leida, &fallo);
-        hecho = hecho && leida;
-        QStringList ajenos, borrados;
-        if (entera) objetos.clear();
-        // The run's tables go by database, one statement each: the marks of
-        // a database's tables are read at once, and those carrying the run's
-        // go together, the latest made first. Its databases go after them.
-        QStringList bases;
-        for (qsizetype i = objetos.size() - 1; i >= 0; --i) {
-            const QString b = ObjetoDelDiario(objetos[i]).base;
-            if (!bases.contains(b)) bases << b;
-        }
-        for (const QString& b : std::as_const(bases)) {
-            if (!hecho) break;
-            QHash<QString, std::pair<QString, QString>> tablas;   // by lower-case name: name and "=" with its comment
-            Consulta c(db);
-            hecho = aTiempo() && c.prepare(QStringLiteral("SELECT table_name, CONCAT('=', table_comment) FROM information_schema.tables WHERE table_schema = ?"));
-            c.addBindValue(b);
-            hecho = hecho && c.exec();
-            while (hecho && c.next()) tablas.insert(c.value(0).toString().toLower(), {c.value(0).toString(), c.value(1).toString()});
-            if (!hecho) {
-                if (!vencido) fallo = Causa(db, c.lastError());
-                break;
-            }
-            QStringList suyas;
-            for (qsizetype i = objetos.size() - 1; i >= 0; --i) {
-                const ObjetoDiario x = ObjetoDelDiario(objetos[i]);
-                if (x.base != b) continue;
-                const QString &tipo = x.tipo, &nombre = x.nombre;
-                if (tipo == QLatin1String("DATABASE")) continue;
-                const auto it = tablas.constFind(nombre.toLower());
-                if (it == tablas.cend()) continue;
-                const QString nombrado = b + QLatin1Char('.') + it->first;
-                if (marca.isEmpty() || it->second != QLatin1Char('=') + marca || tipo != QLatin1String("TABLE")) {
-                    if (!ajenos.contains(nombrado)) ajenos << nombrado;
-                    continue;
-                }
-                const QString s = id(b) + QLatin1Char('.') + id(it->first);
-                if (!suyas.contains(s)) {
-                    suyas << s;
-                    borrados << nombrado;
-                }
-            }
-            if (!suyas.isEmpty() && !ejecutar(QStringLiteral("DROP TABLE ") + suyas.join(QStringLiteral(", ")))) {
-                hecho = false;
-                for (qsizetype i = 0; i < suyas.size(); ++i) borrados.removeLast();
-            }
-        }
-        // a database of the run's goes once it holds nothing, another's objects keep it
-        for (qsizetype i = objetos.size() - 1; hecho && i >= 0; --i) {
-            const ObjetoDiario x = ObjetoDelDiario(objetos[i]);
-            if (x.tipo != QLatin1String("DATABASE")) continue;
-            const QString& b = x.base;
-            QStringList marcas, dentro;
-            bool existe = false;
-            hecho = aTiempo() && MarcasDeBase(db, false, b, &marcas, &existe, &fallo);
-            if (!hecho || !existe) continue;
-            if (marca.isEmpty() || marcas.value(0) != marca || !ObjetosMysql(db, b, dentro) || !dentro.isEmpty()) {
-                ajenos << b;
-                continue;
-            }
-            hecho = ejecutar(QStringLiteral("DROP DATABASE ") + id(b));
-            if (hecho) borrados << b;
-        }
-        if (hecho) ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
-        if (entera) {
-            t = QStringLiteral(" La base ") + base + QStringLiteral(" tiene la empresa completa que hizo ") + cual + QStringLiteral(": no se tocó.");
-        } else if (hecho && obra) {
+        if (!aTiempo()) return;
+        d.entera = EnteraDe(db, false, base, marca, &leida, &d.fallo);
+        if (!leida) return;
+        if (d.entera) objetos.clear();
+        RestosMysql r;
+        d.leido = LeerRestos(db, objetos, marca, aTiempo, &r, &d.fallo);
+        d.vistos = r.Cuantos();
+        d.ajenos = r.ajenos;
+        // what was read is the run's, by its mark: it goes even when the rest could not be read
+        d.hecho = BorrarRestos(db, r, aTiempo, &d.borrados, &d.fallo) && d.leido;
+        if (d.hecho && obra && !d.entera) {
             // the build itself knows what its databases held before it
-            const QStringList diferencias = DiferenciasMysql(db, *obra, campo(5));
-            if (diferencias.isEmpty() && ajenos.isEmpty()) {
-                t = QStringLiteral(" Se deshizo lo creado: las bases quedaron como estaban.");
-            } else {
-                t = QStringLiteral(" Se deshizo lo creado por ") + cual + QStringLiteral(", y nada más; las bases no quedaron como estaban");
-                if (!diferencias.isEmpty()) t += QStringLiteral(" (") + diferencias.join(QStringLiteral("; ")) + QLatin1Char(')');
-                t += QLatin1Char('.');
-            }
-        } else if (hecho) {
-            t = borrados.isEmpty() ? QStringLiteral(" Nada de ") + cual + QStringLiteral(" quedaba en el servidor.")
-                                   : QStringLiteral(" Se deshizo lo creado en el servidor por ") + cual + QStringLiteral(" (") + QString::number(borrados.size())
-                                         + (borrados.size() > 1 ? QStringLiteral(" objetos).") : QStringLiteral(" objeto)."));
-            if (!ajenos.isEmpty())
-                t += QStringLiteral(" No se tocó lo que no hizo ") + cual + QStringLiteral(": ") + Algunos(ajenos) + QLatin1Char('.');
-        } else {
-            t = (vencido ? QStringLiteral(" No hubo tiempo de deshacer todo lo creado en el servidor")
-                         : QStringLiteral(" No se pudo deshacer lo creado en el servidor (") + fallo + QLatin1Char(')'))
-                + (borrados.isEmpty() ? QString() : QStringLiteral(" (se borraron %1 objetos)").arg(borrados.size()))
-                + QStringLiteral(": el diario guarda el resto y, con RIVI12_DEMO_PASSWORD, la próxima corrida lo deshace.");
+            d.comparado = true;
+            d.diferencias = DiferenciasMysql(db, *obra, campo(5));
         }
-        *ok = hecho;
     });
-    return t;
+    d.vencido = aTiempo.vencido;
+    if (!d.hecho && d.fallo.isEmpty())
+        d.fallo = d.vencido ? (SenalRecibida() ? QStringLiteral("la interrupción no dejó tiempo") : QStringLiteral("no hubo tiempo"))
+                            : QStringLiteral("el servidor no dijo por qué");
+    *ok = d.hecho;
+    return TextoDeshecho(d, base, cual);
 }
 
 QString DeshacerCortado(const QStringList& campos, const QStringList& objetos, bool* ok)

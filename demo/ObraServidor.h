@@ -38,7 +38,15 @@ public:
     PuertaEnlace(const PuertaEnlace&) = delete;
     PuertaEnlace& operator=(const PuertaEnlace&) = delete;
     static PuertaEnlace* De(const QSqlDatabase& db) { return Todas().value(db.connectionName()); }
-    bool Abrir(QSqlDatabase& db) { return puerta_.AbreEnlacePropio(db); }
+    // An opening the program cut (a signal, a silent server) is noted as
+    // any cut call: the driver's text then blames a link the program shut.
+    bool Abrir(QSqlDatabase& db)
+    {
+        bool cortada = false;
+        const bool abierta = puerta_.AbreEnlacePropio(db, &cortada);
+        cortada_ = cortada_ || cortada;
+        return abierta;
+    }
     // False when the program cut the call.
     bool Llama(const QSqlDatabase& db, const std::function<void()>& llamada)
     {
@@ -94,9 +102,52 @@ struct ObraMysql {
     QMap<QString, QStringList> antes;
     bool tercHabia = false, tercCreada = false;
     QMap<QString, QStringList> creados;
-    // the server's id of the build's own link: its statement in course ends before the undo reads
-    QString hilo;
 };
+
+// A MariaDB session as the server names it: the start of the server
+// instance that runs it (seconds since the epoch, another one after each
+// restart), its id there, which a restarted server gives to any client, and
+// the client's end of its link as the server sees it ("host:port"); with the
+// user and the databases its link may be in.
+struct SesionMysql {
+    QString inicio, hilo, anfitrion, usuario;
+    QStringList bases;
+    bool Vacia() const { return inicio.isEmpty() || hilo.isEmpty() || anfitrion.isEmpty(); }
+};
+// The session of an open link, its values read in one statement; empty
+// when they cannot be read (*motivo says why).
+SesionMysql SesionDe(QSqlDatabase& db, QString* motivo = nullptr);
+// What became of a session the undo ends.
+enum class FinSesion {
+    Terminada,   // it was there, and it is gone
+    Ausente,     // it was not there (ended, or another instance of the server): nothing was ended
+    Sigue,       // ended, it was still there when espera ran out
+    Fallo,       // it could not be looked at or ended
+};
+// Ends the session s on db, a link of its own to the same server, only
+// while it is that one: id, client's end, user, database and the server's
+// instance are checked in the statement that ends it. Then waits, within espera, for it
+// to be gone, so that nothing it was making comes after what the caller
+// reads next. *motivo says why on Sigue and Fallo.
+FinSesion TerminarSesion(QSqlDatabase& db, const SesionMysql& s, const QDeadlineTimer& espera, QString* motivo);
+
+// What the undo of a MariaDB run found on the server, step by step, and
+// what it did; its message is made from this alone.
+struct DeshechoMysql {
+    bool entera = false;     // the base holds the whole company the run made: nothing of it goes
+    bool leido = false;      // what is left of the run was read in every database it names
+    int vistos = 0;          // objects of the run's seen there
+    QStringList borrados;    // those dropped ("BASE.NAME", or a database)
+    QStringList ajenos;      // under the run's names, not the run's: untouched
+    bool hecho = false;      // all of the run's is gone
+    bool vencido = false;    // the undo's time ran out
+    QString fallo;           // why it stopped, when it did
+    // the build's own undo: what its databases hold now against before it
+    bool comparado = false;
+    QStringList diferencias;
+};
+// The undo's line from what it found; cual names the run ("esta creación").
+QString TextoDeshecho(const DeshechoMysql& d, const QString& base, const QString& cual);
 
 // A server company is checked, then built, and stays undoable until every
 // file of the company is in place: PostgreSQL builds it in one transaction,
@@ -143,8 +194,10 @@ private:
     std::optional<PuertaEnlace> puerta_;
 };
 
-// The server's part of a run that did not end, on a link of its own: PostgreSQL's
-// transaction ended with its connection; on MariaDB each object the journal
+// The server's part of a run that did not end, on a link of its own that
+// needs none of the run's databases: PostgreSQL's transaction ended with its
+// connection; on MariaDB the run's session, when the journal names it and
+// it is still there, is ended first; then each object the journal
 // says the run was to make goes when it carries that run's mark (the tables
 // of a database in one statement), and any other found under its name is
 // named, untouched (another build's, made since). Past plazo nothing more

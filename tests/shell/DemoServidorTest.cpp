@@ -2038,7 +2038,7 @@ TEST(DemoServidorMysql, AnInterruptEndsWithinASecondTheRestJournaled)
     // what the interrupt left is finished by the next start
     const auto siguiente = [&](const Corrida& c) {
         if (!QFileInfo::exists(diario)) return;
-        EXPECT_TRUE(c.salida.contains(QStringLiteral("la próxima corrida lo deshace"))) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("la próxima corrida"))) << c.salida.toStdString();
         const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
         EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
     };

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <limits>
 
 namespace Soporte {
 
@@ -91,6 +92,21 @@ void Relevo::Pasa(int cliente)
     }
     close(servidor);
     close(cliente);
+}
+
+void Relevo::CortarPrograma()
+{
+    // held for good first: the relay's thread, at its next turn, passes nothing more
+    retenerHasta_ = std::numeric_limits<qint64>::max();
+    QThread::msleep(60);
+    if (conectado_) shutdown(cliente_, SHUT_RDWR);
+}
+
+void Relevo::DetenerAntes(const QByteArray& patron)
+{
+    // set before the relay thread reads it
+    patronDetener_ = patron;
+    conDetener_ = true;
 }
 
 void Relevo::CortarTras(const QByteArray& patron)
@@ -224,6 +240,15 @@ void Relevo::Corre()
             ((ultimaRespuesta_ && AhoraMs() - ultimaRespuesta_ > 150) || AhoraMs() - patronVisto_ > 3000))
             pedido_ = true;
         if (pedido_ && !cortado_) CorteEnCurso();
+        if (detenido_) {
+            if (!soltar_) {
+                QThread::msleep(5);
+                continue;
+            }
+            if (write(servidor_, detenidos_.constData(), size_t(detenidos_.size())) != detenidos_.size()) pedido_ = true;
+            detenidos_.clear();
+            detenido_ = false;
+        }
         pollfd fds[2] = {{cliente_, short(clienteAbierto ? POLLIN : 0), 0}, {servidor_, POLLIN, 0}};
         if (poll(fds, servidor_ >= 0 ? 2 : 1, 20) <= 0) continue;
         if (fds[0].revents) {
@@ -235,6 +260,17 @@ void Relevo::Corre()
                     visto_.append(b, qsizetype(n));
                     if (visto_.contains(patron_)) patronVisto_ = AhoraMs();
                     else visto_ = visto_.right(patron_.size());
+                }
+                if (conDetener_) {
+                    vistoDetener_.append(b, qsizetype(n));
+                    if (vistoDetener_.contains(patronDetener_)) {
+                        conDetener_ = false;
+                        detenidos_ = QByteArray(b, qsizetype(n));
+                        secuencia_ = 0;
+                        detenido_ = true;
+                        continue;
+                    }
+                    vistoDetener_ = vistoDetener_.right(patronDetener_.size());
                 }
                 if (write(servidor_, b, size_t(n)) != n) pedido_ = true;
                 else secuencia_ = 0;   // a new command: the server answers from 1

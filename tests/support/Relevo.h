@@ -31,6 +31,17 @@ public:
     // server, and its answer is dropped (the server has done the work, the
     // program never hears of it).
     void CortarTras(const QByteArray& patron);
+    // Ends the program's side alone, now, held or not: the program sees its
+    // link end, while the server's side stays open and hears nothing more
+    // (a partition the server never learns of: its session stays, and what
+    // it was doing goes on).
+    void CortarPrograma();
+    // Stops the program's bytes once they carry patron, before they reach
+    // the server, until Soltar: the server hears nothing of that command yet.
+    void DetenerAntes(const QByteArray& patron);
+    bool Detenido() const { return detenido_; }
+    // What DetenerAntes stopped passes on, and the link runs again.
+    void Soltar() { soltar_ = true; }
     bool Cortado() const { return cortado_; }
     // The program's link was taken (and passed on to the server).
     bool Conectado() const { return conectado_; }
@@ -96,6 +107,9 @@ private:
     void Pasa(int cliente);
     std::thread aceptaOtros_;
     std::vector<std::thread> otros_;
+    // a command stopped before the server (DetenerAntes)
+    QByteArray patronDetener_, vistoDetener_, detenidos_;
+    std::atomic<bool> conDetener_{false}, detenido_{false}, soltar_{false};
 };
 
 } // namespace Soporte
