@@ -130,6 +130,8 @@ public:
     QString Deshacer(const QStringList& campos, const QStringList& objetos, bool* ok, const QDeadlineTimer& plazo);
     // The commit was sent and its answer lost: only the server can say whether it took effect.
     bool Dudosa() const { return dudosa_; }
+    // That answer was not lost: the program cut its wait (a signal, the bound).
+    bool EsperaCortada() const { return dudosa_ && puerta_ && puerta_->Cortada(); }
 
 private:
     const Opciones o_;
