@@ -173,8 +173,11 @@ QString Causa(const QSqlDatabase& db, const QSqlError& e)
     if (p && p->Cortada())
         return SenalRecibida() ? QStringLiteral("el servidor no respondió a tiempo tras la interrupción")
                                : QStringLiteral("el servidor no respondió a tiempo");
-    const QString t = e.text().simplified();
-    return t.isEmpty() ? QStringLiteral("el servidor no dijo por qué") : t;
+    const QString t = EsquemaSql::TextoError(e).simplified();
+    if (!t.isEmpty()) return t;
+    // A link no longer open that says nothing was lost or refused: Qt
+    // leaves no text when its own statements after the login fail.
+    return db.isOpen() ? QStringLiteral("el servidor no dijo por qué") : QStringLiteral("se perdió la conexión con el servidor, o este la rechazó");
 }
 
 // The marks of the builds that made what a database holds: on MariaDB the
@@ -834,40 +837,64 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
     if (!postgres && campo(0) != QLatin1String("MYSQL")) return Diario::Confirmada::No;
     Diario::Confirmada c = Diario::Confirmada::NoSe;
     QString causa;
-    EnEnlaceDelDiario(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), campos, clave, postgres ? campo(4) : QString(),
-                      [&](QSqlDatabase& db) {
-        if (!Abrir(db)) {
-            causa = Causa(db, db.lastError());
-            return;
-        }
-        if (postgres) {
-            // a transaction whose client died is ended by the server in a
-            // moment: one still running is waited for briefly (a signal stops
-            // the wait: nothing is touched, the next start asks again)
-            bool numero = false;
-            const qulonglong xid = marca.toULongLong(&numero);
-            Consulta q(db);
-            QString estado;
-            for (int vez = 0; numero && vez < 100; ++vez) {
-                if (!q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) || !q.next()) {
-                    causa = Causa(db, q.lastError());
-                    return;
-                }
-                estado = q.value(0).toString();
-                if (estado != QLatin1String("in progress") || SenalRecibida()) break;
-                QThread::msleep(50);
-            }
-            if (estado == QLatin1String("in progress")) {
-                causa = QStringLiteral("la transacción sigue abierta");
+    // A database that is not there holds nothing of the run's (an
+    // administrator dropped a failed build's): the maintenance database says
+    // so, its own could not be opened. One the server does not open to the
+    // user leaves the company's own database to be asked alone; a link
+    // lost, cut or silent there is not tried again.
+    bool preguntar = !postgres;
+    if (postgres)
+        EnEnlaceDelDiario(QStringLiteral("QPSQL"), campos, clave, QStringLiteral("postgres"), [&](QSqlDatabase& db) {
+            if (!Abrir(db) || !db.isOpen()) {
+                causa = Causa(db, db.lastError());
+                preguntar = !SenalRecibida() && !PuertaEnlace::De(db)->Cortada() && !EsquemaSql::TextoError(db.lastError()).isEmpty();
                 return;
             }
-        }
-        // the commit counts only where the base carries the run's own mark:
-        // a base emptied since, another folder's company built there, is not it
-        bool leida = false;
-        const bool entera = EnteraDe(db, postgres, campo(4), campo(7), &leida, &causa);
-        if (leida) c = entera ? Diario::Confirmada::Si : Diario::Confirmada::No;
-    });
+            preguntar = true;
+            Consulta q(db);
+            if (!q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"))) return;
+            q.addBindValue(campo(4));
+            // no row, read whole: not a call the program cut
+            if (q.exec() && !q.next() && q.lastError().type() == QSqlError::NoError && !PuertaEnlace::De(db)->Cortada())
+                c = Diario::Confirmada::No;
+        });
+    if (c == Diario::Confirmada::No) return c;
+    if (preguntar)
+        EnEnlaceDelDiario(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), campos, clave, postgres ? campo(4) : QString(),
+                          [&](QSqlDatabase& db) {
+            // an opening whose link went during the driver's own statements leaves the link closed
+            if (!Abrir(db) || !db.isOpen()) {
+                causa = Causa(db, db.lastError());
+                return;
+            }
+            if (postgres) {
+                // a transaction whose client died is ended by the server in a
+                // moment: one still running is waited for briefly (a signal stops
+                // the wait: nothing is touched, the next start asks again)
+                bool numero = false;
+                const qulonglong xid = marca.toULongLong(&numero);
+                Consulta q(db);
+                QString estado;
+                for (int vez = 0; numero && vez < 100; ++vez) {
+                    if (!q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) || !q.next()) {
+                        causa = Causa(db, q.lastError());
+                        return;
+                    }
+                    estado = q.value(0).toString();
+                    if (estado != QLatin1String("in progress") || SenalRecibida()) break;
+                    QThread::msleep(50);
+                }
+                if (estado == QLatin1String("in progress")) {
+                    causa = QStringLiteral("la transacción sigue abierta");
+                    return;
+                }
+            }
+            // the commit counts only where the base carries the run's own mark:
+            // a base emptied since, another folder's company built there, is not it
+            bool leida = false;
+            const bool entera = EnteraDe(db, postgres, campo(4), campo(7), &leida, &causa);
+            if (leida) c = entera ? Diario::Confirmada::Si : Diario::Confirmada::No;
+        });
     if (c == Diario::Confirmada::NoSe)
         *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (") + causa
                   + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");

@@ -240,5 +240,113 @@ TEST_P(DemoServidorFin, ScriptsDemoSaysTheCompanyIsWholeAfterASignalAtTheCommit)
     EXPECT_EQ(Soporte::RestosDeCreacion(compania->carpeta), QStringList());
 }
 
+// A script's statement whose link the network drops: one line naming the
+// statement and the lost link, without the empty "()" libpq gives for the
+// state no server sent; the build undone on a new link.
+TEST_P(DemoServidorFin, AScriptErrorOnALostLinkCarriesNoEmptyState)
+{
+    Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
+    ASSERT_GT(relevo.Puerto(), 0);
+    relevo.CortarTras("CREATE TABLE SETRUCS");
+    relevo.OtrosPasan();
+    const Corrida c = Correr(compania->Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania->clave);
+    EXPECT_TRUE(relevo.Cortado());
+    EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+    EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+    EXPECT_TRUE(c.salida.contains(QStringLiteral("CREATE TABLE SETRUCS"))) << c.salida.toStdString();
+    EXPECT_FALSE(c.salida.contains(QRegularExpression(QStringLiteral("\\(\\s*\\)")))) << c.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(compania->carpeta)) << c.salida.toStdString();
+    EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << c.salida.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorFin, ::testing::Values("postgresql", "mysql"),
                          [](const auto& i) { return std::string(i.param); });
+
+namespace {
+
+// A PostgreSQL build through a relay at a port of its own, killed once the
+// step given is done: its journal names that port, where the test puts
+// another relay for the next start.
+int MuertaTras(const Compania& compania, const char* paso)
+{
+    Soporte::Relevo relevo(Valor(false, "host"), Valor(false, "port").toInt());
+    relevo.OtrosPasan();
+    const Corrida c = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania.clave, {SenalTras(paso, SIGKILL)});
+    EXPECT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    return relevo.Puerto();
+}
+
+} // namespace
+
+// The next start after a PostgreSQL build killed as it committed asks the
+// server whether the commit took effect. Its link cut during the driver's
+// opening (Qt's own statements after the login, which leave no text), the
+// line names the lost link, never "el servidor no dijo por qué" nor an
+// empty "()"; nothing is touched, and the start after that finishes.
+TEST(DemoServidorFinPostgres, AReplayCutDuringItsOpeningNamesTheLostLink)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
+    for (const char* corte : {"SELECT version()", "SET DATESTYLE"}) {
+        SCOPED_TRACE(corte);
+        const Compania compania(false);
+        ASSERT_TRUE(compania.listo);
+        const int puerto = MuertaTras(compania, "confirmando");
+        const auto arbol = Soporte::Arbol(compania.carpeta);
+        {
+            Soporte::Relevo relevo(Valor(false, "host"), Valor(false, "port").toInt(), puerto);
+            ASSERT_EQ(relevo.Puerto(), puerto);
+            relevo.CortarTras(QByteArray(corte));
+            const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+            EXPECT_TRUE(relevo.Cortado());
+            EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
+            const QStringList lineas = r.salida.split(QLatin1Char('\n')).filter(QStringLiteral("rivi12-demo:"));
+            ASSERT_EQ(lineas.size(), 1) << r.salida.toStdString();
+            EXPECT_TRUE(lineas[0].contains(QStringLiteral("No se pudo saber si la base %1 guardó la empresa (se perdió la conexión con el servidor")
+                                               .arg(compania.base)))
+                << r.salida.toStdString();
+            for (const char* falso : {"no dijo por qué", "()"})
+                EXPECT_FALSE(lineas[0].contains(QString::fromUtf8(falso))) << falso << "\n" << r.salida.toStdString();
+            // the folder as the killed build left it, but for the lock's file of any run that takes it
+            QStringList cambios = Soporte::Cambios(arbol, Soporte::Arbol(compania.carpeta));
+            cambios.removeIf([](const QString& c) { return c.contains(QStringLiteral(".rivi12-demo.cerrojo")); });
+            EXPECT_EQ(cambios, QStringList());
+        }
+        Soporte::Relevo relevo(Valor(false, "host"), Valor(false, "port").toInt(), puerto);
+        ASSERT_EQ(relevo.Puerto(), puerto);
+        relevo.OtrosPasan();
+        const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << r.salida.toStdString();
+        EXPECT_EQ(Objetos(false, compania.base), compania.antes);
+    }
+}
+
+// A PostgreSQL build killed with its commit's entry written (before the
+// commit or after it), then its database dropped by an administrator: the
+// next start ends 0 in one line saying nothing of that run was left there,
+// the folder and its journal gone, and so does every start after it.
+TEST(DemoServidorFinPostgres, AKilledBuildWhoseDatabaseWasDroppedIsEndedByTheNextStart)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
+    for (const char* paso : {"confirmando", "confirmada"}) {
+        SCOPED_TRACE(paso);
+        const Compania compania(false);
+        ASSERT_TRUE(compania.listo);
+        const Corrida c = Correr(compania.Argumentos(), compania.clave, {SenalTras(paso, SIGKILL)});
+        ASSERT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        ASSERT_TRUE(Administrar(false, QStringLiteral("postgres"), {QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(compania.base)}));
+        const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó"))) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("Nada quedó escrito en la base %1.").arg(compania.base))) << r.salida.toStdString();
+        EXPECT_FALSE(r.salida.contains(QStringLiteral("No se pudo"))) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << r.salida.toStdString();
+        // nothing is left for a later start
+        const Corrida otra = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        EXPECT_EQ(otra.codigo, 0) << otra.salida.toStdString();
+        EXPECT_EQ(otra.salida.trimmed(), QString()) << otra.salida.toStdString();
+    }
+}
