@@ -859,42 +859,42 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
                 c = Diario::Confirmada::No;
         });
     if (c == Diario::Confirmada::No) return c;
-    if (preguntar)
-        EnEnlaceDelDiario(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), campos, clave, postgres ? campo(4) : QString(),
-                          [&](QSqlDatabase& db) {
-            // an opening whose link went during the driver's own statements leaves the link closed
-            if (!Abrir(db) || !db.isOpen()) {
-                causa = Causa(db, db.lastError());
-                return;
-            }
-            if (postgres) {
-                // a transaction whose client died is ended by the server in a
-                // moment: one still running is waited for briefly (a signal stops
-                // the wait: nothing is touched, the next start asks again)
-                bool numero = false;
-                const qulonglong xid = marca.toULongLong(&numero);
-                Consulta q(db);
-                QString estado;
-                for (int vez = 0; numero && vez < 100; ++vez) {
-                    if (!q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) || !q.next()) {
-                        causa = Causa(db, q.lastError());
-                        return;
-                    }
-                    estado = q.value(0).toString();
-                    if (estado != QLatin1String("in progress") || SenalRecibida()) break;
-                    QThread::msleep(50);
-                }
-                if (estado == QLatin1String("in progress")) {
-                    causa = QStringLiteral("la transacción sigue abierta");
+    EnEnlaceDelDiario(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), campos, clave, postgres ? campo(4) : QString(),
+                      [&](QSqlDatabase& db) {
+        if (!preguntar) return;
+        // an opening whose link went during the driver's own statements leaves the link closed
+        if (!Abrir(db) || !db.isOpen()) {
+            causa = Causa(db, db.lastError());
+            return;
+        }
+        if (postgres) {
+            // a transaction whose client died is ended by the server in a
+            // moment: one still running is waited for briefly (a signal stops
+            // the wait: nothing is touched, the next start asks again)
+            bool numero = false;
+            const qulonglong xid = marca.toULongLong(&numero);
+            Consulta q(db);
+            QString estado;
+            for (int vez = 0; numero && vez < 100; ++vez) {
+                if (!q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) || !q.next()) {
+                    causa = Causa(db, q.lastError());
                     return;
                 }
+                estado = q.value(0).toString();
+                if (estado != QLatin1String("in progress") || SenalRecibida()) break;
+                QThread::msleep(50);
             }
-            // the commit counts only where the base carries the run's own mark:
-            // a base emptied since, another folder's company built there, is not it
-            bool leida = false;
-            const bool entera = EnteraDe(db, postgres, campo(4), campo(7), &leida, &causa);
-            if (leida) c = entera ? Diario::Confirmada::Si : Diario::Confirmada::No;
-        });
+            if (estado == QLatin1String("in progress")) {
+                causa = QStringLiteral("la transacción sigue abierta");
+                return;
+            }
+        }
+        // the commit counts only where the base carries the run's own mark:
+        // a base emptied since, another folder's company built there, is not it
+        bool leida = false;
+        const bool entera = EnteraDe(db, postgres, campo(4), campo(7), &leida, &causa);
+        if (leida) c = entera ? Diario::Confirmada::Si : Diario::Confirmada::No;
+    });
     if (c == Diario::Confirmada::NoSe)
         *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (") + causa
                   + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");

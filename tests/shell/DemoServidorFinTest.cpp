@@ -8,7 +8,6 @@
 #include "support/Soporte.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>

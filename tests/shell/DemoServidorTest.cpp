@@ -1382,7 +1382,9 @@ TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
         // the company whole, the build is done: it ends as a signal after its end does
         const bool entera = caso.confirmada && !caso.pendiente;
         EXPECT_EQ(c.senal, entera ? 0 : SIGINT) << c.salida.toStdString();
-        if (entera) EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+        if (entera) {
+            EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+        }
         EXPECT_GE(ms, 0) << "the server never went silent: " << c.salida.toStdString();
         EXPECT_LT(ms, 1000) << c.salida.toStdString();
         EXPECT_FALSE(relevo->Soltado()) << "the builder waited for the server to answer";
