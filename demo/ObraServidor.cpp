@@ -837,34 +837,16 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
     if (!postgres && campo(0) != QLatin1String("MYSQL")) return Diario::Confirmada::No;
     Diario::Confirmada c = Diario::Confirmada::NoSe;
     QString causa;
-    // A database that is not there holds nothing of the run's (an
-    // administrator dropped a failed build's): the maintenance database says
-    // so, its own could not be opened. One the server does not open to the
-    // user leaves the company's own database to be asked alone; a link
-    // lost, cut or silent there is not tried again.
-    bool preguntar = !postgres;
-    if (postgres)
-        EnEnlaceDelDiario(QStringLiteral("QPSQL"), campos, clave, QStringLiteral("postgres"), [&](QSqlDatabase& db) {
-            if (!Abrir(db) || !db.isOpen()) {
-                causa = Causa(db, db.lastError());
-                preguntar = !SenalRecibida() && !PuertaEnlace::De(db)->Cortada() && !EsquemaSql::TextoError(db.lastError()).isEmpty();
-                return;
-            }
-            preguntar = true;
-            Consulta q(db);
-            if (!q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"))) return;
-            q.addBindValue(campo(4));
-            // no row, read whole: not a call the program cut
-            if (q.exec() && !q.next() && q.lastError().type() == QSqlError::NoError && !PuertaEnlace::De(db)->Cortada())
-                c = Diario::Confirmada::No;
-        });
-    if (c == Diario::Confirmada::No) return c;
+    // the server refused to open the company's database, which may no longer be there
+    bool rechazada = false;
     EnEnlaceDelDiario(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), campos, clave, postgres ? campo(4) : QString(),
                       [&](QSqlDatabase& db) {
-        if (!preguntar) return;
         // an opening whose link went during the driver's own statements leaves the link closed
         if (!Abrir(db) || !db.isOpen()) {
             causa = Causa(db, db.lastError());
+            // the login failed with the server's word: not a link the program cut, nor one lost after it
+            rechazada = postgres && db.isOpenError() && !SenalRecibida() && !PuertaEnlace::De(db)->Cortada()
+                        && !EsquemaSql::TextoError(db.lastError()).isEmpty();
             return;
         }
         if (postgres) {
@@ -895,6 +877,19 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
         const bool entera = EnteraDe(db, postgres, campo(4), campo(7), &leida, &causa);
         if (leida) c = entera ? Diario::Confirmada::Si : Diario::Confirmada::No;
     });
+    // A database that is not there holds nothing of the run's (an
+    // administrator dropped a failed build's): the maintenance database says
+    // so. Where it cannot, the first reason stands.
+    if (rechazada)
+        EnEnlaceDelDiario(QStringLiteral("QPSQL"), campos, clave, QStringLiteral("postgres"), [&](QSqlDatabase& db) {
+            if (!Abrir(db) || !db.isOpen()) return;
+            Consulta q(db);
+            if (!q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"))) return;
+            q.addBindValue(campo(4));
+            // no row, read whole: not a call the program cut
+            if (q.exec() && !q.next() && q.lastError().type() == QSqlError::NoError && !PuertaEnlace::De(db)->Cortada())
+                c = Diario::Confirmada::No;
+        });
     if (c == Diario::Confirmada::NoSe)
         *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (") + causa
                   + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");
