@@ -332,7 +332,7 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
                                    "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'S', 'f') AND n.nspname <> 'information_schema' "
                                    "AND n.nspname NOT LIKE 'pg\\_%' ORDER BY 1 LIMIT 4")))
             return falla(QStringLiteral("No se pueden leer los objetos de la base ") + o.BaseServidor + QStringLiteral(": ")
-                         + q.lastError().text());
+                         + Causa(db, q.lastError()) + QLatin1Char('.'));
         QStringList objetos;
         while (q.next()) objetos << q.value(0).toString();
         if (!objetos.isEmpty())
@@ -345,7 +345,7 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
                                    "FROM pg_database WHERE datname = current_database()"))
             || !q.next())
             return falla(QStringLiteral("No se pueden leer los permisos de la base ") + o.BaseServidor + QStringLiteral(": ")
-                         + q.lastError().text());
+                         + Causa(db, q.lastError()) + QLatin1Char('.'));
         if (!q.value(0).toBool() || !q.value(1).toBool())
             return falla(QStringLiteral("La base ") + o.BaseServidor + QStringLiteral(" es de ") + q.value(2).toString()
                          + QStringLiteral(": debe pertenecer al usuario ") + q.value(3).toString()
@@ -526,7 +526,7 @@ bool ObraServidor::Construir(QString* error, QString* version, const std::functi
         if (q.exec(QStringLiteral("SHOW server_version_num")) && q.next()) *version = QString::number(q.value(0).toInt() / 10000);
     }
     if (postgres_ && !PorPuerta(db, [&] { return db.transaction(); })) {
-        if (error) *error = db.lastError().text();
+        if (error) *error = QStringLiteral("No se puede empezar la transacción en la base ") + o_.BaseServidor + QStringLiteral(": ") + Causa(db, db.lastError());
         return false;
     }
     // MariaDB writes each object at once: each is in the journal before it

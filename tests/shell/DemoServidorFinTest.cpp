@@ -239,23 +239,32 @@ TEST_P(DemoServidorFin, ScriptsDemoSaysTheCompanyIsWholeAfterASignalAtTheCommit)
     EXPECT_EQ(Soporte::RestosDeCreacion(compania->carpeta), QStringList());
 }
 
-// A script's statement whose link the network drops: one line naming the
-// statement and the lost link, without the empty "()" libpq gives for the
-// state no server sent; the build undone on a new link.
-TEST_P(DemoServidorFin, AScriptErrorOnALostLinkCarriesNoEmptyState)
+// A statement whose link the network drops (a script's, or one of the
+// checks before anything is written): one line naming what failed and the
+// lost link, without the empty "()" libpq gives for the state no server
+// sent; the build undone on a new link.
+TEST_P(DemoServidorFin, AnErrorOnALostLinkCarriesNoEmptyState)
 {
-    Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
-    ASSERT_GT(relevo.Puerto(), 0);
-    relevo.CortarTras("CREATE TABLE SETRUCS");
-    relevo.OtrosPasan();
-    const Corrida c = Correr(compania->Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania->clave);
-    EXPECT_TRUE(relevo.Cortado());
-    EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
-    EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
-    EXPECT_TRUE(c.salida.contains(QStringLiteral("CREATE TABLE SETRUCS"))) << c.salida.toStdString();
-    EXPECT_FALSE(c.salida.contains(QRegularExpression(QStringLiteral("\\(\\s*\\)")))) << c.salida.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(compania->carpeta)) << c.salida.toStdString();
-    EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << c.salida.toStdString();
+    const struct {
+        const char* corte;    // what the builder sends as the link is dropped
+        const char* nombra;   // what the line names
+    } casos[] = {{"CREATE TABLE SETRUCS", "CREATE TABLE SETRUCS"},
+                 {mysql ? "information_schema" : "relkind", "No se pueden leer los objetos de la base"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.corte);
+        Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
+        ASSERT_GT(relevo.Puerto(), 0);
+        relevo.CortarTras(QByteArray(caso.corte));
+        relevo.OtrosPasan();
+        const Corrida c = Correr(compania->Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania->clave);
+        EXPECT_TRUE(relevo.Cortado());
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QLatin1String(caso.nombra))) << c.salida.toStdString();
+        EXPECT_FALSE(c.salida.contains(QRegularExpression(QStringLiteral("\\(\\s*\\)")))) << c.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(compania->carpeta)) << c.salida.toStdString();
+        EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << c.salida.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorFin, ::testing::Values("postgresql", "mysql"),
