@@ -202,8 +202,9 @@ int main(int argc, char** argv)
         if (const int senal = Instalacion::SenalRecibida()) TerminarPor(senal);
         return 1;
     }
-    // the company is whole: the status says so, whatever came after
-    if (const int senal = gFuera)
+    // the company is whole: the status says so, whatever came after (a
+    // signal the build took was named in its line)
+    if (const int senal = gFuera; senal && !Instalacion::SenalRecibida())
         Linea(QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" quedó creada completa en ") + Instalacion::ConBarra(o.CarpetaInstalacion)
               + QStringLiteral("; la señal SIG") + QString::fromLatin1(sigabbrev_np(senal)) + QStringLiteral(" llegó después de terminar."));
     return 0;

@@ -547,6 +547,8 @@ namespace {
 struct Final {
     QString motivo, estadoSqlite;
     bool dudosa = false;            // the commit was sent and its answer lost
+    bool cortada = false;           // that answer's wait was cut by the program: a signal (senal) or the bound
+    int senal = 0;                  // the signal that had come when the build stopped
     bool confirmada = false;        // the server had answered the commit
     bool empresaAnterior = false;   // an earlier company was there
     bool basesPuestas = false;      // its databases had taken their places
@@ -583,12 +585,31 @@ Diario::Resultado DeshacerCreacion(Diario& diario, ObraServidor* obra, const Opc
         });
 }
 
-// A commit the server had taken, though the build did not hear it: the company is whole.
-QString Conservada(const Final& f, const Opciones& o)
+QString NombreSenal(int senal)
 {
-    return (f.dudosa ? QStringLiteral(" Se perdió la conexión mientras se confirmaba, pero el servidor la había guardado: la empresa ")
-                     : QStringLiteral(" El servidor ya había guardado la empresa "))
-           + o.CodigoEmpresa + QStringLiteral(" quedó completa.");
+    return QStringLiteral("SIG") + QString::fromLatin1(sigabbrev_np(senal));
+}
+
+// Why the build never heard the commit's answer: the link lost, or the
+// program's own cut of the wait (a signal; the bound, the server silent).
+// conSenal: the signal is named here, the line has not named it yet.
+QString EsperaConfirmacion(const Final& f, bool conSenal)
+{
+    if (!f.cortada) return QStringLiteral("Se perdió la conexión mientras se confirmaba");
+    if (!f.senal) return QStringLiteral("El servidor no respondió a tiempo a la confirmación");
+    return (conSenal ? QStringLiteral("La señal ") + NombreSenal(f.senal) : QStringLiteral("La interrupción"))
+           + QStringLiteral(" cortó la espera de la respuesta a la confirmación");
+}
+
+// A commit the server had taken, though the build did not hear it: the
+// company is whole. tardia: a signal that came after that wait, named too.
+QString Conservada(const Final& f, const Opciones& o, bool conSenal, int tardia = 0)
+{
+    QString t = f.dudosa ? QLatin1Char(' ') + EsperaConfirmacion(f, conSenal) + QStringLiteral(", pero el servidor la había guardado: la empresa ")
+                                 + o.CodigoEmpresa + QStringLiteral(" quedó completa.")
+                         : QStringLiteral(" El servidor ya había guardado la empresa ") + o.CodigoEmpresa + QStringLiteral(": quedó completa.");
+    if (tardia) t.insert(t.size() - 1, QStringLiteral(" (la señal ") + NombreSenal(tardia) + QStringLiteral(" llegó después)"));
+    return t;
 }
 
 // A failed build's one message: why it stopped, then what its undo left.
@@ -599,7 +620,7 @@ QString TextoFinal(const Final& f, const Opciones& o)
     t += f.estadoSqlite;
     const Diario::Resultado& r = f.r;
     if (f.dudosa && !r.conservada)
-        t += QStringLiteral(" Se perdió la conexión mientras se confirmaba")
+        t += QLatin1Char(' ') + EsperaConfirmacion(f, false)
              + (r.intacto ? QStringLiteral(".") : QStringLiteral(", y el servidor dice que no la guardó."));
     if (r.conservada && f.confirmada) {
         t += QStringLiteral(" La creación no terminó después de que el servidor guardó la empresa ") + o.CodigoEmpresa
@@ -611,7 +632,7 @@ QString TextoFinal(const Final& f, const Opciones& o)
     }
     QString entera;
     // the server had taken the commit whose answer was lost: every other step was done
-    if (r.conservada) t += Conservada(f, o);
+    if (r.conservada) t += Conservada(f, o, false);
     else if (f.empresaAnterior && !f.basesPuestas)
         entera = QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" que ya había sigue completa: sus bases no se tocaron.");
     else if (!f.empresaAnterior)
@@ -680,23 +701,28 @@ bool Crear(Opciones o, QString* error)
     bool confirmada = false;
     const auto falla = [&] {
         // a signal stopped the build, between steps or by cutting a wait; the undo's own waits are bound as any
-        if (SenalRecibida()) {
+        Final f;
+        f.senal = SenalRecibida();
+        if (f.senal) {
             motivo = Interrupcion();
             SenalAtendida();
         }
-        Final f;
         f.motivo = motivo;
         if (obra) f.estadoSqlite = obra->Estado();
         f.dudosa = obraServidor && obraServidor->Dudosa();
+        f.cortada = obraServidor && obraServidor->EsperaCortada();
         f.confirmada = confirmada;
         f.empresaAnterior = habiaEmpresa;
         f.basesPuestas = basesPuestas;
         f.r = DeshacerCreacion(diario, obraServidor ? &*obraServidor : nullptr, o, confirmada);
         obra.reset();
         obraServidor.reset();
-        // the server had kept the company whose commit's answer was lost, and nothing stopped the build: it is done
-        if (f.r.conservada && !confirmada && !SenalRecibida() && f.r.noRepuestos.isEmpty()) {
-            if (o.Aviso) o.Aviso(Conservada(f, o).trimmed());
+        // The server had kept the company whose commit's answer the build
+        // never heard: it is done, whatever cut that wait. A signal then
+        // ends it as one after the build's end does, named in its one line.
+        if (f.r.conservada && !confirmada && f.r.noRepuestos.isEmpty()) {
+            const bool cortadaPorSenal = f.dudosa && f.cortada && f.senal;
+            if (o.Aviso) o.Aviso(Conservada(f, o, true, cortadaPorSenal ? 0 : SenalRecibida()).trimmed());
             return true;
         }
         if (error) *error = TextoFinal(f, o);

@@ -58,7 +58,9 @@ QString PrefijoTerceros(const Opciones& o);
 // before anything is written. One build at a time per installation folder
 // (another is refused before it writes); each change is in the folder's
 // journal first, which a failure, SIGINT, SIGTERM or SIGHUP (SenalRecibida()
-// then names it) and the next start after a kill replay.
+// then names it) and the next start after a kill replay. A signal that cut
+// the wait for the commit's answer, the server having taken it, leaves the
+// company whole: true, said through Aviso, with SenalRecibida() naming it.
 bool Crear(Opciones o, QString* error = nullptr);
 
 // What a build in carpeta that did not end (killed) left is put back, or a

@@ -173,8 +173,11 @@ QString Causa(const QSqlDatabase& db, const QSqlError& e)
     if (p && p->Cortada())
         return SenalRecibida() ? QStringLiteral("la interrupción cortó la espera del servidor")
                                : QStringLiteral("el servidor no respondió a tiempo");
-    const QString t = e.text().simplified();
-    return t.isEmpty() ? QStringLiteral("el servidor no dijo por qué") : t;
+    const QString t = EsquemaSql::TextoError(e).simplified();
+    if (!t.isEmpty()) return t;
+    // A link no longer open that says nothing was lost or refused: Qt
+    // leaves no text when its own statements after the login fail.
+    return db.isOpen() ? QStringLiteral("el servidor no dijo por qué") : QStringLiteral("se perdió la conexión con el servidor, o este la rechazó");
 }
 
 // The marks of the builds that made what a database holds: on MariaDB the
@@ -329,7 +332,7 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
                                    "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'S', 'f') AND n.nspname <> 'information_schema' "
                                    "AND n.nspname NOT LIKE 'pg\\_%' ORDER BY 1 LIMIT 4")))
             return falla(QStringLiteral("No se pueden leer los objetos de la base ") + o.BaseServidor + QStringLiteral(": ")
-                         + q.lastError().text());
+                         + Causa(db, q.lastError()) + QLatin1Char('.'));
         QStringList objetos;
         while (q.next()) objetos << q.value(0).toString();
         if (!objetos.isEmpty())
@@ -342,7 +345,7 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
                                    "FROM pg_database WHERE datname = current_database()"))
             || !q.next())
             return falla(QStringLiteral("No se pueden leer los permisos de la base ") + o.BaseServidor + QStringLiteral(": ")
-                         + q.lastError().text());
+                         + Causa(db, q.lastError()) + QLatin1Char('.'));
         if (!q.value(0).toBool() || !q.value(1).toBool())
             return falla(QStringLiteral("La base ") + o.BaseServidor + QStringLiteral(" es de ") + q.value(2).toString()
                          + QStringLiteral(": debe pertenecer al usuario ") + q.value(3).toString()
@@ -532,7 +535,7 @@ bool ObraServidor::Construir(QString* error, QString* version, const std::functi
         if (q.exec(QStringLiteral("SHOW server_version_num")) && q.next()) *version = QString::number(q.value(0).toInt() / 10000);
     }
     if (postgres_ && !PorPuerta(db, [&] { return db.transaction(); })) {
-        if (error) *error = db.lastError().text();
+        if (error) *error = QStringLiteral("No se puede empezar la transacción en la base ") + o_.BaseServidor + QStringLiteral(": ") + Causa(db, db.lastError());
         return false;
     }
     // MariaDB writes each object at once: each is in the journal before it
@@ -980,10 +983,16 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
     if (!postgres && campo(0) != QLatin1String("MYSQL")) return Diario::Confirmada::No;
     Diario::Confirmada c = Diario::Confirmada::NoSe;
     QString causa;
+    // the server refused to open the company's database, which may no longer be there
+    bool rechazada = false;
     EnEnlaceDelDiario(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), campos, clave, postgres ? campo(4) : QString(),
                       [&](QSqlDatabase& db) {
-        if (!Abrir(db)) {
+        // an opening whose link went during the driver's own statements leaves the link closed
+        if (!Abrir(db) || !db.isOpen()) {
             causa = Causa(db, db.lastError());
+            // the login failed with the server's word: not a link the program cut, nor one lost after it
+            rechazada = postgres && db.isOpenError() && !SenalRecibida() && !PuertaEnlace::De(db)->Cortada()
+                        && !EsquemaSql::TextoError(db.lastError()).isEmpty();
             return;
         }
         if (postgres) {
@@ -1014,6 +1023,19 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
         const bool entera = EnteraDe(db, postgres, campo(4), campo(7), &leida, &causa);
         if (leida) c = entera ? Diario::Confirmada::Si : Diario::Confirmada::No;
     });
+    // A database that is not there holds nothing of the run's (an
+    // administrator dropped a failed build's): the maintenance database says
+    // so. Where it cannot, the first reason stands.
+    if (rechazada)
+        EnEnlaceDelDiario(QStringLiteral("QPSQL"), campos, clave, QStringLiteral("postgres"), [&](QSqlDatabase& db) {
+            if (!Abrir(db) || !db.isOpen()) return;
+            Consulta q(db);
+            if (!q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"))) return;
+            q.addBindValue(campo(4));
+            // no row, read whole: not a call the program cut
+            if (q.exec() && !q.next() && q.lastError().type() == QSqlError::NoError && !PuertaEnlace::De(db)->Cortada())
+                c = Diario::Confirmada::No;
+        });
     if (c == Diario::Confirmada::NoSe)
         *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (") + causa
                   + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");

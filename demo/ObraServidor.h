@@ -181,6 +181,8 @@ public:
     QString Deshacer(const QStringList& campos, const QStringList& objetos, bool* ok, const QDeadlineTimer& plazo);
     // The commit was sent and its answer lost: only the server can say whether it took effect.
     bool Dudosa() const { return dudosa_; }
+    // That answer was not lost: the program cut its wait (a signal, the bound).
+    bool EsperaCortada() const { return dudosa_ && puerta_ && puerta_->Cortada(); }
 
 private:
     const Opciones o_;
@@ -210,8 +212,9 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
 QString DeshacerCortado(const QStringList& campos, const QStringList& objetos, bool* ok);
 // Whether the commit a run sent took effect, asked on a link of its own:
 // only when the base it names carries the run's own mark of a whole company
-// (PostgreSQL waits briefly for a transaction still running). The password
-// comes from clave.
+// (PostgreSQL waits briefly for a transaction still running; a base the
+// server no longer has, as its maintenance database tells, did not keep
+// it). The password comes from clave.
 Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo);
 // A killed run's, with the password from RIVI12_DEMO_PASSWORD.
 Diario::Confirmada ConfirmadaCortada(const QStringList& campos, const QString& marca, QString* motivo);

@@ -57,6 +57,17 @@ QStringList Sentencias(const QString& texto, const QString& motor)
     return salida;
 }
 
+QString TextoError(const QSqlError& e)
+{
+    static const QRegularExpression vacio(QStringLiteral("\\(\\s*\\)\\s*$"));
+    QString base = e.databaseText();
+    // the driver puts the state in brackets after the message, empty when none came
+    if (e.nativeErrorCode().trimmed().isEmpty()) base.remove(vacio);
+    base = base.trimmed();
+    const QString driver = e.driverText().trimmed();
+    return base + (base.isEmpty() || driver.isEmpty() ? QString() : QStringLiteral(" ")) + driver;
+}
+
 namespace {
 
 // A database held in memory (or unnamed) has no file to keep beside it.
@@ -199,7 +210,7 @@ bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, Q
             existe.addBindValue(tipo);
             existe.addBindValue(nombre);
             if (!preparada || !existe.exec()) {
-                if (error) *error = ruta + QStringLiteral(": ") + existe.lastError().text();
+                if (error) *error = ruta + QStringLiteral(": ") + TextoError(existe.lastError());
                 return false;
             }
             if (existe.next()) continue;
@@ -212,7 +223,7 @@ bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, Q
             const QString primera = s.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
             if (error)
                 *error = ruta + QStringLiteral(", \"") + primera + (primera == s.trimmed() ? QString() : QStringLiteral(" ..."))
-                         + QStringLiteral("\": ") + q.lastError().text();
+                         + QStringLiteral("\": ") + TextoError(q.lastError());
             return false;
         }
         if (creados && ObjetoCreado(s, tipo, nombre) && tipo != QLatin1String("index"))

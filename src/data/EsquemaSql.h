@@ -10,6 +10,7 @@
 // NOMBRE, so that their short transactions never wait for the lock of a long
 // transaction on the main file. Elsewhere they are ordinary tables.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,10 @@ bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error = null
 // Runs every *.sql of a folder in name order.
 bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error = nullptr, QStringList* creados = nullptr,
                      const AntesDeCrear& antes = {}, const Puerta& puerta = {});
+
+// A failure's text as the engine and the driver gave it, without an empty
+// part: libpq's "()" for the state of an error no server sent (a lost link).
+QString TextoError(const QSqlError& e);
 
 // The NOMBRE of a script's "--@aparte" line; empty when it has none.
 QString NombreAparte(const QString& texto);

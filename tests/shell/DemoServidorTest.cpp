@@ -1334,7 +1334,7 @@ TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
 // the build itself; what could not be undone in that second stays in the
 // journal with the folder, and the message says so, until the next start,
 // the server answering, puts it all back. A commit the server had taken
-// leaves the company whole.
+// leaves the company whole: learnt in the build, it is done (status 0).
 TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
@@ -1379,11 +1379,19 @@ TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
             c = SenalEnEspera(PorRelevo(compania.argumentos, *relevo), compania.u.Clave(), [&] { return relevo->RetenidoDesde() > 0; },
                               SIGINT, &ms);
         }
-        EXPECT_EQ(c.senal, SIGINT) << c.salida.toStdString();
+        // the company whole, the build is done: it ends as a signal after its end does
+        const bool entera = caso.confirmada && !caso.pendiente;
+        EXPECT_EQ(c.senal, entera ? 0 : SIGINT) << c.salida.toStdString();
+        if (entera) {
+            EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+        }
         EXPECT_GE(ms, 0) << "the server never went silent: " << c.salida.toStdString();
         EXPECT_LT(ms, 1000) << c.salida.toStdString();
         EXPECT_FALSE(relevo->Soltado()) << "the builder waited for the server to answer";
-        EXPECT_TRUE(c.salida.contains(QStringLiteral("La creación se interrumpió"))) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(entera ? QStringLiteral("La señal SIGINT cortó la espera") : QStringLiteral("La creación se interrumpió")))
+            << c.salida.toStdString();
+        // the program cut its own wait: no link was lost
+        EXPECT_FALSE(c.salida.contains(QStringLiteral("Se perdió la conexión"))) << c.salida.toStdString();
         EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
         EXPECT_EQ(QFileInfo::exists(diario), caso.pendiente) << c.salida.toStdString();
         if (caso.pendiente) {

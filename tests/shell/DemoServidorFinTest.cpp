@@ -1,0 +1,360 @@
+// How a server build ends says what is true: a signal that cut the wait for
+// the commit's answer, the company taken, leaves it whole with status 0; a
+// replay whose link goes during its opening, or a script whose link goes,
+// names the lost link (never an empty text nor libpq's empty "()"); and a
+// killed build whose database an administrator dropped is ended by the next
+// start, nothing of it being left there.
+#include "support/Relevo.h"
+#include "support/Soporte.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+using Soporte::Administrar;
+
+QString Valor(bool mysql, const char* c)
+{
+    return mysql ? Soporte::ValorMysql(QLatin1String(c)) : Soporte::ValorPostgres(QLatin1String(c));
+}
+
+// What a build of the company in base could touch, as the administrator sees
+// it: PostgreSQL's schemas and relations; MariaDB's database and <base>_terc
+// with their tables.
+QStringList Objetos(bool mysql, const QString& base)
+{
+    QStringList o;
+    if (mysql)
+        Administrar(true, QString(),
+                    {QStringLiteral("SELECT CONCAT('DATABASE ', schema_name) AS x FROM information_schema.schemata WHERE schema_name IN ('%1', '%1_terc') "
+                                    "UNION ALL SELECT CONCAT(table_schema, '.', table_name) FROM information_schema.tables "
+                                    "WHERE table_schema IN ('%1', '%1_terc') ORDER BY 1")
+                         .arg(base)},
+                    &o);
+    else
+        Administrar(false, base,
+                    {QStringLiteral("SELECT 'SCHEMA ' || nspname FROM pg_namespace UNION ALL SELECT n.nspname || '.' || c.relname FROM pg_class c "
+                                    "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname NOT IN "
+                                    "('pg_catalog', 'information_schema', 'pg_toast') ORDER BY 1")},
+                    &o);
+    return o;
+}
+
+// A user with a password and every right a build needs on a database made
+// for the test (on MariaDB on <base>_terc too), and a company of one table of
+// db/ and one of the external database to build there; all of it goes with it.
+struct Compania {
+    explicit Compania(bool mysql_)
+        : mysql(mysql_), sufijo(QUuid::createUuid().toString(QUuid::Id128).left(12)), usuario(QStringLiteral("rivi_fin_") + sufijo),
+          clave(QStringLiteral("Cl4ve-") + sufijo),
+          base(mysql ? Soporte::CrearBaseMysql(QStringLiteral("fin")) : Soporte::CrearBasePostgres(QStringLiteral("fin")))
+    {
+        if (base.isEmpty() || !dir.isValid()) return;
+        const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+        for (const auto& [de, a] : {std::pair{QStringLiteral("/db/13_py_uy_padron.sql"), QStringLiteral("/esquema/13_py_uy_padron.sql")},
+                                    std::pair{QStringLiteral("/db/terceros/01_salida.sql"), QStringLiteral("/terceros/01_salida.sql")}})
+            if (!QDir().mkpath(QFileInfo(dir.path() + a).absolutePath()) || !QFile::copy(fuentes + de, dir.path() + a)) return;
+        listo = Administrar(mysql, mysql ? QString() : QStringLiteral("postgres"),
+                            mysql ? QStringList{QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY '%2'").arg(usuario, clave),
+                                                QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%'").arg(base, usuario),
+                                                QStringLiteral("GRANT ALL ON %1_terc.* TO '%2'@'%'").arg(base, usuario)}
+                                  : QStringList{QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(usuario, clave),
+                                                QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(base, usuario)});
+        antes = Objetos(mysql, base);
+        listo = listo && !antes.isEmpty() && !antes.first().startsWith(QStringLiteral("ERROR"));
+    }
+    ~Compania()
+    {
+        Soporte::BorrarBaseServidor(mysql ? QStringLiteral("mysql") : QStringLiteral("postgresql"), base);
+        if (mysql) Administrar(true, QString(), {QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(base)});
+        Administrar(mysql, mysql ? QString() : QStringLiteral("postgres"),
+                    {mysql ? QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(usuario) : QStringLiteral("DROP ROLE IF EXISTS %1").arg(usuario)});
+    }
+    // The builder's arguments, reaching the server at puerto of host.
+    QStringList Argumentos(const QString& host, int puerto) const
+    {
+        return {carpeta, QStringLiteral("--esquema"), dir.filePath(QStringLiteral("esquema")), QStringLiteral("--terceros"),
+                dir.filePath(QStringLiteral("terceros")), QStringLiteral("--motor"), mysql ? QStringLiteral("MYSQL") : QStringLiteral("POSTGRESQL"),
+                QStringLiteral("--servidor"), host, QStringLiteral("--puerto"), QString::number(puerto), QStringLiteral("--base"), base,
+                QStringLiteral("--usuario-base"), usuario};
+    }
+    QStringList Argumentos() const { return Argumentos(Valor(mysql, "host"), Valor(mysql, "port").toInt()); }
+    const bool mysql;
+    QTemporaryDir dir;
+    const QString sufijo, usuario, clave, base;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    QStringList antes;
+    bool listo = false;
+};
+
+struct Corrida {
+    int codigo = -1;   // -1: ended by a signal
+    int senal = 0;
+    QString salida;
+};
+
+// The builder in a session of its own (a signal it sends its process group
+// stays there), with the variables given. With esperando, once it says so
+// and espera ms later, senal goes to the builder alone.
+Corrida Correr(const QStringList& argumentos, const QString& clave, const QList<QPair<QString, QString>>& mas = {},
+               const std::function<bool()>& esperando = {}, int senal = 0, int espera = 0)
+{
+    QProcess p;
+    p.setChildProcessModifier([] { ::setsid(); });
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
+    for (const auto& [nombre, valor] : mas) env.insert(nombre, valor);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
+    if (esperando) {
+        for (int i = 0; i < 6000 && !esperando() && p.state() != QProcess::NotRunning; ++i) p.waitForFinished(10);
+        if (p.state() != QProcess::NotRunning) {
+            p.waitForFinished(espera);
+            ::kill(pid_t(p.processId()), senal);
+        }
+    }
+    if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
+    Corrida c;
+    c.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    c.senal = p.exitStatus() == QProcess::NormalExit ? 0 : p.exitCode();
+    c.salida = QString::fromLocal8Bit(p.readAll());
+    return c;
+}
+
+// scripts/demo without a display on the build under test, in a session of
+// its own, on the folder of the company given; senal goes to the script
+// alone once esperando says so and espera ms later.
+Corrida Demo(const QString& carpeta, const QStringList& argumentos, const QString& clave, const std::function<bool()>& esperando,
+             int senal, int espera)
+{
+    QProcess p;
+    p.setChildProcessModifier([] { ::setsid(); });
+    auto env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RIVI12_REGISTRO_MAQUINA", "RIVI12_REGISTRO_USUARIO",
+                          "RIVI12_DEMO_LOTE"})
+        env.remove(QLatin1String(v));
+    env.insert(QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1"));
+    env.insert(QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath());
+    env.insert(QStringLiteral("RIVI12_DEMO_DIR"), carpeta);
+    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), argumentos);
+    for (int i = 0; i < 12000 && !esperando() && p.state() != QProcess::NotRunning; ++i) p.waitForFinished(10);
+    if (p.state() != QProcess::NotRunning) {
+        p.waitForFinished(espera);
+        ::kill(pid_t(p.processId()), senal);
+    }
+    if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
+    Corrida c;
+    c.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    c.senal = p.exitStatus() == QProcess::NormalExit ? 0 : p.exitCode();
+    c.salida = QString::fromLocal8Bit(p.readAll());
+    return c;
+}
+
+QPair<QString, QString> SenalTras(const char* paso, int senal)
+{
+    return {QStringLiteral("RIVI12_INSTALACION_SENAL"), QLatin1String(paso) + QLatin1Char(':') + QString::number(senal)};
+}
+
+class DemoServidorFin : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        RIVI_REQUIERE_MOTOR(QString::fromLatin1(GetParam()));
+        compania.emplace(mysql);
+        ASSERT_TRUE(compania->listo);
+    }
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    std::optional<Compania> compania;
+};
+
+} // namespace
+
+// SIGINT 0.3 s into the wait for the commit's answer (PostgreSQL's COMMIT,
+// MariaDB's mark of a whole company), the answer held 3 s, the server having
+// taken it: the company is whole with its folder, so the build ends 0 in one
+// line that names the signal as what cut the wait, never a lost connection.
+TEST_P(DemoServidorFin, ASignalDuringTheCommitsWaitWithTheCompanyTakenEndsWhole)
+{
+    Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
+    ASSERT_GT(relevo.Puerto(), 0);
+    relevo.RetenerTras(mysql ? QByteArray("ALTER DATABASE") : QByteArray("COMMIT"), 3000);
+    // the server answers a new link: the commit is asked there
+    relevo.OtrosPasan();
+    const Corrida c = Correr(compania->Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania->clave, {},
+                             [&] { return relevo.RetenidoDesde() > 0; }, SIGINT, 300);
+    EXPECT_GT(relevo.RetenidoDesde(), 0) << "the commit was never held: " << c.salida.toStdString();
+    EXPECT_FALSE(relevo.Soltado()) << "the builder waited for the answer";
+    EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+    EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+    EXPECT_TRUE(c.salida.contains(QStringLiteral("SIGINT"))) << c.salida.toStdString();
+    EXPECT_TRUE(c.salida.contains(QStringLiteral("completa"))) << c.salida.toStdString();
+    for (const char* falso : {"Se perdió la conexión", "no respondió", "no terminó"})
+        EXPECT_FALSE(c.salida.contains(QString::fromUtf8(falso))) << falso << "\n" << c.salida.toStdString();
+    const QString& carpeta = compania->carpeta;
+    EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")));
+    EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    const QString servidor = Objetos(mysql, compania->base).join(QLatin1Char(';'));
+    EXPECT_TRUE(servidor.contains(mysql ? compania->base + QStringLiteral(".SETRUCS") : QStringLiteral("public.setrucs"), Qt::CaseInsensitive))
+        << servidor.toStdString();
+}
+
+// The same through scripts/demo, the signal reaching the script: the
+// builder ends 0 with the company whole, so the script says the demo company
+// was built whole, and ends as interrupted without running the lot.
+TEST_P(DemoServidorFin, ScriptsDemoSaysTheCompanyIsWholeAfterASignalAtTheCommit)
+{
+    Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
+    ASSERT_GT(relevo.Puerto(), 0);
+    relevo.RetenerTras(mysql ? QByteArray("ALTER DATABASE") : QByteArray("COMMIT"), 3000);
+    relevo.OtrosPasan();
+    const QStringList opciones = {QStringLiteral("--motor"), mysql ? QStringLiteral("mysql") : QStringLiteral("postgresql"),
+                                  QStringLiteral("--servidor"), QStringLiteral("127.0.0.1"), QStringLiteral("--puerto"),
+                                  QString::number(relevo.Puerto()), QStringLiteral("--base"), compania->base, QStringLiteral("--usuario-base"),
+                                  compania->usuario};
+    const Corrida c = Demo(compania->carpeta, opciones, compania->clave, [&] { return relevo.RetenidoDesde() > 0; }, SIGINT, 300);
+    EXPECT_GT(relevo.RetenidoDesde(), 0) << "the commit was never held: " << c.salida.toStdString();
+    EXPECT_EQ(c.codigo, 130) << c.salida.toStdString();
+    EXPECT_TRUE(c.salida.contains(QStringLiteral("cortó la espera de la respuesta a la confirmación"))) << c.salida.toStdString();
+    EXPECT_TRUE(c.salida.contains(QStringLiteral("scripts/demo: SIGINT after the demo company was built whole in "))) << c.salida.toStdString();
+    EXPECT_FALSE(c.salida.contains(QStringLiteral("Se perdió la conexión"))) << c.salida.toStdString();
+    EXPECT_FALSE(c.salida.contains(QStringLiteral("Cantidad de comprobantes"))) << c.salida.toStdString();
+    EXPECT_TRUE(Soporte::LeerBytes(compania->carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
+    EXPECT_EQ(Soporte::RestosDeCreacion(compania->carpeta), QStringList());
+}
+
+// A statement whose link the network drops (a script's, or one of the
+// checks before anything is written): one line naming what failed and the
+// lost link, without the empty "()" libpq gives for the state no server
+// sent; the build undone on a new link.
+TEST_P(DemoServidorFin, AnErrorOnALostLinkCarriesNoEmptyState)
+{
+    const struct {
+        const char* corte;    // what the builder sends as the link is dropped
+        const char* nombra;   // what the line names
+    } casos[] = {{"CREATE TABLE SETRUCS", "CREATE TABLE SETRUCS"},
+                 {mysql ? "information_schema" : "relkind", "No se pueden leer los objetos de la base"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.corte);
+        Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
+        ASSERT_GT(relevo.Puerto(), 0);
+        relevo.CortarTras(QByteArray(caso.corte));
+        relevo.OtrosPasan();
+        const Corrida c = Correr(compania->Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania->clave);
+        EXPECT_TRUE(relevo.Cortado());
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QLatin1String(caso.nombra))) << c.salida.toStdString();
+        EXPECT_FALSE(c.salida.contains(QRegularExpression(QStringLiteral("\\(\\s*\\)")))) << c.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(compania->carpeta)) << c.salida.toStdString();
+        EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << c.salida.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorFin, ::testing::Values("postgresql", "mysql"),
+                         [](const auto& i) { return std::string(i.param); });
+
+namespace {
+
+// A PostgreSQL build through a relay at a port of its own, killed once the
+// step given is done: its journal names that port, where the test puts
+// another relay for the next start.
+int MuertaTras(const Compania& compania, const char* paso)
+{
+    Soporte::Relevo relevo(Valor(false, "host"), Valor(false, "port").toInt());
+    relevo.OtrosPasan();
+    const Corrida c = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania.clave, {SenalTras(paso, SIGKILL)});
+    EXPECT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    return relevo.Puerto();
+}
+
+} // namespace
+
+// The next start after a PostgreSQL build killed as it committed asks the
+// server whether the commit took effect. Its link cut during the driver's
+// opening (Qt's own statements after the login, which leave no text), the
+// line names the lost link, never "el servidor no dijo por qué" nor an
+// empty "()"; nothing is touched, and the start after that finishes.
+TEST(DemoServidorFinPostgres, AReplayCutDuringItsOpeningNamesTheLostLink)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
+    for (const char* corte : {"SELECT version()", "SET DATESTYLE"}) {
+        SCOPED_TRACE(corte);
+        const Compania compania(false);
+        ASSERT_TRUE(compania.listo);
+        const int puerto = MuertaTras(compania, "confirmando");
+        const auto arbol = Soporte::Arbol(compania.carpeta);
+        {
+            Soporte::Relevo relevo(Valor(false, "host"), Valor(false, "port").toInt(), puerto);
+            ASSERT_EQ(relevo.Puerto(), puerto);
+            relevo.CortarTras(QByteArray(corte));
+            const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+            EXPECT_TRUE(relevo.Cortado());
+            EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
+            const QStringList lineas = r.salida.split(QLatin1Char('\n')).filter(QStringLiteral("rivi12-demo:"));
+            ASSERT_EQ(lineas.size(), 1) << r.salida.toStdString();
+            EXPECT_TRUE(lineas[0].contains(QStringLiteral("No se pudo saber si la base %1 guardó la empresa (se perdió la conexión con el servidor")
+                                               .arg(compania.base)))
+                << r.salida.toStdString();
+            for (const char* falso : {"no dijo por qué", "()"})
+                EXPECT_FALSE(lineas[0].contains(QString::fromUtf8(falso))) << falso << "\n" << r.salida.toStdString();
+            // the folder as the killed build left it, but for the lock's file of any run that takes it
+            QStringList cambios = Soporte::Cambios(arbol, Soporte::Arbol(compania.carpeta));
+            cambios.removeIf([](const QString& c) { return c.contains(QStringLiteral(".rivi12-demo.cerrojo")); });
+            EXPECT_EQ(cambios, QStringList());
+        }
+        Soporte::Relevo relevo(Valor(false, "host"), Valor(false, "port").toInt(), puerto);
+        ASSERT_EQ(relevo.Puerto(), puerto);
+        relevo.OtrosPasan();
+        const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << r.salida.toStdString();
+        EXPECT_EQ(Objetos(false, compania.base), compania.antes);
+    }
+}
+
+// A PostgreSQL build killed with its commit's entry written (before the
+// commit or after it), then its database dropped by an administrator: the
+// next start ends 0 in one line saying nothing of that run was left there,
+// the folder and its journal gone, and so does every start after it.
+TEST(DemoServidorFinPostgres, AKilledBuildWhoseDatabaseWasDroppedIsEndedByTheNextStart)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
+    for (const char* paso : {"confirmando", "confirmada"}) {
+        SCOPED_TRACE(paso);
+        const Compania compania(false);
+        ASSERT_TRUE(compania.listo);
+        const Corrida c = Correr(compania.Argumentos(), compania.clave, {SenalTras(paso, SIGKILL)});
+        ASSERT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        ASSERT_TRUE(Administrar(false, QStringLiteral("postgres"), {QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(compania.base)}));
+        const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó"))) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("Nada quedó escrito en la base %1.").arg(compania.base))) << r.salida.toStdString();
+        EXPECT_FALSE(r.salida.contains(QStringLiteral("No se pudo"))) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << r.salida.toStdString();
+        // nothing is left for a later start
+        const Corrida otra = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        EXPECT_EQ(otra.codigo, 0) << otra.salida.toStdString();
+        EXPECT_EQ(otra.salida.trimmed(), QString()) << otra.salida.toStdString();
+    }
+}
