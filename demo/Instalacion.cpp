@@ -763,7 +763,7 @@ bool Crear(Opciones o, QString* error)
     const auto raizImpresoras = static_cast<AlmacenRegistro::HKEY>(Registry::RaizActual());
     const QString deImpresoras = AlmacenRegistro::RutaArchivo(raizImpresoras);
     QStringList hives = {o.RegistroMaquina};
-    if (QFileInfo(deImpresoras).absoluteFilePath() != QFileInfo(o.RegistroMaquina).absoluteFilePath()) hives << deImpresoras;
+    if (!Carpetas::Misma(deImpresoras, o.RegistroMaquina)) hives << deImpresoras;
     const QString instalacion = ConBarra(QFileInfo(o.CarpetaInstalacion).absoluteFilePath());
     for (const QString& hive : std::as_const(hives)) {
         const QString ruta = QDir::cleanPath(QFileInfo(hive).absoluteFilePath());

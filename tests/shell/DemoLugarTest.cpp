@@ -326,6 +326,39 @@ TEST(DemoLugar, OneInstallationReachedByAnotherPathIsUsed)
     if (!sinAtar.isEmpty()) GTEST_SKIP() << "the bind mount: " << sinAtar.toStdString();
 }
 
+// The builder given the installation by one path and its registry hives by
+// another that reaches the same folder (a link to it, a bind mount of it):
+// it builds, and a rebuild so given, killed once the hive was written, is
+// put back by the next start.
+TEST(DemoLugar, ABuilderGivenItsHiveByAnotherPathToTheFolderBuilds)
+{
+    QTemporaryDir dir;
+    const QString inst = dir.filePath(QStringLiteral("inst")), esquema = dir.filePath(QStringLiteral("esquema"));
+    ASSERT_TRUE(QDir().mkpath(inst));
+    ASSERT_TRUE(QFile::link(inst, dir.filePath(QStringLiteral("enlace"))));
+    Atadura atadura;
+    const QString sinAtar = atadura.Atar(inst, dir.filePath(QStringLiteral("atada")));
+    QStringList otros = {dir.filePath(QStringLiteral("enlace"))};
+    if (sinAtar.isEmpty()) otros << dir.filePath(QStringLiteral("atada"));
+    for (const QString& otro : std::as_const(otros)) {
+        SCOPED_TRACE(otro.toStdString());
+        QStringList argumentos = Pequena(inst, esquema);
+        ASSERT_FALSE(argumentos.isEmpty());
+        argumentos[4] = otro + QStringLiteral("/registro/maquina.ini");
+        argumentos[6] = otro + QStringLiteral("/registro/usuario.ini");
+        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path());
+        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(inst + QStringLiteral("/registro/maquina.ini")));
+        const auto antes = Soporte::Arbol(inst);
+        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("registro", SIGKILL)}).codigo, 128);
+        const Salida r = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), inst}, dir.path());
+        EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
+        EXPECT_TRUE(r.errores.contains(QStringLiteral("se repuso lo que había cambiado"))) << r.errores.toStdString();
+        EXPECT_EQ(Cambios(antes, Soporte::Arbol(inst)), "");
+    }
+    if (!sinAtar.isEmpty()) GTEST_SKIP() << "the bind mount: " << sinAtar.toStdString();
+}
+
 // A second company's build killed once the list named it, the list then
 // saved anew naming that company by another path (through a link to the
 // installation, a link inside it, or a path that reads otherwise): the
