@@ -470,11 +470,12 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
     if (!suya) {
         const QString t = instalacion + QStringLiteral(" es la instalación de ") + directorio + QStringLiteral(" (el valor Directorio de ") + hive
                           + QStringLiteral(", que es lo que el programa lee)");
-        // moved here (a home moved, a disk renamed): the place it names is gone, so only its settings can follow it
-        if (!QFileInfo(otra).isDir())
-            return t + QStringLiteral(", que ya no está: no se hizo nada. Si la instalación se movió aquí, cambie en ") + hive
+        // moved here (a home moved, a disk renamed): no installation is left where it names, so only its settings can follow it
+        const QString alli = ConBarra(otra);
+        if (!QFileInfo::exists(alli + QStringLiteral("Kel2Emp.dat")) && !QFileInfo::exists(alli + QStringLiteral("registro/maquina.ini")))
+            return t + QStringLiteral(", donde ya no hay ninguna instalación: no se hizo nada. Si la instalación se movió aquí, cambie en ") + hive
                    + QStringLiteral(" el valor \"Directorio\" a \"") + instalacion + QStringLiteral("\" y, en ") + instalacion
-                   + QStringLiteral("Kel2Emp.dat, ") + ConBarra(otra) + QStringLiteral(" por ") + instalacion
+                   + QStringLiteral("Kel2Emp.dat, ") + alli + QStringLiteral(" por ") + instalacion
                    + QStringLiteral(" en cada línea que lo nombre; si no, haga la empresa de nuevo en una carpeta vacía.");
         return t + QStringLiteral(": no se hizo nada. Úsela en ") + directorio
                + QStringLiteral(" (vuelva a ponerla allí) o haga la empresa de nuevo en una carpeta vacía.");

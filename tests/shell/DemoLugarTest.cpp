@@ -471,13 +471,18 @@ TEST(DemoLugar, AMovedInstallationIsUsedOnceItsSettingsNameItsNewPlace)
     EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
     UnaLinea(s);
     EXPECT_TRUE(s.errores.contains(nueva + QStringLiteral("/ es la instalación de ") + vieja + QStringLiteral("/ (el valor Directorio de ") + hive
-                                   + QStringLiteral(", que es lo que el programa lee), que ya no está: no se hizo nada. Si la instalación se movió aquí, "
+                                   + QStringLiteral(", que es lo que el programa lee), donde ya no hay ninguna instalación: no se hizo nada. Si la instalación se movió aquí, "
                                                     "cambie en ")
                                    + hive + QStringLiteral(" el valor \"Directorio\" a \"") + nueva + QStringLiteral("/\" y, en ") + nueva
                                    + QStringLiteral("/Kel2Emp.dat, ") + vieja + QStringLiteral("/ por ") + nueva
                                    + QStringLiteral("/ en cada línea que lo nombre")))
         << s.errores.toStdString();
     EXPECT_EQ(Cambios(antes, Soporte::Arbol(nueva)), "");
+    // a folder made again at the old place holds no installation: the same advice
+    ASSERT_TRUE(QDir().mkpath(vieja));
+    s = Lote(nueva, QStringLiteral("DEMO"));
+    EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("donde ya no hay ninguna instalación: no se hizo nada. Si la instalación se movió aquí"))) << s.errores.toStdString();
     // the advice, as a user would follow it in an editor
     for (const QString& archivo : {hive, nueva + QStringLiteral("/Kel2Emp.dat")}) {
         QByteArray texto = Soporte::LeerBytes(archivo);
