@@ -146,9 +146,29 @@ private:
 
 } // namespace
 
+namespace {
+
+struct Caso {
+    QString nombre, a, b;
+    bool misma, dentro, dentroComoSeNombra;   // Misma(a, b), Dentro(a, b), Dentro(a, b, false)
+};
+
+void Comparar(const QList<Caso>& casos)
+{
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre.toStdString());
+        EXPECT_EQ(Instalacion::Carpetas::Misma(c.a, c.b), c.misma);
+        EXPECT_EQ(Instalacion::Carpetas::Misma(c.b, c.a), c.misma);
+        EXPECT_EQ(Instalacion::Carpetas::Dentro(c.a, c.b), c.dentro);
+        EXPECT_EQ(Instalacion::Carpetas::Dentro(c.a, c.b, false), c.dentroComoSeNombra);
+    }
+}
+
+} // namespace
+
 // "The same folder" and "inside it", by the folders' identity: through a
-// link, a bind mount, a part not made yet, ".." after a link; never by a
-// name that only shares the text's beginning.
+// link, a part not made yet, ".." after a link; never by a name that only
+// shares the text's beginning.
 TEST(DemoLugar, OneFolderIsKnownByItsIdentityNotItsPath)
 {
     QTemporaryDir dir;
@@ -159,15 +179,8 @@ TEST(DemoLugar, OneFolderIsKnownByItsIdentityNotItsPath)
     ASSERT_TRUE(QFile::link(inst + QStringLiteral("/DEMO/sub"), dir.filePath(QStringLiteral("hondo"))));
     ASSERT_TRUE(QFile::link(fuera + QStringLiteral("/EMP"), inst + QStringLiteral("/EMP")));
     ASSERT_TRUE(QFile::link(inst, fuera + QStringLiteral("/atajo")));
-    Atadura atadura;
-    const QString atada = dir.filePath(QStringLiteral("atada"));
-    const QString sinAtar = atadura.Atar(inst, atada);
     const auto d = [&](const char* r) { return dir.filePath(QString::fromUtf8(r)); };
-    struct Caso {
-        QString nombre, a, b;
-        bool misma, dentro, dentroComoSeNombra;   // Misma(a, b), Dentro(a, b), Dentro(a, b, false)
-    };
-    QList<Caso> casos = {
+    Comparar({
         {QStringLiteral("itself"), inst, inst + QStringLiteral("/"), true, true, true},
         {QStringLiteral("a link to it"), d("alias"), inst, true, true, false},
         {QStringLiteral("inside, through a link to it"), d("alias/DEMO/sub"), inst, false, true, true},
@@ -183,20 +196,24 @@ TEST(DemoLugar, OneFolderIsKnownByItsIdentityNotItsPath)
         {QStringLiteral("a link outside to the folder"), fuera + QStringLiteral("/atajo"), inst, true, true, false},
         {QStringLiteral("a link outside, and below it"), fuera + QStringLiteral("/atajo/DEMO"), inst, false, true, true},
         {QStringLiteral("doubled and dotted slashes"), d("inst//./DEMO/"), inst, false, true, true},
-    };
-    if (sinAtar.isEmpty()) {
-        casos.append({QStringLiteral("a bind mount of it"), atada, inst, true, true, true});
-        casos.append({QStringLiteral("inside, through a bind mount"), atada + QStringLiteral("/DEMO/sub"), inst + QStringLiteral("/DEMO"), false, true, true});
-        casos.append({QStringLiteral("the mount point's parent"), dir.path(), atada, false, false, false});
-    }
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nombre.toStdString());
-        EXPECT_EQ(Instalacion::Carpetas::Misma(c.a, c.b), c.misma);
-        EXPECT_EQ(Instalacion::Carpetas::Misma(c.b, c.a), c.misma);
-        EXPECT_EQ(Instalacion::Carpetas::Dentro(c.a, c.b), c.dentro);
-        EXPECT_EQ(Instalacion::Carpetas::Dentro(c.a, c.b, false), c.dentroComoSeNombra);
-    }
-    if (!sinAtar.isEmpty()) GTEST_SKIP() << "the bind mount cases: " << sinAtar.toStdString();
+    });
+}
+
+// The same through a bind mount of the folder: another path, no link.
+TEST(DemoLugar, OneFolderThroughABindMountIsOneFolder)
+{
+    QTemporaryDir dir;
+    const QString inst = dir.filePath(QStringLiteral("inst")), atada = dir.filePath(QStringLiteral("atada"));
+    ASSERT_TRUE(QDir().mkpath(inst + QStringLiteral("/DEMO/sub")));
+    Atadura atadura;
+    const QString sinAtar = atadura.Atar(inst, atada);
+    if (!sinAtar.isEmpty()) GTEST_SKIP() << sinAtar.toStdString();
+    Comparar({
+        {QStringLiteral("a bind mount of it"), atada, inst, true, true, true},
+        {QStringLiteral("inside, through a bind mount"), atada + QStringLiteral("/DEMO/sub"), inst + QStringLiteral("/DEMO"), false, true, true},
+        {QStringLiteral("not made yet, through a bind mount"), atada + QStringLiteral("/nuevo/a"), inst + QStringLiteral("/nuevo"), false, true, true},
+        {QStringLiteral("the mount point's parent"), dir.path(), atada, false, false, false},
+    });
 }
 
 // A second company kept in a folder of the user's, outside the
@@ -294,70 +311,74 @@ TEST(DemoLugar, ALineNamingACompanyInAnotherInstallationIsRefused)
     EXPECT_EQ(Cambios(antes, Soporte::Arbol(vieja)), "");
 }
 
-// The installation built through one path and used through another that
-// is the same folder (a link to it, a bind mount of it): the lot, the demo,
-// a start and a build through either are the installation's own.
-TEST(DemoLugar, OneInstallationReachedByAnotherPathIsUsed)
-{
-    QTemporaryDir dir;
-    const QString inst = dir.filePath(QStringLiteral("inst"));
-    ASSERT_TRUE(QFile::link(inst, dir.filePath(QStringLiteral("enlace"))));
-    Atadura atadura;
-    ASSERT_TRUE(QDir().mkpath(inst));
-    const QString sinAtar = atadura.Atar(inst, dir.filePath(QStringLiteral("atada")));
-    QStringList otros = {dir.filePath(QStringLiteral("enlace"))};
-    if (sinAtar.isEmpty()) otros << dir.filePath(QStringLiteral("atada"));
-    for (const QString& otro : std::as_const(otros)) {
-        SCOPED_TRACE(otro.toStdString());
-        for (const auto& [hecha, usada] : {std::pair{inst, otro}, std::pair{otro, inst}}) {
-            SCOPED_TRACE(("built through " + hecha).toStdString());
-            Salida s = Correr(kDemo, {QStringLiteral("--nueva")}, dir.path(), Variables(hecha));
-            ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
-            s = Lote(usada, QStringLiteral("DEMO"));
-            EXPECT_TRUE(CincoGuardados(s)) << s.codigo << s.errores.toStdString();
-            s = Correr(kDemo, {}, dir.path(), Variables(usada));
-            EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-            s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), usada}, dir.path());
-            EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-            s = Correr(kDemo, {QStringLiteral("--nueva")}, dir.path(), Variables(usada));
-            EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+namespace {
+
+// The installation's folder reached by another path: a link to it, or a
+// bind mount of it (root only).
+class DemoLugarCamino : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        inst_ = dir_.filePath(QStringLiteral("inst"));
+        ASSERT_TRUE(QDir().mkpath(inst_));
+        if (QLatin1String(GetParam()) == QLatin1String("enlace")) {
+            otro_ = dir_.filePath(QStringLiteral("enlace"));
+            ASSERT_TRUE(QFile::link(inst_, otro_));
+            return;
         }
+        otro_ = dir_.filePath(QStringLiteral("atada"));
+        const QString sinAtar = atadura_.Atar(inst_, otro_);
+        if (!sinAtar.isEmpty()) GTEST_SKIP() << sinAtar.toStdString();
     }
-    if (!sinAtar.isEmpty()) GTEST_SKIP() << "the bind mount: " << sinAtar.toStdString();
+    QTemporaryDir dir_;
+    Atadura atadura_;
+    QString inst_, otro_;
+};
+
+} // namespace
+
+// The installation built through one path and used through the other: the
+// lot, the demo, a start and a build through either are the installation's
+// own.
+TEST_P(DemoLugarCamino, OneInstallationReachedByAnotherPathIsUsed)
+{
+    for (const auto& [hecha, usada] : {std::pair{inst_, otro_}, std::pair{otro_, inst_}}) {
+        SCOPED_TRACE(("built through " + hecha).toStdString());
+        Salida s = Correr(kDemo, {QStringLiteral("--nueva")}, dir_.path(), Variables(hecha));
+        ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
+        s = Lote(usada, QStringLiteral("DEMO"));
+        EXPECT_TRUE(CincoGuardados(s)) << s.codigo << s.errores.toStdString();
+        s = Correr(kDemo, {}, dir_.path(), Variables(usada));
+        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+        s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), usada}, dir_.path());
+        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+        s = Correr(kDemo, {QStringLiteral("--nueva")}, dir_.path(), Variables(usada));
+        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    }
 }
 
 // The builder given the installation by one path and its registry hives by
-// another that reaches the same folder (a link to it, a bind mount of it):
-// it builds, and a rebuild so given, killed once the hive was written, is
-// put back by the next start.
-TEST(DemoLugar, ABuilderGivenItsHiveByAnotherPathToTheFolderBuilds)
+// the other: it builds, and a rebuild so given, killed once the hive was
+// written, is put back by the next start.
+TEST_P(DemoLugarCamino, ABuilderGivenItsHiveByAnotherPathToTheFolderBuilds)
 {
-    QTemporaryDir dir;
-    const QString inst = dir.filePath(QStringLiteral("inst")), esquema = dir.filePath(QStringLiteral("esquema"));
-    ASSERT_TRUE(QDir().mkpath(inst));
-    ASSERT_TRUE(QFile::link(inst, dir.filePath(QStringLiteral("enlace"))));
-    Atadura atadura;
-    const QString sinAtar = atadura.Atar(inst, dir.filePath(QStringLiteral("atada")));
-    QStringList otros = {dir.filePath(QStringLiteral("enlace"))};
-    if (sinAtar.isEmpty()) otros << dir.filePath(QStringLiteral("atada"));
-    for (const QString& otro : std::as_const(otros)) {
-        SCOPED_TRACE(otro.toStdString());
-        QStringList argumentos = Pequena(inst, esquema);
-        ASSERT_FALSE(argumentos.isEmpty());
-        argumentos[4] = otro + QStringLiteral("/registro/maquina.ini");
-        argumentos[6] = otro + QStringLiteral("/registro/usuario.ini");
-        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path());
-        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(inst + QStringLiteral("/registro/maquina.ini")));
-        const auto antes = Soporte::Arbol(inst);
-        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("registro", SIGKILL)}).codigo, 128);
-        const Salida r = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), inst}, dir.path());
-        EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
-        EXPECT_TRUE(r.errores.contains(QStringLiteral("se repuso lo que había cambiado"))) << r.errores.toStdString();
-        EXPECT_EQ(Cambios(antes, Soporte::Arbol(inst)), "");
-    }
-    if (!sinAtar.isEmpty()) GTEST_SKIP() << "the bind mount: " << sinAtar.toStdString();
+    QStringList argumentos = Pequena(inst_, dir_.filePath(QStringLiteral("esquema")));
+    ASSERT_FALSE(argumentos.isEmpty());
+    argumentos[4] = otro_ + QStringLiteral("/registro/maquina.ini");
+    argumentos[6] = otro_ + QStringLiteral("/registro/usuario.ini");
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir_.path());
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(inst_ + QStringLiteral("/registro/maquina.ini")));
+    const auto antes = Soporte::Arbol(inst_);
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir_.path(), {SenalTras("registro", SIGKILL)}).codigo, 128);
+    const Salida r = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), inst_}, dir_.path());
+    EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
+    EXPECT_TRUE(r.errores.contains(QStringLiteral("se repuso lo que había cambiado"))) << r.errores.toStdString();
+    EXPECT_EQ(Cambios(antes, Soporte::Arbol(inst_)), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Caminos, DemoLugarCamino, ::testing::Values("enlace", "atadura"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 // A second company's build killed once the list named it, the list then
 // saved anew naming that company by another path (through a link to the
