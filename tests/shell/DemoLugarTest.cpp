@@ -422,7 +422,8 @@ TEST(DemoLugar, AListSavedAnewNamingTheKilledCompanyByAnotherPathKeepsTheJournal
         const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
         EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
         UnaLinea(s);
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra la empresa OTRA en ") + otra)) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(lista + QStringLiteral(" se guardó de nuevo después y nombra la empresa OTRA en ") + otra))
+            << s.errores.toStdString();
         EXPECT_TRUE(s.errores.contains(QStringLiteral("la empresa quedó a medio hacer"))) << s.errores.toStdString();
         EXPECT_FALSE(s.errores.contains(QStringLiteral("se repuso"))) << s.errores.toStdString();
         EXPECT_EQ(Cambios(arbol, Soporte::Arbol(carpeta)), "");
