@@ -48,10 +48,12 @@ struct Identidad {
     ino_t ino = 0;
 };
 
-Identidad De(const QString& ruta)
+// seguir false: a link is itself, not the folder it leads to
+Identidad De(const QString& ruta, bool seguir = true)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
+    const QByteArray r = QFile::encodeName(ruta);
+    if ((seguir ? ::stat(r.constData(), &st) : ::lstat(r.constData(), &st)) != 0) return {};
     return {true, st.st_dev, st.st_ino};
 }
 
@@ -110,8 +112,9 @@ bool Dentro(const QString& ruta, const QString& carpeta, bool seguirUltimo)
     // every folder above ruta's, up to the root, against the folder's identity
     QStringList nombres = r.split(QLatin1Char('/'), Qt::SkipEmptyParts), debajo;
     for (;;) {
+        // ruta's last name as named: a link there is not the folder it leads to
         if (debajo.size() >= lugar.resto.size() && debajo.mid(0, lugar.resto.size()) == lugar.resto
-            && Igual(De(Unir(nombres)), lugar.id))
+            && Igual(De(Unir(nombres), seguirUltimo || !debajo.isEmpty()), lugar.id))
             return true;
         if (nombres.isEmpty()) return false;
         debajo.prepend(nombres.takeLast());

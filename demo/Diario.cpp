@@ -520,8 +520,17 @@ bool Diario::Relativa(const QString& ruta, QString& relativa, QString* error) co
     }
     const QString base = Real(c);
     const bool enlazada = a != c && !real.isEmpty() && !base.isEmpty() && !Dentro(real, base);
-    if (a == c) relativa = QStringLiteral(".");
+    // the names below the folder, which the path may reach by another way (a link to it, a bind mount)
+    QString sobre = a;
+    QStringList debajo;
+    while (!Carpetas::Misma(sobre, c) && sobre != QFileInfo(sobre).absolutePath()) {
+        debajo.prepend(QFileInfo(sobre).fileName());
+        sobre = QFileInfo(sobre).absolutePath();
+    }
+    const bool alcanzada = Carpetas::Misma(sobre, c);
+    if (a == c || (alcanzada && debajo.isEmpty())) relativa = QStringLiteral(".");
     else if (a.startsWith(carpeta_) && !enlazada) relativa = a.mid(carpeta_.size());
+    else if (alcanzada && !enlazada) relativa = debajo.join(QLatin1Char('/'));
     else {
         if (error)
             *error = ruta + QStringLiteral(" está fuera de la carpeta de instalación ") + carpeta_

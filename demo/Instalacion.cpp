@@ -1,5 +1,6 @@
 #include "Instalacion.h"
 
+#include "Carpetas.h"
 #include "Diario.h"
 #include "ObraServidor.h"
 
@@ -94,7 +95,7 @@ bool ListaEmpresas(const QString& ruta, const QString& codigo, const QString& ca
 bool ControlarLista(const QString& ruta, const QString& codigo, const QString& carpeta, QString* error)
 {
     const Archivos::Lectura lectura = Archivos::ControlaArchivoPropio(ruta);
-    QString motivo;
+    QString motivo, consejo;
     if (lectura != Archivos::Lectura::Leido && lectura != Archivos::Lectura::NoExiste)
         motivo = Archivos::MotivoLectura(lectura, ruta);
     else if (RutinasGenerales::CodigoComparable(codigo).isEmpty() || codigo.contains(QLatin1Char(','))
@@ -103,13 +104,17 @@ bool ControlarLista(const QString& ruta, const QString& codigo, const QString& c
                  + QStringLiteral("\" no puede ir en el archivo de empresas: no puede estar en blanco ni tener comas ni caracteres de control.");
     else if (Archivos::RutaConControles(carpeta))
         motivo = QStringLiteral("La carpeta de la empresa tiene caracteres de control: no puede ir en el archivo de empresas.");
-    else
-        for (const QString& texto : {codigo, carpeta})
-            if (Ansi::Decodificar(Ansi::Codificar(texto)) != texto)
-                motivo = QStringLiteral("\"") + texto
-                         + QStringLiteral("\" tiene caracteres que el archivo de empresas (Windows-1252) no puede escribir.");
+    else {
+        const auto escribible = [](const QString& texto) { return Ansi::Decodificar(Ansi::Codificar(texto)) == texto; };
+        const QString texto = escribible(codigo) ? carpeta : codigo;
+        if (!escribible(texto))
+            motivo = QStringLiteral("\"") + texto + QStringLiteral("\" tiene caracteres que el archivo de empresas (Windows-1252) no puede escribir.");
+        // the folder's name is the user's to choose: the scripts take it from the environment
+        if (texto == carpeta && !motivo.isEmpty())
+            consejo = QStringLiteral(" Elija una carpeta cuyo nombre no los tenga (con scripts/demo y scripts/rivi12, RIVI12_DEMO_DIR=CARPETA).");
+    }
     if (motivo.isEmpty()) return true;
-    if (error) *error = motivo + QStringLiteral(" No se creó nada.");
+    if (error) *error = motivo + QStringLiteral(" No se creó nada.") + consejo;
     return false;
 }
 
@@ -380,7 +385,7 @@ Diario::Objecion ListaSinCarpetas(const QString& instalacion)
     return [lista](const QStringList& ajenos, const QStringList& quitadas) -> QString {
         bool suya = true;
         for (const QString& a : ajenos)
-            if (QDir::cleanPath(a) == lista) suya = false;
+            if (Carpetas::Misma(a, lista)) suya = false;
         if (suya || quitadas.isEmpty()) return {};
         QByteArray datos;
         if (Archivos::LeerCompleto(lista, datos) != Archivos::Lectura::Leido) return {};
@@ -393,7 +398,8 @@ Diario::Objecion ListaSinCarpetas(const QString& instalacion)
             if (!QDir::isAbsolutePath(f)) posibles = {arriba + QLatin1Char('/') + f, QFileInfo(arriba).absolutePath() + QLatin1Char('/') + f};
             for (const QString& p : std::as_const(posibles))
                 for (const QString& q : quitadas)
-                    if (ConBarra(p).startsWith(ConBarra(q)))
+                    // by the folders themselves: a line may name it through a link, to the installation or inside it
+                    if (Carpetas::Dentro(p, q))
                         return lista + QStringLiteral(" se guardó de nuevo después y nombra la empresa ") + l.codigo + QStringLiteral(" en ") + l.carpeta
                                + QStringLiteral(", que esa creación hizo y se quitaría: quite esa línea de ") + lista
                                + QStringLiteral(" (o vuelva a dejarlo como estaba antes) y corra de nuevo");
@@ -469,42 +475,77 @@ bool ReponerCortada(Diario& diario, const QString& instalacion, const std::funct
     return true;
 }
 
+// The folder, ruta itself or the nearest above it (links resolved), for
+// which es says yes; empty when there is none below propia (the walk stops
+// at the installation's own folder, by its identity).
+QString Arriba(const QString& ruta, const QString& propia, const std::function<bool(const QString&)>& es)
+{
+    for (QString c = Carpetas::Real(ruta); !c.isEmpty(); c = c == QLatin1String("/") ? QString() : QFileInfo(c).absolutePath()) {
+        if (Carpetas::Misma(c, propia)) return {};
+        if (es(ConBarra(c))) return ConBarra(c);
+    }
+    return {};
+}
+
 // Another place than the installation folder, named by its settings: the
 // registry hive's "Directorio" (the installation folder the program reads),
-// or a line of its companies list naming a folder that is there, outside
-// it. A folder moved or copied keeps the absolute paths of where it was:
-// the program would work on that other installation's companies. One line
-// naming the place and how to go on; empty when the folder is used where it is.
+// or a line of its companies list naming a company inside another
+// installation (a folder holding its own hive or companies list: a folder
+// moved or copied keeps the absolute paths of where it was, and the program
+// would work on that other installation's company), or in one whose build
+// did not end (its next start may put that company back). A company kept
+// anywhere else is the user's and is used. One line naming the place and
+// how to go on; empty when the folder is used where it is.
 QString LugarAjeno(const QString& carpeta, const QString& hive)
 {
     const QString instalacion = ConBarra(QFileInfo(carpeta).absoluteFilePath());
-    const auto real = [](const QString& ruta) {
-        const QString c = QFileInfo(ruta).canonicalFilePath();
-        return ConBarra(c.isEmpty() ? QFileInfo(ruta).absoluteFilePath() : c);
-    };
-    const QString aqui = real(instalacion);
     if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
     const QString directorio = AlmacenRegistro::ValorEnArchivo(hive, ConstantesInicio::ClaveRegistroBase + QStringLiteral("Varios"),
                                                                QStringLiteral("Directorio"));
     const QString otra = QString(directorio).replace(QLatin1Char('\\'), QLatin1Char('/')).trimmed();
     // a relative one is read from where the program runs: here, or beside the folder
-    const bool suya = otra.isEmpty() || real(otra) == aqui
-                      || (!QDir::isAbsolutePath(otra) && real(QFileInfo(QDir::cleanPath(instalacion)).absolutePath() + QLatin1Char('/') + otra) == aqui);
-    if (!suya)
-        return instalacion + QStringLiteral(" es la instalación de ") + directorio + QStringLiteral(" (el valor Directorio de ") + hive
-               + QStringLiteral(", que es lo que el programa lee): no se hizo nada. Úsela en ") + directorio
+    const bool suya = otra.isEmpty() || Carpetas::Misma(otra, instalacion)
+                      || (!QDir::isAbsolutePath(otra) && Carpetas::Misma(QFileInfo(QDir::cleanPath(instalacion)).absolutePath() + QLatin1Char('/') + otra, instalacion));
+    if (!suya) {
+        const QString t = instalacion + QStringLiteral(" es la instalación de ") + directorio + QStringLiteral(" (el valor Directorio de ") + hive
+                          + QStringLiteral(", que es lo que el programa lee)");
+        // moved here (a home moved, a disk renamed): no installation is left where it names, so only its settings can follow it
+        const QString alli = ConBarra(otra);
+        if (!QFileInfo::exists(alli + QStringLiteral("Kel2Emp.dat")) && !QFileInfo::exists(alli + QStringLiteral("registro/maquina.ini")))
+            return t + QStringLiteral(", donde ya no hay ninguna instalación: no se hizo nada. Si la instalación se movió aquí, cambie en ") + hive
+                   + QStringLiteral(" el valor \"Directorio\" a \"") + instalacion + QStringLiteral("\" y, en ") + instalacion
+                   + QStringLiteral("Kel2Emp.dat, ") + alli + QStringLiteral(" por ") + instalacion
+                   + QStringLiteral(" en cada línea que lo nombre; si no, haga la empresa de nuevo en una carpeta vacía.");
+        return t + QStringLiteral(": no se hizo nada. Úsela en ") + directorio
                + QStringLiteral(" (vuelva a ponerla allí) o haga la empresa de nuevo en una carpeta vacía.");
+    }
     QByteArray datos;
-    if (Archivos::LeerCompleto(instalacion + QStringLiteral("Kel2Emp.dat"), datos) != Archivos::Lectura::Leido) return {};
+    const QString lista = instalacion + QStringLiteral("Kel2Emp.dat");
+    if (Archivos::LeerCompleto(lista, datos) != Archivos::Lectura::Leido) return {};
     for (const RutinasGenerales::LineaEmpresas& l : RutinasGenerales::LineasEmpresas(datos)) {
         const QString f = QString(l.carpeta).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!l.empresa || !QDir::isAbsolutePath(f) || !QFileInfo(f).isDir()) continue;
+        const QString nombrada = lista + QStringLiteral(" nombra la empresa ") + l.codigo + QStringLiteral(" en ") + l.carpeta;
+        // where it is, through any link: a build there that did not end may yet put it back
+        const QString cortada = Arriba(f, instalacion, [](const QString& c) { return Diario(c).Pendiente(); });
+        if (!cortada.isEmpty())
+            return nombrada + QStringLiteral(", que está en la instalación ") + cortada
+                   + QStringLiteral(", cuya creación no terminó (su diario .rivi12-demo.diario sigue allí): no se hizo nada. Su próximo inicio la "
+                                    "repone: corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
+                   + cortada + QStringLiteral(", y después esto de nuevo.");
         // a company folder that is a link (its data on another disk) is still this installation's
-        if (!l.empresa || !QDir::isAbsolutePath(f) || !QFileInfo(f).isDir() || ConBarra(QDir::cleanPath(f)).startsWith(instalacion)
-            || real(f).startsWith(aqui))
-            continue;
-        return instalacion + QStringLiteral("Kel2Emp.dat nombra la empresa ") + l.codigo + QStringLiteral(" en ") + l.carpeta
-               + QStringLiteral(", fuera de ") + instalacion + QStringLiteral(" (lo que el programa lee): no se hizo nada. Use esta instalación donde "
-                                                                             "estaba, o quite esa línea de Kel2Emp.dat si la empresa no es suya.");
+        if (Carpetas::Dentro(f, instalacion, false)) continue;
+        const QString ajena = Arriba(f, instalacion, [](const QString& c) {
+            return QFileInfo::exists(c + QStringLiteral("Kel2Emp.dat")) || QFileInfo::exists(c + QStringLiteral("registro/maquina.ini"));
+        });
+        if (ajena.isEmpty()) continue;
+        // a moved installation's line: the same company here, below the same name
+        const QString aqui = instalacion + ConBarra(Carpetas::Real(f)).mid(ajena.size());
+        return nombrada + QStringLiteral(", que está dentro de otra instalación, ") + ajena
+               + QStringLiteral(" (tiene su propio registro o lista de empresas; el programa trabajaría sobre aquella empresa): no se hizo nada. ")
+               + (QFileInfo(aqui).isDir() ? QStringLiteral("Si la empresa es la de ") + aqui + QStringLiteral(", ponga esa carpeta en esa línea; si no, quite ")
+                                          : QStringLiteral("Use esa empresa desde aquella instalación, o quite "))
+               + QStringLiteral("esa línea de ") + lista + QLatin1Char('.');
     }
     return {};
 }
@@ -788,7 +829,7 @@ bool Crear(Opciones o, QString* error)
     const auto raizImpresoras = static_cast<AlmacenRegistro::HKEY>(Registry::RaizActual());
     const QString deImpresoras = AlmacenRegistro::RutaArchivo(raizImpresoras);
     QStringList hives = {o.RegistroMaquina};
-    if (QFileInfo(deImpresoras).absoluteFilePath() != QFileInfo(o.RegistroMaquina).absoluteFilePath()) hives << deImpresoras;
+    if (!Carpetas::Misma(deImpresoras, o.RegistroMaquina)) hives << deImpresoras;
     const QString instalacion = ConBarra(QFileInfo(o.CarpetaInstalacion).absoluteFilePath());
     for (const QString& hive : std::as_const(hives)) {
         const QString ruta = QDir::cleanPath(QFileInfo(hive).absoluteFilePath());

@@ -1624,7 +1624,8 @@ TEST(Demo, AWorkFolderThatIsALinkInsideIsLeftAndNamed)
 // Kel2Emp.dat) name the old place, which the program reads. A lot, a demo
 // run, a build and a start on the moved folder are each refused in one line
 // naming that place, and neither company changes. A list naming the demo
-// company in a folder outside, not there, is refused by the scripts too.
+// company in a folder outside, not there, gets the scripts' line naming
+// the settings file it lacks.
 TEST(Demo, AFolderMovedAsideIsNotUsedWhereItsSettingsNameAnother)
 {
     QTemporaryDir dir;
@@ -1664,27 +1665,29 @@ TEST(Demo, AFolderMovedAsideIsNotUsedWhereItsSettingsNameAnother)
     const Salida s = Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12"), {QStringLiteral("--lote"), QStringLiteral("1002"), QStringLiteral("00/DEMO/DEMO")},
                             dir.path(), VariablesDemo(movida));
     EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("Kel2Emp.dat nombra la empresa DEMO en ") + carpeta + QStringLiteral("/DEMO/, fuera de ") + movida))
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("Kel2Emp.dat nombra la empresa DEMO en ") + carpeta
+                                   + QStringLiteral("/DEMO/, que está dentro de otra instalación, ") + carpeta + QLatin1Char('/')))
         << s.errores.toStdString();
     EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
-    // a folder outside that is not there: the scripts read the list as the program does, and refuse it
+    // a folder outside that is not there is no other installation's: the scripts read the list as the program does, and name the file it lacks
     Soporte::EscribirBytes(movida + QStringLiteral("/Kel2Emp.dat"), "DEMO," + QFile::encodeName(dir.filePath(QStringLiteral("nada"))) + "/DEMO/\r\n");
     for (const QString& script : {QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12")}) {
         SCOPED_TRACE(script.toStdString());
         const Salida t = Correr(script, script.endsWith(QStringLiteral("rivi12")) ? QStringList{QStringLiteral("00/DEMO/DEMO")} : QStringList{},
                                 dir.path(), VariablesDemo(movida));
         EXPECT_EQ(t.codigo, 2) << t.errores.toStdString();
-        EXPECT_TRUE(t.errores.contains(QStringLiteral("names the demo company in ") + dir.filePath(QStringLiteral("nada")) + QStringLiteral("/DEMO/, outside ")))
+        EXPECT_TRUE(t.errores.contains(QStringLiteral("holds no company settings file (") + dir.filePath(QStringLiteral("nada"))
+                                       + QStringLiteral("/DEMO/Kel2Base.ini)")))
             << t.errores.toStdString();
-        EXPECT_EQ(t.errores.trimmed().count(QLatin1Char('\n')), 0) << t.errores.toStdString();
         EXPECT_FALSE(t.salida.contains(QStringLiteral("creating"))) << t.salida.toStdString();
     }
 }
 
 // A company folder replaced by a link to another installation's company,
 // whose rebuild was killed once its databases took their places: a start
-// on the first installation leaves the other's work folder and its earlier
-// databases alone, and the other's own start puts its company back.
+// on the first installation is refused and leaves the other's work folder
+// and its earlier databases alone, and the other's own start puts its
+// company back.
 TEST(Demo, AStartNeverRemovesAnotherInstallationsWorkFolderThroughALink)
 {
     QTemporaryDir dir;
@@ -1702,8 +1705,11 @@ TEST(Demo, AStartNeverRemovesAnotherInstallationsWorkFolderThroughALink)
     ASSERT_TRUE(QFile::link(otra + QStringLiteral("/DEMO"), inst + QStringLiteral("/DEMO")));
     ASSERT_FALSE(QDir(otra + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
     const auto antes = Soporte::Arbol(otra);
+    // the other's company is half made: refused until its own start ends that
     const Salida i = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), inst}, dir.path());
-    EXPECT_EQ(i.codigo, 0) << i.errores.toStdString();
+    EXPECT_EQ(i.codigo, 1) << i.errores.toStdString();
+    EXPECT_TRUE(i.errores.contains(QStringLiteral(", que está en la instalación ") + otra + QStringLiteral("/, cuya creación no terminó")))
+        << i.errores.toStdString();
     EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(otra)), QStringList());
     const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), otra}, dir.path());
     EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
