@@ -562,9 +562,9 @@ bool Diario::Identidad(const QString& ruta, QString* error)
 {
     QString r;
     if (!Relativa(ruta, r, error)) return false;
-    const QString id = IdentidadDe(ruta);
-    // nothing there: nothing of the run's to name
-    return id.isEmpty() || Anotar({QStringLiteral("I"), r, id}, error);
+    // nothing there is named too: a file the run was to write and did not
+    // is nobody's to take whatever later comes at its name
+    return Anotar({QStringLiteral("I"), r, IdentidadDe(ruta)}, error);
 }
 
 bool Diario::Escritos(const QStringList& rutas, QString* error)
@@ -881,6 +881,25 @@ Diario::Plan Diario::Decidir(const Consulta& consulta, const Objecion& objecion)
         return p;
     }
     p.puestos = LoPuesto(entradas);
+    // An earlier builder named a work folder by a mark on it and never what
+    // it wrote there: the half-built files in it cannot be told from anyone
+    // else's, nor is it known whether the mark survived a restore. Nothing
+    // is touched while such a folder holds anything.
+    QMap<QString, QString> deCarpetas;
+    for (const QStringList& e : entradas)
+        if (e[0] == QLatin1String("I") && DeCarpeta(Campo(e, 2))) deCarpetas[QDir::cleanPath(Campo(e, 1))] = Campo(e, 2);
+    for (const QStringList& e : entradas) {
+        const QString rel = QDir::cleanPath(Campo(e, 1)), id = deCarpetas.value(rel);
+        if (e[0] != QLatin1String("O") || id.isEmpty() || id == QLatin1String("d:")) continue;
+        const QString lugar = l.Ruta(rel);
+        QStringList extranos;
+        if (!CarpetaPropia(lugar) || !l.Aun(lugar) || DeLaCorrida(p.puestos, carpeta_, rel, &extranos) || extranos.isEmpty()) continue;
+        r.sinNombre << lugar + QLatin1Char('|') + extranos.join(QStringLiteral(", "));
+    }
+    if (!r.sinNombre.isEmpty()) {
+        r.detenida = true;
+        return p;
+    }
     // the file at rel is what the run wrote there (none named: unknown)
     const auto suyo = [&](const QString& rel) {
         const QString id = identidades.value(QDir::cleanPath(rel));

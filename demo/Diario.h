@@ -45,8 +45,9 @@ public:
     // (nothing is then to be changed).
     bool Carpeta(const QString& ruta, QString* error);
     // What the run made at ruta (a folder, a file written), by its identity,
-    // once made: a replay removes or replaces a file only while it has it,
-    // and a folder only while it holds nothing but what the run put there.
+    // once made, or that nothing is there: a replay removes or replaces a
+    // file only while it has it, and a folder only while it holds nothing
+    // but what the run put there.
     bool Identidad(const QString& ruta, QString* error);
     // A file as it is now (a link to nothing, none, or its bytes and
     // rights); nombre names it in messages (empty: not named). A hive goes
@@ -88,6 +89,9 @@ public:
         QStringList faltan;       // "place|kept aside": the earlier file kept aside is gone
         QStringList cambiados;    // "place|kept aside": another file in the place, the earlier one kept aside
         QStringList sinCopia;     // files whose copy as they were is gone
+        // "folder|what it holds": a work folder an earlier builder's journal
+        // named by its mark only, holding what no entry names
+        QStringList sinNombre;
         QString objecion;         // what the caller's check said
     };
     // Whether the commit of a Confirmacion took effect, asked of the server

@@ -183,6 +183,9 @@ public:
             if (!diario_.Identidad(obra_ + a, motivo)) return false;
             identificados_ << a;
         }
+        // one it was to write and did not is named as not there: a user's file at that name later is no part of the build
+        for (const QString& e : std::as_const(escritos))
+            if (!QFileInfo::exists(e) && !QFileInfo(e).isSymLink() && !diario_.Identidad(e, motivo)) return false;
         return true;
     }
 
@@ -419,6 +422,10 @@ QString TextoDetenida(const Diario::Resultado& r, const QString& carpeta)
     if (!r.sinCopia.isEmpty())
         partes << QStringLiteral("falta la copia de cómo estaba ") + r.sinCopia.join(QStringLiteral(", ")) + QStringLiteral(" (en ") + carpeta
                       + QStringLiteral(".rivi12-demo.diario.d/)");
+    for (const QString& s : r.sinNombre)
+        partes << s.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" guarda ") + s.section(QLatin1Char('|'), 1)
+                      + QStringLiteral(", que el diario, de una versión anterior, no nombra: puede ser lo que esa creación dejó a medio hacer o algo de "
+                                       "otro; si no hace falta, quite esa carpeta y corra de nuevo");
     if (!r.objecion.isEmpty()) partes << r.objecion;
     QString t = QStringLiteral(": no se puede reponer todo (") + partes.join(QStringLiteral("; "))
                 + QStringLiteral("), así que no se tocó nada y la empresa quedó a medio hacer; el diario ") + carpeta
