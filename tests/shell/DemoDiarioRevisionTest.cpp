@@ -13,6 +13,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -212,5 +214,88 @@ TEST(DemoDiarioRevision, AJournalFromTheEarlierBuilderNeverCallsItsWorkFoldersFi
         if (c.primera) EXPECT_FALSE(QFileInfo::exists(carpeta));
         else EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
         EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    }
+}
+
+namespace {
+
+// The builder as a user the folder's rights bind (root is not bound by
+// them: nobody then), from cwd; 128 when a signal ended it. -1 as uid: as
+// this process.
+Salida DemoComo(uid_t uid, gid_t gid, const QStringList& argumentos, const QString& cwd, const QString& senal = {})
+{
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    if (!senal.isEmpty()) env.insert(QStringLiteral("RIVI12_INSTALACION_SENAL"), senal);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(cwd);
+    p.setChildProcessModifier([uid, gid] {
+        ::setsid();
+        if (uid == uid_t(-1)) return;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
+    });
+    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128, QString::fromUtf8(p.readAllStandardError())};
+}
+
+} // namespace
+
+// A folder a killed build made that its replay cannot read (its rights
+// taken away, or restored without them): the work folder, the company's
+// folder. It is never taken for empty nor for someone else's, and a file in
+// it is never taken for gone: nothing is touched, the journal stays, and
+// the line names it and how to go on. With its rights back, the next start
+// puts everything back.
+TEST(DemoDiarioRevision, AFolderTheReplayCannotReadKeepsTheJournal)
+{
+    QTemporaryDir dir;
+    uid_t uid = uid_t(-1);
+    gid_t gid = gid_t(-1);
+    if (::geteuid() == 0) {
+        const passwd* nadie = ::getpwnam("nobody");
+        if (!nadie) GTEST_SKIP() << "run as root and there is no user nobody to be bound by a folder's rights";
+        uid = nadie->pw_uid;
+        gid = nadie->pw_gid;
+    }
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), esquema = dir.filePath(QStringLiteral("esquema"));
+    const QStringList argumentos = Compania(carpeta, esquema);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(esquema + QStringLiteral("/13_py_uy_padron.sql"), QFileDevice::Permissions(0x4444)));
+    const struct {
+        const char* nombre;
+        bool obra;
+        QFileDevice::Permissions permisos;
+    } casos[] = {{"the work folder, no rights", true, {}},
+                 {"the work folder, read without search", true, QFileDevice::ReadOwner},
+                 {"the company's folder, no rights", false, {}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QDir(carpeta).removeRecursively();
+        ASSERT_EQ(DemoComo(uid, gid, argumentos, dir.path(), QStringLiteral("lista:9")).codigo, 128);
+        const QString obra = Obra(carpeta), cerrada = c.obra ? obra : carpeta + QStringLiteral("/DEMO");
+        ASSERT_FALSE(obra.isEmpty());
+        const auto dejada = Soporte::Arbol(carpeta);
+        const auto permisos = QFileInfo(cerrada).permissions();
+        ASSERT_TRUE(QFile::setPermissions(cerrada, c.permisos));
+        Salida s = DemoComo(uid, gid, {QStringLiteral("--reponer"), carpeta}, dir.path());
+        ASSERT_TRUE(QFile::setPermissions(cerrada, permisos));
+        EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("no se puede leer ") + cerrada)) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("dele permiso de lectura"))) << s.errores.toStdString();
+        EXPECT_FALSE(s.errores.contains(QStringLiteral("se repuso"))) << s.errores.toStdString();
+        EXPECT_FALSE(s.errores.contains(QStringLiteral("quedó como estaba"))) << s.errores.toStdString();
+        EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+        EXPECT_EQ(Soporte::Cambios(dejada, Soporte::Arbol(carpeta)), QStringList());
+        // as the line says
+        s = DemoComo(uid, gid, {QStringLiteral("--reponer"), carpeta}, dir.path());
+        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
+        EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(carpeta));
     }
 }
