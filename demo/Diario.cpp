@@ -286,6 +286,41 @@ bool DeLaCorrida(const Puestos& p, const QString& carpeta, const QString& rel, Q
     return suya;
 }
 
+// In the folder rel the run made, what cannot be read, added to
+// *ilegibles: the folder itself, or what is in it that cannot be looked at,
+// or a file at a name the journal gives whose bytes cannot be read.
+void Ilegibles(const Puestos& p, const QString& carpeta, const QString& rel, QStringList* ilegibles)
+{
+    const QString lugar = rel == QLatin1String(".") ? carpeta.chopped(1) : carpeta + rel;
+    const int fd = ::open(QFile::encodeName(lugar).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        // none there, or no folder: the replay's own checks say what it is
+        if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) *ilegibles << lugar;
+        return;
+    }
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        *ilegibles << lugar;
+        return;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const QString nombre = QFile::decodeName(e->d_name);
+        if (nombre == QLatin1String(".") || nombre == QLatin1String("..")) continue;
+        if (rel == QLatin1String(".") && (nombre == kDiario || nombre == kCopias)) continue;
+        const QString hijo = rel == QLatin1String(".") ? nombre : rel + QLatin1Char('/') + nombre;
+        struct stat st {};
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            *ilegibles << carpeta + hijo;
+            continue;
+        }
+        const QStringList ids = p.archivos.value(hijo);
+        if (S_ISREG(st.st_mode) && !ids.isEmpty() && !ids.contains(QStringLiteral("*")) && Digesto(carpeta + hijo).isEmpty())
+            *ilegibles << carpeta + hijo;
+    }
+    ::closedir(d);
+}
+
 // In a folder the run made that holds someone else's files too: what the
 // run put there goes (files by their bytes, folders wholly its own), the
 // rest stays. *quedan gets what stays that the run did not put there.
@@ -896,7 +931,19 @@ Diario::Plan Diario::Decidir(const Consulta& consulta, const Objecion& objecion)
         if (!CarpetaPropia(lugar) || !l.Aun(lugar) || DeLaCorrida(p.puestos, carpeta_, rel, &extranos) || extranos.isEmpty()) continue;
         r.sinNombre << lugar + QLatin1Char('|') + extranos.join(QStringLiteral(", "));
     }
-    if (!r.sinNombre.isEmpty()) {
+    // A folder of the run's that cannot be read is never taken for empty,
+    // nor for someone else's: nothing is touched until it can be.
+    for (const QString& rel : std::as_const(p.puestos.carpetas)) {
+        const QString lugar = l.Ruta(rel);
+        if (!lugar.isEmpty() && l.Aun(lugar)) Ilegibles(p.puestos, carpeta_, rel, &r.ilegibles);
+    }
+    // a folder named once, not with what lies in it
+    r.ilegibles.sort();
+    QStringList ilegibles;
+    for (const QString& i : std::as_const(r.ilegibles))
+        if (ilegibles.isEmpty() || (i != ilegibles.last() && !i.startsWith(ilegibles.last() + QLatin1Char('/')))) ilegibles << i;
+    r.ilegibles = ilegibles;
+    if (!r.sinNombre.isEmpty() || !r.ilegibles.isEmpty()) {
         r.detenida = true;
         return p;
     }

@@ -92,6 +92,9 @@ public:
         // "folder|what it holds": a work folder an earlier builder's journal
         // named by its mark only, holding what no entry names
         QStringList sinNombre;
+        // folders the run made, or files in them the journal names, that
+        // cannot be read: whether they are the run's cannot be told
+        QStringList ilegibles;
         QString objecion;         // what the caller's check said
     };
     // Whether the commit of a Confirmacion took effect, asked of the server

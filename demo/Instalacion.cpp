@@ -426,6 +426,10 @@ QString TextoDetenida(const Diario::Resultado& r, const QString& carpeta)
         partes << s.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" guarda ") + s.section(QLatin1Char('|'), 1)
                       + QStringLiteral(", que el diario, de una versión anterior, no nombra: puede ser lo que esa creación dejó a medio hacer o algo de "
                                        "otro; si no hace falta, quite esa carpeta y corra de nuevo");
+    if (!r.ilegibles.isEmpty())
+        partes << QStringLiteral("no se puede leer ") + r.ilegibles.join(QStringLiteral(", "))
+                      + QStringLiteral(": no se sabe si es lo que esa creación hizo; dele permiso de lectura (o quítelo si no hace falta) y "
+                                       "corra de nuevo");
     if (!r.objecion.isEmpty()) partes << r.objecion;
     QString t = QStringLiteral(": no se puede reponer todo (") + partes.join(QStringLiteral("; "))
                 + QStringLiteral("), así que no se tocó nada y la empresa quedó a medio hacer; el diario ") + carpeta
