@@ -299,3 +299,48 @@ TEST(DemoDiarioRevision, AFolderTheReplayCannotReadKeepsTheJournal)
         EXPECT_FALSE(QFileInfo::exists(carpeta));
     }
 }
+
+// A rebuild killed as it ended (its journal says so), its work folder,
+// which holds the earlier database kept aside, then unreadable to the next
+// start: that start never calls it someone else's nor lets the journal go
+// with it: it names the folder and how to go on, and the journal stays.
+// With its rights back, the next start tidies it and keeps the company.
+TEST(DemoDiarioRevision, AnEndedBuildsWorkFolderTheStartCannotReadKeepsTheJournal)
+{
+    QTemporaryDir dir;
+    uid_t uid = uid_t(-1);
+    gid_t gid = gid_t(-1);
+    if (::geteuid() == 0) {
+        const passwd* nadie = ::getpwnam("nobody");
+        if (!nadie) GTEST_SKIP() << "run as root and there is no user nobody to be bound by a folder's rights";
+        uid = nadie->pw_uid;
+        gid = nadie->pw_gid;
+    }
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), esquema = dir.filePath(QStringLiteral("esquema"));
+    const QStringList argumentos = Compania(carpeta, esquema);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_TRUE(QFile::setPermissions(esquema + QStringLiteral("/13_py_uy_padron.sql"), QFileDevice::Permissions(0x4444)));
+    ASSERT_EQ(DemoComo(uid, gid, argumentos, dir.path()).codigo, 0);
+    ASSERT_EQ(DemoComo(uid, gid, argumentos, dir.path(), QStringLiteral("terminando:9")).codigo, 128);
+    const QString obra = Obra(carpeta);
+    ASSERT_FALSE(obra.isEmpty());
+    const auto dejada = Soporte::Arbol(carpeta);
+    const auto permisos = QFileInfo(obra).permissions();
+    ASSERT_TRUE(QFile::setPermissions(obra, {}));
+    Salida s = DemoComo(uid, gid, {QStringLiteral("--reponer"), carpeta}, dir.path());
+    ASSERT_TRUE(QFile::setPermissions(obra, permisos));
+    EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("no se puede leer ") + obra)) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("dele permiso de lectura"))) << s.errores.toStdString();
+    EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
+    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::Cambios(dejada, Soporte::Arbol(carpeta)), QStringList());
+    // as the line says
+    s = DemoComo(uid, gid, {QStringLiteral("--reponer"), carpeta}, dir.path());
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("había terminado: se quitó su diario, sin deshacer nada."))) << s.errores.toStdString();
+    EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Rivi12.db")));
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
