@@ -321,6 +321,16 @@ void Ilegibles(const Puestos& p, const QString& carpeta, const QString& rel, QSt
     ::closedir(d);
 }
 
+// Each folder named once, not with what lies in it.
+void UnaVez(QStringList& rutas)
+{
+    rutas.sort();
+    QStringList una;
+    for (const QString& r : std::as_const(rutas))
+        if (una.isEmpty() || (r != una.last() && !r.startsWith(una.last() + QLatin1Char('/')))) una << r;
+    rutas = una;
+}
+
 // In a folder the run made that holds someone else's files too: what the
 // run put there goes (files by their bytes, folders wholly its own), the
 // rest stays. *quedan gets what stays that the run did not put there.
@@ -875,7 +885,16 @@ Diario::Plan Diario::Decidir(const Consulta& consulta, const Objecion& objecion)
     // and copies: nothing is undone, they only go
     if (tiene("T")) {
         r.terminada = true;
-        p.curso = Plan::Curso::Ordenar;
+        // its work folders go by what they hold: one that cannot be read keeps the journal
+        const Puestos puestos = LoPuesto(entradas);
+        for (const QStringList& e : entradas) {
+            const QString rel = QDir::cleanPath(Campo(e, 1));
+            if (e[0] == QLatin1String("O") && !rel.isEmpty() && !QDir::isAbsolutePath(rel) && rel != QLatin1String("..")
+                && !rel.startsWith(QLatin1String("../")))
+                Ilegibles(puestos, carpeta_, rel, &r.ilegibles);
+        }
+        UnaVez(r.ilegibles);
+        if (r.ilegibles.isEmpty()) p.curso = Plan::Curso::Ordenar;
         return p;
     }
     p.repuesta = tiene("R");
@@ -937,12 +956,7 @@ Diario::Plan Diario::Decidir(const Consulta& consulta, const Objecion& objecion)
         const QString lugar = l.Ruta(rel);
         if (!lugar.isEmpty() && l.Aun(lugar)) Ilegibles(p.puestos, carpeta_, rel, &r.ilegibles);
     }
-    // a folder named once, not with what lies in it
-    r.ilegibles.sort();
-    QStringList ilegibles;
-    for (const QString& i : std::as_const(r.ilegibles))
-        if (ilegibles.isEmpty() || (i != ilegibles.last() && !i.startsWith(ilegibles.last() + QLatin1Char('/')))) ilegibles << i;
-    r.ilegibles = ilegibles;
+    UnaVez(r.ilegibles);
     if (!r.sinNombre.isEmpty() || !r.ilegibles.isEmpty()) {
         r.detenida = true;
         return p;

@@ -462,6 +462,13 @@ bool ReponerCortada(Diario& diario, const QString& instalacion, const std::funct
         if (error) *error = t + QStringLiteral(" no terminó") + TextoDetenida(r, ConBarra(QFileInfo(instalacion).absoluteFilePath()));
         return false;
     }
+    if (r.terminada && !r.ilegibles.isEmpty()) {
+        if (error)
+            *error = t + QStringLiteral(" había terminado, pero no se puede leer ") + r.ilegibles.join(QStringLiteral(", "))
+                     + QStringLiteral(": no se sabe si es lo que esa creación hizo; dele permiso de lectura (o quítelo si no hace falta) y corra de nuevo. "
+                                      "Nada se deshizo y su diario queda.");
+        return false;
+    }
     if (r.terminada)
         t += r.noRepuestos.isEmpty() ? QStringLiteral(" había terminado: se quitó su diario, sin deshacer nada.")
                                      : QStringLiteral(" había terminado, pero no se pudo quitar su diario, ") + r.noRepuestos.join(QStringLiteral(", "))
