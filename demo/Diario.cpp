@@ -607,9 +607,20 @@ bool Diario::Identidad(const QString& ruta, QString* error)
 {
     QString r;
     if (!Relativa(ruta, r, error)) return false;
-    // nothing there is named too: a file the run was to write and did not
-    // is nobody's to take whatever later comes at its name
-    return Anotar({QStringLiteral("I"), r, IdentidadDe(ruta)}, error);
+    const QString id = IdentidadDe(ruta);
+    // nothing there: nothing of the run's to name
+    return id.isEmpty() || Anotar({QStringLiteral("I"), r, id}, error);
+}
+
+bool Diario::Ausentes(const QStringList& rutas, QString* error)
+{
+    for (const QString& ruta : rutas) {
+        QString r;
+        if (!Relativa(ruta, r, error)) return false;
+        // named as nothing: whatever later comes at that name is not the run's
+        if (!Hay(ruta) && !Anotar({QStringLiteral("I"), r, QString()}, error)) return false;
+    }
+    return true;
 }
 
 bool Diario::Escritos(const QStringList& rutas, QString* error)

@@ -45,10 +45,12 @@ public:
     // (nothing is then to be changed).
     bool Carpeta(const QString& ruta, QString* error);
     // What the run made at ruta (a folder, a file written), by its identity,
-    // once made, or that nothing is there: a replay removes or replaces a
-    // file only while it has it, and a folder only while it holds nothing
-    // but what the run put there.
+    // once made: a replay removes or replaces a file only while it has it,
+    // and a folder only while it holds nothing but what the run put there.
     bool Identidad(const QString& ruta, QString* error);
+    // Of the files Escritos named, those the run did not write after all:
+    // a file that comes later at one of those names is not the run's.
+    bool Ausentes(const QStringList& rutas, QString* error);
     // A file as it is now (a link to nothing, none, or its bytes and
     // rights); nombre names it in messages (empty: not named). A hive goes
     // back under the store's lock.
@@ -58,7 +60,8 @@ public:
     // when aparte is empty.
     bool Apartado(const QString& ruta, const QString& aparte, const QString& nuevo, QString* error);
     // Files the run is about to write in a folder it made (a work folder):
-    // a replay takes whatever is there as the run's until Identidad names it.
+    // a replay takes whatever is there as the run's until Identidad names
+    // it, or Ausentes says it was not written.
     bool Escritos(const QStringList& rutas, QString* error);
     // A work folder about to be made.
     bool Obra(const QString& ruta, QString* error);

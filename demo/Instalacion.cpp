@@ -184,9 +184,7 @@ public:
             identificados_ << a;
         }
         // one it was to write and did not is named as not there: a user's file at that name later is no part of the build
-        for (const QString& e : std::as_const(escritos))
-            if (!QFileInfo::exists(e) && !QFileInfo(e).isSymLink() && !diario_.Identidad(e, motivo)) return false;
-        return true;
+        return diario_.Ausentes(escritos, motivo);
     }
 
     // What became of the databases while none took its place.
