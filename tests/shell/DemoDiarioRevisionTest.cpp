@@ -344,3 +344,61 @@ TEST(DemoDiarioRevision, AnEndedBuildsWorkFolderTheStartCannotReadKeepsTheJourna
     EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Rivi12.db")));
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
 }
+
+namespace {
+
+QString ConTar(const QString& carpeta, const QString& aparte)
+{
+    const QString archivo = aparte + QStringLiteral(".tar");
+    const QFileInfo i(carpeta);
+    for (const QStringList& argumentos : {QStringList{QStringLiteral("-cf"), archivo, QStringLiteral("-C"), i.absolutePath(), i.fileName()},
+                                          QStringList{QStringLiteral("-xf"), archivo, QStringLiteral("-C"), i.absolutePath()}}) {
+        if (argumentos.first() == QLatin1String("-xf") && !QDir(carpeta).removeRecursively()) return QStringLiteral("no se pudo quitar ") + carpeta;
+        QProcess p;
+        p.start(QStringLiteral("tar"), argumentos);
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) return QStringLiteral("tar: ") + QString::fromUtf8(p.readAllStandardError());
+    }
+    return {};
+}
+
+} // namespace
+
+// A killed build's replay killed in turn (after its first act, once its
+// journal says everything is back, once its copies went), the folder then
+// restored from a backup that keeps only the bytes: the next start ends
+// it as in place, with nothing of the run's left and nothing named.
+TEST(DemoDiarioRevision, AReplayKilledMidwayAndRestoredIsEndedByTheNextStart)
+{
+    if (!HayRsync()) GTEST_SKIP() << "rsync is not installed (scripts/install-deps installs it)";
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), aparte = dir.filePath(QStringLiteral("respaldo"));
+    const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
+    ASSERT_FALSE(argumentos.isEmpty());
+    const struct {
+        const char* nombre;
+        QString (*respaldo)(const QString&, const QString&);
+    } formas[] = {{"rsync -a", ConRsync}, {"tar", ConTar}};
+    for (const auto& forma : formas)
+        for (bool primera : {true, false})
+            for (const char* paso : {"reponiendo", "ordenando", "terminada"}) {
+                SCOPED_TRACE(std::string(forma.nombre) + (primera ? ", first build, " : ", rebuild, ") + paso);
+                QDir(carpeta).removeRecursively();
+                QDir(aparte).removeRecursively();
+                QFile::remove(aparte + QStringLiteral(".tar"));
+                QMap<QString, QByteArray> antes;
+                if (!primera) {
+                    ASSERT_EQ(Demo(argumentos, dir.path()).codigo, 0);
+                    antes = Soporte::Arbol(carpeta);
+                }
+                ASSERT_EQ(Demo(argumentos, dir.path(), QStringLiteral("bases:9")).codigo, 128);
+                ASSERT_EQ(Demo({QStringLiteral("--reponer"), carpeta}, dir.path(), QLatin1String(paso) + QStringLiteral(":9")).codigo, 128);
+                ASSERT_EQ(forma.respaldo(carpeta, aparte), QString());
+                const Salida s = Reponer(carpeta, dir.path());
+                EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+                EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
+                EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
+                if (primera) EXPECT_FALSE(QFileInfo::exists(carpeta));
+                else EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+                EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+            }
+}
