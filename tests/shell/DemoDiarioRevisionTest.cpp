@@ -1,7 +1,8 @@
 // A killed build's journal against what a user leaves in the folders it
-// made: a file, or a link leading outside, at a name the build was to write
-// and never did; and a journal written by the builder before work folders'
-// files were named one by one.
+// made (a file, or a link leading outside, at a name the build was to write
+// and never did), a journal written by the builder before work folders'
+// files were named one by one, folders its replay cannot read, and a
+// replay killed midway then restored from a backup.
 #include "support/Soporte.h"
 
 #include <QDir>
