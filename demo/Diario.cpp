@@ -286,6 +286,51 @@ bool DeLaCorrida(const Puestos& p, const QString& carpeta, const QString& rel, Q
     return suya;
 }
 
+// In the folder rel the run made, what cannot be read, added to
+// *ilegibles: the folder itself, or what is in it that cannot be looked at,
+// or a file at a name the journal gives whose bytes cannot be read.
+void Ilegibles(const Puestos& p, const QString& carpeta, const QString& rel, QStringList* ilegibles)
+{
+    const QString lugar = rel == QLatin1String(".") ? carpeta.chopped(1) : carpeta + rel;
+    const int fd = ::open(QFile::encodeName(lugar).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        // none there, or no folder: the replay's own checks say what it is
+        if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) *ilegibles << lugar;
+        return;
+    }
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        *ilegibles << lugar;
+        return;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const QString nombre = QFile::decodeName(e->d_name);
+        if (nombre == QLatin1String(".") || nombre == QLatin1String("..")) continue;
+        if (rel == QLatin1String(".") && (nombre == kDiario || nombre == kCopias)) continue;
+        const QString hijo = rel == QLatin1String(".") ? nombre : rel + QLatin1Char('/') + nombre;
+        struct stat st {};
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            *ilegibles << carpeta + hijo;
+            continue;
+        }
+        const QStringList ids = p.archivos.value(hijo);
+        if (S_ISREG(st.st_mode) && !ids.isEmpty() && !ids.contains(QStringLiteral("*")) && Digesto(carpeta + hijo).isEmpty())
+            *ilegibles << carpeta + hijo;
+    }
+    ::closedir(d);
+}
+
+// Each folder named once, not with what lies in it.
+void UnaVez(QStringList& rutas)
+{
+    rutas.sort();
+    QStringList una;
+    for (const QString& r : std::as_const(rutas))
+        if (una.isEmpty() || (r != una.last() && !r.startsWith(una.last() + QLatin1Char('/')))) una << r;
+    rutas = una;
+}
+
 // In a folder the run made that holds someone else's files too: what the
 // run put there goes (files by their bytes, folders wholly its own), the
 // rest stays. *quedan gets what stays that the run did not put there.
@@ -576,6 +621,17 @@ bool Diario::Identidad(const QString& ruta, QString* error)
     return id.isEmpty() || Anotar({QStringLiteral("I"), r, id}, error);
 }
 
+bool Diario::Ausentes(const QStringList& rutas, QString* error)
+{
+    for (const QString& ruta : rutas) {
+        QString r;
+        if (!Relativa(ruta, r, error)) return false;
+        // named as nothing: whatever later comes at that name is not the run's
+        if (!Hay(ruta) && !Anotar({QStringLiteral("I"), r, QString()}, error)) return false;
+    }
+    return true;
+}
+
 bool Diario::Escritos(const QStringList& rutas, QString* error)
 {
     QStringList campos = {QStringLiteral("P")};
@@ -849,7 +905,16 @@ Diario::Plan Diario::Decidir(const Consulta& consulta, const Objecion& objecion)
     // and copies: nothing is undone, they only go
     if (tiene("T")) {
         r.terminada = true;
-        p.curso = Plan::Curso::Ordenar;
+        // its work folders go by what they hold: one that cannot be read keeps the journal
+        const Puestos puestos = LoPuesto(entradas);
+        for (const QStringList& e : entradas) {
+            const QString rel = QDir::cleanPath(Campo(e, 1));
+            if (e[0] == QLatin1String("O") && !rel.isEmpty() && !QDir::isAbsolutePath(rel) && rel != QLatin1String("..")
+                && !rel.startsWith(QLatin1String("../")))
+                Ilegibles(puestos, carpeta_, rel, &r.ilegibles);
+        }
+        UnaVez(r.ilegibles);
+        if (r.ilegibles.isEmpty()) p.curso = Plan::Curso::Ordenar;
         return p;
     }
     p.repuesta = tiene("R");
@@ -890,6 +955,32 @@ Diario::Plan Diario::Decidir(const Consulta& consulta, const Objecion& objecion)
         return p;
     }
     p.puestos = LoPuesto(entradas);
+    // An earlier builder named a work folder by a mark on it and never what
+    // it wrote there: the half-built files in it cannot be told from anyone
+    // else's, nor is it known whether the mark survived a restore. Nothing
+    // is touched while such a folder holds anything.
+    QMap<QString, QString> deCarpetas;
+    for (const QStringList& e : entradas)
+        if (e[0] == QLatin1String("I") && DeCarpeta(Campo(e, 2))) deCarpetas[QDir::cleanPath(Campo(e, 1))] = Campo(e, 2);
+    for (const QStringList& e : entradas) {
+        const QString rel = QDir::cleanPath(Campo(e, 1)), id = deCarpetas.value(rel);
+        if (e[0] != QLatin1String("O") || id.isEmpty() || id == QLatin1String("d:")) continue;
+        const QString lugar = l.Ruta(rel);
+        QStringList extranos;
+        if (!CarpetaPropia(lugar) || !l.Aun(lugar) || DeLaCorrida(p.puestos, carpeta_, rel, &extranos) || extranos.isEmpty()) continue;
+        r.sinNombre << lugar + QLatin1Char('|') + extranos.join(QStringLiteral(", "));
+    }
+    // A folder of the run's that cannot be read is never taken for empty,
+    // nor for someone else's: nothing is touched until it can be.
+    for (const QString& rel : std::as_const(p.puestos.carpetas)) {
+        const QString lugar = l.Ruta(rel);
+        if (!lugar.isEmpty() && l.Aun(lugar)) Ilegibles(p.puestos, carpeta_, rel, &r.ilegibles);
+    }
+    UnaVez(r.ilegibles);
+    if (!r.sinNombre.isEmpty() || !r.ilegibles.isEmpty()) {
+        r.detenida = true;
+        return p;
+    }
     // the file at rel is what the run wrote there (none named: unknown)
     const auto suyo = [&](const QString& rel) {
         const QString id = identidades.value(QDir::cleanPath(rel));

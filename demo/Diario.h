@@ -48,6 +48,9 @@ public:
     // once made: a replay removes or replaces a file only while it has it,
     // and a folder only while it holds nothing but what the run put there.
     bool Identidad(const QString& ruta, QString* error);
+    // Of the files Escritos named, those the run did not write after all:
+    // a file that comes later at one of those names is not the run's.
+    bool Ausentes(const QStringList& rutas, QString* error);
     // A file as it is now (a link to nothing, none, or its bytes and
     // rights); nombre names it in messages (empty: not named). A hive goes
     // back under the store's lock.
@@ -57,7 +60,8 @@ public:
     // when aparte is empty.
     bool Apartado(const QString& ruta, const QString& aparte, const QString& nuevo, QString* error);
     // Files the run is about to write in a folder it made (a work folder):
-    // a replay takes whatever is there as the run's until Identidad names it.
+    // a replay takes whatever is there as the run's until Identidad names
+    // it, or Ausentes says it was not written.
     bool Escritos(const QStringList& rutas, QString* error);
     // A work folder about to be made.
     bool Obra(const QString& ruta, QString* error);
@@ -88,6 +92,12 @@ public:
         QStringList faltan;       // "place|kept aside": the earlier file kept aside is gone
         QStringList cambiados;    // "place|kept aside": another file in the place, the earlier one kept aside
         QStringList sinCopia;     // files whose copy as they were is gone
+        // "folder|what it holds": a work folder an earlier builder's journal
+        // named by its mark only, holding what no entry names
+        QStringList sinNombre;
+        // folders the run made, or files in them the journal names, that
+        // cannot be read: whether they are the run's cannot be told
+        QStringList ilegibles;
         QString objecion;         // what the caller's check said
     };
     // Whether the commit of a Confirmacion took effect, asked of the server

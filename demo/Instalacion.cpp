@@ -188,7 +188,8 @@ public:
             if (!diario_.Identidad(obra_ + a, motivo)) return false;
             identificados_ << a;
         }
-        return true;
+        // one it was to write and did not is named as not there: a user's file at that name later is no part of the build
+        return diario_.Ausentes(escritos, motivo);
     }
 
     // What became of the databases while none took its place.
@@ -425,6 +426,14 @@ QString TextoDetenida(const Diario::Resultado& r, const QString& carpeta)
     if (!r.sinCopia.isEmpty())
         partes << QStringLiteral("falta la copia de cómo estaba ") + r.sinCopia.join(QStringLiteral(", ")) + QStringLiteral(" (en ") + carpeta
                       + QStringLiteral(".rivi12-demo.diario.d/)");
+    for (const QString& s : r.sinNombre)
+        partes << s.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" guarda ") + s.section(QLatin1Char('|'), 1)
+                      + QStringLiteral(", que el diario, de una versión anterior, no nombra: puede ser lo que esa creación dejó a medio hacer o algo de "
+                                       "otro; si no hace falta, quite esa carpeta y corra de nuevo");
+    if (!r.ilegibles.isEmpty())
+        partes << QStringLiteral("no se puede leer ") + r.ilegibles.join(QStringLiteral(", "))
+                      + QStringLiteral(": no se sabe si es lo que esa creación hizo; dele permiso de lectura (o quítelo si no hace falta) y "
+                                       "corra de nuevo");
     if (!r.objecion.isEmpty()) partes << r.objecion;
     QString t = QStringLiteral(": no se puede reponer todo (") + partes.join(QStringLiteral("; "))
                 + QStringLiteral("), así que no se tocó nada y la empresa quedó a medio hacer; el diario ") + carpeta
@@ -455,6 +464,13 @@ bool ReponerCortada(Diario& diario, const QString& instalacion, const std::funct
     QString t = QStringLiteral("Una creación anterior en ") + instalacion;
     if (r.detenida) {
         if (error) *error = t + QStringLiteral(" no terminó") + TextoDetenida(r, ConBarra(QFileInfo(instalacion).absoluteFilePath()));
+        return false;
+    }
+    if (r.terminada && !r.ilegibles.isEmpty()) {
+        if (error)
+            *error = t + QStringLiteral(" había terminado, pero no se puede leer ") + r.ilegibles.join(QStringLiteral(", "))
+                     + QStringLiteral(": no se sabe si es lo que esa creación hizo; dele permiso de lectura (o quítelo si no hace falta) y corra de nuevo. "
+                                      "Nada se deshizo y su diario queda.");
         return false;
     }
     if (r.terminada)
