@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "shell/ConstantesInicio.h"
 #include "support/Soporte.h"
 
@@ -24,6 +26,10 @@ struct Aplicacion {
 
 int main(int argc, char** argv)
 {
+    // A test program started in the background inherits SIGINT and SIGQUIT
+    // ignored, and so would every script it runs: a shell cannot trap a
+    // signal ignored at its entry, so the interrupt tests need them back.
+    for (const int s : {SIGINT, SIGQUIT}) std::signal(s, SIG_DFL);
     static Aplicacion a;
     Soporte::RegistroDePrueba(Soporte::EsTrabajador(argc, argv));
     int resultado = 0;
