@@ -179,6 +179,18 @@ protected:
         compania.emplace(mysql);
         ASSERT_TRUE(compania->listo);
     }
+    // The commit's answer held and the server done with it (a loaded
+    // machine may take longer than the signal's delay to apply it).
+    bool Tomada(const Soporte::Relevo& relevo) const
+    {
+        if (relevo.RetenidoDesde() <= 0) return false;
+        if (!mysql) return Objetos(false, compania->base).contains(QStringLiteral("public.setrucs"), Qt::CaseInsensitive);
+        QStringList marca;
+        return Administrar(true, QString(),
+                           {QStringLiteral("SELECT schema_comment FROM information_schema.schemata WHERE schema_name = '%1'").arg(compania->base)},
+                           &marca)
+               && marca.value(0).endsWith(QLatin1String(" hecha"));
+    }
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
     std::optional<Compania> compania;
 };
@@ -197,7 +209,7 @@ TEST_P(DemoServidorFin, ASignalDuringTheCommitsWaitWithTheCompanyTakenEndsWhole)
     // the server answers a new link: the commit is asked there
     relevo.OtrosPasan();
     const Corrida c = Correr(compania->Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania->clave, {},
-                             [&] { return relevo.RetenidoDesde() > 0; }, SIGINT, 300);
+                             [&] { return Tomada(relevo); }, SIGINT, 300);
     EXPECT_GT(relevo.RetenidoDesde(), 0) << "the commit was never held: " << c.salida.toStdString();
     EXPECT_FALSE(relevo.Soltado()) << "the builder waited for the answer";
     EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
@@ -228,7 +240,7 @@ TEST_P(DemoServidorFin, ScriptsDemoSaysTheCompanyIsWholeAfterASignalAtTheCommit)
                                   QStringLiteral("--servidor"), QStringLiteral("127.0.0.1"), QStringLiteral("--puerto"),
                                   QString::number(relevo.Puerto()), QStringLiteral("--base"), compania->base, QStringLiteral("--usuario-base"),
                                   compania->usuario};
-    const Corrida c = Demo(compania->carpeta, opciones, compania->clave, [&] { return relevo.RetenidoDesde() > 0; }, SIGINT, 300);
+    const Corrida c = Demo(compania->carpeta, opciones, compania->clave, [&] { return Tomada(relevo); }, SIGINT, 300);
     EXPECT_GT(relevo.RetenidoDesde(), 0) << "the commit was never held: " << c.salida.toStdString();
     EXPECT_EQ(c.codigo, 130) << c.salida.toStdString();
     EXPECT_TRUE(c.salida.contains(QStringLiteral("cortó la espera de la respuesta a la confirmación"))) << c.salida.toStdString();

@@ -394,7 +394,8 @@ TEST_P(DemoServidorSesion, ABuildSilentAcrossARestartEndsNoOtherClient)
         ASSERT_TRUE(obra.Esperar([&] { return relevo.RetenidoDesde() > 0; })) << obra.Fin().salida.toStdString();
         const QStringList hilos = c.Sesiones();
         ASSERT_EQ(hilos.size(), 1);
-        ASSERT_GT(c.Objetos().size(), c.antes.size());
+        // the statement passed the relay; the server makes the table a moment later
+        ASSERT_TRUE(obra.Esperar([&] { return c.Objetos().size() > c.antes.size(); }, 30000)) << obra.Fin().salida.toStdString();
         ASSERT_TRUE(s.Reiniciar());
         QSqlDatabase cliente = c.ConId(hilos.first());
         ASSERT_TRUE(cliente.isOpen()) << "no client took the id " << hilos.first().toStdString();
