@@ -1,0 +1,232 @@
+// How a server build ends, tried at the edges: a signal at each step once
+// the server holds the company ends it as the state is (whole: status 0 and
+// one line naming the signal), and a MariaDB undo whose drops reach the
+// server late drops nothing that was made meanwhile by someone else.
+#include "support/Relevo.h"
+#include "support/Soporte.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+using Soporte::Administrar;
+
+QString Valor(bool mysql, const char* c)
+{
+    return mysql ? Soporte::ValorMysql(QLatin1String(c)) : Soporte::ValorPostgres(QLatin1String(c));
+}
+
+// What a build of the company in base could touch, as the administrator sees
+// it: PostgreSQL's schemas and relations; MariaDB's database and <base>_terc
+// with their tables.
+QStringList Objetos(bool mysql, const QString& base)
+{
+    QStringList o;
+    if (mysql)
+        Administrar(true, QString(),
+                    {QStringLiteral("SELECT CONCAT('DATABASE ', schema_name) AS x FROM information_schema.schemata WHERE schema_name IN ('%1', '%1_terc') "
+                                    "UNION ALL SELECT CONCAT(table_schema, '.', table_name) FROM information_schema.tables "
+                                    "WHERE table_schema IN ('%1', '%1_terc') ORDER BY 1")
+                         .arg(base)},
+                    &o);
+    else
+        Administrar(false, base,
+                    {QStringLiteral("SELECT 'SCHEMA ' || nspname FROM pg_namespace UNION ALL SELECT n.nspname || '.' || c.relname FROM pg_class c "
+                                    "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname NOT IN "
+                                    "('pg_catalog', 'information_schema', 'pg_toast') ORDER BY 1")},
+                    &o);
+    return o;
+}
+
+// A user with every right a build needs on a database made for the test (on
+// MariaDB on <base>_terc too), and a company of one table of db/ and one of
+// the external database; all of it goes with it.
+struct Compania {
+    explicit Compania(bool mysql_)
+        : mysql(mysql_), sufijo(QUuid::createUuid().toString(QUuid::Id128).left(12)), usuario(QStringLiteral("rivi_rev_") + sufijo),
+          clave(QStringLiteral("Cl4ve-") + sufijo),
+          base(mysql ? Soporte::CrearBaseMysql(QStringLiteral("rev")) : Soporte::CrearBasePostgres(QStringLiteral("rev")))
+    {
+        if (base.isEmpty() || !dir.isValid()) return;
+        const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+        for (const auto& [de, a] : {std::pair{QStringLiteral("/db/13_py_uy_padron.sql"), QStringLiteral("/esquema/13_py_uy_padron.sql")},
+                                    std::pair{QStringLiteral("/db/terceros/01_salida.sql"), QStringLiteral("/terceros/01_salida.sql")}})
+            if (!QDir().mkpath(QFileInfo(dir.path() + a).absolutePath()) || !QFile::copy(fuentes + de, dir.path() + a)) return;
+        listo = Administrar(mysql, mysql ? QString() : QStringLiteral("postgres"),
+                            mysql ? QStringList{QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY '%2'").arg(usuario, clave),
+                                                QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%'").arg(base, usuario),
+                                                QStringLiteral("GRANT ALL ON %1_terc.* TO '%2'@'%'").arg(base, usuario)}
+                                  : QStringList{QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(usuario, clave),
+                                                QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(base, usuario)});
+        antes = Objetos(mysql, base);
+        listo = listo && !antes.isEmpty() && !antes.first().startsWith(QStringLiteral("ERROR"));
+    }
+    ~Compania()
+    {
+        Soporte::BorrarBaseServidor(mysql ? QStringLiteral("mysql") : QStringLiteral("postgresql"), base);
+        if (mysql) Administrar(true, QString(), {QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(base)});
+        Administrar(mysql, mysql ? QString() : QStringLiteral("postgres"),
+                    {mysql ? QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(usuario) : QStringLiteral("DROP ROLE IF EXISTS %1").arg(usuario)});
+    }
+    // The builder's arguments, reaching the server at puerto of host.
+    QStringList Argumentos(const QString& host, int puerto) const
+    {
+        return {carpeta, QStringLiteral("--esquema"), dir.filePath(QStringLiteral("esquema")), QStringLiteral("--terceros"),
+                dir.filePath(QStringLiteral("terceros")), QStringLiteral("--motor"), mysql ? QStringLiteral("MYSQL") : QStringLiteral("POSTGRESQL"),
+                QStringLiteral("--servidor"), host, QStringLiteral("--puerto"), QString::number(puerto), QStringLiteral("--base"), base,
+                QStringLiteral("--usuario-base"), usuario};
+    }
+    QStringList Argumentos() const { return Argumentos(Valor(mysql, "host"), Valor(mysql, "port").toInt()); }
+    const bool mysql;
+    QTemporaryDir dir;
+    const QString sufijo, usuario, clave, base;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    QStringList antes;
+    bool listo = false;
+};
+
+struct Corrida {
+    int codigo = -1;   // -1: ended by a signal
+    int senal = 0;
+    QString salida;
+};
+
+// The builder in a session of its own (a signal it sends its process group
+// stays there), with the variables given; mientras runs while it does.
+Corrida Correr(const QStringList& argumentos, const QString& clave, const QList<QPair<QString, QString>>& mas = {},
+               const std::function<void()>& mientras = {})
+{
+    QProcess p;
+    p.setChildProcessModifier([] { ::setsid(); });
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
+    for (const auto& [nombre, valor] : mas) env.insert(nombre, valor);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
+    if (mientras) mientras();
+    if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
+    Corrida c;
+    c.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    c.senal = p.exitStatus() == QProcess::NormalExit ? 0 : p.exitCode();
+    c.salida = QString::fromLocal8Bit(p.readAll());
+    return c;
+}
+
+QPair<QString, QString> SenalTras(const char* paso, int senal)
+{
+    return {QStringLiteral("RIVI12_INSTALACION_SENAL"), QLatin1String(paso) + QLatin1Char(':') + QString::number(senal)};
+}
+
+class DemoServidorRevision : public ::testing::TestWithParam<const char*> {
+protected:
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+};
+
+} // namespace
+
+// SIGINT at each step from the commit on (before it is sent, once it is
+// answered, as the journal says the build ended, as the journal goes): the
+// status and the one line agree with what is on the server and in the
+// folder. The company whole there ends 0 with a line naming the signal,
+// never "no terminó" nor an interruption; none of it there ends by the
+// signal, the folder gone.
+TEST_P(DemoServidorRevision, ASignalAtEachStepFromTheCommitOnEndsAsTheServerAndFolderAre)
+{
+    RIVI_REQUIERE_MOTOR(QString::fromLatin1(GetParam()));
+    for (const char* paso : {"confirmando", "confirmada", "terminando", "terminada"}) {
+        SCOPED_TRACE(paso);
+        const Compania compania(mysql);
+        ASSERT_TRUE(compania.listo);
+        const Corrida c = Correr(compania.Argumentos(), compania.clave, {SenalTras(paso, SIGINT)});
+        const bool entera = QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))
+                            && Soporte::LeerBytes(compania.carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO");
+        const QString servidor = Objetos(mysql, compania.base).join(QLatin1Char(';'));
+        const bool enServidor =
+            servidor.contains(mysql ? compania.base + QStringLiteral(".SETRUCS") : QStringLiteral("public.setrucs"), Qt::CaseInsensitive);
+        // folder and server agree, and the journal is gone either way
+        EXPECT_EQ(entera, enServidor) << servidor.toStdString() << "\n" << c.salida.toStdString();
+        EXPECT_EQ(Soporte::RestosDeCreacion(compania.carpeta), QStringList()) << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("SIGINT"))) << c.salida.toStdString();
+        if (enServidor) {
+            EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+            EXPECT_TRUE(c.salida.contains(QStringLiteral("completa"))) << c.salida.toStdString();
+            for (const char* falso : {"no terminó", "se interrumpió", "Se perdió la conexión"})
+                EXPECT_FALSE(c.salida.contains(QString::fromUtf8(falso))) << falso << "\n" << c.salida.toStdString();
+        } else {
+            EXPECT_EQ(c.senal, SIGINT) << c.salida.toStdString();
+            EXPECT_TRUE(c.salida.contains(QStringLiteral("La creación se interrumpió"))) << c.salida.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << c.salida.toStdString();
+            EXPECT_EQ(Objetos(mysql, compania.base), compania.antes) << c.salida.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorRevision, ::testing::Values("postgresql", "mysql"),
+                         [](const auto& i) { return std::string(i.param); });
+
+// A killed MariaDB build's undo, its drops held on their way to the server
+// after it read what was left (a link that stalls): meanwhile an
+// administrator empties the company's database and someone else makes a
+// table of the same name there, or puts a table of their own in the run's
+// external database. Released, the undo drops nothing of theirs: what it
+// drops is checked as the run's, by its mark, in the statement that drops it.
+TEST(DemoServidorRevisionMysql, AnUndoWhoseDropsComeLateDropsNothingMadeMeanwhile)
+{
+    RIVI_REQUIERE_MYSQL();
+    struct Caso {
+        const char* nombre;
+        QStringList mientras;   // the administrator's statements while the drops are held; %1 the base
+        QString ajena;          // what must stay: "base.table", %1 the base
+    };
+    const Caso casos[] = {
+        {"the database made again, another's table of the run's name",
+         {QStringLiteral("DROP DATABASE %1"), QStringLiteral("CREATE DATABASE %1"), QStringLiteral("CREATE TABLE %1.SETRUCS (x INT)")},
+         QStringLiteral("%1.SETRUCS")},
+        {"another's table in the run's external database", {QStringLiteral("CREATE TABLE %1_terc.ajena (x INT)")}, QStringLiteral("%1_terc.ajena")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const Compania compania(true);
+        ASSERT_TRUE(compania.listo);
+        int puerto = 0;
+        {
+            Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt());
+            relevo.OtrosPasan();
+            puerto = relevo.Puerto();
+            const Corrida k = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), puerto), compania.clave, {SenalTras("servidor", SIGKILL)});
+            ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
+        }
+        ASSERT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        // the next start's undo goes through a relay at the port its journal names
+        Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt(), puerto);
+        ASSERT_EQ(relevo.Puerto(), puerto);
+        relevo.DetenerAntes(QByteArray("SET FOREIGN_KEY_CHECKS = 0"));
+        bool hecho = false;
+        const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave, {}, [&] {
+            for (int i = 0; i < 3000 && !relevo.Detenido(); ++i) QThread::msleep(10);
+            if (!relevo.Detenido()) return;
+            QStringList sentencias;
+            for (const QString& s : caso.mientras) sentencias << s.arg(compania.base);
+            hecho = Administrar(true, QString(), sentencias);
+            relevo.Soltar();
+        });
+        ASSERT_TRUE(hecho) << "the undo's drops were never held: " << r.salida.toStdString();
+        const QStringList ahora = Objetos(true, compania.base);
+        EXPECT_TRUE(ahora.contains(caso.ajena.arg(compania.base))) << ahora.join(QLatin1Char(';')).toStdString() << "\n" << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        // ended 0, the journal is gone; otherwise it stays for the next start
+        EXPECT_EQ(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")), r.codigo != 0) << r.salida.toStdString();
+    }
+}
