@@ -568,6 +568,8 @@ bool ObraServidor::Confirmar(QString* error, const std::function<bool(const QStr
     if (!postgres_) {
         if (!antesDeConfirmar(marca_, error)) return false;
         Paso("confirmando");
+        // a signal before the mark is sent stops the build: its undo is still whole
+        if (SenalRecibida()) return false;
         if (q.exec(QStringLiteral("ALTER DATABASE ") + MotorNombres::Identificador(*motor_, o_.BaseServidor) + QStringLiteral(" COMMENT '")
                    + marca_ + QString::fromLatin1(kHecha) + QLatin1Char('\'')))
             return true;
@@ -589,6 +591,8 @@ bool ObraServidor::Confirmar(QString* error, const std::function<bool(const QStr
     if (!antesDeConfirmar(q.value(0).toString(), error)) return false;
     q.finish();
     Paso("confirmando");
+    // a signal before the commit is sent stops the build: the transaction ends unmade
+    if (SenalRecibida()) return false;
     if (PorPuerta(db, [&] { return db.commit(); })) return true;
     // The driver's text (libpq's lines, "()" for a state a lost link never
     // sent) goes to the log; the line says what the user needs.
