@@ -226,7 +226,15 @@ TEST(DemoServidorRevisionMysql, AnUndoWhoseDropsComeLateDropsNothingMadeMeanwhil
         const QStringList ahora = Objetos(true, compania.base);
         EXPECT_TRUE(ahora.contains(caso.ajena.arg(compania.base))) << ahora.join(QLatin1Char(';')).toStdString() << "\n" << r.salida.toStdString();
         EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
-        // ended 0, the journal is gone; otherwise it stays for the next start
+        // ended 0, the journal is gone; otherwise it stays for the next start, which ends it, touching nothing of theirs
         EXPECT_EQ(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")), r.codigo != 0) << r.salida.toStdString();
+        EXPECT_FALSE(r.salida.contains(QStringLiteral("Quedan en el servidor"))) << r.salida.toStdString();
+        relevo.OtrosPasan();
+        const Corrida n = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        EXPECT_EQ(n.codigo, 0) << n.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << n.salida.toStdString();
+        const QStringList despues = Objetos(true, compania.base);
+        EXPECT_TRUE(despues.contains(caso.ajena.arg(compania.base))) << despues.join(QLatin1Char(';')).toStdString() << "\n" << n.salida.toStdString();
+        EXPECT_FALSE(despues.join(QLatin1Char(';')).contains(QStringLiteral("SalidaTrvs_2"), Qt::CaseInsensitive)) << n.salida.toStdString();
     }
 }
