@@ -238,3 +238,36 @@ TEST(DemoServidorRevisionMysql, AnUndoWhoseDropsComeLateDropsNothingMadeMeanwhil
         EXPECT_FALSE(despues.join(QLatin1Char(';')).contains(QStringLiteral("SalidaTrvs_2"), Qt::CaseInsensitive)) << n.salida.toStdString();
     }
 }
+
+// A build whose link the network drops during the driver's opening (the
+// driver's own statements after the login, whose failure leaves no text):
+// one line, naming the lost link, never an empty reason nor libpq's "()",
+// and none of the driver's own lines ("This version of PostgreSQL is not
+// supported", "the server terminated abnormally"), which blame a server
+// that did nothing; nothing written, no folder.
+TEST_P(DemoServidorRevision, ABuildCutDuringItsOpeningNamesTheLostLink)
+{
+    RIVI_REQUIERE_MOTOR(QString::fromLatin1(GetParam()));
+    const QList<QByteArray> cortes = mysql ? QList<QByteArray>{QByteArray("SET NAMES")} : QList<QByteArray>{"SELECT version()", "SET DATESTYLE"};
+    for (const QByteArray& corte : cortes) {
+        SCOPED_TRACE(corte.constData());
+        const Compania compania(mysql);
+        ASSERT_TRUE(compania.listo);
+        Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
+        relevo.CortarTras(corte);
+        relevo.OtrosPasan();
+        const Corrida c = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania.clave);
+        EXPECT_TRUE(relevo.Cortado()) << c.salida.toStdString();
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        // the driver's own lines of its opening go to the log: one line, the builder's
+        const QStringList lineas = c.salida.trimmed().split(QLatin1Char('\n'));
+        ASSERT_EQ(lineas.size(), 1) << c.salida.toStdString();
+        ASSERT_TRUE(lineas[0].startsWith(QStringLiteral("rivi12-demo: "))) << c.salida.toStdString();
+        EXPECT_TRUE(lineas[0].contains(QStringLiteral("se perdió la conexión con el servidor"), Qt::CaseInsensitive)
+                    || lineas[0].contains(QStringLiteral("Lost connection")) || lineas[0].contains(QStringLiteral("gone away")))
+            << c.salida.toStdString();
+        EXPECT_FALSE(lineas[0].contains(QStringLiteral("la base: .")) || lineas[0].contains(QStringLiteral("()"))) << c.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << c.salida.toStdString();
+        EXPECT_EQ(Objetos(mysql, compania.base), compania.antes) << c.salida.toStdString();
+    }
+}
