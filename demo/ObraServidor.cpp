@@ -1,4 +1,5 @@
 #include "ObraServidor.h"
+#include "AvisosControladores.h"
 
 #include "data/Conexiones.h"
 #include "data/MotorBase.h"
@@ -32,6 +33,7 @@ bool PorPuerta(const QSqlDatabase& db, const std::function<bool()>& llamada)
 
 bool Abrir(QSqlDatabase& db)
 {
+    const AvisosControladores::EnApertura apertura;
     PuertaEnlace* p = PuertaEnlace::De(db);
     return p ? p->Abrir(db) : db.open();
 }
