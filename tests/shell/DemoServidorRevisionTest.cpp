@@ -271,3 +271,57 @@ TEST_P(DemoServidorRevision, ABuildCutDuringItsOpeningNamesTheLostLink)
         EXPECT_EQ(Objetos(mysql, compania.base), compania.antes) << c.salida.toStdString();
     }
 }
+
+// A PostgreSQL build killed once its commit was answered, then the
+// company's database refused for another reason than its absence (no
+// connections allowed, CONNECT taken away, the password changed): the
+// maintenance database says it is there, or cannot be asked, so the next
+// start cannot learn whether the commit took and touches nothing (status 1,
+// journal and folder kept, the refusal named); once the database answers
+// again, the start after keeps the company whole.
+TEST(DemoServidorRevisionPostgres, ADatabaseRefusedForAnotherReasonIsNotTakenForGone)
+{
+    RIVI_REQUIERE_POSTGRES();
+    const Compania compania(false);
+    ASSERT_TRUE(compania.listo);
+    const Corrida k = Correr(compania.Argumentos(), compania.clave, {SenalTras("confirmada", SIGKILL)});
+    ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
+    const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
+    ASSERT_TRUE(QFileInfo::exists(diario));
+    const QStringList hecha = Objetos(false, compania.base);
+    const struct {
+        const char* nombre;
+        QString cierra, abre, dice;
+    } casos[] = {
+        {"no connections", QStringLiteral("ALTER DATABASE {base} ALLOW_CONNECTIONS false"), QStringLiteral("ALTER DATABASE {base} ALLOW_CONNECTIONS true"),
+         QStringLiteral("not currently accepting connections")},
+        {"CONNECT taken away", QStringLiteral("REVOKE CONNECT ON DATABASE {base} FROM PUBLIC, {usuario}"), QStringLiteral("GRANT CONNECT ON DATABASE {base} TO PUBLIC, {usuario}"),
+         QStringLiteral("CONNECT")},
+        {"the password changed", QStringLiteral("ALTER ROLE {usuario} PASSWORD 'otra-clave'"), QStringLiteral("ALTER ROLE {usuario} PASSWORD '{clave}'"),
+         QStringLiteral("password authentication failed")},
+    };
+    const auto nombrar = [&](QString sentencia) {
+        return sentencia.replace(QStringLiteral("{base}"), compania.base)
+            .replace(QStringLiteral("{usuario}"), compania.usuario)
+            .replace(QStringLiteral("{clave}"), compania.clave);
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ASSERT_TRUE(Administrar(false, QStringLiteral("postgres"), {nombrar(caso.cierra)}));
+        const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        ASSERT_TRUE(Administrar(false, QStringLiteral("postgres"), {nombrar(caso.abre)}));
+        EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("No se pudo saber si la base {base} guardó la empresa").replace(QStringLiteral("{base}"), compania.base))) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(caso.dice)) << r.salida.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(diario)) << r.salida.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))) << r.salida.toStdString();
+        EXPECT_EQ(Objetos(false, compania.base), hecha) << r.salida.toStdString();
+    }
+    const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(diario)) << r.salida.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))) << r.salida.toStdString();
+    EXPECT_TRUE(Soporte::LeerBytes(compania.carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << r.salida.toStdString();
+    EXPECT_EQ(Objetos(false, compania.base), hecha) << r.salida.toStdString();
+}
