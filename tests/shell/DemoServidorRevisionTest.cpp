@@ -325,3 +325,51 @@ TEST(DemoServidorRevisionPostgres, ADatabaseRefusedForAnotherReasonIsNotTakenFor
     EXPECT_TRUE(Soporte::LeerBytes(compania.carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << r.salida.toStdString();
     EXPECT_EQ(Objetos(false, compania.base), hecha) << r.salida.toStdString();
 }
+
+// A killed MariaDB build's next start whose link the network drops as its
+// statement that ends the build's session runs (the server ran it, the
+// answer never came): the undo stops there, having seen nothing, so the one
+// line names the lost link and says nothing is known to be left, never that
+// objects are left nor that the undo failed on the server; journal and
+// folder stay, nothing of the run's was dropped, and the start after that
+// undoes it all.
+TEST(DemoServidorRevisionMysql, ALinkLostAtTheUndosEndOfTheSessionLeavesItForTheNextStart)
+{
+    RIVI_REQUIERE_MYSQL();
+    const Compania compania(true);
+    ASSERT_TRUE(compania.listo);
+    int puerto = 0;
+    {
+        Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt());
+        relevo.OtrosPasan();
+        puerto = relevo.Puerto();
+        const Corrida k = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), puerto), compania.clave, {SenalTras("servidor", SIGKILL)});
+        ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
+    }
+    const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
+    ASSERT_TRUE(QFileInfo::exists(diario));
+    const QStringList dejado = Objetos(true, compania.base);
+    ASSERT_NE(dejado, compania.antes);
+    {
+        Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt(), puerto);
+        ASSERT_EQ(relevo.Puerto(), puerto);
+        relevo.CortarTras(QByteArray("KILL CONNECTION"));
+        const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        EXPECT_TRUE(relevo.Cortado()) << r.salida.toStdString();
+        EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("No se llegó a ver qué dejó esa creación en el servidor"))) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("Lost connection")) || r.salida.contains(QStringLiteral("se perdió la conexión")))
+            << r.salida.toStdString();
+        for (const char* falso : {"Quedan en el servidor", "No se pudo deshacer", "()"})
+            EXPECT_FALSE(r.salida.contains(QString::fromUtf8(falso))) << falso << "\n" << r.salida.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(diario)) << r.salida.toStdString();
+        EXPECT_EQ(Objetos(true, compania.base), dejado) << r.salida.toStdString();
+    }
+    Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt(), puerto);
+    relevo.OtrosPasan();
+    const Corrida n = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+    EXPECT_EQ(n.codigo, 0) << n.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << n.salida.toStdString();
+    EXPECT_EQ(Objetos(true, compania.base), compania.antes) << n.salida.toStdString();
+}
