@@ -373,3 +373,47 @@ TEST(DemoServidorRevisionMysql, ALinkLostAtTheUndosEndOfTheSessionLeavesItForThe
     EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << n.salida.toStdString();
     EXPECT_EQ(Objetos(true, compania.base), compania.antes) << n.salida.toStdString();
 }
+
+// A PostgreSQL build killed around its commit, then its server made anew
+// at the same place (restored from a backup, set up again), whose
+// transaction ids have not reached the one the journal names (the test
+// moves the journal's id past the server's): that server never ran the
+// run's transaction, so its mark alone decides. Killed before the commit,
+// the next start ends 0 with the folder gone and the server untouched;
+// killed after it, the company stays whole. Never "no se pudo saber" for
+// ever.
+TEST(DemoServidorRevisionPostgres, AServerMadeAnewSinceTheCommitIsAskedByTheRunsMark)
+{
+    RIVI_REQUIERE_POSTGRES();
+    for (const char* paso : {"confirmando", "confirmada"}) {
+        SCOPED_TRACE(paso);
+        const bool guardada = QLatin1String(paso) == QLatin1String("confirmada");
+        const Compania compania(false);
+        ASSERT_TRUE(compania.listo);
+        const Corrida k = Correr(compania.Argumentos(), compania.clave, {SenalTras(paso, SIGKILL)});
+        ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
+        const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
+        QList<QByteArray> lineas = Soporte::LeerBytes(diario).split('\n');
+        bool movida = false;
+        for (QByteArray& l : lineas)
+            if (l.startsWith("K ")) {
+                l = "K " + QByteArray::number(l.mid(2).toULongLong() + 50000000);
+                movida = true;
+            }
+        ASSERT_TRUE(movida);
+        {
+            QFile f(diario);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(lineas.join('\n'));
+        }
+        const QStringList servidor = Objetos(false, compania.base);
+        const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        EXPECT_FALSE(r.salida.contains(QStringLiteral("No se pudo saber"))) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(diario)) << r.salida.toStdString();
+        EXPECT_EQ(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini")), guardada) << r.salida.toStdString();
+        EXPECT_EQ(Objetos(false, compania.base), servidor) << r.salida.toStdString();
+        EXPECT_EQ(servidor != compania.antes, guardada);
+    }
+}
