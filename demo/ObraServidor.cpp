@@ -1064,6 +1064,10 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
             QString estado;
             for (int vez = 0; numero && vez < 100; ++vez) {
                 if (!q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) || !q.next()) {
+                    // an id this server has not reached (it was made anew since:
+                    // restored, set up again): it never ran the run's
+                    // transaction, and the run's mark alone decides
+                    if (q.lastError().nativeErrorCode() == QLatin1String("22023") && !CortadoEn(db)) break;
                     causa = Causa(db, q.lastError());
                     return;
                 }
