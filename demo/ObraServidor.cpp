@@ -856,10 +856,11 @@ bool BorrarRestos(QSqlDatabase& db, const RestosMysql& r, Tiempo& aTiempo, const
         QStringList nombres;
         for (qsizetype j = 0; j < suyas.size(); ++j) nombres << QStringLiteral("@rivi12_t%1").arg(j);
         if (!valores(r.basesDeTablas[i], r.crudas[i])
-            || !ejecutar(QStringLiteral("BEGIN NOT ATOMIC IF (SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = @rivi12_base "
-                                        "AND table_comment = @rivi12_marca AND table_name IN (")
+            || !ejecutar(QStringLiteral("BEGIN NOT ATOMIC IF (SELECT COUNT(*) FROM information_schema.tables "
+                                        "WHERE table_schema = @rivi12_base AND table_comment = @rivi12_marca AND table_name IN (")
                          + nombres.join(QStringLiteral(", ")) + QStringLiteral(")) = %1 THEN DROP TABLE ").arg(suyas.size())
-                         + suyas.join(QStringLiteral(", ")) + QStringLiteral("; SET @rivi12_borrado = 1; ELSE SET @rivi12_borrado = 0; END IF; END"))
+                         + suyas.join(QStringLiteral(", "))
+                         + QStringLiteral("; SET @rivi12_borrado = 1; ELSE SET @rivi12_borrado = 0; END IF; END"))
             || !hecho(r.basesDeTablas[i]))
             return false;
         *borrados += r.nombres.mid(hechas, suyas.size());
@@ -867,10 +868,12 @@ bool BorrarRestos(QSqlDatabase& db, const RestosMysql& r, Tiempo& aTiempo, const
     }
     for (const QString& b : r.bases) {
         if (!valores(b, {})
-            || !ejecutar(QStringLiteral("BEGIN NOT ATOMIC IF (SELECT schema_comment FROM information_schema.schemata WHERE schema_name = @rivi12_base) "
-                                        "= @rivi12_marca AND NOT EXISTS (SELECT 1 FROM information_schema.tables WHERE table_schema = @rivi12_base) "
+            || !ejecutar(QStringLiteral("BEGIN NOT ATOMIC IF (SELECT schema_comment FROM information_schema.schemata "
+                                        "WHERE schema_name = @rivi12_base) = @rivi12_marca "
+                                        "AND NOT EXISTS (SELECT 1 FROM information_schema.tables WHERE table_schema = @rivi12_base) "
                                         "AND NOT EXISTS (SELECT 1 FROM information_schema.routines WHERE routine_schema = @rivi12_base) "
-                                        "AND NOT EXISTS (SELECT 1 FROM information_schema.events WHERE event_schema = @rivi12_base) THEN DROP DATABASE ")
+                                        "AND NOT EXISTS (SELECT 1 FROM information_schema.events WHERE event_schema = @rivi12_base) "
+                                        "THEN DROP DATABASE ")
                          + IdMysql(b) + QStringLiteral("; SET @rivi12_borrado = 1; ELSE SET @rivi12_borrado = 0; END IF; END"))
             || !hecho(b))
             return false;
@@ -967,8 +970,8 @@ QString TextoDeshecho(const DeshechoMysql& d, const QString& base, const QString
         if (!d.ajenos.isEmpty()) t += QStringLiteral(" No se tocó lo que no hizo ") + cual + QStringLiteral(": ") + Algunos(d.ajenos) + QLatin1Char('.');
         return t;
     }
-    const QString por = QStringLiteral(" (") + d.fallo
-                        + (d.borrados.isEmpty() ? QString() : (d.borrados.size() > 1 ? QStringLiteral("; se borraron ") : QStringLiteral("; se borró ")) + objetos(d.borrados.size())) + QLatin1Char(')');
+    const QString borro = d.borrados.size() > 1 ? QStringLiteral("; se borraron ") : QStringLiteral("; se borró ");
+    const QString por = QStringLiteral(" (") + d.fallo + (d.borrados.isEmpty() ? QString() : borro + objetos(d.borrados.size())) + QLatin1Char(')');
     // something is said to be left only where the undo saw it there
     const qsizetype quedan = d.vistos - d.borrados.size();
     if (quedan > 0)
