@@ -15,6 +15,8 @@ QtMessageHandler anterior = nullptr;
 std::function<QString()> destinoActual;
 QStringList pendientes;
 QMutex cerrojo;
+// a driver's opening in course on this thread: every line is the driver's
+thread_local bool apertura = false;
 
 // The lines waiting, appended to the file named now; kept when it names none
 // or cannot be written.
@@ -34,7 +36,7 @@ void Manejador(QtMsgType tipo, const QMessageLogContext& contexto, const QString
     static const QRegularExpression controlador(QStringLiteral("^(Q(PSQL|MYSQL|SQLITE|ODBC|Sql)\\w*[:\\s]|MySQL: )"));
     // a line the writing itself gives goes the usual way
     static thread_local bool dentro = false;
-    if (tipo != QtFatalMsg && !dentro && controlador.match(texto).hasMatch()) {
+    if (tipo != QtFatalMsg && !dentro && (apertura || controlador.match(texto).hasMatch())) {
         dentro = true;
         const auto fuera = qScopeGuard([] { dentro = false; });
         const QMutexLocker bloqueo(&cerrojo);
@@ -56,6 +58,10 @@ void AlRegistro(std::function<QString()> destino)
     static const bool instalado = (anterior = qInstallMessageHandler(Manejador), true);
     Q_UNUSED(instalado);
 }
+
+EnApertura::EnApertura() : antes_(apertura) { apertura = true; }
+
+EnApertura::~EnApertura() { apertura = antes_; }
 
 void Guardar()
 {

@@ -16,4 +16,19 @@ void AlRegistro(std::function<QString()> destino);
 // Writes the lines waiting to the file destino names now (a tool's end).
 void Guardar();
 
+// While it lives, every line Qt gives on this thread is a driver's: a
+// driver's opening, whose lines after a lost link carry no name of theirs
+// ("This version of PostgreSQL is not supported", libpq's "server closed
+// the connection unexpectedly") and would blame a server that did nothing.
+class EnApertura {
+public:
+    EnApertura();
+    ~EnApertura();
+    EnApertura(const EnApertura&) = delete;
+    EnApertura& operator=(const EnApertura&) = delete;
+
+private:
+    const bool antes_;
+};
+
 } // namespace AvisosControladores

@@ -1258,10 +1258,10 @@ bool Diario::Quitar(QString* error, bool marcado)
     return true;
 }
 
-bool Diario::Terminar(QString* error)
+bool Diario::Terminar(QString* error, bool pese)
 {
     // the journal says the build ended before anything goes: a replay that finds it only tidies
-    if (Pendiente() && !Anotar({QStringLiteral("T")}, error)) return false;
+    if (Pendiente() && !Anotar({QStringLiteral("T")}, error, pese)) return false;
     Paso("terminando");
     bool legible = false;
     QStringList ajenos;

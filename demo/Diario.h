@@ -124,8 +124,9 @@ public:
     Resultado Reponer(const Deshacer& deshacer, const Consulta& consulta = {}, const Objecion& objecion = {});
     // The build's last step: the journal says it ended, then its work
     // folders and copies go, and itself last. False, with the reason in
-    // *error, while the journal is there.
-    bool Terminar(QString* error);
+    // *error, while the journal is there. pese: a signal noted meanwhile
+    // does not stop it (nothing is left to undo: the server holds the company).
+    bool Terminar(QString* error, bool pese = false);
     // Whether the journal says its build ended.
     bool Terminada() const;
     // The Servidor fields of a journal left (empty when none, or when it

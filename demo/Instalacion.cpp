@@ -913,7 +913,9 @@ bool Crear(Opciones o, QString* error)
     // The journal's removal is the build's last step and its outcome: one
     // that says the build ended but stays leaves the company as made, and
     // the build is not done until it goes (the next start only removes it).
-    if (!diario.Terminar(&motivo)) {
+    // The server holding the company, a signal no longer stops it: nothing
+    // is left to undo.
+    if (!diario.Terminar(&motivo, confirmada)) {
         if (!diario.Terminada()) return falla();
         if (error)
             *error = motivo + QStringLiteral(" La creación no terminó: la empresa ") + o.CodigoEmpresa
@@ -921,6 +923,10 @@ bool Crear(Opciones o, QString* error)
                      + QStringLiteral(" sólo quita el diario, sin deshacer nada.");
         return false;
     }
+    // a signal the build took once nothing was left to undo: the company is whole, and the line says so
+    if (const int senal = SenalRecibida(); senal && o.Aviso)
+        o.Aviso(QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" quedó creada completa en ") + o.CarpetaInstalacion
+                + QStringLiteral("; la señal ") + NombreSenal(senal) + QStringLiteral(" llegó cuando ya estaba guardada."));
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "ObraServidor.h"
+#include "AvisosControladores.h"
 
 #include "data/Conexiones.h"
 #include "data/MotorBase.h"
@@ -32,6 +33,7 @@ bool PorPuerta(const QSqlDatabase& db, const std::function<bool()>& llamada)
 
 bool Abrir(QSqlDatabase& db)
 {
+    const AvisosControladores::EnApertura apertura;
     PuertaEnlace* p = PuertaEnlace::De(db);
     return p ? p->Abrir(db) : db.open();
 }
@@ -568,6 +570,8 @@ bool ObraServidor::Confirmar(QString* error, const std::function<bool(const QStr
     if (!postgres_) {
         if (!antesDeConfirmar(marca_, error)) return false;
         Paso("confirmando");
+        // a signal before the mark is sent stops the build: its undo is still whole
+        if (SenalRecibida()) return false;
         if (q.exec(QStringLiteral("ALTER DATABASE ") + MotorNombres::Identificador(*motor_, o_.BaseServidor) + QStringLiteral(" COMMENT '")
                    + marca_ + QString::fromLatin1(kHecha) + QLatin1Char('\'')))
             return true;
@@ -589,6 +593,8 @@ bool ObraServidor::Confirmar(QString* error, const std::function<bool(const QStr
     if (!antesDeConfirmar(q.value(0).toString(), error)) return false;
     q.finish();
     Paso("confirmando");
+    // a signal before the commit is sent stops the build: the transaction ends unmade
+    if (SenalRecibida()) return false;
     if (PorPuerta(db, [&] { return db.commit(); })) return true;
     // The driver's text (libpq's lines, "()" for a state a lost link never
     // sent) goes to the log; the line says what the user needs.
@@ -721,6 +727,8 @@ bool CortadoEn(const QSqlDatabase& db)
 // first), its databases, and what carries its names without its mark.
 struct RestosMysql {
     QList<QStringList> tablas;   // by database: "`BASE`.`NAME`"
+    QStringList basesDeTablas;   // the database of each of those
+    QList<QStringList> crudas;   // the same tables' names, as the server gives them
     QStringList nombres;         // the same tables, "BASE.NAME", in that order
     QStringList bases;           // the run's databases, which go after their tables
     QStringList ajenos;
@@ -755,7 +763,7 @@ bool LeerRestos(QSqlDatabase& db, const QStringList& objetos, const QString& mar
             *fallo = Causa(db, c.lastError());
             return false;
         }
-        QStringList suyas;
+        QStringList suyas, crudas;
         for (qsizetype i = objetos.size() - 1; i >= 0; --i) {
             const ObjetoDiario x = ObjetoDelDiario(objetos[i]);
             if (x.base != b || x.tipo == QLatin1String("DATABASE")) continue;
@@ -769,10 +777,14 @@ bool LeerRestos(QSqlDatabase& db, const QStringList& objetos, const QString& mar
             const QString s = IdMysql(b) + QLatin1Char('.') + IdMysql(it->first);
             if (suyas.contains(s)) continue;
             suyas << s;
+            crudas << it->first;
             r->nombres << nombrado;
             suyasDe[b].insert(it->first.toLower());
         }
-        if (!suyas.isEmpty()) r->tablas << suyas;
+        if (suyas.isEmpty()) continue;
+        r->tablas << suyas;
+        r->basesDeTablas << b;
+        r->crudas << crudas;
     }
     // a database of the run's goes once its own tables went; anything else in it keeps it
     for (qsizetype i = objetos.size() - 1; i >= 0; --i) {
@@ -798,8 +810,14 @@ bool LeerRestos(QSqlDatabase& db, const QStringList& objetos, const QString& mar
 }
 
 // The drops of what the read found to be the run's; *borrados gets what
-// went. False, with *fallo, when not all of it went.
-bool BorrarRestos(QSqlDatabase& db, const RestosMysql& r, Tiempo& aTiempo, QStringList* borrados, QString* fallo)
+// went. False, with *fallo, when not all of it went; *cambiado too when what
+// was read had changed by the time a drop reached the server.
+// Each drop is checked in the statement that makes it: the tables still
+// carry the run's mark, the database still the run's and empty. What came
+// between the read and the drop (a database made again, someone else's
+// table of the same name or in the run's database) is never dropped.
+bool BorrarRestos(QSqlDatabase& db, const RestosMysql& r, Tiempo& aTiempo, const QString& marca, QStringList* borrados, QString* fallo,
+                  bool* cambiado)
 {
     if (r.Cuantos() == 0) return true;
     Consulta q(db);
@@ -809,15 +827,56 @@ bool BorrarRestos(QSqlDatabase& db, const RestosMysql& r, Tiempo& aTiempo, QStri
         *fallo = Causa(db, q.lastError());
         return false;
     };
+    // the names reach the server as values, never as text of a statement
+    const auto valores = [&](const QString& base, const QStringList& nombres) {
+        QStringList variables = {QStringLiteral("@rivi12_base = ?"), QStringLiteral("@rivi12_marca = ?")};
+        for (qsizetype i = 0; i < nombres.size(); ++i) variables << QStringLiteral("@rivi12_t%1 = ?").arg(i);
+        if (!aTiempo() || !q.prepare(QStringLiteral("SET ") + variables.join(QStringLiteral(", ")))) return false;
+        q.addBindValue(base);
+        q.addBindValue(marca);
+        for (const QString& n : nombres) q.addBindValue(n);
+        if (q.exec()) return true;
+        *fallo = Causa(db, q.lastError());
+        return false;
+    };
+    const auto hecho = [&](const QString& base) {
+        if (!q.exec(QStringLiteral("SELECT @rivi12_borrado")) || !q.next()) {
+            *fallo = Causa(db, q.lastError());
+            return false;
+        }
+        if (q.value(0).toInt() == 1) return true;
+        *fallo = QStringLiteral("lo que quedaba en ") + base + QStringLiteral(" cambió mientras se deshacía");
+        *cambiado = true;
+        return false;
+    };
     if (!ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"))) return false;
     qsizetype hechas = 0;
-    for (const QStringList& suyas : r.tablas) {
-        if (!ejecutar(QStringLiteral("DROP TABLE ") + suyas.join(QStringLiteral(", ")))) return false;
+    for (qsizetype i = 0; i < r.tablas.size(); ++i) {
+        const QStringList& suyas = r.tablas[i];
+        QStringList nombres;
+        for (qsizetype j = 0; j < suyas.size(); ++j) nombres << QStringLiteral("@rivi12_t%1").arg(j);
+        if (!valores(r.basesDeTablas[i], r.crudas[i])
+            || !ejecutar(QStringLiteral("BEGIN NOT ATOMIC IF (SELECT COUNT(*) FROM information_schema.tables "
+                                        "WHERE table_schema = @rivi12_base AND table_comment = @rivi12_marca AND table_name IN (")
+                         + nombres.join(QStringLiteral(", ")) + QStringLiteral(")) = %1 THEN DROP TABLE ").arg(suyas.size())
+                         + suyas.join(QStringLiteral(", "))
+                         + QStringLiteral("; SET @rivi12_borrado = 1; ELSE SET @rivi12_borrado = 0; END IF; END"))
+            || !hecho(r.basesDeTablas[i]))
+            return false;
         *borrados += r.nombres.mid(hechas, suyas.size());
         hechas += suyas.size();
     }
     for (const QString& b : r.bases) {
-        if (!ejecutar(QStringLiteral("DROP DATABASE ") + IdMysql(b))) return false;
+        if (!valores(b, {})
+            || !ejecutar(QStringLiteral("BEGIN NOT ATOMIC IF (SELECT schema_comment FROM information_schema.schemata "
+                                        "WHERE schema_name = @rivi12_base) = @rivi12_marca "
+                                        "AND NOT EXISTS (SELECT 1 FROM information_schema.tables WHERE table_schema = @rivi12_base) "
+                                        "AND NOT EXISTS (SELECT 1 FROM information_schema.routines WHERE routine_schema = @rivi12_base) "
+                                        "AND NOT EXISTS (SELECT 1 FROM information_schema.events WHERE event_schema = @rivi12_base) "
+                                        "THEN DROP DATABASE ")
+                         + IdMysql(b) + QStringLiteral("; SET @rivi12_borrado = 1; ELSE SET @rivi12_borrado = 0; END IF; END"))
+            || !hecho(b))
+            return false;
         *borrados << b;
     }
     ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
@@ -911,8 +970,8 @@ QString TextoDeshecho(const DeshechoMysql& d, const QString& base, const QString
         if (!d.ajenos.isEmpty()) t += QStringLiteral(" No se tocó lo que no hizo ") + cual + QStringLiteral(": ") + Algunos(d.ajenos) + QLatin1Char('.');
         return t;
     }
-    const QString por = QStringLiteral(" (") + d.fallo
-                        + (d.borrados.isEmpty() ? QString() : QStringLiteral("; se borraron ") + objetos(d.borrados.size())) + QLatin1Char(')');
+    const QString borro = d.borrados.size() > 1 ? QStringLiteral("; se borraron ") : QStringLiteral("; se borró ");
+    const QString por = QStringLiteral(" (") + d.fallo + (d.borrados.isEmpty() ? QString() : borro + objetos(d.borrados.size())) + QLatin1Char(')');
     // something is said to be left only where the undo saw it there
     const qsizetype quedan = d.vistos - d.borrados.size();
     if (quedan > 0)
@@ -956,7 +1015,10 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
         d.vistos = r.Cuantos();
         d.ajenos = r.ajenos;
         // what was read is the run's, by its mark: it goes even when the rest could not be read
-        d.hecho = BorrarRestos(db, r, aTiempo, &d.borrados, &d.fallo) && d.leido;
+        bool cambiado = false;
+        d.hecho = BorrarRestos(db, r, aTiempo, marca, &d.borrados, &d.fallo, &cambiado) && d.leido;
+        // changed since the read: what is left of the run's there is not known
+        if (cambiado) d.vistos = int(d.borrados.size());
         if (d.hecho && obra && !d.entera) {
             // the build itself knows what its databases held before it
             d.comparado = true;
@@ -1005,6 +1067,10 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
             QString estado;
             for (int vez = 0; numero && vez < 100; ++vez) {
                 if (!q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) || !q.next()) {
+                    // an id this server has not reached (it was made anew since:
+                    // restored, set up again): it never ran the run's
+                    // transaction, and the run's mark alone decides
+                    if (q.lastError().nativeErrorCode() == QLatin1String("22023") && !CortadoEn(db)) break;
                     causa = Causa(db, q.lastError());
                     return;
                 }

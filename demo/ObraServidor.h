@@ -212,9 +212,10 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
 QString DeshacerCortado(const QStringList& campos, const QStringList& objetos, bool* ok);
 // Whether the commit a run sent took effect, asked on a link of its own:
 // only when the base it names carries the run's own mark of a whole company
-// (PostgreSQL waits briefly for a transaction still running; a base the
-// server no longer has, as its maintenance database tells, did not keep
-// it). The password comes from clave.
+// (PostgreSQL waits briefly for a transaction still running; a server made
+// anew since, whose ids have not reached the run's, is asked by the mark
+// alone; a base the server no longer has, as its maintenance database
+// tells, did not keep it). The password comes from clave.
 Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo);
 // A killed run's, with the password from RIVI12_DEMO_PASSWORD.
 Diario::Confirmada ConfirmadaCortada(const QStringList& campos, const QString& marca, QString* motivo);

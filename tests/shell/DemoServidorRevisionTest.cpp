@@ -1,0 +1,419 @@
+// How a server build ends, tried at the edges: a signal at each step once
+// the server holds the company ends it as the state is (whole: status 0 and
+// one line naming the signal), and a MariaDB undo whose drops reach the
+// server late drops nothing that was made meanwhile by someone else.
+#include "support/Relevo.h"
+#include "support/Soporte.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+
+#include <csignal>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+using Soporte::Administrar;
+
+QString Valor(bool mysql, const char* c)
+{
+    return mysql ? Soporte::ValorMysql(QLatin1String(c)) : Soporte::ValorPostgres(QLatin1String(c));
+}
+
+// What a build of the company in base could touch, as the administrator sees
+// it: PostgreSQL's schemas and relations; MariaDB's database and <base>_terc
+// with their tables.
+QStringList Objetos(bool mysql, const QString& base)
+{
+    QStringList o;
+    if (mysql)
+        Administrar(true, QString(),
+                    {QStringLiteral("SELECT CONCAT('DATABASE ', schema_name) AS x FROM information_schema.schemata WHERE schema_name IN ('%1', '%1_terc') "
+                                    "UNION ALL SELECT CONCAT(table_schema, '.', table_name) FROM information_schema.tables "
+                                    "WHERE table_schema IN ('%1', '%1_terc') ORDER BY 1")
+                         .arg(base)},
+                    &o);
+    else
+        Administrar(false, base,
+                    {QStringLiteral("SELECT 'SCHEMA ' || nspname FROM pg_namespace UNION ALL SELECT n.nspname || '.' || c.relname FROM pg_class c "
+                                    "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname NOT IN "
+                                    "('pg_catalog', 'information_schema', 'pg_toast') ORDER BY 1")},
+                    &o);
+    return o;
+}
+
+// A user with every right a build needs on a database made for the test (on
+// MariaDB on <base>_terc too), and a company of one table of db/ and one of
+// the external database; all of it goes with it.
+struct Compania {
+    explicit Compania(bool mysql_)
+        : mysql(mysql_), sufijo(QUuid::createUuid().toString(QUuid::Id128).left(12)), usuario(QStringLiteral("rivi_rev_") + sufijo),
+          clave(QStringLiteral("Cl4ve-") + sufijo),
+          base(mysql ? Soporte::CrearBaseMysql(QStringLiteral("rev")) : Soporte::CrearBasePostgres(QStringLiteral("rev")))
+    {
+        if (base.isEmpty() || !dir.isValid()) return;
+        const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+        for (const auto& [de, a] : {std::pair{QStringLiteral("/db/13_py_uy_padron.sql"), QStringLiteral("/esquema/13_py_uy_padron.sql")},
+                                    std::pair{QStringLiteral("/db/terceros/01_salida.sql"), QStringLiteral("/terceros/01_salida.sql")}})
+            if (!QDir().mkpath(QFileInfo(dir.path() + a).absolutePath()) || !QFile::copy(fuentes + de, dir.path() + a)) return;
+        listo = Administrar(mysql, mysql ? QString() : QStringLiteral("postgres"),
+                            mysql ? QStringList{QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY '%2'").arg(usuario, clave),
+                                                QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%'").arg(base, usuario),
+                                                QStringLiteral("GRANT ALL ON %1_terc.* TO '%2'@'%'").arg(base, usuario)}
+                                  : QStringList{QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(usuario, clave),
+                                                QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(base, usuario)});
+        antes = Objetos(mysql, base);
+        listo = listo && !antes.isEmpty() && !antes.first().startsWith(QStringLiteral("ERROR"));
+    }
+    ~Compania()
+    {
+        Soporte::BorrarBaseServidor(mysql ? QStringLiteral("mysql") : QStringLiteral("postgresql"), base);
+        if (mysql) Administrar(true, QString(), {QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(base)});
+        Administrar(mysql, mysql ? QString() : QStringLiteral("postgres"),
+                    {mysql ? QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(usuario) : QStringLiteral("DROP ROLE IF EXISTS %1").arg(usuario)});
+    }
+    // The builder's arguments, reaching the server at puerto of host.
+    QStringList Argumentos(const QString& host, int puerto) const
+    {
+        return {carpeta, QStringLiteral("--esquema"), dir.filePath(QStringLiteral("esquema")), QStringLiteral("--terceros"),
+                dir.filePath(QStringLiteral("terceros")), QStringLiteral("--motor"), mysql ? QStringLiteral("MYSQL") : QStringLiteral("POSTGRESQL"),
+                QStringLiteral("--servidor"), host, QStringLiteral("--puerto"), QString::number(puerto), QStringLiteral("--base"), base,
+                QStringLiteral("--usuario-base"), usuario};
+    }
+    QStringList Argumentos() const { return Argumentos(Valor(mysql, "host"), Valor(mysql, "port").toInt()); }
+    const bool mysql;
+    QTemporaryDir dir;
+    const QString sufijo, usuario, clave, base;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    QStringList antes;
+    bool listo = false;
+};
+
+struct Corrida {
+    int codigo = -1;   // -1: ended by a signal
+    int senal = 0;
+    QString salida;
+};
+
+// The builder in a session of its own (a signal it sends its process group
+// stays there), with the variables given; mientras runs while it does.
+Corrida Correr(const QStringList& argumentos, const QString& clave, const QList<QPair<QString, QString>>& mas = {},
+               const std::function<void()>& mientras = {})
+{
+    QProcess p;
+    p.setChildProcessModifier([] { ::setsid(); });
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
+    for (const auto& [nombre, valor] : mas) env.insert(nombre, valor);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
+    if (mientras) mientras();
+    if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
+    Corrida c;
+    c.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    c.senal = p.exitStatus() == QProcess::NormalExit ? 0 : p.exitCode();
+    c.salida = QString::fromLocal8Bit(p.readAll());
+    return c;
+}
+
+QPair<QString, QString> SenalTras(const char* paso, int senal)
+{
+    return {QStringLiteral("RIVI12_INSTALACION_SENAL"), QLatin1String(paso) + QLatin1Char(':') + QString::number(senal)};
+}
+
+class DemoServidorRevision : public ::testing::TestWithParam<const char*> {
+protected:
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+};
+
+} // namespace
+
+// SIGINT at each step from the commit on (before it is sent, once it is
+// answered, as the journal says the build ended, as the journal goes): the
+// status and the one line agree with what is on the server and in the
+// folder. The company whole there ends 0 with a line naming the signal,
+// never "no terminó" nor an interruption; none of it there ends by the
+// signal, the folder gone.
+TEST_P(DemoServidorRevision, ASignalAtEachStepFromTheCommitOnEndsAsTheServerAndFolderAre)
+{
+    RIVI_REQUIERE_MOTOR(QString::fromLatin1(GetParam()));
+    for (const char* paso : {"confirmando", "confirmada", "terminando", "terminada"}) {
+        SCOPED_TRACE(paso);
+        const Compania compania(mysql);
+        ASSERT_TRUE(compania.listo);
+        const Corrida c = Correr(compania.Argumentos(), compania.clave, {SenalTras(paso, SIGINT)});
+        const bool entera = QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))
+                            && Soporte::LeerBytes(compania.carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO");
+        const QString servidor = Objetos(mysql, compania.base).join(QLatin1Char(';'));
+        const bool enServidor =
+            servidor.contains(mysql ? compania.base + QStringLiteral(".SETRUCS") : QStringLiteral("public.setrucs"), Qt::CaseInsensitive);
+        // folder and server agree, and the journal is gone either way
+        EXPECT_EQ(entera, enServidor) << servidor.toStdString() << "\n" << c.salida.toStdString();
+        EXPECT_EQ(Soporte::RestosDeCreacion(compania.carpeta), QStringList()) << c.salida.toStdString();
+        EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("SIGINT"))) << c.salida.toStdString();
+        if (enServidor) {
+            EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+            EXPECT_TRUE(c.salida.contains(QStringLiteral("completa"))) << c.salida.toStdString();
+            for (const char* falso : {"no terminó", "se interrumpió", "Se perdió la conexión"})
+                EXPECT_FALSE(c.salida.contains(QString::fromUtf8(falso))) << falso << "\n" << c.salida.toStdString();
+        } else {
+            EXPECT_EQ(c.senal, SIGINT) << c.salida.toStdString();
+            EXPECT_TRUE(c.salida.contains(QStringLiteral("La creación se interrumpió"))) << c.salida.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << c.salida.toStdString();
+            EXPECT_EQ(Objetos(mysql, compania.base), compania.antes) << c.salida.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorRevision, ::testing::Values("postgresql", "mysql"),
+                         [](const auto& i) { return std::string(i.param); });
+
+// A killed MariaDB build's undo, its drops held on their way to the server
+// after it read what was left (a link that stalls): meanwhile an
+// administrator empties the company's database and someone else makes a
+// table of the same name there, or puts a table of their own in the run's
+// external database. Released, the undo drops nothing of theirs: what it
+// drops is checked as the run's, by its mark, in the statement that drops it.
+TEST(DemoServidorRevisionMysql, AnUndoWhoseDropsComeLateDropsNothingMadeMeanwhile)
+{
+    RIVI_REQUIERE_MYSQL();
+    struct Caso {
+        const char* nombre;
+        QStringList mientras;   // the administrator's statements while the drops are held; %1 the base
+        QString ajena;          // what must stay: "base.table", %1 the base
+    };
+    const Caso casos[] = {
+        {"the database made again, another's table of the run's name",
+         {QStringLiteral("DROP DATABASE %1"), QStringLiteral("CREATE DATABASE %1"), QStringLiteral("CREATE TABLE %1.SETRUCS (x INT)")},
+         QStringLiteral("%1.SETRUCS")},
+        {"another's table in the run's external database", {QStringLiteral("CREATE TABLE %1_terc.ajena (x INT)")}, QStringLiteral("%1_terc.ajena")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const Compania compania(true);
+        ASSERT_TRUE(compania.listo);
+        int puerto = 0;
+        {
+            Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt());
+            relevo.OtrosPasan();
+            puerto = relevo.Puerto();
+            const Corrida k = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), puerto), compania.clave, {SenalTras("servidor", SIGKILL)});
+            ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
+        }
+        ASSERT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        // the next start's undo goes through a relay at the port its journal names
+        Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt(), puerto);
+        ASSERT_EQ(relevo.Puerto(), puerto);
+        relevo.DetenerAntes(QByteArray("SET FOREIGN_KEY_CHECKS = 0"));
+        bool hecho = false;
+        const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave, {}, [&] {
+            for (int i = 0; i < 3000 && !relevo.Detenido(); ++i) QThread::msleep(10);
+            if (!relevo.Detenido()) return;
+            QStringList sentencias;
+            for (const QString& s : caso.mientras) sentencias << s.arg(compania.base);
+            hecho = Administrar(true, QString(), sentencias);
+            relevo.Soltar();
+        });
+        ASSERT_TRUE(hecho) << "the undo's drops were never held: " << r.salida.toStdString();
+        const QStringList ahora = Objetos(true, compania.base);
+        EXPECT_TRUE(ahora.contains(caso.ajena.arg(compania.base))) << ahora.join(QLatin1Char(';')).toStdString() << "\n" << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        // ended 0, the journal is gone; otherwise it stays for the next start, which ends it, touching nothing of theirs
+        EXPECT_EQ(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")), r.codigo != 0) << r.salida.toStdString();
+        EXPECT_FALSE(r.salida.contains(QStringLiteral("Quedan en el servidor"))) << r.salida.toStdString();
+        relevo.OtrosPasan();
+        const Corrida n = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        EXPECT_EQ(n.codigo, 0) << n.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << n.salida.toStdString();
+        const QStringList despues = Objetos(true, compania.base);
+        EXPECT_TRUE(despues.contains(caso.ajena.arg(compania.base))) << despues.join(QLatin1Char(';')).toStdString() << "\n" << n.salida.toStdString();
+        EXPECT_FALSE(despues.join(QLatin1Char(';')).contains(QStringLiteral("SalidaTrvs_2"), Qt::CaseInsensitive)) << n.salida.toStdString();
+    }
+}
+
+// A build whose link the network drops during the driver's opening (the
+// driver's own statements after the login, whose failure leaves no text):
+// one line, naming the lost link, never an empty reason nor libpq's "()",
+// and none of the driver's own lines ("This version of PostgreSQL is not
+// supported", "the server terminated abnormally"), which blame a server
+// that did nothing; nothing written, no folder.
+TEST_P(DemoServidorRevision, ABuildCutDuringItsOpeningNamesTheLostLink)
+{
+    RIVI_REQUIERE_MOTOR(QString::fromLatin1(GetParam()));
+    const QList<QByteArray> cortes = mysql ? QList<QByteArray>{QByteArray("SET NAMES")} : QList<QByteArray>{"SELECT version()", "SET DATESTYLE"};
+    for (const QByteArray& corte : cortes) {
+        SCOPED_TRACE(corte.constData());
+        const Compania compania(mysql);
+        ASSERT_TRUE(compania.listo);
+        Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
+        relevo.CortarTras(corte);
+        relevo.OtrosPasan();
+        const Corrida c = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania.clave);
+        EXPECT_TRUE(relevo.Cortado()) << c.salida.toStdString();
+        EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
+        // the driver's own lines of its opening go to the log: one line, the builder's
+        const QStringList lineas = c.salida.trimmed().split(QLatin1Char('\n'));
+        ASSERT_EQ(lineas.size(), 1) << c.salida.toStdString();
+        ASSERT_TRUE(lineas[0].startsWith(QStringLiteral("rivi12-demo: "))) << c.salida.toStdString();
+        EXPECT_TRUE(lineas[0].contains(QStringLiteral("se perdió la conexión con el servidor"), Qt::CaseInsensitive)
+                    || lineas[0].contains(QStringLiteral("Lost connection")) || lineas[0].contains(QStringLiteral("gone away")))
+            << c.salida.toStdString();
+        EXPECT_FALSE(lineas[0].contains(QStringLiteral("la base: .")) || lineas[0].contains(QStringLiteral("()"))) << c.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << c.salida.toStdString();
+        EXPECT_EQ(Objetos(mysql, compania.base), compania.antes) << c.salida.toStdString();
+    }
+}
+
+// A PostgreSQL build killed once its commit was answered, then the
+// company's database refused for another reason than its absence (no
+// connections allowed, CONNECT taken away, the password changed): the
+// maintenance database says it is there, or cannot be asked, so the next
+// start cannot learn whether the commit took and touches nothing (status 1,
+// journal and folder kept, the refusal named); once the database answers
+// again, the start after keeps the company whole.
+TEST(DemoServidorRevisionPostgres, ADatabaseRefusedForAnotherReasonIsNotTakenForGone)
+{
+    RIVI_REQUIERE_POSTGRES();
+    const Compania compania(false);
+    ASSERT_TRUE(compania.listo);
+    const Corrida k = Correr(compania.Argumentos(), compania.clave, {SenalTras("confirmada", SIGKILL)});
+    ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
+    const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
+    ASSERT_TRUE(QFileInfo::exists(diario));
+    const QStringList hecha = Objetos(false, compania.base);
+    const struct {
+        const char* nombre;
+        QString cierra, abre, dice;
+    } casos[] = {
+        {"no connections", QStringLiteral("ALTER DATABASE {base} ALLOW_CONNECTIONS false"), QStringLiteral("ALTER DATABASE {base} ALLOW_CONNECTIONS true"),
+         QStringLiteral("not currently accepting connections")},
+        {"CONNECT taken away", QStringLiteral("REVOKE CONNECT ON DATABASE {base} FROM PUBLIC, {usuario}"), QStringLiteral("GRANT CONNECT ON DATABASE {base} TO PUBLIC, {usuario}"),
+         QStringLiteral("CONNECT")},
+        {"the password changed", QStringLiteral("ALTER ROLE {usuario} PASSWORD 'otra-clave'"), QStringLiteral("ALTER ROLE {usuario} PASSWORD '{clave}'"),
+         QStringLiteral("password authentication failed")},
+    };
+    const auto nombrar = [&](QString sentencia) {
+        return sentencia.replace(QStringLiteral("{base}"), compania.base)
+            .replace(QStringLiteral("{usuario}"), compania.usuario)
+            .replace(QStringLiteral("{clave}"), compania.clave);
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        ASSERT_TRUE(Administrar(false, QStringLiteral("postgres"), {nombrar(caso.cierra)}));
+        const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        ASSERT_TRUE(Administrar(false, QStringLiteral("postgres"), {nombrar(caso.abre)}));
+        EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("No se pudo saber si la base {base} guardó la empresa").replace(QStringLiteral("{base}"), compania.base))) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(caso.dice)) << r.salida.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(diario)) << r.salida.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))) << r.salida.toStdString();
+        EXPECT_EQ(Objetos(false, compania.base), hecha) << r.salida.toStdString();
+    }
+    const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(diario)) << r.salida.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))) << r.salida.toStdString();
+    EXPECT_TRUE(Soporte::LeerBytes(compania.carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << r.salida.toStdString();
+    EXPECT_EQ(Objetos(false, compania.base), hecha) << r.salida.toStdString();
+}
+
+// A killed MariaDB build's next start whose link the network drops as its
+// statement that ends the build's session runs (the server ran it, the
+// answer never came): the undo stops there, having seen nothing, so the one
+// line names the lost link and says nothing is known to be left, never that
+// objects are left nor that the undo failed on the server; journal and
+// folder stay, nothing of the run's was dropped, and the start after that
+// undoes it all.
+TEST(DemoServidorRevisionMysql, ALinkLostAtTheUndosEndOfTheSessionLeavesItForTheNextStart)
+{
+    RIVI_REQUIERE_MYSQL();
+    const Compania compania(true);
+    ASSERT_TRUE(compania.listo);
+    int puerto = 0;
+    {
+        Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt());
+        relevo.OtrosPasan();
+        puerto = relevo.Puerto();
+        const Corrida k = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), puerto), compania.clave, {SenalTras("servidor", SIGKILL)});
+        ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
+    }
+    const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
+    ASSERT_TRUE(QFileInfo::exists(diario));
+    const QStringList dejado = Objetos(true, compania.base);
+    ASSERT_NE(dejado, compania.antes);
+    {
+        Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt(), puerto);
+        ASSERT_EQ(relevo.Puerto(), puerto);
+        relevo.CortarTras(QByteArray("KILL CONNECTION"));
+        const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        EXPECT_TRUE(relevo.Cortado()) << r.salida.toStdString();
+        EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("No se llegó a ver qué dejó esa creación en el servidor"))) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("Lost connection")) || r.salida.contains(QStringLiteral("se perdió la conexión")))
+            << r.salida.toStdString();
+        for (const char* falso : {"Quedan en el servidor", "No se pudo deshacer", "()"})
+            EXPECT_FALSE(r.salida.contains(QString::fromUtf8(falso))) << falso << "\n" << r.salida.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(diario)) << r.salida.toStdString();
+        EXPECT_EQ(Objetos(true, compania.base), dejado) << r.salida.toStdString();
+    }
+    Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt(), puerto);
+    relevo.OtrosPasan();
+    const Corrida n = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+    EXPECT_EQ(n.codigo, 0) << n.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << n.salida.toStdString();
+    EXPECT_EQ(Objetos(true, compania.base), compania.antes) << n.salida.toStdString();
+}
+
+// A PostgreSQL build killed around its commit, then its server made anew
+// at the same place (restored from a backup, set up again), whose
+// transaction ids have not reached the one the journal names (the test
+// moves the journal's id past the server's): that server never ran the
+// run's transaction, so its mark alone decides. Killed before the commit,
+// the next start ends 0 with the folder gone and the server untouched;
+// killed after it, the company stays whole. Never "no se pudo saber" for
+// ever.
+TEST(DemoServidorRevisionPostgres, AServerMadeAnewSinceTheCommitIsAskedByTheRunsMark)
+{
+    RIVI_REQUIERE_POSTGRES();
+    for (const char* paso : {"confirmando", "confirmada"}) {
+        SCOPED_TRACE(paso);
+        const bool guardada = QLatin1String(paso) == QLatin1String("confirmada");
+        const Compania compania(false);
+        ASSERT_TRUE(compania.listo);
+        const Corrida k = Correr(compania.Argumentos(), compania.clave, {SenalTras(paso, SIGKILL)});
+        ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
+        const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
+        QList<QByteArray> lineas = Soporte::LeerBytes(diario).split('\n');
+        bool movida = false;
+        for (QByteArray& l : lineas)
+            if (l.startsWith("K ")) {
+                l = "K " + QByteArray::number(l.mid(2).toULongLong() + 50000000);
+                movida = true;
+            }
+        ASSERT_TRUE(movida);
+        {
+            QFile f(diario);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(lineas.join('\n'));
+        }
+        const QStringList servidor = Objetos(false, compania.base);
+        const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+        EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        EXPECT_FALSE(r.salida.contains(QStringLiteral("No se pudo saber"))) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(diario)) << r.salida.toStdString();
+        EXPECT_EQ(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini")), guardada) << r.salida.toStdString();
+        EXPECT_EQ(Objetos(false, compania.base), servidor) << r.salida.toStdString();
+        EXPECT_EQ(servidor != compania.antes, guardada);
+    }
+}
