@@ -1,0 +1,157 @@
+// Where an installation is, asked the ways a user names a folder: a line
+// of the companies list relative to where the program runs, and a folder
+// named with ".." after a link. Each is answered as the system reaches the
+// folder, never by the text of its path.
+#include "support/Soporte.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+struct Salida {
+    int codigo = -1;   // 128 when a signal ended it
+    QString salida, errores;
+};
+
+// A tool in its own session, run from cwd, with the variables given (an empty value removes one).
+Salida Correr(const QString& programa, const QStringList& argumentos, const QString& cwd, const QList<QPair<QString, QString>>& variables = {})
+{
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [nombre, valor] : variables) {
+        if (valor.isEmpty()) env.remove(nombre);
+        else env.insert(nombre, valor);
+    }
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(cwd);
+    p.setChildProcessModifier([] { ::setsid(); });
+    p.start(programa, argumentos);
+    p.closeWriteChannel();
+    Salida s;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128;
+    s.salida = QString::fromUtf8(p.readAllStandardOutput());
+    s.errores = QString::fromUtf8(p.readAllStandardError());
+    return s;
+}
+
+const QString kDemo = QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo");
+const QString kRivi12 = QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12");
+
+// The scripts on the demo folder carpeta, without a display, on the build under test.
+QList<QPair<QString, QString>> Variables(const QString& carpeta, const QList<QPair<QString, QString>>& mas = {})
+{
+    return QList<QPair<QString, QString>>{{QStringLiteral("DISPLAY"), QString()},
+                                          {QStringLiteral("WAYLAND_DISPLAY"), QString()},
+                                          {QStringLiteral("QT_QPA_PLATFORM"), QString()},
+                                          {QStringLiteral("XDG_RUNTIME_DIR"), QString()},
+                                          {QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
+                                          {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
+                                          {QStringLiteral("RIVI12_DEMO_DIR"), carpeta},
+                                          {QStringLiteral("RIVI12_REGISTRO_MAQUINA"), QString()},
+                                          {QStringLiteral("RIVI12_REGISTRO_USUARIO"), QString()}}
+           + mas;
+}
+
+// Lot 1002 of the company on the installation carpeta, run from cwd.
+Salida Lote(const QString& carpeta, const QString& empresa, const QString& cwd)
+{
+    return Correr(kRivi12, {QStringLiteral("--lote"), QStringLiteral("1002"), QStringLiteral("00/") + empresa + QStringLiteral("/DEMO")}, cwd,
+                  Variables(carpeta));
+}
+
+// The demo company as scripts/demo builds it, its lot not run.
+Salida Construir(const QString& carpeta)
+{
+    return Correr(QStringLiteral(RIVI12_DEMO),
+                  QStringList{carpeta,
+                              QStringLiteral("--esquema"), QStringLiteral(RIVI_SOURCE_DIR "/db"),
+                              QStringLiteral("--datos"), QStringLiteral(RIVI_SOURCE_DIR "/demo/datos.sql"),
+                              QStringLiteral("--datos"), QStringLiteral(RIVI_SOURCE_DIR "/demo/lote.sql"),
+                              QStringLiteral("--registro-maquina"), carpeta + QStringLiteral("/registro/maquina.ini"),
+                              QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini"),
+                              QStringLiteral("--terceros"), QStringLiteral(RIVI_SOURCE_DIR "/db/terceros"),
+                              QStringLiteral("--datos-terceros"), QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")},
+                  QDir::tempPath());
+}
+
+std::string Cambios(const QMap<QString, QByteArray>& antes, const QMap<QString, QByteArray>& ahora)
+{
+    return Soporte::Cambios(antes, ahora).join(QStringLiteral(", ")).toStdString();
+}
+
+} // namespace
+
+// A line of A's companies list naming B's company by a relative folder,
+// which the program reads from where it runs (here the folder holding both
+// installations): refused as the same line written whole is, by a lot and
+// by a start, whether B is whole or its rebuild was killed once its new
+// databases took their places; B is left as it was.
+TEST(DemoLugarRevision, ARelativeLineNamingAnotherInstallationsCompanyIsRefused)
+{
+    for (const bool cortada : {false, true}) {
+        SCOPED_TRACE(cortada ? "B's rebuild killed" : "B whole");
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b"));
+        ASSERT_EQ(Construir(a).codigo, 0);
+        ASSERT_EQ(Construir(b).codigo, 0);
+        if (cortada) {
+            const Salida corte = Correr(kDemo, {QStringLiteral("--nueva")}, dir.path(),
+                                        Variables(b, {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("bases:%1").arg(SIGKILL)}}));
+            ASSERT_EQ(corte.codigo, 128) << corte.errores.toStdString();
+            ASSERT_TRUE(QFileInfo::exists(b + QStringLiteral("/.rivi12-demo.diario")));
+        }
+        QByteArray lista = Soporte::LeerBytes(a + QStringLiteral("/Kel2Emp.dat"));
+        Soporte::EscribirBytes(a + QStringLiteral("/Kel2Emp.dat"), lista + "EMP2,b/DEMO/\r\n");
+        const QString dicho = cortada ? QStringLiteral("nombra la empresa EMP2 en b/DEMO/, que está en la instalación ") + b
+                                            + QStringLiteral("/, cuya creación no terminó")
+                                      : QStringLiteral("nombra la empresa EMP2 en b/DEMO/, que está dentro de otra instalación, ") + b + QLatin1Char('/');
+        const auto antesA = Soporte::Arbol(a), antesB = Soporte::Arbol(b);
+        const Salida lote = Lote(a, QStringLiteral("EMP2"), dir.path());
+        EXPECT_EQ(lote.codigo, 2) << lote.errores.toStdString() << lote.salida.toStdString();
+        EXPECT_TRUE(lote.errores.contains(dicho)) << lote.errores.toStdString();
+        EXPECT_EQ(lote.errores.trimmed().count(QLatin1Char('\n')), 0) << lote.errores.toStdString();
+        EXPECT_FALSE(lote.salida.contains(QStringLiteral("Proceso"))) << lote.salida.toStdString();
+        const Salida inicio = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), a}, dir.path());
+        EXPECT_EQ(inicio.codigo, 1) << inicio.errores.toStdString();
+        EXPECT_TRUE(inicio.errores.contains(dicho)) << inicio.errores.toStdString();
+        EXPECT_EQ(Cambios(antesA, Soporte::Arbol(a)), "");
+        EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
+        // the same line run from elsewhere names no company there: A's own lot runs
+        const Salida propio = Lote(a, QStringLiteral("DEMO"), QDir::tempPath());
+        EXPECT_EQ(propio.codigo, 0) << propio.errores.toStdString();
+    }
+}
+
+// The demo folder named with ".." after a link (RIVI12_DEMO_DIR=x/lnk/..,
+// lnk leading into installation B) is B for the system, the scripts and
+// the program that then runs. A rebuild so named rebuilds B: never a new
+// installation in x whose hive is B's, rewritten to name x.
+TEST(DemoLugarRevision, AFolderNamedWithDotDotAfterALinkIsTheFolderTheSystemReaches)
+{
+    QTemporaryDir dir;
+    const QString b = dir.filePath(QStringLiteral("b")), x = dir.filePath(QStringLiteral("x"));
+    ASSERT_EQ(Construir(b).codigo, 0);
+    ASSERT_TRUE(QDir().mkpath(x));
+    ASSERT_TRUE(QFile::link(b + QStringLiteral("/DEMO"), x + QStringLiteral("/lnk")));
+    const Salida s = Correr(kDemo, {QStringLiteral("--nueva")}, dir.path(), Variables(x + QStringLiteral("/lnk/..")));
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(Soporte::LeerBytes(b + QStringLiteral("/registro/maquina.ini")).contains("\"Directorio\"=\"" + QFile::encodeName(b) + "/\""))
+        << Soporte::LeerBytes(b + QStringLiteral("/registro/maquina.ini")).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(x + QStringLiteral("/Kel2Emp.dat")));
+    EXPECT_FALSE(QFileInfo::exists(x + QStringLiteral("/DEMO")));
+    // B used by its own name afterwards
+    const Salida lote = Lote(b, QStringLiteral("DEMO"), dir.path());
+    EXPECT_EQ(lote.codigo, 0) << lote.errores.toStdString();
+    EXPECT_TRUE(lote.salida.contains(b + QStringLiteral("/DEMO/Lote1002.txt"))) << lote.salida.toStdString();
+}
