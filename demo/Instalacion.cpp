@@ -524,7 +524,8 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
     if (Archivos::LeerCompleto(lista, datos) != Archivos::Lectura::Leido) return {};
     for (const RutinasGenerales::LineaEmpresas& l : RutinasGenerales::LineasEmpresas(datos)) {
         const QString f = QString(l.carpeta).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!l.empresa || !QDir::isAbsolutePath(f) || !QFileInfo(f).isDir()) continue;
+        // a relative one as the program reads it: from where it runs
+        if (!l.empresa || f.isEmpty() || !QFileInfo(f).isDir()) continue;
         const QString nombrada = lista + QStringLiteral(" nombra la empresa ") + l.codigo + QStringLiteral(" en ") + l.carpeta;
         // where it is, through any link: a build there that did not end may yet put it back
         const QString cortada = Arriba(f, instalacion, [](const QString& c) { return Diario(c).Pendiente(); });
