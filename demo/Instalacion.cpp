@@ -35,7 +35,8 @@ namespace Instalacion {
 
 QString ConBarra(const QString& carpeta)
 {
-    QString c = QDir::cleanPath(carpeta);
+    // "x/lnk/.." is where the system reaches it, not x
+    QString c = carpeta.split(QLatin1Char('/')).contains(QLatin1String("..")) ? Carpetas::Limpia(carpeta) : QDir::cleanPath(carpeta);
     if (!c.endsWith(QLatin1Char('/'))) c += QLatin1Char('/');
     return c;
 }
@@ -781,7 +782,7 @@ bool Crear(Opciones o, QString* error)
     // level in the journal before it is made, and by its identity once made
     const auto crearCarpeta = [&](const QString& carpeta) {
         QStringList faltan;
-        for (QFileInfo i(QDir::cleanPath(QFileInfo(carpeta).absoluteFilePath())); !i.exists() && !i.isSymLink() && !i.isRoot();
+        for (QFileInfo i(Carpetas::Limpia(carpeta)); !i.exists() && !i.isSymLink() && !i.isRoot();
              i.setFile(i.absolutePath()))
             faltan.prepend(i.absoluteFilePath());
         for (const QString& f : std::as_const(faltan)) {
@@ -833,7 +834,7 @@ bool Crear(Opciones o, QString* error)
     if (!Carpetas::Misma(deImpresoras, o.RegistroMaquina)) hives << deImpresoras;
     const QString instalacion = ConBarra(QFileInfo(o.CarpetaInstalacion).absoluteFilePath());
     for (const QString& hive : std::as_const(hives)) {
-        const QString ruta = QDir::cleanPath(QFileInfo(hive).absoluteFilePath());
+        const QString ruta = Carpetas::Limpia(hive);
         // a hive the store would refuse (a device, a folder) is said here, in the builder's one line
         const Archivos::Lectura lectura = Archivos::ControlaArchivoPropio(hive);
         if (lectura == Archivos::Lectura::NoRegular) {
