@@ -155,3 +155,25 @@ TEST(DemoLugarRevision, AFolderNamedWithDotDotAfterALinkIsTheFolderTheSystemReac
     EXPECT_EQ(lote.codigo, 0) << lote.errores.toStdString();
     EXPECT_TRUE(lote.salida.contains(b + QStringLiteral("/DEMO/Lote1002.txt"))) << lote.salida.toStdString();
 }
+
+// The demo company's line with Windows separators, as the program writes
+// its own lines ("…/Modelo\"): the program reads "\" as "/", and so do the
+// scripts. The lot and the demo run on that company; never a "no company
+// settings file" whose advice (--nueva) would build it again over its data.
+TEST(DemoLugarRevision, TheDemoLineWithBackslashesIsTheCompanyTheProgramReads)
+{
+    QTemporaryDir dir;
+    const QString inst = dir.filePath(QStringLiteral("inst"));
+    ASSERT_EQ(Construir(inst).codigo, 0);
+    const QByteArray carpeta = QFile::encodeName(inst);
+    for (const QByteArray& linea : {"DEMO," + carpeta + "/DEMO\\\r\n", "DEMO," + QByteArray(carpeta).replace('/', '\\') + "\\DEMO\\\r\n"}) {
+        SCOPED_TRACE(linea.toStdString());
+        Soporte::EscribirBytes(inst + QStringLiteral("/Kel2Emp.dat"), linea);
+        const Salida lote = Lote(inst, QStringLiteral("DEMO"), dir.path());
+        EXPECT_EQ(lote.codigo, 0) << lote.errores.toStdString();
+        EXPECT_TRUE(lote.errores.trimmed().isEmpty()) << lote.errores.toStdString();
+        const Salida demo = Correr(kDemo, {}, dir.path(), Variables(inst));
+        EXPECT_EQ(demo.codigo, 0) << demo.errores.toStdString();
+        EXPECT_TRUE(demo.salida.contains(QStringLiteral("** Proceso Terminado **"))) << demo.salida.toStdString();
+    }
+}
