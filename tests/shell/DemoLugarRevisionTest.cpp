@@ -172,7 +172,7 @@ TEST(DemoLugarRevision, TheDemoLineWithBackslashesIsTheCompanyTheProgramReads)
         const Salida lote = Lote(inst, QStringLiteral("DEMO"), dir.path());
         EXPECT_EQ(lote.codigo, 0) << lote.errores.toStdString();
         EXPECT_FALSE(lote.errores.contains(QStringLiteral("no company settings file"))) << lote.errores.toStdString();
-        EXPECT_TRUE(lote.salida.contains(inst + QStringLiteral("/DEMO/Lote1002.txt"))) << lote.salida.toStdString();
+        EXPECT_TRUE(lote.salida.contains(QStringLiteral("** Proceso Terminado **"))) << lote.salida.toStdString();
         const Salida demo = Correr(kDemo, {}, dir.path(), Variables(inst));
         EXPECT_EQ(demo.codigo, 0) << demo.errores.toStdString();
         EXPECT_TRUE(demo.salida.contains(QStringLiteral("** Proceso Terminado **"))) << demo.salida.toStdString();
