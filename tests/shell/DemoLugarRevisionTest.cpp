@@ -178,3 +178,31 @@ TEST(DemoLugarRevision, TheDemoLineWithBackslashesIsTheCompanyTheProgramReads)
         EXPECT_TRUE(demo.salida.contains(QStringLiteral("** Proceso Terminado **"))) << demo.salida.toStdString();
     }
 }
+
+// The builder given a relative folder (and relative hives), run from the
+// folder above it: the hive's Directorio and the list's line name the
+// folder where it is, so that the program, run from anywhere, reads this
+// installation and no other folder of that name.
+TEST(DemoLugarRevision, ABuilderGivenARelativeFolderRecordsWhereItIs)
+{
+    QTemporaryDir dir;
+    const QString inst = dir.filePath(QStringLiteral("rel"));
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO),
+                            {QStringLiteral("rel"),
+                             QStringLiteral("--esquema"), QStringLiteral(RIVI_SOURCE_DIR "/db"),
+                             QStringLiteral("--datos"), QStringLiteral(RIVI_SOURCE_DIR "/demo/datos.sql"),
+                             QStringLiteral("--datos"), QStringLiteral(RIVI_SOURCE_DIR "/demo/lote.sql"),
+                             QStringLiteral("--registro-maquina"), QStringLiteral("rel/registro/maquina.ini"),
+                             QStringLiteral("--registro-usuario"), QStringLiteral("rel/registro/usuario.ini"),
+                             QStringLiteral("--terceros"), QStringLiteral(RIVI_SOURCE_DIR "/db/terceros"),
+                             QStringLiteral("--datos-terceros"), QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")},
+                            dir.path());
+    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(Soporte::LeerBytes(inst + QStringLiteral("/registro/maquina.ini")).contains("\"Directorio\"=\"" + QFile::encodeName(inst) + "/\""))
+        << Soporte::LeerBytes(inst + QStringLiteral("/registro/maquina.ini")).toStdString();
+    EXPECT_TRUE(Soporte::LeerBytes(inst + QStringLiteral("/Kel2Emp.dat")).contains("DEMO," + QFile::encodeName(inst) + "/DEMO/"))
+        << Soporte::LeerBytes(inst + QStringLiteral("/Kel2Emp.dat")).toStdString();
+    const Salida lote = Lote(inst, QStringLiteral("DEMO"), QDir::tempPath());
+    EXPECT_EQ(lote.codigo, 0) << lote.errores.toStdString();
+    EXPECT_TRUE(lote.salida.contains(inst + QStringLiteral("/DEMO/Lote1002.txt"))) << lote.salida.toStdString();
+}
