@@ -688,9 +688,10 @@ QString TextoFinal(const Final& f, const Opciones& o)
 
 bool Crear(Opciones o, QString* error)
 {
-    o.CarpetaInstalacion = ConBarra(o.CarpetaInstalacion);
+    // the hive and the list name the folder whole: the program reads a relative one from wherever it runs
+    o.CarpetaInstalacion = ConBarra(Carpetas::Limpia(o.CarpetaInstalacion));
     if (o.CarpetaEmpresa.isEmpty()) o.CarpetaEmpresa = o.CarpetaInstalacion + o.CodigoEmpresa + QLatin1Char('/');
-    o.CarpetaEmpresa = ConBarra(o.CarpetaEmpresa);
+    o.CarpetaEmpresa = ConBarra(Carpetas::Limpia(o.CarpetaEmpresa));
     const QString empresas = o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat");
     if (!ControlarLista(empresas, o.CodigoEmpresa, o.CarpetaEmpresa, error)) return false;
     const AtencionSenales senales;
