@@ -70,8 +70,9 @@ Salida Lote(const QString& carpeta, const QString& empresa, const QString& cwd)
                   Variables(carpeta));
 }
 
-// The demo company as scripts/demo builds it, its lot not run.
-Salida Construir(const QString& carpeta)
+// The demo company as scripts/demo builds it (with --empresa, another
+// company of the installation), its lot not run.
+Salida Construir(const QString& carpeta, const QStringList& mas = {})
 {
     return Correr(QStringLiteral(RIVI12_DEMO),
                   QStringList{carpeta,
@@ -81,7 +82,8 @@ Salida Construir(const QString& carpeta)
                               QStringLiteral("--registro-maquina"), carpeta + QStringLiteral("/registro/maquina.ini"),
                               QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini"),
                               QStringLiteral("--terceros"), QStringLiteral(RIVI_SOURCE_DIR "/db/terceros"),
-                              QStringLiteral("--datos-terceros"), QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")},
+                              QStringLiteral("--datos-terceros"), QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")}
+                      + mas,
                   QDir::tempPath());
 }
 
@@ -205,4 +207,36 @@ TEST(DemoLugarRevision, ABuilderGivenARelativeFolderRecordsWhereItIs)
     const Salida lote = Lote(inst, QStringLiteral("DEMO"), QDir::tempPath());
     EXPECT_EQ(lote.codigo, 0) << lote.errores.toStdString();
     EXPECT_TRUE(lote.salida.contains(inst + QStringLiteral("/DEMO/Lote1002.txt"))) << lote.salida.toStdString();
+}
+
+// A company kept in a folder of the user's beside a stray Kel2Emp.dat (a
+// note, a copy: no registry there): refused as inside another
+// installation, the line says how to go on when that folder is none, and
+// done so, both companies' lots run.
+TEST(DemoLugarRevision, ACompanyBesideAStrayListIsRefusedWithAdviceThatWorks)
+{
+    QTemporaryDir dir;
+    const QString inst = dir.filePath(QStringLiteral("inst")), empresas = dir.filePath(QStringLiteral("empresas"));
+    ASSERT_EQ(Construir(inst).codigo, 0);
+    ASSERT_EQ(Construir(inst, {QStringLiteral("--empresa"), QStringLiteral("EMP2")}).codigo, 0);
+    ASSERT_TRUE(QDir().mkpath(empresas));
+    ASSERT_TRUE(QDir().rename(inst + QStringLiteral("/EMP2"), empresas + QStringLiteral("/EMP2")));
+    Soporte::EscribirBytes(inst + QStringLiteral("/Kel2Emp.dat"),
+                           "DEMO," + QFile::encodeName(inst) + "/DEMO/\r\nEMP2," + QFile::encodeName(empresas) + "/EMP2/\r\n");
+    Soporte::EscribirBytes(empresas + QStringLiteral("/Kel2Emp.dat"), "notas de las empresas\r\n");
+    const auto antes = Soporte::Arbol(empresas + QStringLiteral("/EMP2"));
+    const Salida s = Lote(inst, QStringLiteral("EMP2"), dir.path());
+    EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
+    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("si ") + empresas + QStringLiteral("/ no es una instalación, saque de allí ") + empresas
+                                   + QStringLiteral("/Kel2Emp.dat")))
+        << s.errores.toStdString();
+    EXPECT_EQ(Cambios(antes, Soporte::Arbol(empresas + QStringLiteral("/EMP2"))), "");
+    // the advice followed
+    ASSERT_TRUE(QDir().rename(empresas + QStringLiteral("/Kel2Emp.dat"), dir.filePath(QStringLiteral("notas.txt"))));
+    const Salida t = Lote(inst, QStringLiteral("EMP2"), dir.path());
+    EXPECT_EQ(t.codigo, 0) << t.errores.toStdString();
+    EXPECT_TRUE(t.salida.contains(empresas + QStringLiteral("/EMP2/Lote1002.txt"))) << t.salida.toStdString();
+    const Salida u = Lote(inst, QStringLiteral("DEMO"), dir.path());
+    EXPECT_EQ(u.codigo, 0) << u.errores.toStdString();
 }
