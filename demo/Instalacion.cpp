@@ -547,7 +547,12 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
                + QStringLiteral(" (tiene su propio registro o lista de empresas; el programa trabajaría sobre aquella empresa): no se hizo nada. ")
                + (QFileInfo(aqui).isDir() ? QStringLiteral("Si la empresa es la de ") + aqui + QStringLiteral(", ponga esa carpeta en esa línea; si no, quite ")
                                           : QStringLiteral("Use esa empresa desde aquella instalación, o quite "))
-               + QStringLiteral("esa línea de ") + lista + QLatin1Char('.');
+               + QStringLiteral("esa línea de ") + lista
+               // a list with no registry beside it may be a stray copy, which only the user can tell
+               + (QFileInfo::exists(ajena + QStringLiteral("registro/maquina.ini"))
+                      ? QString()
+                      : QStringLiteral("; si ") + ajena + QStringLiteral(" no es una instalación, saque de allí ") + ajena + QStringLiteral("Kel2Emp.dat"))
+               + QLatin1Char('.');
     }
     return {};
 }
