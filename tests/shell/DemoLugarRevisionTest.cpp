@@ -92,6 +92,27 @@ std::string Cambios(const QMap<QString, QByteArray>& antes, const QMap<QString, 
     return Soporte::Cambios(antes, ahora).join(QStringLiteral(", ")).toStdString();
 }
 
+// A bind mount of desde at hacia (root only), gone with it; empty when made, else why not.
+class Atadura {
+public:
+    QString Atar(const QString& desde, const QString& hacia)
+    {
+        if (::geteuid() != 0) return QStringLiteral("a bind mount needs root");
+        QDir().mkpath(hacia);
+        const Salida s = Correr(QStringLiteral("mount"), {QStringLiteral("--bind"), desde, hacia}, QStringLiteral("/"));
+        if (s.codigo != 0) return QStringLiteral("mount --bind: ") + s.errores.trimmed();
+        punto_ = hacia;
+        return {};
+    }
+    ~Atadura()
+    {
+        if (!punto_.isEmpty()) Correr(QStringLiteral("umount"), {punto_}, QStringLiteral("/"));
+    }
+
+private:
+    QString punto_;
+};
+
 } // namespace
 
 // A line of A's companies list naming B's company by a relative folder,
@@ -239,4 +260,35 @@ TEST(DemoLugarRevision, ACompanyBesideAStrayListIsRefusedWithAdviceThatWorks)
     EXPECT_TRUE(t.salida.contains(empresas + QStringLiteral("/EMP2/Lote1002.txt"))) << t.salida.toStdString();
     const Salida u = Lote(inst, QStringLiteral("DEMO"), dir.path());
     EXPECT_EQ(u.codigo, 0) << u.errores.toStdString();
+}
+
+// Installation B reached from inside A, by a link or by a bind mount of it
+// (root only), and a line of A's list naming B's company through it: one
+// folder, one answer. Refused as inside another installation either way,
+// nothing written in B.
+TEST(DemoLugarRevision, AnotherInstallationReachedFromInsideIsRefusedByLinkAndByBindMount)
+{
+    for (const bool atada : {false, true}) {
+        SCOPED_TRACE(atada ? "a bind mount" : "a link");
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b")), puente = a + QStringLiteral("/puente");
+        ASSERT_EQ(Construir(a).codigo, 0);
+        ASSERT_EQ(Construir(b).codigo, 0);
+        Atadura atadura;
+        if (atada) {
+            const QString sinAtar = atadura.Atar(b, puente);
+            if (!sinAtar.isEmpty()) GTEST_SKIP() << sinAtar.toStdString();
+        } else {
+            ASSERT_TRUE(QFile::link(b, puente));
+        }
+        const QByteArray lista = Soporte::LeerBytes(a + QStringLiteral("/Kel2Emp.dat"));
+        Soporte::EscribirBytes(a + QStringLiteral("/Kel2Emp.dat"), lista + "EMP2," + QFile::encodeName(puente) + "/DEMO/\r\n");
+        const auto antesB = Soporte::Arbol(b);
+        const Salida s = Lote(a, QStringLiteral("EMP2"), dir.path());
+        EXPECT_EQ(s.codigo, 2) << s.errores.toStdString() << s.salida.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra la empresa EMP2 en ") + puente + QStringLiteral("/DEMO/, que está dentro de otra instalación")))
+            << s.errores.toStdString();
+        EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
+        EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
+    }
 }
