@@ -535,9 +535,11 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
                    + QStringLiteral(", cuya creación no terminó (su diario .rivi12-demo.diario sigue allí): no se hizo nada. Su próximo inicio la "
                                     "repone: corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
                    + cortada + QStringLiteral(", y después esto de nuevo.");
-        // a company folder that is a link (its data on another disk) is still this installation's
-        if (Carpetas::Dentro(f, instalacion, false)) continue;
-        const QString ajena = Arriba(f, instalacion, [](const QString& c) {
+        // a company folder that is a link (its data on another disk) is still this installation's, but
+        // not one below another installation reached from inside (a link or a bind mount to it)
+        const bool dentro = Carpetas::Dentro(f, instalacion, false);
+        if (dentro && Carpetas::Misma(f, instalacion)) continue;
+        const QString ajena = Arriba(dentro ? QFileInfo(Carpetas::Limpia(f)).absolutePath() : f, instalacion, [](const QString& c) {
             return QFileInfo::exists(c + QStringLiteral("Kel2Emp.dat")) || QFileInfo::exists(c + QStringLiteral("registro/maquina.ini"));
         });
         if (ajena.isEmpty()) continue;
