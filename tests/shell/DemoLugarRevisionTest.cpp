@@ -290,5 +290,17 @@ TEST(DemoLugarRevision, AnotherInstallationReachedFromInsideIsRefusedByLinkAndBy
             << s.errores.toStdString();
         EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
         EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
+        // the scripts' own check (no builder beside the program), on the demo company's line so named
+        QTemporaryDir soloPrograma;
+        ASSERT_TRUE(QDir().mkpath(soloPrograma.filePath(QStringLiteral("demo"))));
+        ASSERT_TRUE(QFile::link(QStringLiteral(RIVI12_PROGRAMA), soloPrograma.filePath(QStringLiteral("rivi12"))));
+        ASSERT_TRUE(QFile::link(QStringLiteral(RIVI12_DEMO_EJECUTAR), soloPrograma.filePath(QStringLiteral("demo/rivi12-demo-ejecutar"))));
+        Soporte::EscribirBytes(a + QStringLiteral("/Kel2Emp.dat"), "DEMO," + QFile::encodeName(puente) + "/DEMO/\r\n");
+        const Salida t = Correr(kRivi12, {QStringLiteral("--lote"), QStringLiteral("1002"), QStringLiteral("00/DEMO/DEMO")}, dir.path(),
+                                Variables(a, {{QStringLiteral("BUILD_DIR"), soloPrograma.path()}}));
+        EXPECT_EQ(t.codigo, 2) << t.errores.toStdString() << t.salida.toStdString();
+        EXPECT_TRUE(t.errores.contains(QStringLiteral("names the demo company in ") + puente + QStringLiteral("/DEMO/, inside another installation")))
+            << t.errores.toStdString();
+        EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
     }
 }
