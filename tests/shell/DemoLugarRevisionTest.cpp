@@ -304,3 +304,30 @@ TEST(DemoLugarRevision, AnotherInstallationReachedFromInsideIsRefusedByLinkAndBy
         EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
     }
 }
+
+// A's company folder a link to B's, B's rebuild killed once its new
+// databases took their places, and A's lot run directly through the lot
+// runner (its hives named, as scripts/rivi12 names them): refused in one
+// line naming B and its next start; B left as it was.
+TEST(DemoLugarRevision, ALotRunDirectlyOnACompanyInAnUnfinishedBuildIsRefused)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b"));
+    ASSERT_EQ(Construir(a).codigo, 0);
+    ASSERT_EQ(Construir(b).codigo, 0);
+    ASSERT_TRUE(QDir(a + QStringLiteral("/DEMO")).removeRecursively());
+    ASSERT_TRUE(QFile::link(b + QStringLiteral("/DEMO"), a + QStringLiteral("/DEMO")));
+    const Salida corte = Correr(kDemo, {QStringLiteral("--nueva")}, dir.path(),
+                                Variables(b, {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("bases:%1").arg(SIGKILL)}}));
+    ASSERT_EQ(corte.codigo, 128) << corte.errores.toStdString();
+    const auto antesB = Soporte::Arbol(b);
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO_EJECUTAR), {QStringLiteral("00/DEMO/DEMO"), QStringLiteral("1002")}, dir.path(),
+                            Variables(a, {{QStringLiteral("RIVI12_REGISTRO_MAQUINA"), a + QStringLiteral("/registro/maquina.ini")},
+                                          {QStringLiteral("RIVI12_REGISTRO_USUARIO"), a + QStringLiteral("/registro/usuario.ini")}}));
+    EXPECT_EQ(s.codigo, 2) << s.errores.toStdString() << s.salida.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("que está en la instalación ") + b + QStringLiteral("/, cuya creación no terminó")))
+        << s.errores.toStdString();
+    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+    EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
+    EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
+}
