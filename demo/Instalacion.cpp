@@ -580,6 +580,18 @@ bool Reponer(const QString& carpeta, const std::function<void(const QString&)>& 
     return false;
 }
 
+QString Ajeno(const QString& hive)
+{
+    if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
+    const QString directorio = AlmacenRegistro::ValorEnArchivo(hive, ConstantesInicio::ClaveRegistroBase + QStringLiteral("Varios"),
+                                                               QStringLiteral("Directorio"))
+                                   .replace(QLatin1Char('\\'), QLatin1Char('/'))
+                                   .trimmed();
+    // read as the program reads it, from where it runs
+    if (directorio.isEmpty() || !QFileInfo(directorio).isDir()) return {};
+    return LugarAjeno(ConBarra(directorio), hive);
+}
+
 QString ClavePendiente(const QString& carpeta)
 {
     const Diario diario(ConBarra(carpeta));
