@@ -40,6 +40,17 @@ QString Resuelta(const QString& ruta)
     return actual;
 }
 
+QString Limpia(const QString& ruta)
+{
+    // never QFileInfo's absolute path: it reads ".." as text
+    const QString absoluta = QDir::isAbsolutePath(ruta) ? ruta : QDir::currentPath() + QLatin1Char('/') + ruta;
+    if (absoluta.split(QLatin1Char('/')).contains(QLatin1String(".."))) {
+        const QString r = Resuelta(absoluta);
+        if (!r.isEmpty()) return r;
+    }
+    return QDir::cleanPath(absoluta);
+}
+
 namespace {
 
 struct Identidad {

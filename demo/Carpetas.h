@@ -16,6 +16,10 @@ QString Real(const QString& ruta);
 // there (that name may come back as a link).
 QString Resuelta(const QString& ruta);
 
+// An absolute path, cleaned as the system reaches it: a ".." after a link
+// is the link's target's parent (Resuelta), never the text's.
+QString Limpia(const QString& ruta);
+
 // Whether a and b name one folder (or file). A part that is not there is
 // compared by its names below the nearest folder above that is.
 bool Misma(const QString& a, const QString& b);

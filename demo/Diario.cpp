@@ -555,7 +555,7 @@ bool Diario::Pendiente() const { return QFileInfo::exists(diario_) || QFileInfo(
 
 bool Diario::Relativa(const QString& ruta, QString& relativa, QString* error) const
 {
-    const QString a = QDir::cleanPath(QFileInfo(ruta).absoluteFilePath()), c = carpeta_.chopped(1);
+    const QString a = Carpetas::Limpia(ruta), c = carpeta_.chopped(1);
     // the nearest folder above that is there, links resolved, is inside too:
     // a replay would refuse what a link led outside
     QString arriba = QFileInfo(a).absolutePath(), real = Real(arriba);

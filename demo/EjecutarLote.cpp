@@ -8,8 +8,10 @@
 // run (a lot number refused, no report begun) or the start-up refused or
 // failed (the company did not open).
 #include "AvisosControladores.h"
+#include "Instalacion.h"
 #include "accounting/FRMAltaCtaPro.h"
 #include "data/Conexiones.h"
+#include "platform/AlmacenRegistro.h"
 #include "platform/Interfaz.h"
 #include "platform/Proceso.h"
 #include "shell/ConstantesInicio.h"
@@ -102,6 +104,12 @@ int main(int argc, char** argv)
         enCurso = nullptr;
         corrio = true;
     };
+    // what scripts/rivi12 checks first, for a lot run directly too: never on another installation's company
+    const QString ajeno = Instalacion::Ajeno(AlmacenRegistro::RutaArchivo(AlmacenRegistro::HKEY_LOCAL_MACHINE));
+    if (!ajeno.isEmpty()) {
+        std::fprintf(stderr, "rivi12-demo-ejecutar: %s\n", qUtf8Printable(ajeno));
+        return ConstantesInicio::SalidaRechazada;
+    }
     const int codigo = ConstantesInicio::Main(a[1]);
     // another task code: the start-up said already that it does not exist
     if (!corrio && !ConstantesInicio::TareaComando.isEmpty() && !Modificaciones::ExisteTarea(ConstantesInicio::TareaComando))

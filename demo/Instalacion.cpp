@@ -35,7 +35,8 @@ namespace Instalacion {
 
 QString ConBarra(const QString& carpeta)
 {
-    QString c = QDir::cleanPath(carpeta);
+    // "x/lnk/.." is where the system reaches it, not x
+    QString c = carpeta.split(QLatin1Char('/')).contains(QLatin1String("..")) ? Carpetas::Limpia(carpeta) : QDir::cleanPath(carpeta);
     if (!c.endsWith(QLatin1Char('/'))) c += QLatin1Char('/');
     return c;
 }
@@ -540,7 +541,8 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
     if (Archivos::LeerCompleto(lista, datos) != Archivos::Lectura::Leido) return {};
     for (const RutinasGenerales::LineaEmpresas& l : RutinasGenerales::LineasEmpresas(datos)) {
         const QString f = QString(l.carpeta).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (!l.empresa || !QDir::isAbsolutePath(f) || !QFileInfo(f).isDir()) continue;
+        // a relative one as the program reads it: from where it runs
+        if (!l.empresa || f.isEmpty() || !QFileInfo(f).isDir()) continue;
         const QString nombrada = lista + QStringLiteral(" nombra la empresa ") + l.codigo + QStringLiteral(" en ") + l.carpeta;
         // where it is, through any link: a build there that did not end may yet put it back
         const QString cortada = Arriba(f, instalacion, [](const QString& c) { return Diario(c).Pendiente(); });
@@ -549,9 +551,11 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
                    + QStringLiteral(", cuya creación no terminó (su diario .rivi12-demo.diario sigue allí): no se hizo nada. Su próximo inicio la "
                                     "repone: corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
                    + cortada + QStringLiteral(", y después esto de nuevo.");
-        // a company folder that is a link (its data on another disk) is still this installation's
-        if (Carpetas::Dentro(f, instalacion, false)) continue;
-        const QString ajena = Arriba(f, instalacion, [](const QString& c) {
+        // a company folder that is a link (its data on another disk) is still this installation's, but
+        // not one below another installation reached from inside (a link or a bind mount to it)
+        const bool dentro = Carpetas::Dentro(f, instalacion, false);
+        if (dentro && Carpetas::Misma(f, instalacion)) continue;
+        const QString ajena = Arriba(dentro ? QFileInfo(Carpetas::Limpia(f)).absolutePath() : f, instalacion, [](const QString& c) {
             return QFileInfo::exists(c + QStringLiteral("Kel2Emp.dat")) || QFileInfo::exists(c + QStringLiteral("registro/maquina.ini"));
         });
         if (ajena.isEmpty()) continue;
@@ -561,7 +565,12 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
                + QStringLiteral(" (tiene su propio registro o lista de empresas; el programa trabajaría sobre aquella empresa): no se hizo nada. ")
                + (QFileInfo(aqui).isDir() ? QStringLiteral("Si la empresa es la de ") + aqui + QStringLiteral(", ponga esa carpeta en esa línea; si no, quite ")
                                           : QStringLiteral("Use esa empresa desde aquella instalación, o quite "))
-               + QStringLiteral("esa línea de ") + lista + QLatin1Char('.');
+               + QStringLiteral("esa línea de ") + lista
+               // a list with no registry beside it may be a stray copy, which only the user can tell
+               + (QFileInfo::exists(ajena + QStringLiteral("registro/maquina.ini"))
+                      ? QString()
+                      : QStringLiteral("; si ") + ajena + QStringLiteral(" no es una instalación, saque de allí ") + ajena + QStringLiteral("Kel2Emp.dat"))
+               + QLatin1Char('.');
     }
     return {};
 }
@@ -585,6 +594,18 @@ bool Reponer(const QString& carpeta, const std::function<void(const QString&)>& 
     if (ajeno.isEmpty()) return true;
     if (error) *error = ajeno;
     return false;
+}
+
+QString Ajeno(const QString& hive)
+{
+    if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
+    const QString directorio = AlmacenRegistro::ValorEnArchivo(hive, ConstantesInicio::ClaveRegistroBase + QStringLiteral("Varios"),
+                                                               QStringLiteral("Directorio"))
+                                   .replace(QLatin1Char('\\'), QLatin1Char('/'))
+                                   .trimmed();
+    // read as the program reads it, from where it runs
+    if (directorio.isEmpty() || !QFileInfo(directorio).isDir()) return {};
+    return LugarAjeno(ConBarra(directorio), hive);
 }
 
 QString ClavePendiente(const QString& carpeta)
@@ -702,9 +723,10 @@ QString TextoFinal(const Final& f, const Opciones& o)
 
 bool Crear(Opciones o, QString* error)
 {
-    o.CarpetaInstalacion = ConBarra(o.CarpetaInstalacion);
+    // the hive and the list name the folder whole: the program reads a relative one from wherever it runs
+    o.CarpetaInstalacion = ConBarra(Carpetas::Limpia(o.CarpetaInstalacion));
     if (o.CarpetaEmpresa.isEmpty()) o.CarpetaEmpresa = o.CarpetaInstalacion + o.CodigoEmpresa + QLatin1Char('/');
-    o.CarpetaEmpresa = ConBarra(o.CarpetaEmpresa);
+    o.CarpetaEmpresa = ConBarra(Carpetas::Limpia(o.CarpetaEmpresa));
     const QString empresas = o.CarpetaInstalacion + QStringLiteral("Kel2Emp.dat");
     if (!ControlarLista(empresas, o.CodigoEmpresa, o.CarpetaEmpresa, error)) return false;
     const AtencionSenales senales;
@@ -796,7 +818,7 @@ bool Crear(Opciones o, QString* error)
     // level in the journal before it is made, and by its identity once made
     const auto crearCarpeta = [&](const QString& carpeta) {
         QStringList faltan;
-        for (QFileInfo i(QDir::cleanPath(QFileInfo(carpeta).absoluteFilePath())); !i.exists() && !i.isSymLink() && !i.isRoot();
+        for (QFileInfo i(Carpetas::Limpia(carpeta)); !i.exists() && !i.isSymLink() && !i.isRoot();
              i.setFile(i.absolutePath()))
             faltan.prepend(i.absoluteFilePath());
         for (const QString& f : std::as_const(faltan)) {
@@ -848,7 +870,7 @@ bool Crear(Opciones o, QString* error)
     if (!Carpetas::Misma(deImpresoras, o.RegistroMaquina)) hives << deImpresoras;
     const QString instalacion = ConBarra(QFileInfo(o.CarpetaInstalacion).absoluteFilePath());
     for (const QString& hive : std::as_const(hives)) {
-        const QString ruta = QDir::cleanPath(QFileInfo(hive).absoluteFilePath());
+        const QString ruta = Carpetas::Limpia(hive);
         // a hive the store would refuse (a device, a folder) is said here, in the builder's one line
         const Archivos::Lectura lectura = Archivos::ControlaArchivoPropio(hive);
         if (lectura == Archivos::Lectura::NoRegular) {

@@ -68,6 +68,12 @@ bool Crear(Opciones o, QString* error = nullptr);
 // nothing or all went back, else false with one line in *error.
 bool Reponer(const QString& carpeta, const std::function<void(const QString&)>& aviso, QString* error);
 
+// Why a run on the installation whose machine hive is hive must not go on,
+// in one line (its settings name another place; a company line names one
+// inside another installation, or in one whose build did not end), checked
+// only; empty when it may, or when the hive names no folder.
+QString Ajeno(const QString& hive);
+
 // When what a build in carpeta left needs the server's password to be put
 // back: "USER on HOST:PORT", else empty.
 QString ClavePendiente(const QString& carpeta);
