@@ -512,7 +512,8 @@ bool ObraServidor::Construir(QString* error, QString* version, const std::functi
     db.setPassword(o_.ClaveServidor);
     db.setDatabaseName(o_.BaseServidor);
     if (!Abrir(db)) {
-        if (error) *error = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
+        // the door's own cut (a fired bound, a signal) named as such, never the driver's text
+        if (error) *error = QStringLiteral("No se puede abrir la base: ") + Causa(db, db.lastError());
         return false;
     }
     if (postgres_) PostgresDirecto::AvisosComoLineas(PostgresDirecto::Conexion(db));
