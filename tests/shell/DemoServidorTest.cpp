@@ -3,6 +3,7 @@
 // runs lot 1001 as on SQLite: the same report and the same rows.
 #include "data/RutinasBaseDatosClave.h"
 #include "platform/Ansi.h"
+#include "support/Procesos.h"
 #include "support/Relevo.h"
 #include "support/Soporte.h"
 
@@ -1028,10 +1029,7 @@ QStringList OpcionesDemo(bool mysql, const UsuarioDePrueba& u)
 }
 
 // The builder's test hook: signal senal to its process group once the step is done.
-QPair<QString, QString> SenalTras(const char* paso, int senal)
-{
-    return {QStringLiteral("RIVI12_INSTALACION_SENAL"), QLatin1String(paso) + QLatin1Char(':') + QString::number(senal)};
-}
+using Soporte::SenalTras;
 
 } // namespace
 
