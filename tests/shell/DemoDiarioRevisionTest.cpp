@@ -61,7 +61,7 @@ TEST(DemoDiarioRevision, AUsersFileWhereTheBuildNeverWroteIsKept)
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo")), fuera = dir.filePath(QStringLiteral("fuera"));
-    const QStringList argumentos = Soporte::CompaniaPequena(carpeta, dir.filePath(QStringLiteral("esquema")));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
     ASSERT_FALSE(argumentos.isEmpty());
     const struct {
         const char* nombre;
@@ -145,7 +145,7 @@ TEST(DemoDiarioRevision, AJournalFromTheEarlierBuilderNeverCallsItsWorkFoldersFi
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = Soporte::CompaniaPequena(carpeta, dir.filePath(QStringLiteral("esquema")));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
     ASSERT_FALSE(argumentos.isEmpty());
     const struct {
         bool primera, restaurada;
@@ -215,6 +215,15 @@ QStringList CompaniaDeTodos(const QTemporaryDir& dir)
     return argumentos;
 }
 
+// A start refused in one line that names the folder it cannot read and how to go on.
+void NoPuedeLeer(const Salida& s, const QString& carpeta)
+{
+    EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("no se puede leer ") + carpeta)) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("dele permiso de lectura"))) << s.errores.toStdString();
+    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+}
+
 // The builder as that user (-1 as uid: as this process), from cwd; 128 when a signal ended it.
 Salida DemoComo(uid_t uid, gid_t gid, const QStringList& argumentos, const QString& cwd, const QString& senal = {})
 {
@@ -261,12 +270,9 @@ TEST(DemoDiarioRevision, AFolderTheReplayCannotReadKeepsTheJournal)
         ASSERT_TRUE(QFile::setPermissions(cerrada, c.permisos));
         Salida s = DemoComo(uid, gid, {QStringLiteral("--reponer"), carpeta}, dir.path());
         ASSERT_TRUE(QFile::setPermissions(cerrada, permisos));
-        EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("no se puede leer ") + cerrada)) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("dele permiso de lectura"))) << s.errores.toStdString();
+        NoPuedeLeer(s, cerrada);
         EXPECT_FALSE(s.errores.contains(QStringLiteral("se repuso"))) << s.errores.toStdString();
         EXPECT_FALSE(s.errores.contains(QStringLiteral("quedó como estaba"))) << s.errores.toStdString();
-        EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
         EXPECT_EQ(Soporte::Cambios(dejada, Soporte::Arbol(carpeta)), QStringList());
         // as the line says
         s = DemoComo(uid, gid, {QStringLiteral("--reponer"), carpeta}, dir.path());
@@ -300,11 +306,8 @@ TEST(DemoDiarioRevision, AnEndedBuildsWorkFolderTheStartCannotReadKeepsTheJourna
     ASSERT_TRUE(QFile::setPermissions(obra, {}));
     Salida s = DemoComo(uid, gid, {QStringLiteral("--reponer"), carpeta}, dir.path());
     ASSERT_TRUE(QFile::setPermissions(obra, permisos));
-    EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("no se puede leer ") + obra)) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("dele permiso de lectura"))) << s.errores.toStdString();
+    NoPuedeLeer(s, obra);
     EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
-    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
     EXPECT_EQ(Soporte::Cambios(dejada, Soporte::Arbol(carpeta)), QStringList());
     // as the line says
     s = DemoComo(uid, gid, {QStringLiteral("--reponer"), carpeta}, dir.path());
@@ -324,7 +327,7 @@ TEST(DemoDiarioRevision, AReplayKilledMidwayAndRestoredIsEndedByTheNextStart)
     if (!HayRsync()) GTEST_SKIP() << "rsync is not installed (scripts/install-deps installs it)";
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo")), aparte = dir.filePath(QStringLiteral("respaldo"));
-    const QStringList argumentos = Soporte::CompaniaPequena(carpeta, dir.filePath(QStringLiteral("esquema")));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
     ASSERT_FALSE(argumentos.isEmpty());
     const struct {
         const char* nombre;

@@ -82,7 +82,7 @@ TEST(DemoDiario, AKilledBuildsFolderRestoredFromABackupIsPutBackWhole)
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = Soporte::CompaniaPequena(carpeta, dir.filePath(QStringLiteral("esquema")));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
     ASSERT_FALSE(argumentos.isEmpty());
     if (QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty()) GTEST_SKIP() << "rsync is not installed (scripts/install-deps installs it)";
     const struct {
@@ -129,7 +129,7 @@ TEST(DemoDiario, AFolderTheRunMadeHoldingAUsersFileIsNeverRemoved)
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = Soporte::CompaniaPequena(carpeta, dir.filePath(QStringLiteral("esquema")));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
     ASSERT_FALSE(argumentos.isEmpty());
     const bool rsync = !QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty();
     const struct {
@@ -176,7 +176,7 @@ TEST(DemoDiario, AReplayKilledOnceItsCopiesWentIsTidiedByTheNextStart)
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = Soporte::CompaniaPequena(carpeta, dir.filePath(QStringLiteral("esquema")));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
     ASSERT_FALSE(argumentos.isEmpty());
     ASSERT_EQ(Demo(argumentos, dir.path()).codigo, 0);
     Cambiada(carpeta);

@@ -989,12 +989,9 @@ TEST(Demo, AKilledBuildIsPutBackByThePlainRunAfterIt)
     }
 }
 
-// The builder's arguments for a SQLite company of one table of db/ in dir's
-// folder "demo": enough where the files, not the company, are looked at.
-QStringList CompaniaPequena(const QTemporaryDir& dir)
-{
-    return Soporte::CompaniaPequena(dir.filePath(QStringLiteral("demo")), dir.filePath(QStringLiteral("esquema")));
-}
+// A SQLite company of one table of db/: enough where the files, not the
+// company, are looked at.
+using Soporte::CompaniaPequena;
 
 // A build killed as it ends, its journal saying so, its work folder and
 // copies gone but not yet the journal: the next start removes the journal,

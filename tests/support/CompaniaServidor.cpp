@@ -34,32 +34,37 @@ QStringList Objetos(bool mysql, const QString& base)
     return o;
 }
 
-CompaniaServidor::CompaniaServidor(bool mysql_, const QString& nombre, bool conEsquema)
+UsuarioServidor::UsuarioServidor(bool mysql_, const QString& nombre)
     : mysql(mysql_), sufijo(QUuid::createUuid().toString(QUuid::Id128).left(12)), usuario(QStringLiteral("rivi_%1_").arg(nombre) + sufijo),
       clave(QStringLiteral("Cl4ve-") + sufijo), base(mysql ? CrearBaseMysql(nombre) : CrearBasePostgres(nombre))
 {
-    if (base.isEmpty() || !dir.isValid()) return;
-    const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
-    if (conEsquema)
-        for (const auto& [de, a] : {std::pair{QStringLiteral("/db/13_py_uy_padron.sql"), QStringLiteral("/esquema/13_py_uy_padron.sql")},
-                                    std::pair{QStringLiteral("/db/terceros/01_salida.sql"), QStringLiteral("/terceros/01_salida.sql")}})
-            if (!QDir().mkpath(QFileInfo(dir.path() + a).absolutePath()) || !QFile::copy(fuentes + de, dir.path() + a)) return;
-    listo = Administrar(mysql, mysql ? QString() : QStringLiteral("postgres"),
+    if (base.isEmpty()) return;
+    hecho = Administrar(mysql, mysql ? QString() : QStringLiteral("postgres"),
                         mysql ? QStringList{QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY '%2'").arg(usuario, clave),
                                             QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%'").arg(base, usuario),
                                             QStringLiteral("GRANT ALL ON %1_terc.* TO '%2'@'%'").arg(base, usuario)}
                               : QStringList{QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(usuario, clave),
                                             QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(base, usuario)});
-    antes = Objetos(mysql, base);
-    listo = listo && !antes.isEmpty() && !antes.first().startsWith(QStringLiteral("ERROR"));
 }
 
-CompaniaServidor::~CompaniaServidor()
+UsuarioServidor::~UsuarioServidor()
 {
     BorrarBaseServidor(mysql ? QStringLiteral("mysql") : QStringLiteral("postgresql"), base);
     if (mysql) Administrar(true, QString(), {QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(base)});
     Administrar(mysql, mysql ? QString() : QStringLiteral("postgres"),
                 {mysql ? QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(usuario) : QStringLiteral("DROP ROLE IF EXISTS %1").arg(usuario)});
+}
+
+CompaniaServidor::CompaniaServidor(bool mysql_, const QString& nombre, bool conEsquema) : UsuarioServidor(mysql_, nombre)
+{
+    if (!hecho || !dir.isValid()) return;
+    const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
+    if (conEsquema)
+        for (const auto& [de, a] : {std::pair{QStringLiteral("/db/13_py_uy_padron.sql"), QStringLiteral("/esquema/13_py_uy_padron.sql")},
+                                    std::pair{QStringLiteral("/db/terceros/01_salida.sql"), QStringLiteral("/terceros/01_salida.sql")}})
+            if (!QDir().mkpath(QFileInfo(dir.path() + a).absolutePath()) || !QFile::copy(fuentes + de, dir.path() + a)) return;
+    antes = Objetos(mysql, base);
+    listo = !antes.isEmpty() && !antes.first().startsWith(QStringLiteral("ERROR"));
 }
 
 QStringList CompaniaServidor::Argumentos(const QString& host, int puerto) const

@@ -22,21 +22,26 @@ QString Valor(bool mysql, const char* clave);
 // with their tables.
 QStringList Objetos(bool mysql, const QString& base);
 
-struct CompaniaServidor {
-    // nombre names the user (rivi_<nombre>_...) and the base; with
-    // conEsquema a company of one table of db/ and one of the external
-    // database is laid in dir to build there.
+// The user and its database alone; nombre names both (rivi_<nombre>_...).
+struct UsuarioServidor {
+    UsuarioServidor(bool mysql, const QString& nombre);
+    ~UsuarioServidor();
+    UsuarioServidor(const UsuarioServidor&) = delete;
+    UsuarioServidor& operator=(const UsuarioServidor&) = delete;
+    const bool mysql;
+    const QString sufijo, usuario, clave, base;
+    bool hecho = false;   // the user made with its rights
+};
+
+struct CompaniaServidor : UsuarioServidor {
+    // With conEsquema a company of one table of db/ and one of the
+    // external database is laid in dir to build there.
     CompaniaServidor(bool mysql, const QString& nombre, bool conEsquema);
-    ~CompaniaServidor();
-    CompaniaServidor(const CompaniaServidor&) = delete;
-    CompaniaServidor& operator=(const CompaniaServidor&) = delete;
     // The builder's arguments on the company in dir, reaching the server at
     // puerto of host (by default the test server).
     QStringList Argumentos(const QString& host, int puerto) const;
     QStringList Argumentos() const;
-    const bool mysql;
     QTemporaryDir dir;
-    const QString sufijo, usuario, clave, base;
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
     QStringList antes;   // the server's objects before the build
     bool listo = false;

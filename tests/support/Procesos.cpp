@@ -48,6 +48,11 @@ Salida Correr(const QString& programa, const QStringList& argumentos, const QStr
     return Terminar(p);
 }
 
+QStringList CompaniaPequena(const QTemporaryDir& dir)
+{
+    return CompaniaPequena(dir.filePath(QStringLiteral("demo")), dir.filePath(QStringLiteral("esquema")));
+}
+
 QPair<QString, QString> SenalTras(const char* paso, int senal)
 {
     return {QStringLiteral("RIVI12_INSTALACION_SENAL"), QLatin1String(paso) + QLatin1Char(':') + QString::number(senal)};

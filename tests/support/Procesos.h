@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 
 namespace Soporte {
@@ -41,6 +42,8 @@ Variables VariablesDemo(const QString& programa, const QString& carpeta, const V
 // A small company (one table of db/) at carpeta, its hives inside it: the
 // builder's arguments; empty when the schema cannot be copied to esquema.
 QStringList CompaniaPequena(const QString& carpeta, const QString& esquema);
+// The same in dir's folder "demo", the schema in its folder "esquema".
+QStringList CompaniaPequena(const QTemporaryDir& dir);
 
 // The builder's arguments for the demo company as scripts/demo builds it
 // at carpeta (its data, its lot, its external database), its hives inside it.
