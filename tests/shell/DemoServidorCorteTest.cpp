@@ -6,18 +6,15 @@
 #include "support/Relevo.h"
 #include "support/Soporte.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <functional>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 

@@ -8,13 +8,10 @@
 #include "support/Relevo.h"
 #include "support/Soporte.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <csignal>
 #include <functional>

@@ -6,17 +6,14 @@
 #include "support/Relevo.h"
 #include "support/Soporte.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUuid>
 
 #include <csignal>
 #include <functional>
-#include <unistd.h>
 
 namespace {
 
