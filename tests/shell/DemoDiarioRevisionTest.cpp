@@ -3,6 +3,7 @@
 // and never did), a journal written by the builder before work folders'
 // files were named one by one, folders its replay cannot read, and a
 // replay killed midway then restored from a backup.
+#include "support/Procesos.h"
 #include "support/Soporte.h"
 
 #include <QDir>
@@ -22,60 +23,29 @@
 
 namespace {
 
-struct Salida {
-    int codigo = -1;
-    QString errores;
-};
+using Soporte::ConRsync;
+using Soporte::ConTar;
+using Soporte::Salida;
+
+// The builder's test hook senal ("step:signal"), when there is one.
+Soporte::Variables Senal(const QString& senal)
+{
+    return senal.isEmpty() ? Soporte::Variables() : Soporte::Variables{{QStringLiteral("RIVI12_INSTALACION_SENAL"), senal}};
+}
 
 // The builder in a session of its own (a signal it sends its process group
 // stays there); 128 when a signal ended it.
 Salida Demo(const QStringList& argumentos, const QString& cwd, const QString& senal = {})
 {
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    if (!senal.isEmpty()) env.insert(QStringLiteral("RIVI12_INSTALACION_SENAL"), senal);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(cwd);
-    p.setChildProcessModifier([] { ::setsid(); });
-    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128, QString::fromUtf8(p.readAllStandardError())};
+    return Soporte::Correr(QStringLiteral(RIVI12_DEMO), argumentos, cwd, Senal(senal));
 }
 
 Salida Reponer(const QString& carpeta, const QString& cwd) { return Demo({QStringLiteral("--reponer"), carpeta}, cwd); }
-
-// A SQLite company of one table of db/ at carpeta, its hives inside it;
-// empty when the schema cannot be copied.
-QStringList Compania(const QString& carpeta, const QString& esquema)
-{
-    if (!QDir().mkpath(esquema)
-        || (!QFileInfo::exists(esquema + QStringLiteral("/13_py_uy_padron.sql"))
-            && !QFile::copy(QStringLiteral(RIVI_SOURCE_DIR "/db/13_py_uy_padron.sql"), esquema + QStringLiteral("/13_py_uy_padron.sql"))))
-        return {};
-    return {carpeta, QStringLiteral("--esquema"), esquema, QStringLiteral("--registro-maquina"), carpeta + QStringLiteral("/registro/maquina.ini"),
-            QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini")};
-}
 
 QString Obra(const QString& carpeta)
 {
     const QStringList o = QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden);
     return o.size() == 1 ? carpeta + QStringLiteral("/DEMO/") + o.first() : QString();
-}
-
-// The folder backed up with rsync -a (no extended attributes, no birth
-// times), removed, and restored at its place. Empty when done.
-QString ConRsync(const QString& carpeta, const QString& aparte)
-{
-    for (const auto& [desde, hacia] : {std::pair{carpeta, aparte}, std::pair{aparte, carpeta}}) {
-        if (hacia == carpeta && !QDir(carpeta).removeRecursively()) return QStringLiteral("no se pudo quitar ") + carpeta;
-        QProcess p;
-        p.start(QStringLiteral("rsync"), {QStringLiteral("-a"), desde + QLatin1Char('/'), hacia + QLatin1Char('/')});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) return QStringLiteral("rsync: ") + QString::fromUtf8(p.readAllStandardError());
-    }
-    return {};
 }
 
 bool HayRsync() { return !QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty(); }
@@ -91,7 +61,7 @@ TEST(DemoDiarioRevision, AUsersFileWhereTheBuildNeverWroteIsKept)
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo")), fuera = dir.filePath(QStringLiteral("fuera"));
-    const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
     ASSERT_FALSE(argumentos.isEmpty());
     const struct {
         const char* nombre;
@@ -175,7 +145,7 @@ TEST(DemoDiarioRevision, AJournalFromTheEarlierBuilderNeverCallsItsWorkFoldersFi
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
     ASSERT_FALSE(argumentos.isEmpty());
     const struct {
         bool primera, restaurada;
@@ -221,26 +191,48 @@ TEST(DemoDiarioRevision, AJournalFromTheEarlierBuilderNeverCallsItsWorkFoldersFi
 namespace {
 
 // The builder as a user the folder's rights bind (root is not bound by
-// them: nobody then), from cwd; 128 when a signal ended it. -1 as uid: as
-// this process.
+// them: nobody then; false when there is none), else as this process (-1
+// as uid).
+bool UsuarioAtado(uid_t& uid, gid_t& gid)
+{
+    if (::geteuid() != 0) return true;
+    const passwd* nadie = ::getpwnam("nobody");
+    if (!nadie) return false;
+    uid = nadie->pw_uid;
+    gid = nadie->pw_gid;
+    return true;
+}
+
+// A small company at dir's folder "demo" that user may build: dir open to
+// all, the schema readable by all. Its arguments; empty when not made.
+QStringList CompaniaDeTodos(const QTemporaryDir& dir)
+{
+    const QString esquema = dir.filePath(QStringLiteral("esquema"));
+    if (!QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777))) return {};
+    const QStringList argumentos = Soporte::CompaniaPequena(dir.filePath(QStringLiteral("demo")), esquema);
+    if (argumentos.isEmpty() || !QFile::setPermissions(esquema + QStringLiteral("/13_py_uy_padron.sql"), QFileDevice::Permissions(0x4444)))
+        return {};
+    return argumentos;
+}
+
+// A start refused in one line that names the folder it cannot read and how to go on.
+void NoPuedeLeer(const Salida& s, const QString& carpeta)
+{
+    EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("no se puede leer ") + carpeta)) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("dele permiso de lectura"))) << s.errores.toStdString();
+    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+}
+
+// The builder as that user (-1 as uid: as this process), from cwd; 128 when a signal ended it.
 Salida DemoComo(uid_t uid, gid_t gid, const QStringList& argumentos, const QString& cwd, const QString& senal = {})
 {
     QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    if (!senal.isEmpty()) env.insert(QStringLiteral("RIVI12_INSTALACION_SENAL"), senal);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(cwd);
-    p.setChildProcessModifier([uid, gid] {
-        ::setsid();
+    Soporte::Lanzar(p, QStringLiteral(RIVI12_DEMO), argumentos, cwd, Senal(senal), {}, [uid, gid] {
         if (uid == uid_t(-1)) return;
         if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(126);
     });
-    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128, QString::fromUtf8(p.readAllStandardError())};
+    return Soporte::Terminar(p);
 }
 
 } // namespace
@@ -256,17 +248,10 @@ TEST(DemoDiarioRevision, AFolderTheReplayCannotReadKeepsTheJournal)
     QTemporaryDir dir;
     uid_t uid = uid_t(-1);
     gid_t gid = gid_t(-1);
-    if (::geteuid() == 0) {
-        const passwd* nadie = ::getpwnam("nobody");
-        if (!nadie) GTEST_SKIP() << "run as root and there is no user nobody to be bound by a folder's rights";
-        uid = nadie->pw_uid;
-        gid = nadie->pw_gid;
-    }
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), esquema = dir.filePath(QStringLiteral("esquema"));
-    const QStringList argumentos = Compania(carpeta, esquema);
+    if (!UsuarioAtado(uid, gid)) GTEST_SKIP() << "run as root and there is no user nobody to be bound by a folder's rights";
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = CompaniaDeTodos(dir);
     ASSERT_FALSE(argumentos.isEmpty());
-    ASSERT_TRUE(QFile::setPermissions(esquema + QStringLiteral("/13_py_uy_padron.sql"), QFileDevice::Permissions(0x4444)));
     const struct {
         const char* nombre;
         bool obra;
@@ -285,12 +270,9 @@ TEST(DemoDiarioRevision, AFolderTheReplayCannotReadKeepsTheJournal)
         ASSERT_TRUE(QFile::setPermissions(cerrada, c.permisos));
         Salida s = DemoComo(uid, gid, {QStringLiteral("--reponer"), carpeta}, dir.path());
         ASSERT_TRUE(QFile::setPermissions(cerrada, permisos));
-        EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("no se puede leer ") + cerrada)) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("dele permiso de lectura"))) << s.errores.toStdString();
+        NoPuedeLeer(s, cerrada);
         EXPECT_FALSE(s.errores.contains(QStringLiteral("se repuso"))) << s.errores.toStdString();
         EXPECT_FALSE(s.errores.contains(QStringLiteral("quedó como estaba"))) << s.errores.toStdString();
-        EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
         EXPECT_EQ(Soporte::Cambios(dejada, Soporte::Arbol(carpeta)), QStringList());
         // as the line says
         s = DemoComo(uid, gid, {QStringLiteral("--reponer"), carpeta}, dir.path());
@@ -311,17 +293,10 @@ TEST(DemoDiarioRevision, AnEndedBuildsWorkFolderTheStartCannotReadKeepsTheJourna
     QTemporaryDir dir;
     uid_t uid = uid_t(-1);
     gid_t gid = gid_t(-1);
-    if (::geteuid() == 0) {
-        const passwd* nadie = ::getpwnam("nobody");
-        if (!nadie) GTEST_SKIP() << "run as root and there is no user nobody to be bound by a folder's rights";
-        uid = nadie->pw_uid;
-        gid = nadie->pw_gid;
-    }
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), esquema = dir.filePath(QStringLiteral("esquema"));
-    const QStringList argumentos = Compania(carpeta, esquema);
+    if (!UsuarioAtado(uid, gid)) GTEST_SKIP() << "run as root and there is no user nobody to be bound by a folder's rights";
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = CompaniaDeTodos(dir);
     ASSERT_FALSE(argumentos.isEmpty());
-    ASSERT_TRUE(QFile::setPermissions(esquema + QStringLiteral("/13_py_uy_padron.sql"), QFileDevice::Permissions(0x4444)));
     ASSERT_EQ(DemoComo(uid, gid, argumentos, dir.path()).codigo, 0);
     ASSERT_EQ(DemoComo(uid, gid, argumentos, dir.path(), QStringLiteral("terminando:9")).codigo, 128);
     const QString obra = Obra(carpeta);
@@ -331,11 +306,8 @@ TEST(DemoDiarioRevision, AnEndedBuildsWorkFolderTheStartCannotReadKeepsTheJourna
     ASSERT_TRUE(QFile::setPermissions(obra, {}));
     Salida s = DemoComo(uid, gid, {QStringLiteral("--reponer"), carpeta}, dir.path());
     ASSERT_TRUE(QFile::setPermissions(obra, permisos));
-    EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("no se puede leer ") + obra)) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("dele permiso de lectura"))) << s.errores.toStdString();
+    NoPuedeLeer(s, obra);
     EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
-    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
     EXPECT_EQ(Soporte::Cambios(dejada, Soporte::Arbol(carpeta)), QStringList());
     // as the line says
     s = DemoComo(uid, gid, {QStringLiteral("--reponer"), carpeta}, dir.path());
@@ -346,24 +318,6 @@ TEST(DemoDiarioRevision, AnEndedBuildsWorkFolderTheStartCannotReadKeepsTheJourna
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
 }
 
-namespace {
-
-QString ConTar(const QString& carpeta, const QString& aparte)
-{
-    const QString archivo = aparte + QStringLiteral(".tar");
-    const QFileInfo i(carpeta);
-    for (const QStringList& argumentos : {QStringList{QStringLiteral("-cf"), archivo, QStringLiteral("-C"), i.absolutePath(), i.fileName()},
-                                          QStringList{QStringLiteral("-xf"), archivo, QStringLiteral("-C"), i.absolutePath()}}) {
-        if (argumentos.first() == QLatin1String("-xf") && !QDir(carpeta).removeRecursively()) return QStringLiteral("no se pudo quitar ") + carpeta;
-        QProcess p;
-        p.start(QStringLiteral("tar"), argumentos);
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) return QStringLiteral("tar: ") + QString::fromUtf8(p.readAllStandardError());
-    }
-    return {};
-}
-
-} // namespace
-
 // A killed build's replay killed in turn (after its first act, once its
 // journal says everything is back, once its copies went), the folder then
 // restored from a backup that keeps only the bytes: the next start ends
@@ -373,7 +327,7 @@ TEST(DemoDiarioRevision, AReplayKilledMidwayAndRestoredIsEndedByTheNextStart)
     if (!HayRsync()) GTEST_SKIP() << "rsync is not installed (scripts/install-deps installs it)";
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo")), aparte = dir.filePath(QStringLiteral("respaldo"));
-    const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
     ASSERT_FALSE(argumentos.isEmpty());
     const struct {
         const char* nombre;

@@ -3,12 +3,12 @@
 // folder the run made, a replay killed as it tidies, and folder names near
 // the file system's limit.
 #include "Diario.h"
+#include "support/Procesos.h"
 #include "support/Soporte.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -17,31 +17,19 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
-struct Salida {
-    int codigo = -1;
-    QString errores;
-};
+using Soporte::ConCp;
+using Soporte::ConRsync;
+using Soporte::ConTar;
+using Soporte::Salida;
 
 // The builder in a session of its own (a signal it sends its process group
 // stays there), run from cwd with the variables given; 128 when a signal ended it.
 Salida Demo(const QStringList& argumentos, const QString& cwd, const QList<QPair<QString, QString>>& variables = {})
 {
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [nombre, valor] : variables) env.insert(nombre, valor);
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(cwd);
-    p.setChildProcessModifier([] { ::setsid(); });
-    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128, QString::fromUtf8(p.readAllStandardError())};
+    return Soporte::Correr(QStringLiteral(RIVI12_DEMO), argumentos, cwd, variables);
 }
 
 Salida Reponer(const QString& carpeta, const QString& cwd, const QList<QPair<QString, QString>>& variables = {})
@@ -52,19 +40,7 @@ Salida Reponer(const QString& carpeta, const QString& cwd, const QList<QPair<QSt
 // The builder's test hook: SIGKILL to its process group once the step is done.
 QList<QPair<QString, QString>> MuereTras(const char* paso)
 {
-    return {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QLatin1String(paso) + QStringLiteral(":9")}};
-}
-
-// A SQLite company of one table of db/ at carpeta, its hives inside it;
-// empty when the schema cannot be copied.
-QStringList Compania(const QString& carpeta, const QString& esquema)
-{
-    if (!QDir().mkpath(esquema)
-        || (!QFileInfo::exists(esquema + QStringLiteral("/13_py_uy_padron.sql"))
-            && !QFile::copy(QStringLiteral(RIVI_SOURCE_DIR "/db/13_py_uy_padron.sql"), esquema + QStringLiteral("/13_py_uy_padron.sql"))))
-        return {};
-    return {carpeta, QStringLiteral("--esquema"), esquema, QStringLiteral("--registro-maquina"), carpeta + QStringLiteral("/registro/maquina.ini"),
-            QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini")};
+    return {Soporte::SenalTras(paso, SIGKILL)};
 }
 
 // A company made unlike what a build makes anew: its database changed by
@@ -89,50 +65,8 @@ QStringList Obras(const QString& carpeta)
     return QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden);
 }
 
-Salida Correr(const QString& programa, const QStringList& argumentos, const QString& cwd)
-{
-    QProcess p;
-    p.setWorkingDirectory(cwd);
-    p.start(programa, argumentos);
-    p.waitForFinished(120000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128, QString::fromUtf8(p.readAllStandardError())};
-}
-
-// A backup of carpeta that keeps the bytes and names but neither extended
-// attributes nor birth times (nor inodes), the folder then removed and
-// restored from it at its place. Empty when done, else why not.
+// A backup, the folder then restored from it (Soporte::ConRsync and the like).
 using Respaldo = std::function<QString(const QString& carpeta, const QString& aparte)>;
-
-QString ConRsync(const QString& carpeta, const QString& aparte)
-{
-    for (const auto& [desde, hacia] : {std::pair{carpeta, aparte}, std::pair{aparte, carpeta}}) {
-        if (hacia == carpeta && !QDir(carpeta).removeRecursively()) return QStringLiteral("no se pudo quitar ") + carpeta;
-        const Salida s = Correr(QStringLiteral("rsync"), {QStringLiteral("-a"), desde + QLatin1Char('/'), hacia + QLatin1Char('/')}, QStringLiteral("/"));
-        if (s.codigo != 0) return QStringLiteral("rsync: ") + s.errores;
-    }
-    return {};
-}
-
-QString ConCp(const QString& carpeta, const QString& aparte)
-{
-    for (const auto& [desde, hacia] : {std::pair{carpeta, aparte}, std::pair{aparte, carpeta}}) {
-        if (hacia == carpeta && !QDir(carpeta).removeRecursively()) return QStringLiteral("no se pudo quitar ") + carpeta;
-        const Salida s = Correr(QStringLiteral("cp"), {QStringLiteral("-r"), desde, hacia}, QStringLiteral("/"));
-        if (s.codigo != 0) return QStringLiteral("cp: ") + s.errores;
-    }
-    return {};
-}
-
-QString ConTar(const QString& carpeta, const QString& aparte)
-{
-    const QString archivo = aparte + QStringLiteral(".tar");
-    const QFileInfo i(carpeta);
-    Salida s = Correr(QStringLiteral("tar"), {QStringLiteral("-cf"), archivo, QStringLiteral("-C"), i.absolutePath(), i.fileName()}, QStringLiteral("/"));
-    if (s.codigo != 0) return QStringLiteral("tar: ") + s.errores;
-    if (!QDir(carpeta).removeRecursively()) return QStringLiteral("no se pudo quitar ") + carpeta;
-    s = Correr(QStringLiteral("tar"), {QStringLiteral("-xf"), archivo, QStringLiteral("-C"), i.absolutePath()}, QStringLiteral("/"));
-    return s.codigo == 0 ? QString() : QStringLiteral("tar: ") + s.errores;
-}
 
 } // namespace
 
@@ -146,7 +80,7 @@ TEST(DemoDiario, AKilledBuildsFolderRestoredFromABackupIsPutBackWhole)
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
     ASSERT_FALSE(argumentos.isEmpty());
     if (QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty()) GTEST_SKIP() << "rsync is not installed (scripts/install-deps installs it)";
     const struct {
@@ -193,7 +127,7 @@ TEST(DemoDiario, AFolderTheRunMadeHoldingAUsersFileIsNeverRemoved)
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
     ASSERT_FALSE(argumentos.isEmpty());
     const bool rsync = !QStandardPaths::findExecutable(QStringLiteral("rsync")).isEmpty();
     const struct {
@@ -240,7 +174,7 @@ TEST(DemoDiario, AReplayKilledOnceItsCopiesWentIsTidiedByTheNextStart)
 {
     QTemporaryDir dir;
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
     ASSERT_FALSE(argumentos.isEmpty());
     ASSERT_EQ(Demo(argumentos, dir.path()).codigo, 0);
     Cambiada(carpeta);
@@ -265,7 +199,7 @@ TEST(DemoDiario, AFolderWithANameNearTheLimitIsBuilt)
     const QString nombre = QString(238, QLatin1Char('n')) + QString::fromUtf8("\xc3\xb1");   // "ñ": two bytes
     ASSERT_EQ(QFile::encodeName(nombre).size(), 240);
     const QString carpeta = dir.filePath(nombre);
-    const QStringList argumentos = Compania(carpeta, dir.filePath(QStringLiteral("esquema")));
+    const QStringList argumentos = Soporte::CompaniaPequena(carpeta, dir.filePath(QStringLiteral("esquema")));
     ASSERT_FALSE(argumentos.isEmpty());
     ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("lista")).codigo, 128);
     Salida s = Reponer(carpeta, dir.path());

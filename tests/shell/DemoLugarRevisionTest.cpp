@@ -2,12 +2,12 @@
 // of the companies list relative to where the program runs, and a folder
 // named with ".." after a link. Each is answered as the system reaches the
 // folder, never by the text of its path.
+#include "support/Procesos.h"
 #include "support/Soporte.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -15,35 +15,8 @@
 
 namespace {
 
-struct Salida {
-    int codigo = -1;   // 128 when a signal ended it
-    QString salida, errores;
-};
-
-// A tool in its own session, run from cwd, with the variables given (an empty value removes one).
-Salida Correr(const QString& programa, const QStringList& argumentos, const QString& cwd, const QList<QPair<QString, QString>>& variables = {})
-{
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [nombre, valor] : variables) {
-        if (valor.isEmpty()) env.remove(nombre);
-        else env.insert(nombre, valor);
-    }
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(cwd);
-    p.setChildProcessModifier([] { ::setsid(); });
-    p.start(programa, argumentos);
-    p.closeWriteChannel();
-    Salida s;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128;
-    s.salida = QString::fromUtf8(p.readAllStandardOutput());
-    s.errores = QString::fromUtf8(p.readAllStandardError());
-    return s;
-}
+using Soporte::Correr;
+using Soporte::Salida;
 
 const QString kDemo = QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo");
 const QString kRivi12 = QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12");
@@ -51,16 +24,7 @@ const QString kRivi12 = QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12");
 // The scripts on the demo folder carpeta, without a display, on the build under test.
 QList<QPair<QString, QString>> Variables(const QString& carpeta, const QList<QPair<QString, QString>>& mas = {})
 {
-    return QList<QPair<QString, QString>>{{QStringLiteral("DISPLAY"), QString()},
-                                          {QStringLiteral("WAYLAND_DISPLAY"), QString()},
-                                          {QStringLiteral("QT_QPA_PLATFORM"), QString()},
-                                          {QStringLiteral("XDG_RUNTIME_DIR"), QString()},
-                                          {QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
-                                          {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
-                                          {QStringLiteral("RIVI12_DEMO_DIR"), carpeta},
-                                          {QStringLiteral("RIVI12_REGISTRO_MAQUINA"), QString()},
-                                          {QStringLiteral("RIVI12_REGISTRO_USUARIO"), QString()}}
-           + mas;
+    return Soporte::VariablesDemo(QStringLiteral(RIVI12_PROGRAMA), carpeta, mas);
 }
 
 // Lot 1002 of the company on the installation carpeta, run from cwd.
@@ -74,17 +38,7 @@ Salida Lote(const QString& carpeta, const QString& empresa, const QString& cwd)
 // company of the installation), its lot not run.
 Salida Construir(const QString& carpeta, const QStringList& mas = {})
 {
-    return Correr(QStringLiteral(RIVI12_DEMO),
-                  QStringList{carpeta,
-                              QStringLiteral("--esquema"), QStringLiteral(RIVI_SOURCE_DIR "/db"),
-                              QStringLiteral("--datos"), QStringLiteral(RIVI_SOURCE_DIR "/demo/datos.sql"),
-                              QStringLiteral("--datos"), QStringLiteral(RIVI_SOURCE_DIR "/demo/lote.sql"),
-                              QStringLiteral("--registro-maquina"), carpeta + QStringLiteral("/registro/maquina.ini"),
-                              QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini"),
-                              QStringLiteral("--terceros"), QStringLiteral(RIVI_SOURCE_DIR "/db/terceros"),
-                              QStringLiteral("--datos-terceros"), QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")}
-                      + mas,
-                  QDir::tempPath());
+    return Correr(QStringLiteral(RIVI12_DEMO), Soporte::CompaniaDemo(carpeta) + mas, QDir::tempPath());
 }
 
 std::string Cambios(const QMap<QString, QByteArray>& antes, const QMap<QString, QByteArray>& ahora)
@@ -92,26 +46,7 @@ std::string Cambios(const QMap<QString, QByteArray>& antes, const QMap<QString, 
     return Soporte::Cambios(antes, ahora).join(QStringLiteral(", ")).toStdString();
 }
 
-// A bind mount of desde at hacia (root only), gone with it; empty when made, else why not.
-class Atadura {
-public:
-    QString Atar(const QString& desde, const QString& hacia)
-    {
-        if (::geteuid() != 0) return QStringLiteral("a bind mount needs root");
-        QDir().mkpath(hacia);
-        const Salida s = Correr(QStringLiteral("mount"), {QStringLiteral("--bind"), desde, hacia}, QStringLiteral("/"));
-        if (s.codigo != 0) return QStringLiteral("mount --bind: ") + s.errores.trimmed();
-        punto_ = hacia;
-        return {};
-    }
-    ~Atadura()
-    {
-        if (!punto_.isEmpty()) Correr(QStringLiteral("umount"), {punto_}, QStringLiteral("/"));
-    }
-
-private:
-    QString punto_;
-};
+using Soporte::Atadura;
 
 } // namespace
 

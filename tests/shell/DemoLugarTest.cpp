@@ -3,12 +3,12 @@
 // inside another installation, or in one whose build did not end, is
 // refused in one line that says how to go on.
 #include "Carpetas.h"
+#include "support/Procesos.h"
 #include "support/Soporte.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,35 +18,8 @@
 
 namespace {
 
-struct Salida {
-    int codigo = -1;   // 128 when a signal ended it
-    QString salida, errores;
-};
-
-// A tool in its own session, run from cwd, with the variables given (an empty value removes one).
-Salida Correr(const QString& programa, const QStringList& argumentos, const QString& cwd, const QList<QPair<QString, QString>>& variables = {})
-{
-    QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [nombre, valor] : variables) {
-        if (valor.isEmpty()) env.remove(nombre);
-        else env.insert(nombre, valor);
-    }
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(cwd);
-    p.setChildProcessModifier([] { ::setsid(); });
-    p.start(programa, argumentos);
-    p.closeWriteChannel();
-    Salida s;
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128;
-    s.salida = QString::fromUtf8(p.readAllStandardOutput());
-    s.errores = QString::fromUtf8(p.readAllStandardError());
-    return s;
-}
+using Soporte::Correr;
+using Soporte::Salida;
 
 const QString kDemo = QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo");
 const QString kRivi12 = QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12");
@@ -54,16 +27,7 @@ const QString kRivi12 = QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12");
 // The scripts on the demo folder carpeta, without a display, on the build under test.
 QList<QPair<QString, QString>> Variables(const QString& carpeta, const QList<QPair<QString, QString>>& mas = {})
 {
-    return QList<QPair<QString, QString>>{{QStringLiteral("DISPLAY"), QString()},
-                                          {QStringLiteral("WAYLAND_DISPLAY"), QString()},
-                                          {QStringLiteral("QT_QPA_PLATFORM"), QString()},
-                                          {QStringLiteral("XDG_RUNTIME_DIR"), QString()},
-                                          {QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
-                                          {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
-                                          {QStringLiteral("RIVI12_DEMO_DIR"), carpeta},
-                                          {QStringLiteral("RIVI12_REGISTRO_MAQUINA"), QString()},
-                                          {QStringLiteral("RIVI12_REGISTRO_USUARIO"), QString()}}
-           + mas;
+    return Soporte::VariablesDemo(QStringLiteral(RIVI12_PROGRAMA), carpeta, mas);
 }
 
 Salida Lote(const QString& carpeta, const QString& empresa, const QList<QPair<QString, QString>>& mas = {})
@@ -76,34 +40,10 @@ Salida Lote(const QString& carpeta, const QString& empresa, const QList<QPair<QS
 // company of the installation), its lot not run.
 Salida Construir(const QString& carpeta, const QStringList& mas = {})
 {
-    return Correr(QStringLiteral(RIVI12_DEMO),
-                  QStringList{carpeta,
-                              QStringLiteral("--esquema"), QStringLiteral(RIVI_SOURCE_DIR "/db"),
-                              QStringLiteral("--datos"), QStringLiteral(RIVI_SOURCE_DIR "/demo/datos.sql"),
-                              QStringLiteral("--datos"), QStringLiteral(RIVI_SOURCE_DIR "/demo/lote.sql"),
-                              QStringLiteral("--registro-maquina"), carpeta + QStringLiteral("/registro/maquina.ini"),
-                              QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini"),
-                              QStringLiteral("--terceros"), QStringLiteral(RIVI_SOURCE_DIR "/db/terceros"),
-                              QStringLiteral("--datos-terceros"), QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")}
-                      + mas,
-                  QDir::tempPath());
+    return Correr(QStringLiteral(RIVI12_DEMO), Soporte::CompaniaDemo(carpeta) + mas, QDir::tempPath());
 }
 
-// A small company (one table of db/) in carpeta, with the builder's arguments added.
-QStringList Pequena(const QString& carpeta, const QString& esquema)
-{
-    if (!QDir().mkpath(esquema)
-        || (!QFileInfo::exists(esquema + QStringLiteral("/13_py_uy_padron.sql"))
-            && !QFile::copy(QStringLiteral(RIVI_SOURCE_DIR "/db/13_py_uy_padron.sql"), esquema + QStringLiteral("/13_py_uy_padron.sql"))))
-        return {};
-    return {carpeta, QStringLiteral("--esquema"), esquema, QStringLiteral("--registro-maquina"), carpeta + QStringLiteral("/registro/maquina.ini"),
-            QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini")};
-}
-
-QPair<QString, QString> SenalTras(const char* paso, int senal)
-{
-    return {QStringLiteral("RIVI12_INSTALACION_SENAL"), QLatin1String(paso) + QLatin1Char(':') + QString::number(senal)};
-}
+using Soporte::SenalTras;
 
 // A run's report for lot 1002 the first time: its five vouchers saved.
 bool CincoGuardados(const Salida& s)
@@ -123,26 +63,7 @@ void UnaLinea(const Salida& s)
     EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
 }
 
-// A bind mount of desde at hacia (root only), gone with it; empty when made, else why not.
-class Atadura {
-public:
-    QString Atar(const QString& desde, const QString& hacia)
-    {
-        if (::geteuid() != 0) return QStringLiteral("a bind mount needs root");
-        QDir().mkpath(hacia);
-        const Salida s = Correr(QStringLiteral("mount"), {QStringLiteral("--bind"), desde, hacia}, QStringLiteral("/"));
-        if (s.codigo != 0) return QStringLiteral("mount --bind: ") + s.errores.trimmed();
-        punto_ = hacia;
-        return {};
-    }
-    ~Atadura()
-    {
-        if (!punto_.isEmpty()) Correr(QStringLiteral("umount"), {punto_}, QStringLiteral("/"));
-    }
-
-private:
-    QString punto_;
-};
+using Soporte::Atadura;
 
 } // namespace
 
@@ -282,7 +203,7 @@ TEST(DemoLugar, ALineNamingACompanyInAnotherInstallationIsRefused)
         {"a lot", kRivi12, lote, 2, {}, "Kel2Emp.dat nombra la empresa DEMO en %1/DEMO/, que está dentro de otra instalación, %1/"},
         {"the demo", kDemo, {}, 2, {}, "Kel2Emp.dat nombra la empresa DEMO en %1/DEMO/, que está dentro de otra instalación, %1/"},
         {"a start", QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), movida}, 1, {}, "dentro de otra instalación, %1/"},
-        {"the builder", QStringLiteral(RIVI12_DEMO), Pequena(movida, dir.filePath(QStringLiteral("esquema"))), 1, {}, "dentro de otra instalación, %1/"},
+        {"the builder", QStringLiteral(RIVI12_DEMO), Soporte::CompaniaPequena(movida, dir.filePath(QStringLiteral("esquema"))), 1, {}, "dentro de otra instalación, %1/"},
         {"the scripts' own check", kRivi12, lote, 2, {{QStringLiteral("BUILD_DIR"), soloPrograma.path()}},
          "names the demo company in %1/DEMO/, inside another installation, %1/"},
     };
@@ -362,7 +283,7 @@ TEST_P(DemoLugarCamino, OneInstallationReachedByAnotherPathIsUsed)
 // written, is put back by the next start.
 TEST_P(DemoLugarCamino, ABuilderGivenItsHiveByAnotherPathToTheFolderBuilds)
 {
-    QStringList argumentos = Pequena(inst_, dir_.filePath(QStringLiteral("esquema")));
+    QStringList argumentos = Soporte::CompaniaPequena(inst_, dir_.filePath(QStringLiteral("esquema")));
     ASSERT_FALSE(argumentos.isEmpty());
     argumentos[4] = otro_ + QStringLiteral("/registro/maquina.ini");
     argumentos[6] = otro_ + QStringLiteral("/registro/usuario.ini");
@@ -401,7 +322,7 @@ TEST(DemoLugar, AListSavedAnewNamingTheKilledCompanyByAnotherPathKeepsTheJournal
         SCOPED_TRACE(c.nombre);
         QTemporaryDir dir;
         const QString carpeta = dir.filePath(QStringLiteral("demo")), lista = carpeta + QStringLiteral("/Kel2Emp.dat");
-        const QStringList argumentos = Pequena(carpeta, dir.filePath(QStringLiteral("esquema")));
+        const QStringList argumentos = Soporte::CompaniaPequena(carpeta, dir.filePath(QStringLiteral("esquema")));
         ASSERT_FALSE(argumentos.isEmpty());
         ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
         ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos + QStringList{QStringLiteral("--empresa"), QStringLiteral("OTRA")}, dir.path(),

@@ -2,103 +2,29 @@
 // the server holds the company ends it as the state is (whole: status 0 and
 // one line naming the signal), and a MariaDB undo whose drops reach the
 // server late drops nothing that was made meanwhile by someone else.
+#include "support/CompaniaServidor.h"
 #include "support/Relevo.h"
 #include "support/Soporte.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QUuid>
 
 #include <csignal>
 #include <functional>
-#include <unistd.h>
 
 namespace {
 
 using Soporte::Administrar;
+using Soporte::Corrida;
+using Soporte::Objetos;
+using Soporte::SenalTras;
+using Soporte::Valor;
 
-QString Valor(bool mysql, const char* c)
-{
-    return mysql ? Soporte::ValorMysql(QLatin1String(c)) : Soporte::ValorPostgres(QLatin1String(c));
-}
-
-// What a build of the company in base could touch, as the administrator sees
-// it: PostgreSQL's schemas and relations; MariaDB's database and <base>_terc
-// with their tables.
-QStringList Objetos(bool mysql, const QString& base)
-{
-    QStringList o;
-    if (mysql)
-        Administrar(true, QString(),
-                    {QStringLiteral("SELECT CONCAT('DATABASE ', schema_name) AS x FROM information_schema.schemata WHERE schema_name IN ('%1', '%1_terc') "
-                                    "UNION ALL SELECT CONCAT(table_schema, '.', table_name) FROM information_schema.tables "
-                                    "WHERE table_schema IN ('%1', '%1_terc') ORDER BY 1")
-                         .arg(base)},
-                    &o);
-    else
-        Administrar(false, base,
-                    {QStringLiteral("SELECT 'SCHEMA ' || nspname FROM pg_namespace UNION ALL SELECT n.nspname || '.' || c.relname FROM pg_class c "
-                                    "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname NOT IN "
-                                    "('pg_catalog', 'information_schema', 'pg_toast') ORDER BY 1")},
-                    &o);
-    return o;
-}
-
-// A user with every right a build needs on a database made for the test (on
-// MariaDB on <base>_terc too), and a company of one table of db/ and one of
-// the external database; all of it goes with it.
-struct Compania {
-    explicit Compania(bool mysql_)
-        : mysql(mysql_), sufijo(QUuid::createUuid().toString(QUuid::Id128).left(12)), usuario(QStringLiteral("rivi_rev_") + sufijo),
-          clave(QStringLiteral("Cl4ve-") + sufijo),
-          base(mysql ? Soporte::CrearBaseMysql(QStringLiteral("rev")) : Soporte::CrearBasePostgres(QStringLiteral("rev")))
-    {
-        if (base.isEmpty() || !dir.isValid()) return;
-        const QString fuentes = QStringLiteral(RIVI_SOURCE_DIR);
-        for (const auto& [de, a] : {std::pair{QStringLiteral("/db/13_py_uy_padron.sql"), QStringLiteral("/esquema/13_py_uy_padron.sql")},
-                                    std::pair{QStringLiteral("/db/terceros/01_salida.sql"), QStringLiteral("/terceros/01_salida.sql")}})
-            if (!QDir().mkpath(QFileInfo(dir.path() + a).absolutePath()) || !QFile::copy(fuentes + de, dir.path() + a)) return;
-        listo = Administrar(mysql, mysql ? QString() : QStringLiteral("postgres"),
-                            mysql ? QStringList{QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY '%2'").arg(usuario, clave),
-                                                QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%'").arg(base, usuario),
-                                                QStringLiteral("GRANT ALL ON %1_terc.* TO '%2'@'%'").arg(base, usuario)}
-                                  : QStringList{QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(usuario, clave),
-                                                QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(base, usuario)});
-        antes = Objetos(mysql, base);
-        listo = listo && !antes.isEmpty() && !antes.first().startsWith(QStringLiteral("ERROR"));
-    }
-    ~Compania()
-    {
-        Soporte::BorrarBaseServidor(mysql ? QStringLiteral("mysql") : QStringLiteral("postgresql"), base);
-        if (mysql) Administrar(true, QString(), {QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(base)});
-        Administrar(mysql, mysql ? QString() : QStringLiteral("postgres"),
-                    {mysql ? QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(usuario) : QStringLiteral("DROP ROLE IF EXISTS %1").arg(usuario)});
-    }
-    // The builder's arguments, reaching the server at puerto of host.
-    QStringList Argumentos(const QString& host, int puerto) const
-    {
-        return {carpeta, QStringLiteral("--esquema"), dir.filePath(QStringLiteral("esquema")), QStringLiteral("--terceros"),
-                dir.filePath(QStringLiteral("terceros")), QStringLiteral("--motor"), mysql ? QStringLiteral("MYSQL") : QStringLiteral("POSTGRESQL"),
-                QStringLiteral("--servidor"), host, QStringLiteral("--puerto"), QString::number(puerto), QStringLiteral("--base"), base,
-                QStringLiteral("--usuario-base"), usuario};
-    }
-    QStringList Argumentos() const { return Argumentos(Valor(mysql, "host"), Valor(mysql, "port").toInt()); }
-    const bool mysql;
-    QTemporaryDir dir;
-    const QString sufijo, usuario, clave, base;
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    QStringList antes;
-    bool listo = false;
-};
-
-struct Corrida {
-    int codigo = -1;   // -1: ended by a signal
-    int senal = 0;
-    QString salida;
+struct Compania : Soporte::CompaniaServidor {
+    explicit Compania(bool mysql) : CompaniaServidor(mysql, QStringLiteral("rev"), true) {}
 };
 
 // The builder in a session of its own (a signal it sends its process group
@@ -106,26 +32,19 @@ struct Corrida {
 Corrida Correr(const QStringList& argumentos, const QString& clave, const QList<QPair<QString, QString>>& mas = {},
                const std::function<void()>& mientras = {})
 {
-    QProcess p;
-    p.setChildProcessModifier([] { ::setsid(); });
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
-    for (const auto& [nombre, valor] : mas) env.insert(nombre, valor);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
-    if (mientras) mientras();
-    if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
-    Corrida c;
-    c.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    c.senal = p.exitStatus() == QProcess::NormalExit ? 0 : p.exitCode();
-    c.salida = QString::fromLocal8Bit(p.readAll());
-    return c;
+    std::function<void(QProcess&)> durante;
+    if (mientras) durante = [&](QProcess&) { mientras(); };
+    return Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), argumentos, clave, mas, durante);
 }
 
-QPair<QString, QString> SenalTras(const char* paso, int senal)
+// A MariaDB build through a relay, killed once the server holds the
+// company; puerto: the relay's, gone since, that its journal names.
+Corrida MuertaEnServidor(const Compania& compania, int& puerto)
 {
-    return {QStringLiteral("RIVI12_INSTALACION_SENAL"), QLatin1String(paso) + QLatin1Char(':') + QString::number(senal)};
+    Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt());
+    relevo.OtrosPasan();
+    puerto = relevo.Puerto();
+    return Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), puerto), compania.clave, {SenalTras("servidor", SIGKILL)});
 }
 
 class DemoServidorRevision : public ::testing::TestWithParam<const char*> {
@@ -201,13 +120,8 @@ TEST(DemoServidorRevisionMysql, AnUndoWhoseDropsComeLateDropsNothingMadeMeanwhil
         const Compania compania(true);
         ASSERT_TRUE(compania.listo);
         int puerto = 0;
-        {
-            Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt());
-            relevo.OtrosPasan();
-            puerto = relevo.Puerto();
-            const Corrida k = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), puerto), compania.clave, {SenalTras("servidor", SIGKILL)});
-            ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
-        }
+        const Corrida k = MuertaEnServidor(compania, puerto);
+        ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
         ASSERT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")));
         // the next start's undo goes through a relay at the port its journal names
         Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt(), puerto);
@@ -339,13 +253,8 @@ TEST(DemoServidorRevisionMysql, ALinkLostAtTheUndosEndOfTheSessionLeavesItForThe
     const Compania compania(true);
     ASSERT_TRUE(compania.listo);
     int puerto = 0;
-    {
-        Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt());
-        relevo.OtrosPasan();
-        puerto = relevo.Puerto();
-        const Corrida k = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), puerto), compania.clave, {SenalTras("servidor", SIGKILL)});
-        ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
-    }
+    const Corrida k = MuertaEnServidor(compania, puerto);
+    ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
     const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
     ASSERT_TRUE(QFileInfo::exists(diario));
     const QStringList dejado = Objetos(true, compania.base);

@@ -5,6 +5,7 @@
 // the old ids, loses nobody's session. Its link needs none of the company's
 // databases, and its line says something is left only where it saw it.
 #include "ObraServidor.h"
+#include "support/CompaniaServidor.h"
 #include "support/Relevo.h"
 #include "support/Soporte.h"
 
@@ -253,24 +254,14 @@ struct Compania {
     bool listo = false;
 };
 
-struct Corrida {
-    int codigo = -1;
-    int senal = 0;
-    QString salida;
-};
+using Soporte::Corrida;
 
 // The builder in a session of its own, with the variables given, while the test works beside it.
 class Constructor {
 public:
     Constructor(const QStringList& argumentos, const QString& clave, const QList<QPair<QString, QString>>& mas = {})
     {
-        p_.setChildProcessModifier([] { ::setsid(); });
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
-        for (const auto& [nombre, valor] : mas) env.insert(nombre, valor);
-        p_.setProcessEnvironment(env);
-        p_.setProcessChannelMode(QProcess::MergedChannels);
-        p_.start(QStringLiteral(RIVI12_DEMO), argumentos);
+        Soporte::LanzarConClave(p_, QStringLiteral(RIVI12_DEMO), argumentos, clave, mas);
     }
     bool Corre() { return p_.state() != QProcess::NotRunning && !p_.waitForFinished(0); }
     // Waits, a little at a time, until listo says so or the builder ends.
@@ -288,15 +279,7 @@ public:
         p_.kill();
         p_.waitForFinished();
     }
-    Corrida Fin()
-    {
-        if (!p_.waitForFinished(240000)) p_.kill(), p_.waitForFinished();
-        Corrida c;
-        c.codigo = p_.exitStatus() == QProcess::NormalExit ? p_.exitCode() : -1;
-        c.senal = p_.exitStatus() == QProcess::NormalExit ? 0 : p_.exitCode();
-        c.salida = QString::fromLocal8Bit(p_.readAll());
-        return c;
-    }
+    Corrida Fin() { return Soporte::Acabar(p_); }
 
 private:
     QProcess p_;

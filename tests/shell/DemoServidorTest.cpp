@@ -3,6 +3,7 @@
 // runs lot 1001 as on SQLite: the same report and the same rows.
 #include "data/RutinasBaseDatosClave.h"
 #include "platform/Ansi.h"
+#include "support/CompaniaServidor.h"
 #include "support/Relevo.h"
 #include "support/Soporte.h"
 
@@ -667,35 +668,15 @@ namespace {
 // the test ends.
 class UsuarioDePrueba {
 public:
-    UsuarioDePrueba(bool mysql, const QString& prefijo)
-        : mysql_(mysql), sufijo_(QUuid::createUuid().toString(QUuid::Id128).left(12)),
-          usuario_(QStringLiteral("rivi_") + prefijo + QLatin1Char('_') + sufijo_), clave_(QStringLiteral("Cl4ve-") + sufijo_),
-          base_(mysql ? Soporte::CrearBaseMysql(prefijo) : Soporte::CrearBasePostgres(prefijo))
-    {
-        if (base_.isEmpty()) return;
-        listo_ = Administrar(mysql, mysql ? QString() : QStringLiteral("postgres"),
-                             mysql ? QStringList{QStringLiteral("CREATE USER '%1'@'%' IDENTIFIED BY '%2'").arg(usuario_, clave_),
-                                                 QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%'").arg(base_, usuario_),
-                                                 QStringLiteral("GRANT ALL ON %1_terc.* TO '%2'@'%'").arg(base_, usuario_)}
-                                   : QStringList{QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(usuario_, clave_),
-                                                 QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(base_, usuario_)});
-    }
-    ~UsuarioDePrueba()
-    {
-        Soporte::BorrarBaseServidor(mysql_ ? QStringLiteral("mysql") : QStringLiteral("postgresql"), base_);
-        Administrar(mysql_, mysql_ ? QString() : QStringLiteral("postgres"),
-                    {mysql_ ? QStringLiteral("DROP USER IF EXISTS '%1'@'%'").arg(usuario_) : QStringLiteral("DROP ROLE IF EXISTS %1").arg(usuario_)});
-    }
-    bool Listo() const { return listo_; }
-    const QString& Usuario() const { return usuario_; }
-    const QString& Clave() const { return clave_; }
-    const QString& Base() const { return base_; }
-    QStringList Opciones() const { return OpcionesServidor(mysql_, base_, usuario_); }
+    UsuarioDePrueba(bool mysql, const QString& prefijo) : u_(mysql, prefijo) {}
+    bool Listo() const { return u_.hecho; }
+    const QString& Usuario() const { return u_.usuario; }
+    const QString& Clave() const { return u_.clave; }
+    const QString& Base() const { return u_.base; }
+    QStringList Opciones() const { return OpcionesServidor(u_.mysql, u_.base, u_.usuario); }
 
 private:
-    bool mysql_;
-    QString sufijo_, usuario_, clave_, base_;
-    bool listo_ = false;
+    Soporte::UsuarioServidor u_;
 };
 
 } // namespace
@@ -1028,10 +1009,7 @@ QStringList OpcionesDemo(bool mysql, const UsuarioDePrueba& u)
 }
 
 // The builder's test hook: signal senal to its process group once the step is done.
-QPair<QString, QString> SenalTras(const char* paso, int senal)
-{
-    return {QStringLiteral("RIVI12_INSTALACION_SENAL"), QLatin1String(paso) + QLatin1Char(':') + QString::number(senal)};
-}
+using Soporte::SenalTras;
 
 } // namespace
 

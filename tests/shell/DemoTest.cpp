@@ -4,6 +4,7 @@
 #include "data/RutinasBaseDatosClave.h"
 #include "platform/AlmacenRegistro.h"
 #include "support/EmpresaPrueba.h"
+#include "support/Procesos.h"
 #include "support/Soporte.h"
 
 #include <QDir>
@@ -30,53 +31,10 @@
 
 namespace {
 
-struct Salida {
-    bool terminada = false;
-    int codigo = -1;
-    QString salida, errores;
-};
-
-// Starts a tool in its own session (no terminal to wait on; its process
-// group is its own), in the folder given, with the variables given (an
-// empty value removes one).
-void Lanzar(QProcess& p, const QString& programa, const QStringList& argumentos, const QString& carpeta,
-            const QList<QPair<QString, QString>>& variables = {}, const QByteArray& entrada = {})
-{
-    auto env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [nombre, valor] : variables) {
-        if (valor.isEmpty()) env.remove(nombre);
-        else env.insert(nombre, valor);
-    }
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(carpeta);
-    p.setChildProcessModifier([] { ::setsid(); });
-    p.start(programa, argumentos);
-    p.write(entrada);
-    p.closeWriteChannel();
-}
-
-// What a started tool said and its status (128 when a signal ended it).
-Salida Terminar(QProcess& p)
-{
-    Salida s;
-    s.terminada = p.waitForFinished(120000);
-    if (!s.terminada) {
-        p.kill();
-        p.waitForFinished();
-    }
-    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128;
-    s.salida = QString::fromUtf8(p.readAllStandardOutput());
-    s.errores = QString::fromUtf8(p.readAllStandardError());
-    return s;
-}
-
-Salida Correr(const QString& programa, const QStringList& argumentos, const QString& carpeta,
-              const QList<QPair<QString, QString>>& variables = {}, const QByteArray& entrada = {})
-{
-    QProcess p;
-    Lanzar(p, programa, argumentos, carpeta, variables, entrada);
-    return Terminar(p);
-}
+using Soporte::Correr;
+using Soporte::Lanzar;
+using Soporte::Salida;
+using Soporte::Terminar;
 
 // No runtime folder either, as on a server reached without a session.
 const QList<QPair<QString, QString>> kSinPantalla = {
@@ -874,12 +832,7 @@ namespace {
 // under test, with the variables given.
 QList<QPair<QString, QString>> VariablesDemo(const QString& carpeta, const QList<QPair<QString, QString>>& mas = {})
 {
-    return kSinPantalla + QList<QPair<QString, QString>>{{QStringLiteral("RIVI12_DEMO_SIN_CONSTRUIR"), QStringLiteral("1")},
-                                                        {QStringLiteral("BUILD_DIR"), QFileInfo(QStringLiteral(RIVI12_PROGRAMA)).absolutePath()},
-                                                        {QStringLiteral("RIVI12_DEMO_DIR"), carpeta},
-                                                        {QStringLiteral("RIVI12_REGISTRO_MAQUINA"), QString()},
-                                                        {QStringLiteral("RIVI12_REGISTRO_USUARIO"), QString()}}
-           + mas;
+    return Soporte::VariablesDemo(QStringLiteral(RIVI12_PROGRAMA), carpeta, mas);
 }
 
 Salida DemoEn(const QString& carpeta, const QString& cwd, const QStringList& argumentos, const QList<QPair<QString, QString>>& mas = {})
@@ -898,10 +851,7 @@ Salida CrearDemoSqlite(const QString& carpeta, const QString& cwd)
 }
 
 // The builder's test hook: signal senal to its process group once the step is done.
-QPair<QString, QString> SenalTras(const char* paso, int senal)
-{
-    return {QStringLiteral("RIVI12_INSTALACION_SENAL"), QLatin1String(paso) + QLatin1Char(':') + QString::number(senal)};
-}
+using Soporte::SenalTras;
 
 // The steps of a build after which a test stops it, in order.
 const char* const kPasos[] = {"obra", "archivos", "registro", "lista", "bases"};
@@ -1039,23 +989,9 @@ TEST(Demo, AKilledBuildIsPutBackByThePlainRunAfterIt)
     }
 }
 
-// The builder's arguments for a SQLite company of one table of db/ in dir's
-// folder "demo", its hives inside it: enough where the files, not the
-// company, are looked at. Empty when the schema cannot be copied.
-QStringList CompaniaPequenaEn(const QString& carpeta, const QString& esquema)
-{
-    if (!QDir().mkpath(esquema)
-        || (!QFileInfo::exists(esquema + QStringLiteral("/13_py_uy_padron.sql"))
-            && !QFile::copy(QStringLiteral(RIVI_SOURCE_DIR "/db/13_py_uy_padron.sql"), esquema + QStringLiteral("/13_py_uy_padron.sql"))))
-        return {};
-    return {carpeta, QStringLiteral("--esquema"), esquema, QStringLiteral("--registro-maquina"), carpeta + QStringLiteral("/registro/maquina.ini"),
-            QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini")};
-}
-
-QStringList CompaniaPequena(const QTemporaryDir& dir)
-{
-    return CompaniaPequenaEn(dir.filePath(QStringLiteral("demo")), dir.filePath(QStringLiteral("esquema")));
-}
+// A SQLite company of one table of db/: enough where the files, not the
+// company, are looked at.
+using Soporte::CompaniaPequena;
 
 // A build killed as it ends, its journal saying so, its work folder and
 // copies gone but not yet the journal: the next start removes the journal,
@@ -1693,7 +1629,7 @@ TEST(Demo, AStartNeverRemovesAnotherInstallationsWorkFolderThroughALink)
     QTemporaryDir dir;
     const QString esquema = dir.filePath(QStringLiteral("esquema"));
     const QString inst = dir.filePath(QStringLiteral("inst")), otra = dir.filePath(QStringLiteral("otra"));
-    const QStringList enOtra = CompaniaPequenaEn(otra, esquema), enInst = CompaniaPequenaEn(inst, esquema);
+    const QStringList enOtra = Soporte::CompaniaPequena(otra, esquema), enInst = Soporte::CompaniaPequena(inst, esquema);
     ASSERT_FALSE(enOtra.isEmpty());
     ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), enOtra, dir.path()).codigo, 0);
     // the earlier database is not what a build makes anew
@@ -1787,7 +1723,7 @@ void ReponerTrasMover(const QString& base, const QString& esquema, bool primera,
     SCOPED_TRACE(primera ? "first build" : "rebuild");
     const QString carpeta = base + QStringLiteral("/demo");
     QDir(carpeta).removeRecursively();
-    const QStringList argumentos = CompaniaPequenaEn(carpeta, esquema);
+    const QStringList argumentos = Soporte::CompaniaPequena(carpeta, esquema);
     ASSERT_FALSE(argumentos.isEmpty());
     QMap<QString, QByteArray> antes;
     if (!primera) {
@@ -2079,7 +2015,7 @@ TEST(Demo, ABuildInAFolderWhoseParentItCannotWriteIsDoneOneAtATime)
 {
     QTemporaryDir dir;
     const QString padre = dir.filePath(QStringLiteral("srv")), carpeta = padre + QStringLiteral("/x");
-    const QStringList argumentos = CompaniaPequenaEn(carpeta, dir.filePath(QStringLiteral("esquema")));
+    const QStringList argumentos = Soporte::CompaniaPequena(carpeta, dir.filePath(QStringLiteral("esquema")));
     ASSERT_FALSE(argumentos.isEmpty());
     ASSERT_TRUE(QDir().mkpath(carpeta));
     // root writes anywhere: the builds then run as another user, who owns the folder alone
