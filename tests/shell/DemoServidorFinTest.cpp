@@ -132,6 +132,28 @@ TEST_P(DemoServidorFin, ASignalDuringTheCommitsWaitWithTheCompanyTakenEndsWhole)
         << servidor.toStdString();
 }
 
+// SIGINT while the build's own opening waits for the server (the login's
+// answer held): one line naming the interruption, never the driver's text
+// of the link the program itself let go; nothing was written, no folder
+// stays.
+TEST_P(DemoServidorFin, ASignalDuringTheBuildsOpeningIsNamedAsTheInterruption)
+{
+    Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
+    ASSERT_GT(relevo.Puerto(), 0);
+    relevo.RetenerTras(compania->usuario.toUtf8(), 600000);
+    relevo.OtrosPasan();
+    const Corrida c = Correr(compania->Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania->clave, {},
+                             [&] { return relevo.RetenidoDesde() > 0; }, SIGINT, 300);
+    EXPECT_GT(relevo.RetenidoDesde(), 0) << "the login was never held: " << c.salida.toStdString();
+    EXPECT_EQ(c.senal, SIGINT) << c.salida.toStdString();
+    EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+    EXPECT_TRUE(c.salida.contains(QStringLiteral("La creación se interrumpió (SIGINT)."))) << c.salida.toStdString();
+    for (const char* falso : {"Lost connection", "gone away", "server closed", "()"})
+        EXPECT_FALSE(c.salida.contains(QString::fromUtf8(falso))) << falso << "\n" << c.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(compania->carpeta)) << c.salida.toStdString();
+    EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << c.salida.toStdString();
+}
+
 // The same through scripts/demo, the signal reaching the script: the
 // builder ends 0 with the company whole, so the script says the demo company
 // was built whole, and ends as interrupted without running the lot.
