@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -172,29 +173,39 @@ bool CarpetaPropia(const QString& ruta)
     return ::lstat(QFile::encodeName(r).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Removes the folder dentro of the open folder padre and all it holds,
-// entering no link: each level is opened as a folder that is no link.
-bool QuitarDentro(int padre, const char* dentro)
+// Each name in the folder nombre of padre (not "." nor ".."), with the
+// folder's descriptor, the folder opened as one that is no link; cada
+// returns false to stop. False when it cannot be opened.
+bool CadaEntrada(int padre, const char* nombre, const std::function<bool(int fd, const char* entrada)>& cada)
 {
-    const int fd = ::openat(padre, dentro, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(padre, nombre, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     DIR* d = ::fdopendir(fd);
     if (!d) {
         ::close(fd);
         return false;
     }
-    bool ok = true;
     while (const dirent* e = ::readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        struct stat st {};
-        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            ok = false;
-            continue;
-        }
-        if (S_ISDIR(st.st_mode) ? !QuitarDentro(fd, e->d_name) : ::unlinkat(fd, e->d_name, 0) != 0) ok = false;
+        if (!cada(fd, e->d_name)) break;
     }
     ::closedir(d);
-    return ok && ::unlinkat(padre, dentro, AT_REMOVEDIR) == 0;
+    return true;
+}
+
+// Removes the folder dentro of the open folder padre and all it holds,
+// entering no link: each level is opened as a folder that is no link.
+bool QuitarDentro(int padre, const char* dentro)
+{
+    bool ok = true;
+    const bool abierta = CadaEntrada(padre, dentro, [&](int fd, const char* entrada) {
+        struct stat st {};
+        if (::fstatat(fd, entrada, &st, AT_SYMLINK_NOFOLLOW) != 0
+            || (S_ISDIR(st.st_mode) ? !QuitarDentro(fd, entrada) : ::unlinkat(fd, entrada, 0) != 0))
+            ok = false;
+        return true;
+    });
+    return abierta && ok && ::unlinkat(padre, dentro, AT_REMOVEDIR) == 0;
 }
 
 // A folder and all it holds, never through a link: a link there is left.
@@ -250,40 +261,32 @@ bool DeLaCorrida(const Puestos& p, const QString& carpeta, const QString& rel, Q
 {
     if (!p.carpetas.contains(rel)) return false;
     const QString lugar = rel == QLatin1String(".") ? carpeta.chopped(1) : carpeta + rel;
-    const int fd = ::open(QFile::encodeName(lugar).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-        ::close(fd);
-        return false;
-    }
     bool suya = true;
-    while (const dirent* e = ::readdir(d)) {
-        const QString nombre = QFile::decodeName(e->d_name);
-        if (nombre == QLatin1String(".") || nombre == QLatin1String("..")) continue;
-        if (rel == QLatin1String(".") && (nombre == kDiario || nombre == kCopias)) continue;
+    const bool abierta = CadaEntrada(AT_FDCWD, QFile::encodeName(lugar).constData(), [&](int fd, const char* entrada) {
+        const QString nombre = QFile::decodeName(entrada);
+        if (rel == QLatin1String(".") && (nombre == kDiario || nombre == kCopias)) return true;
         const QString hijo = rel == QLatin1String(".") ? nombre : rel + QLatin1Char('/') + nombre;
         struct stat st {};
         bool es = false;
-        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
+        if (::fstatat(fd, entrada, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) {
             es = DeLaCorrida(p, carpeta, hijo);
             // a folder the run made is named by itself, with what it holds
             if (!es && extranos && p.carpetas.contains(hijo)) {
                 suya = false;
-                continue;
+                return true;
             }
         } else {
             const QStringList ids = p.archivos.value(hijo);
             es = ids.contains(QStringLiteral("*"));
             for (qsizetype i = 0; i < ids.size() && !es; ++i) es = Coincide(carpeta + hijo, ids[i]);
         }
-        if (es) continue;
+        if (es) return true;
         suya = false;
-        if (!extranos) break;
+        if (!extranos) return false;
         *extranos << nombre;
-    }
-    ::closedir(d);
-    return suya;
+        return true;
+    });
+    return abierta && suya;
 }
 
 // In the folder rel the run made, what cannot be read, added to
