@@ -113,7 +113,7 @@ TEST(DemoServidorRevisionMysql, AnUndoWhoseDropsComeLateDropsNothingMadeMeanwhil
         {"the database made again, another's table of the run's name",
          {QStringLiteral("DROP DATABASE %1"), QStringLiteral("CREATE DATABASE %1"), QStringLiteral("CREATE TABLE %1.SETRUCS (x INT)")},
          QStringLiteral("%1.SETRUCS")},
-        {"another's table in the run's external database", {QStringLiteral("CREATE TABLE %1_terc.ajena (x INT)")}, QStringLiteral("%1_terc.ajena")},
+        {"another's table in the run's external database", {QStringLiteral("CREATE TABLE %1_terc.i_Productos (x INT)")}, QStringLiteral("%1_terc.i_Productos")},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);

@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(Cuentas, DemoServidorSesion, ::testing::Values(false, t
                          [](const auto& i) { return std::string(i.param ? "administrator" : "plainUser"); });
 
 // A statement of the build still at work on the server while the undo
-// runs (its first CREATE TABLE waiting for a lock another session holds,
+// runs (the first table it makes held by a lock another session holds,
 // the build's link gone on the program's side only, so that the server
 // never hears of it): the undo ends the build's session before it reads,
 // so that the table that statement was making never comes after the read;
