@@ -513,13 +513,22 @@ QString Arriba(const QString& ruta, const QString& propia, const std::function<b
 // did not end (its next start may put that company back). A company kept
 // anywhere else is the user's and is used. One line naming the place and
 // how to go on; empty when the folder is used where it is.
-QString LugarAjeno(const QString& carpeta, const QString& hive)
+// The hive's "Directorio" as written, and as the program reads it ("\\" as
+// "/", blanks trimmed).
+QString Directorio(const QString& hive, QString* leida = nullptr)
 {
-    const QString instalacion = ConBarra(QFileInfo(carpeta).absoluteFilePath());
     if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
     const QString directorio = AlmacenRegistro::ValorEnArchivo(hive, ConstantesInicio::ClaveRegistroBase + QStringLiteral("Varios"),
                                                                QStringLiteral("Directorio"));
-    const QString otra = QString(directorio).replace(QLatin1Char('\\'), QLatin1Char('/')).trimmed();
+    if (leida) *leida = QString(directorio).replace(QLatin1Char('\\'), QLatin1Char('/')).trimmed();
+    return directorio;
+}
+
+QString LugarAjeno(const QString& carpeta, const QString& hive)
+{
+    const QString instalacion = ConBarra(QFileInfo(carpeta).absoluteFilePath());
+    QString otra;
+    const QString directorio = Directorio(hive, &otra);
     // a relative one is read from where the program runs: here, or beside the folder
     const bool suya = otra.isEmpty() || Carpetas::Misma(otra, instalacion)
                       || (!QDir::isAbsolutePath(otra) && Carpetas::Misma(QFileInfo(QDir::cleanPath(instalacion)).absolutePath() + QLatin1Char('/') + otra, instalacion));
@@ -598,11 +607,8 @@ bool Reponer(const QString& carpeta, const std::function<void(const QString&)>& 
 
 QString Ajeno(const QString& hive)
 {
-    if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
-    const QString directorio = AlmacenRegistro::ValorEnArchivo(hive, ConstantesInicio::ClaveRegistroBase + QStringLiteral("Varios"),
-                                                               QStringLiteral("Directorio"))
-                                   .replace(QLatin1Char('\\'), QLatin1Char('/'))
-                                   .trimmed();
+    QString directorio;
+    Directorio(hive, &directorio);
     // read as the program reads it, from where it runs
     if (directorio.isEmpty() || !QFileInfo(directorio).isDir()) return {};
     return LugarAjeno(ConBarra(directorio), hive);
