@@ -17,13 +17,17 @@
 // work measured here (6 MB of text; kGrande), and the smaller one a
 // sixteenth of it. A quadratic term that doubles the cost at the largest
 // answer the transport keeps (8 MB) costs 1.75 times the linear one at 6 MB
-// and grows the ratio by 1.67 between the two sizes; the slack is 1.5.
+// and grows the ratio by 1.67 between the two sizes; the slack is 1.5. The
+// machine's caches alone grow it as much (kCaches): a hostile input is
+// judged with what a plain one of the same sizes takes beyond its share
+// taken off.
 #include "PrincipalBench.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,49 +61,111 @@ inline bool Falla(benchmark::State& estado, const char* titulo, const std::strin
     return false;
 }
 
+// A work measured at two sizes for the growth checks: built for a size (its
+// input made outside the time), then the smaller work on as many inputs of
+// its own as fit in the larger one, timed as one, and the larger one.
+struct DosTamanos {
+    qint64 veces;
+    std::vector<std::function<void()>> menor;
+    std::function<void()> mayor;
+    double tMenores = 0, tMayor = 0;
+
+    DosTamanos(qint64 chico, qint64 grande, const std::function<std::function<void()>(qint64)>& armar)
+        : veces(std::max<qint64>(1, grande / chico))
+    {
+        for (qint64 i = 0; i < veces; ++i) menor.push_back(armar(chico));
+        mayor = armar(grande);
+    }
+    void Menores() const
+    {
+        for (const std::function<void()>& m : menor) m();
+    }
+    void Medir()
+    {
+        tMenores = std::min(tMenores, Minimo([this] { Menores(); }, 2));
+        tMayor = std::min(tMayor, Minimo(mayor, 2));
+    }
+    void Empezar()
+    {
+        Menores();
+        mayor();
+        tMenores = tMayor = std::numeric_limits<double>::max();
+    }
+    // the smaller work's cost for one input
+    double Menor() const { return tMenores / double(veces); }
+    // the larger cost over the smaller one's share of it (1: linear)
+    double Crecimiento(double lineal) const { return Menor() > 0 ? tMayor / Menor() / lineal : 0; }
+    // the time the larger work takes beyond the smaller one's share of it
+    double Exceso(double lineal) const { return std::max(0.0, tMayor - lineal * Menor()); }
+};
+
+// How much more a linear work may cost at the larger size than its share
+// from the machine alone, about twice: the smaller input's passes stay in
+// the caches, the larger one's stream from memory (the slack comes on top
+// of it). Measured on the machine that runs
+// the checks, in turns with a hostile page: a plain page dumped costs up to
+// 1.99 times its share at 6 MB, 2.08 with four more runs beside it; alone,
+// 1.56, and only 1.12 more at 12 MB, where a quadratic term would double.
+inline constexpr double kCaches = 2;
+
 // Whether the work at the larger size costs at most (grande / chico) ·
 // holgura times its cost at the smaller one. armar builds the work for a
-// size (its input made outside the time). The counter crecimiento_<que> is
-// the growth over the linear one (1: linear).
+// size.
+//
+// With armarLlano, the same work on a plain input of each size (none of
+// what makes the other one hostile) is measured in turns with it: both
+// stream the same buffers, so the time the plain one takes at the larger
+// size beyond its share is the caches', and it is taken off the hostile
+// one's before judging it. The plain one itself, caches included, may grow
+// at most holgura · kCaches. The counters: crecimiento_<que>, the growth
+// judged over the linear one (1: linear); crecimiento_<que>_llano, the
+// plain one's.
 inline bool Lineal(benchmark::State& estado, const std::string& que, qint64 chico, qint64 grande,
-                   const std::function<std::function<void()>(qint64)>& armar, double holgura = 1.5)
+                   const std::function<std::function<void()>(qint64)>& armar, double holgura = 1.5,
+                   const std::function<std::function<void()>(qint64)>& armarLlano = {})
 {
-    // the larger input first, then each size once: the blocks of both come
+    // the larger inputs first, then each size once: the blocks of both come
     // from memory the allocator keeps
     armar(grande + grande / 4)();
-    // the smaller work on as many inputs of its own as fit in the larger
-    // one, timed as one: on a busy machine both then run as long, are cut
-    // as often and stream as much memory
-    const qint64 veces = std::max<qint64>(1, grande / chico);
-    std::vector<std::function<void()>> menor;
-    for (qint64 i = 0; i < veces; ++i) menor.push_back(armar(chico));
-    const std::function<void()> mayor = armar(grande);
-    const std::function<void()> menores = [&] {
-        for (const std::function<void()>& m : menor) m();
-    };
-    menores();
-    mayor();
-    // taken in turns: a slow spell of the machine falls on both. A growth
+    if (armarLlano) armarLlano(grande + grande / 4)();
+    // the smaller work on inputs of its own that add up to the larger one:
+    // on a busy machine both then run as long, are cut as often and stream
+    // as much memory
+    DosTamanos obra(chico, grande, armar);
+    std::optional<DosTamanos> llana;
+    if (armarLlano) llana.emplace(chico, grande, armarLlano);
+    // taken in turns: a slow spell of the machine falls on all. A growth
     // over the slack is measured again up to twice: a busy spell of a
     // shared machine does not come back alike, a term of the work does
-    double tMenores = std::numeric_limits<double>::max(), tMayor = tMenores;
     const double lineal = double(grande) / double(chico);
-    double crecimiento = 0;
+    const auto texto = [](auto x) { return std::to_string(x); };
+    double crecimiento = 0, crecimientoLlano = 1;
+    std::string motivo;
     for (int intento = 0; intento < 3; ++intento) {
-        tMenores = tMayor = std::numeric_limits<double>::max();
+        obra.Empezar();
+        if (llana) llana->Empezar();
         for (int i = 0; i < 5; ++i) {
-            tMenores = std::min(tMenores, Minimo(menores, 2));
-            tMayor = std::min(tMayor, Minimo(mayor, 2));
+            obra.Medir();
+            if (llana) llana->Medir();
         }
-        const double tMenor = tMenores / double(veces);
-        crecimiento = tMenor > 0 ? tMayor / tMenor / lineal : 0;
-        if (crecimiento <= holgura) break;
+        const double cuota = lineal * obra.Menor();
+        const double caches = llana ? llana->Exceso(lineal) : 0;
+        crecimiento = cuota > 0 ? (obra.tMayor - caches) / cuota : 0;
+        if (llana) crecimientoLlano = llana->Crecimiento(lineal);
+        motivo.clear();
+        if (llana && crecimientoLlano > holgura * kCaches)
+            motivo = que + " llana: " + texto(grande) + " cuesta " + texto(crecimientoLlano * lineal) + " veces " + texto(chico) + " (lineal: " +
+                     texto(lineal) + ", tope " + texto(lineal * holgura * kCaches) + ")";
+        else if (crecimiento > holgura)
+            motivo = que + ": " + texto(grande) + " cuesta " + texto(crecimiento * lineal) + " veces " + texto(chico) +
+                     (llana ? ", quitadas las " + texto(caches / obra.Menor()) + " que la llana pasa de lo lineal" : std::string()) + " (lineal: " +
+                     texto(lineal) + ", tope " + texto(lineal * holgura) + ")";
+        if (motivo.empty()) break;
     }
     estado.counters["crecimiento_" + que] = crecimiento;
-    if (crecimiento <= holgura) return true;
-    return Falla(estado, "CRECIMIENTO NO LINEAL",
-                 que + ": " + std::to_string(grande) + " cuesta " + std::to_string(crecimiento * lineal) + " veces " + std::to_string(chico) +
-                     " (lineal: " + std::to_string(lineal) + ", tope " + std::to_string(lineal * holgura) + ")");
+    if (llana) estado.counters["crecimiento_" + que + "_llano"] = crecimientoLlano;
+    if (motivo.empty()) return true;
+    return Falla(estado, "CRECIMIENTO NO LINEAL", motivo);
 }
 
 // Whether the work on a hostile input costs at most cota times the same

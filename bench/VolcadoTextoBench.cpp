@@ -8,8 +8,9 @@
 // once. CrecimientoVolcado and CrecimientoOcultar check it: each hostile page
 // (references, "&" that ends none, "<", "<!--", a comment full of "--",
 // multipart header lines never ended) dumped or masked at 6 MB costs at
-// most its share of the growth from a sixteenth of it, and at 2 MB at most
-// a bound of the same page without them (the run fails otherwise).
+// most its share of the growth from a sixteenth of it over the growth of
+// the same page without them, and at 2 MB at most a bound of that page
+// (the run fails otherwise).
 #include "data/Credenciales.h"
 #include "platform/Interfaz.h"
 
@@ -141,7 +142,8 @@ void CrecimientoVolcado(benchmark::State& estado)
     Registrar();
     for (auto _ : estado) {
         auto armar = [tipo](qint64 n) { return Volcar(PaginaHostil(tipo, n)); };
-        if (!CrecimientoBench::Lineal(estado, nombres[tipo], kGrande / 16, kGrande, armar)) continue;
+        auto llana = [tipo](qint64 n) { return Volcar(SinMarcas(PaginaHostil(tipo, n))); };
+        if (!CrecimientoBench::Lineal(estado, nombres[tipo], kGrande / 16, kGrande, armar, 1.5, llana)) continue;
         const QString pagina = PaginaHostil(tipo, kDosMegas);
         CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_2MB", Volcar(pagina), Volcar(SinMarcas(pagina)), 10);
     }
@@ -159,6 +161,16 @@ QString PaginaOculta(int tipo, qsizetype bytes)
     }
 }
 
+// The same page without what makes the masking read it whole: markup and
+// references as letters, the header lines naming a field that holds no
+// secret.
+QString PaginaOcultaLlana(int tipo, qsizetype bytes)
+{
+    const QString pagina = PaginaOculta(tipo, bytes);
+    return tipo == 2 ? QString(pagina).replace(QStringLiteral("name=\"token\""), QStringLiteral("name=\"datos\""))
+                     : QStringLiteral("<token>T</token>") + SinMarcas(pagina.mid(16));
+}
+
 // Header lines in so many characters.
 qint64 Lineas(qint64 caracteres) { return caracteres / 48; }
 
@@ -169,15 +181,12 @@ void CrecimientoOcultar(benchmark::State& estado)
     Registrar();
     for (auto _ : estado) {
         auto armar = [tipo](qint64 n) { return Ocultar(PaginaOculta(tipo, n)); };
+        auto llana = [tipo](qint64 n) { return Ocultar(PaginaOcultaLlana(tipo, n)); };
         const bool lineas = tipo == 2;
         const qint64 mayor = lineas ? Lineas(kGrande) : kGrande;
-        if (!CrecimientoBench::Lineal(estado, nombres[tipo], mayor / 16, mayor, armar)) continue;
-        // the same page without them: markup and references as letters, the
-        // header lines naming a field that holds no secret
-        const QString pagina = PaginaOculta(tipo, lineas ? Lineas(kDosMegas) : kDosMegas);
-        const QString llana = lineas ? QString(pagina).replace(QStringLiteral("name=\"token\""), QStringLiteral("name=\"datos\""))
-                                     : QStringLiteral("<token>T</token>") + SinMarcas(pagina.mid(16));
-        CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_llano", Ocultar(pagina), Ocultar(llana), 10);
+        if (!CrecimientoBench::Lineal(estado, nombres[tipo], mayor / 16, mayor, armar, 1.5, llana)) continue;
+        const qint64 dos = lineas ? Lineas(kDosMegas) : kDosMegas;
+        CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_llano", armar(dos), llana(dos), 10);
     }
 }
 
