@@ -116,8 +116,11 @@ inline constexpr double kCaches = 2;
 // what makes the other one hostile) is measured in turns with it: both
 // stream the same buffers, so the time the plain one takes at the larger
 // size beyond its share is the caches', and it is taken off the hostile
-// one's before judging it. The plain one itself, caches included, may grow
-// at most holgura · kCaches. The counters: crecimiento_<que>, the growth
+// one's before judging it (no more than the plain one's growth would give
+// the hostile one). The plain one itself, caches included, may grow at most
+// holgura · kCaches: a term of the common path is caught once it about
+// triples the cost at the larger size. A work whose caches' share is small
+// is better judged without one. The counters: crecimiento_<que>, the growth
 // judged over the linear one (1: linear); crecimiento_<que>_llano, the
 // plain one's.
 inline bool Lineal(benchmark::State& estado, const std::string& que, qint64 chico, qint64 grande,
@@ -149,7 +152,11 @@ inline bool Lineal(benchmark::State& estado, const std::string& que, qint64 chic
             if (llana) llana->Medir();
         }
         const double cuota = lineal * obra.Menor();
-        const double caches = llana ? llana->Exceso(lineal) : 0;
+        // the plain one's excess, but no more than its growth gives the
+        // hostile one's share: a plain input that takes a costlier path
+        // streams more, and would excuse a term of the hostile one
+        const double caches =
+            llana ? std::min(llana->Exceso(lineal), std::max(0.0, llana->Crecimiento(lineal) - 1) * cuota) : 0;
         crecimiento = cuota > 0 ? (obra.tMayor - caches) / cuota : 0;
         if (llana) crecimientoLlano = llana->Crecimiento(lineal);
         motivo.clear();

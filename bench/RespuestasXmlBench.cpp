@@ -3,11 +3,10 @@
 // refuses before parsing), set against an answer of the same size whose
 // bytes are element text. Counter: the ratio load time / same-size text
 // load time; the refused answer should cost about one pass over its bytes.
-// CrecimientoCarga checks the load is linear: a page of "<!--" and a long
-// comment full of "--" at 6 MB cost at most their share of the growth from
-// a sixteenth of it over the growth of a plain answer of the same sizes
-// (itself linear, the caches' share allowed), and at 2 MB at most a few
-// times the plain answer of that size (the run fails otherwise).
+// CrecimientoCarga checks the load is linear: a plain answer, a page of
+// "<!--" and a long comment full of "--" at 6 MB cost at most their share
+// of the growth from a sixteenth of it, and the hostile pages of 2 MB at
+// most a few times the plain answer of that size (the run fails otherwise).
 #include "platform/DocumentoXml.h"
 
 #include "CrecimientoBench.h"
@@ -69,7 +68,7 @@ QString Pagina(int tipo, qsizetype bytes)
 void CrecimientoCarga(benchmark::State& estado)
 {
     const int tipo = int(estado.range(0));
-    static const char* const nombres[] = {"", "comentarios", "guiones"};
+    static const char* const nombres[] = {"llana", "comentarios", "guiones"};
     auto cargar = [](const QString& texto) {
         return [texto] {
             DocumentoXml::Documento d;
@@ -79,8 +78,7 @@ void CrecimientoCarga(benchmark::State& estado)
     for (auto _ : estado) {
         auto armar = [&](qint64 n) -> std::function<void()> { return cargar(Pagina(tipo, n)); };
         constexpr qint64 mayor = CrecimientoBench::kGrande;
-        auto llana = [&](qint64 n) -> std::function<void()> { return cargar(Pagina(0, n)); };
-        if (!CrecimientoBench::Lineal(estado, nombres[tipo], mayor / 16, mayor, armar, 1.5, llana)) continue;
+        if (!CrecimientoBench::Lineal(estado, nombres[tipo], mayor / 16, mayor, armar)) continue;
         // 2 MB of it against the plain answer of that size
         constexpr qsizetype dos = CrecimientoBench::kDosMegas;
         CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_2MB", cargar(Pagina(tipo, dos)), cargar(Pagina(0, dos)), 5);
@@ -90,7 +88,7 @@ void CrecimientoCarga(benchmark::State& estado)
 } // namespace
 
 BENCHMARK(CargarRespuesta)->Arg(16)->Arg(64)->Arg(DocumentoXml::MaximoAtributos)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(CrecimientoCarga)->DenseRange(1, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CrecimientoCarga)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
