@@ -175,22 +175,23 @@ bool CarpetaPropia(const QString& ruta)
 
 // Each name in the folder nombre of padre (not "." nor ".."), with the
 // folder's descriptor, the folder opened as one that is no link; cada
-// returns false to stop. False when it cannot be opened.
-bool CadaEntrada(int padre, const char* nombre, const std::function<bool(int fd, const char* entrada)>& cada)
+// returns false to stop. 0, or the errno of why it cannot be opened.
+int CadaEntrada(int padre, const char* nombre, const std::function<bool(int fd, const char* entrada)>& cada)
 {
     const int fd = ::openat(padre, nombre, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return errno;
     DIR* d = ::fdopendir(fd);
     if (!d) {
+        const int e = errno;
         ::close(fd);
-        return false;
+        return e;
     }
     while (const dirent* e = ::readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         if (!cada(fd, e->d_name)) break;
     }
     ::closedir(d);
-    return true;
+    return 0;
 }
 
 // Removes the folder dentro of the open folder padre and all it holds,
@@ -198,14 +199,14 @@ bool CadaEntrada(int padre, const char* nombre, const std::function<bool(int fd,
 bool QuitarDentro(int padre, const char* dentro)
 {
     bool ok = true;
-    const bool abierta = CadaEntrada(padre, dentro, [&](int fd, const char* entrada) {
+    const int abierta = CadaEntrada(padre, dentro, [&](int fd, const char* entrada) {
         struct stat st {};
         if (::fstatat(fd, entrada, &st, AT_SYMLINK_NOFOLLOW) != 0
             || (S_ISDIR(st.st_mode) ? !QuitarDentro(fd, entrada) : ::unlinkat(fd, entrada, 0) != 0))
             ok = false;
         return true;
     });
-    return abierta && ok && ::unlinkat(padre, dentro, AT_REMOVEDIR) == 0;
+    return abierta == 0 && ok && ::unlinkat(padre, dentro, AT_REMOVEDIR) == 0;
 }
 
 // A folder and all it holds, never through a link: a link there is left.
@@ -262,7 +263,7 @@ bool DeLaCorrida(const Puestos& p, const QString& carpeta, const QString& rel, Q
     if (!p.carpetas.contains(rel)) return false;
     const QString lugar = rel == QLatin1String(".") ? carpeta.chopped(1) : carpeta + rel;
     bool suya = true;
-    const bool abierta = CadaEntrada(AT_FDCWD, QFile::encodeName(lugar).constData(), [&](int fd, const char* entrada) {
+    const int abierta = CadaEntrada(AT_FDCWD, QFile::encodeName(lugar).constData(), [&](int fd, const char* entrada) {
         const QString nombre = QFile::decodeName(entrada);
         if (rel == QLatin1String(".") && (nombre == kDiario || nombre == kCopias)) return true;
         const QString hijo = rel == QLatin1String(".") ? nombre : rel + QLatin1Char('/') + nombre;
@@ -286,7 +287,7 @@ bool DeLaCorrida(const Puestos& p, const QString& carpeta, const QString& rel, Q
         *extranos << nombre;
         return true;
     });
-    return abierta && suya;
+    return abierta == 0 && suya;
 }
 
 // In the folder rel the run made, what cannot be read, added to
@@ -295,33 +296,22 @@ bool DeLaCorrida(const Puestos& p, const QString& carpeta, const QString& rel, Q
 void Ilegibles(const Puestos& p, const QString& carpeta, const QString& rel, QStringList* ilegibles)
 {
     const QString lugar = rel == QLatin1String(".") ? carpeta.chopped(1) : carpeta + rel;
-    const int fd = ::open(QFile::encodeName(lugar).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        // none there, or no folder: the replay's own checks say what it is
-        if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP) *ilegibles << lugar;
-        return;
-    }
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-        ::close(fd);
-        *ilegibles << lugar;
-        return;
-    }
-    while (const dirent* e = ::readdir(d)) {
-        const QString nombre = QFile::decodeName(e->d_name);
-        if (nombre == QLatin1String(".") || nombre == QLatin1String("..")) continue;
-        if (rel == QLatin1String(".") && (nombre == kDiario || nombre == kCopias)) continue;
+    const int e = CadaEntrada(AT_FDCWD, QFile::encodeName(lugar).constData(), [&](int fd, const char* entrada) {
+        const QString nombre = QFile::decodeName(entrada);
+        if (rel == QLatin1String(".") && (nombre == kDiario || nombre == kCopias)) return true;
         const QString hijo = rel == QLatin1String(".") ? nombre : rel + QLatin1Char('/') + nombre;
         struct stat st {};
-        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(fd, entrada, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             *ilegibles << carpeta + hijo;
-            continue;
+            return true;
         }
         const QStringList ids = p.archivos.value(hijo);
         if (S_ISREG(st.st_mode) && !ids.isEmpty() && !ids.contains(QStringLiteral("*")) && Digesto(carpeta + hijo).isEmpty())
             *ilegibles << carpeta + hijo;
-    }
-    ::closedir(d);
+        return true;
+    });
+    // none there, or no folder: the replay's own checks say what it is
+    if (e != 0 && e != ENOENT && e != ENOTDIR && e != ELOOP) *ilegibles << lugar;
 }
 
 // Each folder named once, not with what lies in it.
