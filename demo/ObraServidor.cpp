@@ -136,6 +136,28 @@ bool EmpresaPostgres(QSqlDatabase& db, const Opciones& o)
     return false;
 }
 
+// A call on db the program cut: what the driver made of it is no answer.
+bool CortadoEn(const QSqlDatabase& db)
+{
+    const PuertaEnlace* p = PuertaEnlace::De(db);
+    return p && p->Cortada();
+}
+
+// Why a call on a link of the set-up failed, naming the real cause: the
+// program's own cut (a signal, a server silent past the bound) before the
+// driver's text, which would then blame a lost link; never an empty text.
+QString Causa(const QSqlDatabase& db, const QSqlError& e)
+{
+    if (CortadoEn(db))
+        return SenalRecibida() ? QStringLiteral("la interrupción cortó la espera del servidor")
+                               : QStringLiteral("el servidor no respondió a tiempo");
+    const QString t = EsquemaSql::TextoError(e).simplified();
+    if (!t.isEmpty()) return t;
+    // A link no longer open that says nothing was lost or refused: Qt
+    // leaves no text when its own statements after the login fail.
+    return db.isOpen() ? QStringLiteral("el servidor no dijo por qué") : QStringLiteral("se perdió la conexión con el servidor, o este la rechazó");
+}
+
 // *motivo, when given, gets the server's reason when they cannot be read.
 bool ObjetosMysql(QSqlDatabase& db, const QString& base, QStringList& objetos, QString* motivo = nullptr)
 {
@@ -147,12 +169,12 @@ bool ObjetosMysql(QSqlDatabase& db, const QString& base, QStringList& objetos, Q
                                   "UNION ALL SELECT CONCAT('TRIGGER ', trigger_name) FROM information_schema.triggers "
                                   "WHERE trigger_schema = ? "
                                   "UNION ALL SELECT CONCAT('EVENT ', event_name) FROM information_schema.events WHERE event_schema = ?"))) {
-        if (motivo) *motivo = q.lastError().text();
+        if (motivo) *motivo = Causa(db, q.lastError());
         return false;
     }
     for (int i = 0; i < 4; ++i) q.addBindValue(base);
     if (!q.exec()) {
-        if (motivo) *motivo = q.lastError().text();
+        if (motivo) *motivo = Causa(db, q.lastError());
         return false;
     }
     objetos.clear();
@@ -164,22 +186,6 @@ bool ObjetosMysql(QSqlDatabase& db, const QString& base, QStringList& objetos, Q
 bool ExisteBaseMysql(QSqlDatabase& db, const QString& base)
 {
     return !Valor(db, QStringLiteral("SELECT schema_name FROM information_schema.schemata WHERE schema_name = ?"), {base}).isEmpty();
-}
-
-// Why a call on a link of the set-up failed, naming the real cause: the
-// program's own cut (a signal, a server silent past the bound) before the
-// driver's text, which would then blame a lost link; never an empty text.
-QString Causa(const QSqlDatabase& db, const QSqlError& e)
-{
-    const PuertaEnlace* p = PuertaEnlace::De(db);
-    if (p && p->Cortada())
-        return SenalRecibida() ? QStringLiteral("la interrupción cortó la espera del servidor")
-                               : QStringLiteral("el servidor no respondió a tiempo");
-    const QString t = EsquemaSql::TextoError(e).simplified();
-    if (!t.isEmpty()) return t;
-    // A link no longer open that says nothing was lost or refused: Qt
-    // leaves no text when its own statements after the login fail.
-    return db.isOpen() ? QStringLiteral("el servidor no dijo por qué") : QStringLiteral("se perdió la conexión con el servidor, o este la rechazó");
 }
 
 // The marks of the builds that made what a database holds: on MariaDB the
@@ -526,7 +532,7 @@ bool ObraServidor::Construir(QString* error, QString* version, const std::functi
         QString motivo;
         const SesionMysql sesion = SesionDe(db, &motivo);
         if (sesion.Vacia()) {
-            if (error) *error = QStringLiteral("No se puede leer la sesión en el servidor: ") + motivo + QString::fromUtf8(kNadaEscrito);
+            if (error) *error = QStringLiteral("No se puede leer la sesión en el servidor: ") + motivo + QLatin1Char('.') + QString::fromUtf8(kNadaEscrito);
             return false;
         }
         campos << sesion.inicio << sesion.hilo << sesion.anfitrion;
@@ -716,13 +722,6 @@ struct Tiempo {
     }
 };
 
-// A call on db the program cut: what the driver made of it is no answer.
-bool CortadoEn(const QSqlDatabase& db)
-{
-    const PuertaEnlace* p = PuertaEnlace::De(db);
-    return p && p->Cortada();
-}
-
 // What is left of a run on the server, read before anything goes: its
 // tables by database (each database's in one statement, the latest made
 // first), its databases, and what carries its names without its mark.
@@ -801,8 +800,10 @@ bool LeerRestos(QSqlDatabase& db, const QStringList& objetos, const QString& mar
             continue;
         }
         if (!ObjetosMysql(db, x.base, dentro, fallo)) return false;
+        // a trigger goes with its table, which is named itself
         dentro.removeIf([&](const QString& o) {
-            return o.startsWith(QLatin1String("TABLE ")) && suyasDe.value(x.base).contains(o.mid(6).toLower());
+            return o.startsWith(QLatin1String("TRIGGER "))
+                   || (o.startsWith(QLatin1String("TABLE ")) && suyasDe.value(x.base).contains(o.mid(6).toLower()));
         });
         if (dentro.isEmpty()) r->bases << x.base;
         else r->ajenos << x.base;
@@ -1054,7 +1055,7 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
         if (!Abrir(db) || !db.isOpen()) {
             causa = Causa(db, db.lastError());
             // the login failed with the server's word: not a link the program cut, nor one lost after it
-            rechazada = postgres && db.isOpenError() && !SenalRecibida() && !PuertaEnlace::De(db)->Cortada()
+            rechazada = postgres && db.isOpenError() && !SenalRecibida() && !CortadoEn(db)
                         && !EsquemaSql::TextoError(db.lastError()).isEmpty();
             return;
         }
@@ -1100,7 +1101,7 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
             if (!q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"))) return;
             q.addBindValue(campo(4));
             // no row, read whole: not a call the program cut
-            if (q.exec() && !q.next() && q.lastError().type() == QSqlError::NoError && !PuertaEnlace::De(db)->Cortada())
+            if (q.exec() && !q.next() && q.lastError().type() == QSqlError::NoError && !CortadoEn(db))
                 c = Diario::Confirmada::No;
         });
     if (c == Diario::Confirmada::NoSe)

@@ -266,15 +266,14 @@ int Main(const QString& comando)
     return aceptado && Modificaciones::ExisteTarea(TareaComando) ? 0 : SalidaRechazada;
 }
 
-namespace {
-
-// A word as a shell takes it back unchanged.
 QString Citado(const QString& palabra)
 {
     static const QRegularExpression simple(QStringLiteral("^[A-Za-z0-9_./:=+-]+$"));
     if (simple.match(palabra).hasMatch()) return palabra;
     return QLatin1Char('\'') + QString(palabra).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
+
+namespace {
 
 // The runner of a lot beside the program (build/demo/rivi12-demo-ejecutar
 // beside build/rivi12, or the runner itself).

@@ -60,6 +60,10 @@ QString ComandoPrograma(const QString& lineaComandos, const QString& opciones = 
 // new shell types it: by its full path, or its name when it is not found.
 QString ComandoDemo(const QString& nombre, const QString& argumentos = QString());
 
+// A word as a shell takes it back unchanged (quoted where it must be): a
+// path in a command the program prints for the user to run.
+QString Citado(const QString& palabra);
+
 // Pause between two polls of the PDF driver at shut-down (tests shorten it).
 extern int EsperaImpresoraPDFMs;
 
