@@ -93,7 +93,8 @@ Lugar Ubicar(const QString& resuelta)
 // ruta resolved, its last name left as it is when seguirUltimo is false.
 QString ResueltaHasta(const QString& ruta, bool seguirUltimo)
 {
-    QString r = ruta;
+    // a relative one from where the program runs: "DEMO" has a folder above it too
+    QString r = QDir::isAbsolutePath(ruta) ? ruta : QDir::currentPath() + QLatin1Char('/') + ruta;
     while (r.size() > 1 && r.endsWith(QLatin1Char('/'))) r.chop(1);
     const int barra = r.lastIndexOf(QLatin1Char('/'));
     const QString nombre = r.mid(barra + 1);

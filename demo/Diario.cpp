@@ -234,8 +234,11 @@ Puestos LoPuesto(const QList<QStringList>& entradas)
     Puestos p;
     const auto campo = [](const QStringList& c, int i) { return i < c.size() ? c[i] : QString(); };
     QSet<QString> nombrados;
-    for (const QStringList& e : entradas)
+    for (const QStringList& e : entradas) {
         if (e[0] == QLatin1String("I") && e.size() > 2) nombrados << QDir::cleanPath(e[1]);
+        // a file kept aside, named by its bytes once the link is made
+        if (e[0] == QLatin1String("M") && !campo(e, 2).isEmpty() && !campo(e, 3).isEmpty()) nombrados << QDir::cleanPath(campo(e, 2));
+    }
     for (const QStringList& e : entradas) {
         const QString tipo = e[0];
         if (tipo == QLatin1String("I") && e.size() > 2) {
@@ -432,8 +435,7 @@ int SinEsperar(int fd)
 } // namespace
 
 Diario::Diario(QString carpeta)
-    : carpeta_(Absoluta(carpeta)), diario_(carpeta_ + QStringLiteral(".rivi12-demo.diario")),
-      copias_(carpeta_ + QStringLiteral(".rivi12-demo.diario.d/"))
+    : carpeta_(Absoluta(carpeta)), diario_(carpeta_ + kDiario), copias_(carpeta_ + kCopias + QLatin1Char('/'))
 {
 }
 
@@ -709,7 +711,7 @@ bool Diario::Archivo(const QString& ruta, const QString& nombre, bool hive, QStr
         if (error) *error = FalloEscritura(copias_ + copia, e);
         return false;
     }
-    return Anotar({QStringLiteral("A"), rel, nombre, h, QStringLiteral("F"), QStringLiteral(".rivi12-demo.diario.d/") + copia,
+    return Anotar({QStringLiteral("A"), rel, nombre, h, QStringLiteral("F"), kCopias + QLatin1Char('/') + copia,
                    QString::number(int(i.permissions()))},
                   error);
 }
@@ -1251,14 +1253,15 @@ bool Diario::Quitar(QString* error, bool marcado)
     return true;
 }
 
-bool Diario::Terminar(QString* error, bool pese)
+bool Diario::Terminar(QString* error, bool pese, Resultado* quedan)
 {
     // the journal says the build ended before anything goes: a replay that finds it only tidies
     if (Pendiente() && !Anotar({QStringLiteral("T")}, error, pese)) return false;
     Paso("terminando");
     bool legible = false;
-    QStringList ajenos;
-    QuitarObras(Entradas(&legible), &ajenos);
+    Resultado r;
+    QuitarObras(Entradas(&legible), &r.ajenos, &r.extranos);
+    if (quedan) *quedan = r;
     return Quitar(error);
 }
 

@@ -126,7 +126,9 @@ public:
     // folders and copies go, and itself last. False, with the reason in
     // *error, while the journal is there. pese: a signal noted meanwhile
     // does not stop it (nothing is left to undo: the server holds the company).
-    bool Terminar(QString* error, bool pese = false);
+    // *quedan gets the work folders left as no longer only the run's
+    // (ajenos, with what they hold in extranos).
+    bool Terminar(QString* error, bool pese = false, Resultado* quedan = nullptr);
     // Whether the journal says its build ended.
     bool Terminada() const;
     // The Servidor fields of a journal left (empty when none, or when it

@@ -222,11 +222,14 @@ public:
             for (const QString& viejo : {lugar, lugar + QStringLiteral("-wal"), lugar + QStringLiteral("-shm"), lugar + QStringLiteral("-journal")}) {
                 if (!QFileInfo(viejo).isFile()) continue;
                 const QString aparte = obra_ + QStringLiteral(".viejo-%1").arg(++n);
+                // named before it is made: a signal that stops the entry after it leaves no file the replay takes for another's
+                if (!diario_.Escritos({aparte}, motivo)) return false;
                 if (::link(QFile::encodeName(viejo).constData(), QFile::encodeName(aparte).constData()) != 0) {
                     *motivo = QStringLiteral("No se puede apartar ") + viejo + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))
                               + QLatin1Char('.');
                     return false;
                 }
+                Paso("apartada");
                 if (!diario_.Apartado(viejo, aparte, viejo == lugar ? obra_ + a : QString(), motivo)) return false;
                 // an old log left beside the new file would be replayed into it
                 if (viejo != lugar && ::unlink(QFile::encodeName(viejo).constData()) != 0) {
@@ -504,15 +507,6 @@ QString Arriba(const QString& ruta, const QString& propia, const std::function<b
     return {};
 }
 
-// Another place than the installation folder, named by its settings: the
-// registry hive's "Directorio" (the installation folder the program reads),
-// or a line of its companies list naming a company inside another
-// installation (a folder holding its own hive or companies list: a folder
-// moved or copied keeps the absolute paths of where it was, and the program
-// would work on that other installation's company), or in one whose build
-// did not end (its next start may put that company back). A company kept
-// anywhere else is the user's and is used. One line naming the place and
-// how to go on; empty when the folder is used where it is.
 // The hive's "Directorio" as written, and as the program reads it ("\\" as
 // "/", blanks trimmed).
 QString Directorio(const QString& hive, QString* leida = nullptr)
@@ -524,6 +518,15 @@ QString Directorio(const QString& hive, QString* leida = nullptr)
     return directorio;
 }
 
+// Another place than the installation folder, named by its settings: the
+// registry hive's "Directorio" (the installation folder the program reads),
+// or a line of its companies list naming a company inside another
+// installation (a folder holding its own hive or companies list: a folder
+// moved or copied keeps the absolute paths of where it was, and the program
+// would work on that other installation's company), or in one whose build
+// did not end (its next start may put that company back). A company kept
+// anywhere else is the user's and is used. One line naming the place and
+// how to go on; empty when the folder is used where it is.
 QString LugarAjeno(const QString& carpeta, const QString& hive)
 {
     const QString instalacion = ConBarra(QFileInfo(carpeta).absoluteFilePath());
@@ -559,7 +562,7 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
             return nombrada + QStringLiteral(", que está en la instalación ") + cortada
                    + QStringLiteral(", cuya creación no terminó (su diario .rivi12-demo.diario sigue allí): no se hizo nada. Su próximo inicio la "
                                     "repone: corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
-                   + cortada + QStringLiteral(", y después esto de nuevo.");
+                   + ConstantesInicio::Citado(cortada) + QStringLiteral(", y después esto de nuevo.");
         // a company folder that is a link (its data on another disk) is still this installation's, but
         // not one below another installation reached from inside (a link or a bind mount to it)
         const bool dentro = Carpetas::Dentro(f, instalacion, false);
@@ -611,6 +614,13 @@ QString Ajeno(const QString& hive)
     Directorio(hive, &directorio);
     // read as the program reads it, from where it runs
     if (directorio.isEmpty() || !QFileInfo(directorio).isDir()) return {};
+    // its own build that did not end: its companies may be half made, and its next start puts them back
+    const Diario propio(ConBarra(directorio));
+    if (propio.Pendiente() && !propio.Terminada())
+        return QStringLiteral("La creación de la instalación ") + ConBarra(directorio)
+               + QStringLiteral(" no terminó (su diario .rivi12-demo.diario sigue allí): no se hizo nada. Su próximo inicio la repone: corra "
+                                "primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
+               + ConstantesInicio::Citado(ConBarra(directorio)) + QStringLiteral(", y después esto de nuevo.");
     return LugarAjeno(ConBarra(directorio), hive);
 }
 
@@ -943,7 +953,8 @@ bool Crear(Opciones o, QString* error)
     // the build is not done until it goes (the next start only removes it).
     // The server holding the company, a signal no longer stops it: nothing
     // is left to undo.
-    if (!diario.Terminar(&motivo, confirmada)) {
+    Diario::Resultado quedan;
+    if (!diario.Terminar(&motivo, confirmada, &quedan)) {
         if (!diario.Terminada()) return falla();
         if (error)
             *error = motivo + QStringLiteral(" La creación no terminó: la empresa ") + o.CodigoEmpresa
@@ -951,6 +962,10 @@ bool Crear(Opciones o, QString* error)
                      + QStringLiteral(" sólo quita el diario, sin deshacer nada.");
         return false;
     }
+    // a work folder holding what the build did not put there stays, named
+    if (!quedan.ajenos.isEmpty() && o.Aviso)
+        o.Aviso(QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" quedó creada en ") + o.CarpetaInstalacion + QLatin1Char('.')
+                + TextoAjenos(quedan));
     // a signal the build took once nothing was left to undo: the company is whole, and the line says so
     if (const int senal = SenalRecibida(); senal && o.Aviso)
         o.Aviso(QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" quedó creada completa en ") + o.CarpetaInstalacion

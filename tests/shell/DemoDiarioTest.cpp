@@ -17,6 +17,8 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -245,4 +247,64 @@ TEST(DemoDiario, ACopyThatCannotBeWrittenLeavesNoCopiesFolder)
     EXPECT_TRUE(r.noRepuestos.isEmpty()) << r.noRepuestos.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
     EXPECT_EQ(Soporte::LeerBytes(lista), QByteArray(4096, 'x'));
+}
+
+// A rebuild stopped by a signal once the earlier database has its second
+// link in the work folder and before the journal names it there: the
+// earlier company is whole again, no work folder stays, and nothing is
+// named as no longer the build's.
+TEST(DemoDiario, ASignalAsTheEarlierDatabaseIsKeptAsideLeavesNoWorkFolder)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Demo(argumentos, dir.path()).codigo, 0);
+    Cambiada(carpeta);
+    const auto antes = Soporte::Arbol(carpeta);
+    const Salida s = Demo(argumentos, dir.path(), {Soporte::SenalTras("apartada", SIGINT)});
+    EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("SIGINT"))) << s.errores.toStdString();
+    EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
+    EXPECT_EQ(Obras(carpeta), QStringList());
+    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// A rebuild whose earlier database, kept aside, is written by another
+// program before the build ends (it held it open): the build ends whole,
+// and its work folder, no longer only what it put there, stays and is
+// named in its line.
+TEST(DemoDiario, AKeptAsideDatabaseChangedBeforeTheEndIsNamed)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Demo(argumentos, dir.path()).codigo, 0);
+    QProcess p;
+    // the builder stops itself once its databases are in place, before it ends
+    Soporte::Lanzar(p, QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {Soporte::SenalTras("confirmada", SIGSTOP)});
+    ASSERT_TRUE(p.waitForStarted());
+    const auto detenido = [&] {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(p.processId()));
+        return f.open(QIODevice::ReadOnly) && f.readAll().split(')').value(1).trimmed().startsWith('T');
+    };
+    for (int i = 0; i < 3000 && !detenido() && p.state() == QProcess::Running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(detenido());
+    const QStringList obras = Obras(carpeta);
+    ASSERT_EQ(obras.size(), 1);
+    const QString aparte = carpeta + QStringLiteral("/DEMO/") + obras.first() + QStringLiteral("/.viejo-1");
+    ASSERT_TRUE(QFileInfo(aparte).isFile());
+    {
+        QFile f(aparte);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("escrito por otro programa");
+    }
+    ::kill(pid_t(p.processId()), SIGCONT);
+    const Salida s = Soporte::Terminar(p);
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    const QString obra = carpeta + QStringLiteral("/DEMO/") + obras.first();
+    EXPECT_TRUE(QFileInfo(aparte).isFile());
+    EXPECT_TRUE((s.errores + s.salida).contains(obra + QStringLiteral(" (guarda .viejo-1"))) << (s.errores + s.salida).toStdString();
 }

@@ -265,4 +265,13 @@ TEST(DemoLugarRevision, ALotRunDirectlyOnACompanyInAnUnfinishedBuildIsRefused)
     EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
     EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
     EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
+    // the unfinished installation's own lot, run directly, is refused too
+    const Salida propia = Correr(QStringLiteral(RIVI12_DEMO_EJECUTAR), {QStringLiteral("00/DEMO/DEMO"), QStringLiteral("1002")}, dir.path(),
+                                 Variables(b, {{QStringLiteral("RIVI12_REGISTRO_MAQUINA"), b + QStringLiteral("/registro/maquina.ini")},
+                                               {QStringLiteral("RIVI12_REGISTRO_USUARIO"), b + QStringLiteral("/registro/usuario.ini")}}));
+    EXPECT_EQ(propia.codigo, 2) << propia.errores.toStdString() << propia.salida.toStdString();
+    EXPECT_TRUE(propia.errores.contains(QStringLiteral("La creación de la instalación ") + b + QStringLiteral("/ no terminó")))
+        << propia.errores.toStdString();
+    EXPECT_FALSE(propia.salida.contains(QStringLiteral("Proceso"))) << propia.salida.toStdString();
+    EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
 }

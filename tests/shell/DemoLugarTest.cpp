@@ -118,6 +118,14 @@ TEST(DemoLugar, OneFolderIsKnownByItsIdentityNotItsPath)
         {QStringLiteral("a link outside, and below it"), fuera + QStringLiteral("/atajo/DEMO"), inst, false, true, true},
         {QStringLiteral("doubled and dotted slashes"), d("inst//./DEMO/"), inst, false, true, true},
     });
+    // a relative name, as a company line may give it, read from where the program runs
+    const QString antes = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(inst));
+    Comparar({
+        {QStringLiteral("relative: a link inside to a folder outside"), QStringLiteral("EMP"), inst, false, false, true},
+        {QStringLiteral("relative: a folder inside"), QStringLiteral("DEMO"), inst, false, true, true},
+    });
+    QDir::setCurrent(antes);
 }
 
 // The same through a bind mount of the folder: another path, no link.
