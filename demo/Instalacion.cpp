@@ -163,11 +163,7 @@ public:
         // the run's by what it holds, wherever it was copied or restored.
         QStringList archivos = {obra_ + nombre};
         if (!esquema.isEmpty()) archivos << EsquemaSql::ArchivosAparte(obra_ + nombre, esquema);
-        for (const QString& s : scripts) {
-            QFile f(s);
-            const QString aparte = f.open(QIODevice::ReadOnly) ? EsquemaSql::NombreAparte(QString::fromUtf8(f.readAll())) : QString();
-            if (!aparte.isEmpty()) archivos << EsquemaSql::ArchivoAparte(obra_ + nombre, aparte);
-        }
+        archivos << EsquemaSql::ArchivosAparte(obra_ + nombre, scripts);
         QStringList escritos;
         for (const QString& a : std::as_const(archivos))
             for (const char* cola : {"", "-journal", "-wal", "-shm"}) escritos << a + QLatin1String(cola);
@@ -518,6 +514,15 @@ QString Directorio(const QString& hive, QString* leida = nullptr)
     return directorio;
 }
 
+// A refusal's end for an installation whose build did not end: how its
+// next start puts it back.
+QString SinTerminar(const QString& instalacion)
+{
+    return QStringLiteral(" no terminó (su diario .rivi12-demo.diario sigue allí): no se hizo nada. Su próximo inicio la repone: corra "
+                          "primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
+           + ConstantesInicio::Citado(instalacion) + QStringLiteral(", y después esto de nuevo.");
+}
+
 // Another place than the installation folder, named by its settings: the
 // registry hive's "Directorio" (the installation folder the program reads),
 // or a line of its companies list naming a company inside another
@@ -559,10 +564,7 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
         // where it is, through any link: a build there that did not end may yet put it back
         const QString cortada = Arriba(f, instalacion, [](const QString& c) { return Diario(c).Pendiente(); });
         if (!cortada.isEmpty())
-            return nombrada + QStringLiteral(", que está en la instalación ") + cortada
-                   + QStringLiteral(", cuya creación no terminó (su diario .rivi12-demo.diario sigue allí): no se hizo nada. Su próximo inicio la "
-                                    "repone: corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
-                   + ConstantesInicio::Citado(cortada) + QStringLiteral(", y después esto de nuevo.");
+            return nombrada + QStringLiteral(", que está en la instalación ") + cortada + QStringLiteral(", cuya creación") + SinTerminar(cortada);
         // a company folder that is a link (its data on another disk) is still this installation's, but
         // not one below another installation reached from inside (a link or a bind mount to it)
         const bool dentro = Carpetas::Dentro(f, instalacion, false);
@@ -617,10 +619,7 @@ QString Ajeno(const QString& hive)
     // its own build that did not end: its companies may be half made, and its next start puts them back
     const Diario propio(ConBarra(directorio));
     if (propio.Pendiente() && !propio.Terminada())
-        return QStringLiteral("La creación de la instalación ") + ConBarra(directorio)
-               + QStringLiteral(" no terminó (su diario .rivi12-demo.diario sigue allí): no se hizo nada. Su próximo inicio la repone: corra "
-                                "primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
-               + ConstantesInicio::Citado(ConBarra(directorio)) + QStringLiteral(", y después esto de nuevo.");
+        return QStringLiteral("La creación de la instalación ") + ConBarra(directorio) + SinTerminar(ConBarra(directorio));
     return LugarAjeno(ConBarra(directorio), hive);
 }
 

@@ -261,11 +261,18 @@ QString ArchivoAparte(const QString& principal, const QString& nombre)
 
 QStringList ArchivosAparte(const QString& principal, const QString& carpeta)
 {
-    QStringList r;
+    QStringList scripts;
     const QDir dir(carpeta);
-    for (const QString& a : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) {
+    for (const QString& a : dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name)) scripts << dir.filePath(a);
+    return ArchivosAparte(principal, scripts);
+}
+
+QStringList ArchivosAparte(const QString& principal, const QStringList& scripts)
+{
+    QStringList r;
+    for (const QString& a : scripts) {
         QString texto;
-        if (!LeerTexto(dir.filePath(a), texto, nullptr)) continue;
+        if (!LeerTexto(a, texto, nullptr)) continue;
         const QString nombre = NombreAparte(texto);
         // several scripts may share a name: their file counts once
         if (!nombre.isEmpty() && !r.contains(ArchivoAparte(principal, nombre))) r << ArchivoAparte(principal, nombre);

@@ -53,6 +53,8 @@ QString NombreAparte(const QString& texto);
 QString ArchivoAparte(const QString& principal, const QString& nombre);
 // The files kept apart beside principal by the scripts of carpeta, each once.
 QStringList ArchivosAparte(const QString& principal, const QString& carpeta);
+// The same for the scripts named (files).
+QStringList ArchivosAparte(const QString& principal, const QStringList& scripts);
 // On SQLite: attaches to con the file of every name of carpeta's scripts
 // kept apart, after giving it the tables of all those scripts that it lacks
 // (a missing file is made). The file and its -wal and -shm are owner and
