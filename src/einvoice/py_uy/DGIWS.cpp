@@ -117,6 +117,14 @@ public:
         falla_ = {kErrorObjeto, TextoNoCodigo(ruta, t)};
         return 0;
     }
+    // The text of the first copy at the path, trimmed; "" when there is
+    // none. Only for a value that informs and decides nothing.
+    QString Libre(const QString& ruta) const
+    {
+        for (const DocumentoXml::Nodo& n : nodos_)
+            for (const DocumentoXml::Nodo& c : n.Todos(ruta)) return c.Texto().trimmed();
+        return {};
+    }
     const QList<DocumentoXml::Nodo>& Nodos() const { return nodos_; }
     const Falla& Error() const { return falla_; }
 
@@ -461,6 +469,9 @@ qint32 BuscaRegistroUCFE(ClsCtacliWSFE& r, ClsUcfews& fila, const QString& mensa
         donde += QStringLiteral(" AND COMPROBANTE IS NULL");
     else
         donde += QStringLiteral(" AND COMPROBANTE=") + Comillas(r.NROREAL);
+    // a document code whose CFE was rejected names that CFE at the provider
+    // for good: the next request of the type gets a row of its own
+    donde += QStringLiteral(" AND (RESULTADO IS NULL OR RESULTADO<>") + Comillas(QStringLiteral("R")) + QLatin1Char(')');
     donde += QStringLiteral(" AND MODO=") + Comillas(ParametrosEmpresa.WSModo) + QStringLiteral(" ORDER BY ID DESC");
     // a row once logged is never deleted: found, it needs no lock
     if (fila.Leer(0, false, QStringLiteral("SELECT *") + donde)) {
@@ -874,6 +885,10 @@ bool EsEstadoExistente(int e)
     }
 }
 
+// GFE's states of a CFE it holds refused: in error at the inbox or after
+// signing, or rejected by the DGI.
+bool EsEstadoRechazado(int e) { return e == 2 || e == 4 || e == 8; }
+
 } // namespace
 
 qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut, qint16& estadoOut)
@@ -882,7 +897,8 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
     return ConsultarCFEReproceso(id, r, respuestaOut, estadoOut, d);
 }
 
-qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut, qint16& estadoOut, DocumentoXml::Documento& d)
+qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut, qint16& estadoOut, DocumentoXml::Documento& d,
+                             RechazoCFE* rechazo)
 {
     const QString titulo = QStringLiteral("Error al Consultar el Comprobante");
     const QDateTime sello = SelloSolicitud();
@@ -903,6 +919,11 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
     Lector l(p, otro);
     Falla falla;
     qint16 resultado = -1;
+    RechazoCFE rechazado;
+    auto rechazar = [&](qint32 codigo, const QString& mensaje) {
+        rechazado = {true, (QStringLiteral("00") + QString::number(codigo)).right(2),
+                     mensaje.isEmpty() ? TextoEstado(codigo) : mensaje, respuesta};
+    };
     auto errorRespuesta = [&](qint32 codigo, const QString& mensaje, const QString& asunto) {
         AFIPWS::GuardarArchivoXML(pedido, CI::CarpetaEmpresa + QStringLiteral("WSFEEnv") + QString::number(id));
         AFIPWS::GuardarArchivoXML(&d, respuesta, CI::CarpetaEmpresa + QStringLiteral("WSFEResp") + QString::number(id));
@@ -934,6 +955,7 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
                 estadoOut = estado;
                 resultado = ComparaCFE(r, l.Nodos(), falla) ? estado : -1;
             } else {
+                if (cerrado && EsEstadoRechazado(estado)) rechazar(estado, QString());
                 resultado = 1;
             }
         } else {
@@ -959,15 +981,18 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
                 DocumentoXml::Documento propio;
                 propio.Cargar(QStringLiteral("<r>") + CorteCFE(guardado) + QStringLiteral("</r>"));
                 resultado = ComparaCFE(r, propio.TodosLocal(QStringLiteral("/r")), falla) ? codigo : -1;
-            }
-            else
+            } else {
+                // refused, as the sign-and-send would have said it
+                rechazar(codigo, l.Libre(QStringLiteral("Resp/MensajeRta")));
                 resultado = codigo;
+            }
         }
     }
     if (falla.Hay()) {
         MostrarFalla(falla, titulo);
         resultado = -1;
     }
+    if (rechazo && resultado != -1) *rechazo = rechazado;
     DoEvents();
     return resultado;
 }

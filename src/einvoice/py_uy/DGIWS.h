@@ -79,10 +79,19 @@ bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString&
 void ConsultarCAEGFE();
 
 // ---- reprocess check ----
+// The provider's word that the CFE of an earlier request was rejected (by
+// it or by the DGI): that document code names a refused CFE, so the row is
+// settled with this code and message and never sent again.
+struct RechazoCFE {
+    bool hay = false;
+    QString codigo;    // two digits: UCFE's answer code, GFE's state
+    QString mensaje;
+    QString respuesta; // the query's answer
+};
 // documento: the answer as loaded, read again by the issuing when the check
-// found the CFE.
+// found the CFE; rechazo, when given, tells a rejected CFE.
 qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& registro, QString& respuesta, qint16& estado,
-                             DocumentoXml::Documento& documento);
+                             DocumentoXml::Documento& documento, RechazoCFE* rechazo = nullptr);
 qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& registro, QString& respuesta, qint16& estado);
 bool ControlaDatosReproceso(ClsCtacliWSFE& registro, const QString& emision, const QString& vencimiento,
                             const QString& documento, const QString& lineas, const QString& total);

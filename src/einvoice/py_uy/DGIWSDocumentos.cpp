@@ -1108,6 +1108,10 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const Docume
     if (codigo != 1) {
         if (!l.Unico(ruta + QStringLiteral("Descripcion"), QStringLiteral("Descripcion")))
             return NoAutoriza(c, d, respuesta, res, l.Motivo());
+        // a result code refuses the CFE sent under this document code;
+        // without one nothing says what GFE holds
+        qint32 dado = 0;
+        if (CodigoEntero(resultado, dado)) res.RESULTADO = QStringLiteral("R");
         res.MENSAJERESPUESTA = l.Libre(ruta + QStringLiteral("Descripcion"));
         Rechazo(r, c, d, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de GFE"));
         return false;

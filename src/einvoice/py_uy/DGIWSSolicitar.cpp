@@ -49,6 +49,18 @@ void ActualizarFila(ClsUcfews& fila, const ClsCtacliWSFE& r, const ResultadoCFE&
     fila.FechaEmision(r.FecEmision);
 }
 
+// An earlier row whose CFE the provider or the DGI rejected, as the query
+// about it said: rejected with that code and message (an answer the row
+// already kept stays), so no later request takes up its document code.
+bool SaldarRechazo(ClsUcfews& fila, const RechazoCFE& k)
+{
+    fila.RESULTADO(QStringLiteral("R"));
+    fila.CodigoRespuesta(k.codigo);
+    fila.MENSAJERESPUESTA(k.mensaje);
+    if (fila.XMLDEVUELTO().isEmpty()) fila.XMLDEVUELTO(k.respuesta);
+    return GrabarRegistroUCFE(fila);
+}
+
 } // namespace
 
 bool SolicitarCFE(ClsCtacliWSFE& r)
@@ -88,19 +100,33 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
         }
     }
 
-    qint32 id = BuscaRegistroUCFE(r, fila, QStringLiteral("310"));
-    if (id == 0) return false;
-    const bool anterior = id < 0;
-    id = std::abs(id);
-    QString pedido = anterior ? r.XMLEnviado : QString();
+    qint32 id = 0;
+    bool anterior = false;
     QString respuesta;
     // the answer read below: the check's, when it found the CFE, else the send's
     DocumentoXml::Documento documento;
     qint16 estadoReproceso = 0, resultadoReproceso = 0;
-    if (anterior) {
-        resultadoReproceso = ConsultarCFEReproceso(id, r, respuesta, estadoReproceso, documento);
+    // a rejected earlier row is settled and the lookup runs again, until a
+    // row the provider holds nothing refused under (or a new one)
+    for (;;) {
+        respuesta.clear();
+        estadoReproceso = resultadoReproceso = 0;
+        id = BuscaRegistroUCFE(r, fila, QStringLiteral("310"));
+        if (id == 0) return false;
+        anterior = id < 0;
+        id = std::abs(id);
+        if (!anterior) break;
+        RechazoCFE rechazo;
+        resultadoReproceso = ConsultarCFEReproceso(id, r, respuesta, estadoReproceso, documento, &rechazo);
         if (resultadoReproceso == -1) return false;
+        if (!rechazo.hay) break;
+        if (!SaldarRechazo(fila, rechazo)) return false;
     }
+    QString pedido = anterior ? r.XMLEnviado : QString();
+    // the stored request goes again only with the CFE the check compared
+    // with this voucher (UCFE) or the provider's answer about it (GFE)
+    const bool comparado =
+        anterior && (ucfe ? resultadoReproceso == 0 || resultadoReproceso == 11 : estadoReproceso != 0);
 
     ValoresCFE v;
     v.tipo = tipo;
@@ -108,7 +134,7 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
     v.signo = signo;
     v.nodo = nodo;
     v.codigoDocumento = CodigoDocumento(id);
-    if (!anterior || resultadoReproceso == 1) {
+    if (!comparado) {
         TotalesCFE totales;
         CalcularValores(r, tipoReferido, claseReferida, v, totales);
         pedido = ucfe ? ArmarMensajeUCFE(r, v, CabeceraSeguridad()) : ArmarMensajeGFE(r, v);

@@ -245,6 +245,68 @@ TEST_P(ConsultasCfe, ReprocessCheckOutcomes)
     EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSFEResp7.xml")));
 }
 
+// The check tells a CFE the provider or the DGI rejected (UCFE: any answer
+// code but 0 and 11; GFE: states 2, 4 and 8), with the code and message
+// its row keeps; a CFE held, one not found, or a failed check is no
+// rejection.
+TEST_P(ConsultasCfe, ReprocessCheckTellsARejectedCfe)
+{
+    const QString cfe = PruebaCfe::CfeGFE(DatosFactura());
+    auto gfe = [&](const char* estado) {
+        return ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QString::fromLatin1(estado), cfe);
+    };
+    struct Caso {
+        const char* que;
+        bool gfe;
+        QString respuesta;
+        const char* codigo;   // null: no rejection
+        const char* mensaje;
+    };
+    const std::vector<Caso> casos = {
+        {"gfe 8", true, gfe("<ESTADO>8</ESTADO>"), "08", "Rechazado por la DGI"},
+        {"gfe 2", true, gfe("<ESTADO>2</ESTADO>"), "02", "Registrado en la bandeja \u2013 Error"},
+        {"gfe 4", true, gfe("<ESTADO>4</ESTADO>"), "04", "Firmado \u2013 Error"},
+        {"gfe 1", true, gfe("<ESTADO>1</ESTADO>"), nullptr, nullptr},
+        {"gfe 11", true, gfe("<ESTADO>11</ESTADO>"), nullptr, nullptr},
+        {"gfe 7", true, gfe("<ESTADO>7</ESTADO>"), nullptr, nullptr},
+        {"gfe sin estado", true, gfe(""), nullptr, nullptr},
+        {"gfe error", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("2"), QString(), QString(), QStringLiteral("No")),
+         nullptr, nullptr},
+        {"ucfe 5", false, Ucfe(QStringLiteral("0"), QStringLiteral("05"), QStringLiteral("CFE rechazado: RUT")), "05",
+         "CFE rechazado: RUT"},
+        {"ucfe 1 sin mensaje", false, Ucfe(QStringLiteral("0"), QStringLiteral("01")), "01", "Rechazado por la DGI"},
+        {"ucfe 31", false, Ucfe(QStringLiteral("0"), QStringLiteral("31"), QStringLiteral("Formato")), "31", "Formato"},
+        {"ucfe 0", false, Ucfe(QStringLiteral("0"), QStringLiteral("00")), nullptr, nullptr},
+        {"ucfe 11", false, Ucfe(QStringLiteral("0"), QStringLiteral("11")), nullptr, nullptr},
+        {"ucfe error", false, Ucfe(QStringLiteral("3"), QStringLiteral("05"), QString(), QStringLiteral("Sin datos")), nullptr,
+         nullptr},
+        // another CFE's rejection is none of this one's
+        {"ucfe 5, otro CFE", false,
+         Ucfe(QStringLiteral("0"), QStringLiteral("05"), QStringLiteral("Rechazado"))
+             .replace(QStringLiteral("</a:Resp>"), QStringLiteral("<Uuid>T01-8</Uuid></a:Resp>")),
+         nullptr, nullptr},
+    };
+    for (const Caso& c : casos) {
+        ui().cajas.clear();
+        Types::ParametrosEmpresa.WSProveedor = c.gfe ? QStringLiteral("GFE") : QStringLiteral("Uruware");
+        servidor->Fijar(QStringLiteral("*"), Xml(c.respuesta));
+        ClsCtacliWSFE r = Factura();
+        r.CodigoAFIP = QStringLiteral("111");
+        r.XMLEnviado = QStringLiteral("<web:CfeXmlOTexto><![CDATA[") + cfe + QStringLiteral("]]></web:CfeXmlOTexto>");
+        QString respuesta;
+        qint16 estado = 0;
+        DocumentoXml::Documento d;
+        RechazoCFE rechazo;
+        ConsultarCFEReproceso(7, r, respuesta, estado, d, &rechazo);
+        EXPECT_EQ(rechazo.hay, c.codigo != nullptr) << c.que;
+        if (!c.codigo) continue;
+        EXPECT_EQ(rechazo.codigo, QLatin1String(c.codigo)) << c.que;
+        EXPECT_EQ(rechazo.mensaje, QString::fromUtf8(c.mensaje)) << c.que;
+        EXPECT_FALSE(rechazo.respuesta.isEmpty()) << c.que;
+        EXPECT_TRUE(ui().cajas.empty()) << c.que;
+    }
+}
+
 // Every query's answer passes the gate before anything of it is read: one
 // about another request (its document code, message, terminal), whatever
 // its code, is the run-time error 91, never a state, an error code or an

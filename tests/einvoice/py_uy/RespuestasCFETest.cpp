@@ -350,7 +350,7 @@ TEST_F(RespuestasCFE, GFERechazadoMuestraSuDescripcion)
 {
     const QString respuesta = RespuestaGFE(QStringLiteral("2"), QStringLiteral("Documento receptor inválido"), {});
     EXPECT_FALSE(DGIWS::LeerRespuestaGFE(r, c, respuesta, res));
-    EXPECT_EQ(res.RESULTADO, QStringLiteral("E"));
+    EXPECT_EQ(res.RESULTADO, QStringLiteral("R"));
     EXPECT_EQ(res.CodigoRespuesta, QStringLiteral("02"));
     EXPECT_EQ(res.MENSAJERESPUESTA, QStringLiteral("Documento receptor inválido"));
     EXPECT_EQ(r.Cai, QStringLiteral("anterior"));
@@ -361,6 +361,9 @@ TEST_F(RespuestasCFE, GFERechazadoMuestraSuDescripcion)
     res = {};
     EXPECT_FALSE(DGIWS::LeerRespuestaGFE(r, c, QStringLiteral("<html>Bad gateway"), res));
     EXPECT_EQ(res.CodigoRespuesta, QStringLiteral("00"));
+    // without a result code nothing says what GFE holds: the row waits for
+    // the query of a retry
+    EXPECT_EQ(res.RESULTADO, QStringLiteral("E"));
 }
 
 TEST_F(RespuestasCFE, UnPDFFueraDeLaCarpetaNoSeMueve)

@@ -240,16 +240,23 @@ TEST_P(SolicitarCfe, EarlierRowDecisions)
     EXPECT_EQ(ui().cajas.front().titulo, QStringLiteral("Consultar Comprobante"));
     EXPECT_TRUE(Mensajes(QStringLiteral("310")).isEmpty());
 
-    // not held (1): rebuilt under the same document code and posted
+    // rejected by the DGI (1): the earlier row says so and keeps its
+    // request; the voucher's CFE goes out under a code of its own
     servidor->Olvidar();
-    servidor->Encolar(QStringLiteral("Invoke"), {Xml(Ucfe(QStringLiteral("0"), QStringLiteral("01"))),
+    servidor->Encolar(QStringLiteral("Invoke"), {Xml(Ucfe(QStringLiteral("0"), QStringLiteral("01"), QStringLiteral("Rechazado por la DGI"))),
                                                  Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00")))});
     ClsCtacliWSFE n = Voucher();
     ui().cajas.clear();
     EXPECT_TRUE(SolicitarCFE(n));
     ASSERT_EQ(Mensajes(QStringLiteral("310")).size(), 1);
-    EXPECT_TRUE(Mensajes(QStringLiteral("310")).first().contains(QStringLiteral("<web:Uuid>T01-") + QString::number(id)));
-    EXPECT_EQ(Filas(), 1);
+    const qint32 nueva = UltimaFila();
+    EXPECT_NE(nueva, id);
+    EXPECT_TRUE(Mensajes(QStringLiteral("310")).first().contains(QStringLiteral("<web:Uuid>T01-") + QString::number(nueva) +
+                                                                 QStringLiteral("</web:Uuid>")));
+    EXPECT_EQ(Filas(), 2);
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), id).toString(), QStringLiteral("R"));
+    EXPECT_EQ(Fila(QStringLiteral("CODIGORESPUESTA"), id).toString(), QStringLiteral("01"));
+    EXPECT_EQ(Fila(QStringLiteral("XMLENVIADO1"), id).toString(), primero);
     EXPECT_FALSE(primero.isEmpty());
 }
 
@@ -342,9 +349,10 @@ TEST_P(SolicitarCfe, AnAnswerWithoutItsCodesIsNoAcceptance)
     EXPECT_TRUE(Fila(QStringLiteral("XMLDEVUELTO1"), id).toString().contains(QStringLiteral("mantenimiento")));
     EXPECT_EQ(ui().Ultima().titulo, QStringLiteral("Error al Solicitar CFE"));
 
-    // the provider answers for real later: the same request, the same identity
+    // the provider answers for real later (it holds the CFE): the same
+    // request, the same identity
     servidor->Olvidar();
-    servidor->Encolar(QStringLiteral("Invoke"), {Xml(Ucfe(QStringLiteral("0"), QStringLiteral("01"))),
+    servidor->Encolar(QStringLiteral("Invoke"), {Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00"))),
                                                  Xml(Ucfe(QStringLiteral("0"), QStringLiteral("00")))});
     ClsCtacliWSFE s = Voucher();
     EXPECT_TRUE(SolicitarCFE(s));

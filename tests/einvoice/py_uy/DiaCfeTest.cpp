@@ -1,0 +1,333 @@
+// A firm's day of sales through UCFE and through GFE, on one database whose
+// rows all stay: an acceptance, a rejection at the sign-and-send and the
+// next sale of the type, a lost answer whose query says rejected and the
+// next sale, a lost answer and its retry. Provider-numbered, system-numbered
+// and contingency vouchers run in turn on the same store. What the provider
+// received (document code, receiver, total) and the rows stored say whose
+// CFE went out under which code.
+#include "BaseCfe.h"
+
+#include "einvoice/py_uy/DGIWS.h"
+
+using namespace DGIWS;
+using PruebaCfe::Motor;
+using PruebaCfe::Xml;
+
+namespace {
+
+using Valores = QMap<QString, QString>;
+
+// How the vouchers of a run are numbered.
+struct Numeracion {
+    const char* que;
+    const char* delegar; // WSDelegarNumeraciones
+    const char* fiscal;  // "C": contingency
+    const char* tipo;    // the CFE type it gives
+    bool propio;         // the voucher carries its number
+};
+const Numeracion kNumeraciones[] = {
+    {"provider-numbered", "S", "E", "111", false},
+    {"system-numbered", "N", "E", "111", true},
+    {"contingency", "S", "C", "211", true},
+};
+
+// One sale of the day: customer, RUT, net amount and the number the system
+// gives it (used when the voucher carries its own).
+struct Venta {
+    int cliente;
+    const char* rut;
+    double neto;
+    int numero;
+    double Total() const { return neto * 122 / 100; }
+    QString Importe() const { return QString::number(Total()); }
+};
+
+QString Uno(const QString& texto, const QString& patron)
+{
+    return QRegularExpression(patron).match(texto).captured(1);
+}
+
+} // namespace
+
+class DiaCfe : public PruebaCfe::ConImagenes {
+protected:
+    bool ucfe = true;
+    Numeracion n = kNumeraciones[0];
+
+    ClsCtacliWSFE Voucher(const Venta& v)
+    {
+        ClsCtacliWSFE c = ConImagenes::Voucher();
+        c.NROREALCLI = QStringLiteral("C%1").arg(v.cliente, 3, 10, QLatin1Char('0'));
+        c.CUIT = QLatin1String(v.rut);
+        c.FISCAL = QLatin1String(n.fiscal);
+        if (n.propio) c.NROREAL = QStringLiteral("0001A%1").arg(v.numero, 7, 10, QLatin1Char('0'));
+        c.IVABaseImp.Fijar(0, v.neto);
+        c.IVAImporte.Fijar(0, v.neto * 22 / 100);
+        c.ITPRECIO.Fijar(0, v.neto);
+        c.ITIMPORTE.Fijar(0, v.neto);
+        c.TOTALML = v.Total();
+        return c;
+    }
+    // The number the voucher ends with: its own, or the provider's.
+    QString Numero(const Venta& v, int delProveedor)
+    {
+        return QStringLiteral("0001A%1").arg(n.propio ? v.numero : delProveedor, 7, 10, QLatin1Char('0'));
+    }
+
+    // ---- the provider's answers, naming the request they answer ----
+    ServicioFalso::Respuesta Ucfe(const QString& codigo, const QString& mensaje, int numero, const QString& cae)
+    {
+        ServicioFalso::Respuesta r = Xml(PruebaCfe::RespuestaUCFE({{QStringLiteral("ERROR"), QStringLiteral("0")},
+                                                                   {QStringLiteral("CODRTA"), codigo},
+                                                                   {QStringLiteral("MENSAJERTA"), mensaje},
+                                                                   {QStringLiteral("SERIE"), QStringLiteral("A")},
+                                                                   {QStringLiteral("NUMERO"), QString::number(numero)},
+                                                                   {QStringLiteral("CAE"), cae},
+                                                                   {QStringLiteral("VENCIMIENTO"), QStringLiteral("2027-12-31")},
+                                                                   {QStringLiteral("SEGURIDAD"), QStringLiteral("Ab12Cd")},
+                                                                   {QStringLiteral("QR"), QStringLiteral("Qk0eAAAAAAAAAA==")},
+                                                                   {QStringLiteral("TIPO"), QLatin1String(n.tipo)}}));
+        r.eco = {QStringLiteral("Uuid")};
+        return r;
+    }
+    // GFE's return structure about the request: GRABAR's names the code it
+    // carried, a query's the code it asked about.
+    ServicioFalso::Respuesta Gfe(const QString& operacion, const QString& resultado, const QString& estado,
+                                 const Venta* v = nullptr, int numero = 0, const QString& cae = QString(),
+                                 const QString& descripcion = QString())
+    {
+        Valores cfe;
+        if (v) {
+            cfe = PruebaCfe::DatosFactura(cae);
+            cfe[QStringLiteral("TIPO")] = QLatin1String(n.tipo);
+            cfe[QStringLiteral("NUMERO")] = QString::number(numero);
+            cfe[QStringLiteral("DOCUMENTO")] = QLatin1String(v->rut);
+            cfe[QStringLiteral("TOTAL")] = v->Importe();
+        }
+        ServicioFalso::Respuesta r = Xml(PruebaCfe::RespuestaGFE(operacion, {{QStringLiteral("RESULTADO"), resultado},
+                                                                             {QStringLiteral("DESCRIPCION"), descripcion},
+                                                                             {QStringLiteral("DOCUMENTO"), QStringLiteral("@COD@")},
+                                                                             {QStringLiteral("ESTADO"), estado},
+                                                                             {QStringLiteral("CFE"), v ? PruebaCfe::CfeGFE(cfe) : QString()},
+                                                                             {QStringLiteral("HASH"), QStringLiteral("XyZ789resto")}}));
+        r.ecos = {{QStringLiteral("@COD@"), operacion == QLatin1String("GRABAR") ? QStringLiteral("&lt;BanDocCodERP&gt;([^&]*)&lt;")
+                                                                                 : QStringLiteral("&lt;DocCodERPInicial&gt;([^&]*)&lt;")}};
+        return r;
+    }
+    ServicioFalso::Respuesta Aceptada(const Venta& v, int numero, const QString& cae)
+    {
+        return ucfe ? Ucfe(QStringLiteral("00"), QString(), numero, cae)
+                    : Gfe(QStringLiteral("GRABAR"), QStringLiteral("1"), QString(), &v, numero, cae);
+    }
+    ServicioFalso::Respuesta Rechazada()
+    {
+        return ucfe ? Ucfe(QStringLiteral("05"), QStringLiteral("Rechazado por la DGI"), 0, QString())
+                    : Gfe(QStringLiteral("GRABAR"), QStringLiteral("2"), QString(), nullptr, 0, QString(),
+                          QStringLiteral("RUT receptor invalido"));
+    }
+    // The query's word on an earlier request: rejected, or held for v.
+    ServicioFalso::Respuesta ConsultaRechazada()
+    {
+        return ucfe ? Ucfe(QStringLiteral("05"), QStringLiteral("Rechazado por la DGI"), 0, QString())
+                    : Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>8</ESTADO>"));
+    }
+    ServicioFalso::Respuesta ConsultaTenida(const Venta& v, int numero, const QString& cae)
+    {
+        return ucfe ? Ucfe(QStringLiteral("00"), QString(), numero, cae)
+                    : Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>"), &v, numero,
+                          cae);
+    }
+    // UCFE's queries and sends share one operation: answers go in the order asked.
+    void Consultar(const ServicioFalso::Respuesta& r) { servidor->Encolar(ucfe ? QStringLiteral("Invoke") : QStringLiteral("CONSULTARCFE"), {r}); }
+    void Firmar(const ServicioFalso::Respuesta& r) { servidor->Encolar(ucfe ? QStringLiteral("Invoke") : QStringLiteral("GRABAR"), {r}); }
+
+    // A sale whose sign-and-send reaches the provider but whose answer
+    // comes too late.
+    void SinRespuesta(const Venta& v, int numero, const QString& cae)
+    {
+        TransporteHttp::AjustesActuales.msTotal = 800;
+        ServicioFalso::Respuesta lenta = Aceptada(v, numero, cae);
+        lenta.demora = 2;
+        Firmar(lenta);
+        ClsCtacliWSFE r = Voucher(v);
+        EXPECT_FALSE(SolicitarCFE(r));
+        TransporteHttp::AjustesActuales.msTotal = 5000;
+    }
+
+    // What the provider received since it last forgot: the operation, the
+    // document code and, for a sign-and-send, the CFE's receiver and total.
+    QStringList Recibidos()
+    {
+        QStringList r;
+        for (const auto& p : servidor->Pedidos()) {
+            const QString t = p.Texto();
+            if (ucfe) {
+                const QString mensaje = Uno(t, QStringLiteral("<web:TipoMensaje>(\\d+)</web:TipoMensaje>"));
+                QString linea = mensaje + QLatin1Char(' ') + Uno(t, QStringLiteral("<web:Uuid>([^<]*)</web:Uuid>"));
+                if (mensaje == QLatin1String("310")) {
+                    const QString cfe = HerramientasCfe::CFEDelPedido(t);
+                    linea += QLatin1Char(' ') + Uno(cfe, QStringLiteral("<DocRecep>([^<]*)</DocRecep>")) + QLatin1Char(' ') +
+                             Uno(cfe, QStringLiteral("<MntPagar>([^<]*)</MntPagar>"));
+                }
+                r << linea;
+            } else if (p.operacion == QLatin1String("GRABAR")) {
+                r << QStringLiteral("GRABAR ") + Uno(t, QStringLiteral("&lt;BanDocCodERP&gt;([^&]*)&lt;")) + QLatin1Char(' ') +
+                         Uno(t, QStringLiteral("&lt;BanNumDocRec&gt;([^&]*)&lt;")) + QLatin1Char(' ') +
+                         Uno(t, QStringLiteral("&lt;BanMonTotPag&gt;([^&]*)&lt;"));
+            } else {
+                r << p.operacion + QLatin1Char(' ') + Uno(t, QStringLiteral("&lt;DocCodERPInicial&gt;([^&]*)&lt;"));
+            }
+        }
+        return r;
+    }
+    QString Enviar() const { return ucfe ? QStringLiteral("310") : QStringLiteral("GRABAR"); }
+    QString Consulta() const { return ucfe ? QStringLiteral("360") : QStringLiteral("CONSULTARCFE"); }
+    static QString Codigo(qint32 id) { return QStringLiteral("T01-") + QString::number(id); }
+    QString Envio(qint32 id, const Venta& v) { return Enviar() + QLatin1Char(' ') + Codigo(id) + QLatin1Char(' ') + v.rut + QLatin1Char(' ') + v.Importe(); }
+
+    qint32 UltimaFila() { return base.Valor(QStringLiteral("SELECT MAX(ID) FROM UCFEWS")).toInt(); }
+    // A row as logged: request, answer, result and what it says.
+    QStringList Registro(qint32 id)
+    {
+        QStringList r;
+        for (const char* c : {"RESULTADO", "CODIGORESPUESTA", "MENSAJERESPUESTA", "ESTADO", "COMPROBANTE", "CAE", "REPROCESO",
+                              "XMLENVIADO1", "XMLDEVUELTO1"})
+            r << QString::fromLatin1(c) + QLatin1Char('=') + Fila(QString::fromLatin1(c), id).toString().trimmed();
+        return r;
+    }
+    QString Columna(const char* c, qint32 id) { return Fila(QString::fromLatin1(c), id).toString().trimmed(); }
+
+    // One day's six sales in the numbering and the provider set.
+    void Dia(int primerCliente)
+    {
+        SCOPED_TRACE(std::string(ucfe ? "UCFE, " : "GFE, ") + n.que);
+        auto& p = Types::ParametrosEmpresa;
+        p.WSDelegarNumeraciones = QLatin1String(n.delegar);
+        const int filas = Filas();
+        const Venta x{primerCliente + 1, "219999830019", 100, 1};
+        const Venta y{primerCliente + 2, "219999830027", 200, 2};
+        // the firm gives the next sale the number the rejected one never kept
+        const Venta z{primerCliente + 3, "219999830035", 300, 2};
+        const Venta w{primerCliente + 4, "219999830043", 400, 3};
+        const Venta v{primerCliente + 5, "218888770011", 500, 3};
+        const Venta u{primerCliente + 6, "219999830019", 600, 4};
+
+        // x: accepted
+        servidor->Olvidar();
+        Firmar(Aceptada(x, 123, QStringLiteral("90260000101")));
+        ClsCtacliWSFE rx = Voucher(x);
+        ASSERT_TRUE(SolicitarCFE(rx));
+        const qint32 ix = UltimaFila();
+        EXPECT_EQ(Recibidos(), QStringList{Envio(ix, x)});
+        EXPECT_EQ(rx.NROREAL, Numero(x, 123));
+
+        // y: rejected at the sign-and-send
+        servidor->Olvidar();
+        Firmar(Rechazada());
+        ClsCtacliWSFE ry = Voucher(y);
+        EXPECT_FALSE(SolicitarCFE(ry));
+        const qint32 iy = UltimaFila();
+        EXPECT_GT(iy, ix);
+        EXPECT_EQ(Recibidos(), QStringList{Envio(iy, y)});
+        const QStringList filaY = Registro(iy);
+        EXPECT_EQ(Columna("RESULTADO", iy), QStringLiteral("R"));
+
+        // z, the next sale of the type: its own CFE under a code of its own,
+        // stored with the answer to that request; y's row as it was logged
+        servidor->Olvidar();
+        Firmar(Aceptada(z, 125, QStringLiteral("90260000103")));
+        ClsCtacliWSFE rz = Voucher(z);
+        EXPECT_TRUE(SolicitarCFE(rz));
+        const qint32 iz = UltimaFila();
+        EXPECT_GT(iz, iy);
+        EXPECT_EQ(Recibidos(), QStringList{Envio(iz, z)});
+        EXPECT_EQ(rz.NROREAL, Numero(z, 125));
+        EXPECT_EQ(rz.Cai, QStringLiteral("90260000103"));
+        EXPECT_EQ(Columna("RESULTADO", iz), QStringLiteral("A"));
+        EXPECT_EQ(Columna("CAE", iz), QStringLiteral("90260000103"));
+        EXPECT_EQ(Columna("COMPROBANTE", iz), Numero(z, 125));
+        EXPECT_TRUE(Columna("XMLENVIADO1", iz).contains(Codigo(iz)));
+        EXPECT_TRUE(Columna("XMLENVIADO1", iz).contains(QLatin1String(z.rut)));
+        EXPECT_TRUE(Columna("XMLDEVUELTO1", iz).contains(QStringLiteral("90260000103")));
+        EXPECT_EQ(Registro(iy), filaY);
+
+        // w: the answer lost; v, the next sale: the query about w's code
+        // says rejected, v's own CFE goes out under a code of its own
+        servidor->Olvidar();
+        SinRespuesta(w, 127, QStringLiteral("90260000104"));
+        const qint32 iw = UltimaFila();
+        EXPECT_EQ(Recibidos(), QStringList{Envio(iw, w)});
+        EXPECT_EQ(Columna("RESULTADO", iw), QStringLiteral("E"));
+        const QString pedidoW = Columna("XMLENVIADO1", iw);
+        servidor->Olvidar();
+        Consultar(ConsultaRechazada());
+        Firmar(Aceptada(v, 129, QStringLiteral("90260000105")));
+        ClsCtacliWSFE rv = Voucher(v);
+        ui().cajas.clear();
+        EXPECT_TRUE(SolicitarCFE(rv));
+        const qint32 iv = UltimaFila();
+        EXPECT_GT(iv, iw);
+        EXPECT_EQ(Recibidos(), (QStringList{Consulta() + QLatin1Char(' ') + Codigo(iw), Envio(iv, v)}));
+        EXPECT_EQ(rv.NROREAL, Numero(v, 129));
+        EXPECT_EQ(rv.Cai, QStringLiteral("90260000105"));
+        EXPECT_EQ(Columna("RESULTADO", iv), QStringLiteral("A"));
+        EXPECT_EQ(Columna("RESULTADO", iw), QStringLiteral("R"));
+        EXPECT_EQ(Columna("CODIGORESPUESTA", iw), ucfe ? QStringLiteral("05") : QStringLiteral("08"));
+        EXPECT_EQ(Columna("MENSAJERESPUESTA", iw), QStringLiteral("Rechazado por la DGI"));
+        EXPECT_EQ(Columna("XMLENVIADO1", iw), pedidoW);
+        EXPECT_EQ(Columna("COMPROBANTE", iw), n.propio ? Numero(w, 0) : QString());
+        EXPECT_EQ(Registro(iy), filaY);
+
+        // u: the answer lost, then the retry: one CFE, one document code
+        servidor->Olvidar();
+        SinRespuesta(u, 131, QStringLiteral("90260000106"));
+        const qint32 iu = UltimaFila();
+        const QStringList primero = Recibidos();
+        EXPECT_EQ(primero, QStringList{Envio(iu, u)});
+        const QString pedidoU = servidor->Pedidos().isEmpty() ? QString() : servidor->Pedidos().first().Texto();
+        servidor->Olvidar();
+        Consultar(ConsultaTenida(u, 131, QStringLiteral("90260000106")));
+        if (ucfe) Firmar(Aceptada(u, 131, QStringLiteral("90260000106")));
+        ClsCtacliWSFE ru = Voucher(u);
+        EXPECT_TRUE(SolicitarCFE(ru));
+        EXPECT_EQ(UltimaFila(), iu);
+        // UCFE gets the stored request again, GFE's answer is taken as found
+        EXPECT_EQ(Recibidos(), ucfe ? (QStringList{Consulta() + QLatin1Char(' ') + Codigo(iu), Envio(iu, u)})
+                                    : QStringList{Consulta() + QLatin1Char(' ') + Codigo(iu)});
+        if (ucfe && servidor->Pedidos().size() == 2) {
+            EXPECT_EQ(servidor->Pedidos().last().Texto(), pedidoU);
+        }
+        EXPECT_EQ(ru.NROREAL, Numero(u, 131));
+        EXPECT_EQ(Columna("RESULTADO", iu), QStringLiteral("A"));
+        EXPECT_EQ(Columna("REPROCESO", iu), QStringLiteral("S"));
+
+        // one row a request, none deleted
+        EXPECT_EQ(Filas(), filas + 6);
+        EXPECT_EQ(Registro(iy), filaY);
+    }
+};
+
+TEST_P(DiaCfe, UcfeDayKeepsEachSaleOnItsOwnDocumentCode)
+{
+    ucfe = true;
+    int cliente = 0;
+    for (const Numeracion& k : kNumeraciones) {
+        n = k;
+        Dia(cliente);
+        cliente += 10;
+    }
+}
+
+TEST_P(DiaCfe, GfeDayKeepsEachSaleOnItsOwnDocumentCode)
+{
+    ucfe = false;
+    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    int cliente = 0;
+    for (const Numeracion& k : kNumeraciones) {
+        n = k;
+        Dia(cliente);
+        cliente += 10;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, DiaCfe, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql), PruebaCfe::NombreMotor);
