@@ -156,7 +156,7 @@ protected:
 
     // What the provider received since it last forgot: the operation, the
     // document code and, for a sign-and-send, the CFE's receiver and total.
-    QStringList Recibidos()
+    std::string Recibidos()
     {
         QStringList r;
         for (const auto& p : servidor->Pedidos()) {
@@ -178,8 +178,9 @@ protected:
                 r << p.operacion + QLatin1Char(' ') + Uno(t, QStringLiteral("&lt;DocCodERPInicial&gt;([^&]*)&lt;"));
             }
         }
-        return r;
+        return Lista(r);
     }
+    static std::string Lista(const QStringList& l) { return l.join(QLatin1Char('\n')).toStdString(); }
     QString Enviar() const { return ucfe ? QStringLiteral("310") : QStringLiteral("GRABAR"); }
     QString Consulta() const { return ucfe ? QStringLiteral("360") : QStringLiteral("CONSULTARCFE"); }
     static QString Codigo(qint32 id) { return QStringLiteral("T01-") + QString::number(id); }
@@ -187,13 +188,13 @@ protected:
 
     qint32 UltimaFila() { return base.Valor(QStringLiteral("SELECT MAX(ID) FROM UCFEWS")).toInt(); }
     // A row as logged: request, answer, result and what it says.
-    QStringList Registro(qint32 id)
+    std::string Registro(qint32 id)
     {
         QStringList r;
         for (const char* c : {"RESULTADO", "CODIGORESPUESTA", "MENSAJERESPUESTA", "ESTADO", "COMPROBANTE", "CAE", "REPROCESO",
                               "XMLENVIADO1", "XMLDEVUELTO1"})
             r << QString::fromLatin1(c) + QLatin1Char('=') + Fila(QString::fromLatin1(c), id).toString().trimmed();
-        return r;
+        return Lista(r);
     }
     QString Columna(const char* c, qint32 id) { return Fila(QString::fromLatin1(c), id).toString().trimmed(); }
 
@@ -218,7 +219,7 @@ protected:
         ClsCtacliWSFE rx = Voucher(x);
         ASSERT_TRUE(SolicitarCFE(rx));
         const qint32 ix = UltimaFila();
-        EXPECT_EQ(Recibidos(), QStringList{Envio(ix, x)});
+        EXPECT_EQ(Recibidos(), Lista({Envio(ix, x)}));
         EXPECT_EQ(rx.NROREAL, Numero(x, 123));
 
         // y: rejected at the sign-and-send
@@ -228,8 +229,8 @@ protected:
         EXPECT_FALSE(SolicitarCFE(ry));
         const qint32 iy = UltimaFila();
         EXPECT_GT(iy, ix);
-        EXPECT_EQ(Recibidos(), QStringList{Envio(iy, y)});
-        const QStringList filaY = Registro(iy);
+        EXPECT_EQ(Recibidos(), Lista({Envio(iy, y)}));
+        const std::string filaY = Registro(iy);
         EXPECT_EQ(Columna("RESULTADO", iy), QStringLiteral("R"));
 
         // z, the next sale of the type: its own CFE under a code of its own,
@@ -240,7 +241,7 @@ protected:
         EXPECT_TRUE(SolicitarCFE(rz));
         const qint32 iz = UltimaFila();
         EXPECT_GT(iz, iy);
-        EXPECT_EQ(Recibidos(), QStringList{Envio(iz, z)});
+        EXPECT_EQ(Recibidos(), Lista({Envio(iz, z)}));
         EXPECT_EQ(rz.NROREAL, Numero(z, 125));
         EXPECT_EQ(rz.Cai, QStringLiteral("90260000103"));
         EXPECT_EQ(Columna("RESULTADO", iz), QStringLiteral("A"));
@@ -249,14 +250,14 @@ protected:
         EXPECT_TRUE(Columna("XMLENVIADO1", iz).contains(Codigo(iz)));
         EXPECT_TRUE(Columna("XMLENVIADO1", iz).contains(QLatin1String(z.rut)));
         EXPECT_TRUE(Columna("XMLDEVUELTO1", iz).contains(QStringLiteral("90260000103")));
-        EXPECT_EQ(Registro(iy), filaY);
+        EXPECT_EQ(Registro(iy), filaY) << "y's row changed";
 
         // w: the answer lost; v, the next sale: the query about w's code
         // says rejected, v's own CFE goes out under a code of its own
         servidor->Olvidar();
         SinRespuesta(w, 127, QStringLiteral("90260000104"));
         const qint32 iw = UltimaFila();
-        EXPECT_EQ(Recibidos(), QStringList{Envio(iw, w)});
+        EXPECT_EQ(Recibidos(), Lista({Envio(iw, w)}));
         EXPECT_EQ(Columna("RESULTADO", iw), QStringLiteral("E"));
         const QString pedidoW = Columna("XMLENVIADO1", iw);
         servidor->Olvidar();
@@ -267,7 +268,7 @@ protected:
         EXPECT_TRUE(SolicitarCFE(rv));
         const qint32 iv = UltimaFila();
         EXPECT_GT(iv, iw);
-        EXPECT_EQ(Recibidos(), (QStringList{Consulta() + QLatin1Char(' ') + Codigo(iw), Envio(iv, v)}));
+        EXPECT_EQ(Recibidos(), Lista({Consulta() + QLatin1Char(' ') + Codigo(iw), Envio(iv, v)}));
         EXPECT_EQ(rv.NROREAL, Numero(v, 129));
         EXPECT_EQ(rv.Cai, QStringLiteral("90260000105"));
         EXPECT_EQ(Columna("RESULTADO", iv), QStringLiteral("A"));
@@ -276,14 +277,13 @@ protected:
         EXPECT_EQ(Columna("MENSAJERESPUESTA", iw), QStringLiteral("Rechazado por la DGI"));
         EXPECT_EQ(Columna("XMLENVIADO1", iw), pedidoW);
         EXPECT_EQ(Columna("COMPROBANTE", iw), n.propio ? Numero(w, 0) : QString());
-        EXPECT_EQ(Registro(iy), filaY);
+        EXPECT_EQ(Registro(iy), filaY) << "y's row changed";
 
         // u: the answer lost, then the retry: one CFE, one document code
         servidor->Olvidar();
         SinRespuesta(u, 131, QStringLiteral("90260000106"));
         const qint32 iu = UltimaFila();
-        const QStringList primero = Recibidos();
-        EXPECT_EQ(primero, QStringList{Envio(iu, u)});
+        EXPECT_EQ(Recibidos(), Lista({Envio(iu, u)}));
         const QString pedidoU = servidor->Pedidos().isEmpty() ? QString() : servidor->Pedidos().first().Texto();
         servidor->Olvidar();
         Consultar(ConsultaTenida(u, 131, QStringLiteral("90260000106")));
@@ -292,8 +292,8 @@ protected:
         EXPECT_TRUE(SolicitarCFE(ru));
         EXPECT_EQ(UltimaFila(), iu);
         // UCFE gets the stored request again, GFE's answer is taken as found
-        EXPECT_EQ(Recibidos(), ucfe ? (QStringList{Consulta() + QLatin1Char(' ') + Codigo(iu), Envio(iu, u)})
-                                    : QStringList{Consulta() + QLatin1Char(' ') + Codigo(iu)});
+        EXPECT_EQ(Recibidos(), ucfe ? Lista({Consulta() + QLatin1Char(' ') + Codigo(iu), Envio(iu, u)})
+                                    : Lista({Consulta() + QLatin1Char(' ') + Codigo(iu)}));
         if (ucfe && servidor->Pedidos().size() == 2) {
             EXPECT_EQ(servidor->Pedidos().last().Texto(), pedidoU);
         }
@@ -303,7 +303,7 @@ protected:
 
         // one row a request, none deleted
         EXPECT_EQ(Filas(), filas + 6);
-        EXPECT_EQ(Registro(iy), filaY);
+        EXPECT_EQ(Registro(iy), filaY) << "y's row changed";
     }
 };
 
