@@ -138,8 +138,14 @@ protected:
                           cae);
     }
     // UCFE's queries and sends share one operation: answers go in the order asked.
-    void Consultar(const ServicioFalso::Respuesta& r) { servidor->Encolar(ucfe ? QStringLiteral("Invoke") : QStringLiteral("CONSULTARCFE"), {r}); }
-    void Firmar(const ServicioFalso::Respuesta& r) { servidor->Encolar(ucfe ? QStringLiteral("Invoke") : QStringLiteral("GRABAR"), {r}); }
+    void Consultar(const ServicioFalso::Respuesta& r)
+    {
+        servidor->Encolar(ucfe ? QStringLiteral("Invoke") : QStringLiteral("CONSULTARCFE"), {r});
+    }
+    void Firmar(const ServicioFalso::Respuesta& r)
+    {
+        servidor->Encolar(ucfe ? QStringLiteral("Invoke") : QStringLiteral("GRABAR"), {r});
+    }
 
     // A sale whose sign-and-send reaches the provider but whose answer
     // comes too late.
@@ -184,7 +190,11 @@ protected:
     QString Enviar() const { return ucfe ? QStringLiteral("310") : QStringLiteral("GRABAR"); }
     QString Consulta() const { return ucfe ? QStringLiteral("360") : QStringLiteral("CONSULTARCFE"); }
     static QString Codigo(qint32 id) { return QStringLiteral("T01-") + QString::number(id); }
-    QString Envio(qint32 id, const Venta& v) { return Enviar() + QLatin1Char(' ') + Codigo(id) + QLatin1Char(' ') + v.rut + QLatin1Char(' ') + v.Importe(); }
+    // A sign-and-send as Recibidos tells it.
+    QString Envio(qint32 id, const Venta& v)
+    {
+        return Enviar() + QLatin1Char(' ') + Codigo(id) + QLatin1Char(' ') + QLatin1String(v.rut) + QLatin1Char(' ') + v.Importe();
+    }
 
     qint32 UltimaFila() { return base.Valor(QStringLiteral("SELECT MAX(ID) FROM UCFEWS")).toInt(); }
     // A row as logged: request, answer, result and what it says.
