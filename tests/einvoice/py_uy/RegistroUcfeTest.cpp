@@ -211,6 +211,58 @@ TEST_P(RegistroUcfe, NumberedVouchersAndContingencyAreFoundByTheirNumber)
     EXPECT_EQ(DGIWS::BuscaRegistroUCFE(k, f, QStringLiteral("310")), -a);
 }
 
+// A row whose CFE was rejected ("R") names that CFE at the provider: no
+// later lookup of its type takes it up, whatever the numbering; a row that
+// waits (no answer, an error, or none written yet) is found as before.
+TEST_P(RegistroUcfe, ARejectedRowIsNeverFoundAgain)
+{
+    auto& p = Types::ParametrosEmpresa;
+    struct Caso {
+        const char* que;
+        const char* delegar;
+        const char* tipo;
+        const char* numero;
+    };
+    const Caso casos[] = {
+        {"provider-numbered", "S", "111", ""},
+        {"system-numbered", "N", "111", "0001A0000002"},
+        {"contingency", "S", "211", "0001A0000002"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.que);
+        p.WSDelegarNumeraciones = QLatin1String(k.delegar);
+        auto buscar = [&] {
+            ClsCtacliWSFE c = Factura();
+            c.CodigoAFIP = QLatin1String(k.tipo);
+            c.NROREAL = QLatin1String(k.numero);
+            ClsUcfews f;
+            f.ConexionActiva(base.datos);
+            return DGIWS::BuscaRegistroUCFE(c, f, QStringLiteral("310"));
+        };
+        auto marcar = [&](qint32 id, const char* resultado) {
+            return base.Sql(QStringLiteral("UPDATE UCFEWS SET RESULTADO=") +
+                            (resultado ? QStringLiteral("'") + QLatin1String(resultado) + QStringLiteral("'") : QStringLiteral("NULL")) +
+                            QStringLiteral(" WHERE ID=") + QString::number(id));
+        };
+        const qint32 primera = buscar();
+        ASSERT_GT(primera, 0);
+        EXPECT_EQ(buscar(), -primera);   // inserted: RESULTADO "S"
+        for (const char* espera : {"E", static_cast<const char*>(nullptr)}) {
+            ASSERT_TRUE(marcar(primera, espera));
+            EXPECT_EQ(buscar(), -primera) << (espera ? espera : "NULL");
+        }
+        const int filas = Filas();
+        ASSERT_TRUE(marcar(primera, "R"));
+        const qint32 segunda = buscar();
+        EXPECT_GT(segunda, primera);
+        EXPECT_EQ(Filas(), filas + 1);
+        EXPECT_EQ(buscar(), -segunda);
+        ASSERT_TRUE(marcar(segunda, "R"));
+        EXPECT_GT(buscar(), segunda);
+    }
+    EXPECT_TRUE(ui().cajas.empty());
+}
+
 // ---------------------------------------------------------------------------
 // Two processes issuing one voucher at once.
 
