@@ -117,6 +117,6 @@ CREATE TABLE UCFEWS (
 --@mysql ALTER TABLE UCFEWS MODIFY ID INTEGER NOT NULL AUTO_INCREMENT;
 --@mysql ALTER TABLE UCFEWS MODIFY XMLENVIADO1 LONGTEXT;
 --@mysql ALTER TABLE UCFEWS MODIFY XMLDEVUELTO1 LONGTEXT;
--- the voucher's row: by its number, or (numbered by the provider, still
--- without one) by its customer, code and date; newest first
+-- the voucher's row: by its type and terminal, and its number (numbered by
+-- the provider, still without one: the newest row not rejected)
 CREATE INDEX UCFEWS_COMPROBANTE ON UCFEWS (CODIGODGI, TERMINAL, MODO, COMPROBANTE, CLTEPROV, CLIENTE, CODIGO, FECHAEMISION, ID);
