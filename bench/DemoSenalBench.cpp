@@ -1,9 +1,10 @@
 // The server build's promise to a signal, in time: SIGINT while the builder
-// waits on a server that took the link and stays silent (its checks' answer
-// held by a relay), and the time from the signal to the builder's end,
-// against the second the set-up promises (veces_el_segundo = ms / 1000). The
-// tests check that the builder never waits for the silent server; this
-// measures how long it takes, which a loaded machine stretches.
+// waits on a server that took the link and stays silent (a relay holds the
+// answer to its checks, or to a statement of its scripts while a new link is
+// answered, where the undo then runs), and the time from the signal to the
+// builder's end, against the second the set-up promises (veces_el_segundo =
+// ms / 1000). The tests check that the builder never waits for the silent
+// server; this measures how long it takes, which a loaded machine stretches.
 // On PostgreSQL (RIVI12_TEST_PG) and MariaDB (RIVI12_TEST_MYSQL); a server
 // not named is skipped.
 #include "support/CompaniaServidor.h"
@@ -23,10 +24,11 @@ namespace {
 
 // One build stopped so: the ms from the signal to its end, or -1 when it
 // never waited on the server or did not end by the signal.
-qint64 SenalEnSilencio(const Soporte::CompaniaServidor& compania)
+qint64 SenalEnSilencio(const Soporte::CompaniaServidor& compania, const QByteArray& silencio, bool otros)
 {
     Soporte::Relevo relevo(Soporte::Valor(compania.mysql, "host"), Soporte::Valor(compania.mysql, "port").toInt());
-    relevo.RetenerTras(compania.mysql ? QByteArray("information_schema") : QByteArray("relkind"), 60000);
+    relevo.RetenerTras(silencio, 60000);
+    if (otros) relevo.OtrosPasan();
     QProcess p;
     Soporte::LanzarConClave(p, QStringLiteral(RIVI12_DEMO), compania.Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania.clave);
     for (int i = 0; i < 6000 && relevo.RetenidoDesde() <= 0 && p.state() != QProcess::NotRunning; ++i) p.waitForFinished(10);
@@ -45,7 +47,8 @@ qint64 SenalEnSilencio(const Soporte::CompaniaServidor& compania)
     return ms;
 }
 
-void SenalConServidorMudo(benchmark::State& state, bool mysql)
+// silencio: what the builder sends as the server goes silent; otros: a new link is answered
+void SenalConServidorMudo(benchmark::State& state, bool mysql, const char* silencio, bool otros)
 {
     if (qEnvironmentVariableIsEmpty(mysql ? "RIVI12_TEST_MYSQL" : "RIVI12_TEST_PG")) {
         state.SkipWithError(mysql ? "no MariaDB server (RIVI12_TEST_MYSQL)" : "no PostgreSQL server (RIVI12_TEST_PG)");
@@ -58,7 +61,7 @@ void SenalConServidorMudo(benchmark::State& state, bool mysql)
     }
     double total = 0;
     for (auto _ : state) {
-        const qint64 ms = SenalEnSilencio(compania);
+        const qint64 ms = SenalEnSilencio(compania, QByteArray(silencio), otros);
         if (ms < 0) {
             state.SkipWithError("the build did not wait on the server, or did not end by the signal");
             return;
@@ -73,8 +76,14 @@ void SenalConServidorMudo(benchmark::State& state, bool mysql)
 
 } // namespace
 
-BENCHMARK_CAPTURE(SenalConServidorMudo, postgresql, false)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(SenalConServidorMudo, mysql, true)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SenalConServidorMudo, postgresql_controles, false, "relkind", false)
+    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SenalConServidorMudo, mysql_controles, true, "information_schema", false)
+    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SenalConServidorMudo, postgresql_guion, false, "CREATE TABLE", true)
+    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SenalConServidorMudo, mysql_guion, true, "CREATE TABLE", true)
+    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
