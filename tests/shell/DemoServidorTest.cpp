@@ -1218,7 +1218,8 @@ Corrida SenalEnEspera(const QStringList& argumentos, const QString& clave, const
 // SIGINT or SIGTERM while the builder waits on a server that took the link
 // and never answers (at the opening, or at the checks of the database): the
 // wait is cut as a fired bound cuts it, and the build stops, undoes and ends
-// by that signal within a second; no folder, the server as it was.
+// by that signal while the server is still silent (within a second, as
+// bench/DemoSenalBench measures); no folder, the server as it was.
 TEST_P(DemoServidor, ASignalCutsAWaitOnASilentServerWithinASecond)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
@@ -1256,8 +1257,9 @@ TEST_P(DemoServidor, ASignalCutsAWaitOnASilentServerWithinASecond)
 
 // The same while the next start's replay waits on a silent server, to undo
 // a killed build's server part (MariaDB) or to learn whether its commit took
-// effect (PostgreSQL): it ends by the signal within a second, the folder and
-// the server as they were, its journal kept; the next start puts it all back.
+// effect (PostgreSQL): it ends by the signal while the server is still
+// silent, the folder and the server as they were, its journal kept; the next
+// start puts it all back.
 TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
@@ -1313,8 +1315,8 @@ TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
 }
 
 // A signal whose wait was not on the server (taken between steps) or that
-// cut a slow statement or the commit: the build still ends within a second
-// of the server going silent. A server that answered one link late but
+// cut a slow statement or the commit: the build still ends while the server
+// is silent, by its own bounds. A server that answered one link late but
 // answers a new one has the undo done, or the commit asked, on that one in
 // the build itself; what could not be undone in that second stays in the
 // journal with the folder, and the message says so, until the next start,
