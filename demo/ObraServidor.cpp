@@ -4,6 +4,7 @@
 #include "data/Conexiones.h"
 #include "data/MotorBase.h"
 #include "data/MotorNombres.h"
+#include "data/Plazo.h"
 #include "data/PostgresDirecto.h"
 #include "shell/ConstantesInicio.h"
 #include "shell/PrefijoTerceros.h"
@@ -17,8 +18,17 @@
 #include <QSqlError>
 #include <QThread>
 #include <QUuid>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <iterator>
+#include <optional>
 #include <utility>
+#include <vector>
+
+#include <libpq-fe.h>
+#include <poll.h>
 
 namespace Instalacion {
 
@@ -143,6 +153,16 @@ bool CortadoEn(const QSqlDatabase& db)
     return p && p->Cortada();
 }
 
+// A call on a MariaDB link that failed with no answer of the server's (the
+// program cut its wait, the link was lost): what it sent may have been done there.
+bool SinRespuesta(const QSqlDatabase& db, const QSqlError& e)
+{
+    if (CortadoEn(db)) return true;
+    static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
+    const std::vector<ErrorMotor> errores = motor->Errores(e);
+    return errores.empty() || std::any_of(errores.begin(), errores.end(), [](const ErrorMotor& x) { return !motor->RespuestaDelServidor(x); });
+}
+
 // Why a call on a link of the set-up failed, naming the real cause: the
 // program's own cut (a signal, a server silent past the bound) before the
 // driver's text, which would then blame a lost link; never an empty text.
@@ -213,22 +233,85 @@ bool MarcasDeBase(QSqlDatabase& db, bool postgres, const QString& base, QStringL
     return true;
 }
 
-// Whether the whole company on base is the one the run of marca made. On
-// MariaDB the database's comment outlives its tables: a base emptied table by
-// table still says "hecha", so the run's own tables must be there too.
-bool EnteraDe(QSqlDatabase& db, bool postgres, const QString& base, const QString& marca, bool* leida, QString* causa = nullptr)
+// The mark of a whole company of the run of marca, as its comment reads:
+// "MARK N M hecha", N and M the tables the run made in the company's
+// database and in the external one; a build of an older program wrote
+// "MARK hecha", naming none (both -1). Empty when texto is no such mark.
+std::optional<std::pair<int, int>> MarcaEntera(const QString& texto, const QString& marca)
 {
+    if (marca.isEmpty() || !texto.startsWith(marca + QLatin1Char(' ')) || !texto.endsWith(QLatin1String(kHecha))) return std::nullopt;
+    const QString medio = texto.mid(marca.size(), texto.size() - marca.size() - qsizetype(std::strlen(kHecha))).trimmed();
+    if (medio.isEmpty()) return std::pair{-1, -1};
+    static const QRegularExpression cuentas(QStringLiteral("^(\\d+) (\\d+)$"));
+    const auto m = cuentas.match(medio);
+    if (!m.hasMatch()) return std::nullopt;
+    return std::pair{m.captured(1).toInt(), m.captured(2).toInt()};
+}
+
+// What a base holds of the company the run of marca made: whole is the
+// run's mark of a whole company and every table that mark names, in each
+// part (the company's database, the external one terc). On MariaDB the
+// database's comment outlives its tables, so an older mark counts with at
+// least one table of the run's there; on PostgreSQL, alone.
+struct EmpresaDeLaMarca {
+    bool leida = false;   // read whole (else *causa says why)
+    bool entera = false;
+    QString falta;        // marked whole, some of its tables there and some gone: those gone, by part
+};
+EmpresaDeLaMarca EmpresaDe(QSqlDatabase& db, bool postgres, const QString& base, const QString& terc, const QString& marca, QString* causa)
+{
+    EmpresaDeLaMarca e;
     QStringList marcas;
-    *leida = MarcasDeBase(db, postgres, base, &marcas, nullptr, causa);
-    if (!*leida || marca.isEmpty() || !marcas.contains(marca + QString::fromLatin1(kHecha))) return false;
-    if (postgres) return true;
+    e.leida = MarcasDeBase(db, postgres, base, &marcas, nullptr, causa);
+    std::optional<std::pair<int, int>> hechas;
+    QString texto;
+    for (const QString& m : std::as_const(marcas))
+        if ((hechas = MarcaEntera(m, marca))) {
+            texto = m;
+            break;
+        }
+    if (!e.leida || !hechas) return e;
+    if (postgres && hechas->first < 0) {
+        e.entera = true;
+        return e;
+    }
+    // the run's tables carry its mark (PostgreSQL's first one the whole company's), by part
     Consulta q(db);
-    *leida = q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ? AND table_comment = ?"));
-    q.addBindValue(base);
-    q.addBindValue(marca);
-    *leida = *leida && q.exec() && q.next();
-    if (!*leida && causa) *causa = Causa(db, q.lastError());
-    return *leida && q.value(0).toLongLong() > 0;
+    const bool preparada = q.prepare(postgres ? QStringLiteral("SELECT n.nspname, COUNT(*) FROM pg_description d JOIN pg_class c ON c.oid = d.objoid "
+                                                               "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE d.classoid = 'pg_class'::regclass "
+                                                               "AND d.objsubid = 0 AND c.relkind IN ('r', 'p') AND d.description IN (?, ?) "
+                                                               "GROUP BY n.nspname")
+                                              : QStringLiteral("SELECT table_schema, COUNT(*) FROM information_schema.tables "
+                                                               "WHERE table_schema IN (?, ?) AND table_comment = ? GROUP BY table_schema"));
+    if (postgres) {
+        q.addBindValue(marca);
+        q.addBindValue(texto);
+    } else {
+        q.addBindValue(base);
+        q.addBindValue(terc.isEmpty() ? base : terc);
+        q.addBindValue(marca);
+    }
+    e.leida = preparada && q.exec();
+    int enBase = 0, enTerc = 0;
+    while (e.leida && q.next()) (!terc.isEmpty() && q.value(0).toString() == terc ? enTerc : enBase) += q.value(1).toInt();
+    if (!e.leida) {
+        if (causa) *causa = Causa(db, q.lastError());
+        return e;
+    }
+    if (hechas->first < 0) {
+        e.entera = enBase > 0;
+        return e;
+    }
+    e.entera = enBase >= hechas->first && enTerc >= hechas->second;
+    // none of it left is no company of the run's: a base emptied since
+    if (e.entera || enBase + enTerc == 0) return e;
+    QStringList faltan;
+    if (enBase < hechas->first) faltan << QStringLiteral("%1 de %2 en la base ").arg(hechas->first - enBase).arg(hechas->first) + base;
+    if (enTerc < hechas->second)
+        faltan << QStringLiteral("%1 de %2 en ").arg(hechas->second - enTerc).arg(hechas->second)
+                      + (postgres ? QStringLiteral("el esquema ") : QStringLiteral("la base externa ")) + terc;
+    e.falta = faltan.join(QStringLiteral(" y "));
+    return e;
 }
 
 // The rights a MariaDB build needs in a database, learnt without writing:
@@ -389,7 +472,7 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
         if (m.next()) {
             empresa = true;
             QStringList marcas;
-            if (MarcasDeBase(db, false, m.value(0).toString(), &marcas) && marcas.value(0) != m.value(1).toString() + QString::fromLatin1(kHecha))
+            if (MarcasDeBase(db, false, m.value(0).toString(), &marcas) && !MarcaEntera(marcas.value(0), m.value(1).toString()))
                 cortada = m.value(1).toString();
         }
     }
@@ -484,6 +567,19 @@ bool EjecutarScripts(QSqlDatabase& db, const Opciones& o, QString* error, QStrin
         if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados, antes, PuertaScripts(db));
     return ok;
 }
+
+namespace {
+
+// The tables of what a build made ("KIND NAME"), each once.
+QStringList Tablas(const QStringList& creados)
+{
+    QStringList tablas;
+    for (const QString& x : creados)
+        if (x.startsWith(QLatin1String("TABLE ")) && !tablas.contains(x.mid(6), Qt::CaseInsensitive)) tablas << x.mid(6);
+    return tablas;
+}
+
+} // namespace
 
 ObraServidor::ObraServidor(const Opciones& o)
     : o_(o), postgres_(EsPostgres(o)),
@@ -580,21 +676,25 @@ bool ObraServidor::Confirmar(QString* error, const std::function<bool(const QStr
         // a signal before the mark is sent stops the build: its undo is still whole
         if (SenalRecibida()) return false;
         if (q.exec(QStringLiteral("ALTER DATABASE ") + MotorNombres::Identificador(*motor_, o_.BaseServidor) + QStringLiteral(" COMMENT '")
-                   + marca_ + QString::fromLatin1(kHecha) + QLatin1Char('\'')))
+                   + MarcaHecha() + QLatin1Char('\'')))
             return true;
         dudosa_ = motor_->ConexionPerdida(motor_->Errores(q.lastError()), db) || (puerta_ && puerta_->Cortada());
         return falla(dudosa_ ? QString() : QStringLiteral(": ") + Causa(db, q.lastError()));
     }
     // PostgreSQL's company carries the run's mark too, inside the
-    // transaction: a commit counts as this run's only where it is found
-    QString primera;
-    for (const QString& x : std::as_const(obra_.creados[o_.BaseServidor]))
-        if (x.startsWith(QLatin1String("TABLE "))) {
-            primera = x.mid(6);
-            break;
-        }
-    if ((!primera.isEmpty()
-         && !q.exec(QStringLiteral("COMMENT ON TABLE ") + primera + QStringLiteral(" IS '") + marca_ + QString::fromLatin1(kHecha) + QLatin1Char('\'')))
+    // transaction: a commit counts as this run's only where it is found, on
+    // each table it made (the first one the whole company's), so that a part
+    // dropped since is seen
+    QStringList tablas;
+    for (const QString& base : {o_.BaseServidor, NombreTerceros(o_)})
+        for (const QString& t : Tablas(obra_.creados.value(base)))
+            tablas << QLatin1Char('\'') + (base == o_.BaseServidor ? t : MotorNombres::Identificador(*motor_, base) + QLatin1Char('.') + t)
+                          + QLatin1Char('\'');
+    if ((!tablas.isEmpty()
+         && !q.exec(QStringLiteral("DO $rivi12$ DECLARE t text; BEGIN FOREACH t IN ARRAY ARRAY[") + tablas.join(QStringLiteral(", "))
+                    + QStringLiteral("]::text[] LOOP EXECUTE format('COMMENT ON TABLE %s IS %L', t::regclass, '") + marca_
+                    + QStringLiteral("'); END LOOP; COMMENT ON TABLE ") + tablas.first().mid(1).chopped(1) + QStringLiteral(" IS '") + MarcaHecha()
+                    + QStringLiteral("'; END $rivi12$")))
         || !q.exec(QStringLiteral("SELECT txid_current()")) || !q.next())
         return falla(QStringLiteral(": ") + Causa(db, q.lastError()));
     if (!antesDeConfirmar(q.value(0).toString(), error)) return false;
@@ -611,6 +711,12 @@ bool ObraServidor::Confirmar(QString* error, const std::function<bool(const QStr
     dudosa_ = motor_->ConexionPerdida(errores, db) || (puerta_ && puerta_->Cortada());
     const QString descripcion = errores.empty() ? QString() : errores.front().descripcion.simplified();
     return falla(dudosa_ ? QString() : QStringLiteral(": ") + (descripcion.isEmpty() ? Causa(db, e) : descripcion));
+}
+
+QString ObraServidor::MarcaHecha() const
+{
+    return marca_ + QStringLiteral(" %1 %2").arg(Tablas(obra_.creados.value(o_.BaseServidor)).size()).arg(Tablas(obra_.creados.value(NombreTerceros(o_))).size())
+           + QString::fromLatin1(kHecha);
 }
 
 void ObraServidor::Soltar()
@@ -649,6 +755,49 @@ void EnEnlaceDelDiario(const QString& driver, const QStringList& campos, const Q
         db.close();
     }
     QSqlDatabase::removeDatabase(conexion);
+}
+
+// The SQL state of the server's refusal of a login to base (PostgreSQL): the
+// Qt driver keeps only its text, in the server's language. Asked on a link
+// of libpq's own that reports the state alone, bound as the door bounds an
+// opening (ms), and cut by a signal as any wait is. Empty when no refusal of
+// the server's came (a link lost or cut, the login taken).
+QString EstadoDelRechazo(const QStringList& campos, const QString& clave, const QString& base, qint64 ms)
+{
+    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
+    QList<QByteArray> nombres, valores;
+    for (const auto& [nombre, valor] : {std::pair{"host", campo(1)}, std::pair{"port", campo(2)}, std::pair{"user", campo(3)},
+                                        std::pair{"password", clave}, std::pair{"dbname", base}})
+        if (!valor.isEmpty()) {
+            nombres << QByteArray(nombre);
+            valores << valor.toUtf8();
+        }
+    std::vector<const char*> n, v;
+    for (qsizetype i = 0; i < nombres.size(); ++i) {
+        n.push_back(nombres[i].constData());
+        v.push_back(valores[i].constData());
+    }
+    n.push_back(nullptr);
+    v.push_back(nullptr);
+    std::atomic<bool> vencido{false};
+    const Plazo plazo = Plazo::Apertura(ms, campo(2).toInt(), &vencido);
+    PGconn* c = PQconnectStartParams(n.data(), v.data(), 0);
+    if (!c) return {};
+    PQsetErrorVerbosity(c, PQERRORS_SQLSTATE);
+    // the program's own bound shuts the socket; this one only ends a wait it missed
+    const QDeadlineTimer tope(ms + 1000);
+    PostgresPollingStatusType paso = PGRES_POLLING_WRITING;
+    while (PQstatus(c) != CONNECTION_BAD && paso != PGRES_POLLING_OK && paso != PGRES_POLLING_FAILED && !vencido && !tope.hasExpired()) {
+        pollfd p{PQsocket(c), short(paso == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int listo = ::poll(&p, 1, 50);
+        if (listo < 0 && errno != EINTR) break;
+        if (listo > 0) paso = PQconnectPoll(c);
+    }
+    const QString texto = paso == PGRES_POLLING_FAILED && !vencido && !SenalRecibida() ? QString::fromUtf8(PQerrorMessage(c)) : QString();
+    PQfinish(c);
+    // "...: FATAL:  3D000", the severity as the server names it
+    static const QRegularExpression estado(QStringLiteral("(?:^|:\\s)[^:\\s]+:\\s+([0-9A-Z]{5})\\s*$"), QRegularExpression::MultilineOption);
+    return estado.match(texto).captured(1);
 }
 
 // An object the journal names, "BASE KIND NAME": the kinds and the names
@@ -818,15 +967,17 @@ bool LeerRestos(QSqlDatabase& db, const QStringList& objetos, const QString& mar
 // carry the run's mark, the database still the run's and empty. What came
 // between the read and the drop (a database made again, someone else's
 // table of the same name or in the run's database) is never dropped.
-bool BorrarRestos(QSqlDatabase& db, const RestosMysql& r, Tiempo& aTiempo, const QString& marca, QStringList* borrados, QString* fallo,
-                  bool* cambiado)
+bool BorrarRestos(QSqlDatabase& db, const RestosMysql& r, Tiempo& aTiempo, const QString& marca, QStringList* borrados, QStringList* enviados,
+                  QString* fallo, bool* cambiado)
 {
     if (r.Cuantos() == 0) return true;
     Consulta q(db);
-    const auto ejecutar = [&](const QString& sentencia) {
+    // nombres: what the statement drops, sent though its answer may never come
+    const auto ejecutar = [&](const QString& sentencia, const QStringList& nombres = {}) {
         if (!aTiempo()) return false;
         if (q.exec(sentencia)) return true;
         *fallo = Causa(db, q.lastError());
+        if (SinRespuesta(db, q.lastError())) *enviados += nombres;
         return false;
     };
     // the names reach the server as values, never as text of a statement
@@ -841,9 +992,12 @@ bool BorrarRestos(QSqlDatabase& db, const RestosMysql& r, Tiempo& aTiempo, const
         *fallo = Causa(db, q.lastError());
         return false;
     };
-    const auto hecho = [&](const QString& base) {
+    // A drop sent: done, not done (what it checks had changed), or, with no
+    // answer to it or to the read of its outcome, known only to the server.
+    const auto hecho = [&](const QString& base, const QStringList& nombres) {
         if (!q.exec(QStringLiteral("SELECT @rivi12_borrado")) || !q.next()) {
             *fallo = Causa(db, q.lastError());
+            *enviados += nombres;
             return false;
         }
         if (q.value(0).toInt() == 1) return true;
@@ -862,8 +1016,9 @@ bool BorrarRestos(QSqlDatabase& db, const RestosMysql& r, Tiempo& aTiempo, const
                                         "WHERE table_schema = @rivi12_base AND table_comment = @rivi12_marca AND table_name IN (")
                          + nombres.join(QStringLiteral(", ")) + QStringLiteral(")) = %1 THEN DROP TABLE ").arg(suyas.size())
                          + suyas.join(QStringLiteral(", "))
-                         + QStringLiteral("; SET @rivi12_borrado = 1; ELSE SET @rivi12_borrado = 0; END IF; END"))
-            || !hecho(r.basesDeTablas[i]))
+                         + QStringLiteral("; SET @rivi12_borrado = 1; ELSE SET @rivi12_borrado = 0; END IF; END"),
+                         r.nombres.mid(hechas, suyas.size()))
+            || !hecho(r.basesDeTablas[i], r.nombres.mid(hechas, suyas.size())))
             return false;
         *borrados += r.nombres.mid(hechas, suyas.size());
         hechas += suyas.size();
@@ -876,8 +1031,9 @@ bool BorrarRestos(QSqlDatabase& db, const RestosMysql& r, Tiempo& aTiempo, const
                                         "AND NOT EXISTS (SELECT 1 FROM information_schema.routines WHERE routine_schema = @rivi12_base) "
                                         "AND NOT EXISTS (SELECT 1 FROM information_schema.events WHERE event_schema = @rivi12_base) "
                                         "THEN DROP DATABASE ")
-                         + IdMysql(b) + QStringLiteral("; SET @rivi12_borrado = 1; ELSE SET @rivi12_borrado = 0; END IF; END"))
-            || !hecho(b))
+                         + IdMysql(b) + QStringLiteral("; SET @rivi12_borrado = 1; ELSE SET @rivi12_borrado = 0; END IF; END"),
+                         {b})
+            || !hecho(b, {b}))
             return false;
         *borrados << b;
     }
@@ -974,8 +1130,13 @@ QString TextoDeshecho(const DeshechoMysql& d, const QString& base, const QString
     }
     const QString borro = d.borrados.size() > 1 ? QStringLiteral("; se borraron ") : QStringLiteral("; se borró ");
     const QString por = QStringLiteral(" (") + d.fallo + (d.borrados.isEmpty() ? QString() : borro + objetos(d.borrados.size())) + QLatin1Char(')');
-    // something is said to be left only where the undo saw it there
-    const qsizetype quedan = d.vistos - d.borrados.size();
+    // something is said to be left only where the undo saw it there and sent no drop of it that went unanswered
+    const qsizetype quedan = d.vistos - d.borrados.size() - d.enviados.size();
+    if (!d.enviados.isEmpty())
+        return QStringLiteral(" El borrado de ") + objetos(d.enviados.size()) + QStringLiteral(" de ") + cual
+               + QStringLiteral(" se envió al servidor, que no llegó a responder") + por
+               + (quedan > 0 ? QStringLiteral("; quedan en el servidor ") + objetos(quedan) + QStringLiteral(" más") : QString())
+               + QStringLiteral(": el diario lo guarda y, con RIVI12_DEMO_PASSWORD, la próxima corrida revisa qué quedó y lo deshace.");
     if (quedan > 0)
         return QStringLiteral(" Quedan en el servidor ") + objetos(quedan) + QStringLiteral(" de ") + cual + por
                + QStringLiteral(": el diario los guarda y, con RIVI12_DEMO_PASSWORD, la próxima corrida los deshace.");
@@ -1007,10 +1168,10 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
             if (fin == FinSesion::Sigue || fin == FinSesion::Fallo) return;
         }
         // the run had made its company whole (a copy of its journal, replayed later): nothing of it goes
-        bool leida = false;
         if (!aTiempo()) return;
-        d.entera = EnteraDe(db, false, base, marca, &leida, &d.fallo);
-        if (!leida) return;
+        const EmpresaDeLaMarca empresa = EmpresaDe(db, false, base, campo(5), marca, &d.fallo);
+        if (!empresa.leida) return;
+        d.entera = empresa.entera;
         if (d.entera) objetos.clear();
         RestosMysql r;
         d.leido = LeerRestos(db, objetos, marca, aTiempo, &r, &d.fallo);
@@ -1018,7 +1179,7 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
         d.ajenos = r.ajenos;
         // what was read is the run's, by its mark: it goes even when the rest could not be read
         bool cambiado = false;
-        d.hecho = BorrarRestos(db, r, aTiempo, marca, &d.borrados, &d.fallo, &cambiado) && d.leido;
+        d.hecho = BorrarRestos(db, r, aTiempo, marca, &d.borrados, &d.enviados, &d.fallo, &cambiado) && d.leido;
         // changed since the read: what is left of the run's there is not known
         if (cambiado) d.vistos = int(d.borrados.size());
         if (d.hecho && obra && !d.entera) {
@@ -1047,8 +1208,9 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
     if (!postgres && campo(0) != QLatin1String("MYSQL")) return Diario::Confirmada::No;
     Diario::Confirmada c = Diario::Confirmada::NoSe;
     QString causa;
-    // the server refused to open the company's database, which may no longer be there
+    // the server refused to open the company's database, which may no longer be there: its SQL state
     bool rechazada = false;
+    QString estadoRechazo, falta;
     EnEnlaceDelDiario(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), campos, clave, postgres ? campo(4) : QString(),
                       [&](QSqlDatabase& db) {
         // an opening whose link went during the driver's own statements leaves the link closed
@@ -1057,6 +1219,7 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
             // the login failed with the server's word: not a link the program cut, nor one lost after it
             rechazada = postgres && db.isOpenError() && !SenalRecibida() && !CortadoEn(db)
                         && !EsquemaSql::TextoError(db.lastError()).isEmpty();
+            if (rechazada) estadoRechazo = EstadoDelRechazo(campos, clave, campo(4), PuertaEnlace::De(db)->IngresoMs());
             return;
         }
         if (postgres) {
@@ -1085,28 +1248,29 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
                 return;
             }
         }
-        // the commit counts only where the base carries the run's own mark:
-        // a base emptied since, another folder's company built there, is not it
-        bool leida = false;
-        const bool entera = EnteraDe(db, postgres, campo(4), campo(7), &leida, &causa);
-        if (leida) c = entera ? Diario::Confirmada::Si : Diario::Confirmada::No;
+        // the commit counts only where the base carries the run's own mark
+        // and holds what it made: a base emptied since, another folder's
+        // company built there, is not it; one missing part of it is not whole
+        const EmpresaDeLaMarca empresa = EmpresaDe(db, postgres, campo(4), campo(5), campo(7), &causa);
+        falta = empresa.falta;
+        if (empresa.leida && falta.isEmpty()) c = empresa.entera ? Diario::Confirmada::Si : Diario::Confirmada::No;
     });
     // A database that is not there holds nothing of the run's (an
-    // administrator dropped a failed build's): the maintenance database says
-    // so. Where it cannot, the first reason stands.
-    if (rechazada)
-        EnEnlaceDelDiario(QStringLiteral("QPSQL"), campos, clave, QStringLiteral("postgres"), [&](QSqlDatabase& db) {
-            if (!Abrir(db) || !db.isOpen()) return;
-            Consulta q(db);
-            if (!q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"))) return;
-            q.addBindValue(campo(4));
-            // no row, read whole: not a call the program cut
-            if (q.exec() && !q.next() && q.lastError().type() == QSqlError::NoError && !CortadoEn(db))
-                c = Diario::Confirmada::No;
-        });
-    if (c == Diario::Confirmada::NoSe)
-        *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (") + causa
-                  + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo.");
+    // administrator dropped a failed build's): the server said so when it
+    // refused the login, by its SQL state. Any other refusal stands.
+    if (rechazada && estadoRechazo == QLatin1String("3D000")) c = Diario::Confirmada::No;
+    if (c != Diario::Confirmada::NoSe) return c;
+    // what the user can do: nothing changes by itself for a refusal or a company part gone
+    if (!falta.isEmpty())
+        *motivo = QStringLiteral(" La base ") + campo(4) + QStringLiteral(" tiene la empresa que guardó esa creación, pero le faltan tablas que hizo (")
+                  + falta + QStringLiteral("): nada se tocó. Si repone lo que falta (de una copia), la próxima corrida la conserva; si vacía ")
+                  + (campo(5).isEmpty() ? QStringLiteral("la base") : QStringLiteral("las bases"))
+                  + QStringLiteral(", la próxima corrida deshace esa creación.");
+    else
+        *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (") + causa + QStringLiteral("): nada se tocó; ")
+                  + (rechazada ? QStringLiteral("cuando el servidor deje entrar a ") + campo(3) + QStringLiteral(" en ") + campo(4)
+                                     + QStringLiteral(" con la contraseña de RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua.")
+                               : QStringLiteral("cuando el servidor responda, con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo."));
     return c;
 }
 

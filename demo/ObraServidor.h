@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,6 +57,8 @@ public:
     }
     // A call was cut: the link is no longer of use.
     bool Cortada() const { return cortada_; }
+    // The bound of a login, as Abrir's.
+    qint64 IngresoMs() const { return qint64(std::max(1, puerta_.ConeccionTimeOut())) * 1000; }
 
 private:
     static QHash<QString, PuertaEnlace*>& Todas()
@@ -138,6 +141,7 @@ struct DeshechoMysql {
     bool leido = false;      // what is left of the run was read in every database it names
     int vistos = 0;          // objects of the run's seen there
     QStringList borrados;    // those dropped ("BASE.NAME", or a database)
+    QStringList enviados;    // those whose drop was sent and never answered: gone or not, the server knows
     QStringList ajenos;      // under the run's names, not the run's: untouched
     bool hecho = false;      // all of the run's is gone
     bool vencido = false;    // the undo's time ran out
@@ -185,6 +189,8 @@ public:
     bool EsperaCortada() const { return dudosa_ && puerta_ && puerta_->Cortada(); }
 
 private:
+    // The mark of the whole company, with the tables it made in each part.
+    QString MarcaHecha() const;
     const Opciones o_;
     const bool postgres_;
     std::unique_ptr<MotorBase> motor_;
@@ -212,10 +218,12 @@ QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const
 QString DeshacerCortado(const QStringList& campos, const QStringList& objetos, bool* ok);
 // Whether the commit a run sent took effect, asked on a link of its own:
 // only when the base it names carries the run's own mark of a whole company
-// (PostgreSQL waits briefly for a transaction still running; a server made
-// anew since, whose ids have not reached the run's, is asked by the mark
-// alone; a base the server no longer has, as its maintenance database
-// tells, did not keep it). The password comes from clave.
+// and every table that mark names, in each part (PostgreSQL waits briefly
+// for a transaction still running; a server made anew since, whose ids have
+// not reached the run's, is asked by the mark alone; a base the server
+// refused as not there, by its SQL state, did not keep it). A company marked
+// whole with a part gone is not known as either: *motivo says what is
+// missing. The password comes from clave.
 Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo);
 // A killed run's, with the password from RIVI12_DEMO_PASSWORD.
 Diario::Confirmada ConfirmadaCortada(const QStringList& campos, const QString& marca, QString* motivo);

@@ -57,10 +57,38 @@ protected:
         compania.emplace(mysql);
         ASSERT_TRUE(compania->listo);
     }
+    // The demo company's build killed once the server kept it (committed, or marked whole).
+    void MuertaConfirmada()
+    {
+        const auto [codigo, salida] = Correr(compania->ArgumentosDemo(carpeta, Valor(mysql, "port").toInt()), compania->clave,
+                                             {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("confirmada:9")}});
+        ASSERT_EQ(codigo, -1) << salida.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(diario));
+    }
+    // The company's base emptied table by table by an administrator (not
+    // dropped and made again); on MariaDB sentencias follow in the same session.
+    void Vaciar(const QStringList& sentencias = {})
+    {
+        if (!mysql) {
+            ASSERT_TRUE(Administrar(false, compania->base, {QStringLiteral("DROP OWNED BY ") + compania->usuario}));
+            return;
+        }
+        QStringList tablas;
+        ASSERT_TRUE(Administrar(true, QString(),
+                                {QStringLiteral("SELECT CONCAT('`', table_schema, '`.`', table_name, '`') FROM information_schema.tables "
+                                                "WHERE table_schema = '%1'")
+                                     .arg(compania->base)},
+                                &tablas));
+        ASSERT_FALSE(tablas.isEmpty());
+        ASSERT_TRUE(Administrar(true, QString(),
+                                QStringList{QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"), QStringLiteral("DROP TABLE ") + tablas.join(QStringLiteral(", "))}
+                                    + sentencias));
+    }
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
     QTemporaryDir dir;
     std::optional<Compania> compania;
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QString diario = carpeta + QStringLiteral("/.rivi12-demo.diario");
 };
 
 } // namespace
@@ -85,31 +113,47 @@ TEST_P(DemoServidorCorte, ALinkLostWhereTheExternalDatabaseIsMadeIsUndoneOnANewL
 // keeps the folder's company for one the server no longer holds.
 TEST_P(DemoServidorCorte, AReplayOnABaseEmptiedTableByTableIsNotWhole)
 {
-    const QString diario = carpeta + QStringLiteral("/.rivi12-demo.diario");
-    const auto [codigo, salida] = Correr(compania->ArgumentosDemo(carpeta, Valor(mysql, "port").toInt()), compania->clave,
-                                         {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("confirmada:9")}});
-    ASSERT_EQ(codigo, -1) << salida.toStdString();
-    ASSERT_TRUE(QFileInfo::exists(diario));
-    QStringList tablas;
-    if (mysql) {
-        ASSERT_TRUE(Administrar(true, QString(),
-                                {QStringLiteral("SELECT CONCAT('`', table_schema, '`.`', table_name, '`') FROM information_schema.tables "
-                                                "WHERE table_schema = '%1'")
-                                     .arg(compania->base)},
-                                &tablas));
-        ASSERT_FALSE(tablas.isEmpty());
-        ASSERT_TRUE(Administrar(true, QString(),
-                                {QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"), QStringLiteral("DROP TABLE ") + tablas.join(QStringLiteral(", ")),
-                                 QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(compania->base)}));
-    } else {
-        ASSERT_TRUE(Administrar(false, compania->base, {QStringLiteral("DROP OWNED BY ") + compania->usuario}));
-    }
+    MuertaConfirmada();
+    if (HasFatalFailure()) return;
+    Vaciar({QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(compania->base)});
+    if (HasFatalFailure()) return;
     ASSERT_EQ(Objetos(mysql, compania->base), compania->antes);
     const auto [repuesto, dicho] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
     EXPECT_FALSE(dicho.contains(QStringLiteral("completa"))) << dicho.toStdString();
     EXPECT_FALSE(QFileInfo::exists(diario)) << dicho.toStdString();
     EXPECT_FALSE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << dicho.toStdString();
     EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << dicho.toStdString();
+}
+
+// A build killed once the server kept its company, then the company's
+// external part dropped by an administrator (MariaDB's <base>_terc, the
+// schema terc on PostgreSQL): the next start never says the company is
+// whole; it names what is missing, touches nothing and keeps the journal.
+// The bases emptied as that line says, the start after undoes the build.
+TEST_P(DemoServidorCorte, AReplayWhoseExternalPartWasDroppedIsNotWhole)
+{
+    MuertaConfirmada();
+    if (HasFatalFailure()) return;
+    const QString terc = mysql ? compania->base + QStringLiteral("_terc") : QStringLiteral("terc");
+    ASSERT_TRUE(mysql ? Administrar(true, QString(), {QStringLiteral("DROP DATABASE ") + terc})
+                      : Administrar(false, compania->base, {QStringLiteral("DROP SCHEMA terc CASCADE")}));
+    const auto [repuesto, dicho] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
+    EXPECT_NE(repuesto, 0) << dicho.toStdString();
+    EXPECT_EQ(dicho.trimmed().count(QLatin1Char('\n')), 0) << dicho.toStdString();
+    EXPECT_FALSE(dicho.contains(QStringLiteral("completa"))) << dicho.toStdString();
+    EXPECT_TRUE(dicho.contains(QStringLiteral("le faltan tablas que hizo"))) << dicho.toStdString();
+    EXPECT_TRUE(dicho.contains(QStringLiteral(" en ") + (mysql ? QStringLiteral("la base externa ") : QStringLiteral("el esquema ")) + terc))
+        << dicho.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(diario)) << dicho.toStdString();
+    EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << dicho.toStdString();
+    // the bases emptied, as the line says: the next start undoes the build
+    Vaciar();
+    if (HasFatalFailure()) return;
+    const auto [despues, final] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
+    EXPECT_EQ(despues, 0) << final.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(diario)) << final.toStdString();
+    EXPECT_FALSE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << final.toStdString();
+    EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << final.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorCorte, ::testing::Values("postgresql", "mysql"),

@@ -8,10 +8,13 @@
 #include "support/Relevo.h"
 #include "support/Soporte.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 #include <functional>
@@ -269,17 +272,80 @@ TEST(DemoServidorFinPostgres, AReplayCutDuringItsOpeningNamesTheLostLink)
     }
 }
 
+namespace {
+
+// The account kept out of the maintenance database "postgres", as a
+// hardened server's pg_hba.conf keeps it (a line rejecting it there, first),
+// while this lives; falta says why it could not be (the server's file not
+// writable here).
+struct FueraDePostgres {
+    FueraDePostgres(const QString& usuario, const QString& clave)
+    {
+        QStringList hba;
+        if (!Administrar(false, QStringLiteral("postgres"), {QStringLiteral("SHOW hba_file")}, &hba) || hba.isEmpty()) {
+            falta = QStringLiteral("the server's pg_hba.conf cannot be named");
+            return;
+        }
+        archivo = hba.first();
+        antes = Soporte::LeerBytes(archivo);
+        QFile f(archivo);
+        if (antes.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            falta = archivo + QStringLiteral(" cannot be written here");
+            return;
+        }
+        f.write("host postgres " + usuario.toUtf8() + " all reject\n" + antes);
+        f.close();
+        Administrar(false, QStringLiteral("postgres"), {QStringLiteral("SELECT pg_reload_conf()")});
+        // the server reads it again on its own time
+        for (int i = 0; i < 100 && Entra(usuario, clave); ++i) QThread::msleep(50);
+        if (Entra(usuario, clave)) falta = QStringLiteral("the server still lets the account into postgres");
+    }
+    ~FueraDePostgres()
+    {
+        if (archivo.isEmpty() || antes.isEmpty()) return;
+        QFile f(archivo);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(antes);
+        f.close();
+        Administrar(false, QStringLiteral("postgres"), {QStringLiteral("SELECT pg_reload_conf()")});
+    }
+    FueraDePostgres(const FueraDePostgres&) = delete;
+    FueraDePostgres& operator=(const FueraDePostgres&) = delete;
+    static bool Entra(const QString& usuario, const QString& clave)
+    {
+        const QString nombre = QStringLiteral("fuera_") + usuario;
+        bool entra = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nombre);
+            db.setHostName(Valor(false, "host"));
+            db.setPort(Valor(false, "port").toInt());
+            db.setUserName(usuario);
+            db.setPassword(clave);
+            db.setDatabaseName(QStringLiteral("postgres"));
+            entra = db.open();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(nombre);
+        return entra;
+    }
+    QString falta, archivo;
+    QByteArray antes;
+};
+
 // A PostgreSQL build killed with its commit's entry written (before the
 // commit or after it), then its database dropped by an administrator: the
 // next start ends 0 in one line saying nothing of that run was left there,
 // the folder and its journal gone, and so does every start after it.
-TEST(DemoServidorFinPostgres, AKilledBuildWhoseDatabaseWasDroppedIsEndedByTheNextStart)
+void MuertaYBorrada(bool fueraDePostgres)
 {
-    RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
     for (const char* paso : {"confirmando", "confirmada"}) {
         SCOPED_TRACE(paso);
         const Compania compania(false);
         ASSERT_TRUE(compania.listo);
+        std::optional<FueraDePostgres> fuera;
+        if (fueraDePostgres) {
+            fuera.emplace(compania.usuario, compania.clave);
+            if (!fuera->falta.isEmpty()) GTEST_SKIP() << fuera->falta.toStdString();
+        }
         const Corrida c = Correr(compania.Argumentos(), compania.clave, {SenalTras(paso, SIGKILL)});
         ASSERT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
         ASSERT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")));
@@ -296,4 +362,21 @@ TEST(DemoServidorFinPostgres, AKilledBuildWhoseDatabaseWasDroppedIsEndedByTheNex
         EXPECT_EQ(otra.codigo, 0) << otra.salida.toStdString();
         EXPECT_EQ(otra.salida.trimmed(), QString()) << otra.salida.toStdString();
     }
+}
+
+} // namespace
+
+TEST(DemoServidorFinPostgres, AKilledBuildWhoseDatabaseWasDroppedIsEndedByTheNextStart)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
+    MuertaYBorrada(false);
+}
+
+// The same for an account the server lets into its own database alone (a
+// hardened or hosted server): the server's refusal of the dropped database,
+// by its SQL state, says it is not there; no other database is asked.
+TEST(DemoServidorFinPostgres, AKilledBuildWhoseDatabaseWasDroppedIsEndedForAnAccountKeptOutOfPostgres)
+{
+    RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
+    MuertaYBorrada(true);
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -325,4 +326,51 @@ TEST(DemoServidorRevisionPostgres, AServerMadeAnewSinceTheCommitIsAskedByTheRuns
         EXPECT_EQ(Objetos(false, compania.base), servidor) << r.salida.toStdString();
         EXPECT_EQ(servidor != compania.antes, guardada);
     }
+}
+
+// A MariaDB build stopped by SIGINT whose undo's drop reaches the server
+// and is done there while its answer never comes back (the program stops
+// waiting for it): the one line never says objects are left that the drop
+// took, only that the drop was sent and not answered, and how many it never
+// sent are left; the next start looks and ends it, the server as it was.
+TEST(DemoServidorRevisionMysql, AnUndoStoppedWhileItsDropIsInFlightSaysNoneLeftThatWentWithIt)
+{
+    RIVI_REQUIERE_MYSQL();
+    const Compania compania(true);
+    ASSERT_TRUE(compania.listo);
+    int puerto = 0;
+    Corrida c;
+    {
+        Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt());
+        relevo.OtrosPasan();
+        relevo.RetenerOtrosTras(QByteArray("THEN DROP TABLE"));
+        puerto = relevo.Puerto();
+        // time enough for the undo to send its drop: its wait is what the signal cuts
+        c = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), puerto), compania.clave,
+                   {SenalTras("servidor", SIGINT), {QStringLiteral("RIVI12_INSTALACION_DESHACER_MS"), QStringLiteral("20000")}});
+        ASSERT_TRUE(relevo.OtroRetenido()) << "the undo's drop was never held: " << c.salida.toStdString();
+    }
+    EXPECT_EQ(c.senal, SIGINT) << c.salida.toStdString();
+    EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
+    EXPECT_TRUE(c.salida.contains(QStringLiteral("se envió al servidor, que no llegó a responder"))) << c.salida.toStdString();
+    // what the run left once the server ended the drop it was sent
+    const auto dejado = [&] {
+        QStringList o = Objetos(true, compania.base);
+        o.removeIf([&](const QString& x) { return compania.antes.contains(x); });
+        return o;
+    };
+    QStringList quedan = dejado();
+    for (int i = 0; i < 200 && quedan.join(QLatin1Char(' ')).contains(compania.base + QStringLiteral("_terc."), Qt::CaseInsensitive); ++i) {
+        QThread::msleep(50);
+        quedan = dejado();
+    }
+    const auto dicho = QRegularExpression(QStringLiteral("[Qq]uedan en el servidor (\\d+) objeto")).match(c.salida);
+    EXPECT_LE(dicho.hasMatch() ? dicho.captured(1).toInt() : 0, quedan.size()) << quedan.join(QLatin1Char(' ')).toStdString() << "\n"
+                                                                               << c.salida.toStdString();
+    const Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt(), puerto);
+    ASSERT_EQ(relevo.Puerto(), puerto);
+    const Corrida n = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+    EXPECT_EQ(n.codigo, 0) << n.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << n.salida.toStdString();
+    EXPECT_EQ(Objetos(true, compania.base), compania.antes) << n.salida.toStdString();
 }

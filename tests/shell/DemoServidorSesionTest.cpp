@@ -531,7 +531,8 @@ TEST(DemoServidorSesionMysql, AKilledBuildWhoseDatabaseWasDroppedIsUndoneByTheNe
 }
 
 // The undo's line from what its steps found: something is said to be left
-// on the server only where the undo saw it there; an undo cut before it
+// on the server only where the undo saw it there and sent no drop of it (a
+// drop sent whose answer never came is said so); an undo cut before it
 // looked says so, and that the next start looks.
 TEST(DemoServidorSesionTexto, TheUndosLineSaysWhatItsStepsFound)
 {
@@ -562,6 +563,17 @@ TEST(DemoServidorSesionTexto, TheUndosLineSaysWhatItsStepsFound)
          },
          {QStringLiteral("No se llegó a ver qué dejó esta creación en el servidor (x; se borraron 2 objetos)")},
          {QStringLiteral("Quedan")}},
+        {"a drop sent and never answered", [](DeshechoMysql& d) {
+             d.leido = true;
+             d.vistos = 5;
+             d.borrados = {QStringLiteral("b.t1")};
+             d.enviados = {QStringLiteral("b.t2"), QStringLiteral("b.t3")};
+             d.fallo = QStringLiteral("la interrupción cortó la espera del servidor");
+         },
+         {QStringLiteral("El borrado de 2 objetos de esta creación se envió al servidor, que no llegó a responder (la interrupción cortó la espera "
+                         "del servidor; se borró 1 objeto); quedan en el servidor 2 objetos más"),
+          QStringLiteral("la próxima corrida revisa qué quedó")},
+         {QStringLiteral("Quedan en el servidor 4")}},
         {"nothing was there", [](DeshechoMysql& d) { d.leido = d.hecho = true; },
          {QStringLiteral(" Nada de esta creación quedaba en el servidor.")}, {QStringLiteral("(")}},
         {"all of it went", [](DeshechoMysql& d) {

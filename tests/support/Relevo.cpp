@@ -74,19 +74,32 @@ void Relevo::OtrosPasan()
     });
 }
 
+void Relevo::RetenerOtrosTras(const QByteArray& patron)
+{
+    // set before a later link's thread reads it
+    patronOtros_ = patron;
+    conPatronOtros_ = true;
+}
+
 void Relevo::Pasa(int cliente)
 {
     const int servidor = socket(AF_INET, SOCK_STREAM, 0);
     if (connect(servidor, reinterpret_cast<const sockaddr*>(&destino_), sizeof(destino_)) == 0) {
         char b[65536];
-        bool sigue = true;
+        bool sigue = true, retenido = false;
+        QByteArray visto;
         while (!fin_ && sigue) {
+            // held: the server's bytes stay in the system's buffers
             pollfd fds[2] = {{cliente, POLLIN, 0}, {servidor, POLLIN, 0}};
-            if (poll(fds, 2, 20) <= 0) continue;
-            for (int i = 0; i < 2 && sigue; ++i) {
+            if (poll(fds, retenido ? 1 : 2, 20) <= 0) continue;
+            for (int i = 0; i < (retenido ? 1 : 2) && sigue; ++i) {
                 if (!fds[i].revents) continue;
                 const ssize_t n = read(fds[i].fd, b, sizeof(b));
                 sigue = n > 0 && write(fds[1 - i].fd, b, size_t(n)) == n;
+                if (!sigue || i != 0 || !conPatronOtros_) continue;
+                visto.append(b, qsizetype(n));
+                if (visto.contains(patronOtros_)) retenido = otroRetenido_ = true;
+                else visto = visto.right(patronOtros_.size());
             }
         }
     }

@@ -69,6 +69,12 @@ public:
     // Links taken after the first pass straight on to the server, never
     // held nor cut: a server that answered one link late still answers a new one.
     void OtrosPasan();
+    // On those later links, once the program's bytes carry patron (they reach
+    // the server), the server's answer is held for good: a statement the
+    // server runs whose answer never comes back.
+    void RetenerOtrosTras(const QByteArray& patron);
+    // A later link's answer is held so.
+    bool OtroRetenido() const { return otroRetenido_; }
 
 private:
     void Corre();
@@ -107,6 +113,8 @@ private:
     void Pasa(int cliente);
     std::thread aceptaOtros_;
     std::vector<std::thread> otros_;
+    QByteArray patronOtros_;
+    std::atomic<bool> conPatronOtros_{false}, otroRetenido_{false};
     // a command stopped before the server (DetenerAntes)
     QByteArray patronDetener_, vistoDetener_, detenidos_;
     std::atomic<bool> conDetener_{false}, detenido_{false}, soltar_{false};
