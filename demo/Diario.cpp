@@ -133,12 +133,11 @@ QString DigestoEn(int carpeta, const char* nombre)
 
 QString Digesto(const QString& ruta) { return DigestoEn(AT_FDCWD, QFile::encodeName(ruta).constData()); }
 
-// What is at ruta, itself (a link is not followed), empty when nothing. It
-// survives whatever keeps the bytes (a copy, a backup restored, a move to
-// another disk): a file is the digest of its bytes ("f:DIGEST"); a link is
-// its target ("l:TARGET"); a folder is only one ("d:"): what it holds says
-// whether it is still the run's.
-// nombre in the folder fd (AT_FDCWD: a path from here)
+// What is at nombre in the folder fd (AT_FDCWD: a path from here), itself
+// (a link is not followed), empty when nothing. It survives whatever keeps
+// the bytes (a copy, a backup restored, a move to another disk): a file is
+// the digest of its bytes ("f:DIGEST"); a link is its target ("l:TARGET");
+// a folder is only one ("d:"): what it holds says whether it is still the run's.
 QString IdentidadEn(int fd, const char* nombre)
 {
     struct stat st {};
@@ -160,8 +159,8 @@ bool DeCarpeta(const QString& anotada)
     return anotada.startsWith(QLatin1String("d:"));
 }
 
-// Whether the file at ruta now is what the journal named (empty: nothing).
-// Whether nombre in the folder fd now is what the journal named (empty: nothing).
+// Whether nombre in the folder fd (AT_FDCWD: a path from here) now is what
+// the journal named (empty: nothing).
 bool CoincideEn(int fd, const char* nombre, const QString& anotada)
 {
     if (!anotada.isEmpty() && anotada.front().isDigit()) return MismaVieja(IdentidadVieja(fd, nombre), anotada);
@@ -1116,6 +1115,10 @@ Diario::Plan Diario::Decidir(const Consulta& consulta, const Objecion& objecion)
     // (someone else's). When one cannot be acted on nothing is touched, and
     // the journal keeps what it kept aside.
     QStringList ajenosArchivos;
+    // a mark goes with the tidy, once everything else is back: never while the journal would still undo
+    QSet<QString> marcas;
+    for (const QStringList& e : entradas)
+        if (e[0] == QLatin1String("E")) marcas << QDir::cleanPath(Campo(e, 1));
     for (qsizetype n = entradas.size() - 1; n >= 0; --n) {
         const QStringList& e = entradas[n];
         const QString tipo = e[0], rel = Campo(e, 1), lugar = l.Ruta(rel);
@@ -1124,7 +1127,7 @@ Diario::Plan Diario::Decidir(const Consulta& consulta, const Objecion& objecion)
             continue;
         }
         // an earlier replay put every file back: only folders are left to go
-        if (p.repuesta) continue;
+        if (p.repuesta || (tipo == QLatin1String("A") && marcas.contains(QDir::cleanPath(rel)))) continue;
         if (tipo == QLatin1String("M")) {
             const QString aparte = Campo(e, 2).isEmpty() ? QString() : l.Ruta(Campo(e, 2));
             const QString idAparte = Campo(e, 3), idNuevo = Campo(e, 4);
@@ -1240,12 +1243,14 @@ Diario::Resultado Diario::Cumplir(Plan p, const Deshacer& deshacer)
     if (p.curso == Plan::Curso::Ordenar) {
         // the build was whole: only its work folders, copies and journal go
         const bool marcada = r.terminada || Anotar({QStringLiteral("T")}, &motivo, true);
-        QuitarMarcas(p.entradas, &r);
         QuitarObras(p.entradas, &r);
-        // one of the run's own that could not go keeps the journal, which says the build ended
+        // one of the run's own that could not go keeps the journal; the marks go just before it, or
+        // after it when it could not say the build ended
+        if (marcada && r.sinQuitar.isEmpty()) QuitarMarcas(p.entradas, &r);
         if (r.sinQuitar.isEmpty()) {
             r.quitado = Quitar(&motivo, marcada);
             if (!r.quitado) r.noRepuestos << diario_;
+            else if (!marcada) QuitarMarcas(p.entradas, &r);
         }
         r.ajenos.removeDuplicates();
         return r;
@@ -1304,6 +1309,8 @@ Diario::Resultado Diario::Cumplir(Plan p, const Deshacer& deshacer)
     // from here a replay stopped only tidies: everything is back
     const bool marcada = p.repuesta || Anotar({QStringLiteral("R")}, &motivo, true);
     Paso("ordenando");
+    // everything is back: the company is no longer being built
+    QuitarMarcas(p.entradas, &r);
     // Folders go only when they are the ones the run made and hold nothing
     // more, as the acts left them: anything another put there keeps them.
     // The installation folder itself goes last, its journal with it.
@@ -1394,8 +1401,8 @@ bool Diario::Terminar(QString* error, bool pese, Resultado* quedan)
     bool legible = false;
     Resultado r;
     const QList<QStringList> entradas = Entradas(&legible);
-    QuitarMarcas(entradas, &r);
     QuitarObras(entradas, &r);
+    if (r.sinQuitar.isEmpty()) QuitarMarcas(entradas, &r);
     if (quedan) *quedan = r;
     // one of the run's own that could not go keeps the journal, which says the build ended
     if (!r.sinQuitar.isEmpty()) {
@@ -1454,11 +1461,12 @@ void Diario::QuitarMarcas(const QList<QStringList>& entradas, Resultado* r)
         if (e[0] != QLatin1String("E")) continue;
         const QString limpia = QDir::cleanPath(Campo(e, 1)), id = identidades.value(limpia);
         if (limpia.isEmpty() || limpia == QLatin1String(".") || QDir::isAbsolutePath(limpia) || limpia == QLatin1String("..")
-            || limpia.startsWith(QLatin1String("../")) || id.isEmpty())
+            || limpia.startsWith(QLatin1String("../")))
             continue;
         const QString lugar = carpeta_ + limpia, padre = Real(QFileInfo(lugar).absolutePath());
-        // only the mark the run wrote, in a folder that leads inside
-        if (padre.isEmpty() || real.isEmpty() || !Dentro(padre, real) || !Coincide(lugar, id)) continue;
+        // only the mark the run wrote (not yet named by its bytes: whatever file is there), in a folder that leads inside
+        if (padre.isEmpty() || real.isEmpty() || !Dentro(padre, real) || (id.isEmpty() ? !EsArchivo(lugar) || QFileInfo(lugar).isSymLink() : !Coincide(lugar, id)))
+            continue;
         if (::unlink(QFile::encodeName(lugar).constData()) != 0 && errno != ENOENT) r->sinQuitar << lugar + QLatin1Char('|') + Motivo(errno);
     }
 }

@@ -68,6 +68,13 @@ QStringList Obras(const QString& carpeta)
     return QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden);
 }
 
+// The one work folder in the company's folder; empty when there is not one.
+QString Obra(const QString& carpeta)
+{
+    const QStringList o = Obras(carpeta);
+    return o.size() == 1 ? carpeta + QStringLiteral("/DEMO/") + o.first() : QString();
+}
+
 // A folder no one may write, root included: immutable (chattr +i), else a
 // read-only bind mount of itself (root), else (not root) without write
 // rights; open again with it.
@@ -152,13 +159,7 @@ TEST(DemoDiario, AKilledBuildsFolderRestoredFromABackupIsPutBackWhole)
             const QString aparte = dir.filePath(QStringLiteral("respaldo"));
             QDir(aparte).removeRecursively();
             ASSERT_EQ(forma.respaldo(carpeta, aparte), QString());
-            const Salida s = Reponer(carpeta, dir.path());
-            EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-            EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
-            EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
-            if (c.primera) EXPECT_FALSE(QFileInfo::exists(carpeta));
-            else EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
-            EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+            Soporte::RepuestaComoEstaba(Reponer(carpeta, dir.path()), carpeta, antes);
         }
 }
 
@@ -256,9 +257,8 @@ TEST(DemoDiario, AWorkFolderTheReplayCannotRemoveKeepsTheJournal)
             antes = Soporte::Arbol(carpeta);
         }
         ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("lista")).codigo, 128);
-        const QStringList obras = Obras(carpeta);
-        ASSERT_EQ(obras.size(), 1);
-        const QString obra = carpeta + QStringLiteral("/DEMO/") + obras.first();
+        const QString obra = Obra(carpeta);
+        ASSERT_FALSE(obra.isEmpty());
         {
             Cerrada cerrada;
             const QString sinCerrar = cerrada.Cerrar(obra);
@@ -272,13 +272,7 @@ TEST(DemoDiario, AWorkFolderTheReplayCannotRemoveKeepsTheJournal)
             EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
             EXPECT_TRUE(QFileInfo::exists(obra + QStringLiteral("/Rivi12.db")));
         }
-        const Salida s = Reponer(carpeta, dir.path());
-        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
-        EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
-        if (primera) EXPECT_FALSE(QFileInfo::exists(carpeta));
-        else EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
-        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+        Soporte::RepuestaComoEstaba(Reponer(carpeta, dir.path()), carpeta, antes);
     }
 }
 
@@ -293,9 +287,8 @@ TEST(DemoDiario, AFileWrittenIntoAWorkFolderAfterItsJudgementIsKept)
     const QStringList argumentos = Soporte::CompaniaPequena(dir);
     ASSERT_FALSE(argumentos.isEmpty());
     ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("lista")).codigo, 128);
-    const QStringList obras = Obras(carpeta);
-    ASSERT_EQ(obras.size(), 1);
-    const QString obra = carpeta + QStringLiteral("/DEMO/") + obras.first();
+    const QString obra = Obra(carpeta);
+    ASSERT_FALSE(obra.isEmpty());
     QProcess p;
     Soporte::Lanzar(p, QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path(), {Soporte::SenalTras("juzgada", SIGSTOP)});
     ASSERT_TRUE(Soporte::Detenido(p.processId()));
@@ -330,15 +323,8 @@ TEST(DemoDiario, ADatabaseKilledAsItIsWrittenIsTheRunsByItsName)
             antes = Soporte::Arbol(carpeta);
         }
         ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("escrita")).codigo, 128);
-        const QStringList obras = Obras(carpeta);
-        ASSERT_EQ(obras.size(), 1);
-        ASSERT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/") + obras.first() + QStringLiteral("/Rivi12.db")));
-        const Salida s = Reponer(carpeta, dir.path());
-        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-        EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
-        if (primera) EXPECT_FALSE(QFileInfo::exists(carpeta));
-        else EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
-        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+        ASSERT_TRUE(QFileInfo::exists(Obra(carpeta) + QStringLiteral("/Rivi12.db")));
+        Soporte::RepuestaComoEstaba(Reponer(carpeta, dir.path()), carpeta, antes);
     }
 }
 

@@ -68,6 +68,36 @@ void UnaLinea(const Salida& s)
 
 using Soporte::Atadura;
 
+// A's lot and demo, A's list naming the company DEMO at each of lineas while
+// B's build has not ended: each refused in one line naming B and its next
+// start, nothing written in A or B. A's list is left as it was.
+void RechazadasPorLaCreacionDe(const QString& a, const QString& b, const QStringList& lineas, const QString& cwd)
+{
+    const QByteArray lista = Soporte::LeerBytes(a + QStringLiteral("/Kel2Emp.dat"));
+    const auto antesA = Soporte::Arbol(a), antesB = Soporte::Arbol(b);
+    const QString dicho = QStringLiteral(", que está en la instalación ") + b
+                          + QStringLiteral("/, cuya creación no terminó (su diario .rivi12-demo.diario sigue allí): no se hizo nada. Su próximo inicio la "
+                                           "repone: corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
+                          + b + QStringLiteral("/, y después esto de nuevo.");
+    for (const QString& linea : lineas) {
+        SCOPED_TRACE(linea.toStdString());
+        Soporte::EscribirBytes(a + QStringLiteral("/Kel2Emp.dat"), "DEMO," + QFile::encodeName(linea) + "\r\n");
+        const auto antes = Soporte::Arbol(a);
+        for (const bool demo : {false, true}) {
+            SCOPED_TRACE(demo ? "the demo" : "a lot");
+            const Salida s = demo ? Correr(kDemo, {}, cwd, Variables(a)) : Lote(a, QStringLiteral("DEMO"));
+            EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra la empresa DEMO en ") + linea + dicho)) << s.errores.toStdString();
+            UnaLinea(s);
+            EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
+            EXPECT_EQ(Cambios(antes, Soporte::Arbol(a)), "");
+            EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
+        }
+    }
+    Soporte::EscribirBytes(a + QStringLiteral("/Kel2Emp.dat"), lista);
+    EXPECT_EQ(Cambios(antesA, Soporte::Arbol(a)), "");
+}
+
 } // namespace
 
 namespace {
@@ -377,31 +407,10 @@ TEST(DemoLugar, ACompanyInAnInstallationWhoseBuildDidNotEndIsRefused)
     ASSERT_EQ(Construir(b).codigo, 0);
     ASSERT_TRUE(QDir(a + QStringLiteral("/DEMO")).removeRecursively());
     ASSERT_TRUE(QFile::link(b + QStringLiteral("/DEMO"), a + QStringLiteral("/DEMO")));
-    const QByteArray lista = Soporte::LeerBytes(a + QStringLiteral("/Kel2Emp.dat"));
     const Salida corte = Correr(kDemo, {QStringLiteral("--nueva")}, dir.path(), Variables(b, {SenalTras("bases", SIGKILL)}));
     ASSERT_EQ(corte.codigo, 128) << corte.errores.toStdString();
     ASSERT_TRUE(QFileInfo::exists(b + QStringLiteral("/.rivi12-demo.diario")));
-    const auto antesA = Soporte::Arbol(a), antesB = Soporte::Arbol(b);
-    const QString dicho = QStringLiteral(", que está en la instalación ") + b
-                          + QStringLiteral("/, cuya creación no terminó (su diario .rivi12-demo.diario sigue allí): no se hizo nada. Su próximo inicio la "
-                                           "repone: corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
-                          + b + QStringLiteral("/, y después esto de nuevo.");
-    for (const QString& linea : {a + QStringLiteral("/DEMO/"), b + QStringLiteral("/DEMO/")}) {
-        SCOPED_TRACE(linea.toStdString());
-        Soporte::EscribirBytes(a + QStringLiteral("/Kel2Emp.dat"), "DEMO," + QFile::encodeName(linea) + "\r\n");
-        const auto antes = Soporte::Arbol(a);
-        for (const bool demo : {false, true}) {
-            const Salida s = demo ? Correr(kDemo, {}, dir.path(), Variables(a)) : Lote(a, QStringLiteral("DEMO"));
-            EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
-            EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra la empresa DEMO en ") + linea + dicho)) << s.errores.toStdString();
-            UnaLinea(s);
-            EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
-            EXPECT_EQ(Cambios(antes, Soporte::Arbol(a)), "");
-            EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
-        }
-    }
-    Soporte::EscribirBytes(a + QStringLiteral("/Kel2Emp.dat"), lista);
-    EXPECT_EQ(Cambios(antesA, Soporte::Arbol(a)), "");
+    RechazadasPorLaCreacionDe(a, b, {a + QStringLiteral("/DEMO/"), b + QStringLiteral("/DEMO/")}, dir.path());
     // B's own start puts its company back; then A shares it
     const Salida r = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), b}, dir.path());
     EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
@@ -447,32 +456,11 @@ TEST_P(DemoLugarOtraEmpresa, ACompanyWhoseBuildDidNotEndIsRefusedByAnyPathThatRe
         const QString sinAlcanzar = Alcanzar(b + QStringLiteral("/DEMO"), hacia);
         if (!sinAlcanzar.isEmpty()) GTEST_SKIP() << sinAlcanzar.toStdString();
     }
-    const QByteArray lista = Soporte::LeerBytes(a + QStringLiteral("/Kel2Emp.dat"));
     const auto enteraB = Soporte::Arbol(b);
     const Salida corte = Correr(kDemo, {QStringLiteral("--nueva")}, dir_.path(), Variables(b, {SenalTras("bases", SIGKILL)}));
     ASSERT_EQ(corte.codigo, 128) << corte.errores.toStdString();
     ASSERT_TRUE(QFileInfo::exists(b + QStringLiteral("/.rivi12-demo.diario")));
-    const auto antesB = Soporte::Arbol(b);
-    const QString dicho = QStringLiteral(", que está en la instalación ") + b
-                          + QStringLiteral("/, cuya creación no terminó (su diario .rivi12-demo.diario sigue allí): no se hizo nada. Su próximo inicio la "
-                                           "repone: corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
-                          + b + QStringLiteral("/, y después esto de nuevo.");
-    for (const QString& linea : {a + QStringLiteral("/DEMO/"), fuera + QLatin1Char('/')}) {
-        SCOPED_TRACE(linea.toStdString());
-        Soporte::EscribirBytes(a + QStringLiteral("/Kel2Emp.dat"), "DEMO," + QFile::encodeName(linea) + "\r\n");
-        const auto antes = Soporte::Arbol(a);
-        for (const bool demo : {false, true}) {
-            SCOPED_TRACE(demo ? "the demo" : "a lot");
-            const Salida s = demo ? Correr(kDemo, {}, dir_.path(), Variables(a)) : Lote(a, QStringLiteral("DEMO"));
-            EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
-            EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra la empresa DEMO en ") + linea + dicho)) << s.errores.toStdString();
-            UnaLinea(s);
-            EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
-            EXPECT_EQ(Cambios(antes, Soporte::Arbol(a)), "");
-            EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
-        }
-    }
-    Soporte::EscribirBytes(a + QStringLiteral("/Kel2Emp.dat"), lista);
+    RechazadasPorLaCreacionDe(a, b, {a + QStringLiteral("/DEMO/"), fuera + QLatin1Char('/')}, dir_.path());
     // B's own start puts its company back whole; then A shares it
     const Salida r = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), b}, dir_.path());
     EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
