@@ -14,7 +14,9 @@
 // no longer what the run made: files go back through an atomic replace
 // (hives under their own lock), folders and work folders made go, files
 // moved aside come back, and the server's part is undone by the caller's
-// means.
+// means. A company folder the build changes carries a mark naming the
+// installation until everything else is back or the build ended, so that
+// any path to that folder knows a build of it has not ended.
 #include <QString>
 #include <QMap>
 #include <QStringList>

@@ -1,7 +1,8 @@
 // The builder's journal as a user meets it: a killed build's folder
 // restored from a backup that keeps only the bytes, a user's file in a
-// folder the run made, a replay killed as it tidies, and folder names near
-// the file system's limit.
+// folder the run made (written there even as the replay removes it), a
+// work folder no one may write, a build killed as it writes a database, a
+// replay killed as it tidies, and folder names near the file system's limit.
 #include "Diario.h"
 #include "support/Procesos.h"
 #include "support/Soporte.h"
