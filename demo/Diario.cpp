@@ -66,12 +66,15 @@ void SincronizarCarpeta(const QString& carpeta)
     ::close(fd);
 }
 
-QByteArray Enlace(const QString& ruta)
+// A link's target, read through the folder fd (AT_FDCWD: from here).
+QByteArray EnlaceEn(int fd, const char* nombre)
 {
     char texto[4096];
-    const ssize_t n = ::readlink(QFile::encodeName(ruta).constData(), texto, sizeof texto);
+    const ssize_t n = ::readlinkat(fd, nombre, texto, sizeof texto);
     return n < 0 ? QByteArray() : QByteArray(texto, n);
 }
+
+QByteArray Enlace(const QString& ruta) { return EnlaceEn(AT_FDCWD, QFile::encodeName(ruta).constData()); }
 
 bool Hay(const QString& ruta)
 {
@@ -86,11 +89,10 @@ bool EsArchivo(const QString& ruta)
 }
 
 // What is at ruta as an older journal named it: "device:inode:type:time".
-QString IdentidadVieja(const QString& ruta)
+QString IdentidadVieja(int fd, const char* nombre)
 {
-    const QByteArray r = QFile::encodeName(ruta);
     struct statx sx {};
-    if (::statx(AT_FDCWD, r.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME | STATX_CTIME, &sx) != 0) return {};
+    if (::statx(fd, nombre, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME | STATX_CTIME, &sx) != 0) return {};
     const mode_t m = sx.stx_mode;
     const QChar tipo = S_ISDIR(m) ? QLatin1Char('d') : S_ISREG(m) ? QLatin1Char('f') : S_ISLNK(m) ? QLatin1Char('l') : QLatin1Char('o');
     QString id = QString::number(qulonglong(makedev(sx.stx_dev_major, sx.stx_dev_minor))) + QLatin1Char(':') + QString::number(qulonglong(sx.stx_ino))
@@ -110,9 +112,9 @@ bool MismaVieja(const QString& ahora, const QString& anotada)
 }
 
 // A file's bytes digested (SHA-256, hex); empty when it cannot be read.
-QString Digesto(const QString& ruta)
+QString DigestoEn(int carpeta, const char* nombre)
 {
-    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(carpeta, nombre, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return {};
     QCryptographicHash h(QCryptographicHash::Sha256);
     char bloque[65536];
@@ -129,22 +131,26 @@ QString Digesto(const QString& ruta)
     return QString::fromLatin1(h.result().toHex());
 }
 
-// What is at ruta, itself (a link is not followed), empty when nothing. It
-// survives whatever keeps the bytes (a copy, a backup restored, a move to
-// another disk): a file is the digest of its bytes ("f:DIGEST"); a link is
-// its target ("l:TARGET"); a folder is only one ("d:"): what it holds says
-// whether it is still the run's.
-QString IdentidadDe(const QString& ruta)
+QString Digesto(const QString& ruta) { return DigestoEn(AT_FDCWD, QFile::encodeName(ruta).constData()); }
+
+// What is at nombre in the folder fd (AT_FDCWD: a path from here), itself
+// (a link is not followed), empty when nothing. It survives whatever keeps
+// the bytes (a copy, a backup restored, a move to another disk): a file is
+// the digest of its bytes ("f:DIGEST"); a link is its target ("l:TARGET");
+// a folder is only one ("d:"): what it holds says whether it is still the run's.
+QString IdentidadEn(int fd, const char* nombre)
 {
     struct stat st {};
-    if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
+    if (::fstatat(fd, nombre, &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
     if (S_ISREG(st.st_mode)) {
-        const QString d = Digesto(ruta);
+        const QString d = DigestoEn(fd, nombre);
         return d.isEmpty() ? QStringLiteral("f:?") : QStringLiteral("f:") + d;
     }
-    if (S_ISLNK(st.st_mode)) return QStringLiteral("l:") + QString::fromUtf8(Enlace(ruta).toPercentEncoding());
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("l:") + QString::fromUtf8(EnlaceEn(fd, nombre).toPercentEncoding());
     return S_ISDIR(st.st_mode) ? QStringLiteral("d:") : QStringLiteral("o:");
 }
+
+QString IdentidadDe(const QString& ruta) { return IdentidadEn(AT_FDCWD, QFile::encodeName(ruta).constData()); }
 
 // Whether an identity the journal named is a folder's (an older journal's too).
 bool DeCarpeta(const QString& anotada)
@@ -153,14 +159,17 @@ bool DeCarpeta(const QString& anotada)
     return anotada.startsWith(QLatin1String("d:"));
 }
 
-// Whether the file at ruta now is what the journal named (empty: nothing).
-bool Coincide(const QString& ruta, const QString& anotada)
+// Whether nombre in the folder fd (AT_FDCWD: a path from here) now is what
+// the journal named (empty: nothing).
+bool CoincideEn(int fd, const char* nombre, const QString& anotada)
 {
-    if (!anotada.isEmpty() && anotada.front().isDigit()) return MismaVieja(IdentidadVieja(ruta), anotada);
-    const QString ahora = IdentidadDe(ruta);
+    if (!anotada.isEmpty() && anotada.front().isDigit()) return MismaVieja(IdentidadVieja(fd, nombre), anotada);
+    const QString ahora = IdentidadEn(fd, nombre);
     if (ahora.isEmpty() || anotada.isEmpty()) return ahora == anotada;
     return ahora == anotada && ahora != QLatin1String("f:?") && !DeCarpeta(anotada);
 }
+
+bool Coincide(const QString& ruta, const QString& anotada) { return CoincideEn(AT_FDCWD, QFile::encodeName(ruta).constData(), anotada); }
 
 using Carpetas::Real;
 
@@ -220,6 +229,8 @@ bool QuitarCarpeta(const QString& ruta)
 using Carpetas::Dentro;
 
 constexpr QLatin1String kDiario(".rivi12-demo.diario"), kCopias(".rivi12-demo.diario.d");
+// In a company folder while a build of it has not ended: names the installation.
+constexpr QLatin1String kMarca(".rivi12-demo.creacion");
 
 // What the journal says the run put where, by path relative to its folder:
 // the folders it made, and what it wrote at each path (by identity; "*" a
@@ -327,25 +338,130 @@ void UnaVez(QStringList& rutas)
     rutas = una;
 }
 
-// In a folder the run made that holds someone else's files too: what the
-// run put there goes (files by their bytes, folders wholly its own), the
-// rest stays. *quedan gets what stays that the run did not put there.
-void QuitarLoSuyo(const Puestos& p, const QString& carpeta, const QString& rel, QStringList* quedan)
+// A work folder (or a folder below it) as a removal leaves it.
+struct Quitada {
+    bool quitada = false;   // it went
+    QStringList extranos;   // what stays that the run did not put there, or that came after it was judged
+    QString donde;          // what of the run's could not go, and why (errno): the journal stays
+    int error = 0;
+};
+
+bool SinVaciar(int e) { return e == ENOTEMPTY || e == EEXIST; }
+
+// The folder nombre of the open folder padre, which the run made (rel):
+// judged once, entry by entry through its own descriptor (no link
+// followed); then what was judged the run's goes, by name through that
+// descriptor, and the folder with it once empty. What the run did not put
+// there, and anything that came after the judgement, stays. tope: the step
+// between judgement and removal is noted.
+Quitada QuitarDeLaCorrida(const Puestos& p, const QString& carpeta, const QString& rel, int padre, const QByteArray& nombre, bool tope = true)
 {
-    const QString lugar = rel == QLatin1String(".") ? carpeta.chopped(1) : carpeta + rel;
-    for (const QString& nombre : QDir(lugar).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (rel == QLatin1String(".") && (nombre == kDiario || nombre == kCopias)) continue;
-        const QString hijo = rel == QLatin1String(".") ? nombre : rel + QLatin1Char('/') + nombre;
-        if (CarpetaPropia(carpeta + hijo)) {
-            if (DeLaCorrida(p, carpeta, hijo) && QuitarCarpeta(carpeta + hijo)) continue;
-            // a folder of the run's holding someone else's file is named by itself
-            if (!p.carpetas.contains(hijo)) *quedan << nombre;
-            continue;
+    Quitada q;
+    const QString lugar = carpeta + rel;
+    const int fd = ::openat(padre, nombre.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        q.error = errno;
+        q.donde = lugar;
+        return q;
+    }
+    const bool suya = p.carpetas.contains(rel);
+    struct Entrada {
+        QByteArray nombre;
+        bool carpeta = false;
+    };
+    QList<Entrada> juzgadas;
+    QSet<QByteArray> dejadas;
+    // the judgement: what the run put here, by the journal
+    {
+        DIR* d = ::fdopendir(::dup(fd));
+        if (!d) {
+            q.error = errno;
+            q.donde = lugar;
+            ::close(fd);
+            return q;
         }
-        const QStringList ids = p.archivos.value(hijo);
-        bool suyo = ids.contains(QStringLiteral("*"));
-        for (qsizetype i = 0; i < ids.size() && !suyo; ++i) suyo = Coincide(carpeta + hijo, ids[i]);
-        if (!suyo || ::unlink(QFile::encodeName(carpeta + hijo).constData()) != 0) *quedan << nombre;
+        while (const dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            const QByteArray n(e->d_name);
+            const QString hijo = rel + QLatin1Char('/') + QFile::decodeName(n);
+            struct stat st {};
+            bool es = false, esCarpeta = false;
+            if (suya && ::fstatat(fd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                esCarpeta = S_ISDIR(st.st_mode);
+                if (esCarpeta) es = p.carpetas.contains(hijo);
+                else {
+                    const QStringList ids = p.archivos.value(hijo);
+                    es = ids.contains(QStringLiteral("*"));
+                    for (qsizetype i = 0; i < ids.size() && !es; ++i) es = CoincideEn(fd, n.constData(), ids[i]);
+                }
+            }
+            if (es) juzgadas.append({n, esCarpeta});
+            else dejadas << n;
+        }
+        ::closedir(d);
+    }
+    if (tope) Paso("juzgada");
+    // the removal: only what was judged
+    for (const Entrada& e : std::as_const(juzgadas)) {
+        if (e.carpeta) {
+            const Quitada h = QuitarDeLaCorrida(p, carpeta, rel + QLatin1Char('/') + QFile::decodeName(e.nombre), fd, e.nombre, false);
+            if (h.error && !q.error) {
+                q.error = h.error;
+                q.donde = h.donde;
+            }
+            if (!h.quitada && !h.extranos.isEmpty()) dejadas << e.nombre;
+        } else if (::unlinkat(fd, e.nombre.constData(), 0) != 0 && errno != ENOENT && !q.error) {
+            // the folder is what stops it
+            q.error = errno;
+            q.donde = lugar;
+        }
+    }
+    if (::unlinkat(padre, nombre.constData(), AT_REMOVEDIR) == 0) {
+        q.quitada = true;
+    } else if (SinVaciar(errno)) {
+        // what holds it: what it held that was not the run's, and what came since
+        QSet<QByteArray> juzgadasNombres;
+        for (const Entrada& e : std::as_const(juzgadas)) juzgadasNombres << e.nombre;
+        CadaEntrada(padre, nombre.constData(), [&](int, const char* entrada) {
+            const QByteArray n(entrada);
+            if (dejadas.contains(n) || !juzgadasNombres.contains(n)) q.extranos << QFile::decodeName(n);
+            return true;
+        });
+        q.extranos.sort();
+    } else if (!q.error) {
+        q.error = errno;
+        q.donde = lugar;
+    }
+    ::close(fd);
+    return q;
+}
+
+// A work folder the run made (rel), from its parent as it is now.
+Quitada QuitarObra(const Puestos& p, const QString& carpeta, const QString& rel)
+{
+    const QString lugar = carpeta + rel;
+    Quitada q;
+    const int padre = ::open(QFile::encodeName(QFileInfo(lugar).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (padre < 0) {
+        q.error = errno;
+        q.donde = lugar;
+        return q;
+    }
+    q = QuitarDeLaCorrida(p, carpeta, rel, padre, QFile::encodeName(QFileInfo(lugar).fileName()));
+    ::close(padre);
+    return q;
+}
+
+// What a removal left, in the replay's result: the run's own that could not
+// go keeps the journal; the rest is named as no longer the run's.
+void Dejada(const Quitada& q, const QString& lugar, Diario::Resultado* r)
+{
+    if (q.quitada) return;
+    if (q.error) r->sinQuitar << q.donde + QLatin1Char('|') + Motivo(q.error);
+    if (!q.extranos.isEmpty()) r->extranos[lugar] = q.extranos;
+    if (!q.extranos.isEmpty() || !q.error) {
+        r->ajenos << lugar;
+        r->obrasAjenas << lugar;
     }
 }
 
@@ -765,7 +881,7 @@ using Carpetas::Resuelta;
 
 } // namespace
 
-void Diario::QuitarObras(const QList<QStringList>& entradas, QStringList* ajenos, QMap<QString, QStringList>* extranos)
+void Diario::QuitarObras(const QList<QStringList>& entradas, Resultado* r)
 {
     const QString real = Real(carpeta_);
     const Puestos puestos = LoPuesto(entradas);
@@ -780,15 +896,10 @@ void Diario::QuitarObras(const QList<QStringList>& entradas, QStringList* ajenos
         // never through a link, in a folder that leads inside
         const QString padre = Real(QFileInfo(lugar).absolutePath());
         if (!CarpetaPropia(lugar) || real.isEmpty() || !Dentro(padre, real)) {
-            *ajenos << lugar;
+            r->ajenos << lugar;
             continue;
         }
-        // holding only what the run put there it goes; else what the run put there goes, the rest stays, named
-        if (DeLaCorrida(puestos, carpeta_, limpia) && QuitarCarpeta(lugar)) continue;
-        *ajenos << lugar;
-        QStringList quedan;
-        if (puestos.carpetas.contains(limpia)) QuitarLoSuyo(puestos, carpeta_, limpia, &quedan);
-        if (!quedan.isEmpty() && extranos) (*extranos)[lugar] = quedan;
+        Dejada(QuitarObra(puestos, carpeta_, limpia), lugar, r);
     }
 }
 
@@ -1004,6 +1115,10 @@ Diario::Plan Diario::Decidir(const Consulta& consulta, const Objecion& objecion)
     // (someone else's). When one cannot be acted on nothing is touched, and
     // the journal keeps what it kept aside.
     QStringList ajenosArchivos;
+    // a mark goes with the tidy, once everything else is back: never while the journal would still undo
+    QSet<QString> marcas;
+    for (const QStringList& e : entradas)
+        if (e[0] == QLatin1String("E")) marcas << QDir::cleanPath(Campo(e, 1));
     for (qsizetype n = entradas.size() - 1; n >= 0; --n) {
         const QStringList& e = entradas[n];
         const QString tipo = e[0], rel = Campo(e, 1), lugar = l.Ruta(rel);
@@ -1012,7 +1127,7 @@ Diario::Plan Diario::Decidir(const Consulta& consulta, const Objecion& objecion)
             continue;
         }
         // an earlier replay put every file back: only folders are left to go
-        if (p.repuesta) continue;
+        if (p.repuesta || (tipo == QLatin1String("A") && marcas.contains(QDir::cleanPath(rel)))) continue;
         if (tipo == QLatin1String("M")) {
             const QString aparte = Campo(e, 2).isEmpty() ? QString() : l.Ruta(Campo(e, 2));
             const QString idAparte = Campo(e, 3), idNuevo = Campo(e, 4);
@@ -1128,8 +1243,15 @@ Diario::Resultado Diario::Cumplir(Plan p, const Deshacer& deshacer)
     if (p.curso == Plan::Curso::Ordenar) {
         // the build was whole: only its work folders, copies and journal go
         const bool marcada = r.terminada || Anotar({QStringLiteral("T")}, &motivo, true);
-        QuitarObras(p.entradas, &r.ajenos, &r.extranos);
-        if (!Quitar(&motivo, marcada)) r.noRepuestos << diario_;
+        QuitarObras(p.entradas, &r);
+        // one of the run's own that could not go keeps the journal; the marks go just before it, or
+        // after it when it could not say the build ended
+        if (marcada && r.sinQuitar.isEmpty()) QuitarMarcas(p.entradas, &r);
+        if (r.sinQuitar.isEmpty()) {
+            r.quitado = Quitar(&motivo, marcada);
+            if (!r.quitado) r.noRepuestos << diario_;
+            else if (!marcada) QuitarMarcas(p.entradas, &r);
+        }
         r.ajenos.removeDuplicates();
         return r;
     }
@@ -1187,6 +1309,8 @@ Diario::Resultado Diario::Cumplir(Plan p, const Deshacer& deshacer)
     // from here a replay stopped only tidies: everything is back
     const bool marcada = p.repuesta || Anotar({QStringLiteral("R")}, &motivo, true);
     Paso("ordenando");
+    // everything is back: the company is no longer being built
+    QuitarMarcas(p.entradas, &r);
     // Folders go only when they are the ones the run made and hold nothing
     // more, as the acts left them: anything another put there keeps them.
     // The installation folder itself goes last, its journal with it.
@@ -1195,22 +1319,20 @@ Diario::Resultado Diario::Cumplir(Plan p, const Deshacer& deshacer)
         const QString lugar = l.Ruta(rel), limpia = QDir::cleanPath(rel);
         const QFileInfo i(lugar);
         if (!i.exists() && !i.isSymLink()) continue;
-        const bool obra = p.entradas.contains(QStringList{QStringLiteral("O"), rel});
-        // a work folder killed before its identity was named holds nothing yet: it goes only empty
-        if (obra && !p.puestos.carpetas.contains(limpia) && CarpetaPropia(lugar) && l.Aun(lugar)) {
-            if (::rmdir(QFile::encodeName(lugar).constData()) != 0) r.ajenos << lugar;
-            continue;
-        }
         // a link where the run made a folder is never the run's: removing would go through it
         if (!l.Aun(lugar) || !CarpetaPropia(lugar)) {
             r.ajenos << lugar;
             continue;
         }
-        if (!DeLaCorrida(p.puestos, carpeta_, limpia)) {
-            // someone else's file keeps the folder: what the run put in a work folder goes, the rest stays, named
-            QStringList extranos;
-            if (obra && p.puestos.carpetas.contains(limpia)) QuitarLoSuyo(p.puestos, carpeta_, limpia, &extranos);
-            else DeLaCorrida(p.puestos, carpeta_, limpia, &extranos);
+        // a work folder goes by what is judged in it, and only that: what
+        // the run put there (nothing, killed before its identity was named)
+        if (p.entradas.contains(QStringList{QStringLiteral("O"), rel})) {
+            Dejada(QuitarObra(p.puestos, carpeta_, limpia), lugar, &r);
+            continue;
+        }
+        // someone else's file keeps the folder, named with what it holds
+        QStringList extranos;
+        if (!DeLaCorrida(p.puestos, carpeta_, limpia, &extranos)) {
             r.ajenos << lugar;
             if (!extranos.isEmpty()) r.extranos[lugar] = extranos;
             continue;
@@ -1219,13 +1341,31 @@ Diario::Resultado Diario::Cumplir(Plan p, const Deshacer& deshacer)
             instalacion = true;
             continue;
         }
-        if (obra ? !QuitarCarpeta(lugar) : ::rmdir(QFile::encodeName(lugar).constData()) != 0) r.ajenos << lugar;
+        if (::rmdir(QFile::encodeName(lugar).constData()) == 0) continue;
+        const int e = errno;
+        // what came since it was judged keeps it, named; what the run put there and could not go is named already
+        if (SinVaciar(e) && (DeLaCorrida(p.puestos, carpeta_, limpia, &extranos), !extranos.isEmpty())) {
+            r.ajenos << lugar;
+            r.extranos[lugar] = extranos;
+        } else if (!SinVaciar(e) || r.sinQuitar.isEmpty()) {
+            r.sinQuitar << lugar + QLatin1Char('|') + Motivo(e);
+        }
+    }
+    // a folder of the run's own that could not go keeps the journal: the next start only tidies
+    if (!r.sinQuitar.isEmpty()) {
+        r.ajenos.removeDuplicates();
+        return r;
     }
     if (!Quitar(&motivo, marcada)) {
         r.noRepuestos << diario_;
         return r;
     }
-    if (instalacion && ::rmdir(QFile::encodeName(carpeta_).constData()) != 0) r.ajenos << carpeta_.chopped(1);
+    r.quitado = true;
+    if (instalacion && ::rmdir(QFile::encodeName(carpeta_).constData()) != 0) {
+        const int e = errno;
+        if (SinVaciar(e)) r.ajenos << carpeta_.chopped(1);
+        else r.sinQuitar << carpeta_.chopped(1) + QLatin1Char('|') + Motivo(e);
+    }
     r.ajenos.removeDuplicates();
     return r;
 }
@@ -1260,9 +1400,75 @@ bool Diario::Terminar(QString* error, bool pese, Resultado* quedan)
     Paso("terminando");
     bool legible = false;
     Resultado r;
-    QuitarObras(Entradas(&legible), &r.ajenos, &r.extranos);
+    const QList<QStringList> entradas = Entradas(&legible);
+    QuitarObras(entradas, &r);
+    if (r.sinQuitar.isEmpty()) QuitarMarcas(entradas, &r);
     if (quedan) *quedan = r;
+    // one of the run's own that could not go keeps the journal, which says the build ended
+    if (!r.sinQuitar.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("No se puede quitar ") + r.sinQuitar.first().section(QLatin1Char('|'), 0, 0) + QStringLiteral(": ")
+                     + r.sinQuitar.first().section(QLatin1Char('|'), 1) + QLatin1Char('.');
+        return false;
+    }
     return Quitar(error);
+}
+
+bool Diario::Marcar(const QString& carpetaEmpresa, QString* error)
+{
+    const QString ruta = QDir::cleanPath(carpetaEmpresa) + QLatin1Char('/') + kMarca;
+    QString rel;
+    if (!Relativa(ruta, rel, error) || !Archivo(ruta, QString(), false, error) || !Anotar({QStringLiteral("E"), rel}, error)) return false;
+    // written in place, never through a temporary: a kill midway leaves only the file the entry names
+    const QByteArray texto = QFile::encodeName(carpeta_) + '\n';
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int e = fd < 0 ? errno : EscribirTodo(fd, texto);
+    if (fd >= 0) {
+        if (e == 0 && ::fdatasync(fd) != 0) e = errno;
+        ::close(fd);
+    }
+    if (e != 0) {
+        if (error) *error = QStringLiteral("No se puede escribir ") + ruta + QStringLiteral(": ") + Motivo(e) + QLatin1Char('.');
+        return false;
+    }
+    return Identidad(ruta, error);
+}
+
+QString Diario::EnCreacion(const QString& carpetaEmpresa)
+{
+    const QString ruta = QDir::cleanPath(carpetaEmpresa) + QLatin1Char('/') + kMarca;
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st {};
+    char texto[PATH_MAX + 2];
+    const ssize_t n = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? ::read(fd, texto, sizeof texto) : -1;
+    ::close(fd);
+    if (n <= 1 || texto[n - 1] != '\n') return {};
+    const QString instalacion = QFile::decodeName(QByteArray(texto, n - 1));
+    if (!QDir::isAbsolutePath(instalacion)) return {};
+    // a mark the build's end or its undo did not get to remove says nothing: its journal decides
+    const Diario suyo(instalacion);
+    return suyo.Pendiente() && !suyo.Terminada() ? suyo.carpeta_ : QString();
+}
+
+void Diario::QuitarMarcas(const QList<QStringList>& entradas, Resultado* r)
+{
+    QMap<QString, QString> identidades;
+    for (const QStringList& e : entradas)
+        if (e[0] == QLatin1String("I")) identidades[QDir::cleanPath(Campo(e, 1))] = Campo(e, 2);
+    const QString real = Real(carpeta_);
+    for (const QStringList& e : entradas) {
+        if (e[0] != QLatin1String("E")) continue;
+        const QString limpia = QDir::cleanPath(Campo(e, 1)), id = identidades.value(limpia);
+        if (limpia.isEmpty() || limpia == QLatin1String(".") || QDir::isAbsolutePath(limpia) || limpia == QLatin1String("..")
+            || limpia.startsWith(QLatin1String("../")))
+            continue;
+        const QString lugar = carpeta_ + limpia, padre = Real(QFileInfo(lugar).absolutePath());
+        // only the mark the run wrote (not yet named by its bytes: whatever file is there), in a folder that leads inside
+        if (padre.isEmpty() || real.isEmpty() || !Dentro(padre, real) || (id.isEmpty() ? !EsArchivo(lugar) || QFileInfo(lugar).isSymLink() : !Coincide(lugar, id)))
+            continue;
+        if (::unlink(QFile::encodeName(lugar).constData()) != 0 && errno != ENOENT) r->sinQuitar << lugar + QLatin1Char('|') + Motivo(errno);
+    }
 }
 
 

@@ -14,7 +14,9 @@
 // no longer what the run made: files go back through an atomic replace
 // (hives under their own lock), folders and work folders made go, files
 // moved aside come back, and the server's part is undone by the caller's
-// means.
+// means. A company folder the build changes carries a mark naming the
+// installation until everything else is back or the build ended, so that
+// any path to that folder knows a build of it has not ended.
 #include <QString>
 #include <QMap>
 #include <QStringList>
@@ -72,16 +74,30 @@ public:
     // The server's commit is about to be sent; marca lets the caller learn
     // afterwards whether it took effect.
     bool Confirmacion(const QString& marca, QString* error);
+    // A company folder the build is about to change gets a mark that names
+    // this installation folder, journaled as any file the run writes and
+    // gone with the build's end or its undo: whatever path reaches that
+    // company folder (a link, a bind mount) finds it there.
+    bool Marcar(const QString& carpetaEmpresa, QString* error);
+    // The installation folder (with its "/") whose build of the company
+    // folder has not ended, by the mark there and that installation's
+    // journal; empty when none.
+    static QString EnCreacion(const QString& carpetaEmpresa);
 
     // What a replay left.
     struct Resultado {
         QStringList nombrados;     // files named, in the order written
         QStringList noRepuestos;   // files not as they were
+        // "folder|why": what the run made that could not be removed (the
+        // journal stays: the next start removes it once it can)
+        QStringList sinQuitar;
         QStringList ajenos;        // left: no longer what the run made
+        QStringList obrasAjenas;   // of those, work folders (no build uses one again)
         QMap<QString, QStringList> extranos;   // a folder of those: what it holds that the run did not put there
         QStringList fuera;         // entries naming a path outside the folder: nothing outside was touched
         bool actuada = false;      // what was inside had begun to be put back
         bool terminada = false;    // the build had ended: its journal only was tidied
+        bool quitado = false;      // the journal went
         QString servidor;          // what the server's undo said
         bool servidorPendiente = false;   // the server's part could not be undone
         bool conservada = false;          // the server had kept the company: nothing was undone
@@ -146,8 +162,11 @@ private:
     bool Anotar(const QStringList& campos, QString* error, bool pese = false);
     // The work folders of the journal that hold only what the run put there
     // go; of the others, what the run put there goes and they are added to
-    // *ajenos, with what stays in *extranos.
-    void QuitarObras(const QList<QStringList>& entradas, QStringList* ajenos, QMap<QString, QStringList>* extranos = nullptr);
+    // r->ajenos, with what stays in r->extranos; what of the run's could not
+    // go, with why, to r->sinQuitar.
+    void QuitarObras(const QList<QStringList>& entradas, Resultado* r);
+    // The marks Marcar wrote go, each only while it is what the run wrote.
+    void QuitarMarcas(const QList<QStringList>& entradas, Resultado* r);
     // ruta relative to the folder ("." for itself); false when it lies outside.
     bool Relativa(const QString& ruta, QString& relativa, QString* error) const;
     bool Quitar(QString* error, bool marcado = true);

@@ -180,6 +180,7 @@ public:
         }
         QSqlDatabase::removeDatabase(conexion);
         if (!ok) return false;
+        Paso("escrita");
         for (const QString& a : QDir(obra_).entryList(QDir::Files | QDir::Hidden)) {
             if (identificados_.contains(a)) continue;
             if (!diario_.Identidad(obra_ + a, motivo)) return false;
@@ -352,12 +353,23 @@ QString TextoAjenos(const Diario::Resultado& r)
     QStringList t;
     for (const QString& a : r.ajenos) {
         const QStringList extranos = r.extranos.value(a);
+        // only a work folder is no build's again: the installation's and the company's hold the next one
         t << (extranos.isEmpty() ? a
                                  : a + QStringLiteral(" (guarda ") + extranos.join(QStringLiteral(", "))
-                                       + QStringLiteral(", que esa creación no puso; lo que ella puso ya no está: si eso no hace falta, la carpeta "
-                                                        "puede quitarse)"));
+                                       + QStringLiteral(", que esa creación no puso; lo que ella puso ya no está")
+                                       + (r.obrasAjenas.contains(a) ? QStringLiteral(": si eso no hace falta, la carpeta puede quitarse)") : QStringLiteral(")")));
     }
     return QStringLiteral(" Se dejó sin tocar lo que ya no es lo que hizo esa creación: ") + t.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+// What the run made that could not be removed, with why; while its journal
+// stays, how to go on.
+QString TextoSinQuitar(const Diario::Resultado& r)
+{
+    QStringList t;
+    for (const QString& s : r.sinQuitar) t << s.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" (") + s.section(QLatin1Char('|'), 1) + QLatin1Char(')');
+    return QStringLiteral(" No se pudo quitar ") + t.join(QStringLiteral(", ")) + QStringLiteral(", que esa creación hizo")
+           + (r.quitado ? QStringLiteral(".") : QStringLiteral(": su diario queda; cuando eso pueda quitarse, corra de nuevo."));
 }
 
 QString TextoReposicion(const Diario::Resultado& r, const QString& carpeta, const QString& empresaEntera)
@@ -374,6 +386,7 @@ QString TextoReposicion(const Diario::Resultado& r, const QString& carpeta, cons
              + (r.nombrados.size() > 1 ? QStringLiteral(" quedaron como estaban.") : QStringLiteral(" quedó como estaba."));
     }
     if (!r.ajenos.isEmpty()) t += TextoAjenos(r);
+    if (!r.sinQuitar.isEmpty()) t += TextoSinQuitar(r);
     return t;
 }
 
@@ -473,7 +486,9 @@ bool ReponerCortada(Diario& diario, const QString& instalacion, const std::funct
                                       "Nada se deshizo y su diario queda.");
         return false;
     }
-    if (r.terminada)
+    if (r.terminada && !r.sinQuitar.isEmpty())
+        t += QStringLiteral(" había terminado: nada se deshizo.") + TextoSinQuitar(r);
+    else if (r.terminada)
         t += r.noRepuestos.isEmpty() ? QStringLiteral(" había terminado: se quitó su diario, sin deshacer nada.")
                                      : QStringLiteral(" había terminado, pero no se pudo quitar su diario, ") + r.noRepuestos.join(QStringLiteral(", "))
                                            + QStringLiteral(": nada se deshizo; la próxima corrida lo intenta de nuevo.");
@@ -483,7 +498,7 @@ bool ReponerCortada(Diario& diario, const QString& instalacion, const std::funct
                           : QStringLiteral(" no terminó: se repuso lo que había cambiado."))
              + TextoReposicion(r, instalacion, QString());
     if (r.terminada && !r.ajenos.isEmpty()) t += TextoAjenos(r);
-    if (!r.noRepuestos.isEmpty() || r.servidorPendiente) {
+    if (!r.noRepuestos.isEmpty() || r.servidorPendiente || !r.sinQuitar.isEmpty()) {
         if (error) *error = SenalRecibida() ? Interrupcion() + QLatin1Char(' ') + t : t;
         return false;
     }
@@ -561,8 +576,10 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
         // a relative one as the program reads it: from where it runs
         if (!l.empresa || f.isEmpty() || !QFileInfo(f).isDir()) continue;
         const QString nombrada = lista + QStringLiteral(" nombra la empresa ") + l.codigo + QStringLiteral(" en ") + l.carpeta;
-        // where it is, through any link: a build there that did not end may yet put it back
-        const QString cortada = Arriba(f, instalacion, [](const QString& c) { return Diario(c).Pendiente(); });
+        // by the company folder itself, whatever path reaches it (a bind mount), or where it is, through any
+        // link: a build of it that did not end may yet put it back
+        QString cortada = Diario::EnCreacion(f);
+        if (cortada.isEmpty()) cortada = Arriba(f, instalacion, [](const QString& c) { return Diario(c).Pendiente(); });
         if (!cortada.isEmpty())
             return nombrada + QStringLiteral(", que está en la instalación ") + cortada + QStringLiteral(", cuya creación") + SinTerminar(cortada);
         // a company folder that is a link (its data on another disk) is still this installation's, but
@@ -721,6 +738,7 @@ QString TextoFinal(const Final& f, const Opciones& o)
         if (!r.noRepuestos.isEmpty())
             t += QStringLiteral(" No se pudo quitar su diario, ") + r.noRepuestos.join(QStringLiteral(", ")) + QStringLiteral(": la próxima corrida en ")
                  + o.CarpetaInstalacion + QStringLiteral(" sólo lo quita, sin deshacer nada.");
+        if (!r.sinQuitar.isEmpty()) t += TextoSinQuitar(r);
         return t;
     }
     QString entera;
@@ -814,7 +832,7 @@ bool Crear(Opciones o, QString* error)
         // The server had kept the company whose commit's answer the build
         // never heard: it is done, whatever cut that wait. A signal then
         // ends it as one after the build's end does, named in its one line.
-        if (f.r.conservada && !confirmada && f.r.noRepuestos.isEmpty()) {
+        if (f.r.conservada && !confirmada && f.r.noRepuestos.isEmpty() && f.r.sinQuitar.isEmpty()) {
             const bool cortadaPorSenal = f.dudosa && f.cortada && f.senal;
             if (o.Aviso) o.Aviso(Conservada(f, o, true, cortadaPorSenal ? 0 : SenalRecibida()).trimmed());
             return true;
@@ -848,7 +866,8 @@ bool Crear(Opciones o, QString* error)
         motivo = QStringLiteral("No se puede crear ") + carpeta;
         return false;
     };
-    if (!crearCarpeta(o.CarpetaEmpresa)) return falla();
+    // the company folder says a build of it has not ended, to any path that reaches it
+    if (!crearCarpeta(o.CarpetaEmpresa) || !diario.Marcar(o.CarpetaEmpresa, &motivo)) return falla();
     // On SQLite the databases wait in their work folder, and a server's
     // company stays undoable, until every other step went well: a failure at
     // any step leaves an earlier company's files, the registry hives and the
@@ -957,8 +976,10 @@ bool Crear(Opciones o, QString* error)
         if (!diario.Terminada()) return falla();
         if (error)
             *error = motivo + QStringLiteral(" La creación no terminó: la empresa ") + o.CodigoEmpresa
-                     + QStringLiteral(" quedó hecha, y la próxima corrida en ") + o.CarpetaInstalacion
-                     + QStringLiteral(" sólo quita el diario, sin deshacer nada.");
+                     + (quedan.sinQuitar.isEmpty() ? QStringLiteral(" quedó hecha, y la próxima corrida en ") + o.CarpetaInstalacion
+                                                         + QStringLiteral(" sólo quita el diario, sin deshacer nada.")
+                                                   : QStringLiteral(" quedó hecha y su diario queda; cuando eso pueda quitarse, la próxima corrida en ")
+                                                         + o.CarpetaInstalacion + QStringLiteral(" lo quita, sin deshacer nada."));
         return false;
     }
     // a work folder holding what the build did not put there stays, named

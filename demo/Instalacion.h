@@ -70,8 +70,9 @@ bool Reponer(const QString& carpeta, const std::function<void(const QString&)>& 
 
 // Why a run on the installation whose machine hive is hive must not go on,
 // in one line (its settings name another place; a company line names one
-// inside another installation, or in one whose build did not end), checked
-// only; empty when it may, or when the hive names no folder.
+// inside another installation, or in one whose build did not end, or a
+// company folder such a build marks, by whatever path), checked only; empty
+// when it may, or when the hive names no folder.
 QString Ajeno(const QString& hive);
 
 // When what a build in carpeta left needs the server's password to be put

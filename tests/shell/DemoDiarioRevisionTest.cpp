@@ -348,12 +348,6 @@ TEST(DemoDiarioRevision, AReplayKilledMidwayAndRestoredIsEndedByTheNextStart)
                 ASSERT_EQ(Demo(argumentos, dir.path(), QStringLiteral("bases:9")).codigo, 128);
                 ASSERT_EQ(Demo({QStringLiteral("--reponer"), carpeta}, dir.path(), QLatin1String(paso) + QStringLiteral(":9")).codigo, 128);
                 ASSERT_EQ(forma.respaldo(carpeta, aparte), QString());
-                const Salida s = Reponer(carpeta, dir.path());
-                EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-                EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
-                EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
-                if (primera) EXPECT_FALSE(QFileInfo::exists(carpeta));
-                else EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
-                EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+                Soporte::RepuestaComoEstaba(Reponer(carpeta, dir.path()), carpeta, antes);
             }
 }

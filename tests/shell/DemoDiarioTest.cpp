@@ -1,7 +1,8 @@
 // The builder's journal as a user meets it: a killed build's folder
 // restored from a backup that keeps only the bytes, a user's file in a
-// folder the run made, a replay killed as it tidies, and folder names near
-// the file system's limit.
+// folder the run made (written there even as the replay removes it), a
+// work folder no one may write, a build killed as it writes a database, a
+// replay killed as it tidies, and folder names near the file system's limit.
 #include "Diario.h"
 #include "support/Procesos.h"
 #include "support/Soporte.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -67,6 +69,55 @@ QStringList Obras(const QString& carpeta)
     return QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden);
 }
 
+// The one work folder in the company's folder; empty when there is not one.
+QString Obra(const QString& carpeta)
+{
+    const QStringList o = Obras(carpeta);
+    return o.size() == 1 ? carpeta + QStringLiteral("/DEMO/") + o.first() : QString();
+}
+
+// A folder no one may write, root included: immutable (chattr +i), else a
+// read-only bind mount of itself (root), else (not root) without write
+// rights; open again with it.
+class Cerrada {
+public:
+    Cerrada() = default;
+    Cerrada(const Cerrada&) = delete;
+    Cerrada& operator=(const Cerrada&) = delete;
+    ~Cerrada() { Abrir(); }
+    // Empty when closed, else why not.
+    QString Cerrar(const QString& carpeta)
+    {
+        if (Soporte::Correr(QStringLiteral("chattr"), {QStringLiteral("+i"), carpeta}, QStringLiteral("/")).codigo == 0) {
+            forma_ = Forma::Inmutable;
+        } else if (::geteuid() != 0) {
+            if (!QFile::setPermissions(carpeta, QFileDevice::ReadOwner | QFileDevice::ExeOwner)) return QStringLiteral("chmod fails on ") + carpeta;
+            forma_ = Forma::SinDerechos;
+        } else {
+            const Salida m = Soporte::Correr(QStringLiteral("mount"), {QStringLiteral("--bind"), carpeta, carpeta}, QStringLiteral("/"));
+            if (m.codigo != 0) return QStringLiteral("neither chattr +i nor mount --bind works here: ") + m.errores.trimmed();
+            forma_ = Forma::Montada;
+            carpeta_ = carpeta;
+            const Salida ro = Soporte::Correr(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), carpeta}, QStringLiteral("/"));
+            if (ro.codigo != 0) return QStringLiteral("mount -o remount,ro,bind: ") + ro.errores.trimmed();
+        }
+        carpeta_ = carpeta;
+        return {};
+    }
+    void Abrir()
+    {
+        if (carpeta_.isEmpty()) return;
+        if (forma_ == Forma::Inmutable) Soporte::Correr(QStringLiteral("chattr"), {QStringLiteral("-i"), carpeta_}, QStringLiteral("/"));
+        else if (forma_ == Forma::Montada) Soporte::Correr(QStringLiteral("umount"), {carpeta_}, QStringLiteral("/"));
+        else QFile::setPermissions(carpeta_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        carpeta_.clear();
+    }
+
+private:
+    enum class Forma { Inmutable, Montada, SinDerechos } forma_ = Forma::Inmutable;
+    QString carpeta_;
+};
+
 // A backup, the folder then restored from it (Soporte::ConRsync and the like).
 using Respaldo = std::function<QString(const QString& carpeta, const QString& aparte)>;
 
@@ -109,13 +160,7 @@ TEST(DemoDiario, AKilledBuildsFolderRestoredFromABackupIsPutBackWhole)
             const QString aparte = dir.filePath(QStringLiteral("respaldo"));
             QDir(aparte).removeRecursively();
             ASSERT_EQ(forma.respaldo(carpeta, aparte), QString());
-            const Salida s = Reponer(carpeta, dir.path());
-            EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-            EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
-            EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
-            if (c.primera) EXPECT_FALSE(QFileInfo::exists(carpeta));
-            else EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
-            EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+            Soporte::RepuestaComoEstaba(Reponer(carpeta, dir.path()), carpeta, antes);
         }
 }
 
@@ -190,6 +235,98 @@ TEST(DemoDiario, AReplayKilledOnceItsCopiesWentIsTidiedByTheNextStart)
     EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
     EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
+// A killed build's work folder that no one may write, its parents
+// writable (a first build, then a rebuild, one after the other on one
+// folder): the replay puts the rest back but never says it is done: its
+// journal stays, it ends 1, and its one line names that folder and why.
+// Once the folder can be written, the next start finishes, nothing of the
+// run's left.
+TEST(DemoDiario, AWorkFolderTheReplayCannotRemoveKeepsTheJournal)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    for (const bool primera : {true, false}) {
+        SCOPED_TRACE(primera ? "first build" : "rebuild");
+        QMap<QString, QByteArray> antes;
+        if (!primera) {
+            ASSERT_EQ(Demo(argumentos, dir.path()).codigo, 0);
+            Cambiada(carpeta);
+            antes = Soporte::Arbol(carpeta);
+        }
+        ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("lista")).codigo, 128);
+        const QString obra = Obra(carpeta);
+        ASSERT_FALSE(obra.isEmpty());
+        {
+            Cerrada cerrada;
+            const QString sinCerrar = cerrada.Cerrar(obra);
+            if (!sinCerrar.isEmpty()) GTEST_SKIP() << sinCerrar.toStdString();
+            const Salida s = Reponer(carpeta, dir.path());
+            EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("No se pudo quitar ") + obra + QStringLiteral(" ("))) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("su diario queda"))) << s.errores.toStdString();
+            EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
+            EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+            EXPECT_TRUE(QFileInfo::exists(obra + QStringLiteral("/Rivi12.db")));
+        }
+        Soporte::RepuestaComoEstaba(Reponer(carpeta, dir.path()), carpeta, antes);
+    }
+}
+
+// A file written into a killed build's work folder once the replay judged
+// what the folder holds, before it removes it: only what was judged goes,
+// so the file stays with its folder, named as what that build did not put
+// there; the rest goes back and the journal goes.
+TEST(DemoDiario, AFileWrittenIntoAWorkFolderAfterItsJudgementIsKept)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("lista")).codigo, 128);
+    const QString obra = Obra(carpeta);
+    ASSERT_FALSE(obra.isEmpty());
+    QProcess p;
+    Soporte::Lanzar(p, QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path(), {Soporte::SenalTras("juzgada", SIGSTOP)});
+    ASSERT_TRUE(Soporte::Detenido(p.processId()));
+    Soporte::EscribirBytes(obra + QStringLiteral("/notas de Ana.txt"), "mio");
+    ::kill(pid_t(p.processId()), SIGCONT);
+    const Salida s = Soporte::Terminar(p);
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_EQ(Soporte::LeerBytes(obra + QStringLiteral("/notas de Ana.txt")), QByteArray("mio"));
+    EXPECT_EQ(QDir(obra).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("notas de Ana.txt")});
+    EXPECT_TRUE(s.errores.contains(obra + QStringLiteral(" (guarda notas de Ana.txt, que esa creación no puso; lo que ella puso ya no está: si eso no "
+                                                         "hace falta, la carpeta puede quitarse)")))
+        << s.errores.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat")));
+}
+
+// A build killed once a database is written in its work folder, before the
+// journal names it by its bytes (a first build, then a rebuild): the next
+// start knows it as the run's by the name the journal gave it first, and
+// leaves nothing of the run's, naming nothing as someone else's.
+TEST(DemoDiario, ADatabaseKilledAsItIsWrittenIsTheRunsByItsName)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    for (const bool primera : {true, false}) {
+        SCOPED_TRACE(primera ? "first build" : "rebuild");
+        QMap<QString, QByteArray> antes;
+        if (!primera) {
+            ASSERT_EQ(Demo(argumentos, dir.path()).codigo, 0);
+            antes = Soporte::Arbol(carpeta);
+        }
+        ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("escrita")).codigo, 128);
+        ASSERT_TRUE(QFileInfo::exists(Obra(carpeta) + QStringLiteral("/Rivi12.db")));
+        Soporte::RepuestaComoEstaba(Reponer(carpeta, dir.path()), carpeta, antes);
+    }
 }
 
 // A folder whose name takes 240 of the 255 bytes a name may have (the lock

@@ -16,6 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 using Soporte::Correr;
@@ -64,6 +67,36 @@ void UnaLinea(const Salida& s)
 }
 
 using Soporte::Atadura;
+
+// A's lot and demo, A's list naming the company DEMO at each of lineas while
+// B's build has not ended: each refused in one line naming B and its next
+// start, nothing written in A or B. A's list is left as it was.
+void RechazadasPorLaCreacionDe(const QString& a, const QString& b, const QStringList& lineas, const QString& cwd)
+{
+    const QByteArray lista = Soporte::LeerBytes(a + QStringLiteral("/Kel2Emp.dat"));
+    const auto antesA = Soporte::Arbol(a), antesB = Soporte::Arbol(b);
+    const QString dicho = QStringLiteral(", que está en la instalación ") + b
+                          + QStringLiteral("/, cuya creación no terminó (su diario .rivi12-demo.diario sigue allí): no se hizo nada. Su próximo inicio la "
+                                           "repone: corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
+                          + b + QStringLiteral("/, y después esto de nuevo.");
+    for (const QString& linea : lineas) {
+        SCOPED_TRACE(linea.toStdString());
+        Soporte::EscribirBytes(a + QStringLiteral("/Kel2Emp.dat"), "DEMO," + QFile::encodeName(linea) + "\r\n");
+        const auto antes = Soporte::Arbol(a);
+        for (const bool demo : {false, true}) {
+            SCOPED_TRACE(demo ? "the demo" : "a lot");
+            const Salida s = demo ? Correr(kDemo, {}, cwd, Variables(a)) : Lote(a, QStringLiteral("DEMO"));
+            EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra la empresa DEMO en ") + linea + dicho)) << s.errores.toStdString();
+            UnaLinea(s);
+            EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
+            EXPECT_EQ(Cambios(antes, Soporte::Arbol(a)), "");
+            EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
+        }
+    }
+    Soporte::EscribirBytes(a + QStringLiteral("/Kel2Emp.dat"), lista);
+    EXPECT_EQ(Cambios(antesA, Soporte::Arbol(a)), "");
+}
 
 } // namespace
 
@@ -374,31 +407,10 @@ TEST(DemoLugar, ACompanyInAnInstallationWhoseBuildDidNotEndIsRefused)
     ASSERT_EQ(Construir(b).codigo, 0);
     ASSERT_TRUE(QDir(a + QStringLiteral("/DEMO")).removeRecursively());
     ASSERT_TRUE(QFile::link(b + QStringLiteral("/DEMO"), a + QStringLiteral("/DEMO")));
-    const QByteArray lista = Soporte::LeerBytes(a + QStringLiteral("/Kel2Emp.dat"));
     const Salida corte = Correr(kDemo, {QStringLiteral("--nueva")}, dir.path(), Variables(b, {SenalTras("bases", SIGKILL)}));
     ASSERT_EQ(corte.codigo, 128) << corte.errores.toStdString();
     ASSERT_TRUE(QFileInfo::exists(b + QStringLiteral("/.rivi12-demo.diario")));
-    const auto antesA = Soporte::Arbol(a), antesB = Soporte::Arbol(b);
-    const QString dicho = QStringLiteral(", que está en la instalación ") + b
-                          + QStringLiteral("/, cuya creación no terminó (su diario .rivi12-demo.diario sigue allí): no se hizo nada. Su próximo inicio la "
-                                           "repone: corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
-                          + b + QStringLiteral("/, y después esto de nuevo.");
-    for (const QString& linea : {a + QStringLiteral("/DEMO/"), b + QStringLiteral("/DEMO/")}) {
-        SCOPED_TRACE(linea.toStdString());
-        Soporte::EscribirBytes(a + QStringLiteral("/Kel2Emp.dat"), "DEMO," + QFile::encodeName(linea) + "\r\n");
-        const auto antes = Soporte::Arbol(a);
-        for (const bool demo : {false, true}) {
-            const Salida s = demo ? Correr(kDemo, {}, dir.path(), Variables(a)) : Lote(a, QStringLiteral("DEMO"));
-            EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
-            EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra la empresa DEMO en ") + linea + dicho)) << s.errores.toStdString();
-            UnaLinea(s);
-            EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
-            EXPECT_EQ(Cambios(antes, Soporte::Arbol(a)), "");
-            EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
-        }
-    }
-    Soporte::EscribirBytes(a + QStringLiteral("/Kel2Emp.dat"), lista);
-    EXPECT_EQ(Cambios(antesA, Soporte::Arbol(a)), "");
+    RechazadasPorLaCreacionDe(a, b, {a + QStringLiteral("/DEMO/"), b + QStringLiteral("/DEMO/")}, dir.path());
     // B's own start puts its company back; then A shares it
     const Salida r = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), b}, dir.path());
     EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
@@ -406,6 +418,60 @@ TEST(DemoLugar, ACompanyInAnInstallationWhoseBuildDidNotEndIsRefused)
     const Salida s = Lote(a, QStringLiteral("DEMO"));
     EXPECT_TRUE(CincoGuardados(s)) << s.codigo << s.errores.toStdString();
 }
+
+namespace {
+
+// Installation B's company reached by another path than its own: a link to
+// it, or a bind mount of it (root only).
+class DemoLugarOtraEmpresa : public ::testing::TestWithParam<const char*> {
+protected:
+    // hacia: made here as that path to desde
+    QString Alcanzar(const QString& desde, const QString& hacia)
+    {
+        if (QLatin1String(GetParam()) == QLatin1String("enlace"))
+            return QFile::link(desde, hacia) ? QString() : QStringLiteral("no link at ") + hacia;
+        ataduras_.push_back(std::make_unique<Atadura>());
+        return ataduras_.back()->Atar(desde, hacia);
+    }
+    QTemporaryDir dir_;
+    std::vector<std::unique_ptr<Atadura>> ataduras_;
+};
+
+} // namespace
+
+// A's company folder, and a folder outside both installations, reach B's
+// company; B's scripts/demo --nueva is killed once its new databases took
+// their places. Known by the company folder itself, whatever path reaches
+// it: A's lot and demo, by either line, are refused in one line naming B
+// and its next start, both installations unchanged. B's start puts its
+// company back whole, and A's lot then runs on it.
+TEST_P(DemoLugarOtraEmpresa, ACompanyWhoseBuildDidNotEndIsRefusedByAnyPathThatReachesIt)
+{
+    const QString a = dir_.filePath(QStringLiteral("a")), b = dir_.filePath(QStringLiteral("b")), fuera = dir_.filePath(QStringLiteral("fuera/DEMO"));
+    ASSERT_EQ(Construir(a).codigo, 0);
+    ASSERT_EQ(Construir(b).codigo, 0);
+    ASSERT_TRUE(QDir(a + QStringLiteral("/DEMO")).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("fuera"))));
+    for (const QString& hacia : {a + QStringLiteral("/DEMO"), fuera}) {
+        const QString sinAlcanzar = Alcanzar(b + QStringLiteral("/DEMO"), hacia);
+        if (!sinAlcanzar.isEmpty()) GTEST_SKIP() << sinAlcanzar.toStdString();
+    }
+    const auto enteraB = Soporte::Arbol(b);
+    const Salida corte = Correr(kDemo, {QStringLiteral("--nueva")}, dir_.path(), Variables(b, {SenalTras("bases", SIGKILL)}));
+    ASSERT_EQ(corte.codigo, 128) << corte.errores.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(b + QStringLiteral("/.rivi12-demo.diario")));
+    RechazadasPorLaCreacionDe(a, b, {a + QStringLiteral("/DEMO/"), fuera + QLatin1Char('/')}, dir_.path());
+    // B's own start puts its company back whole; then A shares it
+    const Salida r = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), b}, dir_.path());
+    EXPECT_EQ(r.codigo, 0) << r.errores.toStdString();
+    EXPECT_TRUE(r.errores.contains(QStringLiteral("se repuso lo que había cambiado"))) << r.errores.toStdString();
+    EXPECT_EQ(Cambios(enteraB, Soporte::Arbol(b)), "");
+    const Salida s = Lote(a, QStringLiteral("DEMO"));
+    EXPECT_TRUE(CincoGuardados(s)) << s.codigo << s.errores.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Caminos, DemoLugarOtraEmpresa, ::testing::Values("enlace", "atadura"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 // An installation moved with its home (usermod -m -d): its settings name
 // the old place, now gone. The refusal names the registry value and the

@@ -989,6 +989,27 @@ TEST(Demo, AKilledBuildIsPutBackByThePlainRunAfterIt)
     }
 }
 
+// A first build killed once the list named it, a file of the user's then
+// put in the installation folder: scripts/demo puts back what the build
+// made, keeps the file, and builds the company in that folder, its lot run.
+// Its line names the folder with the file and never says the folder may be
+// removed: the new company is in it.
+TEST(Demo, AFolderKeptForAUsersFileIsNeverSaidRemovableWhereTheRunBuilds)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    ASSERT_EQ(DemoEn(carpeta, dir.path(), {}, {SenalTras("lista", SIGKILL)}).codigo, 128);
+    Soporte::EscribirBytes(carpeta + QStringLiteral("/notas de Ana.txt"), "mio");
+    const Salida s = DemoEn(carpeta, dir.path(), {});
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(carpeta + QStringLiteral(" (guarda notas de Ana.txt, que esa creación no puso; lo que ella puso ya no está)")))
+        << s.errores.toStdString();
+    EXPECT_FALSE(s.errores.contains(QStringLiteral("puede quitarse"))) << s.errores.toStdString();
+    EXPECT_TRUE(s.salida.contains(QStringLiteral("** Proceso Terminado **"))) << s.salida.toStdString();
+    EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/notas de Ana.txt")), QByteArray("mio"));
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+}
+
 // A SQLite company of one table of db/: enough where the files, not the
 // company, are looked at.
 using Soporte::CompaniaPequena;

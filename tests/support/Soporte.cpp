@@ -377,7 +377,8 @@ QStringList RestosDeCreacion(const QString& carpeta)
     const QFileInfo i(QDir::cleanPath(carpeta));
     for (const QString& c : QDir(i.absolutePath()).entryList({QLatin1Char('.') + i.fileName() + QStringLiteral(".rivi12-demo.cerrojo")}, filtros))
         r << QStringLiteral("../") + c;
-    for (const QString& o : QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, filtros))
+    // the work folders, and the mark of a build not ended, in the company's folder
+    for (const QString& o : QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*"), QStringLiteral(".rivi12-demo.*")}, filtros))
         r << QStringLiteral("DEMO/") + o;
     return r;
 }

@@ -140,7 +140,8 @@ QStringList Cambios(const QMap<QString, QByteArray>& antes, const QMap<QString, 
 // Waits until a process is stopped (SIGSTOP); false after a minute.
 bool Detenido(qint64 pid);
 // What a demo build that did not end leaves in its installation folder:
-// its journal, the folder's lock, SQLite work folders beside DEMO's files.
+// its journal, the folder's lock, SQLite work folders beside DEMO's files
+// and the mark in DEMO's folder.
 QStringList RestosDeCreacion(const QString& carpeta);
 
 } // namespace Soporte
