@@ -73,6 +73,11 @@ bool EstadoGFE(const QList<DocumentoXml::Nodo>& nodos, qint16& estado, bool& cer
 // A code of a provider's answer: an optional sign and digits only, within
 // 32 bits (DocumentoXml::Entero); false for anything else.
 bool CodigoEntero(const QString& texto, qint32& codigo);
+// A UCFE answer code that refuses the CFE: rejected by the DGI (1, 5) or
+// its data or form refused (30, 31). 0 and 11 hold it; any other code (the
+// provider's configuration, its own failure, one it has not published)
+// says nothing of it.
+bool RechazaUCFE(qint32 codigo);
 
 bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro);
 bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString& texto);

@@ -439,7 +439,7 @@ TEST_P(DiaCfe, UcfeQueryAnswerThatIsNoVerdictSendsNothingAndKeepsTheRow)
 }
 
 // GFE's states of a CFE it holds that is neither found nor refused (in the
-// inbox, observed, voided inside GFE, empty, one GFE has not published):
+// inbox, observed, empty, one GFE has not published):
 // nothing goes under that document code.
 TEST_P(DiaCfe, GfeCfeHeldInAnUnsettledStateSendsNothingUnderItsCode)
 {
@@ -449,7 +449,7 @@ TEST_P(DiaCfe, GfeCfeHeldInAnUnsettledStateSendsNothingUnderItsCode)
     for (const Numeracion& k : kNumeraciones) {
         n = k;
         QList<ServicioFalso::Respuesta> consultas;
-        for (const char* estado : {"<ESTADO>1</ESTADO>", "<ESTADO>11</ESTADO>", "<ESTADO>15</ESTADO>", "<ESTADO></ESTADO>",
+        for (const char* estado : {"<ESTADO>1</ESTADO>", "<ESTADO>11</ESTADO>", "<ESTADO></ESTADO>",
                                    "<ESTADO>0</ESTADO>", "<ESTADO>18</ESTADO>"})
             consultas << Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QLatin1String(estado));
         SinVeredicto(cliente, consultas);
