@@ -7,7 +7,11 @@
 // CFE went out under which code.
 #include "BaseCfe.h"
 
+#include "data/BloqueoNombrado.h"
+#include "einvoice/py_uy/ClsUcfews.h"
 #include "einvoice/py_uy/DGIWS.h"
+
+#include <optional>
 
 using namespace DGIWS;
 using PruebaCfe::Motor;
@@ -361,6 +365,64 @@ protected:
         EXPECT_EQ(Filas(), filas + 1);
     }
 
+    // Another process issues sale a of the type on this terminal: its row is
+    // open with its request and its answer has not come. Sale b meanwhile
+    // takes nothing of a's row or code and sends nothing; once a's answer is
+    // in, b goes under a row and a code of its own.
+    void EnVuelo(int primerCliente)
+    {
+        SCOPED_TRACE(ucfe ? "UCFE" : "GFE");
+        n = kNumeraciones[0];
+        Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+        const Venta a{primerCliente + 1, "219999830019", 100, 0};
+        const Venta b{primerCliente + 2, "219999830027", 200, 0};
+        // the other process's turn at the type on the terminal, on a
+        // session of its own
+        std::optional<BloqueoNombrado> turno;
+        turno.emplace(base.gestion, QStringLiteral("UCFEWS.111.T01.T"), 0, false);
+        ASSERT_TRUE(turno->Tomado()) << turno->Error().toStdString();
+        ClsCtacliWSFE ra = Voucher(a);
+        ra.CodigoAFIP = QLatin1String(n.tipo);
+        ClsUcfews fa;
+        fa.ConexionActiva(ConstantesInicio::ConexionGestionDatos);
+        const qint32 ia = BuscaRegistroUCFE(ra, fa, QStringLiteral("310"));
+        ASSERT_GT(ia, 0);
+        fa.XMLEnviado(QStringLiteral("<pedido de a/>"));
+        ASSERT_TRUE(GrabarRegistroUCFE(fa));
+        const std::string filaA = Registro(ia);
+
+        // the provider does not know a's code yet
+        servidor->Reiniciar();
+        Consultar(ucfe ? Ucfe(QStringLiteral("01"), QStringLiteral("CFE inexistente"), 0, QString())
+                       : Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QString()));
+        Firmar(Aceptada(b, 151, QStringLiteral("90260000301")));
+        const int limite = clsConexion::LimiteBloqueoMs;
+        clsConexion::LimiteBloqueoMs = 300;
+        ui().cajas.clear();
+        ClsCtacliWSFE rb = Voucher(b);
+        EXPECT_FALSE(SolicitarCFE(rb));
+        clsConexion::LimiteBloqueoMs = limite;
+        EXPECT_FALSE(ui().cajas.empty()) << "nothing was told";
+        EXPECT_EQ(Recibidos(), Lista({}));
+        EXPECT_EQ(UltimaFila(), ia);
+        EXPECT_EQ(Registro(ia), filaA) << "a's row changed";
+
+        // a's answer comes and its turn ends
+        fa.RESULTADO(QStringLiteral("A"));
+        fa.COMPROBANTE(Numero(a, 150));
+        ASSERT_TRUE(GrabarRegistroUCFE(fa));
+        turno.reset();
+        servidor->Reiniciar();
+        Firmar(Aceptada(b, 151, QStringLiteral("90260000301")));
+        ClsCtacliWSFE rb2 = Voucher(b);
+        EXPECT_TRUE(SolicitarCFE(rb2));
+        const qint32 ib = UltimaFila();
+        EXPECT_GT(ib, ia);
+        EXPECT_EQ(Recibidos(), Lista({Envio(ib, b)}));
+        EXPECT_EQ(rb2.NROREAL, Numero(b, 151));
+        EXPECT_EQ(Columna("RESULTADO", ia), QStringLiteral("A"));
+    }
+
     // UCFE's sign-and-send answered with a code that is no word on the CFE:
     // the sale's retry asks about that document code before anything goes
     // again, and the CFE the provider held is the one taken.
@@ -455,6 +517,23 @@ TEST_P(DiaCfe, GfeCfeHeldInAnUnsettledStateSendsNothingUnderItsCode)
         SinVeredicto(cliente, consultas);
         cliente += 10;
     }
+}
+
+// Two processes issuing sales of one type on one terminal at once, through
+// either provider, after a day's earlier sales.
+TEST_P(DiaCfe, ARequestInFlightInAnotherProcessIsNeverTakenUp)
+{
+    ucfe = true;
+    Dia(200);
+    EnVuelo(300);
+}
+
+TEST_P(DiaCfe, ARequestInFlightInAnotherProcessIsNeverTakenUpThroughGfe)
+{
+    ucfe = false;
+    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    Dia(200);
+    EnVuelo(300);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DiaCfe, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql), PruebaCfe::NombreMotor);
