@@ -492,6 +492,12 @@ qint32 BuscaRegistroUCFE(ClsCtacliWSFE& r, ClsUcfews& fila, const QString& mensa
     return id;
 }
 
+QString NombreTurnoCFE(const QString& tipo)
+{
+    return QStringLiteral("UCFEWS.") + tipo + QLatin1Char('.') + ParametrosEmpresa.WSCodigoTerminal.trimmed() + QLatin1Char('.') +
+           ParametrosEmpresa.WSModo;
+}
+
 bool GrabarRegistroUCFE(ClsUcfews& fila)
 {
     auto con = fila.ConexionActiva();

@@ -2,15 +2,18 @@
 // request of the company's provider, the post, the answer and the row.
 #include "einvoice/py_uy/DGIWS.h"
 
+#include "data/BloqueoNombrado.h"
 #include "data/Conexiones.h"
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/py_uy/ClsUcfews.h"
 #include "einvoice/py_uy/DGIWSDocumentos.h"
+#include "einvoice/py_uy/DGIWSValores.h"
 #include "platform/Interfaz.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace DGIWS {
 
@@ -98,6 +101,15 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
             DoEvents();
             return false;
         }
+    }
+
+    // the open row of a type the provider numbers is the terminal's, not a
+    // voucher's: while another process waits on its request, that row is
+    // its own, so one issuing of the type at a time
+    std::optional<BloqueoNombrado> turno;
+    if (NumeraProveedor(tipo)) {
+        turno.emplace(CI::ConexionGestionDatos, NombreTurnoCFE(tipo));
+        if (!turno->Tomado()) return false;
     }
 
     qint32 id = 0;

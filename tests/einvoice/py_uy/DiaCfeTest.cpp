@@ -379,7 +379,7 @@ protected:
         // the other process's turn at the type on the terminal, on a
         // session of its own
         std::optional<BloqueoNombrado> turno;
-        turno.emplace(base.gestion, QStringLiteral("UCFEWS.111.T01.T"), 0, false);
+        turno.emplace(base.gestion, NombreTurnoCFE(QLatin1String(n.tipo)), 0, false);
         ASSERT_TRUE(turno->Tomado()) << turno->Error().toStdString();
         ClsCtacliWSFE ra = Voucher(a);
         ra.CodigoAFIP = QLatin1String(n.tipo);
