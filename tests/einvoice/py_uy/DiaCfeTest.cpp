@@ -423,6 +423,51 @@ protected:
         EXPECT_EQ(Columna("RESULTADO", ia), QStringLiteral("A"));
     }
 
+    // Another process (another workstation of the firm) issues voucher a
+    // with its own number; this one issues the same voucher meanwhile:
+    // nothing of a's row or code is taken and nothing is sent, so the
+    // voucher never gets a second CFE.
+    void MismoEnVuelo(const Numeracion& k, int primerCliente)
+    {
+        n = k;
+        SCOPED_TRACE(std::string(ucfe ? "UCFE, " : "GFE, ") + n.que);
+        Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+        const Venta a{primerCliente + 1, "219999830019", 100, 30};
+        std::optional<BloqueoNombrado> turno;
+        turno.emplace(base.gestion, QStringLiteral("UCFEWS.") + QLatin1String(n.tipo) + QStringLiteral(".T01.T.") + Numero(a, 0), 0,
+                      false);
+        ASSERT_TRUE(turno->Tomado()) << turno->Error().toStdString();
+        ClsCtacliWSFE ra = Voucher(a);
+        ra.CodigoAFIP = QLatin1String(n.tipo);
+        ClsUcfews fa;
+        fa.ConexionActiva(ConstantesInicio::ConexionGestionDatos);
+        const qint32 ia = BuscaRegistroUCFE(ra, fa, QStringLiteral("310"));
+        ASSERT_GT(ia, 0);
+        fa.XMLEnviado(QStringLiteral("<pedido de a/>"));
+        ASSERT_TRUE(GrabarRegistroUCFE(fa));
+        const std::string filaA = Registro(ia);
+
+        servidor->Reiniciar();
+        Consultar(ucfe ? Ucfe(QStringLiteral("01"), QStringLiteral("CFE inexistente"), 0, QString())
+                       : Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QString()));
+        Firmar(Aceptada(a, 0, QStringLiteral("90260000302")));
+        const int limite = clsConexion::LimiteBloqueoMs;
+        clsConexion::LimiteBloqueoMs = 300;
+        ui().cajas.clear();
+        ClsCtacliWSFE otra = Voucher(a);
+        EXPECT_FALSE(SolicitarCFE(otra));
+        clsConexion::LimiteBloqueoMs = limite;
+        EXPECT_FALSE(ui().cajas.empty()) << "nothing was told";
+        EXPECT_EQ(Recibidos(), Lista({}));
+        EXPECT_EQ(UltimaFila(), ia);
+        EXPECT_EQ(Registro(ia), filaA) << "a's row changed";
+        // a's answer comes and its turn ends
+        fa.RESULTADO(QStringLiteral("A"));
+        ASSERT_TRUE(GrabarRegistroUCFE(fa));
+        turno.reset();
+        servidor->Reiniciar();
+    }
+
     // UCFE's sign-and-send answered with a code that is no word on the CFE:
     // the sale's retry asks about that document code before anything goes
     // again, and the CFE the provider held is the one taken.
@@ -519,13 +564,16 @@ TEST_P(DiaCfe, GfeCfeHeldInAnUnsettledStateSendsNothingUnderItsCode)
     }
 }
 
-// Two processes issuing sales of one type on one terminal at once, through
-// either provider, after a day's earlier sales.
+// Two processes issuing at once, through either provider, after a day's
+// earlier sales: two sales of one type the provider numbers, or one voucher
+// with its own number.
 TEST_P(DiaCfe, ARequestInFlightInAnotherProcessIsNeverTakenUp)
 {
     ucfe = true;
     Dia(200);
     EnVuelo(300);
+    MismoEnVuelo(kNumeraciones[1], 400);
+    MismoEnVuelo(kNumeraciones[2], 500);
 }
 
 TEST_P(DiaCfe, ARequestInFlightInAnotherProcessIsNeverTakenUpThroughGfe)
@@ -534,6 +582,8 @@ TEST_P(DiaCfe, ARequestInFlightInAnotherProcessIsNeverTakenUpThroughGfe)
     Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
     Dia(200);
     EnVuelo(300);
+    MismoEnVuelo(kNumeraciones[1], 400);
+    MismoEnVuelo(kNumeraciones[2], 500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DiaCfe, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql), PruebaCfe::NombreMotor);
