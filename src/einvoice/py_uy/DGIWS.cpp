@@ -492,10 +492,12 @@ qint32 BuscaRegistroUCFE(ClsCtacliWSFE& r, ClsUcfews& fila, const QString& mensa
     return id;
 }
 
-QString NombreTurnoCFE(const QString& tipo)
+QString NombreTurnoCFE(const QString& tipo, const QString& numero)
 {
-    return QStringLiteral("UCFEWS.") + tipo + QLatin1Char('.') + ParametrosEmpresa.WSCodigoTerminal.trimmed() + QLatin1Char('.') +
-           ParametrosEmpresa.WSModo;
+    QString n = QStringLiteral("UCFEWS.") + tipo + QLatin1Char('.') + ParametrosEmpresa.WSCodigoTerminal.trimmed() +
+                QLatin1Char('.') + ParametrosEmpresa.WSModo;
+    if (!numero.isEmpty()) n += QLatin1Char('.') + numero;
+    return n;
 }
 
 bool GrabarRegistroUCFE(ClsUcfews& fila)

@@ -46,9 +46,10 @@ QString VaciarElementoXML(const QString& nombre, const QString& xml);
 // Minus the ID of the voucher's earlier row (fila then holds it and the
 // record's XMLEnviado its stored request), the ID of a new row, 0 on failure.
 qint32 BuscaRegistroUCFE(ClsCtacliWSFE& registro, ClsUcfews& fila, const QString& mensaje);
-// The lock a process holds while it issues a CFE of a type the provider
-// numbers on the company's terminal and mode.
-QString NombreTurnoCFE(const QString& tipo);
+// The lock a process holds while it issues a CFE: the request identity the
+// lookup finds its row by (type, terminal and mode, and the voucher's own
+// number unless the provider numbers it: numero empty).
+QString NombreTurnoCFE(const QString& tipo, const QString& numero = QString());
 bool GrabarRegistroUCFE(ClsUcfews& fila);
 
 // ---- issuing ----

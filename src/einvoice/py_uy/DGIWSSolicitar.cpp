@@ -13,7 +13,6 @@
 #include "platform/Interfaz.h"
 
 #include <cstdlib>
-#include <optional>
 
 namespace DGIWS {
 
@@ -103,14 +102,11 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
         }
     }
 
-    // the open row of a type the provider numbers is the terminal's, not a
-    // voucher's: while another process waits on its request, that row is
-    // its own, so one issuing of the type at a time
-    std::optional<BloqueoNombrado> turno;
-    if (NumeraProveedor(tipo)) {
-        turno.emplace(CI::ConexionGestionDatos, NombreTurnoCFE(tipo));
-        if (!turno->Tomado()) return false;
-    }
+    // while another process waits on the request of the row this one would
+    // find (the type's open row when the provider numbers, else the
+    // voucher's), that row and its document code are its own: one at a time
+    const BloqueoNombrado turno(CI::ConexionGestionDatos, NombreTurnoCFE(tipo, NumeraProveedor(tipo) ? QString() : r.NROREAL));
+    if (!turno.Tomado()) return false;
 
     qint32 id = 0;
     bool anterior = false;

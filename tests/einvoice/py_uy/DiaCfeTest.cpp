@@ -434,8 +434,7 @@ protected:
         Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
         const Venta a{primerCliente + 1, "219999830019", 100, 30};
         std::optional<BloqueoNombrado> turno;
-        turno.emplace(base.gestion, QStringLiteral("UCFEWS.") + QLatin1String(n.tipo) + QStringLiteral(".T01.T.") + Numero(a, 0), 0,
-                      false);
+        turno.emplace(base.gestion, NombreTurnoCFE(QLatin1String(n.tipo), Numero(a, 0)), 0, false);
         ASSERT_TRUE(turno->Tomado()) << turno->Error().toStdString();
         ClsCtacliWSFE ra = Voucher(a);
         ra.CodigoAFIP = QLatin1String(n.tipo);
