@@ -365,21 +365,16 @@ protected:
         EXPECT_EQ(Filas(), filas + 1);
     }
 
-    // Another process issues sale a of the type on this terminal: its row is
-    // open with its request and its answer has not come. Sale b meanwhile
-    // takes nothing of a's row or code and sends nothing; once a's answer is
-    // in, b goes under a row and a code of its own.
-    void EnVuelo(int primerCliente)
+    // Another process's issuing of voucher a in flight: it holds the turn of
+    // the row it found, open with its request, and its answer has not come.
+    // Voucher b issued here meanwhile is told, takes nothing of a's row or
+    // code and sends nothing. Then a's answer comes and its turn ends.
+    void EnVueloDeOtro(const Venta& a, const Venta& b)
     {
-        SCOPED_TRACE(ucfe ? "UCFE" : "GFE");
-        n = kNumeraciones[0];
         Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
-        const Venta a{primerCliente + 1, "219999830019", 100, 0};
-        const Venta b{primerCliente + 2, "219999830027", 200, 0};
-        // the other process's turn at the type on the terminal, on a
-        // session of its own
         std::optional<BloqueoNombrado> turno;
-        turno.emplace(base.gestion, NombreTurnoCFE(QLatin1String(n.tipo)), 0, false);
+        // a session of its own
+        turno.emplace(base.gestion, NombreTurnoCFE(QLatin1String(n.tipo), n.propio ? Numero(a, 0) : QString()), 0, false);
         ASSERT_TRUE(turno->Tomado()) << turno->Error().toStdString();
         ClsCtacliWSFE ra = Voucher(a);
         ra.CodigoAFIP = QLatin1String(n.tipo);
@@ -407,64 +402,41 @@ protected:
         EXPECT_EQ(UltimaFila(), ia);
         EXPECT_EQ(Registro(ia), filaA) << "a's row changed";
 
-        // a's answer comes and its turn ends
         fa.RESULTADO(QStringLiteral("A"));
         fa.COMPROBANTE(Numero(a, 150));
         ASSERT_TRUE(GrabarRegistroUCFE(fa));
         turno.reset();
         servidor->Reiniciar();
+    }
+
+    // Two sales of a type the provider numbers, issued at once: once a's
+    // answer is in, b goes under a row and a code of its own.
+    void EnVuelo(int primerCliente)
+    {
+        n = kNumeraciones[0];
+        SCOPED_TRACE(std::string(ucfe ? "UCFE, " : "GFE, ") + n.que);
+        const Venta a{primerCliente + 1, "219999830019", 100, 0};
+        const Venta b{primerCliente + 2, "219999830027", 200, 0};
+        EnVueloDeOtro(a, b);
+        const qint32 ia = UltimaFila();
         Firmar(Aceptada(b, 151, QStringLiteral("90260000301")));
-        ClsCtacliWSFE rb2 = Voucher(b);
-        EXPECT_TRUE(SolicitarCFE(rb2));
+        ClsCtacliWSFE rb = Voucher(b);
+        EXPECT_TRUE(SolicitarCFE(rb));
         const qint32 ib = UltimaFila();
         EXPECT_GT(ib, ia);
         EXPECT_EQ(Recibidos(), Lista({Envio(ib, b)}));
-        EXPECT_EQ(rb2.NROREAL, Numero(b, 151));
+        EXPECT_EQ(rb.NROREAL, Numero(b, 151));
         EXPECT_EQ(Columna("RESULTADO", ia), QStringLiteral("A"));
     }
 
-    // Another process (another workstation of the firm) issues voucher a
-    // with its own number; this one issues the same voucher meanwhile:
-    // nothing of a's row or code is taken and nothing is sent, so the
-    // voucher never gets a second CFE.
+    // One voucher with its own number issued by two workstations at once:
+    // it never gets a second request.
     void MismoEnVuelo(const Numeracion& k, int primerCliente)
     {
         n = k;
         SCOPED_TRACE(std::string(ucfe ? "UCFE, " : "GFE, ") + n.que);
-        Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
         const Venta a{primerCliente + 1, "219999830019", 100, 30};
-        std::optional<BloqueoNombrado> turno;
-        turno.emplace(base.gestion, NombreTurnoCFE(QLatin1String(n.tipo), Numero(a, 0)), 0, false);
-        ASSERT_TRUE(turno->Tomado()) << turno->Error().toStdString();
-        ClsCtacliWSFE ra = Voucher(a);
-        ra.CodigoAFIP = QLatin1String(n.tipo);
-        ClsUcfews fa;
-        fa.ConexionActiva(ConstantesInicio::ConexionGestionDatos);
-        const qint32 ia = BuscaRegistroUCFE(ra, fa, QStringLiteral("310"));
-        ASSERT_GT(ia, 0);
-        fa.XMLEnviado(QStringLiteral("<pedido de a/>"));
-        ASSERT_TRUE(GrabarRegistroUCFE(fa));
-        const std::string filaA = Registro(ia);
-
-        servidor->Reiniciar();
-        Consultar(ucfe ? Ucfe(QStringLiteral("01"), QStringLiteral("CFE inexistente"), 0, QString())
-                       : Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QString()));
-        Firmar(Aceptada(a, 0, QStringLiteral("90260000302")));
-        const int limite = clsConexion::LimiteBloqueoMs;
-        clsConexion::LimiteBloqueoMs = 300;
-        ui().cajas.clear();
-        ClsCtacliWSFE otra = Voucher(a);
-        EXPECT_FALSE(SolicitarCFE(otra));
-        clsConexion::LimiteBloqueoMs = limite;
-        EXPECT_FALSE(ui().cajas.empty()) << "nothing was told";
-        EXPECT_EQ(Recibidos(), Lista({}));
-        EXPECT_EQ(UltimaFila(), ia);
-        EXPECT_EQ(Registro(ia), filaA) << "a's row changed";
-        // a's answer comes and its turn ends
-        fa.RESULTADO(QStringLiteral("A"));
-        ASSERT_TRUE(GrabarRegistroUCFE(fa));
-        turno.reset();
-        servidor->Reiniciar();
+        EnVueloDeOtro(a, a);
     }
 
     // UCFE's sign-and-send answered with a code that is no word on the CFE:
