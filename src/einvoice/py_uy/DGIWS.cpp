@@ -492,6 +492,14 @@ qint32 BuscaRegistroUCFE(ClsCtacliWSFE& r, ClsUcfews& fila, const QString& mensa
     return id;
 }
 
+QString NombreTurnoCFE(const QString& tipo, const QString& numero)
+{
+    QString n = QStringLiteral("UCFEWS.") + tipo + QLatin1Char('.') + ParametrosEmpresa.WSCodigoTerminal.trimmed() +
+                QLatin1Char('.') + ParametrosEmpresa.WSModo;
+    if (!numero.isEmpty()) n += QLatin1Char('.') + numero;
+    return n;
+}
+
 bool GrabarRegistroUCFE(ClsUcfews& fila)
 {
     auto con = fila.ConexionActiva();
@@ -593,6 +601,8 @@ bool CodigoEntero(const QString& texto, qint32& codigo)
     codigo = qint32(v);
     return true;
 }
+
+bool RechazaUCFE(qint32 codigo) { return codigo == 1 || codigo == 5 || codigo == 30 || codigo == 31; }
 
 bool EstadoGFE(const QList<DocumentoXml::Nodo>& nodos, qint16& estado, bool& cerrado, QString* motivo)
 {
@@ -886,8 +896,8 @@ bool EsEstadoExistente(int e)
 }
 
 // GFE's states of a CFE it holds refused: in error at the inbox or after
-// signing, or rejected by the DGI.
-bool EsEstadoRechazado(int e) { return e == 2 || e == 4 || e == 8; }
+// signing, rejected by the DGI, or voided inside GFE.
+bool EsEstadoRechazado(int e) { return e == 2 || e == 4 || e == 8 || e == 15; }
 
 } // namespace
 
@@ -954,9 +964,19 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
                 respuestaOut = respuesta;
                 estadoOut = estado;
                 resultado = ComparaCFE(r, l.Nodos(), falla) ? estado : -1;
-            } else {
-                if (cerrado && EsEstadoRechazado(estado)) rechazar(estado, QString());
+            } else if (cerrado && EsEstadoRechazado(estado)) {
+                rechazar(estado, QString());
                 resultado = 1;
+            } else {
+                // GFE holds a CFE under this code that it neither found nor
+                // refused: nothing goes under the code until it says which
+                const QString texto = TextoEstado(estado);
+                falla = {kErrorObjeto,
+                         QStringLiteral("GFE tiene el comprobante ") + CodigoDocumento(id) +
+                             (cerrado ? QStringLiteral(" en el estado ") + QString::number(estado) +
+                                            (texto.isEmpty() ? QString() : QStringLiteral(" (") + texto + QLatin1Char(')'))
+                                      : QStringLiteral(" en un estado que no se puede leer")) +
+                             QStringLiteral(", que no dice si fue aceptado o rechazado: no se envía de nuevo hasta que lo diga.")};
             }
         } else {
             const QString d = l.Texto(kGfeDescripcion);
@@ -981,10 +1001,15 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
                 DocumentoXml::Documento propio;
                 propio.Cargar(QStringLiteral("<r>") + CorteCFE(guardado) + QStringLiteral("</r>"));
                 resultado = ComparaCFE(r, propio.TodosLocal(QStringLiteral("/r")), falla) ? codigo : -1;
-            } else {
+            } else if (RechazaUCFE(codigo)) {
                 // refused, as the sign-and-send would have said it
                 rechazar(codigo, l.Libre(QStringLiteral("Resp/MensajeRta")));
                 resultado = codigo;
+            } else {
+                // no word on the CFE: nothing goes again until there is one
+                const QString m = l.Libre(QStringLiteral("Resp/MensajeRta"));
+                errorRespuesta(codigo, m.isEmpty() ? TextoEstado(codigo) : m, QStringLiteral("Respuesta de UCFE"));
+                resultado = -1;
             }
         }
     }

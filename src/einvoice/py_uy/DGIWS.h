@@ -46,6 +46,10 @@ QString VaciarElementoXML(const QString& nombre, const QString& xml);
 // Minus the ID of the voucher's earlier row (fila then holds it and the
 // record's XMLEnviado its stored request), the ID of a new row, 0 on failure.
 qint32 BuscaRegistroUCFE(ClsCtacliWSFE& registro, ClsUcfews& fila, const QString& mensaje);
+// The lock a process holds while it issues a CFE: the request identity the
+// lookup finds its row by (type, terminal and mode, and the voucher's own
+// number unless the provider numbers it: numero empty).
+QString NombreTurnoCFE(const QString& tipo, const QString& numero = QString());
 bool GrabarRegistroUCFE(ClsUcfews& fila);
 
 // ---- issuing ----
@@ -73,6 +77,11 @@ bool EstadoGFE(const QList<DocumentoXml::Nodo>& nodos, qint16& estado, bool& cer
 // A code of a provider's answer: an optional sign and digits only, within
 // 32 bits (DocumentoXml::Entero); false for anything else.
 bool CodigoEntero(const QString& texto, qint32& codigo);
+// A UCFE answer code that refuses the CFE: rejected by the DGI (1, 5) or
+// its data or form refused (30, 31). 0 and 11 hold it; any other code (the
+// provider's configuration, its own failure, one it has not published)
+// says nothing of it.
+bool RechazaUCFE(qint32 codigo);
 
 bool ConsultarCFE(qint32 id, ClsCtacliWSFE& registro);
 bool ConsultarCFEDGI(qint32 id, const QString& tipoCfe, qint16& estado, QString& texto);

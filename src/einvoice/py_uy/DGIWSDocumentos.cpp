@@ -1188,7 +1188,8 @@ bool LeerRespuestaUCFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const Docum
     if (codigo != 0 && codigo != 11) {
         if (!l.Unico(resp + QStringLiteral("MensajeRta"), QStringLiteral("MensajeRta")))
             return NoAutoriza(c, d, respuesta, res, l.Motivo());
-        res.RESULTADO = QStringLiteral("R");
+        // a code that says nothing of the CFE leaves the row to be asked about
+        if (RechazaUCFE(codigo)) res.RESULTADO = QStringLiteral("R");
         res.MENSAJERESPUESTA = l.Libre(resp + QStringLiteral("MensajeRta"));
         Rechazo(r, c, d, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de UCFE"));
         return false;

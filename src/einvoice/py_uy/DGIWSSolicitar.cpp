@@ -2,12 +2,14 @@
 // request of the company's provider, the post, the answer and the row.
 #include "einvoice/py_uy/DGIWS.h"
 
+#include "data/BloqueoNombrado.h"
 #include "data/Conexiones.h"
 #include "data/Types.h"
 #include "data/Vb.h"
 #include "einvoice/ClsCtacliWSFE.h"
 #include "einvoice/py_uy/ClsUcfews.h"
 #include "einvoice/py_uy/DGIWSDocumentos.h"
+#include "einvoice/py_uy/DGIWSValores.h"
 #include "platform/Interfaz.h"
 
 #include <cstdlib>
@@ -99,6 +101,12 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
             return false;
         }
     }
+
+    // while another process waits on the request of the row this one would
+    // find (the type's open row when the provider numbers, else the
+    // voucher's), that row and its document code are its own: one at a time
+    const BloqueoNombrado turno(CI::ConexionGestionDatos, NombreTurnoCFE(tipo, NumeraProveedor(tipo) ? QString() : r.NROREAL));
+    if (!turno.Tomado()) return false;
 
     qint32 id = 0;
     bool anterior = false;

@@ -205,7 +205,8 @@ TEST_P(ConsultasCfe, ReprocessCheckOutcomes)
     };
     const std::vector<Caso> casos = {
         {"gfe 8", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>8</ESTADO>"), cfe), 1, 0, 0},
-        {"gfe 11", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>11</ESTADO>"), cfe), 1, 0, 0},
+        // held, neither found nor refused: nothing is sent under its code
+        {"gfe 11", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>11</ESTADO>"), cfe), -1, 0, 1},
         {"gfe 7", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>"), cfe), 7, 7, 0},
         {"gfe sin estado", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QString()), 1, 0, 0},
         // another CFE's answer decides nothing, least of all a re-send
@@ -245,10 +246,10 @@ TEST_P(ConsultasCfe, ReprocessCheckOutcomes)
     EXPECT_TRUE(QFile::exists(Carpeta() + QStringLiteral("WSFEResp7.xml")));
 }
 
-// The check tells a CFE the provider or the DGI rejected (UCFE: any answer
-// code but 0 and 11; GFE: states 2, 4 and 8), with the code and message
-// its row keeps; a CFE held, one not found, or a failed check is no
-// rejection.
+// The check tells a CFE the provider or the DGI rejected (UCFE: answer
+// codes 1, 5, 30 and 31; GFE: states 2, 4, 8 and 15), with the code and
+// message its row keeps; a CFE held, one not found, a code that says
+// nothing of the CFE, or a failed check is no rejection.
 TEST_P(ConsultasCfe, ReprocessCheckTellsARejectedCfe)
 {
     const QString cfe = PruebaCfe::CfeGFE(DatosFactura());
@@ -266,6 +267,7 @@ TEST_P(ConsultasCfe, ReprocessCheckTellsARejectedCfe)
         {"gfe 8", true, gfe("<ESTADO>8</ESTADO>"), "08", "Rechazado por la DGI"},
         {"gfe 2", true, gfe("<ESTADO>2</ESTADO>"), "02", "Registrado en la bandeja \u2013 Error"},
         {"gfe 4", true, gfe("<ESTADO>4</ESTADO>"), "04", "Firmado \u2013 Error"},
+        {"gfe 15", true, gfe("<ESTADO>15</ESTADO>"), "15", "Anulado Interno, uso interno de GFE"},
         {"gfe 1", true, gfe("<ESTADO>1</ESTADO>"), nullptr, nullptr},
         {"gfe 11", true, gfe("<ESTADO>11</ESTADO>"), nullptr, nullptr},
         {"gfe 7", true, gfe("<ESTADO>7</ESTADO>"), nullptr, nullptr},
@@ -276,6 +278,7 @@ TEST_P(ConsultasCfe, ReprocessCheckTellsARejectedCfe)
          "CFE rechazado: RUT"},
         {"ucfe 1 sin mensaje", false, Ucfe(QStringLiteral("0"), QStringLiteral("01")), "01", "Rechazado por la DGI"},
         {"ucfe 31", false, Ucfe(QStringLiteral("0"), QStringLiteral("31"), QStringLiteral("Formato")), "31", "Formato"},
+        {"ucfe 96", false, Ucfe(QStringLiteral("0"), QStringLiteral("96"), QStringLiteral("Error interno")), nullptr, nullptr},
         {"ucfe 0", false, Ucfe(QStringLiteral("0"), QStringLiteral("00")), nullptr, nullptr},
         {"ucfe 11", false, Ucfe(QStringLiteral("0"), QStringLiteral("11")), nullptr, nullptr},
         {"ucfe error", false, Ucfe(QStringLiteral("3"), QStringLiteral("05"), QString(), QStringLiteral("Sin datos")), nullptr,

@@ -7,7 +7,11 @@
 // CFE went out under which code.
 #include "BaseCfe.h"
 
+#include "data/BloqueoNombrado.h"
+#include "einvoice/py_uy/ClsUcfews.h"
 #include "einvoice/py_uy/DGIWS.h"
+
+#include <optional>
 
 using namespace DGIWS;
 using PruebaCfe::Motor;
@@ -315,6 +319,156 @@ protected:
         EXPECT_EQ(Filas(), filas + 6);
         EXPECT_EQ(Registro(iy), filaY) << "y's row changed";
     }
+
+    // A sale whose answer was lost, then queries whose answers say nothing
+    // settled of its CFE: each attempt, of the sale itself or of the next
+    // one, is told and sends nothing, and the row stays as it was logged
+    // for the retry that finally finds the CFE.
+    void SinVeredicto(int primerCliente, const QList<ServicioFalso::Respuesta>& consultas)
+    {
+        SCOPED_TRACE(std::string(ucfe ? "UCFE, " : "GFE, ") + n.que);
+        Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+        const int filas = Filas();
+        const Venta u{primerCliente + 1, "219999830019", 700, 5};
+        const Venta t{primerCliente + 2, "219999830027", 800, 6};
+        servidor->Olvidar();
+        SinRespuesta(u, 133, QStringLiteral("90260000107"));
+        const qint32 iu = UltimaFila();
+        EXPECT_EQ(Recibidos(), Lista({Envio(iu, u)}));
+        const std::string filaU = Registro(iu);
+        int i = 0;
+        for (const ServicioFalso::Respuesta& c : consultas) {
+            SCOPED_TRACE(i);
+            // the sale itself and, where the provider numbers it, the next
+            // sale in turn (a voucher with its own number has its own row)
+            const Venta& a = i++ % 2 == 0 || n.propio ? u : t;
+            servidor->Olvidar();
+            Consultar(c);
+            ui().cajas.clear();
+            ClsCtacliWSFE r = Voucher(a);
+            EXPECT_FALSE(SolicitarCFE(r));
+            EXPECT_FALSE(ui().cajas.empty()) << "nothing was told";
+            EXPECT_EQ(Recibidos(), Lista({Consulta() + QLatin1Char(' ') + Codigo(iu)}));
+            EXPECT_EQ(UltimaFila(), iu);
+            EXPECT_EQ(Registro(iu), filaU) << "u's row changed";
+            EXPECT_TRUE(r.Cai.isEmpty());
+        }
+        // the retry that finds u's CFE: one CFE, one document code
+        servidor->Olvidar();
+        Consultar(ConsultaTenida(u, 133, QStringLiteral("90260000107")));
+        if (ucfe) Firmar(Aceptada(u, 133, QStringLiteral("90260000107")));
+        ClsCtacliWSFE ru = Voucher(u);
+        EXPECT_TRUE(SolicitarCFE(ru));
+        EXPECT_EQ(UltimaFila(), iu);
+        EXPECT_EQ(ru.NROREAL, Numero(u, 133));
+        EXPECT_EQ(Columna("RESULTADO", iu), QStringLiteral("A"));
+        EXPECT_EQ(Filas(), filas + 1);
+    }
+
+    // Another process's issuing of voucher a in flight: it holds the turn of
+    // the row it found, open with its request, and its answer has not come.
+    // Voucher b issued here meanwhile is told, takes nothing of a's row or
+    // code and sends nothing. Then a's answer comes and its turn ends.
+    void EnVueloDeOtro(const Venta& a, const Venta& b)
+    {
+        Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+        std::optional<BloqueoNombrado> turno;
+        // a session of its own
+        turno.emplace(base.gestion, NombreTurnoCFE(QLatin1String(n.tipo), n.propio ? Numero(a, 0) : QString()), 0, false);
+        ASSERT_TRUE(turno->Tomado()) << turno->Error().toStdString();
+        ClsCtacliWSFE ra = Voucher(a);
+        ra.CodigoAFIP = QLatin1String(n.tipo);
+        ClsUcfews fa;
+        fa.ConexionActiva(ConstantesInicio::ConexionGestionDatos);
+        const qint32 ia = BuscaRegistroUCFE(ra, fa, QStringLiteral("310"));
+        ASSERT_GT(ia, 0);
+        fa.XMLEnviado(QStringLiteral("<pedido de a/>"));
+        ASSERT_TRUE(GrabarRegistroUCFE(fa));
+        const std::string filaA = Registro(ia);
+
+        // the provider does not know a's code yet
+        servidor->Reiniciar();
+        Consultar(ucfe ? Ucfe(QStringLiteral("01"), QStringLiteral("CFE inexistente"), 0, QString())
+                       : Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QString()));
+        Firmar(Aceptada(b, 151, QStringLiteral("90260000301")));
+        const int limite = clsConexion::LimiteBloqueoMs;
+        clsConexion::LimiteBloqueoMs = 300;
+        ui().cajas.clear();
+        ClsCtacliWSFE rb = Voucher(b);
+        EXPECT_FALSE(SolicitarCFE(rb));
+        clsConexion::LimiteBloqueoMs = limite;
+        EXPECT_FALSE(ui().cajas.empty()) << "nothing was told";
+        EXPECT_EQ(Recibidos(), Lista({}));
+        EXPECT_EQ(UltimaFila(), ia);
+        EXPECT_EQ(Registro(ia), filaA) << "a's row changed";
+
+        fa.RESULTADO(QStringLiteral("A"));
+        fa.COMPROBANTE(Numero(a, 150));
+        ASSERT_TRUE(GrabarRegistroUCFE(fa));
+        turno.reset();
+        servidor->Reiniciar();
+    }
+
+    // Two sales of a type the provider numbers, issued at once: once a's
+    // answer is in, b goes under a row and a code of its own.
+    void EnVuelo(int primerCliente)
+    {
+        n = kNumeraciones[0];
+        SCOPED_TRACE(std::string(ucfe ? "UCFE, " : "GFE, ") + n.que);
+        const Venta a{primerCliente + 1, "219999830019", 100, 0};
+        const Venta b{primerCliente + 2, "219999830027", 200, 0};
+        EnVueloDeOtro(a, b);
+        const qint32 ia = UltimaFila();
+        Firmar(Aceptada(b, 151, QStringLiteral("90260000301")));
+        ClsCtacliWSFE rb = Voucher(b);
+        EXPECT_TRUE(SolicitarCFE(rb));
+        const qint32 ib = UltimaFila();
+        EXPECT_GT(ib, ia);
+        EXPECT_EQ(Recibidos(), Lista({Envio(ib, b)}));
+        EXPECT_EQ(rb.NROREAL, Numero(b, 151));
+        EXPECT_EQ(Columna("RESULTADO", ia), QStringLiteral("A"));
+    }
+
+    // One voucher with its own number issued by two workstations at once:
+    // it never gets a second request.
+    void MismoEnVuelo(const Numeracion& k, int primerCliente)
+    {
+        n = k;
+        SCOPED_TRACE(std::string(ucfe ? "UCFE, " : "GFE, ") + n.que);
+        const Venta a{primerCliente + 1, "219999830019", 100, 30};
+        EnVueloDeOtro(a, a);
+    }
+
+    // UCFE's sign-and-send answered with a code that is no word on the CFE:
+    // the sale's retry asks about that document code before anything goes
+    // again, and the CFE the provider held is the one taken.
+    void EnvioSinVeredicto(int primerCliente, const QStringList& codigos)
+    {
+        SCOPED_TRACE(std::string("UCFE, ") + n.que);
+        Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+        int k = 0;
+        for (const QString& codigo : codigos) {
+            SCOPED_TRACE(codigo.toStdString());
+            const Venta s{primerCliente + k, "219999830019", 900.0 + k, 20 + k};
+            const int numero = 140 + k++;
+            const QString cae = QStringLiteral("902600002%1").arg(k, 2, 10, QLatin1Char('0'));
+            servidor->Olvidar();
+            Firmar(Ucfe(codigo, QStringLiteral("Error ") + codigo, 0, QString()));
+            ClsCtacliWSFE r = Voucher(s);
+            EXPECT_FALSE(SolicitarCFE(r));
+            const qint32 is = UltimaFila();
+            EXPECT_EQ(Recibidos(), Lista({Envio(is, s)}));
+            servidor->Olvidar();
+            Consultar(ConsultaTenida(s, numero, cae));
+            Firmar(Aceptada(s, numero, cae));
+            ClsCtacliWSFE rs = Voucher(s);
+            EXPECT_TRUE(SolicitarCFE(rs));
+            EXPECT_EQ(UltimaFila(), is);
+            EXPECT_EQ(Recibidos(), Lista({Consulta() + QLatin1Char(' ') + Codigo(is), Envio(is, s)}));
+            EXPECT_EQ(rs.Cai, cae);
+            EXPECT_EQ(Columna("RESULTADO", is), QStringLiteral("A"));
+        }
+    }
 };
 
 TEST_P(DiaCfe, UcfeDayKeepsEachSaleOnItsOwnDocumentCode)
@@ -338,6 +492,69 @@ TEST_P(DiaCfe, GfeDayKeepsEachSaleOnItsOwnDocumentCode)
         Dia(cliente);
         cliente += 10;
     }
+}
+
+// UCFE's codes that are no word on the CFE (its configuration, its own
+// failure, a code it has not published), at the query or at the
+// sign-and-send: the row is neither settled nor replaced.
+TEST_P(DiaCfe, UcfeQueryAnswerThatIsNoVerdictSendsNothingAndKeepsTheRow)
+{
+    ucfe = true;
+    int cliente = 100;
+    for (const Numeracion& k : kNumeraciones) {
+        n = k;
+        QList<ServicioFalso::Respuesta> consultas;
+        for (const auto& [codigo, mensaje] : std::vector<std::pair<const char*, const char*>>{
+                 {"96", "Error interno en UCFE"},
+                 {"03", "Problemas de configuración de UCFE"},
+                 {"89", "Terminal inválida"},
+                 {"12", "Requerimiento inválido"}})
+            consultas << Ucfe(QLatin1String(codigo), QString::fromUtf8(mensaje), 0, QString());
+        SinVeredicto(cliente, consultas);
+        EnvioSinVeredicto(cliente + 5, {QStringLiteral("96"), QStringLiteral("03"), QStringLiteral("89"), QStringLiteral("12")});
+        cliente += 10;
+    }
+}
+
+// GFE's states of a CFE it holds that is neither found nor refused (in the
+// inbox, observed, empty, one GFE has not published):
+// nothing goes under that document code.
+TEST_P(DiaCfe, GfeCfeHeldInAnUnsettledStateSendsNothingUnderItsCode)
+{
+    ucfe = false;
+    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    int cliente = 100;
+    for (const Numeracion& k : kNumeraciones) {
+        n = k;
+        QList<ServicioFalso::Respuesta> consultas;
+        for (const char* estado : {"<ESTADO>1</ESTADO>", "<ESTADO>11</ESTADO>", "<ESTADO></ESTADO>",
+                                   "<ESTADO>0</ESTADO>", "<ESTADO>18</ESTADO>"})
+            consultas << Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QLatin1String(estado));
+        SinVeredicto(cliente, consultas);
+        cliente += 10;
+    }
+}
+
+// Two processes issuing at once, through either provider, after a day's
+// earlier sales: two sales of one type the provider numbers, or one voucher
+// with its own number.
+TEST_P(DiaCfe, ARequestInFlightInAnotherProcessIsNeverTakenUp)
+{
+    ucfe = true;
+    Dia(200);
+    EnVuelo(300);
+    MismoEnVuelo(kNumeraciones[1], 400);
+    MismoEnVuelo(kNumeraciones[2], 500);
+}
+
+TEST_P(DiaCfe, ARequestInFlightInAnotherProcessIsNeverTakenUpThroughGfe)
+{
+    ucfe = false;
+    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    Dia(200);
+    EnVuelo(300);
+    MismoEnVuelo(kNumeraciones[1], 400);
+    MismoEnVuelo(kNumeraciones[2], 500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DiaCfe, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql), PruebaCfe::NombreMotor);
