@@ -160,7 +160,7 @@ QStringList EnviadoFECAE(const ClsCtacliWSFE& r)
 // id (built as FEX's), the issuer, and the voucher, receiver and date of the detail.
 QStringList EnviadoFEAut(const ClsCtacliWSFE& r, qint32 id)
 {
-    return {PuntoVenta(r.NROREAL) + QString::number(id), P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
+    return {Emision::IdSolicitud(r.NROREAL, id), P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
             Numero(r.NROREAL), Documento(r.CUIT), TextoFecha(r.FecEmision)};
 }
 
@@ -412,7 +412,7 @@ QString PedidoFEAutRequest(const ClsCtacliWSFE& r, qint32 id)
     const int s = 14;
     e.Abre(6, QStringLiteral("Fer"))
         .Abre(8, QStringLiteral("Fecr"))
-        .Hoja(10, QStringLiteral("id"), X(PuntoVenta(r.NROREAL)) + QString::number(id))
+        .Hoja(10, QStringLiteral("id"), X(Emision::IdSolicitud(r.NROREAL, id)))
         .Hoja(10, QStringLiteral("cantidadreg"), QStringLiteral("1"))
         .Hoja(10, QStringLiteral("presta_serv"), sv.presta)
         .Cierra(8, QStringLiteral("Fecr"))
@@ -452,8 +452,11 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
     r.XMLRecibido.clear();
     DocumentoXml::Documento d;
     if (!Enviar(Identidad::Op::FEv1Consultar, r.LETRA, NsWSFEv1 + QStringLiteral("FECompConsultar"), pedido, respuesta, d, numero,
-                descripcion))
+                descripcion)) {
+        // a lost answer is no rejection
+        r.RESULTADO = resultado;
         return false;
+    }
     const QStringList enviado{PuntoVenta(r.NROREAL), r.CodigoAFIP, Numero(r.NROREAL), Numero(r.NROREAL)};
     const Emision::Consulta consulta = Emision::LeerConsulta(Identidad::Op::FEv1Consultar, d, enviado, 602, r);
     const Codigos& c = consulta.errores;
@@ -521,11 +524,10 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
             if (rechazo) *rechazo = descripcion;
         } else {
             r.XMLRecibido = respuesta;
-            // the CAE is taken over before the comparison, as registered
-            r.Cai = cae;
             resultadoOk = ControlarDatosReproceso(r, documento, tipo, puntoVenta, desde, fecha, Vb::Val(total));
             if (!resultadoOk) {
                 Volcar(pedido, respuesta, id, &d);
+                Emision::RegistroDeOtro(resultado, cae, vto);
                 if (rechazo) *rechazo = Emision::DatosDistintos();
             }
         }
@@ -696,6 +698,8 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
         if (P().WSGuardarXML == QLatin1String("S") && resultado == QLatin1String("A"))
             r.GuardarXML(respuesta, QStringLiteral("FC"), RutinasGenerales::LetraRemitos);
         MostrarEventos(cajas, ce, me);
+    } else {
+        Emision::SinRespuesta(r);
     }
     ActualizoAFIPWSFE(id, pedido, respuesta, resultado, motivo, reproceso, numero, descripcion, r);
     return resultadoOk;
@@ -829,6 +833,8 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
         r.MOTIVO = motivo;
         if (P().WSGuardarXML == QLatin1String("S") && resultado == QLatin1String("A"))
             r.GuardarXML(respuesta, QStringLiteral("FC"), RutinasGenerales::LetraRemitos);
+    } else {
+        Emision::SinRespuesta(r);
     }
     ActualizoAFIPWSFE(id, pedido, respuesta, resultado, motivo, reproceso, numero, descripcion, r);
     return resultadoOk;
@@ -931,7 +937,7 @@ bool VerificarComprobanteAFIP(qint32 id, ClsCtacliWSFE& r)
         p.Auth(6, QStringLiteral("argAuth"), QStringLiteral("cuit"));
         p.e.Abre(6, QStringLiteral("Fer"))
             .Abre(8, QStringLiteral("Fecr"))
-            .Hoja(10, QStringLiteral("id"), X(pv) + QString::number(id))
+            .Hoja(10, QStringLiteral("id"), X(Emision::IdSolicitud(r.NROREAL, id)))
             .Hoja(10, QStringLiteral("cantidadreg"), QStringLiteral("1"))
             .Hoja(10, QStringLiteral("presta_serv"), QStringLiteral("0"))
             .Cierra(8, QStringLiteral("Fecr"))
