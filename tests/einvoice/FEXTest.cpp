@@ -249,6 +249,8 @@ TEST_P(FEX, ATimedOutVoucherIsAskedAboutAndNeverSentTwice)
     EXPECT_FALSE(SolicitarCAEWSFEX(r));
     const qint32 id = UltimaFila();
     EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), id), QStringLiteral("E"));
+    // the record says what the row says, never a rejection
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
     ui().cajas.clear();
     Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1.xml"));
     ClsCtacliWSFE otra = Exportacion();

@@ -307,6 +307,8 @@ TEST_P(MTXCA, ATimedOutVoucherIsAskedAboutAndNeverSentTwice)
     const qint32 id = UltimaFila();
     EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR"), id),
               QStringLiteral("E|") + QString::number(TransporteHttp::ErrorTiempoAgotado));
+    // the record says what the row says, never a rejection
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
     ui().cajas.clear();
     Responder(QStringLiteral("consultaComprobanteRequest"), D, QStringLiteral("consultar.xml"));
     ClsCtacliWSFE otra = FacturaMTXCA();

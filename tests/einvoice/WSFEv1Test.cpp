@@ -640,6 +640,8 @@ TEST_P(Wsfe, VersionZero)
     servidor.Encolar(QStringLiteral("FEAutRequest"), {Lenta(QString()), Xml(AutV0(QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("00")))});
     ClsCtacliWSFE r = Voucher();
     EXPECT_FALSE(SolicitarCAEWSFE(r));
+    // the record says what the row says, never a rejection
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
     ClsCtacliWSFE otra = Voucher();
     ASSERT_TRUE(SolicitarCAEWSFE(otra));
     EXPECT_EQ(otra.Cai, QStringLiteral("76501111111111"));
