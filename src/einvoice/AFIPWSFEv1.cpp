@@ -16,6 +16,7 @@
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
 
+#include <QRegularExpression>
 #include <cstdlib>
 
 namespace AFIPWS {
@@ -158,10 +159,17 @@ QStringList EnviadoFECAE(const ClsCtacliWSFE& r)
 
 // What an FEAutRequest request sent that its answer names: the request's
 // id (built as FEX's), the issuer, and the voucher, receiver and date of the detail.
-QStringList EnviadoFEAut(const ClsCtacliWSFE& r, qint32 id)
+QStringList EnviadoFEAut(const ClsCtacliWSFE& r, const QString& idSolicitud)
 {
-    return {Emision::IdSolicitud(r.NROREAL, id), P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
+    return {idSolicitud, P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
             Numero(r.NROREAL), Documento(r.CUIT), TextoFecha(r.FecEmision)};
+}
+
+// The request id a version-0 request carries; empty when it carries none.
+QString IdEnviado(const QString& pedido)
+{
+    static const QRegularExpression id(QStringLiteral("<id>(\\d{1,19})</id>"));
+    return id.match(pedido).captured(1);
 }
 
 // The reading of a deciding leaf below the nodes the gate handed back, every copy read.
@@ -399,7 +407,9 @@ Servicio ServicioV0(const ClsCtacliWSFE& r)
 
 } // namespace
 
-QString PedidoFEAutRequest(const ClsCtacliWSFE& r, qint32 id)
+QString PedidoFEAutRequest(const ClsCtacliWSFE& r, qint32 id) { return PedidoFEAutRequest(r, Emision::IdSolicitud(r.NROREAL, id)); }
+
+QString PedidoFEAutRequest(const ClsCtacliWSFE& r, const QString& idSolicitud)
 {
     const Servicio sv = ServicioV0(r);
     double rni = r.IVANOIT1ML;
@@ -412,7 +422,7 @@ QString PedidoFEAutRequest(const ClsCtacliWSFE& r, qint32 id)
     const int s = 14;
     e.Abre(6, QStringLiteral("Fer"))
         .Abre(8, QStringLiteral("Fecr"))
-        .Hoja(10, QStringLiteral("id"), X(Emision::IdSolicitud(r.NROREAL, id)))
+        .Hoja(10, QStringLiteral("id"), X(idSolicitud))
         .Hoja(10, QStringLiteral("cantidadreg"), QStringLiteral("1"))
         .Hoja(10, QStringLiteral("presta_serv"), sv.presta)
         .Cierra(8, QStringLiteral("Fecr"))
@@ -720,9 +730,12 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
     if (!Ticket(QStringLiteral("wsfe"))) return false;
     const qint32 fila = InsertarAFIPWSFE(r, QStringLiteral("S"));
     if (fila == 0) return false;
-    // a repeated request goes out with the same id: the service answers the earlier result
+    // a repeated request goes out with the same id: the service answers the
+    // earlier result (a row's own id, even of a form older than the present one)
     const qint32 id = std::abs(fila);
-    const QString pedido = PedidoFEAutRequest(r, id);
+    QString idSolicitud = fila < 0 ? IdEnviado(EnviadoAFIPWSFE(id)) : QString();
+    if (idSolicitud.isEmpty()) idSolicitud = Emision::IdSolicitud(r.NROREAL, id);
+    const QString pedido = PedidoFEAutRequest(r, idSolicitud);
     r.XMLEnviado = pedido;
     r.XMLRecibido.clear();
     QString respuesta, descripcion, motivo, reproceso;
@@ -734,7 +747,7 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
         const QString info = Informacion(r);
         // the gate first: the detail of this voucher (the request's id as
         // FEX's), or a refusal naming none; every value below its nodes
-        const Emision::Autorizacion gate = Emision::RevisarAutorizacion(Identidad::Op::WSFEAutorizar, d, EnviadoFEAut(r, id), r);
+        const Emision::Autorizacion gate = Emision::RevisarAutorizacion(Identidad::Op::WSFEAutorizar, d, EnviadoFEAut(r, idSolicitud), r);
         const QList<DocumentoXml::Nodo>& base = gate.paso.operacion;
         // the detail of this voucher, never another one's
         const QList<DocumentoXml::Nodo>& detalles = gate.paso.nodos;

@@ -699,6 +699,25 @@ TEST_P(Wsfe, VersionZeroPointsOfSaleWhoseDigitsRunTogetherSendIdsOfTheirOwn)
     EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSFE WHERE RESULTADO='A'")).toInt(), 2);
 }
 
+// A row whose request went out under the id's former form (the point of
+// sale followed by the row's ID as it is) and whose answer was lost: the
+// voucher goes out again under that id, which the service knows.
+TEST_P(Wsfe, VersionZeroResendsTheIdARowsRequestCarried)
+{
+    P().WSVersionXML = QStringLiteral("0");
+    ClsCtacliWSFE r = Voucher();
+    const qint32 fila = InsertarAFIPWSFE(r, QStringLiteral("S"));
+    ASSERT_GT(fila, 0);
+    const QString anterior = QStringLiteral("00003") + QString::number(fila);
+    ASSERT_TRUE(ActualizoAFIPWSFE(fila, PedidoFEAutRequest(r, anterior), QString(), QStringLiteral("E"), QString(), QString(),
+                                  TransporteHttp::ErrorTiempoAgotado, QString(), r));
+    servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(AutV0(QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("00"))));
+    ClsCtacliWSFE otra = Voucher();
+    ASSERT_TRUE(SolicitarCAEWSFE(otra));
+    EXPECT_EQ(PruebaLogs::Elemento(servidor.Pedidos().constLast().Texto(), QStringLiteral("id")), anterior);
+    EXPECT_EQ(Fila(QStringLiteral("ID||'|'||RESULTADO")), QString::number(fila) + QStringLiteral("|A"));
+}
+
 TEST_P(Wsfe, LastNumber)
 {
     servidor.Fijar(QStringLiteral("FECompUltimoAutorizado"),
