@@ -18,9 +18,9 @@
 // sixteenth of it. A quadratic term that doubles the cost at the largest
 // answer the transport keeps (8 MB) costs 1.75 times the linear one at 6 MB
 // and grows the ratio by 1.67 between the two sizes; the slack is 1.5. The
-// machine's caches alone grow it as much (kCaches): a hostile input is
-// judged with what a plain one of the same sizes takes beyond its share
-// taken off.
+// machine's caches alone grow it as much (kCaches): a work may be judged
+// with what a plain pass over its buffers, none of its code run, takes
+// beyond its share taken off.
 #include "PrincipalBench.h"
 
 #include <algorithm>
@@ -95,82 +95,87 @@ struct DosTamanos {
     double Menor() const { return tMenores / double(veces); }
     // the larger cost over the smaller one's share of it (1: linear)
     double Crecimiento(double lineal) const { return Menor() > 0 ? tMayor / Menor() / lineal : 0; }
-    // the time the larger work takes beyond the smaller one's share of it
-    double Exceso(double lineal) const { return std::max(0.0, tMayor - lineal * Menor()); }
 };
 
 // How much more a linear work may cost at the larger size than its share
 // from the machine alone, about twice: the smaller input's passes stay in
 // the caches, the larger one's stream from memory (the slack comes on top
-// of it). Measured on the machine that runs
-// the checks, in turns with a hostile page: a plain page dumped costs up to
-// 1.99 times its share at 6 MB, 2.08 with four more runs beside it; alone,
-// 1.56, and only 1.12 more at 12 MB, where a quadratic term would double.
+// of it). Measured on the machine that runs the checks: a plain page dumped
+// costs up to 1.99 times its share at 6 MB, 2.08 with four more runs beside
+// it; alone, 1.56, and only 1.12 more at 12 MB, where a quadratic term would
+// double.
 inline constexpr double kCaches = 2;
+
+// A plain pass over a text, none of the code judged: each character read
+// and written into a text of its length, as a work that reads the text and
+// writes what it makes of it.
+inline std::function<void()> Pase(const QString& texto)
+{
+    return [texto] {
+        QString copia(texto.size(), Qt::Uninitialized);
+        QChar* destino = copia.data();
+        for (const QChar c : texto) *destino++ = c;
+        benchmark::DoNotOptimize(copia.constData());
+        benchmark::ClobberMemory();
+    };
+}
 
 // Whether the work at the larger size costs at most (grande / chico) ·
 // holgura times its cost at the smaller one. armar builds the work for a
 // size.
 //
-// With armarLlano, the same work on a plain input of each size (none of
-// what makes the other one hostile) is measured in turns with it: both
-// stream the same buffers, so the time the plain one takes at the larger
-// size beyond its share is the caches', and it is taken off the hostile
-// one's before judging it (no more than the plain one's growth would give
-// the hostile one). The plain one itself, caches included, may grow at most
-// holgura · kCaches: a term of the common path is caught once it about
-// triples the cost at the larger size. A work whose caches' share is small
-// is better judged without one. The counters: crecimiento_<que>, the growth
-// judged over the linear one (1: linear); crecimiento_<que>_llano, the
-// plain one's.
+// With armarPase, a plain pass over the work's buffers at each size (Pase:
+// the same bytes read and written, none of the work's code run) is measured
+// in turns with it. The pass does nothing but stream those bytes, so the
+// caches slow it at the larger size at least as much as they slow the work:
+// its growth beyond the linear one is taken off the work's before judging
+// it, never more than kCaches allows. It runs no code of the work, so a
+// term of any path the work takes shows whole. A work whose caches' share
+// is small is better judged without one. The counters: crecimiento_<que>,
+// the growth judged over the linear one (1: linear);
+// crecimiento_<que>_pase, the pass's own.
 inline bool Lineal(benchmark::State& estado, const std::string& que, qint64 chico, qint64 grande,
                    const std::function<std::function<void()>(qint64)>& armar, double holgura = 1.5,
-                   const std::function<std::function<void()>(qint64)>& armarLlano = {})
+                   const std::function<std::function<void()>(qint64)>& armarPase = {})
 {
     // the larger inputs first, then each size once: the blocks of both come
     // from memory the allocator keeps
     armar(grande + grande / 4)();
-    if (armarLlano) armarLlano(grande + grande / 4)();
+    if (armarPase) armarPase(grande + grande / 4)();
     // the smaller work on inputs of its own that add up to the larger one:
     // on a busy machine both then run as long, are cut as often and stream
     // as much memory
     DosTamanos obra(chico, grande, armar);
-    std::optional<DosTamanos> llana;
-    if (armarLlano) llana.emplace(chico, grande, armarLlano);
+    std::optional<DosTamanos> pase;
+    if (armarPase) pase.emplace(chico, grande, armarPase);
     // taken in turns: a slow spell of the machine falls on all. A growth
     // over the slack is measured again up to twice: a busy spell of a
     // shared machine does not come back alike, a term of the work does
     const double lineal = double(grande) / double(chico);
     const auto texto = [](auto x) { return std::to_string(x); };
-    double crecimiento = 0, crecimientoLlano = 1;
+    double crecimiento = 0, crecimientoPase = 1;
     std::string motivo;
     for (int intento = 0; intento < 3; ++intento) {
         obra.Empezar();
-        if (llana) llana->Empezar();
+        if (pase) pase->Empezar();
         for (int i = 0; i < 5; ++i) {
             obra.Medir();
-            if (llana) llana->Medir();
+            if (pase) pase->Medir();
         }
         const double cuota = lineal * obra.Menor();
-        // the plain one's excess, but no more than its growth gives the
-        // hostile one's share: a plain input that takes a costlier path
-        // streams more, and would excuse a term of the hostile one
-        const double caches =
-            llana ? std::min(llana->Exceso(lineal), std::max(0.0, llana->Crecimiento(lineal) - 1) * cuota) : 0;
+        if (pase) crecimientoPase = pase->Crecimiento(lineal);
+        // the caches' share of the work's time at the larger size
+        const double caches = pase ? std::clamp(crecimientoPase - 1, 0.0, kCaches - 1) * cuota : 0;
         crecimiento = cuota > 0 ? (obra.tMayor - caches) / cuota : 0;
-        if (llana) crecimientoLlano = llana->Crecimiento(lineal);
         motivo.clear();
-        if (llana && crecimientoLlano > holgura * kCaches)
-            motivo = que + " llana: " + texto(grande) + " cuesta " + texto(crecimientoLlano * lineal) + " veces " + texto(chico) + " (lineal: " +
-                     texto(lineal) + ", tope " + texto(lineal * holgura * kCaches) + ")";
-        else if (crecimiento > holgura)
+        if (crecimiento > holgura)
             motivo = que + ": " + texto(grande) + " cuesta " + texto(crecimiento * lineal) + " veces " + texto(chico) +
-                     (llana ? ", quitadas las " + texto(caches / obra.Menor()) + " que la llana pasa de lo lineal" : std::string()) + " (lineal: " +
-                     texto(lineal) + ", tope " + texto(lineal * holgura) + ")";
+                     (pase ? ", quitadas las " + texto(caches / obra.Menor()) + " que un pase llano pasa de lo lineal" : std::string()) +
+                     " (lineal: " + texto(lineal) + ", tope " + texto(lineal * holgura) + ")";
         if (motivo.empty()) break;
     }
     estado.counters["crecimiento_" + que] = crecimiento;
-    if (llana) estado.counters["crecimiento_" + que + "_llano"] = crecimientoLlano;
+    if (pase) estado.counters["crecimiento_" + que + "_pase"] = crecimientoPase;
     if (motivo.empty()) return true;
     return Falla(estado, "CRECIMIENTO NO LINEAL", motivo);
 }

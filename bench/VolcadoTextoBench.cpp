@@ -8,9 +8,9 @@
 // once. CrecimientoVolcado and CrecimientoOcultar check it: each hostile page
 // (references, "&" that ends none, "<", "<!--", a comment full of "--",
 // multipart header lines never ended) dumped or masked at 6 MB costs at
-// most its share of the growth from a sixteenth of it over the growth of
-// the same page without them, and at 2 MB at most a bound of that page
-// (the run fails otherwise).
+// most its share of the growth from a sixteenth of it, the caches' share
+// taken off as a plain pass over the page's bytes grows it, and at 2 MB at
+// most a bound of the same page without them (the run fails otherwise).
 #include "data/Credenciales.h"
 #include "platform/Interfaz.h"
 
@@ -142,8 +142,8 @@ void CrecimientoVolcado(benchmark::State& estado)
     Registrar();
     for (auto _ : estado) {
         auto armar = [tipo](qint64 n) { return Volcar(PaginaHostil(tipo, n)); };
-        auto llana = [tipo](qint64 n) { return Volcar(SinMarcas(PaginaHostil(tipo, n))); };
-        if (!CrecimientoBench::Lineal(estado, nombres[tipo], kGrande / 16, kGrande, armar, 1.5, llana)) continue;
+        auto pase = [tipo](qint64 n) { return CrecimientoBench::Pase(PaginaHostil(tipo, n)); };
+        if (!CrecimientoBench::Lineal(estado, nombres[tipo], kGrande / 16, kGrande, armar, 1.5, pase)) continue;
         const QString pagina = PaginaHostil(tipo, kDosMegas);
         CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_2MB", Volcar(pagina), Volcar(SinMarcas(pagina)), 10);
     }
@@ -182,9 +182,10 @@ void CrecimientoOcultar(benchmark::State& estado)
     for (auto _ : estado) {
         auto armar = [tipo](qint64 n) { return Ocultar(PaginaOculta(tipo, n)); };
         auto llana = [tipo](qint64 n) { return Ocultar(PaginaOcultaLlana(tipo, n)); };
+        auto pase = [tipo](qint64 n) { return CrecimientoBench::Pase(PaginaOculta(tipo, n)); };
         const bool lineas = tipo == 2;
         const qint64 mayor = lineas ? Lineas(kGrande) : kGrande;
-        if (!CrecimientoBench::Lineal(estado, nombres[tipo], mayor / 16, mayor, armar, 1.5, llana)) continue;
+        if (!CrecimientoBench::Lineal(estado, nombres[tipo], mayor / 16, mayor, armar, 1.5, pase)) continue;
         const qint64 dos = lineas ? Lineas(kDosMegas) : kDosMegas;
         CrecimientoBench::Cota(estado, std::string(nombres[tipo]) + "_llano", armar(dos), llana(dos), 10);
     }

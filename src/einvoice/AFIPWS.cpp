@@ -1161,6 +1161,20 @@ qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& r, const QString& resultadoInicial)
     return BuscarEInsertar(QStringLiteral("AFIPWSFE"), QStringLiteral("ID"), buscar, sql, QStringLiteral("AFIPWSFE"));
 }
 
+QString EnviadoAFIPWSFE(qint32 id)
+{
+    auto& con = CI::ConexionGestionDatos;
+    if (!con) return {};
+    Recordset rs;
+    QString enviado;
+    if (RutinasBaseDatos::AbrirRecordset(rs, QStringLiteral("SELECT XMLENVIADO FROM AFIPWSFE WHERE ID=") + QString::number(id), 0,
+                                         CI::UbicacionCursorGestion, con) &&
+        !rs.Eof())
+        enviado = rs.Texto(QStringLiteral("XMLENVIADO"));
+    rs.Close();
+    return enviado;
+}
+
 bool ActualizoAFIPWSFE(qint32 id, const QString& xmlEnviado, const QString& xmlRecibido, const QString& resultado,
                        const QString& motivo, const QString& reproceso, qint32 numeroError,
                        const QString& descripcionError, const ClsCtacliWSFE& r)

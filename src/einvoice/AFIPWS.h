@@ -205,6 +205,8 @@ QString LeerExpirationTime(const DocumentoXml::Documento& cargado);
 qint32 BuscarEInsertar(const QString& tabla, const QString& campoClave, const QString& buscar, const QString& insertar,
                        const QString& nombreBloqueo);
 qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& registro, const QString& resultadoInicial);
+// The request a log row keeps (XMLENVIADO); empty when it keeps none.
+QString EnviadoAFIPWSFE(qint32 id);
 bool ActualizoAFIPWSFE(qint32 id, const QString& xmlEnviado, const QString& xmlRecibido, const QString& resultado,
                        const QString& motivo, const QString& reproceso, qint32 numeroError,
                        const QString& descripcionError, const ClsCtacliWSFE& registro);

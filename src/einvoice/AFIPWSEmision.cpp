@@ -47,6 +47,10 @@ QString Once(const QString& cuit)
 
 QString PuntoVenta(const QString& numero) { return numero.left(Types::ParametrosEmpresa.LongitudSucursal); }
 QString Numero(const QString& numero) { return numero.mid(Types::ParametrosEmpresa.LongitudSucursal); }
+QString IdSolicitud(const QString& numero, qint32 fila)
+{
+    return PuntoVenta(numero) + QStringLiteral("%1").arg(fila, 10, 10, QLatin1Char('0'));
+}
 
 double FechaDeTexto(const QString& t, int mes, int dia)
 {
@@ -323,6 +327,21 @@ void ConsultaAjena(const QString& motivo, const QString& respuesta, ClsCtacliWSF
     vencimiento.clear();
     r.XMLRecibido = respuesta;
     if (rechazo) *rechazo = QStringLiteral("La respuesta de la AFIP no corresponde a lo consultado: ") + motivo + QLatin1Char('.');
+}
+
+void SinRespuesta(ClsCtacliWSFE& r)
+{
+    r.Cai.clear();
+    r.REPROCESO.clear();
+    r.RESULTADO = QStringLiteral("E");
+    r.MOTIVO.clear();
+}
+
+void RegistroDeOtro(QString& resultado, QString& cae, QString& vencimiento)
+{
+    resultado = QStringLiteral("E");
+    cae.clear();
+    vencimiento.clear();
 }
 
 void AutorizacionInvalida(const QString& motivo, const QString& detalle, const QString& titulo)

@@ -24,6 +24,11 @@ QString Once(const QString& cuit);
 // The point of sale (first LongitudSucursal characters) and the rest.
 QString PuntoVenta(const QString& numero);
 QString Numero(const QString& numero);
+// The request id of the services that carry one (export, version 0): the
+// point of sale of the voucher number followed by the log row's ID in ten
+// digits. The row names the request; the fixed width keeps two points of
+// sale from giving one number (the service reads it as a long).
+QString IdSolicitud(const QString& numero, qint32 fila);
 // The date of the characters 1-4, a-(a+1) and b-(b+1) of a text ("yyyy-mm-dd":
 // 6 and 9; "yyyymmdd": 5 and 7); 0 when they are no date.
 double FechaDeTexto(const QString& texto, int mes, int dia);
@@ -113,6 +118,12 @@ void UltimoInvalido(const QString& motivo, const QString& titulo);
 // (motivo, from OtroComprobante or Identidad::Motivo): one box with the
 // reason and error 91; the caller takes nothing from it.
 void RespuestaAjena(const QString& motivo, const QString& titulo);
+// A request whose answer was lost: the record says what the row says ("E",
+// no CAE, motive or reprocess flag), never the rejection it starts with.
+void SinRespuesta(ClsCtacliWSFE& r);
+// The number registered with data other than the voucher's: none of that
+// registration is ours (no CAE, no due date, no "A"); the result is "E".
+void RegistroDeOtro(QString& resultado, QString& cae, QString& vencimiento);
 // A voucher query's answer about another voucher (motivo, from
 // ConsultaSinDecision): its box, and nothing of it taken over: the result is
 // "E", no CAE, and the row keeps the answer. The caller has dumped the exchange.

@@ -187,7 +187,7 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
         }
     }
     // the same Id on every attempt under this row
-    const QString idSolicitud = PuntoVenta(r.NROREAL) + QString::number(id);
+    const QString idSolicitud = IdSolicitud(r.NROREAL, id);
     if (r.MONEDAEXPORTACION == QLatin1String("PES") || r.Cotizacion == 0) r.Cotizacion = 1;
     const QString documento = DocumentoFEXAuthorize(r, idSolicitud);
     r.XMLEnviado = documento;
@@ -305,6 +305,8 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
         r.RESULTADO = resultado;
         r.MOTIVO = motivo;
         MostrarEventos(cajas, eventos, textos);
+    } else {
+        SinRespuesta(r);
     }
     ActualizoAFIPWSFE(id, documento, respuesta, respondio ? resultado : QStringLiteral("E"), motivo, reproceso, numero,
                       descripcion, r);
@@ -321,7 +323,11 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
     DocumentoXml::Documento d;
     ConsumirServicioWeb(Identidad::Op::FEXConsultar, QStringLiteral("E"), EspacioFEX() + QStringLiteral("FEXGetCMP"), documento, respuesta, numero,
                         descripcion, &d);
-    if (respuesta.isEmpty()) return false;
+    if (respuesta.isEmpty()) {
+        // a lost answer is no rejection
+        r.RESULTADO = QStringLiteral("E");
+        return false;
+    }
     const QStringList enviado{r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL)};
     const Consulta consulta = LeerConsulta(Identidad::Op::FEXConsultar, d, enviado, 1020, r);
     const Codigos& errores = consulta.errores;
@@ -388,6 +394,7 @@ bool ConsultarComprobanteWSFEX(qint32 idLog, ClsCtacliWSFE& r, QString* rechazo)
             ok = ControlarDatosReproceso(r, cliente, tipo, puntoVenta, numeroCbte, fecha, total);
             if (!ok) {
                 Volcar(QStringLiteral("WSFE"), idLog, documento, respuesta, &d);
+                RegistroDeOtro(resultado, cae, vencimiento);
                 if (rechazo) *rechazo = DatosDistintos();
             }
         }

@@ -16,6 +16,7 @@
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
 
+#include <QRegularExpression>
 #include <cstdlib>
 
 namespace AFIPWS {
@@ -158,10 +159,17 @@ QStringList EnviadoFECAE(const ClsCtacliWSFE& r)
 
 // What an FEAutRequest request sent that its answer names: the request's
 // id (built as FEX's), the issuer, and the voucher, receiver and date of the detail.
-QStringList EnviadoFEAut(const ClsCtacliWSFE& r, qint32 id)
+QStringList EnviadoFEAut(const ClsCtacliWSFE& r, const QString& idSolicitud)
 {
-    return {PuntoVenta(r.NROREAL) + QString::number(id), P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
+    return {idSolicitud, P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
             Numero(r.NROREAL), Documento(r.CUIT), TextoFecha(r.FecEmision)};
+}
+
+// The request id a version-0 request carries; empty when it carries none.
+QString IdEnviado(const QString& pedido)
+{
+    static const QRegularExpression id(QStringLiteral("<id>(\\d{1,19})</id>"));
+    return id.match(pedido).captured(1);
 }
 
 // The reading of a deciding leaf below the nodes the gate handed back, every copy read.
@@ -399,7 +407,9 @@ Servicio ServicioV0(const ClsCtacliWSFE& r)
 
 } // namespace
 
-QString PedidoFEAutRequest(const ClsCtacliWSFE& r, qint32 id)
+QString PedidoFEAutRequest(const ClsCtacliWSFE& r, qint32 id) { return PedidoFEAutRequest(r, Emision::IdSolicitud(r.NROREAL, id)); }
+
+QString PedidoFEAutRequest(const ClsCtacliWSFE& r, const QString& idSolicitud)
 {
     const Servicio sv = ServicioV0(r);
     double rni = r.IVANOIT1ML;
@@ -412,7 +422,7 @@ QString PedidoFEAutRequest(const ClsCtacliWSFE& r, qint32 id)
     const int s = 14;
     e.Abre(6, QStringLiteral("Fer"))
         .Abre(8, QStringLiteral("Fecr"))
-        .Hoja(10, QStringLiteral("id"), X(PuntoVenta(r.NROREAL)) + QString::number(id))
+        .Hoja(10, QStringLiteral("id"), X(idSolicitud))
         .Hoja(10, QStringLiteral("cantidadreg"), QStringLiteral("1"))
         .Hoja(10, QStringLiteral("presta_serv"), sv.presta)
         .Cierra(8, QStringLiteral("Fecr"))
@@ -452,8 +462,11 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
     r.XMLRecibido.clear();
     DocumentoXml::Documento d;
     if (!Enviar(Identidad::Op::FEv1Consultar, r.LETRA, NsWSFEv1 + QStringLiteral("FECompConsultar"), pedido, respuesta, d, numero,
-                descripcion))
+                descripcion)) {
+        // a lost answer is no rejection
+        r.RESULTADO = resultado;
         return false;
+    }
     const QStringList enviado{PuntoVenta(r.NROREAL), r.CodigoAFIP, Numero(r.NROREAL), Numero(r.NROREAL)};
     const Emision::Consulta consulta = Emision::LeerConsulta(Identidad::Op::FEv1Consultar, d, enviado, 602, r);
     const Codigos& c = consulta.errores;
@@ -521,11 +534,10 @@ bool ConsultarComprobanteWSFEv1(qint32 id, ClsCtacliWSFE& r, QString* rechazo)
             if (rechazo) *rechazo = descripcion;
         } else {
             r.XMLRecibido = respuesta;
-            // the CAE is taken over before the comparison, as registered
-            r.Cai = cae;
             resultadoOk = ControlarDatosReproceso(r, documento, tipo, puntoVenta, desde, fecha, Vb::Val(total));
             if (!resultadoOk) {
                 Volcar(pedido, respuesta, id, &d);
+                Emision::RegistroDeOtro(resultado, cae, vto);
                 if (rechazo) *rechazo = Emision::DatosDistintos();
             }
         }
@@ -696,6 +708,8 @@ bool SolicitarCAEWSFEv1(ClsCtacliWSFE& r)
         if (P().WSGuardarXML == QLatin1String("S") && resultado == QLatin1String("A"))
             r.GuardarXML(respuesta, QStringLiteral("FC"), RutinasGenerales::LetraRemitos);
         MostrarEventos(cajas, ce, me);
+    } else {
+        Emision::SinRespuesta(r);
     }
     ActualizoAFIPWSFE(id, pedido, respuesta, resultado, motivo, reproceso, numero, descripcion, r);
     return resultadoOk;
@@ -716,9 +730,12 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
     if (!Ticket(QStringLiteral("wsfe"))) return false;
     const qint32 fila = InsertarAFIPWSFE(r, QStringLiteral("S"));
     if (fila == 0) return false;
-    // a repeated request goes out with the same id: the service answers the earlier result
+    // a repeated request goes out with the same id: the service answers the
+    // earlier result (a row's own id, even of a form older than the present one)
     const qint32 id = std::abs(fila);
-    const QString pedido = PedidoFEAutRequest(r, id);
+    QString idSolicitud = fila < 0 ? IdEnviado(EnviadoAFIPWSFE(id)) : QString();
+    if (idSolicitud.isEmpty()) idSolicitud = Emision::IdSolicitud(r.NROREAL, id);
+    const QString pedido = PedidoFEAutRequest(r, idSolicitud);
     r.XMLEnviado = pedido;
     r.XMLRecibido.clear();
     QString respuesta, descripcion, motivo, reproceso;
@@ -730,7 +747,7 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
         const QString info = Informacion(r);
         // the gate first: the detail of this voucher (the request's id as
         // FEX's), or a refusal naming none; every value below its nodes
-        const Emision::Autorizacion gate = Emision::RevisarAutorizacion(Identidad::Op::WSFEAutorizar, d, EnviadoFEAut(r, id), r);
+        const Emision::Autorizacion gate = Emision::RevisarAutorizacion(Identidad::Op::WSFEAutorizar, d, EnviadoFEAut(r, idSolicitud), r);
         const QList<DocumentoXml::Nodo>& base = gate.paso.operacion;
         // the detail of this voucher, never another one's
         const QList<DocumentoXml::Nodo>& detalles = gate.paso.nodos;
@@ -829,6 +846,8 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
         r.MOTIVO = motivo;
         if (P().WSGuardarXML == QLatin1String("S") && resultado == QLatin1String("A"))
             r.GuardarXML(respuesta, QStringLiteral("FC"), RutinasGenerales::LetraRemitos);
+    } else {
+        Emision::SinRespuesta(r);
     }
     ActualizoAFIPWSFE(id, pedido, respuesta, resultado, motivo, reproceso, numero, descripcion, r);
     return resultadoOk;
@@ -931,7 +950,7 @@ bool VerificarComprobanteAFIP(qint32 id, ClsCtacliWSFE& r)
         p.Auth(6, QStringLiteral("argAuth"), QStringLiteral("cuit"));
         p.e.Abre(6, QStringLiteral("Fer"))
             .Abre(8, QStringLiteral("Fecr"))
-            .Hoja(10, QStringLiteral("id"), X(pv) + QString::number(id))
+            .Hoja(10, QStringLiteral("id"), X(Emision::IdSolicitud(r.NROREAL, id)))
             .Hoja(10, QStringLiteral("cantidadreg"), QStringLiteral("1"))
             .Hoja(10, QStringLiteral("presta_serv"), QStringLiteral("0"))
             .Cierra(8, QStringLiteral("Fecr"))

@@ -25,6 +25,8 @@ bool ValidarCAE(ClsCtacliWSFE& registro);
 QString PedidoFECAESolicitar(const ClsCtacliWSFE& registro, const QString& concepto, double servicioDesde,
                              double servicioHasta);
 QString PedidoFEAutRequest(const ClsCtacliWSFE& registro, qint32 id);
+// The same under a request id given as it is sent.
+QString PedidoFEAutRequest(const ClsCtacliWSFE& registro, const QString& idSolicitud);
 QString PedidoFECompConsultar(const ClsCtacliWSFE& registro);
 
 

@@ -251,6 +251,8 @@ bool Autorizar(ClsCtacliWSFE& r, bool ajuste)
         if (P().WSGuardarXML == QLatin1String("S") && ok)
             r.GuardarXML(respuesta, QStringLiteral("FC"), RutinasGenerales::LetraRemitos);
         MostrarEventos(cajas, a.eventos, a.textosEventos);
+    } else {
+        SinRespuesta(r);
     }
     ActualizoAFIPWSFE(id, documento, respuesta, respondio ? resultado : QStringLiteral("E"), motivo, reproceso, numero,
                       descripcion, r);
@@ -523,7 +525,11 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
     DocumentoXml::Documento d;
     ConsumirServicioWeb(Identidad::Op::MTXCAConsultar, r.LETRA, EspacioMTXCA() + QStringLiteral("consultaComprobanteRequest"), documento, respuesta, numero,
                         descripcion, &d);
-    if (respuesta.isEmpty()) return false;
+    if (respuesta.isEmpty()) {
+        // a lost answer is no rejection
+        r.RESULTADO = QStringLiteral("E");
+        return false;
+    }
     bool ok = false;
     QString vencimiento;
     const QStringList enviado{r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL)};
@@ -578,6 +584,7 @@ bool ConsultarComprobanteWSMTXCA(qint32 idLog, ClsCtacliWSFE& r, QString* rechaz
         ok = falla.isEmpty() && ajena.isEmpty() && ControlarDatosReproceso(r, documentoCbte, tipo, puntoVenta, numeroCbte,
                                      emision.mid(0, 4) + emision.mid(5, 2) + emision.mid(8, 2),
                                      RutinasGenerales::ValorNumerico(importe));
+        if (!ok && falla.isEmpty() && ajena.isEmpty()) RegistroDeOtro(resultado, cae, vencimiento);
     }
     r.Cai = cae;
     if (!vencimiento.isEmpty()) r.VTOCAI = FechaDeTexto(vencimiento, 6, 9);

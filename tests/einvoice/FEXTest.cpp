@@ -1,6 +1,7 @@
 // The export-invoice service in both versions: golden requests, answers,
 // the query, and the rule that a voucher with an earlier request is asked
 // about and, when the authority lacks it, sent again under its own Id.
+#include "DigitosJuntos.h"
 #include "EmisionPrueba.h"
 
 #include "einvoice/AFIPWSFEX.h"
@@ -133,7 +134,7 @@ TEST_P(FEX, ApprovedAnswer)
     servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorizev1_A.xml"))));
     ASSERT_TRUE(SolicitarCAEWSFEX(r));
     const qint32 id = UltimaFila();
-    EXPECT_EQ(IdEnviado(0), QStringLiteral("00005") + QString::number(id));
+    EXPECT_EQ(IdEnviado(0), QStringLiteral("00005%1").arg(id, 10, 10, QLatin1Char('0')));
     EXPECT_EQ(r.Cai, QStringLiteral("69450000000019"));
     EXPECT_EQ(r.VTOCAI, Dia(2019, 11, 15));
     EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||REPROCESO"), id), QStringLiteral("A|N"));
@@ -248,6 +249,8 @@ TEST_P(FEX, ATimedOutVoucherIsAskedAboutAndNeverSentTwice)
     EXPECT_FALSE(SolicitarCAEWSFEX(r));
     const qint32 id = UltimaFila();
     EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), id), QStringLiteral("E"));
+    // the record says what the row says, never a rejection
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
     ui().cajas.clear();
     Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1.xml"));
     ClsCtacliWSFE otra = Exportacion();
@@ -269,7 +272,7 @@ TEST_P(FEX, VersionZeroResendsItsIdWhenTheAuthorityLacksTheVoucher)
     EXPECT_FALSE(SolicitarCAEWSFEX(r));
     const qint32 id = UltimaFila();
     const QString primero = IdEnviado(0);
-    EXPECT_EQ(primero, QStringLiteral("00005") + QString::number(id));
+    EXPECT_EQ(primero, QStringLiteral("00005%1").arg(id, 10, 10, QLatin1Char('0')));
     Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmp_1020.xml"));
     servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorize_A.xml"))));
     ClsCtacliWSFE otra = Exportacion();
@@ -283,12 +286,56 @@ TEST_P(FEX, VersionZeroResendsItsIdWhenTheAuthorityLacksTheVoucher)
     EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), id), QStringLiteral("A"));
 }
 
+// Point of sale 12, then point of sale 1 a score of rows later, on one
+// day's log: as text followed by the row their ids were one number, and the
+// service answers a known id with its earlier result. Each goes out under
+// an id of its own, a long, and both are approved.
+TEST_P(FEX, PointsOfSaleWhoseDigitsRunTogetherSendIdsOfTheirOwn)
+{
+    auto aprueba = ServicioFalso::Respuesta::Texto(200, Grabacion(D, QStringLiteral("authorizev1_A.xml")));
+    aprueba.eco = QStringList{QStringLiteral("Id"), QStringLiteral("Punto_vta"), QStringLiteral("Cbte_nro")};
+    servidor->Fijar(QStringLiteral("FEXAuthorize"), aprueba);
+    auto exportacion = [&](const QString& puntoVenta, int numero) {
+        ClsCtacliWSFE e = Exportacion();
+        e.DirectorioImagen = r.DirectorioImagen;
+        e.NROREAL = puntoVenta + QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
+        return e;
+    };
+    ClsCtacliWSFE doce = exportacion(QStringLiteral("00012"), 42);
+    ASSERT_TRUE(SolicitarCAEWSFEX(doce));
+    const qint32 filaDoce = UltimaFila();
+    const qint32 filaUno = PruebaLogs::FilaJunta(filaDoce);
+    ASSERT_TRUE(PruebaLogs::ConsultasHasta(base, filaUno, [&](int n) { return exportacion(QStringLiteral("00005"), 100 + n); }));
+    ClsCtacliWSFE uno = exportacion(QStringLiteral("00001"), 42);
+    ASSERT_TRUE(SolicitarCAEWSFEX(uno));
+    ASSERT_EQ(UltimaFila(), filaUno);
+    const auto pedidos = servidor->Pedidos();
+    ASSERT_EQ(pedidos.size(), 2);
+    bool largoDoce = false, largoUno = false;
+    const qint64 idDoce = PruebaLogs::Elemento(pedidos[0].Texto(), QStringLiteral("Id")).toLongLong(&largoDoce);
+    const qint64 idUno = PruebaLogs::Elemento(pedidos[1].Texto(), QStringLiteral("Id")).toLongLong(&largoUno);
+    EXPECT_TRUE(largoDoce && largoUno);
+    EXPECT_NE(idDoce, idUno);
+    EXPECT_EQ(doce.Cai, QStringLiteral("69450000000019"));
+    EXPECT_EQ(uno.Cai, QStringLiteral("69450000000019"));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), filaDoce), QStringLiteral("A"));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), filaUno), QStringLiteral("A"));
+    // the same id again under each row
+    servidor->Olvidar();
+    ClsCtacliWSFE otraVez = exportacion(QStringLiteral("00001"), 42);
+    Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1_1020.xml"));
+    ASSERT_TRUE(SolicitarCAEWSFEX(otraVez));
+    EXPECT_EQ(PruebaLogs::Elemento(servidor->Pedidos().constLast().Texto(), QStringLiteral("Id")).toLongLong(), idUno);
+    EXPECT_EQ(UltimaFila(), filaUno);
+}
+
 TEST_P(FEX, QueryComparesTheTotalOnlyInTheNewerVersion)
 {
     Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1_un_centavo.xml"));
     EXPECT_FALSE(ConsultarComprobanteWSFEX(3, r));
-    EXPECT_EQ(r.Cai, QStringLiteral("69450000000020"));
-    EXPECT_EQ(r.RESULTADO, QStringLiteral("A"));
+    // the registration is another voucher's: none of it taken
+    EXPECT_TRUE(r.Cai.isEmpty());
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
     EXPECT_EQ(Cajas(QStringLiteral("Control de Datos de Reproceso")), 1);
     Types::ParametrosEmpresa.WSVersionXMLFEX = QStringLiteral("0");
     Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmp_un_centavo.xml"));

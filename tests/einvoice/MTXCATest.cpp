@@ -307,6 +307,8 @@ TEST_P(MTXCA, ATimedOutVoucherIsAskedAboutAndNeverSentTwice)
     const qint32 id = UltimaFila();
     EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CODIGOERROR"), id),
               QStringLiteral("E|") + QString::number(TransporteHttp::ErrorTiempoAgotado));
+    // the record says what the row says, never a rejection
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
     ui().cajas.clear();
     Responder(QStringLiteral("consultaComprobanteRequest"), D, QStringLiteral("consultar.xml"));
     ClsCtacliWSFE otra = FacturaMTXCA();
@@ -334,12 +336,13 @@ TEST_P(MTXCA, AVoucherTheServiceDoesNotHaveIsSentUnderTheSameRow)
 
 TEST_P(MTXCA, QueryOutcomes)
 {
-    // one cent off: the CAE is taken, the outcome is False, nothing is sent
+    // one cent off: the registration is another voucher's, none of it taken;
+    // the outcome is False, nothing is sent
     ASSERT_GT(InsertarAFIPWSFE(r, QStringLiteral("S")), 0);
     Responder(QStringLiteral("consultaComprobanteRequest"), D, QStringLiteral("consultar_un_centavo.xml"));
     EXPECT_FALSE(SolicitarCAEWSMTXCA(r));
-    EXPECT_EQ(r.Cai, QStringLiteral("69454000000042"));
-    EXPECT_EQ(r.RESULTADO, QStringLiteral("A"));
+    EXPECT_TRUE(r.Cai.isEmpty());
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
     EXPECT_EQ(Cajas(QStringLiteral("Control de Datos de Reproceso")), 1);
     EXPECT_EQ(servidor->Cuenta(QStringLiteral("autorizarComprobante")), 0);
     // another voucher's record decides nothing of ours: error 91, not the reprocess check

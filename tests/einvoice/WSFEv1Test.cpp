@@ -2,6 +2,7 @@
 // kind into the record, the row and the boxes, a voucher never authorised
 // twice, and the registration checks, last number and CAE validation.
 #include "Afip.h"
+#include "DigitosJuntos.h"
 
 #include "data/Globales.h"
 #include "einvoice/AFIPWSFEv1.h"
@@ -269,7 +270,7 @@ TEST_F(PedidosWsfe, FEAutRequestAndQueries)
     rni.PERCIVAML = 15.5;
     const QString t = PedidoFEAutRequest(rni, 4711);
     EXPECT_TRUE(t.contains(QStringLiteral("<impto_liq_rni>115.5</impto_liq_rni>")));
-    EXPECT_TRUE(t.contains(QStringLiteral("<id>000034711</id>")));
+    EXPECT_TRUE(t.contains(QStringLiteral("<id>000030000004711</id>")));
     Dorado(QStringLiteral("fecompconsultar.xml"), PedidoFECompConsultar(Factura()));
 }
 
@@ -412,7 +413,9 @@ TEST_P(Wsfe, ARegisteredTotalOneCentApartIsRefused)
     servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(Consulta(QStringLiteral("1210.01"))));
     ClsCtacliWSFE otra = Voucher();
     EXPECT_FALSE(SolicitarCAEWSFEv1(otra));
-    EXPECT_EQ(otra.Cai, QStringLiteral("76509999999999"));
+    // the registration is another voucher's: none of it taken
+    EXPECT_TRUE(otra.Cai.isEmpty());
+    EXPECT_EQ(otra.RESULTADO, QStringLiteral("E"));
     ASSERT_EQ(ui().cajas.size(), 1u);
     EXPECT_EQ(ui().cajas[0].titulo, QStringLiteral("Control de Datos de Reproceso"));
     EXPECT_TRUE(ui().cajas[0].texto.startsWith(
@@ -637,10 +640,12 @@ TEST_P(Wsfe, VersionZero)
     servidor.Encolar(QStringLiteral("FEAutRequest"), {Lenta(QString()), Xml(AutV0(QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("00")))});
     ClsCtacliWSFE r = Voucher();
     EXPECT_FALSE(SolicitarCAEWSFE(r));
+    // the record says what the row says, never a rejection
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
     ClsCtacliWSFE otra = Voucher();
     ASSERT_TRUE(SolicitarCAEWSFE(otra));
     EXPECT_EQ(otra.Cai, QStringLiteral("76501111111111"));
-    const QString id = QStringLiteral("<id>00003") + Fila(QStringLiteral("ID")) + QStringLiteral("</id>");
+    const QString id = QStringLiteral("<id>00003%1</id>").arg(Fila(QStringLiteral("ID")).toInt(), 10, 10, QLatin1Char('0'));
     const auto pedidos = servidor.Pedidos();
     ASSERT_EQ(pedidos.size(), 2);
     for (const auto& p : pedidos) EXPECT_TRUE(p.Texto().contains(id));
@@ -657,6 +662,60 @@ TEST_P(Wsfe, VersionZero)
     EXPECT_EQ(Fila(QStringLiteral("MOTIVO||'|'||RESULTADO")), QStringLiteral("01;05|R"));
     ASSERT_EQ(ui().cajas.size(), 2u);
     EXPECT_TRUE(ui().cajas[1].texto.contains(QStringLiteral("Motivo = 05")));
+}
+
+// The version-0 request id as the export one: point of sale 12, then point
+// of sale 1 a score of rows later on one day's log, each under an id of its
+// own, a long, both approved.
+TEST_P(Wsfe, VersionZeroPointsOfSaleWhoseDigitsRunTogetherSendIdsOfTheirOwn)
+{
+    P().WSVersionXML = QStringLiteral("0");
+    auto aprueba = Xml(AutV0(QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("00")));
+    aprueba.eco << QStringLiteral("punto_vta") << QStringLiteral("cbt_desde") << QStringLiteral("cbt_hasta");
+    servidor.Fijar(QStringLiteral("FEAutRequest"), aprueba);
+    auto factura = [&](const QString& puntoVenta, int numero) {
+        ClsCtacliWSFE f = Voucher();
+        f.NROREAL = puntoVenta + QStringLiteral("%1").arg(numero, 8, 10, QLatin1Char('0'));
+        return f;
+    };
+    auto ultima = [&] { return base.Valor(QStringLiteral("SELECT MAX(ID) FROM AFIPWSFE")).toInt(); };
+    ClsCtacliWSFE doce = factura(QStringLiteral("00012"), 125);
+    ASSERT_TRUE(SolicitarCAEWSFE(doce));
+    const qint32 filaDoce = ultima();
+    const qint32 filaUno = PruebaLogs::FilaJunta(filaDoce);
+    ASSERT_TRUE(PruebaLogs::ConsultasHasta(base, filaUno, [&](int n) { return factura(QStringLiteral("00003"), 300 + n); }));
+    ClsCtacliWSFE uno = factura(QStringLiteral("00001"), 125);
+    ASSERT_TRUE(SolicitarCAEWSFE(uno));
+    ASSERT_EQ(ultima(), filaUno);
+    const auto pedidos = servidor.Pedidos();
+    ASSERT_EQ(pedidos.size(), 2);
+    bool largoDoce = false, largoUno = false;
+    const qint64 idDoce = PruebaLogs::Elemento(pedidos[0].Texto(), QStringLiteral("id")).toLongLong(&largoDoce);
+    const qint64 idUno = PruebaLogs::Elemento(pedidos[1].Texto(), QStringLiteral("id")).toLongLong(&largoUno);
+    EXPECT_TRUE(largoDoce && largoUno);
+    EXPECT_NE(idDoce, idUno);
+    EXPECT_EQ(doce.Cai, QStringLiteral("76501111111111"));
+    EXPECT_EQ(uno.Cai, QStringLiteral("76501111111111"));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT COUNT(*) FROM AFIPWSFE WHERE RESULTADO='A'")).toInt(), 2);
+}
+
+// A row whose request went out under the id's former form (the point of
+// sale followed by the row's ID as it is) and whose answer was lost: the
+// voucher goes out again under that id, which the service knows.
+TEST_P(Wsfe, VersionZeroResendsTheIdARowsRequestCarried)
+{
+    P().WSVersionXML = QStringLiteral("0");
+    ClsCtacliWSFE r = Voucher();
+    const qint32 fila = InsertarAFIPWSFE(r, QStringLiteral("S"));
+    ASSERT_GT(fila, 0);
+    const QString anterior = QStringLiteral("00003") + QString::number(fila);
+    ASSERT_TRUE(ActualizoAFIPWSFE(fila, PedidoFEAutRequest(r, anterior), QString(), QStringLiteral("E"), QString(), QString(),
+                                  TransporteHttp::ErrorTiempoAgotado, QString(), r));
+    servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(AutV0(QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("00"))));
+    ClsCtacliWSFE otra = Voucher();
+    ASSERT_TRUE(SolicitarCAEWSFE(otra));
+    EXPECT_EQ(PruebaLogs::Elemento(servidor.Pedidos().constLast().Texto(), QStringLiteral("id")), anterior);
+    EXPECT_EQ(Fila(QStringLiteral("ID||'|'||RESULTADO")), QString::number(fila) + QStringLiteral("|A"));
 }
 
 TEST_P(Wsfe, LastNumber)
@@ -1109,6 +1168,53 @@ TEST_P(Wsfe, TheQuerysRefusalAfterALostAnswerIsWrittenToTheRow)
         // never sent twice
         EXPECT_EQ(Cuenta("FECAESolicitar"), 1);
     }
+}
+
+// One day on one log: a call that returns false leaves in the record no
+// CAE, due date or result of the registration of another voucher under its
+// number, and a lost answer reads "E" in the record as in the row, never the
+// rejection a record starts with.
+TEST_P(Wsfe, AFalseCallLeavesNothingOfAnotherVouchersRegistrationInTheRecord)
+{
+    RespuestasAfip::Comprobante otro;
+    otro.numero = 401;
+    otro.docNro = QStringLiteral("20222222223");
+    const QString deOtro = RespuestasAfip::Consulta(otro, QStringLiteral("1210"), QStringLiteral("A"), QStringLiteral("76509999999999"));
+    // the authorisation's answer lost
+    servidor.Encolar(QStringLiteral("FECAESolicitar"), {Lenta(QString())});
+    ClsCtacliWSFE r = Voucher(401);
+    EXPECT_FALSE(SolicitarCAEWSFEv1(r));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), QStringLiteral("E"));
+    EXPECT_EQ(r.RESULTADO, QStringLiteral("E"));
+    EXPECT_TRUE(r.Cai.isEmpty());
+    // its retry finds the number registered to another receiver
+    ui().cajas.clear();
+    servidor.Fijar(QStringLiteral("FECompConsultar"), Xml(deOtro));
+    ClsCtacliWSFE otraVez = Voucher(401);
+    const double vencimiento = otraVez.VTOCAI;
+    EXPECT_FALSE(SolicitarCAEWSFEv1(otraVez));
+    EXPECT_EQ(Titulos(), QStringList{QStringLiteral("Control de Datos de Reproceso")});
+    EXPECT_TRUE(otraVez.Cai.isEmpty());
+    EXPECT_EQ(otraVez.VTOCAI, vencimiento);
+    EXPECT_EQ(otraVez.RESULTADO, QStringLiteral("E"));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO")), QStringLiteral("E"));
+    EXPECT_EQ(Cuenta("FECAESolicitar"), 1);
+    // the query on its own, and the registration check through it
+    ClsCtacliWSFE consultada = Voucher(401);
+    EXPECT_FALSE(ConsultarComprobanteWSFEv1(Fila(QStringLiteral("ID")).toInt(), consultada));
+    EXPECT_TRUE(consultada.Cai.isEmpty());
+    EXPECT_EQ(consultada.RESULTADO, QStringLiteral("E"));
+    ClsCtacliWSFE revisada = Voucher(401);
+    EXPECT_FALSE(ConsultarComprobanteAFIP(revisada));
+    EXPECT_TRUE(revisada.Cai.isEmpty());
+    EXPECT_EQ(revisada.RESULTADO, QStringLiteral("E"));
+    // the query's own answer lost: no rejection either
+    servidor.Encolar(QStringLiteral("FECompConsultar"), {Lenta(QString())});
+    ClsCtacliWSFE sinRespuesta = Voucher(401);
+    EXPECT_FALSE(SolicitarCAEWSFEv1(sinRespuesta));
+    EXPECT_EQ(sinRespuesta.RESULTADO, QStringLiteral("E"));
+    EXPECT_TRUE(sinRespuesta.Cai.isEmpty());
+    EXPECT_EQ(Cuenta("FECAESolicitar"), 1);
 }
 
 // Two different values of a leaf that decides, in the part of the answer
