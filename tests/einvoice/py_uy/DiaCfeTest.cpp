@@ -320,6 +320,22 @@ protected:
         EXPECT_EQ(Registro(iy), filaY) << "y's row changed";
     }
 
+    // Voucher a issued while the query about row iu answers c: it is told,
+    // nothing but the query goes, and the row stays as it was logged.
+    void NadaEnviado(const Venta& a, const ServicioFalso::Respuesta& c, qint32 iu, const std::string& fila)
+    {
+        servidor->Olvidar();
+        Consultar(c);
+        ui().cajas.clear();
+        ClsCtacliWSFE r = Voucher(a);
+        EXPECT_FALSE(SolicitarCFE(r));
+        EXPECT_FALSE(ui().cajas.empty()) << "nothing was told";
+        EXPECT_EQ(Recibidos(), Lista({Consulta() + QLatin1Char(' ') + Codigo(iu)}));
+        EXPECT_EQ(UltimaFila(), iu);
+        EXPECT_EQ(Registro(iu), fila) << "the row changed";
+        EXPECT_TRUE(r.Cai.isEmpty());
+    }
+
     // A sale whose answer was lost, then queries whose answers say nothing
     // settled of its CFE: each attempt, of the sale itself or of the next
     // one, is told and sends nothing, and the row stays as it was logged
@@ -341,17 +357,7 @@ protected:
             SCOPED_TRACE(i);
             // the sale itself and, where the provider numbers it, the next
             // sale in turn (a voucher with its own number has its own row)
-            const Venta& a = i++ % 2 == 0 || n.propio ? u : t;
-            servidor->Olvidar();
-            Consultar(c);
-            ui().cajas.clear();
-            ClsCtacliWSFE r = Voucher(a);
-            EXPECT_FALSE(SolicitarCFE(r));
-            EXPECT_FALSE(ui().cajas.empty()) << "nothing was told";
-            EXPECT_EQ(Recibidos(), Lista({Consulta() + QLatin1Char(' ') + Codigo(iu)}));
-            EXPECT_EQ(UltimaFila(), iu);
-            EXPECT_EQ(Registro(iu), filaU) << "u's row changed";
-            EXPECT_TRUE(r.Cai.isEmpty());
+            NadaEnviado(i++ % 2 == 0 || n.propio ? u : t, c, iu, filaU);
         }
         // the retry that finds u's CFE: one CFE, one document code
         servidor->Olvidar();
@@ -390,17 +396,7 @@ protected:
             EXPECT_EQ(Recibidos(), Lista({Envio(iu, u)}));
             const std::string filaU = Registro(iu);
 
-            servidor->Olvidar();
-            Consultar(consulta);
-            ui().cajas.clear();
-            ClsCtacliWSFE rt = Voucher(t);
-            EXPECT_FALSE(SolicitarCFE(rt));
-            EXPECT_FALSE(ui().cajas.empty()) << "nothing was told";
-            EXPECT_EQ(Recibidos(), Lista({Consulta() + QLatin1Char(' ') + Codigo(iu)}));
-            EXPECT_EQ(UltimaFila(), iu);
-            EXPECT_EQ(Registro(iu), filaU) << "u's row changed";
-            EXPECT_TRUE(rt.Cai.isEmpty());
-
+            NadaEnviado(t, consulta, iu, filaU);
             servidor->Olvidar();
             Consultar(consulta);
             Firmar(Aceptada(u, numero, cae));
