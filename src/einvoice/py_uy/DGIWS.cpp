@@ -853,16 +853,13 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& r, const QString& emision, const QStr
 
 namespace {
 
-// Reads the compared values from the CFE in a text (GFE's answer, or the
-// CFE of our own request) and checks them.
-// The CFE's root element (CFE/<type's node>) at any depth below the nodes
-// (GFE's answer below the part the gate hands, or our own request) against
-// the voucher.
 // Where a document gives the compared values.
 struct RutasComparadas {
     QString emision, tipoDoc, documento, documentoExt, lineas, retenido, pagar, vencimiento;
 };
 
+// Reads the compared values at their paths below the nodes and checks them
+// against the voucher.
 bool Compara(ClsCtacliWSFE& r, const QList<DocumentoXml::Nodo>& nodos, const RutasComparadas& k, Falla& falla)
 {
     Lector l(nodos);
@@ -890,13 +887,16 @@ bool Compara(ClsCtacliWSFE& r, const QList<DocumentoXml::Nodo>& nodos, const Rut
     return ControlaDatosReproceso(r, emision, vencimiento, documento, lineas, total);
 }
 
+// The CFE's root element (CFE/<type's node>) at any depth below the nodes
+// (GFE's answer below the part the gate hands, or our own request) against
+// the voucher.
 bool ComparaCFE(ClsCtacliWSFE& r, const QList<DocumentoXml::Nodo>& nodos, Falla& falla)
 {
     const QString raiz = QStringLiteral("//CFE/") + NodoCFE(r.CodigoAFIP) + QStringLiteral("/Encabezado/");
-    const RutasComparadas k{raiz + QStringLiteral("IdDoc/FchEmis"),           raiz + QStringLiteral("Receptor/TipoDocRecep"),
-                            raiz + QStringLiteral("Receptor/DocRecep"),       raiz + QStringLiteral("Receptor/DocRecepExt"),
-                            raiz + QStringLiteral("Totales/CantLinDet"),      raiz + QStringLiteral("Totales/MntTotRetenido"),
-                            raiz + QStringLiteral("Totales/MntPagar"),        raiz + QStringLiteral("IdDoc/FchVenc")};
+    const RutasComparadas k{raiz + QStringLiteral("IdDoc/FchEmis"),      raiz + QStringLiteral("Receptor/TipoDocRecep"),
+                            raiz + QStringLiteral("Receptor/DocRecep"),  raiz + QStringLiteral("Receptor/DocRecepExt"),
+                            raiz + QStringLiteral("Totales/CantLinDet"), raiz + QStringLiteral("Totales/MntTotRetenido"),
+                            raiz + QStringLiteral("Totales/MntPagar"),   raiz + QStringLiteral("IdDoc/FchVenc")};
     return Compara(r, nodos, k, falla);
 }
 
