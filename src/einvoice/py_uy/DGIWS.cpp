@@ -162,17 +162,19 @@ void MostrarFalla(const Falla& f, const QString& titulo)
     DoEvents();
 }
 
-// The CFE document inside our own request (the text of its CDATA): from
-// the first "<CFE" to the end of the first "</CFE>" after it.
-QString CorteCFE(const QString& texto)
+// A document inside our own request (the text of its CDATA): from the
+// first "<" + elemento to the end of the first closing tag after it.
+QString Corte(const QString& texto, const QString& elemento)
 {
     QString t = texto;
-    const int i = t.indexOf(QStringLiteral("<CFE"));
+    const int i = t.indexOf(QLatin1Char('<') + elemento);
     if (i >= 0) t = t.mid(i);
-    const int j = t.indexOf(QStringLiteral("</CFE>"));
-    if (j >= 0) t = t.left(j + 6);
+    const QString cierre = QStringLiteral("</") + elemento + QLatin1Char('>');
+    const int j = t.indexOf(cierre);
+    if (j >= 0) t = t.left(j + cierre.size());
     return t;
 }
+QString CorteCFE(const QString& texto) { return Corte(texto, QStringLiteral("CFE")); }
 
 } // namespace
 
@@ -851,40 +853,68 @@ bool ControlaDatosReproceso(ClsCtacliWSFE& r, const QString& emision, const QStr
 
 namespace {
 
-// Reads the compared values from the CFE in a text (GFE's answer, or the
-// CFE of our own request) and checks them.
-// The CFE's root element (CFE/<type's node>) at any depth below the nodes
-// (GFE's answer below the part the gate hands, or our own request) against
-// the voucher.
-bool ComparaCFE(ClsCtacliWSFE& r, const QList<DocumentoXml::Nodo>& nodos, Falla& falla)
+// Where a document gives the compared values.
+struct RutasComparadas {
+    QString emision, tipoDoc, documento, documentoExt, lineas, retenido, pagar, vencimiento;
+};
+
+// Reads the compared values at their paths below the nodes and checks them
+// against the voucher.
+bool Compara(ClsCtacliWSFE& r, const QList<DocumentoXml::Nodo>& nodos, const RutasComparadas& k, Falla& falla)
 {
     Lector l(nodos);
     const QString tipo = r.CodigoAFIP;
-    const QString raiz = QStringLiteral("//CFE/") + NodoCFE(tipo);
-    const QString emision = l.Texto(raiz + QStringLiteral("/Encabezado/IdDoc/FchEmis")).trimmed();
-    const QString tipoDoc = l.Texto(raiz + QStringLiteral("/Encabezado/Receptor/TipoDocRecep")).trimmed();
-    const QString documento =
-        l.Texto(raiz + (DocumentoNacional(tipoDoc) ? QStringLiteral("/Encabezado/Receptor/DocRecep")
-                                                   : QStringLiteral("/Encabezado/Receptor/DocRecepExt")))
-            .trimmed();
-    const QString lineas = l.Texto(raiz + QStringLiteral("/Encabezado/Totales/CantLinDet")).trimmed();
+    const QString emision = l.Texto(k.emision).trimmed();
+    const QString tipoDoc = l.Texto(k.tipoDoc).trimmed();
+    const QString documento = l.Texto(DocumentoNacional(tipoDoc) ? k.documento : k.documentoExt).trimmed();
+    const QString lineas = l.Texto(k.lineas).trimmed();
     QString total, vencimiento;
     if (EsRemitoExportacion(tipo) || EsRemito(tipo)) {
         total = QStringLiteral("0");
         r.TOTALML = 0;
         vencimiento = TextoFechaCFE(r.FECVENC);
     } else if (EsResguardo(tipo)) {
-        total = l.Texto(raiz + QStringLiteral("/Encabezado/Totales/MntTotRetenido")).trimmed();
+        total = l.Texto(k.retenido).trimmed();
         vencimiento = TextoFechaCFE(r.FECVENC);
     } else {
-        total = l.Texto(raiz + QStringLiteral("/Encabezado/Totales/MntPagar")).trimmed();
-        vencimiento = l.Texto(raiz + QStringLiteral("/Encabezado/IdDoc/FchVenc")).trimmed();
+        total = l.Texto(k.pagar).trimmed();
+        vencimiento = l.Texto(k.vencimiento).trimmed();
     }
     if (l.Error().Hay()) {
         falla = l.Error();
         return false;
     }
     return ControlaDatosReproceso(r, emision, vencimiento, documento, lineas, total);
+}
+
+// The CFE's root element (CFE/<type's node>) at any depth below the nodes
+// (GFE's answer below the part the gate hands, or our own request) against
+// the voucher.
+bool ComparaCFE(ClsCtacliWSFE& r, const QList<DocumentoXml::Nodo>& nodos, Falla& falla)
+{
+    const QString raiz = QStringLiteral("//CFE/") + NodoCFE(r.CodigoAFIP) + QStringLiteral("/Encabezado/");
+    const RutasComparadas k{raiz + QStringLiteral("IdDoc/FchEmis"),      raiz + QStringLiteral("Receptor/TipoDocRecep"),
+                            raiz + QStringLiteral("Receptor/DocRecep"),  raiz + QStringLiteral("Receptor/DocRecepExt"),
+                            raiz + QStringLiteral("Totales/CantLinDet"), raiz + QStringLiteral("Totales/MntTotRetenido"),
+                            raiz + QStringLiteral("Totales/MntPagar"),   raiz + QStringLiteral("IdDoc/FchVenc")};
+    return Compara(r, nodos, k, falla);
+}
+
+// The inbox record of our own GRABAR request against the voucher: the
+// input structure is escaped whole inside Xmlentrada, so one decoding
+// gives the record as its CDATA holds it.
+bool ComparaBandeja(ClsCtacliWSFE& r, const QString& guardado, Falla& falla)
+{
+    DocumentoXml::Documento sobre, propio;
+    sobre.Cargar(guardado);
+    propio.Cargar(QStringLiteral("<r>") + Corte(sobre.Local(QStringLiteral("//Xmlentrada")).Texto(), QStringLiteral("bandeja")) +
+                  QStringLiteral("</r>"));
+    const QString b = QStringLiteral("//bandeja/");
+    const RutasComparadas k{b + QStringLiteral("BanFchCFE"),    b + QStringLiteral("BanCodTpoDocRec"),
+                            b + QStringLiteral("BanNumDocRec"), b + QStringLiteral("BanNumDocRecExt"),
+                            b + QStringLiteral("BanCanLin"),    b + QStringLiteral("BanTotMonRet"),
+                            b + QStringLiteral("BanMonTotPag"), b + QStringLiteral("BanFchVen")};
+    return Compara(r, propio.TodosLocal(QStringLiteral("/r")), k, falla);
 }
 
 bool EsEstadoExistente(int e)
@@ -967,9 +997,15 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             } else if (cerrado && EsEstadoRechazado(estado)) {
                 rechazar(estado, QString());
                 resultado = 1;
+            } else if (Falla ilegible; ComparaBandeja(r, guardado, ilegible)) {
+                // GFE holds, neither found nor refused, the CFE our request
+                // under this code carried, and it is this voucher's: the
+                // same CFE goes again under the code
+                resultado = 1;
             } else {
-                // GFE holds a CFE under this code that it neither found nor
-                // refused: nothing goes under the code until it says which
+                // another voucher's CFE (the comparison has said how), or a
+                // request that shows none: nothing goes under the code
+                // until GFE says which
                 const QString texto = TextoEstado(estado);
                 falla = {kErrorObjeto,
                          QStringLiteral("GFE tiene el comprobante ") + CodigoDocumento(id) +

@@ -7,6 +7,8 @@
 #include "einvoice/AFIPWS.h"
 
 #include "einvoice/py_uy/DGIWS.h"
+#include "einvoice/py_uy/DGIWSDocumentos.h"
+#include "einvoice/py_uy/DGIWSValores.h"
 
 #include <functional>
 
@@ -39,6 +41,20 @@ QString Gfe(const QString& operacion, const QString& resultado, const QString& e
                                                {QStringLiteral("ESTADO"), estado},
                                                {QStringLiteral("CFE"), cfe},
                                                {QStringLiteral("HASH"), QStringLiteral("AbC123xyz")}});
+}
+
+// The GRABAR request of a voucher under the document code T01-7, as the
+// issuer builds and logs it.
+QString PedidoGFE(ClsCtacliWSFE r)
+{
+    ValoresCFE v;
+    TipoCFE(r.CODIGO, r.LETRA, r.FISCAL, v.clase, v.tipo);
+    r.CodigoAFIP = v.tipo;
+    v.nodo = NodoCFE(v.tipo);
+    v.codigoDocumento = QStringLiteral("T01-7");
+    TotalesCFE totales;
+    CalcularValores(r, QString(), QString(), v, totales);
+    return ArmarMensajeGFE(r, v);
 }
 
 } // namespace
@@ -205,7 +221,8 @@ TEST_P(ConsultasCfe, ReprocessCheckOutcomes)
     };
     const std::vector<Caso> casos = {
         {"gfe 8", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>8</ESTADO>"), cfe), 1, 0, 0},
-        // held, neither found nor refused: nothing is sent under its code
+        // held, neither found nor refused, and the row's request shows no
+        // CFE of GFE's form: nothing is sent under its code
         {"gfe 11", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>11</ESTADO>"), cfe), -1, 0, 1},
         {"gfe 7", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>"), cfe), 7, 7, 0},
         {"gfe sin estado", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QString()), 1, 0, 0},
@@ -239,6 +256,48 @@ TEST_P(ConsultasCfe, ReprocessCheckOutcomes)
         EXPECT_EQ(ConsultarCFEReproceso(7, r, respuesta, estado), c.resultado) << c.que;
         EXPECT_EQ(estado, c.estadoOut) << c.que;
         EXPECT_EQ(respuesta.isEmpty(), c.estadoOut == 0) << c.que;
+        EXPECT_EQ(ui().cajas.size(), c.cajas) << c.que;
+    }
+    // GFE holding, neither found nor refused, the CFE the row's GRABAR
+    // carried: 1 (built and sent again) only when that CFE is this voucher's
+    ClsCtacliWSFE otra = Factura();
+    otra.CUIT = QStringLiteral("219999830027");
+    otra.IVABaseImp.Fijar(0, 200);
+    otra.IVAImporte.Fijar(0, 44);
+    otra.ITPRECIO.Fijar(0, 200);
+    otra.ITIMPORTE.Fijar(0, 200);
+    otra.TOTALML = 244;
+    struct Guardado {
+        const char* que;
+        const char* estado;
+        QString pedido;
+        int resultado;
+        size_t cajas;   // a difference each, and the state's
+    };
+    const std::vector<Guardado> guardados = {
+        {"gfe 11, its own", "11", PedidoGFE(Factura()), 1, 0},
+        {"gfe 1, its own", "1", PedidoGFE(Factura()), 1, 0},
+        {"gfe 18, its own", "18", PedidoGFE(Factura()), 1, 0},
+        {"gfe vacio, its own", "", PedidoGFE(Factura()), 1, 0},
+        {"gfe 11, another's", "11", PedidoGFE(otra), -1, 3},
+        {"gfe 1, another's", "1", PedidoGFE(otra), -1, 3},
+        {"gfe 11, none", "11", QString(), -1, 1},
+    };
+    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    for (const Guardado& c : guardados) {
+        ui().cajas.clear();
+        servidor->Fijar(QStringLiteral("*"), Xml(::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"),
+                                                       QStringLiteral("<ESTADO>") + QLatin1String(c.estado) +
+                                                           QStringLiteral("</ESTADO>"),
+                                                       cfe)));
+        ClsCtacliWSFE r = Factura();
+        r.CodigoAFIP = QStringLiteral("111");
+        r.XMLEnviado = c.pedido;
+        QString respuesta;
+        qint16 estado = 0;
+        EXPECT_EQ(ConsultarCFEReproceso(7, r, respuesta, estado), c.resultado) << c.que;
+        EXPECT_EQ(estado, 0) << c.que;
+        EXPECT_TRUE(respuesta.isEmpty()) << c.que;
         EXPECT_EQ(ui().cajas.size(), c.cajas) << c.que;
     }
     // the check's own GFE form: one blank more on the body lines

@@ -320,6 +320,22 @@ protected:
         EXPECT_EQ(Registro(iy), filaY) << "y's row changed";
     }
 
+    // Voucher a issued while the query about row iu answers c: it is told,
+    // nothing but the query goes, and the row stays as it was logged.
+    void NadaEnviado(const Venta& a, const ServicioFalso::Respuesta& c, qint32 iu, const std::string& fila)
+    {
+        servidor->Olvidar();
+        Consultar(c);
+        ui().cajas.clear();
+        ClsCtacliWSFE r = Voucher(a);
+        EXPECT_FALSE(SolicitarCFE(r));
+        EXPECT_FALSE(ui().cajas.empty()) << "nothing was told";
+        EXPECT_EQ(Recibidos(), Lista({Consulta() + QLatin1Char(' ') + Codigo(iu)}));
+        EXPECT_EQ(UltimaFila(), iu);
+        EXPECT_EQ(Registro(iu), fila) << "the row changed";
+        EXPECT_TRUE(r.Cai.isEmpty());
+    }
+
     // A sale whose answer was lost, then queries whose answers say nothing
     // settled of its CFE: each attempt, of the sale itself or of the next
     // one, is told and sends nothing, and the row stays as it was logged
@@ -341,17 +357,7 @@ protected:
             SCOPED_TRACE(i);
             // the sale itself and, where the provider numbers it, the next
             // sale in turn (a voucher with its own number has its own row)
-            const Venta& a = i++ % 2 == 0 || n.propio ? u : t;
-            servidor->Olvidar();
-            Consultar(c);
-            ui().cajas.clear();
-            ClsCtacliWSFE r = Voucher(a);
-            EXPECT_FALSE(SolicitarCFE(r));
-            EXPECT_FALSE(ui().cajas.empty()) << "nothing was told";
-            EXPECT_EQ(Recibidos(), Lista({Consulta() + QLatin1Char(' ') + Codigo(iu)}));
-            EXPECT_EQ(UltimaFila(), iu);
-            EXPECT_EQ(Registro(iu), filaU) << "u's row changed";
-            EXPECT_TRUE(r.Cai.isEmpty());
+            NadaEnviado(i++ % 2 == 0 || n.propio ? u : t, c, iu, filaU);
         }
         // the retry that finds u's CFE: one CFE, one document code
         servidor->Olvidar();
@@ -363,6 +369,51 @@ protected:
         EXPECT_EQ(ru.NROREAL, Numero(u, 133));
         EXPECT_EQ(Columna("RESULTADO", iu), QStringLiteral("A"));
         EXPECT_EQ(Filas(), filas + 1);
+    }
+
+    // GFE holding a sale's CFE, whose answer was lost, in a state that
+    // neither holds nor refuses it: another voucher that finds the row (the
+    // next sale of the type, or the sale's number with other data) is told
+    // and sends nothing, the row as it was logged; the sale's own retry
+    // goes again under its code with its own CFE and keeps that answer.
+    void SinVeredictoGFE(int primerCliente, const QStringList& estados)
+    {
+        SCOPED_TRACE(std::string("GFE, ") + n.que);
+        Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+        const int filas = Filas();
+        int k = 0;
+        for (const QString& estado : estados) {
+            SCOPED_TRACE(estado.toStdString());
+            const Venta u{primerCliente + 2 * k, "219999830019", 700.0 + k, 40 + k};
+            const Venta t{primerCliente + 2 * k + 1, "219999830027", 800.0 + k, u.numero};
+            const int numero = 160 + k++;
+            const QString cae = QStringLiteral("902600004%1").arg(k, 2, 10, QLatin1Char('0'));
+            const ServicioFalso::Respuesta consulta =
+                Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>") + estado + QStringLiteral("</ESTADO>"));
+            servidor->Olvidar();
+            SinRespuesta(u, numero, cae);
+            const qint32 iu = UltimaFila();
+            EXPECT_EQ(Recibidos(), Lista({Envio(iu, u)}));
+            const std::string filaU = Registro(iu);
+
+            NadaEnviado(t, consulta, iu, filaU);
+            servidor->Olvidar();
+            Consultar(consulta);
+            Firmar(Aceptada(u, numero, cae));
+            ClsCtacliWSFE ru = Voucher(u);
+            EXPECT_TRUE(SolicitarCFE(ru));
+            EXPECT_EQ(UltimaFila(), iu);
+            EXPECT_EQ(Recibidos(), Lista({Consulta() + QLatin1Char(' ') + Codigo(iu), Envio(iu, u)}));
+            EXPECT_EQ(ru.NROREAL, Numero(u, numero));
+            EXPECT_EQ(ru.Cai, cae);
+            EXPECT_EQ(Columna("RESULTADO", iu), QStringLiteral("A"));
+            EXPECT_EQ(Columna("CAE", iu), cae);
+            EXPECT_EQ(Columna("COMPROBANTE", iu), Numero(u, numero));
+            EXPECT_EQ(Columna("REPROCESO", iu), QStringLiteral("S"));
+            EXPECT_TRUE(Columna("XMLENVIADO1", iu).contains(QLatin1String(u.rut)));
+            EXPECT_TRUE(Columna("XMLDEVUELTO1", iu).contains(cae));
+        }
+        EXPECT_EQ(Filas(), filas + estados.size());
     }
 
     // Another process's issuing of voucher a in flight: it holds the turn of
@@ -517,8 +568,8 @@ TEST_P(DiaCfe, UcfeQueryAnswerThatIsNoVerdictSendsNothingAndKeepsTheRow)
 }
 
 // GFE's states of a CFE it holds that is neither found nor refused (in the
-// inbox, observed, empty, one GFE has not published):
-// nothing goes under that document code.
+// inbox, observed, empty, one GFE has not published): nothing of another
+// voucher goes under that document code; the voucher's own CFE does.
 TEST_P(DiaCfe, GfeCfeHeldInAnUnsettledStateSendsNothingUnderItsCode)
 {
     ucfe = false;
@@ -526,12 +577,8 @@ TEST_P(DiaCfe, GfeCfeHeldInAnUnsettledStateSendsNothingUnderItsCode)
     int cliente = 100;
     for (const Numeracion& k : kNumeraciones) {
         n = k;
-        QList<ServicioFalso::Respuesta> consultas;
-        for (const char* estado : {"<ESTADO>1</ESTADO>", "<ESTADO>11</ESTADO>", "<ESTADO></ESTADO>",
-                                   "<ESTADO>0</ESTADO>", "<ESTADO>18</ESTADO>"})
-            consultas << Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QLatin1String(estado));
-        SinVeredicto(cliente, consultas);
-        cliente += 10;
+        SinVeredictoGFE(cliente, {QStringLiteral("11"), QStringLiteral("1"), QString(), QStringLiteral("0"), QStringLiteral("18")});
+        cliente += 20;
     }
 }
 
