@@ -306,6 +306,73 @@ TEST(DemoDiario, AFileWrittenIntoAWorkFolderAfterItsJudgementIsKept)
     EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat")));
 }
 
+// A file the replay judged the run's, in a killed build's work folder,
+// replaced after that judgement and before its removal (another file moved
+// over it, a folder, a link at its name): what stands at that name then is
+// not what was judged, nor is a file written into since, so it stays with
+// its folder, named, and the rest
+// goes back; the journal goes.
+TEST(DemoDiario, WhatReplacesAJudgedFileInAWorkFolderIsKept)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString&)> poner;   // at the judged file's path
+        std::function<bool(const QString&)> sigue;   // what was put there is still there
+    };
+    const QList<Caso> casos = {
+        {"another file moved over it",
+         [](const QString& r) {
+             Soporte::EscribirBytes(r + QStringLiteral(".nuevo"), "mio");
+             ASSERT_EQ(::rename(QFile::encodeName(r + QStringLiteral(".nuevo")).constData(), QFile::encodeName(r).constData()), 0);
+         },
+         [](const QString& r) { return Soporte::LeerBytes(r) == QByteArray("mio"); }},
+        {"written into",
+         [](const QString& r) {
+             QFile f(r);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             ASSERT_EQ(f.write("mio"), 3);
+         },
+         [](const QString& r) { return Soporte::LeerBytes(r).endsWith("mio"); }},
+        {"a folder in its place",
+         [](const QString& r) {
+             ASSERT_TRUE(QFile::remove(r));
+             ASSERT_TRUE(QDir().mkdir(r));
+             Soporte::EscribirBytes(r + QStringLiteral("/notas.txt"), "mio");
+         },
+         [](const QString& r) { return Soporte::LeerBytes(r + QStringLiteral("/notas.txt")) == QByteArray("mio"); }},
+        {"a link in its place",
+         [](const QString& r) {
+             ASSERT_TRUE(QFile::remove(r));
+             ASSERT_TRUE(QFile::link(QStringLiteral("/etc/hostname"), r));
+         },
+         [](const QString& r) { return QFileInfo(r).isSymLink(); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("demo"));
+        const QStringList argumentos = Soporte::CompaniaPequena(dir);
+        ASSERT_FALSE(argumentos.isEmpty());
+        ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("lista")).codigo, 128);
+        const QString obra = Obra(carpeta);
+        ASSERT_FALSE(obra.isEmpty());
+        const QString base = obra + QStringLiteral("/Rivi12.db");
+        ASSERT_TRUE(QFileInfo(base).isFile());
+        QProcess p;
+        Soporte::Lanzar(p, QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path(), {Soporte::SenalTras("juzgada", SIGSTOP)});
+        ASSERT_TRUE(Soporte::Detenido(p.processId()));
+        c.poner(base);
+        ::kill(pid_t(p.processId()), SIGCONT);
+        const Salida s = Soporte::Terminar(p);
+        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+        EXPECT_TRUE(c.sigue(base)) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(obra + QStringLiteral(" (guarda Rivi12.db, que esa creación no puso;"))) << s.errores.toStdString();
+        EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat")));
+    }
+}
+
 // A build killed once a database is written in its work folder, before the
 // journal names it by its bytes (a first build, then a rebuild): the next
 // start knows it as the run's by the name the journal gave it first, and
