@@ -365,9 +365,17 @@ Quitada QuitarDeLaCorrida(const Puestos& p, const QString& carpeta, const QStrin
         return q;
     }
     const bool suya = p.carpetas.contains(rel);
+    // what was judged, as it was then: a name standing for something else
+    // by the removal (replaced, written into) is not what was judged
     struct Entrada {
         QByteArray nombre;
         bool carpeta = false;
+        struct stat st {};
+    };
+    // (a folder by itself only: what it holds is judged in its turn)
+    const auto igual = [](const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT)
+               && (S_ISDIR(a.st_mode) || (a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec));
     };
     QList<Entrada> juzgadas;
     QSet<QByteArray> dejadas;
@@ -395,7 +403,7 @@ Quitada QuitarDeLaCorrida(const Puestos& p, const QString& carpeta, const QStrin
                     for (qsizetype i = 0; i < ids.size() && !es; ++i) es = CoincideEn(fd, n.constData(), ids[i]);
                 }
             }
-            if (es) juzgadas.append({n, esCarpeta});
+            if (es) juzgadas.append({n, esCarpeta, st});
             else dejadas << n;
         }
         ::closedir(d);
@@ -403,6 +411,18 @@ Quitada QuitarDeLaCorrida(const Puestos& p, const QString& carpeta, const QStrin
     if (tope) Paso("juzgada");
     // the removal: only what was judged
     for (const Entrada& e : std::as_const(juzgadas)) {
+        struct stat ahora {};
+        if (::fstatat(fd, e.nombre.constData(), &ahora, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT && !q.error) {
+                q.error = errno;
+                q.donde = lugar;
+            }
+            continue;
+        }
+        if (!igual(ahora, e.st)) {
+            dejadas << e.nombre;
+            continue;
+        }
         if (e.carpeta) {
             const Quitada h = QuitarDeLaCorrida(p, carpeta, rel + QLatin1Char('/') + QFile::decodeName(e.nombre), fd, e.nombre, false);
             if (h.error && !q.error) {
