@@ -1454,7 +1454,7 @@ bool Diario::Marcar(const QString& carpetaEmpresa, QString* error)
     return Identidad(ruta, error);
 }
 
-QString Diario::EnCreacion(const QString& carpetaEmpresa)
+QString Diario::Marcada(const QString& carpetaEmpresa)
 {
     const QString ruta = QDir::cleanPath(carpetaEmpresa) + QLatin1Char('/') + kMarca;
     const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -1465,7 +1465,13 @@ QString Diario::EnCreacion(const QString& carpetaEmpresa)
     ::close(fd);
     if (n <= 1 || texto[n - 1] != '\n') return {};
     const QString instalacion = QFile::decodeName(QByteArray(texto, n - 1));
-    if (!QDir::isAbsolutePath(instalacion)) return {};
+    return QDir::isAbsolutePath(instalacion) ? instalacion : QString();
+}
+
+QString Diario::EnCreacion(const QString& carpetaEmpresa)
+{
+    const QString instalacion = Marcada(carpetaEmpresa);
+    if (instalacion.isEmpty()) return {};
     // a mark the build's end or its undo did not get to remove says nothing: its journal decides
     const Diario suyo(instalacion);
     return suyo.Pendiente() && !suyo.Terminada() ? suyo.carpeta_ : QString();
