@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -275,6 +276,33 @@ TEST(DemoDiario, AWorkFolderTheReplayCannotRemoveKeepsTheJournal)
         }
         Soporte::RepuestaComoEstaba(Reponer(carpeta, dir.path()), carpeta, antes);
     }
+}
+
+// A killed build's work folder holding a file of the run's that no one may
+// remove (immutable), the folder itself writable: the journal stays, the
+// start ends 1, and its one line names that file, which is what stops the
+// folder's removal. Once the file can go, the next start finishes.
+TEST(DemoDiario, AFileOfTheRunsThatCannotGoIsNamedAsWhatStopsItsWorkFolder)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("lista")).codigo, 128);
+    const QString obra = Obra(carpeta);
+    ASSERT_FALSE(obra.isEmpty());
+    const QString base = obra + QStringLiteral("/Rivi12.db");
+    if (Soporte::Correr(QStringLiteral("chattr"), {QStringLiteral("+i"), base}, QStringLiteral("/")).codigo != 0)
+        GTEST_SKIP() << "chattr +i does not work here";
+    const auto abrir = qScopeGuard([&] { Soporte::Correr(QStringLiteral("chattr"), {QStringLiteral("-i"), base}, QStringLiteral("/")); });
+    const Salida s = Reponer(carpeta, dir.path());
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se pudo quitar ") + base + QStringLiteral(" ("))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("su diario queda"))) << s.errores.toStdString();
+    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    Soporte::Correr(QStringLiteral("chattr"), {QStringLiteral("-i"), base}, QStringLiteral("/"));
+    Soporte::RepuestaComoEstaba(Reponer(carpeta, dir.path()), carpeta, {});
 }
 
 // A file written into a killed build's work folder once the replay judged
