@@ -19,6 +19,8 @@
 #include <dirent.h>
 #include <functional>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -348,6 +350,13 @@ struct Quitada {
 
 bool SinVaciar(int e) { return e == ENOTEMPTY || e == EEXIST; }
 
+// Whether the open folder fd lets no entry go (immutable, append-only).
+bool Cerrada(int fd)
+{
+    int atributos = 0;
+    return ::ioctl(fd, FS_IOC_GETFLAGS, &atributos) == 0 && (atributos & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
+
 // The folder nombre of the open folder padre, which the run made (rel):
 // judged once, entry by entry through its own descriptor (no link
 // followed); then what was judged the run's goes, by name through that
@@ -431,9 +440,10 @@ Quitada QuitarDeLaCorrida(const Puestos& p, const QString& carpeta, const QStrin
             }
             if (!h.quitada && !h.extranos.isEmpty()) dejadas << e.nombre;
         } else if (::unlinkat(fd, e.nombre.constData(), 0) != 0 && errno != ENOENT && !q.error) {
-            // the folder is what stops it
+            // the folder is what stops it, or, refused while the folder is open to it, the file itself
+            // (immutable, append-only, another's under a sticky folder)
             q.error = errno;
-            q.donde = lugar;
+            q.donde = q.error == EPERM && !Cerrada(fd) ? lugar + QLatin1Char('/') + QFile::decodeName(e.nombre) : lugar;
         }
     }
     if (::unlinkat(padre, nombre.constData(), AT_REMOVEDIR) == 0) {
