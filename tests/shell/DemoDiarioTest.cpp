@@ -77,6 +77,27 @@ QString Obra(const QString& carpeta)
     return o.size() == 1 ? carpeta + QStringLiteral("/DEMO/") + o.first() : QString();
 }
 
+// A first build in dir's folder "demo" killed once its work folder is
+// ready: that work folder (empty when it did not go so).
+QString ObraMuerta(const QTemporaryDir& dir)
+{
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
+    if (argumentos.isEmpty() || Demo(argumentos, dir.path(), MuereTras("lista")).codigo != 128) return {};
+    return Obra(dir.filePath(QStringLiteral("demo")));
+}
+
+// The start on carpeta, stopped once it judged a work folder: mientras
+// runs then, and the start goes on to its end.
+Salida ReponerTrasJuzgar(const QString& carpeta, const QString& cwd, const std::function<void()>& mientras)
+{
+    QProcess p;
+    Soporte::Lanzar(p, QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, cwd, {Soporte::SenalTras("juzgada", SIGSTOP)});
+    EXPECT_TRUE(Soporte::Detenido(p.processId()));
+    mientras();
+    ::kill(pid_t(p.processId()), SIGCONT);
+    return Soporte::Terminar(p);
+}
+
 // A folder no one may write, root included: immutable (chattr +i), else a
 // read-only bind mount of itself (root), else (not root) without write
 // rights; open again with it.
@@ -285,11 +306,7 @@ TEST(DemoDiario, AWorkFolderTheReplayCannotRemoveKeepsTheJournal)
 TEST(DemoDiario, AFileOfTheRunsThatCannotGoIsNamedAsWhatStopsItsWorkFolder)
 {
     QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = Soporte::CompaniaPequena(dir);
-    ASSERT_FALSE(argumentos.isEmpty());
-    ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("lista")).codigo, 128);
-    const QString obra = Obra(carpeta);
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), obra = ObraMuerta(dir);
     ASSERT_FALSE(obra.isEmpty());
     const QString base = obra + QStringLiteral("/Rivi12.db");
     if (Soporte::Correr(QStringLiteral("chattr"), {QStringLiteral("+i"), base}, QStringLiteral("/")).codigo != 0)
@@ -312,18 +329,9 @@ TEST(DemoDiario, AFileOfTheRunsThatCannotGoIsNamedAsWhatStopsItsWorkFolder)
 TEST(DemoDiario, AFileWrittenIntoAWorkFolderAfterItsJudgementIsKept)
 {
     QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = Soporte::CompaniaPequena(dir);
-    ASSERT_FALSE(argumentos.isEmpty());
-    ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("lista")).codigo, 128);
-    const QString obra = Obra(carpeta);
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), obra = ObraMuerta(dir);
     ASSERT_FALSE(obra.isEmpty());
-    QProcess p;
-    Soporte::Lanzar(p, QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path(), {Soporte::SenalTras("juzgada", SIGSTOP)});
-    ASSERT_TRUE(Soporte::Detenido(p.processId()));
-    Soporte::EscribirBytes(obra + QStringLiteral("/notas de Ana.txt"), "mio");
-    ::kill(pid_t(p.processId()), SIGCONT);
-    const Salida s = Soporte::Terminar(p);
+    const Salida s = ReponerTrasJuzgar(carpeta, dir.path(), [&] { Soporte::EscribirBytes(obra + QStringLiteral("/notas de Ana.txt"), "mio"); });
     EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
     EXPECT_EQ(Soporte::LeerBytes(obra + QStringLiteral("/notas de Ana.txt")), QByteArray("mio"));
     EXPECT_EQ(QDir(obra).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("notas de Ana.txt")});
@@ -378,20 +386,11 @@ TEST(DemoDiario, WhatReplacesAJudgedFileInAWorkFolderIsKept)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         QTemporaryDir dir;
-        const QString carpeta = dir.filePath(QStringLiteral("demo"));
-        const QStringList argumentos = Soporte::CompaniaPequena(dir);
-        ASSERT_FALSE(argumentos.isEmpty());
-        ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("lista")).codigo, 128);
-        const QString obra = Obra(carpeta);
+        const QString carpeta = dir.filePath(QStringLiteral("demo")), obra = ObraMuerta(dir);
         ASSERT_FALSE(obra.isEmpty());
         const QString base = obra + QStringLiteral("/Rivi12.db");
         ASSERT_TRUE(QFileInfo(base).isFile());
-        QProcess p;
-        Soporte::Lanzar(p, QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path(), {Soporte::SenalTras("juzgada", SIGSTOP)});
-        ASSERT_TRUE(Soporte::Detenido(p.processId()));
-        c.poner(base);
-        ::kill(pid_t(p.processId()), SIGCONT);
-        const Salida s = Soporte::Terminar(p);
+        const Salida s = ReponerTrasJuzgar(carpeta, dir.path(), [&] { c.poner(base); });
         EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
         EXPECT_TRUE(c.sigue(base)) << s.errores.toStdString();
         EXPECT_TRUE(s.errores.contains(obra + QStringLiteral(" (guarda Rivi12.db, que esa creación no puso;"))) << s.errores.toStdString();

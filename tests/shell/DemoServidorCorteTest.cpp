@@ -84,6 +84,29 @@ protected:
                                 QStringList{QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"), QStringLiteral("DROP TABLE ") + tablas.join(QStringLiteral(", "))}
                                     + sentencias));
     }
+    // A start's line when the server keeps the run's company with a part
+    // gone: not whole, what is missing named, nothing touched, the journal kept.
+    void Faltante(int codigo, const QString& dicho)
+    {
+        EXPECT_NE(codigo, 0) << dicho.toStdString();
+        EXPECT_EQ(dicho.trimmed().count(QLatin1Char('\n')), 0) << dicho.toStdString();
+        EXPECT_FALSE(dicho.contains(QStringLiteral("completa"))) << dicho.toStdString();
+        EXPECT_TRUE(dicho.contains(QStringLiteral("le faltan tablas que hizo"))) << dicho.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(diario)) << dicho.toStdString();
+        EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << dicho.toStdString();
+    }
+    // The bases emptied as that line says (sentencias after, on MariaDB):
+    // the next start undoes the build, the server as it was.
+    void DeshechaVaciada(const QStringList& sentencias = {})
+    {
+        Vaciar(sentencias);
+        if (HasFatalFailure()) return;
+        const auto [despues, final] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
+        EXPECT_EQ(despues, 0) << final.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(diario)) << final.toStdString();
+        EXPECT_FALSE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << final.toStdString();
+        EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << final.toStdString();
+    }
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
     QTemporaryDir dir;
     std::optional<Compania> compania;
@@ -138,22 +161,10 @@ TEST_P(DemoServidorCorte, AReplayWhoseExternalPartWasDroppedIsNotWhole)
     ASSERT_TRUE(mysql ? Administrar(true, QString(), {QStringLiteral("DROP DATABASE ") + terc})
                       : Administrar(false, compania->base, {QStringLiteral("DROP SCHEMA terc CASCADE")}));
     const auto [repuesto, dicho] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
-    EXPECT_NE(repuesto, 0) << dicho.toStdString();
-    EXPECT_EQ(dicho.trimmed().count(QLatin1Char('\n')), 0) << dicho.toStdString();
-    EXPECT_FALSE(dicho.contains(QStringLiteral("completa"))) << dicho.toStdString();
-    EXPECT_TRUE(dicho.contains(QStringLiteral("le faltan tablas que hizo"))) << dicho.toStdString();
+    Faltante(repuesto, dicho);
     EXPECT_TRUE(dicho.contains(QStringLiteral(" en ") + (mysql ? QStringLiteral("la base externa ") : QStringLiteral("el esquema ")) + terc))
         << dicho.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(diario)) << dicho.toStdString();
-    EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << dicho.toStdString();
-    // the bases emptied, as the line says: the next start undoes the build
-    Vaciar();
-    if (HasFatalFailure()) return;
-    const auto [despues, final] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
-    EXPECT_EQ(despues, 0) << final.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(diario)) << final.toStdString();
-    EXPECT_FALSE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << final.toStdString();
-    EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << final.toStdString();
+    DeshechaVaciada();
 }
 
 // A build killed once the server kept its company, then one table of the
@@ -181,20 +192,8 @@ TEST_P(DemoServidorCorte, AReplayWhoseTableCarryingTheWholeMarkWasDroppedIsNotUn
     ASSERT_TRUE(mysql ? Administrar(true, QString(), {QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"), QStringLiteral("DROP TABLE ") + tabla.first()})
                       : Administrar(false, compania->base, {QStringLiteral("DROP TABLE ") + tabla.first() + QStringLiteral(" CASCADE")}));
     const auto [repuesto, dicho] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
-    EXPECT_NE(repuesto, 0) << dicho.toStdString();
-    EXPECT_EQ(dicho.trimmed().count(QLatin1Char('\n')), 0) << dicho.toStdString();
-    EXPECT_FALSE(dicho.contains(QStringLiteral("completa"))) << dicho.toStdString();
-    EXPECT_TRUE(dicho.contains(QStringLiteral("le faltan tablas que hizo"))) << dicho.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(diario)) << dicho.toStdString();
-    EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << dicho.toStdString();
-    // the bases emptied, as the line says: the next start undoes the build
-    Vaciar({QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(compania->base)});
-    if (HasFatalFailure()) return;
-    const auto [despues, final] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
-    EXPECT_EQ(despues, 0) << final.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(diario)) << final.toStdString();
-    EXPECT_FALSE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << final.toStdString();
-    EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << final.toStdString();
+    Faltante(repuesto, dicho);
+    DeshechaVaciada({QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(compania->base)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorCorte, ::testing::Values("postgresql", "mysql"),
