@@ -19,6 +19,8 @@
 #include <dirent.h>
 #include <functional>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -348,6 +350,13 @@ struct Quitada {
 
 bool SinVaciar(int e) { return e == ENOTEMPTY || e == EEXIST; }
 
+// Whether the open folder fd lets no entry go (immutable, append-only).
+bool Cerrada(int fd)
+{
+    int atributos = 0;
+    return ::ioctl(fd, FS_IOC_GETFLAGS, &atributos) == 0 && (atributos & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
+
 // The folder nombre of the open folder padre, which the run made (rel):
 // judged once, entry by entry through its own descriptor (no link
 // followed); then what was judged the run's goes, by name through that
@@ -365,9 +374,17 @@ Quitada QuitarDeLaCorrida(const Puestos& p, const QString& carpeta, const QStrin
         return q;
     }
     const bool suya = p.carpetas.contains(rel);
+    // what was judged, as it was then: a name standing for something else
+    // by the removal (replaced, written into) is not what was judged
     struct Entrada {
         QByteArray nombre;
         bool carpeta = false;
+        struct stat st {};
+    };
+    // (a folder by itself only: what it holds is judged in its turn)
+    const auto igual = [](const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT)
+               && (S_ISDIR(a.st_mode) || (a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec));
     };
     QList<Entrada> juzgadas;
     QSet<QByteArray> dejadas;
@@ -395,7 +412,7 @@ Quitada QuitarDeLaCorrida(const Puestos& p, const QString& carpeta, const QStrin
                     for (qsizetype i = 0; i < ids.size() && !es; ++i) es = CoincideEn(fd, n.constData(), ids[i]);
                 }
             }
-            if (es) juzgadas.append({n, esCarpeta});
+            if (es) juzgadas.append({n, esCarpeta, st});
             else dejadas << n;
         }
         ::closedir(d);
@@ -403,6 +420,18 @@ Quitada QuitarDeLaCorrida(const Puestos& p, const QString& carpeta, const QStrin
     if (tope) Paso("juzgada");
     // the removal: only what was judged
     for (const Entrada& e : std::as_const(juzgadas)) {
+        struct stat ahora {};
+        if (::fstatat(fd, e.nombre.constData(), &ahora, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT && !q.error) {
+                q.error = errno;
+                q.donde = lugar;
+            }
+            continue;
+        }
+        if (!igual(ahora, e.st)) {
+            dejadas << e.nombre;
+            continue;
+        }
         if (e.carpeta) {
             const Quitada h = QuitarDeLaCorrida(p, carpeta, rel + QLatin1Char('/') + QFile::decodeName(e.nombre), fd, e.nombre, false);
             if (h.error && !q.error) {
@@ -411,9 +440,10 @@ Quitada QuitarDeLaCorrida(const Puestos& p, const QString& carpeta, const QStrin
             }
             if (!h.quitada && !h.extranos.isEmpty()) dejadas << e.nombre;
         } else if (::unlinkat(fd, e.nombre.constData(), 0) != 0 && errno != ENOENT && !q.error) {
-            // the folder is what stops it
+            // the folder is what stops it, or, refused while the folder is open to it, the file itself
+            // (immutable, append-only, another's under a sticky folder)
             q.error = errno;
-            q.donde = lugar;
+            q.donde = q.error == EPERM && !Cerrada(fd) ? lugar + QLatin1Char('/') + QFile::decodeName(e.nombre) : lugar;
         }
     }
     if (::unlinkat(padre, nombre.constData(), AT_REMOVEDIR) == 0) {
@@ -1434,7 +1464,7 @@ bool Diario::Marcar(const QString& carpetaEmpresa, QString* error)
     return Identidad(ruta, error);
 }
 
-QString Diario::EnCreacion(const QString& carpetaEmpresa)
+QString Diario::Marcada(const QString& carpetaEmpresa)
 {
     const QString ruta = QDir::cleanPath(carpetaEmpresa) + QLatin1Char('/') + kMarca;
     const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -1445,7 +1475,13 @@ QString Diario::EnCreacion(const QString& carpetaEmpresa)
     ::close(fd);
     if (n <= 1 || texto[n - 1] != '\n') return {};
     const QString instalacion = QFile::decodeName(QByteArray(texto, n - 1));
-    if (!QDir::isAbsolutePath(instalacion)) return {};
+    return QDir::isAbsolutePath(instalacion) ? instalacion : QString();
+}
+
+QString Diario::EnCreacion(const QString& carpetaEmpresa)
+{
+    const QString instalacion = Marcada(carpetaEmpresa);
+    if (instalacion.isEmpty()) return {};
     // a mark the build's end or its undo did not get to remove says nothing: its journal decides
     const Diario suyo(instalacion);
     return suyo.Pendiente() && !suyo.Terminada() ? suyo.carpeta_ : QString();

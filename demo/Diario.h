@@ -83,6 +83,9 @@ public:
     // folder has not ended, by the mark there and that installation's
     // journal; empty when none.
     static QString EnCreacion(const QString& carpetaEmpresa);
+    // The installation folder a mark in the company folder names, whatever
+    // its journal says; empty when there is no mark.
+    static QString Marcada(const QString& carpetaEmpresa);
 
     // What a replay left.
     struct Resultado {

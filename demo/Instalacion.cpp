@@ -582,6 +582,14 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
         if (cortada.isEmpty()) cortada = Arriba(f, instalacion, [](const QString& c) { return Diario(c).Pendiente(); });
         if (!cortada.isEmpty())
             return nombrada + QStringLiteral(", que está en la instalación ") + cortada + QStringLiteral(", cuya creación") + SinTerminar(cortada);
+        // a mark naming an installation no longer there (moved since): whether that build ended cannot be read
+        const QString marcada = Diario::Marcada(f);
+        if (!marcada.isEmpty() && !QFileInfo(marcada).isDir())
+            return nombrada + QStringLiteral(", que lleva la marca de una creación de la instalación ") + marcada
+                   + QStringLiteral(", que ya no está allí (") + ConBarra(f) + QStringLiteral(".rivi12-demo.creacion): no se sabe si esa creación terminó, "
+                                                                          "y no se hizo nada. Si esa instalación se movió, corra primero scripts/demo o "
+                                                                          "scripts/rivi12 con RIVI12_DEMO_DIR en su lugar de ahora, que la repone; si ya "
+                                                                          "no existe, quite esa marca. Después, esto de nuevo.");
         // a company folder that is a link (its data on another disk) is still this installation's, but
         // not one below another installation reached from inside (a link or a bind mount to it)
         const bool dentro = Carpetas::Dentro(f, instalacion, false);

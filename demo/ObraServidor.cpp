@@ -270,7 +270,14 @@ EmpresaDeLaMarca EmpresaDe(QSqlDatabase& db, bool postgres, const QString& base,
             texto = m;
             break;
         }
-    if (!e.leida || !hechas) return e;
+    if (!e.leida) return e;
+    // PostgreSQL's run's mark is on its tables only once its commit took
+    // effect, with the whole company's: alone, the table carrying that one is gone
+    if (!hechas) {
+        if (postgres && !marca.isEmpty() && marcas.contains(marca))
+            e.falta = QStringLiteral("la que llevaba la marca de la empresa entera, en la base ") + base;
+        return e;
+    }
     if (postgres && hechas->first < 0) {
         e.entera = true;
         return e;
@@ -1264,7 +1271,7 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
     if (!falta.isEmpty())
         *motivo = QStringLiteral(" La base ") + campo(4) + QStringLiteral(" tiene la empresa que guardó esa creación, pero le faltan tablas que hizo (")
                   + falta + QStringLiteral("): nada se tocó. Si repone lo que falta (de una copia), la próxima corrida la conserva; si vacía ")
-                  + (campo(5).isEmpty() ? QStringLiteral("la base") : QStringLiteral("las bases"))
+                  + (campo(5).isEmpty() || postgres ? QStringLiteral("la base") : QStringLiteral("las bases"))
                   + QStringLiteral(", la próxima corrida deshace esa creación.");
     else
         *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (") + causa + QStringLiteral("): nada se tocó; ")

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -74,6 +75,27 @@ QString Obra(const QString& carpeta)
 {
     const QStringList o = Obras(carpeta);
     return o.size() == 1 ? carpeta + QStringLiteral("/DEMO/") + o.first() : QString();
+}
+
+// A first build in dir's folder "demo" killed once its work folder is
+// ready: that work folder (empty when it did not go so).
+QString ObraMuerta(const QTemporaryDir& dir)
+{
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
+    if (argumentos.isEmpty() || Demo(argumentos, dir.path(), MuereTras("lista")).codigo != 128) return {};
+    return Obra(dir.filePath(QStringLiteral("demo")));
+}
+
+// The start on carpeta, stopped once it judged a work folder: mientras
+// runs then, and the start goes on to its end.
+Salida ReponerTrasJuzgar(const QString& carpeta, const QString& cwd, const std::function<void()>& mientras)
+{
+    QProcess p;
+    Soporte::Lanzar(p, QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, cwd, {Soporte::SenalTras("juzgada", SIGSTOP)});
+    EXPECT_TRUE(Soporte::Detenido(p.processId()));
+    mientras();
+    ::kill(pid_t(p.processId()), SIGCONT);
+    return Soporte::Terminar(p);
 }
 
 // A folder no one may write, root included: immutable (chattr +i), else a
@@ -277,6 +299,29 @@ TEST(DemoDiario, AWorkFolderTheReplayCannotRemoveKeepsTheJournal)
     }
 }
 
+// A killed build's work folder holding a file of the run's that no one may
+// remove (immutable), the folder itself writable: the journal stays, the
+// start ends 1, and its one line names that file, which is what stops the
+// folder's removal. Once the file can go, the next start finishes.
+TEST(DemoDiario, AFileOfTheRunsThatCannotGoIsNamedAsWhatStopsItsWorkFolder)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), obra = ObraMuerta(dir);
+    ASSERT_FALSE(obra.isEmpty());
+    const QString base = obra + QStringLiteral("/Rivi12.db");
+    if (Soporte::Correr(QStringLiteral("chattr"), {QStringLiteral("+i"), base}, QStringLiteral("/")).codigo != 0)
+        GTEST_SKIP() << "chattr +i does not work here";
+    const auto abrir = qScopeGuard([&] { Soporte::Correr(QStringLiteral("chattr"), {QStringLiteral("-i"), base}, QStringLiteral("/")); });
+    const Salida s = Reponer(carpeta, dir.path());
+    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se pudo quitar ") + base + QStringLiteral(" ("))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("su diario queda"))) << s.errores.toStdString();
+    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    Soporte::Correr(QStringLiteral("chattr"), {QStringLiteral("-i"), base}, QStringLiteral("/"));
+    Soporte::RepuestaComoEstaba(Reponer(carpeta, dir.path()), carpeta, {});
+}
+
 // A file written into a killed build's work folder once the replay judged
 // what the folder holds, before it removes it: only what was judged goes,
 // so the file stays with its folder, named as what that build did not put
@@ -284,18 +329,9 @@ TEST(DemoDiario, AWorkFolderTheReplayCannotRemoveKeepsTheJournal)
 TEST(DemoDiario, AFileWrittenIntoAWorkFolderAfterItsJudgementIsKept)
 {
     QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = Soporte::CompaniaPequena(dir);
-    ASSERT_FALSE(argumentos.isEmpty());
-    ASSERT_EQ(Demo(argumentos, dir.path(), MuereTras("lista")).codigo, 128);
-    const QString obra = Obra(carpeta);
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), obra = ObraMuerta(dir);
     ASSERT_FALSE(obra.isEmpty());
-    QProcess p;
-    Soporte::Lanzar(p, QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path(), {Soporte::SenalTras("juzgada", SIGSTOP)});
-    ASSERT_TRUE(Soporte::Detenido(p.processId()));
-    Soporte::EscribirBytes(obra + QStringLiteral("/notas de Ana.txt"), "mio");
-    ::kill(pid_t(p.processId()), SIGCONT);
-    const Salida s = Soporte::Terminar(p);
+    const Salida s = ReponerTrasJuzgar(carpeta, dir.path(), [&] { Soporte::EscribirBytes(obra + QStringLiteral("/notas de Ana.txt"), "mio"); });
     EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
     EXPECT_EQ(Soporte::LeerBytes(obra + QStringLiteral("/notas de Ana.txt")), QByteArray("mio"));
     EXPECT_EQ(QDir(obra).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("notas de Ana.txt")});
@@ -304,6 +340,64 @@ TEST(DemoDiario, AFileWrittenIntoAWorkFolderAfterItsJudgementIsKept)
         << s.errores.toStdString();
     EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
     EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat")));
+}
+
+// A file the replay judged the run's, in a killed build's work folder,
+// replaced after that judgement and before its removal (another file moved
+// over it, a folder, a link at its name): what stands at that name then is
+// not what was judged, nor is a file written into since, so it stays with
+// its folder, named, and the rest
+// goes back; the journal goes.
+TEST(DemoDiario, WhatReplacesAJudgedFileInAWorkFolderIsKept)
+{
+    struct Caso {
+        const char* nombre;
+        std::function<void(const QString&)> poner;   // at the judged file's path
+        std::function<bool(const QString&)> sigue;   // what was put there is still there
+    };
+    const QList<Caso> casos = {
+        {"another file moved over it",
+         [](const QString& r) {
+             Soporte::EscribirBytes(r + QStringLiteral(".nuevo"), "mio");
+             ASSERT_EQ(::rename(QFile::encodeName(r + QStringLiteral(".nuevo")).constData(), QFile::encodeName(r).constData()), 0);
+         },
+         [](const QString& r) { return Soporte::LeerBytes(r) == QByteArray("mio"); }},
+        {"written into",
+         [](const QString& r) {
+             QFile f(r);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             ASSERT_EQ(f.write("mio"), 3);
+         },
+         [](const QString& r) { return Soporte::LeerBytes(r).endsWith("mio"); }},
+        {"a folder in its place",
+         [](const QString& r) {
+             ASSERT_TRUE(QFile::remove(r));
+             ASSERT_TRUE(QDir().mkdir(r));
+             Soporte::EscribirBytes(r + QStringLiteral("/notas.txt"), "mio");
+         },
+         [](const QString& r) { return Soporte::LeerBytes(r + QStringLiteral("/notas.txt")) == QByteArray("mio"); }},
+        {"a link in its place",
+         [](const QString& r) {
+             ASSERT_TRUE(QFile::remove(r));
+             ASSERT_TRUE(QFile::link(QStringLiteral("/etc/hostname"), r));
+         },
+         [](const QString& r) { return QFileInfo(r).isSymLink(); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("demo")), obra = ObraMuerta(dir);
+        ASSERT_FALSE(obra.isEmpty());
+        const QString base = obra + QStringLiteral("/Rivi12.db");
+        ASSERT_TRUE(QFileInfo(base).isFile());
+        const Salida s = ReponerTrasJuzgar(carpeta, dir.path(), [&] { c.poner(base); });
+        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+        EXPECT_TRUE(c.sigue(base)) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(obra + QStringLiteral(" (guarda Rivi12.db, que esa creación no puso;"))) << s.errores.toStdString();
+        EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat")));
+    }
 }
 
 // A build killed once a database is written in its work folder, before the

@@ -473,6 +473,45 @@ TEST_P(DemoLugarOtraEmpresa, ACompanyWhoseBuildDidNotEndIsRefusedByAnyPathThatRe
 INSTANTIATE_TEST_SUITE_P(Caminos, DemoLugarOtraEmpresa, ::testing::Values("enlace", "atadura"),
                          [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
+// Installation A's company folder is a bind mount of B's company (root
+// only); B's scripts/demo --nueva is killed once its new databases took
+// their places, and B is then moved. B's company still carries the mark
+// of that build, naming where B was: A's lot is refused in one line that
+// says so and how to go on, nothing written. Done as it says (B's start
+// where B is now), A's lot runs on B's company put back.
+TEST(DemoLugar, ACompanyMarkedByAMovedInstallationsBuildIsRefused)
+{
+    QTemporaryDir dir;
+    Atadura atadura;
+    const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b")), movida = dir.filePath(QStringLiteral("b2"));
+    ASSERT_EQ(Construir(a).codigo, 0);
+    ASSERT_EQ(Construir(b).codigo, 0);
+    ASSERT_TRUE(QDir(a + QStringLiteral("/DEMO")).removeRecursively());
+    const QString sinAtar = atadura.Atar(b + QStringLiteral("/DEMO"), a + QStringLiteral("/DEMO"));
+    if (!sinAtar.isEmpty()) GTEST_SKIP() << sinAtar.toStdString();
+    const Salida corte = Correr(kDemo, {QStringLiteral("--nueva")}, dir.path(), Variables(b, {SenalTras("bases", SIGKILL)}));
+    ASSERT_EQ(corte.codigo, 128) << corte.errores.toStdString();
+    ASSERT_TRUE(QDir().rename(b, movida));
+    ASSERT_TRUE(QFileInfo::exists(movida + QStringLiteral("/DEMO/.rivi12-demo.creacion")));
+    const auto antesA = Soporte::Arbol(a), antesB = Soporte::Arbol(movida);
+    const Salida s = Lote(a, QStringLiteral("DEMO"));
+    EXPECT_EQ(s.codigo, 2) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra la empresa DEMO en ") + a + QStringLiteral("/DEMO/, que lleva la marca de una creación de la instalación ")
+                                   + b + QStringLiteral("/, que ya no está allí")))
+        << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR en su lugar de ahora")))
+        << s.errores.toStdString();
+    UnaLinea(s);
+    EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
+    EXPECT_EQ(Cambios(antesA, Soporte::Arbol(a)), "");
+    EXPECT_EQ(Cambios(antesB, Soporte::Arbol(movida)), "");
+    // as the line says: B's start where B is now puts its company back
+    Correr(kDemo, {}, dir.path(), Variables(movida));
+    EXPECT_FALSE(QFileInfo::exists(movida + QStringLiteral("/.rivi12-demo.diario")));
+    const Salida despues = Lote(a, QStringLiteral("DEMO"));
+    EXPECT_TRUE(CincoGuardados(despues)) << despues.codigo << despues.errores.toStdString();
+}
+
 // An installation moved with its home (usermod -m -d): its settings name
 // the old place, now gone. The refusal names the registry value and the
 // list's lines to change; done so, the installation is used where it is.

@@ -84,6 +84,29 @@ protected:
                                 QStringList{QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"), QStringLiteral("DROP TABLE ") + tablas.join(QStringLiteral(", "))}
                                     + sentencias));
     }
+    // A start's line when the server keeps the run's company with a part
+    // gone: not whole, what is missing named, nothing touched, the journal kept.
+    void Faltante(int codigo, const QString& dicho)
+    {
+        EXPECT_NE(codigo, 0) << dicho.toStdString();
+        EXPECT_EQ(dicho.trimmed().count(QLatin1Char('\n')), 0) << dicho.toStdString();
+        EXPECT_FALSE(dicho.contains(QStringLiteral("completa"))) << dicho.toStdString();
+        EXPECT_TRUE(dicho.contains(QStringLiteral("le faltan tablas que hizo"))) << dicho.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(diario)) << dicho.toStdString();
+        EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << dicho.toStdString();
+    }
+    // The bases emptied as that line says (sentencias after, on MariaDB):
+    // the next start undoes the build, the server as it was.
+    void DeshechaVaciada(const QStringList& sentencias = {})
+    {
+        Vaciar(sentencias);
+        if (HasFatalFailure()) return;
+        const auto [despues, final] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
+        EXPECT_EQ(despues, 0) << final.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(diario)) << final.toStdString();
+        EXPECT_FALSE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << final.toStdString();
+        EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << final.toStdString();
+    }
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
     QTemporaryDir dir;
     std::optional<Compania> compania;
@@ -138,22 +161,39 @@ TEST_P(DemoServidorCorte, AReplayWhoseExternalPartWasDroppedIsNotWhole)
     ASSERT_TRUE(mysql ? Administrar(true, QString(), {QStringLiteral("DROP DATABASE ") + terc})
                       : Administrar(false, compania->base, {QStringLiteral("DROP SCHEMA terc CASCADE")}));
     const auto [repuesto, dicho] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
-    EXPECT_NE(repuesto, 0) << dicho.toStdString();
-    EXPECT_EQ(dicho.trimmed().count(QLatin1Char('\n')), 0) << dicho.toStdString();
-    EXPECT_FALSE(dicho.contains(QStringLiteral("completa"))) << dicho.toStdString();
-    EXPECT_TRUE(dicho.contains(QStringLiteral("le faltan tablas que hizo"))) << dicho.toStdString();
+    Faltante(repuesto, dicho);
     EXPECT_TRUE(dicho.contains(QStringLiteral(" en ") + (mysql ? QStringLiteral("la base externa ") : QStringLiteral("el esquema ")) + terc))
         << dicho.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(diario)) << dicho.toStdString();
-    EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << dicho.toStdString();
-    // the bases emptied, as the line says: the next start undoes the build
-    Vaciar();
+    DeshechaVaciada();
+}
+
+// A build killed once the server kept its company, then one table of the
+// company's base dropped by an administrator: on PostgreSQL the one that
+// carries the mark of the whole company, its other tables carrying the
+// run's mark still. The commit took effect: the next start never undoes the
+// folder's build over a company the server holds; it names what is missing,
+// touches nothing and keeps the journal. The bases emptied as that line
+// says, the start after undoes the build.
+TEST_P(DemoServidorCorte, AReplayWhoseTableCarryingTheWholeMarkWasDroppedIsNotUndone)
+{
+    MuertaConfirmada();
     if (HasFatalFailure()) return;
-    const auto [despues, final] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
-    EXPECT_EQ(despues, 0) << final.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(diario)) << final.toStdString();
-    EXPECT_FALSE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << final.toStdString();
-    EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << final.toStdString();
+    QStringList tabla;
+    ASSERT_TRUE(mysql ? Administrar(true, QString(),
+                                    {QStringLiteral("SELECT CONCAT('`', table_schema, '`.`', table_name, '`') FROM information_schema.tables "
+                                                    "WHERE table_schema = '%1' ORDER BY table_name LIMIT 1")
+                                         .arg(compania->base)},
+                                    &tabla)
+                      : Administrar(false, compania->base,
+                                    {QStringLiteral("SELECT c.oid::regclass::text FROM pg_description d JOIN pg_class c ON c.oid = d.objoid "
+                                                    "WHERE d.classoid = 'pg_class'::regclass AND d.objsubid = 0 AND d.description LIKE '% hecha'")},
+                                    &tabla));
+    ASSERT_EQ(tabla.size(), 1);
+    ASSERT_TRUE(mysql ? Administrar(true, QString(), {QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"), QStringLiteral("DROP TABLE ") + tabla.first()})
+                      : Administrar(false, compania->base, {QStringLiteral("DROP TABLE ") + tabla.first() + QStringLiteral(" CASCADE")}));
+    const auto [repuesto, dicho] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
+    Faltante(repuesto, dicho);
+    DeshechaVaciada({QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(compania->base)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorCorte, ::testing::Values("postgresql", "mysql"),
