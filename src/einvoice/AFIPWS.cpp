@@ -1140,7 +1140,7 @@ qint32 BuscarEInsertar(const QString& tabla, const QString& campoClave, const QS
     return terminar(QStringLiteral("C"), id);
 }
 
-qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& r, const QString& resultadoInicial)
+qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& r, const QString& resultadoInicial, bool trasRechazo)
 {
     auto& con = CI::ConexionGestionDatos;
     if (!con) return 0;
@@ -1148,7 +1148,11 @@ qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& r, const QString& resultadoInicial)
     // the newest request of the voucher, environment and action
     const QString buscar = QStringLiteral("SELECT ID FROM AFIPWSFE WHERE CODIGOAFIP=") + Q(r.CodigoAFIP) +
                            QStringLiteral(" AND COMPROBANTE=") + Q(r.NROREAL) + QStringLiteral(" AND MODO=") + Q(modo) +
-                           QStringLiteral(" AND ACCION=") + Q(r.ACCION) + QStringLiteral(" ORDER BY ID DESC");
+                           QStringLiteral(" AND ACCION=") + Q(r.ACCION) +
+                           (trasRechazo ? QStringLiteral(" AND (RESULTADO IS NULL OR RESULTADO<>") + Q(QStringLiteral("R")) +
+                                              QLatin1Char(')')
+                                        : QString()) +
+                           QStringLiteral(" ORDER BY ID DESC");
     const QString sql =
         QStringLiteral("INSERT INTO AFIPWSFE (") + con->AutonumericoInsert(QStringLiteral("ID")) +
         QStringLiteral("IDWSAA,MODO,ACCION,CLTEPROV,CLIENTE,LETRA,COMPROBANTE,CODIGO,CODIGOAFIP,RESULTADO,CODIGOERROR,"

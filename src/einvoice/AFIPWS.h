@@ -204,7 +204,9 @@ QString LeerExpirationTime(const DocumentoXml::Documento& cargado);
 // asking for one voucher get one new row and one re-send.
 qint32 BuscarEInsertar(const QString& tabla, const QString& campoClave, const QString& buscar, const QString& insertar,
                        const QString& nombreBloqueo);
-qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& registro, const QString& resultadoInicial);
+// trasRechazo: a row the authority rejected is passed over (a request that
+// names its row by an id gets a row of its own after a rejection).
+qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& registro, const QString& resultadoInicial, bool trasRechazo = false);
 // The request a log row keeps (XMLENVIADO); empty when it keeps none.
 QString EnviadoAFIPWSFE(qint32 id);
 bool ActualizoAFIPWSFE(qint32 id, const QString& xmlEnviado, const QString& xmlRecibido, const QString& resultado,

@@ -11,6 +11,7 @@
 #include "platform/Interfaz.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 
@@ -50,6 +51,13 @@ QString Numero(const QString& numero) { return numero.mid(Types::ParametrosEmpre
 QString IdSolicitud(const QString& numero, qint32 fila)
 {
     return PuntoVenta(numero) + QStringLiteral("%1").arg(fila, 10, 10, QLatin1Char('0'));
+}
+
+QString IdDeLaFila(const QString& numero, qint32 fila, const QString& elemento)
+{
+    const QRegularExpression id(QLatin1Char('<') + elemento + QStringLiteral(">(\\d{1,19})</") + elemento + QLatin1Char('>'));
+    const QString enviado = id.match(EnviadoAFIPWSFE(fila)).captured(1);
+    return enviado.isEmpty() ? IdSolicitud(numero, fila) : enviado;
 }
 
 double FechaDeTexto(const QString& t, int mes, int dia)

@@ -29,6 +29,9 @@ QString Numero(const QString& numero);
 // digits. The row names the request; the fixed width keeps two points of
 // sale from giving one number (the service reads it as a long).
 QString IdSolicitud(const QString& numero, qint32 fila);
+// The request id the log row's request carried in its element elemento (a
+// row sent before, in this form or the former one), else IdSolicitud.
+QString IdDeLaFila(const QString& numero, qint32 fila, const QString& elemento);
 // The date of the characters 1-4, a-(a+1) and b-(b+1) of a text ("yyyy-mm-dd":
 // 6 and 9; "yyyymmdd": 5 and 7); 0 when they are no date.
 double FechaDeTexto(const QString& texto, int mes, int dia);

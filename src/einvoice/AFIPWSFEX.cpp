@@ -168,9 +168,11 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
     AsignarCodigosAFIP(r);
     QString resultado = QStringLiteral("E");
     if (!ObtenerTokenYSign || !ObtenerTokenYSign(QStringLiteral("wsfex"))) return false;
-    qint32 id = InsertarAFIPWSFE(r, QStringLiteral("S"));
+    // a rejected request's row and Id are its own: a later one gets others
+    qint32 id = InsertarAFIPWSFE(r, QStringLiteral("S"), true);
     if (id == 0) return false;
-    if (id < 0) {
+    const bool previa = id < 0;
+    if (previa) {
         id = -id;
         // asked about before: never sent twice
         QString rechazo;
@@ -187,7 +189,7 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
         }
     }
     // the same Id on every attempt under this row
-    const QString idSolicitud = IdSolicitud(r.NROREAL, id);
+    const QString idSolicitud = previa ? IdDeLaFila(r.NROREAL, id, QStringLiteral("Id")) : IdSolicitud(r.NROREAL, id);
     if (r.MONEDAEXPORTACION == QLatin1String("PES") || r.Cotizacion == 0) r.Cotizacion = 1;
     const QString documento = DocumentoFEXAuthorize(r, idSolicitud);
     r.XMLEnviado = documento;

@@ -16,7 +16,6 @@
 #include "platform/DocumentoXml.h"
 #include "platform/Interfaz.h"
 
-#include <QRegularExpression>
 #include <cstdlib>
 
 namespace AFIPWS {
@@ -163,13 +162,6 @@ QStringList EnviadoFEAut(const ClsCtacliWSFE& r, const QString& idSolicitud)
 {
     return {idSolicitud, P().CuitNumerico, r.CodigoAFIP, PuntoVenta(r.NROREAL), Numero(r.NROREAL),
             Numero(r.NROREAL), Documento(r.CUIT), TextoFecha(r.FecEmision)};
-}
-
-// The request id a version-0 request carries; empty when it carries none.
-QString IdEnviado(const QString& pedido)
-{
-    static const QRegularExpression id(QStringLiteral("<id>(\\d{1,19})</id>"));
-    return id.match(pedido).captured(1);
 }
 
 // The reading of a deciding leaf below the nodes the gate handed back, every copy read.
@@ -728,13 +720,13 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
         return false;
     }
     if (!Ticket(QStringLiteral("wsfe"))) return false;
-    const qint32 fila = InsertarAFIPWSFE(r, QStringLiteral("S"));
-    if (fila == 0) return false;
     // a repeated request goes out with the same id: the service answers the
-    // earlier result (a row's own id, even of a form older than the present one)
+    // earlier result (a row's own id, even of a form older than the present
+    // one); a rejected request's row and id are its own, a later one gets others
+    const qint32 fila = InsertarAFIPWSFE(r, QStringLiteral("S"), true);
+    if (fila == 0) return false;
     const qint32 id = std::abs(fila);
-    QString idSolicitud = fila < 0 ? IdEnviado(EnviadoAFIPWSFE(id)) : QString();
-    if (idSolicitud.isEmpty()) idSolicitud = Emision::IdSolicitud(r.NROREAL, id);
+    const QString idSolicitud = fila < 0 ? Emision::IdDeLaFila(r.NROREAL, id, QStringLiteral("id")) : Emision::IdSolicitud(r.NROREAL, id);
     const QString pedido = PedidoFEAutRequest(r, idSolicitud);
     r.XMLEnviado = pedido;
     r.XMLRecibido.clear();
@@ -950,7 +942,7 @@ bool VerificarComprobanteAFIP(qint32 id, ClsCtacliWSFE& r)
         p.Auth(6, QStringLiteral("argAuth"), QStringLiteral("cuit"));
         p.e.Abre(6, QStringLiteral("Fer"))
             .Abre(8, QStringLiteral("Fecr"))
-            .Hoja(10, QStringLiteral("id"), X(Emision::IdSolicitud(r.NROREAL, id)))
+            .Hoja(10, QStringLiteral("id"), X(Emision::IdDeLaFila(r.NROREAL, id, QStringLiteral("id"))))
             .Hoja(10, QStringLiteral("cantidadreg"), QStringLiteral("1"))
             .Hoja(10, QStringLiteral("presta_serv"), QStringLiteral("0"))
             .Cierra(8, QStringLiteral("Fecr"))

@@ -329,6 +329,59 @@ TEST_P(FEX, PointsOfSaleWhoseDigitsRunTogetherSendIdsOfTheirOwn)
     EXPECT_EQ(UltimaFila(), filaUno);
 }
 
+// One day's log: y rejected; z, the next sale, takes the number the
+// authority never took, and goes out under a row and an Id of its own (a
+// service answers a known Id with its earlier result); y's row keeps its
+// rejection. A row whose request went out under the Id's former form (the
+// point of sale followed by the row's ID as it is) and whose answer was
+// lost goes out again under that Id.
+TEST_P(FEX, ARejectedRowIsTakenUpByNoLaterRequestALostOneKeepsItsId)
+{
+    const auto idAutorizacion = [&] {
+        QString id;
+        for (const auto& p : servidor->Pedidos())
+            if (p.operacion == QLatin1String("FEXAuthorize")) id = PruebaLogs::Elemento(p.Texto(), QStringLiteral("Id"));
+        return id;
+    };
+    servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorizev1_R.xml"))));
+    EXPECT_FALSE(SolicitarCAEWSFEX(r));
+    const qint32 filaY = UltimaFila();
+    const QString idY = idAutorizacion();
+    const QString filaRechazada = Fila(QStringLiteral("RESULTADO||'|'||MOTIVO||'|'||CLIENTE"), filaY);
+    const QString respuestaY = Fila(QStringLiteral("XMLDEVUELTO"), filaY);
+    ASSERT_EQ(filaRechazada, QStringLiteral("R|01;05|E001"));
+    Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1_1020.xml"));
+    servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorizev1_A.xml"))));
+    ClsCtacliWSFE z = Exportacion();
+    z.DirectorioImagen = r.DirectorioImagen;
+    z.NROREALCLI = z.Cliente = QStringLiteral("E002");
+    ASSERT_TRUE(SolicitarCAEWSFEX(z));
+    EXPECT_NE(idAutorizacion(), idY);
+    const qint32 filaZ = UltimaFila();
+    EXPECT_NE(filaZ, filaY);
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CLIENTE"), filaZ), QStringLiteral("A|E002"));
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||MOTIVO||'|'||CLIENTE"), filaY), filaRechazada);
+    EXPECT_EQ(Fila(QStringLiteral("XMLDEVUELTO"), filaY), respuestaY);
+
+    // a row of the former form, its answer lost
+    ClsCtacliWSFE v = Exportacion();
+    v.DirectorioImagen = r.DirectorioImagen;
+    v.NROREAL = QStringLiteral("0000500000043");
+    const qint32 fila = InsertarAFIPWSFE(v, QStringLiteral("S"));
+    ASSERT_GT(fila, 0);
+    const QString anterior = QStringLiteral("00005") + QString::number(fila);
+    ASSERT_TRUE(ActualizoAFIPWSFE(fila, DocumentoFEXAuthorize(v, anterior), QString(), QStringLiteral("E"), QString(), QString(),
+                                  TransporteHttp::ErrorTiempoAgotado, QString(), v));
+    servidor->Fijar(QStringLiteral("FEXAuthorize"), Autoriza(Grabacion(D, QStringLiteral("authorizev1_A.xml"))
+                                                                 .replace(QStringLiteral("<Cbte_nro>42</Cbte_nro>"),
+                                                                          QStringLiteral("<Cbte_nro>43</Cbte_nro>"))));
+    ClsCtacliWSFE otraVez = v;
+    ASSERT_TRUE(SolicitarCAEWSFEX(otraVez));
+    EXPECT_EQ(idAutorizacion(), anterior);
+    EXPECT_EQ(UltimaFila(), fila);
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO"), fila), QStringLiteral("A"));
+}
+
 TEST_P(FEX, QueryComparesTheTotalOnlyInTheNewerVersion)
 {
     Responder(QStringLiteral("FEXGetCMP"), D, QStringLiteral("getcmpv1_un_centavo.xml"));

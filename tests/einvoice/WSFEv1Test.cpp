@@ -718,6 +718,48 @@ TEST_P(Wsfe, VersionZeroResendsTheIdARowsRequestCarried)
     EXPECT_EQ(Fila(QStringLiteral("ID||'|'||RESULTADO")), QString::number(fila) + QStringLiteral("|A"));
 }
 
+// One day's log in version 0: y rejected; z, the next sale, takes the
+// number the authority never took, and goes out under a row and an id of its
+// own (the service answers a known id with its earlier result); y's row
+// keeps its rejection. The check of a row whose request went out under the
+// id's former form asks under that id.
+TEST_P(Wsfe, VersionZeroARejectedRowIsTakenUpByNoLaterRequest)
+{
+    P().WSVersionXML = QStringLiteral("0");
+    const auto ultimoId = [&] { return PruebaLogs::Elemento(servidor.Pedidos().constLast().Texto(), QStringLiteral("id")); };
+    auto ultimaFila = [&] { return base.Valor(QStringLiteral("SELECT MAX(ID) FROM AFIPWSFE")).toInt(); };
+    servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(AutV0(QStringLiteral("R"), QStringLiteral("01"), QStringLiteral("01;05"))));
+    ClsCtacliWSFE y = Voucher();
+    EXPECT_FALSE(SolicitarCAEWSFE(y));
+    const qint32 filaY = ultimaFila();
+    const QString idY = ultimoId();
+    const QString rechazo = Fila(QStringLiteral("ID||'|'||RESULTADO||'|'||MOTIVO||'|'||CLIENTE"));
+    const QString respuestaY = Fila(QStringLiteral("XMLDEVUELTO"));
+    ASSERT_EQ(rechazo, QString::number(filaY) + QStringLiteral("|R|01;05|") + y.NROREALCLI);
+    servidor.Fijar(QStringLiteral("FEAutRequest"), Xml(AutV0(QStringLiteral("A"), QStringLiteral("00"), QStringLiteral("00"))));
+    ClsCtacliWSFE z = Voucher();
+    z.NROREALCLI = QStringLiteral("C777");
+    ASSERT_TRUE(SolicitarCAEWSFE(z));
+    EXPECT_NE(ultimoId(), idY);
+    EXPECT_NE(ultimaFila(), filaY);
+    EXPECT_EQ(Fila(QStringLiteral("RESULTADO||'|'||CLIENTE")), QStringLiteral("A|C777"));
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT ID||'|'||RESULTADO||'|'||MOTIVO||'|'||CLIENTE FROM AFIPWSFE WHERE ID=") +
+                         QString::number(filaY))
+                  .toString(),
+              rechazo);
+    EXPECT_EQ(base.Valor(QStringLiteral("SELECT XMLDEVUELTO FROM AFIPWSFE WHERE ID=") + QString::number(filaY)).toString(), respuestaY);
+
+    // the check of a row of the former form
+    ClsCtacliWSFE v = Voucher(126);
+    const qint32 fila = InsertarAFIPWSFE(v, QStringLiteral("S"));
+    ASSERT_GT(fila, 0);
+    const QString anterior = QStringLiteral("00003") + QString::number(fila);
+    ASSERT_TRUE(ActualizoAFIPWSFE(fila, PedidoFEAutRequest(v, anterior), QString(), QStringLiteral("E"), QString(), QString(),
+                                  TransporteHttp::ErrorTiempoAgotado, QString(), v));
+    ASSERT_TRUE(VerificarComprobanteAFIP(fila, v));
+    EXPECT_EQ(ultimoId(), anterior);
+}
+
 TEST_P(Wsfe, LastNumber)
 {
     servidor.Fijar(QStringLiteral("FECompUltimoAutorizado"),
