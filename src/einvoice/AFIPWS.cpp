@@ -1165,18 +1165,17 @@ qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& r, const QString& resultadoInicial,
     return BuscarEInsertar(QStringLiteral("AFIPWSFE"), QStringLiteral("ID"), buscar, sql, QStringLiteral("AFIPWSFE"));
 }
 
-QString EnviadoAFIPWSFE(qint32 id)
+bool EnviadoAFIPWSFE(qint32 id, QString& enviado)
 {
+    enviado.clear();
     auto& con = CI::ConexionGestionDatos;
-    if (!con) return {};
+    if (!con) return false;
     Recordset rs;
-    QString enviado;
-    if (RutinasBaseDatos::AbrirRecordset(rs, QStringLiteral("SELECT XMLENVIADO FROM AFIPWSFE WHERE ID=") + QString::number(id), 0,
-                                         CI::UbicacionCursorGestion, con) &&
-        !rs.Eof())
-        enviado = rs.Texto(QStringLiteral("XMLENVIADO"));
+    const bool leida = RutinasBaseDatos::AbrirRecordset(rs, QStringLiteral("SELECT XMLENVIADO FROM AFIPWSFE WHERE ID=") + QString::number(id),
+                                                        0, CI::UbicacionCursorGestion, con);
+    if (leida && !rs.Eof()) enviado = rs.Texto(QStringLiteral("XMLENVIADO"));
     rs.Close();
-    return enviado;
+    return leida;
 }
 
 bool ActualizoAFIPWSFE(qint32 id, const QString& xmlEnviado, const QString& xmlRecibido, const QString& resultado,

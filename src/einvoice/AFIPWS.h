@@ -207,8 +207,9 @@ qint32 BuscarEInsertar(const QString& tabla, const QString& campoClave, const QS
 // trasRechazo: a row the authority rejected is passed over (a request that
 // names its row by an id gets a row of its own after a rejection).
 qint32 InsertarAFIPWSFE(const ClsCtacliWSFE& registro, const QString& resultadoInicial, bool trasRechazo = false);
-// The request a log row keeps (XMLENVIADO); empty when it keeps none.
-QString EnviadoAFIPWSFE(qint32 id);
+// The request a log row keeps (XMLENVIADO; empty when it keeps none); false
+// when the row could not be read.
+bool EnviadoAFIPWSFE(qint32 id, QString& enviado);
 bool ActualizoAFIPWSFE(qint32 id, const QString& xmlEnviado, const QString& xmlRecibido, const QString& resultado,
                        const QString& motivo, const QString& reproceso, qint32 numeroError,
                        const QString& descripcionError, const ClsCtacliWSFE& registro);

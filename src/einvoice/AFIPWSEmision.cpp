@@ -53,11 +53,14 @@ QString IdSolicitud(const QString& numero, qint32 fila)
     return PuntoVenta(numero) + QStringLiteral("%1").arg(fila, 10, 10, QLatin1Char('0'));
 }
 
-QString IdDeLaFila(const QString& numero, qint32 fila, const QString& elemento)
+bool IdDeLaFila(const QString& numero, qint32 fila, const QString& elemento, QString& id)
 {
-    const QRegularExpression id(QLatin1Char('<') + elemento + QStringLiteral(">(\\d{1,19})</") + elemento + QLatin1Char('>'));
-    const QString enviado = id.match(EnviadoAFIPWSFE(fila)).captured(1);
-    return enviado.isEmpty() ? IdSolicitud(numero, fila) : enviado;
+    QString guardado;
+    if (!EnviadoAFIPWSFE(fila, guardado)) return false;
+    const QRegularExpression patron(QLatin1Char('<') + elemento + QStringLiteral(">(\\d{1,19})</") + elemento + QLatin1Char('>'));
+    id = patron.match(guardado).captured(1);
+    if (id.isEmpty()) id = IdSolicitud(numero, fila);
+    return true;
 }
 
 double FechaDeTexto(const QString& t, int mes, int dia)

@@ -30,8 +30,9 @@ QString Numero(const QString& numero);
 // sale from giving one number (the service reads it as a long).
 QString IdSolicitud(const QString& numero, qint32 fila);
 // The request id the log row's request carried in its element elemento (a
-// row sent before, in this form or the former one), else IdSolicitud.
-QString IdDeLaFila(const QString& numero, qint32 fila, const QString& elemento);
+// row sent before, in this form or the former one), else IdSolicitud; false
+// when the row could not be read (no id is made up for it).
+bool IdDeLaFila(const QString& numero, qint32 fila, const QString& elemento, QString& id);
 // The date of the characters 1-4, a-(a+1) and b-(b+1) of a text ("yyyy-mm-dd":
 // 6 and 9; "yyyymmdd": 5 and 7); 0 when they are no date.
 double FechaDeTexto(const QString& texto, int mes, int dia);

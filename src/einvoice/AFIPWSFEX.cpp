@@ -189,7 +189,8 @@ bool SolicitarCAEWSFEX(ClsCtacliWSFE& r)
         }
     }
     // the same Id on every attempt under this row
-    const QString idSolicitud = previa ? IdDeLaFila(r.NROREAL, id, QStringLiteral("Id")) : IdSolicitud(r.NROREAL, id);
+    QString idSolicitud = IdSolicitud(r.NROREAL, id);
+    if (previa && !IdDeLaFila(r.NROREAL, id, QStringLiteral("Id"), idSolicitud)) return false;
     if (r.MONEDAEXPORTACION == QLatin1String("PES") || r.Cotizacion == 0) r.Cotizacion = 1;
     const QString documento = DocumentoFEXAuthorize(r, idSolicitud);
     r.XMLEnviado = documento;

@@ -726,7 +726,8 @@ bool SolicitarCAEWSFE(ClsCtacliWSFE& r)
     const qint32 fila = InsertarAFIPWSFE(r, QStringLiteral("S"), true);
     if (fila == 0) return false;
     const qint32 id = std::abs(fila);
-    const QString idSolicitud = fila < 0 ? Emision::IdDeLaFila(r.NROREAL, id, QStringLiteral("id")) : Emision::IdSolicitud(r.NROREAL, id);
+    QString idSolicitud = Emision::IdSolicitud(r.NROREAL, id);
+    if (fila < 0 && !Emision::IdDeLaFila(r.NROREAL, id, QStringLiteral("id"), idSolicitud)) return false;
     const QString pedido = PedidoFEAutRequest(r, idSolicitud);
     r.XMLEnviado = pedido;
     r.XMLRecibido.clear();
@@ -937,12 +938,14 @@ bool VerificarComprobanteAFIP(qint32 id, ClsCtacliWSFE& r)
         accion = NsWSFEv1 + QStringLiteral("FECompConsultar");
         noRegistrado = 602;
     } else {
+        QString idSolicitud;
+        if (!Emision::IdDeLaFila(r.NROREAL, id, QStringLiteral("id"), idSolicitud)) return false;
         Pedido p;
         p.e.Linea(4, QStringLiteral("<FEAutRequest xmlns=\"") + NsWSFE + QStringLiteral("\">"));
         p.Auth(6, QStringLiteral("argAuth"), QStringLiteral("cuit"));
         p.e.Abre(6, QStringLiteral("Fer"))
             .Abre(8, QStringLiteral("Fecr"))
-            .Hoja(10, QStringLiteral("id"), X(Emision::IdDeLaFila(r.NROREAL, id, QStringLiteral("id"))))
+            .Hoja(10, QStringLiteral("id"), X(idSolicitud))
             .Hoja(10, QStringLiteral("cantidadreg"), QStringLiteral("1"))
             .Hoja(10, QStringLiteral("presta_serv"), QStringLiteral("0"))
             .Cierra(8, QStringLiteral("Fecr"))
