@@ -33,10 +33,10 @@ constexpr int kEsperaMs = 10000;
 
 int gFallas = 0;
 
-// A broken promise or a case that could not measure it: said, the case
-// stopped and the run marked failed.
 std::string gCaso;   // the case running, for its failures
 
+// A broken promise or a case that could not measure it: said, the case
+// stopped and the run marked failed.
 void Falla(benchmark::State& state, const std::string& motivo, const QString& salida = {})
 {
     std::fprintf(stderr, "DemoSenalBench, %s: %s\n", gCaso.c_str(), motivo.c_str());
