@@ -112,7 +112,7 @@ void MostrarCamino(const ClsUcfews& fila, Veredicto juicio)
                 QStringLiteral("después se podrá emitir este.");
     else
         texto = QStringLiteral("El proveedor todavía no dijo qué tiene con el código de documento ") + CodigoDocumento(fila.ID()) +
-                QStringLiteral(", enviado antes para este comprobante:") + CRLF + CRLF + VentaDeLaFila(fila) + CRLF + CRLF +
+                QStringLiteral(", del comprobante enviado antes:") + CRLF + CRLF + VentaDeLaFila(fila) + CRLF + CRLF +
                 QStringLiteral("Vuelva a intentarlo más tarde: cuando el proveedor responda, ese comprobante se resuelve ") +
                 QStringLiteral("y se podrá emitir este.");
     MsgBox(texto, vbExclamation, kTitulo);
