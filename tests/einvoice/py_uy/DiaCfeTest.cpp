@@ -593,7 +593,9 @@ protected:
         EXPECT_EQ(Columna("RESULTADO", id), QStringLiteral("A"));
         const QString pedido = servidor->Pedidos().isEmpty() ? QString() : servidor->Pedidos().last().Texto();
         EXPECT_TRUE(pedido.contains(QLatin1String(a.articulo ? a.articulo : "SRV01")));
-        if (a.articulo) EXPECT_FALSE(pedido.contains(QStringLiteral("SRV01"))) << "another sale's article";
+        if (a.articulo) {
+            EXPECT_FALSE(pedido.contains(QStringLiteral("SRV01"))) << "another sale's article";
+        }
         servidor->Reiniciar();
         return id;
     }
