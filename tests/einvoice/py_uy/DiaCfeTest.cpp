@@ -577,6 +577,7 @@ protected:
         EXPECT_EQ(UltimaFila(), iu);
         EXPECT_EQ(Registro(iu), fila) << "the row changed";
         EXPECT_TRUE(r.Cai.isEmpty());
+        servidor->Reiniciar();
     }
     // Voucher a issued: its own CFE under a new row and code; the answers
     // queued before (a query about an earlier code) go first.
@@ -874,7 +875,8 @@ TEST_P(DiaCfe, ALostSaleAbandonedStopsNoSaleWithoutAWayOn)
             const Venta u{cliente + 1, "219999830019", 550, cliente + 1};
             // the next sale of the type, with the number u never kept
             const Venta t{cliente + 2, "219999830027", 450, u.numero};
-            const int numero = 400 + cliente;
+            // the provider's numbers apart from the firm's own
+            const int numero = 5000 + cliente;
             const QString cae = QStringLiteral("9028%1").arg(cliente, 7, 10, QLatin1Char('0'));
             cliente += 10;
             const qint32 iu = Perdida(u);
