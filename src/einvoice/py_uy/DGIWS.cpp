@@ -472,8 +472,10 @@ qint32 BuscaRegistroUCFE(ClsCtacliWSFE& r, ClsUcfews& fila, const QString& mensa
     else
         donde += QStringLiteral(" AND COMPROBANTE=") + Comillas(r.NROREAL);
     // a document code whose CFE was rejected names that CFE at the provider
-    // for good: the next request of the type gets a row of its own
-    donde += QStringLiteral(" AND (RESULTADO IS NULL OR RESULTADO<>") + Comillas(QStringLiteral("R")) + QLatin1Char(')');
+    // for good, and one another voucher's request never reached stands
+    // aside: the next request of the type gets a row of its own
+    donde += QStringLiteral(" AND (RESULTADO IS NULL OR RESULTADO NOT IN (") + Comillas(QStringLiteral("R")) + QLatin1Char(',') +
+             Comillas(QStringLiteral("N")) + QStringLiteral("))");
     donde += QStringLiteral(" AND MODO=") + Comillas(ParametrosEmpresa.WSModo) + QStringLiteral(" ORDER BY ID DESC");
     // a row once logged is never deleted: found, it needs no lock
     if (fila.Leer(0, false, QStringLiteral("SELECT *") + donde)) {
@@ -917,19 +919,80 @@ bool ComparaBandeja(ClsCtacliWSFE& r, const QString& guardado, Falla& falla)
     return Compara(r, propio.TodosLocal(QStringLiteral("/r")), k, falla);
 }
 
+// GFE's states of a CFE it holds that stands: signed, sent, acknowledged,
+// accepted, confirmed or exempt from sending. A voided one (9, 10) is none.
 bool EsEstadoExistente(int e)
 {
     switch (e) {
-    case 3: case 5: case 6: case 7: case 9: case 10: case 12: case 13: case 14: case 16: case 17: return true;
+    case 3: case 5: case 6: case 7: case 12: case 13: case 14: case 16: case 17: return true;
     default: return false;
     }
 }
 
 // GFE's states of a CFE it holds refused: in error at the inbox or after
-// signing, rejected by the DGI, or voided inside GFE.
-bool EsEstadoRechazado(int e) { return e == 2 || e == 4 || e == 8 || e == 15; }
+// signing, rejected by the DGI, or voided (informed to the ERP, sent to
+// GFE's server, or inside GFE).
+bool EsEstadoRechazado(int e) { return e == 2 || e == 4 || e == 8 || e == 9 || e == 10 || e == 15; }
+
+// GFE's query answer for a document code it has no document under.
+bool NoExisteGFE(qint32 resultado, const QString& descripcion)
+{
+    QString d = descripcion.trimmed();
+    if (d.endsWith(QLatin1Char('.'))) d.chop(1);
+    return resultado == 2 && d.compare(QStringLiteral("No existe el documento"), Qt::CaseInsensitive) == 0;
+}
+
+// A CFE as the comparison reads it: each line trimmed, blank ones dropped,
+// and without what changes from one attempt of a sale to the next: GFE's
+// document code (the row's) and the folder GFE leaves the PDF in (the
+// workstation's). UCFE's stamp, Uuid and password travel outside the CFE.
+QString FormaComparada(const QString& t)
+{
+    static const QRegularExpression variable(QStringLiteral("^<(BanDocCodERP|BanRutaPDF)[\\s/>]"));
+    QStringList l;
+    for (const QString& linea : t.split(QLatin1Char('\n'))) {
+        const QString x = linea.trimmed();
+        if (!x.isEmpty() && !variable.match(x).hasMatch()) l << x;
+    }
+    return l.join(QLatin1Char('\n'));
+}
 
 } // namespace
+
+QString CFEDelPedido(const QString& pedido)
+{
+    if (EsUCFE()) return pedido.contains(QStringLiteral("<CFE")) ? FormaComparada(CorteCFE(pedido)) : QString();
+    // the input structure is escaped whole inside Xmlentrada
+    DocumentoXml::Documento sobre;
+    if (!sobre.Cargar(pedido)) return {};
+    const QString entrada = sobre.Local(QStringLiteral("//Xmlentrada")).Texto();
+    return entrada.contains(QStringLiteral("<bandeja")) ? FormaComparada(Corte(entrada, QStringLiteral("bandeja"))) : QString();
+}
+
+QString CFEDelComprobante(const ClsCtacliWSFE& registro)
+{
+    // on a copy: the values write into the record, and the issuer works
+    // them out on its own once more
+    ClsCtacliWSFE r = registro;
+    ValoresCFE v;
+    TipoCFE(r.CODIGO, r.LETRA, r.FISCAL, v.clase, v.tipo);
+    if (v.tipo.isEmpty()) return {};
+    r.CodigoAFIP = v.tipo;
+    v.signo = v.clase == QLatin1String("DR") ? -1 : 1;
+    v.nodo = NodoCFE(v.tipo);
+    QString claseReferida, tipoReferido;
+    if (!r.APLICADO.isEmpty() && !r.CODAPLICADO.isEmpty())
+        TipoCFE(r.CODAPLICADO, r.LETRA, r.FiscalAplicado, claseReferida, tipoReferido);
+    TotalesCFE totales;
+    CalcularValores(r, tipoReferido, claseReferida, v, totales);
+    return FormaComparada(EsUCFE() ? ArmarCFE(r, v) : Corte(ArmarEntradaGFE(r, v), QStringLiteral("bandeja")));
+}
+
+bool MismoCFE(const ClsCtacliWSFE& registro, const QString& pedido)
+{
+    const QString guardado = CFEDelPedido(pedido);
+    return !guardado.isEmpty() && guardado == CFEDelComprobante(registro);
+}
 
 qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut, qint16& estadoOut)
 {
@@ -938,7 +1001,7 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
 }
 
 qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut, qint16& estadoOut, DocumentoXml::Documento& d,
-                             RechazoCFE* rechazo)
+                             RechazoCFE* rechazo, Veredicto* veredicto)
 {
     const QString titulo = QStringLiteral("Error al Consultar el Comprobante");
     const QDateTime sello = SelloSolicitud();
@@ -949,6 +1012,7 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
     qint32 num = 0;
     ConsumirServicioCFE(OperacionConsulta(), AccionConsulta(), pedido, respuesta, !EsUCFE(), num, desc, d);
     if (respuesta.isEmpty()) {
+        if (veredicto) *veredicto = Veredicto::Pendiente;
         DoEvents();
         return -1;
     }
@@ -959,10 +1023,22 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
     Lector l(p, otro);
     Falla falla;
     qint16 resultado = -1;
+    Veredicto juicio = Veredicto::Pendiente;
     RechazoCFE rechazado;
     auto rechazar = [&](qint32 codigo, const QString& mensaje) {
         rechazado = {true, (QStringLiteral("00") + QString::number(codigo)).right(2),
                      mensaje.isEmpty() ? TextoEstado(codigo) : mensaje, respuesta};
+        juicio = Veredicto::Rechazado;
+    };
+    // whether the row's request carried this voucher's CFE, compared whole:
+    // the compared values only tell the user how another's differs
+    const bool propio = MismoCFE(r, guardado);
+    // nothing under the code: the voucher goes under it only when the row's
+    // request was its own
+    auto nada = [&] {
+        resultado = 1;
+        rechazado.respuesta = respuesta;
+        juicio = propio ? Veredicto::Nada : Veredicto::NadaAjeno;
     };
     auto errorRespuesta = [&](qint32 codigo, const QString& mensaje, const QString& asunto) {
         AFIPWS::GuardarArchivoXML(pedido, CI::CarpetaEmpresa + QStringLiteral("WSFEEnv") + QString::number(id));
@@ -987,22 +1063,31 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             bool cerrado = false;
             QString motivo;
             if (!EstadoGFE(l.Nodos(), estado, cerrado, &motivo)) {
-                resultado = 1;
+                nada();
             } else if (!motivo.isEmpty()) {
                 falla = {kErrorObjeto, motivo};
             } else if (EsEstadoExistente(estado)) {
                 respuestaOut = respuesta;
                 estadoOut = estado;
-                resultado = ComparaCFE(r, l.Nodos(), falla) ? estado : -1;
+                // GFE's copy is compared too: its values tell how another's differs
+                const bool iguales = ComparaCFE(r, l.Nodos(), falla);
+                resultado = iguales && propio ? estado : -1;
+                juicio = resultado != -1           ? Veredicto::Propio
+                         : propio && falla.Hay() ? Veredicto::Pendiente
+                                                 : Veredicto::Ajeno;
             } else if (cerrado && EsEstadoRechazado(estado)) {
                 rechazar(estado, QString());
                 resultado = 1;
-            } else if (Falla ilegible; ComparaBandeja(r, guardado, ilegible)) {
+            } else if (propio) {
                 // GFE holds, neither found nor refused, the CFE our request
                 // under this code carried, and it is this voucher's: the
                 // same CFE goes again under the code
                 resultado = 1;
+                juicio = Veredicto::Propio;
             } else {
+                Falla ilegible;
+                ComparaBandeja(r, guardado, ilegible);
+                juicio = Veredicto::Ajeno;
                 // another voucher's CFE (the comparison has said how), or a
                 // request that shows none: nothing goes under the code
                 // until GFE says which
@@ -1016,9 +1101,14 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             }
         } else {
             const QString d = l.Texto(kGfeDescripcion);
-            if (l.Error().Hay()) falla = l.Error();
-            else errorRespuesta(codigo, d, QStringLiteral("Respuesta de GFE"));
-            resultado = -1;
+            if (l.Error().Hay()) {
+                falla = l.Error();
+            } else if (NoExisteGFE(codigo, d)) {
+                nada();
+            } else {
+                errorRespuesta(codigo, d, QStringLiteral("Respuesta de GFE"));
+                resultado = -1;
+            }
         }
     } else {
         const qint16 error = l.Codigo(QStringLiteral("ErrorCode"));
@@ -1033,10 +1123,18 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
             const qint16 codigo = l.Codigo(QStringLiteral("Resp/CodRta"));
             if (l.Error().Hay()) falla = l.Error();
             else if (codigo == 0 || codigo == 11) {
-                // the CFE of our own request
-                DocumentoXml::Documento propio;
-                propio.Cargar(QStringLiteral("<r>") + CorteCFE(guardado) + QStringLiteral("</r>"));
-                resultado = ComparaCFE(r, propio.TodosLocal(QStringLiteral("/r")), falla) ? codigo : -1;
+                // UCFE holds the CFE our request under the code carried: this
+                // voucher's goes on; of another's, the compared values of our
+                // own request tell how it differs
+                if (propio) {
+                    resultado = codigo;
+                    juicio = Veredicto::Propio;
+                } else {
+                    DocumentoXml::Documento pedido;
+                    pedido.Cargar(QStringLiteral("<r>") + CorteCFE(guardado) + QStringLiteral("</r>"));
+                    ComparaCFE(r, pedido.TodosLocal(QStringLiteral("/r")), falla);
+                    juicio = Veredicto::Ajeno;
+                }
             } else if (RechazaUCFE(codigo)) {
                 // refused, as the sign-and-send would have said it
                 rechazar(codigo, l.Libre(QStringLiteral("Resp/MensajeRta")));
@@ -1052,8 +1150,11 @@ qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& r, QString& respuestaOut,
     if (falla.Hay()) {
         MostrarFalla(falla, titulo);
         resultado = -1;
+        // another's CFE held stays another's, whatever else the check met
+        if (juicio != Veredicto::Ajeno) juicio = Veredicto::Pendiente;
     }
     if (rechazo && resultado != -1) *rechazo = rechazado;
+    if (veredicto) *veredicto = juicio;
     DoEvents();
     return resultado;
 }

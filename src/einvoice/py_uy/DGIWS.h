@@ -97,11 +97,36 @@ struct RechazoCFE {
     QString mensaje;
     QString respuesta; // the query's answer
 };
+// What the provider's answer about an earlier row's document code says,
+// one action each.
+enum class Veredicto {
+    Pendiente, // no verdict yet (an error, a code or state that settles
+               // nothing): nothing goes, the row waits
+    Propio,    // it holds this voucher's CFE: go on with it
+    Ajeno,     // it holds another voucher's: nothing of this one goes
+               // under the code
+    Nada,      // it holds nothing under the code, and the row's request
+               // was this voucher's: it goes under the code
+    NadaAjeno, // it holds nothing under the code, and the row's request
+               // was another's: that row stands aside, never received
+    Rechazado, // refused or voided: the row is settled, never an approval
+};
 // documento: the answer as loaded, read again by the issuing when the check
-// found the CFE; rechazo, when given, tells a rejected CFE.
+// found the CFE; rechazo, when given, tells a rejected CFE; veredicto, when
+// given, which of the five the answer is.
 qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& registro, QString& respuesta, qint16& estado,
-                             DocumentoXml::Documento& documento, RechazoCFE* rechazo = nullptr);
+                             DocumentoXml::Documento& documento, RechazoCFE* rechazo = nullptr,
+                             Veredicto* veredicto = nullptr);
 qint16 ConsultarCFEReproceso(qint32 id, ClsCtacliWSFE& registro, QString& respuesta, qint16& estado);
+// Whether the request stored for an earlier row carried the CFE this
+// voucher gives, compared whole (UCFE: the CFE inside the request; GFE: its
+// inbox record), without what changes from one attempt to the next.
+bool MismoCFE(const ClsCtacliWSFE& registro, const QString& pedido);
+// The CFE of a stored request as the comparison reads it ("" when it
+// carries none).
+QString CFEDelPedido(const QString& pedido);
+// The same of the request the voucher gives.
+QString CFEDelComprobante(const ClsCtacliWSFE& registro);
 bool ControlaDatosReproceso(ClsCtacliWSFE& registro, const QString& emision, const QString& vencimiento,
                             const QString& documento, const QString& lineas, const QString& total);
 

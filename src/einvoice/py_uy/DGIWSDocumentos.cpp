@@ -1109,9 +1109,11 @@ bool LeerRespuestaGFE(ClsCtacliWSFE& r, const ContextoRespuesta& c, const Docume
         if (!l.Unico(ruta + QStringLiteral("Descripcion"), QStringLiteral("Descripcion")))
             return NoAutoriza(c, d, respuesta, res, l.Motivo());
         // a result code refuses the CFE sent under this document code;
-        // without one nothing says what GFE holds
+        // without one nothing says what GFE holds, nor after GFE said it
+        // holds the CFE under it (the error is the code taken): the row
+        // stays to be asked about
         qint32 dado = 0;
-        if (CodigoEntero(resultado, dado)) res.RESULTADO = QStringLiteral("R");
+        if (CodigoEntero(resultado, dado) && !c.tenidoPorGFE) res.RESULTADO = QStringLiteral("R");
         res.MENSAJERESPUESTA = l.Libre(ruta + QStringLiteral("Descripcion"));
         Rechazo(r, c, d, respuesta, codigo, res.MENSAJERESPUESTA, QStringLiteral("Respuesta de GFE"));
         return false;

@@ -142,6 +142,7 @@ struct ContextoRespuesta {
     bool filaAnterior = false;
     int resultadoReproceso = 0; // outcome of the reprocess check
     int estadoReproceso = 0;    // GFE state the check found (0 none)
+    bool tenidoPorGFE = false;  // GFE holds this voucher's CFE under the code, unsettled
     QString xmlEnviado;      // the request as built (password empty)
 };
 

@@ -12,6 +12,9 @@
 #include "einvoice/py_uy/DGIWSValores.h"
 #include "platform/Interfaz.h"
 
+#include <QDate>
+#include <QRegularExpression>
+
 #include <cstdlib>
 
 namespace DGIWS {
@@ -61,6 +64,59 @@ bool SaldarRechazo(ClsUcfews& fila, const RechazoCFE& k)
     fila.MENSAJERESPUESTA(k.mensaje);
     if (fila.XMLDEVUELTO().isEmpty()) fila.XMLDEVUELTO(k.respuesta);
     return GrabarRegistroUCFE(fila);
+}
+
+// An earlier row of another voucher whose document code the provider holds
+// nothing under, by its word: the request never reached it. The row stays
+// as it was logged, marked so that no later lookup finds it, and the
+// voucher at hand gets a row and a code of its own.
+bool ApartarNoRecibida(ClsUcfews& fila, const QString& respuesta)
+{
+    fila.RESULTADO(QStringLiteral("N"));
+    fila.MENSAJERESPUESTA(QStringLiteral("El proveedor no tiene ningún comprobante con el código ") +
+                          CodigoDocumento(fila.ID()) + QStringLiteral(": no recibió este pedido."));
+    if (fila.XMLDEVUELTO().isEmpty()) fila.XMLDEVUELTO(respuesta);
+    return GrabarRegistroUCFE(fila);
+}
+
+// The first value of any of the elements in a CFE as the comparison reads it.
+QString ValorCFE(const QString& cfe, const QString& elementos)
+{
+    return QRegularExpression(QStringLiteral("<(?:") + elementos + QStringLiteral(")>([^<]*)</")).match(cfe).captured(1).trimmed();
+}
+
+// The sale of an earlier row that stands in the way, as the user finds it:
+// customer, date and total of the CFE its request carried, and its
+// document code.
+QString VentaDeLaFila(const ClsUcfews& fila)
+{
+    const QString cfe = CFEDelPedido(fila.XMLEnviado());
+    QString fecha = ValorCFE(cfe, QStringLiteral("FchEmis|BanFchCFE"));
+    if (fecha.isEmpty()) fecha = TextoFechaCFE(fila.FechaEmision());
+    const QDate dia = QDate::fromString(fecha.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (dia.isValid()) fecha = dia.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString total = ValorCFE(cfe, QStringLiteral("MntPagar|BanMonTotPag|MntTotRetenido|BanTotMonRet"));
+    return QStringLiteral("Cliente = ") + fila.Cliente() + CRLF + QStringLiteral("Fecha = ") + fecha + CRLF +
+           QStringLiteral("Total = ") + (total.isEmpty() ? QStringLiteral("0") : total) + CRLF +
+           QStringLiteral("Código de documento = ") + CodigoDocumento(fila.ID());
+}
+
+// The one thing to do about an earlier row that stops the voucher at hand.
+void MostrarCamino(const ClsUcfews& fila, Veredicto juicio)
+{
+    QString texto;
+    if (juicio == Veredicto::Ajeno)
+        texto = QStringLiteral("El proveedor ya tiene, con el código de documento ") + CodigoDocumento(fila.ID()) +
+                QStringLiteral(", el CFE de otro comprobante enviado antes:") + CRLF + CRLF + VentaDeLaFila(fila) + CRLF + CRLF +
+                QStringLiteral("Emita de nuevo ese comprobante, con su fecha y sus mismos datos, para que quede con ese CFE; ") +
+                QStringLiteral("después se podrá emitir este.");
+    else
+        texto = QStringLiteral("El proveedor todavía no dijo qué tiene con el código de documento ") + CodigoDocumento(fila.ID()) +
+                QStringLiteral(", del comprobante enviado antes:") + CRLF + CRLF + VentaDeLaFila(fila) + CRLF + CRLF +
+                QStringLiteral("Vuelva a intentarlo más tarde: cuando el proveedor responda, ese comprobante se resuelve ") +
+                QStringLiteral("y se podrá emitir este.");
+    MsgBox(texto, vbExclamation, kTitulo);
+    DoEvents();
 }
 
 } // namespace
@@ -114,19 +170,30 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
     // the answer read below: the check's, when it found the CFE, else the send's
     DocumentoXml::Documento documento;
     qint16 estadoReproceso = 0, resultadoReproceso = 0;
-    // a rejected earlier row is settled and the lookup runs again, until a
-    // row the provider holds nothing refused under (or a new one)
+    Veredicto juicio = Veredicto::Pendiente;
+    // a rejected earlier row is settled, and another voucher's the provider
+    // never received is set aside, and the lookup runs again, until a row
+    // whose code holds this voucher's CFE or nothing (or a new one)
     for (;;) {
         respuesta.clear();
         estadoReproceso = resultadoReproceso = 0;
+        juicio = Veredicto::Pendiente;
         id = BuscaRegistroUCFE(r, fila, QStringLiteral("310"));
         if (id == 0) return false;
         anterior = id < 0;
         id = std::abs(id);
         if (!anterior) break;
         RechazoCFE rechazo;
-        resultadoReproceso = ConsultarCFEReproceso(id, r, respuesta, estadoReproceso, documento, &rechazo);
-        if (resultadoReproceso == -1) return false;
+        resultadoReproceso = ConsultarCFEReproceso(id, r, respuesta, estadoReproceso, documento, &rechazo, &juicio);
+        if (juicio == Veredicto::NadaAjeno) {
+            if (!ApartarNoRecibida(fila, rechazo.respuesta)) return false;
+            continue;
+        }
+        if (resultadoReproceso == -1) {
+            // the row in the way named, with the one thing to do
+            if (juicio == Veredicto::Ajeno || juicio == Veredicto::Pendiente) MostrarCamino(fila, juicio);
+            return false;
+        }
         if (!rechazo.hay) break;
         if (!SaldarRechazo(fila, rechazo)) return false;
     }
@@ -169,6 +236,9 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
         ctx.filaAnterior = anterior;
         ctx.resultadoReproceso = resultadoReproceso;
         ctx.estadoReproceso = estadoReproceso;
+        // GFE said it holds this voucher's CFE under the code, in a state
+        // that settles nothing: an error answer to the GRABAR refuses nothing
+        ctx.tenidoPorGFE = !ucfe && anterior && juicio == Veredicto::Propio && estadoReproceso == 0;
         ctx.xmlEnviado = pedido;
         resultado = ucfe ? LeerRespuestaUCFE(r, ctx, documento, respuesta, res)
                          : LeerRespuestaGFE(r, ctx, documento, respuesta, res);

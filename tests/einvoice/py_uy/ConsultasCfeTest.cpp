@@ -57,6 +57,20 @@ QString PedidoGFE(ClsCtacliWSFE r)
     return ArmarMensajeGFE(r, v);
 }
 
+// The sign-and-send request of a voucher under the document code T01-7, as
+// the issuer builds and logs it.
+QString PedidoUCFE(ClsCtacliWSFE r)
+{
+    ValoresCFE v;
+    TipoCFE(r.CODIGO, r.LETRA, r.FISCAL, v.clase, v.tipo);
+    r.CodigoAFIP = v.tipo;
+    v.nodo = NodoCFE(v.tipo);
+    v.codigoDocumento = QStringLiteral("T01-7");
+    TotalesCFE totales;
+    CalcularValores(r, QString(), QString(), v, totales);
+    return ArmarMensajeUCFE(r, v, CabeceraSeguridad());
+}
+
 } // namespace
 
 class ConsultasCfe : public PruebaCfe::Base {
@@ -70,6 +84,8 @@ protected:
                                                        QStringLiteral("<ESTADO>7</ESTADO>"), PruebaCfe::CfeGFE(cfe))));
         ClsCtacliWSFE r = Factura();
         r.CodigoAFIP = QStringLiteral("111");
+        // the row's request was this voucher's
+        r.XMLEnviado = PedidoGFE(Factura());
         return r;
     }
 };
@@ -218,13 +234,18 @@ TEST_P(ConsultasCfe, ReprocessCheckOutcomes)
         int resultado;
         int estadoOut;   // 0: untouched
         size_t cajas;
+        bool propio = false; // the row's request was this voucher's
     };
     const std::vector<Caso> casos = {
         {"gfe 8", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>8</ESTADO>"), cfe), 1, 0, 0},
         // held, neither found nor refused, and the row's request shows no
         // CFE of GFE's form: nothing is sent under its code
         {"gfe 11", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>11</ESTADO>"), cfe), -1, 0, 1},
-        {"gfe 7", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>"), cfe), 7, 7, 0},
+        {"gfe 7", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>"), cfe), 7, 7, 0,
+         true},
+        // held for another voucher's request: its values are told
+        {"gfe 7, another's", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QStringLiteral("<ESTADO>7</ESTADO>"), cfe),
+         -1, 7, 0},
         {"gfe sin estado", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"), QString()), 1, 0, 0},
         // another CFE's answer decides nothing, least of all a re-send
         {"gfe sin estado, otro CFE", true,
@@ -236,8 +257,10 @@ TEST_P(ConsultasCfe, ReprocessCheckOutcomes)
          -1, 0, 1},
         {"gfe error", true, ::Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("2"), QString(), QString(), QStringLiteral("No")), -1,
          0, 1},
-        {"ucfe 11", false, Ucfe(QStringLiteral("0"), QStringLiteral("11")), 11, 0, 0},
-        {"ucfe 0", false, Ucfe(QStringLiteral("0"), QStringLiteral("00")), 0, 0, 0},
+        {"ucfe 11", false, Ucfe(QStringLiteral("0"), QStringLiteral("11")), 11, 0, 0, true},
+        {"ucfe 0", false, Ucfe(QStringLiteral("0"), QStringLiteral("00")), 0, 0, 0, true},
+        // another voucher's request whose compared values all agree
+        {"ucfe 0, another's", false, Ucfe(QStringLiteral("0"), QStringLiteral("00")), -1, 0, 0},
         {"ucfe 1", false, Ucfe(QStringLiteral("0"), QStringLiteral("01")), 1, 0, 0},
         {"ucfe 5", false, Ucfe(QStringLiteral("0"), QStringLiteral("05")), 5, 0, 0},
         {"ucfe error", false, Ucfe(QStringLiteral("3"), QStringLiteral("00"), QString(), QStringLiteral("Sin datos")), -1, 0, 1},
@@ -249,8 +272,10 @@ TEST_P(ConsultasCfe, ReprocessCheckOutcomes)
         servidor->Fijar(QStringLiteral("*"), Xml(c.respuesta, c.que == std::string("vacia") ? 500 : 200));
         ClsCtacliWSFE r = Factura();
         r.CodigoAFIP = QStringLiteral("111");
-        // the request sent earlier, with its CFE
-        r.XMLEnviado = QStringLiteral("<web:CfeXmlOTexto><![CDATA[") + cfe + QStringLiteral("]]></web:CfeXmlOTexto>");
+        // the request sent earlier, with its CFE: the voucher's own, or one
+        // whose values all agree with it
+        r.XMLEnviado = c.propio ? (c.gfe ? PedidoGFE(Factura()) : PedidoUCFE(Factura()))
+                                : QStringLiteral("<web:CfeXmlOTexto><![CDATA[") + cfe + QStringLiteral("]]></web:CfeXmlOTexto>");
         QString respuesta;
         qint16 estado = 0;
         EXPECT_EQ(ConsultarCFEReproceso(7, r, respuesta, estado), c.resultado) << c.que;
@@ -524,6 +549,7 @@ TEST_P(ConsultasCfe, ReprocessComparison)
     ClsCtacliWSFE e = Factura();
     e.CodigoAFIP = QStringLiteral("181");
     e.FECVENC = 0;
+    e.XMLEnviado = PedidoGFE(e);
     ui().cajas.clear();
     EXPECT_EQ(ConsultarCFEReproceso(7, e, respuesta, estado), 6);
     EXPECT_EQ(e.TOTALML, 0.0);

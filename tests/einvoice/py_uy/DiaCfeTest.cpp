@@ -11,6 +11,7 @@
 #include "einvoice/py_uy/ClsUcfews.h"
 #include "einvoice/py_uy/DGIWS.h"
 
+#include <functional>
 #include <optional>
 
 using namespace DGIWS;
@@ -42,6 +43,8 @@ struct Venta {
     const char* rut;
     double neto;
     int numero;
+    const char* articulo = nullptr; // null: the fixture's
+    int dias = 0;                   // days after the fixture's date
     double Total() const { return neto * 122 / 100; }
     QString Importe() const { return QString::number(Total()); }
 };
@@ -70,6 +73,12 @@ protected:
         c.ITPRECIO.Fijar(0, v.neto);
         c.ITIMPORTE.Fijar(0, v.neto);
         c.TOTALML = v.Total();
+        if (v.articulo) {
+            c.ITCODIGO.Fijar(0, QLatin1String(v.articulo));
+            c.ITDESCRIPCION.Fijar(0, QStringLiteral("Artículo ") + QLatin1String(v.articulo));
+        }
+        c.FecEmision += v.dias;
+        c.FECVENC += v.dias;
         return c;
     }
     // The number the voucher ends with: its own, or the provider's.
@@ -520,6 +529,115 @@ protected:
             EXPECT_EQ(Columna("RESULTADO", is), QStringLiteral("A"));
         }
     }
+
+    // ---- earlier rows in the way ----
+
+    // A sale whose sign-and-send reaches the provider and whose connection
+    // drops before the answer: its row waits with its request.
+    qint32 Perdida(const Venta& v)
+    {
+        servidor->Reiniciar();
+        ServicioFalso::Respuesta corte;
+        corte.cortar = true;
+        Firmar(corte);
+        ClsCtacliWSFE r = Voucher(v);
+        EXPECT_FALSE(SolicitarCFE(r));
+        const qint32 id = UltimaFila();
+        EXPECT_EQ(Recibidos(), Lista({Envio(id, v)}));
+        EXPECT_EQ(Columna("RESULTADO", id), QStringLiteral("E"));
+        servidor->Reiniciar();
+        return id;
+    }
+    // The box that names the sale of row id (customer, date, total, code)
+    // and the one thing to do.
+    bool Nombra(qint32 id, const Venta& v, const QString& camino)
+    {
+        const QDate dia = Vb::DesdeOle(Voucher(v).FecEmision);
+        for (const auto& c : ui().cajas)
+            if (c.texto.contains(QStringLiteral("Código de documento = ") + Codigo(id)) &&
+                c.texto.contains(QStringLiteral("Cliente = C%1").arg(v.cliente, 3, 10, QLatin1Char('0'))) &&
+                c.texto.contains(QStringLiteral("Fecha = ") + dia.toString(QStringLiteral("dd/MM/yyyy"))) &&
+                c.texto.contains(QStringLiteral("Total = ") + v.Importe()) && c.texto.contains(camino))
+                return true;
+        return false;
+    }
+    // Voucher a issued while the provider answers c about row iu: refused,
+    // the box names the sale of that row and what to do, only the query
+    // goes and the row stays as it was logged.
+    void Detenida(const Venta& a, const ServicioFalso::Respuesta& c, qint32 iu, const Venta& u, const QString& camino)
+    {
+        const std::string fila = Registro(iu);
+        servidor->Reiniciar();
+        Consultar(c);
+        ui().cajas.clear();
+        ClsCtacliWSFE r = Voucher(a);
+        EXPECT_FALSE(SolicitarCFE(r));
+        EXPECT_TRUE(Nombra(iu, u, camino)) << (ui().cajas.empty() ? std::string("no box") : ui().Ultima().texto.toStdString());
+        EXPECT_EQ(Recibidos(), Lista({Consulta() + QLatin1Char(' ') + Codigo(iu)}));
+        EXPECT_EQ(UltimaFila(), iu);
+        EXPECT_EQ(Registro(iu), fila) << "the row changed";
+        EXPECT_TRUE(r.Cai.isEmpty());
+        servidor->Reiniciar();
+    }
+    // Voucher a issued: its own CFE under a new row and code; the answers
+    // queued before (a query about an earlier code) go first.
+    qint32 Emitida(const Venta& a, int numero, const QString& cae, const QStringList& antes = {})
+    {
+        Firmar(Aceptada(a, numero, cae));
+        ui().cajas.clear();
+        ClsCtacliWSFE r = Voucher(a);
+        EXPECT_TRUE(SolicitarCFE(r));
+        const qint32 id = UltimaFila();
+        EXPECT_EQ(Recibidos(), Lista(QStringList(antes) << Envio(id, a)));
+        EXPECT_EQ(r.Cai, cae);
+        EXPECT_EQ(r.NROREAL, Numero(a, numero));
+        EXPECT_EQ(Columna("RESULTADO", id), QStringLiteral("A"));
+        const QString pedido = servidor->Pedidos().isEmpty() ? QString() : servidor->Pedidos().last().Texto();
+        EXPECT_TRUE(pedido.contains(QLatin1String(a.articulo ? a.articulo : "SRV01")));
+        if (a.articulo) {
+            EXPECT_FALSE(pedido.contains(QStringLiteral("SRV01"))) << "another sale's article";
+        }
+        servidor->Reiniciar();
+        return id;
+    }
+    // Sale u's own retry while the provider answers c about its code: the
+    // CFE goes on under u's code.
+    void Reemitida(const Venta& u, qint32 iu, const ServicioFalso::Respuesta& c, bool envia, int numero, const QString& cae)
+    {
+        servidor->Reiniciar();
+        Consultar(c);
+        if (envia) Firmar(Aceptada(u, numero, cae));
+        ui().cajas.clear();
+        ClsCtacliWSFE r = Voucher(u);
+        EXPECT_TRUE(SolicitarCFE(r));
+        QStringList esperado{Consulta() + QLatin1Char(' ') + Codigo(iu)};
+        if (envia) esperado << Envio(iu, u);
+        EXPECT_EQ(Recibidos(), Lista(esperado));
+        EXPECT_EQ(UltimaFila(), iu);
+        EXPECT_EQ(r.NROREAL, Numero(u, numero));
+        EXPECT_EQ(Columna("RESULTADO", iu), QStringLiteral("A"));
+        servidor->Reiniciar();
+    }
+    ServicioFalso::Respuesta ErrorUcfe(const QString& error, const QString& mensaje)
+    {
+        ServicioFalso::Respuesta r = Xml(PruebaCfe::RespuestaUCFE({{QStringLiteral("ERROR"), error},
+                                                                   {QStringLiteral("MENSAJEERROR"), mensaje},
+                                                                   {QStringLiteral("CODRTA"), QStringLiteral("00")},
+                                                                   {QStringLiteral("TIPO"), QLatin1String(n.tipo)}}));
+        r.eco = {QStringLiteral("Uuid")};
+        return r;
+    }
+    ServicioFalso::Respuesta EstadoGfe(const QString& estado, const Venta* v = nullptr, int numero = 0,
+                                       const QString& cae = QString())
+    {
+        return Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("1"),
+                   estado.isNull() ? QString() : QStringLiteral("<ESTADO>") + estado + QStringLiteral("</ESTADO>"), v, numero, cae);
+    }
+    ServicioFalso::Respuesta NoExisteGfe()
+    {
+        return Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("2"), QString(), nullptr, 0, QString(),
+                   QStringLiteral("No existe el documento"));
+    }
 };
 
 TEST_P(DiaCfe, UcfeDayKeepsEachSaleOnItsOwnDocumentCode)
@@ -602,6 +720,259 @@ TEST_P(DiaCfe, ARequestInFlightInAnotherProcessIsNeverTakenUpThroughGfe)
     EnVuelo(300);
     MismoEnVuelo(kNumeraciones[1], 400);
     MismoEnVuelo(kNumeraciones[2], 500);
+}
+
+// A sale t that agrees with a lost sale u on the compared values (the same
+// receiver, date, line count and totals; another customer and article)
+// while the provider holds u's CFE under u's code: t is told about u and
+// sends nothing under u's code, no request carries u's article for t, u's
+// retry goes on under its code, and then t goes under a code of its own.
+TEST_P(DiaCfe, ASaleAgreeingWithALostOneOnTheComparedValuesNeverTakesItsCode)
+{
+    struct Caso {
+        bool ucfe;
+        const char* respuesta; // UCFE's answer code, GFE's state
+        bool envia;            // u's retry posts (UCFE: the stored request)
+    };
+    const Caso casos[] = {{true, "00", true}, {true, "11", true}, {false, "11", true}, {false, "7", false}};
+    int cliente = 600;
+    for (const Caso& c : casos) {
+        ucfe = c.ucfe;
+        Types::ParametrosEmpresa.WSProveedor = ucfe ? QStringLiteral("Uruware") : QStringLiteral("GFE");
+        for (const Numeracion& k : kNumeraciones) {
+            n = k;
+            Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+            SCOPED_TRACE(std::string(ucfe ? "UCFE " : "GFE ") + c.respuesta + ", " + n.que);
+            const Venta u{cliente + 1, "219999830019", 650, cliente + 1};
+            // the firm gives t the number u never kept
+            const Venta t{cliente + 2, "219999830019", 650, u.numero, "ART77"};
+            const int numero = 200 + cliente;
+            const QString cae = QStringLiteral("9026%1").arg(cliente, 7, 10, QLatin1Char('0'));
+            cliente += 10;
+            const qint32 iu = Perdida(u);
+            const QString pedidoU = Columna("XMLENVIADO1", iu);
+            auto tenida = [&] {
+                return ucfe ? Ucfe(QLatin1String(c.respuesta), QString(), numero, cae)
+                            : EstadoGfe(QLatin1String(c.respuesta), &u, numero, cae);
+            };
+            Detenida(t, tenida(), iu, u, QStringLiteral("Emita de nuevo ese comprobante, con su fecha y sus mismos datos"));
+            EXPECT_EQ(Columna("XMLENVIADO1", iu), pedidoU);
+            Reemitida(u, iu, tenida(), c.envia, numero, cae);
+            EXPECT_EQ(Columna("CLIENTE", iu), QStringLiteral("C%1").arg(u.cliente, 3, 10, QLatin1Char('0')));
+            // t, with the next number once u keeps its own
+            const Venta t2{t.cliente, t.rut, t.neto, t.numero + 1, t.articulo};
+            EXPECT_GT(Emitida(t2, numero + 1, QStringLiteral("9126%1").arg(cliente, 7, 10, QLatin1Char('0'))), iu);
+        }
+    }
+}
+
+// GFE's word that it holds nothing under a lost sale's code (result 1
+// without a state; "No existe el documento"): the next sale goes under a
+// code of its own, the lost sale's row keeps its customer and request and
+// stands in no later sale's way; the lost sale's own retry goes under its
+// own code.
+TEST_P(DiaCfe, GfeHoldingNothingUnderALostSalesCodeGivesTheNextSaleACodeOfItsOwn)
+{
+    ucfe = false;
+    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    int cliente = 700;
+    for (const Numeracion& k : kNumeraciones) {
+        n = k;
+        Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+        for (int forma = 0; forma < 2; ++forma) {
+            SCOPED_TRACE(std::string(forma == 0 ? "no state, " : "no document, ") + n.que);
+            auto nada = [&] { return forma == 0 ? EstadoGfe(QString()) : NoExisteGfe(); };
+            const Venta u{cliente + 1, "219999830019", 750, cliente + 1};
+            const Venta t{cliente + 2, "219999830027", 850, u.numero};
+            const Venta s{cliente + 3, "219999830035", 950, u.numero + 1};
+            const Venta w{cliente + 4, "219999830043", 1050, u.numero + 2};
+            const int numero = 300 + cliente;
+            const QString cae = QStringLiteral("9027%1").arg(cliente, 7, 10, QLatin1Char('0'));
+            cliente += 10;
+            const qint32 iu = Perdida(u);
+            const QString pedidoU = Columna("XMLENVIADO1", iu);
+            Consultar(nada());
+            const qint32 it = Emitida(t, numero, cae, {Consulta() + QLatin1Char(' ') + Codigo(iu)});
+            EXPECT_GT(it, iu);
+            EXPECT_EQ(Columna("CLIENTE", iu), QStringLiteral("C%1").arg(u.cliente, 3, 10, QLatin1Char('0')));
+            EXPECT_EQ(Columna("XMLENVIADO1", iu), pedidoU);
+            EXPECT_EQ(Columna("RESULTADO", iu), QStringLiteral("N"));
+            // the next sale asks about no earlier code
+            EXPECT_GT(Emitida(s, numero + 1, QStringLiteral("9127%1").arg(cliente, 7, 10, QLatin1Char('0'))), it);
+            // a lost sale's own retry: its CFE under its own code
+            const qint32 iw = Perdida(w);
+            Consultar(nada());
+            Firmar(Aceptada(w, numero + 2, cae));
+            ClsCtacliWSFE rw = Voucher(w);
+            EXPECT_TRUE(SolicitarCFE(rw));
+            EXPECT_EQ(Recibidos(), Lista({Consulta() + QLatin1Char(' ') + Codigo(iw), Envio(iw, w)}));
+            EXPECT_EQ(UltimaFila(), iw);
+            EXPECT_EQ(Columna("RESULTADO", iw), QStringLiteral("A"));
+        }
+    }
+}
+
+// A lost sale u the cashier abandons, whatever the provider then answers
+// about its code, stops no later sale t without a way on: t is issued, or
+// the box names u and the one thing to do, and doing it frees the type.
+TEST_P(DiaCfe, ALostSaleAbandonedStopsNoSaleWithoutAWayOn)
+{
+    enum class Camino { Emite, MasTarde, EmitirU };
+    struct Caso {
+        const char* que;
+        bool ucfe;
+        std::function<ServicioFalso::Respuesta(const Venta&, int, const QString&)> respuesta;
+        Camino camino;
+        bool envia = true; // u's retry posts
+    };
+    auto ucfeCodigo = [&](const char* codigo) {
+        return [this, codigo](const Venta&, int numero, const QString& cae) {
+            return Ucfe(QLatin1String(codigo), QStringLiteral("Respuesta ") + QLatin1String(codigo), numero, cae);
+        };
+    };
+    auto gfeEstado = [&](const char* estado) {
+        return [this, estado](const Venta& u, int numero, const QString& cae) {
+            return EstadoGfe(QLatin1String(estado), &u, numero, cae);
+        };
+    };
+    const std::vector<Caso> casos = {
+        {"UCFE error 3", true, [this](const Venta&, int, const QString&) { return ErrorUcfe(QStringLiteral("3"), QStringLiteral("Sin datos")); },
+         Camino::MasTarde},
+        {"UCFE 12", true, ucfeCodigo("12"), Camino::MasTarde},
+        {"UCFE 03", true, ucfeCodigo("03"), Camino::MasTarde},
+        {"UCFE 89", true, ucfeCodigo("89"), Camino::MasTarde},
+        {"UCFE 96", true, ucfeCodigo("96"), Camino::MasTarde},
+        {"UCFE 00", true, ucfeCodigo("00"), Camino::EmitirU},
+        {"UCFE 01", true, ucfeCodigo("01"), Camino::Emite},
+        {"UCFE 05", true, ucfeCodigo("05"), Camino::Emite},
+        {"UCFE 30", true, ucfeCodigo("30"), Camino::Emite},
+        {"UCFE 31", true, ucfeCodigo("31"), Camino::Emite},
+        {"GFE no state", false, [this](const Venta&, int, const QString&) { return EstadoGfe(QString()); }, Camino::Emite},
+        {"GFE no document", false, [this](const Venta&, int, const QString&) { return NoExisteGfe(); }, Camino::Emite},
+        {"GFE error", false,
+         [this](const Venta&, int, const QString&) {
+             return Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("3"), QString(), nullptr, 0, QString(),
+                        QStringLiteral("Error interno"));
+         },
+         Camino::MasTarde},
+        {"GFE 7", false, gfeEstado("7"), Camino::EmitirU, false},
+        {"GFE 11", false, gfeEstado("11"), Camino::EmitirU},
+        {"GFE 2", false, gfeEstado("2"), Camino::Emite},
+        {"GFE 4", false, gfeEstado("4"), Camino::Emite},
+        {"GFE 8", false, gfeEstado("8"), Camino::Emite},
+        {"GFE 9", false, gfeEstado("9"), Camino::Emite},
+        {"GFE 10", false, gfeEstado("10"), Camino::Emite},
+        {"GFE 15", false, gfeEstado("15"), Camino::Emite},
+    };
+    int cliente = 800;
+    for (const Caso& c : casos) {
+        ucfe = c.ucfe;
+        Types::ParametrosEmpresa.WSProveedor = ucfe ? QStringLiteral("Uruware") : QStringLiteral("GFE");
+        for (const Numeracion& k : kNumeraciones) {
+            n = k;
+            Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+            SCOPED_TRACE(std::string(c.que) + ", " + n.que);
+            const Venta u{cliente + 1, "219999830019", 550, cliente + 1};
+            // the next sale of the type, with the number u never kept
+            const Venta t{cliente + 2, "219999830027", 450, u.numero};
+            // the provider's numbers apart from the firm's own
+            const int numero = 5000 + cliente;
+            const QString cae = QStringLiteral("9028%1").arg(cliente, 7, 10, QLatin1Char('0'));
+            cliente += 10;
+            const qint32 iu = Perdida(u);
+            const ServicioFalso::Respuesta r = c.respuesta(u, numero, cae);
+            switch (c.camino) {
+            case Camino::Emite:
+                Consultar(r);
+                EXPECT_GT(Emitida(t, numero, cae, {Consulta() + QLatin1Char(' ') + Codigo(iu)}), iu);
+                EXPECT_NE(Columna("RESULTADO", iu), QStringLiteral("A"));
+                EXPECT_TRUE(Columna("CAE", iu).isEmpty());
+                break;
+            case Camino::MasTarde:
+                Detenida(t, r, iu, u, QStringLiteral("Vuelva a intentarlo más tarde"));
+                // later the provider has its word: refused, and t goes
+                Consultar(ucfe ? Ucfe(QStringLiteral("05"), QStringLiteral("Rechazado por la DGI"), 0, QString())
+                               : EstadoGfe(QStringLiteral("8")));
+                EXPECT_GT(Emitida(t, numero, cae, {Consulta() + QLatin1Char(' ') + Codigo(iu)}), iu);
+                EXPECT_EQ(Columna("RESULTADO", iu), QStringLiteral("R"));
+                break;
+            case Camino::EmitirU: {
+                const QString camino = QStringLiteral("Emita de nuevo ese comprobante, con su fecha y sus mismos datos");
+                Detenida(t, r, iu, u, camino);
+                // u issued again the next day is not u's CFE: told the same
+                const Venta manana{u.cliente, u.rut, u.neto, u.numero, nullptr, 1};
+                Detenida(manana, c.respuesta(u, numero, cae), iu, u, camino);
+                // with its own date and data: it goes on, and the type is free
+                Reemitida(u, iu, c.respuesta(u, numero, cae), c.envia, numero, cae);
+                const Venta t2{t.cliente, t.rut, t.neto, t.numero + 1};
+                EXPECT_GT(Emitida(t2, numero + 1, QStringLiteral("9128%1").arg(cliente, 7, 10, QLatin1Char('0'))), iu);
+                break;
+            }
+            }
+        }
+    }
+}
+
+// GFE's voided states at a lost sale's retry (informed to the ERP, sent to
+// GFE's server): the row is settled, never stored as an approval with the
+// CAE the query shows, and the sale goes under a code of its own.
+TEST_P(DiaCfe, GfeVoidedCfeIsNeverAnApproval)
+{
+    ucfe = false;
+    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    int cliente = 950;
+    for (const char* estado : {"9", "10"}) {
+        for (const Numeracion& k : kNumeraciones) {
+            n = k;
+            Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+            SCOPED_TRACE(std::string(estado) + ", " + n.que);
+            const Venta u{cliente + 1, "219999830019", 250, cliente + 1};
+            const int numero = 600 + cliente;
+            const QString anulado = QStringLiteral("9030%1").arg(cliente, 7, 10, QLatin1Char('0'));
+            const QString cae = QStringLiteral("9031%1").arg(cliente, 7, 10, QLatin1Char('0'));
+            cliente += 5;
+            const qint32 iu = Perdida(u);
+            Consultar(EstadoGfe(QLatin1String(estado), &u, numero, anulado));
+            const qint32 nueva = Emitida(u, numero + 1, cae, {Consulta() + QLatin1Char(' ') + Codigo(iu)});
+            EXPECT_GT(nueva, iu);
+            EXPECT_EQ(Columna("RESULTADO", iu), QStringLiteral("R"));
+            EXPECT_EQ(Columna("CODIGORESPUESTA", iu), (QStringLiteral("0") + QLatin1String(estado)).right(2));
+            EXPECT_TRUE(Columna("CAE", iu).isEmpty());
+            EXPECT_EQ(Columna("CAE", nueva), cae);
+        }
+    }
+}
+
+// After GFE said it holds a sale's CFE under its code in a state that
+// settles nothing, an error answer to that sale's GRABAR refuses nothing:
+// the row stays to be asked about, and the sale ends with one CFE under
+// one code.
+TEST_P(DiaCfe, AGrabarErrorAfterGfeHoldsTheCfeLeavesOneSaleOnOneCode)
+{
+    ucfe = false;
+    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    int cliente = 900;
+    for (const Numeracion& k : kNumeraciones) {
+        n = k;
+        Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+        SCOPED_TRACE(n.que);
+        const Venta u{cliente + 1, "219999830019", 350, cliente + 1};
+        const int numero = 500 + cliente;
+        const QString cae = QStringLiteral("9029%1").arg(cliente, 7, 10, QLatin1Char('0'));
+        cliente += 10;
+        const qint32 iu = Perdida(u);
+        Consultar(EstadoGfe(QStringLiteral("1")));
+        Firmar(Gfe(QStringLiteral("GRABAR"), QStringLiteral("2"), QString(), nullptr, 0, QString(),
+                   QStringLiteral("Ya existe un documento con ese código")));
+        ClsCtacliWSFE r = Voucher(u);
+        EXPECT_FALSE(SolicitarCFE(r));
+        EXPECT_EQ(Recibidos(), Lista({Consulta() + QLatin1Char(' ') + Codigo(iu), Envio(iu, u)}));
+        EXPECT_EQ(Columna("RESULTADO", iu), QStringLiteral("E"));
+        EXPECT_EQ(UltimaFila(), iu);
+        // the next retry asks again about the same code and takes the CFE
+        Reemitida(u, iu, EstadoGfe(QStringLiteral("7"), &u, numero, cae), false, numero, cae);
+        EXPECT_EQ(Columna("CAE", iu), cae);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DiaCfe, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql), PruebaCfe::NombreMotor);
