@@ -567,8 +567,8 @@ TEST(Demo, AFailedSqliteBuildLeavesNoHalfMadeFile)
     EXPECT_EQ(restos(), antes);
 }
 
-// A company file that cannot take its place puts back what the build had
-// replaced already: the file kept apart beside it, and the old file's log.
+// A company file that cannot take its place (a folder there) is found
+// before anything is put: the files there stay, the old file's log too.
 TEST(Demo, AFileThatCannotTakeItsPlaceLeavesTheOldOnes)
 {
     QTemporaryDir dir;
@@ -579,7 +579,7 @@ TEST(Demo, AFileThatCannotTakeItsPlaceLeavesTheOldOnes)
     Soporte::EscribirBytes(empresa + QStringLiteral("Rivi12.afipws.db"), "bitacora vieja");
     const Salida s = CrearSqlite(carpeta, dir.path());
     EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("quedó como estaba"))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("allí hay una carpeta. No se cambió nada"))) << s.errores.toStdString();
     EXPECT_EQ(Soporte::LeerBytes(empresa + QStringLiteral("Rivi12.db-wal")), QByteArray("registro viejo"));
     EXPECT_EQ(Soporte::LeerBytes(empresa + QStringLiteral("Rivi12.afipws.db")), QByteArray("bitacora vieja"));
     // and the settings and companies files it had written go again
