@@ -1,4 +1,5 @@
 #include "Diario.h"
+#include "platform/Archivos.h"
 
 #include "Carpetas.h"
 
@@ -865,14 +866,15 @@ bool Diario::Archivo(const QString& ruta, const QString& nombre, bool hive, QStr
 QList<QStringList> Diario::Entradas(bool* legible) const
 {
     QList<QStringList> entradas;
-    QFile f(diario_);
     *legible = true;
-    // a journal that is there but cannot be read is no empty one
-    if (!f.open(QIODevice::ReadOnly)) {
+    // a journal that is there but cannot be read (nor a FIFO or a device,
+    // which would hang or flood the read) is no empty one
+    QByteArray datos;
+    if (Archivos::LeerCompleto(diario_, datos) != Archivos::Lectura::Leido) {
         *legible = !Pendiente();
         return entradas;
     }
-    QList<QByteArray> lineas = f.readAll().split('\n');
+    QList<QByteArray> lineas = datos.split('\n');
     // a line cut by a full disk or a crash names a path cut short: its change never ran
     lineas.removeLast();
     for (const QByteArray& linea : std::as_const(lineas)) {

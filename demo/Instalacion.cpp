@@ -3,6 +3,7 @@
 #include "Carpetas.h"
 #include "Diario.h"
 #include "ObraServidor.h"
+#include "Puesta.h"
 
 #include "data/EsquemaSql.h"
 #include "data/RutinasBaseDatosClave.h"
@@ -119,154 +120,38 @@ bool ControlarLista(const QString& ruta, const QString& codigo, const QString& c
     return false;
 }
 
-// The SQLite work folders, beside the company's files.
-constexpr QLatin1String kPrefijoObra(".rivi12.obra-");
-
-// A SQLite company is built whole or not at all: its files are made in a
-// work folder beside their places (on their file system) and take those
-// places together, by renames, only once every other step went well. The
-// work folder and every file replaced are in the journal first.
-class ObraSqlite {
-public:
-    ObraSqlite(const QString& carpeta, Diario& diario)
-        : carpeta_(ConBarra(carpeta)),
-          obra_(carpeta_ + kPrefijoObra + QUuid::createUuid().toString(QUuid::Id128).left(8) + QLatin1Char('/')), diario_(diario)
-    {
-    }
-    // the work folder goes only through its journal entry: by the replay,
-    // or by the journal's end once the build is done
-    ~ObraSqlite() = default;
-    ObraSqlite(const ObraSqlite&) = delete;
-    ObraSqlite& operator=(const ObraSqlite&) = delete;
-
-    // Builds the file nombre of the folder in the work folder by construir,
-    // which runs the scripts of the folder esquema and the files scripts
-    // (the files they keep apart are made there too); false with the reason
-    // in *motivo.
-    bool Construir(const QString& nombre, const QString& esquema, const QStringList& scripts,
-                   const std::function<bool(QSqlDatabase&, QString*)>& construir, QString* motivo)
-    {
-        principales_ << nombre;
-        habia_ << QFileInfo::exists(carpeta_ + nombre);
-        if (!hecha_) {
-            if (!diario_.Obra(obra_, motivo)) return false;
-            if (::mkdir(QFile::encodeName(obra_).constData(), 0700) != 0) {
-                *motivo = QStringLiteral("No se puede crear una carpeta de trabajo junto a ") + carpeta_ + nombre + QStringLiteral(": ")
-                          + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.');
-                return false;
-            }
-            hecha_ = true;
-            if (!diario_.Identidad(obra_, motivo)) return false;
-        }
-        // Every file the build may write there, named before it is written
-        // and by its bytes once written: a replay knows the work folder as
-        // the run's by what it holds, wherever it was copied or restored.
-        QStringList archivos = {obra_ + nombre};
-        if (!esquema.isEmpty()) archivos << EsquemaSql::ArchivosAparte(obra_ + nombre, esquema);
-        archivos << EsquemaSql::ArchivosAparte(obra_ + nombre, scripts);
-        QStringList escritos;
-        for (const QString& a : std::as_const(archivos))
-            for (const char* cola : {"", "-journal", "-wal", "-shm"}) escritos << a + QLatin1String(cola);
-        escritos.removeDuplicates();
-        if (!diario_.Escritos(escritos, motivo)) return false;
-        const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
-        bool ok = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
-            db.setDatabaseName(obra_ + nombre);
-            if (!db.open()) *motivo = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
-            else ok = construir(db, motivo);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(conexion);
-        if (!ok) return false;
-        Paso("escrita");
-        for (const QString& a : QDir(obra_).entryList(QDir::Files | QDir::Hidden)) {
-            if (identificados_.contains(a)) continue;
-            if (!diario_.Identidad(obra_ + a, motivo)) return false;
-            identificados_ << a;
-        }
-        // one it was to write and did not is named as not there: a user's file at that name later is no part of the build
-        return diario_.Ausentes(escritos, motivo);
-    }
-
-    // What became of the databases while none took its place.
-    QString Estado() const
-    {
-        QStringList t;
-        for (qsizetype i = 0; i < principales_.size(); ++i)
-            t << carpeta_ + principales_[i] + (habia_[i] ? QStringLiteral(" quedó como estaba") : QStringLiteral(" no se creó"));
-        return QStringLiteral(" No quedó ninguna base a medio hacer: ") + t.join(QStringLiteral("; ")) + QLatin1Char('.');
-    }
-
-    // Every file built takes its place; false with the reason in *motivo,
-    // and the journal puts back what was replaced.
-    bool Poner(QString* motivo)
-    {
-        // the files kept apart first, the company's own last; never an old log beside a new file
-        QStringList archivos = QDir(obra_).entryList(QDir::Files | QDir::Hidden);
-        for (const QString& p : principales_) archivos.removeAll(p);
-        for (qsizetype i = principales_.size() - 1; i >= 0; --i) archivos << principales_[i];
-        // What is replaced is kept aside (a second link, in the work folder)
-        // until every file is in place: the journal names it first, so that
-        // a failure, a signal or the next start puts it back, the old file's
-        // log included, which may hold committed work.
-        int n = 0;
-        for (const QString& a : archivos) {
-            if (a.endsWith(QLatin1String("-wal")) || a.endsWith(QLatin1String("-shm")) || a.endsWith(QLatin1String("-journal"))) continue;
-            const QString lugar = carpeta_ + a;
-            if (!QFileInfo(lugar).isFile() && !diario_.Apartado(lugar, QString(), obra_ + a, motivo)) return false;
-            for (const QString& viejo : {lugar, lugar + QStringLiteral("-wal"), lugar + QStringLiteral("-shm"), lugar + QStringLiteral("-journal")}) {
-                if (!QFileInfo(viejo).isFile()) continue;
-                const QString aparte = obra_ + QStringLiteral(".viejo-%1").arg(++n);
-                // named before it is made: a signal that stops the entry after it leaves no file the replay takes for another's
-                if (!diario_.Escritos({aparte}, motivo)) return false;
-                if (::link(QFile::encodeName(viejo).constData(), QFile::encodeName(aparte).constData()) != 0) {
-                    *motivo = QStringLiteral("No se puede apartar ") + viejo + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))
-                              + QLatin1Char('.');
-                    return false;
-                }
-                Paso("apartada");
-                if (!diario_.Apartado(viejo, aparte, viejo == lugar ? obra_ + a : QString(), motivo)) return false;
-                // an old log left beside the new file would be replayed into it
-                if (viejo != lugar && ::unlink(QFile::encodeName(viejo).constData()) != 0) {
-                    *motivo = QStringLiteral("No se puede quitar ") + viejo + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))
-                              + QLatin1Char('.');
-                    return false;
-                }
-            }
-            if (std::rename(QFile::encodeName(obra_ + a).constData(), QFile::encodeName(lugar).constData()) != 0) {
-                *motivo = QStringLiteral("No se puede poner ") + lugar + QStringLiteral(" en su lugar: ")
-                          + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.');
-                return false;
-            }
-        }
-        return true;
-    }
-
-private:
-    QString carpeta_, obra_;
-    Diario& diario_;
-    bool hecha_ = false;
-    QStringList principales_, identificados_;
-    QList<bool> habia_;
-};
-
-// The company's databases on SQLite, built in the work folder: the company
-// file and, with its scripts, the external database TERC.db.
-bool ConstruirBasesSqlite(ObraSqlite& obra, const Opciones& o, QString* motivo)
+// A SQLite database of the company built whole in the run's folder obra by
+// construir; false with the reason in *motivo.
+bool BaseSqlite(const QString& ruta, const std::function<bool(QSqlDatabase&, QString*)>& construir, QString* motivo)
 {
-    if (!obra.Construir(o.ArchivoBase, o.CarpetaEsquema, o.ScriptsDatos, [&](QSqlDatabase& db, QString* m) { return EjecutarScripts(db, o, m); }, motivo))
-        return false;
+    const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
+        db.setDatabaseName(ruta);
+        if (!db.open()) *motivo = QStringLiteral("No se puede abrir la base: ") + db.lastError().text();
+        else ok = construir(db, motivo);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conexion);
+    return ok;
+}
+
+// The company's databases on SQLite, built in the folder obra: the company
+// file and, with its scripts, the external database TERC.db.
+bool ConstruirBasesSqlite(const QString& obra, const Opciones& o, QString* motivo)
+{
+    if (!BaseSqlite(obra + o.ArchivoBase, [&](QSqlDatabase& db, QString* m) { return EjecutarScripts(db, o, m); }, motivo)) return false;
+    Paso("escrita");
     if (o.CarpetaEsquemaTerceros.isEmpty()) return true;
-    return obra.Construir(PrefijoTerceros(o) + QStringLiteral("db"), o.CarpetaEsquemaTerceros, o.ScriptsTerceros,
-                          [&](QSqlDatabase& db, QString* m) {
-                              bool ok = db.transaction() && EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, m);
-                              for (const QString& s : o.ScriptsTerceros)
-                                  if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, m);
-                              return ok && db.commit();
-                          },
-                          motivo);
+    return BaseSqlite(obra + PrefijoTerceros(o) + QStringLiteral("db"),
+                      [&](QSqlDatabase& db, QString* m) {
+                          bool ok = db.transaction() && EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, m);
+                          for (const QString& s : o.ScriptsTerceros)
+                              if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, m);
+                          return ok && db.commit();
+                      },
+                      motivo);
 }
 
 bool CrearUsuarios(const Opciones& o, QString* error)
@@ -461,6 +346,8 @@ QString TextoDetenida(const Diario::Resultado& r, const QString& carpeta)
 // What a run that did not end left (its journal) is put back before
 // anything else; one line says so. False, with the line in *error, when it
 // could not all be put back.
+bool TerminarPuestas(const QString& instalacion, const QStringList& extras, const std::function<void(const QString&)>& aviso, QString* error);
+
 bool ReponerCortada(Diario& diario, const QString& instalacion, const std::function<void(const QString&)>& aviso, QString* error)
 {
     if (!diario.Pendiente()) return true;
@@ -579,7 +466,10 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
         // by the company folder itself, whatever path reaches it (a bind mount), or where it is, through any
         // link: a build of it that did not end may yet put it back
         QString cortada = Diario::EnCreacion(f);
-        if (cortada.isEmpty()) cortada = Arriba(f, instalacion, [](const QString& c) { return Diario(c).Pendiente(); });
+        if (cortada.isEmpty())
+            cortada = Arriba(f, instalacion, [](const QString& c) {
+                return Diario(c).Pendiente() || (Puesta::Pendiente(c) && QFileInfo::exists(c + QStringLiteral("Kel2Emp.dat")));
+            });
         if (!cortada.isEmpty())
             return nombrada + QStringLiteral(", que está en la instalación ") + cortada + QStringLiteral(", cuya creación") + SinTerminar(cortada);
         // a mark naming an installation no longer there (moved since): whether that build ended cannot be read
@@ -623,9 +513,12 @@ bool Reponer(const QString& carpeta, const std::function<void(const QString&)>& 
     {
         Diario diario(instalacion);
         // nothing left by another run: no lock either, so a lot runs on a folder it may not write
-        if (diario.Pendiente()) {
+        const QStringList hives = {instalacion + QStringLiteral("registro")};
+        const bool puestas = Puesta::Quedan(instalacion, hives);
+        if (diario.Pendiente() || puestas) {
             const AtencionSenales senales;
-            if (!diario.Tomar(error) || !ReponerCortada(diario, instalacion, aviso, error)) return false;
+            if (!diario.Tomar(error) || !ReponerCortada(diario, instalacion, aviso, error) || !TerminarPuestas(instalacion, hives, aviso, error))
+                return false;
         }
     }
     // used only where it is: what a killed build left was put back first, inside the folder only
@@ -645,6 +538,11 @@ QString Ajeno(const QString& hive)
     const Diario propio(ConBarra(directorio));
     if (propio.Pendiente() && !propio.Terminada())
         return QStringLiteral("La creación de la instalación ") + ConBarra(directorio) + SinTerminar(ConBarra(directorio));
+    if (Puesta::Pendiente(directorio))
+        return QStringLiteral("La creación de la instalación ") + ConBarra(directorio)
+               + QStringLiteral(" no terminó de ponerse en su lugar (su registro .rivi12-demo.puesta sigue allí): no se hizo nada. Su próximo inicio la "
+                                "termina: corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
+               + ConstantesInicio::Citado(ConBarra(directorio)) + QStringLiteral(", y después esto de nuevo.");
     return LugarAjeno(ConBarra(directorio), hive);
 }
 
@@ -762,6 +660,242 @@ QString TextoFinal(const Final& f, const Opciones& o)
 
 } // namespace
 
+namespace {
+
+// ruta relative to the installation folder instalacion (with its "/"),
+// by its text or, through links, by the folders themselves; empty when it
+// lies outside.
+QString RelativaA(const QString& ruta, const QString& instalacion)
+{
+    const QString limpia = QDir::cleanPath(Carpetas::Limpia(ruta));
+    if (limpia.startsWith(instalacion) && limpia.size() > instalacion.size()) return limpia.mid(instalacion.size());
+    // reached through a link or a bind mount: by the folders themselves
+    QStringList abajo;
+    for (QString c = limpia; !c.isEmpty() && c != QLatin1String("/"); c = QFileInfo(c).absolutePath()) {
+        if (!abajo.isEmpty() && Carpetas::Misma(c, instalacion)) return abajo.join(QLatin1Char('/'));
+        abajo.prepend(QFileInfo(c).fileName());
+    }
+    return {};
+}
+
+// What runs that did not end left in the installation: a record is finished
+// forward, the run's folders go by their names; one line says so.
+bool TerminarPuestas(const QString& instalacion, const QStringList& extras, const std::function<void(const QString&)>& aviso, QString* error)
+{
+    if (!Puesta::Quedan(instalacion, extras)) return true;
+    Puesta::Hecho h;
+    QString motivo;
+    if (!Puesta::Terminar(instalacion, extras, &h, &motivo)) {
+        if (error)
+            *error = QStringLiteral("Una creación anterior en ") + instalacion
+                     + QStringLiteral(" no terminó de poner en su lugar la empresa, ya completa, y no se pudo terminar: ") + motivo
+                     + QStringLiteral(". No se deshizo nada y su registro queda: la próxima corrida lo intenta de nuevo.");
+        return false;
+    }
+    if (aviso && h.terminada)
+        aviso(QStringLiteral("Una creación anterior en ") + instalacion
+              + QStringLiteral(" no terminó de poner en su lugar la empresa, ya completa: se terminó de ponerla."));
+    else if (aviso && h.quitadas > 0)
+        aviso(QStringLiteral("Una creación anterior en ") + instalacion
+              + QStringLiteral(" no terminó: se quitó lo que había hecho aparte, y nada de lo que estaba en uso se tocó."));
+    return true;
+}
+
+// A SQLite company: made whole in the run's folders, then put in place by
+// renames under a record (Puesta.h). nueva: the installation folder was made
+// by this run (a failure removes it while it is empty).
+bool CrearSqlite(Opciones o, bool nueva, QString* error)
+{
+    const QString instalacion = o.CarpetaInstalacion, empresa = o.CarpetaEmpresa;
+    if (o.RegistroMaquina.isEmpty()) o.RegistroMaquina = instalacion + QStringLiteral("registro/maquina.ini");
+    if (o.RegistroUsuario.isEmpty()) o.RegistroUsuario = instalacion + QStringLiteral("registro/usuario.ini");
+    const QString hive = QDir::cleanPath(Carpetas::Limpia(o.RegistroMaquina));
+    const bool habia = QFileInfo(empresa).isDir();
+    // a company there, which a failure leaves as it was
+    const bool habiaEmpresa = QFileInfo::exists(empresa + QStringLiteral("Kel2Base.ini"));
+    Puesta::Corrida corrida;
+    QStringList hechas;   // plain folders this run made: a failure removes them while empty
+    QString motivo;
+    const auto falla = [&] {
+        corrida.Quitar();
+        for (auto it = hechas.crbegin(); it != hechas.crend(); ++it) ::rmdir(QFile::encodeName(*it).constData());
+        if (nueva) ::rmdir(QFile::encodeName(instalacion).constData());
+        if (const int senal = SenalRecibida()) {
+            motivo = Interrupcion();
+            SenalAtendida();
+            (void)senal;
+        }
+        if (!motivo.endsWith(QLatin1Char('.'))) motivo += QLatin1Char('.');
+        if (error)
+            *error = motivo
+                     + (habiaEmpresa ? QStringLiteral(" No se cambió nada: la empresa ") + o.CodigoEmpresa + QStringLiteral(" que había en ") + empresa
+                                    + QStringLiteral(" quedó como estaba.")
+                              : QStringLiteral(" No se cambió nada: no se creó ninguna empresa."));
+        return false;
+    };
+    const auto interrumpida = [&](const char* paso) {
+        Paso(paso);
+        if (!SenalRecibida()) return false;
+        motivo = Interrupcion();
+        return true;
+    };
+    const auto carpeta = [&](const QString& c) {
+        QStringList faltan;
+        for (QFileInfo i(QDir::cleanPath(c)); !i.exists() && !i.isSymLink() && !i.isRoot(); i.setFile(i.absolutePath())) faltan.prepend(i.absoluteFilePath());
+        for (const QString& f : std::as_const(faltan)) {
+            if (::mkdir(QFile::encodeName(f).constData(), 0777) == 0) hechas << f;
+            else if (errno != EEXIST) break;
+        }
+        if (QFileInfo(c).isDir()) return true;
+        motivo = QStringLiteral("No se puede crear ") + c;
+        return false;
+    };
+    // every path is named in the record relative to the installation: a copy carries it whole
+    const QString relEmpresa = RelativaA(empresa, instalacion), relHive = RelativaA(hive, instalacion);
+    if (relEmpresa.isEmpty() || relHive.isEmpty()) {
+        motivo = (relEmpresa.isEmpty() ? empresa : hive) + QStringLiteral(" está fuera de la carpeta de instalación ") + instalacion
+                 + QStringLiteral(": la creación sólo escribe dentro de ella");
+        return falla();
+    }
+    // a hive the store would refuse (a device, a folder), or whose lock it
+    // could not take, is said here, in the builder's one line, before anything is put
+    if (const Archivos::Lectura l = Archivos::ControlaArchivoPropio(hive); l == Archivos::Lectura::NoRegular) {
+        motivo = QStringLiteral("No se puede escribir el registro: ") + Archivos::MotivoLectura(l, hive);
+        return falla();
+    }
+    if (const QFileInfo cerrojo(hive + QStringLiteral(".lock")); (cerrojo.exists() || cerrojo.isSymLink()) && !cerrojo.isFile()) {
+        motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": su cerrojo ") + cerrojo.filePath()
+                 + QStringLiteral(" no es un archivo");
+        return falla();
+    }
+
+    // The company folder's files, whole, in the run's folder: inside the
+    // company folder when it is there (its files are renamed in one by one),
+    // beside it when it is new (the folder is renamed in whole).
+    QString obraEmpresa;
+    if (habia) {
+        obraEmpresa = corrida.Obra(empresa, &motivo);
+        if (obraEmpresa.isEmpty()) return falla();
+    } else {
+        const QString padre = QFileInfo(QDir::cleanPath(empresa)).absolutePath();
+        if (!carpeta(padre)) return falla();
+        const QString obra = corrida.Obra(padre, &motivo);
+        if (obra.isEmpty()) return falla();
+        obraEmpresa = obra + QFileInfo(QDir::cleanPath(empresa)).fileName() + QLatin1Char('/');
+        if (::mkdir(QFile::encodeName(obraEmpresa).constData(), 0777) != 0) {
+            motivo = QStringLiteral("No se puede crear ") + obraEmpresa + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+            return falla();
+        }
+    }
+    if (!ConstruirBasesSqlite(obraEmpresa, o, &motivo)) return falla();
+    if (interrumpida("obra")) return falla();
+    Opciones enObra = o;
+    enObra.CarpetaEmpresa = obraEmpresa;
+    if (!Escribir(obraEmpresa + QStringLiteral("Kel2Base.ini"), TextoKel2Base(o), &motivo, kSoloGrupo) || !CrearUsuarios(enObra, &motivo))
+        return falla();
+    if (interrumpida("archivos")) return falla();
+
+    // The hive: the one there, changed in the run's folder beside it.
+    const QString carpetaHive = QFileInfo(hive).absolutePath();
+    if (!carpeta(carpetaHive)) {
+        motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": no se puede crear ") + carpetaHive;
+        return falla();
+    }
+    const QString obraHive = corrida.Obra(carpetaHive, &motivo);
+    if (obraHive.isEmpty()) return falla();
+    const QString hiveNuevo = obraHive + QFileInfo(hive).fileName();
+    {
+        QByteArray antes;
+        const Archivos::Lectura l = Archivos::LeerCompleto(hive, antes);
+        if (l != Archivos::Lectura::Leido && l != Archivos::Lectura::NoExiste) {
+            motivo = QStringLiteral("No se puede escribir el registro: ") + Archivos::MotivoLectura(l, hive);
+            return falla();
+        }
+        if (l == Archivos::Lectura::Leido && !EscribirBytes(hiveNuevo, antes, &motivo)) {
+            motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": ") + motivo;
+            return falla();
+        }
+    }
+    qputenv("RIVI12_REGISTRO_MAQUINA", hiveNuevo.toLocal8Bit());
+    qputenv("RIVI12_REGISTRO_USUARIO", o.RegistroUsuario.toLocal8Bit());
+    if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
+    const auto grabar = [&](const QString& clave, const QString& nombre, const QString& valor) {
+        const long r = GrabarRegistro(AlmacenRegistro::HKEY_LOCAL_MACHINE, clave, nombre, valor);
+        if (r == 0) return true;
+        motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": ") + ErroresSistema::Mensaje(r).simplified();
+        return false;
+    };
+    // the installation folder, and this terminal's PDF logical printer "P"
+    bool escrito = grabar(QStringLiteral("Varios"), QStringLiteral("Directorio"), instalacion);
+    const QString impresoras = QStringLiteral("Impresoras\\") + o.CodigoEmpresa;
+    for (const QString& clave : {impresoras, QStringLiteral("Impresoras")})
+        escrito = escrito && grabar(clave, QStringLiteral("P"), QStringLiteral("PDF (archivo)"));
+    for (const QString& clave : {impresoras + QStringLiteral("\\P"), QStringLiteral("Impresoras\\P")})
+        escrito = escrito && grabar(clave, QStringLiteral("Tipo"), QStringLiteral("Windows")) && grabar(clave, QStringLiteral("Nombre"), QStringLiteral("Rivi12 PDF"))
+                  && grabar(clave, QStringLiteral("PDFAutomatico"), QStringLiteral("S"));
+    qputenv("RIVI12_REGISTRO_MAQUINA", hive.toLocal8Bit());
+    if (!escrito) return falla();
+    if (interrumpida("registro")) return falla();
+
+    // the companies list, with this company's line
+    const QString obraInstalacion = corrida.Obra(instalacion, &motivo);
+    QByteArray lista;
+    if (obraInstalacion.isEmpty() || !ListaEmpresas(instalacion + QStringLiteral("Kel2Emp.dat"), o.CodigoEmpresa, empresa, lista, &motivo)
+        || !EscribirBytes(obraInstalacion + QStringLiteral("Kel2Emp.dat"), lista, &motivo))
+        return falla();
+    if (interrumpida("lista")) return falla();
+
+    // The records, then the acts. A company folder that is there gets its
+    // own record (its files are renamed in one by one), which a copy of it
+    // alone carries; the installation's names it first.
+    QStringList actos;
+    if (habia) {
+        QStringList archivos = QDir(obraEmpresa).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        // the settings and users files last, the company's own database before them
+        for (const QString& ultimo : {o.ArchivoBase, QStringLiteral("Kel2Base.ini"), QStringLiteral("Kel2Pas.dat")})
+            if (archivos.removeAll(ultimo)) archivos << ultimo;
+        QStringList propios;
+        for (const QString& a : std::as_const(archivos)) {
+            // a rename cannot put a file where a folder is: said before anything is put
+            if (QFileInfo(empresa + a).isDir() && !QFileInfo(empresa + a).isSymLink()) {
+                motivo = QStringLiteral("No se puede poner ") + empresa + a + QStringLiteral(" en su lugar: allí hay una carpeta");
+                return falla();
+            }
+            propios << QStringLiteral("poner\t") + corrida.Nombre() + QLatin1Char('/') + a + QLatin1Char('\t') + a;
+        }
+        if (!Puesta::Anotar(empresa, obraEmpresa, propios, &motivo)) return falla();
+        actos << QStringLiteral("empresa\t") + QDir::cleanPath(relEmpresa);
+    } else {
+        actos << QStringLiteral("poner\t") + QDir::cleanPath(RelativaA(obraEmpresa, instalacion)) + QLatin1Char('\t') + QDir::cleanPath(relEmpresa);
+    }
+    actos << QStringLiteral("registro\t") + RelativaA(hiveNuevo, instalacion) + QLatin1Char('\t') + relHive;
+    actos << QStringLiteral("poner\t") + corrida.Nombre() + QStringLiteral("/Kel2Emp.dat\tKel2Emp.dat");
+    if (!Puesta::Anotar(instalacion, obraInstalacion, actos, &motivo)) {
+        // the company's record alone would put in a company the list and hive do not name yet: it goes
+        if (habia) ::unlink(QFile::encodeName(empresa + QLatin1String(Puesta::kRegistro)).constData());
+        return falla();
+    }
+    Paso("anotada");
+    // From here on the company is whole and goes in forward: a signal no
+    // longer stops it.
+    Puesta::Hecho h;
+    if (!Puesta::Terminar(instalacion, {carpetaHive}, &h, &motivo)) {
+        if (error)
+            *error = QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" quedó completa aparte, pero al ponerla en su lugar ") + motivo
+                     + QStringLiteral(". Nada se deshizo: su registro ") + instalacion + QLatin1String(Puesta::kRegistro)
+                     + QStringLiteral(" queda, y la próxima corrida en ") + instalacion + QStringLiteral(" termina de ponerla.");
+        return false;
+    }
+    Paso("bases");
+    corrida.Quitar();
+    if (const int senal = SenalRecibida(); senal && o.Aviso)
+        o.Aviso(QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" quedó creada completa en ") + instalacion + QStringLiteral("; la señal ")
+                + NombreSenal(senal) + QStringLiteral(" llegó cuando ya estaba guardada."));
+    return true;
+}
+
+} // namespace
+
 bool Crear(Opciones o, QString* error)
 {
     // the hive and the list name the folder whole: the program reads a relative one from wherever it runs
@@ -785,7 +919,12 @@ bool Crear(Opciones o, QString* error)
     Paso("cerrojo");
     if (QFileInfo(o.CarpetaInstalacion).isDir()) {
         // the folder holds its own lock once it is there
-        if (!diario.TomarCarpeta(error) || !ReponerCortada(diario, o.CarpetaInstalacion, o.Aviso, error)) return false;
+        if (!diario.TomarCarpeta(error) || !ReponerCortada(diario, o.CarpetaInstalacion, o.Aviso, error)
+            || !TerminarPuestas(o.CarpetaInstalacion,
+                                {QFileInfo(o.RegistroMaquina.isEmpty() ? o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini") : o.RegistroMaquina)
+                                     .absolutePath()},
+                                o.Aviso, error))
+            return false;
         // used only where it is
         const QString ajeno = LugarAjeno(o.CarpetaInstalacion, o.RegistroMaquina.isEmpty() ? o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini")
                                                                                           : o.RegistroMaquina);
@@ -795,6 +934,21 @@ bool Crear(Opciones o, QString* error)
         }
     }
     // a killed first build put back took the folder with it: made again
+    bool nueva = false;
+    if (!QFileInfo(o.CarpetaInstalacion).isDir() && !EsServidor(o)) {
+        // nothing is in it until the company is put in place: a cut leaves it empty, and a failure removes it
+        QString motivo;
+        if (::mkdir(QFile::encodeName(o.CarpetaInstalacion).constData(), 0777) != 0 || !diario.TomarCarpeta(&motivo)) {
+            if (motivo.isEmpty())
+                motivo = QStringLiteral("No se puede crear ") + o.CarpetaInstalacion + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))
+                         + QLatin1Char('.');
+            ::rmdir(QFile::encodeName(o.CarpetaInstalacion).constData());
+            if (error) *error = motivo + QStringLiteral(" No se escribió nada.");
+            return false;
+        }
+        nueva = true;
+    }
+    if (!EsServidor(o)) return CrearSqlite(o, nueva, error);
     if (!QFileInfo(o.CarpetaInstalacion).isDir()) {
         if (::mkdir(QFile::encodeName(o.CarpetaInstalacion).constData(), 0777) != 0) {
             if (error)
@@ -811,7 +965,6 @@ bool Crear(Opciones o, QString* error)
             return false;
         }
     }
-    std::optional<ObraSqlite> obra;
     std::optional<ObraServidor> obraServidor;
     QString motivo;
     // whether an earlier company is there, whose databases a failure before they take their place leaves whole
@@ -828,14 +981,12 @@ bool Crear(Opciones o, QString* error)
             SenalAtendida();
         }
         f.motivo = motivo;
-        if (obra) f.estadoSqlite = obra->Estado();
         f.dudosa = obraServidor && obraServidor->Dudosa();
         f.cortada = obraServidor && obraServidor->EsperaCortada();
         f.confirmada = confirmada;
         f.empresaAnterior = habiaEmpresa;
         f.basesPuestas = basesPuestas;
         f.r = DeshacerCreacion(diario, obraServidor ? &*obraServidor : nullptr, o, confirmada);
-        obra.reset();
         obraServidor.reset();
         // The server had kept the company whose commit's answer the build
         // never heard: it is done, whatever cut that wait. A signal then
@@ -880,18 +1031,12 @@ bool Crear(Opciones o, QString* error)
     // company stays undoable, until every other step went well: a failure at
     // any step leaves an earlier company's files, the registry hives and the
     // server as they were.
-    if (EsServidor(o)) {
-        obraServidor.emplace(o);
-        if (!obraServidor->Construir(
-                &motivo, &o.VersionBase, [&](const QStringList& campos, QString* m) { return diario.Servidor(campos, m); },
-                [&](const QString& base, const QString& tipo, const QString& nombre, QString* m) { return diario.Objeto(base, tipo, nombre, m); }))
-            return falla();
-        if (interrumpida("servidor")) return falla();
-    } else {
-        obra.emplace(o.CarpetaEmpresa, diario);
-        if (!ConstruirBasesSqlite(*obra, o, &motivo)) return falla();
-        if (interrumpida("obra")) return falla();
-    }
+    obraServidor.emplace(o);
+    if (!obraServidor->Construir(
+            &motivo, &o.VersionBase, [&](const QStringList& campos, QString* m) { return diario.Servidor(campos, m); },
+            [&](const QString& base, const QString& tipo, const QString& nombre, QString* m) { return diario.Objeto(base, tipo, nombre, m); }))
+        return falla();
+    if (interrumpida("servidor")) return falla();
     const QString ini = o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini");
     if (!diario.Archivo(ini, QStringLiteral("Kel2Base.ini"), false, &motivo) || !Escribir(ini, TextoKel2Base(o), &motivo, kSoloGrupo)
         || !diario.Identidad(ini, &motivo))
@@ -966,7 +1111,6 @@ bool Crear(Opciones o, QString* error)
     if (interrumpida("lista")) return falla();
     // the databases last, all or none
     basesPuestas = true;
-    if (obra && !obra->Poner(&motivo)) return falla();
     if (interrumpida("bases")) return falla();
     // the server's company last: its files are in place
     if (obraServidor

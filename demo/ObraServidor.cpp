@@ -258,9 +258,13 @@ struct EmpresaDeLaMarca {
     bool entera = false;
     QString falta;        // marked whole, some of its tables there and some gone: those gone, by part
 };
+bool BasesVisibles(QSqlDatabase& db, const QStringList& bases, QString* fallo);
+
 EmpresaDeLaMarca EmpresaDe(QSqlDatabase& db, bool postgres, const QString& base, const QString& terc, const QString& marca, QString* causa)
 {
     EmpresaDeLaMarca e;
+    // on MariaDB an empty catalogue is no empty base: the account may no longer see it
+    if (!postgres && !BasesVisibles(db, {base, terc}, causa)) return e;
     QStringList marcas;
     e.leida = MarcasDeBase(db, postgres, base, &marcas, nullptr, causa);
     std::optional<std::pair<int, int>> hechas;
@@ -897,6 +901,29 @@ QString IdMysql(const QString& nombre)
     return MotorNombres::Identificador(*motor, nombre);
 }
 
+// Whether every one of bases is seen by the account, or said gone by the
+// server itself (1049): only then is what the catalogue shows of them all
+// there is. Any other answer (1044: no rights on it, or none from this
+// address; a lost link) is no absence: false, with why and the right
+// missing in *fallo.
+bool BasesVisibles(QSqlDatabase& db, const QStringList& bases, QString* fallo)
+{
+    for (const QString& b : bases) {
+        if (b.isEmpty()) continue;
+        Consulta q(db);
+        if (q.exec(QStringLiteral("SHOW TABLES FROM ") + IdMysql(b) + QStringLiteral(" LIKE ''"))) continue;
+        if (q.lastError().nativeErrorCode() == QLatin1String("1049") && !CortadoEn(db)) continue;
+        if (fallo)
+            *fallo = q.lastError().nativeErrorCode() == QLatin1String("1044") && !CortadoEn(db)
+                         ? QStringLiteral("el servidor no deja ver la base ") + b + QStringLiteral(" a esta cuenta (") + Causa(db, q.lastError())
+                               + QStringLiteral("): le faltan sus derechos sobre ella, o desde esta dirección; con GRANT ALL ON ") + IdMysql(b)
+                               + QStringLiteral(".* a esa cuenta la próxima corrida termina")
+                         : Causa(db, q.lastError());
+        return false;
+    }
+    return true;
+}
+
 // The read of what is left: false, with *fallo, when it could not be read
 // whole (*r then holds what was).
 bool LeerRestos(QSqlDatabase& db, const QStringList& objetos, const QString& marca, Tiempo& aTiempo, RestosMysql* r, QString* fallo)
@@ -906,6 +933,8 @@ bool LeerRestos(QSqlDatabase& db, const QStringList& objetos, const QString& mar
         const QString b = ObjetoDelDiario(objetos[i]).base;
         if (!bases.contains(b)) bases << b;
     }
+    // a database the account cannot see is not one that is gone: nothing is read, nothing goes
+    if (!BasesVisibles(db, bases, fallo)) return false;
     QHash<QString, QSet<QString>> suyasDe;   // the run's tables of each database, in lower case
     for (const QString& b : std::as_const(bases)) {
         if (!aTiempo()) return false;

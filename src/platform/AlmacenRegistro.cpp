@@ -534,6 +534,21 @@ int ReponerArchivo(const QString& archivo, const QByteArray& bytes)
     return ::unlink(QFile::encodeName(archivo).constData()) == 0 || errno == ENOENT ? 0 : errno;
 }
 
+int PonerArchivo(const QString& archivo, const QString& nuevo)
+{
+    Cerrojo cerrojo(archivo);
+    if (!cerrojo.ok()) return EACCES;
+    Memoria().erase(archivo);
+    if (::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(archivo).constData()) != 0) return errno;
+    // the new name survives a crash too
+    const int dir = ::open(QFile::encodeName(QFileInfo(archivo).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
+}
+
 QString ValorEnArchivo(const QString& archivo, const QString& clave, const QString& nombre)
 {
     QByteArray bytes;

@@ -50,6 +50,10 @@ long BorrarClave(HKEY raiz, const QString& subclave);
 // A hive file put back whole, under the store's lock and by an atomic
 // replace: the bytes given, or no file when bytes is null. 0 or the errno.
 int ReponerArchivo(const QString& archivo, const QByteArray& bytes);
+// The file nuevo renamed over the hive file, under the store's lock: a
+// hive made whole elsewhere on its file system takes its place in one act.
+// 0 or the errno.
+int PonerArchivo(const QString& archivo, const QString& nuevo);
 // The text of a value (REG_SZ) in a hive file, read apart from the store:
 // nothing kept nor counted. Empty when the file, key or value is not there.
 QString ValorEnArchivo(const QString& archivo, const QString& clave, const QString& nombre);

@@ -23,11 +23,13 @@
 #include "shell/RutinasZebrioSeguridad.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 #include <QWidget>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace ConstantesInicio {
 
@@ -436,8 +438,24 @@ QString LeeEmpresa(const QString& codigo)
                          Interfaz::vbCritical, ConstantesInicio::TituloSistema);
         return {};
     }
+    // A company a set-up has not finished putting in place (its record is
+    // there, in its folder or its installation's) is never opened: the
+    // installation's next start finishes it.
+    const QString empresa = AgregaBarra(carpeta);
+    const QString instalacion = QFileInfo(ConstantesInicio::CarpetaInstalacion.isEmpty() ? QStringLiteral(".") : ConstantesInicio::CarpetaInstalacion)
+                                    .absoluteFilePath();
+    for (const QString& lugar : {QString(empresa).replace(QLatin1Char('\\'), QLatin1Char('/')), AgregaBarra(instalacion)}) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(lugar + QStringLiteral(".rivi12-demo.puesta")).constData(), &st) != 0) continue;
+        ConstantesInicio::Aviso(QStringLiteral("la empresa ") + buscado + QStringLiteral(" en ") + empresa
+                                + QStringLiteral(" no está terminada: una creación dejó pendiente ponerla en su lugar (") + lugar
+                                + QStringLiteral(".rivi12-demo.puesta), y no se abre. El próximo inicio de su instalación la termina: corra `")
+                                + ConstantesInicio::ComandoDemo(QStringLiteral("rivi12-demo"), QStringLiteral("--reponer ") + ConstantesInicio::Citado(instalacion))
+                                + QStringLiteral("` y después esto de nuevo."));
+        return {};
+    }
     // File names are joined to the folder with one separator.
-    return AgregaBarra(carpeta);
+    return empresa;
 }
 
 bool CreaArchivoEmpresas()

@@ -50,47 +50,6 @@ using Soporte::Atadura;
 
 } // namespace
 
-// A line of A's companies list naming B's company by a relative folder,
-// which the program reads from where it runs (here the folder holding both
-// installations): refused as the same line written whole is, by a lot and
-// by a start, whether B is whole or its rebuild was killed once its new
-// databases took their places; B is left as it was.
-TEST(DemoLugarRevision, ARelativeLineNamingAnotherInstallationsCompanyIsRefused)
-{
-    for (const bool cortada : {false, true}) {
-        SCOPED_TRACE(cortada ? "B's rebuild killed" : "B whole");
-        QTemporaryDir dir;
-        const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b"));
-        ASSERT_EQ(Construir(a).codigo, 0);
-        ASSERT_EQ(Construir(b).codigo, 0);
-        if (cortada) {
-            const Salida corte = Correr(kDemo, {QStringLiteral("--nueva")}, dir.path(),
-                                        Variables(b, {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("bases:%1").arg(SIGKILL)}}));
-            ASSERT_EQ(corte.codigo, 128) << corte.errores.toStdString();
-            ASSERT_TRUE(QFileInfo::exists(b + QStringLiteral("/.rivi12-demo.diario")));
-        }
-        QByteArray lista = Soporte::LeerBytes(a + QStringLiteral("/Kel2Emp.dat"));
-        Soporte::EscribirBytes(a + QStringLiteral("/Kel2Emp.dat"), lista + "EMP2,b/DEMO/\r\n");
-        const QString dicho = cortada ? QStringLiteral("nombra la empresa EMP2 en b/DEMO/, que está en la instalación ") + b
-                                            + QStringLiteral("/, cuya creación no terminó")
-                                      : QStringLiteral("nombra la empresa EMP2 en b/DEMO/, que está dentro de otra instalación, ") + b + QLatin1Char('/');
-        const auto antesA = Soporte::Arbol(a), antesB = Soporte::Arbol(b);
-        const Salida lote = Lote(a, QStringLiteral("EMP2"), dir.path());
-        EXPECT_EQ(lote.codigo, 2) << lote.errores.toStdString() << lote.salida.toStdString();
-        EXPECT_TRUE(lote.errores.contains(dicho)) << lote.errores.toStdString();
-        EXPECT_EQ(lote.errores.trimmed().count(QLatin1Char('\n')), 0) << lote.errores.toStdString();
-        EXPECT_FALSE(lote.salida.contains(QStringLiteral("Proceso"))) << lote.salida.toStdString();
-        const Salida inicio = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), a}, dir.path());
-        EXPECT_EQ(inicio.codigo, 1) << inicio.errores.toStdString();
-        EXPECT_TRUE(inicio.errores.contains(dicho)) << inicio.errores.toStdString();
-        EXPECT_EQ(Cambios(antesA, Soporte::Arbol(a)), "");
-        EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
-        // the same line run from elsewhere names no company there: A's own lot runs
-        const Salida propio = Lote(a, QStringLiteral("DEMO"), QDir::tempPath());
-        EXPECT_EQ(propio.codigo, 0) << propio.errores.toStdString();
-    }
-}
-
 // The demo folder named with ".." after a link (RIVI12_DEMO_DIR=x/lnk/..,
 // lnk leading into installation B) is B for the system, the scripts and
 // the program that then runs. A rebuild so named rebuilds B: never a new
@@ -238,40 +197,4 @@ TEST(DemoLugarRevision, AnotherInstallationReachedFromInsideIsRefusedByLinkAndBy
             << t.errores.toStdString();
         EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
     }
-}
-
-// A's company folder a link to B's, B's rebuild killed once its new
-// databases took their places, and A's lot run directly through the lot
-// runner (its hives named, as scripts/rivi12 names them): refused in one
-// line naming B and its next start; B left as it was.
-TEST(DemoLugarRevision, ALotRunDirectlyOnACompanyInAnUnfinishedBuildIsRefused)
-{
-    QTemporaryDir dir;
-    const QString a = dir.filePath(QStringLiteral("a")), b = dir.filePath(QStringLiteral("b"));
-    ASSERT_EQ(Construir(a).codigo, 0);
-    ASSERT_EQ(Construir(b).codigo, 0);
-    ASSERT_TRUE(QDir(a + QStringLiteral("/DEMO")).removeRecursively());
-    ASSERT_TRUE(QFile::link(b + QStringLiteral("/DEMO"), a + QStringLiteral("/DEMO")));
-    const Salida corte = Correr(kDemo, {QStringLiteral("--nueva")}, dir.path(),
-                                Variables(b, {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("bases:%1").arg(SIGKILL)}}));
-    ASSERT_EQ(corte.codigo, 128) << corte.errores.toStdString();
-    const auto antesB = Soporte::Arbol(b);
-    const Salida s = Correr(QStringLiteral(RIVI12_DEMO_EJECUTAR), {QStringLiteral("00/DEMO/DEMO"), QStringLiteral("1002")}, dir.path(),
-                            Variables(a, {{QStringLiteral("RIVI12_REGISTRO_MAQUINA"), a + QStringLiteral("/registro/maquina.ini")},
-                                          {QStringLiteral("RIVI12_REGISTRO_USUARIO"), a + QStringLiteral("/registro/usuario.ini")}}));
-    EXPECT_EQ(s.codigo, 2) << s.errores.toStdString() << s.salida.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("que está en la instalación ") + b + QStringLiteral("/, cuya creación no terminó")))
-        << s.errores.toStdString();
-    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
-    EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
-    EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
-    // the unfinished installation's own lot, run directly, is refused too
-    const Salida propia = Correr(QStringLiteral(RIVI12_DEMO_EJECUTAR), {QStringLiteral("00/DEMO/DEMO"), QStringLiteral("1002")}, dir.path(),
-                                 Variables(b, {{QStringLiteral("RIVI12_REGISTRO_MAQUINA"), b + QStringLiteral("/registro/maquina.ini")},
-                                               {QStringLiteral("RIVI12_REGISTRO_USUARIO"), b + QStringLiteral("/registro/usuario.ini")}}));
-    EXPECT_EQ(propia.codigo, 2) << propia.errores.toStdString() << propia.salida.toStdString();
-    EXPECT_TRUE(propia.errores.contains(QStringLiteral("La creación de la instalación ") + b + QStringLiteral("/ no terminó")))
-        << propia.errores.toStdString();
-    EXPECT_FALSE(propia.salida.contains(QStringLiteral("Proceso"))) << propia.salida.toStdString();
-    EXPECT_EQ(Cambios(antesB, Soporte::Arbol(b)), "");
 }

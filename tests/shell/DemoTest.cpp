@@ -535,7 +535,7 @@ TEST(Demo, AFailedSqliteBuildLeavesNoHalfMadeFile)
 
     Salida s = CrearSqlite(carpeta, dir.path(), {QStringLiteral("--datos"), datos, QStringLiteral("--datos"), mala});
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("No quedó ninguna base a medio hacer: ") + base + QStringLiteral(" no se creó.")))
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se cambió nada: no se creó ninguna empresa.")))
         << s.errores.toStdString();
     // the failing statement by its file and first line, with the engine's reason, in one line
     EXPECT_TRUE(s.errores.contains(mala + QStringLiteral(", \"INSERT INTO NO_EXISTE VALUES (1)\": no such table: NO_EXISTE")))
@@ -554,21 +554,21 @@ TEST(Demo, AFailedSqliteBuildLeavesNoHalfMadeFile)
 
     s = CrearSqlite(carpeta, dir.path(), QStringList{QStringLiteral("--datos"), datos, QStringLiteral("--datos"), mala} + Terceros({datosTerc}));
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("No quedó ninguna base a medio hacer: ") + base + QStringLiteral(" quedó como estaba.")))
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se cambió nada: la empresa DEMO que había en ") + carpeta + QStringLiteral("/DEMO/ quedó como estaba.")))
         << s.errores.toStdString();
     EXPECT_EQ(Soporte::LeerBytes(base), bytes);
     // the external database's scripts fail: the company file, built already, does not take its place either
     s = CrearSqlite(carpeta, dir.path(), QStringList{QStringLiteral("--datos"), datos} + Terceros({mala}));
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_TRUE(s.errores.contains(base + QStringLiteral(" quedó como estaba; ") + terc + QStringLiteral(" quedó como estaba.")))
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se cambió nada: la empresa DEMO que había en ") + carpeta + QStringLiteral("/DEMO/ quedó como estaba.")))
         << s.errores.toStdString();
     EXPECT_EQ(Soporte::LeerBytes(base), bytes);
     EXPECT_EQ(Soporte::LeerBytes(terc), bytesTerc);
     EXPECT_EQ(restos(), antes);
 }
 
-// A company file that cannot take its place puts back what the build had
-// replaced already: the file kept apart beside it, and the old file's log.
+// A company file that cannot take its place (a folder there) is found
+// before anything is put: the files there stay, the old file's log too.
 TEST(Demo, AFileThatCannotTakeItsPlaceLeavesTheOldOnes)
 {
     QTemporaryDir dir;
@@ -579,7 +579,7 @@ TEST(Demo, AFileThatCannotTakeItsPlaceLeavesTheOldOnes)
     Soporte::EscribirBytes(empresa + QStringLiteral("Rivi12.afipws.db"), "bitacora vieja");
     const Salida s = CrearSqlite(carpeta, dir.path());
     EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("quedó como estaba"))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("allí hay una carpeta. No se cambió nada"))) << s.errores.toStdString();
     EXPECT_EQ(Soporte::LeerBytes(empresa + QStringLiteral("Rivi12.db-wal")), QByteArray("registro viejo"));
     EXPECT_EQ(Soporte::LeerBytes(empresa + QStringLiteral("Rivi12.afipws.db")), QByteArray("bitacora vieja"));
     // and the settings and companies files it had written go again
@@ -599,114 +599,6 @@ TEST(Demo, ABuildKeepsTheOtherCompaniesInTheList)
     const Salida s = CrearSqlite(carpeta, dir.path());
     ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
     EXPECT_EQ(Soporte::LeerBytes(lista).toStdString(), ("OTRA,/empresas/otra/\r\nDEMO," + carpeta + "/DEMO/\r\n").toStdString());
-}
-
-// A build again whose settings or users file cannot be written (a full
-// disk) fails before any database takes its place: the earlier company's
-// databases and files stay byte for byte, the registry hives too (a printer
-// name the user had edited there included), nothing is left beside them,
-// and the message says so, naming the hive put back. A device in the
-// companies list's place is refused before anything is made. A first build
-// so failed leaves no company, no hive and no folder it made.
-TEST(Demo, AFileNotWrittenLeavesTheEarlierCompanyAsItWas)
-{
-    if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
-    QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), empresa = carpeta + QStringLiteral("/DEMO");
-    const QStringList terceros = Terceros({QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")});
-    struct Caso {
-        const char* archivo;   // made a link to a disk that takes nothing
-        bool primera;          // on a first build
-        const char* nombra;    // the files the message says are as they were
-    } casos[] = {
-        {"DEMO/Kel2Base.ini", false, " Kel2Base.ini quedó como estaba."},
-        {"DEMO/Kel2Pas.dat", false, " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat quedaron como estaban."},
-        {"Kel2Emp.dat", false, nullptr},
-        {"Kel2Emp.dat", true, nullptr},
-        {"DEMO/Kel2Pas.dat", true, " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat quedaron como estaban."},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(std::string(c.archivo) + (c.primera ? " first build" : ""));
-        QDir(carpeta).removeRecursively();
-        const QString ruta = carpeta + QLatin1Char('/') + QLatin1String(c.archivo);
-        if (!c.primera) {
-            ASSERT_EQ(CrearSqlite(carpeta, dir.path(), terceros).codigo, 0);
-            // the earlier company's own data, which a new build would not have
-            EnArchivo(empresa + QStringLiteral("/Rivi12.db"), QStringLiteral("INSERT INTO TABLAS (CLAVE) VALUES ('VIEJA')"));
-            EnArchivo(empresa + QStringLiteral("/TERC.db"), QStringLiteral("DELETE FROM SalidaTrvs_2"));
-            ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
-            ASSERT_TRUE(QFile::remove(ruta));
-        } else {
-            ASSERT_TRUE(QDir().mkpath(empresa));
-        }
-        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), ruta));
-        // the whole installation, both registry hives and their locks included
-        const auto antes = Soporte::Arbol(carpeta);
-        const Salida s = CrearSqlite(carpeta, dir.path(), terceros);
-        EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-        if (QLatin1String(c.archivo) == QLatin1String("Kel2Emp.dat")) {
-            EXPECT_TRUE(s.errores.contains(QStringLiteral("El archivo ") + ruta + QStringLiteral(" no es un archivo común")))
-                << s.errores.toStdString();
-            EXPECT_TRUE(s.errores.contains(QStringLiteral("No se creó nada."))) << s.errores.toStdString();
-        } else {
-            EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede escribir ") + ruta)) << s.errores.toStdString();
-            EXPECT_TRUE(s.errores.contains(QStringLiteral("No quedó ninguna base a medio hacer: ") + empresa
-                                           + QStringLiteral("/Rivi12.db") + (c.primera ? QStringLiteral(" no se creó; ") : QStringLiteral(" quedó como estaba; "))))
-                << s.errores.toStdString();
-        }
-        if (c.nombra) {
-            EXPECT_TRUE(s.errores.contains(QString::fromUtf8(c.nombra))) << s.errores.toStdString();
-        }
-        EXPECT_FALSE(s.errores.contains(QStringLiteral("no quedó completa"))) << s.errores.toStdString();
-        EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
-        EXPECT_EQ(Soporte::Arbol(carpeta), antes);
-    }
-}
-
-// A symbolic link that points nowhere in the installation folder, in the
-// place of a file the build writes (the registry hive, the settings file),
-// is still that link, still pointing nowhere, after a build that fails
-// later: the file the build wrote in its place or through it goes, and the
-// message's "as it was" holds. On a first build and on a build again. One
-// that points outside the folder is refused before the build writes there.
-TEST(Demo, ALinkInAWrittenFilesPlaceComesBack)
-{
-    if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
-    const QStringList terceros = Terceros({QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")});
-    struct Caso {
-        const char* archivo;   // a link to a file that is not there
-        bool primera;          // on a first build
-    } casos[] = {{"registro/maquina.ini", true}, {"registro/maquina.ini", false}, {"DEMO/Kel2Base.ini", false}};
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(std::string(c.archivo) + (c.primera ? " first build" : ""));
-        QTemporaryDir dir;
-        const QString carpeta = dir.filePath(QStringLiteral("demo")), ruta = carpeta + QLatin1Char('/') + QLatin1String(c.archivo);
-        if (!c.primera) {
-            ASSERT_EQ(CrearSqlite(carpeta, dir.path(), terceros).codigo, 0);
-            ASSERT_TRUE(QFile::remove(ruta));
-            ASSERT_TRUE(QFile::remove(carpeta + QStringLiteral("/DEMO/Kel2Pas.dat")));
-        } else {
-            ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
-            ASSERT_TRUE(QDir().mkpath(QFileInfo(ruta).absolutePath()));
-        }
-        // the build fails after it wrote the file: the users file takes nothing
-        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), carpeta + QStringLiteral("/DEMO/Kel2Pas.dat")));
-        for (const QString& destino : {carpeta + QStringLiteral("/en-ninguna-parte"), dir.filePath(QStringLiteral("en-ninguna-parte"))}) {
-            const bool fuera = !destino.startsWith(carpeta + QLatin1Char('/'));
-            SCOPED_TRACE(fuera ? "outside" : "inside");
-            QFile::remove(ruta);
-            ASSERT_TRUE(QFile::link(destino, ruta));
-            const auto antes = Soporte::Arbol(carpeta);
-            const Salida s = CrearSqlite(carpeta, dir.path(), terceros);
-            EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-            EXPECT_TRUE(s.errores.contains(fuera ? destino + QStringLiteral(" está fuera de la carpeta de instalación")
-                                                 : QStringLiteral(" quedaron como estaban.")))
-                << s.errores.toStdString();
-            EXPECT_EQ(Soporte::Arbol(carpeta), antes);
-            EXPECT_TRUE(QFileInfo(ruta).isSymLink());
-            EXPECT_FALSE(QFileInfo::exists(destino));
-        }
-    }
 }
 
 // A hive the environment names is another installation's: scripts/demo
@@ -809,7 +701,7 @@ TEST(Demo, ADemoWithoutItsExternalDatabaseLeavesNoCompanyChanged)
     EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat"))) << s.errores.toStdString();
     EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede poner ") + empresa + QStringLiteral("/TERC.db en su lugar")))
         << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(empresa + QStringLiteral("/Rivi12.db no se creó"))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se cambió nada: no se creó ninguna empresa."))) << s.errores.toStdString();
 
     // the demo there, with data of its own; then its TERC.db is a folder again
     ASSERT_TRUE(QDir(empresa).removeRecursively());
@@ -821,7 +713,7 @@ TEST(Demo, ADemoWithoutItsExternalDatabaseLeavesNoCompanyChanged)
     s = demo({QStringLiteral("--nueva")});
     EXPECT_NE(s.codigo, 0) << s.errores.toStdString();
     EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
-    EXPECT_TRUE(s.errores.contains(empresa + QStringLiteral("/Rivi12.db quedó como estaba"))) << s.errores.toStdString();
+    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se cambió nada: la empresa DEMO que había en ") + empresa + QStringLiteral("/ quedó como estaba."))) << s.errores.toStdString();
     EXPECT_EQ(Contenido(empresa), antes);
     EXPECT_EQ(Contenido(carpeta), antesInstalacion);
 }
@@ -853,8 +745,9 @@ Salida CrearDemoSqlite(const QString& carpeta, const QString& cwd)
 // The builder's test hook: signal senal to its process group once the step is done.
 using Soporte::SenalTras;
 
-// The steps of a build after which a test stops it, in order.
-const char* const kPasos[] = {"obra", "archivos", "registro", "lista", "bases"};
+// The steps of a build before its record, after which a test stops it, in
+// order (from the record on a build goes in forward: DemoPuestaTest).
+const char* const kPasos[] = {"obra", "archivos", "registro", "lista"};
 
 } // namespace
 
@@ -945,176 +838,9 @@ TEST(Demo, AnInterruptAtTheBuildersStartOrEndIsHeardAndSaid)
     EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
 }
 
-// A build killed (SIGKILL) after any step leaves its journal; a plain
-// scripts/demo puts back what it changed, saying so in one line, and runs
-// the lot on the company: the earlier one, its settings and registry as they
-// were, or, after a first build, a new one. No work folder stays. So does
-// scripts/rivi12 (tried once the list was written: the program would find a
-// company whose databases never took their place).
-TEST(Demo, AKilledBuildIsPutBackByThePlainRunAfterIt)
-{
-    QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), modelo = dir.filePath(QStringLiteral("modelo"));
-    ASSERT_EQ(CrearDemoSqlite(carpeta, dir.path()).codigo, 0);
-    ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
-    ASSERT_EQ(Correr(QStringLiteral("cp"), {QStringLiteral("-a"), carpeta, modelo}, dir.path()).codigo, 0);
-    const QStringList iguales = {QStringLiteral("Kel2Emp.dat"), QStringLiteral("registro/maquina.ini"), QStringLiteral("DEMO/Kel2Base.ini"),
-                                 QStringLiteral("DEMO/Kel2Pas.dat")};
-    QList<const char*> pasos(std::begin(kPasos), std::end(kPasos));
-    pasos << nullptr;   // a first build, killed once the list names it
-    for (const char* paso : pasos) {
-        SCOPED_TRACE(paso ? paso : "first build");
-        QDir(carpeta).removeRecursively();
-        if (paso) {
-            ASSERT_EQ(Correr(QStringLiteral("cp"), {QStringLiteral("-a"), modelo, carpeta}, dir.path()).codigo, 0);
-        }
-        const Salida k = DemoEn(carpeta, dir.path(), paso ? QStringList{QStringLiteral("--nueva")} : QStringList(),
-                                {SenalTras(paso ? paso : "lista", SIGKILL)});
-        ASSERT_EQ(k.codigo, 128) << k.errores.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
-        const bool programa = paso && QLatin1String(paso) == QLatin1String("lista");
-        const Salida s = programa ? Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/rivi12"),
-                                           {QStringLiteral("--lote"), QStringLiteral("1001"), QStringLiteral("00/DEMO/DEMO")}, dir.path(),
-                                           VariablesDemo(carpeta))
-                                  : DemoEn(carpeta, dir.path(), {});
-        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("Una creación anterior en ") + carpeta + QStringLiteral("/ no terminó")))
-            << s.errores.toStdString();
-        EXPECT_TRUE(s.salida.contains(QStringLiteral("** Proceso Terminado **"))) << s.salida.toStdString();
-        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-        if (paso) {
-            for (const QString& f : iguales)
-                EXPECT_EQ(Soporte::LeerBytes(carpeta + QLatin1Char('/') + f), Soporte::LeerBytes(modelo + QLatin1Char('/') + f)) << f.toStdString();
-        }
-    }
-}
-
-// A first build killed once the list named it, a file of the user's then
-// put in the installation folder: scripts/demo puts back what the build
-// made, keeps the file, and builds the company in that folder, its lot run.
-// Its line names the folder with the file and never says the folder may be
-// removed: the new company is in it.
-TEST(Demo, AFolderKeptForAUsersFileIsNeverSaidRemovableWhereTheRunBuilds)
-{
-    QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    ASSERT_EQ(DemoEn(carpeta, dir.path(), {}, {SenalTras("lista", SIGKILL)}).codigo, 128);
-    Soporte::EscribirBytes(carpeta + QStringLiteral("/notas de Ana.txt"), "mio");
-    const Salida s = DemoEn(carpeta, dir.path(), {});
-    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(carpeta + QStringLiteral(" (guarda notas de Ana.txt, que esa creación no puso; lo que ella puso ya no está)")))
-        << s.errores.toStdString();
-    EXPECT_FALSE(s.errores.contains(QStringLiteral("puede quitarse"))) << s.errores.toStdString();
-    EXPECT_TRUE(s.salida.contains(QStringLiteral("** Proceso Terminado **"))) << s.salida.toStdString();
-    EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/notas de Ana.txt")), QByteArray("mio"));
-    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-}
-
 // A SQLite company of one table of db/: enough where the files, not the
 // company, are looked at.
 using Soporte::CompaniaPequena;
-
-// A build killed as it ends, its journal saying so, its work folder and
-// copies gone but not yet the journal: the next start removes the journal,
-// saying so, and keeps the company; it never waits on copies a replay would
-// miss.
-TEST(Demo, ABuildKilledAsItEndsLeavesItsCompanyAndTheNextStartTidies)
-{
-    QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = CompaniaPequena(dir);
-    ASSERT_FALSE(argumentos.isEmpty());
-    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("terminada", SIGKILL)}).codigo, 128);
-    const QByteArray lista = Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat"));
-    EXPECT_TRUE(lista.contains("DEMO")) << lista.toStdString();
-    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("había terminado: se quitó su diario, sin deshacer nada."))) << s.errores.toStdString();
-    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
-    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-    EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")), lista);
-    EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Rivi12.db")));
-}
-
-// The undo puts a hive back under the store's lock: while another process
-// holds it (a store write under way) the hive is not touched, a second
-// signal meanwhile included; once it is free the hive goes back.
-TEST(Demo, AHiveGoesBackUnderTheStoresLockEvenAfterASecondSignal)
-{
-    QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), hive = carpeta + QStringLiteral("/registro/maquina.ini");
-    const QStringList argumentos = CompaniaPequena(dir);
-    ASSERT_FALSE(argumentos.isEmpty());
-    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
-    ImpresoraDeLaPersona(hive);
-    const QByteArray antes = Soporte::LeerBytes(hive);
-    QProcess p;
-    Lanzar(p, QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("registro", SIGSTOP)});
-    const pid_t grupo = pid_t(p.processId());
-    ASSERT_TRUE(Soporte::Detenido(grupo));
-    const QByteArray escrito = Soporte::LeerBytes(hive);
-    ASSERT_NE(escrito, antes);
-    const int cerrojo = ::open(QFile::encodeName(hive + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
-    ASSERT_GE(cerrojo, 0);
-    ASSERT_EQ(::flock(cerrojo, LOCK_EX), 0);
-    ::kill(-grupo, SIGINT);
-    ::kill(-grupo, SIGCONT);
-    for (int vez = 0; vez < 2 && p.state() != QProcess::NotRunning; ++vez) {
-        EXPECT_FALSE(p.waitForFinished(300));
-        EXPECT_EQ(Soporte::LeerBytes(hive), escrito);
-        if (p.state() != QProcess::NotRunning) ::kill(-grupo, SIGINT);
-    }
-    ::close(cerrojo);
-    const Salida s = Terminar(p);
-    EXPECT_EQ(s.codigo, 128) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("La creación se interrumpió (SIGINT)"))) << s.errores.toStdString();
-    EXPECT_EQ(Soporte::LeerBytes(hive), antes);
-    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-}
-
-// An undo that cannot put a file back (a folder took the hive's place)
-// names that file, says the earlier company is whole and never advises
-// building it again; the next start puts the file back.
-TEST(Demo, AFileTheUndoCannotPutBackIsNamedAndTheWholeCompanySaid)
-{
-    if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
-    QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), hive = carpeta + QStringLiteral("/registro/maquina.ini");
-    const QStringList terceros = Terceros({QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")});
-    ASSERT_EQ(CrearSqlite(carpeta, dir.path(), terceros).codigo, 0);
-    ImpresoraDeLaPersona(hive);
-    const QByteArray hiveAntes = Soporte::LeerBytes(hive), base = Soporte::LeerBytes(carpeta + QStringLiteral("/DEMO/Rivi12.db"));
-    // the users file takes nothing: the build fails after the registry
-    ASSERT_TRUE(QFile::remove(carpeta + QStringLiteral("/DEMO/Kel2Pas.dat")));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), carpeta + QStringLiteral("/DEMO/Kel2Pas.dat")));
-    QProcess p;
-    Lanzar(p, QStringLiteral(RIVI12_DEMO),
-           QStringList{carpeta, QStringLiteral("--esquema"), QStringLiteral(RIVI_SOURCE_DIR "/db"), QStringLiteral("--registro-maquina"), hive,
-                       QStringLiteral("--registro-usuario"), carpeta + QStringLiteral("/registro/usuario.ini")}
-               + terceros,
-           dir.path(), {SenalTras("registro", SIGSTOP)});
-    ASSERT_TRUE(Soporte::Detenido(p.processId()));
-    ASSERT_TRUE(QFile::remove(hive));
-    ASSERT_TRUE(QDir().mkpath(hive + QStringLiteral("/ocupado")));
-    ::kill(pid_t(p.processId()), SIGCONT);
-    Salida s = Terminar(p);
-    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se pudo volver a dejar como estaba: ") + hive + QStringLiteral(";")))
-        << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("La empresa DEMO que ya había sigue completa"))) << s.errores.toStdString();
-    for (const char* consejo : {"--nueva", "de nuevo", "no quedó completa"}) {
-        EXPECT_FALSE(s.errores.contains(QLatin1String(consejo))) << s.errores.toStdString();
-    }
-    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
-    EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/DEMO/Rivi12.db")), base);
-    // the folder goes; the next start puts the hive back as the person left it
-    ASSERT_TRUE(QDir(hive).removeRecursively());
-    s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó"))) << s.errores.toStdString();
-    EXPECT_EQ(Soporte::LeerBytes(hive), hiveAntes);
-    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-}
 
 // A registry write that fails (a hive on a full disk, a hive whose lock
 // cannot be taken) is the builder's one line, never the store's boxes, and
@@ -1287,65 +1013,6 @@ TEST(Demo, AMovedFolderIsReplayedInsideItselfOnly)
     }
 }
 
-// A journal naming a path outside its folder (absolute, relative, through
-// "..", through a link to a folder outside) is refused whole: nothing
-// outside is touched, nor anything inside, the journal stays, and the line
-// names the entry.
-TEST(Demo, AJournalNamingPathsOutsideItsFolderTouchesNothing)
-{
-    QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), victima = Victima(dir);
-    ASSERT_TRUE(QFileInfo::exists(victima + QStringLiteral("/archivo")));
-    ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
-    Soporte::EscribirBytes(carpeta + QStringLiteral("/Kel2Emp.dat"), "DEMO,x\r\n");
-    ASSERT_TRUE(QFile::link(victima, carpeta + QStringLiteral("/enlace")));
-    const QString id = Identidad(victima), idArchivo = Identidad(victima + QStringLiteral("/archivo"));
-    const struct {
-        const char* nombre;
-        QStringList lineas;
-        QString nombrada;
-    } casos[] = {
-        {"absolute folder", {QStringLiteral("C ") + victima, QStringLiteral("I ") + victima + QLatin1Char(' ') + id}, victima},
-        {"absolute file", {QStringLiteral("A ") + victima + QStringLiteral("/archivo x 0 N")}, victima + QStringLiteral("/archivo")},
-        {"relative", {QStringLiteral("C ../victima"), QStringLiteral("I ../victima ") + id}, QStringLiteral("../victima")},
-        {"through ..", {QStringLiteral("A DEMO/../../victima/archivo x 0 N"), QStringLiteral("I DEMO/../../victima/archivo ") + idArchivo},
-         QStringLiteral("DEMO/../../victima/archivo")},
-        {"a rename back from outside", {QStringLiteral("M Kel2Emp.dat ../victima/archivo")}, QStringLiteral("../victima/archivo")},
-        {"through a link", {QStringLiteral("A enlace/archivo x 0 N"), QStringLiteral("C enlace/sub")}, QStringLiteral("enlace/archivo")},
-        {"a work folder that is a link", {QStringLiteral("O enlace"), QStringLiteral("I enlace ") + Identidad(carpeta + QStringLiteral("/enlace"))},
-         QStringLiteral("enlace")},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        // a line that is the run's own comes first: it is not undone either
-        Diario(carpeta, QStringList{QStringLiteral("A Kel2Emp.dat Kel2Emp.dat 0 N")} + c.lineas);
-        const auto antes = Soporte::Arbol(dir.path());
-        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-        EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra lo que está fuera de esa carpeta (") + c.nombrada)) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("no se tocó nada y el diario queda."))) << s.errores.toStdString();
-        EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(dir.path())), QStringList());
-    }
-    // the journal's copies and the lock, as links to what lies outside: never emptied nor written
-    ASSERT_TRUE(QFile::remove(carpeta + QStringLiteral("/.rivi12-demo.diario")));
-    ASSERT_TRUE(QFile::link(victima, carpeta + QStringLiteral("/.rivi12-demo.diario.d")));
-    ASSERT_TRUE(QFile::link(victima + QStringLiteral("/archivo"), dir.filePath(QStringLiteral(".demo.rivi12-demo.cerrojo"))));
-    const auto antes = Soporte::Arbol(victima);
-    Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-    Correr(QStringLiteral(RIVI12_DEMO), CompaniaPequena(dir), dir.path());
-    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(victima)), QStringList());
-    // a company folder that is a link to a folder outside: refused before anything is written there
-    QTemporaryDir otro;
-    const QString segunda = otro.filePath(QStringLiteral("demo"));
-    ASSERT_TRUE(QDir().mkpath(segunda));
-    ASSERT_TRUE(QFile::link(victima, segunda + QStringLiteral("/DEMO")));
-    const Salida s = CrearSqlite(segunda, otro.path());
-    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("está fuera de la carpeta de instalación"))) << s.errores.toStdString();
-    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(victima)), QStringList());
-    EXPECT_FALSE(QFileInfo::exists(segunda + QStringLiteral("/.rivi12-demo.diario")));
-}
-
 // A journal line torn after a "/" (the company folder's work folder, cut
 // short; at the end, or followed by a line) never removes the folder it
 // names: only a folder whose identity the run recorded goes.
@@ -1428,88 +1095,6 @@ TEST(Demo, AFolderTheRunDidNotMakeUnderItsLockIsNeverRemoved)
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
 }
 
-// A build whose journal cannot be removed at its end (made append-only) is
-// not done: it says so and ends 1, its company in place; the next start
-// only tidies, never putting the old databases back over the new ones, and
-// ends 1 while the journal cannot go, 0 once it can.
-TEST(Demo, ABuildWhoseJournalStaysIsNotDone)
-{
-    QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), diario = carpeta + QStringLiteral("/.rivi12-demo.diario");
-    const QString base = carpeta + QStringLiteral("/DEMO/Rivi12.db");
-    const QStringList argumentos = CompaniaPequena(dir);
-    ASSERT_FALSE(argumentos.isEmpty());
-    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
-    const QString vieja = Identidad(base);
-    QProcess p;
-    Lanzar(p, QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("confirmada", SIGSTOP)});
-    ASSERT_TRUE(Soporte::Detenido(p.processId()));
-    const Salida fijar = Correr(QStringLiteral("chattr"), {QStringLiteral("+a"), diario}, dir.path());
-    auto soltar = qScopeGuard([&] { Correr(QStringLiteral("chattr"), {QStringLiteral("-a"), diario}, dir.path()); });
-    if (fijar.codigo != 0) {
-        ::kill(-pid_t(p.processId()), SIGCONT);
-        Terminar(p);
-        GTEST_SKIP() << "chattr +a: " << fijar.errores.toStdString();
-    }
-    ::kill(-pid_t(p.processId()), SIGCONT);
-    Salida s = Terminar(p);
-    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se puede quitar ") + diario)) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("La creación no terminó"))) << s.errores.toStdString();
-    const QString nueva = Identidad(base);
-    EXPECT_NE(nueva, vieja);
-    s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-    EXPECT_EQ(Identidad(base), nueva);
-    soltar.dismiss();
-    ASSERT_EQ(Correr(QStringLiteral("chattr"), {QStringLiteral("-a"), diario}, dir.path()).codigo, 0);
-    s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("había terminado"))) << s.errores.toStdString();
-    EXPECT_EQ(Identidad(base), nueva);
-    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-}
-
-// SIGINT while scripts/demo replays what a killed build left: the replay
-// ends whole, and scripts/demo ends by that signal, the lot not run.
-TEST(Demo, AnInterruptDuringTheReplayStepEndsTheDemo)
-{
-    QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    ASSERT_EQ(DemoEn(carpeta, dir.path(), {}, {SenalTras("lista", SIGKILL)}).codigo, 128);
-    QProcess p;
-    Lanzar(p, QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), {}, dir.path(), VariablesDemo(carpeta, {SenalTras("repuesta", SIGINT)}));
-    ASSERT_TRUE(p.waitForFinished(120000));
-    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
-    EXPECT_EQ(p.exitCode(), SIGINT);
-    const Salida s = Terminar(p);
-    EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(carpeta));
-}
-
-// A first build whose journal cannot take its first line (no file may grow:
-// a full disk) says that nothing was written and leaves no folder.
-TEST(Demo, AFirstBuildWhoseJournalCannotBeWrittenLeavesNoFolder)
-{
-    QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = CompaniaPequena(dir);
-    ASSERT_FALSE(argumentos.isEmpty());
-    QProcess p;
-    p.setChildProcessModifier([] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit r{1, 1};
-        ::setrlimit(RLIMIT_FSIZE, &r);
-    });
-    p.start(QStringLiteral(RIVI12_DEMO), argumentos);
-    const Salida s = Terminar(p);
-    EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral(".rivi12-demo.diario: "))) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("No se escribió nada."))) << s.errores.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(carpeta));
-    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-}
-
 // A build held after its list step, and a replay or a build reaching the
 // same folder through a link to it: one build at a time per folder, however
 // it is named, so the second is refused and touches nothing.
@@ -1532,32 +1117,6 @@ TEST(Demo, AFolderReachedThroughALinkIsStillHeldByItsBuild)
     const Salida f = Terminar(p);
     EXPECT_EQ(f.codigo, 0) << f.errores.toStdString();
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-}
-
-// A killed first build's settings file, removed by the person and written
-// anew (the file system may give the new file the inode the old one had, or
-// another), or written over in place: the replay leaves it and names it,
-// never taking it for the run's, whatever inode it has.
-TEST(Demo, AFileRewrittenAtAReusedInodeIsNotTakenForTheRuns)
-{
-    for (bool enSuLugar : {false, true}) {
-        SCOPED_TRACE(enSuLugar ? "written over" : "removed and written anew");
-        QTemporaryDir dir;
-        const QString carpeta = dir.filePath(QStringLiteral("demo")), ini = carpeta + QStringLiteral("/DEMO/Kel2Base.ini");
-        const QStringList argumentos = CompaniaPequena(dir);
-        ASSERT_FALSE(argumentos.isEmpty());
-        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("lista", SIGKILL)}).codigo, 128);
-        ASSERT_FALSE(Identidad(ini).isEmpty());
-        if (!enSuLugar) {
-            ASSERT_TRUE(QFile::remove(ini));
-        }
-        Soporte::EscribirBytes(ini, "[mio]\n");
-        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-        EXPECT_EQ(Soporte::LeerBytes(ini), QByteArray("[mio]\n")) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("Se dejó sin tocar lo que ya no es lo que hizo esa creación: "))) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(ini)) << s.errores.toStdString();
-        EXPECT_FALSE(s.errores.contains(QStringLiteral("Kel2Base.ini quedó"))) << s.errores.toStdString();
-    }
 }
 
 // A work folder of the journal that is now a link to a folder inside: the
@@ -1640,40 +1199,6 @@ TEST(Demo, AFolderMovedAsideIsNotUsedWhereItsSettingsNameAnother)
     }
 }
 
-// A company folder replaced by a link to another installation's company,
-// whose rebuild was killed once its databases took their places: a start
-// on the first installation is refused and leaves the other's work folder
-// and its earlier databases alone, and the other's own start puts its
-// company back.
-TEST(Demo, AStartNeverRemovesAnotherInstallationsWorkFolderThroughALink)
-{
-    QTemporaryDir dir;
-    const QString esquema = dir.filePath(QStringLiteral("esquema"));
-    const QString inst = dir.filePath(QStringLiteral("inst")), otra = dir.filePath(QStringLiteral("otra"));
-    const QStringList enOtra = Soporte::CompaniaPequena(otra, esquema), enInst = Soporte::CompaniaPequena(inst, esquema);
-    ASSERT_FALSE(enOtra.isEmpty());
-    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), enOtra, dir.path()).codigo, 0);
-    // the earlier database is not what a build makes anew
-    EnArchivo(otra + QStringLiteral("/DEMO/Rivi12.db"), QStringLiteral("PRAGMA user_version = 7"));
-    const auto modelo = Soporte::Arbol(otra);
-    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), enOtra, dir.path(), {SenalTras("bases", SIGKILL)}).codigo, 128);
-    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), enInst, dir.path()).codigo, 0);
-    ASSERT_TRUE(QDir(inst + QStringLiteral("/DEMO")).removeRecursively());
-    ASSERT_TRUE(QFile::link(otra + QStringLiteral("/DEMO"), inst + QStringLiteral("/DEMO")));
-    ASSERT_FALSE(QDir(otra + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
-    const auto antes = Soporte::Arbol(otra);
-    // the other's company is half made: refused until its own start ends that
-    const Salida i = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), inst}, dir.path());
-    EXPECT_EQ(i.codigo, 1) << i.errores.toStdString();
-    EXPECT_TRUE(i.errores.contains(QStringLiteral(", que está en la instalación ") + otra + QStringLiteral("/, cuya creación no terminó")))
-        << i.errores.toStdString();
-    EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(otra)), QStringList());
-    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), otra}, dir.path());
-    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
-    EXPECT_EQ(Soporte::Cambios(modelo, Soporte::Arbol(otra)), QStringList());
-}
-
 namespace {
 
 // A file system mounted for a test (which needs root): a tmpfs, or an ext4
@@ -1732,206 +1257,11 @@ private:
     bool montado_ = false;
 };
 
-// A small company built at base/demo (a whole one first for a rebuild), its
-// build killed once its databases are made (a first build: once the list
-// names it; a rebuild: once they took their places), the folder then moved
-// by mover, which gives where it is now; a start there puts it back as it
-// would have been in place: a first build's folder goes, a rebuild leaves
-// every file as it was before it (and, in another place than it was made,
-// its settings naming that place, the start then refuses it in one line).
-void ReponerTrasMover(const QString& base, const QString& esquema, bool primera, const std::function<QString(const QString&)>& mover)
-{
-    SCOPED_TRACE(primera ? "first build" : "rebuild");
-    const QString carpeta = base + QStringLiteral("/demo");
-    QDir(carpeta).removeRecursively();
-    const QStringList argumentos = Soporte::CompaniaPequena(carpeta, esquema);
-    ASSERT_FALSE(argumentos.isEmpty());
-    QMap<QString, QByteArray> antes;
-    if (!primera) {
-        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, base).codigo, 0);
-        ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
-        EnArchivo(carpeta + QStringLiteral("/DEMO/Rivi12.db"), QStringLiteral("PRAGMA user_version = 7"));
-        antes = Soporte::Arbol(carpeta);
-    }
-    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, base, {SenalTras(primera ? "lista" : "bases", SIGKILL)}).codigo, 128);
-    const QString ahora = mover(carpeta);
-    ASSERT_FALSE(ahora.isEmpty());
-    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), ahora}, base);
-    const bool otroLugar = !primera && ahora != carpeta;
-    EXPECT_EQ(s.codigo, otroLugar ? 1 : 0) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
-    EXPECT_EQ(s.errores.contains(QStringLiteral("/ es la instalación de ") + carpeta + QLatin1Char('/')), otroLugar) << s.errores.toStdString();
-    EXPECT_FALSE(s.errores.contains(QStringLiteral("Se dejó sin tocar"))) << s.errores.toStdString();
-    if (primera) EXPECT_FALSE(QFileInfo::exists(ahora));
-    else EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(ahora)), QStringList());
-}
-
 } // namespace
-
-// A killed first build and a killed rebuild, the folder copied with cp -a
-// (a backup restored elsewhere): the copy's start puts it back as in place,
-// and so does the original's afterwards.
-TEST(Demo, AKilledBuildsFolderCopiedIsPutBackAsInPlace)
-{
-    QTemporaryDir dir;
-    for (bool primera : {true, false}) {
-        QDir(dir.filePath(QStringLiteral("copia"))).removeRecursively();
-        QString original;
-        ReponerTrasMover(dir.path(), dir.filePath(QStringLiteral("esquema")), primera, [&](const QString& carpeta) {
-            original = carpeta;
-            const QString copia = dir.filePath(QStringLiteral("copia"));
-            return Correr(QStringLiteral("cp"), {QStringLiteral("-a"), carpeta, copia}, dir.path()).codigo == 0 ? copia : QString();
-        });
-        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), original}, dir.path());
-        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
-    }
-}
-
-// The same, the folder moved to another file system (a tmpfs), and the
-// file system holding it mounted again on another device (a loop device:
-// the device number changes alone).
-TEST(Demo, AKilledBuildsFolderMovedOrRemountedIsPutBackAsInPlace)
-{
-    if (::geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
-    QTemporaryDir dir;
-    const QString esquema = dir.filePath(QStringLiteral("esquema"));
-    {
-        Montaje disco(dir.filePath(QStringLiteral("disco")));
-        const QString e = disco.Tmpfs();
-        ASSERT_EQ(e, QString());
-        for (bool primera : {true, false})
-            ReponerTrasMover(dir.path(), esquema, primera, [&](const QString& carpeta) {
-                const QString destino = dir.filePath(QStringLiteral("disco/demo"));
-                QDir(destino).removeRecursively();
-                return Correr(QStringLiteral("mv"), {carpeta, destino}, dir.path()).codigo == 0 ? destino : QString();
-            });
-    }
-    Montaje imagen(dir.filePath(QStringLiteral("imagen")));
-    const QString e = imagen.Ext4(dir.filePath(QStringLiteral("disco.img")));
-    if (!e.isEmpty()) GTEST_SKIP() << "no loop device: " << e.toStdString();
-    for (bool primera : {true, false})
-        ReponerTrasMover(dir.filePath(QStringLiteral("imagen")), esquema, primera, [&](const QString& carpeta) {
-            struct stat antes {}, ahora {};
-            ::stat(QFile::encodeName(carpeta).constData(), &antes);
-            const QString r = imagen.Remontar();
-            EXPECT_EQ(r, QString());
-            ::stat(QFile::encodeName(carpeta).constData(), &ahora);
-            EXPECT_NE(antes.st_dev, ahora.st_dev);
-            EXPECT_EQ(antes.st_ino, ahora.st_ino);
-            return r.isEmpty() ? carpeta : QString();
-        });
-}
 
 namespace {
 
-// A small company built in dir's folder "demo", its database made unlike
-// what a build makes anew and its printer named by the person; then, once
-// antes has looked at it, built again (with mas) and killed after paso.
-// False when that could not be done.
-bool ConstruidaYCortada(const QTemporaryDir& dir, const char* paso, const std::function<void()>& antes, const QStringList& mas = {})
-{
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = CompaniaPequena(dir);
-    if (argumentos.isEmpty() || Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo != 0) return false;
-    ImpresoraDeLaPersona(carpeta + QStringLiteral("/registro/maquina.ini"));
-    EnArchivo(carpeta + QStringLiteral("/DEMO/Rivi12.db"), QStringLiteral("PRAGMA user_version = 7"));
-    antes();
-    return Correr(QStringLiteral(RIVI12_DEMO), argumentos + mas, dir.path(), {SenalTras(paso, SIGKILL)}).codigo == 128;
-}
-
 } // namespace
-
-// A second company's build killed once the companies list named it, the
-// list then saved again by an editor (a new file, by rename): saved as it
-// was, the start puts it back and the second company goes; saved with a
-// change, the start touches nothing, keeps the journal and says the company
-// is half made. No company is ever listed without its folder.
-TEST(Demo, AListSavedAnewAfterAKillListsNoCompanyWithoutItsFolder)
-{
-    for (bool cambiada : {false, true}) {
-        SCOPED_TRACE(cambiada ? "changed" : "as it was");
-        QTemporaryDir dir;
-        const QString carpeta = dir.filePath(QStringLiteral("demo")), lista = carpeta + QStringLiteral("/Kel2Emp.dat");
-        QByteArray antes;
-        ASSERT_TRUE(ConstruidaYCortada(dir, "lista", [&] { antes = Soporte::LeerBytes(lista); }, {QStringLiteral("--empresa"), QStringLiteral("OTRA")}));
-        QByteArray escrita = Soporte::LeerBytes(lista);
-        ASSERT_TRUE(escrita.contains("OTRA"));
-        if (cambiada) escrita += "TERCERA,/empresas/tercera/\r\n";
-        Soporte::EscribirBytes(lista + QStringLiteral(".nuevo"), escrita);
-        ASSERT_EQ(::rename(QFile::encodeName(lista + QStringLiteral(".nuevo")).constData(), QFile::encodeName(lista).constData()), 0);
-        const auto arbol = Soporte::Arbol(carpeta);
-        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-        EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
-        if (cambiada) {
-            EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-            EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra la empresa OTRA"))) << s.errores.toStdString();
-            EXPECT_TRUE(s.errores.contains(QStringLiteral("la empresa quedó a medio hacer"))) << s.errores.toStdString();
-            EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(carpeta)), QStringList());
-        } else {
-            EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-            EXPECT_EQ(Soporte::LeerBytes(lista), antes);
-            EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-        }
-        // every company the list names has its folder
-        EXPECT_EQ(Soporte::LeerBytes(lista).contains("OTRA"), QFileInfo::exists(carpeta + QStringLiteral("/OTRA/Kel2Base.ini")));
-    }
-}
-
-// A rebuild killed once its databases took their places, its work folder
-// (where the earlier ones were kept aside) then removed by hand, or the
-// earlier database in it replaced: the start says the earlier databases are
-// gone (or where they are), touches nothing, keeps its journal and says the
-// company is half made, never "se repuso"; the earlier database put back by
-// hand, the next start ends the replay.
-TEST(Demo, AKeptAsideDatabaseGoneOrChangedKeepsTheJournalAndIsNamed)
-{
-    for (bool quitada : {true, false}) {
-        SCOPED_TRACE(quitada ? "work folder removed" : "earlier database changed");
-        QTemporaryDir dir;
-        const QString carpeta = dir.filePath(QStringLiteral("demo")), base = carpeta + QStringLiteral("/DEMO/Rivi12.db");
-        QByteArray anterior;
-        ASSERT_TRUE(ConstruidaYCortada(dir, "bases", [&] { anterior = Soporte::LeerBytes(base); }));
-        const QStringList obras = QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden);
-        ASSERT_EQ(obras.size(), 1);
-        const QString obra = carpeta + QStringLiteral("/DEMO/") + obras.first();
-        QString apartada;
-        for (const QString& a : QDir(obra).entryList(QDir::Files | QDir::Hidden))
-            if (Soporte::LeerBytes(obra + QLatin1Char('/') + a) == anterior) apartada = obra + QLatin1Char('/') + a;
-        ASSERT_FALSE(apartada.isEmpty());
-        if (quitada) {
-            ASSERT_TRUE(QDir(obra).removeRecursively());
-        } else {
-            Soporte::EscribirBytes(apartada, "otra cosa");
-        }
-        const auto arbol = Soporte::Arbol(carpeta);
-        for (int vez = 0; vez < 2; ++vez) {
-            const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-            EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-            EXPECT_TRUE(s.errores.contains(quitada ? QStringLiteral("la base de antes de ") + base + QStringLiteral(" ya no está")
-                                                   : base + QStringLiteral(" ya no es lo que puso esa creación, y lo que había antes está en ")))
-                << s.errores.toStdString();
-            EXPECT_TRUE(s.errores.contains(QStringLiteral("no se tocó nada y la empresa quedó a medio hacer"))) << s.errores.toStdString();
-            EXPECT_FALSE(s.errores.contains(QStringLiteral("se repuso"))) << s.errores.toStdString();
-            EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
-            EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(carpeta)), QStringList());
-        }
-        // the earlier database put back in its place by hand: the replay ends
-        Soporte::EscribirBytes(base, anterior);
-        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-        EXPECT_EQ(Soporte::LeerBytes(base), anterior);
-        if (quitada) {
-            EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-        } else {
-            // the file written over in the work folder is not what the build put there: it stays, with its folder, named
-            EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList{QStringLiteral("DEMO/") + obras.first()});
-            EXPECT_EQ(Soporte::LeerBytes(apartada), QByteArray("otra cosa"));
-            EXPECT_TRUE(s.errores.contains(obra + QStringLiteral(" (guarda ") + QFileInfo(apartada).fileName() + QStringLiteral(", que esa creación no puso")))
-                << s.errores.toStdString();
-        }
-    }
-}
 
 // A journal whose last entries put back a link to a folder outside, or
 // rename back a link leading outside, before entries that write or remove
@@ -1982,51 +1312,6 @@ TEST(Demo, AJournalThatPutsBackALinkOutsideTouchesNothingOutside)
             EXPECT_TRUE(r.isEmpty() || r == real || r.startsWith(real + QLatin1Char('/'))) << n << " -> " << r.toStdString();
         }
     }
-}
-
-// A start killed while it put back a killed rebuild (after its first act,
-// and after every act, done, as it tidied): the next start ends the replay,
-// takes the databases already back for what they are, says "se repuso" and
-// leaves no work folder.
-TEST(Demo, AReplayKilledMidwayIsEndedByTheNextStart)
-{
-    for (const char* paso : {"reponiendo", "ordenando"}) {
-        SCOPED_TRACE(paso);
-        QTemporaryDir dir;
-        const QString carpeta = dir.filePath(QStringLiteral("demo"));
-        QMap<QString, QByteArray> antes;
-        ASSERT_TRUE(ConstruidaYCortada(dir, "bases", [&] { antes = Soporte::Arbol(carpeta); }));
-        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path(), {SenalTras(paso, SIGKILL)}).codigo, 128);
-        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
-        EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
-        EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
-        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-    }
-}
-
-// A work folder the replay cannot remove (a file in it made immutable): the
-// replay puts the company back and names that folder once, in one line.
-TEST(Demo, AWorkFolderThatCannotBeRemovedIsNamedOnce)
-{
-    QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QStringList argumentos = CompaniaPequena(dir);
-    ASSERT_FALSE(argumentos.isEmpty());
-    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
-    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("obra", SIGKILL)}).codigo, 128);
-    const QStringList obras = QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*")}, QDir::Dirs | QDir::Hidden);
-    ASSERT_EQ(obras.size(), 1);
-    const QString obra = carpeta + QStringLiteral("/DEMO/") + obras.first(), fija = obra + QStringLiteral("/fija");
-    Soporte::EscribirBytes(fija, "x");
-    const Salida fijar = Correr(QStringLiteral("chattr"), {QStringLiteral("+i"), fija}, dir.path());
-    auto soltar = qScopeGuard([&] { Correr(QStringLiteral("chattr"), {QStringLiteral("-i"), fija}, dir.path()); });
-    if (fijar.codigo != 0) GTEST_SKIP() << "chattr +i: " << fijar.errores.toStdString();
-    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-    EXPECT_EQ(s.errores.count(obra), 1) << s.errores.toStdString();
-    EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
 }
 
 // A build in a folder whose parent its user cannot write (an

@@ -380,6 +380,9 @@ QStringList RestosDeCreacion(const QString& carpeta)
     // the work folders, and the mark of a build not ended, in the company's folder
     for (const QString& o : QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12.obra-*"), QStringLiteral(".rivi12-demo.*")}, filtros))
         r << QStringLiteral("DEMO/") + o;
+    // beside the hive: a run's folder, or a temporary a replace left
+    for (const QString& o : QDir(carpeta + QStringLiteral("/registro")).entryList({QStringLiteral(".rivi12-demo.*"), QStringLiteral(".*.tmp")}, filtros))
+        r << QStringLiteral("registro/") + o;
     return r;
 }
 

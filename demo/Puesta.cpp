@@ -1,0 +1,277 @@
+#include "Puesta.h"
+
+#include "Diario.h"
+#include "platform/AlmacenRegistro.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Instalacion::Puesta {
+
+namespace {
+
+constexpr QLatin1String kCabecera("rivi12-demo puesta 1");
+constexpr QLatin1String kFin("fin");
+// a record is a few lines: anything larger is no record of ours
+constexpr qint64 kLargoMaximo = 64 * 1024;
+// the acts this process did, counted for the tests' cuts
+int gActos = 0;
+
+QString ConBarra(const QString& c) { return c.endsWith(QLatin1Char('/')) ? c : c + QLatin1Char('/'); }
+
+QString Motivo(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+void SincronizarCarpeta(const QString& carpeta)
+{
+    const int fd = ::open(QFile::encodeName(carpeta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
+bool Hay(const QString& ruta)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(ruta).constData(), &st) == 0;
+}
+
+// A path of a record: relative, every name a plain one. enObra: whether one
+// of its names is a run's folder (a source) or none is (a destination).
+bool RutaValida(const QString& ruta, bool enObra)
+{
+    if (ruta.isEmpty() || ruta.startsWith(QLatin1Char('/'))) return false;
+    bool obra = false;
+    for (const QString& n : ruta.split(QLatin1Char('/'))) {
+        if (n.isEmpty() || n == QLatin1String(".") || n == QLatin1String("..")) return false;
+        if (n.startsWith(QLatin1String(kPrefijo))) obra = true;
+    }
+    return obra == enObra;
+}
+
+// The record's lines, read as a regular file of a sane size only (never a
+// FIFO, a device or a link, which could hang or flood the read); false with
+// why in *error when it is there and not a whole record.
+bool Leer(const QString& carpeta, QList<QStringList>& actos, QString* error)
+{
+    const QString ruta = carpeta + QLatin1String(kRegistro);
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    QByteArray datos;
+    bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargoMaximo;
+    if (ok) {
+        datos.resize(kLargoMaximo + 1);
+        qint64 n = 0;
+        for (ssize_t r; n < datos.size() && (r = ::read(fd, datos.data() + n, datos.size() - n)) != 0; n += r)
+            if (r < 0) {
+                if (errno == EINTR) { r = 0; continue; }
+                ok = false;
+                break;
+            }
+        datos.truncate(n);
+        ok = ok && n <= kLargoMaximo;
+    }
+    if (fd >= 0) ::close(fd);
+    QStringList lineas = QString::fromUtf8(datos).split(QLatin1Char('\n'));
+    if (ok) ok = lineas.size() >= 3 && lineas.first() == kCabecera && lineas.last().isEmpty() && lineas[lineas.size() - 2] == kFin;
+    for (qsizetype i = 1; ok && i + 2 < lineas.size(); ++i) {
+        const QStringList c = lineas[i].split(QLatin1Char('\t'));
+        const QString& tipo = c.first();
+        if ((tipo == QLatin1String("poner") || tipo == QLatin1String("registro")) && c.size() == 3)
+            ok = RutaValida(c[1], true) && RutaValida(c[2], false);
+        else if (tipo == QLatin1String("empresa") && c.size() == 2)
+            ok = RutaValida(c[1], false);
+        else
+            ok = false;
+        if (ok) actos << c;
+    }
+    if (!ok && error)
+        *error = ruta + QStringLiteral(" no es un registro de puesta en su lugar que pueda leerse entero (un archivo común con sus líneas)");
+    return ok;
+}
+
+// A rename of the record's, done only while its source is there.
+bool Poner(const QString& carpeta, const QStringList& acto, QString* error)
+{
+    const QString origen = carpeta + acto[1], destino = carpeta + acto[2];
+    if (!Hay(origen)) return true;
+    if (acto[0] == QLatin1String("registro")) {
+        if (const int e = AlmacenRegistro::PonerArchivo(destino, origen); e != 0) {
+            if (error) *error = QStringLiteral("no se pudo poner ") + destino + QStringLiteral(" en su lugar: ") + Motivo(e);
+            return false;
+        }
+        return true;
+    }
+    // an old database's logs beside the new file would be replayed into it:
+    // they go aside into the run's folder first
+    const QString obra = QFileInfo(origen).absolutePath() + QLatin1Char('/');
+    for (const char* cola : {"-wal", "-shm", "-journal"}) {
+        const QString viejo = destino + QLatin1String(cola);
+        if (!Hay(viejo)) continue;
+        const QString aparte = obra + QStringLiteral("anterior-") + QFileInfo(destino).fileName() + QLatin1String(cola);
+        if (::rename(QFile::encodeName(viejo).constData(), QFile::encodeName(aparte).constData()) != 0) {
+            if (error) *error = QStringLiteral("no se pudo apartar ") + viejo + QStringLiteral(": ") + Motivo(errno);
+            return false;
+        }
+    }
+    if (::rename(QFile::encodeName(origen).constData(), QFile::encodeName(destino).constData()) != 0) {
+        if (error) *error = QStringLiteral("no se pudo poner ") + destino + QStringLiteral(" en su lugar: ") + Motivo(errno);
+        return false;
+    }
+    return true;
+}
+
+// Finishes the record of carpeta (with its "/"); profundidad stops a record
+// that names itself.
+bool TerminarCarpeta(const QString& carpeta, Hecho* hecho, QString* error, int profundidad = 0)
+{
+    if (!Hay(carpeta + QLatin1String(kRegistro))) return true;
+    QList<QStringList> actos;
+    if (!Leer(carpeta, actos, error)) return false;
+    for (const QStringList& acto : std::as_const(actos)) {
+        const bool ok = acto[0] == QLatin1String("empresa")
+                            ? profundidad == 0 && TerminarCarpeta(ConBarra(carpeta + acto[1]), hecho, error, profundidad + 1)
+                            : Poner(carpeta, acto, error);
+        if (!ok) {
+            if (error && error->isEmpty()) *error = carpeta + acto[1] + QStringLiteral(" nombra otro registro");
+            return false;
+        }
+        // tests cut the acts one by one
+        Paso(QStringLiteral("acto-%1").arg(++gActos).toLatin1().constData());
+    }
+    SincronizarCarpeta(carpeta);
+    if (::unlink(QFile::encodeName(carpeta + QLatin1String(kRegistro)).constData()) != 0 && errno != ENOENT) {
+        if (error) *error = QStringLiteral("no se pudo quitar ") + carpeta + QLatin1String(kRegistro) + QStringLiteral(": ") + Motivo(errno);
+        return false;
+    }
+    SincronizarCarpeta(carpeta);
+    hecho->terminada = true;
+    return true;
+}
+
+QStringList Obras(const QString& carpeta)
+{
+    return QDir(carpeta).entryList({QLatin1String(kPrefijo) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+}
+
+// carpeta, the folders right below it and extras, each with its "/".
+QStringList Lugares(const QString& c, const QStringList& extras)
+{
+    QStringList carpetas = {c};
+    // a folder reached through a link may be another installation's: its own start finishes it
+    for (const QString& n : QDir(c).entryList(QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot))
+        if (!n.startsWith(QLatin1String(kPrefijo))) carpetas << c + n + QLatin1Char('/');
+    for (const QString& e : extras)
+        if (!carpetas.contains(ConBarra(e))) carpetas << ConBarra(e);
+    return carpetas;
+}
+
+// The run's folders in carpeta that no live run holds go, by their names.
+void QuitarObras(const QString& carpeta, Hecho* hecho)
+{
+    for (const QString& n : Obras(carpeta)) {
+        const QString obra = carpeta + n;
+        const int fd = ::open(QFile::encodeName(obra).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        // its run still lives: it holds the folder's lock
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && QDir(obra).removeRecursively()) ++hecho->quitadas;
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+Corrida::Corrida() : nombre_(QLatin1String(kPrefijo) + QUuid::createUuid().toString(QUuid::Id128).left(12)) {}
+
+Corrida::~Corrida()
+{
+    for (const int fd : std::as_const(cerrojos_)) ::close(fd);
+}
+
+QString Corrida::Obra(const QString& carpeta, QString* error)
+{
+    const QString obra = ConBarra(QDir::cleanPath(carpeta)) + nombre_ + QLatin1Char('/');
+    if (obras_.contains(obra)) return obra;
+    if (::mkdir(QFile::encodeName(obra).constData(), 0700) != 0) {
+        if (error) *error = QStringLiteral("No se puede crear la carpeta de trabajo ") + obra + QStringLiteral(": ") + Motivo(errno) + QLatin1Char('.');
+        return {};
+    }
+    obras_ << obra;
+    const int fd = ::open(QFile::encodeName(obra).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (error) *error = QStringLiteral("No se puede tomar la carpeta de trabajo ") + obra + QStringLiteral(": ") + Motivo(errno) + QLatin1Char('.');
+        if (fd >= 0) ::close(fd);
+        return {};
+    }
+    cerrojos_ << fd;
+    return obra;
+}
+
+void Corrida::Quitar()
+{
+    for (const QString& o : std::as_const(obras_)) QDir(o).removeRecursively();
+    obras_.clear();
+}
+
+bool Anotar(const QString& carpeta, const QString& obra, const QStringList& lineas, QString* error)
+{
+    const QByteArray texto = (QStringList{kCabecera} + lineas + QStringList{kFin}).join(QLatin1Char('\n')).toUtf8() + '\n';
+    const QString aparte = obra + QLatin1String(kRegistro), destino = ConBarra(carpeta) + QLatin1String(kRegistro);
+    const int fd = ::open(QFile::encodeName(aparte).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && ::write(fd, texto.constData(), texto.size()) == texto.size() && ::fsync(fd) == 0;
+    int e = errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && ::rename(QFile::encodeName(aparte).constData(), QFile::encodeName(destino).constData()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        if (error) *error = QStringLiteral("No se puede escribir ") + destino + QStringLiteral(": ") + Motivo(e) + QLatin1Char('.');
+        return false;
+    }
+    SincronizarCarpeta(carpeta);
+    return true;
+}
+
+bool Pendiente(const QString& carpeta) { return Hay(ConBarra(carpeta) + QLatin1String(kRegistro)); }
+
+bool Quedan(const QString& carpeta, const QStringList& extras)
+{
+    for (const QString& d : Lugares(ConBarra(carpeta), extras))
+        if (Hay(d + QLatin1String(kRegistro)) || !Obras(d).isEmpty()) return true;
+    return false;
+}
+
+bool Terminar(const QString& carpeta, const QStringList& extras, Hecho* hecho, QString* error)
+{
+    const QString c = ConBarra(carpeta);
+    Hecho nada;
+    if (!hecho) hecho = &nada;
+    QString motivo;
+    if (!TerminarCarpeta(c, hecho, &motivo)) {
+        if (error) *error = motivo;
+        return false;
+    }
+    for (const QString& d : Lugares(c, extras)) {
+        // a company's record whose installation's record went (a copy of the
+        // company alone): finished by its own lines
+        if (d != c && !TerminarCarpeta(d, hecho, &motivo)) {
+            if (error) *error = motivo;
+            return false;
+        }
+        QuitarObras(d, hecho);
+    }
+    return true;
+}
+
+} // namespace Instalacion::Puesta
