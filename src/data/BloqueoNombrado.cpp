@@ -406,6 +406,9 @@ bool BloqueoNombrado::Vigente() const
     if (!perdido) {
         if (!con_ || con_->State() != 1) {
             razon = QStringLiteral("la base no está abierta.");
+        } else if (con_->TransaccionFallida()) {
+            // nothing but the rollback goes on that connection: the session's own word stands
+            return true;
         } else {
             QSqlDatabase db = con_->ConexionActiva();
             QSqlQuery q(db);
@@ -451,7 +454,8 @@ void BloqueoNombrado::Liberar()
         sesion_->cv.notify_all();
     }
     // the pulse waiting on the server ends now rather than at its second
-    if (cortar && con_ && con_->State() == 1 && !con_->ConexionPerdida()) {
+    // (a failed transaction sends nothing but its rollback: then the pulse ends by itself)
+    if (cortar && con_ && con_->State() == 1 && !con_->ConexionPerdida() && !con_->TransaccionFallida()) {
         QSqlDatabase db = con_->ConexionActiva();
         QSqlQuery q(db);
         con_->Puerta(db, [&](Plazo&) { q.exec(sesion_->b.interrumpe.arg(sesion_->numero)); });
