@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -124,6 +125,7 @@ struct BloqueoNombrado::Sesion {
     bool hayTenedor = false;
     Tenedor tenedor;
     qint64 numero = 0;   // the session's number on the server
+    int socket = -1;     // its link's, while a pulse runs on it
     std::thread hilo;
 
     void Fija(Fase f, const QString& r = QString())
@@ -242,13 +244,15 @@ struct BloqueoNombrado::Sesion {
         // alive until let go; a pulse the server does not answer within the
         // silence means the server has ended the session, and the lock with it
         const auto pausa = std::chrono::milliseconds(b.pulsoEspera ? 0 : std::max<qint64>(100, silencioMs / 6));
-        const qint64 cotaPulso = silencioMs + (b.pulsoEspera ? 1000 : 0);
+        const qint64 cotaPulso = silencioMs + b.esperaPulsoMs;
+        const int enlace = motor->Socket(db);
         for (;;) {
             {
                 std::unique_lock<std::mutex> l(m);
                 if (pausa.count() > 0) cv.wait_for(l, pausa, [&] { return soltar; });
                 if (soltar) break;
                 enPulso = true;
+                socket = enlace;
             }
             QSqlQuery q(db);
             const bool bien = corre(q, pulso, {}, cotaPulso);
@@ -257,6 +261,7 @@ struct BloqueoNombrado::Sesion {
                 std::lock_guard<std::mutex> l(m);
                 enPulso = false;
                 soltando = soltar;
+                cv.notify_all();
             }
             // a pulse cut short to let go is no loss
             if (soltando && !cortada) break;
@@ -446,21 +451,35 @@ void BloqueoNombrado::Liberar()
         archivo_ = -1;
         return;
     }
-    bool cortar = false;
+    Sesion& s = *sesion_;
     {
-        std::lock_guard<std::mutex> l(sesion_->m);
-        sesion_->soltar = true;
-        cortar = sesion_->enPulso && !sesion_->b.interrumpe.isEmpty();
-        sesion_->cv.notify_all();
+        std::lock_guard<std::mutex> l(s.m);
+        s.soltar = true;
+        s.cv.notify_all();
     }
-    // the pulse waiting on the server ends now rather than at its second
-    // (a failed transaction sends nothing but its rollback: then the pulse ends by itself)
-    if (cortar && con_ && con_->State() == 1 && !con_->ConexionPerdida() && !con_->TransaccionFallida()) {
+    // A pulse waiting on the server is cut short from the program's own
+    // connection (a failed transaction sends nothing but its rollback); a
+    // cut that found the statement not yet begun is sent again. Failing
+    // that, its link is shut: the server sees it within seconds and frees
+    // the lock then.
+    for (int intento = 0;; ++intento) {
+        std::unique_lock<std::mutex> l(s.m);
+        if (s.cv.wait_for(l, std::chrono::milliseconds(intento == 0 ? 0 : 250), [&] {
+                return s.fase != Sesion::Fase::Tomado || !s.enPulso;
+            }))
+            break;
+        if (s.b.interrumpe.isEmpty()) continue;
+        const bool puede = con_ && con_->State() == 1 && !con_->ConexionPerdida() && !con_->TransaccionFallida();
+        if (!puede || intento > 8) {
+            ::shutdown(s.socket, SHUT_RDWR);   // open while the pulse runs: the thread closes it only after
+            break;
+        }
+        l.unlock();
         QSqlDatabase db = con_->ConexionActiva();
         QSqlQuery q(db);
-        con_->Puerta(db, [&](Plazo&) { q.exec(sesion_->b.interrumpe.arg(sesion_->numero)); });
+        con_->Puerta(db, [&](Plazo&) { q.exec(s.b.interrumpe.arg(s.numero)); });
     }
-    sesion_->hilo.join();
+    s.hilo.join();
     sesion_.reset();
 }
 

@@ -77,6 +77,7 @@ struct BloqueoSesion {
     // session's number, run on another session)
     QString pulso;
     bool pulsoEspera = false;
+    qint64 esperaPulsoMs = 0;   // how long the server waits in it
     QString interrumpe;
     QString quien;      // binds the name: the holder's address, user on the server and text
     QString vigente;    // binds the name and a session's number: answers 1 while that session holds it

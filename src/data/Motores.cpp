@@ -333,15 +333,20 @@ public:
                  QStringLiteral(",?)");
         b.suelta = QStringLiteral("SELECT RELEASE_LOCK(") + QLatin1String(kNombreMysql) + QStringLiteral(")");
         b.espera = true;
-        // The pulse waits a second on the server, so that a waiter reads the
-        // holder's text in the statement it runs (the server keeps no other
-        // text of a session); after it, a session silent for the rest of the
-        // bound is ended, and a closed link is seen within the second.
-        const qint64 resto = std::max<qint64>(1, (silencioMs - 1000) / 1000);
+        // The server keeps no text of a session but the statement it runs:
+        // the pulse waits on the server most of the bound, carrying the
+        // holder's text for waiters to read, frozen holder or not; after it a
+        // session silent for the rest of the bound is ended. The server sees
+        // a link closed under the wait within seconds; letting go cuts the
+        // wait short (interrumpe).
+        const qint64 segundos = std::max<qint64>(2, silencioMs / 1000);
+        const qint64 resto = std::max<qint64>(1, segundos / 6);
         b.silencio = {QStringLiteral("SET SESSION wait_timeout = %1, net_read_timeout = %1, net_write_timeout = %1").arg(resto)};
         b.sesion = QStringLiteral("SELECT CONNECTION_ID(), UNIX_TIMESTAMP()");
-        b.pulso = QStringLiteral("SET STATEMENT max_statement_time = 0 FOR SELECT SLEEP(1), X'%1'");
+        b.pulso = QStringLiteral("SET STATEMENT max_statement_time = 0 FOR SELECT SLEEP(") + QString::number(segundos - resto) +
+                  QStringLiteral("), X'%1'");
         b.pulsoEspera = true;
+        b.esperaPulsoMs = (segundos - resto) * 1000;
         b.interrumpe = QStringLiteral("KILL QUERY %1");
         b.quien = QStringLiteral("SELECT HOST, USER, INFO FROM information_schema.PROCESSLIST WHERE ID = IS_USED_LOCK(") +
                   QLatin1String(kNombreMysql) + QLatin1Char(')');

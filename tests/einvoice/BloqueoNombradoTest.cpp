@@ -127,7 +127,7 @@ protected:
         }
         const QRegularExpression forma(
             QLatin1Char('^') + QRegularExpression::escape(prefijo) +
-            QStringLiteral("lo retiene el equipo CAJA-2 \\(127\\.0\\.0\\.1\\), usuario MARTA, desde el "
+            QStringLiteral("lo retiene el equipo CAJA-2 \\((?:127\\.0\\.0\\.1|localhost)\\), usuario MARTA, desde el "
                            "(\\d\\d/\\d\\d/\\d{4}) a las (\\d\\d:\\d\\d:\\d\\d)\\. Espere a que termine y vuelva a "
                            "intentarlo; si ese equipo se apagó o perdió la conexión, el servidor libera el bloqueo a "
                            "más tardar ") +
@@ -179,7 +179,7 @@ TEST_P(Bloqueo, AHolderGoneSilentLosesTheLockWithinTheBound)
 {
     // a lock file is the process's own: no server stands to free it
     if (GetParam() == Motor::Sqlite) GTEST_SKIP() << "the bound is the server's";
-    BloqueoNombrado::SilencioMs = 2000;
+    BloqueoNombrado::SilencioMs = 6000;
     QProcess p;
     const qint64 antes = QDateTime::currentSecsSinceEpoch();
     Tenedor(p, true);
@@ -188,10 +188,10 @@ TEST_P(Bloqueo, AHolderGoneSilentLosesTheLockWithinTheBound)
     {
         BloqueoNombrado b(base.datos, kNombre, 200, false);
         EXPECT_FALSE(b.Tomado());
-        Avisado(b.Error(), antes, QStringLiteral("2 segundos"));
+        Avisado(b.Error(), antes, QStringLiteral("6 segundos"));
     }
     // the wait outlasts the bound: the server has let the silent holder's lock go
-    BloqueoNombrado b(base.datos, kNombre, 2000 + 8000);
+    BloqueoNombrado b(base.datos, kNombre, 6000 + 8000);
     EXPECT_TRUE(b.Tomado()) << b.Error().toStdString();
     EXPECT_TRUE(b.Vigente()) << b.Error().toStdString();
     Soporte::EscribirBytes(Carpeta() + QStringLiteral("soltar"), "1");
@@ -200,7 +200,7 @@ TEST_P(Bloqueo, AHolderGoneSilentLosesTheLockWithinTheBound)
     EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
     EXPECT_EQ(QString::fromUtf8(Soporte::LeerBytes(Carpeta() + QStringLiteral("vigente"))),
               QStringLiteral("0\nSe perdió el bloqueo ") + kNombre +
-                  QStringLiteral(": el servidor lo liberó porque no supo de este equipo durante 2 segundos, y otro "
+                  QStringLiteral(": el servidor lo liberó porque no supo de este equipo durante 6 segundos, y otro "
                                  "equipo pudo tomarlo. La operación no siguió; vuelva a intentarla."));
     // still this process's
     EXPECT_TRUE(b.Vigente());

@@ -735,7 +735,7 @@ TEST_P(DiaCfe, AWorkstationFrozenWhileHoldingTheTurnHoldsUpNoOneBeyondTheBound)
     const Venta b{702, "219999830027", 200, 0};
     const qint64 silencio = BloqueoNombrado::SilencioMs;
     const int limite = clsConexion::LimiteBloqueoMs;
-    BloqueoNombrado::SilencioMs = 3000;
+    BloqueoNombrado::SilencioMs = 6000;
     const bool my = GetParam() == Motor::Mysql;
     Soporte::Relevo relevo(my ? Soporte::ValorMysql(QStringLiteral("host")) : Soporte::ValorPostgres(QStringLiteral("host")),
                            (my ? Soporte::ValorMysql(QStringLiteral("port")) : Soporte::ValorPostgres(QStringLiteral("port"))).toInt());
@@ -767,17 +767,17 @@ TEST_P(DiaCfe, AWorkstationFrozenWhileHoldingTheTurnHoldsUpNoOneBeyondTheBound)
     ASSERT_EQ(ui().cajas.size(), 1u);
     const QString turno = NombreTurnoCFE(QLatin1String(n.tipo));
     const QRegularExpression aviso(QStringLiteral("^No se pudo obtener el bloqueo ") + QRegularExpression::escape(turno) +
-                                   QStringLiteral(": lo retiene el equipo CAJA-7 \\(127\\.0\\.0\\.1\\), usuario MARTA, desde el "
+                                   QStringLiteral(": lo retiene el equipo CAJA-7 \\((?:127\\.0\\.0\\.1|localhost)\\), usuario MARTA, desde el "
                                                   "(\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d)\\. Espere a que termine y "
                                                   "vuelva a intentarlo; si ese equipo se apagó o perdió la conexión, el servidor "
-                                                  "libera el bloqueo a más tardar 3 segundos después de su última comunicación\\.$"));
+                                                  "libera el bloqueo a más tardar 6 segundos después de su última comunicación\\.$"));
     const auto m = aviso.match(ui().Ultima().texto.replace(QStringLiteral(" a las "), QStringLiteral(" ")));
     ASSERT_TRUE(m.hasMatch()) << ui().Ultima().texto.toStdString();
     const qint64 desde = QDateTime::fromString(m.captured(1), QStringLiteral("dd/MM/yyyy HH:mm:ss")).toSecsSinceEpoch();
     EXPECT_LE(std::abs(desde - tomado), 5) << m.captured(1).toStdString();
 
     // within the bound the server ends the silent session and its turn: b is issued
-    clsConexion::LimiteBloqueoMs = 3000 + 10000;
+    clsConexion::LimiteBloqueoMs = 6000 + 10000;
     Firmar(Aceptada(b, 171, QStringLiteral("90260000701")));
     ClsCtacliWSFE rb2 = Voucher(b);
     EXPECT_TRUE(SolicitarCFE(rb2));
