@@ -573,7 +573,8 @@ protected:
                                               OtroEquipo(env, i == 0 ? a : b, QStringLiteral("CAJA-%1").arg(i + 1));
                                           },
                                           salidas));
-        for (const QByteArray& salida : salidas) EXPECT_TRUE(salida.startsWith("1\n")) << salida.toStdString();
+        // each issued, nothing told
+        for (const QByteArray& salida : salidas) EXPECT_EQ(salida.toStdString(), "1");
         const qint32 ia = FilaDe(a), ib = FilaDe(b);
         EXPECT_GT(ia, antes);
         EXPECT_GT(ib, antes);
