@@ -60,10 +60,27 @@ struct ClaveNumero {
 };
 
 // A lock between processes by name, as the engine keeps it for a session.
+// The lock lives on a session of its own, which the holder keeps alive and
+// the server ends after a silence: a workstation that vanishes frees it.
 struct BloqueoSesion {
     QString toma;     // takes it: binds the name (and, with espera, the whole seconds to wait); answers whether it did
     QString suelta;   // releases it: binds the name
     bool espera = false;   // the server waits for it itself; else taking it is tried again until the bound
+    // the session ends after the silence asked for, however the link dies
+    // (each statement on its own: one the server lacks fails alone)
+    QStringList silencio;
+    QString opciones;   // the client library's options of the session's link
+    QString sesion;     // answers the session's number and the server's clock (seconds since 1970)
+    QString nombra;     // binds the holder's text, which waiters read; empty: the pulse carries it
+    // the holder's sign of life; "%1": its text in hex. espera: the server
+    // waits in it, and the program may cut that wait (interrumpe, "%1" the
+    // session's number, run on another session)
+    QString pulso;
+    bool pulsoEspera = false;
+    qint64 esperaPulsoMs = 0;   // how long the server waits in it
+    QString interrumpe;
+    QString quien;      // binds the name: the holder's address, user on the server and text
+    QString vigente;    // binds the name and a session's number: answers 1 while that session holds it
 };
 
 class MotorBase {
@@ -178,7 +195,12 @@ public:
     }
     // A lock by name held by the server for the session; empty toma: the engine
     // has none (a lock file of the company folder stands for it).
-    virtual BloqueoSesion BloqueoPorNombre() const { return {}; }
+    // silencioMs: how long a holder may be silent before the server ends its session.
+    virtual BloqueoSesion BloqueoPorNombre(qint64 silencioMs) const
+    {
+        Q_UNUSED(silencioMs);
+        return {};
+    }
     // The statement that holds the rows of tabla where condicion holds until
     // the transaction ends: a locking read where the engine locks rows, else a
     // write that sets columna to itself (the file engine's writer lock).

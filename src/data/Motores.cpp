@@ -26,6 +26,9 @@ using ConexionInterna::kErrProveedor;
 // apart from anyone else's.
 const char* const kClaseAviso = "SELECT pg_try_advisory_lock(hashtext('rivi12'), hashtext(?))";
 const char* const kSueltaAviso = "SELECT pg_advisory_unlock(hashtext('rivi12'), hashtext(?))";
+// The lock of a name in the server's lock table (the key of kClaseAviso).
+const char* const kLlaveAviso = "l.locktype = 'advisory' AND l.granted AND l.classid = hashtext('rivi12')::oid "
+                                "AND l.objid = hashtext(?)::oid AND l.objsubid = 2";
 // GET_LOCK names are the server's: the database makes them this company's.
 const char* const kNombreMysql = "LEFT(CONCAT(?,'.',DATABASE()),64)";
 const char* const kModoEstricto = "sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'STRICT_ALL_TABLES')";
@@ -147,9 +150,35 @@ public:
                 QStringLiteral("DECLARE rivi_grilla NO SCROLL CURSOR FOR ") + sentencia, SiguienteLote(lote)};
     }
     QString SiguienteLote(int lote) const override { return QStringLiteral("FETCH %1 FROM rivi_grilla").arg(lote); }
-    BloqueoSesion BloqueoPorNombre() const override
+    BloqueoSesion BloqueoPorNombre(qint64 silencioMs) const override
     {
-        return {QLatin1String(kClaseAviso), QLatin1String(kSueltaAviso), false};
+        BloqueoSesion b;
+        b.toma = QLatin1String(kClaseAviso);
+        b.suelta = QLatin1String(kSueltaAviso);
+        const qint64 ms = std::max<qint64>(1000, silencioMs);
+        const qint64 s = ms / 1000;
+        // An idle session ends after the silence (14 and later), whether the
+        // workstation died or its link froze with the kernel still answering;
+        // the keepalives and the unacknowledged-data limit end a dead host's
+        // session on older servers too.
+        b.silencio = {QStringLiteral("SET idle_session_timeout = %1").arg(ms),
+                      QStringLiteral("SET tcp_keepalives_idle = %1").arg(std::max<qint64>(1, s / 3)),
+                      QStringLiteral("SET tcp_keepalives_interval = %1").arg(std::max<qint64>(1, s / 9)),
+                      QStringLiteral("SET tcp_keepalives_count = 3"),
+                      QStringLiteral("SET tcp_user_timeout = %1").arg(ms)};
+        b.opciones = QStringLiteral("keepalives=1;keepalives_idle=%1;keepalives_interval=%2;keepalives_count=3")
+                         .arg(std::max<qint64>(1, s / 3))
+                         .arg(std::max<qint64>(1, s / 9));
+        b.sesion = QStringLiteral("SELECT pg_backend_pid(), CAST(EXTRACT(EPOCH FROM now()) AS BIGINT)");
+        b.nombra = QStringLiteral("SELECT set_config('application_name', ?, false)");
+        b.pulso = QStringLiteral("SELECT 1");
+        b.quien = QStringLiteral("SELECT host(a.client_addr), a.usename, a.application_name FROM pg_locks l "
+                                 "JOIN pg_stat_activity a ON a.pid = l.pid WHERE ") +
+                  QLatin1String(kLlaveAviso) +
+                  QStringLiteral(" AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())");
+        b.vigente = QStringLiteral("SELECT COUNT(*) FROM pg_locks l WHERE ") + QLatin1String(kLlaveAviso) +
+                    QStringLiteral(" AND l.pid = ?");
+        return b;
     }
     QString BloqueaFilas(const QString& tabla, const QString& columna, const QString& condicion) const override
     {
@@ -295,13 +324,34 @@ public:
     // other's row: a locking read there leaves two compatible gap locks on an
     // empty key, and LOCK TABLES would end the transaction.
     BloqueoTabla BloqueaTabla(const QString&, const QString&) const override { return {QString(), true}; }
-    BloqueoSesion BloqueoPorNombre() const override
+    BloqueoSesion BloqueoPorNombre(qint64 silencioMs) const override
     {
+        BloqueoSesion b;
         // the server waits itself, in whole seconds, up to the wait asked for and
         // not to the statement limit (MariaDB; MySQL bounds no such wait)
-        return {QStringLiteral("SET STATEMENT max_statement_time = 0 FOR SELECT GET_LOCK(") + QLatin1String(kNombreMysql) +
-                    QStringLiteral(",?)"),
-                QStringLiteral("SELECT RELEASE_LOCK(") + QLatin1String(kNombreMysql) + QStringLiteral(")"), true};
+        b.toma = QStringLiteral("SET STATEMENT max_statement_time = 0 FOR SELECT GET_LOCK(") + QLatin1String(kNombreMysql) +
+                 QStringLiteral(",?)");
+        b.suelta = QStringLiteral("SELECT RELEASE_LOCK(") + QLatin1String(kNombreMysql) + QStringLiteral(")");
+        b.espera = true;
+        // The server keeps no text of a session but the statement it runs:
+        // the pulse waits on the server most of the bound, carrying the
+        // holder's text for waiters to read, frozen holder or not; after it a
+        // session silent for the rest of the bound is ended. The server sees
+        // a link closed under the wait within seconds; letting go cuts the
+        // wait short (interrumpe).
+        const qint64 segundos = std::max<qint64>(2, silencioMs / 1000);
+        const qint64 resto = std::max<qint64>(1, segundos / 6);
+        b.silencio = {QStringLiteral("SET SESSION wait_timeout = %1, net_read_timeout = %1, net_write_timeout = %1").arg(resto)};
+        b.sesion = QStringLiteral("SELECT CONNECTION_ID(), UNIX_TIMESTAMP()");
+        b.pulso = QStringLiteral("SET STATEMENT max_statement_time = 0 FOR SELECT SLEEP(") + QString::number(segundos - resto) +
+                  QStringLiteral("), X'%1'");
+        b.pulsoEspera = true;
+        b.esperaPulsoMs = (segundos - resto) * 1000;
+        b.interrumpe = QStringLiteral("KILL QUERY %1");
+        b.quien = QStringLiteral("SELECT HOST, USER, INFO FROM information_schema.PROCESSLIST WHERE ID = IS_USED_LOCK(") +
+                  QLatin1String(kNombreMysql) + QLatin1Char(')');
+        b.vigente = QStringLiteral("SELECT IS_USED_LOCK(") + QLatin1String(kNombreMysql) + QStringLiteral(") = ?");
+        return b;
     }
     QString ConsultaFecha() const override { return QStringLiteral("SELECT CURRENT_TIMESTAMP AS FECHA"); }
     QString ConsultaBases() const override

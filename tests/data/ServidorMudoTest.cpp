@@ -408,17 +408,23 @@ TEST_P(ServidorMudo, ALockWaitWithinTheTimeOutIsNotCut)
     }
 }
 
-// A lock by name, taken or let go, on a server that goes silent: the
-// statement prepared on the server for it is a call as any, bound as any.
+// A lock by name on a server that goes silent. The lock lives on a link of
+// its own: one the server never answers is given up within the opening's
+// bound (the login's time-out, then the command time-out and the margin),
+// and the program's own connection stays. One taken, let go while the
+// program's link is silent, is let go within the program's bound.
 TEST_P(ServidorMudo, ANamedLockOnASilentServerIsBound)
 {
     for (const bool soltar : {false, true}) {
         SCOPED_TRACE(soltar ? "letting it go" : "taking it");
         Relevo relevo(Valor("host"), Valor("port").toInt());
         ASSERT_GT(relevo.Puerto(), 0);
+        // the relay carries the program's link; the lock's passes, or finds no server answering
+        if (soltar) relevo.OtrosPasan();
         auto con = std::make_shared<clsConexion>();
         Abrir(*con, 1, &relevo);
         if (HasFatalFailure()) return;
+        con->SetConeccionTimeOut(1);
         std::optional<BloqueoNombrado> tomado;
         if (soltar) {
             tomado.emplace(con, QStringLiteral("mudo"), 0, false);
@@ -429,11 +435,14 @@ TEST_P(ServidorMudo, ANamedLockOnASilentServerIsBound)
         reloj.start();
         if (soltar) {
             tomado->Liberar();
+            EXPECT_LT(reloj.elapsed(), kCotaHolgada);
         } else {
             const BloqueoNombrado bloqueo(con, QStringLiteral("mudo"), 0, false);
             EXPECT_FALSE(bloqueo.Tomado());
+            EXPECT_EQ(bloqueo.Error(), QStringLiteral("No se pudo obtener el bloqueo mudo: ") + clsConexion::TextoSinRespuesta(3000));
+            EXPECT_LT(reloj.elapsed(), 3000 + 800);
+            EXPECT_FALSE(con->ConexionPerdida());
         }
-        EXPECT_LT(reloj.elapsed(), kCotaHolgada);
         EXPECT_FALSE(relevo.Soltado()) << "the program waited for the server to answer";
     }
 }

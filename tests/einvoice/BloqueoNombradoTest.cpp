@@ -11,12 +11,15 @@
 #include "einvoice/AFIPWS.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
+#include <csignal>
 #include <sys/stat.h>
 
 using PruebaLogs::Motor;
@@ -47,13 +50,25 @@ int TrabajadorBloqueo()
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    BloqueoNombrado b(base.datos, kNombre, 10000);
+    // another workstation, another user
+    base.datos->SetComputerName(QStringLiteral("CAJA-2"));
+    base.datos->SetAppUserLoggin(QStringLiteral("MARTA"));
+    if (qEnvironmentVariableIsSet("RIVI_BLOQUEO_SILENCIO"))
+        BloqueoNombrado::SilencioMs = qEnvironmentVariable("RIVI_BLOQUEO_SILENCIO").toLongLong();
+    BloqueoNombrado b(base.datos, kNombre, 10000, false);
     if (!b.Tomado()) {
         std::fprintf(stderr, "%s\n", qPrintable(b.Error()));
         return 2;
     }
     Soporte::EscribirBytes(qEnvironmentVariable("RIVI_BLOQUEO_TOMADO"), "1");
     if (!Esperar(qEnvironmentVariable("RIVI_BLOQUEO_SOLTAR"), 60000)) return 3;
+    // asked whether it still holds it: the answer and the reason
+    if (qEnvironmentVariableIsSet("RIVI_BLOQUEO_VIGENTE")) {
+        const bool vigente = b.Vigente();
+        Soporte::EscribirBytes(qEnvironmentVariable("RIVI_BLOQUEO_VIGENTE"),
+                               (vigente ? QByteArray("1\n") : QByteArray("0\n")) + b.Error().toUtf8());
+        return 0;
+    }
     QThread::msleep(300);   // the other side is already waiting
     return 0;
 }
@@ -78,30 +93,68 @@ protected:
         QString error;
         ASSERT_TRUE(base.Crear(GetParam(), Carpeta(), &error)) << error.toStdString();
     }
+    void TearDown() override
+    {
+        BloqueoNombrado::SilencioMs = 120000;
+        Soporte::PruebaConUi::TearDown();
+    }
+    // Another process that takes the lock as workstation CAJA-2, user MARTA,
+    // says so, and holds it until told to let go; vigente: then it asks
+    // whether it still holds it.
+    void Tenedor(QProcess& p, bool vigente = false)
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RIVI_BLOQUEO_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
+        env.insert(QStringLiteral("RIVI_BLOQUEO_BASE"), base.Nombre());
+        env.insert(QStringLiteral("RIVI_BLOQUEO_TOMADO"), Carpeta() + QStringLiteral("tomado"));
+        env.insert(QStringLiteral("RIVI_BLOQUEO_SOLTAR"), Carpeta() + QStringLiteral("soltar"));
+        env.insert(QStringLiteral("RIVI_BLOQUEO_SILENCIO"), QString::number(BloqueoNombrado::SilencioMs));
+        if (vigente) env.insert(QStringLiteral("RIVI_BLOQUEO_VIGENTE"), Carpeta() + QStringLiteral("vigente"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=bloqueo_nombrado")});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(Esperar(Carpeta() + QStringLiteral("tomado"), 60000)) << p.readAll().toStdString();
+    }
+    // What a waiter is told of a lock CAJA-2 took at about tomado (seconds
+    // since 1970), freed by the server a bound after that workstation's last word.
+    void Avisado(const QString& texto, qint64 tomado, const QString& cota)
+    {
+        const QString prefijo = QStringLiteral("No se pudo obtener el bloqueo ") + kNombre + QStringLiteral(": ");
+        if (GetParam() == Motor::Sqlite) {
+            EXPECT_EQ(texto, prefijo + QStringLiteral("otro proceso lo retiene."));
+            return;
+        }
+        const QRegularExpression forma(
+            QLatin1Char('^') + QRegularExpression::escape(prefijo) +
+            QStringLiteral("lo retiene el equipo CAJA-2 \\((?:127\\.0\\.0\\.1|localhost)\\), usuario MARTA, desde el "
+                           "(\\d\\d/\\d\\d/\\d{4}) a las (\\d\\d:\\d\\d:\\d\\d)\\. Espere a que termine y vuelva a "
+                           "intentarlo; si ese equipo se apagó o perdió la conexión, el servidor libera el bloqueo a "
+                           "más tardar ") +
+            QRegularExpression::escape(cota) + QStringLiteral(" después de su última comunicación\\.$"));
+        const auto m = forma.match(texto);
+        ASSERT_TRUE(m.hasMatch()) << texto.toStdString();
+        const QDateTime desde =
+            QDateTime::fromString(m.captured(1) + QLatin1Char(' ') + m.captured(2), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        EXPECT_LE(std::abs(desde.toSecsSinceEpoch() - tomado), 5) << texto.toStdString();
+    }
     PruebaLogs::Base base;
 };
 
 TEST_P(Bloqueo, AnotherProcessWaitsForTheLockAndTheBoundEndsAWaitWithAMessage)
 {
     QProcess p;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("RIVI_BLOQUEO_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
-    env.insert(QStringLiteral("RIVI_BLOQUEO_BASE"), base.Nombre());
-    env.insert(QStringLiteral("RIVI_BLOQUEO_TOMADO"), Carpeta() + QStringLiteral("tomado"));
-    env.insert(QStringLiteral("RIVI_BLOQUEO_SOLTAR"), Carpeta() + QStringLiteral("soltar"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=bloqueo_nombrado")});
-    ASSERT_TRUE(p.waitForStarted(10000));
-    ASSERT_TRUE(Esperar(Carpeta() + QStringLiteral("tomado"), 60000)) << p.readAll().toStdString();
+    const qint64 antes = QDateTime::currentSecsSinceEpoch();
+    Tenedor(p);
+    if (HasFatalFailure()) return;
     {
-        // held elsewhere: the bound ends the wait, with the reason in a box
+        // held elsewhere: the bound ends the wait, with the reason in a box:
+        // which workstation holds it, since when, and what to do
         BloqueoNombrado b(base.datos, kNombre, 200);
         EXPECT_FALSE(b.Tomado());
-        const QString motivo = QStringLiteral("No se pudo obtener el bloqueo AFIPWSAA.wsfe.P: otro proceso lo retiene.");
-        EXPECT_EQ(b.Error(), motivo);
+        Avisado(b.Error(), antes, QStringLiteral("2 minutos"));
         ASSERT_EQ(ui().cajas.size(), 1u);
-        EXPECT_EQ(ui().Ultima().texto, motivo);
+        EXPECT_EQ(ui().Ultima().texto, b.Error());
         EXPECT_EQ(ui().Ultima().titulo, kNombre);
         // another name is free
         BloqueoNombrado otro(base.datos, AFIPWS::NombreBloqueoLogin(QStringLiteral("wsfex"), QStringLiteral("P")), 0);
@@ -113,6 +166,45 @@ TEST_P(Bloqueo, AnotherProcessWaitsForTheLockAndTheBoundEndsAWaitWithAMessage)
     EXPECT_TRUE(b.Tomado()) << b.Error().toStdString();
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    b.Liberar();
+    // the locks of the run left no file behind
+    EXPECT_EQ(QDir(Carpeta()).entryList({QStringLiteral("*.lck")}, QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString(), "");
+}
+
+// A holder that goes silent with its link open (the process stopped: the
+// system still answers for its links, as a relay that holds them does): the
+// server ends its session within the bound, another process takes the lock,
+// having first been told who held it; the holder, back, learns it lost it.
+TEST_P(Bloqueo, AHolderGoneSilentLosesTheLockWithinTheBound)
+{
+    // a lock file is the process's own: no server stands to free it
+    if (GetParam() == Motor::Sqlite) GTEST_SKIP() << "the bound is the server's";
+    BloqueoNombrado::SilencioMs = 6000;
+    QProcess p;
+    const qint64 antes = QDateTime::currentSecsSinceEpoch();
+    Tenedor(p, true);
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(::kill(pid_t(p.processId()), SIGSTOP), 0);
+    {
+        BloqueoNombrado b(base.datos, kNombre, 200, false);
+        EXPECT_FALSE(b.Tomado());
+        Avisado(b.Error(), antes, QStringLiteral("6 segundos"));
+    }
+    // the wait outlasts the bound: the server has let the silent holder's lock go
+    BloqueoNombrado b(base.datos, kNombre, 6000 + 8000);
+    EXPECT_TRUE(b.Tomado()) << b.Error().toStdString();
+    EXPECT_TRUE(b.Vigente()) << b.Error().toStdString();
+    Soporte::EscribirBytes(Carpeta() + QStringLiteral("soltar"), "1");
+    ::kill(pid_t(p.processId()), SIGCONT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    EXPECT_EQ(QString::fromUtf8(Soporte::LeerBytes(Carpeta() + QStringLiteral("vigente"))),
+              QStringLiteral("0\nSe perdió el bloqueo ") + kNombre +
+                  QStringLiteral(": el servidor lo liberó porque no supo de este equipo durante 6 segundos, y otro "
+                                 "equipo pudo tomarlo. La operación no siguió; vuelva a intentarla."));
+    // still this process's
+    EXPECT_TRUE(b.Vigente());
+    EXPECT_TRUE(ui().cajas.empty());
 }
 
 TEST_P(Bloqueo, TheGuardReleasesOnEveryPath)
@@ -121,12 +213,17 @@ TEST_P(Bloqueo, TheGuardReleasesOnEveryPath)
         BloqueoNombrado b(con, kNombre, 0, false);
         return b.Tomado();
     };
+    const QString archivo = BloqueoNombrado::ArchivoDe(*base.gestion, kNombre);
+    const bool conArchivo = GetParam() == Motor::Sqlite;
     {
         BloqueoNombrado b(base.gestion, kNombre, 0);
         ASSERT_TRUE(b.Tomado()) << b.Error().toStdString();
+        EXPECT_EQ(QFileInfo::exists(archivo), conArchivo);
         // another session (another connection of this process) is refused
         EXPECT_FALSE(tomar(base.datos));
         b.Liberar();
+        // let go, the lock leaves no file
+        EXPECT_FALSE(QFileInfo::exists(archivo));
         EXPECT_TRUE(tomar(base.datos));
         b.Liberar();   // twice is harmless
     }
@@ -138,6 +235,7 @@ TEST_P(Bloqueo, TheGuardReleasesOnEveryPath)
     };
     EXPECT_TRUE(conSalidaTemprana());
     EXPECT_TRUE(tomar(base.datos));
+    EXPECT_FALSE(QFileInfo::exists(archivo));
     EXPECT_TRUE(ui().cajas.empty());
 }
 

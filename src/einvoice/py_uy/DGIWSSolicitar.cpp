@@ -197,6 +197,7 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
         if (!rechazo.hay) break;
         if (!SaldarRechazo(fila, rechazo)) return false;
     }
+    if (!turno.Vigente()) return false;   // a turn the server let go while this workstation was silent is another's now
     QString pedido = anterior ? r.XMLEnviado : QString();
     // the stored request goes again only with the CFE the check compared
     // with this voucher (UCFE) or the provider's answer about it (GFE)

@@ -10,8 +10,15 @@
 #include "data/BloqueoNombrado.h"
 #include "einvoice/py_uy/ClsUcfews.h"
 #include "einvoice/py_uy/DGIWS.h"
+#include "support/Relevo.h"
 
 #include <functional>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
 #include <optional>
 
 using namespace DGIWS;
@@ -54,6 +61,28 @@ QString Uno(const QString& texto, const QString& patron)
     return QRegularExpression(patron).match(texto).captured(1);
 }
 
+// The voucher of sale v numbered as n: the fixture's e-Factura with v's
+// customer, receiver and amounts.
+ClsCtacliWSFE VoucherDe(ClsCtacliWSFE c, const Venta& v, const Numeracion& n)
+{
+    c.NROREALCLI = QStringLiteral("C%1").arg(v.cliente, 3, 10, QLatin1Char('0'));
+    c.CUIT = QLatin1String(v.rut);
+    c.FISCAL = QLatin1String(n.fiscal);
+    if (n.propio) c.NROREAL = QStringLiteral("0001A%1").arg(v.numero, 7, 10, QLatin1Char('0'));
+    c.IVABaseImp.Fijar(0, v.neto);
+    c.IVAImporte.Fijar(0, v.neto * 22 / 100);
+    c.ITPRECIO.Fijar(0, v.neto);
+    c.ITIMPORTE.Fijar(0, v.neto);
+    c.TOTALML = v.Total();
+    if (v.articulo) {
+        c.ITCODIGO.Fijar(0, QLatin1String(v.articulo));
+        c.ITDESCRIPCION.Fijar(0, QStringLiteral("Artículo ") + QLatin1String(v.articulo));
+    }
+    c.FecEmision += v.dias;
+    c.FECVENC += v.dias;
+    return c;
+}
+
 } // namespace
 
 class DiaCfe : public PruebaCfe::ConImagenes {
@@ -61,26 +90,7 @@ protected:
     bool ucfe = true;
     Numeracion n = kNumeraciones[0];
 
-    ClsCtacliWSFE Voucher(const Venta& v)
-    {
-        ClsCtacliWSFE c = ConImagenes::Voucher();
-        c.NROREALCLI = QStringLiteral("C%1").arg(v.cliente, 3, 10, QLatin1Char('0'));
-        c.CUIT = QLatin1String(v.rut);
-        c.FISCAL = QLatin1String(n.fiscal);
-        if (n.propio) c.NROREAL = QStringLiteral("0001A%1").arg(v.numero, 7, 10, QLatin1Char('0'));
-        c.IVABaseImp.Fijar(0, v.neto);
-        c.IVAImporte.Fijar(0, v.neto * 22 / 100);
-        c.ITPRECIO.Fijar(0, v.neto);
-        c.ITIMPORTE.Fijar(0, v.neto);
-        c.TOTALML = v.Total();
-        if (v.articulo) {
-            c.ITCODIGO.Fijar(0, QLatin1String(v.articulo));
-            c.ITDESCRIPCION.Fijar(0, QStringLiteral("Artículo ") + QLatin1String(v.articulo));
-        }
-        c.FecEmision += v.dias;
-        c.FECVENC += v.dias;
-        return c;
-    }
+    ClsCtacliWSFE Voucher(const Venta& v) { return VoucherDe(ConImagenes::Voucher(), v, n); }
     // The number the voucher ends with: its own, or the provider's.
     QString Numero(const Venta& v, int delProveedor)
     {
@@ -158,6 +168,63 @@ protected:
     void Firmar(const ServicioFalso::Respuesta& r)
     {
         servidor->Encolar(ucfe ? QStringLiteral("Invoke") : QStringLiteral("GRABAR"), {r});
+    }
+    // An acceptance of whichever sale the request carried, under its code,
+    // numbered with the row's number: an answer for either of two processes.
+    ServicioFalso::Respuesta AceptadaSegunPedido()
+    {
+        const QString cae = QStringLiteral("90260000399");
+        if (ucfe) {
+            ServicioFalso::Respuesta r = Ucfe(QStringLiteral("00"), QString(), 0, cae);
+            r.texto.replace(QStringLiteral("<NumeroCfe>0</NumeroCfe>"), QStringLiteral("<NumeroCfe>@NUMERO@</NumeroCfe>"));
+            r.ecos = {{QStringLiteral("@NUMERO@"), QStringLiteral("<web:Uuid>T01-(\\d+)</web:Uuid>")}};
+            return r;
+        }
+        Valores cfe = PruebaCfe::DatosFactura(cae);
+        cfe[QStringLiteral("TIPO")] = QLatin1String(n.tipo);
+        cfe[QStringLiteral("NUMERO")] = QStringLiteral("@NUMERO@");
+        cfe[QStringLiteral("DOCUMENTO")] = QStringLiteral("@DOC@");
+        cfe[QStringLiteral("TOTAL")] = QStringLiteral("@TOTAL@");
+        ServicioFalso::Respuesta r = Xml(PruebaCfe::RespuestaGFE(QStringLiteral("GRABAR"),
+                                                                 {{QStringLiteral("RESULTADO"), QStringLiteral("1")},
+                                                                  {QStringLiteral("DOCUMENTO"), QStringLiteral("@COD@")},
+                                                                  {QStringLiteral("CFE"), PruebaCfe::CfeGFE(cfe)},
+                                                                  {QStringLiteral("HASH"), QStringLiteral("XyZ789resto")}}));
+        r.ecos = {{QStringLiteral("@COD@"), QStringLiteral("&lt;BanDocCodERP&gt;([^&]*)&lt;")},
+                  {QStringLiteral("@NUMERO@"), QStringLiteral("&lt;BanDocCodERP&gt;T01-(\\d+)&lt;")},
+                  {QStringLiteral("@DOC@"), QStringLiteral("&lt;BanNumDocRec&gt;([^&]*)&lt;")},
+                  {QStringLiteral("@TOTAL@"), QStringLiteral("&lt;BanMonTotPag&gt;([^&]*)&lt;")}};
+        return r;
+    }
+    // Another workstation issuing v in a process of its own, on this database
+    // and provider; through the relay at puerto when one is given.
+    void OtroEquipo(QProcessEnvironment& env, const Venta& v, const QString& equipo, int puerto = 0)
+    {
+        int numeracion = 0;
+        while (numeracion < 2 && qstrcmp(kNumeraciones[numeracion].que, n.que) != 0) ++numeracion;
+        env.insert(QStringLiteral("RIVI_CFE_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
+        env.insert(QStringLiteral("RIVI_CFE_BASE"), base.Nombre());
+        env.insert(QStringLiteral("RIVI_CFE_SERVICIO"), servidor->Base());
+        env.insert(QStringLiteral("RIVI_CFE_CA"), servidor->CA());
+        env.insert(QStringLiteral("RIVI_CFE_CARPETA"), Carpeta());
+        env.insert(QStringLiteral("RIVI_CFE_PROVEEDOR"), Types::ParametrosEmpresa.WSProveedor);
+        env.insert(QStringLiteral("RIVI_CFE_NUMERACION"), QString::number(numeracion));
+        env.insert(QStringLiteral("RIVI_CFE_VENTA"),
+                   QStringLiteral("%1|%2|%3|%4").arg(v.cliente).arg(QLatin1String(v.rut)).arg(v.neto).arg(v.numero));
+        env.insert(QStringLiteral("RIVI_CFE_EQUIPO"), equipo);
+        env.insert(QStringLiteral("RIVI_CFE_SILENCIO"), QString::number(BloqueoNombrado::SilencioMs));
+        if (puerto > 0) {
+            const char* variable = GetParam() == Motor::Mysql ? "RIVI12_TEST_MYSQL" : "RIVI12_TEST_PG";
+            QString servidorBase = env.value(QLatin1String(variable));
+            servidorBase.replace(QRegularExpression(QStringLiteral("port=\\d+")), QStringLiteral("port=%1").arg(puerto));
+            env.insert(QLatin1String(variable), servidorBase);
+        }
+    }
+    // The newest row of v's customer.
+    qint32 FilaDe(const Venta& v)
+    {
+        return base.Valor(QStringLiteral("SELECT MAX(ID) FROM UCFEWS WHERE CLIENTE='C%1'").arg(v.cliente, 3, 10, QLatin1Char('0')))
+            .toInt();
     }
 
     // A sale whose sign-and-send reaches the provider but whose answer
@@ -327,6 +394,8 @@ protected:
         // one row a request, none deleted
         EXPECT_EQ(Filas(), filas + 6);
         EXPECT_EQ(Registro(iy), filaY) << "y's row changed";
+        // the turns of the day left no file in the company folder
+        EXPECT_EQ(QDir(Carpeta()).entryList({QStringLiteral("*.lck")}, QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString(), "");
     }
 
     // Voucher a issued while the query about row iu answers c: it is told,
@@ -487,6 +556,50 @@ protected:
         EXPECT_EQ(Recibidos(), Lista({Envio(ib, b)}));
         EXPECT_EQ(rb.NROREAL, Numero(b, 151));
         EXPECT_EQ(Columna("RESULTADO", ia), QStringLiteral("A"));
+    }
+
+    // Two workstations, each a process of its own, issue a sale each of a
+    // type the provider numbers at the same moment, through the issuer's own
+    // turn; each answer is slow, so that the other asks for the turn
+    // meanwhile. Each sale goes out once, under a code and on a row of its
+    // own, and neither asks about the other's code.
+    void DosEquipos(int primerCliente)
+    {
+        n = kNumeraciones[0];
+        SCOPED_TRACE(std::string(ucfe ? "UCFE, " : "GFE, ") + n.que);
+        Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+        const Venta a{primerCliente + 1, "219999830019", 100, 0};
+        const Venta b{primerCliente + 2, "219999830027", 200, 0};
+        const int filas = Filas();
+        const qint32 antes = UltimaFila();
+        servidor->Reiniciar();
+        ServicioFalso::Respuesta lenta = AceptadaSegunPedido();
+        lenta.demora = 1.5;
+        servidor->Fijar(ucfe ? QStringLiteral("Invoke") : QStringLiteral("GRABAR"), lenta);
+        QList<QByteArray> salidas;
+        ASSERT_TRUE(Soporte::CorrerALaVez(QStringLiteral("emision_cfe"), 2, Carpeta(),
+                                          [&](int i, QProcessEnvironment& env) {
+                                              OtroEquipo(env, i == 0 ? a : b, QStringLiteral("CAJA-%1").arg(i + 1));
+                                          },
+                                          salidas));
+        // each issued, nothing told
+        for (const QByteArray& salida : salidas) EXPECT_EQ(salida.toStdString(), "1");
+        const qint32 ia = FilaDe(a), ib = FilaDe(b);
+        EXPECT_GT(ia, antes);
+        EXPECT_GT(ib, antes);
+        EXPECT_NE(ia, ib);
+        QStringList recibidos = QString::fromStdString(Recibidos()).split(QLatin1Char('\n'));
+        QStringList esperados{Envio(ia, a), Envio(ib, b)};
+        recibidos.sort();
+        esperados.sort();
+        EXPECT_EQ(Lista(recibidos), Lista(esperados));
+        for (const auto& [fila, venta] : {std::pair{ia, a}, std::pair{ib, b}}) {
+            EXPECT_EQ(Columna("RESULTADO", fila), QStringLiteral("A")) << fila;
+            EXPECT_TRUE(Columna("XMLENVIADO1", fila).contains(Codigo(fila))) << fila;
+            EXPECT_TRUE(Columna("XMLENVIADO1", fila).contains(QLatin1String(venta.rut))) << fila;
+        }
+        EXPECT_EQ(Filas(), filas + 2);
+        servidor->Reiniciar();
     }
 
     // One voucher with its own number issued by two workstations at once:
@@ -710,6 +823,7 @@ TEST_P(DiaCfe, ARequestInFlightInAnotherProcessIsNeverTakenUp)
     EnVuelo(300);
     MismoEnVuelo(kNumeraciones[1], 400);
     MismoEnVuelo(kNumeraciones[2], 500);
+    DosEquipos(600);
 }
 
 TEST_P(DiaCfe, ARequestInFlightInAnotherProcessIsNeverTakenUpThroughGfe)
@@ -720,6 +834,7 @@ TEST_P(DiaCfe, ARequestInFlightInAnotherProcessIsNeverTakenUpThroughGfe)
     EnVuelo(300);
     MismoEnVuelo(kNumeraciones[1], 400);
     MismoEnVuelo(kNumeraciones[2], 500);
+    DosEquipos(600);
 }
 
 // A sale t that agrees with a lost sale u on the compared values (the same
@@ -974,5 +1089,142 @@ TEST_P(DiaCfe, AGrabarErrorAfterGfeHoldsTheCfeLeavesOneSaleOnOneCode)
         EXPECT_EQ(Columna("CAE", iu), cae);
     }
 }
+
+// A workstation whose link to the server freezes while it holds the turn
+// (its bytes stopped on the way, then the whole process stopped, its links
+// open and silent): another workstation is told who holds the turn, since
+// when and what to do, and issues within the bound. The frozen one, back,
+// learns it lost the turn and sends nothing.
+TEST_P(DiaCfe, AWorkstationFrozenWhileHoldingTheTurnHoldsUpNoOneBeyondTheBound)
+{
+    // a lock file is the process's own: there is no server to free it
+    if (GetParam() == Motor::Sqlite) GTEST_SKIP() << "the bound is the server's";
+    ucfe = true;
+    Dia(200);
+    n = kNumeraciones[0];
+    Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+    const Venta a{701, "219999830019", 100, 0};
+    const Venta b{702, "219999830027", 200, 0};
+    const qint64 silencio = BloqueoNombrado::SilencioMs;
+    const int limite = clsConexion::LimiteBloqueoMs;
+    BloqueoNombrado::SilencioMs = 6000;
+    const bool my = GetParam() == Motor::Mysql;
+    Soporte::Relevo relevo(my ? Soporte::ValorMysql(QStringLiteral("host")) : Soporte::ValorPostgres(QStringLiteral("host")),
+                           (my ? Soporte::ValorMysql(QStringLiteral("port")) : Soporte::ValorPostgres(QStringLiteral("port"))).toInt());
+    // the other workstation's first link carries its issuing; the turn's own passes
+    relevo.OtrosPasan();
+    relevo.DetenerAntes("FROM UCFEWS");
+    QProcess hijo;
+    auto env = QProcessEnvironment::systemEnvironment();
+    OtroEquipo(env, a, QStringLiteral("CAJA-7"), relevo.Puerto());
+    env.insert(QStringLiteral("RIVI_SALIDA"), Carpeta() + QStringLiteral("salida_congelada"));
+    hijo.setProcessEnvironment(env);
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--trabajador=emision_cfe")});
+    ASSERT_TRUE(hijo.waitForStarted(10000));
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!relevo.Detenido() && reloj.elapsed() < 30000 && hijo.state() == QProcess::Running) QThread::msleep(10);
+    ASSERT_TRUE(relevo.Detenido()) << hijo.readAll().toStdString();
+    const qint64 tomado = QDateTime::currentSecsSinceEpoch();
+    ASSERT_EQ(::kill(pid_t(hijo.processId()), SIGSTOP), 0);
+
+    // b meanwhile: told which workstation holds the turn, since when, and what to do
+    servidor->Olvidar();
+    clsConexion::LimiteBloqueoMs = 300;
+    ui().cajas.clear();
+    ClsCtacliWSFE rb = Voucher(b);
+    EXPECT_FALSE(SolicitarCFE(rb));
+    EXPECT_EQ(Recibidos(), "");
+    ASSERT_EQ(ui().cajas.size(), 1u);
+    const QString turno = NombreTurnoCFE(QLatin1String(n.tipo));
+    const QRegularExpression aviso(QStringLiteral("^No se pudo obtener el bloqueo ") + QRegularExpression::escape(turno) +
+                                   QStringLiteral(": lo retiene el equipo CAJA-7 \\((?:127\\.0\\.0\\.1|localhost)\\), usuario MARTA, desde el "
+                                                  "(\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d)\\. Espere a que termine y "
+                                                  "vuelva a intentarlo; si ese equipo se apagó o perdió la conexión, el servidor "
+                                                  "libera el bloqueo a más tardar 6 segundos después de su última comunicación\\.$"));
+    const auto m = aviso.match(ui().Ultima().texto.replace(QStringLiteral(" a las "), QStringLiteral(" ")));
+    ASSERT_TRUE(m.hasMatch()) << ui().Ultima().texto.toStdString();
+    const qint64 desde = QDateTime::fromString(m.captured(1), QStringLiteral("dd/MM/yyyy HH:mm:ss")).toSecsSinceEpoch();
+    EXPECT_LE(std::abs(desde - tomado), 5) << m.captured(1).toStdString();
+
+    // within the bound the server ends the silent session and its turn: b is issued
+    clsConexion::LimiteBloqueoMs = 6000 + 10000;
+    Firmar(Aceptada(b, 171, QStringLiteral("90260000701")));
+    ClsCtacliWSFE rb2 = Voucher(b);
+    EXPECT_TRUE(SolicitarCFE(rb2));
+    const qint32 ib = UltimaFila();
+    EXPECT_EQ(Recibidos(), Lista({Envio(ib, b)}));
+    EXPECT_EQ(Columna("RESULTADO", ib), QStringLiteral("A"));
+
+    // the frozen workstation back: it lost the turn, says so and sends nothing
+    servidor->Olvidar();
+    ::kill(pid_t(hijo.processId()), SIGCONT);
+    relevo.Soltar();
+    EXPECT_TRUE(hijo.waitForFinished(30000));
+    EXPECT_EQ(hijo.exitCode(), 0) << hijo.readAll().toStdString();
+    const QString salida = QString::fromUtf8(Soporte::LeerBytes(Carpeta() + QStringLiteral("salida_congelada")));
+    EXPECT_TRUE(salida.startsWith(QStringLiteral("0\n"))) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("Se perdió el bloqueo ") + turno + QStringLiteral(": "))) << salida.toStdString();
+    EXPECT_EQ(Recibidos(), "");
+    EXPECT_EQ(Columna("RESULTADO", ib), QStringLiteral("A"));
+    clsConexion::LimiteBloqueoMs = limite;
+    BloqueoNombrado::SilencioMs = silencio;
+}
+
+namespace {
+
+// The fixture's e-Factura, for a process of its own.
+struct Fabrica : PruebaCfe::Base {
+    using PruebaCfe::Base::Factura;
+};
+
+// Another workstation: issues one sale (RIVI_CFE_VENTA) on the database and
+// provider it is told, as its own workstation and user; answers whether it
+// issued it and what it was told.
+int TrabajadorEmision()
+{
+    Soporte::EntornoGuionado entorno;
+    auto valor = [](const char* nombre) { return qEnvironmentVariable(nombre); };
+    PruebaLogs::Base base;
+    QString error;
+    if (!base.Abrir(PruebaLogs::MotorDeNombre(valor("RIVI_CFE_MOTOR")), valor("RIVI_CFE_BASE"), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    for (const auto& c : {base.gestion, base.datos}) {
+        c->SetComputerName(valor("RIVI_CFE_EQUIPO"));
+        c->SetAppUserLoggin(QStringLiteral("MARTA"));
+    }
+    // the issuing on the link opened first, the one a relay of the test carries
+    ConstantesInicio::ConexionGestionDatos = base.gestion;
+    BloqueoNombrado::SilencioMs = valor("RIVI_CFE_SILENCIO").toLongLong();
+    auto& p = Types::ParametrosEmpresa;
+    p = {};
+    PruebaCfe::Empresa(valor("RIVI_CFE_SERVICIO") + QStringLiteral("/inbox"));
+    p.WSClaveSecreta = QStringLiteral("Cla&ve<9>");
+    p.LongitudSucursal = 4;
+    if (!valor("RIVI_CFE_PROVEEDOR").isEmpty()) p.WSProveedor = valor("RIVI_CFE_PROVEEDOR");
+    const Numeracion& n = kNumeraciones[valor("RIVI_CFE_NUMERACION").toInt()];
+    p.WSDelegarNumeraciones = QLatin1String(n.delegar);
+    TransporteHttp::AjustesActuales = {valor("RIVI_CFE_CA"), 3000, 5000};
+    ConstantesInicio::CarpetaEmpresa = valor("RIVI_CFE_CARPETA");
+    RutinasGenerales::MailErrores = QStringLiteral("NULL");
+    const QStringList datos = valor("RIVI_CFE_VENTA").split(QLatin1Char('|'));
+    if (datos.size() != 4) return 1;
+    const QByteArray rut = datos[1].toLatin1();
+    const Venta v{datos[0].toInt(), rut.constData(), datos[2].toDouble(), datos[3].toInt()};
+    ClsCtacliWSFE r = VoucherDe(Fabrica::Factura(), v, n);
+    r.DirectorioImagen = valor("RIVI_CFE_CARPETA") + QStringLiteral("imagenes/");
+    if (!valor("RIVI_SENAL").isEmpty()) Soporte::EsperarSenal();
+    const bool emitido = DGIWS::SolicitarCFE(r);
+    QStringList salida{emitido ? QStringLiteral("1") : QStringLiteral("0")};
+    for (const auto& caja : entorno.ui().cajas) salida << caja.texto;
+    return Soporte::EscribirSalida(salida.join(QLatin1Char('\n')).toUtf8()) ? 0 : 1;
+}
+
+const Soporte::Trabajador kTrabajador(QStringLiteral("emision_cfe"), TrabajadorEmision);
+
+} // namespace
 
 INSTANTIATE_TEST_SUITE_P(Motores, DiaCfe, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql), PruebaCfe::NombreMotor);
