@@ -188,6 +188,13 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
         // provider would say, and the voucher at hand takes the row up
         if (fila.XMLEnviado().isEmpty()) {
             anterior = false;
+            // saved with the request: the row names the voucher whose
+            // request it keeps from then on
+            fila.Cliente(r.NROREALCLI);
+            fila.CLTEPROV(r.CLTEPROV);
+            fila.LETRA(r.LETRA);
+            fila.CODIGO(r.CODIGO);
+            fila.FechaEmision(r.FecEmision);
             break;
         }
         RechazoCFE rechazo;
