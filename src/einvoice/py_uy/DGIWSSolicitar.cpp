@@ -183,6 +183,20 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
         anterior = id < 0;
         id = std::abs(id);
         if (!anterior) break;
+        // a row whose request was never stored never had one sent (it is
+        // stored before it goes): nothing is under its code, whatever the
+        // provider would say, and the voucher at hand takes the row up
+        if (fila.XMLEnviado().isEmpty()) {
+            anterior = false;
+            // saved with the request: the row names the voucher whose
+            // request it keeps from then on
+            fila.Cliente(r.NROREALCLI);
+            fila.CLTEPROV(r.CLTEPROV);
+            fila.LETRA(r.LETRA);
+            fila.CODIGO(r.CODIGO);
+            fila.FechaEmision(r.FecEmision);
+            break;
+        }
         RechazoCFE rechazo;
         resultadoReproceso = ConsultarCFEReproceso(id, r, respuesta, estadoReproceso, documento, &rechazo, &juicio);
         if (juicio == Veredicto::NadaAjeno) {
@@ -217,7 +231,9 @@ bool SolicitarCFE(ClsCtacliWSFE& r)
         r.XMLEnviado = pedido;
         r.XMLRecibido.clear();
         fila.XMLEnviado(pedido);
-        GrabarRegistroUCFE(fila);
+        // a request the row does not keep never goes: a later retry could
+        // not tell its CFE under the code from another's
+        if (!GrabarRegistroUCFE(fila)) return false;
     }
 
     qint32 numeroError = 0;

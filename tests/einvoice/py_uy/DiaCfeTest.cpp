@@ -1227,4 +1227,53 @@ const Soporte::Trabajador kTrabajador(QStringLiteral("emision_cfe"), TrabajadorE
 
 } // namespace
 
+// A workstation that vanished after logging a sale's row and before storing
+// its request: nothing went out under the row's code, whatever the provider
+// says of it. The next sale of the type (under the number the lost one
+// never kept, where the firm numbers) is issued under that code without a
+// query, and the row is the next sale's.
+TEST_P(DiaCfe, ARowLoggedWithoutItsRequestStopsNoSale)
+{
+    int cliente = 980;
+    for (const bool conUcfe : {true, false}) {
+        ucfe = conUcfe;
+        Types::ParametrosEmpresa.WSProveedor = ucfe ? QStringLiteral("Uruware") : QStringLiteral("GFE");
+        for (const Numeracion& k : kNumeraciones) {
+            n = k;
+            Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+            SCOPED_TRACE(std::string(ucfe ? "UCFE, " : "GFE, ") + n.que);
+            const Venta u{cliente + 1, "219999830019", 150, cliente + 1};
+            const Venta t{cliente + 2, "219999830027", 160, u.numero};
+            const int numero = 700 + cliente;
+            const QString cae = QStringLiteral("9032%1").arg(cliente, 7, 10, QLatin1Char('0'));
+            cliente += 3;
+            ClsCtacliWSFE ru = Voucher(u);
+            ru.CodigoAFIP = QLatin1String(n.tipo);
+            ClsUcfews fu;
+            fu.ConexionActiva(ConstantesInicio::ConexionGestionDatos);
+            const qint32 iu = BuscaRegistroUCFE(ru, fu, QStringLiteral("310"));
+            ASSERT_GT(iu, 0);
+            ASSERT_TRUE(Columna("XMLENVIADO1", iu).isEmpty());
+            // a query would hear no verdict: the provider never got the code
+            // (UCFE's answers go in the order asked: its query would take the
+            // sign-and-send's, another sale's CFE)
+            servidor->Reiniciar();
+            if (!ucfe)
+                Consultar(Gfe(QStringLiteral("CONSULTARCFE"), QStringLiteral("3"), QString(), nullptr, 0, QString(),
+                              QStringLiteral("Error interno")));
+            Firmar(Aceptada(t, numero, cae));
+            ui().cajas.clear();
+            ClsCtacliWSFE rt = Voucher(t);
+            EXPECT_TRUE(SolicitarCFE(rt)) << (ui().cajas.empty() ? std::string("no box") : ui().Ultima().texto.toStdString());
+            EXPECT_EQ(Recibidos(), Lista({Envio(iu, t)}));
+            EXPECT_EQ(UltimaFila(), iu);
+            EXPECT_EQ(rt.Cai, cae);
+            EXPECT_EQ(Columna("RESULTADO", iu), QStringLiteral("A"));
+            EXPECT_EQ(Columna("CLIENTE", iu), QStringLiteral("C%1").arg(t.cliente, 3, 10, QLatin1Char('0')));
+            EXPECT_TRUE(Columna("XMLENVIADO1", iu).contains(QLatin1String(t.rut)));
+            servidor->Reiniciar();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Motores, DiaCfe, ::testing::Values(Motor::Sqlite, Motor::Postgres, Motor::Mysql), PruebaCfe::NombreMotor);
