@@ -239,8 +239,10 @@ TEST_P(Bloqueo, TheWaiterReadsTheHoldersNamesWithTheirOwnLetters)
         EXPECT_EQ(m.captured(2), c.usuario) << b.Error().toStdString();
         // whole, or a beginning of it with nothing in it the holder did not give
         const QString equipo = m.captured(1);
-        EXPECT_TRUE(c.equipo.startsWith(equipo) && equipo.size() > 9) << b.Error().toStdString();
-        if (c.equipo != largo) EXPECT_EQ(equipo, c.equipo);
+        EXPECT_TRUE(c.equipo.startsWith(equipo) && equipo.size() >= std::min<qsizetype>(c.equipo.size(), 10)) << b.Error().toStdString();
+        if (c.equipo != largo) {
+            EXPECT_EQ(equipo, c.equipo);
+        }
         Soporte::EscribirBytes(Carpeta() + QStringLiteral("soltar"), "1");
         ASSERT_TRUE(p.waitForFinished(60000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
