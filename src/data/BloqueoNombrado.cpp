@@ -58,6 +58,29 @@ QString TextoTenedor(qint64 desde, const QString& usuario, const QString& equipo
            QLatin1Char('|') + QString(equipo).replace(raya, QStringLiteral(" ")).trimmed();
 }
 
+// The holder's text as a server keeps it in limite bytes of printable ASCII
+// (PostgreSQL turns any other byte into "?"): every other byte, and "%",
+// percent-encoded, cut only between letters.
+QString EnAscii(const QString& texto, qsizetype limite)
+{
+    QString r;
+    for (qsizetype i = 0; i < texto.size();) {
+        const qsizetype n = texto[i].isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+        QByteArray letra;
+        for (const char c : texto.mid(i, n).toUtf8()) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b >= 0x20 && b < 0x7F && b != '%')
+                letra += c;
+            else
+                letra += '%' + QByteArray::number(b, 16).toUpper().rightJustified(2, '0');
+        }
+        if (r.size() + letra.size() > limite) break;
+        r += QLatin1String(letra);
+        i += n;
+    }
+    return r;
+}
+
 Tenedor LeerTenedor(const QString& direccion, const QString& texto)
 {
     Tenedor t;
@@ -69,6 +92,8 @@ Tenedor LeerTenedor(const QString& direccion, const QString& texto)
     static const QRegularExpression hex(QStringLiteral("X'([0-9A-Fa-f]*)'"));
     if (const auto m = hex.match(texto); m.hasMatch())
         claro = QString::fromUtf8(QByteArray::fromHex(m.captured(1).toLatin1()));
+    else
+        claro = QString::fromUtf8(QByteArray::fromPercentEncoding(texto.toUtf8()));
     const QStringList partes = claro.split(QLatin1Char('|'));
     if (partes.size() >= 3) {
         bool ok = false;
@@ -234,7 +259,7 @@ struct BloqueoNombrado::Sesion {
         if (!b.nombra.isEmpty()) {
             QSqlQuery q(db);
             // a server keeps 63 bytes of it: the workstation's end goes first
-            corre(q, b.nombra, {QString::fromUtf8(texto.toUtf8().left(63))}, respuestaMs);
+            corre(q, b.nombra, {EnAscii(texto, 63)}, respuestaMs);
             if (cortada) return Fija(Fase::Fallo, sinRespuesta(respuestaMs));
         }
         const QString pulso =

@@ -51,8 +51,8 @@ int TrabajadorBloqueo()
         return 1;
     }
     // another workstation, another user
-    base.datos->SetComputerName(QStringLiteral("CAJA-2"));
-    base.datos->SetAppUserLoggin(QStringLiteral("MARTA"));
+    base.datos->SetComputerName(qEnvironmentVariable("RIVI_BLOQUEO_EQUIPO", QStringLiteral("CAJA-2")));
+    base.datos->SetAppUserLoggin(qEnvironmentVariable("RIVI_BLOQUEO_USUARIO", QStringLiteral("MARTA")));
     if (qEnvironmentVariableIsSet("RIVI_BLOQUEO_SILENCIO"))
         BloqueoNombrado::SilencioMs = qEnvironmentVariable("RIVI_BLOQUEO_SILENCIO").toLongLong();
     BloqueoNombrado b(base.datos, kNombre, 10000, false);
@@ -101,9 +101,11 @@ protected:
     // Another process that takes the lock as workstation CAJA-2, user MARTA,
     // says so, and holds it until told to let go; vigente: then it asks
     // whether it still holds it.
-    void Tenedor(QProcess& p, bool vigente = false)
+    void Tenedor(QProcess& p, bool vigente = false, const QString& equipo = QString(), const QString& usuario = QString())
     {
         auto env = QProcessEnvironment::systemEnvironment();
+        if (!equipo.isEmpty()) env.insert(QStringLiteral("RIVI_BLOQUEO_EQUIPO"), equipo);
+        if (!usuario.isEmpty()) env.insert(QStringLiteral("RIVI_BLOQUEO_USUARIO"), usuario);
         env.insert(QStringLiteral("RIVI_BLOQUEO_MOTOR"), QLatin1String(PruebaLogs::NombreMotor(GetParam())));
         env.insert(QStringLiteral("RIVI_BLOQUEO_BASE"), base.Nombre());
         env.insert(QStringLiteral("RIVI_BLOQUEO_TOMADO"), Carpeta() + QStringLiteral("tomado"));
@@ -205,6 +207,46 @@ TEST_P(Bloqueo, AHolderGoneSilentLosesTheLockWithinTheBound)
     // still this process's
     EXPECT_TRUE(b.Vigente());
     EXPECT_TRUE(ui().cajas.empty());
+}
+
+// The names a firm gives its workstations and users, accents and all, reach
+// the waiter as they are; one too long for the server is cut between letters.
+TEST_P(Bloqueo, TheWaiterReadsTheHoldersNamesWithTheirOwnLetters)
+{
+    if (GetParam() == Motor::Sqlite) GTEST_SKIP() << "a lock file names no holder";
+    struct Caso {
+        QString equipo, usuario;
+    };
+    const QString largo = QStringLiteral("SUCURSAL-") + QString(30, QChar(0x00D1));
+    const Caso casos[] = {
+        {QStringLiteral("CAJA-ÑANDÚ"), QStringLiteral("MARÍA JOSÉ")},
+        {QStringLiteral("Caja 100%"), QStringLiteral("Łukasz")},
+        {largo, QStringLiteral("MARÍA")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.equipo.toStdString());
+        ::unlink(QFile::encodeName(Carpeta() + QStringLiteral("tomado")).constData());
+        ::unlink(QFile::encodeName(Carpeta() + QStringLiteral("soltar")).constData());
+        QProcess p;
+        Tenedor(p, false, c.equipo, c.usuario);
+        if (HasFatalFailure()) return;
+        BloqueoNombrado b(base.datos, kNombre, 200, false);
+        EXPECT_FALSE(b.Tomado());
+        static const QRegularExpression forma(
+            QStringLiteral("lo retiene el equipo (.+) \\((?:127\\.0\\.0\\.1|localhost)\\), usuario (.+), desde el "));
+        const auto m = forma.match(b.Error());
+        EXPECT_TRUE(m.hasMatch()) << b.Error().toStdString();
+        EXPECT_EQ(m.captured(2), c.usuario) << b.Error().toStdString();
+        // whole, or a beginning of it with nothing in it the holder did not give
+        const QString equipo = m.captured(1);
+        EXPECT_TRUE(c.equipo.startsWith(equipo) && equipo.size() >= std::min<qsizetype>(c.equipo.size(), 10)) << b.Error().toStdString();
+        if (c.equipo != largo) {
+            EXPECT_EQ(equipo, c.equipo);
+        }
+        Soporte::EscribirBytes(Carpeta() + QStringLiteral("soltar"), "1");
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    }
 }
 
 TEST_P(Bloqueo, TheGuardReleasesOnEveryPath)
