@@ -43,9 +43,9 @@ QString Gfe(const QString& operacion, const QString& resultado, const QString& e
                                                {QStringLiteral("HASH"), QStringLiteral("AbC123xyz")}});
 }
 
-// The GRABAR request of a voucher under the document code T01-7, as the
-// issuer builds and logs it.
-QString PedidoGFE(ClsCtacliWSFE r)
+// The values of a voucher under the document code T01-7, as the issuer
+// computes them (r gets its CFE type).
+ValoresCFE ValoresT01(ClsCtacliWSFE& r)
 {
     ValoresCFE v;
     TipoCFE(r.CODIGO, r.LETRA, r.FISCAL, v.clase, v.tipo);
@@ -54,20 +54,20 @@ QString PedidoGFE(ClsCtacliWSFE r)
     v.codigoDocumento = QStringLiteral("T01-7");
     TotalesCFE totales;
     CalcularValores(r, QString(), QString(), v, totales);
+    return v;
+}
+
+// The GRABAR request of a voucher under T01-7, as the issuer builds and logs it.
+QString PedidoGFE(ClsCtacliWSFE r)
+{
+    const ValoresCFE v = ValoresT01(r);
     return ArmarMensajeGFE(r, v);
 }
 
-// The sign-and-send request of a voucher under the document code T01-7, as
-// the issuer builds and logs it.
+// The sign-and-send request of a voucher under T01-7, as the issuer builds and logs it.
 QString PedidoUCFE(ClsCtacliWSFE r)
 {
-    ValoresCFE v;
-    TipoCFE(r.CODIGO, r.LETRA, r.FISCAL, v.clase, v.tipo);
-    r.CodigoAFIP = v.tipo;
-    v.nodo = NodoCFE(v.tipo);
-    v.codigoDocumento = QStringLiteral("T01-7");
-    TotalesCFE totales;
-    CalcularValores(r, QString(), QString(), v, totales);
+    const ValoresCFE v = ValoresT01(r);
     return ArmarMensajeUCFE(r, v, CabeceraSeguridad());
 }
 

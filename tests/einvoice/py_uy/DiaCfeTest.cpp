@@ -91,6 +91,18 @@ protected:
     Numeracion n = kNumeraciones[0];
 
     ClsCtacliWSFE Voucher(const Venta& v) { return VoucherDe(ConImagenes::Voucher(), v, n); }
+    // The day goes on under numbering k.
+    void Numerar(const Numeracion& k)
+    {
+        n = k;
+        Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+    }
+    // The day goes on with GFE as the provider.
+    void ConGfe()
+    {
+        ucfe = false;
+        Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    }
     // The number the voucher ends with: its own, or the provider's.
     QString Numero(const Venta& v, int delProveedor)
     {
@@ -766,8 +778,7 @@ TEST_P(DiaCfe, UcfeDayKeepsEachSaleOnItsOwnDocumentCode)
 
 TEST_P(DiaCfe, GfeDayKeepsEachSaleOnItsOwnDocumentCode)
 {
-    ucfe = false;
-    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    ConGfe();
     int cliente = 0;
     for (const Numeracion& k : kNumeraciones) {
         n = k;
@@ -803,8 +814,7 @@ TEST_P(DiaCfe, UcfeQueryAnswerThatIsNoVerdictSendsNothingAndKeepsTheRow)
 // voucher goes under that document code; the voucher's own CFE does.
 TEST_P(DiaCfe, GfeCfeHeldInAnUnsettledStateSendsNothingUnderItsCode)
 {
-    ucfe = false;
-    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    ConGfe();
     int cliente = 100;
     for (const Numeracion& k : kNumeraciones) {
         n = k;
@@ -828,8 +838,7 @@ TEST_P(DiaCfe, ARequestInFlightInAnotherProcessIsNeverTakenUp)
 
 TEST_P(DiaCfe, ARequestInFlightInAnotherProcessIsNeverTakenUpThroughGfe)
 {
-    ucfe = false;
-    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    ConGfe();
     Dia(200);
     EnVuelo(300);
     MismoEnVuelo(kNumeraciones[1], 400);
@@ -855,8 +864,7 @@ TEST_P(DiaCfe, ASaleAgreeingWithALostOneOnTheComparedValuesNeverTakesItsCode)
         ucfe = c.ucfe;
         Types::ParametrosEmpresa.WSProveedor = ucfe ? QStringLiteral("Uruware") : QStringLiteral("GFE");
         for (const Numeracion& k : kNumeraciones) {
-            n = k;
-            Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+            Numerar(k);
             SCOPED_TRACE(std::string(ucfe ? "UCFE " : "GFE ") + c.respuesta + ", " + n.que);
             const Venta u{cliente + 1, "219999830019", 650, cliente + 1};
             // the firm gives t the number u never kept
@@ -888,12 +896,10 @@ TEST_P(DiaCfe, ASaleAgreeingWithALostOneOnTheComparedValuesNeverTakesItsCode)
 // own code.
 TEST_P(DiaCfe, GfeHoldingNothingUnderALostSalesCodeGivesTheNextSaleACodeOfItsOwn)
 {
-    ucfe = false;
-    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    ConGfe();
     int cliente = 700;
     for (const Numeracion& k : kNumeraciones) {
-        n = k;
-        Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+        Numerar(k);
         for (int forma = 0; forma < 2; ++forma) {
             SCOPED_TRACE(std::string(forma == 0 ? "no state, " : "no document, ") + n.que);
             auto nada = [&] { return forma == 0 ? EstadoGfe(QString()) : NoExisteGfe(); };
@@ -984,8 +990,7 @@ TEST_P(DiaCfe, ALostSaleAbandonedStopsNoSaleWithoutAWayOn)
         ucfe = c.ucfe;
         Types::ParametrosEmpresa.WSProveedor = ucfe ? QStringLiteral("Uruware") : QStringLiteral("GFE");
         for (const Numeracion& k : kNumeraciones) {
-            n = k;
-            Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+            Numerar(k);
             SCOPED_TRACE(std::string(c.que) + ", " + n.que);
             const Venta u{cliente + 1, "219999830019", 550, cliente + 1};
             // the next sale of the type, with the number u never kept
@@ -1033,13 +1038,11 @@ TEST_P(DiaCfe, ALostSaleAbandonedStopsNoSaleWithoutAWayOn)
 // CAE the query shows, and the sale goes under a code of its own.
 TEST_P(DiaCfe, GfeVoidedCfeIsNeverAnApproval)
 {
-    ucfe = false;
-    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    ConGfe();
     int cliente = 950;
     for (const char* estado : {"9", "10"}) {
         for (const Numeracion& k : kNumeraciones) {
-            n = k;
-            Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+            Numerar(k);
             SCOPED_TRACE(std::string(estado) + ", " + n.que);
             const Venta u{cliente + 1, "219999830019", 250, cliente + 1};
             const int numero = 600 + cliente;
@@ -1064,12 +1067,10 @@ TEST_P(DiaCfe, GfeVoidedCfeIsNeverAnApproval)
 // one code.
 TEST_P(DiaCfe, AGrabarErrorAfterGfeHoldsTheCfeLeavesOneSaleOnOneCode)
 {
-    ucfe = false;
-    Types::ParametrosEmpresa.WSProveedor = QStringLiteral("GFE");
+    ConGfe();
     int cliente = 900;
     for (const Numeracion& k : kNumeraciones) {
-        n = k;
-        Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+        Numerar(k);
         SCOPED_TRACE(n.que);
         const Venta u{cliente + 1, "219999830019", 350, cliente + 1};
         const int numero = 500 + cliente;
@@ -1239,8 +1240,7 @@ TEST_P(DiaCfe, ARowLoggedWithoutItsRequestStopsNoSale)
         ucfe = conUcfe;
         Types::ParametrosEmpresa.WSProveedor = ucfe ? QStringLiteral("Uruware") : QStringLiteral("GFE");
         for (const Numeracion& k : kNumeraciones) {
-            n = k;
-            Types::ParametrosEmpresa.WSDelegarNumeraciones = QLatin1String(n.delegar);
+            Numerar(k);
             SCOPED_TRACE(std::string(ucfe ? "UCFE, " : "GFE, ") + n.que);
             const Venta u{cliente + 1, "219999830019", 150, cliente + 1};
             const Venta t{cliente + 2, "219999830027", 160, u.numero};
