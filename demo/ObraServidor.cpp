@@ -768,16 +768,12 @@ void EnEnlaceDelDiario(const QString& driver, const QStringList& campos, const Q
     QSqlDatabase::removeDatabase(conexion);
 }
 
-// A login to base (PostgreSQL) that the server refused, in one try: the
-// Qt driver keeps only the server's text, so the login is libpq's own, whose
-// message carries the SQL state too. Bound as the door bounds an opening
-// (ms), and cut by a signal as any wait is.
-struct IngresoPostgres {
-    bool entro = false;
-    QString estado;   // the server's refusal's SQL state; empty when none came
-    QString texto;    // why it failed, for the line
-};
-IngresoPostgres IngresarPostgres(const QStringList& campos, const QString& clave, const QString& base, qint64 ms)
+// The SQL state of the server's refusal of a login to base (PostgreSQL): the
+// Qt driver keeps only its text, in the server's language. Asked on a link
+// of libpq's own that reports the state alone, bound as the door bounds an
+// opening (ms), and cut by a signal as any wait is. Empty when no refusal of
+// the server's came (a link lost or cut, the login taken).
+QString EstadoDelRechazo(const QStringList& campos, const QString& clave, const QString& base, qint64 ms)
 {
     const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
     QList<QByteArray> nombres, valores;
@@ -794,47 +790,25 @@ IngresoPostgres IngresarPostgres(const QStringList& campos, const QString& clave
     }
     n.push_back(nullptr);
     v.push_back(nullptr);
-    IngresoPostgres r;
     std::atomic<bool> vencido{false};
     const Plazo plazo = Plazo::Apertura(ms, campo(2).toInt(), &vencido);
     PGconn* c = PQconnectStartParams(n.data(), v.data(), 0);
-    if (!c) {
-        r.texto = QStringLiteral("no hubo memoria para la conexión");
-        return r;
-    }
-    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
+    if (!c) return {};
+    PQsetErrorVerbosity(c, PQERRORS_SQLSTATE);
     // the program's own bound shuts the socket; this one only ends a wait it missed
     const QDeadlineTimer tope(ms + 1000);
     PostgresPollingStatusType paso = PGRES_POLLING_WRITING;
-    while (PQstatus(c) != CONNECTION_BAD && paso != PGRES_POLLING_OK && paso != PGRES_POLLING_FAILED && !vencido && !tope.hasExpired()
-           && !SenalRecibida()) {
+    while (PQstatus(c) != CONNECTION_BAD && paso != PGRES_POLLING_OK && paso != PGRES_POLLING_FAILED && !vencido && !tope.hasExpired()) {
         pollfd p{PQsocket(c), short(paso == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
         const int listo = ::poll(&p, 1, 50);
         if (listo < 0 && errno != EINTR) break;
         if (listo > 0) paso = PQconnectPoll(c);
     }
-    r.entro = paso == PGRES_POLLING_OK && PQstatus(c) == CONNECTION_OK;
-    const QString mensaje = QString::fromUtf8(PQerrorMessage(c));
+    const QString texto = paso == PGRES_POLLING_FAILED && !vencido && !SenalRecibida() ? QString::fromUtf8(PQerrorMessage(c)) : QString();
     PQfinish(c);
-    if (r.entro) return r;
-    if (vencido || tope.hasExpired() || SenalRecibida()) {
-        r.texto = SenalRecibida() ? QStringLiteral("la interrupción cortó la espera del servidor") : QStringLiteral("el servidor no respondió a tiempo");
-        return r;
-    }
-    // "...: FATAL:  3D000: text", the severity as the server names it; its
-    // place in the server's code, on a line of its own, tells the user nothing
-    static const QRegularExpression estado(QStringLiteral("((?:^|:\\s)[^:\\s]+:\\s+)([0-9A-Z]{5}):\\s"), QRegularExpression::MultilineOption);
-    static const QRegularExpression lugar(QStringLiteral("^LOCATION:.*$"), QRegularExpression::MultilineOption);
-    QString texto = mensaje;
-    const QRegularExpressionMatch m = estado.match(texto);
-    if (m.hasMatch()) {
-        r.estado = m.captured(2);
-        texto.replace(m.capturedStart(0), m.capturedLength(0), m.captured(1));
-    }
-    texto.remove(lugar);
-    r.texto = texto.simplified();
-    if (r.texto.isEmpty()) r.texto = QStringLiteral("se perdió la conexión con el servidor, o este la rechazó");
-    return r;
+    // "...: FATAL:  3D000", the severity as the server names it
+    static const QRegularExpression estado(QStringLiteral("(?:^|:\\s)[^:\\s]+:\\s+([0-9A-Z]{5})\\s*$"), QRegularExpression::MultilineOption);
+    return estado.match(texto).captured(1);
 }
 
 // An object the journal names, "BASE KIND NAME": the kinds and the names
@@ -1275,21 +1249,13 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
     QString estadoRechazo, falta;
     EnEnlaceDelDiario(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), campos, clave, postgres ? campo(4) : QString(),
                       [&](QSqlDatabase& db) {
-        // PostgreSQL: the first login is libpq's, which reads the state of
-        // a refusal; an account that locks after failed logins is tried once
-        if (postgres) {
-            const IngresoPostgres ingreso = IngresarPostgres(campos, clave, campo(4), PuertaEnlace::De(db)->IngresoMs());
-            if (!ingreso.entro) {
-                causa = ingreso.texto;
-                // the login failed with the server's word: not a link the program cut, nor one lost after it
-                rechazada = !ingreso.estado.isEmpty();
-                estadoRechazo = ingreso.estado;
-                return;
-            }
-        }
         // an opening whose link went during the driver's own statements leaves the link closed
         if (!Abrir(db) || !db.isOpen()) {
             causa = Causa(db, db.lastError());
+            // the login failed with the server's word: not a link the program cut, nor one lost after it
+            rechazada = postgres && db.isOpenError() && !SenalRecibida() && !CortadoEn(db)
+                        && !EsquemaSql::TextoError(db.lastError()).isEmpty();
+            if (rechazada) estadoRechazo = EstadoDelRechazo(campos, clave, campo(4), PuertaEnlace::De(db)->IngresoMs());
             return;
         }
         if (postgres) {
