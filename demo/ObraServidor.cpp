@@ -5,6 +5,7 @@
 #include "data/MotorBase.h"
 #include "data/MotorNombres.h"
 #include "data/Plazo.h"
+#include "data/IngresoServidor.h"
 #include "data/PostgresDirecto.h"
 #include "shell/ConstantesInicio.h"
 #include "shell/PrefijoTerceros.h"
@@ -768,47 +769,14 @@ void EnEnlaceDelDiario(const QString& driver, const QStringList& campos, const Q
     QSqlDatabase::removeDatabase(conexion);
 }
 
-// The SQL state of the server's refusal of a login to base (PostgreSQL): the
-// Qt driver keeps only its text, in the server's language. Asked on a link
-// of libpq's own that reports the state alone, bound as the door bounds an
-// opening (ms), and cut by a signal as any wait is. Empty when no refusal of
-// the server's came (a link lost or cut, the login taken).
-QString EstadoDelRechazo(const QStringList& campos, const QString& clave, const QString& base, qint64 ms)
+// A refused login's text as the user reads it: the SQL state after the
+// severity and the server's place in its code tell the user nothing.
+QString SinEstado(QString texto)
 {
-    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
-    QList<QByteArray> nombres, valores;
-    for (const auto& [nombre, valor] : {std::pair{"host", campo(1)}, std::pair{"port", campo(2)}, std::pair{"user", campo(3)},
-                                        std::pair{"password", clave}, std::pair{"dbname", base}})
-        if (!valor.isEmpty()) {
-            nombres << QByteArray(nombre);
-            valores << valor.toUtf8();
-        }
-    std::vector<const char*> n, v;
-    for (qsizetype i = 0; i < nombres.size(); ++i) {
-        n.push_back(nombres[i].constData());
-        v.push_back(valores[i].constData());
-    }
-    n.push_back(nullptr);
-    v.push_back(nullptr);
-    std::atomic<bool> vencido{false};
-    const Plazo plazo = Plazo::Apertura(ms, campo(2).toInt(), &vencido);
-    PGconn* c = PQconnectStartParams(n.data(), v.data(), 0);
-    if (!c) return {};
-    PQsetErrorVerbosity(c, PQERRORS_SQLSTATE);
-    // the program's own bound shuts the socket; this one only ends a wait it missed
-    const QDeadlineTimer tope(ms + 1000);
-    PostgresPollingStatusType paso = PGRES_POLLING_WRITING;
-    while (PQstatus(c) != CONNECTION_BAD && paso != PGRES_POLLING_OK && paso != PGRES_POLLING_FAILED && !vencido && !tope.hasExpired()) {
-        pollfd p{PQsocket(c), short(paso == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        const int listo = ::poll(&p, 1, 50);
-        if (listo < 0 && errno != EINTR) break;
-        if (listo > 0) paso = PQconnectPoll(c);
-    }
-    const QString texto = paso == PGRES_POLLING_FAILED && !vencido && !SenalRecibida() ? QString::fromUtf8(PQerrorMessage(c)) : QString();
-    PQfinish(c);
-    // "...: FATAL:  3D000", the severity as the server names it
-    static const QRegularExpression estado(QStringLiteral("(?:^|:\\s)[^:\\s]+:\\s+([0-9A-Z]{5})\\s*$"), QRegularExpression::MultilineOption);
-    return estado.match(texto).captured(1);
+    static const QRegularExpression estado(QStringLiteral("((?:^|:\\s)[^:\\s]+:\\s+)[0-9A-Z]{5}:\\s"), QRegularExpression::MultilineOption);
+    static const QRegularExpression lugar(QStringLiteral("^LOCATION:.*$"), QRegularExpression::MultilineOption);
+    texto.replace(estado, QStringLiteral("\\1"));
+    return texto.remove(lugar).simplified();
 }
 
 // An object the journal names, "BASE KIND NAME": the kinds and the names
@@ -1249,13 +1217,14 @@ Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString
     QString estadoRechazo, falta;
     EnEnlaceDelDiario(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), campos, clave, postgres ? campo(4) : QString(),
                       [&](QSqlDatabase& db) {
+        // the one login keeps the state of a refusal
+        if (postgres) IngresoServidor::GuardarEstadoDelRechazo();
         // an opening whose link went during the driver's own statements leaves the link closed
         if (!Abrir(db) || !db.isOpen()) {
-            causa = Causa(db, db.lastError());
             // the login failed with the server's word: not a link the program cut, nor one lost after it
-            rechazada = postgres && db.isOpenError() && !SenalRecibida() && !CortadoEn(db)
-                        && !EsquemaSql::TextoError(db.lastError()).isEmpty();
-            if (rechazada) estadoRechazo = EstadoDelRechazo(campos, clave, campo(4), PuertaEnlace::De(db)->IngresoMs());
+            if (postgres && db.isOpenError() && !SenalRecibida() && !CortadoEn(db)) estadoRechazo = QString::fromLatin1(IngresoServidor::EstadoDelRechazo());
+            rechazada = !estadoRechazo.isEmpty();
+            causa = postgres ? SinEstado(Causa(db, db.lastError())) : Causa(db, db.lastError());
             return;
         }
         if (postgres) {

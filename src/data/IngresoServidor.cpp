@@ -5,7 +5,10 @@
 #include <QSqlDriver>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
+#include <poll.h>
 #include <libpq-fe.h>
 #include <typeinfo>
 
@@ -51,6 +54,41 @@ F Propia(std::atomic<void*>& hallada, const char* nombre, const void* llamador)
 
 #define RIVI_LLAMADOR __builtin_return_address(0)
 
+thread_local bool guardarEstado = false;
+thread_local char estadoRechazo[6] = {};
+
+// libpq's login with the state in its message: the opening's bound (or a
+// signal) shuts the socket, which ends the wait as a failure.
+PGconn* IngresoConEstado(const char* conninfo)
+{
+    PGconn* c = PQconnectStart(conninfo);
+    if (!c || PQstatus(c) == CONNECTION_BAD) return c;
+    PQsetErrorVerbosity(c, PQERRORS_VERBOSE);
+    PostgresPollingStatusType paso = PGRES_POLLING_WRITING;
+    while (paso != PGRES_POLLING_OK && paso != PGRES_POLLING_FAILED) {
+        pollfd p{PQsocket(c), short(paso == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int listo = ::poll(&p, 1, -1);
+        if (listo < 0 && errno != EINTR) break;
+        if (listo > 0) paso = PQconnectPoll(c);
+    }
+    if (PQstatus(c) == CONNECTION_OK) {
+        PQsetErrorVerbosity(c, PQERRORS_DEFAULT);
+        return c;
+    }
+    // "...: FATAL:  28P01: text"
+    const char* m = PQerrorMessage(c);
+    for (const char* x = m ? std::strstr(m, ":  ") : nullptr; x; x = std::strstr(x + 1, ":  ")) {
+        const char* e = x + 3;
+        bool es = std::strlen(e) > 6 && e[5] == ':';
+        for (int i = 0; es && i < 5; ++i) es = (e[i] >= '0' && e[i] <= '9') || (e[i] >= 'A' && e[i] <= 'Z');
+        if (es) {
+            std::memcpy(estadoRechazo, e, 5);
+            break;
+        }
+    }
+    return c;
+}
+
 } // namespace
 
 namespace IngresoServidor {
@@ -60,6 +98,14 @@ void* Simbolo(const QSqlDriver* driver, const char* nombre)
     // the driver's type lives in its plugin, beside the library it loaded
     return driver ? DelObjeto(&typeid(*driver), nombre) : nullptr;
 }
+
+void GuardarEstadoDelRechazo()
+{
+    guardarEstado = true;
+    estadoRechazo[0] = 0;
+}
+
+const char* EstadoDelRechazo() { return estadoRechazo; }
 
 bool Visible(const QSqlDriver* driver)
 {
@@ -86,7 +132,9 @@ PGconn* PQconnectdb(const char* conninfo)
     using FuncionSocket = int (*)(const PGconn*);
     static std::atomic<void*> propia, socket;
     const auto f = Propia<Funcion>(propia, "PQconnectdb", RIVI_LLAMADOR);
-    PGconn* c = f ? f(conninfo) : nullptr;
+    const bool conEstado = guardarEstado;
+    guardarEstado = false;
+    PGconn* c = conEstado ? IngresoConEstado(conninfo) : f ? f(conninfo) : nullptr;
     const auto s = Propia<FuncionSocket>(socket, "PQsocket", RIVI_LLAMADOR);
     if (c && s && PQstatus(c) == CONNECTION_OK) Plazo::IngresoHecho(s(c));
     return c;

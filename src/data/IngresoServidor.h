@@ -21,4 +21,13 @@ bool Visible(const QSqlDriver* driver);
 // without the library's headers); null when that library has none.
 void* Simbolo(const QSqlDriver* driver, const char* nombre);
 
+// The next PostgreSQL login on this thread keeps the SQL state of the
+// server's refusal (the driver keeps only its text, in the server's
+// language): its message then carries the state after the severity and the
+// server's own place on a line of its own. One login, never a second one
+// only to ask.
+void GuardarEstadoDelRechazo();
+// The state that login's refusal carried; empty when none came.
+const char* EstadoDelRechazo();
+
 } // namespace IngresoServidor

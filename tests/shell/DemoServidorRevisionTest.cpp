@@ -192,14 +192,23 @@ TEST_P(DemoServidorRevision, ABuildCutDuringItsOpeningNamesTheLostLink)
 // connections allowed, CONNECT taken away, the password changed): the
 // maintenance database says it is there, or cannot be asked, so the next
 // start cannot learn whether the commit took and touches nothing (status 1,
-// journal and folder kept, the refusal named); once the database answers
-// again, the start after keeps the company whole.
+// journal and folder kept, the refusal named), having tried the login once
+// (an account that locks after failed logins is not reached twice as fast);
+// once the database answers again, the start after keeps the company whole.
 TEST(DemoServidorRevisionPostgres, ADatabaseRefusedForAnotherReasonIsNotTakenForGone)
 {
     RIVI_REQUIERE_POSTGRES();
     const Compania compania(false);
     ASSERT_TRUE(compania.listo);
-    const Corrida k = Correr(compania.Argumentos(), compania.clave, {SenalTras("confirmada", SIGKILL)});
+    // the build and each start go through a relay at one port, which counts the logins
+    int puerto = 0;
+    Corrida k;
+    {
+        Soporte::Relevo relevo(Valor(false, "host"), Valor(false, "port").toInt());
+        relevo.OtrosPasan();
+        puerto = relevo.Puerto();
+        k = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), puerto), compania.clave, {SenalTras("confirmada", SIGKILL)});
+    }
     ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
     const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
     ASSERT_TRUE(QFileInfo::exists(diario));
@@ -223,8 +232,16 @@ TEST(DemoServidorRevisionPostgres, ADatabaseRefusedForAnotherReasonIsNotTakenFor
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         ASSERT_TRUE(Administrar(false, QStringLiteral("postgres"), {nombrar(caso.cierra)}));
-        const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+        int logins = 0;
+        Corrida r;
+        {
+            Soporte::Relevo relevo(Valor(false, "host"), Valor(false, "port").toInt(), puerto);
+            relevo.OtrosPasan();
+            r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+            logins = relevo.Tomados();
+        }
         ASSERT_TRUE(Administrar(false, QStringLiteral("postgres"), {nombrar(caso.abre)}));
+        EXPECT_EQ(logins, 1) << r.salida.toStdString();
         EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
         EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
         EXPECT_TRUE(r.salida.contains(QStringLiteral("No se pudo saber si la base {base} guardó la empresa").replace(QStringLiteral("{base}"), compania.base))) << r.salida.toStdString();
@@ -233,7 +250,12 @@ TEST(DemoServidorRevisionPostgres, ADatabaseRefusedForAnotherReasonIsNotTakenFor
         EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))) << r.salida.toStdString();
         EXPECT_EQ(Objetos(false, compania.base), hecha) << r.salida.toStdString();
     }
-    const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+    Corrida r;
+    {
+        Soporte::Relevo relevo(Valor(false, "host"), Valor(false, "port").toInt(), puerto);
+        relevo.OtrosPasan();
+        r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
+    }
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
     EXPECT_FALSE(QFileInfo::exists(diario)) << r.salida.toStdString();
     EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))) << r.salida.toStdString();

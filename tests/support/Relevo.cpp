@@ -69,7 +69,10 @@ void Relevo::OtrosPasan()
         while (!fin_)
             if (poll(&p, 1, 20) > 0) {
                 const int c = accept(escucha_, nullptr, nullptr);
-                if (c >= 0) otros_.emplace_back([this, c] { Pasa(c); });
+                if (c >= 0) {
+                    ++tomados_;
+                    otros_.emplace_back([this, c] { Pasa(c); });
+                }
             }
     });
 }
@@ -224,6 +227,7 @@ void Relevo::Corre()
     while (!fin_ && cliente_ < 0)
         if (poll(&p, 1, 20) > 0) cliente_ = accept(escucha_, nullptr, nullptr);
     if (cliente_ < 0) return;
+    ++tomados_;
     servidor_ = socket(AF_INET, SOCK_STREAM, 0);
     if (connect(servidor_, reinterpret_cast<const sockaddr*>(&destino_), sizeof(destino_)) != 0) return;
     conectado_ = true;

@@ -45,6 +45,8 @@ public:
     bool Cortado() const { return cortado_; }
     // The program's link was taken (and passed on to the server).
     bool Conectado() const { return conectado_; }
+    // Links the program opened through the relay, the first one included.
+    int Tomados() const { return tomados_; }
     // Bytes the program sent after the cut.
     qint64 TrasCorte() const { return trasCorte_; }
     // Holds every byte both ways, without closing anything, for maximoMs at
@@ -92,6 +94,7 @@ private:
     std::thread hilo_;
     std::atomic<bool> fin_{false}, pedido_{false}, cortado_{false}, soltado_{false}, conPatron_{false}, conectado_{false};
     std::atomic<qint64> trasCorte_{0};
+    std::atomic<int> tomados_{0};
     std::atomic<qint64> retenerHasta_{0};   // ms of the steady clock; 0 none
     std::atomic<int> retenerMs_{0};          // a hold that starts once tras_ bytes passed
     std::atomic<qint64> tras_{0};
