@@ -680,6 +680,16 @@ QString RelativaA(const QString& ruta, const QString& instalacion)
 
 // What runs that did not end left in the installation: a record is finished
 // forward, the run's folders go by their names; one line says so.
+// A step done, then the signal that came meanwhile stops the build: true,
+// with *motivo saying so.
+bool Interrumpida(const char* paso, QString* motivo)
+{
+    Paso(paso);
+    if (!SenalRecibida()) return false;
+    *motivo = Interrupcion();
+    return true;
+}
+
 bool TerminarPuestas(const QString& instalacion, const QStringList& extras, const std::function<void(const QString&)>& aviso, QString* error)
 {
     if (!Puesta::Quedan(instalacion, extras)) return true;
@@ -733,12 +743,6 @@ bool CrearSqlite(Opciones o, bool nueva, QString* error)
                               : QStringLiteral(" No se cambió nada: no se creó ninguna empresa."));
         return false;
     };
-    const auto interrumpida = [&](const char* paso) {
-        Paso(paso);
-        if (!SenalRecibida()) return false;
-        motivo = Interrupcion();
-        return true;
-    };
     const auto carpeta = [&](const QString& c) {
         QStringList faltan;
         for (QFileInfo i(QDir::cleanPath(c)); !i.exists() && !i.isSymLink() && !i.isRoot(); i.setFile(i.absolutePath())) faltan.prepend(i.absoluteFilePath());
@@ -788,12 +792,12 @@ bool CrearSqlite(Opciones o, bool nueva, QString* error)
         }
     }
     if (!ConstruirBasesSqlite(obraEmpresa, o, &motivo)) return falla();
-    if (interrumpida("obra")) return falla();
+    if (Interrumpida("obra", &motivo)) return falla();
     Opciones enObra = o;
     enObra.CarpetaEmpresa = obraEmpresa;
     if (!Escribir(obraEmpresa + QStringLiteral("Kel2Base.ini"), TextoKel2Base(o), &motivo, kSoloGrupo) || !CrearUsuarios(enObra, &motivo))
         return falla();
-    if (interrumpida("archivos")) return falla();
+    if (Interrumpida("archivos", &motivo)) return falla();
 
     // The hive: the one there, changed in the run's folder beside it.
     const QString carpetaHive = QFileInfo(hive).absolutePath();
@@ -835,7 +839,7 @@ bool CrearSqlite(Opciones o, bool nueva, QString* error)
                   && grabar(clave, QStringLiteral("PDFAutomatico"), QStringLiteral("S"));
     qputenv("RIVI12_REGISTRO_MAQUINA", hive.toLocal8Bit());
     if (!escrito) return falla();
-    if (interrumpida("registro")) return falla();
+    if (Interrumpida("registro", &motivo)) return falla();
 
     // the companies list, with this company's line
     const QString obraInstalacion = corrida.Obra(instalacion, &motivo);
@@ -843,7 +847,7 @@ bool CrearSqlite(Opciones o, bool nueva, QString* error)
     if (obraInstalacion.isEmpty() || !ListaEmpresas(instalacion + QStringLiteral("Kel2Emp.dat"), o.CodigoEmpresa, empresa, lista, &motivo)
         || !EscribirBytes(obraInstalacion + QStringLiteral("Kel2Emp.dat"), lista, &motivo))
         return falla();
-    if (interrumpida("lista")) return falla();
+    if (Interrumpida("lista", &motivo)) return falla();
 
     // The records, then the acts. A company folder that is there gets its
     // own record (its files are renamed in one by one), which a copy of it
@@ -999,13 +1003,6 @@ bool Crear(Opciones o, QString* error)
         if (error) *error = TextoFinal(f, o);
         return false;
     };
-    // a step done, then the signal that came meanwhile stops the build
-    const auto interrumpida = [&](const char* paso) {
-        Paso(paso);
-        if (!SenalRecibida()) return false;
-        motivo = Interrupcion();
-        return true;
-    };
     // folders this run makes go again when the company is not made: each
     // level in the journal before it is made, and by its identity once made
     const auto crearCarpeta = [&](const QString& carpeta) {
@@ -1036,12 +1033,12 @@ bool Crear(Opciones o, QString* error)
             &motivo, &o.VersionBase, [&](const QStringList& campos, QString* m) { return diario.Servidor(campos, m); },
             [&](const QString& base, const QString& tipo, const QString& nombre, QString* m) { return diario.Objeto(base, tipo, nombre, m); }))
         return falla();
-    if (interrumpida("servidor")) return falla();
+    if (Interrumpida("servidor", &motivo)) return falla();
     const QString ini = o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini");
     if (!diario.Archivo(ini, QStringLiteral("Kel2Base.ini"), false, &motivo) || !Escribir(ini, TextoKel2Base(o), &motivo, kSoloGrupo)
         || !diario.Identidad(ini, &motivo))
         return falla();
-    if (interrumpida("archivos")) return falla();
+    if (Interrumpida("archivos", &motivo)) return falla();
 
     // The registry: installation folder and default company and user.
     if (o.RegistroMaquina.isEmpty()) o.RegistroMaquina = o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini");
@@ -1097,7 +1094,7 @@ bool Crear(Opciones o, QString* error)
         if (!grabar(raizImpresoras, deImpresoras, clave, nombre, valor)) return falla();
     for (const QString& hive : std::as_const(hives))
         if (!diario.Identidad(hive, &motivo) || !diario.Identidad(hive + QStringLiteral(".lock"), &motivo)) return falla();
-    if (interrumpida("registro")) return falla();
+    if (Interrumpida("registro", &motivo)) return falla();
     const QString usuarios = o.CarpetaEmpresa + QStringLiteral("Kel2Pas.dat");
     if (!diario.Archivo(usuarios, QStringLiteral("Kel2Pas.dat"), false, &motivo) || !CrearUsuarios(o, &motivo)
         || !diario.Identidad(usuarios, &motivo))
@@ -1108,10 +1105,10 @@ bool Crear(Opciones o, QString* error)
         || !diario.Archivo(empresas, QStringLiteral("Kel2Emp.dat"), false, &motivo) || !EscribirBytes(empresas, lista, &motivo)
         || !diario.Identidad(empresas, &motivo))
         return falla();
-    if (interrumpida("lista")) return falla();
+    if (Interrumpida("lista", &motivo)) return falla();
     // the databases last, all or none
     basesPuestas = true;
-    if (interrumpida("bases")) return falla();
+    if (Interrumpida("bases", &motivo)) return falla();
     // the server's company last: its files are in place
     if (obraServidor
         && !obraServidor->Confirmar(&motivo, [&](const QString& marca, QString* m) { return diario.Confirmacion(marca, m); }))
