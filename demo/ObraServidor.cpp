@@ -592,9 +592,20 @@ EnServidor ResolverPostgres(const QStringList& c, const QString& clave, QString*
 EnServidor ResolverMysql(const QList<QStringList>& lineas, const QStringList& c, const QString& clave, QString* motivo)
 {
     const QString base = c.value(4), terc = c.value(6);
+    // only the run's own tables, and only into its two databases: a record
+    // edited by hand renames nothing else
     QList<QPair<QString, QString>> tablas;
-    for (const QStringList& l : lineas)
-        if (l.value(0) == QLatin1String("tabla") && l.size() == 4) tablas.append({DeCampo(l[1]), DeCampo(l[2]) + QLatin1Char('\t') + DeCampo(l[3])});
+    for (const QStringList& l : lineas) {
+        if (l.value(0) != QLatin1String("tabla")) continue;
+        const QString obra = DeCampo(l.value(1)), destino = DeCampo(l.value(2)), nombre = DeCampo(l.value(3));
+        const bool deTerc = obra.startsWith(c.value(5) + QStringLiteral("t_"));
+        if (l.size() != 4 || nombre.isEmpty() || (!deTerc && !obra.startsWith(c.value(5) + QLatin1Char('_')))
+            || destino != (deTerc ? terc : base) || destino.isEmpty()) {
+            if (motivo) *motivo = QStringLiteral("El registro nombra una tabla que no es de su creación (") + obra + QStringLiteral("): nada se tocó.");
+            return EnServidor::NoSe;
+        }
+        tablas.append({obra, destino + QLatin1Char('\t') + nombre});
+    }
     EnServidor r = EnServidor::NoSe;
     QString causa, linea;
     EnEnlacePropio(QStringLiteral("QMYSQL"), c, clave, QString(), [&](QSqlDatabase& db) {
