@@ -473,6 +473,21 @@ void EnEnlacePropio(const QString& driver, const QStringList& campos, const QStr
     QSqlDatabase::removeDatabase(conexion);
 }
 
+// A MariaDB link of its own that opens no database (each statement names
+// its own, and one an administrator dropped is still asked): cuerpo runs
+// once it is open; *causa says why it did not open.
+template <typename Cuerpo>
+void EnMysql(const QStringList& campos, const QString& clave, QString* causa, Cuerpo&& cuerpo)
+{
+    EnEnlacePropio(QStringLiteral("QMYSQL"), campos, clave, QString(), [&](QSqlDatabase& db) {
+        if (!Abrir(db)) {
+            *causa = Causa(db, db.lastError());
+            return;
+        }
+        cuerpo(db);
+    });
+}
+
 // A refused login's text as the user reads it: the SQL state after the
 // severity and the server's place in its code tell the user nothing.
 QString SinEstado(QString texto)
@@ -608,11 +623,7 @@ EnServidor ResolverMysql(const QList<QStringList>& lineas, const QStringList& c,
     }
     EnServidor r = EnServidor::NoSe;
     QString causa, linea;
-    EnEnlacePropio(QStringLiteral("QMYSQL"), c, clave, QString(), [&](QSqlDatabase& db) {
-        if (!Abrir(db)) {
-            causa = Causa(db, db.lastError());
-            return;
-        }
+    EnMysql(c, clave, &causa, [&](QSqlDatabase& db) {
         static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
         // each of the run's tables asked by its name: only the server's
         // word on it counts (an empty catalogue may be rights taken away)
@@ -821,11 +832,7 @@ bool QuitarDelServidor(const QStringList& nota, const QString& clave, QString* m
     const QString base = c.value(4), prefijo = c.value(5);
     bool hecho = false;
     QString causa, linea;
-    EnEnlacePropio(QStringLiteral("QMYSQL"), c, clave, QString(), [&](QSqlDatabase& db) {
-        if (!Abrir(db)) {
-            causa = Causa(db, db.lastError());
-            return;
-        }
+    EnMysql(c, clave, &causa, [&](QSqlDatabase& db) {
         static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
         const auto id = [](const QString& n) { return MotorNombres::Identificador(*motor, n); };
         // the run's build holds its lock while its session lives: once it is had, nothing of the run comes after
