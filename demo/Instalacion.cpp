@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QUrl>
 #include <QUuid>
 #include <cerrno>
 #include <cstdio>
@@ -459,7 +460,6 @@ bool CrearAparte(Opciones o, bool nueva, QString* error)
     // a company there, which a failure leaves as it was
     const bool habiaEmpresa = QFileInfo::exists(empresa + QStringLiteral("Kel2Base.ini"));
     Puesta::Corrida corrida;
-    QStringList hechas;   // plain folders this run made: a failure removes them while empty
     QString motivo;
     std::optional<ObraServidor> servidor;
     // the installation's run folder: on MariaDB it holds the note of what the run makes on the server
@@ -485,7 +485,6 @@ bool CrearAparte(Opciones o, bool nueva, QString* error)
             servidor.reset();
         }
         corrida.Quitar(queda.isEmpty() ? QString() : obraInstalacion);
-        for (auto it = hechas.crbegin(); it != hechas.crend(); ++it) ::rmdir(QFile::encodeName(*it).constData());
         if (nueva) ::rmdir(QFile::encodeName(instalacion).constData());
         if (error)
             *error = motivo
@@ -493,17 +492,6 @@ bool CrearAparte(Opciones o, bool nueva, QString* error)
                                     + QStringLiteral(" quedó como estaba.")
                               : QStringLiteral(" No se cambió nada: no se creó ninguna empresa."))
                      + queda;
-        return false;
-    };
-    const auto carpeta = [&](const QString& c) {
-        QStringList faltan;
-        for (QFileInfo i(QDir::cleanPath(c)); !i.exists() && !i.isSymLink() && !i.isRoot(); i.setFile(i.absolutePath())) faltan.prepend(i.absoluteFilePath());
-        for (const QString& f : std::as_const(faltan)) {
-            if (::mkdir(QFile::encodeName(f).constData(), 0777) == 0) hechas << f;
-            else if (errno != EEXIST) break;
-        }
-        if (QFileInfo(c).isDir()) return true;
-        motivo = QStringLiteral("No se puede crear ") + c;
         return false;
     };
     // every path is named in the record relative to the installation: a copy carries it whole
@@ -526,20 +514,24 @@ bool CrearAparte(Opciones o, bool nueva, QString* error)
     }
 
     // The company folder's files, whole, in the run's folder: inside the
-    // company folder when it is there (its files are renamed in one by one),
-    // beside it when it is new (the folder is renamed in whole).
-    QString obraEmpresa;
+    // company folder when it is there (its files are renamed in one by one);
+    // when it is new, beside the first folder of its path that is not there,
+    // which is renamed in whole: nothing but the run's names is made before
+    // the record.
+    QString obraEmpresa, arriba;
     if (habia) {
         obraEmpresa = corrida.Obra(empresa, &motivo);
         if (obraEmpresa.isEmpty()) return falla();
     } else {
-        const QString padre = QFileInfo(QDir::cleanPath(empresa)).absolutePath();
-        if (!carpeta(padre)) return falla();
+        arriba = QDir::cleanPath(empresa);
+        for (QFileInfo p(QFileInfo(arriba).absolutePath()); !p.exists() && !p.isSymLink() && !p.isRoot(); p.setFile(p.absolutePath()))
+            arriba = p.absoluteFilePath();
+        const QString padre = QFileInfo(arriba).absolutePath();
         const QString obra = corrida.Obra(padre, &motivo);
         if (obra.isEmpty()) return falla();
-        obraEmpresa = obra + QFileInfo(QDir::cleanPath(empresa)).fileName() + QLatin1Char('/');
-        if (::mkdir(QFile::encodeName(obraEmpresa).constData(), 0777) != 0) {
-            motivo = QStringLiteral("No se puede crear ") + obraEmpresa + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        obraEmpresa = obra + QDir::cleanPath(empresa).mid(ConBarra(padre).size()) + QLatin1Char('/');
+        if (!QDir().mkpath(obraEmpresa)) {
+            motivo = QStringLiteral("No se puede crear ") + obraEmpresa;
             return falla();
         }
     }
@@ -561,15 +553,10 @@ bool CrearAparte(Opciones o, bool nueva, QString* error)
         return falla();
     if (Interrumpida("archivos", &motivo)) return falla();
 
-    // The hive: the one there, changed in the run's folder beside it.
-    const QString carpetaHive = QFileInfo(hive).absolutePath();
-    if (!carpeta(carpetaHive)) {
-        motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": no se puede crear ") + carpetaHive;
-        return falla();
-    }
-    const QString obraHive = corrida.Obra(carpetaHive, &motivo);
-    if (obraHive.isEmpty()) return falla();
-    const QString hiveNuevo = obraHive + QFileInfo(hive).fileName();
+    // The hive: its values, which the act writes through its store into
+    // the hive as it is then (what another tool wrote meanwhile stays). It
+    // must take them: the hive, or the first folder of its path that is
+    // there, writable now.
     {
         QByteArray antes;
         const Archivos::Lectura l = Archivos::LeerCompleto(hive, antes);
@@ -577,37 +564,37 @@ bool CrearAparte(Opciones o, bool nueva, QString* error)
             motivo = QStringLiteral("No se puede escribir el registro: ") + Archivos::MotivoLectura(l, hive);
             return falla();
         }
-        if (l == Archivos::Lectura::Leido && !EscribirBytes(hiveNuevo, antes, &motivo)) {
-            motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": ") + motivo;
-            return falla();
-        }
+        QString lugar = QFileInfo(hive).absolutePath();
+        while (!QFileInfo(lugar).exists() && !QFileInfo(lugar).isRoot()) lugar = QFileInfo(lugar).absolutePath();
+        for (const QString& r : {l == Archivos::Lectura::Leido ? hive : QString(), lugar})
+            if (!r.isEmpty() && ::access(QFile::encodeName(r).constData(), W_OK) != 0) {
+                motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": ") + r + QStringLiteral(": ")
+                         + QString::fromLocal8Bit(std::strerror(errno));
+                return falla();
+            }
     }
-    qputenv("RIVI12_REGISTRO_MAQUINA", hiveNuevo.toLocal8Bit());
-    qputenv("RIVI12_REGISTRO_USUARIO", o.RegistroUsuario.toLocal8Bit());
-    if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
-    const auto grabar = [&](const QString& clave, const QString& nombre, const QString& valor) {
-        const long r = GrabarRegistro(AlmacenRegistro::HKEY_LOCAL_MACHINE, clave, nombre, valor);
-        if (r == 0) return true;
-        motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": ") + ErroresSistema::Mensaje(r).simplified();
-        return false;
+    const auto cifrado = [](const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
+    QStringList valores;
+    const auto valor = [&](const QString& clave, const QString& nombre, const QString& texto) {
+        valores << QStringLiteral("valor\t") + relHive + QLatin1Char('\t') + cifrado(clave) + QLatin1Char('\t') + cifrado(nombre) + QLatin1Char('\t')
+                       + cifrado(texto);
     };
     // the installation folder, and this terminal's PDF logical printer "P"
-    bool escrito = grabar(QStringLiteral("Varios"), QStringLiteral("Directorio"), instalacion);
+    valor(QStringLiteral("Varios"), QStringLiteral("Directorio"), instalacion);
     const QString impresoras = QStringLiteral("Impresoras\\") + o.CodigoEmpresa;
-    for (const QString& clave : {impresoras, QStringLiteral("Impresoras")})
-        escrito = escrito && grabar(clave, QStringLiteral("P"), QStringLiteral("PDF (archivo)"));
-    for (const QString& clave : {impresoras + QStringLiteral("\\P"), QStringLiteral("Impresoras\\P")})
-        escrito = escrito && grabar(clave, QStringLiteral("Tipo"), QStringLiteral("Windows")) && grabar(clave, QStringLiteral("Nombre"), QStringLiteral("Rivi12 PDF"))
-                  && grabar(clave, QStringLiteral("PDFAutomatico"), QStringLiteral("S"));
-    qputenv("RIVI12_REGISTRO_MAQUINA", hive.toLocal8Bit());
-    if (!escrito) return falla();
+    for (const QString& clave : {impresoras, QStringLiteral("Impresoras")}) valor(clave, QStringLiteral("P"), QStringLiteral("PDF (archivo)"));
+    for (const QString& clave : {impresoras + QStringLiteral("\\P"), QStringLiteral("Impresoras\\P")}) {
+        valor(clave, QStringLiteral("Tipo"), QStringLiteral("Windows"));
+        valor(clave, QStringLiteral("Nombre"), QStringLiteral("Rivi12 PDF"));
+        valor(clave, QStringLiteral("PDFAutomatico"), QStringLiteral("S"));
+    }
     if (Interrumpida("registro", &motivo)) return falla();
 
-    // the companies list, with this company's line
+    // the companies list: the act merges this company's line into it as it
+    // is then; read whole now, so that a list it cannot take is said here
     if (obraInstalacion.isEmpty()) obraInstalacion = corrida.Obra(instalacion, &motivo);
     QByteArray lista;
-    if (obraInstalacion.isEmpty() || !ListaEmpresas(instalacion + QStringLiteral("Kel2Emp.dat"), o.CodigoEmpresa, empresa, lista, &motivo)
-        || !EscribirBytes(obraInstalacion + QStringLiteral("Kel2Emp.dat"), lista, &motivo))
+    if (obraInstalacion.isEmpty() || !ListaEmpresas(instalacion + QStringLiteral("Kel2Emp.dat"), o.CodigoEmpresa, empresa, lista, &motivo))
         return falla();
     if (Interrumpida("lista", &motivo)) return falla();
 
@@ -632,10 +619,11 @@ bool CrearAparte(Opciones o, bool nueva, QString* error)
         if (!Puesta::Anotar(empresa, obraEmpresa, propios + (servidor ? servidor->Lineas() : QStringList()), &motivo)) return falla();
         actos << QStringLiteral("empresa\t") + QDir::cleanPath(relEmpresa);
     } else {
-        actos << QStringLiteral("poner\t") + QDir::cleanPath(RelativaA(obraEmpresa, instalacion)) + QLatin1Char('\t') + QDir::cleanPath(relEmpresa);
+        const QString obraArriba = obraEmpresa.left(obraEmpresa.size() - 1 - (QDir::cleanPath(empresa).size() - arriba.size()));
+        actos << QStringLiteral("poner\t") + QDir::cleanPath(RelativaA(obraArriba, instalacion)) + QLatin1Char('\t') + QDir::cleanPath(RelativaA(arriba, instalacion));
     }
-    actos << QStringLiteral("registro\t") + RelativaA(hiveNuevo, instalacion) + QLatin1Char('\t') + relHive;
-    actos << QStringLiteral("poner\t") + corrida.Nombre() + QStringLiteral("/Kel2Emp.dat\tKel2Emp.dat");
+    actos << valores;
+    actos << QStringLiteral("lista\tKel2Emp.dat\t") + cifrado(o.CodigoEmpresa) + QLatin1Char('\t') + cifrado(empresa);
     if (servidor) actos << servidor->Lineas();
     if (!Puesta::Anotar(instalacion, obraInstalacion, actos, &motivo)) {
         // the company's record alone would put in a company the list and hive do not name yet: it goes
@@ -691,7 +679,7 @@ bool CrearAparte(Opciones o, bool nueva, QString* error)
             return l == propias ? EnServidor::Puesta : preguntar(l, m);
         };
     }
-    if (!Puesta::Terminar(instalacion, {carpetaHive}, &h, &motivo, enServidor)) {
+    if (!Puesta::Terminar(instalacion, {QFileInfo(hive).absolutePath()}, &h, &motivo, enServidor)) {
         if (error)
             *error = QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" quedó completa aparte, pero al ponerla en su lugar ") + motivo
                      + QStringLiteral(". Nada se deshizo: su registro ") + instalacion + QLatin1String(Puesta::kRegistro)

@@ -1,6 +1,7 @@
 #include "ObraServidor.h"
 #include "AvisosControladores.h"
 
+#include "data/BloqueoNombrado.h"
 #include "data/Conexiones.h"
 #include "data/MotorBase.h"
 #include "data/MotorNombres.h"
@@ -644,9 +645,28 @@ EnServidor ResolverMysql(const QList<QStringList>& lineas, const QStringList& c,
                 return;
             }
         }
-        // all moved: the step was done (by the run or an earlier start)
+        // none of the run's left: the step was done (by the run or an
+        // earlier start) when the company's tables are there; with none of
+        // those either, someone removed the run's, and nothing was put
         if (faltan.size() == tablas.size()) {
-            r = EnServidor::Puesta;
+            for (const auto& t : std::as_const(tablas)) {
+                Consulta q(db);
+                if (q.exec(QStringLiteral("SELECT 1 FROM ") + MotorNombres::Identificador(*motor, t.second.section(QLatin1Char('\t'), 0, 0))
+                           + QLatin1Char('.') + MotorNombres::Identificador(*motor, t.second.section(QLatin1Char('\t'), 1)) + QStringLiteral(" LIMIT 0"))) {
+                    r = EnServidor::Puesta;
+                    return;
+                }
+                const QString codigo = q.lastError().nativeErrorCode();
+                if (codigo != QLatin1String("1146") && codigo != QLatin1String("1049")) {
+                    causa = Causa(db, q.lastError());
+                    if (Denegado(q.lastError())) linea = SinDerechos(db, c.value(3), t.second.section(QLatin1Char('\t'), 0, 0), causa);
+                    return;
+                }
+            }
+            linea = QStringLiteral("Las tablas que esa creación hizo aparte en la base ") + base
+                    + QStringLiteral(" ya no están allí, ni con sus nombres de la empresa: alguien las quitó antes de que se pusieran en su lugar. "
+                                     "Nada se tocó y su registro queda; para dejar la empresa que había, quite ese registro (y el de la carpeta de "
+                                     "la empresa, si lo hay) y haga la empresa de nuevo.");
             return;
         }
         if (!faltan.isEmpty()) {
@@ -721,6 +741,14 @@ bool ObraServidor::Construir(QString* error, QString* version, const std::functi
         if (!q.prepare(QStringLiteral("SELECT GET_LOCK(?, 0)")) || (q.addBindValue(CerrojoMysql(prefijo_)), !q.exec()) || !q.next()
             || q.value(0).toInt() != 1) {
             if (error) *error = QStringLiteral("No se puede tomar el cerrojo de la creación en el servidor: ") + Causa(db, q.lastError()) + QLatin1Char('.')
+                                + QString::fromUtf8(kNadaEscrito);
+            return false;
+        }
+        // a build cut off from the server (a partition it never learns of)
+        // keeps its session, and the run's lock, only this long
+        const qint64 silencio = std::max<qint64>(1, BloqueoNombrado::SilencioMs / 1000);
+        if (!q.exec(QStringLiteral("SET SESSION wait_timeout = %1, net_read_timeout = %1, net_write_timeout = %1").arg(silencio))) {
+            if (error) *error = QStringLiteral("No se puede preparar la sesión en el servidor: ") + Causa(db, q.lastError()) + QLatin1Char('.')
                                 + QString::fromUtf8(kNadaEscrito);
             return false;
         }
@@ -842,7 +870,9 @@ bool QuitarDelServidor(const QStringList& nota, const QString& clave, QString* m
             return;
         }
         if (q.value(0).toInt() != 1) {
-            causa = QStringLiteral("la creación todavía trabaja en el servidor");
+            causa = QStringLiteral("el servidor guarda todavía la sesión de esa creación, que tiene su cerrojo; la cierra él solo a más tardar %1 "
+                                   "segundos después de su última comunicación")
+                        .arg(BloqueoNombrado::SilencioMs / 1000);
             return;
         }
         // the tables by the run's names, as the server says them (a

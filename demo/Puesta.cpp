@@ -1,7 +1,14 @@
 #include "Puesta.h"
 
 #include "Cerrojo.h"
+#include "data/Registry.h"
 #include "platform/AlmacenRegistro.h"
+#include "platform/Archivos.h"
+#include "platform/ErroresSistema.h"
+#include "platform/Reemplazo.h"
+#include "shell/ConstantesInicio.h"
+
+#include <QUrl>
 
 #include <QDir>
 #include <QFile>
@@ -96,6 +103,10 @@ bool Leer(const QString& carpeta, QList<QStringList>& actos, QString* error, QLi
             ok = RutaValida(c[1], true) && RutaValida(c[2], false);
         else if (tipo == QLatin1String("empresa") && c.size() == 2)
             ok = RutaValida(c[1], false);
+        else if (tipo == QLatin1String("lista") && c.size() == 4)
+            ok = RutaValida(c[1], false) && !c[2].isEmpty() && !c[3].isEmpty();
+        else if (tipo == QLatin1String("valor") && c.size() == 5)
+            ok = RutaValida(c[1], false) && !c[2].isEmpty() && !c[3].isEmpty();
         else if ((tipo == QLatin1String("servidor") && c.size() >= 2) || (tipo == QLatin1String("tabla") && c.size() == 4)) {
             if (servidor) *servidor << c;
             continue;
@@ -117,11 +128,66 @@ QStringList LeerNota(const QString& obra)
     return QString::fromUtf8(datos).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-// A rename of the record's, done only while its source is there.
+QString Decodificado(const QString& v) { return QUrl::fromPercentEncoding(v.toLatin1()); }
+
+// The companies list with the company's line, merged into the list as it is
+// now (a line another hand added meanwhile stays), replaced whole with its
+// rights kept. Done again by a later start, it changes nothing more.
+bool PonerLinea(const QString& carpeta, const QStringList& acto, QString* error)
+{
+    const QString ruta = carpeta + acto[1];
+    QByteArray datos;
+    const Archivos::Lectura lectura = Archivos::LeerCompleto(ruta, datos);
+    if (lectura != Archivos::Lectura::Leido && lectura != Archivos::Lectura::NoExiste) {
+        if (error) *error = Archivos::MotivoLectura(lectura, ruta);
+        return false;
+    }
+    const QByteArray lista = RutinasGenerales::ListaConEmpresa(datos, Decodificado(acto[2]), Decodificado(acto[3]));
+    if (lista == datos && lectura == Archivos::Lectura::Leido) return true;
+    if (const int e = ReemplazarArchivo(ruta, lista); e != 0) {
+        if (error) *error = FalloEscritura(ruta, e);
+        return false;
+    }
+    return true;
+}
+
+// A value of the machine hive written through its store, under its lock,
+// into the hive as it is now: what another tool wrote there meanwhile stays.
+bool PonerValor(const QString& carpeta, const QStringList& acto, QString* error)
+{
+    const QString hive = carpeta + acto[1];
+    if (!QDir().mkpath(QFileInfo(hive).absolutePath())) {
+        if (error) *error = QStringLiteral("no se puede crear ") + QFileInfo(hive).absolutePath();
+        return false;
+    }
+    const QByteArray antes = qgetenv("RIVI12_REGISTRO_MAQUINA");
+    const bool habia = qEnvironmentVariableIsSet("RIVI12_REGISTRO_MAQUINA");
+    qputenv("RIVI12_REGISTRO_MAQUINA", QFile::encodeName(hive));
+    if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
+    AlmacenRegistro::HKEY clave = 0;
+    long r = AlmacenRegistro::CrearClave(AlmacenRegistro::HKEY_LOCAL_MACHINE,
+                                         ConstantesInicio::ClaveRegistroBase + Registry::NormalizaClave(Decodificado(acto[2])), clave);
+    if (r == 0) {
+        r = AlmacenRegistro::EscribirValor(clave, Registry::NormalizaClave(Decodificado(acto[3])), AlmacenRegistro::REG_SZ, Decodificado(acto[4]));
+        AlmacenRegistro::CerrarClave(clave);
+    }
+    if (habia) qputenv("RIVI12_REGISTRO_MAQUINA", antes);
+    else qunsetenv("RIVI12_REGISTRO_MAQUINA");
+    if (r != 0 && error) *error = QStringLiteral("no se puede escribir el registro en ") + hive + QStringLiteral(": ") + ErroresSistema::Mensaje(r).simplified();
+    return r == 0;
+}
+
+// A rename of the record's, done only while its source is there. A file
+// it replaces keeps its rights: the new one takes them first.
 bool Poner(const QString& carpeta, const QStringList& acto, QString* error)
 {
+    if (acto[0] == QLatin1String("lista")) return PonerLinea(carpeta, acto, error);
+    if (acto[0] == QLatin1String("valor")) return PonerValor(carpeta, acto, error);
     const QString origen = carpeta + acto[1], destino = carpeta + acto[2];
     if (!Hay(origen)) return true;
+    struct stat viejo {};
+    if (::stat(QFile::encodeName(destino).constData(), &viejo) == 0 && S_ISREG(viejo.st_mode))
+        (void)::chmod(QFile::encodeName(origen).constData(), viejo.st_mode & 07777);
     if (acto[0] == QLatin1String("registro")) {
         if (const int e = AlmacenRegistro::PonerArchivo(destino, origen); e != 0) {
             if (error) *error = QStringLiteral("no se pudo poner ") + destino + QStringLiteral(" en su lugar: ") + Motivo(e);
