@@ -1,0 +1,126 @@
+// The demo's put-in-place step tried against what others do meanwhile: what
+// another hand wrote in the companies list or the hive while a build was
+// under way stays, and a company whose tables are not on the server is
+// never put in place as whole.
+#include "support/CompaniaServidor.h"
+#include "support/Procesos.h"
+#include "support/Soporte.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+using Soporte::Correr;
+using Soporte::Salida;
+using Soporte::SenalTras;
+
+// The run's own table names its record lists ("tabla" lines).
+QStringList TablasDelRegistro(const QByteArray& registro)
+{
+    QStringList tablas;
+    for (const QByteArray& l : registro.split('\n'))
+        if (l.startsWith("tabla\t")) tablas << QString::fromUtf8(l.split('\t').value(1));
+    return tablas;
+}
+
+} // namespace
+
+// A rebuild held once its record is written (killed, then finished by the
+// next start; or stopped, then let go): meanwhile a company kept elsewhere
+// is added to the companies list by hand, as the README shows, and a value
+// is added to the machine hive. The rebuild puts its own company in place
+// and leaves both as written: the other lines of the list stay byte for
+// byte, and so does what another tool wrote in the hive.
+TEST(DemoPuestaRevision, WhatOthersWriteInTheListOrTheHiveDuringABuildStays)
+{
+    for (const bool muerta : {true, false}) {
+        SCOPED_TRACE(muerta ? "killed, then the next start" : "stopped, then let go");
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("demo"));
+        const QStringList argumentos = Soporte::CompaniaPequena(dir);
+        ASSERT_FALSE(argumentos.isEmpty());
+        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
+        const QString otra = dir.filePath(QStringLiteral("EMP2/"));
+        ASSERT_TRUE(QDir().mkpath(otra));
+        const QString lista = carpeta + QStringLiteral("/Kel2Emp.dat"), hive = carpeta + QStringLiteral("/registro/maquina.ini");
+        const QByteArray linea = "EMP2," + QFile::encodeName(otra) + "\r\n";
+        const QByteArray valor = "\r\n[Otra herramienta]\r\nvalor=de otra herramienta\r\n";
+        const auto escribirMientras = [&] {
+            Soporte::EscribirBytes(lista, Soporte::LeerBytes(lista) + linea);
+            Soporte::EscribirBytes(hive, Soporte::LeerBytes(hive) + valor);
+        };
+        if (muerta) {
+            ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("anotada", SIGKILL)}).codigo, 128);
+            escribirMientras();
+            const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+            EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+            EXPECT_TRUE(s.errores.contains(QStringLiteral("se terminó de ponerla"))) << s.errores.toStdString();
+        } else {
+            QProcess p;
+            Soporte::Lanzar(p, QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("anotada", SIGSTOP)});
+            ASSERT_TRUE(Soporte::Detenido(p.processId()));
+            escribirMientras();
+            ::kill(pid_t(p.processId()), SIGCONT);
+            const Salida s = Soporte::Terminar(p);
+            EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+        }
+        EXPECT_TRUE(Soporte::LeerBytes(lista).contains(linea)) << Soporte::LeerBytes(lista).constData();
+        EXPECT_TRUE(Soporte::LeerBytes(hive).contains("valor=de otra herramienta")) << Soporte::LeerBytes(hive).constData();
+        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    }
+}
+
+// A first MariaDB build killed once its record names its tables, then an
+// administrator removes those tables by their odd names (drops them, or
+// renames them aside): the server never said the company's database is
+// gone, and its tables are not in place, so the next start neither calls
+// the company put nor puts in place a settings file naming a database
+// without it; what the administrator renamed stays as it is.
+TEST(DemoPuestaRevisionMysql, ARunsTablesAnAdministratorRemovedAreNeverTakenForPut)
+{
+    RIVI_REQUIERE_MYSQL();
+    for (const bool borradas : {true, false}) {
+        SCOPED_TRACE(borradas ? "dropped" : "renamed aside");
+        Soporte::CompaniaServidor c(true, QStringLiteral("quitadas"), true);
+        ASSERT_TRUE(c.listo);
+        const Soporte::Corrida k = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), c.Argumentos(), c.clave,
+                                                           {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("anotada:%1").arg(SIGKILL)}});
+        ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
+        const QStringList tablas = TablasDelRegistro(Soporte::LeerBytes(c.carpeta + QStringLiteral("/.rivi12-demo.puesta")));
+        ASSERT_FALSE(tablas.isEmpty());
+        QStringList sentencias;
+        for (const QString& t : tablas)
+            sentencias << (borradas ? QStringLiteral("DROP TABLE `%1`").arg(t) : QStringLiteral("RENAME TABLE `%1` TO `aparte_%2`").arg(t).arg(sentencias.size()));
+        ASSERT_TRUE(Soporte::Administrar(true, c.base, sentencias));
+        const QStringList antes = Soporte::Objetos(true, c.base);
+        const Soporte::Corrida r = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), c.carpeta}, c.clave);
+        EXPECT_FALSE(r.salida.contains(QStringLiteral("se terminó de ponerla"))) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(c.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))) << r.salida.toStdString();
+        EXPECT_EQ(Soporte::Objetos(true, c.base), antes);
+    }
+}
+
+// A first build killed before its record, once it made the folder of the
+// hive inside the new installation folder, and the next start run: nothing
+// but names of the run was made, so nothing at all is left in the folder.
+TEST(DemoPuestaRevision, AFirstBuildCutBeforeItsRecordLeavesItsFolderEmpty)
+{
+    for (const char* paso : {"registro", "lista"}) {
+        SCOPED_TRACE(paso);
+        QTemporaryDir dir;
+        const QString carpeta = dir.filePath(QStringLiteral("demo"));
+        const QStringList argumentos = Soporte::CompaniaPequena(dir);
+        ASSERT_FALSE(argumentos.isEmpty());
+        ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras(paso, SIGKILL)}).codigo, 128);
+        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+        EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
+        EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+}
