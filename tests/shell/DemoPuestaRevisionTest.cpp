@@ -4,6 +4,7 @@
 // never put in place as whole.
 #include "support/CompaniaServidor.h"
 #include "support/Procesos.h"
+#include "support/Relevo.h"
 #include "support/Soporte.h"
 
 #include <QDir>
@@ -51,7 +52,12 @@ TEST(DemoPuestaRevision, WhatOthersWriteInTheListOrTheHiveDuringABuildStays)
         ASSERT_TRUE(QDir().mkpath(otra));
         const QString lista = carpeta + QStringLiteral("/Kel2Emp.dat"), hive = carpeta + QStringLiteral("/registro/maquina.ini");
         const QByteArray linea = "EMP2," + QFile::encodeName(otra) + "\r\n";
-        const QByteArray valor = "\r\n[Otra herramienta]\r\nvalor=de otra herramienta\r\n";
+        // a printer of the other company, as the program writes it, under the hive's own key
+        const QByteArray escrito = Soporte::LeerBytes(hive);
+        const qsizetype varios = escrito.indexOf("\\Varios]");
+        ASSERT_GT(varios, 0);
+        const QByteArray clave = escrito.mid(escrito.lastIndexOf('[', varios), varios - escrito.lastIndexOf('[', varios));
+        const QByteArray valor = clave + "\\Impresoras\\EMP2]\n\"P\"=\"Impresora de EMP2\"\n";
         const auto escribirMientras = [&] {
             Soporte::EscribirBytes(lista, Soporte::LeerBytes(lista) + linea);
             Soporte::EscribirBytes(hive, Soporte::LeerBytes(hive) + valor);
@@ -72,7 +78,7 @@ TEST(DemoPuestaRevision, WhatOthersWriteInTheListOrTheHiveDuringABuildStays)
             EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
         }
         EXPECT_TRUE(Soporte::LeerBytes(lista).contains(linea)) << Soporte::LeerBytes(lista).constData();
-        EXPECT_TRUE(Soporte::LeerBytes(hive).contains("valor=de otra herramienta")) << Soporte::LeerBytes(hive).constData();
+        EXPECT_TRUE(Soporte::LeerBytes(hive).contains("Impresora de EMP2")) << Soporte::LeerBytes(hive).constData();
         EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
     }
 }
@@ -123,4 +129,30 @@ TEST(DemoPuestaRevision, AFirstBuildCutBeforeItsRecordLeavesItsFolderEmpty)
         EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
         EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
+}
+
+// A MariaDB build cut off from the server by a partition the server never
+// learns of (its session stays, holding the run's lock), then killed: the
+// next start holds the folder's lock, so no build of the folder lives. It
+// touches nothing, and its line says what holds the run's tables (the cut
+// build's session the server keeps), never that a build still works.
+TEST(DemoPuestaRevisionMysql, ASessionTheServerKeepsOfAKilledBuildIsNotCalledAWorkingBuild)
+{
+    RIVI_REQUIERE_MYSQL();
+    Soporte::CompaniaServidor c(true, QStringLiteral("sesion"), true);
+    ASSERT_TRUE(c.listo);
+    Soporte::Relevo relevo(Soporte::Valor(true, "host"), Soporte::Valor(true, "port").toInt());
+    relevo.OtrosPasan();
+    QProcess p;
+    Soporte::LanzarConClave(p, QStringLiteral(RIVI12_DEMO), c.Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), c.clave,
+                            {SenalTras("servidor", SIGSTOP)});
+    ASSERT_TRUE(Soporte::Detenido(p.processId()));
+    relevo.CortarPrograma();
+    ::kill(pid_t(p.processId()), SIGKILL);
+    ASSERT_EQ(Soporte::Acabar(p).senal, SIGKILL);
+    const QStringList hechos = Soporte::Objetos(true, c.base);
+    const Soporte::Corrida r = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), c.carpeta}, c.clave);
+    EXPECT_NE(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_FALSE(r.salida.contains(QStringLiteral("todavía trabaja"))) << r.salida.toStdString();
+    EXPECT_EQ(Soporte::Objetos(true, c.base), hechos);
 }
