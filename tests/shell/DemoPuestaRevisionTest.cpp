@@ -156,3 +156,31 @@ TEST(DemoPuestaRevisionMysql, ASessionTheServerKeepsOfAKilledBuildIsNotCalledAWo
     EXPECT_FALSE(r.salida.contains(QStringLiteral("todavía trabaja"))) << r.salida.toStdString();
     EXPECT_EQ(Soporte::Objetos(true, c.base), hechos);
 }
+
+// An installation an administrator shares with a group (the companies list
+// and the hive writable by it) and a company database kept from others:
+// a rebuild replaces their contents but leaves their rights as they were,
+// as a write in place did; neither narrowed for the group nor widened.
+TEST(DemoPuestaRevision, ARebuildKeepsTheRightsOfTheFilesItReplaces)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
+    struct Caso {
+        const char* archivo;
+        QFileDevice::Permissions permisos;
+    };
+    const auto grupo = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    const Caso casos[] = {{"Kel2Emp.dat", grupo | QFileDevice::ReadOther}, {"registro/maquina.ini", grupo | QFileDevice::ReadOther},
+                          {"DEMO/Rivi12.db", grupo}};
+    for (const Caso& c : casos) ASSERT_TRUE(QFile::setPermissions(carpeta + QLatin1Char('/') + QLatin1String(c.archivo), c.permisos));
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path());
+    ASSERT_EQ(s.codigo, 0) << s.errores.toStdString();
+    for (const Caso& c : casos) {
+        const QFileDevice::Permissions ahora = QFileInfo(carpeta + QLatin1Char('/') + QLatin1String(c.archivo)).permissions()
+                                               & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        EXPECT_EQ(int(ahora), int(c.permisos)) << c.archivo;
+    }
+}
