@@ -31,6 +31,9 @@ QStringList TablasDelRegistro(const QByteArray& registro)
     return tablas;
 }
 
+// A list as one line, for the failures to read.
+std::string Lista(const QStringList& l) { return l.join(QStringLiteral(", ")).toStdString(); }
+
 } // namespace
 
 // A rebuild held once its record is written (killed, then finished by the
@@ -109,7 +112,7 @@ TEST(DemoPuestaRevisionMysql, ARunsTablesAnAdministratorRemovedAreNeverTakenForP
         const Soporte::Corrida r = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), c.carpeta}, c.clave);
         EXPECT_FALSE(r.salida.contains(QStringLiteral("se terminó de ponerla"))) << r.salida.toStdString();
         EXPECT_FALSE(QFileInfo::exists(c.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))) << r.salida.toStdString();
-        EXPECT_EQ(Soporte::Objetos(true, c.base), antes);
+        EXPECT_EQ(Lista(Soporte::Objetos(true, c.base)), Lista(antes));
     }
 }
 
@@ -127,7 +130,7 @@ TEST(DemoPuestaRevision, AFirstBuildCutBeforeItsRecordLeavesItsFolderEmpty)
         ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras(paso, SIGKILL)}).codigo, 128);
         const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
         EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-        EXPECT_EQ(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_EQ(Lista(QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)), "");
     }
 }
 
@@ -154,7 +157,7 @@ TEST(DemoPuestaRevisionMysql, ASessionTheServerKeepsOfAKilledBuildIsNotCalledAWo
     const Soporte::Corrida r = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), c.carpeta}, c.clave);
     EXPECT_NE(r.codigo, 0) << r.salida.toStdString();
     EXPECT_FALSE(r.salida.contains(QStringLiteral("todavía trabaja"))) << r.salida.toStdString();
-    EXPECT_EQ(Soporte::Objetos(true, c.base), hechos);
+    EXPECT_EQ(Lista(Soporte::Objetos(true, c.base)), Lista(hechos));
 }
 
 // An installation an administrator shares with a group (the companies list
@@ -182,5 +185,30 @@ TEST(DemoPuestaRevision, ARebuildKeepsTheRightsOfTheFilesItReplaces)
         const QFileDevice::Permissions ahora = QFileInfo(carpeta + QLatin1Char('/') + QLatin1String(c.archivo)).permissions()
                                                & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
         EXPECT_EQ(int(ahora), int(c.permisos)) << c.archivo;
+    }
+}
+
+// A MariaDB build killed once its record is written, then a right the
+// rename needs taken away (DROP, or ALTER) while the account still sees
+// its database: the next start touches nothing and its line names the
+// right the account lacks (and in which database), never that the server
+// hides a database; nothing is made on the server meanwhile either.
+TEST(DemoPuestaRevisionMysql, ARightTheRenameLacksIsNamedAsSuch)
+{
+    RIVI_REQUIERE_MYSQL();
+    for (const char* derecho : {"DROP", "ALTER"}) {
+        SCOPED_TRACE(derecho);
+        Soporte::CompaniaServidor c(true, QStringLiteral("derecho"), true);
+        ASSERT_TRUE(c.listo);
+        const Soporte::Corrida k = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), c.Argumentos(), c.clave,
+                                                           {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("anotada:%1").arg(SIGKILL)}});
+        ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
+        ASSERT_TRUE(Soporte::Administrar(true, QString(), {QStringLiteral("REVOKE %1 ON `%2`.* FROM '%3'@'%'").arg(QLatin1String(derecho), c.base, c.usuario)}));
+        const QStringList antes = Soporte::Objetos(true, c.base);
+        const Soporte::Corrida r = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), c.carpeta}, c.clave);
+        EXPECT_NE(r.codigo, 0) << r.salida.toStdString();
+        EXPECT_FALSE(r.salida.contains(QStringLiteral("no deja ver"))) << r.salida.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(c.carpeta + QStringLiteral("/.rivi12-demo.puesta")));
+        EXPECT_EQ(Lista(Soporte::Objetos(true, c.base)), Lista(antes));
     }
 }
