@@ -212,3 +212,25 @@ TEST(DemoPuestaRevisionMysql, ARightTheRenameLacksIsNamedAsSuch)
         EXPECT_EQ(Lista(Soporte::Objetos(true, c.base)), Lista(antes));
     }
 }
+
+// A rebuild killed after its first act (the new database in place, the
+// new settings and users files still in the run's folder), then that folder
+// removed by another hand (a clean-up of hidden folders): what the record
+// names can no longer be put, so the next start does not call the company
+// finished, and the company stays refused until it is built again.
+TEST(DemoPuestaRevision, ARecordWhoseRunFolderIsGoneIsNotCalledFinished)
+{
+    QTemporaryDir dir;
+    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QStringList argumentos = Soporte::CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path(), {SenalTras("acto-1", SIGKILL)}).codigo, 128);
+    const QStringList obras = QDir(carpeta + QStringLiteral("/DEMO")).entryList({QStringLiteral(".rivi12-demo.obra-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(obras.size(), 1);
+    ASSERT_TRUE(QDir(carpeta + QStringLiteral("/DEMO/") + obras.first()).removeRecursively());
+    const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+    EXPECT_FALSE(s.errores.contains(QStringLiteral("se terminó de ponerla"))) << s.errores.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.puesta")) || QFileInfo::exists(carpeta + QStringLiteral("/DEMO/.rivi12-demo.puesta")))
+        << s.errores.toStdString();
+}
