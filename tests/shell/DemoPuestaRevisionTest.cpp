@@ -1,7 +1,9 @@
-// The demo's put-in-place step tried against what others do meanwhile: what
-// another hand wrote in the companies list or the hive while a build was
-// under way stays, and a company whose tables are not on the server is
-// never put in place as whole.
+// The demo's put-in-place step tried against what others do meanwhile and
+// what a cut leaves: another hand's writes in the companies list and the
+// hive, the files' rights, a run's folder or tables removed by someone else,
+// a killed build's session the server keeps, a right the rename lacks, the
+// folders a first build made. Whole or refused, nothing else, and each line
+// says what is so.
 #include "support/CompaniaServidor.h"
 #include "support/Procesos.h"
 #include "support/Relevo.h"
