@@ -890,6 +890,11 @@ bool QuitarDelServidor(const QStringList& nota, const QString& clave, QString* m
             else {
                 causa = Causa(db, q.lastError());
                 if (Denegado(q.lastError())) linea = SinDerechos(db, c.value(3), base, causa);
+                // sent and never answered: done or not, only the server knows
+                else if (SinRespuesta(db, q.lastError()))
+                    linea = QStringLiteral("El borrado de las tablas que esa creación hizo aparte en la base ") + base
+                            + QStringLiteral(" se envió al servidor, que no llegó a responder (") + causa
+                            + QStringLiteral("): con RIVI12_DEMO_PASSWORD, la próxima corrida revisa qué quedó y lo quita.");
             }
         }
         Consulta l(db);
