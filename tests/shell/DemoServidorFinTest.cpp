@@ -10,6 +10,7 @@
 #include "support/Soporte.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -179,16 +180,17 @@ TEST_P(DemoServidorFin, ScriptsDemoSaysTheCompanyIsWholeAfterASignalAtTheCommit)
     EXPECT_EQ(Soporte::RestosDeCreacion(compania->carpeta), QStringList());
 }
 
-// A statement whose link the network drops (a script's, or one of the
-// checks before anything is written): one line naming what failed and the
-// lost link, without the empty "()" libpq gives for the state no server
-// sent; nothing stays, the run's tables removed on a new link.
+// A statement whose link the network drops (a script's, on MariaDB under
+// the run's name; or one of the checks before anything is written): one
+// line naming what failed and the lost link, without the empty "()" libpq
+// gives for the state no server sent; nothing stays, the run's tables
+// removed on a new link.
 TEST_P(DemoServidorFin, AnErrorOnALostLinkCarriesNoEmptyState)
 {
     const struct {
         const char* corte;    // what the builder sends as the link is dropped
         const char* nombra;   // what the line names
-    } casos[] = {{"CREATE TABLE SETRUCS", "CREATE TABLE SETRUCS"},
+    } casos[] = {{mysql ? "_SETRUCS" : "CREATE TABLE SETRUCS", mysql ? "_SETRUCS" : "CREATE TABLE SETRUCS"},
                  {mysql ? "information_schema" : "relkind", "No se pueden leer los objetos de la base"}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.corte);
@@ -227,11 +229,11 @@ int MuertaTras(const Compania& compania, const char* paso)
 
 } // namespace
 
-// No company and nothing of a run in the installation folder (a folder
-// the run made may stay, empty).
+// No company and nothing of a run in the installation folder: no file in
+// it at all (a folder the run made may stay, empty).
 bool SinEmpresa(const QString& carpeta)
 {
-    return QDir(carpeta).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+    return !QDirIterator(carpeta, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories).hasNext();
 }
 
 // The next start after a PostgreSQL build killed as it committed asks the

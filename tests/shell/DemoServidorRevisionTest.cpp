@@ -283,7 +283,13 @@ TEST(DemoServidorRevisionMysql, ALinkLostAsARunsTablesAreSoughtLeavesThemForTheN
     int puerto = 0;
     const Corrida k = MuertaEnServidor(compania, puerto);
     ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
-    const QStringList restos = Soporte::RestosDeCreacion(compania.carpeta);
+    // the run's folders, but for the lock's file of any run that takes the folder
+    const auto obras = [&] {
+        QStringList r = Soporte::RestosDeCreacion(compania.carpeta);
+        r.removeIf([](const QString& c) { return c.contains(QStringLiteral(".rivi12-demo.cerrojo")); });
+        return r;
+    };
+    const QStringList restos = obras();
     ASSERT_FALSE(restos.isEmpty());
     const QStringList dejado = Objetos(true, compania.base);
     ASSERT_NE(dejado, compania.antes);
@@ -301,7 +307,7 @@ TEST(DemoServidorRevisionMysql, ALinkLostAsARunsTablesAreSoughtLeavesThemForTheN
             << r.salida.toStdString();
         EXPECT_TRUE(r.salida.contains(QStringLiteral("nada se tocó"))) << r.salida.toStdString();
         EXPECT_FALSE(r.salida.contains(QStringLiteral("()"))) << r.salida.toStdString();
-        EXPECT_EQ(Soporte::RestosDeCreacion(compania.carpeta), restos) << r.salida.toStdString();
+        EXPECT_EQ(obras(), restos) << r.salida.toStdString();
         EXPECT_EQ(Objetos(true, compania.base), dejado) << r.salida.toStdString();
     }
     Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt(), puerto);
