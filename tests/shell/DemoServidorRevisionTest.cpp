@@ -103,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorRevision, ::testing::Values("postg
 // on its way to the server after it read the run's tables (a link that
 // stalls): meanwhile an administrator empties the company's database and
 // someone else makes a table of a name the company has there, or puts a
-// table of their own in the external database. Released, the start drops
+// table of their own in the external database; or someone's table was in
+// the company's database before the start. Released, the start drops
 // nothing of theirs (only the run's names), ends in one line, and the start
 // after leaves nothing of the run on the server.
 TEST(DemoServidorRevisionMysql, ARemovalWhoseDropComesLateDropsNothingMadeMeanwhile)
@@ -111,16 +112,20 @@ TEST(DemoServidorRevisionMysql, ARemovalWhoseDropComesLateDropsNothingMadeMeanwh
     RIVI_REQUIERE_MYSQL();
     struct Caso {
         const char* nombre;
+        QStringList antes;      // the administrator's statements before the start; %1 the base
         QStringList mientras;   // the administrator's statements while the drops are held; %1 the base
         QString ajena;          // what must stay: "base.table", %1 the base
     };
     const Caso casos[] = {
         {"the database made again, another's table of the run's name",
+         {},
          {QStringLiteral("DROP DATABASE %1"), QStringLiteral("CREATE DATABASE %1"), QStringLiteral("CREATE TABLE %1.SETRUCS (x INT)")},
          QStringLiteral("%1.SETRUCS")},
         {"another's table in the external database",
+         {},
          {QStringLiteral("CREATE DATABASE %1_terc"), QStringLiteral("CREATE TABLE %1_terc.SalidaTrvs_2 (x INT)")},
          QStringLiteral("%1_terc.SalidaTrvs_2")},
+        {"another's table in the company's database before the start", {QStringLiteral("CREATE TABLE %1.otra_r12o (x INT)")}, {}, QStringLiteral("%1.otra_r12o")},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -130,6 +135,9 @@ TEST(DemoServidorRevisionMysql, ARemovalWhoseDropComesLateDropsNothingMadeMeanwh
         const Corrida k = MuertaEnServidor(compania, puerto);
         ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
         ASSERT_FALSE(Soporte::RestosDeCreacion(compania.carpeta).isEmpty());
+        QStringList previas;
+        for (const QString& p : caso.antes) previas << p.arg(compania.base);
+        ASSERT_TRUE(previas.isEmpty() || Administrar(true, QString(), previas));
         // the next start's removal goes through a relay at the port the run's note names
         Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt(), puerto);
         ASSERT_EQ(relevo.Puerto(), puerto);
