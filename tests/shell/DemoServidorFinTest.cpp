@@ -105,14 +105,14 @@ protected:
 } // namespace
 
 // SIGINT 0.3 s into the wait for the one step's answer (PostgreSQL's
-// COMMIT, MariaDB's RENAME TABLE), the answer held 3 s, the server having
-// taken it: the company is whole with its folder, so the build ends 0 in one
+// COMMIT, MariaDB's RENAME TABLE), the answer held 15 s (a loaded server
+// may take seconds to rename every table), the server having taken it: the company is whole with its folder, so the build ends 0 in one
 // line that names the signal as what cut the wait, never a lost connection.
 TEST_P(DemoServidorFin, ASignalDuringTheCommitsWaitWithTheCompanyTakenEndsWhole)
 {
     Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
     ASSERT_GT(relevo.Puerto(), 0);
-    relevo.RetenerTras(mysql ? QByteArray("RENAME TABLE") : QByteArray("COMMIT"), 3000);
+    relevo.RetenerTras(mysql ? QByteArray("RENAME TABLE") : QByteArray("COMMIT"), 15000);
     // the server answers a new link: the commit is asked there
     relevo.OtrosPasan();
     const Corrida c = Correr(compania->Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania->clave, {},
@@ -163,7 +163,7 @@ TEST_P(DemoServidorFin, ScriptsDemoSaysTheCompanyIsWholeAfterASignalAtTheCommit)
 {
     Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
     ASSERT_GT(relevo.Puerto(), 0);
-    relevo.RetenerTras(mysql ? QByteArray("RENAME TABLE") : QByteArray("COMMIT"), 3000);
+    relevo.RetenerTras(mysql ? QByteArray("RENAME TABLE") : QByteArray("COMMIT"), 15000);
     relevo.OtrosPasan();
     const QStringList opciones = {QStringLiteral("--motor"), mysql ? QStringLiteral("mysql") : QStringLiteral("postgresql"),
                                   QStringLiteral("--servidor"), QStringLiteral("127.0.0.1"), QStringLiteral("--puerto"),

@@ -125,7 +125,7 @@ TEST(DemoServidorRevisionMysql, ARemovalWhoseDropComesLateDropsNothingMadeMeanwh
          {},
          {QStringLiteral("CREATE DATABASE %1_terc"), QStringLiteral("CREATE TABLE %1_terc.SalidaTrvs_2 (x INT)")},
          QStringLiteral("%1_terc.SalidaTrvs_2")},
-        {"another's table in the company's database before the start", {QStringLiteral("CREATE TABLE %1.otra_r12o (x INT)")}, {}, QStringLiteral("%1.otra_r12o")},
+        {"another's table in the company's database before the start", {QStringLiteral("CREATE TABLE %1.otra_tabla (x INT)")}, {}, QStringLiteral("%1.otra_tabla")},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
