@@ -1,7 +1,8 @@
-// A server build whose link the network drops where the external database
-// is made (MariaDB: its CREATE DATABASE; PostgreSQL: its CREATE SCHEMA), the
-// server answering a new link: the undo runs there, the server as it was,
-// the folder gone, in one line with no advice to drop anything.
+// A server build whose link the network drops, the server answering a new
+// link: while the company is made aside nothing of it stays (one line, no
+// advice to drop anything); at the one step that puts it in place the server
+// is asked, and the folder agrees with what it says; and a next start that
+// finds part of a run's tables gone touches nothing.
 #include "support/CompaniaServidor.h"
 #include "support/Relevo.h"
 #include "support/Soporte.h"
@@ -57,144 +58,118 @@ protected:
         compania.emplace(mysql);
         ASSERT_TRUE(compania->listo);
     }
-    // The demo company's build killed once the server kept it (committed, or marked whole).
-    void MuertaConfirmada()
+    // Each of the run's tables aside on MariaDB, as "`base`.`table`".
+    QStringList Aparte() const
     {
-        const auto [codigo, salida] = Correr(compania->ArgumentosDemo(carpeta, Valor(mysql, "port").toInt()), compania->clave,
-                                             {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("confirmada:9")}});
-        ASSERT_EQ(codigo, -1) << salida.toStdString();
-        ASSERT_TRUE(QFileInfo::exists(diario));
-    }
-    // The company's base emptied table by table by an administrator (not
-    // dropped and made again); on MariaDB sentencias follow in the same session.
-    void Vaciar(const QStringList& sentencias = {})
-    {
-        if (!mysql) {
-            ASSERT_TRUE(Administrar(false, compania->base, {QStringLiteral("DROP OWNED BY ") + compania->usuario}));
-            return;
-        }
         QStringList tablas;
-        ASSERT_TRUE(Administrar(true, QString(),
-                                {QStringLiteral("SELECT CONCAT('`', table_schema, '`.`', table_name, '`') FROM information_schema.tables "
-                                                "WHERE table_schema = '%1'")
-                                     .arg(compania->base)},
-                                &tablas));
-        ASSERT_FALSE(tablas.isEmpty());
-        ASSERT_TRUE(Administrar(true, QString(),
-                                QStringList{QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"), QStringLiteral("DROP TABLE ") + tablas.join(QStringLiteral(", "))}
-                                    + sentencias));
-    }
-    // A start's line when the server keeps the run's company with a part
-    // gone: not whole, what is missing named, nothing touched, the journal kept.
-    void Faltante(int codigo, const QString& dicho)
-    {
-        EXPECT_NE(codigo, 0) << dicho.toStdString();
-        EXPECT_EQ(dicho.trimmed().count(QLatin1Char('\n')), 0) << dicho.toStdString();
-        EXPECT_FALSE(dicho.contains(QStringLiteral("completa"))) << dicho.toStdString();
-        EXPECT_TRUE(dicho.contains(QStringLiteral("le faltan tablas que hizo"))) << dicho.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(diario)) << dicho.toStdString();
-        EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << dicho.toStdString();
-    }
-    // The bases emptied as that line says (sentencias after, on MariaDB):
-    // the next start undoes the build, the server as it was.
-    void DeshechaVaciada(const QStringList& sentencias = {})
-    {
-        Vaciar(sentencias);
-        if (HasFatalFailure()) return;
-        const auto [despues, final] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
-        EXPECT_EQ(despues, 0) << final.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(diario)) << final.toStdString();
-        EXPECT_FALSE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << final.toStdString();
-        EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << final.toStdString();
+        Administrar(true, QString(),
+                    {QStringLiteral("SELECT CONCAT('`', table_schema, '`.`', table_name, '`') FROM information_schema.tables "
+                                    "WHERE table_schema = '%1' AND table_name LIKE 'r12o%' ORDER BY table_name")
+                         .arg(compania->base)},
+                    &tablas);
+        return tablas;
     }
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
     QTemporaryDir dir;
     std::optional<Compania> compania;
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QString diario = carpeta + QStringLiteral("/.rivi12-demo.diario");
+    const QString registro = carpeta + QStringLiteral("/.rivi12-demo.puesta");
 };
 
 } // namespace
 
-TEST_P(DemoServidorCorte, ALinkLostWhereTheExternalDatabaseIsMadeIsUndoneOnANewLink)
+// The link dropped while the company is made aside (PostgreSQL: its
+// external schema, in the open transaction; MariaDB: the external part's
+// first table, under the run's name): one line with no advice to drop
+// anything, no folder, the server as it was (the run's tables removed on a
+// new link by their names).
+TEST_P(DemoServidorCorte, ALinkLostWhileBuildingAsideLeavesNothing)
 {
     Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
-    relevo.CortarTras(mysql ? QByteArray("CREATE DATABASE") : QByteArray("CREATE SCHEMA"));
+    relevo.CortarTras(mysql ? QByteArray("t_SalidaTrvs_2") : QByteArray("CREATE SCHEMA"));
     relevo.OtrosPasan();
     const auto [codigo, salida] = Correr(compania->ArgumentosDemo(carpeta, relevo.Puerto()), compania->clave);
     EXPECT_TRUE(relevo.Cortado());
     EXPECT_EQ(codigo, 1) << salida.toStdString();
     EXPECT_EQ(salida.trimmed().count(QLatin1Char('\n')), 0) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("No se cambió nada"))) << salida.toStdString();
     for (const char* ajeno : {"DROP", "bórrela"}) EXPECT_FALSE(salida.contains(QLatin1String(ajeno))) << ajeno << "\n" << salida.toStdString();
     EXPECT_FALSE(QFileInfo::exists(carpeta)) << salida.toStdString();
     EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << salida.toStdString();
 }
 
-// A build killed once the server kept its company, the base then emptied
-// table by table (not dropped and made again): a start on the folder finds
-// no company carrying its mark, so it never says the company is whole nor
-// keeps the folder's company for one the server no longer holds.
-TEST_P(DemoServidorCorte, AReplayOnABaseEmptiedTableByTableIsNotWhole)
+// The link dropped right after the one step is sent (PostgreSQL's COMMIT,
+// MariaDB's RENAME TABLE): the build asks the server on a new link, and
+// the folder agrees with its answer. Kept: status 0, one line saying the
+// answer was lost and the company is whole, in place and in the list. Not
+// kept: status 1, nothing in the folder nor on the server. Either way no
+// run's folder, record or table stays.
+TEST_P(DemoServidorCorte, ALinkLostAtTheOneStepEndsAsTheServerSays)
 {
-    MuertaConfirmada();
-    if (HasFatalFailure()) return;
-    Vaciar({QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(compania->base)});
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(Objetos(mysql, compania->base), compania->antes);
-    const auto [repuesto, dicho] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
-    EXPECT_FALSE(dicho.contains(QStringLiteral("completa"))) << dicho.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(diario)) << dicho.toStdString();
-    EXPECT_FALSE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << dicho.toStdString();
-    EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << dicho.toStdString();
-}
-
-// A build killed once the server kept its company, then the company's
-// external part dropped by an administrator (MariaDB's <base>_terc, the
-// schema terc on PostgreSQL): the next start never says the company is
-// whole; it names what is missing, touches nothing and keeps the journal.
-// The bases emptied as that line says, the start after undoes the build.
-TEST_P(DemoServidorCorte, AReplayWhoseExternalPartWasDroppedIsNotWhole)
-{
-    MuertaConfirmada();
-    if (HasFatalFailure()) return;
-    const QString terc = mysql ? compania->base + QStringLiteral("_terc") : QStringLiteral("terc");
-    ASSERT_TRUE(mysql ? Administrar(true, QString(), {QStringLiteral("DROP DATABASE ") + terc})
-                      : Administrar(false, compania->base, {QStringLiteral("DROP SCHEMA terc CASCADE")}));
-    const auto [repuesto, dicho] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
-    Faltante(repuesto, dicho);
-    EXPECT_TRUE(dicho.contains(QStringLiteral(" en ") + (mysql ? QStringLiteral("la base externa ") : QStringLiteral("el esquema ")) + terc))
-        << dicho.toStdString();
-    DeshechaVaciada();
-}
-
-// A build killed once the server kept its company, then one table of the
-// company's base dropped by an administrator: on PostgreSQL the one that
-// carries the mark of the whole company, its other tables carrying the
-// run's mark still. The commit took effect: the next start never undoes the
-// folder's build over a company the server holds; it names what is missing,
-// touches nothing and keeps the journal. The bases emptied as that line
-// says, the start after undoes the build.
-TEST_P(DemoServidorCorte, AReplayWhoseTableCarryingTheWholeMarkWasDroppedIsNotUndone)
-{
-    MuertaConfirmada();
-    if (HasFatalFailure()) return;
-    QStringList tabla;
-    ASSERT_TRUE(mysql ? Administrar(true, QString(),
-                                    {QStringLiteral("SELECT CONCAT('`', table_schema, '`.`', table_name, '`') FROM information_schema.tables "
-                                                    "WHERE table_schema = '%1' ORDER BY table_name LIMIT 1")
-                                         .arg(compania->base)},
-                                    &tabla)
-                      : Administrar(false, compania->base,
-                                    {QStringLiteral("SELECT c.oid::regclass::text FROM pg_description d JOIN pg_class c ON c.oid = d.objoid "
-                                                    "WHERE d.classoid = 'pg_class'::regclass AND d.objsubid = 0 AND d.description LIKE '% hecha'")},
-                                    &tabla));
-    ASSERT_EQ(tabla.size(), 1);
-    ASSERT_TRUE(mysql ? Administrar(true, QString(), {QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"), QStringLiteral("DROP TABLE ") + tabla.first()})
-                      : Administrar(false, compania->base, {QStringLiteral("DROP TABLE ") + tabla.first() + QStringLiteral(" CASCADE")}));
-    const auto [repuesto, dicho] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
-    Faltante(repuesto, dicho);
-    DeshechaVaciada({QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(compania->base)});
+    Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
+    relevo.CortarTras(mysql ? QByteArray("RENAME TABLE") : QByteArray("COMMIT"));
+    relevo.OtrosPasan();
+    const auto [codigo, salida] = Correr(compania->ArgumentosDemo(carpeta, relevo.Puerto()), compania->clave);
+    EXPECT_TRUE(relevo.Cortado());
+    EXPECT_EQ(salida.trimmed().count(QLatin1Char('\n')), 0) << salida.toStdString();
+    const QString servidor = Objetos(mysql, compania->base).join(QLatin1Char(';'));
+    const bool enServidor =
+        servidor.contains(mysql ? compania->base + QStringLiteral(".SETRUCS") : QStringLiteral("public.setrucs"), Qt::CaseInsensitive);
+    const bool entera = QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))
+                        && Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO");
+    EXPECT_EQ(entera, enServidor) << servidor.toStdString() << "\n" << salida.toStdString();
+    if (enServidor) {
+        EXPECT_EQ(codigo, 0) << salida.toStdString();
+        EXPECT_TRUE(salida.contains(QStringLiteral("Se perdió la conexión mientras se confirmaba, pero el servidor la había guardado: la empresa DEMO "
+                                                   "quedó completa.")))
+            << salida.toStdString();
+    } else {
+        EXPECT_EQ(codigo, 1) << salida.toStdString();
+        EXPECT_TRUE(salida.contains(QStringLiteral("y el servidor dice que no la guardó"))) << salida.toStdString();
+        EXPECT_EQ(Objetos(mysql, compania->base), compania->antes) << salida.toStdString();
+    }
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList()) << salida.toStdString();
+    EXPECT_FALSE(servidor.contains(QStringLiteral("r12o"), Qt::CaseInsensitive)) << servidor.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorCorte, ::testing::Values("postgresql", "mysql"),
                          [](const auto& i) { return std::string(i.param); });
+
+namespace {
+class DemoServidorCorteMysql : public DemoServidorCorte {};
+} // namespace
+
+// A MariaDB build killed with its record written, right before its one
+// step, then one of the run's tables dropped by an administrator: the next
+// start can neither put a whole company in place nor take the run for void
+// (the rest of its tables are there), so it names what is missing and
+// touches nothing, in one line, its record kept; so does the start after.
+TEST_P(DemoServidorCorteMysql, AStartFindingPartOfTheRunsTablesGoneTouchesNothing)
+{
+    const auto [codigo, salida] = Correr(compania->ArgumentosDemo(carpeta, Valor(mysql, "port").toInt()), compania->clave,
+                                         {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("confirmando:9")}});
+    ASSERT_EQ(codigo, -1) << salida.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(registro));
+    const QStringList aparte = Aparte();
+    ASSERT_GT(aparte.size(), 1);
+    ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"), QStringLiteral("DROP TABLE ") + aparte.first()}));
+    const QStringList dejado = Objetos(true, compania->base);
+    const auto arbol = Soporte::Arbol(carpeta);
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const auto [repuesto, dicho] = Correr({QStringLiteral("--reponer"), carpeta}, compania->clave);
+        EXPECT_EQ(repuesto, 1) << dicho.toStdString();
+        EXPECT_EQ(dicho.trimmed().count(QLatin1Char('\n')), 0) << dicho.toStdString();
+        EXPECT_TRUE(dicho.contains(QStringLiteral("faltan tablas que la creación hizo aparte"))) << dicho.toStdString();
+        EXPECT_TRUE(dicho.contains(QStringLiteral("nada se tocó"))) << dicho.toStdString();
+        EXPECT_FALSE(dicho.contains(QStringLiteral("completa"))) << dicho.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(registro)) << dicho.toStdString();
+        EXPECT_FALSE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << dicho.toStdString();
+        EXPECT_EQ(Objetos(true, compania->base), dejado) << dicho.toStdString();
+        QStringList cambios = Soporte::Cambios(arbol, Soporte::Arbol(carpeta));
+        cambios.removeIf([](const QString& c) { return c.contains(QStringLiteral(".rivi12-demo.cerrojo")); });
+        EXPECT_EQ(cambios, QStringList()) << dicho.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorCorteMysql, ::testing::Values("mysql"), [](const auto& i) { return std::string(i.param); });

@@ -1,13 +1,16 @@
 // How a server build ends says what is true: a signal that cut the wait for
-// the commit's answer, the company taken, leaves it whole with status 0; a
-// replay whose link goes during its opening, or a script whose link goes,
-// names the lost link (never an empty text nor libpq's empty "()"); and a
-// killed build whose database an administrator dropped is ended by the next
-// start, nothing of it being left there.
+// the answer to the one step (PostgreSQL's commit, MariaDB's rename), the
+// company taken, leaves it whole with status 0; a start whose link goes
+// during its opening, or a script whose link goes, names the lost link
+// (never an empty text nor libpq's empty "()"); and a killed build whose
+// database an administrator dropped is ended by the next start, the record
+// void and nothing put in place.
 #include "support/CompaniaServidor.h"
 #include "support/Relevo.h"
 #include "support/Soporte.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -87,17 +90,13 @@ protected:
         compania.emplace(mysql);
         ASSERT_TRUE(compania->listo);
     }
-    // The commit's answer held and the server done with it (a loaded
+    // The step's answer held and the server done with it (a loaded
     // machine may take longer than the signal's delay to apply it).
     bool Tomada(const Soporte::Relevo& relevo) const
     {
-        if (relevo.RetenidoDesde() <= 0) return false;
-        if (!mysql) return Objetos(false, compania->base).contains(QStringLiteral("public.setrucs"), Qt::CaseInsensitive);
-        QStringList marca;
-        return Administrar(true, QString(),
-                           {QStringLiteral("SELECT schema_comment FROM information_schema.schemata WHERE schema_name = '%1'").arg(compania->base)},
-                           &marca)
-               && marca.value(0).endsWith(QLatin1String(" hecha"));
+        return relevo.RetenidoDesde() > 0
+               && Objetos(mysql, compania->base)
+                      .contains(mysql ? compania->base + QStringLiteral(".SETRUCS") : QStringLiteral("public.setrucs"), Qt::CaseInsensitive);
     }
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
     std::optional<Compania> compania;
@@ -105,15 +104,15 @@ protected:
 
 } // namespace
 
-// SIGINT 0.3 s into the wait for the commit's answer (PostgreSQL's COMMIT,
-// MariaDB's mark of a whole company), the answer held 3 s, the server having
-// taken it: the company is whole with its folder, so the build ends 0 in one
+// SIGINT 0.3 s into the wait for the one step's answer (PostgreSQL's
+// COMMIT, MariaDB's RENAME TABLE), the answer held 15 s (a loaded server
+// may take seconds to rename every table), the server having taken it: the company is whole with its folder, so the build ends 0 in one
 // line that names the signal as what cut the wait, never a lost connection.
 TEST_P(DemoServidorFin, ASignalDuringTheCommitsWaitWithTheCompanyTakenEndsWhole)
 {
     Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
     ASSERT_GT(relevo.Puerto(), 0);
-    relevo.RetenerTras(mysql ? QByteArray("ALTER DATABASE") : QByteArray("COMMIT"), 3000);
+    relevo.RetenerTras(mysql ? QByteArray("RENAME TABLE") : QByteArray("COMMIT"), 15000);
     // the server answers a new link: the commit is asked there
     relevo.OtrosPasan();
     const Corrida c = Correr(compania->Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania->clave, {},
@@ -164,7 +163,7 @@ TEST_P(DemoServidorFin, ScriptsDemoSaysTheCompanyIsWholeAfterASignalAtTheCommit)
 {
     Soporte::Relevo relevo(Valor(mysql, "host"), Valor(mysql, "port").toInt());
     ASSERT_GT(relevo.Puerto(), 0);
-    relevo.RetenerTras(mysql ? QByteArray("ALTER DATABASE") : QByteArray("COMMIT"), 3000);
+    relevo.RetenerTras(mysql ? QByteArray("RENAME TABLE") : QByteArray("COMMIT"), 15000);
     relevo.OtrosPasan();
     const QStringList opciones = {QStringLiteral("--motor"), mysql ? QStringLiteral("mysql") : QStringLiteral("postgresql"),
                                   QStringLiteral("--servidor"), QStringLiteral("127.0.0.1"), QStringLiteral("--puerto"),
@@ -181,16 +180,17 @@ TEST_P(DemoServidorFin, ScriptsDemoSaysTheCompanyIsWholeAfterASignalAtTheCommit)
     EXPECT_EQ(Soporte::RestosDeCreacion(compania->carpeta), QStringList());
 }
 
-// A statement whose link the network drops (a script's, or one of the
-// checks before anything is written): one line naming what failed and the
-// lost link, without the empty "()" libpq gives for the state no server
-// sent; the build undone on a new link.
+// A statement whose link the network drops (a script's, on MariaDB under
+// the run's name; or one of the checks before anything is written): one
+// line naming what failed and the lost link, without the empty "()" libpq
+// gives for the state no server sent; nothing stays, the run's tables
+// removed on a new link.
 TEST_P(DemoServidorFin, AnErrorOnALostLinkCarriesNoEmptyState)
 {
     const struct {
         const char* corte;    // what the builder sends as the link is dropped
         const char* nombra;   // what the line names
-    } casos[] = {{"CREATE TABLE SETRUCS", "CREATE TABLE SETRUCS"},
+    } casos[] = {{mysql ? "_SETRUCS" : "CREATE TABLE SETRUCS", mysql ? "_SETRUCS" : "CREATE TABLE SETRUCS"},
                  {mysql ? "information_schema" : "relkind", "No se pueden leer los objetos de la base"}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.corte);
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorFin, ::testing::Values("postgresql
 namespace {
 
 // A PostgreSQL build through a relay at a port of its own, killed once the
-// step given is done: its journal names that port, where the test puts
+// step given is done: its record names that port, where the test puts
 // another relay for the next start.
 int MuertaTras(const Compania& compania, const char* paso)
 {
@@ -223,11 +223,18 @@ int MuertaTras(const Compania& compania, const char* paso)
     relevo.OtrosPasan();
     const Corrida c = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), relevo.Puerto()), compania.clave, {SenalTras(paso, SIGKILL)});
     EXPECT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.puesta")));
     return relevo.Puerto();
 }
 
 } // namespace
+
+// No company and nothing of a run in the installation folder: no file in
+// it at all (a folder the run made may stay, empty).
+bool SinEmpresa(const QString& carpeta)
+{
+    return !QDirIterator(carpeta, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories).hasNext();
+}
 
 // The next start after a PostgreSQL build killed as it committed asks the
 // server whether the commit took effect. Its link cut during the driver's
@@ -267,7 +274,8 @@ TEST(DemoServidorFinPostgres, AReplayCutDuringItsOpeningNamesTheLostLink)
         relevo.OtrosPasan();
         const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
         EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << r.salida.toStdString();
+        EXPECT_TRUE(SinEmpresa(compania.carpeta)) << r.salida.toStdString();
+        EXPECT_EQ(Soporte::RestosDeCreacion(compania.carpeta), QStringList()) << r.salida.toStdString();
         EXPECT_EQ(Objetos(false, compania.base), compania.antes);
     }
 }
@@ -331,10 +339,12 @@ struct FueraDePostgres {
     QByteArray antes;
 };
 
-// A PostgreSQL build killed with its commit's entry written (before the
-// commit or after it), then its database dropped by an administrator: the
-// next start ends 0 in one line saying nothing of that run was left there,
-// the folder and its journal gone, and so does every start after it.
+// A PostgreSQL build killed with its record written (before the commit or
+// after it), then its database dropped by an administrator: the server's
+// refusal of the database says the record is void, so the next start ends
+// 0 in one line saying it removed what the run made aside and touched
+// nothing in use; no company is put in place, nothing of the run stays, and
+// every start after it says nothing.
 void MuertaYBorrada(bool fueraDePostgres)
 {
     for (const char* paso : {"confirmando", "confirmada"}) {
@@ -348,15 +358,16 @@ void MuertaYBorrada(bool fueraDePostgres)
         }
         const Corrida c = Correr(compania.Argumentos(), compania.clave, {SenalTras(paso, SIGKILL)});
         ASSERT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
-        ASSERT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        ASSERT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.puesta")));
         ASSERT_TRUE(Administrar(false, QStringLiteral("postgres"), {QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(compania.base)}));
         const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
         EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
         EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
-        EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó"))) << r.salida.toStdString();
-        EXPECT_TRUE(r.salida.contains(QStringLiteral("Nada quedó escrito en la base %1.").arg(compania.base))) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó antes de que el servidor guardara la empresa: se quitó lo que había hecho aparte, "
+                                                     "y nada de lo que estaba en uso se tocó.")))
+            << r.salida.toStdString();
         EXPECT_FALSE(r.salida.contains(QStringLiteral("No se pudo"))) << r.salida.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << r.salida.toStdString();
+        EXPECT_TRUE(SinEmpresa(compania.carpeta)) << r.salida.toStdString();
         // nothing is left for a later start
         const Corrida otra = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
         EXPECT_EQ(otra.codigo, 0) << otra.salida.toStdString();

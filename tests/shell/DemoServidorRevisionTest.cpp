@@ -1,7 +1,8 @@
-// How a server build ends, tried at the edges: a signal at each step once
-// the server holds the company ends it as the state is (whole: status 0 and
-// one line naming the signal), and a MariaDB undo whose drops reach the
-// server late drops nothing that was made meanwhile by someone else.
+// How a server build ends, tried at the edges: a signal at each step from
+// the one step on ends it as the state is (whole: status 0 and one line
+// naming the signal); a MariaDB run's tables removed by a later start, their
+// drop reaching the server late, take nothing made meanwhile by someone
+// else; and what a start cannot learn from the server it leaves untouched.
 #include "support/CompaniaServidor.h"
 #include "support/Relevo.h"
 #include "support/Soporte.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -38,8 +38,8 @@ Corrida Correr(const QStringList& argumentos, const QString& clave, const QList<
     return Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), argumentos, clave, mas, durante);
 }
 
-// A MariaDB build through a relay, killed once the server holds the
-// company; puerto: the relay's, gone since, that its journal names.
+// A MariaDB build through a relay, killed once its tables are made aside
+// under the run's names; puerto: the relay's, gone since, that its note names.
 Corrida MuertaEnServidor(const Compania& compania, int& puerto)
 {
     Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt());
@@ -55,16 +55,18 @@ protected:
 
 } // namespace
 
-// SIGINT at each step from the commit on (before it is sent, once it is
-// answered, as the journal says the build ended, as the journal goes): the
-// status and the one line agree with what is on the server and in the
-// folder. The company whole there ends 0 with a line naming the signal,
+// SIGINT at each step from the one step on (before it is sent, on MariaDB
+// as the rename is sent, once it is answered, after each act that puts the
+// company in place, once all are): the status and the one line agree with
+// what is on the server and in the folder. The company whole there ends 0 with a line naming the signal,
 // never "no terminó" nor an interruption; none of it there ends by the
 // signal, the folder gone.
 TEST_P(DemoServidorRevision, ASignalAtEachStepFromTheCommitOnEndsAsTheServerAndFolderAre)
 {
     RIVI_REQUIERE_MOTOR(QString::fromLatin1(GetParam()));
-    for (const char* paso : {"confirmando", "confirmada", "terminando", "terminada"}) {
+    QList<const char*> pasos = {"confirmando", "confirmada", "acto-1", "acto-2", "acto-3", "bases"};
+    if (mysql) pasos.insert(1, "renombrando");
+    for (const char* paso : pasos) {
         SCOPED_TRACE(paso);
         const Compania compania(mysql);
         ASSERT_TRUE(compania.listo);
@@ -74,9 +76,10 @@ TEST_P(DemoServidorRevision, ASignalAtEachStepFromTheCommitOnEndsAsTheServerAndF
         const QString servidor = Objetos(mysql, compania.base).join(QLatin1Char(';'));
         const bool enServidor =
             servidor.contains(mysql ? compania.base + QStringLiteral(".SETRUCS") : QStringLiteral("public.setrucs"), Qt::CaseInsensitive);
-        // folder and server agree, and the journal is gone either way
+        // folder and server agree, and nothing of the run stays either way
         EXPECT_EQ(entera, enServidor) << servidor.toStdString() << "\n" << c.salida.toStdString();
         EXPECT_EQ(Soporte::RestosDeCreacion(compania.carpeta), QStringList()) << c.salida.toStdString();
+        EXPECT_FALSE(servidor.contains(QStringLiteral("r12o"), Qt::CaseInsensitive)) << servidor.toStdString();
         EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
         EXPECT_TRUE(c.salida.contains(QStringLiteral("SIGINT"))) << c.salida.toStdString();
         if (enServidor) {
@@ -96,25 +99,33 @@ TEST_P(DemoServidorRevision, ASignalAtEachStepFromTheCommitOnEndsAsTheServerAndF
 INSTANTIATE_TEST_SUITE_P(Motores, DemoServidorRevision, ::testing::Values("postgresql", "mysql"),
                          [](const auto& i) { return std::string(i.param); });
 
-// A killed MariaDB build's undo, its drops held on their way to the server
-// after it read what was left (a link that stalls): meanwhile an
-// administrator empties the company's database and someone else makes a
-// table of the same name there, or puts a table of their own in the run's
-// external database. Released, the undo drops nothing of theirs: what it
-// drops is checked as the run's, by its mark, in the statement that drops it.
-TEST(DemoServidorRevisionMysql, AnUndoWhoseDropsComeLateDropsNothingMadeMeanwhile)
+// A killed MariaDB build's tables removed by the next start, its drop held
+// on its way to the server after it read the run's tables (a link that
+// stalls): meanwhile an administrator empties the company's database and
+// someone else makes a table of a name the company has there, or puts a
+// table of their own in the external database; or someone's table was in
+// the company's database before the start. Released, the start drops
+// nothing of theirs (only the run's names), ends in one line, and the start
+// after leaves nothing of the run on the server.
+TEST(DemoServidorRevisionMysql, ARemovalWhoseDropComesLateDropsNothingMadeMeanwhile)
 {
     RIVI_REQUIERE_MYSQL();
     struct Caso {
         const char* nombre;
+        QStringList antes;      // the administrator's statements before the start; %1 the base
         QStringList mientras;   // the administrator's statements while the drops are held; %1 the base
         QString ajena;          // what must stay: "base.table", %1 the base
     };
     const Caso casos[] = {
         {"the database made again, another's table of the run's name",
+         {},
          {QStringLiteral("DROP DATABASE %1"), QStringLiteral("CREATE DATABASE %1"), QStringLiteral("CREATE TABLE %1.SETRUCS (x INT)")},
          QStringLiteral("%1.SETRUCS")},
-        {"another's table in the run's external database", {QStringLiteral("CREATE TABLE %1_terc.i_Productos (x INT)")}, QStringLiteral("%1_terc.i_Productos")},
+        {"another's table in the external database",
+         {},
+         {QStringLiteral("CREATE DATABASE %1_terc"), QStringLiteral("CREATE TABLE %1_terc.SalidaTrvs_2 (x INT)")},
+         QStringLiteral("%1_terc.SalidaTrvs_2")},
+        {"another's table in the company's database before the start", {QStringLiteral("CREATE TABLE %1.otra_tabla (x INT)")}, {}, QStringLiteral("%1.otra_tabla")},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -123,11 +134,14 @@ TEST(DemoServidorRevisionMysql, AnUndoWhoseDropsComeLateDropsNothingMadeMeanwhil
         int puerto = 0;
         const Corrida k = MuertaEnServidor(compania, puerto);
         ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
-        ASSERT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")));
-        // the next start's undo goes through a relay at the port its journal names
+        ASSERT_FALSE(Soporte::RestosDeCreacion(compania.carpeta).isEmpty());
+        QStringList previas;
+        for (const QString& p : caso.antes) previas << p.arg(compania.base);
+        ASSERT_TRUE(previas.isEmpty() || Administrar(true, QString(), previas));
+        // the next start's removal goes through a relay at the port the run's note names
         Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt(), puerto);
         ASSERT_EQ(relevo.Puerto(), puerto);
-        relevo.DetenerAntes(QByteArray("SET FOREIGN_KEY_CHECKS = 0"));
+        relevo.DetenerAntes(QByteArray("DROP TABLE IF EXISTS"));
         bool hecho = false;
         const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave, {}, [&] {
             for (int i = 0; i < 3000 && !relevo.Detenido(); ++i) QThread::msleep(10);
@@ -137,20 +151,20 @@ TEST(DemoServidorRevisionMysql, AnUndoWhoseDropsComeLateDropsNothingMadeMeanwhil
             hecho = Administrar(true, QString(), sentencias);
             relevo.Soltar();
         });
-        ASSERT_TRUE(hecho) << "the undo's drops were never held: " << r.salida.toStdString();
+        ASSERT_TRUE(hecho) << "the removal's drop was never held: " << r.salida.toStdString();
         const QStringList ahora = Objetos(true, compania.base);
         EXPECT_TRUE(ahora.contains(caso.ajena.arg(compania.base))) << ahora.join(QLatin1Char(';')).toStdString() << "\n" << r.salida.toStdString();
         EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
-        // ended 0, the journal is gone; otherwise it stays for the next start, which ends it, touching nothing of theirs
-        EXPECT_EQ(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")), r.codigo != 0) << r.salida.toStdString();
-        EXPECT_FALSE(r.salida.contains(QStringLiteral("Quedan en el servidor"))) << r.salida.toStdString();
+        // ended 0, the run's folder is gone; otherwise it stays for the next start, which ends it, touching nothing of theirs
+        EXPECT_EQ(Soporte::RestosDeCreacion(compania.carpeta).isEmpty(), r.codigo == 0) << r.salida.toStdString();
         relevo.OtrosPasan();
         const Corrida n = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
         EXPECT_EQ(n.codigo, 0) << n.salida.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << n.salida.toStdString();
+        EXPECT_EQ(Soporte::RestosDeCreacion(compania.carpeta), QStringList()) << n.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(compania.carpeta + QStringLiteral("/Kel2Emp.dat"))) << n.salida.toStdString();
         const QStringList despues = Objetos(true, compania.base);
         EXPECT_TRUE(despues.contains(caso.ajena.arg(compania.base))) << despues.join(QLatin1Char(';')).toStdString() << "\n" << n.salida.toStdString();
-        EXPECT_FALSE(despues.join(QLatin1Char(';')).contains(QStringLiteral("SalidaTrvs_2"), Qt::CaseInsensitive)) << n.salida.toStdString();
+        EXPECT_FALSE(despues.join(QLatin1Char(';')).contains(QStringLiteral("r12o"), Qt::CaseInsensitive)) << n.salida.toStdString();
     }
 }
 
@@ -192,9 +206,9 @@ TEST_P(DemoServidorRevision, ABuildCutDuringItsOpeningNamesTheLostLink)
 // connections allowed, CONNECT taken away, the password changed): the
 // maintenance database says it is there, or cannot be asked, so the next
 // start cannot learn whether the commit took and touches nothing (status 1,
-// journal and folder kept, the refusal named), having tried the login once
+// the record kept, the company not put in place, the refusal named), having tried the login once
 // (an account that locks after failed logins is not reached twice as fast);
-// once the database answers again, the start after keeps the company whole.
+// once the database answers again, the start after puts the company in place.
 TEST(DemoServidorRevisionPostgres, ADatabaseRefusedForAnotherReasonIsNotTakenForGone)
 {
     RIVI_REQUIERE_POSTGRES();
@@ -210,8 +224,8 @@ TEST(DemoServidorRevisionPostgres, ADatabaseRefusedForAnotherReasonIsNotTakenFor
         k = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), puerto), compania.clave, {SenalTras("confirmada", SIGKILL)});
     }
     ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
-    const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
-    ASSERT_TRUE(QFileInfo::exists(diario));
+    const QString registro = compania.carpeta + QStringLiteral("/.rivi12-demo.puesta");
+    ASSERT_TRUE(QFileInfo::exists(registro));
     const QStringList hecha = Objetos(false, compania.base);
     const struct {
         const char* nombre;
@@ -246,8 +260,8 @@ TEST(DemoServidorRevisionPostgres, ADatabaseRefusedForAnotherReasonIsNotTakenFor
         EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
         EXPECT_TRUE(r.salida.contains(QStringLiteral("No se pudo saber si la base {base} guardó la empresa").replace(QStringLiteral("{base}"), compania.base))) << r.salida.toStdString();
         EXPECT_TRUE(r.salida.contains(caso.dice)) << r.salida.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(diario)) << r.salida.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))) << r.salida.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(registro)) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))) << r.salida.toStdString();
         EXPECT_EQ(Objetos(false, compania.base), hecha) << r.salida.toStdString();
     }
     Corrida r;
@@ -257,20 +271,19 @@ TEST(DemoServidorRevisionPostgres, ADatabaseRefusedForAnotherReasonIsNotTakenFor
         r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
     }
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(diario)) << r.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(registro)) << r.salida.toStdString();
+    EXPECT_EQ(Soporte::RestosDeCreacion(compania.carpeta), QStringList()) << r.salida.toStdString();
     EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))) << r.salida.toStdString();
     EXPECT_TRUE(Soporte::LeerBytes(compania.carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO")) << r.salida.toStdString();
     EXPECT_EQ(Objetos(false, compania.base), hecha) << r.salida.toStdString();
 }
 
-// A killed MariaDB build's next start whose link the network drops as its
-// statement that ends the build's session runs (the server ran it, the
-// answer never came): the undo stops there, having seen nothing, so the one
-// line names the lost link and says nothing is known to be left, never that
-// objects are left nor that the undo failed on the server; journal and
-// folder stay, nothing of the run's was dropped, and the start after that
-// undoes it all.
-TEST(DemoServidorRevisionMysql, ALinkLostAtTheUndosEndOfTheSessionLeavesItForTheNextStart)
+// A killed MariaDB build's next start whose link the network drops as it
+// asks the server for the run's tables: the removal stops there, having
+// dropped nothing, so the one line names the lost link and that nothing was
+// touched; the run's folder and its tables stay, and the start after that
+// removes them all, the server as it was.
+TEST(DemoServidorRevisionMysql, ALinkLostAsARunsTablesAreSoughtLeavesThemForTheNextStart)
 {
     RIVI_REQUIERE_MYSQL();
     const Compania compania(true);
@@ -278,63 +291,71 @@ TEST(DemoServidorRevisionMysql, ALinkLostAtTheUndosEndOfTheSessionLeavesItForThe
     int puerto = 0;
     const Corrida k = MuertaEnServidor(compania, puerto);
     ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
-    const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
-    ASSERT_TRUE(QFileInfo::exists(diario));
+    // the run's folders, but for the lock's file of any run that takes the folder
+    const auto obras = [&] {
+        QStringList r = Soporte::RestosDeCreacion(compania.carpeta);
+        r.removeIf([](const QString& c) { return c.contains(QStringLiteral(".rivi12-demo.cerrojo")); });
+        return r;
+    };
+    const QStringList restos = obras();
+    ASSERT_FALSE(restos.isEmpty());
     const QStringList dejado = Objetos(true, compania.base);
     ASSERT_NE(dejado, compania.antes);
     {
         Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt(), puerto);
         ASSERT_EQ(relevo.Puerto(), puerto);
-        relevo.CortarTras(QByteArray("KILL CONNECTION"));
+        relevo.CortarTras(QByteArray("SHOW TABLES FROM"));
         const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
         EXPECT_TRUE(relevo.Cortado()) << r.salida.toStdString();
         EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
         EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
-        EXPECT_TRUE(r.salida.contains(QStringLiteral("No se llegó a ver qué dejó esa creación en el servidor"))) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("no se pudo quitar del servidor lo que hizo aparte en la base ") + compania.base))
+            << r.salida.toStdString();
         EXPECT_TRUE(r.salida.contains(QStringLiteral("Lost connection")) || r.salida.contains(QStringLiteral("se perdió la conexión")))
             << r.salida.toStdString();
-        for (const char* falso : {"Quedan en el servidor", "No se pudo deshacer", "()"})
-            EXPECT_FALSE(r.salida.contains(QString::fromUtf8(falso))) << falso << "\n" << r.salida.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(diario)) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("nada se tocó"))) << r.salida.toStdString();
+        EXPECT_FALSE(r.salida.contains(QStringLiteral("()"))) << r.salida.toStdString();
+        EXPECT_EQ(obras(), restos) << r.salida.toStdString();
         EXPECT_EQ(Objetos(true, compania.base), dejado) << r.salida.toStdString();
     }
     Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt(), puerto);
     relevo.OtrosPasan();
     const Corrida n = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
     EXPECT_EQ(n.codigo, 0) << n.salida.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << n.salida.toStdString();
+    EXPECT_EQ(Soporte::RestosDeCreacion(compania.carpeta), QStringList()) << n.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(compania.carpeta + QStringLiteral("/Kel2Emp.dat"))) << n.salida.toStdString();
     EXPECT_EQ(Objetos(true, compania.base), compania.antes) << n.salida.toStdString();
 }
 
 // A PostgreSQL build killed around its commit, then its server made anew
 // at the same place (restored from a backup, set up again), whose
-// transaction ids have not reached the one the journal names (the test
-// moves the journal's id past the server's): that server never ran the
-// run's transaction, so its mark alone decides. Killed before the commit,
-// the next start ends 0 with the folder gone and the server untouched;
-// killed after it, the company stays whole. Never "no se pudo saber" for
-// ever.
-TEST(DemoServidorRevisionPostgres, AServerMadeAnewSinceTheCommitIsAskedByTheRunsMark)
+// transaction ids have not reached the one the record names (the test moves
+// the record's id past the server's): that server never ran the run's
+// transaction, so the record is void. Killed before the commit or after
+// it, the next start ends 0 in one line, no company is put in place, nothing
+// of the run stays and the server is untouched; never "no se pudo saber"
+// for ever.
+TEST(DemoServidorRevisionPostgres, AServerMadeAnewSinceTheCommitVoidsTheRecord)
 {
     RIVI_REQUIERE_POSTGRES();
     for (const char* paso : {"confirmando", "confirmada"}) {
         SCOPED_TRACE(paso);
-        const bool guardada = QLatin1String(paso) == QLatin1String("confirmada");
         const Compania compania(false);
         ASSERT_TRUE(compania.listo);
         const Corrida k = Correr(compania.Argumentos(), compania.clave, {SenalTras(paso, SIGKILL)});
         ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
-        const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
-        QList<QByteArray> lineas = Soporte::LeerBytes(diario).split('\n');
+        const QString registro = compania.carpeta + QStringLiteral("/.rivi12-demo.puesta");
+        QList<QByteArray> lineas = Soporte::LeerBytes(registro).split('\n');
         bool movida = false;
         for (QByteArray& l : lineas)
-            if (l.startsWith("K ")) {
-                l = "K " + QByteArray::number(l.mid(2).toULongLong() + 50000000);
+            if (l.startsWith("servidor\t")) {
+                const qsizetype tab = l.lastIndexOf('\t');
+                l = l.left(tab + 1) + QByteArray::number(l.mid(tab + 1).toULongLong() + 50000000);
                 movida = true;
             }
         ASSERT_TRUE(movida);
         {
-            QFile f(diario);
+            QFile f(registro);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write(lineas.join('\n'));
         }
@@ -342,57 +363,11 @@ TEST(DemoServidorRevisionPostgres, AServerMadeAnewSinceTheCommitIsAskedByTheRuns
         const Corrida r = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
         EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
         EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("no terminó antes de que el servidor guardara la empresa"))) << r.salida.toStdString();
         EXPECT_FALSE(r.salida.contains(QStringLiteral("No se pudo saber"))) << r.salida.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(diario)) << r.salida.toStdString();
-        EXPECT_EQ(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini")), guardada) << r.salida.toStdString();
+        EXPECT_EQ(Soporte::RestosDeCreacion(compania.carpeta), QStringList()) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini"))) << r.salida.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(compania.carpeta + QStringLiteral("/Kel2Emp.dat"))) << r.salida.toStdString();
         EXPECT_EQ(Objetos(false, compania.base), servidor) << r.salida.toStdString();
-        EXPECT_EQ(servidor != compania.antes, guardada);
     }
-}
-
-// A MariaDB build stopped by SIGINT whose undo's drop reaches the server
-// and is done there while its answer never comes back (the program stops
-// waiting for it): the one line never says objects are left that the drop
-// took, only that the drop was sent and not answered, and how many it never
-// sent are left; the next start looks and ends it, the server as it was.
-TEST(DemoServidorRevisionMysql, AnUndoStoppedWhileItsDropIsInFlightSaysNoneLeftThatWentWithIt)
-{
-    RIVI_REQUIERE_MYSQL();
-    const Compania compania(true);
-    ASSERT_TRUE(compania.listo);
-    int puerto = 0;
-    Corrida c;
-    {
-        Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt());
-        relevo.OtrosPasan();
-        relevo.RetenerOtrosTras(QByteArray("THEN DROP TABLE"));
-        puerto = relevo.Puerto();
-        // time enough for the undo to send its drop: its wait is what the signal cuts
-        c = Correr(compania.Argumentos(QStringLiteral("127.0.0.1"), puerto), compania.clave,
-                   {SenalTras("servidor", SIGINT), {QStringLiteral("RIVI12_INSTALACION_DESHACER_MS"), QStringLiteral("20000")}});
-        ASSERT_TRUE(relevo.OtroRetenido()) << "the undo's drop was never held: " << c.salida.toStdString();
-    }
-    EXPECT_EQ(c.senal, SIGINT) << c.salida.toStdString();
-    EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
-    EXPECT_TRUE(c.salida.contains(QStringLiteral("se envió al servidor, que no llegó a responder"))) << c.salida.toStdString();
-    // what the run left once the server ended the drop it was sent
-    const auto dejado = [&] {
-        QStringList o = Objetos(true, compania.base);
-        o.removeIf([&](const QString& x) { return compania.antes.contains(x); });
-        return o;
-    };
-    QStringList quedan = dejado();
-    for (int i = 0; i < 200 && quedan.join(QLatin1Char(' ')).contains(compania.base + QStringLiteral("_terc."), Qt::CaseInsensitive); ++i) {
-        QThread::msleep(50);
-        quedan = dejado();
-    }
-    const auto dicho = QRegularExpression(QStringLiteral("[Qq]uedan en el servidor (\\d+) objeto")).match(c.salida);
-    EXPECT_LE(dicho.hasMatch() ? dicho.captured(1).toInt() : 0, quedan.size()) << quedan.join(QLatin1Char(' ')).toStdString() << "\n"
-                                                                               << c.salida.toStdString();
-    const Soporte::Relevo relevo(Valor(true, "host"), Valor(true, "port").toInt(), puerto);
-    ASSERT_EQ(relevo.Puerto(), puerto);
-    const Corrida n = Correr({QStringLiteral("--reponer"), compania.carpeta}, compania.clave);
-    EXPECT_EQ(n.codigo, 0) << n.salida.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << n.salida.toStdString();
-    EXPECT_EQ(Objetos(true, compania.base), compania.antes) << n.salida.toStdString();
 }

@@ -835,7 +835,7 @@ TEST(Demo, AnInterruptAtTheBuildersStartOrEndIsHeardAndSaid)
     EXPECT_TRUE(s.errores.contains(QStringLiteral("SIGINT after the demo company was built whole in "))) << s.errores.toStdString();
     EXPECT_FALSE(s.salida.contains(QStringLiteral("Proceso"))) << s.salida.toStdString();
     EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
-    EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
 }
 
 // A SQLite company of one table of db/: enough where the files, not the
@@ -950,13 +950,13 @@ TEST(Demo, TestScriptFindsItsToolsAndRemovesItsFolders)
 
 namespace {
 
-// Writes a journal by hand in carpeta (its lines as given, each ended).
-void Diario(const QString& carpeta, const QStringList& lineas, bool ultimaCortada = false)
+// Writes a record by hand in carpeta: the header, its lines as given, each
+// ended, and the end line; torn, the bytes as given alone.
+void Registro(const QString& carpeta, const QStringList& lineas, const QByteArray& roto = {})
 {
-    QByteArray t;
+    QByteArray t = "rivi12-demo puesta 1\n";
     for (const QString& l : lineas) t += l.toUtf8() + '\n';
-    if (ultimaCortada) t.chop(1);
-    Soporte::EscribirBytes(carpeta + QStringLiteral("/.rivi12-demo.diario"), t);
+    Soporte::EscribirBytes(carpeta + QStringLiteral("/.rivi12-demo.puesta"), roto.isEmpty() ? t + "fin\n" : t + roto);
 }
 
 // A folder outside the installation, with a folder and a file in it, that no replay may touch.
@@ -966,14 +966,6 @@ QString Victima(const QTemporaryDir& dir)
     QDir().mkpath(victima + QStringLiteral("/sub"));
     Soporte::EscribirBytes(victima + QStringLiteral("/archivo"), "ajeno");
     return victima;
-}
-
-// "device:inode" of a path, as the journal names what a run made.
-QString Identidad(const QString& ruta)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(ruta).constData(), &st) != 0) return {};
-    return QString::number(qulonglong(st.st_dev)) + QLatin1Char(':') + QString::number(qulonglong(st.st_ino));
 }
 
 } // namespace
@@ -1009,31 +1001,55 @@ TEST(Demo, AMovedFolderIsReplayedInsideItselfOnly)
         EXPECT_TRUE(s.errores.contains(QStringLiteral("Una creación anterior en ") + movida + QStringLiteral("/ no terminó")))
             << s.errores.toStdString();
         EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
-        EXPECT_FALSE(QFileInfo::exists(movida + QStringLiteral("/.rivi12-demo.diario")));
+        EXPECT_EQ(Soporte::RestosDeCreacion(movida), QStringList());
     }
 }
 
-// A journal line torn after a "/" (the company folder's work folder, cut
-// short; at the end, or followed by a line) never removes the folder it
-// names: only a folder whose identity the run recorded goes.
-TEST(Demo, ATornJournalLineNeverRemovesAParentFolder)
+// A record that is not whole (its end line missing, its last line cut
+// short) or that names what lies outside its folder (a path with "..", an
+// absolute one, a company folder outside holding a record of its own, a
+// source in no run's folder) is never acted on: the start ends 1 in one
+// line saying so, nothing inside or outside the folder changes, and the
+// record stays.
+TEST(Demo, ARecordNotWholeOrNamingWhatIsOutsideTouchesNothing)
 {
     QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo"));
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), victima = Victima(dir);
     const QStringList argumentos = CompaniaPequena(dir);
     ASSERT_FALSE(argumentos.isEmpty());
     ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
-    const auto antes = Soporte::Arbol(carpeta);
-    // the folder named as the journal names it, and as an older journal named it (whole)
-    for (const QString& empresa : {QStringLiteral("DEMO/"), carpeta + QStringLiteral("/DEMO/")})
-        for (bool alFinal : {true, false})
-            for (const char* tipo : {"O", "C"}) {
-                SCOPED_TRACE(empresa.toStdString() + " " + tipo + (alFinal ? " last line" : " a line after it"));
-                Diario(carpeta, {QLatin1String(tipo) + QLatin1Char(' ') + empresa}, alFinal);
-                Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-                QFile::remove(carpeta + QStringLiteral("/.rivi12-demo.diario"));
-                EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(carpeta)), QStringList());
-            }
+    // a run's folder with a file ready to be put, in the folder and in the one outside
+    const QString obra = QStringLiteral(".rivi12-demo.obra-0123456789ab");
+    ASSERT_TRUE(QDir().mkpath(carpeta + QLatin1Char('/') + obra));
+    Soporte::EscribirBytes(carpeta + QLatin1Char('/') + obra + QStringLiteral("/archivo"), "nuevo");
+    ASSERT_TRUE(QDir().mkpath(victima + QLatin1Char('/') + obra));
+    Soporte::EscribirBytes(victima + QLatin1Char('/') + obra + QStringLiteral("/archivo"), "nuevo");
+    Registro(victima, {QStringLiteral("poner\t") + obra + QStringLiteral("/archivo\tarchivo")});
+    const struct {
+        const char* nombre;
+        QStringList lineas;
+        QByteArray roto;
+    } casos[] = {
+        {"its end line missing", {QStringLiteral("poner\t") + obra + QStringLiteral("/archivo\tarchivo")}, "empresa\tDEMO\n"},
+        {"its last line cut short", {}, "poner\t" + QFile::encodeName(obra) + "/archivo\tarch"},
+        {"a path with ..", {QStringLiteral("poner\t") + obra + QStringLiteral("/archivo\t../victima/archivo")}, {}},
+        {"an absolute path", {QStringLiteral("poner\t") + obra + QStringLiteral("/archivo\t") + victima + QStringLiteral("/archivo")}, {}},
+        {"a company folder outside", {QStringLiteral("empresa\t../victima")}, {}},
+        {"a source in no run's folder", {QStringLiteral("poner\tDEMO/Kel2Base.ini\tKel2Emp.dat")}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Registro(carpeta, c.lineas, c.roto);
+        const auto antes = Soporte::Arbol(carpeta), antesFuera = Soporte::Arbol(victima);
+        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+        EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+        EXPECT_EQ(s.errores.trimmed().count(QLatin1Char('\n')), 0) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QStringLiteral("no es un registro de puesta en su lugar que pueda leerse entero"))) << s.errores.toStdString();
+        QStringList cambios = Soporte::Cambios(antes, Soporte::Arbol(carpeta));
+        cambios.removeIf([](const QString& x) { return x.contains(QStringLiteral(".rivi12-demo.cerrojo")); });
+        EXPECT_EQ(cambios, QStringList());
+        EXPECT_EQ(Soporte::Cambios(antesFuera, Soporte::Arbol(victima)), QStringList());
+    }
 }
 
 // A second company added to an installation, stopped by a signal or killed
@@ -1119,20 +1135,34 @@ TEST(Demo, AFolderReachedThroughALinkIsStillHeldByItsBuild)
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
 }
 
-// A work folder of the journal that is now a link to a folder inside: the
-// replay never removes through it, and names it.
-TEST(Demo, AWorkFolderThatIsALinkInsideIsLeftAndNamed)
+// A link named as a run's folder (in the installation folder, the company's
+// and the hive's), leading to a folder of the person's inside or to one
+// outside: no start takes it for a run's folder, so it stays, and so does
+// everything it leads to.
+TEST(Demo, ALinkNamedAsARunsFolderIsLeftWithWhatItLeadsTo)
 {
     QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), guardada = carpeta + QStringLiteral("/DEMO/guardada");
+    const QString carpeta = dir.filePath(QStringLiteral("demo")), victima = Victima(dir);
+    const QStringList argumentos = CompaniaPequena(dir);
+    ASSERT_FALSE(argumentos.isEmpty());
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), argumentos, dir.path()).codigo, 0);
+    const QString guardada = carpeta + QStringLiteral("/DEMO/guardada");
     ASSERT_TRUE(QDir().mkpath(guardada));
     Soporte::EscribirBytes(guardada + QStringLiteral("/archivo"), "mio");
-    ASSERT_TRUE(QFile::link(guardada, carpeta + QStringLiteral("/enlace")));
-    Diario(carpeta, {QStringLiteral("O enlace"), QStringLiteral("I enlace ") + Identidad(carpeta + QStringLiteral("/enlace"))});
+    const QStringList enlaces = {carpeta + QStringLiteral("/.rivi12-demo.obra-0123456789ab"), carpeta + QStringLiteral("/DEMO/.rivi12-demo.obra-0123456789ac"),
+                                 carpeta + QStringLiteral("/registro/.rivi12-demo.obra-0123456789ad")};
+    ASSERT_TRUE(QFile::link(guardada, enlaces[0]));
+    ASSERT_TRUE(QFile::link(victima, enlaces[1]));
+    ASSERT_TRUE(QFile::link(victima, enlaces[2]));
+    const auto antes = Soporte::Arbol(carpeta), antesFuera = Soporte::Arbol(victima);
     const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
+    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
     EXPECT_EQ(Soporte::LeerBytes(guardada + QStringLiteral("/archivo")), QByteArray("mio")) << s.errores.toStdString();
-    EXPECT_TRUE(QFileInfo(carpeta + QStringLiteral("/enlace")).isSymLink());
-    EXPECT_TRUE(s.errores.contains(carpeta + QStringLiteral("/enlace"))) << s.errores.toStdString();
+    for (const QString& e : enlaces) EXPECT_TRUE(QFileInfo(e).isSymLink()) << e.toStdString();
+    QStringList cambios = Soporte::Cambios(antes, Soporte::Arbol(carpeta));
+    cambios.removeIf([](const QString& x) { return x.contains(QStringLiteral(".rivi12-demo.cerrojo")); });
+    EXPECT_EQ(cambios, QStringList());
+    EXPECT_EQ(Soporte::Cambios(antesFuera, Soporte::Arbol(victima)), QStringList());
 }
 
 // A demo folder moved aside and a company built at its old name: the moved
@@ -1262,57 +1292,6 @@ private:
 namespace {
 
 } // namespace
-
-// A journal whose last entries put back a link to a folder outside, or
-// rename back a link leading outside, before entries that write or remove
-// through it: nothing outside is touched, whether the replay refuses the
-// entry before it starts or meets the link as it acts.
-TEST(Demo, AJournalThatPutsBackALinkOutsideTouchesNothingOutside)
-{
-    QTemporaryDir dir;
-    const QString carpeta = dir.filePath(QStringLiteral("demo")), victima = Victima(dir);
-    ASSERT_TRUE(QFileInfo::exists(victima + QStringLiteral("/archivo")));
-    ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/.rivi12-demo.diario.d")));
-    Soporte::EscribirBytes(carpeta + QStringLiteral("/.rivi12-demo.diario.d/1"), "escrito");
-    const QString aparte = carpeta + QStringLiteral("/aparte");
-    const struct {
-        const char* nombre;
-        QStringList lineas;
-    } casos[] = {
-        {"a link put back, then a removal through it",
-         {QStringLiteral("A enlace/archivo x 0 N"), QStringLiteral("A enlace/sub/nuevo x 0 F .rivi12-demo.diario.d/1 420"),
-          QStringLiteral("A enlace x 0 L ") + QString::fromUtf8(QFile::encodeName(victima).toPercentEncoding("/"))}},
-        {"a relative link put back", {QStringLiteral("A enlace/archivo x 0 N"), QStringLiteral("A enlace x 0 L ../victima")}},
-        {"a link renamed back, then a write through it",
-         {QStringLiteral("A otro/archivo x 0 F .rivi12-demo.diario.d/1 420"), QStringLiteral("M otro aparte l:")
-                                                                                  + QString::fromUtf8(QFile::encodeName(victima).toPercentEncoding().toPercentEncoding())}},
-        // "dentro/.." reads as the folder itself, until "dentro" is put back as a link to it
-        {"a link put back through another put back before it",
-         {QStringLiteral("A salida/victima/archivo x 0 N"), QStringLiteral("A salida x 0 L dentro/.."), QStringLiteral("A dentro x 0 L .")}},
-        {"a link put back before another that changes where it leads",
-         {QStringLiteral("A salida/victima/archivo x 0 N"), QStringLiteral("A dentro x 0 L ."), QStringLiteral("A salida x 0 L dentro/..")}},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.nombre);
-        QFile::remove(aparte);
-        QFile::remove(carpeta + QStringLiteral("/otro"));
-        for (const char* n : {"/enlace", "/salida", "/dentro"}) QFile::remove(carpeta + QLatin1String(n));
-        ASSERT_TRUE(QFile::link(victima, aparte));
-        Diario(carpeta, c.lineas);
-        const auto antes = Soporte::Arbol(victima);
-        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, dir.path());
-        EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
-        EXPECT_TRUE(s.errores.contains(QStringLiteral("nombra lo que está fuera de esa carpeta"))) << s.errores.toStdString();
-        EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(victima)), QStringList());
-        EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
-        // no link the replay made leads outside
-        const QString real = QFileInfo(carpeta).canonicalFilePath();
-        for (const char* n : {"/enlace", "/otro", "/salida", "/dentro"}) {
-            const QString r = QFileInfo(carpeta + QLatin1String(n)).canonicalFilePath();
-            EXPECT_TRUE(r.isEmpty() || r == real || r.startsWith(real + QLatin1Char('/'))) << n << " -> " << r.toStdString();
-        }
-    }
-}
 
 // A build in a folder whose parent its user cannot write (an
 // administrator's /srv/x): done, its lock on the folder itself; and two
