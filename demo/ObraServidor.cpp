@@ -93,6 +93,8 @@ QString Valor(QSqlDatabase& db, const QString& sql, const QStringList& valores =
 }
 
 constexpr const char* kNadaEscrito = " No se escribió nada en el servidor.";
+// The start of the names of a run's tables on MariaDB: "r12o" and its id.
+constexpr QLatin1String kObraMysql("r12o");
 
 // A database that holds a company's tables may hold a whole company of
 // another folder: the refusal never advises what would drop it.
@@ -364,8 +366,9 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
         QString motivo;
         if (!ObjetosMysql(db, base, objetos, &motivo))
             return falla(QStringLiteral("No se pueden leer los objetos de la base ") + base + QStringLiteral(": ") + motivo.simplified());
+        // a company's table, or a run's being made (or cut): never advice that would drop them
         for (const QString& x : std::as_const(objetos))
-            if (x.startsWith(QLatin1String("TABLE ")) && tablas.contains(x.mid(6).toLower())) empresa = true;
+            if (x.startsWith(QLatin1String("TABLE ")) && (tablas.contains(x.mid(6).toLower()) || x.mid(6).startsWith(kObraMysql))) empresa = true;
         if (objetos.isEmpty()) continue;
         llenas << base + QStringLiteral(" (") + QStringList(objetos.mid(0, 3)).join(QStringLiteral(", "))
                       + (objetos.size() > 3 ? QStringLiteral(", ...") : QString()) + QLatin1Char(')');
@@ -429,8 +432,6 @@ bool EjecutarScripts(QSqlDatabase& db, const Opciones& o, QString* error, QStrin
 }
 
 namespace {
-// The start of the names of a run's tables on MariaDB: "r12o" and its id.
-constexpr QLatin1String kObraMysql("r12o");
 
 // A field of a record's line: percent-encoded, so no name breaks its line.
 QString Campo(const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); }

@@ -201,6 +201,8 @@ bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, Q
     QSqlQuery q(db);
     for (QString s : Sentencias(texto, MotorDe(db))) {
         QString tipo, nombre;
+        // a failure names the statement as its file has it
+        const QString escrita = s;
         if (antes && !antes(s, error)) return false;
         if (soloFaltantes && ObjetoCreado(s, tipo, nombre)) {
             QSqlQuery existe(db);
@@ -219,9 +221,9 @@ bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, Q
         else if (puerta([&] { hecha = q.exec(s); })) hecha = false;
         if (!hecha) {
             // the statement's first line finds it in the file; the whole of it would bury the reason
-            const QString primera = s.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+            const QString primera = escrita.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
             if (error)
-                *error = ruta + QStringLiteral(", \"") + primera + (primera == s.trimmed() ? QString() : QStringLiteral(" ..."))
+                *error = ruta + QStringLiteral(", \"") + primera + (primera == escrita.trimmed() ? QString() : QStringLiteral(" ..."))
                          + QStringLiteral("\": ") + TextoError(q.lastError());
             return false;
         }
