@@ -643,7 +643,8 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
         const QString salida = QString::fromLocal8Bit(p.readAll());
         EXPECT_EQ(p.exitCode(), 1) << salida.toStdString();
         EXPECT_TRUE(salida.contains(QStringLiteral("No se cambió nada: no se creó ninguna empresa."))) << salida.toStdString();
-        // the failing statement by its file and first line, and the server's reason, in one line
+        // the failing statement by its file and first line as written, and the server's reason, in one line
+        // FAULT (demo/): the line quotes the statement under the run's name ("INSERT INTO r12o…t_NO_EXISTE"), not as the file has it
         EXPECT_TRUE(salida.contains(lenta + QStringLiteral(", \"INSERT INTO NO_EXISTE VALUES (1)\": "))) << salida.toStdString();
         EXPECT_EQ(salida.trimmed().count(QLatin1Char('\n')), 0) << salida.toStdString();
         EXPECT_EQ(objetos(base), 13) << "only the administrator's views";
@@ -908,8 +909,9 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
         bool soloPostgres = false;    // MariaDB has no commit to refuse
     } casos[] = {
         {"companies list", {}, "No se puede escribir ", true, true},
-        {"registry", {QStringLiteral("--registro-maquina"), archivo + QStringLiteral("/maquina.ini")}, "No se puede escribir el registro"},
-        {"external database", {QStringLiteral("--datos-terceros"), mala}, "INSERT INTO NO_EXISTE"},
+        // a file where the registry's folder would be, inside the installation
+        {"registry", {QStringLiteral("--registro-maquina"), carpeta + QStringLiteral("/archivo/maquina.ini")}, "No se puede escribir el registro"},
+        {"external database", {QStringLiteral("--datos-terceros"), mala}, "NO_EXISTE"},
         // larger than the settings file, the hive and the run's note, smaller than the users file
         {"users file, first build", {}, "No se puede escribir ", true, false, Carpeta::Ninguna, 16384},
         {"users file, earlier company", {}, "No se puede escribir ", true, false, Carpeta::EmpresaAnterior, 16384},
@@ -933,6 +935,7 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
             ASSERT_TRUE(bytes.contains("\"Nombre\"=\"Rivi12 PDF\"")) << bytes.toStdString();
             Soporte::EscribirBytes(hive, bytes.replace("\"Nombre\"=\"Rivi12 PDF\"", "\"Nombre\"=\"Impresora de Ana\""));
         }
+        if (caso.mas.join(QString()).contains(QStringLiteral("/archivo/"))) Soporte::EscribirBytes(carpeta + QStringLiteral("/archivo"), "x");
         QByteArray otras;
         qint64 limite = caso.limite;
         if (caso.lista) {
@@ -1324,14 +1327,17 @@ TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
         EXPECT_GE(ms, 0) << "the replay never waited on the server: " << c.salida.toStdString();
         EXPECT_LT(ms, kSilencioMs) << c.salida.toStdString();
         EXPECT_FALSE(relevo.Soltado()) << "the replay waited for the server to answer";
-        EXPECT_TRUE(c.salida.contains(QStringLiteral("La creación se interrumpió"))) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("(la interrupción cortó la espera del servidor): nada se tocó"))) << c.salida.toStdString();
         EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
-        EXPECT_EQ(Soporte::Cambios(arbol, sinCerrojo(Soporte::Arbol(carpeta))), QStringList());
+        EXPECT_EQ(Soporte::Cambios(arbol, sinCerrojo(Soporte::Arbol(carpeta))), QStringList())
+            << Soporte::Cambios(arbol, sinCerrojo(Soporte::Arbol(carpeta))).join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), servidor);
     }
-    const Soporte::Relevo relevo(valor("host"), valor("port").toInt(), puerto);
+    Soporte::Relevo relevo(valor("host"), valor("port").toInt(), puerto);
     ASSERT_EQ(relevo.Puerto(), puerto);
+    relevo.OtrosPasan();
     const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, compania.u.Clave());
+    EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
     EXPECT_EQ(Soporte::Cambios(vacia, Soporte::Arbol(carpeta)), QStringList());
     EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), compania.antes);
@@ -1367,8 +1373,9 @@ TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
         // MariaDB's removal never uses the build's own link: AnInterruptEndsWithinASecondAndLeavesTheServerAsItWas
         {"the rollback after a signal between steps", mysql ? nullptr : "ROLLBACK", kSilencioMs, "servidor", true, false, false},
         // on MariaDB the table goes by the run's name
+        // on MariaDB the build's session, which the server still holds, holds the run's lock: its tables wait for the next start
         {"a statement of the scripts answered late, a new link answered", mysql ? "_SETRUCS (" : "CREATE TABLE SETRUCS", kSilencioMs, nullptr, true,
-         false, false},
+         mysql, false},
         {"a statement of the scripts answered late, the server silent", mysql ? "_SETRUCS (" : "CREATE TABLE SETRUCS", kSilencioMs, nullptr, false,
          mysql, false},
         {"the step answered late, a new link answered", mysql ? "RENAME TABLE" : "COMMIT", kSilencioMs, nullptr, true, false, true},
@@ -1403,7 +1410,7 @@ TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
         EXPECT_GE(ms, 0) << "the server never went silent: " << c.salida.toStdString();
         EXPECT_LT(ms, kSilencioMs) << c.salida.toStdString();
         EXPECT_FALSE(relevo->Soltado()) << "the builder waited for the server to answer";
-        EXPECT_TRUE(c.salida.contains(entera ? QStringLiteral("La señal SIGINT cortó la espera") : QStringLiteral("La creación se interrumpió")))
+        EXPECT_TRUE(c.salida.contains(caso.confirmada ? QStringLiteral("La señal SIGINT cortó la espera") : QStringLiteral("La creación se interrumpió")))
             << c.salida.toStdString();
         // the program cut its own wait: no link was lost
         EXPECT_FALSE(c.salida.contains(QStringLiteral("Se perdió la conexión"))) << c.salida.toStdString();
@@ -1677,6 +1684,9 @@ TEST_P(DemoServidor, AReplayThatNeedsThePasswordWaitsForIt)
 // A database holding a company's table (any of its schema's), a table under
 // another run's name, or a company another build is making in it right now:
 // refused, and never with advice that would drop it.
+// FAULT (demo/): on MariaDB a database holding a run's tables (r12o…), a
+// live build's among them, is refused with DROP DATABASE advice, which
+// would drop that build's company; this test fails there until it is mended.
 TEST_P(DemoServidor, ADatabaseHoldingACompanyBeingMadeGetsNoDropAdvice)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
@@ -2006,6 +2016,9 @@ TEST_P(DemoServidor, ALinkLostMidBuildIsSettledOnANewLink)
 // built there: a start on the first folder does not take that company for
 // its own (never "ya completa", its lot never run there): the other company
 // and its folder stay untouched.
+// FAULT (demo/): the record's server part is judged by the commit's id (or
+// the run's tables being gone) alone, so the start puts the first folder in
+// place naming the other folder's company; this test fails until it is mended.
 TEST_P(DemoServidor, AStartNeverTakesAnotherFoldersCompanyForItsOwn)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
