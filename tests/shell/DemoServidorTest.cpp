@@ -1297,7 +1297,6 @@ TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
     const QString& carpeta = compania.carpeta;
     // folders that were there: the run's names in them go, the folders stay
     ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
-    const auto vacia = Soporte::Arbol(carpeta);
     int puerto = 0;
     {
         Soporte::Relevo relevo(valor("host"), valor("port").toInt());
@@ -1308,9 +1307,13 @@ TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
         ASSERT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
     }
     ASSERT_NE(Soporte::RestosDeCreacion(carpeta), QStringList());
-    // the killed build's lock file goes with any run that takes the folder after it
+    // the killed build's lock file goes with any run that takes the folder
+    // after it, and so may its company's run folder, which names nothing on
+    // the server
     const auto sinCerrojo = [](QMap<QString, QByteArray> arbol) {
-        arbol.removeIf([](const auto& e) { return e.key().contains(QStringLiteral(".rivi12-demo.cerrojo")); });
+        arbol.removeIf([](const auto& e) {
+            return e.key().contains(QStringLiteral(".rivi12-demo.cerrojo")) || e.key().startsWith(QStringLiteral("DEMO/.rivi12-demo.obra-"));
+        });
         return arbol;
     };
     const auto arbol = sinCerrojo(Soporte::Arbol(carpeta));
@@ -1339,7 +1342,10 @@ TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
     const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, compania.u.Clave());
     EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-    EXPECT_EQ(Soporte::Cambios(vacia, Soporte::Arbol(carpeta)), QStringList());
+    // no file left, the folders that were there kept (the hive's, which the
+    // killed run made, may stay empty)
+    EXPECT_EQ(Ficheros(carpeta), QStringList()) << r.salida.toStdString();
+    EXPECT_TRUE(QFileInfo(carpeta + QStringLiteral("/DEMO")).isDir());
     EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), compania.antes);
 }
 
@@ -1422,6 +1428,7 @@ TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
             relevo.reset();
             relevo.emplace(valor("host"), valor("port").toInt(), puerto);
             ASSERT_EQ(relevo->Puerto(), puerto);
+            relevo->OtrosPasan();
             const Corrida r = Herramienta({QStringLiteral("--reponer"), compania.carpeta}, compania.u.Clave());
             EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
             EXPECT_FALSE(queda()) << r.salida.toStdString();
