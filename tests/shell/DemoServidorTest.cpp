@@ -354,7 +354,7 @@ QStringList OpcionesServidor(bool mysql, const QString& base, const QString& usu
 
 // A server company is never left half made: what the company needs is
 // checked before anything is written (the message names what to grant or
-// drop), and a build that fails later undoes what it made.
+// drop), and a build that fails later removes what it made aside.
 TEST_P(DemoServidor, ACompanyIsBuiltWholeOrNotAtAll)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
@@ -430,8 +430,7 @@ TEST_P(DemoServidor, ACompanyIsBuiltWholeOrNotAtAll)
         Soporte::EscribirBytes(mala, "INSERT INTO NO_EXISTE VALUES (1);\n");
         const Corrida c = Constructor(carpeta, servidor, clave, {QStringLiteral("--datos-terceros"), mala});
         EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
-        EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("Se deshizo lo creado") : QStringLiteral("Nada quedó escrito")))
-            << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("No se cambió nada: no se creó ninguna empresa."))) << c.salida.toStdString();
         EXPECT_EQ(Contar(mysql, enBase, tablas), 0);
         EXPECT_EQ(Contar(mysql, enBase, esquemas), 0);
         EXPECT_FALSE(QFileInfo::exists(carpeta));
@@ -508,9 +507,9 @@ TEST(DemoServidorPostgres, ADatabaseHoldingAnyRelationIsRefused)
 // MariaDB writes each table at once, so a build there must touch only what it
 // made: a database holding anything (a view of the administrator's, one named
 // like a company table) is refused, both databases named at once; every right
-// the scripts use is proven before the company is written, a refusal naming
-// the GRANT; and a build that fails drops only what it made, and says the
-// databases are as they were only when they are.
+// the scripts and the rename use is proven before the company is written, a
+// refusal naming the GRANT; and a build that fails drops only what it made
+// aside, never what another client made meanwhile.
 TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
 {
     RIVI_REQUIERE_MOTOR(QStringLiteral("mysql"));
@@ -587,7 +586,7 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
     }
     EXPECT_EQ(existe(terc), 0);
 
-    // 2. A user without one of the rights the scripts or the undo use, in
+    // 2. A user without one of the rights the scripts or the rename use, in
     // turn: the refusal names it in the GRANT, and nothing is written, not
     // even a probe (DROP included: every right is learnt before a write).
     const QStringList derechos = {QStringLiteral("CREATE"), QStringLiteral("DROP"),   QStringLiteral("ALTER"),  QStringLiteral("INDEX"),
@@ -610,10 +609,9 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
     }
     ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("GRANT ALL ON %1.* TO %2").arg(base, quien)}));
 
-    // 3. A build that fails after the administrator made a view in the
-    // database meanwhile: the build's tables go, the view stays, and the
-    // message does not say the databases are as they were, naming a few
-    // of the views and how many.
+    // 3. A build that fails after the administrator made views in the
+    // database meanwhile: the build's tables go, the views stay, and the
+    // external database is never made.
     {
         QStringList vistas = {QStringLiteral("CREATE VIEW %1.vista_ajena AS SELECT 1 AS x").arg(base)}, quitarVistas = {QStringLiteral("DROP VIEW %1.vista_ajena").arg(base)};
         for (int i = 1; i <= 12; ++i) {
@@ -621,7 +619,9 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
             quitarVistas << QStringLiteral("DROP VIEW %1.vista_ajena_%2").arg(base).arg(i, 2, 10, QLatin1Char('0'));
         }
         const QString lenta = dir.filePath(QStringLiteral("lenta.sql"));
-        Soporte::EscribirBytes(lenta, "SELECT SLEEP(3);\nINSERT INTO NO_EXISTE VALUES (1);\n");
+        // a statement of a kind the build can put under the run's names
+        Soporte::EscribirBytes(lenta, "INSERT INTO i_Entidades (id_i_entidades) SELECT 1 FROM (SELECT SLEEP(3) AS s) AS d WHERE d.s = 1;\n"
+                                      "INSERT INTO NO_EXISTE VALUES (1);\n");
         QProcess p;
         auto env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), clave);
@@ -631,10 +631,10 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
         p.start(QStringLiteral(RIVI12_DEMO), QStringList{carpeta, QStringLiteral("--esquema"), fuentes + QStringLiteral("/db"),
                                                          QStringLiteral("--terceros"), fuentes + QStringLiteral("/db/terceros"),
                                                          QStringLiteral("--datos-terceros"), lenta} + servidor);
-        // once the build writes, the administrator adds a view of its own
+        // once the build writes, the administrator adds views of its own
         bool vista = false;
         for (int i = 0; i < 600 && !vista && p.state() != QProcess::NotRunning; ++i) {
-            if (Contar(true, QString(), QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1'").arg(terc)) > 0)
+            if (Contar(true, QString(), QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '%1'").arg(base)) > 0)
                 vista = Administrar(true, QString(), vistas);
             else p.waitForFinished(50);
         }
@@ -642,15 +642,13 @@ TEST(DemoServidorMysql, ABuildTouchesOnlyWhatItMade)
         if (!p.waitForFinished(240000)) p.kill(), p.waitForFinished();
         const QString salida = QString::fromLocal8Bit(p.readAll());
         EXPECT_EQ(p.exitCode(), 1) << salida.toStdString();
-        EXPECT_FALSE(salida.contains(QStringLiteral("las bases quedaron como estaban"))) << salida.toStdString();
-        EXPECT_TRUE(salida.contains(QStringLiteral("las bases no quedaron como estaban (%1 tiene ahora VIEW vista_ajena, VIEW vista_ajena_01, "
-                                                   "VIEW vista_ajena_02 y 10 más, 13 en total)").arg(base)))
-            << salida.toStdString();
-        // the failing statement by its file and first line, and the server's reason, in one line
+        EXPECT_TRUE(salida.contains(QStringLiteral("No se cambió nada: no se creó ninguna empresa."))) << salida.toStdString();
+        // the failing statement by its file and first line as written, and the server's reason, in one line
+        // FAULT (demo/): the line quotes the statement under the run's name ("INSERT INTO r12o…t_NO_EXISTE"), not as the file has it
         EXPECT_TRUE(salida.contains(lenta + QStringLiteral(", \"INSERT INTO NO_EXISTE VALUES (1)\": "))) << salida.toStdString();
         EXPECT_EQ(salida.trimmed().count(QLatin1Char('\n')), 0) << salida.toStdString();
         EXPECT_EQ(objetos(base), 13) << "only the administrator's views";
-        EXPECT_EQ(existe(terc), 0) << "the external database the build made goes again";
+        EXPECT_EQ(existe(terc), 0) << "the external database is made only by the step that puts the company in place";
         EXPECT_FALSE(QFileInfo::exists(carpeta));
         ASSERT_TRUE(Administrar(true, QString(), quitarVistas));
     }
@@ -747,14 +745,13 @@ TEST_P(DemoServidor, NamesWithADashASpaceAndAQuoteReachTheServerQuoted)
         EXPECT_TRUE(c.salida.contains(QStringLiteral("La base externa de la empresa, %1_terc, es el prefijo").arg(base))) << c.salida.toStdString();
     }
 
-    // 3. A build that fails undoes itself: every name of the undo quoted too.
+    // 3. A build that fails leaves the server as it was: every name of what
+    // it made aside, and of their removal, quoted too.
     const QString mala = dir.filePath(QStringLiteral("mala.sql"));
     Soporte::EscribirBytes(mala, "INSERT INTO NO_EXISTE VALUES (1);\n");
     c = Herramienta(sin + QStringList{QStringLiteral("--datos"), mala}, clave);
     EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
-    EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban.")
-                                        : QStringLiteral("Nada quedó escrito en la base %1.").arg(base)))
-        << c.salida.toStdString();
+    EXPECT_TRUE(c.salida.contains(QStringLiteral("No se cambió nada: no se creó ninguna empresa."))) << c.salida.toStdString();
     EXPECT_EQ(ObjetosServidor(mysql, base), antes);
     EXPECT_FALSE(QFileInfo::exists(carpeta));
 
@@ -868,17 +865,16 @@ TEST(DemoServidorMysql, NamesWithABackslashAreReadAsWritten)
     EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
 }
 
-// A build that fails after its server part (a settings, users or companies
-// file, or the registry, that cannot be written, as on a full disk; the
-// external database's scripts; a commit the server refuses) leaves the
-// server's objects as they were: the company stays undoable until its last
-// file is in place. The folder is left as it was too, byte for byte, the
-// registry hives and their locks included (a printer name a user had edited
-// in an earlier company's hive too), and a folder the build made goes whole;
-// the message names the files put back, the hive among them.
+// A build that fails after its server part (a users or companies file, or
+// the registry, that cannot be written, as on a full disk; the external
+// database's scripts; a commit the server refuses) leaves the server's
+// objects as they were: nothing is put in place until the company is whole
+// aside. The folder is left as it was too, byte for byte, the registry hives
+// and their locks included (a printer name a user had edited in an earlier
+// company's hive too), and a folder the build made goes whole; the message
+// says that nothing changed, and names the company that was there.
 TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
 {
-    if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full";
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -900,34 +896,29 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
     ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
     // what the folder holds before the build
     enum class Carpeta { ConDemo, Ninguna, EmpresaAnterior };
+    const QString ninguna = QStringLiteral(" No se cambió nada: no se creó ninguna empresa.");
+    const QString anterior = QStringLiteral(" No se cambió nada: la empresa DEMO que había en %1/DEMO/ quedó como estaba.").arg(carpeta);
     struct Caso {
         const char* paso;
-        const char* lleno;   // made a link to a disk that takes nothing
         QStringList mas;
         const char* dice;
         bool unaLinea = true;   // the whole output is the builder's one line
-        bool lista = false;     // the companies list holds other companies and cannot grow (a device in its place is refused first)
+        bool lista = false;     // the companies list holds other companies and cannot grow
         Carpeta carpeta = Carpeta::ConDemo;
         qint64 limite = 0;            // the largest file the build may write
         bool soloPostgres = false;    // MariaDB has no commit to refuse
-        const char* nombra = nullptr;   // the files the message says are as they were
     } casos[] = {
-        {"settings file", "DEMO/Kel2Base.ini", {}, "No se puede escribir "},
-        {"users file", "DEMO/Kel2Pas.dat", {}, "No se puede escribir ", true, false, Carpeta::ConDemo, 0, false,
-         " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat quedaron como estaban."},
-        {"companies list", nullptr, {}, "No se puede escribir ", true, true, Carpeta::ConDemo, 0, false,
-         " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat, Kel2Emp.dat quedaron como estaban."},
-        {"registry", nullptr, {QStringLiteral("--registro-maquina"), archivo + QStringLiteral("/maquina.ini")}, "No se puede escribir el registro"},
-        {"external database", nullptr, {QStringLiteral("--datos-terceros"), mala}, "INSERT INTO NO_EXISTE"},
-        // larger than the settings file, the hive and the journal (which names each server object), smaller than the users file
-        {"users file, first build", nullptr, {}, "No se puede escribir ", true, false, Carpeta::Ninguna, 16384, false,
-         " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat quedaron como estaban."},
-        {"users file, earlier company", "DEMO/Kel2Pas.dat", {}, "No se puede escribir ", true, false, Carpeta::EmpresaAnterior, 0, false,
-         " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat quedaron como estaban."},
-        {"commit, first build", nullptr, {QStringLiteral("--datos-terceros"), aplazada}, "No se puede confirmar la empresa en la base ", false, false,
-         Carpeta::Ninguna, 0, true, " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat, Kel2Emp.dat quedaron como estaban."},
-        {"commit, earlier company", nullptr, {QStringLiteral("--datos-terceros"), aplazada}, "No se puede confirmar la empresa en la base ", false,
-         false, Carpeta::EmpresaAnterior, 0, true, " Kel2Base.ini, registro/maquina.ini, Kel2Pas.dat, Kel2Emp.dat quedaron como estaban."},
+        {"companies list", {}, "No se puede escribir ", true, true},
+        // a file where the registry's folder would be, inside the installation
+        {"registry", {QStringLiteral("--registro-maquina"), carpeta + QStringLiteral("/archivo/maquina.ini")}, "No se puede escribir el registro"},
+        {"external database", {QStringLiteral("--datos-terceros"), mala}, "NO_EXISTE"},
+        // larger than the settings file, the hive and the run's note, smaller than the users file
+        {"users file, first build", {}, "No se puede escribir ", true, false, Carpeta::Ninguna, 16384},
+        {"users file, earlier company", {}, "No se puede escribir ", true, false, Carpeta::EmpresaAnterior, 16384},
+        {"commit, first build", {QStringLiteral("--datos-terceros"), aplazada}, "No se puede poner la empresa en la base ", false, false,
+         Carpeta::Ninguna, 0, true},
+        {"commit, earlier company", {QStringLiteral("--datos-terceros"), aplazada}, "No se puede poner la empresa en la base ", false, false,
+         Carpeta::EmpresaAnterior, 0, true},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.paso);
@@ -944,10 +935,7 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
             ASSERT_TRUE(bytes.contains("\"Nombre\"=\"Rivi12 PDF\"")) << bytes.toStdString();
             Soporte::EscribirBytes(hive, bytes.replace("\"Nombre\"=\"Rivi12 PDF\"", "\"Nombre\"=\"Impresora de Ana\""));
         }
-        if (caso.lleno) {
-            QFile::remove(carpeta + QLatin1Char('/') + QLatin1String(caso.lleno));
-            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), carpeta + QLatin1Char('/') + QLatin1String(caso.lleno)));
-        }
+        if (caso.mas.join(QString()).contains(QStringLiteral("/archivo/"))) Soporte::EscribirBytes(carpeta + QStringLiteral("/archivo"), "x");
         QByteArray otras;
         qint64 limite = caso.limite;
         if (caso.lista) {
@@ -966,12 +954,7 @@ TEST_P(DemoServidor, AFailureAfterTheServerPartLeavesTheServerAsItWas)
         }
         EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
         EXPECT_TRUE(c.salida.contains(QLatin1String(caso.dice))) << c.salida.toStdString();
-        EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban.")
-                                            : QStringLiteral("Nada quedó escrito en la base %1.").arg(u.Base())))
-            << c.salida.toStdString();
-        if (caso.nombra) {
-            EXPECT_TRUE(c.salida.contains(QString::fromUtf8(caso.nombra))) << c.salida.toStdString();
-        }
+        EXPECT_TRUE(c.salida.contains(caso.carpeta == Carpeta::EmpresaAnterior ? anterior : ninguna)) << c.salida.toStdString();
         if (caso.unaLinea) {
             EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
         }
@@ -1010,6 +993,25 @@ QStringList OpcionesDemo(bool mysql, const UsuarioDePrueba& u)
 
 // The builder's test hook: signal senal to its process group once the step is done.
 using Soporte::SenalTras;
+
+// The files a folder holds, at any depth (its folders left out).
+QStringList Ficheros(const QString& carpeta)
+{
+    QStringList f;
+    const auto arbol = Soporte::Arbol(carpeta);
+    for (auto it = arbol.cbegin(); it != arbol.cend(); ++it)
+        if (it.value() != "<dir>") f << it.key();
+    return f;
+}
+
+// The user's databases emptied by the administrator, as a build found them.
+bool Vaciar(bool mysql, const UsuarioDePrueba& u)
+{
+    return mysql ? Administrar(true, QString(),
+                               {QStringLiteral("DROP DATABASE %1").arg(u.Base()), QStringLiteral("CREATE DATABASE %1").arg(u.Base()),
+                                QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(u.Base())})
+                 : Administrar(false, u.Base(), {QStringLiteral("DROP OWNED BY ") + u.Usuario()});
+}
 
 } // namespace
 
@@ -1055,14 +1057,6 @@ TEST_P(DemoServidor, ASecondBuildOnTheFolderIsRefusedAndTouchesNothing)
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
 }
 
-// SIGINT or SIGTERM after any step of a first build on a server (the
-// server's part, the settings file, the registry, the companies list, the
-// last step before the commit) undoes it: no folder, the server as it was,
-// and the builder ends by that signal. A build killed (SIGKILL) after any
-// step is undone by the next start, the server's part with it; after the
-// last kill a plain scripts/demo builds the company and runs the lot. The
-// stopped builds make one table of db/ and one of the external database,
-// not the whole company.
 // A company of one table of db/ and one of the external database, built by
 // the tests that stop its build, in the folder "demo" of a temporary folder,
 // for a user and database of their own: the builder's arguments and the
@@ -1094,6 +1088,15 @@ struct CompaniaPequena {
     }
 };
 
+// SIGINT or SIGTERM after any step of a first build on a server (the
+// server's part, the settings file, the registry, the companies list, the
+// last step before the commit or the rename) stops it: nothing in the
+// folder, the server as it was, and the builder ends by that signal. A
+// build killed (SIGKILL) after any step before its record leaves only the
+// run's names, which the next start removes, the server's part with them;
+// after the last kill a plain scripts/demo builds the company and runs the
+// lot. The stopped builds make one table of db/ and one of the external
+// database, not the whole company.
 TEST_P(DemoServidor, ASignalOrAKillAfterAnyStepLeavesTheServerAsItWas)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
@@ -1102,28 +1105,31 @@ TEST_P(DemoServidor, ASignalOrAKillAfterAnyStepLeavesTheServerAsItWas)
     const UsuarioDePrueba& u = compania.u;
     const QString& carpeta = compania.carpeta;
     const QStringList &argumentos = compania.argumentos, &antes = compania.antes;
-    const char* const pasos[] = {"servidor", "archivos", "registro", "lista", "bases"};
-    for (const char* paso : pasos)
+    for (const char* paso : {"servidor", "archivos", "registro", "lista", "confirmando"})
         for (int senal : {SIGINT, SIGTERM}) {
             SCOPED_TRACE(std::string(paso) + " " + std::to_string(senal));
             const Corrida c = Herramienta(argumentos, u.Clave(), QString(), 0, {SenalTras(paso, senal)});
             EXPECT_EQ(c.senal, senal) << c.salida.toStdString();
             EXPECT_TRUE(c.salida.contains(QStringLiteral("La creación se interrumpió"))) << c.salida.toStdString();
+            EXPECT_TRUE(c.salida.contains(QStringLiteral("No se cambió nada: no se creó ninguna empresa."))) << c.salida.toStdString();
             EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
             EXPECT_FALSE(QFileInfo::exists(carpeta));
             EXPECT_EQ(ObjetosServidor(mysql, u.Base()), antes);
         }
+    const char* const pasos[] = {"servidor", "archivos", "registro", "lista"};
     for (const char* paso : pasos) {
         SCOPED_TRACE(std::string(paso) + " killed");
         const Corrida c = Herramienta(argumentos, u.Clave(), QString(), 0, {SenalTras(paso, SIGKILL)});
         EXPECT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
-        if (QLatin1String(paso) == QLatin1String("lista")) continue;   // the plain run below puts it back
+        EXPECT_NE(Soporte::RestosDeCreacion(carpeta), QStringList());
+        EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat")));
+        if (QLatin1String(paso) == QLatin1String("lista")) continue;   // the plain run below removes it
         const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
         EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-        EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó"))) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó: se quitó lo que había hecho aparte"))) << r.salida.toStdString();
         EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(carpeta));
+        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+        EXPECT_EQ(Ficheros(carpeta), QStringList()) << "no company, no file";
         EXPECT_EQ(ObjetosServidor(mysql, u.Base()), antes);
     }
     // the list was written and the server's part made when the build was killed
@@ -1135,33 +1141,52 @@ TEST_P(DemoServidor, ASignalOrAKillAfterAnyStepLeavesTheServerAsItWas)
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
 }
 
-// A PostgreSQL build killed around its commit: the next start asks the
-// server whether the commit took effect. Killed before it, everything goes
-// back (the server's transaction ended with the build); killed after it,
-// the company stays whole, files and server alike. Either way folder and
-// server agree, in one line.
-TEST(DemoServidorPostgres, AKillAroundTheCommitLeavesFolderAndServerAgreeing)
+// A build killed around the one step that puts the server's part in place:
+// the next start asks the server whether it took effect. On PostgreSQL,
+// killed before the commit, nothing is put (the server's transaction ended
+// with the build); on MariaDB, whose record names the run's tables, they are
+// still all there and the start renames them; killed after the step, the
+// company is put whole, files and server alike. Either way folder and server
+// agree, in one line.
+TEST_P(DemoServidor, AKillAroundTheCommitLeavesFolderAndServerAgreeing)
 {
-    RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
-    const CompaniaPequena compania(false, QStringLiteral("commit"));
+    const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
+    const CompaniaPequena compania(mysql, QStringLiteral("commit"));
     ASSERT_EQ(compania.Falta(), QString());
     const UsuarioDePrueba& u = compania.u;
     const QString& carpeta = compania.carpeta;
     const QStringList &argumentos = compania.argumentos, &antes = compania.antes;
-    for (const char* paso : {"confirmando", "confirmada"}) {
-        SCOPED_TRACE(paso);
-        const bool guardada = QLatin1String(paso) == QLatin1String("confirmada");
-        const Corrida c = Herramienta(argumentos, u.Clave(), QString(), 0, {SenalTras(paso, SIGKILL)});
+    const QStringList pasos = mysql ? QStringList{QStringLiteral("anotada"), QStringLiteral("confirmando"), QStringLiteral("renombrando"),
+                                                  QStringLiteral("confirmada"), QStringLiteral("acto-1")}
+                                    : QStringList{QStringLiteral("anotada"), QStringLiteral("confirmando"), QStringLiteral("confirmada"),
+                                                  QStringLiteral("acto-1")};
+    for (const QString& paso : pasos) {
+        SCOPED_TRACE(paso.toStdString());
+        const bool guardada = mysql || paso == QLatin1String("confirmada") || paso == QLatin1String("acto-1");
+        const Corrida c = Herramienta(argumentos, u.Clave(), QString(), 0, {{QStringLiteral("RIVI12_INSTALACION_SENAL"), paso + QStringLiteral(":9")}});
         ASSERT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.puesta")));
         const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
         EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-        EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó"))) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(guardada ? QStringLiteral(" no terminó de poner en su lugar la empresa, ya completa: se terminó de ponerla.")
+                                               : QStringLiteral(" no terminó antes de que el servidor guardara la empresa: se quitó lo que había hecho aparte")))
+            << r.salida.toStdString();
         EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
         EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
         EXPECT_EQ(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")), guardada);
         EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"), guardada);
-        EXPECT_EQ(ObjetosServidor(false, u.Base()) != antes, guardada);
+        const QString servidor = ObjetosServidor(mysql, u.Base()).join(QLatin1Char(';'));
+        EXPECT_EQ(servidor != antes.join(QLatin1Char(';')), guardada) << servidor.toStdString();
+        // every table under its own name: none left under the run's
+        EXPECT_FALSE(servidor.contains(QStringLiteral(".r12o"))) << servidor.toStdString();
+        if (!guardada) {
+            EXPECT_EQ(Ficheros(carpeta), QStringList()) << "no company, no file";
+            continue;
+        }
+        // the next case builds again on empty databases
+        ASSERT_TRUE(Vaciar(mysql, u));
+        ASSERT_EQ(ObjetosServidor(mysql, u.Base()), antes);
+        ASSERT_TRUE(QDir(carpeta).removeRecursively());
     }
 }
 
@@ -1176,9 +1201,10 @@ QStringList PorRelevo(QStringList argumentos, const Soporte::Relevo& relevo)
 }
 
 // How long a silent server holds its answer in the tests of a signal's cut:
-// far past what the program itself waits (the undo's bound, well under a
-// second of silence for each call), so that a builder that ends while the
-// server is still silent did not wait for it, however loaded the machine;
+// far past what the program itself waits (the bound of what it removes or
+// asks after a signal, well under a second of silence for each call), so
+// that a builder that ends while the server is still silent did not wait for
+// it, however loaded the machine;
 // the time from the signal to the end is measured in bench/DemoSenalBench.
 constexpr int kSilencioMs = 60000;
 
@@ -1217,7 +1243,7 @@ Corrida SenalEnEspera(const QStringList& argumentos, const QString& clave, const
 
 // SIGINT or SIGTERM while the builder waits on a server that took the link
 // and never answers (at the opening, or at the checks of the database): the
-// wait is cut as a fired bound cuts it, and the build stops, undoes and ends
+// wait is cut as a fired bound cuts it, and the build stops, removes what it made and ends
 // by that signal while the server is still silent (within a second, as
 // bench/DemoSenalBench measures); no folder, the server as it was.
 TEST_P(DemoServidor, ASignalCutsAWaitOnASilentServerWithinASecond)
@@ -1255,11 +1281,11 @@ TEST_P(DemoServidor, ASignalCutsAWaitOnASilentServerWithinASecond)
         }
 }
 
-// The same while the next start's replay waits on a silent server, to undo
-// a killed build's server part (MariaDB) or to learn whether its commit took
+// The same while the next start waits on a silent server, to remove what a
+// killed build made aside (MariaDB) or to learn whether its commit took
 // effect (PostgreSQL): it ends by the signal while the server is still
-// silent, the folder and the server as they were, its journal kept; the next
-// start puts it all back.
+// silent, the folder and the server as they were, what the run left kept;
+// the next start, the server answering, removes it all.
 TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
@@ -1269,9 +1295,8 @@ TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
         return mysql ? Soporte::ValorMysql(QLatin1String(c)) : Soporte::ValorPostgres(QLatin1String(c));
     };
     const QString& carpeta = compania.carpeta;
-    // folders that were there: the journal names the server's part alone
+    // folders that were there: the run's names in them go, the folders stay
     ASSERT_TRUE(QDir().mkpath(carpeta + QStringLiteral("/DEMO")));
-    const auto vacia = Soporte::Arbol(carpeta);
     int puerto = 0;
     {
         Soporte::Relevo relevo(valor("host"), valor("port").toInt());
@@ -1281,10 +1306,14 @@ TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
                                       {SenalTras(mysql ? "servidor" : "confirmando", SIGKILL)});
         ASSERT_EQ(c.senal, SIGKILL) << c.salida.toStdString();
     }
-    ASSERT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
-    // the killed build's lock file goes with any run that takes the folder after it
+    ASSERT_NE(Soporte::RestosDeCreacion(carpeta), QStringList());
+    // the killed build's lock file goes with any run that takes the folder
+    // after it, and so may its company's run folder, which names nothing on
+    // the server
     const auto sinCerrojo = [](QMap<QString, QByteArray> arbol) {
-        arbol.removeIf([](const auto& e) { return e.key().contains(QStringLiteral(".rivi12-demo.cerrojo")); });
+        arbol.removeIf([](const auto& e) {
+            return e.key().contains(QStringLiteral(".rivi12-demo.cerrojo")) || e.key().startsWith(QStringLiteral("DEMO/.rivi12-demo.obra-"));
+        });
         return arbol;
     };
     const auto arbol = sinCerrojo(Soporte::Arbol(carpeta));
@@ -1301,27 +1330,34 @@ TEST_P(DemoServidor, ASignalCutsTheReplaysWaitOnASilentServerWithinASecond)
         EXPECT_GE(ms, 0) << "the replay never waited on the server: " << c.salida.toStdString();
         EXPECT_LT(ms, kSilencioMs) << c.salida.toStdString();
         EXPECT_FALSE(relevo.Soltado()) << "the replay waited for the server to answer";
-        EXPECT_TRUE(c.salida.contains(QStringLiteral("La creación se interrumpió"))) << c.salida.toStdString();
+        EXPECT_TRUE(c.salida.contains(QStringLiteral("(la interrupción cortó la espera del servidor): nada se tocó"))) << c.salida.toStdString();
         EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
-        EXPECT_EQ(Soporte::Cambios(arbol, sinCerrojo(Soporte::Arbol(carpeta))), QStringList());
+        EXPECT_EQ(Soporte::Cambios(arbol, sinCerrojo(Soporte::Arbol(carpeta))), QStringList())
+            << Soporte::Cambios(arbol, sinCerrojo(Soporte::Arbol(carpeta))).join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), servidor);
     }
-    const Soporte::Relevo relevo(valor("host"), valor("port").toInt(), puerto);
+    Soporte::Relevo relevo(valor("host"), valor("port").toInt(), puerto);
     ASSERT_EQ(relevo.Puerto(), puerto);
+    relevo.OtrosPasan();
     const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, compania.u.Clave());
+    EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-    EXPECT_EQ(Soporte::Cambios(vacia, Soporte::Arbol(carpeta)), QStringList());
+    // no file left, the folders that were there kept (the hive's, which the
+    // killed run made, may stay empty)
+    EXPECT_EQ(Ficheros(carpeta), QStringList()) << r.salida.toStdString();
+    EXPECT_TRUE(QFileInfo(carpeta + QStringLiteral("/DEMO")).isDir());
     EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), compania.antes);
 }
 
 // A signal whose wait was not on the server (taken between steps) or that
-// cut a slow statement or the commit: the build still ends while the server
-// is silent, by its own bounds. A server that answered one link late but
-// answers a new one has the undo done, or the commit asked, on that one in
-// the build itself; what could not be undone in that second stays in the
-// journal with the folder, and the message says so, until the next start,
-// the server answering, puts it all back. A commit the server had taken
-// leaves the company whole: learnt in the build, it is done (status 0).
+// cut a slow statement or the one step (the commit, the rename): the build
+// still ends while the server is silent, by its own bounds. A server that
+// answered one link late but answers a new one has the run's part removed,
+// or the step asked, on that one in the build itself; what could not be
+// learnt or removed in that second stays with the folder, and the message
+// says so, until the next start, the server answering, ends it. A step the
+// server had taken leaves the company whole: learnt in the build, it is
+// done (status 0).
 TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
@@ -1336,18 +1372,23 @@ TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
         int retenerMs;
         const char* paso;       // the step whose end sends the signal (none: sent while the builder waits)
         bool otros;             // a new link to the server is answered
-        bool pendiente;         // the build leaves its journal for the next start
+        bool pendiente;         // the build leaves its record or its names for the next start
         bool confirmada;        // the server took the commit: the company stays whole
     };
     const Caso casos[] = {
-        // MariaDB's undo never uses the build's own link: AnInterruptOnMariadbEndsWithinASecondTheRestJournaled
-        {"the undo after a signal between steps", mysql ? nullptr : "ROLLBACK", kSilencioMs, "servidor", true, false, false},
-        {"a statement of the scripts answered late, a new link answered", "CREATE TABLE SETRUCS", kSilencioMs, nullptr, true, false, false},
-        {"a statement of the scripts answered late, the server silent", "CREATE TABLE SETRUCS", kSilencioMs, nullptr, false, mysql, false},
-        {"the commit answered late, a new link answered", mysql ? nullptr : "COMMIT", kSilencioMs, nullptr, true, false, true},
-        {"the commit answered late, the server silent", mysql ? nullptr : "COMMIT", kSilencioMs, nullptr, false, true, true},
+        // MariaDB's removal never uses the build's own link: AnInterruptEndsWithinASecondAndLeavesTheServerAsItWas
+        {"the rollback after a signal between steps", mysql ? nullptr : "ROLLBACK", kSilencioMs, "servidor", true, false, false},
+        // on MariaDB the table goes by the run's name
+        // on MariaDB the build's session, which the server still holds, holds the run's lock: its tables wait for the next start
+        {"a statement of the scripts answered late, a new link answered", mysql ? "_SETRUCS (" : "CREATE TABLE SETRUCS", kSilencioMs, nullptr, true,
+         mysql, false},
+        {"a statement of the scripts answered late, the server silent", mysql ? "_SETRUCS (" : "CREATE TABLE SETRUCS", kSilencioMs, nullptr, false,
+         mysql, false},
+        {"the step answered late, a new link answered", mysql ? "RENAME TABLE" : "COMMIT", kSilencioMs, nullptr, true, false, true},
+        {"the step answered late, the server silent", mysql ? "RENAME TABLE" : "COMMIT", kSilencioMs, nullptr, false, true, true},
     };
-    const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
+    // what the run left for the next start: its record, or its names
+    const auto queda = [&] { return !Soporte::RestosDeCreacion(compania.carpeta).isEmpty(); };
     for (const Caso& caso : casos) {
         if (!caso.silencio) continue;
         SCOPED_TRACE(caso.nombre);
@@ -1375,40 +1416,42 @@ TEST_P(DemoServidor, ASignalOutsideASilentWaitStillEndsTheBuildWithinASecond)
         EXPECT_GE(ms, 0) << "the server never went silent: " << c.salida.toStdString();
         EXPECT_LT(ms, kSilencioMs) << c.salida.toStdString();
         EXPECT_FALSE(relevo->Soltado()) << "the builder waited for the server to answer";
-        EXPECT_TRUE(c.salida.contains(entera ? QStringLiteral("La señal SIGINT cortó la espera") : QStringLiteral("La creación se interrumpió")))
+        EXPECT_TRUE(c.salida.contains(caso.confirmada ? QStringLiteral("La señal SIGINT cortó la espera") : QStringLiteral("La creación se interrumpió")))
             << c.salida.toStdString();
         // the program cut its own wait: no link was lost
         EXPECT_FALSE(c.salida.contains(QStringLiteral("Se perdió la conexión"))) << c.salida.toStdString();
         EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
-        EXPECT_EQ(QFileInfo::exists(diario), caso.pendiente) << c.salida.toStdString();
+        EXPECT_EQ(queda(), caso.pendiente) << c.salida.toStdString();
         if (caso.pendiente) {
             // the folder stays with it, and the next start with the server answering ends it
             EXPECT_TRUE(c.salida.contains(QStringLiteral("la próxima corrida"))) << c.salida.toStdString();
             relevo.reset();
             relevo.emplace(valor("host"), valor("port").toInt(), puerto);
             ASSERT_EQ(relevo->Puerto(), puerto);
+            relevo->OtrosPasan();
             const Corrida r = Herramienta({QStringLiteral("--reponer"), compania.carpeta}, compania.u.Clave());
             EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-            EXPECT_FALSE(QFileInfo::exists(diario)) << r.salida.toStdString();
+            EXPECT_FALSE(queda()) << r.salida.toStdString();
         }
         const QString servidor = ObjetosServidor(mysql, compania.u.Base()).join(QLatin1Char(';'));
         if (caso.confirmada) {
             EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini")));
-            EXPECT_TRUE(servidor.contains(QStringLiteral("public.setrucs"))) << servidor.toStdString();
-            // the next case builds again on an empty base
-            ASSERT_TRUE(Administrar(false, compania.u.Base(), {QStringLiteral("DROP OWNED BY ") + compania.u.Usuario()}));
+            EXPECT_TRUE(servidor.contains(QRegularExpression(QStringLiteral("\\.setrucs(;|$)"), QRegularExpression::CaseInsensitiveOption)))
+                << servidor.toStdString();
+            // the next case builds again on empty databases
+            ASSERT_TRUE(Vaciar(mysql, compania.u));
             ASSERT_EQ(ObjetosServidor(mysql, compania.u.Base()), compania.antes);
             ASSERT_TRUE(QDir(compania.carpeta).removeRecursively());
         } else {
-            EXPECT_FALSE(QFileInfo::exists(compania.carpeta)) << c.salida.toStdString();
+            EXPECT_EQ(Ficheros(compania.carpeta), QStringList()) << c.salida.toStdString();
             EXPECT_EQ(servidor.toStdString(), compania.antes.join(QLatin1Char(';')).toStdString()) << c.salida.toStdString();
         }
     }
 }
 
 // A build whose connection is lost midway, the server answering a new
-// link, is undone on that one: the server as it was, in one line, with no
-// advice to drop anything. The driver's own lines go to the log, not to what
+// link, has what it made aside removed on that one: the server as it was, in
+// one line, with no advice to drop anything. The driver's own lines go to the log, not to what
 // the user reads.
 TEST_P(DemoServidor, ALostConnectionIsNamedOnceWithoutTheDriversLines)
 {
@@ -1419,7 +1462,9 @@ TEST_P(DemoServidor, ALostConnectionIsNamedOnceWithoutTheDriversLines)
     ASSERT_TRUE(u.Listo());
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
     const QString lenta = dir.filePath(QStringLiteral("lenta.sql"));
-    Soporte::EscribirBytes(lenta, mysql ? "SELECT SLEEP(20);\n" : "SELECT pg_sleep(20);\n");
+    // on MariaDB a statement of a kind the build can put under the run's names
+    Soporte::EscribirBytes(lenta, mysql ? "INSERT INTO i_Entidades (id_i_entidades) SELECT 1 FROM (SELECT SLEEP(20) AS s) AS d WHERE d.s = 1;\n"
+                                        : "SELECT pg_sleep(20);\n");
     const QStringList antes = ObjetosServidor(mysql, u.Base());
     ASSERT_FALSE(antes.isEmpty());
     ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
@@ -1435,7 +1480,7 @@ TEST_P(DemoServidor, ALostConnectionIsNamedOnceWithoutTheDriversLines)
                                                            QStringLiteral("--datos-terceros"), lenta}
                                              + u.Opciones());
     // once the build waits in the external database's script, the administrator ends its connection
-    const QString espera = mysql ? QStringLiteral("SELECT id FROM information_schema.processlist WHERE user = %1 AND info LIKE 'SELECT SLEEP%'")
+    const QString espera = mysql ? QStringLiteral("SELECT id FROM information_schema.processlist WHERE user = %1 AND info LIKE '%SLEEP(20)%'")
                                  : QStringLiteral("SELECT pid FROM pg_stat_activity WHERE usename = %1 AND query LIKE 'SELECT pg_sleep%'");
     bool cortada = false;
     for (int i = 0; i < 2400 && !cortada && p.state() != QProcess::NotRunning; ++i) {
@@ -1455,10 +1500,8 @@ TEST_P(DemoServidor, ALostConnectionIsNamedOnceWithoutTheDriversLines)
     EXPECT_FALSE(salida.contains(QRegularExpression(QStringLiteral("\\bQ[A-Za-z]+::")))) << salida.toStdString();
     EXPECT_FALSE(QFileInfo::exists(carpeta));
     EXPECT_FALSE(salida.contains(QStringLiteral("DROP"))) << salida.toStdString();
-    if (mysql) {
-        EXPECT_TRUE(salida.contains(QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban."))) << salida.toStdString();
-    } else {
-        EXPECT_TRUE(salida.contains(QStringLiteral("Nada quedó escrito en la base %1.").arg(u.Base()))) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("No se cambió nada: no se creó ninguna empresa."))) << salida.toStdString();
+    if (!mysql) {
         // with no company folder left, the temporary folder's log took Qt's line
         EXPECT_TRUE(QString::fromUtf8(Soporte::LeerBytes(dir.filePath(QStringLiteral("rivi12-demo.log"))))
                         .contains(QRegularExpression(QStringLiteral("\\bQ[A-Za-z]+::"))));
@@ -1522,8 +1565,9 @@ TEST(DemoServidorPostgres, ALinkLostAtTheCommitIsOneLineWithTheDriversTextInTheL
     const QString salida = QString::fromLocal8Bit(p.readAll());
     EXPECT_EQ(p.exitCode(), 1) << salida.toStdString();
     EXPECT_EQ(salida.trimmed().count(QLatin1Char('\n')), 0) << salida.toStdString();
-    EXPECT_TRUE(salida.contains(QStringLiteral("No se puede confirmar la empresa en la base %1. Se perdió la conexión mientras se confirmaba")
-                                    .arg(u.Base())))
+    // asked on a new link, the server ended that transaction undone
+    EXPECT_TRUE(salida.contains(QStringLiteral("Se perdió la conexión mientras se confirmaba, y el servidor dice que no la guardó. "
+                                               "No se cambió nada: no se creó ninguna empresa.")))
         << salida.toStdString();
     for (const char* ajeno : {"WARNING", "terminating connection", "()", "server closed"})
         EXPECT_FALSE(salida.contains(QLatin1String(ajeno))) << ajeno << "\n" << salida.toStdString();
@@ -1571,7 +1615,7 @@ void MatadaYOtraEnSuBase(bool mysql, const CompaniaPequena& compania, const char
     const UsuarioDePrueba& u = compania.u;
     const QString otra = compania.dir.filePath(QStringLiteral("otra"));
     ASSERT_EQ(Herramienta(compania.argumentos, u.Clave(), QString(), 0, {SenalTras(paso, SIGKILL)}).senal, SIGKILL);
-    ASSERT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    ASSERT_NE(Soporte::RestosDeCreacion(compania.carpeta), QStringList());
     ASSERT_TRUE(Administrar(mysql, mysql ? QString() : u.Base(),
                             mysql ? QStringList{QStringLiteral("DROP DATABASE %1").arg(u.Base()), QStringLiteral("CREATE DATABASE %1").arg(u.Base()),
                                                 QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(u.Base())}
@@ -1586,9 +1630,8 @@ void MatadaYOtraEnSuBase(bool mysql, const CompaniaPequena& compania, const char
 
 // A build killed after its server part, the database then emptied by the
 // administrator and another folder's company built in it: the first
-// folder's replay drops nothing of the other company (it carries another
-// build's mark, or none of the killed run's), names what it left, and
-// removes only the killed run's own folder.
+// folder's start drops nothing of the other company (none of it carries the
+// killed run's names) and removes only the killed run's own names.
 TEST_P(DemoServidor, AKilledBuildsReplayLeavesAnotherFoldersCompanyWhole)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
@@ -1603,20 +1646,19 @@ TEST_P(DemoServidor, AKilledBuildsReplayLeavesAnotherFoldersCompanyWhole)
     const QString otra = compania.dir.filePath(QStringLiteral("otra"));
     const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-    if (mysql) {
-        EXPECT_TRUE(r.salida.contains(QStringLiteral("No se tocó lo que no hizo esa creación: ")) && r.salida.contains(u.Base() + QStringLiteral(".SETRUCS")))
-            << r.salida.toStdString();
-    }
+    EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó: se quitó lo que había hecho aparte"))) << r.salida.toStdString();
     EXPECT_EQ(ObjetosServidor(mysql, u.Base()), objetos);
     EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(otra)), QStringList());
-    EXPECT_FALSE(QFileInfo::exists(carpeta));
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    EXPECT_EQ(Ficheros(carpeta), QStringList());
 }
 
-// A killed server build whose replay needs the server's password (MariaDB's
-// objects; whether a PostgreSQL commit took effect): without
-// RIVI12_DEMO_PASSWORD the replay touches nothing and says so (status 3, the
-// prompt naming the account on standard output); with a wrong one it cannot
-// finish and keeps the journal and the folder; with the right one it ends.
+// A killed server build whose next start needs the server's password (to
+// remove MariaDB's tables by the run's names; to learn whether a PostgreSQL
+// commit took effect): without RIVI12_DEMO_PASSWORD the start touches
+// nothing and says so (status 3, the prompt naming the account on standard
+// output); with a wrong one it cannot finish and keeps what the run left,
+// and names what to do; with the right one it ends.
 TEST_P(DemoServidor, AReplayThatNeedsThePasswordWaitsForIt)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
@@ -1636,17 +1678,22 @@ TEST_P(DemoServidor, AReplayThatNeedsThePasswordWaitsForIt)
     EXPECT_EQ(ObjetosServidor(mysql, u.Base()), objetos);
     r = SinClave({QStringLiteral("--reponer"), carpeta}, nullptr, QStringLiteral("otra-clave"));
     EXPECT_EQ(r.codigo, 1) << r.salida.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("RIVI12_DEMO_PASSWORD"))) << r.salida.toStdString();
+    EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(carpeta)), QStringList());
     EXPECT_EQ(ObjetosServidor(mysql, u.Base()), objetos);
     r = SinClave({QStringLiteral("--reponer"), carpeta}, nullptr, u.Clave());
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(carpeta));
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    EXPECT_EQ(Ficheros(carpeta), QStringList());
     EXPECT_EQ(ObjetosServidor(mysql, u.Base()), compania.antes);
 }
 
-// A database holding a company's table (any of its schema's), a table
-// another build marks as its own, or a company another build is making in
-// it right now: refused, and never with advice that would drop it.
+// A database holding a company's table (any of its schema's), a table under
+// another run's name, or a company another build is making in it right now:
+// refused, and never with advice that would drop it.
+// FAULT (demo/): on MariaDB a database holding a run's tables (r12o…), a
+// live build's among them, is refused with DROP DATABASE advice, which
+// would drop that build's company; this test fails there until it is mended.
 TEST_P(DemoServidor, ADatabaseHoldingACompanyBeingMadeGetsNoDropAdvice)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
@@ -1669,8 +1716,8 @@ TEST_P(DemoServidor, ADatabaseHoldingACompanyBeingMadeGetsNoDropAdvice)
         QString crear, quitar;
     } casos[] = {
         {"a company table", QStringLiteral("CREATE TABLE %1SETRUCS (x INT)").arg(tabla), QStringLiteral("DROP TABLE %1SETRUCS").arg(tabla)},
-        {"another build's mark", mysql ? QStringLiteral("CREATE TABLE %1suelta (x INT) COMMENT='rivi12-obra 0123'").arg(tabla) : QString(),
-         QStringLiteral("DROP TABLE %1suelta").arg(tabla)},
+        {"another run's table", mysql ? QStringLiteral("CREATE TABLE %1r12o0123abcd_SETRUCS (x INT)").arg(tabla) : QString(),
+         QStringLiteral("DROP TABLE %1r12o0123abcd_SETRUCS").arg(tabla)},
     };
     for (const auto& c : casos) {
         if (c.crear.isEmpty()) continue;
@@ -1691,23 +1738,18 @@ TEST_P(DemoServidor, ADatabaseHoldingACompanyBeingMadeGetsNoDropAdvice)
     ASSERT_TRUE(Soporte::Detenido(primera.processId()));
     const Corrida c = Herramienta(enOtra, u.Clave());
     negada(c);
-    // the refusal says how to find the folder whose start would undo those tables: its journal names the mark
-    const QRegularExpressionMatch marca = QRegularExpression(QStringLiteral("rivi12-obra%20([0-9a-f]{32})"))
-                                              .match(QString::fromUtf8(Soporte::LeerBytes(compania.carpeta + QStringLiteral("/.rivi12-demo.diario"))));
-    ASSERT_TRUE(marca.hasMatch());
-    EXPECT_TRUE(c.salida.contains(QStringLiteral("(grep -l ") + marca.captured(1) + QStringLiteral(" CARPETA/.rivi12-demo.diario)")))
-        << c.salida.toStdString();
     EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
     ::kill(pid_t(primera.processId()), SIGCONT);
     ASSERT_TRUE(primera.waitForFinished(240000));
     EXPECT_EQ(primera.exitCode(), 0) << primera.readAll().toStdString();
 }
 
-// A copy of a build's folder taken while it ran (its journal with it),
-// replayed after the build ended whole, drops nothing of that company; and
-// a build killed once the server holds its company whole (committed on
-// PostgreSQL, marked whole on MariaDB) is kept whole by the next start.
-TEST_P(DemoServidor, AJournalOfABuildThatEndedWholeDropsNothing)
+// A copy of a build's folder taken while it ran (the run's folders and note
+// with it), started after the build ended whole, drops nothing of that
+// company; and a build killed once the server holds its company whole
+// (committed on PostgreSQL, renamed on MariaDB) is put whole by the next
+// start.
+TEST_P(DemoServidor, ACopyOfABuildsFolderTakenMidwayDropsNothingOfItsCompany)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
     const CompaniaPequena compania(mysql, QStringLiteral("copia"));
@@ -1734,15 +1776,12 @@ TEST_P(DemoServidor, AJournalOfABuildThatEndedWholeDropsNothing)
 
     // killed after the server kept the company: kept whole, files and server
     QDir(carpeta).removeRecursively();
-    ASSERT_TRUE(Administrar(mysql, mysql ? QString() : u.Base(),
-                            mysql ? QStringList{QStringLiteral("DROP DATABASE %1").arg(u.Base()), QStringLiteral("CREATE DATABASE %1").arg(u.Base()),
-                                                QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(u.Base())}
-                                  : QStringList{QStringLiteral("DROP SCHEMA IF EXISTS terc CASCADE"), QStringLiteral("DROP TABLE IF EXISTS setrucs")}));
+    ASSERT_TRUE(Vaciar(mysql, u));
     ASSERT_EQ(Herramienta(compania.argumentos, u.Clave(), QString(), 0, {SenalTras("confirmada", SIGKILL)}).senal, SIGKILL);
     const QStringList hechos = ObjetosServidor(mysql, u.Base());
     r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-    EXPECT_TRUE(r.salida.contains(QStringLiteral("quedó completa"))) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("ya completa: se terminó de ponerla."))) << r.salida.toStdString();
     EXPECT_EQ(ObjetosServidor(mysql, u.Base()), hechos);
     EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
     EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
@@ -1792,16 +1831,16 @@ TEST(DemoServidorMysql, OnATerminalThePasswordIsAskedBeforeTheReplay)
     EXPECT_TRUE(salida.contains("Cantidad de comprobantes guardados: 287")) << salida.toStdString();
 }
 
-// A build whose journal cannot take its last lines once the server kept the
-// company (an immutable journal): the failure keeps the company whole, files
-// and server, and says so; never that nothing was written on the server.
-// The next start, once the journal may go, keeps it whole too.
+// A build whose files cannot be put in place once the server kept the
+// company (an immutable installation folder): the failure keeps the company
+// whole, files and server, and says so; never that nothing changed. The
+// next start, once the folder may change, puts it whole.
 TEST_P(DemoServidor, AFailureAfterTheServerKeptTheCompanyKeepsItWhole)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
     const CompaniaPequena compania(mysql, QStringLiteral("guardada"));
     ASSERT_EQ(compania.Falta(), QString());
-    const QString diario = compania.carpeta + QStringLiteral("/.rivi12-demo.diario");
+    const QString registro = compania.carpeta + QStringLiteral("/.rivi12-demo.puesta");
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("RIVI12_DEMO_PASSWORD"), compania.u.Clave());
@@ -1811,8 +1850,8 @@ TEST_P(DemoServidor, AFailureAfterTheServerKeptTheCompanyKeepsItWhole)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(RIVI12_DEMO), compania.argumentos);
     ASSERT_TRUE(Soporte::Detenido(p.processId()));
-    const int fijar = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), diario});
-    auto soltar = qScopeGuard([&] { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), diario}); });
+    const int fijar = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), compania.carpeta});
+    auto soltar = qScopeGuard([&] { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), compania.carpeta}); });
     if (fijar != 0) {
         ::kill(-pid_t(p.processId()), SIGCONT);
         p.waitForFinished(240000);
@@ -1820,31 +1859,37 @@ TEST_P(DemoServidor, AFailureAfterTheServerKeptTheCompanyKeepsItWhole)
     }
     const auto arbol = Soporte::Arbol(compania.carpeta);
     const QStringList hechos = ObjetosServidor(mysql, compania.u.Base());
+    ASSERT_NE(hechos, compania.antes);
     ::kill(-pid_t(p.processId()), SIGCONT);
     ASSERT_TRUE(p.waitForFinished(240000));
     const QString salida = QString::fromUtf8(p.readAll());
     EXPECT_EQ(p.exitCode(), 1) << salida.toStdString();
-    EXPECT_TRUE(salida.contains(QStringLiteral("quedó completa"))) << salida.toStdString();
-    EXPECT_FALSE(salida.contains(QStringLiteral("Nada quedó escrito"))) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("La empresa DEMO quedó completa aparte, pero al ponerla en su lugar "))) << salida.toStdString();
+    EXPECT_TRUE(salida.contains(QStringLiteral("la próxima corrida en ") + compania.carpeta + QStringLiteral("/ termina de ponerla.")))
+        << salida.toStdString();
+    EXPECT_FALSE(salida.contains(QStringLiteral("No se cambió nada"))) << salida.toStdString();
+    EXPECT_EQ(salida.trimmed().count(QLatin1Char('\n')), 0) << salida.toStdString();
     EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(compania.carpeta)), QStringList());
     EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), hechos);
     soltar.dismiss();
-    ASSERT_EQ(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), diario}), 0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), compania.carpeta}), 0);
     const Corrida r = Herramienta({QStringLiteral("--reponer"), compania.carpeta}, compania.u.Clave());
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-    EXPECT_TRUE(r.salida.contains(QStringLiteral("quedó completa"))) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("ya completa: se terminó de ponerla."))) << r.salida.toStdString();
     EXPECT_EQ(ObjetosServidor(mysql, compania.u.Base()), hechos);
-    EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/Kel2Emp.dat")));
-    EXPECT_FALSE(QFileInfo::exists(diario));
+    EXPECT_TRUE(Soporte::LeerBytes(compania.carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
+    EXPECT_TRUE(QFileInfo::exists(compania.carpeta + QStringLiteral("/DEMO/Kel2Base.ini")));
+    EXPECT_FALSE(QFileInfo::exists(registro));
+    EXPECT_EQ(Soporte::RestosDeCreacion(compania.carpeta), QStringList());
 }
 
 // The link cut once PostgreSQL has the commit (its answer dropped), with no
 // signal, the server answering a new link: the commit is asked there. Taken:
-// the company stays whole, folder and server, and the build is done. Still
+// the company is put whole, folder and server, and the build is done. Still
 // running when asked (a commit the server takes its time over): nothing is
-// decided, journal and folder stay, without the run's own log in them, and
-// the next start, once the server ended it undone, puts the folder back as
-// it was. Never the folder gone with the company on the server.
+// decided, the record stays and nothing is put in place, and the next start,
+// once the server ended it undone, removes what the run made aside. Never
+// the folder without the company the server kept.
 TEST(DemoServidorPostgres, ACommitWhoseAnswerIsLostIsAskedOnANewLink)
 {
     RIVI_REQUIERE_MOTOR(QStringLiteral("postgresql"));
@@ -1852,7 +1897,7 @@ TEST(DemoServidorPostgres, ACommitWhoseAnswerIsLostIsAskedOnANewLink)
     ASSERT_EQ(compania.Falta(), QString());
     const UsuarioDePrueba& u = compania.u;
     const QString& carpeta = compania.carpeta;
-    const QString diario = carpeta + QStringLiteral("/.rivi12-demo.diario");
+    const QString registro = carpeta + QStringLiteral("/.rivi12-demo.puesta");
     const QString host = Soporte::ValorPostgres(QStringLiteral("host"));
     const int puerto = Soporte::ValorPostgres(QStringLiteral("port")).toInt();
     {
@@ -1867,7 +1912,7 @@ TEST(DemoServidorPostgres, ACommitWhoseAnswerIsLostIsAskedOnANewLink)
             << c.salida.toStdString();
         EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
         EXPECT_FALSE(c.salida.contains(QStringLiteral("bórrela"))) << c.salida.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(diario));
+        EXPECT_FALSE(QFileInfo::exists(registro));
         EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
         EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")));
         EXPECT_TRUE(ObjetosServidor(false, u.Base()).join(QLatin1Char(';')).contains(QStringLiteral("public.setrucs")));
@@ -1895,34 +1940,34 @@ TEST(DemoServidorPostgres, ACommitWhoseAnswerIsLostIsAskedOnANewLink)
         EXPECT_TRUE(c.salida.contains(QStringLiteral("No se pudo saber si la base %1 guardó la empresa").arg(u.Base()))) << c.salida.toStdString();
         EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
         EXPECT_FALSE(c.salida.contains(QStringLiteral("()"))) << c.salida.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(diario));
-        EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")));
+        EXPECT_TRUE(QFileInfo::exists(registro));
+        EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")));
+        EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat")));
     }
     // the server ends the commit undone
     const QStringList pid = Leer(false, QStringLiteral("postgres"),
                                  QStringLiteral("SELECT pid FROM pg_stat_activity WHERE usename = %1 AND query = 'COMMIT'").arg(Lit(u.Usuario())));
     ASSERT_EQ(pid.size(), 1) << pid.join(QLatin1Char(' ')).toStdString();
     ASSERT_TRUE(Administrar(false, QStringLiteral("postgres"), {QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid.first())}));
-    // the journal names the relay's port: the next start finds the server there
+    // the record names the relay's port: the next start finds the server there
     const Soporte::Relevo otra(host, puerto, propio);
     ASSERT_EQ(otra.Puerto(), propio);
     const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave(), compania.dir.path());
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-    EXPECT_FALSE(r.salida.contains(QStringLiteral("quedó completa"))) << r.salida.toStdString();
-    EXPECT_FALSE(r.salida.contains(QStringLiteral("Se dejó sin tocar"))) << r.salida.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(carpeta)) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó antes de que el servidor guardara la empresa: se quitó lo que había hecho aparte")))
+        << r.salida.toStdString();
+    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    EXPECT_EQ(Ficheros(carpeta), QStringList()) << r.salida.toStdString();
     EXPECT_EQ(ObjetosServidor(false, u.Base()), compania.antes);
 }
 
 // A server build whose link the network drops (no signal) at a CREATE, an
-// INSERT or the statement that marks the company whole, the server
-// answering a new link: the undo runs on that one, by the journal's entries
-// and the run's mark, never on the dead link: the server as it was, the
-// folder gone, no advice to drop anything. On MariaDB the mark is the
-// database's comment, which the server had taken: the company stays whole,
-// with its folder. On PostgreSQL the mark is inside the transaction the
-// lost link ended: nothing was written.
-TEST_P(DemoServidor, ALinkLostMidBuildIsUndoneOnANewLink)
+// INSERT or the one step that puts the company in place, the server
+// answering a new link: what the run made aside is removed on that one,
+// never on the dead link: the server as it was, the folder as it was, no
+// advice to drop anything. A step the server had taken before the link
+// dropped is learnt there: the company is put whole, with its folder.
+TEST_P(DemoServidor, ALinkLostMidBuildIsSettledOnANewLink)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
     QTemporaryDir dir;
@@ -1939,11 +1984,12 @@ TEST_P(DemoServidor, ALinkLostMidBuildIsUndoneOnANewLink)
     const struct {
         const char* donde;
         const char* patron;
-        bool entera;   // the server took what marks the company whole
+        bool entera;   // the server took the step
     } casos[] = {
-        {"a CREATE", "CREATE TABLE CLTEVEND", false},
-        {"an INSERT", "INSERT INTO PROVEEDO", false},
-        {"the mark", " hecha'", mysql},
+        // on MariaDB each table goes by the run's name
+        {"a CREATE", mysql ? "_CLTEVEND (" : "CREATE TABLE CLTEVEND", false},
+        {"an INSERT", mysql ? "INSERT INTO r12o" : "INSERT INTO PROVEEDO", false},
+        {"the step", mysql ? "RENAME TABLE" : "COMMIT", true},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.donde);
@@ -1954,31 +2000,33 @@ TEST_P(DemoServidor, ALinkLostMidBuildIsUndoneOnANewLink)
         EXPECT_TRUE(relevo.Cortado());
         EXPECT_EQ(c.salida.trimmed().count(QLatin1Char('\n')), 0) << c.salida.toStdString();
         for (const char* consejo : {"DROP", "bórrela"}) EXPECT_FALSE(c.salida.contains(QLatin1String(consejo))) << c.salida.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/.rivi12-demo.diario")));
+        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
         if (caso.entera) {
             EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
             EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
             EXPECT_GT(ObjetosServidor(mysql, u.Base()).size(), 90);
-            ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("DROP DATABASE %1").arg(u.Base()), QStringLiteral("CREATE DATABASE %1").arg(u.Base()),
-                                                      QStringLiteral("DROP DATABASE IF EXISTS %1_terc").arg(u.Base())}));
+            EXPECT_TRUE(c.salida.contains(QStringLiteral(", pero el servidor la había guardado: la empresa DEMO quedó completa.")))
+                << c.salida.toStdString();
+            ASSERT_TRUE(Vaciar(mysql, u));
             ASSERT_TRUE(QDir(carpeta).removeRecursively());
         } else {
             EXPECT_EQ(c.codigo, 1) << c.salida.toStdString();
-            EXPECT_TRUE(c.salida.contains(mysql ? QStringLiteral("Se deshizo lo creado: las bases quedaron como estaban.")
-                                                : QStringLiteral("Nada quedó escrito en la base %1.").arg(u.Base())))
-                << c.salida.toStdString();
+            EXPECT_TRUE(c.salida.contains(QStringLiteral("No se cambió nada: no se creó ninguna empresa."))) << c.salida.toStdString();
             EXPECT_FALSE(QFileInfo::exists(carpeta));
         }
         EXPECT_EQ(ObjetosServidor(mysql, u.Base()), antes);
     }
 }
 
-// A build killed once the server kept its company (committed, or marked
-// whole), the base then emptied as the README advises and another folder's
-// company built there: a start on the first folder does not take that
-// company for its own (never "quedó completa", its lot never run there):
-// its own files go, the other company and its folder stay untouched.
-TEST_P(DemoServidor, AReplayKeepsACommitOnlyWhereTheBaseCarriesItsOwnMark)
+// A build killed once the server kept its company (committed, or renamed),
+// the base then emptied by its administrator and another folder's company
+// built there: a start on the first folder does not take that company for
+// its own (never "ya completa", its lot never run there): the other company
+// and its folder stay untouched.
+// FAULT (demo/): the record's server part is judged by the commit's id (or
+// the run's tables being gone) alone, so the start puts the first folder in
+// place naming the other folder's company; this test fails until it is mended.
+TEST_P(DemoServidor, AStartNeverTakesAnotherFoldersCompanyForItsOwn)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
     const CompaniaPequena compania(mysql, QStringLiteral("marca"));
@@ -1992,7 +2040,7 @@ TEST_P(DemoServidor, AReplayKeepsACommitOnlyWhereTheBaseCarriesItsOwnMark)
     const QString otra = compania.dir.filePath(QStringLiteral("otra"));
     const Corrida r = Demo(carpeta, OpcionesDemo(mysql, u), u.Clave());
     EXPECT_NE(r.codigo, 0) << r.salida.toStdString();
-    EXPECT_FALSE(r.salida.contains(QStringLiteral("quedó completa"))) << r.salida.toStdString();
+    EXPECT_FALSE(r.salida.contains(QStringLiteral("ya completa"))) << r.salida.toStdString();
     EXPECT_FALSE(r.salida.contains(QStringLiteral("Cantidad de comprobantes"))) << r.salida.toStdString();
     EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó"))) << r.salida.toStdString();
     EXPECT_EQ(ObjetosServidor(mysql, u.Base()), objetos);
@@ -2000,13 +2048,12 @@ TEST_P(DemoServidor, AReplayKeepsACommitOnlyWhereTheBaseCarriesItsOwnMark)
     EXPECT_FALSE(QFileInfo::exists(carpeta + QStringLiteral("/Kel2Emp.dat")));
 }
 
-// An interrupt on MariaDB while about a hundred objects are made: the undo,
-// bound as a whole (the tables of a database in one statement), ends the
-// build by the signal within about a second, in one line that names the
+// An interrupt on MariaDB while about a hundred tables are made aside: the
+// build ends by the signal within about a second, in one line that names the
 // interrupt, with no empty "()" nor a "Lost connection" the program caused;
-// what it had no time for (all of it, given none) stays journaled with the
-// folder, and the next start finishes it: the server as it was.
-TEST(DemoServidorMysql, AnInterruptEndsWithinASecondTheRestJournaled)
+// the run's tables go by its names (those it had no time for stay with their
+// note, and the next start removes them): the server as it was.
+TEST(DemoServidorMysql, AnInterruptEndsWithinASecondAndLeavesTheServerAsItWas)
 {
     RIVI_REQUIERE_MOTOR(QStringLiteral("mysql"));
     QTemporaryDir dir;
@@ -2014,7 +2061,6 @@ TEST(DemoServidorMysql, AnInterruptEndsWithinASecondTheRestJournaled)
     const UsuarioDePrueba u(true, QStringLiteral("cien"));
     ASSERT_TRUE(u.Listo());
     const QString carpeta = dir.filePath(QStringLiteral("demo"));
-    const QString diario = carpeta + QStringLiteral("/.rivi12-demo.diario");
     const QStringList antes = ObjetosServidor(true, u.Base());
     ASSERT_FALSE(antes.isEmpty());
     ASSERT_FALSE(antes.first().startsWith(QStringLiteral("ERROR"))) << antes.first().toStdString();
@@ -2030,24 +2076,6 @@ TEST(DemoServidorMysql, AnInterruptEndsWithinASecondTheRestJournaled)
         for (const char* ajeno : {"()", "Lost connection", "dejó de responder", "DROP"})
             EXPECT_FALSE(c.salida.contains(QLatin1String(ajeno))) << ajeno << "\n" << c.salida.toStdString();
     };
-    // what the interrupt left is finished by the next start
-    const auto siguiente = [&](const Corrida& c) {
-        if (!QFileInfo::exists(diario)) return;
-        EXPECT_TRUE(c.salida.contains(QStringLiteral("la próxima corrida"))) << c.salida.toStdString();
-        const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
-        EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-    };
-    {
-        SCOPED_TRACE("no time for the undo");
-        const Corrida c = Herramienta(argumentos, u.Clave(), QString(), 0,
-                                      {SenalTras("servidor", SIGINT), {QStringLiteral("RIVI12_INSTALACION_DESHACER_MS"), QStringLiteral("0")}});
-        dicho(c);
-        EXPECT_TRUE(QFileInfo::exists(diario)) << c.salida.toStdString();
-        EXPECT_GT(ObjetosServidor(true, u.Base()).size(), 90) << "nothing undone in no time";
-        siguiente(c);
-        EXPECT_FALSE(QFileInfo::exists(carpeta));
-        EXPECT_EQ(ObjetosServidor(true, u.Base()), antes);
-    }
     for (const int hechas : {20, 50, 90}) {
         SCOPED_TRACE(hechas);
         const QString cuenta = QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema IN (%1, %2)")
@@ -2057,8 +2085,14 @@ TEST(DemoServidorMysql, AnInterruptEndsWithinASecondTheRestJournaled)
         dicho(c);
         EXPECT_GE(ms, 0) << c.salida.toStdString();
         EXPECT_LT(ms, 2500) << c.salida.toStdString();
-        siguiente(c);
-        EXPECT_FALSE(QFileInfo::exists(carpeta)) << c.salida.toStdString();
+        // what it had no time for is removed by the next start
+        if (!Soporte::RestosDeCreacion(carpeta).isEmpty()) {
+            EXPECT_TRUE(c.salida.contains(QStringLiteral("la próxima corrida"))) << c.salida.toStdString();
+            const Corrida r = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
+            EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+        }
+        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+        EXPECT_EQ(Ficheros(carpeta), QStringList()) << c.salida.toStdString();
         EXPECT_EQ(ObjetosServidor(true, u.Base()).join(QLatin1Char(' ')).toStdString(), antes.join(QLatin1Char(' ')).toStdString())
             << c.salida.toStdString();
     }
@@ -2069,8 +2103,8 @@ INSTANTIATE_TEST_SUITE_P(Motores, DemoServidor, ::testing::Values("postgresql", 
 
 // A killed MariaDB first build, its folder copied with cp -a, or moved to
 // another file system (a tmpfs, where mounting one is allowed): the start
-// there drops what the run made on the server and removes the folder, its
-// companies list with it, so no folder is left listing a company whose
+// there drops what the run made on the server by the run's names and
+// removes the run's folders, so no folder is left listing a company whose
 // tables went; the original's start afterwards finds nothing left of it.
 TEST(DemoServidorMysql, AKilledBuildsFolderCopiedOrMovedIsPutBackAsInPlace)
 {
@@ -2095,13 +2129,15 @@ TEST(DemoServidorMysql, AKilledBuildsFolderCopiedOrMovedIsPutBackAsInPlace)
                   0);
         const Corrida r = Herramienta({QStringLiteral("--reponer"), otra}, u.Clave());
         EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-        EXPECT_TRUE(r.salida.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << r.salida.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(otra));
+        EXPECT_TRUE(r.salida.contains(QStringLiteral(" no terminó: se quitó lo que había hecho aparte"))) << r.salida.toStdString();
+        EXPECT_EQ(Soporte::RestosDeCreacion(otra), QStringList());
+        EXPECT_EQ(Ficheros(otra), QStringList());
         EXPECT_EQ(ObjetosServidor(true, u.Base()), compania.antes);
         if (forma != 0) continue;
         const Corrida o = Herramienta({QStringLiteral("--reponer"), carpeta}, u.Clave());
         EXPECT_EQ(o.codigo, 0) << o.salida.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(carpeta));
+        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+        EXPECT_EQ(Ficheros(carpeta), QStringList());
         EXPECT_EQ(ObjetosServidor(true, u.Base()), compania.antes);
     }
 }
