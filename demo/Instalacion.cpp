@@ -215,17 +215,6 @@ QString TextoKel2Base(const Opciones& o)
 
 namespace {
 
-// A value of the program's registry key, written through the store: its
-// code, so that a failure is one line of the builder's, never a box.
-long GrabarRegistro(AlmacenRegistro::HKEY raiz, const QString& seccion, const QString& nombre, const QString& valor)
-{
-    AlmacenRegistro::HKEY clave = 0;
-    long r = AlmacenRegistro::CrearClave(raiz, ConstantesInicio::ClaveRegistroBase + Registry::NormalizaClave(seccion), clave);
-    if (r != 0) return r;
-    r = AlmacenRegistro::EscribirValor(clave, Registry::NormalizaClave(nombre), AlmacenRegistro::REG_SZ, valor);
-    AlmacenRegistro::CerrarClave(clave);
-    return r;
-}
 
 // A replay's files and company, for the message: the files put back, or
 // those not, what is whole, and how the rest is finished; never advice that

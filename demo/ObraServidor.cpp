@@ -534,11 +534,18 @@ bool RenombrarMysql(QSqlDatabase& db, const QString& base, const QString& terc, 
     static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
     const auto id = [](const QString& n) { return MotorNombres::Identificador(*motor, n); };
     Consulta q(db);
-    if (!terc.isEmpty() && !q.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + id(terc) + QStringLiteral(" CHARACTER SET utf8mb4"))) {
-        *perdida = SinRespuesta(db, q.lastError());
-        *causa = Causa(db, q.lastError());
-        if (Denegado(q.lastError())) *sinDerechos = terc;
-        return false;
+    // the external database made only when it is not there, and dropped
+    // again, empty, when the rename does not take place
+    bool creada = false;
+    if (!terc.isEmpty() && !q.exec(QStringLiteral("SHOW TABLES FROM ") + id(terc) + QStringLiteral(" LIKE ''"))) {
+        if (q.lastError().nativeErrorCode() != QLatin1String("1049")
+            || !q.exec(QStringLiteral("CREATE DATABASE ") + id(terc) + QStringLiteral(" CHARACTER SET utf8mb4"))) {
+            *perdida = SinRespuesta(db, q.lastError());
+            *causa = Causa(db, q.lastError());
+            if (Denegado(q.lastError())) *sinDerechos = terc;
+            return false;
+        }
+        creada = true;
     }
     QStringList pares;
     for (const auto& [obra, destino] : tablas)
@@ -546,9 +553,16 @@ bool RenombrarMysql(QSqlDatabase& db, const QString& base, const QString& terc, 
                      + id(destino.section(QLatin1Char('\t'), 1));
     Paso("renombrando");
     if (q.exec(QStringLiteral("RENAME TABLE ") + pares.join(QStringLiteral(", ")))) return true;
-    *perdida = SinRespuesta(db, q.lastError());
-    *causa = Causa(db, q.lastError());
-    if (Denegado(q.lastError())) *sinDerechos = terc.isEmpty() ? base : terc;
+    const QSqlError e = q.lastError();
+    *perdida = SinRespuesta(db, e);
+    *causa = Causa(db, e);
+    // the database the refusal names ("... for table `base`.`name`")
+    if (Denegado(e)) {
+        static const QRegularExpression tabla(QStringLiteral("for table `((?:[^`]|``)*)`\\."));
+        const auto m = tabla.match(e.text());
+        *sinDerechos = m.hasMatch() ? m.captured(1).replace(QStringLiteral("``"), QStringLiteral("`")) : base;
+    }
+    if (creada && !*perdida) q.exec(QStringLiteral("DROP DATABASE ") + id(terc));
     return false;
 }
 
@@ -871,9 +885,15 @@ bool QuitarDelServidor(const QStringList& nota, const QString& clave, QString* m
             return;
         }
         if (q.value(0).toInt() != 1) {
-            causa = QStringLiteral("el servidor guarda todavía la sesión de esa creación, que tiene su cerrojo; la cierra él solo a más tardar %1 "
-                                   "segundos después de su última comunicación")
-                        .arg(BloqueoNombrado::SilencioMs / 1000);
+            Consulta h(db);
+            const QString sesion = h.prepare(QStringLiteral("SELECT IS_USED_LOCK(?)")) && (h.addBindValue(CerrojoMysql(prefijo)), h.exec()) && h.next()
+                                       ? h.value(0).toString()
+                                       : QString();
+            causa = QStringLiteral("el servidor guarda todavía la sesión ") + sesion
+                    + QStringLiteral(" de esa creación, que tiene su cerrojo; la cierra él solo a más tardar %1 segundos después de su última "
+                                     "comunicación, o un administrador con KILL ")
+                          .arg(BloqueoNombrado::SilencioMs / 1000)
+                    + sesion;
             return;
         }
         // the tables by the run's names, as the server says them (a

@@ -184,7 +184,21 @@ bool Poner(const QString& carpeta, const QStringList& acto, QString* error)
     if (acto[0] == QLatin1String("lista")) return PonerLinea(carpeta, acto, error);
     if (acto[0] == QLatin1String("valor")) return PonerValor(carpeta, acto, error);
     const QString origen = carpeta + acto[1], destino = carpeta + acto[2];
-    if (!Hay(origen)) return true;
+    if (!Hay(origen)) {
+        // put already: the run's folder that held it goes only after the
+        // record, so with that folder gone what was left to put is not known
+        QString obra = carpeta;
+        for (const QString& n : acto[1].split(QLatin1Char('/'))) {
+            obra += n;
+            if (n.startsWith(QLatin1String(kPrefijo))) break;
+            obra += QLatin1Char('/');
+        }
+        if (Hay(obra)) return true;
+        if (error)
+            *error = QStringLiteral("falta la carpeta de trabajo ") + obra + QStringLiteral(", que guardaba ") + destino
+                     + QStringLiteral(" para ponerlo en su lugar: no se sabe qué quedaba por poner");
+        return false;
+    }
     struct stat viejo {};
     if (::stat(QFile::encodeName(destino).constData(), &viejo) == 0 && S_ISREG(viejo.st_mode))
         (void)::chmod(QFile::encodeName(origen).constData(), viejo.st_mode & 07777);
