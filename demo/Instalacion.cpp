@@ -562,11 +562,14 @@ bool CrearAparte(Opciones o, bool nueva, QString* error)
                 return falla();
             }
     }
+    // the registry this process uses from here on is the installation's
+    qputenv("RIVI12_REGISTRO_MAQUINA", hive.toLocal8Bit());
+    qputenv("RIVI12_REGISTRO_USUARIO", o.RegistroUsuario.toLocal8Bit());
+    if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
     const auto cifrado = [](const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); };
-    QStringList valores;
+    QString valores = QStringLiteral("valores\t") + relHive;
     const auto valor = [&](const QString& clave, const QString& nombre, const QString& texto) {
-        valores << QStringLiteral("valor\t") + relHive + QLatin1Char('\t') + cifrado(clave) + QLatin1Char('\t') + cifrado(nombre) + QLatin1Char('\t')
-                       + cifrado(texto);
+        valores += QLatin1Char('\t') + cifrado(clave) + QLatin1Char('\t') + cifrado(nombre) + QLatin1Char('\t') + cifrado(texto);
     };
     // the installation folder, and this terminal's PDF logical printer "P"
     valor(QStringLiteral("Varios"), QStringLiteral("Directorio"), instalacion);

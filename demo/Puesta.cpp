@@ -105,8 +105,8 @@ bool Leer(const QString& carpeta, QList<QStringList>& actos, QString* error, QLi
             ok = RutaValida(c[1], false);
         else if (tipo == QLatin1String("lista") && c.size() == 4)
             ok = RutaValida(c[1], false) && !c[2].isEmpty() && !c[3].isEmpty();
-        else if (tipo == QLatin1String("valor") && c.size() == 5)
-            ok = RutaValida(c[1], false) && !c[2].isEmpty() && !c[3].isEmpty();
+        else if (tipo == QLatin1String("valores") && c.size() >= 5 && (c.size() - 2) % 3 == 0)
+            ok = RutaValida(c[1], false);
         else if ((tipo == QLatin1String("servidor") && c.size() >= 2) || (tipo == QLatin1String("tabla") && c.size() == 4)) {
             if (servidor) *servidor << c;
             continue;
@@ -151,9 +151,9 @@ bool PonerLinea(const QString& carpeta, const QStringList& acto, QString* error)
     return true;
 }
 
-// A value of the machine hive written through its store, under its lock,
+// Values of the machine hive written through its store, under its lock,
 // into the hive as it is now: what another tool wrote there meanwhile stays.
-bool PonerValor(const QString& carpeta, const QStringList& acto, QString* error)
+bool PonerValores(const QString& carpeta, const QStringList& acto, QString* error)
 {
     const QString hive = carpeta + acto[1];
     if (!QDir().mkpath(QFileInfo(hive).absolutePath())) {
@@ -164,11 +164,14 @@ bool PonerValor(const QString& carpeta, const QStringList& acto, QString* error)
     const bool habia = qEnvironmentVariableIsSet("RIVI12_REGISTRO_MAQUINA");
     qputenv("RIVI12_REGISTRO_MAQUINA", QFile::encodeName(hive));
     if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
-    AlmacenRegistro::HKEY clave = 0;
-    long r = AlmacenRegistro::CrearClave(AlmacenRegistro::HKEY_LOCAL_MACHINE,
-                                         ConstantesInicio::ClaveRegistroBase + Registry::NormalizaClave(Decodificado(acto[2])), clave);
-    if (r == 0) {
-        r = AlmacenRegistro::EscribirValor(clave, Registry::NormalizaClave(Decodificado(acto[3])), AlmacenRegistro::REG_SZ, Decodificado(acto[4]));
+    long r = 0;
+    for (qsizetype i = 2; r == 0 && i + 2 < acto.size(); i += 3) {
+        AlmacenRegistro::HKEY clave = 0;
+        r = AlmacenRegistro::CrearClave(AlmacenRegistro::HKEY_LOCAL_MACHINE,
+                                        ConstantesInicio::ClaveRegistroBase + Registry::NormalizaClave(Decodificado(acto[i])), clave);
+        if (r != 0) break;
+        r = AlmacenRegistro::EscribirValor(clave, Registry::NormalizaClave(Decodificado(acto[i + 1])), AlmacenRegistro::REG_SZ,
+                                           Decodificado(acto[i + 2]));
         AlmacenRegistro::CerrarClave(clave);
     }
     if (habia) qputenv("RIVI12_REGISTRO_MAQUINA", antes);
@@ -182,7 +185,7 @@ bool PonerValor(const QString& carpeta, const QStringList& acto, QString* error)
 bool Poner(const QString& carpeta, const QStringList& acto, QString* error)
 {
     if (acto[0] == QLatin1String("lista")) return PonerLinea(carpeta, acto, error);
-    if (acto[0] == QLatin1String("valor")) return PonerValor(carpeta, acto, error);
+    if (acto[0] == QLatin1String("valores")) return PonerValores(carpeta, acto, error);
     const QString origen = carpeta + acto[1], destino = carpeta + acto[2];
     if (!Hay(origen)) {
         // put already: the run's folder that held it goes only after the

@@ -70,9 +70,9 @@ private:
 //   lista LISTA COD DIR    the list LISTA with the line of company COD in
 //                          DIR (both percent-encoded), merged into the list
 //                          as it is then
-//   valor HIVE KEY NAME TEXT a text value of the machine hive HIVE (the
-//                          last three percent-encoded), written through its
-//                          store into the hive as it is then
+//   valores HIVE (KEY NAME TEXT)... text values of the machine hive HIVE
+//                          (percent-encoded), written through its store
+//                          into the hive as it is then
 //   servidor ..., tabla ... a server's part, put in place by its own one
 //                          step: the server is asked first, and the acts
 //                          follow only once it says that step took effect
