@@ -33,6 +33,9 @@ using Soporte::Correr;
 using Soporte::Salida;
 using Soporte::Variables;
 
+// A list as one line, for the failures' messages.
+std::string Texto(const QStringList& l) { return l.join(QStringLiteral(" | ")).toStdString(); }
+
 QString Motor(bool mysql) { return mysql ? QStringLiteral("mysql") : QStringLiteral("postgresql"); }
 
 // Another database for the company's user, empty, with every right a build
@@ -221,9 +224,9 @@ TEST_P(DemoPuestaServidorCorte, LeavesAWholeCompanyToEveryEntryAndEveryCopy)
         const Soporte::Corrida m = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), Argumentos(c, carpeta, viejaBase, false), c.clave);
         ASSERT_EQ(m.codigo, 0) << m.salida.toStdString();
     }
-    ASSERT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    ASSERT_EQ(Texto(Soporte::RestosDeCreacion(carpeta)), "");
     const QStringList vieja = Soporte::Objetos(mysql, viejaBase), entera = Normal(vieja, viejaBase), vacia = Soporte::Objetos(mysql, nuevaBase);
-    ASSERT_NE(entera, Normal(vacia, nuevaBase));
+    ASSERT_NE(Texto(entera), Texto(Normal(vacia, nuevaBase)));
     ASSERT_EQ(Correr(QStringLiteral("cp"), {QStringLiteral("-a"), carpeta, modelo}, c.dir.path()).codigo, 0);
     if (p.primera) { ASSERT_TRUE(QDir(carpeta).removeRecursively()); }
     // the person's own file in the company folder: never touched
@@ -245,23 +248,25 @@ TEST_P(DemoPuestaServidorCorte, LeavesAWholeCompanyToEveryEntryAndEveryCopy)
     const bool copiable = p.copia >= 0 && QFileInfo(carpeta).isDir();
     QString copia;
     if (copiable) {
-        // taken now, restored below once the entries ran
+        // the folder as it is now, kept exactly; once the entries ran it goes
+        // through the tool's own copy and restore, as if the tool took it now
         ASSERT_EQ(Correr(QStringLiteral("cp"), {QStringLiteral("-a"), carpeta, aparte + QStringLiteral("-ahora")}, c.dir.path()).codigo, 0);
         copia = aparte + QStringLiteral("-ahora");
     }
 
     // What every entry must leave: the company expected whole on its
     // database, the other database as it was, nothing of the run.
-    const auto comprobar = [&](const char* donde) {
+    const auto comprobar = [&](const char* donde, bool nueva, bool hay) {
         SCOPED_TRACE(donde);
-        EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-        EXPECT_EQ(DeCorridas(mysql, {viejaBase, nuevaBase}), QStringList());
+        // a first build cut before it made its folder leaves its lock beside it until the next build
+        if (hay || QFileInfo(carpeta).isDir()) { EXPECT_EQ(Texto(Soporte::RestosDeCreacion(carpeta)), ""); }
+        EXPECT_EQ(Texto(DeCorridas(mysql, {viejaBase, nuevaBase})), "");
         // the earlier company's database (a first build's model) is never touched
-        EXPECT_EQ(Soporte::Objetos(mysql, viejaBase), vieja);
-        if (adelante) { EXPECT_EQ(Normal(Soporte::Objetos(mysql, nuevaBase), nuevaBase), entera); }
-        else { EXPECT_EQ(Soporte::Objetos(mysql, nuevaBase), vacia); }
-        if (alguna) {
-            EXPECT_EQ(BaseDeLaCarpeta(carpeta), baseFinal);
+        EXPECT_EQ(Texto(Soporte::Objetos(mysql, viejaBase)), Texto(vieja));
+        if (nueva) { EXPECT_EQ(Texto(Normal(Soporte::Objetos(mysql, nuevaBase), nuevaBase)), Texto(entera)); }
+        else { EXPECT_EQ(Texto(Soporte::Objetos(mysql, nuevaBase)), Texto(vacia)); }
+        if (hay) {
+            EXPECT_EQ(BaseDeLaCarpeta(carpeta), nueva ? nuevaBase : viejaBase);
             EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
             EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/DEMO/Kel2Pas.dat")));
             EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/registro/maquina.ini")).contains(carpeta.toUtf8()));
@@ -270,7 +275,7 @@ TEST_P(DemoPuestaServidorCorte, LeavesAWholeCompanyToEveryEntryAndEveryCopy)
             EXPECT_FALSE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
         }
         if (!p.primera) { EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/DEMO/notas de Ana.txt")), QByteArray("mio")); }
-        if (p.lote && alguna) { EXPECT_EQ(Comprobantes(mysql, baseFinal), 287); }
+        if (p.lote && hay) { EXPECT_EQ(Comprobantes(mysql, nueva ? nuevaBase : viejaBase), 287); }
     };
 
     // the program by hand, as the README shows it: a company not yet in place is refused
@@ -304,8 +309,8 @@ TEST_P(DemoPuestaServidorCorte, LeavesAWholeCompanyToEveryEntryAndEveryCopy)
         // the company there was keeps its vouchers: the lot saves none again
         EXPECT_EQ(guardados, adelante ? 287 : 0) << r.salida.toStdString() << r.errores.toStdString();
     }
-    if (QFileInfo(carpeta).isDir()) { EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList()); }
-    EXPECT_EQ(DeCorridas(mysql, {viejaBase, nuevaBase}), QStringList());
+    if (QFileInfo(carpeta).isDir()) { EXPECT_EQ(Texto(Soporte::RestosDeCreacion(carpeta)), ""); }
+    EXPECT_EQ(Texto(DeCorridas(mysql, {viejaBase, nuevaBase})), "");
     if (alguna || p.lote) {
         // scripts/demo on the database the folder's company is on (a first
         // build cut before its record: the demo company built there afresh)
@@ -319,18 +324,18 @@ TEST_P(DemoPuestaServidorCorte, LeavesAWholeCompanyToEveryEntryAndEveryCopy)
         }
         if (p.lote && p.primera && !adelante) {
             // the demo company, built whole by scripts/demo on the database the killed run had begun
-            EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-            EXPECT_EQ(DeCorridas(mysql, {viejaBase, nuevaBase}), QStringList());
-            EXPECT_EQ(Normal(Soporte::Objetos(mysql, nuevaBase), nuevaBase), entera);
+            EXPECT_EQ(Texto(Soporte::RestosDeCreacion(carpeta)), "");
+            EXPECT_EQ(Texto(DeCorridas(mysql, {viejaBase, nuevaBase})), "");
+            EXPECT_EQ(Texto(Normal(Soporte::Objetos(mysql, nuevaBase), nuevaBase)), Texto(entera));
             EXPECT_EQ(Comprobantes(mysql, nuevaBase), 287);
-            EXPECT_EQ(Soporte::Objetos(mysql, viejaBase), vieja);
+            EXPECT_EQ(Texto(Soporte::Objetos(mysql, viejaBase)), Texto(vieja));
             return;
         }
     } else if (QFileInfo(carpeta).isDir()) {
         const Soporte::Corrida s = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, c.clave);
         EXPECT_EQ(s.codigo, 0) << s.salida.toStdString();
     }
-    comprobar("in place");
+    comprobar("in place", adelante, alguna);
 
     if (copiable) {
         const Herramienta& h = kHerramientas[p.copia];
@@ -342,7 +347,13 @@ TEST_P(DemoPuestaServidorCorte, LeavesAWholeCompanyToEveryEntryAndEveryCopy)
         const Soporte::Corrida s = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, c.clave);
         EXPECT_EQ(s.codigo, 0) << s.salida.toStdString();
         EXPECT_FALSE(s.salida.contains(QStringLiteral("a medio hacer"))) << s.salida.toStdString();
-        comprobar("the copy");
+        comprobar("the copy", adelante, alguna);
+    }
+    if (!alguna) {
+        // the next build, on the database the killed run had begun, ends whole
+        const Soporte::Corrida s = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), Argumentos(c, carpeta, nuevaBase, false), c.clave);
+        EXPECT_EQ(s.codigo, 0) << s.salida.toStdString();
+        comprobar("built again", true, true);
     }
 }
 
@@ -434,11 +445,11 @@ TEST(DemoPuestaMysql, AKilledBuildWhoseBasesTheAccountCannotSeeTouchesNothingUnt
             Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), c.Argumentos(), c.clave, {Soporte::SenalTras(caso.paso, SIGKILL)});
         ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
         const QStringList restos = Soporte::RestosDeCreacion(c.carpeta);
-        ASSERT_NE(restos, QStringList());
+        ASSERT_NE(Texto(restos), "");
         const auto arbol = Soporte::Arbol(c.carpeta);
         const QStringList hechos = Soporte::Objetos(true, c.base);
         // the run's tables, aside in the company's database
-        ASSERT_NE(DeCorridas(true, {c.base}), QStringList()) << hechos.join(QLatin1Char(' ')).toStdString();
+        ASSERT_NE(Texto(DeCorridas(true, {c.base})), "") << hechos.join(QLatin1Char(' ')).toStdString();
         const QString base = caso.terc ? c.base + QStringLiteral("_terc") : c.base;
         QStringList quitar = {QStringLiteral("REVOKE ALL ON %1.* FROM '%2'@'%'").arg(base, c.usuario)};
         if (caso.otraDireccion)
@@ -449,16 +460,16 @@ TEST(DemoPuestaMysql, AKilledBuildWhoseBasesTheAccountCannotSeeTouchesNothingUnt
         if (caso.terc && !anotada && r.codigo == 0) {
             // before its record the run named nothing in the external
             // database: removing its tables from the company's needs no right there
-            EXPECT_EQ(Soporte::Objetos(true, c.base), c.antes) << r.salida.toStdString();
-            EXPECT_EQ(Soporte::RestosDeCreacion(c.carpeta), QStringList());
+            EXPECT_EQ(Texto(Soporte::Objetos(true, c.base)), Texto(c.antes)) << r.salida.toStdString();
+            EXPECT_EQ(Texto(Soporte::RestosDeCreacion(c.carpeta)), "");
         } else {
             EXPECT_NE(r.codigo, 0) << r.salida.toStdString();
             EXPECT_TRUE(r.salida.contains(QStringLiteral("GRANT ALL ON"))) << r.salida.toStdString();
             EXPECT_TRUE(r.salida.contains(base)) << r.salida.toStdString();
             EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
-            EXPECT_EQ(Soporte::RestosDeCreacion(c.carpeta), restos);
-            EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(c.carpeta)), QStringList());
-            EXPECT_EQ(Soporte::Objetos(true, c.base), hechos);
+            EXPECT_EQ(Texto(Soporte::RestosDeCreacion(c.carpeta)), Texto(restos));
+            EXPECT_EQ(Texto(Soporte::Cambios(arbol, Soporte::Arbol(c.carpeta))), "");
+            EXPECT_EQ(Texto(Soporte::Objetos(true, c.base)), Texto(hechos));
         }
         if (anotada) {
             // a company not yet in place is refused meanwhile
@@ -472,14 +483,14 @@ TEST(DemoPuestaMysql, AKilledBuildWhoseBasesTheAccountCannotSeeTouchesNothingUnt
         ASSERT_TRUE(Administrar(true, QString(), volver));
         const Soporte::Corrida f = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), c.carpeta}, c.clave);
         EXPECT_EQ(f.codigo, 0) << f.salida.toStdString();
-        EXPECT_EQ(Soporte::RestosDeCreacion(c.carpeta), QStringList()) << f.salida.toStdString();
-        EXPECT_EQ(DeCorridas(true, {c.base}), QStringList());
+        EXPECT_EQ(Texto(Soporte::RestosDeCreacion(c.carpeta)), "") << f.salida.toStdString();
+        EXPECT_EQ(Texto(DeCorridas(true, {c.base})), "");
         if (anotada) {
-            EXPECT_EQ(Normal(Soporte::Objetos(true, c.base), c.base), entera) << f.salida.toStdString();
+            EXPECT_EQ(Texto(Normal(Soporte::Objetos(true, c.base), c.base)), Texto(entera)) << f.salida.toStdString();
             EXPECT_EQ(BaseDeLaCarpeta(c.carpeta), c.base);
             EXPECT_TRUE(Soporte::LeerBytes(c.carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
         } else {
-            EXPECT_EQ(Soporte::Objetos(true, c.base), c.antes) << f.salida.toStdString();
+            EXPECT_EQ(Texto(Soporte::Objetos(true, c.base)), Texto(c.antes)) << f.salida.toStdString();
             EXPECT_FALSE(QFileInfo::exists(c.carpeta + QStringLiteral("/DEMO/Kel2Base.ini")));
         }
     }
@@ -516,7 +527,7 @@ TEST_P(DemoPuestaServidor, ARenamedOrCopiedTableOfAWholeCompanyIsLeftAsItIs)
     const QString propia = nombre("SETRUCS"), externa = nombre("SalidaTrvs_2");
     ASSERT_FALSE(propia.isEmpty()) << hecha.join(QLatin1Char(' ')).toStdString();
     ASSERT_FALSE(externa.isEmpty()) << hecha.join(QLatin1Char(' ')).toStdString();
-    const QString esquema = propia.section(QLatin1Char('.'), 0, 0), esquemaExterno = externa.section(QLatin1Char('.'), 0, 0);
+    const QString esquema = propia.section(QLatin1Char('.'), 0, 0);
     const QStringList cambios =
         mysql ? QStringList{QStringLiteral("RENAME TABLE %1 TO %2.r12o00c0ffee_SETRUCS").arg(propia, esquema),
                             QStringLiteral("CREATE TABLE %1.r12o00c0ffeet_SalidaTrvs_2 LIKE %2").arg(esquema, externa),
@@ -526,10 +537,12 @@ TEST_P(DemoPuestaServidor, ARenamedOrCopiedTableOfAWholeCompanyIsLeftAsItIs)
                             QStringLiteral("CREATE TABLE %1_copia (LIKE %1 INCLUDING ALL)").arg(externa)};
     ASSERT_TRUE(Administrar(mysql, mysql ? QString() : c.base, cambios));
     const QStringList objetos = Soporte::Objetos(mysql, c.base);
-    ASSERT_EQ(objetos.size(), hecha.size() + 2);
+    for (const QString& t : {esquema + QStringLiteral(".r12o00c0ffee_setrucs"), esquema + QStringLiteral(".r12o00c0ffeet_salidatrvs_2"),
+                             externa + QStringLiteral("_copia")})
+        ASSERT_TRUE(objetos.contains(t, Qt::CaseInsensitive)) << t.toStdString() << ": " << Texto(objetos);
+    ASSERT_FALSE(objetos.contains(propia));
     const QByteArray ini = Soporte::LeerBytes(c.carpeta + QStringLiteral("/DEMO/Kel2Base.ini")),
                      lista = Soporte::LeerBytes(c.carpeta + QStringLiteral("/Kel2Emp.dat"));
-    (void)esquemaExterno;
     struct Inicio {
         const char* nombre;
         std::function<QString()> correr;   // what it said
@@ -559,10 +572,10 @@ TEST_P(DemoPuestaServidor, ARenamedOrCopiedTableOfAWholeCompanyIsLeftAsItIs)
         const QString dijo = i.correr();
         EXPECT_FALSE(dijo.contains(QStringLiteral("a medio hacer"))) << dijo.toStdString();
         EXPECT_FALSE(dijo.contains(QStringLiteral("no está terminada"))) << dijo.toStdString();
-        EXPECT_EQ(Soporte::Objetos(mysql, c.base), objetos) << dijo.toStdString();
+        EXPECT_EQ(Texto(Soporte::Objetos(mysql, c.base)), Texto(objetos)) << dijo.toStdString();
         EXPECT_EQ(Soporte::LeerBytes(c.carpeta + QStringLiteral("/DEMO/Kel2Base.ini")), ini);
         EXPECT_EQ(Soporte::LeerBytes(c.carpeta + QStringLiteral("/Kel2Emp.dat")), lista);
-        EXPECT_EQ(Soporte::RestosDeCreacion(c.carpeta), QStringList());
+        EXPECT_EQ(Texto(Soporte::RestosDeCreacion(c.carpeta)), "");
     }
 }
 
@@ -627,10 +640,10 @@ TEST_P(DemoPuestaHive, ABuildKilledWhileItReplacesAHiveLeavesNoTemporary)
     const QString hive = carpeta + QStringLiteral("/registro/maquina.ini");
     QByteArray texto;
     for (const QByteArray& l : Soporte::LeerBytes(hive).split('\n'))
-        if (!l.startsWith("Directorio=")) texto += l + '\n';
+        if (!l.startsWith("\"Directorio\"=")) texto += l + '\n';
     texto.chop(1);
     for (int i = 0; texto.size() < 1 << 20; ++i)
-        texto += "[Software\\Otro programa\\Clave " + QByteArray::number(i) + "]\r\nValor=" + QByteArray(200, 'x') + "\r\n";
+        texto += "[Software\\Otro programa\\Clave " + QByteArray::number(i) + "]\r\n\"Valor\"=\"" + QByteArray(200, 'x') + "\"\r\n\r\n";
     Soporte::EscribirBytes(hive, texto);
     const auto arbol = Soporte::Arbol(carpeta);
 
@@ -645,25 +658,25 @@ TEST_P(DemoPuestaHive, ABuildKilledWhileItReplacesAHiveLeavesNoTemporary)
             t << it.next();
         return t;
     };
-    ASSERT_NE(temporales(), QStringList());
+    ASSERT_NE(Texto(temporales()), "");
 
     const Soporte::Corrida r = correr({QStringLiteral("--reponer"), carpeta}, 0);
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-    EXPECT_EQ(temporales(), QStringList());
-    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
+    EXPECT_EQ(Texto(temporales()), "");
+    EXPECT_EQ(Texto(Soporte::RestosDeCreacion(carpeta)), "");
     // the company there was, its hive as it was
     EXPECT_EQ(Soporte::LeerBytes(hive), texto);
-    EXPECT_EQ(Soporte::Cambios(arbol, Soporte::Arbol(carpeta)), QStringList());
+    EXPECT_EQ(Texto(Soporte::Cambios(arbol, Soporte::Arbol(carpeta))), "");
     if (!sqlite) {
-        EXPECT_EQ(Soporte::Objetos(mysql, c->base), vieja);
-        EXPECT_EQ(Soporte::Objetos(mysql, otra->base), vacia);
-        EXPECT_EQ(DeCorridas(mysql, {c->base, otra->base}), QStringList());
+        EXPECT_EQ(Texto(Soporte::Objetos(mysql, c->base)), Texto(vieja));
+        EXPECT_EQ(Texto(Soporte::Objetos(mysql, otra->base)), Texto(vacia));
+        EXPECT_EQ(Texto(DeCorridas(mysql, {c->base, otra->base})), "");
     }
     const Soporte::Corrida f = correr(nueva, 0);
     EXPECT_EQ(f.codigo, 0) << f.salida.toStdString();
-    EXPECT_EQ(temporales(), QStringList());
-    EXPECT_EQ(Soporte::RestosDeCreacion(carpeta), QStringList());
-    EXPECT_TRUE(Soporte::LeerBytes(hive).contains("Directorio="));
+    EXPECT_EQ(Texto(temporales()), "");
+    EXPECT_EQ(Texto(Soporte::RestosDeCreacion(carpeta)), "");
+    EXPECT_TRUE(Soporte::LeerBytes(hive).contains("\"Directorio\"="));
     EXPECT_TRUE(Soporte::LeerBytes(hive).contains("Clave 1000]"));
 }
 
