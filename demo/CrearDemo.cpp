@@ -23,7 +23,8 @@
 //   status 0 and a line saying so.
 //   rivi12-demo --help
 #include "AvisosControladores.h"
-#include "Diario.h"
+#include "Cerrojo.h"
+#include "Puesta.h"
 #include "Instalacion.h"
 #include "data/RutinasBaseDatosClave.h"
 #include "platform/Ansi.h"
@@ -190,7 +191,7 @@ int main(int argc, char** argv)
     Instalacion::Paso("creada");
     // A build left pending keeps its folder for the next start, which
     // removes only what the run made: the drivers' lines go elsewhere then.
-    const bool pendiente = Instalacion::Diario(Instalacion::ConBarra(o.CarpetaInstalacion)).Pendiente();
+    const bool pendiente = Instalacion::Puesta::Pendiente(o.CarpetaInstalacion);
     AvisosControladores::AlRegistro([&] {
         return QFileInfo(empresa).isDir() && !pendiente ? empresa + QStringLiteral("Rivi12.log")
                                                         : QDir::temp().filePath(QStringLiteral("rivi12-demo.log"));

@@ -1,7 +1,7 @@
 #include "Instalacion.h"
 
 #include "Carpetas.h"
-#include "Diario.h"
+#include "Cerrojo.h"
 #include "ObraServidor.h"
 #include "Puesta.h"
 
@@ -228,170 +228,6 @@ long GrabarRegistro(AlmacenRegistro::HKEY raiz, const QString& seccion, const QS
 
 // A replay's files and company, for the message: the files put back, or
 // those not, what is whole, and how the rest is finished; never advice that
-// would build a whole company again.
-QString TextoDetenida(const Diario::Resultado& r, const QString& carpeta);
-
-// What a replay left as no longer the run's: a folder with what it holds
-// that the build did not put there, and that it may go.
-QString TextoAjenos(const Diario::Resultado& r)
-{
-    QStringList t;
-    for (const QString& a : r.ajenos) {
-        const QStringList extranos = r.extranos.value(a);
-        // only a work folder is no build's again: the installation's and the company's hold the next one
-        t << (extranos.isEmpty() ? a
-                                 : a + QStringLiteral(" (guarda ") + extranos.join(QStringLiteral(", "))
-                                       + QStringLiteral(", que esa creación no puso; lo que ella puso ya no está")
-                                       + (r.obrasAjenas.contains(a) ? QStringLiteral(": si eso no hace falta, la carpeta puede quitarse)") : QStringLiteral(")")));
-    }
-    return QStringLiteral(" Se dejó sin tocar lo que ya no es lo que hizo esa creación: ") + t.join(QStringLiteral(", ")) + QLatin1Char('.');
-}
-
-// What the run made that could not be removed, with why; while its journal
-// stays, how to go on.
-QString TextoSinQuitar(const Diario::Resultado& r)
-{
-    QStringList t;
-    for (const QString& s : r.sinQuitar) t << s.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" (") + s.section(QLatin1Char('|'), 1) + QLatin1Char(')');
-    return QStringLiteral(" No se pudo quitar ") + t.join(QStringLiteral(", ")) + QStringLiteral(", que esa creación hizo")
-           + (r.quitado ? QStringLiteral(".") : QStringLiteral(": su diario queda; cuando eso pueda quitarse, corra de nuevo."));
-}
-
-QString TextoReposicion(const Diario::Resultado& r, const QString& carpeta, const QString& empresaEntera)
-{
-    if (r.detenida) return QStringLiteral(" Al deshacerla") + TextoDetenida(r, ConBarra(QFileInfo(carpeta).absoluteFilePath()));
-    QString t = r.servidor;
-    if (!r.noRepuestos.isEmpty()) {
-        t += QStringLiteral(" No se pudo volver a dejar como estaba: ") + r.noRepuestos.join(QStringLiteral(", "))
-             + QStringLiteral("; lo que tenía está guardado y la próxima creación en ") + carpeta
-             + QStringLiteral(" lo repone antes de empezar.");
-        if (!empresaEntera.isEmpty()) t += QLatin1Char(' ') + empresaEntera;
-    } else if (!r.nombrados.isEmpty()) {
-        t += QLatin1Char(' ') + r.nombrados.join(QStringLiteral(", "))
-             + (r.nombrados.size() > 1 ? QStringLiteral(" quedaron como estaban.") : QStringLiteral(" quedó como estaba."));
-    }
-    if (!r.ajenos.isEmpty()) t += TextoAjenos(r);
-    if (!r.sinQuitar.isEmpty()) t += TextoSinQuitar(r);
-    return t;
-}
-
-// Why a replay that found the companies list saved anew (someone else's
-// now) would leave it naming a company whose folder it removes; empty when
-// it would not.
-Diario::Objecion ListaSinCarpetas(const QString& instalacion)
-{
-    const QString lista = QDir::cleanPath(QFileInfo(instalacion + QStringLiteral("Kel2Emp.dat")).absoluteFilePath());
-    return [lista](const QStringList& ajenos, const QStringList& quitadas) -> QString {
-        bool suya = true;
-        for (const QString& a : ajenos)
-            if (Carpetas::Misma(a, lista)) suya = false;
-        if (suya || quitadas.isEmpty()) return {};
-        QByteArray datos;
-        if (Archivos::LeerCompleto(lista, datos) != Archivos::Lectura::Leido) return {};
-        const QString arriba = QFileInfo(lista).absolutePath();
-        for (const RutinasGenerales::LineaEmpresas& l : RutinasGenerales::LineasEmpresas(datos)) {
-            if (!l.empresa || l.carpeta.isEmpty()) continue;
-            const QString f = QString(l.carpeta).replace(QLatin1Char('\\'), QLatin1Char('/'));
-            // a relative folder is read from wherever the program runs: the installation's or its parent's
-            QStringList posibles = {f};
-            if (!QDir::isAbsolutePath(f)) posibles = {arriba + QLatin1Char('/') + f, QFileInfo(arriba).absolutePath() + QLatin1Char('/') + f};
-            for (const QString& p : std::as_const(posibles))
-                for (const QString& q : quitadas)
-                    // by the folders themselves: a line may name it through a link, to the installation or inside it
-                    if (Carpetas::Dentro(p, q))
-                        return lista + QStringLiteral(" se guardó de nuevo después y nombra la empresa ") + l.codigo + QStringLiteral(" en ") + l.carpeta
-                               + QStringLiteral(", que esa creación hizo y se quitaría: quite esa línea de ") + lista
-                               + QStringLiteral(" (o vuelva a dejarlo como estaba antes) y corra de nuevo");
-        }
-        return {};
-    };
-}
-
-// A replay that touched nothing because not everything could be put back:
-// where the earlier files are, and how to go on.
-QString TextoDetenida(const Diario::Resultado& r, const QString& carpeta)
-{
-    QStringList partes;
-    bool apartados = false;
-    for (const QString& f : r.faltan)
-        partes << QStringLiteral("la base de antes de ") + f.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" ya no está (se había apartado en ")
-                      + f.section(QLatin1Char('|'), 1) + QLatin1Char(')');
-    for (const QString& c : r.cambiados) {
-        partes << c.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" ya no es lo que puso esa creación, y lo que había antes está en ")
-                      + c.section(QLatin1Char('|'), 1);
-        apartados = true;
-    }
-    if (!r.sinCopia.isEmpty())
-        partes << QStringLiteral("falta la copia de cómo estaba ") + r.sinCopia.join(QStringLiteral(", ")) + QStringLiteral(" (en ") + carpeta
-                      + QStringLiteral(".rivi12-demo.diario.d/)");
-    for (const QString& s : r.sinNombre)
-        partes << s.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" guarda ") + s.section(QLatin1Char('|'), 1)
-                      + QStringLiteral(", que el diario, de una versión anterior, no nombra: puede ser lo que esa creación dejó a medio hacer o algo de "
-                                       "otro; si no hace falta, quite esa carpeta y corra de nuevo");
-    if (!r.ilegibles.isEmpty())
-        partes << QStringLiteral("no se puede leer ") + r.ilegibles.join(QStringLiteral(", "))
-                      + QStringLiteral(": no se sabe si es lo que esa creación hizo; dele permiso de lectura (o quítelo si no hace falta) y "
-                                       "corra de nuevo");
-    if (!r.objecion.isEmpty()) partes << r.objecion;
-    QString t = QStringLiteral(": no se puede reponer todo (") + partes.join(QStringLiteral("; "))
-                + QStringLiteral("), así que no se tocó nada y la empresa quedó a medio hacer; el diario ") + carpeta
-                + QStringLiteral(".rivi12-demo.diario queda");
-    t += apartados ? QStringLiteral(", con lo apartado.") : QStringLiteral(".");
-    if (!r.faltan.isEmpty() || apartados || !r.sinCopia.isEmpty())
-        t += QStringLiteral(" Ponga cada archivo de antes en su lugar (o una copia igual) y corra de nuevo; para quedarse con la empresa como está, "
-                            "quite el diario.");
-    return t;
-}
-
-// What a run that did not end left (its journal) is put back before
-// anything else; one line says so. False, with the line in *error, when it
-// could not all be put back.
-bool TerminarPuestas(const QString& instalacion, const QStringList& extras, const std::function<void(const QString&)>& aviso, QString* error);
-
-bool ReponerCortada(Diario& diario, const QString& instalacion, const std::function<void(const QString&)>& aviso, QString* error)
-{
-    if (!diario.Pendiente()) return true;
-    const Diario::Resultado r = diario.Reponer(DeshacerCortado, ConfirmadaCortada, ListaSinCarpetas(instalacion));
-    Paso("repuesta");
-    if (!r.fuera.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("El diario de ") + instalacion + QStringLiteral(" nombra lo que está fuera de esa carpeta (")
-                     + r.fuera.join(QStringLiteral(", "))
-                     + (r.actuada ? QStringLiteral("), que se encontró al reponer: no se tocó nada fuera de ella y el diario queda.")
-                                  : QStringLiteral("): no se tocó nada y el diario queda."));
-        return false;
-    }
-    QString t = QStringLiteral("Una creación anterior en ") + instalacion;
-    if (r.detenida) {
-        if (error) *error = t + QStringLiteral(" no terminó") + TextoDetenida(r, ConBarra(QFileInfo(instalacion).absoluteFilePath()));
-        return false;
-    }
-    if (r.terminada && !r.ilegibles.isEmpty()) {
-        if (error)
-            *error = t + QStringLiteral(" había terminado, pero no se puede leer ") + r.ilegibles.join(QStringLiteral(", "))
-                     + QStringLiteral(": no se sabe si es lo que esa creación hizo; dele permiso de lectura (o quítelo si no hace falta) y corra de nuevo. "
-                                      "Nada se deshizo y su diario queda.");
-        return false;
-    }
-    if (r.terminada && !r.sinQuitar.isEmpty())
-        t += QStringLiteral(" había terminado: nada se deshizo.") + TextoSinQuitar(r);
-    else if (r.terminada)
-        t += r.noRepuestos.isEmpty() ? QStringLiteral(" había terminado: se quitó su diario, sin deshacer nada.")
-                                     : QStringLiteral(" había terminado, pero no se pudo quitar su diario, ") + r.noRepuestos.join(QStringLiteral(", "))
-                                           + QStringLiteral(": nada se deshizo; la próxima corrida lo intenta de nuevo.");
-    else
-        t += (r.conservada ? QStringLiteral(" no terminó después de que el servidor guardó la empresa: quedó completa, como la dejó.")
-              : r.intacto ? QStringLiteral(" no terminó.")
-                          : QStringLiteral(" no terminó: se repuso lo que había cambiado."))
-             + TextoReposicion(r, instalacion, QString());
-    if (r.terminada && !r.ajenos.isEmpty()) t += TextoAjenos(r);
-    if (!r.noRepuestos.isEmpty() || r.servidorPendiente || !r.sinQuitar.isEmpty()) {
-        if (error) *error = SenalRecibida() ? Interrupcion() + QLatin1Char(' ') + t : t;
-        return false;
-    }
-    if (aviso) aviso(t);
-    return true;
-}
 
 // The folder, ruta itself or the nearest above it (links resolved), for
 // which es says yes; empty when there is none below propia (the walk stops
@@ -420,8 +256,8 @@ QString Directorio(const QString& hive, QString* leida = nullptr)
 // next start puts it back.
 QString SinTerminar(const QString& instalacion)
 {
-    return QStringLiteral(" no terminó (su diario .rivi12-demo.diario sigue allí): no se hizo nada. Su próximo inicio la repone: corra "
-                          "primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
+    return QStringLiteral(" no terminó de ponerse en su lugar (su registro .rivi12-demo.puesta sigue allí): no se hizo nada. Su próximo inicio "
+                          "la termina: corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
            + ConstantesInicio::Citado(instalacion) + QStringLiteral(", y después esto de nuevo.");
 }
 
@@ -465,21 +301,17 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
         const QString nombrada = lista + QStringLiteral(" nombra la empresa ") + l.codigo + QStringLiteral(" en ") + l.carpeta;
         // by the company folder itself, whatever path reaches it (a bind mount), or where it is, through any
         // link: a build of it that did not end may yet put it back
-        QString cortada = Diario::EnCreacion(f);
-        if (cortada.isEmpty())
-            cortada = Arriba(f, instalacion, [](const QString& c) {
-                return Diario(c).Pendiente() || (Puesta::Pendiente(c) && QFileInfo::exists(c + QStringLiteral("Kel2Emp.dat")));
-            });
+        // where it is, through any link: an installation whose build did not end, which its next start finishes
+        const QString cortada = Arriba(f, instalacion, [](const QString& c) {
+            return Puesta::Pendiente(c) && QFileInfo::exists(c + QStringLiteral("Kel2Emp.dat"));
+        });
         if (!cortada.isEmpty())
             return nombrada + QStringLiteral(", que está en la instalación ") + cortada + QStringLiteral(", cuya creación") + SinTerminar(cortada);
-        // a mark naming an installation no longer there (moved since): whether that build ended cannot be read
-        const QString marcada = Diario::Marcada(f);
-        if (!marcada.isEmpty() && !QFileInfo(marcada).isDir())
-            return nombrada + QStringLiteral(", que lleva la marca de una creación de la instalación ") + marcada
-                   + QStringLiteral(", que ya no está allí (") + ConBarra(f) + QStringLiteral(".rivi12-demo.creacion): no se sabe si esa creación terminó, "
-                                                                          "y no se hizo nada. Si esa instalación se movió, corra primero scripts/demo o "
-                                                                          "scripts/rivi12 con RIVI12_DEMO_DIR en su lugar de ahora, que la repone; si ya "
-                                                                          "no existe, quite esa marca. Después, esto de nuevo.");
+        // the company folder itself, by whatever path reaches it (a bind mount): a record its installation's start finishes
+        if (Puesta::Pendiente(f))
+            return nombrada + QStringLiteral(", que no terminó de ponerse en su lugar (su registro ") + ConBarra(f)
+                   + QStringLiteral(".rivi12-demo.puesta sigue allí): no se hizo nada. El próximo inicio de la instalación que la creó la termina: "
+                                    "corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR en ella, y después esto de nuevo.");
         // a company folder that is a link (its data on another disk) is still this installation's, but
         // not one below another installation reached from inside (a link or a bind mount to it)
         const bool dentro = Carpetas::Dentro(f, instalacion, false);
@@ -504,24 +336,25 @@ QString LugarAjeno(const QString& carpeta, const QString& hive)
     return {};
 }
 
+// What runs that did not end left in the installation: a record is
+// finished forward (or, the server saying its part never took effect,
+// removed), the run's folders go by their names; one line says so.
+bool TerminarPuestas(const QString& instalacion, const QStringList& extras, const std::function<void(const QString&)>& aviso, QString* error);
+
 } // namespace
 
 bool Reponer(const QString& carpeta, const std::function<void(const QString&)>& aviso, QString* error)
 {
     const QString instalacion = ConBarra(carpeta);
     if (!QFileInfo(instalacion).isDir()) return true;
-    {
-        Diario diario(instalacion);
-        // nothing left by another run: no lock either, so a lot runs on a folder it may not write
-        const QStringList hives = {instalacion + QStringLiteral("registro")};
-        const bool puestas = Puesta::Quedan(instalacion, hives);
-        if (diario.Pendiente() || puestas) {
-            const AtencionSenales senales;
-            if (!diario.Tomar(error) || !ReponerCortada(diario, instalacion, aviso, error) || !TerminarPuestas(instalacion, hives, aviso, error))
-                return false;
-        }
+    // nothing left by another run: no lock either, so a lot runs on a folder it may not write
+    const QStringList hives = {instalacion + QStringLiteral("registro")};
+    if (Puesta::Quedan(instalacion, hives)) {
+        const AtencionSenales senales;
+        Cerrojo cerrojo(instalacion);
+        if (!cerrojo.Tomar(error) || !TerminarPuestas(instalacion, hives, aviso, error)) return false;
     }
-    // used only where it is: what a killed build left was put back first, inside the folder only
+    // used only where it is: what a killed build left was finished first, inside the folder only
     const QString ajeno = LugarAjeno(instalacion, instalacion + QStringLiteral("registro/maquina.ini"));
     if (ajeno.isEmpty()) return true;
     if (error) *error = ajeno;
@@ -534,133 +367,30 @@ QString Ajeno(const QString& hive)
     Directorio(hive, &directorio);
     // read as the program reads it, from where it runs
     if (directorio.isEmpty() || !QFileInfo(directorio).isDir()) return {};
-    // its own build that did not end: its companies may be half made, and its next start puts them back
-    const Diario propio(ConBarra(directorio));
-    if (propio.Pendiente() && !propio.Terminada())
-        return QStringLiteral("La creación de la instalación ") + ConBarra(directorio) + SinTerminar(ConBarra(directorio));
     if (Puesta::Pendiente(directorio))
-        return QStringLiteral("La creación de la instalación ") + ConBarra(directorio)
-               + QStringLiteral(" no terminó de ponerse en su lugar (su registro .rivi12-demo.puesta sigue allí): no se hizo nada. Su próximo inicio la "
-                                "termina: corra primero scripts/demo o scripts/rivi12 con RIVI12_DEMO_DIR=")
-               + ConstantesInicio::Citado(ConBarra(directorio)) + QStringLiteral(", y después esto de nuevo.");
+        return QStringLiteral("La creación de la instalación ") + ConBarra(directorio) + SinTerminar(ConBarra(directorio));
     return LugarAjeno(ConBarra(directorio), hive);
 }
 
 QString ClavePendiente(const QString& carpeta)
 {
-    const Diario diario(ConBarra(carpeta));
-    if (!diario.Pendiente()) return {};
-    bool confirmacion = false;
-    const QStringList s = diario.ServidorPendiente(&confirmacion);
-    // a MariaDB company's objects, or whether a PostgreSQL commit took effect
-    if (s.size() < 5 || (s[0] != QLatin1String("MYSQL") && !confirmacion)) return {};
-    return s[3] + QStringLiteral(" on ") + s[1] + (s[2].isEmpty() ? QString() : QLatin1Char(':') + s[2]);
+    return CuentaDeLineas(Puesta::LineasServidor(ConBarra(carpeta), {ConBarra(carpeta) + QStringLiteral("registro")}));
 }
 
 namespace {
-
-// What a failed build left, for its one message.
-struct Final {
-    QString motivo, estadoSqlite;
-    bool dudosa = false;            // the commit was sent and its answer lost
-    bool cortada = false;           // that answer's wait was cut by the program: a signal (senal) or the bound
-    int senal = 0;                  // the signal that had come when the build stopped
-    bool confirmada = false;        // the server had answered the commit
-    bool empresaAnterior = false;   // an earlier company was there
-    bool basesPuestas = false;      // its databases had taken their places
-    Diario::Resultado r;
-};
-
-// How long the undo of a build a signal stopped may take as a whole; what
-// is left then stays journaled, with the folder, for the next start.
-QDeadlineTimer PlazoDeshacer()
-{
-    if (!SenalRecibida()) return QDeadlineTimer(QDeadlineTimer::Forever);
-    bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("RIVI12_INSTALACION_DESHACER_MS", &ok);
-    return QDeadlineTimer(ok && ms >= 0 ? ms : 800);
-}
-
-// The one way every failed build ends, whatever ended it (a failed step, a
-// signal, a fired bound, a lost link, a server restarted): the build's own
-// link is let go, and its journal is replayed as the next start would
-// replay it, the server's part on a new link by the journal's entries and
-// the run's mark, a commit that was sent asked of the server there (taken:
-// the company stays whole; unknown: journal and folder stay). What was undone.
-Diario::Resultado DeshacerCreacion(Diario& diario, ObraServidor* obra, const Opciones& o, bool confirmada)
-{
-    if (obra) obra->Soltar();
-    const QDeadlineTimer plazo = PlazoDeshacer();
-    return diario.Reponer(
-        [&](const QStringList& campos, const QStringList& objetos, bool* ok) {
-            return obra ? obra->Deshacer(campos, objetos, ok, plazo)
-                        : DeshacerEnServidor(campos, objetos, o.ClaveServidor, ok, QStringLiteral("esta creación"), plazo);
-        },
-        [&](const QStringList& campos, const QString& marca, QString* m) {
-            return confirmada ? Diario::Confirmada::Si : ConfirmadaEnServidor(campos, marca, o.ClaveServidor, m);
-        });
-}
 
 QString NombreSenal(int senal)
 {
     return QStringLiteral("SIG") + QString::fromLatin1(sigabbrev_np(senal));
 }
 
-// Why the build never heard the commit's answer: the link lost, or the
-// program's own cut of the wait (a signal; the bound, the server silent).
-// conSenal: the signal is named here, the line has not named it yet.
-QString EsperaConfirmacion(const Final& f, bool conSenal)
+// How this run reaches a server for what a record or a run's note names:
+// with the password given to it.
+Puesta::Servidor EnServidorCon(const QString& clave)
 {
-    if (!f.cortada) return QStringLiteral("Se perdió la conexión mientras se confirmaba");
-    if (!f.senal) return QStringLiteral("El servidor no respondió a tiempo a la confirmación");
-    return (conSenal ? QStringLiteral("La señal ") + NombreSenal(f.senal) : QStringLiteral("La interrupción"))
-           + QStringLiteral(" cortó la espera de la respuesta a la confirmación");
+    return {[clave](const QList<QStringList>& l, QString* m) { return ResolverServidor(l, clave, m); },
+            [clave](const QStringList& n, QString* m) { return QuitarDelServidor(n, clave, m); }};
 }
-
-// A commit the server had taken, though the build did not hear it: the
-// company is whole. tardia: a signal that came after that wait, named too.
-QString Conservada(const Final& f, const Opciones& o, bool conSenal, int tardia = 0)
-{
-    QString t = f.dudosa ? QLatin1Char(' ') + EsperaConfirmacion(f, conSenal) + QStringLiteral(", pero el servidor la había guardado: la empresa ")
-                                 + o.CodigoEmpresa + QStringLiteral(" quedó completa.")
-                         : QStringLiteral(" El servidor ya había guardado la empresa ") + o.CodigoEmpresa + QStringLiteral(": quedó completa.");
-    if (tardia) t.insert(t.size() - 1, QStringLiteral(" (la señal ") + NombreSenal(tardia) + QStringLiteral(" llegó después)"));
-    return t;
-}
-
-// A failed build's one message: why it stopped, then what its undo left.
-QString TextoFinal(const Final& f, const Opciones& o)
-{
-    QString t = f.motivo;
-    if (!t.endsWith(QLatin1Char('.'))) t += QLatin1Char('.');
-    t += f.estadoSqlite;
-    const Diario::Resultado& r = f.r;
-    if (f.dudosa && !r.conservada)
-        t += QLatin1Char(' ') + EsperaConfirmacion(f, false)
-             + (r.intacto ? QStringLiteral(".") : QStringLiteral(", y el servidor dice que no la guardó."));
-    if (r.conservada && f.confirmada) {
-        t += QStringLiteral(" La creación no terminó después de que el servidor guardó la empresa ") + o.CodigoEmpresa
-             + QStringLiteral(": quedó completa, como la dejó.");
-        if (!r.noRepuestos.isEmpty())
-            t += QStringLiteral(" No se pudo quitar su diario, ") + r.noRepuestos.join(QStringLiteral(", ")) + QStringLiteral(": la próxima corrida en ")
-                 + o.CarpetaInstalacion + QStringLiteral(" sólo lo quita, sin deshacer nada.");
-        if (!r.sinQuitar.isEmpty()) t += TextoSinQuitar(r);
-        return t;
-    }
-    QString entera;
-    // the server had taken the commit whose answer was lost: every other step was done
-    if (r.conservada) t += Conservada(f, o, false);
-    else if (f.empresaAnterior && !f.basesPuestas)
-        entera = QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" que ya había sigue completa: sus bases no se tocaron.");
-    else if (!f.empresaAnterior)
-        entera = QStringLiteral("No hay empresa ") + o.CodigoEmpresa + QStringLiteral(" completa en ") + o.CarpetaInstalacion
-                 + QStringLiteral(" hasta que eso se reponga.");
-    return t + TextoReposicion(r, o.CarpetaInstalacion, entera);
-}
-
-} // namespace
-
-namespace {
 
 // ruta relative to the installation folder instalacion (with its "/"),
 // by its text or, through links, by the folders themselves; empty when it
@@ -678,8 +408,6 @@ QString RelativaA(const QString& ruta, const QString& instalacion)
     return {};
 }
 
-// What runs that did not end left in the installation: a record is finished
-// forward, the run's folders go by their names; one line says so.
 // A step done, then the signal that came meanwhile stops the build: true,
 // with *motivo saying so.
 bool Interrumpida(const char* paso, QString* motivo)
@@ -695,14 +423,20 @@ bool TerminarPuestas(const QString& instalacion, const QStringList& extras, cons
     if (!Puesta::Quedan(instalacion, extras)) return true;
     Puesta::Hecho h;
     QString motivo;
-    if (!Puesta::Terminar(instalacion, extras, &h, &motivo)) {
+    // a run cut earlier may have been given another password: the one of the environment is the person's
+    if (!Puesta::Terminar(instalacion, extras, &h, &motivo, EnServidorCon(qEnvironmentVariable("RIVI12_DEMO_PASSWORD")))) {
         if (error)
-            *error = QStringLiteral("Una creación anterior en ") + instalacion
-                     + QStringLiteral(" no terminó de poner en su lugar la empresa, ya completa, y no se pudo terminar: ") + motivo
-                     + QStringLiteral(". No se deshizo nada y su registro queda: la próxima corrida lo intenta de nuevo.");
+            *error = h.servidor ? QStringLiteral("Una creación anterior en ") + instalacion + QStringLiteral(" no terminó. ") + motivo
+                                : QStringLiteral("Una creación anterior en ") + instalacion
+                                      + QStringLiteral(" no terminó de poner en su lugar la empresa, ya completa, y no se pudo terminar: ") + motivo
+                                      + QStringLiteral(". No se deshizo nada y su registro queda: la próxima corrida lo intenta de nuevo.");
         return false;
     }
-    if (aviso && h.terminada)
+    if (aviso && h.anulada)
+        aviso(QStringLiteral("Una creación anterior en ") + instalacion
+              + QStringLiteral(" no terminó antes de que el servidor guardara la empresa: se quitó lo que había hecho aparte, y nada de lo que "
+                               "estaba en uso se tocó."));
+    else if (aviso && h.terminada)
         aviso(QStringLiteral("Una creación anterior en ") + instalacion
               + QStringLiteral(" no terminó de poner en su lugar la empresa, ya completa: se terminó de ponerla."));
     else if (aviso && h.quitadas > 0)
@@ -710,11 +444,12 @@ bool TerminarPuestas(const QString& instalacion, const QStringList& extras, cons
               + QStringLiteral(" no terminó: se quitó lo que había hecho aparte, y nada de lo que estaba en uso se tocó."));
     return true;
 }
-
-// A SQLite company: made whole in the run's folders, then put in place by
-// renames under a record (Puesta.h). nueva: the installation folder was made
-// by this run (a failure removes it while it is empty).
-bool CrearSqlite(Opciones o, bool nueva, QString* error)
+// A company made whole aside, then put in place in one step (Puesta.h):
+// its files in the run's folders, its databases there too on SQLite, on a
+// server under the run's names or in its open transaction; the record names
+// the server's part, whose own step comes first. nueva: the installation
+// folder was made by this run (a failure removes it while it is empty).
+bool CrearAparte(Opciones o, bool nueva, QString* error)
 {
     const QString instalacion = o.CarpetaInstalacion, empresa = o.CarpetaEmpresa;
     if (o.RegistroMaquina.isEmpty()) o.RegistroMaquina = instalacion + QStringLiteral("registro/maquina.ini");
@@ -726,21 +461,38 @@ bool CrearSqlite(Opciones o, bool nueva, QString* error)
     Puesta::Corrida corrida;
     QStringList hechas;   // plain folders this run made: a failure removes them while empty
     QString motivo;
+    std::optional<ObraServidor> servidor;
+    // the installation's run folder: on MariaDB it holds the note of what the run makes on the server
+    QString obraInstalacion;
     const auto falla = [&] {
-        corrida.Quitar();
-        for (auto it = hechas.crbegin(); it != hechas.crend(); ++it) ::rmdir(QFile::encodeName(*it).constData());
-        if (nueva) ::rmdir(QFile::encodeName(instalacion).constData());
         if (const int senal = SenalRecibida()) {
             motivo = Interrupcion();
+            // what is left to do on a server runs under its bounds again
             SenalAtendida();
             (void)senal;
         }
         if (!motivo.endsWith(QLatin1Char('.'))) motivo += QLatin1Char('.');
+        // the server's part goes: an open transaction with its link; the
+        // run's tables by the run's names, or their note stays for the next start
+        QString queda;
+        if (servidor) {
+            servidor->Soltar();
+            const QStringList nota = obraInstalacion.isEmpty() ? QStringList() : Puesta::Nota(obraInstalacion);
+            QString m;
+            if (!nota.isEmpty() && !QuitarDelServidor(nota, o.ClaveServidor, &m))
+                queda = QStringLiteral(" Lo que hizo aparte en el servidor, con los nombres de esta corrida, queda hasta la próxima corrida en ")
+                        + instalacion + QStringLiteral(", que lo quita: ") + m;
+            servidor.reset();
+        }
+        corrida.Quitar(queda.isEmpty() ? QString() : obraInstalacion);
+        for (auto it = hechas.crbegin(); it != hechas.crend(); ++it) ::rmdir(QFile::encodeName(*it).constData());
+        if (nueva) ::rmdir(QFile::encodeName(instalacion).constData());
         if (error)
             *error = motivo
                      + (habiaEmpresa ? QStringLiteral(" No se cambió nada: la empresa ") + o.CodigoEmpresa + QStringLiteral(" que había en ") + empresa
                                     + QStringLiteral(" quedó como estaba.")
-                              : QStringLiteral(" No se cambió nada: no se creó ninguna empresa."));
+                              : QStringLiteral(" No se cambió nada: no se creó ninguna empresa."))
+                     + queda;
         return false;
     };
     const auto carpeta = [&](const QString& c) {
@@ -791,8 +543,18 @@ bool CrearSqlite(Opciones o, bool nueva, QString* error)
             return falla();
         }
     }
-    if (!ConstruirBasesSqlite(obraEmpresa, o, &motivo)) return falla();
-    if (Interrumpida("obra", &motivo)) return falla();
+    if (EsServidor(o)) {
+        obraInstalacion = corrida.Obra(instalacion, &motivo);
+        if (obraInstalacion.isEmpty()) return falla();
+        servidor.emplace(o, corrida.Id());
+        if (!servidor->Construir(&motivo, &o.VersionBase,
+                                 [&](const QStringList& nota, QString* m) { return Puesta::AnotarServidor(obraInstalacion, nota, m); }))
+            return falla();
+        if (Interrumpida("servidor", &motivo)) return falla();
+    } else {
+        if (!ConstruirBasesSqlite(obraEmpresa, o, &motivo)) return falla();
+        if (Interrumpida("obra", &motivo)) return falla();
+    }
     Opciones enObra = o;
     enObra.CarpetaEmpresa = obraEmpresa;
     if (!Escribir(obraEmpresa + QStringLiteral("Kel2Base.ini"), TextoKel2Base(o), &motivo, kSoloGrupo) || !CrearUsuarios(enObra, &motivo))
@@ -842,7 +604,7 @@ bool CrearSqlite(Opciones o, bool nueva, QString* error)
     if (Interrumpida("registro", &motivo)) return falla();
 
     // the companies list, with this company's line
-    const QString obraInstalacion = corrida.Obra(instalacion, &motivo);
+    if (obraInstalacion.isEmpty()) obraInstalacion = corrida.Obra(instalacion, &motivo);
     QByteArray lista;
     if (obraInstalacion.isEmpty() || !ListaEmpresas(instalacion + QStringLiteral("Kel2Emp.dat"), o.CodigoEmpresa, empresa, lista, &motivo)
         || !EscribirBytes(obraInstalacion + QStringLiteral("Kel2Emp.dat"), lista, &motivo))
@@ -867,23 +629,69 @@ bool CrearSqlite(Opciones o, bool nueva, QString* error)
             }
             propios << QStringLiteral("poner\t") + corrida.Nombre() + QLatin1Char('/') + a + QLatin1Char('\t') + a;
         }
-        if (!Puesta::Anotar(empresa, obraEmpresa, propios, &motivo)) return falla();
+        if (!Puesta::Anotar(empresa, obraEmpresa, propios + (servidor ? servidor->Lineas() : QStringList()), &motivo)) return falla();
         actos << QStringLiteral("empresa\t") + QDir::cleanPath(relEmpresa);
     } else {
         actos << QStringLiteral("poner\t") + QDir::cleanPath(RelativaA(obraEmpresa, instalacion)) + QLatin1Char('\t') + QDir::cleanPath(relEmpresa);
     }
     actos << QStringLiteral("registro\t") + RelativaA(hiveNuevo, instalacion) + QLatin1Char('\t') + relHive;
     actos << QStringLiteral("poner\t") + corrida.Nombre() + QStringLiteral("/Kel2Emp.dat\tKel2Emp.dat");
+    if (servidor) actos << servidor->Lineas();
     if (!Puesta::Anotar(instalacion, obraInstalacion, actos, &motivo)) {
         // the company's record alone would put in a company the list and hive do not name yet: it goes
         if (habia) ::unlink(QFile::encodeName(empresa + QLatin1String(Puesta::kRegistro)).constData());
         return falla();
     }
     Paso("anotada");
+    // The server's own step first. Where it did not take effect the
+    // records go (nothing they name was put) and so does the run.
+    const auto anular = [&] {
+        ::unlink(QFile::encodeName(instalacion + QLatin1String(Puesta::kRegistro)).constData());
+        if (habia) ::unlink(QFile::encodeName(empresa + QLatin1String(Puesta::kRegistro)).constData());
+        return falla();
+    };
+    QString perdida;   // the step's answer was lost, and the server said it took effect
+    if (servidor && !servidor->Poner(&motivo)) {
+        if (!servidor->Dudosa()) return anular();
+        // only the server knows: asked on a link of its own, under its bounds
+        const int senal = SenalRecibida();
+        const bool cortada = servidor->EsperaCortada();
+        if (senal) SenalAtendida();
+        servidor->Soltar();
+        QString m;
+        const EnServidor en = ResolverServidor(Partidas(servidor->Lineas()), o.ClaveServidor, &m);
+        const QString espera = !cortada ? QStringLiteral("Se perdió la conexión mientras se confirmaba")
+                               : !senal ? QStringLiteral("El servidor no respondió a tiempo a la confirmación")
+                                        : QStringLiteral("La señal ") + NombreSenal(senal) + QStringLiteral(" cortó la espera de la respuesta a la confirmación");
+        if (en == EnServidor::Nula) {
+            motivo = espera + QStringLiteral(", y el servidor dice que no la guardó");
+            return anular();
+        }
+        if (en == EnServidor::NoSe) {
+            servidor.reset();
+            if (error)
+                *error = espera + QStringLiteral(". ") + m + QStringLiteral(" Su registro ") + instalacion + QLatin1String(Puesta::kRegistro)
+                         + QStringLiteral(" queda: la próxima corrida en ") + instalacion
+                         + QStringLiteral(" pregunta al servidor y la termina, o quita lo que hizo aparte.");
+            return false;
+        }
+        perdida = espera + QStringLiteral(", pero el servidor la había guardado: la empresa ") + o.CodigoEmpresa + QStringLiteral(" quedó completa.");
+    }
+    if (servidor) {
+        servidor->Soltar();
+        Paso("confirmada");
+    }
     // From here on the company is whole and goes in forward: a signal no
     // longer stops it.
     Puesta::Hecho h;
-    if (!Puesta::Terminar(instalacion, {carpetaHive}, &h, &motivo)) {
+    // this run's own server part is known to be in place; any other is asked
+    Puesta::Servidor enServidor = EnServidorCon(o.ClaveServidor);
+    if (servidor) {
+        enServidor.resolver = [propias = Partidas(servidor->Lineas()), preguntar = enServidor.resolver](const QList<QStringList>& l, QString* m) {
+            return l == propias ? EnServidor::Puesta : preguntar(l, m);
+        };
+    }
+    if (!Puesta::Terminar(instalacion, {carpetaHive}, &h, &motivo, enServidor)) {
         if (error)
             *error = QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" quedó completa aparte, pero al ponerla en su lugar ") + motivo
                      + QStringLiteral(". Nada se deshizo: su registro ") + instalacion + QLatin1String(Puesta::kRegistro)
@@ -892,7 +700,8 @@ bool CrearSqlite(Opciones o, bool nueva, QString* error)
     }
     Paso("bases");
     corrida.Quitar();
-    if (const int senal = SenalRecibida(); senal && o.Aviso)
+    if (!perdida.isEmpty() && o.Aviso) o.Aviso(perdida);
+    else if (const int senal = SenalRecibida(); senal && o.Aviso)
         o.Aviso(QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" quedó creada completa en ") + instalacion + QStringLiteral("; la señal ")
                 + NombreSenal(senal) + QStringLiteral(" llegó cuando ya estaba guardada."));
     return true;
@@ -910,39 +719,32 @@ bool Crear(Opciones o, QString* error)
     if (!ControlarLista(empresas, o.CodigoEmpresa, o.CarpetaEmpresa, error)) return false;
     const AtencionSenales senales;
     // One build at a time in the folder: its lock is beside it, taken before
-    // the folder is made, so that a run makes, and its journal undoes, only
-    // a folder made under its own lock. The levels above it are no part of
-    // the installation and stay.
+    // the folder is made. The levels above it are no part of the
+    // installation and stay.
     const QString padre = QFileInfo(QDir::cleanPath(QFileInfo(o.CarpetaInstalacion).absoluteFilePath())).absolutePath();
     if (!QDir().mkpath(padre)) {
         if (error) *error = QStringLiteral("No se puede crear ") + padre + QStringLiteral(". No se escribió nada.");
         return false;
     }
-    Diario diario(o.CarpetaInstalacion);
-    if (!diario.Tomar(error)) return false;
+    Cerrojo cerrojo(o.CarpetaInstalacion);
+    if (!cerrojo.Tomar(error)) return false;
     Paso("cerrojo");
+    const QString hive = o.RegistroMaquina.isEmpty() ? o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini") : o.RegistroMaquina;
     if (QFileInfo(o.CarpetaInstalacion).isDir()) {
-        // the folder holds its own lock once it is there
-        if (!diario.TomarCarpeta(error) || !ReponerCortada(diario, o.CarpetaInstalacion, o.Aviso, error)
-            || !TerminarPuestas(o.CarpetaInstalacion,
-                                {QFileInfo(o.RegistroMaquina.isEmpty() ? o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini") : o.RegistroMaquina)
-                                     .absolutePath()},
-                                o.Aviso, error))
-            return false;
+        // the folder holds its own lock once it is there; what earlier runs left is finished or removed first
+        if (!cerrojo.TomarCarpeta(error) || !TerminarPuestas(o.CarpetaInstalacion, {QFileInfo(hive).absolutePath()}, o.Aviso, error)) return false;
         // used only where it is
-        const QString ajeno = LugarAjeno(o.CarpetaInstalacion, o.RegistroMaquina.isEmpty() ? o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini")
-                                                                                          : o.RegistroMaquina);
+        const QString ajeno = LugarAjeno(o.CarpetaInstalacion, hive);
         if (!ajeno.isEmpty()) {
             if (error) *error = ajeno;
             return false;
         }
     }
-    // a killed first build put back took the folder with it: made again
+    // nothing is in a new folder until the company is put in place: a cut leaves it empty, and a failure removes it
     bool nueva = false;
-    if (!QFileInfo(o.CarpetaInstalacion).isDir() && !EsServidor(o)) {
-        // nothing is in it until the company is put in place: a cut leaves it empty, and a failure removes it
+    if (!QFileInfo(o.CarpetaInstalacion).isDir()) {
         QString motivo;
-        if (::mkdir(QFile::encodeName(o.CarpetaInstalacion).constData(), 0777) != 0 || !diario.TomarCarpeta(&motivo)) {
+        if (::mkdir(QFile::encodeName(o.CarpetaInstalacion).constData(), 0777) != 0 || !cerrojo.TomarCarpeta(&motivo)) {
             if (motivo.isEmpty())
                 motivo = QStringLiteral("No se puede crear ") + o.CarpetaInstalacion + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))
                          + QLatin1Char('.');
@@ -952,194 +754,7 @@ bool Crear(Opciones o, QString* error)
         }
         nueva = true;
     }
-    if (!EsServidor(o)) return CrearSqlite(o, nueva, error);
-    if (!QFileInfo(o.CarpetaInstalacion).isDir()) {
-        if (::mkdir(QFile::encodeName(o.CarpetaInstalacion).constData(), 0777) != 0) {
-            if (error)
-                *error = QStringLiteral("No se puede crear ") + o.CarpetaInstalacion + QStringLiteral(": ")
-                         + QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral(". No se escribió nada.");
-            return false;
-        }
-        // the journal lives in the folder: the folder is its first entry, with its identity
-        QString motivo;
-        if (!diario.TomarCarpeta(&motivo) || !diario.Carpeta(o.CarpetaInstalacion, &motivo) || !diario.Identidad(o.CarpetaInstalacion, &motivo)) {
-            QFile::remove(o.CarpetaInstalacion + QStringLiteral(".rivi12-demo.diario"));
-            ::rmdir(QFile::encodeName(o.CarpetaInstalacion).constData());
-            if (error) *error = motivo + QStringLiteral(" No se escribió nada.");
-            return false;
-        }
-    }
-    std::optional<ObraServidor> obraServidor;
-    QString motivo;
-    // whether an earlier company is there, whose databases a failure before they take their place leaves whole
-    const bool habiaEmpresa = QFileInfo::exists(o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini"));
-    bool basesPuestas = false;
-    // the server's commit took effect: the company stays whole, files and server
-    bool confirmada = false;
-    const auto falla = [&] {
-        // a signal stopped the build, between steps or by cutting a wait; the undo's own waits are bound as any
-        Final f;
-        f.senal = SenalRecibida();
-        if (f.senal) {
-            motivo = Interrupcion();
-            SenalAtendida();
-        }
-        f.motivo = motivo;
-        f.dudosa = obraServidor && obraServidor->Dudosa();
-        f.cortada = obraServidor && obraServidor->EsperaCortada();
-        f.confirmada = confirmada;
-        f.empresaAnterior = habiaEmpresa;
-        f.basesPuestas = basesPuestas;
-        f.r = DeshacerCreacion(diario, obraServidor ? &*obraServidor : nullptr, o, confirmada);
-        obraServidor.reset();
-        // The server had kept the company whose commit's answer the build
-        // never heard: it is done, whatever cut that wait. A signal then
-        // ends it as one after the build's end does, named in its one line.
-        if (f.r.conservada && !confirmada && f.r.noRepuestos.isEmpty() && f.r.sinQuitar.isEmpty()) {
-            const bool cortadaPorSenal = f.dudosa && f.cortada && f.senal;
-            if (o.Aviso) o.Aviso(Conservada(f, o, true, cortadaPorSenal ? 0 : SenalRecibida()).trimmed());
-            return true;
-        }
-        if (error) *error = TextoFinal(f, o);
-        return false;
-    };
-    // folders this run makes go again when the company is not made: each
-    // level in the journal before it is made, and by its identity once made
-    const auto crearCarpeta = [&](const QString& carpeta) {
-        QStringList faltan;
-        for (QFileInfo i(Carpetas::Limpia(carpeta)); !i.exists() && !i.isSymLink() && !i.isRoot();
-             i.setFile(i.absolutePath()))
-            faltan.prepend(i.absoluteFilePath());
-        for (const QString& f : std::as_const(faltan)) {
-            if (!diario.Carpeta(f, &motivo)) return false;
-            if (::mkdir(QFile::encodeName(f).constData(), 0777) == 0) {
-                if (!diario.Identidad(f, &motivo)) return false;
-            } else if (errno != EEXIST) {
-                break;
-            }
-        }
-        if (QFileInfo(carpeta).isDir()) return true;
-        motivo = QStringLiteral("No se puede crear ") + carpeta;
-        return false;
-    };
-    // the company folder says a build of it has not ended, to any path that reaches it
-    if (!crearCarpeta(o.CarpetaEmpresa) || !diario.Marcar(o.CarpetaEmpresa, &motivo)) return falla();
-    // On SQLite the databases wait in their work folder, and a server's
-    // company stays undoable, until every other step went well: a failure at
-    // any step leaves an earlier company's files, the registry hives and the
-    // server as they were.
-    obraServidor.emplace(o);
-    if (!obraServidor->Construir(
-            &motivo, &o.VersionBase, [&](const QStringList& campos, QString* m) { return diario.Servidor(campos, m); },
-            [&](const QString& base, const QString& tipo, const QString& nombre, QString* m) { return diario.Objeto(base, tipo, nombre, m); }))
-        return falla();
-    if (Interrumpida("servidor", &motivo)) return falla();
-    const QString ini = o.CarpetaEmpresa + QStringLiteral("Kel2Base.ini");
-    if (!diario.Archivo(ini, QStringLiteral("Kel2Base.ini"), false, &motivo) || !Escribir(ini, TextoKel2Base(o), &motivo, kSoloGrupo)
-        || !diario.Identidad(ini, &motivo))
-        return falla();
-    if (Interrumpida("archivos", &motivo)) return falla();
-
-    // The registry: installation folder and default company and user.
-    if (o.RegistroMaquina.isEmpty()) o.RegistroMaquina = o.CarpetaInstalacion + QStringLiteral("registro/maquina.ini");
-    if (o.RegistroUsuario.isEmpty()) o.RegistroUsuario = o.CarpetaInstalacion + QStringLiteral("registro/usuario.ini");
-    qputenv("RIVI12_REGISTRO_MAQUINA", o.RegistroMaquina.toLocal8Bit());
-    qputenv("RIVI12_REGISTRO_USUARIO", o.RegistroUsuario.toLocal8Bit());
-    if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
-    // Every hive written (the machine's, and the printers' one) is in the
-    // journal, its lock file too: remembered before its first write.
-    const auto raizImpresoras = static_cast<AlmacenRegistro::HKEY>(Registry::RaizActual());
-    const QString deImpresoras = AlmacenRegistro::RutaArchivo(raizImpresoras);
-    QStringList hives = {o.RegistroMaquina};
-    if (!Carpetas::Misma(deImpresoras, o.RegistroMaquina)) hives << deImpresoras;
-    const QString instalacion = ConBarra(QFileInfo(o.CarpetaInstalacion).absoluteFilePath());
-    for (const QString& hive : std::as_const(hives)) {
-        const QString ruta = Carpetas::Limpia(hive);
-        // a hive the store would refuse (a device, a folder) is said here, in the builder's one line
-        const Archivos::Lectura lectura = Archivos::ControlaArchivoPropio(hive);
-        if (lectura == Archivos::Lectura::NoRegular) {
-            motivo = QStringLiteral("No se puede escribir el registro: ") + Archivos::MotivoLectura(lectura, hive);
-            return falla();
-        }
-        if (!crearCarpeta(QFileInfo(ruta).absolutePath())) {
-            motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": no se puede crear ")
-                     + QFileInfo(ruta).absolutePath();
-            return falla();
-        }
-        // the lock file after the hive in the replay: the hive goes back under it first
-        if (!diario.Archivo(hive + QStringLiteral(".lock"), QString(), false, &motivo)
-            || !diario.Archivo(hive, ruta.startsWith(instalacion) ? ruta.mid(instalacion.size()) : ruta, true, &motivo))
-            return falla();
-    }
-    const auto grabar = [&](AlmacenRegistro::HKEY raiz, const QString& hive, const QString& clave, const QString& nombre, const QString& valor) {
-        const long r = GrabarRegistro(raiz, clave, nombre, valor);
-        if (r == 0) return true;
-        motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": ")
-                 + ErroresSistema::Mensaje(r).simplified();
-        return false;
-    };
-    if (!grabar(AlmacenRegistro::HKEY_LOCAL_MACHINE, o.RegistroMaquina, QStringLiteral("Varios"), QStringLiteral("Directorio"), o.CarpetaInstalacion))
-        return falla();
-    // This terminal has the PDF logical printer "P" enabled.
-    const QString impresoras = QStringLiteral("Impresoras\\") + o.CodigoEmpresa;
-    QList<std::array<QString, 3>> valores;
-    for (const QString& clave : {impresoras, QStringLiteral("Impresoras")})
-        valores.append({clave, QStringLiteral("P"), QStringLiteral("PDF (archivo)")});
-    for (const QString& clave : {impresoras + QStringLiteral("\\P"), QStringLiteral("Impresoras\\P")}) {
-        valores.append({clave, QStringLiteral("Tipo"), QStringLiteral("Windows")});
-        valores.append({clave, QStringLiteral("Nombre"), QStringLiteral("Rivi12 PDF")});
-        valores.append({clave, QStringLiteral("PDFAutomatico"), QStringLiteral("S")});
-    }
-    for (const auto& [clave, nombre, valor] : std::as_const(valores))
-        if (!grabar(raizImpresoras, deImpresoras, clave, nombre, valor)) return falla();
-    for (const QString& hive : std::as_const(hives))
-        if (!diario.Identidad(hive, &motivo) || !diario.Identidad(hive + QStringLiteral(".lock"), &motivo)) return falla();
-    if (Interrumpida("registro", &motivo)) return falla();
-    const QString usuarios = o.CarpetaEmpresa + QStringLiteral("Kel2Pas.dat");
-    if (!diario.Archivo(usuarios, QStringLiteral("Kel2Pas.dat"), false, &motivo) || !CrearUsuarios(o, &motivo)
-        || !diario.Identidad(usuarios, &motivo))
-        return falla();
-    // the companies list names the company only once it is whole
-    QByteArray lista;
-    if (!ListaEmpresas(empresas, o.CodigoEmpresa, o.CarpetaEmpresa, lista, &motivo)
-        || !diario.Archivo(empresas, QStringLiteral("Kel2Emp.dat"), false, &motivo) || !EscribirBytes(empresas, lista, &motivo)
-        || !diario.Identidad(empresas, &motivo))
-        return falla();
-    if (Interrumpida("lista", &motivo)) return falla();
-    // the databases last, all or none
-    basesPuestas = true;
-    if (Interrumpida("bases", &motivo)) return falla();
-    // the server's company last: its files are in place
-    if (obraServidor
-        && !obraServidor->Confirmar(&motivo, [&](const QString& marca, QString* m) { return diario.Confirmacion(marca, m); }))
-        return falla();
-    confirmada = obraServidor.has_value();
-    Paso("confirmada");
-    // The journal's removal is the build's last step and its outcome: one
-    // that says the build ended but stays leaves the company as made, and
-    // the build is not done until it goes (the next start only removes it).
-    // The server holding the company, a signal no longer stops it: nothing
-    // is left to undo.
-    Diario::Resultado quedan;
-    if (!diario.Terminar(&motivo, confirmada, &quedan)) {
-        if (!diario.Terminada()) return falla();
-        if (error)
-            *error = motivo + QStringLiteral(" La creación no terminó: la empresa ") + o.CodigoEmpresa
-                     + (quedan.sinQuitar.isEmpty() ? QStringLiteral(" quedó hecha, y la próxima corrida en ") + o.CarpetaInstalacion
-                                                         + QStringLiteral(" sólo quita el diario, sin deshacer nada.")
-                                                   : QStringLiteral(" quedó hecha y su diario queda; cuando eso pueda quitarse, la próxima corrida en ")
-                                                         + o.CarpetaInstalacion + QStringLiteral(" lo quita, sin deshacer nada."));
-        return false;
-    }
-    // a work folder holding what the build did not put there stays, named
-    if (!quedan.ajenos.isEmpty() && o.Aviso)
-        o.Aviso(QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" quedó creada en ") + o.CarpetaInstalacion + QLatin1Char('.')
-                + TextoAjenos(quedan));
-    // a signal the build took once nothing was left to undo: the company is whole, and the line says so
-    if (const int senal = SenalRecibida(); senal && o.Aviso)
-        o.Aviso(QStringLiteral("La empresa ") + o.CodigoEmpresa + QStringLiteral(" quedó creada completa en ") + o.CarpetaInstalacion
-                + QStringLiteral("; la señal ") + NombreSenal(senal) + QStringLiteral(" llegó cuando ya estaba guardada."));
-    return true;
+    return CrearAparte(o, nueva, error);
 }
 
 } // namespace Instalacion

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QThread>
+#include <QUrl>
 #include <QUuid>
 #include <algorithm>
 #include <atomic>
@@ -91,27 +92,13 @@ QString Valor(QSqlDatabase& db, const QString& sql, const QStringList& valores =
 }
 
 constexpr const char* kNadaEscrito = " No se escribió nada en el servidor.";
-// The start of the mark a build's objects carry on MariaDB (their comment).
-constexpr const char* kMarca = "rivi12-obra ";
-// After the mark, in the comment of a MariaDB database whose company was made whole.
-constexpr const char* kHecha = " hecha";
 
-// The objects of a MariaDB database, each "KIND NAME", sorted: tables, views,
-// sequences, routines, triggers and events. False when they cannot be read.
 // A database that holds a company's tables may hold a whole company of
 // another folder: the refusal never advises what would drop it.
-// A build's mark names no folder: its journal names the mark (cortada, when
-// the tables carry the mark of a build that did not end).
-QString EmpresaEnLaBase(const QString& base, const QString& cortada = {})
+QString EmpresaEnLaBase(const QString& base)
 {
-    QString t = QStringLiteral("; ") + base
-                + QStringLiteral(" tiene las tablas de una empresa, que se perdería si la borra: cree esta en otra base (--base).");
-    if (cortada.isEmpty()) return t;
-    const QString id = cortada.mid(QLatin1String(kMarca).size());
-    return t + QStringLiteral(" Son de una creación que no terminó (marca ") + cortada
-           + QStringLiteral("): si se cortó, la deshace el próximo inicio de scripts/demo o scripts/rivi12 en su carpeta, la que tiene un "
-                            ".rivi12-demo.diario que nombra esa marca (grep -l ")
-           + id + QStringLiteral(" CARPETA/.rivi12-demo.diario).");
+    return QStringLiteral("; ") + base
+           + QStringLiteral(" tiene las tablas de una empresa, que se perdería si la borra: cree esta en otra base (--base).");
 }
 
 // The tables the company's scripts make, in lower case: a database holding
@@ -209,123 +196,6 @@ bool ExisteBaseMysql(QSqlDatabase& db, const QString& base)
     return !Valor(db, QStringLiteral("SELECT schema_name FROM information_schema.schemata WHERE schema_name = ?"), {base}).isEmpty();
 }
 
-// The marks of the builds that made what a database holds: on MariaDB the
-// database's comment (none when the database is not there: *existe false),
-// on PostgreSQL the comments of its tables that carry one. False, with the
-// cause in *causa, when they cannot be read.
-bool MarcasDeBase(QSqlDatabase& db, bool postgres, const QString& base, QStringList* marcas, bool* existe = nullptr, QString* causa = nullptr)
-{
-    Consulta q(db);
-    const bool preparada = q.prepare(postgres ? QStringLiteral("SELECT description FROM pg_description WHERE classoid = 'pg_class'::regclass "
-                                                               "AND objsubid = 0 AND description LIKE ? ORDER BY 1")
-                                              : QStringLiteral("SELECT schema_comment FROM information_schema.schemata WHERE schema_name = ?"));
-    q.addBindValue(postgres ? QString::fromLatin1(kMarca) + QLatin1Char('%') : base);
-    if (!preparada || !q.exec()) {
-        if (causa) *causa = Causa(db, q.lastError());
-        return false;
-    }
-    marcas->clear();
-    bool hay = false;
-    while (q.next()) {
-        hay = true;
-        *marcas << q.value(0).toString();
-    }
-    if (existe) *existe = postgres || hay;
-    return true;
-}
-
-// The mark of a whole company of the run of marca, as its comment reads:
-// "MARK N M hecha", N and M the tables the run made in the company's
-// database and in the external one; a build of an older program wrote
-// "MARK hecha", naming none (both -1). Empty when texto is no such mark.
-std::optional<std::pair<int, int>> MarcaEntera(const QString& texto, const QString& marca)
-{
-    if (marca.isEmpty() || !texto.startsWith(marca + QLatin1Char(' ')) || !texto.endsWith(QLatin1String(kHecha))) return std::nullopt;
-    const QString medio = texto.mid(marca.size(), texto.size() - marca.size() - qsizetype(std::strlen(kHecha))).trimmed();
-    if (medio.isEmpty()) return std::pair{-1, -1};
-    static const QRegularExpression cuentas(QStringLiteral("^(\\d+) (\\d+)$"));
-    const auto m = cuentas.match(medio);
-    if (!m.hasMatch()) return std::nullopt;
-    return std::pair{m.captured(1).toInt(), m.captured(2).toInt()};
-}
-
-// What a base holds of the company the run of marca made: whole is the
-// run's mark of a whole company and every table that mark names, in each
-// part (the company's database, the external one terc). On MariaDB the
-// database's comment outlives its tables, so an older mark counts with at
-// least one table of the run's there; on PostgreSQL, alone.
-struct EmpresaDeLaMarca {
-    bool leida = false;   // read whole (else *causa says why)
-    bool entera = false;
-    QString falta;        // marked whole, some of its tables there and some gone: those gone, by part
-};
-bool BasesVisibles(QSqlDatabase& db, const QStringList& bases, QString* fallo);
-
-EmpresaDeLaMarca EmpresaDe(QSqlDatabase& db, bool postgres, const QString& base, const QString& terc, const QString& marca, QString* causa)
-{
-    EmpresaDeLaMarca e;
-    // on MariaDB an empty catalogue is no empty base: the account may no longer see it
-    if (!postgres && !BasesVisibles(db, {base, terc}, causa)) return e;
-    QStringList marcas;
-    e.leida = MarcasDeBase(db, postgres, base, &marcas, nullptr, causa);
-    std::optional<std::pair<int, int>> hechas;
-    QString texto;
-    for (const QString& m : std::as_const(marcas))
-        if ((hechas = MarcaEntera(m, marca))) {
-            texto = m;
-            break;
-        }
-    if (!e.leida) return e;
-    // PostgreSQL's run's mark is on its tables only once its commit took
-    // effect, with the whole company's: alone, the table carrying that one is gone
-    if (!hechas) {
-        if (postgres && !marca.isEmpty() && marcas.contains(marca))
-            e.falta = QStringLiteral("la que llevaba la marca de la empresa entera, en la base ") + base;
-        return e;
-    }
-    if (postgres && hechas->first < 0) {
-        e.entera = true;
-        return e;
-    }
-    // the run's tables carry its mark (PostgreSQL's first one the whole company's), by part
-    Consulta q(db);
-    const bool preparada = q.prepare(postgres ? QStringLiteral("SELECT n.nspname, COUNT(*) FROM pg_description d JOIN pg_class c ON c.oid = d.objoid "
-                                                               "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE d.classoid = 'pg_class'::regclass "
-                                                               "AND d.objsubid = 0 AND c.relkind IN ('r', 'p') AND d.description IN (?, ?) "
-                                                               "GROUP BY n.nspname")
-                                              : QStringLiteral("SELECT table_schema, COUNT(*) FROM information_schema.tables "
-                                                               "WHERE table_schema IN (?, ?) AND table_comment = ? GROUP BY table_schema"));
-    if (postgres) {
-        q.addBindValue(marca);
-        q.addBindValue(texto);
-    } else {
-        q.addBindValue(base);
-        q.addBindValue(terc.isEmpty() ? base : terc);
-        q.addBindValue(marca);
-    }
-    e.leida = preparada && q.exec();
-    int enBase = 0, enTerc = 0;
-    while (e.leida && q.next()) (!terc.isEmpty() && q.value(0).toString() == terc ? enTerc : enBase) += q.value(1).toInt();
-    if (!e.leida) {
-        if (causa) *causa = Causa(db, q.lastError());
-        return e;
-    }
-    if (hechas->first < 0) {
-        e.entera = enBase > 0;
-        return e;
-    }
-    e.entera = enBase >= hechas->first && enTerc >= hechas->second;
-    // none of it left is no company of the run's: a base emptied since
-    if (e.entera || enBase + enTerc == 0) return e;
-    QStringList faltan;
-    if (enBase < hechas->first) faltan << QStringLiteral("%1 de %2 en la base ").arg(hechas->first - enBase).arg(hechas->first) + base;
-    if (enTerc < hechas->second)
-        faltan << QStringLiteral("%1 de %2 en ").arg(hechas->second - enTerc).arg(hechas->second)
-                      + (postgres ? QStringLiteral("el esquema ") : QStringLiteral("la base externa ")) + terc;
-    e.falta = faltan.join(QStringLiteral(" y "));
-    return e;
-}
-
 // The rights a MariaDB build needs in a database, learnt without writing:
 // each statement names a table that is not there (the database holds
 // nothing, or is not there yet), so the server answers that the right is
@@ -413,10 +283,30 @@ QString NombresImposibles(const MotorBase& motor, const Opciones& o)
     return {};
 }
 
+
+// The account as an administrator's client writes it in a GRANT: a quoted
+// text in which a backslash escapes.
+QString CuentaMysql(QSqlDatabase& db, const QString& usuario)
+{
+    const QString cuenta = Valor(db, QStringLiteral("SELECT CURRENT_USER()"));
+    const int arroba = cuenta.lastIndexOf(QLatin1Char('@'));
+    const auto texto = [](QString t) {
+        return QLatin1Char('\'') + t.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    };
+    return arroba < 0 ? texto(usuario) : texto(cuenta.left(arroba)) + QLatin1Char('@') + texto(cuenta.mid(arroba + 1));
+}
+
+// A GRANT's database is a pattern in which a backslash escapes the next
+// character: doubled, it is itself.
+QString BaseEnGrant(const MotorBase& motor, const QString& base)
+{
+    return MotorNombres::Identificador(motor, QString(base).replace(QLatin1Char('\\'), QStringLiteral("\\\\")));
+}
+
 // Before anything is written, the server company's checks: the database is
 // empty and the user may build in it, and so is the external one. Nothing
 // is written here. False with one line naming what to grant or drop.
-bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, ObraMysql* obra, QString* error)
+bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, QString* error)
 {
     const bool postgres = EsPostgres(o);
     const QString terc = NombreTerceros(o);
@@ -460,40 +350,19 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
                          + QStringLiteral(" de la base externa: bórrelo (DROP SCHEMA ") + id(terc) + QStringLiteral(" CASCADE)."));
         return true;
     }
-    // MariaDB writes each table at once: the databases must hold nothing,
-    // views, routines, triggers and events included, so that the undo of a
-    // failed build has only its own objects to drop.
-    obra->tercHabia = !terc.isEmpty() && ExisteBaseMysql(db, terc);
+    // MariaDB: the databases must hold nothing, views, routines, triggers
+    // and events included: the company's tables take their names there.
     QStringList bases = {o.BaseServidor};
-    if (obra->tercHabia) bases << terc;
+    if (!terc.isEmpty()) bases << terc;
     QStringList llenas, vaciar;
     const QSet<QString> tablas = TablasEmpresa(o);
-    // a company's table, or any object or database another build marks as its own
-    QStringList marcasTerc;
-    bool empresa = obra->tercHabia && MarcasDeBase(db, false, terc, &marcasTerc) && marcasTerc.value(0).startsWith(QLatin1String(kMarca));
-    QString cortada;   // the mark of a build whose database was never said whole
-    {
-        Consulta m(db);
-        if (!m.prepare(QStringLiteral("SELECT table_schema, table_comment FROM information_schema.tables WHERE table_schema IN (?, ?) "
-                                      "AND table_comment LIKE ? LIMIT 1")))
-            empresa = true;
-        m.addBindValue(o.BaseServidor);
-        m.addBindValue(terc.isEmpty() ? o.BaseServidor : terc);
-        m.addBindValue(QString::fromLatin1(kMarca) + QLatin1Char('%'));
-        if (!m.exec()) empresa = true;
-        if (m.next()) {
-            empresa = true;
-            QStringList marcas;
-            if (MarcasDeBase(db, false, m.value(0).toString(), &marcas) && !MarcaEntera(marcas.value(0), m.value(1).toString()))
-                cortada = m.value(1).toString();
-        }
-    }
-    for (const QString& base : bases) {
+    bool empresa = false;
+    for (const QString& base : std::as_const(bases)) {
+        if (base == terc && !ExisteBaseMysql(db, terc)) continue;
         QStringList objetos;
         QString motivo;
         if (!ObjetosMysql(db, base, objetos, &motivo))
             return falla(QStringLiteral("No se pueden leer los objetos de la base ") + base + QStringLiteral(": ") + motivo.simplified());
-        obra->antes[base] = objetos;
         for (const QString& x : std::as_const(objetos))
             if (x.startsWith(QLatin1String("TABLE ")) && tablas.contains(x.mid(6).toLower())) empresa = true;
         if (objetos.isEmpty()) continue;
@@ -507,38 +376,26 @@ bool ControlarServidor(QSqlDatabase& db, const MotorBase& motor, const Opciones&
         return falla((llenas.size() > 1 ? QStringLiteral("Las bases ") : QStringLiteral("La base ")) + llenas.join(QStringLiteral(" y "))
                      + (llenas.size() > 1 ? QStringLiteral(" del servidor no están vacías") : QStringLiteral(" del servidor no está vacía"))
                      + QStringLiteral(": la empresa se crea en bases vacías")
-                     + (empresa ? EmpresaEnLaBase(o.BaseServidor, cortada)
+                     + (empresa ? EmpresaEnLaBase(o.BaseServidor)
                                 : QStringLiteral(" (como administrador: ") + vaciar.join(QStringLiteral("; ")) + QStringLiteral(").")));
-    // a database the build makes is compared with nothing when it undoes itself
-    if (!terc.isEmpty() && !obra->tercHabia) obra->antes[terc] = {};
-    const QString cuenta = Valor(db, QStringLiteral("SELECT CURRENT_USER()"));
-    const int arroba = cuenta.lastIndexOf(QLatin1Char('@'));
-    // the account as an administrator's client reads a quoted text: a backslash escapes
-    const auto texto = [](QString t) {
-        return QLatin1Char('\'') + t.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-    };
-    const QString quien = arroba < 0 ? texto(o.UsuarioServidor) : texto(cuenta.left(arroba)) + QLatin1Char('@') + texto(cuenta.mid(arroba + 1));
-    // Every right the scripts use (and the undo's DROP), in both databases,
-    // learnt before the company is written. A GRANT's database is a pattern
-    // in which a backslash escapes the next character: doubled, it is itself.
-    for (const QString& base : obra->antes.keys()) {
+    // Every right the scripts and the rename use, in both databases, learnt
+    // before the company is written.
+    for (const QString& base : std::as_const(bases)) {
         QString motivo;
         const QStringList faltan = DerechosFaltantes(db, motor, base, &motivo);
         if (faltan.isEmpty()) continue;
         return falla(QStringLiteral("El usuario ") + o.UsuarioServidor + QStringLiteral(" no tiene en ") + base
                      + QStringLiteral(" los permisos que la empresa necesita (") + motivo + QStringLiteral(") (como administrador: GRANT ")
-                     + faltan.join(QStringLiteral(", ")) + QStringLiteral(" ON ") + id(QString(base).replace(QLatin1Char('\\'), QStringLiteral("\\\\")))
-                     + QStringLiteral(".* TO ") + quien
-                     + QStringLiteral(")."));
+                     + faltan.join(QStringLiteral(", ")) + QStringLiteral(" ON ") + BaseEnGrant(motor, base) + QStringLiteral(".* TO ")
+                     + CuentaMysql(db, o.UsuarioServidor) + QStringLiteral(")."));
     }
     return true;
 }
 
-// The external database of a server company: its scripts run in a schema of
-// the company's database (PostgreSQL) or in a database beside it (MariaDB),
-// made here when it was not there.
-bool CrearTerceros(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, ObraMysql* obra, QString* error,
-                   const std::function<EsquemaSql::AntesDeCrear(const QString& base)>& antes = {})
+// The external database of a server company: its scripts run in a schema
+// of the company's database (PostgreSQL), or beside the company's tables
+// under the run's names (MariaDB: the rename takes them to their database).
+bool CrearTerceros(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, QString* error, const EsquemaSql::AntesDeCrear& antes)
 {
     Consulta q(db);
     const QString nombre = NombreTerceros(o), id = MotorNombres::Identificador(motor, nombre);
@@ -547,21 +404,11 @@ bool CrearTerceros(QSqlDatabase& db, const MotorBase& motor, const Opciones& o, 
         if (error) *error = QStringLiteral("No se puede crear la base externa ") + nombre + QStringLiteral(": ") + Causa(db, q.lastError());
         return false;
     };
-    if (postgres && !q.exec(QStringLiteral("CREATE SCHEMA ") + id)) return falla();
-    if (!postgres && !obra->tercHabia) {
-        QString crear = QStringLiteral("CREATE DATABASE ") + id + QStringLiteral(" CHARACTER SET utf8mb4");
-        if (antes && !antes(nombre)(crear, QStringLiteral("DATABASE"), nombre, error)) return false;
-        if (!q.exec(crear)) return falla();
-        obra->tercCreada = true;
-    }
-    if (!q.exec(postgres ? QStringLiteral("SET search_path TO ") + id : QStringLiteral("USE ") + id)) return falla();
-    QStringList* creados = &obra->creados[nombre];
-    const EsquemaSql::AntesDeCrear enTerc = antes ? antes(nombre) : EsquemaSql::AntesDeCrear();
-    bool ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, error, creados, enTerc, PuertaScripts(db));
+    if (postgres && (!q.exec(QStringLiteral("CREATE SCHEMA ") + id) || !q.exec(QStringLiteral("SET search_path TO ") + id))) return falla();
+    bool ok = EsquemaSql::EjecutarCarpeta(db, o.CarpetaEsquemaTerceros, error, nullptr, antes, PuertaScripts(db));
     for (const QString& s : o.ScriptsTerceros)
-        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, creados, enTerc, PuertaScripts(db));
-    if (!q.exec(postgres ? QStringLiteral("SET search_path TO public") : QStringLiteral("USE ") + MotorNombres::Identificador(motor, o.BaseServidor))
-        && ok) {
+        if (ok) ok = EsquemaSql::EjecutarArchivo(db, s, error, nullptr, antes, PuertaScripts(db));
+    if (postgres && !q.exec(QStringLiteral("SET search_path TO public")) && ok) {
         if (error) *error = Causa(db, q.lastError());
         ok = false;
     }
@@ -581,186 +428,43 @@ bool EjecutarScripts(QSqlDatabase& db, const Opciones& o, QString* error, QStrin
 }
 
 namespace {
+// The start of the names of a run's tables on MariaDB: "r12o" and its id.
+constexpr QLatin1String kObraMysql("r12o");
 
-// The tables of what a build made ("KIND NAME"), each once.
-QStringList Tablas(const QStringList& creados)
+// A field of a record's line: percent-encoded, so no name breaks its line.
+QString Campo(const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); }
+QString DeCampo(const QString& v) { return QUrl::fromPercentEncoding(v.toLatin1()); }
+
+// The fields of a record's line after its kind, decoded.
+QStringList Campos(const QStringList& linea)
 {
-    QStringList tablas;
-    for (const QString& x : creados)
-        if (x.startsWith(QLatin1String("TABLE ")) && !tablas.contains(x.mid(6), Qt::CaseInsensitive)) tablas << x.mid(6);
-    return tablas;
+    QStringList c;
+    for (qsizetype i = 1; i < linea.size(); ++i) c << DeCampo(linea[i]);
+    return c;
 }
 
-} // namespace
-
-ObraServidor::ObraServidor(const Opciones& o)
-    : o_(o), postgres_(EsPostgres(o)),
-      motor_(MotorBase::Para(postgres_ ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"))),
-      conexion_(QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128)),
-      marca_(QString::fromLatin1(kMarca) + QUuid::createUuid().toString(QUuid::Id128))
+// A run's prefix as this program makes it, and no other text: it goes into statements.
+bool PrefijoValido(const QString& p)
 {
+    static const QRegularExpression re(QStringLiteral("^r12o[0-9a-f]{8}$"));
+    return re.match(p).hasMatch();
 }
 
-ObraServidor::~ObraServidor()
-{
-    if (QSqlDatabase::contains(conexion_)) {
-        QSqlDatabase::database(conexion_, false).close();
-        QSqlDatabase::removeDatabase(conexion_);
-    }
-}
+// The lock a MariaDB run's build holds on its link while it lives.
+QString CerrojoMysql(const QString& prefijo) { return QStringLiteral("rivi12-obra-") + prefijo; }
 
-bool ObraServidor::Construir(QString* error, QString* version, const std::function<bool(const QStringList&, QString*)>& antesDeEscribir,
-                             const std::function<bool(const QString&, const QString&, const QString&, QString*)>& antesDeCrear)
-{
-    // everything checked before anything is written, the names first
-    const QString nombres = NombresImposibles(*motor_, o_);
-    if (!nombres.isEmpty()) {
-        if (error) *error = nombres + QString::fromUtf8(kNadaEscrito);
-        return false;
-    }
-    QSqlDatabase db = QSqlDatabase::addDatabase(motor_->Driver(), conexion_);
-    puerta_.emplace(db);
-    db.setHostName(o_.Servidor);
-    if (!o_.Puerto.isEmpty()) db.setPort(o_.Puerto.toInt());
-    db.setUserName(o_.UsuarioServidor);
-    db.setPassword(o_.ClaveServidor);
-    db.setDatabaseName(o_.BaseServidor);
-    if (!Abrir(db)) {
-        // the door's own cut (a fired bound, a signal) named as such, never the driver's text
-        if (error) *error = QStringLiteral("No se puede abrir la base: ") + Causa(db, db.lastError());
-        return false;
-    }
-    if (postgres_) PostgresDirecto::AvisosComoLineas(PostgresDirecto::Conexion(db));
-    if (!ControlarServidor(db, *motor_, o_, &obra_, error)) return false;
-    QStringList campos = {o_.Motor, o_.Servidor, o_.Puerto, o_.UsuarioServidor, o_.BaseServidor, NombreTerceros(o_),
-                          obra_.tercHabia ? QStringLiteral("1") : QStringLiteral("0"), marca_};
-    // MariaDB: the build's session, journaled, so that an undo ends it
-    // (a statement still at work on the server) and no other
-    if (!postgres_) {
-        QString motivo;
-        const SesionMysql sesion = SesionDe(db, &motivo);
-        if (sesion.Vacia()) {
-            if (error) *error = QStringLiteral("No se puede leer la sesión en el servidor: ") + motivo + QLatin1Char('.') + QString::fromUtf8(kNadaEscrito);
-            return false;
-        }
-        campos << sesion.inicio << sesion.hilo << sesion.anfitrion;
-    }
-    if (!antesDeEscribir(campos, error)) return false;
-    controlada_ = true;
-    if (version && postgres_) {
-        Consulta q(db);
-        if (q.exec(QStringLiteral("SHOW server_version_num")) && q.next()) *version = QString::number(q.value(0).toInt() / 10000);
-    }
-    if (postgres_ && !PorPuerta(db, [&] { return db.transaction(); })) {
-        if (error) *error = QStringLiteral("No se puede empezar la transacción en la base ") + o_.BaseServidor + QStringLiteral(": ") + Causa(db, db.lastError());
-        return false;
-    }
-    // MariaDB writes each object at once: each is in the journal before it
-    // is made and carries this run's mark, so that a replay drops only
-    // its own, never another build's made since in the same database
-    const auto marcado = [&](const QString& base) -> EsquemaSql::AntesDeCrear {
-        if (postgres_) return {};
-        return [this, base, &antesDeCrear](QString& sentencia, const QString& tipo, const QString& nombre, QString* e) {
-            if (!antesDeCrear(base, tipo, nombre, e)) return false;
-            if (tipo == QLatin1String("TABLE")) sentencia += QStringLiteral(" COMMENT='") + marca_ + QLatin1Char('\'');
-            else if (tipo == QLatin1String("DATABASE")) sentencia += QStringLiteral(" COMMENT '") + marca_ + QLatin1Char('\'');
-            return true;
-        };
-    };
-    return EjecutarScripts(db, o_, error, &obra_.creados[o_.BaseServidor], marcado(o_.BaseServidor))
-           && (NombreTerceros(o_).isEmpty() || CrearTerceros(db, *motor_, o_, &obra_, error, marcado));
-}
-
-bool ObraServidor::Confirmar(QString* error, const std::function<bool(const QString&, QString*)>& antesDeConfirmar)
-{
-    QSqlDatabase db = QSqlDatabase::database(conexion_, false);
-    Consulta q(db);
-    const auto falla = [&](const QString& causa) {
-        if (error) *error = QStringLiteral("No se puede confirmar la empresa en la base ") + o_.BaseServidor + causa;
-        return false;
-    };
-    // MariaDB has no commit: the database's comment says this run's
-    // objects are a whole company, so that a replay of its journal (a
-    // copy, a run killed after this) never drops them
-    if (!postgres_) {
-        if (!antesDeConfirmar(marca_, error)) return false;
-        Paso("confirmando");
-        // a signal before the mark is sent stops the build: its undo is still whole
-        if (SenalRecibida()) return false;
-        if (q.exec(QStringLiteral("ALTER DATABASE ") + MotorNombres::Identificador(*motor_, o_.BaseServidor) + QStringLiteral(" COMMENT '")
-                   + MarcaHecha() + QLatin1Char('\'')))
-            return true;
-        dudosa_ = motor_->ConexionPerdida(motor_->Errores(q.lastError()), db) || (puerta_ && puerta_->Cortada());
-        return falla(dudosa_ ? QString() : QStringLiteral(": ") + Causa(db, q.lastError()));
-    }
-    // PostgreSQL's company carries the run's mark too, inside the
-    // transaction: a commit counts as this run's only where it is found, on
-    // each table it made (the first one the whole company's), so that a part
-    // dropped since is seen
-    QStringList tablas;
-    for (const QString& base : {o_.BaseServidor, NombreTerceros(o_)})
-        for (const QString& t : Tablas(obra_.creados.value(base)))
-            tablas << QLatin1Char('\'') + (base == o_.BaseServidor ? t : MotorNombres::Identificador(*motor_, base) + QLatin1Char('.') + t)
-                          + QLatin1Char('\'');
-    if ((!tablas.isEmpty()
-         && !q.exec(QStringLiteral("DO $rivi12$ DECLARE t text; BEGIN FOREACH t IN ARRAY ARRAY[") + tablas.join(QStringLiteral(", "))
-                    + QStringLiteral("]::text[] LOOP EXECUTE format('COMMENT ON TABLE %s IS %L', t::regclass, '") + marca_
-                    + QStringLiteral("'); END LOOP; COMMENT ON TABLE ") + tablas.first().mid(1).chopped(1) + QStringLiteral(" IS '") + MarcaHecha()
-                    + QStringLiteral("'; END $rivi12$")))
-        || !q.exec(QStringLiteral("SELECT txid_current()")) || !q.next())
-        return falla(QStringLiteral(": ") + Causa(db, q.lastError()));
-    if (!antesDeConfirmar(q.value(0).toString(), error)) return false;
-    q.finish();
-    Paso("confirmando");
-    // a signal before the commit is sent stops the build: the transaction ends unmade
-    if (SenalRecibida()) return false;
-    if (PorPuerta(db, [&] { return db.commit(); })) return true;
-    // The driver's text (libpq's lines, "()" for a state a lost link never
-    // sent) goes to the log; the line says what the user needs.
-    const QSqlError e = db.lastError();
-    qWarning("QPSQL: %s", qUtf8Printable(e.text()));
-    const std::vector<ErrorMotor> errores = motor_->Errores(e);
-    dudosa_ = motor_->ConexionPerdida(errores, db) || (puerta_ && puerta_->Cortada());
-    const QString descripcion = errores.empty() ? QString() : errores.front().descripcion.simplified();
-    return falla(dudosa_ ? QString() : QStringLiteral(": ") + (descripcion.isEmpty() ? Causa(db, e) : descripcion));
-}
-
-QString ObraServidor::MarcaHecha() const
-{
-    return marca_ + QStringLiteral(" %1 %2").arg(Tablas(obra_.creados.value(o_.BaseServidor)).size()).arg(Tablas(obra_.creados.value(NombreTerceros(o_))).size())
-           + QString::fromLatin1(kHecha);
-}
-
-void ObraServidor::Soltar()
-{
-    if (!QSqlDatabase::contains(conexion_)) return;
-    QSqlDatabase db = QSqlDatabase::database(conexion_, false);
-    // a transaction never committed ends at once on a link that still
-    // answers; one cut or lost ends with it on the server
-    if (postgres_ && controlada_ && !dudosa_ && db.isOpen() && !(puerta_ && puerta_->Cortada())) PorPuerta(db, [&] { return db.rollback(); });
-    db.close();
-}
-
-QString ObraServidor::Deshacer(const QStringList& campos, const QStringList& objetos, bool* ok, const QDeadlineTimer& plazo)
-{
-    return DeshacerEnServidor(campos, objetos, o_.ClaveServidor, ok, QStringLiteral("esta creación"), plazo, &obra_);
-}
-
-namespace {
-
-// A link of its own to the server a journal's fields name (kind, host,
-// port, user, database), through the door, for the length of cuerpo.
+// A link of its own to the server that fields name (kind, host, port,
+// user, ...), through the door, for the length of cuerpo.
 template <typename Cuerpo>
-void EnEnlaceDelDiario(const QString& driver, const QStringList& campos, const QString& clave, const QString& base, Cuerpo&& cuerpo)
+void EnEnlacePropio(const QString& driver, const QStringList& campos, const QString& clave, const QString& base, Cuerpo&& cuerpo)
 {
-    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
     const QString conexion = QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driver, conexion);
         PuertaEnlace puerta(db);
-        db.setHostName(campo(1));
-        if (!campo(2).isEmpty()) db.setPort(campo(2).toInt());
-        db.setUserName(campo(3));
+        db.setHostName(campos.value(1));
+        if (!campos.value(2).isEmpty()) db.setPort(campos.value(2).toInt());
+        db.setUserName(campos.value(3));
         db.setPassword(clave);
         if (!base.isEmpty()) db.setDatabaseName(base);
         cuerpo(db);
@@ -779,509 +483,395 @@ QString SinEstado(QString texto)
     return texto.remove(lugar).simplified();
 }
 
-// An object the journal names, "BASE KIND NAME": the kinds and the names
-// the scripts make hold no blank, a database's name may, and a database the
-// run makes is named twice ("BASE DATABASE BASE").
-struct ObjetoDiario {
-    QString base, tipo, nombre;
-};
-ObjetoDiario ObjetoDelDiario(const QString& x)
-{
-    const QLatin1String baseDe(" DATABASE ");
-    const qsizetype n = (x.size() - baseDe.size()) / 2;
-    if (n > 0 && x.size() == 2 * n + baseDe.size() && x.mid(n, baseDe.size()) == baseDe && x.left(n) == x.mid(n + baseDe.size()))
-        return {x.left(n), QStringLiteral("DATABASE"), x.left(n)};
-    return {x.section(QLatin1Char(' '), 0, -3), x.section(QLatin1Char(' '), -2, -2), x.section(QLatin1Char(' '), -1)};
-}
-
 // A few names of a list and how many more: a line never lists them all.
 QString Algunos(const QStringList& nombres)
 {
     constexpr qsizetype kNombrados = 3;
-    if (nombres.size() <= kNombrados + 1) return nombres.join(QStringLiteral(", "));
-    return QStringList(nombres.mid(0, kNombrados)).join(QStringLiteral(", ")) + QStringLiteral(" y %1 más, %2 en total")
-                                                                                   .arg(nombres.size() - kNombrados)
-                                                                                   .arg(nombres.size());
+    QString t = QStringList(nombres.mid(0, kNombrados)).join(QStringLiteral(", "));
+    if (nombres.size() > kNombrados) t += QStringLiteral(" y %1 más").arg(nombres.size() - kNombrados);
+    return t;
 }
 
-// What a MariaDB build's databases hold now against what they held before
-// it: what differs, each said once.
-QStringList DiferenciasMysql(QSqlDatabase& db, const ObraMysql& obra, const QString& terc)
+// MariaDB's refusals of a right: on a database, on a table, on a command.
+bool Denegado(const QSqlError& e)
 {
-    QStringList diferencias;
-    for (auto it = obra.antes.cbegin(); it != obra.antes.cend(); ++it) {
-        const bool existe = ExisteBaseMysql(db, it.key());
-        if (obra.tercCreada && it.key() == terc) {
-            if (existe) diferencias << QStringLiteral("la base ") + terc + QStringLiteral(", que esta creación hizo, sigue en el servidor");
-            if (!existe) continue;
-        }
-        QStringList ahora;
-        if (!ObjetosMysql(db, it.key(), ahora)) {
-            diferencias << QStringLiteral("no se pudo leer qué quedó en ") + it.key();
-            continue;
-        }
-        QStringList agregados, faltan;
-        for (const QString& x : std::as_const(ahora))
-            if (!it.value().contains(x)) agregados << x;
-        for (const QString& x : it.value())
-            if (!ahora.contains(x)) faltan << x;
-        if (!agregados.isEmpty()) diferencias << it.key() + QStringLiteral(" tiene ahora ") + Algunos(agregados);
-        if (!faltan.isEmpty()) diferencias << it.key() + QStringLiteral(" ya no tiene ") + Algunos(faltan);
-    }
-    return diferencias;
+    const QString c = e.nativeErrorCode();
+    return c == QLatin1String("1044") || c == QLatin1String("1142") || c == QLatin1String("1143") || c == QLatin1String("1227");
 }
 
-// The start of the server instance that runs the statement, in seconds
-// since the epoch: the server's Uptime counts from it to the statement's own
-// time, which UNIX_TIMESTAMP() gives, so every statement of an instance
-// reads the same value, and a restarted server another.
-constexpr const char* kInicioServidor =
-    "(UNIX_TIMESTAMP() - CAST((SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'UPTIME') AS SIGNED))";
-
-// The undo's time as a whole: each call is made only while it runs, and
-// what is left then stays journaled.
-struct Tiempo {
-    const QDeadlineTimer& plazo;
-    bool vencido = false;
-    bool operator()()
-    {
-        vencido = vencido || plazo.hasExpired();
-        return !vencido;
-    }
-};
-
-// What is left of a run on the server, read before anything goes: its
-// tables by database (each database's in one statement, the latest made
-// first), its databases, and what carries its names without its mark.
-struct RestosMysql {
-    QList<QStringList> tablas;   // by database: "`BASE`.`NAME`"
-    QStringList basesDeTablas;   // the database of each of those
-    QList<QStringList> crudas;   // the same tables' names, as the server gives them
-    QStringList nombres;         // the same tables, "BASE.NAME", in that order
-    QStringList bases;           // the run's databases, which go after their tables
-    QStringList ajenos;
-    int Cuantos() const { return int(nombres.size() + bases.size()); }
-};
-
-QString IdMysql(const QString& nombre)
+// What the account lacks on a database, as the line says it.
+QString SinDerechos(QSqlDatabase& db, const QString& usuario, const QString& base, const QString& causa)
 {
     static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
-    return MotorNombres::Identificador(*motor, nombre);
+    return QStringLiteral("El servidor no deja ver la base ") + base + QStringLiteral(" a ") + usuario + QStringLiteral(" (") + causa
+           + QStringLiteral("): nada se tocó. Como administrador: GRANT ALL ON ") + BaseEnGrant(*motor, base) + QStringLiteral(".* TO ")
+           + CuentaMysql(db, usuario) + QStringLiteral("; después, la próxima corrida termina.");
 }
 
-// Whether every one of bases is seen by the account, or said gone by the
-// server itself (1049): only then is what the catalogue shows of them all
-// there is. Any other answer (1044: no rights on it, or none from this
-// address; a lost link) is no absence: false, with why and the right
-// missing in *fallo.
-bool BasesVisibles(QSqlDatabase& db, const QStringList& bases, QString* fallo)
+// MariaDB's one step: every table of the run to its place, in one RENAME
+// TABLE (the external database made first when it is not there, which
+// alone shows nothing to any entry). *perdida when the answer was lost.
+bool RenombrarMysql(QSqlDatabase& db, const QString& base, const QString& terc, const QList<QPair<QString, QString>>& tablas, QString* causa,
+                    bool* perdida, QString* sinDerechos)
 {
-    for (const QString& b : bases) {
-        if (b.isEmpty()) continue;
-        Consulta q(db);
-        if (q.exec(QStringLiteral("SHOW TABLES FROM ") + IdMysql(b) + QStringLiteral(" LIKE ''"))) continue;
-        if (q.lastError().nativeErrorCode() == QLatin1String("1049") && !CortadoEn(db)) continue;
-        if (fallo)
-            *fallo = q.lastError().nativeErrorCode() == QLatin1String("1044") && !CortadoEn(db)
-                         ? QStringLiteral("el servidor no deja ver la base ") + b + QStringLiteral(" a esta cuenta (") + Causa(db, q.lastError())
-                               + QStringLiteral("): le faltan sus derechos sobre ella, o desde esta dirección; con GRANT ALL ON ") + IdMysql(b)
-                               + QStringLiteral(".* a esa cuenta la próxima corrida termina")
-                         : Causa(db, q.lastError());
-        return false;
-    }
-    return true;
-}
-
-// The read of what is left: false, with *fallo, when it could not be read
-// whole (*r then holds what was).
-bool LeerRestos(QSqlDatabase& db, const QStringList& objetos, const QString& marca, Tiempo& aTiempo, RestosMysql* r, QString* fallo)
-{
-    QStringList bases;
-    for (qsizetype i = objetos.size() - 1; i >= 0; --i) {
-        const QString b = ObjetoDelDiario(objetos[i]).base;
-        if (!bases.contains(b)) bases << b;
-    }
-    // a database the account cannot see is not one that is gone: nothing is read, nothing goes
-    if (!BasesVisibles(db, bases, fallo)) return false;
-    QHash<QString, QSet<QString>> suyasDe;   // the run's tables of each database, in lower case
-    for (const QString& b : std::as_const(bases)) {
-        if (!aTiempo()) return false;
-        QHash<QString, std::pair<QString, QString>> tablas;   // by lower-case name: name and "=" with its comment
-        Consulta c(db);
-        bool leida = c.prepare(QStringLiteral("SELECT table_name, CONCAT('=', table_comment) FROM information_schema.tables WHERE table_schema = ?"));
-        c.addBindValue(b);
-        leida = leida && c.exec();
-        while (leida && c.next()) tablas.insert(c.value(0).toString().toLower(), {c.value(0).toString(), c.value(1).toString()});
-        if (!leida || CortadoEn(db)) {
-            *fallo = Causa(db, c.lastError());
-            return false;
-        }
-        QStringList suyas, crudas;
-        for (qsizetype i = objetos.size() - 1; i >= 0; --i) {
-            const ObjetoDiario x = ObjetoDelDiario(objetos[i]);
-            if (x.base != b || x.tipo == QLatin1String("DATABASE")) continue;
-            const auto it = tablas.constFind(x.nombre.toLower());
-            if (it == tablas.cend()) continue;
-            const QString nombrado = b + QLatin1Char('.') + it->first;
-            if (marca.isEmpty() || it->second != QLatin1Char('=') + marca || x.tipo != QLatin1String("TABLE")) {
-                if (!r->ajenos.contains(nombrado)) r->ajenos << nombrado;
-                continue;
-            }
-            const QString s = IdMysql(b) + QLatin1Char('.') + IdMysql(it->first);
-            if (suyas.contains(s)) continue;
-            suyas << s;
-            crudas << it->first;
-            r->nombres << nombrado;
-            suyasDe[b].insert(it->first.toLower());
-        }
-        if (suyas.isEmpty()) continue;
-        r->tablas << suyas;
-        r->basesDeTablas << b;
-        r->crudas << crudas;
-    }
-    // a database of the run's goes once its own tables went; anything else in it keeps it
-    for (qsizetype i = objetos.size() - 1; i >= 0; --i) {
-        const ObjetoDiario x = ObjetoDelDiario(objetos[i]);
-        if (x.tipo != QLatin1String("DATABASE") || r->bases.contains(x.base) || r->ajenos.contains(x.base)) continue;
-        if (!aTiempo()) return false;
-        QStringList marcas, dentro;
-        bool existe = false;
-        if (!MarcasDeBase(db, false, x.base, &marcas, &existe, fallo)) return false;
-        if (!existe) continue;
-        if (marca.isEmpty() || marcas.value(0) != marca) {
-            r->ajenos << x.base;
-            continue;
-        }
-        if (!ObjetosMysql(db, x.base, dentro, fallo)) return false;
-        // a trigger goes with its table, which is named itself
-        dentro.removeIf([&](const QString& o) {
-            return o.startsWith(QLatin1String("TRIGGER "))
-                   || (o.startsWith(QLatin1String("TABLE ")) && suyasDe.value(x.base).contains(o.mid(6).toLower()));
-        });
-        if (dentro.isEmpty()) r->bases << x.base;
-        else r->ajenos << x.base;
-    }
-    return true;
-}
-
-// The drops of what the read found to be the run's; *borrados gets what
-// went. False, with *fallo, when not all of it went; *cambiado too when what
-// was read had changed by the time a drop reached the server.
-// Each drop is checked in the statement that makes it: the tables still
-// carry the run's mark, the database still the run's and empty. What came
-// between the read and the drop (a database made again, someone else's
-// table of the same name or in the run's database) is never dropped.
-bool BorrarRestos(QSqlDatabase& db, const RestosMysql& r, Tiempo& aTiempo, const QString& marca, QStringList* borrados, QStringList* enviados,
-                  QString* fallo, bool* cambiado)
-{
-    if (r.Cuantos() == 0) return true;
+    static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
+    const auto id = [](const QString& n) { return MotorNombres::Identificador(*motor, n); };
     Consulta q(db);
-    // nombres: what the statement drops, sent though its answer may never come
-    const auto ejecutar = [&](const QString& sentencia, const QStringList& nombres = {}) {
-        if (!aTiempo()) return false;
-        if (q.exec(sentencia)) return true;
-        *fallo = Causa(db, q.lastError());
-        if (SinRespuesta(db, q.lastError())) *enviados += nombres;
+    if (!terc.isEmpty() && !q.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + id(terc) + QStringLiteral(" CHARACTER SET utf8mb4"))) {
+        *perdida = SinRespuesta(db, q.lastError());
+        *causa = Causa(db, q.lastError());
+        if (Denegado(q.lastError())) *sinDerechos = terc;
         return false;
-    };
-    // the names reach the server as values, never as text of a statement
-    const auto valores = [&](const QString& base, const QStringList& nombres) {
-        QStringList variables = {QStringLiteral("@rivi12_base = ?"), QStringLiteral("@rivi12_marca = ?")};
-        for (qsizetype i = 0; i < nombres.size(); ++i) variables << QStringLiteral("@rivi12_t%1 = ?").arg(i);
-        if (!aTiempo() || !q.prepare(QStringLiteral("SET ") + variables.join(QStringLiteral(", ")))) return false;
-        q.addBindValue(base);
-        q.addBindValue(marca);
-        for (const QString& n : nombres) q.addBindValue(n);
-        if (q.exec()) return true;
-        *fallo = Causa(db, q.lastError());
-        return false;
-    };
-    // A drop sent: done, not done (what it checks had changed), or, with no
-    // answer to it or to the read of its outcome, known only to the server.
-    const auto hecho = [&](const QString& base, const QStringList& nombres) {
-        if (!q.exec(QStringLiteral("SELECT @rivi12_borrado")) || !q.next()) {
-            *fallo = Causa(db, q.lastError());
-            *enviados += nombres;
-            return false;
+    }
+    QStringList pares;
+    for (const auto& [obra, destino] : tablas)
+        pares << id(base) + QLatin1Char('.') + id(obra) + QStringLiteral(" TO ") + id(destino.section(QLatin1Char('\t'), 0, 0)) + QLatin1Char('.')
+                     + id(destino.section(QLatin1Char('\t'), 1));
+    Paso("renombrando");
+    if (q.exec(QStringLiteral("RENAME TABLE ") + pares.join(QStringLiteral(", ")))) return true;
+    *perdida = SinRespuesta(db, q.lastError());
+    *causa = Causa(db, q.lastError());
+    if (Denegado(q.lastError())) *sinDerechos = terc.isEmpty() ? base : terc;
+    return false;
+}
+
+EnServidor ResolverPostgres(const QStringList& c, const QString& clave, QString* motivo)
+{
+    EnServidor r = EnServidor::NoSe;
+    QString causa, estadoRechazo;
+    EnEnlacePropio(QStringLiteral("QPSQL"), c, clave, c.value(4), [&](QSqlDatabase& db) {
+        // the one login keeps the state of a refusal
+        IngresoServidor::GuardarEstadoDelRechazo();
+        if (!Abrir(db) || !db.isOpen()) {
+            if (db.isOpenError() && !SenalRecibida() && !CortadoEn(db)) estadoRechazo = QString::fromLatin1(IngresoServidor::EstadoDelRechazo());
+            causa = SinEstado(Causa(db, db.lastError()));
+            return;
         }
-        if (q.value(0).toInt() == 1) return true;
-        *fallo = QStringLiteral("lo que quedaba en ") + base + QStringLiteral(" cambió mientras se deshacía");
-        *cambiado = true;
-        return false;
-    };
-    if (!ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"))) return false;
-    qsizetype hechas = 0;
-    for (qsizetype i = 0; i < r.tablas.size(); ++i) {
-        const QStringList& suyas = r.tablas[i];
-        QStringList nombres;
-        for (qsizetype j = 0; j < suyas.size(); ++j) nombres << QStringLiteral("@rivi12_t%1").arg(j);
-        if (!valores(r.basesDeTablas[i], r.crudas[i])
-            || !ejecutar(QStringLiteral("BEGIN NOT ATOMIC IF (SELECT COUNT(*) FROM information_schema.tables "
-                                        "WHERE table_schema = @rivi12_base AND table_comment = @rivi12_marca AND table_name IN (")
-                         + nombres.join(QStringLiteral(", ")) + QStringLiteral(")) = %1 THEN DROP TABLE ").arg(suyas.size())
-                         + suyas.join(QStringLiteral(", "))
-                         + QStringLiteral("; SET @rivi12_borrado = 1; ELSE SET @rivi12_borrado = 0; END IF; END"),
-                         r.nombres.mid(hechas, suyas.size()))
-            || !hecho(r.basesDeTablas[i], r.nombres.mid(hechas, suyas.size())))
-            return false;
-        *borrados += r.nombres.mid(hechas, suyas.size());
-        hechas += suyas.size();
-    }
-    for (const QString& b : r.bases) {
-        if (!valores(b, {})
-            || !ejecutar(QStringLiteral("BEGIN NOT ATOMIC IF (SELECT schema_comment FROM information_schema.schemata "
-                                        "WHERE schema_name = @rivi12_base) = @rivi12_marca "
-                                        "AND NOT EXISTS (SELECT 1 FROM information_schema.tables WHERE table_schema = @rivi12_base) "
-                                        "AND NOT EXISTS (SELECT 1 FROM information_schema.routines WHERE routine_schema = @rivi12_base) "
-                                        "AND NOT EXISTS (SELECT 1 FROM information_schema.events WHERE event_schema = @rivi12_base) "
-                                        "THEN DROP DATABASE ")
-                         + IdMysql(b) + QStringLiteral("; SET @rivi12_borrado = 1; ELSE SET @rivi12_borrado = 0; END IF; END"),
-                         {b})
-            || !hecho(b, {b}))
-            return false;
-        *borrados << b;
-    }
-    ejecutar(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
-    return true;
+        bool numero = false;
+        const qulonglong xid = c.value(5).toULongLong(&numero);
+        if (!numero) {
+            causa = QStringLiteral("el registro no nombra su transacción");
+            return;
+        }
+        // a transaction whose client died is ended by the server in a
+        // moment: one still running is waited for briefly
+        Consulta q(db);
+        for (int vez = 0;; ++vez) {
+            if (!q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) || !q.next()) {
+                // an id this server has not reached: it never ran the run's
+                // transaction (the server was made anew since)
+                if (q.lastError().nativeErrorCode() == QLatin1String("22023") && !CortadoEn(db)) r = EnServidor::Nula;
+                else causa = Causa(db, q.lastError());
+                return;
+            }
+            if (q.value(0).isNull()) {
+                causa = QStringLiteral("la transacción es tan antigua que el servidor ya no sabe cómo terminó");
+                return;
+            }
+            const QString estado = q.value(0).toString();
+            if (estado == QLatin1String("committed")) r = EnServidor::Puesta;
+            else if (estado == QLatin1String("aborted")) r = EnServidor::Nula;
+            else if (vez < 100 && !SenalRecibida()) {
+                QThread::msleep(50);
+                continue;
+            } else causa = QStringLiteral("la transacción sigue abierta");
+            return;
+        }
+    });
+    // the server's own word that the database is not there
+    if (estadoRechazo == QLatin1String("3D000")) return EnServidor::Nula;
+    if (r != EnServidor::NoSe) return r;
+    if (motivo)
+        *motivo = QStringLiteral("No se pudo saber si la base ") + c.value(4) + QStringLiteral(" guardó la empresa (") + causa + QStringLiteral("): nada se tocó; ")
+                  + (!estadoRechazo.isEmpty() ? QStringLiteral("cuando el servidor deje entrar a ") + c.value(3) + QStringLiteral(" en ") + c.value(4)
+                                                    + QStringLiteral(" con la contraseña de RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua.")
+                                              : QStringLiteral("cuando el servidor responda, con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo."));
+    return EnServidor::NoSe;
+}
+
+EnServidor ResolverMysql(const QList<QStringList>& lineas, const QStringList& c, const QString& clave, QString* motivo)
+{
+    const QString base = c.value(4), terc = c.value(6);
+    QList<QPair<QString, QString>> tablas;
+    for (const QStringList& l : lineas)
+        if (l.value(0) == QLatin1String("tabla") && l.size() == 4) tablas.append({DeCampo(l[1]), DeCampo(l[2]) + QLatin1Char('\t') + DeCampo(l[3])});
+    EnServidor r = EnServidor::NoSe;
+    QString causa, linea;
+    EnEnlacePropio(QStringLiteral("QMYSQL"), c, clave, QString(), [&](QSqlDatabase& db) {
+        if (!Abrir(db)) {
+            causa = Causa(db, db.lastError());
+            return;
+        }
+        static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
+        // each of the run's tables asked by its name: only the server's
+        // word on it counts (an empty catalogue may be rights taken away)
+        QStringList faltan;
+        for (const auto& t : std::as_const(tablas)) {
+            Consulta q(db);
+            if (q.exec(QStringLiteral("SELECT 1 FROM ") + MotorNombres::Identificador(*motor, base) + QLatin1Char('.')
+                       + MotorNombres::Identificador(*motor, t.first) + QStringLiteral(" LIMIT 0")))
+                continue;
+            const QString codigo = q.lastError().nativeErrorCode();
+            if (codigo == QLatin1String("1146")) faltan << t.first;
+            else if (codigo == QLatin1String("1049")) {
+                r = EnServidor::Nula;
+                return;
+            } else {
+                causa = Causa(db, q.lastError());
+                if (Denegado(q.lastError())) linea = SinDerechos(db, c.value(3), base, causa);
+                return;
+            }
+        }
+        // all moved: the step was done (by the run or an earlier start)
+        if (faltan.size() == tablas.size()) {
+            r = EnServidor::Puesta;
+            return;
+        }
+        if (!faltan.isEmpty()) {
+            causa = QStringLiteral("faltan tablas que la creación hizo aparte: ") + Algunos(faltan);
+            return;
+        }
+        bool perdida = false;
+        QString sinDerechos;
+        if (RenombrarMysql(db, base, terc, tablas, &causa, &perdida, &sinDerechos)) r = EnServidor::Puesta;
+        else if (!sinDerechos.isEmpty()) linea = SinDerechos(db, c.value(3), sinDerechos, causa);
+    });
+    if (r != EnServidor::NoSe) return r;
+    if (motivo)
+        *motivo = !linea.isEmpty() ? linea
+                                   : QStringLiteral("No se pudo poner en su lugar la empresa que quedó aparte en la base ") + base + QStringLiteral(" (")
+                                         + causa + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo intenta de nuevo.");
+    return EnServidor::NoSe;
 }
 
 } // namespace
 
-SesionMysql SesionDe(QSqlDatabase& db, QString* motivo)
+ObraServidor::ObraServidor(const Opciones& o, const QString& corrida)
+    : o_(o), postgres_(EsPostgres(o)),
+      motor_(MotorBase::Para(postgres_ ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"))),
+      conexion_(QStringLiteral("instalacion_") + QUuid::createUuid().toString(QUuid::Id128)),
+      prefijo_(QString(kObraMysql) + corrida.left(8).toLower())
 {
-    Consulta q(db);
-    SesionMysql s;
-    if (q.exec(QStringLiteral("SELECT CONNECTION_ID(), ") + QLatin1String(kInicioServidor)
-               + QStringLiteral(", (SELECT host FROM information_schema.processlist WHERE id = CONNECTION_ID()), "
-                                "SUBSTRING_INDEX(USER(), '@', 1), DATABASE()"))
-        && q.next()) {
-        s.hilo = q.value(0).toString();
-        s.inicio = q.value(1).toString();
-        s.anfitrion = q.value(2).toString();
-        s.usuario = q.value(3).toString();
-        if (!q.value(4).isNull()) s.bases << q.value(4).toString();
-    }
-    if (s.Vacia() && motivo) *motivo = Causa(db, q.lastError());
-    return s;
 }
 
-FinSesion TerminarSesion(QSqlDatabase& db, const SesionMysql& s, const QDeadlineTimer& espera, QString* motivo)
+ObraServidor::~ObraServidor()
 {
-    Consulta q(db);
-    const auto falla = [&] {
-        if (motivo) *motivo = Causa(db, q.lastError());
-        return FinSesion::Fallo;
+    if (QSqlDatabase::contains(conexion_)) {
+        QSqlDatabase::database(conexion_, false).close();
+        QSqlDatabase::removeDatabase(conexion_);
+    }
+}
+
+bool ObraServidor::Construir(QString* error, QString* version, const std::function<bool(const QStringList&, QString*)>& anotar)
+{
+    // everything checked before anything is written, the names first
+    const QString nombres = NombresImposibles(*motor_, o_);
+    if (!nombres.isEmpty()) {
+        if (error) *error = nombres + QString::fromUtf8(kNadaEscrito);
+        return false;
+    }
+    if (!postgres_ && !PrefijoValido(prefijo_)) {
+        if (error) *error = QStringLiteral("La creación no tiene un nombre de corrida que sirva.") + QString::fromUtf8(kNadaEscrito);
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(motor_->Driver(), conexion_);
+    puerta_.emplace(db);
+    db.setHostName(o_.Servidor);
+    if (!o_.Puerto.isEmpty()) db.setPort(o_.Puerto.toInt());
+    db.setUserName(o_.UsuarioServidor);
+    db.setPassword(o_.ClaveServidor);
+    db.setDatabaseName(o_.BaseServidor);
+    if (!Abrir(db)) {
+        // the door's own cut (a fired bound, a signal) named as such, never the driver's text
+        if (error) *error = QStringLiteral("No se puede abrir la base: ") + Causa(db, db.lastError());
+        return false;
+    }
+    if (postgres_) PostgresDirecto::AvisosComoLineas(PostgresDirecto::Conexion(db));
+    if (!ControlarServidor(db, *motor_, o_, error)) return false;
+    const QString terc = NombreTerceros(o_);
+    const QStringList servidor = {QStringLiteral("servidor"), Campo(o_.Motor), Campo(o_.Servidor), Campo(o_.Puerto), Campo(o_.UsuarioServidor),
+                                  Campo(o_.BaseServidor)};
+    if (!postgres_) {
+        // The run's lock, held by this link while the build lives: a later
+        // start removes the run's tables only once it is free, so nothing
+        // the build sent comes after.
+        Consulta q(db);
+        if (!q.prepare(QStringLiteral("SELECT GET_LOCK(?, 0)")) || (q.addBindValue(CerrojoMysql(prefijo_)), !q.exec()) || !q.next()
+            || q.value(0).toInt() != 1) {
+            if (error) *error = QStringLiteral("No se puede tomar el cerrojo de la creación en el servidor: ") + Causa(db, q.lastError()) + QLatin1Char('.')
+                                + QString::fromUtf8(kNadaEscrito);
+            return false;
+        }
+        if (!anotar({QStringList(servidor + QStringList{prefijo_}).join(QLatin1Char('\t'))}, error)) return false;
+    }
+    controlada_ = true;
+    if (version && postgres_) {
+        Consulta q(db);
+        if (q.exec(QStringLiteral("SHOW server_version_num")) && q.next()) *version = QString::number(q.value(0).toInt() / 10000);
+    }
+    if (postgres_ && !PorPuerta(db, [&] { return db.transaction(); })) {
+        if (error) *error = QStringLiteral("No se puede empezar la transacción en la base ") + o_.BaseServidor + QStringLiteral(": ") + Causa(db, db.lastError());
+        return false;
+    }
+    // MariaDB: every table under the run's name, in the company's database
+    static const QRegularExpression crearTabla(QStringLiteral(R"(^\s*CREATE\s+TABLE\b)"), QRegularExpression::CaseInsensitiveOption);
+    const auto aparte = [this, &terc](bool deTerc) -> EsquemaSql::AntesDeCrear {
+        if (postgres_) return {};
+        return [this, &terc, deTerc](QString& s, QString* e) {
+            QString final;
+            if (!EsquemaSql::ConOtroNombre(s, [&](const QString& n) {
+                    final = n;
+                    return prefijo_ + (deTerc ? QStringLiteral("t_") : QStringLiteral("_")) + n;
+                })) {
+                if (e) *e = QStringLiteral("La creación no sabe hacer aparte la sentencia \"") + s.trimmed().section(QLatin1Char('\n'), 0, 0) + QLatin1Char('"');
+                return false;
+            }
+            if (crearTabla.match(s).hasMatch())
+                tablas_.append({prefijo_ + (deTerc ? QStringLiteral("t_") : QStringLiteral("_")) + final,
+                                (deTerc ? terc : o_.BaseServidor) + QLatin1Char('\t') + final});
+            return true;
+        };
     };
-    // the session's names reach the server as values, never as text of a statement
-    if (!q.prepare(QStringLiteral("SET @rivi12_hilo = ?, @rivi12_inicio = ?, @rivi12_anfitrion = ?, @rivi12_usuario = ?, @rivi12_base = ?, "
-                                  "@rivi12_terc = ?")))
-        return falla();
-    q.addBindValue(s.hilo.toULongLong());
-    q.addBindValue(s.inicio.toLongLong());
-    q.addBindValue(s.anfitrion);
-    q.addBindValue(s.usuario);
-    q.addBindValue(s.bases.value(0));
-    q.addBindValue(s.bases.value(1, s.bases.value(0)));
-    if (!q.exec()) return falla();
-    // Looked up and ended in one statement on the server: a statement runs
-    // on one instance, so no restart comes between the look and the KILL,
-    // and within an instance an id names one session only. Gone in between,
-    // nothing is ended. The instance is known to the second: a server
-    // restarted within the second it had started is told by the client's
-    // end of the link, which no other link has while the build's is open.
-    if (!q.exec(QStringLiteral("BEGIN NOT ATOMIC DECLARE h BIGINT UNSIGNED DEFAULT NULL; "
-                               "DECLARE CONTINUE HANDLER FOR 1094 SET @rivi12_terminada = 0; "
-                               "SET @rivi12_terminada = 0; "
-                               "SELECT id INTO h FROM information_schema.processlist WHERE id = @rivi12_hilo AND host = @rivi12_anfitrion "
-                               "AND user = @rivi12_usuario AND db IN (@rivi12_base, @rivi12_terc) AND ")
-                + QLatin1String(kInicioServidor)
-                + QStringLiteral(" = @rivi12_inicio LIMIT 1; "
-                                 "IF h IS NOT NULL THEN SET @rivi12_terminada = 1; KILL CONNECTION h; END IF; END")))
-        return falla();
-    if (!q.exec(QStringLiteral("SELECT @rivi12_terminada")) || !q.next()) return falla();
-    if (q.value(0).toInt() != 1) return FinSesion::Ausente;
-    // the KILL only marks it: what it was making stops at its next look
-    for (;;) {
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM information_schema.processlist WHERE id = @rivi12_hilo AND ")
-                    + QLatin1String(kInicioServidor) + QStringLiteral(" = @rivi12_inicio"))
-            || !q.next())
-            return falla();
-        if (q.value(0).toLongLong() == 0) return FinSesion::Terminada;
-        if (espera.hasExpired()) {
-            if (motivo) *motivo = QStringLiteral("la conexión de la creación sigue trabajando en el servidor");
-            return FinSesion::Sigue;
+    if (!EjecutarScripts(db, o_, error, nullptr, aparte(false)) || (!terc.isEmpty() && !CrearTerceros(db, *motor_, o_, error, aparte(true))))
+        return false;
+    if (postgres_) {
+        Consulta q(db);
+        if (!q.exec(QStringLiteral("SELECT txid_current()")) || !q.next()) {
+            if (error) *error = QStringLiteral("No se puede leer la transacción en la base ") + o_.BaseServidor + QStringLiteral(": ") + Causa(db, q.lastError());
+            return false;
         }
-        QThread::msleep(20);
+        lineas_ = {QStringList(servidor + QStringList{q.value(0).toString()}).join(QLatin1Char('\t'))};
+        return true;
     }
+    lineas_ = {QStringList(servidor + QStringList{prefijo_, Campo(terc)}).join(QLatin1Char('\t'))};
+    for (const auto& [obra, destino] : std::as_const(tablas_))
+        lineas_ << QStringLiteral("tabla\t") + Campo(obra) + QLatin1Char('\t') + Campo(destino.section(QLatin1Char('\t'), 0, 0)) + QLatin1Char('\t')
+                       + Campo(destino.section(QLatin1Char('\t'), 1));
+    return true;
 }
 
-QString TextoDeshecho(const DeshechoMysql& d, const QString& base, const QString& cual)
+bool ObraServidor::Poner(QString* error)
 {
-    if (d.entera) return QStringLiteral(" La base ") + base + QStringLiteral(" tiene la empresa completa que hizo ") + cual + QStringLiteral(": no se tocó.");
-    if (d.hecho && d.comparado) {
-        if (d.diferencias.isEmpty() && d.ajenos.isEmpty()) return QStringLiteral(" Se deshizo lo creado: las bases quedaron como estaban.");
-        QString t = QStringLiteral(" Se deshizo lo creado por ") + cual + QStringLiteral(", y nada más; las bases no quedaron como estaban");
-        if (!d.diferencias.isEmpty()) t += QStringLiteral(" (") + d.diferencias.join(QStringLiteral("; ")) + QLatin1Char(')');
-        return t + QLatin1Char('.');
+    QSqlDatabase db = QSqlDatabase::database(conexion_, false);
+    const auto falla = [&](const QString& causa) {
+        if (error) *error = QStringLiteral("No se puede poner la empresa en la base ") + o_.BaseServidor + causa;
+        return false;
+    };
+    Paso("confirmando");
+    // a signal before the step is sent stops the build: nothing was put
+    if (SenalRecibida()) return falla(QStringLiteral(": ") + Interrupcion());
+    if (!postgres_) {
+        QString causa, sinDerechos;
+        if (RenombrarMysql(db, o_.BaseServidor, NombreTerceros(o_), tablas_, &causa, &dudosa_, &sinDerechos)) return true;
+        dudosa_ = dudosa_ || (puerta_ && puerta_->Cortada());
+        return falla(dudosa_ ? QString() : QStringLiteral(": ") + causa);
     }
-    const auto objetos = [](qsizetype n) { return QString::number(n) + (n > 1 ? QStringLiteral(" objetos") : QStringLiteral(" objeto")); };
-    if (d.hecho) {
-        QString t = d.borrados.isEmpty() ? QStringLiteral(" Nada de ") + cual + QStringLiteral(" quedaba en el servidor.")
-                                         : QStringLiteral(" Se deshizo lo creado en el servidor por ") + cual + QStringLiteral(" (")
-                                               + objetos(d.borrados.size()) + QStringLiteral(").");
-        if (!d.ajenos.isEmpty()) t += QStringLiteral(" No se tocó lo que no hizo ") + cual + QStringLiteral(": ") + Algunos(d.ajenos) + QLatin1Char('.');
-        return t;
-    }
-    const QString borro = d.borrados.size() > 1 ? QStringLiteral("; se borraron ") : QStringLiteral("; se borró ");
-    const QString por = QStringLiteral(" (") + d.fallo + (d.borrados.isEmpty() ? QString() : borro + objetos(d.borrados.size())) + QLatin1Char(')');
-    // something is said to be left only where the undo saw it there and sent no drop of it that went unanswered
-    const qsizetype quedan = d.vistos - d.borrados.size() - d.enviados.size();
-    if (!d.enviados.isEmpty())
-        return QStringLiteral(" El borrado de ") + objetos(d.enviados.size()) + QStringLiteral(" de ") + cual
-               + QStringLiteral(" se envió al servidor, que no llegó a responder") + por
-               + (quedan > 0 ? QStringLiteral("; quedan en el servidor ") + objetos(quedan) + QStringLiteral(" más") : QString())
-               + QStringLiteral(": el diario lo guarda y, con RIVI12_DEMO_PASSWORD, la próxima corrida revisa qué quedó y lo deshace.");
-    if (quedan > 0)
-        return QStringLiteral(" Quedan en el servidor ") + objetos(quedan) + QStringLiteral(" de ") + cual + por
-               + QStringLiteral(": el diario los guarda y, con RIVI12_DEMO_PASSWORD, la próxima corrida los deshace.");
-    return QStringLiteral(" No se llegó a ver qué dejó ") + cual + QStringLiteral(" en el servidor") + por
-           + QStringLiteral(": el diario lo guarda y, con RIVI12_DEMO_PASSWORD, la próxima corrida lo revisa y deshace lo que quede.");
+    if (PorPuerta(db, [&] { return db.commit(); })) return true;
+    // The driver's text (libpq's lines, "()" for a state a lost link never
+    // sent) goes to the log; the line says what the user needs.
+    const QSqlError e = db.lastError();
+    qWarning("QPSQL: %s", qUtf8Printable(e.text()));
+    const std::vector<ErrorMotor> errores = motor_->Errores(e);
+    dudosa_ = motor_->ConexionPerdida(errores, db) || (puerta_ && puerta_->Cortada());
+    const QString descripcion = errores.empty() ? QString() : errores.front().descripcion.simplified();
+    return falla(dudosa_ ? QString() : QStringLiteral(": ") + (descripcion.isEmpty() ? Causa(db, e) : descripcion));
 }
 
-QString DeshacerEnServidor(const QStringList& campos, QStringList objetos, const QString& clave, bool* ok,
-                           const QString& cual, const QDeadlineTimer& plazo, const ObraMysql* obra)
+void ObraServidor::Soltar()
 {
-    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
-    const QString base = campo(4), marca = campo(7);
-    if (campo(0) != QLatin1String("MYSQL")) return QStringLiteral(" Nada quedó escrito en la base ") + base + QLatin1Char('.');
-    DeshechoMysql d;
-    Tiempo aTiempo{plazo};
-    // a link of no database: one an administrator dropped holds nothing of the run's, and each statement names its own
-    EnEnlaceDelDiario(QStringLiteral("QMYSQL"), campos, clave, QString(), [&](QSqlDatabase& db) {
+    if (!QSqlDatabase::contains(conexion_)) return;
+    QSqlDatabase db = QSqlDatabase::database(conexion_, false);
+    // a transaction never committed ends at once on a link that still
+    // answers; one cut or lost ends with it on the server
+    if (postgres_ && controlada_ && !dudosa_ && db.isOpen() && !(puerta_ && puerta_->Cortada())) PorPuerta(db, [&] { return db.rollback(); });
+    db.close();
+}
+
+EnServidor ResolverServidor(const QList<QStringList>& lineas, const QString& clave, QString* motivo)
+{
+    for (const QStringList& l : lineas) {
+        if (l.value(0) != QLatin1String("servidor")) continue;
+        const QStringList c = Campos(l);
+        if (c.value(0) == QLatin1String("POSTGRESQL")) return ResolverPostgres(c, clave, motivo);
+        if (c.value(0) == QLatin1String("MYSQL") && PrefijoValido(c.value(5))) return ResolverMysql(lineas, c, clave, motivo);
+        break;
+    }
+    if (motivo) *motivo = QStringLiteral("El registro nombra un servidor que esta versión no sabe leer: nada se tocó.");
+    return EnServidor::NoSe;
+}
+
+bool QuitarDelServidor(const QStringList& nota, const QString& clave, QString* motivo)
+{
+    const QStringList c = nota.isEmpty() ? QStringList() : Campos(nota.first().split(QLatin1Char('\t')));
+    if (c.value(0) != QLatin1String("MYSQL") || !PrefijoValido(c.value(5))) {
+        if (motivo) *motivo = QStringLiteral("su nota del servidor no se puede leer");
+        return false;
+    }
+    const QString base = c.value(4), prefijo = c.value(5);
+    bool hecho = false;
+    QString causa, linea;
+    EnEnlacePropio(QStringLiteral("QMYSQL"), c, clave, QString(), [&](QSqlDatabase& db) {
         if (!Abrir(db)) {
-            d.fallo = Causa(db, db.lastError());
+            causa = Causa(db, db.lastError());
             return;
         }
-        // The run's own session may still be at work on the server (a link
-        // cut mid-statement, a build killed): it is ended, and gone, before
-        // the read, so that nothing it was making comes after it.
-        const SesionMysql sesion{campo(8), campo(9), campo(10), campo(3), {base, campo(5)}};
-        if (!sesion.Vacia()) {
-            if (!aTiempo()) return;
-            const FinSesion fin = TerminarSesion(db, sesion, plazo.isForever() ? QDeadlineTimer(10000) : plazo, &d.fallo);
-            if (fin == FinSesion::Sigue || fin == FinSesion::Fallo) return;
-        }
-        // the run had made its company whole (a copy of its journal, replayed later): nothing of it goes
-        if (!aTiempo()) return;
-        const EmpresaDeLaMarca empresa = EmpresaDe(db, false, base, campo(5), marca, &d.fallo);
-        if (!empresa.leida) return;
-        d.entera = empresa.entera;
-        if (d.entera) objetos.clear();
-        RestosMysql r;
-        d.leido = LeerRestos(db, objetos, marca, aTiempo, &r, &d.fallo);
-        d.vistos = r.Cuantos();
-        d.ajenos = r.ajenos;
-        // what was read is the run's, by its mark: it goes even when the rest could not be read
-        bool cambiado = false;
-        d.hecho = BorrarRestos(db, r, aTiempo, marca, &d.borrados, &d.enviados, &d.fallo, &cambiado) && d.leido;
-        // changed since the read: what is left of the run's there is not known
-        if (cambiado) d.vistos = int(d.borrados.size());
-        if (d.hecho && obra && !d.entera) {
-            // the build itself knows what its databases held before it
-            d.comparado = true;
-            d.diferencias = DiferenciasMysql(db, *obra, campo(5));
-        }
-    });
-    d.vencido = aTiempo.vencido;
-    if (!d.hecho && d.fallo.isEmpty())
-        d.fallo = d.vencido ? (SenalRecibida() ? QStringLiteral("la interrupción no dejó tiempo") : QStringLiteral("no hubo tiempo"))
-                            : QStringLiteral("el servidor no dijo por qué");
-    *ok = d.hecho;
-    return TextoDeshecho(d, base, cual);
-}
-
-QString DeshacerCortado(const QStringList& campos, const QStringList& objetos, bool* ok)
-{
-    return DeshacerEnServidor(campos, objetos, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), ok);
-}
-
-Diario::Confirmada ConfirmadaEnServidor(const QStringList& campos, const QString& marca, const QString& clave, QString* motivo)
-{
-    const auto campo = [&](int i) { return i < campos.size() ? campos[i] : QString(); };
-    const bool postgres = campo(0) == QLatin1String("POSTGRESQL");
-    if (!postgres && campo(0) != QLatin1String("MYSQL")) return Diario::Confirmada::No;
-    Diario::Confirmada c = Diario::Confirmada::NoSe;
-    QString causa;
-    // the server refused to open the company's database, which may no longer be there: its SQL state
-    bool rechazada = false;
-    QString estadoRechazo, falta;
-    EnEnlaceDelDiario(postgres ? QStringLiteral("QPSQL") : QStringLiteral("QMYSQL"), campos, clave, postgres ? campo(4) : QString(),
-                      [&](QSqlDatabase& db) {
-        // the one login keeps the state of a refusal
-        if (postgres) IngresoServidor::GuardarEstadoDelRechazo();
-        // an opening whose link went during the driver's own statements leaves the link closed
-        if (!Abrir(db) || !db.isOpen()) {
-            // the login failed with the server's word: not a link the program cut, nor one lost after it
-            if (postgres && db.isOpenError() && !SenalRecibida() && !CortadoEn(db)) estadoRechazo = QString::fromLatin1(IngresoServidor::EstadoDelRechazo());
-            rechazada = !estadoRechazo.isEmpty();
-            causa = postgres ? SinEstado(Causa(db, db.lastError())) : Causa(db, db.lastError());
+        static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
+        const auto id = [](const QString& n) { return MotorNombres::Identificador(*motor, n); };
+        // the run's build holds its lock while its session lives: once it is had, nothing of the run comes after
+        Consulta q(db);
+        if (!q.prepare(QStringLiteral("SELECT GET_LOCK(?, 10)")) || (q.addBindValue(CerrojoMysql(prefijo)), !q.exec()) || !q.next()) {
+            causa = Causa(db, q.lastError());
             return;
         }
-        if (postgres) {
-            // a transaction whose client died is ended by the server in a
-            // moment: one still running is waited for briefly (a signal stops
-            // the wait: nothing is touched, the next start asks again)
-            bool numero = false;
-            const qulonglong xid = marca.toULongLong(&numero);
-            Consulta q(db);
-            QString estado;
-            for (int vez = 0; numero && vez < 100; ++vez) {
-                if (!q.exec(QStringLiteral("SELECT txid_status(%1)").arg(xid)) || !q.next()) {
-                    // an id this server has not reached (it was made anew since:
-                    // restored, set up again): it never ran the run's
-                    // transaction, and the run's mark alone decides
-                    if (q.lastError().nativeErrorCode() == QLatin1String("22023") && !CortadoEn(db)) break;
-                    causa = Causa(db, q.lastError());
-                    return;
-                }
-                estado = q.value(0).toString();
-                if (estado != QLatin1String("in progress") || SenalRecibida()) break;
-                QThread::msleep(50);
+        if (q.value(0).toInt() != 1) {
+            causa = QStringLiteral("la creación todavía trabaja en el servidor");
+            return;
+        }
+        // the tables by the run's names, as the server says them (a
+        // database the account cannot see is a refusal, never an empty list)
+        QStringList tablas;
+        if (!q.exec(QStringLiteral("SHOW TABLES FROM ") + id(base) + QStringLiteral(" LIKE '") + prefijo + QStringLiteral("%'"))) {
+            if (q.lastError().nativeErrorCode() == QLatin1String("1049")) hecho = true;
+            else {
+                causa = Causa(db, q.lastError());
+                if (Denegado(q.lastError())) linea = SinDerechos(db, c.value(3), base, causa);
             }
-            if (estado == QLatin1String("in progress")) {
-                causa = QStringLiteral("la transacción sigue abierta");
-                return;
+        } else {
+            while (q.next()) tablas << id(base) + QLatin1Char('.') + id(q.value(0).toString());
+            if (tablas.isEmpty() || q.exec(QStringLiteral("DROP TABLE IF EXISTS ") + tablas.join(QStringLiteral(", ")))) hecho = true;
+            else {
+                causa = Causa(db, q.lastError());
+                if (Denegado(q.lastError())) linea = SinDerechos(db, c.value(3), base, causa);
             }
         }
-        // the commit counts only where the base carries the run's own mark
-        // and holds what it made: a base emptied since, another folder's
-        // company built there, is not it; one missing part of it is not whole
-        const EmpresaDeLaMarca empresa = EmpresaDe(db, postgres, campo(4), campo(5), campo(7), &causa);
-        falta = empresa.falta;
-        if (empresa.leida && falta.isEmpty()) c = empresa.entera ? Diario::Confirmada::Si : Diario::Confirmada::No;
+        Consulta l(db);
+        if (l.prepare(QStringLiteral("SELECT RELEASE_LOCK(?)"))) {
+            l.addBindValue(CerrojoMysql(prefijo));
+            l.exec();
+        }
     });
-    // A database that is not there holds nothing of the run's (an
-    // administrator dropped a failed build's): the server said so when it
-    // refused the login, by its SQL state. Any other refusal stands.
-    if (rechazada && estadoRechazo == QLatin1String("3D000")) c = Diario::Confirmada::No;
-    if (c != Diario::Confirmada::NoSe) return c;
-    // what the user can do: nothing changes by itself for a refusal or a company part gone
-    if (!falta.isEmpty())
-        *motivo = QStringLiteral(" La base ") + campo(4) + QStringLiteral(" tiene la empresa que guardó esa creación, pero le faltan tablas que hizo (")
-                  + falta + QStringLiteral("): nada se tocó. Si repone lo que falta (de una copia), la próxima corrida la conserva; si vacía ")
-                  + (campo(5).isEmpty() || postgres ? QStringLiteral("la base") : QStringLiteral("las bases"))
-                  + QStringLiteral(", la próxima corrida deshace esa creación.");
-    else
-        *motivo = QStringLiteral(" No se pudo saber si la base ") + campo(4) + QStringLiteral(" guardó la empresa (") + causa + QStringLiteral("): nada se tocó; ")
-                  + (rechazada ? QStringLiteral("cuando el servidor deje entrar a ") + campo(3) + QStringLiteral(" en ") + campo(4)
-                                     + QStringLiteral(" con la contraseña de RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua.")
-                               : QStringLiteral("cuando el servidor responda, con RIVI12_DEMO_PASSWORD, la próxima corrida lo averigua de nuevo."));
-    return c;
+    if (!hecho && motivo)
+        *motivo = !linea.isEmpty() ? linea
+                                   : QStringLiteral("no se pudo quitar del servidor lo que hizo aparte en la base ") + base + QStringLiteral(" (") + causa
+                                         + QStringLiteral("): nada se tocó; con RIVI12_DEMO_PASSWORD, la próxima corrida lo intenta de nuevo.");
+    return hecho;
 }
 
-Diario::Confirmada ConfirmadaCortada(const QStringList& campos, const QString& marca, QString* motivo)
+QList<QStringList> Partidas(const QStringList& lineas)
 {
-    return ConfirmadaEnServidor(campos, marca, qEnvironmentVariable("RIVI12_DEMO_PASSWORD"), motivo);
+    QList<QStringList> l;
+    for (const QString& x : lineas) l << x.split(QLatin1Char('\t'));
+    return l;
+}
+
+QString CuentaDeLineas(const QList<QStringList>& lineas)
+{
+    for (const QStringList& l : lineas) {
+        if (l.value(0) != QLatin1String("servidor")) continue;
+        const QStringList c = Campos(l);
+        return c.value(3) + QStringLiteral(" on ") + c.value(1) + (c.value(2).isEmpty() ? QString() : QLatin1Char(':') + c.value(2));
+    }
+    return {};
 }
 
 } // namespace Instalacion

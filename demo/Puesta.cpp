@@ -1,6 +1,6 @@
 #include "Puesta.h"
 
-#include "Diario.h"
+#include "Cerrojo.h"
 #include "platform/AlmacenRegistro.h"
 
 #include <QDir>
@@ -56,15 +56,13 @@ bool RutaValida(const QString& ruta, bool enObra)
     return obra == enObra;
 }
 
-// The record's lines, read as a regular file of a sane size only (never a
-// FIFO, a device or a link, which could hang or flood the read); false with
-// why in *error when it is there and not a whole record.
-bool Leer(const QString& carpeta, QList<QStringList>& actos, QString* error)
+// A file of ours read whole as a regular file of a sane size only (never a
+// FIFO, a device or a link, which could hang or flood the read); false when
+// it is not that.
+bool LeerPropio(const QString& ruta, QByteArray& datos)
 {
-    const QString ruta = carpeta + QLatin1String(kRegistro);
     const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
-    QByteArray datos;
     bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargoMaximo;
     if (ok) {
         datos.resize(kLargoMaximo + 1);
@@ -79,6 +77,16 @@ bool Leer(const QString& carpeta, QList<QStringList>& actos, QString* error)
         ok = ok && n <= kLargoMaximo;
     }
     if (fd >= 0) ::close(fd);
+    return ok;
+}
+
+// The record's lines: its acts, and apart its server lines; false with why
+// in *error when it is there and not a whole record.
+bool Leer(const QString& carpeta, QList<QStringList>& actos, QString* error, QList<QStringList>* servidor = nullptr)
+{
+    const QString ruta = carpeta + QLatin1String(kRegistro);
+    QByteArray datos;
+    bool ok = LeerPropio(ruta, datos);
     QStringList lineas = QString::fromUtf8(datos).split(QLatin1Char('\n'));
     if (ok) ok = lineas.size() >= 3 && lineas.first() == kCabecera && lineas.last().isEmpty() && lineas[lineas.size() - 2] == kFin;
     for (qsizetype i = 1; ok && i + 2 < lineas.size(); ++i) {
@@ -88,13 +96,25 @@ bool Leer(const QString& carpeta, QList<QStringList>& actos, QString* error)
             ok = RutaValida(c[1], true) && RutaValida(c[2], false);
         else if (tipo == QLatin1String("empresa") && c.size() == 2)
             ok = RutaValida(c[1], false);
-        else
+        else if ((tipo == QLatin1String("servidor") && c.size() >= 2) || (tipo == QLatin1String("tabla") && c.size() == 4)) {
+            if (servidor) *servidor << c;
+            continue;
+        } else
             ok = false;
         if (ok) actos << c;
     }
     if (!ok && error)
         *error = ruta + QStringLiteral(" no es un registro de puesta en su lugar que pueda leerse entero (un archivo común con sus líneas)");
     return ok;
+}
+
+// A run's note of its server part: its lines; empty when it has none or it
+// cannot be read whole (written whole, or not at all).
+QStringList LeerNota(const QString& obra)
+{
+    QByteArray datos;
+    if (!LeerPropio(obra + QStringLiteral("servidor"), datos) || !datos.endsWith('\n')) return {};
+    return QString::fromUtf8(datos).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // A rename of the record's, done only while its source is there.
@@ -130,14 +150,40 @@ bool Poner(const QString& carpeta, const QStringList& acto, QString* error)
 
 // Finishes the record of carpeta (with its "/"); profundidad stops a record
 // that names itself.
-bool TerminarCarpeta(const QString& carpeta, Hecho* hecho, QString* error, int profundidad = 0)
+bool TerminarCarpeta(const QString& carpeta, Hecho* hecho, QString* error, const Servidor& servidor, int profundidad = 0)
 {
     if (!Hay(carpeta + QLatin1String(kRegistro))) return true;
-    QList<QStringList> actos;
-    if (!Leer(carpeta, actos, error)) return false;
+    QList<QStringList> actos, lineas;
+    if (!Leer(carpeta, actos, error, &lineas)) return false;
+    // a server's part first: its own step decides whether the acts follow
+    if (!lineas.isEmpty()) {
+        QString motivo;
+        const EnServidor en = servidor.resolver ? servidor.resolver(lineas, &motivo) : EnServidor::NoSe;
+        if (en == EnServidor::NoSe) {
+            hecho->servidor = true;
+            if (error)
+                *error = servidor.resolver ? motivo
+                                           : carpeta + QLatin1String(kRegistro) + QStringLiteral(" necesita el servidor que nombra: nada se tocó");
+            return false;
+        }
+        if (en == EnServidor::Nula) {
+            // nothing was put: the record goes, and its company folder's with it
+            for (const QStringList& acto : std::as_const(actos))
+                if (acto[0] == QLatin1String("empresa") && profundidad == 0
+                    && !TerminarCarpeta(ConBarra(carpeta + acto[1]), hecho, error, servidor, profundidad + 1))
+                    return false;
+            if (::unlink(QFile::encodeName(carpeta + QLatin1String(kRegistro)).constData()) != 0 && errno != ENOENT) {
+                if (error) *error = QStringLiteral("no se pudo quitar ") + carpeta + QLatin1String(kRegistro) + QStringLiteral(": ") + Motivo(errno);
+                return false;
+            }
+            SincronizarCarpeta(carpeta);
+            hecho->anulada = true;
+            return true;
+        }
+    }
     for (const QStringList& acto : std::as_const(actos)) {
         const bool ok = acto[0] == QLatin1String("empresa")
-                            ? profundidad == 0 && TerminarCarpeta(ConBarra(carpeta + acto[1]), hecho, error, profundidad + 1)
+                            ? profundidad == 0 && TerminarCarpeta(ConBarra(carpeta + acto[1]), hecho, error, servidor, profundidad + 1)
                             : Poner(carpeta, acto, error);
         if (!ok) {
             if (error && error->isEmpty()) *error = carpeta + acto[1] + QStringLiteral(" nombra otro registro");
@@ -173,17 +219,31 @@ QStringList Lugares(const QString& c, const QStringList& extras)
     return carpetas;
 }
 
-// The run's folders in carpeta that no live run holds go, by their names.
-void QuitarObras(const QString& carpeta, Hecho* hecho)
+// The run's folders in carpeta that no live run holds go, by their names,
+// each once what its note says the run made on a server is gone. False,
+// with why in *error, when that could not go: its folder stays.
+bool QuitarObras(const QString& carpeta, Hecho* hecho, const Servidor& servidor, QString* error)
 {
+    bool ok = true;
     for (const QString& n : Obras(carpeta)) {
-        const QString obra = carpeta + n;
+        const QString obra = carpeta + n + QLatin1Char('/');
         const int fd = ::open(QFile::encodeName(obra).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         // its run still lives: it holds the folder's lock
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && QDir(obra).removeRecursively()) ++hecho->quitadas;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            const QStringList nota = LeerNota(obra);
+            QString motivo;
+            if (!nota.isEmpty() && !(servidor.quitar && servidor.quitar(nota, &motivo))) {
+                if (ok && error) *error = servidor.quitar ? motivo : obra + QStringLiteral(" nombra lo que hizo en un servidor: nada se tocó");
+                hecho->servidor = true;
+                ok = false;
+            } else if (QDir(obra).removeRecursively()) {
+                ++hecho->quitadas;
+            }
+        }
         ::close(fd);
     }
+    return ok;
 }
 
 } // namespace
@@ -214,10 +274,11 @@ QString Corrida::Obra(const QString& carpeta, QString* error)
     return obra;
 }
 
-void Corrida::Quitar()
+void Corrida::Quitar(const QString& salvo)
 {
-    for (const QString& o : std::as_const(obras_)) QDir(o).removeRecursively();
-    obras_.clear();
+    for (const QString& o : std::as_const(obras_))
+        if (o != salvo) QDir(o).removeRecursively();
+    obras_.removeIf([&](const QString& o) { return o != salvo; });
 }
 
 bool Anotar(const QString& carpeta, const QString& obra, const QStringList& lineas, QString* error)
@@ -243,6 +304,43 @@ bool Anotar(const QString& carpeta, const QString& obra, const QStringList& line
     return true;
 }
 
+bool AnotarServidor(const QString& obra, const QStringList& lineas, QString* error)
+{
+    const QByteArray texto = lineas.join(QLatin1Char('\n')).toUtf8() + '\n';
+    const QString aparte = obra + QStringLiteral("servidor.nuevo"), destino = obra + QStringLiteral("servidor");
+    const int fd = ::open(QFile::encodeName(aparte).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    bool ok = fd >= 0 && ::write(fd, texto.constData(), texto.size()) == texto.size() && ::fsync(fd) == 0;
+    int e = errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && ::rename(QFile::encodeName(aparte).constData(), QFile::encodeName(destino).constData()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        if (error) *error = QStringLiteral("No se puede escribir ") + destino + QStringLiteral(": ") + Motivo(e) + QLatin1Char('.');
+        return false;
+    }
+    SincronizarCarpeta(obra);
+    return true;
+}
+
+QList<QStringList> LineasServidor(const QString& carpeta, const QStringList& extras)
+{
+    QList<QStringList> lineas;
+    for (const QString& d : Lugares(ConBarra(carpeta), extras)) {
+        QList<QStringList> actos;
+        if (Hay(d + QLatin1String(kRegistro))) Leer(d, actos, nullptr, &lineas);
+        for (const QString& n : Obras(d))
+            for (const QString& l : LeerNota(d + n + QLatin1Char('/'))) lineas << l.split(QLatin1Char('\t'));
+    }
+    return lineas;
+}
+
+QStringList Nota(const QString& obra) { return LeerNota(ConBarra(obra)); }
+
 bool Pendiente(const QString& carpeta) { return Hay(ConBarra(carpeta) + QLatin1String(kRegistro)); }
 
 bool Quedan(const QString& carpeta, const QStringList& extras)
@@ -252,26 +350,30 @@ bool Quedan(const QString& carpeta, const QStringList& extras)
     return false;
 }
 
-bool Terminar(const QString& carpeta, const QStringList& extras, Hecho* hecho, QString* error)
+bool Terminar(const QString& carpeta, const QStringList& extras, Hecho* hecho, QString* error, const Servidor& servidor)
 {
     const QString c = ConBarra(carpeta);
     Hecho nada;
     if (!hecho) hecho = &nada;
     QString motivo;
-    if (!TerminarCarpeta(c, hecho, &motivo)) {
+    if (!TerminarCarpeta(c, hecho, &motivo, servidor)) {
         if (error) *error = motivo;
         return false;
     }
+    bool ok = true;
     for (const QString& d : Lugares(c, extras)) {
         // a company's record whose installation's record went (a copy of the
         // company alone): finished by its own lines
-        if (d != c && !TerminarCarpeta(d, hecho, &motivo)) {
+        if (d != c && !TerminarCarpeta(d, hecho, &motivo, servidor)) {
             if (error) *error = motivo;
             return false;
         }
-        QuitarObras(d, hecho);
+        if (!QuitarObras(d, hecho, servidor, ok ? &motivo : nullptr) && ok) {
+            ok = false;
+            if (error) *error = motivo;
+        }
     }
-    return true;
+    return ok;
 }
 
 } // namespace Instalacion::Puesta

@@ -23,6 +23,7 @@
 // removes by those names (a run's folder whose run still lives holds a lock
 // and is left). While a record is there the program's own opening refuses
 // the company: no entry opens one that is not finished.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -46,8 +47,11 @@ public:
     QString Obra(const QString& carpeta, QString* error);
     // The run's folder's name (".rivi12-demo.obra-RUN").
     QString Nombre() const { return nombre_; }
-    // Every folder of the run goes (a build that failed before its record).
-    void Quitar();
+    // The run's id (RUN, hex), which names what it makes on a server.
+    QString Id() const { return nombre_.mid(qsizetype(sizeof(kPrefijo) - 1)); }
+    // Every folder of the run goes (a build that failed before its record),
+    // but salvo, which the next start takes up.
+    void Quitar(const QString& salvo = {});
 
 private:
     QString nombre_;
@@ -63,7 +67,38 @@ private:
 //                          (DESTINO-wal, -shm, -journal) go aside first
 //   registro ORIGEN DESTINO the same, for a hive, under the store's lock
 //   empresa CARPETA        that folder's own record is finished first
+//   servidor ..., tabla ... a server's part, put in place by its own one
+//                          step: the server is asked first, and the acts
+//                          follow only once it says that step took effect
 bool Anotar(const QString& carpeta, const QString& obra, const QStringList& lineas, QString* error);
+
+// What the server says of a record's part on it.
+enum class EnServidor {
+    Puesta,   // it took its place (now, or before)
+    Nula,     // it never will: the record is void, and only the run's names go
+    NoSe,     // it cannot be learnt now: nothing is touched (*motivo says why and what to do)
+};
+// How a start reaches a server: whether a record's part took its place
+// (its servidor and tabla lines), and the removal of what a run that never
+// wrote its record left there (the lines of its folder's note). Without
+// them a record or note naming a server stops the start, touching nothing.
+struct Servidor {
+    std::function<EnServidor(const QList<QStringList>& lineas, QString* motivo)> resolver;
+    std::function<bool(const QStringList& nota, QString* motivo)> quitar;
+};
+
+// A run's note of what it is about to make on a server, written whole in
+// its folder obra before the first of it: a start that finds the folder
+// (the run cut before its record) removes that first, by the run's names.
+bool AnotarServidor(const QString& obra, const QStringList& lineas, QString* error);
+
+// The lines of the note in a run's folder obra (with its "/"); empty when
+// it has none, or none written whole.
+QStringList Nota(const QString& obra);
+
+// The server lines of the records and notes a start in carpeta would meet
+// (see Quedan), each split at its tabs.
+QList<QStringList> LineasServidor(const QString& carpeta, const QStringList& extras);
 
 // Whether carpeta holds a record (any kind of file at its name).
 bool Pendiente(const QString& carpeta);
@@ -71,7 +106,9 @@ bool Pendiente(const QString& carpeta);
 // What a start found of runs that did not end.
 struct Hecho {
     bool terminada = false;   // a record was finished forward
+    bool anulada = false;     // a record the server said void went, with nothing put
     int quitadas = 0;         // run's folders removed by their names
+    bool servidor = false;    // it stopped at what the server said, or could not be asked
 };
 
 // Whether carpeta, a folder right below it or one of extras holds a record
@@ -81,8 +118,10 @@ bool Quedan(const QString& carpeta, const QStringList& extras);
 // Finishes carpeta's record forward, if there is one, and then removes the
 // run's folders no live run holds: in carpeta, in each folder right below it
 // (a company's), and in the folders of extras (a hive's). False, with one
-// line in *error, when a record cannot be read or an act cannot be done:
-// nothing more is touched and the record stays, for the next start.
-bool Terminar(const QString& carpeta, const QStringList& extras, Hecho* hecho, QString* error);
+// line in *error, when a record cannot be read, its server part cannot be
+// learnt or an act cannot be done: nothing more is touched and the record
+// stays, for the next start. A run's folder whose note's server part
+// cannot be removed stays too.
+bool Terminar(const QString& carpeta, const QStringList& extras, Hecho* hecho, QString* error, const Servidor& servidor = {});
 
 } // namespace Instalacion::Puesta

@@ -201,8 +201,7 @@ bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, Q
     QSqlQuery q(db);
     for (QString s : Sentencias(texto, MotorDe(db))) {
         QString tipo, nombre;
-        if (antes && ObjetoCreado(s, tipo, nombre) && tipo != QLatin1String("index") && !antes(s, tipo.toUpper(), nombre, error))
-            return false;
+        if (antes && !antes(s, error)) return false;
         if (soloFaltantes && ObjetoCreado(s, tipo, nombre)) {
             QSqlQuery existe(db);
             // a prepare that failed would leave the binds nothing to bind: its own reason is the one told
@@ -233,6 +232,17 @@ bool EjecutarTexto(QSqlDatabase db, const QString& ruta, const QString& texto, Q
 }
 
 } // namespace
+
+bool ConOtroNombre(QString& sentencia, const std::function<QString(const QString&)>& nombre)
+{
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(\s*(?:CREATE\s+TABLE|CREATE\s+(?:UNIQUE\s+)?INDEX\s+[A-Za-z_][A-Za-z0-9_]*\s+ON|ALTER\s+TABLE|INSERT\s+INTO)\s+)([A-Za-z_][A-Za-z0-9_]*)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(sentencia);
+    if (!m.hasMatch()) return false;
+    sentencia.replace(m.capturedStart(2), m.capturedLength(2), nombre(m.captured(2)));
+    return true;
+}
 
 bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error, QStringList* creados, const AntesDeCrear& antes,
                      const Puerta& puerta)

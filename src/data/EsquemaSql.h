@@ -29,15 +29,19 @@ QStringList Sentencias(const QString& texto, const QString& motor);
 // line and the engine's reason in *error. Each table, view or trigger a
 // statement made is added to *creados ("TABLE NAME", in the order made), so
 // a caller can undo exactly what the script made.
-// antes, when given, sees each statement that makes a table, view or trigger
-// before it runs, with the object's kind ("TABLE") and name; it may add to
-// the statement, and false stops the script with its reason in *error.
+// antes, when given, sees each statement before it runs; it may change it
+// (a build aside puts the tables under other names), and false stops the
+// script with its reason in *error.
 // puerta, when given, makes each statement's call on a server (the door of
 // clsConexion::Puerta) and says whether the program cut it.
-using AntesDeCrear = std::function<bool(QString& sentencia, const QString& tipo, const QString& nombre, QString* error)>;
+using AntesDeCrear = std::function<bool(QString& sentencia, QString* error)>;
 using Puerta = std::function<bool(const std::function<void()>&)>;
 bool EjecutarArchivo(QSqlDatabase db, const QString& ruta, QString* error = nullptr, QStringList* creados = nullptr,
                      const AntesDeCrear& antes = {}, const Puerta& puerta = {});
+// The statement with its table named nombre(table): the scripts' kinds of
+// statement only (CREATE TABLE, CREATE [UNIQUE] INDEX ... ON, ALTER TABLE,
+// INSERT INTO). False for any other, which cannot be told to name its table.
+bool ConOtroNombre(QString& sentencia, const std::function<QString(const QString&)>& nombre);
 // Runs every *.sql of a folder in name order.
 bool EjecutarCarpeta(QSqlDatabase db, const QString& carpeta, QString* error = nullptr, QStringList* creados = nullptr,
                      const AntesDeCrear& antes = {}, const Puerta& puerta = {});
