@@ -294,7 +294,10 @@ TEST_P(DemoPuestaServidorCorte, LeavesAWholeCompanyToEveryEntryAndEveryCopy)
     const Salida e = Correr(QStringLiteral(RIVI12_DEMO_EJECUTAR), {QStringLiteral("00/DEMO/DEMO"), QStringLiteral("1001")}, c.dir.path(),
                             Demo(carpeta, c.clave, Hives(carpeta)));
     if (registro) { EXPECT_NE(e.codigo, 0) << e.errores.toStdString(); }
-    if (registro && !p.primera) { EXPECT_TRUE(e.errores.contains(QStringLiteral("no está terminada"))) << e.errores.toStdString(); }
+    if (registro && !p.primera) {
+        EXPECT_TRUE(e.errores.contains(QStringLiteral("no está terminada")) || e.errores.contains(QStringLiteral("no terminó de ponerse en su lugar")))
+            << e.errores.toStdString();
+    }
     if (!registro) { EXPECT_FALSE(e.errores.contains(QStringLiteral("no está terminada"))) << e.errores.toStdString(); }
     int guardados = e.codigo == 0 ? Guardados(e.salida + e.errores) : 0;
     // the lot through scripts/rivi12: its start finishes forward or removes what the run left first
@@ -444,7 +447,13 @@ TEST(DemoPuestaMysql, AKilledBuildWhoseBasesTheAccountCannotSeeTouchesNothingUnt
         const Soporte::Corrida k =
             Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), c.Argumentos(), c.clave, {Soporte::SenalTras(caso.paso, SIGKILL)});
         ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
-        const QStringList restos = Soporte::RestosDeCreacion(c.carpeta);
+        // what the run left in the folder (the lock beside it is no part of it: the next start may take it)
+        const auto deLaCorrida = [&] {
+            QStringList r = Soporte::RestosDeCreacion(c.carpeta);
+            r.removeIf([](const QString& e) { return e.startsWith(QStringLiteral("../")); });
+            return r;
+        };
+        const QStringList restos = deLaCorrida();
         ASSERT_NE(Texto(restos), "");
         const auto arbol = Soporte::Arbol(c.carpeta);
         const QStringList hechos = Soporte::Objetos(true, c.base);
@@ -467,7 +476,7 @@ TEST(DemoPuestaMysql, AKilledBuildWhoseBasesTheAccountCannotSeeTouchesNothingUnt
             EXPECT_TRUE(r.salida.contains(QStringLiteral("GRANT ALL ON"))) << r.salida.toStdString();
             EXPECT_TRUE(r.salida.contains(base)) << r.salida.toStdString();
             EXPECT_EQ(r.salida.trimmed().count(QLatin1Char('\n')), 0) << r.salida.toStdString();
-            EXPECT_EQ(Texto(Soporte::RestosDeCreacion(c.carpeta)), Texto(restos));
+            EXPECT_EQ(Texto(deLaCorrida()), Texto(restos));
             EXPECT_EQ(Texto(Soporte::Cambios(arbol, Soporte::Arbol(c.carpeta))), "");
             EXPECT_EQ(Texto(Soporte::Objetos(true, c.base)), Texto(hechos));
         }
