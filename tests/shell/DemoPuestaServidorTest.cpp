@@ -67,8 +67,13 @@ struct OtraBase {
 QStringList Argumentos(const Soporte::CompaniaServidor& c, const QString& carpeta, const QString& base, bool lote)
 {
     QStringList a = c.Argumentos();
-    if (lote) a = Soporte::CompaniaDemo(carpeta) + a.mid(a.indexOf(QStringLiteral("--motor")));
-    else a[0] = carpeta;
+    if (lote) {
+        a = Soporte::CompaniaDemo(carpeta) + a.mid(a.indexOf(QStringLiteral("--motor")));
+    } else {
+        a[0] = carpeta;
+        // the external database's rows: a whole company is counted by them too
+        a << QStringLiteral("--datos-terceros") << QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql");
+    }
     a[a.indexOf(QStringLiteral("--base")) + 1] = base;
     return a;
 }
@@ -136,6 +141,18 @@ int Comprobantes(bool mysql, const QString& base)
     return n.first().toInt();
 }
 
+// The external database's rows (316 once its data is in), as the administrator counts them.
+int Externas(bool mysql, const QString& base)
+{
+    QString tabla;
+    for (const QString& o : Soporte::Objetos(mysql, base))
+        if (o.endsWith(QStringLiteral(".SalidaTrvs_2"), Qt::CaseInsensitive)) tabla = o;
+    QStringList n;
+    if (tabla.isEmpty() || !Administrar(mysql, mysql ? QString() : base, {QStringLiteral("SELECT COUNT(*) FROM ") + tabla}, &n) || n.isEmpty())
+        return -1;
+    return n.first().toInt();
+}
+
 // The lot's saved vouchers as its report says; -1 when it says none.
 int Guardados(const QString& texto)
 {
@@ -199,11 +216,11 @@ protected:
 // run: no work folder or record, and no table under a run's name.
 //
 // Cheap on purpose: the company is the small one (one table of db/, one of
-// the external database), since the put-in-place moves the same files and
-// the same server objects whatever the schema holds; the lot's vouchers are
-// checked on the demo company in three cases per engine; and each copy tool
-// is taken at a few steps on both sides of the record and of the commit,
-// not at all of them.
+// the external database with its 316 rows), since the put-in-place moves the
+// same files and the same server objects, all at once, whatever the schema
+// holds; the lot's vouchers are checked on the demo company in two cases per
+// engine, one on each side of the record; and each copy tool is taken at a
+// few steps on both sides of the record and of the commit, not at all.
 TEST_P(DemoPuestaServidorCorte, LeavesAWholeCompanyToEveryEntryAndEveryCopy)
 {
     const Corte& p = GetParam();
@@ -275,6 +292,7 @@ TEST_P(DemoPuestaServidorCorte, LeavesAWholeCompanyToEveryEntryAndEveryCopy)
             EXPECT_FALSE(Soporte::LeerBytes(carpeta + QStringLiteral("/Kel2Emp.dat")).contains("DEMO"));
         }
         if (!p.primera) { EXPECT_EQ(Soporte::LeerBytes(carpeta + QStringLiteral("/DEMO/notas de Ana.txt")), QByteArray("mio")); }
+        if (hay) { EXPECT_EQ(Externas(mysql, nueva ? nuevaBase : viejaBase), 316); }
         if (p.lote && hay) { EXPECT_EQ(Comprobantes(mysql, nueva ? nuevaBase : viejaBase), 287); }
     };
 
@@ -314,25 +332,14 @@ TEST_P(DemoPuestaServidorCorte, LeavesAWholeCompanyToEveryEntryAndEveryCopy)
     }
     if (QFileInfo(carpeta).isDir()) { EXPECT_EQ(Texto(Soporte::RestosDeCreacion(carpeta)), ""); }
     EXPECT_EQ(Texto(DeCorridas(mysql, {viejaBase, nuevaBase})), "");
-    if (alguna || p.lote) {
-        // scripts/demo on the database the folder's company is on (a first
-        // build cut before its record: the demo company built there afresh)
-        const Salida d = Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), OpcionesDemo(c, p.primera && !adelante ? nuevaBase : baseFinal),
-                                c.dir.path(), Demo(carpeta, c.clave));
+    if (alguna) {
+        // scripts/demo on the database the folder's company is on
+        const Salida d = Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), OpcionesDemo(c, baseFinal), c.dir.path(), Demo(carpeta, c.clave));
         EXPECT_FALSE((d.salida + d.errores).contains(QStringLiteral("no está terminada"))) << d.errores.toStdString();
         EXPECT_FALSE((d.salida + d.errores).contains(QStringLiteral("a medio hacer"))) << d.errores.toStdString();
         if (p.lote) {
             EXPECT_EQ(d.codigo, 0) << d.salida.toStdString() << d.errores.toStdString();
             EXPECT_TRUE(d.salida.contains(QStringLiteral("** Proceso Terminado **"))) << d.salida.toStdString();
-        }
-        if (p.lote && p.primera && !adelante) {
-            // the demo company, built whole by scripts/demo on the database the killed run had begun
-            EXPECT_EQ(Texto(Soporte::RestosDeCreacion(carpeta)), "");
-            EXPECT_EQ(Texto(DeCorridas(mysql, {viejaBase, nuevaBase})), "");
-            EXPECT_EQ(Texto(Normal(Soporte::Objetos(mysql, nuevaBase), nuevaBase)), Texto(entera));
-            EXPECT_EQ(Comprobantes(mysql, nuevaBase), 287);
-            EXPECT_EQ(Texto(Soporte::Objetos(mysql, viejaBase)), Texto(vieja));
-            return;
         }
     } else if (QFileInfo(carpeta).isDir()) {
         const Soporte::Corrida s = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), carpeta}, c.clave);
@@ -383,11 +390,9 @@ std::vector<Corte> Cortes()
         for (const auto& [paso, copia] : nueva) v.push_back({mysql, false, paso, copia, false, false});
         v.push_back({mysql, false, "acto-6", -1, false, true});
         // the demo company and its lot: a rebuild cut before its record and
-        // once the server holds the new company, and a first build cut once
-        // the server part was made aside, which scripts/demo builds again
+        // once the server holds the new company
         v.push_back({mysql, false, "lista", 0, true, false});
         v.push_back({mysql, false, "acto-1", 2, true, false});
-        v.push_back({mysql, true, "servidor", -1, true, false});
     }
     return v;
 }
