@@ -473,6 +473,21 @@ void EnEnlacePropio(const QString& driver, const QStringList& campos, const QStr
     QSqlDatabase::removeDatabase(conexion);
 }
 
+// A MariaDB link of its own that opens no database (each statement names
+// its own, and one an administrator dropped is still asked): cuerpo runs
+// once it is open; *causa says why it did not open.
+template <typename Cuerpo>
+void EnMysql(const QStringList& campos, const QString& clave, QString* causa, Cuerpo&& cuerpo)
+{
+    EnEnlacePropio(QStringLiteral("QMYSQL"), campos, clave, QString(), [&](QSqlDatabase& db) {
+        if (!Abrir(db)) {
+            *causa = Causa(db, db.lastError());
+            return;
+        }
+        cuerpo(db);
+    });
+}
+
 // A refused login's text as the user reads it: the SQL state after the
 // severity and the server's place in its code tell the user nothing.
 QString SinEstado(QString texto)
@@ -592,16 +607,23 @@ EnServidor ResolverPostgres(const QStringList& c, const QString& clave, QString*
 EnServidor ResolverMysql(const QList<QStringList>& lineas, const QStringList& c, const QString& clave, QString* motivo)
 {
     const QString base = c.value(4), terc = c.value(6);
+    // only the run's own tables, and only into its two databases: a record
+    // edited by hand renames nothing else
     QList<QPair<QString, QString>> tablas;
-    for (const QStringList& l : lineas)
-        if (l.value(0) == QLatin1String("tabla") && l.size() == 4) tablas.append({DeCampo(l[1]), DeCampo(l[2]) + QLatin1Char('\t') + DeCampo(l[3])});
+    for (const QStringList& l : lineas) {
+        if (l.value(0) != QLatin1String("tabla")) continue;
+        const QString obra = DeCampo(l.value(1)), destino = DeCampo(l.value(2)), nombre = DeCampo(l.value(3));
+        const bool deTerc = obra.startsWith(c.value(5) + QStringLiteral("t_"));
+        if (l.size() != 4 || nombre.isEmpty() || (!deTerc && !obra.startsWith(c.value(5) + QLatin1Char('_')))
+            || destino != (deTerc ? terc : base) || destino.isEmpty()) {
+            if (motivo) *motivo = QStringLiteral("El registro nombra una tabla que no es de su creación (") + obra + QStringLiteral("): nada se tocó.");
+            return EnServidor::NoSe;
+        }
+        tablas.append({obra, destino + QLatin1Char('\t') + nombre});
+    }
     EnServidor r = EnServidor::NoSe;
     QString causa, linea;
-    EnEnlacePropio(QStringLiteral("QMYSQL"), c, clave, QString(), [&](QSqlDatabase& db) {
-        if (!Abrir(db)) {
-            causa = Causa(db, db.lastError());
-            return;
-        }
+    EnMysql(c, clave, &causa, [&](QSqlDatabase& db) {
         static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
         // each of the run's tables asked by its name: only the server's
         // word on it counts (an empty catalogue may be rights taken away)
@@ -810,11 +832,7 @@ bool QuitarDelServidor(const QStringList& nota, const QString& clave, QString* m
     const QString base = c.value(4), prefijo = c.value(5);
     bool hecho = false;
     QString causa, linea;
-    EnEnlacePropio(QStringLiteral("QMYSQL"), c, clave, QString(), [&](QSqlDatabase& db) {
-        if (!Abrir(db)) {
-            causa = Causa(db, db.lastError());
-            return;
-        }
+    EnMysql(c, clave, &causa, [&](QSqlDatabase& db) {
         static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
         const auto id = [](const QString& n) { return MotorNombres::Identificador(*motor, n); };
         // the run's build holds its lock while its session lives: once it is had, nothing of the run comes after

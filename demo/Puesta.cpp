@@ -246,6 +246,29 @@ bool QuitarObras(const QString& carpeta, Hecho* hecho, const Servidor& servidor,
     return ok;
 }
 
+// texto written whole at destino: first at aparte (in a run's folder),
+// synced, then renamed there, so that it is either there whole or not at all.
+bool EscribirEntero(const QString& aparte, const QString& destino, const QByteArray& texto, mode_t modo, QString* error)
+{
+    const int fd = ::open(QFile::encodeName(aparte).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
+    bool ok = fd >= 0 && ::write(fd, texto.constData(), texto.size()) == texto.size() && ::fsync(fd) == 0;
+    int e = errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && ::rename(QFile::encodeName(aparte).constData(), QFile::encodeName(destino).constData()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        if (error) *error = QStringLiteral("No se puede escribir ") + destino + QStringLiteral(": ") + Motivo(e) + QLatin1Char('.');
+        return false;
+    }
+    SincronizarCarpeta(QFileInfo(destino).absolutePath());
+    return true;
+}
+
 } // namespace
 
 Corrida::Corrida() : nombre_(QLatin1String(kPrefijo) + QUuid::createUuid().toString(QUuid::Id128).left(12)) {}
@@ -284,47 +307,13 @@ void Corrida::Quitar(const QString& salvo)
 bool Anotar(const QString& carpeta, const QString& obra, const QStringList& lineas, QString* error)
 {
     const QByteArray texto = (QStringList{kCabecera} + lineas + QStringList{kFin}).join(QLatin1Char('\n')).toUtf8() + '\n';
-    const QString aparte = obra + QLatin1String(kRegistro), destino = ConBarra(carpeta) + QLatin1String(kRegistro);
-    const int fd = ::open(QFile::encodeName(aparte).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    bool ok = fd >= 0 && ::write(fd, texto.constData(), texto.size()) == texto.size() && ::fsync(fd) == 0;
-    int e = errno;
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (ok && ::rename(QFile::encodeName(aparte).constData(), QFile::encodeName(destino).constData()) != 0) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        if (error) *error = QStringLiteral("No se puede escribir ") + destino + QStringLiteral(": ") + Motivo(e) + QLatin1Char('.');
-        return false;
-    }
-    SincronizarCarpeta(carpeta);
-    return true;
+    return EscribirEntero(obra + QLatin1String(kRegistro), ConBarra(carpeta) + QLatin1String(kRegistro), texto, 0644, error);
 }
 
 bool AnotarServidor(const QString& obra, const QStringList& lineas, QString* error)
 {
-    const QByteArray texto = lineas.join(QLatin1Char('\n')).toUtf8() + '\n';
-    const QString aparte = obra + QStringLiteral("servidor.nuevo"), destino = obra + QStringLiteral("servidor");
-    const int fd = ::open(QFile::encodeName(aparte).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && ::write(fd, texto.constData(), texto.size()) == texto.size() && ::fsync(fd) == 0;
-    int e = errno;
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (ok && ::rename(QFile::encodeName(aparte).constData(), QFile::encodeName(destino).constData()) != 0) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        if (error) *error = QStringLiteral("No se puede escribir ") + destino + QStringLiteral(": ") + Motivo(e) + QLatin1Char('.');
-        return false;
-    }
-    SincronizarCarpeta(obra);
-    return true;
+    return EscribirEntero(obra + QStringLiteral("servidor.nuevo"), obra + QStringLiteral("servidor"), lineas.join(QLatin1Char('\n')).toUtf8() + '\n',
+                          0600, error);
 }
 
 QList<QStringList> LineasServidor(const QString& carpeta, const QStringList& extras)

@@ -324,3 +324,45 @@ TEST(DemoPuesta, AStartKilledWhileItFinishesIsFinishedByTheNextAndByACopy)
         }
     }
 }
+
+// A record is outside input: one edited to name a table that is no table
+// of its run, or a database that is neither of its two, renames nothing;
+// the start says so and keeps it. Put back as written, it finishes.
+TEST(DemoPuestaMysql, ARecordNamingATableNotOfItsRunRenamesNothing)
+{
+    RIVI_REQUIERE_MYSQL();
+    Soporte::CompaniaServidor c(true, QStringLiteral("forja"), true);
+    ASSERT_TRUE(c.listo);
+    const Soporte::Corrida k = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), c.Argumentos(), c.clave,
+                                                       {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("anotada:%1").arg(SIGKILL)}});
+    ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
+    const QString registro = c.carpeta + QStringLiteral("/.rivi12-demo.puesta");
+    const QByteArray escrito = Soporte::LeerBytes(registro);
+    ASSERT_TRUE(escrito.contains("\ntabla\t")) << escrito.constData();
+    // a table of the account's own, not the run's
+    ASSERT_TRUE(Soporte::Administrar(true, c.base, {QStringLiteral("CREATE TABLE victima (x INT)")}));
+    const QStringList antes = Soporte::Objetos(true, c.base);
+    const qsizetype i = escrito.indexOf("\ntabla\t") + 1, fin = escrito.indexOf('\n', i);
+    const QList<QByteArray> campos = escrito.mid(i, fin - i).split('\t');
+    ASSERT_EQ(campos.size(), 4);
+    struct Caso {
+        const char* nombre;
+        QByteArray linea;
+    };
+    for (const Caso& caso : {Caso{"another table", "tabla\tvictima\t" + campos[2] + '\t' + campos[3]},
+                             Caso{"another database", "tabla\t" + campos[1] + "\tmysql\tuser2"}}) {
+        SCOPED_TRACE(caso.nombre);
+        Soporte::EscribirBytes(registro, escrito.left(i) + caso.linea + escrito.mid(fin));
+        const Soporte::Corrida r = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), c.carpeta}, c.clave);
+        EXPECT_NE(r.codigo, 0) << r.salida.toStdString();
+        EXPECT_TRUE(r.salida.contains(QStringLiteral("no es de su creación"))) << r.salida.toStdString();
+        EXPECT_EQ(Soporte::Objetos(true, c.base), antes);
+        EXPECT_TRUE(QFileInfo::exists(registro));
+    }
+    Soporte::EscribirBytes(registro, escrito);
+    const Soporte::Corrida f = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), c.carpeta}, c.clave);
+    EXPECT_EQ(f.codigo, 0) << f.salida.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(registro));
+    EXPECT_TRUE(Soporte::Objetos(true, c.base).contains(c.base + QStringLiteral(".victima")));
+    EXPECT_EQ(Soporte::RestosDeCreacion(c.carpeta), QStringList());
+}

@@ -96,16 +96,6 @@ QStringList CompaniaDemo(const QString& carpeta)
             QStringLiteral("--datos-terceros"), QStringLiteral(RIVI_SOURCE_DIR "/demo/terceros.sql")};
 }
 
-void RepuestaComoEstaba(const Salida& s, const QString& carpeta, const QMap<QString, QByteArray>& antes)
-{
-    EXPECT_EQ(s.codigo, 0) << s.errores.toStdString();
-    EXPECT_TRUE(s.errores.contains(QStringLiteral("no terminó: se repuso lo que había cambiado."))) << s.errores.toStdString();
-    EXPECT_FALSE(s.errores.contains(QStringLiteral("ya no es lo que hizo"))) << s.errores.toStdString();
-    if (antes.isEmpty()) EXPECT_FALSE(QFileInfo::exists(carpeta));
-    else EXPECT_EQ(Cambios(antes, Arbol(carpeta)), QStringList());
-    EXPECT_EQ(RestosDeCreacion(carpeta), QStringList());
-}
-
 QString Atadura::Atar(const QString& desde, const QString& hacia)
 {
     if (::geteuid() != 0) return QStringLiteral("a bind mount needs root");

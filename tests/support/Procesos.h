@@ -50,12 +50,6 @@ QStringList CompaniaPequena(const QTemporaryDir& dir);
 // at carpeta (its data, its lot, its external database), its hives inside it.
 QStringList CompaniaDemo(const QString& carpeta);
 
-// A start's outcome s after a killed build in carpeta, checked: it ended 0
-// saying it put back what had changed, naming nothing as no longer the
-// build's; a first build (antes empty) left no folder, a rebuild every file
-// as antes had it; no journal, lock, work folder or mark stays.
-void RepuestaComoEstaba(const Salida& s, const QString& carpeta, const QMap<QString, QByteArray>& antes);
-
 // A bind mount of desde at hacia (root only), gone with it; empty when made, else why not.
 class Atadura {
 public:
