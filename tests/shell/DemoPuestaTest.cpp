@@ -2,6 +2,7 @@
 // be half done: whatever cuts a build, every entry opens a whole company
 // (the one there was, or the new one) or refuses, and so does any copy of
 // the folder taken at that moment; the next start leaves nothing of the run.
+#include "support/CompaniaServidor.h"
 #include "support/Procesos.h"
 #include "support/Soporte.h"
 
