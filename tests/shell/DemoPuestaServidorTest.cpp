@@ -523,7 +523,8 @@ protected:
 // run's table would have) and copied (as CREATE TABLE ... LIKE makes them,
 // comments and all): no start takes them for what a build left. Every start
 // (the builder's, scripts/rivi12's, scripts/demo's) leaves the server and
-// the folder as they are, and none says the company is half made.
+// the folder as they are, and none says the company is half made; nor does
+// the start after a killed rebuild on another database.
 TEST_P(DemoPuestaServidor, ARenamedOrCopiedTableOfAWholeCompanyIsLeftAsItIs)
 {
     const bool mysql = QLatin1String(GetParam()) == QLatin1String("mysql");
@@ -591,6 +592,33 @@ TEST_P(DemoPuestaServidor, ARenamedOrCopiedTableOfAWholeCompanyIsLeftAsItIs)
         EXPECT_EQ(Soporte::LeerBytes(c.carpeta + QStringLiteral("/Kel2Emp.dat")), lista);
         EXPECT_EQ(Texto(Soporte::RestosDeCreacion(c.carpeta)), "");
     }
+
+    // Then a rebuild on another database killed once its part was made
+    // aside, and, on MariaDB, an administrator's copy of one of its tables
+    // under the run's own name in the company's database: the next start
+    // removes the run's tables from the database its note names, and no other.
+    const OtraBase otra(c, QStringLiteral("ajenanueva"));
+    ASSERT_TRUE(otra.lista);
+    const QStringList vacia = Soporte::Objetos(mysql, otra.base);
+    QStringList argumentos = c.Argumentos();
+    argumentos[argumentos.indexOf(QStringLiteral("--base")) + 1] = otra.base;
+    const Soporte::Corrida k =
+        Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), argumentos, c.clave, {Soporte::SenalTras("servidor", SIGKILL)});
+    ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
+    if (mysql) {
+        const QStringList deLaCorrida = DeCorridas(true, {otra.base});
+        ASSERT_FALSE(deLaCorrida.isEmpty());
+        const QString tabla = deLaCorrida.first().section(QLatin1Char('.'), 1);
+        ASSERT_TRUE(Administrar(true, QString(), {QStringLiteral("CREATE TABLE %1.%2 LIKE %3").arg(esquema, tabla, deLaCorrida.first())}));
+    }
+    const QStringList conCopia = Soporte::Objetos(mysql, c.base);
+    const Soporte::Corrida r = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), c.carpeta}, c.clave);
+    EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_FALSE(r.salida.contains(QStringLiteral("a medio hacer"))) << r.salida.toStdString();
+    EXPECT_EQ(Texto(Soporte::Objetos(mysql, c.base)), Texto(conCopia)) << r.salida.toStdString();
+    EXPECT_EQ(Texto(Soporte::Objetos(mysql, otra.base)), Texto(vacia)) << r.salida.toStdString();
+    EXPECT_EQ(Soporte::LeerBytes(c.carpeta + QStringLiteral("/DEMO/Kel2Base.ini")), ini);
+    EXPECT_EQ(Texto(Soporte::RestosDeCreacion(c.carpeta)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoPuestaServidor, ::testing::Values("postgresql", "mysql"));
