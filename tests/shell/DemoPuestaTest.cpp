@@ -367,3 +367,39 @@ TEST(DemoPuestaMysql, ARecordNamingATableNotOfItsRunRenamesNothing)
     EXPECT_TRUE(Soporte::Objetos(true, c.base).contains(c.base + QStringLiteral(".victima")));
     EXPECT_EQ(Soporte::RestosDeCreacion(c.carpeta), QStringList());
 }
+
+// A company another installation has not finished putting in place is
+// never used from here: one in an installation whose record is there (a
+// line naming it by hand), and one kept outside any installation that holds
+// a record of its own (its folder restored from a copy taken mid-build).
+// The start refuses, naming what finishes it, and touches neither.
+TEST(DemoPuesta, ACompanyAnotherStartHasNotFinishedIsRefusedUntouched)
+{
+    QTemporaryDir dir;
+    const QString otra = dir.filePath(QStringLiteral("otra")), aqui = dir.filePath(QStringLiteral("aqui"));
+    const QString suelta = dir.filePath(QStringLiteral("suelta/EMP2"));
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), Soporte::CompaniaDemo(otra), dir.path()).codigo, 0);
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), Soporte::CompaniaDemo(otra), dir.path(), {SenalTras("anotada", SIGKILL)}).codigo, 128);
+    ASSERT_TRUE(QFileInfo::exists(otra + QStringLiteral("/.rivi12-demo.puesta")));
+    ASSERT_EQ(Correr(QStringLiteral(RIVI12_DEMO), Soporte::CompaniaDemo(aqui), dir.path()).codigo, 0);
+    // a company folder alone, with the record a copy of it carried
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(suelta).absolutePath()));
+    ASSERT_EQ(Correr(QStringLiteral("cp"), {QStringLiteral("-a"), otra + QStringLiteral("/DEMO"), suelta}, dir.path()).codigo, 0);
+    ASSERT_TRUE(QFileInfo::exists(suelta + QStringLiteral("/.rivi12-demo.puesta")));
+    const QByteArray lista = Soporte::LeerBytes(aqui + QStringLiteral("/Kel2Emp.dat"));
+    struct Caso {
+        const char* nombre;
+        QString carpeta;
+        const char* dicho;
+    };
+    for (const Caso& c : {Caso{"in an installation not finished", otra + QStringLiteral("/DEMO/"), "cuya creación no terminó de ponerse en su lugar"},
+                          Caso{"a folder holding its own record", suelta + QLatin1Char('/'), "que no terminó de ponerse en su lugar (su registro"}}) {
+        SCOPED_TRACE(c.nombre);
+        Soporte::EscribirBytes(aqui + QStringLiteral("/Kel2Emp.dat"), lista + "EMP2," + QFile::encodeName(c.carpeta) + "\r\n");
+        const auto antes = Soporte::Arbol(dir.path());
+        const Salida s = Correr(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), aqui}, dir.path());
+        EXPECT_EQ(s.codigo, 1) << s.errores.toStdString();
+        EXPECT_TRUE(s.errores.contains(QString::fromUtf8(c.dicho))) << s.errores.toStdString();
+        EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(dir.path())), QStringList());
+    }
+}
