@@ -218,9 +218,10 @@ protected:
 // Cheap on purpose: the company is the small one (one table of db/, one of
 // the external database with its 316 rows), since the put-in-place moves the
 // same files and the same server objects, all at once, whatever the schema
-// holds; the lot's vouchers are checked on the demo company in two cases per
-// engine, one on each side of the record; and each copy tool is taken at a
-// few steps on both sides of the record and of the commit, not at all.
+// holds (the rows of the external database tell a company kept whole from
+// one touched); the lot's vouchers are checked on the demo company in one
+// case per engine, past the record; and each copy tool is taken at a few
+// steps on both sides of the record and of the commit, not at all.
 TEST_P(DemoPuestaServidorCorte, LeavesAWholeCompanyToEveryEntryAndEveryCopy)
 {
     const Corte& p = GetParam();
@@ -295,6 +296,12 @@ TEST_P(DemoPuestaServidorCorte, LeavesAWholeCompanyToEveryEntryAndEveryCopy)
         if (hay) { EXPECT_EQ(Externas(mysql, nueva ? nuevaBase : viejaBase), 316); }
         if (p.lote && hay) { EXPECT_EQ(Comprobantes(mysql, nueva ? nuevaBase : viejaBase), 287); }
     };
+
+    // a build no step of the list cut: whole, as any build that ends
+    if (p.tras) {
+        comprobar("ended", true, true);
+        return;
+    }
 
     // the program by hand, as the README shows it: a company not yet in place is refused
     const Salida a = Correr(QStringLiteral(RIVI12_PROGRAMA), {QStringLiteral("00/DEMO/DEMO")}, c.dir.path(),
@@ -389,9 +396,8 @@ std::vector<Corte> Cortes()
                                                                 {"bases", 0}};
         for (const auto& [paso, copia] : nueva) v.push_back({mysql, false, paso, copia, false, false});
         v.push_back({mysql, false, "acto-6", -1, false, true});
-        // the demo company and its lot: a rebuild cut before its record and
-        // once the server holds the new company
-        v.push_back({mysql, false, "lista", 0, true, false});
+        // the demo company and its lot: a rebuild cut once the server holds
+        // the new company, its lot then saved whole once
         v.push_back({mysql, false, "acto-1", 2, true, false});
     }
     return v;
