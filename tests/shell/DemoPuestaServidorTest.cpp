@@ -231,9 +231,10 @@ TEST_P(DemoPuestaServidorCorte, LeavesAWholeCompanyToEveryEntryAndEveryCopy)
     const OtraBase otra(c, QStringLiteral("cortenueva"));
     ASSERT_TRUE(otra.lista);
     const QString &carpeta = c.carpeta, &viejaBase = c.base, &nuevaBase = otra.base;
-    const QString modelo = c.dir.filePath(QStringLiteral("modelo")), aparte = c.dir.filePath(QStringLiteral("copia"));
+    const QString aparte = c.dir.filePath(QStringLiteral("copia"));
 
-    // a whole company on the first database (the demo's, lot 1001 run, by scripts/demo): the model
+    // a whole company on the first database (the demo's, lot 1001 run, by
+    // scripts/demo): a rebuild's earlier company, a first build's model
     if (p.lote) {
         const Salida m = Correr(QStringLiteral(RIVI_SOURCE_DIR "/scripts/demo"), OpcionesDemo(c, viejaBase), c.dir.path(), Demo(carpeta, c.clave));
         ASSERT_EQ(m.codigo, 0) << m.salida.toStdString() << m.errores.toStdString();
@@ -245,7 +246,6 @@ TEST_P(DemoPuestaServidorCorte, LeavesAWholeCompanyToEveryEntryAndEveryCopy)
     ASSERT_EQ(Texto(Soporte::RestosDeCreacion(carpeta)), "");
     const QStringList vieja = Soporte::Objetos(mysql, viejaBase), entera = Normal(vieja, viejaBase), vacia = Soporte::Objetos(mysql, nuevaBase);
     ASSERT_NE(Texto(entera), Texto(Normal(vacia, nuevaBase)));
-    ASSERT_EQ(Correr(QStringLiteral("cp"), {QStringLiteral("-a"), carpeta, modelo}, c.dir.path()).codigo, 0);
     if (p.primera) { ASSERT_TRUE(QDir(carpeta).removeRecursively()); }
     // the person's own file in the company folder: never touched
     if (!p.primera) Soporte::EscribirBytes(carpeta + QStringLiteral("/DEMO/notas de Ana.txt"), "mio");
