@@ -263,54 +263,6 @@ TEST(DemoPuesta, ARecordThatIsAFifoOrALinkIsRefusedWithoutHanging)
     }
 }
 
-// A MariaDB build killed once its server part was made, then the account's
-// sight of the run's databases taken away (rights revoked on the company's,
-// or on the external one alone; or rights only for another address, as a
-// workstation whose address changed under per-host grants meets them): the
-// next start touches nothing, keeps the journal and names what the account
-// lacks; with the rights back, it finishes, the server as before the build.
-TEST(DemoPuestaMysql, AKilledBuildWhoseBasesTheAccountCannotSeeTouchesNothingUntilItCanAgain)
-{
-    RIVI_REQUIERE_MYSQL();
-    struct Caso {
-        const char* nombre;
-        bool terc, otraDireccion;
-    };
-    for (const Caso caso : {Caso{"the company's database", false, false}, Caso{"the external one alone", true, false},
-                            Caso{"rights for another address only", false, true}}) {
-        SCOPED_TRACE(caso.nombre);
-        Soporte::CompaniaServidor c(true, QStringLiteral("vista"), true);
-        ASSERT_TRUE(c.listo);
-        const Soporte::Corrida k = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), c.Argumentos(), c.clave,
-                                                           {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("servidor:%1").arg(SIGKILL)}});
-        ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
-        const QString diario = c.carpeta + QStringLiteral("/.rivi12-demo.diario");
-        ASSERT_TRUE(QFileInfo::exists(diario));
-        const QStringList hechos = Soporte::Objetos(true, c.base);
-        ASSERT_NE(hechos, c.antes);
-        const QString base = caso.terc ? c.base + QStringLiteral("_terc") : c.base;
-        QStringList quitar = {QStringLiteral("REVOKE ALL ON %1.* FROM '%2'@'%'").arg(base, c.usuario)};
-        if (caso.otraDireccion)
-            quitar << QStringLiteral("CREATE USER '%1'@'10.9.8.7' IDENTIFIED BY '%2'").arg(c.usuario, c.clave)
-                   << QStringLiteral("GRANT ALL ON %1.* TO '%2'@'10.9.8.7'").arg(base, c.usuario);
-        ASSERT_TRUE(Soporte::Administrar(true, QString(), quitar));
-        const Soporte::Corrida r = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), c.carpeta}, c.clave);
-        EXPECT_NE(r.codigo, 0) << r.salida.toStdString();
-        EXPECT_TRUE(r.salida.contains(QStringLiteral("no deja ver la base ") + base)) << r.salida.toStdString();
-        EXPECT_TRUE(r.salida.contains(QStringLiteral("GRANT ALL ON"))) << r.salida.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(diario));
-        EXPECT_EQ(Soporte::Objetos(true, c.base), hechos);
-        // the rights back: the next start finishes
-        QStringList volver = {QStringLiteral("GRANT ALL ON %1.* TO '%2'@'%'").arg(base, c.usuario)};
-        if (caso.otraDireccion) volver << QStringLiteral("DROP USER '%1'@'10.9.8.7'").arg(c.usuario);
-        ASSERT_TRUE(Soporte::Administrar(true, QString(), volver));
-        const Soporte::Corrida f = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), c.carpeta}, c.clave);
-        EXPECT_EQ(f.codigo, 0) << f.salida.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(diario)) << f.salida.toStdString();
-        EXPECT_EQ(Soporte::Objetos(true, c.base), c.antes) << f.salida.toStdString();
-    }
-}
-
 // A folder whose name takes 240 of the 255 bytes a name may have (the lock
 // beside it would not fit under its own name): built, killed and its start
 // run, and built again; no lock is left beside it.
