@@ -555,6 +555,10 @@ bool CrearAparte(Opciones o, bool nueva, QString* error)
         }
         QString lugar = QFileInfo(hive).absolutePath();
         while (!QFileInfo(lugar).exists() && !QFileInfo(lugar).isRoot()) lugar = QFileInfo(lugar).absolutePath();
+        if (!QFileInfo(lugar).isDir()) {
+            motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": ") + lugar + QStringLiteral(" no es una carpeta");
+            return falla();
+        }
         for (const QString& r : {l == Archivos::Lectura::Leido ? hive : QString(), lugar})
             if (!r.isEmpty() && ::access(QFile::encodeName(r).constData(), W_OK) != 0) {
                 motivo = QStringLiteral("No se puede escribir el registro en ") + hive + QStringLiteral(": ") + r + QStringLiteral(": ")
@@ -586,7 +590,8 @@ bool CrearAparte(Opciones o, bool nueva, QString* error)
     // is then; read whole now, so that a list it cannot take is said here
     if (obraInstalacion.isEmpty()) obraInstalacion = corrida.Obra(instalacion, &motivo);
     QByteArray lista;
-    if (obraInstalacion.isEmpty() || !ListaEmpresas(instalacion + QStringLiteral("Kel2Emp.dat"), o.CodigoEmpresa, empresa, lista, &motivo))
+    if (obraInstalacion.isEmpty() || !ListaEmpresas(instalacion + QStringLiteral("Kel2Emp.dat"), o.CodigoEmpresa, empresa, lista, &motivo)
+        || !EscribirBytes(obraInstalacion + QStringLiteral("Kel2Emp.dat"), lista, &motivo))
         return falla();
     if (Interrumpida("lista", &motivo)) return falla();
 

@@ -520,8 +520,8 @@ bool Denegado(const QSqlError& e)
 QString SinDerechos(QSqlDatabase& db, const QString& usuario, const QString& base, const QString& causa)
 {
     static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
-    return QStringLiteral("El servidor no deja ver la base ") + base + QStringLiteral(" a ") + usuario + QStringLiteral(" (") + causa
-           + QStringLiteral("): nada se tocó. Como administrador: GRANT ALL ON ") + BaseEnGrant(*motor, base) + QStringLiteral(".* TO ")
+    return QStringLiteral("El servidor no le permite a ") + usuario + QStringLiteral(" en la base ") + base
+           + QStringLiteral(" lo que la creación necesita (") + causa + QStringLiteral("): nada se tocó. Como administrador: GRANT ALL ON ") + BaseEnGrant(*motor, base) + QStringLiteral(".* TO ")
            + CuentaMysql(db, usuario) + QStringLiteral("; después, la próxima corrida termina.");
 }
 

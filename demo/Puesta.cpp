@@ -151,34 +151,19 @@ bool PonerLinea(const QString& carpeta, const QStringList& acto, QString* error)
     return true;
 }
 
+} // namespace
+
+bool EscribirValores(const QString& hive, const QStringList& acto, QString* error);
+
+namespace {
+
 // Values of the machine hive written through its store, under its lock,
 // into the hive as it is now: what another tool wrote there meanwhile stays.
 bool PonerValores(const QString& carpeta, const QStringList& acto, QString* error)
 {
-    const QString hive = carpeta + acto[1];
-    if (!QDir().mkpath(QFileInfo(hive).absolutePath())) {
-        if (error) *error = QStringLiteral("no se puede crear ") + QFileInfo(hive).absolutePath();
-        return false;
-    }
-    const QByteArray antes = qgetenv("RIVI12_REGISTRO_MAQUINA");
-    const bool habia = qEnvironmentVariableIsSet("RIVI12_REGISTRO_MAQUINA");
-    qputenv("RIVI12_REGISTRO_MAQUINA", QFile::encodeName(hive));
-    if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
-    long r = 0;
-    for (qsizetype i = 2; r == 0 && i + 2 < acto.size(); i += 3) {
-        AlmacenRegistro::HKEY clave = 0;
-        r = AlmacenRegistro::CrearClave(AlmacenRegistro::HKEY_LOCAL_MACHINE,
-                                        ConstantesInicio::ClaveRegistroBase + Registry::NormalizaClave(Decodificado(acto[i])), clave);
-        if (r != 0) break;
-        r = AlmacenRegistro::EscribirValor(clave, Registry::NormalizaClave(Decodificado(acto[i + 1])), AlmacenRegistro::REG_SZ,
-                                           Decodificado(acto[i + 2]));
-        AlmacenRegistro::CerrarClave(clave);
-    }
-    if (habia) qputenv("RIVI12_REGISTRO_MAQUINA", antes);
-    else qunsetenv("RIVI12_REGISTRO_MAQUINA");
-    if (r != 0 && error) *error = QStringLiteral("no se puede escribir el registro en ") + hive + QStringLiteral(": ") + ErroresSistema::Mensaje(r).simplified();
-    return r == 0;
+    return EscribirValores(carpeta + acto[1], acto, error);
 }
+
 
 // A rename of the record's, done only while its source is there. A file
 // it replaces keeps its rights: the new one takes them first.
@@ -412,6 +397,33 @@ QList<QStringList> LineasServidor(const QString& carpeta, const QStringList& ext
 }
 
 QStringList Nota(const QString& obra) { return LeerNota(ConBarra(obra)); }
+
+bool EscribirValores(const QString& hive, const QStringList& acto, QString* error)
+{
+    if (!QDir().mkpath(QFileInfo(hive).absolutePath())) {
+        if (error) *error = QStringLiteral("no se puede crear ") + QFileInfo(hive).absolutePath();
+        return false;
+    }
+    const QByteArray antes = qgetenv("RIVI12_REGISTRO_MAQUINA");
+    const bool habia = qEnvironmentVariableIsSet("RIVI12_REGISTRO_MAQUINA");
+    qputenv("RIVI12_REGISTRO_MAQUINA", QFile::encodeName(hive));
+    if (ConstantesInicio::ClaveRegistroBase.isEmpty()) ConstantesInicio::CargaConstantes();
+    long r = 0;
+    for (qsizetype i = 2; r == 0 && i + 2 < acto.size(); i += 3) {
+        AlmacenRegistro::HKEY clave = 0;
+        r = AlmacenRegistro::CrearClave(AlmacenRegistro::HKEY_LOCAL_MACHINE,
+                                        ConstantesInicio::ClaveRegistroBase + Registry::NormalizaClave(Decodificado(acto[i])), clave);
+        if (r != 0) break;
+        r = AlmacenRegistro::EscribirValor(clave, Registry::NormalizaClave(Decodificado(acto[i + 1])), AlmacenRegistro::REG_SZ,
+                                           Decodificado(acto[i + 2]));
+        AlmacenRegistro::CerrarClave(clave);
+    }
+    if (habia) qputenv("RIVI12_REGISTRO_MAQUINA", antes);
+    else qunsetenv("RIVI12_REGISTRO_MAQUINA");
+    if (r != 0 && error) *error = QStringLiteral("no se puede escribir el registro en ") + hive + QStringLiteral(": ") + ErroresSistema::Mensaje(r).simplified();
+    return r == 0;
+}
+
 
 bool Pendiente(const QString& carpeta) { return Hay(ConBarra(carpeta) + QLatin1String(kRegistro)); }
 

@@ -106,6 +106,10 @@ QStringList Nota(const QString& obra);
 // (see Quedan), each split at its tabs.
 QList<QStringList> LineasServidor(const QString& carpeta, const QStringList& extras);
 
+// The values of a "valores" line written into the hive file hive through
+// its store; false with why in *error.
+bool EscribirValores(const QString& hive, const QStringList& valores, QString* error);
+
 // Whether carpeta holds a record (any kind of file at its name).
 bool Pendiente(const QString& carpeta);
 

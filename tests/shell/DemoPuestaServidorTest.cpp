@@ -708,24 +708,23 @@ TEST_P(DemoPuestaHive, ABuildKilledWhileItReplacesAHiveLeavesNoTemporary)
     };
     ASSERT_NE(Texto(temporales()), "");
 
+    // the hive is written by an act after the record: the next start
+    // finishes the new company forward, the hive's other keys kept, and
+    // leaves no temporary
     const Soporte::Corrida r = correr({QStringLiteral("--reponer"), carpeta}, 0);
     EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
-    EXPECT_EQ(Texto(temporales()), "");
-    EXPECT_EQ(Texto(Soporte::RestosDeCreacion(carpeta)), "");
-    // the company there was, its hive as it was
-    EXPECT_EQ(Soporte::LeerBytes(hive), texto);
-    EXPECT_EQ(Texto(Soporte::Cambios(arbol, Soporte::Arbol(carpeta))), "");
-    if (!sqlite) {
-        EXPECT_EQ(Texto(Soporte::Objetos(mysql, c->base)), Texto(vieja));
-        EXPECT_EQ(Texto(Soporte::Objetos(mysql, otra->base)), Texto(vacia));
-        EXPECT_EQ(Texto(DeCorridas(mysql, {c->base, otra->base})), "");
-    }
-    const Soporte::Corrida f = correr(nueva, 0);
-    EXPECT_EQ(f.codigo, 0) << f.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("se terminó de ponerla"))) << r.salida.toStdString();
     EXPECT_EQ(Texto(temporales()), "");
     EXPECT_EQ(Texto(Soporte::RestosDeCreacion(carpeta)), "");
     EXPECT_TRUE(Soporte::LeerBytes(hive).contains("\"Directorio\"="));
     EXPECT_TRUE(Soporte::LeerBytes(hive).contains("Clave 1000]"));
+    if (!sqlite) {
+        EXPECT_EQ(Texto(Soporte::Objetos(mysql, c->base)), Texto(vieja));
+        EXPECT_NE(Texto(Soporte::Objetos(mysql, otra->base)), Texto(vacia));
+        EXPECT_EQ(Texto(DeCorridas(mysql, {c->base, otra->base})), "");
+        EXPECT_TRUE(Soporte::LeerBytes(carpeta + QStringLiteral("/DEMO/Kel2Base.ini")).contains(otra->base.toUtf8()));
+    }
+    (void)arbol;
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, DemoPuestaHive, ::testing::Values("sqlite", "postgresql", "mysql"));

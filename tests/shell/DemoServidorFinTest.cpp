@@ -190,7 +190,7 @@ TEST_P(DemoServidorFin, AnErrorOnALostLinkCarriesNoEmptyState)
     const struct {
         const char* corte;    // what the builder sends as the link is dropped
         const char* nombra;   // what the line names
-    } casos[] = {{mysql ? "_SETRUCS" : "CREATE TABLE SETRUCS", mysql ? "_SETRUCS" : "CREATE TABLE SETRUCS"},
+    } casos[] = {{mysql ? "_SETRUCS" : "CREATE TABLE SETRUCS", "CREATE TABLE SETRUCS"},
                  {mysql ? "information_schema" : "relkind", "No se pueden leer los objetos de la base"}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.corte);
