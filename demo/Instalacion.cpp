@@ -595,6 +595,7 @@ bool CrearAparte(Opciones o, bool nueva, QString* error)
         return falla();
     if (Interrumpida("lista", &motivo)) return falla();
 
+    if (!corrida.Asentar(&motivo)) return falla();
     // The records, then the acts. A company folder that is there gets its
     // own record (its files are renamed in one by one), which a copy of it
     // alone carries; the installation's names it first.

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -363,6 +364,32 @@ QString Corrida::Obra(const QString& carpeta, QString* error)
     }
     cerrojos_ << fd;
     return obra;
+}
+
+bool Corrida::Asentar(QString* error)
+{
+    for (const QString& o : std::as_const(obras_)) {
+        QStringList carpetas = {o};
+        for (QDirIterator it(o, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString ruta = it.next();
+            const QFileInfo i = it.fileInfo();
+            if (i.isSymLink()) continue;
+            if (i.isDir()) {
+                carpetas << ruta;
+                continue;
+            }
+            const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            const bool ok = fd >= 0 && ::fsync(fd) == 0;
+            const int e = errno;
+            if (fd >= 0) ::close(fd);
+            if (!ok) {
+                if (error) *error = QStringLiteral("No se puede asentar ") + ruta + QStringLiteral(": ") + Motivo(e) + QLatin1Char('.');
+                return false;
+            }
+        }
+        for (const QString& d : std::as_const(carpetas)) SincronizarCarpeta(d);
+    }
+    return true;
 }
 
 void Corrida::Quitar(const QString& salvo)

@@ -49,6 +49,10 @@ public:
     QString Nombre() const { return nombre_; }
     // The run's id (RUN, hex), which names what it makes on a server.
     QString Id() const { return nombre_.mid(qsizetype(sizeof(kPrefijo) - 1)); }
+    // Everything in the run's folders reaches the disk (files, then the
+    // folders that name them), so that a record written next never names
+    // a file a power cut could leave empty. False with why in *error.
+    bool Asentar(QString* error);
     // Every folder of the run goes (a build that failed before its record),
     // but salvo, which the next start takes up.
     void Quitar(const QString& salvo = {});
