@@ -341,7 +341,7 @@ TEST(DemoPuestaMysql, ARecordNamingATableNotOfItsRunRenamesNothing)
     const QByteArray escrito = Soporte::LeerBytes(registro);
     ASSERT_TRUE(escrito.contains("\ntabla\t")) << escrito.constData();
     // a table of the account's own, not the run's
-    ASSERT_TRUE(Soporte::Administrar(true, c.base, {QStringLiteral("CREATE TABLE victima (x INT)")}));
+    ASSERT_TRUE(Soporte::Administrar(true, c.base, {QStringLiteral("CREATE TABLE AUDITA (x INT)")}));
     const QStringList antes = Soporte::Objetos(true, c.base);
     const qsizetype i = escrito.indexOf("\ntabla\t") + 1, fin = escrito.indexOf('\n', i);
     const QList<QByteArray> campos = escrito.mid(i, fin - i).split('\t');
@@ -350,7 +350,7 @@ TEST(DemoPuestaMysql, ARecordNamingATableNotOfItsRunRenamesNothing)
         const char* nombre;
         QByteArray linea;
     };
-    for (const Caso& caso : {Caso{"another table", "tabla\tvictima\t" + campos[2] + '\t' + campos[3]},
+    for (const Caso& caso : {Caso{"another table", "tabla\tAUDITA\t" + campos[2] + '\t' + campos[3]},
                              Caso{"another database", "tabla\t" + campos[1] + "\tmysql\tuser2"}}) {
         SCOPED_TRACE(caso.nombre);
         Soporte::EscribirBytes(registro, escrito.left(i) + caso.linea + escrito.mid(fin));
@@ -364,7 +364,7 @@ TEST(DemoPuestaMysql, ARecordNamingATableNotOfItsRunRenamesNothing)
     const Soporte::Corrida f = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), c.carpeta}, c.clave);
     EXPECT_EQ(f.codigo, 0) << f.salida.toStdString();
     EXPECT_FALSE(QFileInfo::exists(registro));
-    EXPECT_TRUE(Soporte::Objetos(true, c.base).contains(c.base + QStringLiteral(".victima")));
+    EXPECT_TRUE(Soporte::Objetos(true, c.base).contains(c.base + QStringLiteral(".AUDITA")));
     EXPECT_EQ(Soporte::RestosDeCreacion(c.carpeta), QStringList());
 }
 
