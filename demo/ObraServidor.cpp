@@ -144,14 +144,20 @@ bool CortadoEn(const QSqlDatabase& db)
     return p && p->Cortada();
 }
 
+// MariaDB's engine, for its names and its errors.
+const MotorBase& MotorMysql()
+{
+    static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
+    return *motor;
+}
+
 // A call on a MariaDB link that failed with no answer of the server's (the
 // program cut its wait, the link was lost): what it sent may have been done there.
 bool SinRespuesta(const QSqlDatabase& db, const QSqlError& e)
 {
     if (CortadoEn(db)) return true;
-    static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
-    const std::vector<ErrorMotor> errores = motor->Errores(e);
-    return errores.empty() || std::any_of(errores.begin(), errores.end(), [](const ErrorMotor& x) { return !motor->RespuestaDelServidor(x); });
+    const std::vector<ErrorMotor> errores = MotorMysql().Errores(e);
+    return errores.empty() || std::any_of(errores.begin(), errores.end(), [](const ErrorMotor& x) { return !MotorMysql().RespuestaDelServidor(x); });
 }
 
 // Why a call on a link of the set-up failed, naming the real cause: the
@@ -509,6 +515,23 @@ QString Algunos(const QStringList& nombres)
     return t;
 }
 
+// MariaDB's own word that a table, or its database, is not there.
+bool NoHayTabla(const QSqlError& e) { return e.nativeErrorCode() == QLatin1String("1146"); }
+bool NoHayBase(const QSqlError& e) { return e.nativeErrorCode() == QLatin1String("1049"); }
+
+// Whether base.tabla is there, asked by its name: only the server's word
+// counts (an empty catalogue may be rights taken away). False with *e set
+// when it is not, or could not be told.
+bool HayTabla(QSqlDatabase& db, const QString& base, const QString& tabla, QSqlError* e)
+{
+    Consulta q(db);
+    if (q.exec(QStringLiteral("SELECT 1 FROM ") + MotorNombres::Identificador(MotorMysql(), base) + QLatin1Char('.')
+               + MotorNombres::Identificador(MotorMysql(), tabla) + QStringLiteral(" LIMIT 0")))
+        return true;
+    *e = q.lastError();
+    return false;
+}
+
 // MariaDB's refusals of a right: on a database, on a table, on a command.
 bool Denegado(const QSqlError& e)
 {
@@ -519,9 +542,8 @@ bool Denegado(const QSqlError& e)
 // What the account lacks on a database, as the line says it.
 QString SinDerechos(QSqlDatabase& db, const QString& usuario, const QString& base, const QString& causa)
 {
-    static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
     return QStringLiteral("El servidor no le permite a ") + usuario + QStringLiteral(" en la base ") + base
-           + QStringLiteral(" lo que la creación necesita (") + causa + QStringLiteral("): nada se tocó. Como administrador: GRANT ALL ON ") + BaseEnGrant(*motor, base) + QStringLiteral(".* TO ")
+           + QStringLiteral(" lo que la creación necesita (") + causa + QStringLiteral("): nada se tocó. Como administrador: GRANT ALL ON ") + BaseEnGrant(MotorMysql(), base) + QStringLiteral(".* TO ")
            + CuentaMysql(db, usuario) + QStringLiteral("; después, la próxima corrida termina.");
 }
 
@@ -531,14 +553,13 @@ QString SinDerechos(QSqlDatabase& db, const QString& usuario, const QString& bas
 bool RenombrarMysql(QSqlDatabase& db, const QString& base, const QString& terc, const QList<QPair<QString, QString>>& tablas, QString* causa,
                     bool* perdida, QString* sinDerechos)
 {
-    static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
-    const auto id = [](const QString& n) { return MotorNombres::Identificador(*motor, n); };
+    const auto id = [](const QString& n) { return MotorNombres::Identificador(MotorMysql(), n); };
     Consulta q(db);
     // the external database made only when it is not there, and dropped
     // again, empty, when the rename does not take place
     bool creada = false;
     if (!terc.isEmpty() && !q.exec(QStringLiteral("SHOW TABLES FROM ") + id(terc) + QStringLiteral(" LIKE ''"))) {
-        if (q.lastError().nativeErrorCode() != QLatin1String("1049")
+        if (!NoHayBase(q.lastError())
             || !q.exec(QStringLiteral("CREATE DATABASE ") + id(terc) + QStringLiteral(" CHARACTER SET utf8mb4"))) {
             *perdida = SinRespuesta(db, q.lastError());
             *causa = Causa(db, q.lastError());
@@ -640,23 +661,18 @@ EnServidor ResolverMysql(const QList<QStringList>& lineas, const QStringList& c,
     EnServidor r = EnServidor::NoSe;
     QString causa, linea;
     EnMysql(c, clave, &causa, [&](QSqlDatabase& db) {
-        static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
-        // each of the run's tables asked by its name: only the server's
-        // word on it counts (an empty catalogue may be rights taken away)
+        // each of the run's tables asked by its name
         QStringList faltan;
         for (const auto& t : std::as_const(tablas)) {
-            Consulta q(db);
-            if (q.exec(QStringLiteral("SELECT 1 FROM ") + MotorNombres::Identificador(*motor, base) + QLatin1Char('.')
-                       + MotorNombres::Identificador(*motor, t.first) + QStringLiteral(" LIMIT 0")))
-                continue;
-            const QString codigo = q.lastError().nativeErrorCode();
-            if (codigo == QLatin1String("1146")) faltan << t.first;
-            else if (codigo == QLatin1String("1049")) {
+            QSqlError e;
+            if (HayTabla(db, base, t.first, &e)) continue;
+            if (NoHayTabla(e)) faltan << t.first;
+            else if (NoHayBase(e)) {
                 r = EnServidor::Nula;
                 return;
             } else {
-                causa = Causa(db, q.lastError());
-                if (Denegado(q.lastError())) linea = SinDerechos(db, c.value(3), base, causa);
+                causa = Causa(db, e);
+                if (Denegado(e)) linea = SinDerechos(db, c.value(3), base, causa);
                 return;
             }
         }
@@ -665,16 +681,15 @@ EnServidor ResolverMysql(const QList<QStringList>& lineas, const QStringList& c,
         // those either, someone removed the run's, and nothing was put
         if (faltan.size() == tablas.size()) {
             for (const auto& t : std::as_const(tablas)) {
-                Consulta q(db);
-                if (q.exec(QStringLiteral("SELECT 1 FROM ") + MotorNombres::Identificador(*motor, t.second.section(QLatin1Char('\t'), 0, 0))
-                           + QLatin1Char('.') + MotorNombres::Identificador(*motor, t.second.section(QLatin1Char('\t'), 1)) + QStringLiteral(" LIMIT 0"))) {
+                const QString destino = t.second.section(QLatin1Char('\t'), 0, 0);
+                QSqlError e;
+                if (HayTabla(db, destino, t.second.section(QLatin1Char('\t'), 1), &e)) {
                     r = EnServidor::Puesta;
                     return;
                 }
-                const QString codigo = q.lastError().nativeErrorCode();
-                if (codigo != QLatin1String("1146") && codigo != QLatin1String("1049")) {
-                    causa = Causa(db, q.lastError());
-                    if (Denegado(q.lastError())) linea = SinDerechos(db, c.value(3), t.second.section(QLatin1Char('\t'), 0, 0), causa);
+                if (!NoHayTabla(e) && !NoHayBase(e)) {
+                    causa = Causa(db, e);
+                    if (Denegado(e)) linea = SinDerechos(db, c.value(3), destino, causa);
                     return;
                 }
             }
@@ -692,6 +707,10 @@ EnServidor ResolverMysql(const QList<QStringList>& lineas, const QStringList& c,
         QString sinDerechos;
         if (RenombrarMysql(db, base, terc, tablas, &causa, &perdida, &sinDerechos)) r = EnServidor::Puesta;
         else if (!sinDerechos.isEmpty()) linea = SinDerechos(db, c.value(3), sinDerechos, causa);
+        // sent and never answered: done or not, only the server knows
+        else if (perdida)
+            linea = QStringLiteral("El paso que pone la empresa en su lugar en la base ") + base + QStringLiteral(" se envió al servidor, que no llegó a responder (")
+                    + causa + QStringLiteral("): con RIVI12_DEMO_PASSWORD, la próxima corrida pregunta si se hizo y termina.");
     });
     if (r != EnServidor::NoSe) return r;
     if (motivo)
@@ -876,8 +895,7 @@ bool QuitarDelServidor(const QStringList& nota, const QString& clave, QString* m
     bool hecho = false;
     QString causa, linea;
     EnMysql(c, clave, &causa, [&](QSqlDatabase& db) {
-        static const std::unique_ptr<MotorBase> motor = MotorBase::Para(QStringLiteral("QMYSQL"));
-        const auto id = [](const QString& n) { return MotorNombres::Identificador(*motor, n); };
+        const auto id = [](const QString& n) { return MotorNombres::Identificador(MotorMysql(), n); };
         // the run's build holds its lock while its session lives: once it is had, nothing of the run comes after
         Consulta q(db);
         if (!q.prepare(QStringLiteral("SELECT GET_LOCK(?, 10)")) || (q.addBindValue(CerrojoMysql(prefijo)), !q.exec()) || !q.next()) {
@@ -900,7 +918,7 @@ bool QuitarDelServidor(const QStringList& nota, const QString& clave, QString* m
         // database the account cannot see is a refusal, never an empty list)
         QStringList tablas;
         if (!q.exec(QStringLiteral("SHOW TABLES FROM ") + id(base) + QStringLiteral(" LIKE '") + prefijo + QStringLiteral("%'"))) {
-            if (q.lastError().nativeErrorCode() == QLatin1String("1049")) hecho = true;
+            if (NoHayBase(q.lastError())) hecho = true;
             else {
                 causa = Causa(db, q.lastError());
                 if (Denegado(q.lastError())) linea = SinDerechos(db, c.value(3), base, causa);

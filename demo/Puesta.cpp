@@ -152,26 +152,13 @@ bool PonerLinea(const QString& carpeta, const QStringList& acto, QString* error)
     return true;
 }
 
-} // namespace
-
-bool EscribirValores(const QString& hive, const QStringList& acto, QString* error);
-
-namespace {
-
-// Values of the machine hive written through its store, under its lock,
-// into the hive as it is now: what another tool wrote there meanwhile stays.
-bool PonerValores(const QString& carpeta, const QStringList& acto, QString* error)
-{
-    return EscribirValores(carpeta + acto[1], acto, error);
-}
-
-
 // A rename of the record's, done only while its source is there. A file
 // it replaces keeps its rights: the new one takes them first.
 bool Poner(const QString& carpeta, const QStringList& acto, QString* error)
 {
     if (acto[0] == QLatin1String("lista")) return PonerLinea(carpeta, acto, error);
-    if (acto[0] == QLatin1String("valores")) return PonerValores(carpeta, acto, error);
+    // the hive's values, into the hive as it is now (see EscribirValores)
+    if (acto[0] == QLatin1String("valores")) return EscribirValores(carpeta + acto[1], acto, error);
     const QString origen = carpeta + acto[1], destino = carpeta + acto[2];
     if (!Hay(origen)) {
         // put already: the run's folder that held it goes only after the
@@ -302,7 +289,12 @@ bool QuitarObras(const QString& carpeta, Hecho* hecho, const Servidor& servidor,
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             const QStringList nota = LeerNota(obra);
             QString motivo;
-            if (!nota.isEmpty() && !(servidor.quitar && servidor.quitar(nota, &motivo))) {
+            // a note there that cannot be read whole names what the run made on a server all the same
+            if (nota.isEmpty() && Hay(obra + QStringLiteral("servidor"))) {
+                if (ok && error) *error = obra + QStringLiteral("servidor no se puede leer entera: nada se tocó");
+                hecho->servidor = true;
+                ok = false;
+            } else if (!nota.isEmpty() && !(servidor.quitar && servidor.quitar(nota, &motivo))) {
                 if (ok && error) *error = servidor.quitar ? motivo : obra + QStringLiteral(" nombra lo que hizo en un servidor: nada se tocó");
                 hecho->servidor = true;
                 ok = false;

@@ -403,3 +403,37 @@ TEST(DemoPuesta, ACompanyAnotherStartHasNotFinishedIsRefusedUntouched)
         EXPECT_EQ(Soporte::Cambios(antes, Soporte::Arbol(dir.path())), QStringList());
     }
 }
+
+// A MariaDB build killed once its tables were made aside, then its note
+// turned into something that cannot be read whole (a FIFO): the start
+// never takes it for no note, so neither the run's folder nor its tables
+// go, and it says why; the note back, the next start removes both.
+TEST(DemoPuestaMysql, ANoteThatCannotBeReadKeepsTheRunsFolderAndTables)
+{
+    RIVI_REQUIERE_MYSQL();
+    Soporte::CompaniaServidor c(true, QStringLiteral("nota"), true);
+    ASSERT_TRUE(c.listo);
+    const Soporte::Corrida k = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), c.Argumentos(), c.clave,
+                                                       {{QStringLiteral("RIVI12_INSTALACION_SENAL"), QStringLiteral("servidor:%1").arg(SIGKILL)}});
+    ASSERT_EQ(k.senal, SIGKILL) << k.salida.toStdString();
+    const QStringList obras = QDir(c.carpeta).entryList({QStringLiteral(".rivi12-demo.obra-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(obras.size(), 1);
+    const QString nota = c.carpeta + QLatin1Char('/') + obras.first() + QStringLiteral("/servidor");
+    const QByteArray escrita = Soporte::LeerBytes(nota);
+    ASSERT_FALSE(escrita.isEmpty());
+    const QStringList hechos = Soporte::Objetos(true, c.base);
+    ASSERT_NE(hechos, c.antes);
+    ASSERT_TRUE(QFile::remove(nota));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(nota).constData(), 0600), 0);
+    const Soporte::Corrida r = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), c.carpeta}, c.clave);
+    EXPECT_NE(r.codigo, 0) << r.salida.toStdString();
+    EXPECT_TRUE(r.salida.contains(QStringLiteral("no se puede leer entera"))) << r.salida.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(nota));
+    EXPECT_EQ(Soporte::Objetos(true, c.base), hechos);
+    ASSERT_TRUE(QFile::remove(nota));
+    Soporte::EscribirBytes(nota, escrita);
+    const Soporte::Corrida f = Soporte::CorrerConClave(QStringLiteral(RIVI12_DEMO), {QStringLiteral("--reponer"), c.carpeta}, c.clave);
+    EXPECT_EQ(f.codigo, 0) << f.salida.toStdString();
+    EXPECT_EQ(Soporte::Objetos(true, c.base), c.antes);
+    EXPECT_EQ(Soporte::RestosDeCreacion(c.carpeta), QStringList());
+}
